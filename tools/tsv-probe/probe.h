@@ -1,0 +1,21 @@
+// tools/tsv-probe/probe.h: the sub-command registry of the developer probe.
+// Each sub-command lives in its own file and registers itself with a static
+// `probe::registration`; main() dispatches on the first argument.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace probe {
+
+// Runs one sub-command with the arguments after its name; returns the exit code.
+using command_fn = int (*)(std::span<char*> args);
+
+struct registration {
+    registration(const char* name, const char* usage, command_fn run);
+};
+
+// Text written as a JSON string literal, quotes included.
+std::string json_quote(const std::string& text);
+
+}  // namespace probe
