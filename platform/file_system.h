@@ -1,0 +1,117 @@
+// platform/file_system.h: the program's calls on files and folders.
+// Paths are UTF-8 texts handed to the system unchanged (Linux names are bytes).
+// File facts come back in a portable attribute word with the Windows bit
+// values, so attribute logic elsewhere stays the same on every platform:
+//   read-only 0x1 (no write permission for the caller's class in the mode;
+//   for root: no write bit at all), hidden 0x2 (the name starts with '.'),
+//   folder 0x10, link 0x400 (the path itself is a symbolic link; the other
+//   facts are those of its target); all ones = invalid (missing).
+// Times are FILETIME units: 100 ns since 1601-01-01 UTC. The creation time is
+// the birth time where the file system keeps one, else the modification time.
+//
+// Whole-file writes are atomic (temporary name in the same folder, write,
+// fsync, rename), and renames never replace an existing file. Every function
+// reports failure by its result and leaves errno as the failing call set it,
+// so a caller can capture it for `last_error_text`. None throws except
+// std::bad_alloc. Any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+inline constexpr std::uint32_t attribute_read_only = 0x1;
+inline constexpr std::uint32_t attribute_hidden = 0x2;
+inline constexpr std::uint32_t attribute_directory = 0x10;
+inline constexpr std::uint32_t attribute_link = 0x400;
+inline constexpr std::uint32_t invalid_file_attributes = 0xFFFFFFFF;
+
+// Facts about one file or folder.
+struct file_info {
+    std::uint32_t attributes = invalid_file_attributes;
+    std::uint64_t size = 0;      // bytes; 0 for a folder
+    std::int64_t created = 0;    // FILETIME units
+    std::int64_t accessed = 0;   // FILETIME units
+    std::int64_t modified = 0;   // FILETIME units
+    std::uint64_t device = 0;    // (device, inode) identify the file across
+    std::uint64_t inode = 0;     // links, for walks that must not loop
+};
+
+// FILETIME units of a POSIX time (seconds and nanoseconds since 1970).
+std::int64_t filetime_from_posix(std::int64_t seconds, std::int64_t nanoseconds);
+
+// Fills `out` with the facts of `path` (a link is followed, and marked with
+// attribute_link; a dangling link gives the link's own facts). False, `out`
+// untouched, when the path cannot be examined.
+[[nodiscard]] bool file_attributes_ex(const std::string& path, file_info& out);
+
+// The same for the entry `name` of the open folder `dir_fd` (the listings'
+// form: no path is built). `name` must not contain '/'.
+[[nodiscard]] bool file_attributes_at(int dir_fd, const char* name, file_info& out);
+
+// Reads the entries of one folder in the file system's order, without "."
+// and "..". Belongs to one thread at a time.
+class folder_reader {
+public:
+    // Opens `path`; is_open() tells whether it could be read.
+    explicit folder_reader(const std::string& path);
+    ~folder_reader();
+    folder_reader(const folder_reader&) = delete;
+    folder_reader& operator=(const folder_reader&) = delete;
+
+    bool is_open() const { return m_dir != nullptr; }
+
+    // The next entry's name and facts; false at the end, on a read error and
+    // when nothing is open. An entry that vanished before it could be
+    // examined comes with invalid_file_attributes.
+    [[nodiscard]] bool next(std::string& name, file_info& info);
+
+private:
+    void* m_dir = nullptr;  // DIR*
+};
+
+// The attribute word of `path`, invalid_file_attributes when it is missing.
+std::uint32_t folder_attributes(const std::string& path);
+
+// True when the file or folder exists (a dangling link counts).
+bool file_exists(const std::string& path);
+
+// Removes a file (not a folder). False when it cannot.
+[[nodiscard]] bool delete_file(const std::string& path);
+
+// Creates one folder (mode 0777 less the umask); the parent must exist.
+// False when it cannot, also when something already has that name.
+[[nodiscard]] bool create_folder(const std::string& path);
+
+// Sets the file's modification time (this platform's stand-in for the
+// creation time), to whole milliseconds; the access time is kept.
+// False when the file is missing or the time cannot be set.
+[[nodiscard]] bool set_file_time(const std::string& path, std::int64_t filetime);
+
+// Creates `path` as a new empty file (mode 0600) only when nothing has that
+// name yet (O_EXCL). False when it exists or cannot be created.
+[[nodiscard]] bool create_new_file(const std::string& path);
+
+// Writes `size` bytes to `path` as a whole: into a new temporary file in the
+// same folder, flushed to disk, then renamed over `path`. An existing file
+// keeps its permissions and stays whole until the rename; on any failure the
+// temporary file is removed and false is returned.
+[[nodiscard]] bool write_file_atomic(const std::string& path, const void* bytes, std::size_t size);
+
+// Moves `from` to `to` without ever replacing an existing `to` (false with
+// EEXIST then). Across file systems a file is copied (content, mode,
+// modification time) under a temporary name beside `to`, put in place and
+// the original removed; a folder cannot be moved across file systems (EXDEV).
+[[nodiscard]] bool rename_no_replace(const std::string& from, const std::string& to);
+
+// This run's private folder for temporary files: made on first use under
+// $TMPDIR (else /tmp) with mode 0700. Empty when it cannot be made.
+const std::string& run_temp_folder();
+
+// The system's message for an errno value captured where a call failed
+// ("No such file or directory"); empty for 0.
+std::string last_error_text(int error);
+
+}  // namespace platform
