@@ -1,0 +1,91 @@
+// catalogue/file_type.cpp: the extension table and its lookup.
+#include "catalogue/file_type.h"
+
+#include "foundation/text.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <map>
+
+namespace te {
+namespace {
+
+struct icmp_less {
+    bool operator()(const char* a, const char* b) const { return str::icmp(a, b) < 0; }
+};
+
+using type_table = std::map<const char*, file_type, icmp_less>;
+
+struct table_rows {
+    file_kind kind;
+    std::uint32_t flags;
+    std::initializer_list<const char*> extensions;
+};
+
+// The rows are data: 3g2 is audio while 3gp is video, mp4a is video, and
+// several raw formats (dc2, drf, dsc, ...) carry no raw flag.
+type_table build_table()
+{
+    constexpr std::uint32_t raw = file_type::raw;
+    constexpr std::uint32_t xmp = file_type::embeds_xmp;
+    constexpr std::uint32_t mp4 = file_type::mp4_family;
+    const table_rows rows[] = {
+        {file_kind::photo, 0,
+         {"bmp", "dc2", "drf", "dsc", "erf", "exr", "fff", "hdr", "ia", "ico", "iff", "iiq",
+          "j2c", "j2k", "jif", "jp2", "kc2", "koa", "lbm", "mdc", "mng", "nrw", "pbm", "pcd",
+          "pct", "pcx", "pfm", "pgm", "pic", "pict", "ppm", "ptx", "qtk", "ras", "rdc", "rwz",
+          "sgi", "sti", "targa", "tga", "wap", "wbm", "wbmp", "webp", "xbm", "xpm"}},
+        {file_kind::photo, raw,
+         {"3fr", "arw", "cr2", "cr3", "crw", "dcr", "k25", "kdc", "mef", "mos", "mrw", "nef",
+          "orf", "pef", "pxn", "raf", "raw", "rw", "rw2", "rwl", "sr2", "srf", "srw", "x3f"}},
+        {file_kind::photo, xmp,
+         {"gif", "giff", "jpe", "jpeg", "jpg", "jpx", "png", "psd", "tif", "tiff"}},
+        {file_kind::photo, raw | xmp, {"dng"}},
+        {file_kind::video, 0,
+         {"3gp", "divx", "dv", "m2p", "m2t", "m2v", "mkv", "mpe", "mpeg", "mpeg4", "mpg", "mts",
+          "mxf", "ogm", "ogv", "ogx", "tod", "ts", "vob", "web", "webm"}},
+        {file_kind::video, xmp, {"asf", "avi", "flv", "wmv"}},
+        {file_kind::video, xmp | mp4, {"f4v", "m4v", "mov", "mp4", "mp4a", "mp4v"}},
+        {file_kind::audio, 0,
+         {"3g2", "aac", "ape", "flac", "it", "m2a", "mka", "mod", "mpc", "oga", "ogg", "s3m",
+          "spx", "tta", "wav", "wv", "xm"}},
+        {file_kind::audio, xmp, {"mp3", "wma"}},
+        {file_kind::audio, xmp | mp4, {"m4a", "m4b", "m4p", "m4r"}},
+        {file_kind::playlist, 0, {"asx", "m3u", "pls", "wp"}},
+        {file_kind::xmp_sidecar, 0, {"xmp"}},
+        {file_kind::thumbnail_sidecar, 0, {"thm"}},
+        {file_kind::subtitles, 0, {"srt"}},
+    };
+    type_table table;
+    for (const table_rows& row : rows)
+        for (const char* extension : row.extensions)
+            table.emplace(extension, file_type{row.kind, row.flags});
+    return table;
+}
+
+const type_table& table()
+{
+    static const type_table built = build_table();
+    return built;
+}
+
+}  // namespace
+
+file_type file_type::find(const char* path_or_name)
+{
+    if (str::is_empty(path_or_name))
+        return {};
+    const char* slash = std::strrchr(path_or_name, '/');
+    const char* name = slash ? slash + 1 : path_or_name;
+    const char* dot = std::strrchr(name, '.');
+    const type_table& types = table();
+    if (dot && dot[1] != 0) {
+        const auto found = types.find(dot + 1);
+        if (found != types.end())
+            return found->second;
+    }
+    const auto whole = types.find(name);
+    return whole != types.end() ? whole->second : file_type{};
+}
+
+}  // namespace te
