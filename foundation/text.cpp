@@ -155,6 +155,22 @@ std::string utf16_to_utf8(std::u16string_view text)
     return utf16_to_utf8(text.data(), static_cast<std::ptrdiff_t>(text.size()));
 }
 
+std::string latin1_to_utf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+            continue;
+        }
+        out += static_cast<char>(0xC0 | byte >> 6);
+        out += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+    return out;
+}
+
 int icmp(const char* a, const char* b)
 {
     if (a == b)

@@ -116,6 +116,11 @@ std::u16string utf8_to_utf16(text_range text);
 std::string utf16_to_utf8(const char16_t* text, std::ptrdiff_t length = -1);
 std::string utf16_to_utf8(std::u16string_view text);
 
+// The UTF-8 form of Latin-1 (ISO 8859-1) bytes: each byte becomes the
+// character of the same number, so every input gives valid UTF-8. Used for
+// metadata texts that arrive in no declared encoding and are not UTF-8.
+std::string latin1_to_utf8(std::string_view bytes);
+
 // ---- Case-insensitive comparison.
 
 // Compares folded units until the unit of `a` is 0 or two units differ and

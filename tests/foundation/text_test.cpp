@@ -90,6 +90,18 @@ TEST_P(ToUtf8, EncodesEachUnitByItself)
 INSTANTIATE_TEST_SUITE_P(Cases, ToUtf8, testing::ValuesIn(to_utf8_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Conversion, Latin1BecomesValidUtf8)
+{
+    EXPECT_EQ(str::latin1_to_utf8(""), "");
+    EXPECT_EQ(str::latin1_to_utf8("Caf\xE9 \xA9 \xFF"), "Caf\xC3\xA9 \xC2\xA9 \xC3\xBF");
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);
+    const std::string utf8 = str::latin1_to_utf8(all);
+    EXPECT_TRUE(str::is_valid_utf8(utf8.data(), utf8.size()));
+    EXPECT_EQ(utf8.size(), 127u + 2 * 128u);
+}
+
 TEST(Conversion, NullAndLengthLimits)
 {
     EXPECT_EQ(str::utf8_to_utf16(nullptr), u"");

@@ -1,0 +1,51 @@
+// metadata/photo_scanner.h: one pass over an encoded photo (a file or an
+// embedded picture) that names its format, reads its pixel size without
+// decoding, and locates its metadata blocks (EXIF, IPTC, XMP) and its embedded
+// thumbnail. Blocks are recorded as offset and size in the scanned source; a
+// block is only ever recorded when it lies wholly inside the source. The scan
+// never fails: a malformed structure ends that part of the scan and keeps
+// what was found before. Pure function of its input, any thread.
+#pragma once
+
+#include "metadata/byte_source.h"
+#include "metadata/photo_format.h"
+
+#include <cstdint>
+#include <span>
+
+class photo_scanner {
+public:
+    // Scans `source` (bounded reads only). A source of 16 bytes or less
+    // leaves every member zero.
+    explicit photo_scanner(const te::byte_source_i& source);
+
+    // Scans bytes held in memory; the same as scanning a memory source.
+    explicit photo_scanner(std::span<const std::uint8_t> bytes);
+
+    photo_scanner(const photo_scanner&) = delete;
+    photo_scanner& operator=(const photo_scanner&) = delete;
+
+    pix::format_code type = pix::format_none;
+    std::uint32_t width = 0;   // pixels
+    std::uint32_t height = 0;  // pixels
+    int bits = 0;              // JPEG sample precision or BMP bits per pixel
+    int components = 0;        // JPEG component count
+
+    te::byte_block thumbnail;  // an encoded preview picture (starts with a known format)
+    te::byte_block exif;       // a TIFF structure, maybe preceded by "Exif" and two zero bytes
+    te::byte_block iptc;       // the JPEG APP13 payload that holds IPTC-IIM records
+    te::byte_block xmp;        // the XMP packet (in JPEG with its namespace header)
+
+private:
+    void scan(const te::byte_window& data);
+    void scan_jpeg(const te::byte_window& data);
+    void scan_jpeg_segment(const te::byte_window& data, std::uint8_t marker, std::uint64_t p,
+                           std::uint64_t length);
+    void find_exif_thumbnail(const te::byte_window& data);
+    void scan_bmp(const te::byte_window& data);
+    void scan_png(const te::byte_window& data);
+    void scan_tiff(const te::byte_window& data);
+    void scan_tiff_directory(const te::byte_window& tiff, std::uint64_t offset);
+    void scan_gif(const te::byte_window& data);
+    void scan_riff(const te::byte_window& data);
+};
