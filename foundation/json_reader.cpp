@@ -1,0 +1,150 @@
+// foundation/json_reader.cpp: the value tree and the documents read by text
+// or by address.
+#include "foundation/json_reader.h"
+
+#include "foundation/text.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace te::util::json {
+
+bool member_less::operator()(const std::string& a, const std::string& b) const
+{
+    return str::icmp(a.c_str(), b.c_str()) < 0;
+}
+
+const value& value::operator[](const char* name) const
+{
+    static const value empty;
+    if (kind != kind_object || !name)
+        return empty;
+    const auto found = members.find(name);
+    return found == members.end() ? empty : found->second;
+}
+
+const std::vector<value>& value::member_array(const char* name) const
+{
+    static const std::vector<value> empty;
+    if (kind != kind_object || !name)
+        return empty;
+    const auto found = members.find(name);
+    return found == members.end() ? empty : found->second.elements;
+}
+
+State::State() = default;
+
+// The node for a new value of `kind` in the current container: a new member
+// under the pending name (or the existing member of that name, whose kind is
+// kept), a new element, or, before the first container, the root itself.
+value& State::add(std::int32_t kind)
+{
+    value& container = *m_current;
+    if (container.kind == kind_object) {
+        const auto [at, inserted] = container.members.try_emplace(m_name);
+        if (inserted)
+            at->second.kind = kind;
+        return at->second;
+    }
+    if (container.kind == kind_array) {
+        value& element = container.elements.emplace_back();
+        element.kind = kind;
+        return element;
+    }
+    container.kind = kind;
+    return container;
+}
+
+void State::begin_array()
+{
+    value& node = add(kind_array);
+    if (&node != m_current)
+        node.parent = m_current;
+    m_current = &node;
+}
+
+void State::begin_object()
+{
+    value& node = add(kind_object);
+    if (&node != m_current)
+        node.parent = m_current;
+    m_current = &node;
+}
+
+void State::close()
+{
+    if (m_current->parent)
+        m_current = m_current->parent;
+}
+
+void State::end_array() { close(); }
+void State::end_object() { close(); }
+void State::integer(std::int32_t number) { add(kind_integer).integer = number; }
+void State::real(double number) { add(kind_real).real = number; }
+void State::boolean(bool flag) { add(kind_boolean).boolean = flag; }
+void State::string(std::string_view text) { add(kind_string).text = text; }
+void State::member_name(std::string_view name) { m_name = name; }
+
+value parse(const std::string& text)
+{
+    State state;
+    (void)state.feed(text);
+    return state.root();
+}
+
+namespace {
+
+struct body_sink {
+    std::string bytes;
+    std::size_t cap;
+};
+
+std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* context)
+{
+    auto& sink = *static_cast<body_sink*>(context);
+    const std::size_t length = size * count;
+    if (length > sink.cap - sink.bytes.size())
+        return 0;  // over the cap: ends the transfer with an error
+    sink.bytes.append(data, length);
+    return length;
+}
+
+}  // namespace
+
+value parse_url(const std::string& address, const fetch_options& options)
+{
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!initialised || !str::istarts_with(address.c_str(), "https://"))
+        return {};
+    const std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), &curl_easy_cleanup);
+    if (!curl)
+        return {};
+    body_sink sink{{}, options.max_body};
+    CURL* h = curl.get();
+    curl_easy_setopt(h, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options.total_timeout_ms);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_USERAGENT, "Tessavorin");
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_body));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    if (!options.ca_file.empty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str());
+    if (curl_easy_perform(h) != CURLE_OK)
+        return {};
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299)
+        return {};
+    return parse(sink.bytes);
+}
+
+}  // namespace te::util::json

@@ -1,0 +1,166 @@
+// Tests of the JSON value tree: kinds, member look-up, repeated names, what
+// survives an error, and documents fetched from a loopback HTTPS server.
+#include "foundation/json_reader.h"
+
+#include "tls_test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+namespace json = te::util::json;
+using test_support::tls_test_server;
+
+TEST(JsonReader, ReadsEveryKind)
+{
+    const json::value root = json::parse(
+        R"({"i": -7, "r": 2.5, "s": "t\u00e9xt", "b": true, "f": false, "o": {"x": 1}, "a": [1, 2.5, "s", true], "n": null})");
+    ASSERT_EQ(root.kind, json::kind_object);
+    EXPECT_EQ(root["i"].kind, json::kind_integer);
+    EXPECT_EQ(root["i"].integer, -7);
+    EXPECT_EQ(root["r"].kind, json::kind_real);
+    EXPECT_EQ(root["r"].real, 2.5);
+    EXPECT_EQ(root["r"].integer, 0);  // a real never sets the integer
+    EXPECT_EQ(root["s"].text, "t\xC3\xA9xt");
+    EXPECT_TRUE(root["b"].boolean);
+    EXPECT_EQ(root["f"].kind, json::kind_boolean);
+    EXPECT_FALSE(root["f"].boolean);
+    EXPECT_EQ(root["o"]["x"].integer, 1);
+    EXPECT_EQ(root["n"].kind, json::kind_none);  // null makes no member
+    EXPECT_EQ(root.members.count("n"), 0u);
+
+    const auto& items = root.member_array("a");
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].kind, json::kind_integer);
+    EXPECT_EQ(items[1].kind, json::kind_real);
+    EXPECT_EQ(items[2].kind, json::kind_string);
+    EXPECT_EQ(items[3].kind, json::kind_boolean);
+}
+
+TEST(JsonReader, MembersMatchWithoutLetterCase)
+{
+    const json::value root = json::parse(R"({"Path": "x"})");
+    for (const char* name : {"Path", "path", "PATH"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(root[name].text, "x");
+    }
+}
+
+TEST(JsonReader, MissingMembersChainToTheEmptyValue)
+{
+    const json::value root = json::parse(R"({"personal": {"path": "/home/a/Dropbox"}, "list": 5})");
+    EXPECT_EQ(root["personal"]["path"].text, "/home/a/Dropbox");
+    const json::value& missing = root["business"]["path"]["deeper"];
+    EXPECT_EQ(missing.kind, json::kind_none);
+    EXPECT_EQ(missing.text, "");
+    EXPECT_EQ(missing.integer, 0);
+    EXPECT_TRUE(root.member_array("nothing").empty());
+    EXPECT_TRUE(root.member_array("list").empty());  // not an array
+    EXPECT_EQ(root["list"]["x"].kind, json::kind_none);  // not an object
+    EXPECT_EQ(json::parse("[1]")["a"].kind, json::kind_none);
+}
+
+TEST(JsonReader, RepeatedNameWritesIntoTheFirstMember)
+{
+    const json::value same = json::parse(R"({"a":1,"A":2})");
+    EXPECT_EQ(same.members.size(), 1u);
+    EXPECT_EQ(same["a"].integer, 2);
+
+    const json::value mixed = json::parse(R"({"a":"x","a":5})");
+    EXPECT_EQ(mixed["a"].kind, json::kind_string);
+    EXPECT_EQ(mixed["a"].text, "x");
+}
+
+TEST(JsonReader, KeepsWhatWasBuiltBeforeAnError)
+{
+    const json::value open_number = json::parse(R"({"a":1)");
+    EXPECT_EQ(open_number.kind, json::kind_object);
+    EXPECT_EQ(open_number.members.count("a"), 0u);
+
+    const json::value open_string = json::parse(R"({"a":"x")");
+    EXPECT_EQ(open_string["a"].text, "x");
+
+    const json::value broken = json::parse(R"({"a":[1,2],"b":tru,"c":3})");
+    EXPECT_EQ(broken.member_array("a").size(), 2u);
+    EXPECT_EQ(broken["c"].kind, json::kind_none);
+
+    EXPECT_EQ(json::parse("\xEF\xBB\xBF{\"a\":1}").kind, json::kind_none);  // UTF-8 signature
+    EXPECT_EQ(json::parse("42").kind, json::kind_none);
+    EXPECT_EQ(json::parse("").kind, json::kind_none);
+}
+
+TEST(JsonReader, TwentyFirstNestedArrayIsAddedEmpty)
+{
+    const auto depth_of = [](const json::value& root) {
+        int depth = 0;
+        for (const json::value* v = &root; v->kind == json::kind_array; ++depth) {
+            if (v->elements.empty())
+                return depth + 1;
+            v = &v->elements.front();
+        }
+        return depth;
+    };
+    json::State twenty;
+    EXPECT_TRUE(twenty.feed(std::string(20, '[') + "1" + std::string(20, ']')));
+    EXPECT_EQ(depth_of(twenty.root()), 20);
+
+    json::State deeper;
+    EXPECT_FALSE(deeper.feed(std::string(21, '[') + "1" + std::string(21, ']')));
+    EXPECT_EQ(deeper.error(), json::parse_error::nesting_too_deep);
+    EXPECT_EQ(depth_of(deeper.root()), 21);
+}
+
+TEST(JsonReader, CopiesAreDeep)
+{
+    json::value copy;
+    {
+        const json::value original = json::parse(R"({"a":{"b":[1,{"c":"d"}]}})");
+        copy = original;
+    }
+    EXPECT_EQ(copy["a"].member_array("b")[1]["c"].text, "d");
+}
+
+json::fetch_options test_options(const tls_test_server& server)
+{
+    json::fetch_options options;
+    options.ca_file = server.ca_file();
+    options.connect_timeout_ms = 5'000;
+    options.total_timeout_ms = 10'000;
+    return options;
+}
+
+TEST(JsonReaderUrl, ReadsAnHttpsAnswer)
+{
+    tls_test_server server(200, R"({"version": "1.2.3", "build": 42})");
+    const json::value root = json::parse_url(server.url("/version.json"), test_options(server));
+    EXPECT_EQ(root["Version"].text, "1.2.3");
+    EXPECT_EQ(root["build"].integer, 42);
+}
+
+TEST(JsonReaderUrl, FailuresGiveTheEmptyValue)
+{
+    tls_test_server not_found(404, R"({"error": "missing"})");
+    EXPECT_EQ(json::parse_url(not_found.url("/x"), test_options(not_found)).kind, json::kind_none);
+
+    tls_test_server big(200, "[\"" + std::string(2 << 20, 'x') + "\"]");
+    EXPECT_EQ(json::parse_url(big.url("/big"), test_options(big)).kind, json::kind_none);
+
+    tls_test_server good(200, "[1]");
+    json::fetch_options untrusted = test_options(good);
+    untrusted.ca_file = good.ca_file() + ".missing";
+    EXPECT_EQ(json::parse_url(good.url("/"), untrusted).kind, json::kind_none);  // peer not verified
+    EXPECT_EQ(json::parse_url("http://localhost/", test_options(good)).kind, json::kind_none);
+    EXPECT_EQ(json::parse_url("file:///etc/passwd").kind, json::kind_none);
+}
+
+TEST(JsonReaderUrl, SilentServerTimesOut)
+{
+    tls_test_server silent(200, "[1]", tls_test_server::answer::silent);
+    json::fetch_options options = test_options(silent);
+    options.total_timeout_ms = 300;
+    EXPECT_EQ(json::parse_url(silent.url("/"), options).kind, json::kind_none);
+}
+
+}  // namespace
