@@ -1,0 +1,69 @@
+// platform/secret_store.h: where the program keeps the credentials it stores
+// (refresh tokens, granted scopes, mail passwords): the desktop keyring
+// (Secret Service, through libsecret). When no keyring answers (a headless
+// machine, CI), a secret is kept in memory for this run only, and the user
+// signs in again next time. Secrets never go to the settings file or a log.
+// The keyring sits behind `secret_backend_i`, so tests plug in their own.
+// All members are safe on any thread.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// What a keyring call came to.
+enum class keyring_result { ok, missing, unreachable };
+
+// One keyring. Keys are short texts naming what the secret is for
+// ("Cloud-0/RefreshToken").
+class secret_backend_i {
+public:
+    virtual ~secret_backend_i() = default;
+
+    // Stores `secret` under `key`, replacing what was there: ok or unreachable.
+    virtual keyring_result store(const std::string& key, const std::string& secret) = 0;
+
+    // Fills `secret`: ok, missing (nothing under `key`) or unreachable.
+    virtual keyring_result lookup(const std::string& key, std::string& secret) = 0;
+
+    // Removes the secret of `key`: ok (also when there was none) or unreachable.
+    virtual keyring_result remove(const std::string& key) = 0;
+};
+
+// The desktop keyring through libsecret's Secret Service calls (blocking,
+// so never call it on the user-interface thread while a prompt may show).
+std::unique_ptr<secret_backend_i> make_libsecret_backend();
+
+class secret_store {
+public:
+    // Where a stored secret went.
+    enum class kept { in_keyring, for_this_run };
+
+    explicit secret_store(std::unique_ptr<secret_backend_i> backend);
+
+    // The process-wide store on the desktop keyring.
+    static secret_store& shared();
+
+    // Stores `secret` under `key`: in the keyring, or, when it does not
+    // answer, in memory for this run.
+    kept store(const std::string& key, const std::string& secret);
+
+    // The secret of `key` (from this run's memory first, then the keyring);
+    // nullopt when neither holds one.
+    std::optional<std::string> read(const std::string& key);
+
+    // Forgets the secret of `key` in memory and in the keyring. False when
+    // the keyring did not answer (the memory copy is gone all the same).
+    bool remove(const std::string& key);
+
+private:
+    std::unique_ptr<secret_backend_i> m_backend;
+    std::mutex m_mutex;
+    std::map<std::string, std::string> m_this_run;  // secrets the keyring could not take
+};
+
+}  // namespace platform
