@@ -171,6 +171,47 @@ std::string latin1_to_utf8(std::string_view bytes)
     return out;
 }
 
+std::string utf16_data_to_utf8(std::u16string_view units)
+{
+    std::string out;
+    out.reserve(units.size() * 3);
+    const auto put = [&out](std::uint32_t c) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | c >> 18);
+            out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
+    constexpr std::uint32_t replacement = 0xFFFD;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const std::uint32_t unit = units[i];
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (!high && !low) {
+            put(unit);
+            continue;
+        }
+        const std::uint32_t next = i + 1 < units.size() ? units[i + 1] : 0;
+        if (high && next >= 0xDC00 && next <= 0xDFFF) {
+            put(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+            ++i;
+            continue;
+        }
+        put(replacement);
+    }
+    return out;
+}
+
 int icmp(const char* a, const char* b)
 {
     if (a == b)

@@ -59,7 +59,7 @@ std::string from_utf16(std::span<const std::uint8_t> bytes, bool big_endian)
         const std::uint8_t b = bytes[2 * i + 1];
         units[i] = static_cast<char16_t>(big_endian ? (a << 8 | b) : (b << 8 | a));
     }
-    return trimmed(str::utf16_to_utf8(std::u16string_view(units)));
+    return trimmed(str::utf16_data_to_utf8(units));
 }
 
 std::string_view as_chars(std::span<const std::uint8_t> bytes)

@@ -102,6 +102,23 @@ TEST(Conversion, Latin1BecomesValidUtf8)
     EXPECT_EQ(utf8.size(), 127u + 2 * 128u);
 }
 
+TEST(Conversion, Utf16DataBecomesValidUtf8)
+{
+    const std::pair<std::u16string, std::string> cases[] = {
+        {u"", ""},
+        {u"A\u00e9\u20ac", "A\xC3\xA9\xE2\x82\xAC"},
+        {u"\U0001F600", "\xF0\x9F\x98\x80"},                      // a surrogate pair
+        {std::u16string{0xD83D, u'x'}, "\xEF\xBF\xBDx"},            // lone high surrogate
+        {std::u16string{0xDE00}, "\xEF\xBF\xBD"},                   // lone low surrogate
+        {std::u16string{u'a', 0xD83D}, "a\xEF\xBF\xBD"},            // cut pair at the end
+    };
+    for (const auto& [units, utf8] : cases) {
+        const std::string got = str::utf16_data_to_utf8(units);
+        EXPECT_EQ(got, utf8);
+        EXPECT_TRUE(str::is_valid_utf8(got.data(), got.size()));
+    }
+}
+
 TEST(Conversion, NullAndLengthLimits)
 {
     EXPECT_EQ(str::utf8_to_utf16(nullptr), u"");

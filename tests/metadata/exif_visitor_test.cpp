@@ -153,6 +153,7 @@ const text_case text_cases[] = {
     {"UndefinedNuls", 37510, 7, std::string(16, '\0'), false, ""},
     {"XpCommentByteType", 0x9C9C, 1, utf16(u"Grand \u00e9t\u00e9", false) + std::string(2, '\0'), true,
      "Grand \xC3\xA9t\xC3\xA9"},
+    {"XpSurrogatePair", 0x9C9F, 1, utf16(u"tag \U0001F600", false), false, "tag \xF0\x9F\x98\x80"},
     {"UndefinedUtf16", 37510, 7, utf16(u"wide text", false), false, "wide text"},
     {"UndefinedBinary", 37510, 7, "\x01\xFE\xFF\x80\x81", false, "?"},
     {"NotText", 274, 3, std::string("\x01\x00", 2), false, "?"},

@@ -1,0 +1,16 @@
+// Fuzz target: the photo header scanner over arbitrary bytes. Every block
+// it records must lie inside the input.
+#include "metadata/photo_scanner.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::span<const std::uint8_t> bytes(data, size);
+    const photo_scanner scan(bytes);
+    for (const te::byte_block block : {scan.thumbnail, scan.exif, scan.iptc, scan.xmp}) {
+        if (!te::range_fits(block.offset, block.size, size))
+            std::abort();
+    }
+    return 0;
+}
