@@ -1,0 +1,40 @@
+// foundation/fold.h: accent- and case-folding of single characters and the
+// folded search of a word in a text ("cafe" finds "Café", "CAFÉ", "Cafè").
+//
+// Folding maps a UTF-16 unit to the lower-case Latin letter it is built on,
+// through a fixed table of Latin keys made from the Unicode character
+// database (foundation/tools/make_fold_table.py). Units that are not keys,
+// Greek, Cyrillic and the other scripts among them, fold to themselves. A
+// few keys fold to a digit or to two letters packed into one value (first
+// letter * 256 + second). Pure functions, any thread; the table is constant
+// data and needs no lock.
+#pragma once
+
+#include "foundation/text.h"
+
+#include <cstdint>
+#include <span>
+
+namespace str {
+
+struct fold_entry {
+    char16_t key;        // UTF-16 code unit
+    std::int32_t value;  // folded value
+};
+
+// The whole fold table, sorted by key: the 52 ASCII letters and the Latin
+// letters beyond ASCII.
+std::span<const fold_entry> fold_table();
+
+// The folded value of `unit`: below 128 (negative values too, as a
+// sign-extended byte gives) 'A'-'Z' are lowered and the rest returned as it
+// is; from 128 on, the table's value, or `unit` itself when it is no key.
+int fold_char(int unit);
+
+// The first place in `text` where `word` occurs when both are decoded unit
+// by unit and folded by fold_char, as the bytes of `text` it covers. An
+// empty text or word, or no occurrence, gives the null range. Never
+// allocates and never reads outside either range.
+text_range find_folded(text_range text, text_range word);
+
+}  // namespace str

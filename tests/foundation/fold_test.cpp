@@ -1,0 +1,110 @@
+// Tests of character folding and the folded word search.
+#include "foundation/fold.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+TEST(FoldTable, HoldsAsciiAndLatinKeysOnly)
+{
+    const auto table = str::fold_table();
+    EXPECT_EQ(table.size(), 52u + 831u);
+    const auto ascii = std::count_if(table.begin(), table.end(), [](const auto& e) { return e.key < 128; });
+    EXPECT_EQ(ascii, 52);
+    EXPECT_TRUE(std::is_sorted(table.begin(), table.end(),
+                               [](const auto& a, const auto& b) { return a.key < b.key; }));
+    // Latin keys only: nothing from Greek (U+0370) to the phonetic
+    // extensions (U+1D00), where the Greek, Cyrillic, Armenian, Hebrew and
+    // Arabic letters lie.
+    EXPECT_TRUE(std::none_of(table.begin(), table.end(),
+                             [](const auto& e) { return e.key >= 0x0370 && e.key < 0x1D00; }));
+}
+
+TEST(FoldChar, FoldsToTheBaseLetter)
+{
+    const struct {
+        const char* name;
+        int unit;
+        int folded;
+    } cases[] = {
+        {"AsciiCapital", 'K', 'k'},
+        {"AsciiOther", '7', '7'},
+        {"SignExtendedByteUnchanged", -61, -61},
+        {"CapitalEAcute", 0x00C9, 'e'},
+        {"FeminineOrdinal", 0x00AA, 'a'},
+        {"SharpS", 0x00DF, 's'},
+        {"Eth", 0x00D0, 'd'},
+        {"AeNotAKey", 0x00E6, 0x00E6},
+        {"OeNotAKey", 0x0153, 0x0153},
+        {"MultiplicationSignNotAKey", 0x00D7, 0x00D7},
+        {"DzCaronDigraph", 0x01C6, 'd'},
+        {"TurnedA", 0x0250, 'a'},
+        {"ToneSix", 0x0184, '6'},
+        {"SmallCapitalOe", 0x0276, 'o' * 256 + 'e'},
+        {"ModifierOpenO", 0x1D53, 'o'},
+        {"TurnedSansSerifG", 0x2141, 'g'},
+        {"KelvinSign", 0x212A, 'k'},
+        {"FullwidthCapitalK", 0xFF2B, 'k'},
+        {"FullwidthSmallZ", 0xFF5A, 'z'},
+        {"GreekAlphaFoldsToItself", 0x03B1, 0x03B1},
+        {"GreekCapitalAlphaFoldsToItself", 0x0391, 0x0391},
+        {"CyrillicFoldsToItself", 0x0430, 0x0430},
+        {"HebrewFoldsToItself", 0x05D0, 0x05D0},
+        {"ArabicFoldsToItself", 0x0692, 0x0692},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(str::fold_char(c.unit), c.folded);
+    }
+}
+
+TEST(FindFolded, FindsAccentAndCaseInsensitively)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        const char* word;
+        const char* found;  // null: no match
+    } cases[] = {
+        {"AccentsInText", "Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e", "brulee", "Br\xC3\xBBl\xC3\xA9" "e"},
+        {"CapitalAccent", "CAF\xC3\x89", "cafe", "CAF\xC3\x89"},
+        {"AccentInWord", "cafe au lait", "caf\xC3\xA9", "cafe"},
+        {"SharpSIsOneUnit", "Stra\xC3\x9F" "e", "strase", "Stra\xC3\x9F" "e"},
+        {"SharpSNotTwoLetters", "Stra\xC3\x9F" "e", "strasse", nullptr},
+        {"FirstOccurrence", "abcabc", "BC", "bc"},
+        {"LastUnitDiffers", "ab", "ac", nullptr},
+        {"WordLongerThanText", "ab", "abc", nullptr},
+        {"MatchAtEnd", "xxab", "ab", "ab"},
+        {"EmptyWord", "abc", "", nullptr},
+        {"EmptyText", "", "a", nullptr},
+        {"GreekNotLatin", "\xCE\xB1", "a", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.text;
+        const str::text_range got = str::find_folded(text, str::text_range(c.word));
+        if (c.found == nullptr) {
+            EXPECT_TRUE(got.is_null());
+            continue;
+        }
+        ASSERT_FALSE(got.is_null());
+        EXPECT_EQ(got.str(), c.found);
+        EXPECT_EQ(got.end, text.data() + text.find(c.found) + std::string(c.found).size());
+    }
+}
+
+TEST(FindFolded, StaysInsideCutShortRanges)
+{
+    // Ranges end in the middle of a sequence; AddressSanitizer reports any
+    // read past them.
+    const std::vector<char> text = {'a', '\xC3'};
+    const std::vector<char> word = {'\xE2', '\x82'};
+    const str::text_range t(text.data(), text.data() + text.size());
+    EXPECT_TRUE(str::find_folded(t, str::text_range(word.data(), word.data() + word.size())).is_null());
+    EXPECT_EQ(str::find_folded(t, "a?").size(), 2u);
+}
+
+}  // namespace
