@@ -378,6 +378,27 @@ bool write_file_atomic(const std::string& path, const void* bytes, std::size_t s
     return true;
 }
 
+std::string create_temp_beside(const std::string& target)
+{
+    std::string temp;
+    fd_owner file(create_temp_in(folder_of(write_target(target)), 0666, temp));
+    return file.get() >= 0 && file.close() ? temp : std::string();
+}
+
+bool commit_temp(const std::string& temp, const std::string& target)
+{
+    const std::string final_target = write_target(target);
+    fd_owner file(::open(temp.c_str(), O_RDONLY | O_CLOEXEC));
+    const bool flushed = file.get() >= 0 && ::fsync(file.get()) == 0 && file.close();
+    if (!flushed || ::rename(temp.c_str(), final_target.c_str()) != 0) {
+        const errno_keeper keep;
+        ::unlink(temp.c_str());
+        return false;
+    }
+    sync_folder(folder_of(final_target));
+    return true;
+}
+
 bool rename_no_replace(const std::string& from, const std::string& to)
 {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)

@@ -100,6 +100,16 @@ bool file_exists(const std::string& path);
 // temporary file is removed and false is returned.
 [[nodiscard]] bool write_file_atomic(const std::string& path, const void* bytes, std::size_t size);
 
+// For writers that stream into a file and put it in place at the end:
+// creates a new empty file with a fresh hidden name in the folder of `target`
+// (O_EXCL) and returns its path; empty when none could be made.
+std::string create_temp_beside(const std::string& target);
+
+// Flushes `temp` (made by create_temp_beside) to disk and renames it over
+// `target` (the target of a link, when `target` is one). On failure `temp` is
+// removed and false is returned; `target` is then untouched.
+[[nodiscard]] bool commit_temp(const std::string& temp, const std::string& target);
+
 // Moves `from` to `to` without ever replacing an existing `to` (false with
 // EEXIST then). Across file systems a file is copied (content, mode,
 // modification time) under a temporary name beside `to`, put in place and

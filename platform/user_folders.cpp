@@ -1,0 +1,126 @@
+// platform/user_folders.cpp: environment, user-dirs.dirs and /proc look-ups.
+#include "platform/user_folders.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+std::string absolute_env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && value[0] == '/' ? std::string(value) : std::string();
+}
+
+std::string without_trailing_slash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string_view key_of(user_folder which)
+{
+    switch (which) {
+    case user_folder::desktop: return "XDG_DESKTOP_DIR";
+    case user_folder::documents: return "XDG_DOCUMENTS_DIR";
+    case user_folder::downloads: return "XDG_DOWNLOAD_DIR";
+    case user_folder::music: return "XDG_MUSIC_DIR";
+    case user_folder::pictures: return "XDG_PICTURES_DIR";
+    case user_folder::videos: return "XDG_VIDEOS_DIR";
+    }
+    return {};
+}
+
+// The path of one `KEY="value"` line, with "$HOME" expanded and the escapes
+// \" \\ \$ undone; empty when the value is not "$HOME..." or absolute.
+std::string value_of(std::string_view quoted, const std::string& home)
+{
+    if (quoted.size() < 2 || quoted.front() != '"')
+        return {};
+    std::string value;
+    std::size_t i = 1;
+    for (; i < quoted.size() && quoted[i] != '"'; ++i) {
+        if (quoted[i] == '\\' && i + 1 < quoted.size())
+            ++i;
+        value += quoted[i];
+    }
+    if (i == quoted.size())
+        return {};  // no closing quote
+    if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/'))
+        return home.empty() ? std::string() : home + value.substr(5);
+    return value.rfind('/', 0) == 0 ? value : std::string();
+}
+
+}  // namespace
+
+std::string home_folder()
+{
+    std::string home = absolute_env("HOME");
+    if (home.empty()) {
+        std::vector<char> buffer(16384);
+        passwd entry{};
+        passwd* found = nullptr;
+        if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found
+            && found->pw_dir && found->pw_dir[0] == '/')
+            home = found->pw_dir;
+    }
+    return without_trailing_slash(home);
+}
+
+std::string data_home()
+{
+    const std::string set = absolute_env("XDG_DATA_HOME");
+    if (!set.empty())
+        return without_trailing_slash(set);
+    const std::string home = home_folder();
+    return home.empty() ? home : home + "/.local/share";
+}
+
+std::string config_home()
+{
+    const std::string set = absolute_env("XDG_CONFIG_HOME");
+    if (!set.empty())
+        return without_trailing_slash(set);
+    const std::string home = home_folder();
+    return home.empty() ? home : home + "/.config";
+}
+
+std::string user_folder_path(user_folder which)
+{
+    const std::string config = config_home();
+    if (config.empty())
+        return {};
+    std::ifstream file(config + "/user-dirs.dirs");
+    const std::string home = home_folder();
+    const std::string_view key = key_of(which);
+    std::string line;
+    while (std::getline(file, line)) {
+        const std::string_view text(line);
+        if (text.size() <= key.size() || text.substr(0, key.size()) != key || text[key.size()] != '=')
+            continue;
+        const std::string path = without_trailing_slash(value_of(text.substr(key.size() + 1), home));
+        return path == home ? std::string() : path;
+    }
+    return {};
+}
+
+std::string executable_folder()
+{
+    std::vector<char> buffer(4096);
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size())
+        return {};
+    std::string path(buffer.data(), static_cast<std::size_t>(length));
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+}  // namespace platform

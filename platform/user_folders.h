@@ -1,0 +1,35 @@
+// platform/user_folders.h: the folders of the user's desktop session, from
+// the XDG base-directory and user-directory conventions: the home folder,
+// the data and configuration homes, the user folders (Pictures, Videos, ...)
+// of "user-dirs.dirs", and the folder of the running program. Paths are
+// UTF-8 texts without a trailing '/'. Read afresh on every call (tests change
+// the environment); any thread.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// $HOME when set and absolute, else the password database's home of the
+// current user; empty when neither is known.
+std::string home_folder();
+
+// $XDG_DATA_HOME when absolute, else home_folder() + "/.local/share".
+std::string data_home();
+
+// $XDG_CONFIG_HOME when absolute, else home_folder() + "/.config".
+std::string config_home();
+
+enum class user_folder { desktop, documents, downloads, music, pictures, videos };
+
+// The folder named for `which` in config_home() + "/user-dirs.dirs"
+// ("$HOME/..." or an absolute path). Empty when the file or the line is
+// missing or malformed, and when it names the home folder itself (the
+// convention for "no such folder").
+std::string user_folder_path(user_folder which);
+
+// The folder holding the running executable (/proc/self/exe); empty when
+// it cannot be read.
+std::string executable_folder();
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+// Tests of the session folders: XDG variables, user-dirs.dirs and fallbacks.
+#include "platform/user_folders.h"
+
+#include "scoped_env.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::user_folder;
+
+class UserFolders : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.set("HOME", home.path().c_str());
+        env.set("XDG_CONFIG_HOME", nullptr);
+        env.set("XDG_DATA_HOME", nullptr);
+    }
+
+    test_support::temp_folder home;
+    test_support::scoped_env env;
+};
+
+TEST_F(UserFolders, BaseFoldersFollowTheVariablesOrTheHome)
+{
+    EXPECT_EQ(platform::home_folder(), home.path());
+    EXPECT_EQ(platform::data_home(), home / ".local/share");
+    EXPECT_EQ(platform::config_home(), home / ".config");
+
+    env.set("XDG_DATA_HOME", "/data/home/");
+    env.set("XDG_CONFIG_HOME", "relative/is/ignored");
+    EXPECT_EQ(platform::data_home(), "/data/home");
+    EXPECT_EQ(platform::config_home(), home / ".config");
+}
+
+TEST_F(UserFolders, ReadsUserDirsWithTheirConventions)
+{
+    home.write(".config/user-dirs.dirs",
+               "# written by xdg-user-dirs-update\n"
+               "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+               "XDG_PICTURES_DIR=\"$HOME/My \\\"Pics\\\"/\"\n"
+               "XDG_MUSIC_DIR=\"/srv/music\"\n"
+               "XDG_VIDEOS_DIR=\"$HOME/\"\n"
+               "XDG_DOCUMENTS_DIR=\"relative\"\n"
+               "XDG_DOWNLOAD_DIR=\"$HOMEWORK/x\"\n");
+    const struct {
+        user_folder which;
+        std::string expected;
+    } cases[] = {
+        {user_folder::desktop, home / "Desktop"},
+        {user_folder::pictures, home / "My \"Pics\""},
+        {user_folder::music, "/srv/music"},
+        {user_folder::videos, ""},     // the home itself means none
+        {user_folder::documents, ""},  // not absolute
+        {user_folder::downloads, ""},  // not $HOME
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(platform::user_folder_path(c.which), c.expected);
+    }
+}
+
+TEST_F(UserFolders, MissingFileGivesNoFolders)
+{
+    EXPECT_EQ(platform::user_folder_path(user_folder::pictures), "");
+}
+
+TEST(ExecutableFolder, IsTheTestProgramsFolder)
+{
+    const std::string folder = platform::executable_folder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.front(), '/');
+    EXPECT_NE(folder.find("tests"), std::string::npos);
+}
+
+}  // namespace
