@@ -25,4 +25,16 @@ format_code detect_format(std::span<const std::uint8_t> bytes)
     return format_none;
 }
 
+const char* format_name(format_code code)
+{
+    switch (code) {
+    case format_jpeg: return "JPEG";
+    case format_bmp: return "BMP";
+    case format_png: return "PNG";
+    case format_tiff: return "TIFF";
+    case format_gif: return "GIF";
+    default: return "Unknown";
+    }
+}
+
 }  // namespace pix

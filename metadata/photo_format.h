@@ -25,4 +25,8 @@ enum format_code : std::int32_t {
 // anything else or for fewer than two bytes. Reads nothing beyond two bytes.
 format_code detect_format(std::span<const std::uint8_t> bytes);
 
+// The name stored as a photo's Format: "JPEG", "BMP", "PNG", "TIFF" or
+// "GIF"; "Unknown" for any other code.
+const char* format_name(format_code code);
+
 }  // namespace pix

@@ -383,4 +383,13 @@ TEST(DetectFormat, FirstTwoBytesDecide)
         EXPECT_EQ(pix::detect_format(head), code) << int(head[0]);
 }
 
+TEST(DetectFormat, NamesOfFormats)
+{
+    EXPECT_STREQ(pix::format_name(pix::format_jpeg), "JPEG");
+    EXPECT_STREQ(pix::format_name(pix::format_tiff), "TIFF");
+    EXPECT_STREQ(pix::format_name(pix::format_gif), "GIF");
+    EXPECT_STREQ(pix::format_name(pix::format_riff), "Unknown");
+    EXPECT_STREQ(pix::format_name(pix::format_none), "Unknown");
+}
+
 }  // namespace
