@@ -1,0 +1,210 @@
+// metadata/property_set.cpp: insertion, lookups and value counting.
+#include "metadata/property_set.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <iterator>
+
+namespace prop {
+namespace {
+
+bool code_below(const key_val& e, std::uint16_t code)
+{
+    return e.key->code < code;
+}
+
+bool is_blank(const char* text)
+{
+    return text == nullptr || *text == '\0';
+}
+
+}  // namespace
+
+std::size_t value_key_hash::operator()(const value_key_t& k) const
+{
+    str::ihash h;
+    h.append(k.first);
+    h.append(k.second);
+    return h.value();
+}
+
+bool value_key_eq::operator()(const value_key_t& a, const value_key_t& b) const
+{
+    return str::icmp(a.first, b.first) == 0 && str::icmp(a.second, b.second) == 0;
+}
+
+set::const_iterator set::lower_bound(const key* k) const
+{
+    return std::lower_bound(m_entries.begin(), m_entries.end(), k->code, code_below);
+}
+
+std::vector<key_val>::iterator set::find(const key* k)
+{
+    auto at = std::lower_bound(m_entries.begin(), m_entries.end(), k->code, code_below);
+    return at != m_entries.end() && at->key == k ? at : m_entries.end();
+}
+
+const key_val* set::find_entry(const key* k) const
+{
+    const auto at = lower_bound(k);
+    return at != m_entries.end() && at->key == k ? &*at : nullptr;
+}
+
+void set::insert(const key_val& e)
+{
+    if (e.key->is_multi_valued()) {
+        const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), e,
+            [](const key_val& a, const key_val& b) { return a.compare(b, false) < 0; });
+        if (at != m_entries.end() && at->compare(e, false) == 0)
+            *at = e;
+        else
+            m_entries.insert(at, e);
+        return;
+    }
+    const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), e.key->code, code_below);
+    if (at != m_entries.end() && at->key == e.key)
+        at->value = e.value;
+    else
+        m_entries.insert(at, e);
+}
+
+void set::set_int(const key* k, std::int32_t v)
+{
+    insert(key_val::of_int(k, v));
+}
+
+void set::set_real(const key* k, float v)
+{
+    insert(key_val::of_real(k, v));
+}
+
+void set::set_u64_as_real(const key* k, std::uint64_t v)
+{
+    insert(key_val::of_real(k, static_cast<float>(v)));
+}
+
+void set::set_pair(const key* k, int first, int second)
+{
+    insert(key_val::of_pair(k, first, second));
+}
+
+void set::set_date(const key* k, te::date_t d)
+{
+    insert(key_val::of_int(k, d.to_seconds_since_2000()));
+}
+
+void set::set_text(const key* k, str::cached text)
+{
+    insert(key_val::of_text(k, text));
+}
+
+void set::set_string(const key* k, const std::string& text)
+{
+    insert(key_val::of_text(k, str::string_pool::instance().intern(str::text_range(text))));
+}
+
+std::int32_t set::get_int(const key* k, std::int32_t fallback) const
+{
+    const key_val* e = find_entry(k);
+    return e != nullptr && !e->is_empty() ? e->value.i : fallback;
+}
+
+float set::get_real(const key* k, float fallback) const
+{
+    const key_val* e = find_entry(k);
+    return e != nullptr && !e->is_empty() ? e->value.f : fallback;
+}
+
+te::date_t set::get_date(const key* k, te::date_t fallback) const
+{
+    const key_val* e = find_entry(k);
+    return e != nullptr && !e->is_empty() ? te::date_t::from_seconds_since_2000(e->value.i) : fallback;
+}
+
+const char* set::get_text(const key* k, const char* fallback) const
+{
+    const key_val* e = find_entry(k);
+    return e != nullptr && !e->is_empty() ? e->value.text : fallback;
+}
+
+std::pair<int, int> set::get_pair(const key* k, std::pair<int, int> fallback) const
+{
+    const key_val* e = find_entry(k);
+    return e != nullptr && !e->is_empty() ? std::pair{e->pair_first(), e->pair_second()} : fallback;
+}
+
+bool set::is_null(const key* k) const
+{
+    const key_val* e = find_entry(k);
+    return e == nullptr || e->is_empty();
+}
+
+set set::find_all(const key* k) const
+{
+    set result;
+    for (auto at = lower_bound(k); at != m_entries.end() && at->key->code == k->code; ++at) {
+        if (at->key == k)
+            result.m_entries.push_back(*at);
+    }
+    return result;
+}
+
+std::vector<const char*> set::strings_of(const key* k) const
+{
+    std::vector<const char*> texts;
+    for (const key_val& e : find_all(k))
+        texts.push_back(e.value.text);
+    return texts;
+}
+
+const char* set::format_value(const key* k, char* out, bool approximate) const
+{
+    out[0] = '\0';
+    const key_val* e = find_entry(k);
+    return e != nullptr ? e->format(out, 64, approximate, /*compact=*/false) : out;
+}
+
+void set::merge(const set& other)
+{
+    m_entries.reserve(m_entries.size() + other.size());
+    for (const key_val& e : other) {
+        if (e.key == prop::size || e.key == modified || e.key == file_name || e.is_empty())
+            continue;
+        insert(e);
+    }
+}
+
+void set::for_each_counted_value(bool skip_empty,
+                                 const std::function<void(const value_key_t&)>& visit) const
+{
+    for (const key_val& e : m_entries) {
+        if (!e.key->is_summarised())
+            continue;
+        const value_key_t counted = e.value_key();
+        if (counted.first == nullptr || (skip_empty && is_blank(counted.second)))
+            continue;
+        visit(counted);
+        if (e.key != created)
+            continue;
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits,
+                                       year_of(te::date_t::from_seconds_since_2000(e.value.i))).ptr;
+        visit({str::string_pool::instance().intern_static(year->name), str::string_pool::instance().intern(str::text_range(digits, end))});
+    }
+}
+
+void set::count_value_words(value_word_counts& counts) const
+{
+    for_each_counted_value(/*skip_empty=*/true, [&counts](const value_key_t& k) { ++counts[k]; });
+}
+
+int year_of(te::date_t d)
+{
+    if (d.value() == 0)
+        return 0;
+    const auto civil = d.to_civil();
+    return civil ? civil->year : 0;
+}
+
+}  // namespace prop
