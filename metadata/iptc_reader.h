@@ -1,0 +1,39 @@
+// metadata/iptc_reader.h: the IPTC-IIM reader. Record 2 datasets found in a
+// block (a JPEG APP13 payload; no Photoshop resource structure is parsed)
+// become properties. Texts that are valid UTF-8 are kept as they are (so a
+// record 1:90 that declares UTF-8 needs no test of its own); any other text
+// is read as Latin-1 and converted, so only UTF-8 reaches the set. Every
+// length is checked against the block before use; a malformed record ends
+// the reading and keeps what was applied. Pure functions, any thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+namespace prop {
+class set;
+}
+
+namespace metadata_iptc {
+
+// One IPTC record: record and dataset numbers and the value bytes.
+struct record {
+    std::uint8_t number = 0;
+    std::uint8_t dataset = 0;
+    std::span<const std::uint8_t> value;
+};
+
+// Calls `visit` for every record from the first one of record 2 onwards,
+// until a byte that does not start a record or a record that runs past the
+// end of `block`.
+void for_each_record(std::span<const std::uint8_t> block, const std::function<void(const record&)>& visit);
+
+// Applies the record-2 datasets of the table (title, keywords, by-line,
+// city, state, country, credit, source, copyright, caption, Flickr id) to
+// `set`: a repeated dataset replaces the value, except keywords, which add
+// one Tag each. Does nothing for an empty block.
+void parse(std::span<const std::uint8_t> block, prop::set& set);
+
+}  // namespace metadata_iptc
