@@ -238,9 +238,9 @@ bool date_t::parse(const char* text, const platform::date_locale& locale)
     return true;
 }
 
-bool date_t::parse_iso(std::string_view text)
+bool date_t::parse_iso(str::text_range text)
 {
-    const auto fields = read_iso_fields(text);
+    const auto fields = read_iso_fields(text.view());
     const auto date = fields ? from_civil(*fields) : std::nullopt;
     if (!date)
         return false;

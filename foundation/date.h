@@ -8,13 +8,13 @@
 #pragma once
 
 #include "foundation/civil_calendar.h"
+#include "foundation/text.h"
 
 #include <compare>
 #include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace platform {
 class date_locale;
@@ -93,7 +93,7 @@ public:
     // such as a time zone, ignored) or else "year-month-day" at midnight.
     // False, with the date unchanged, for an empty text, a text that matches
     // neither, or fields out of range (2019-02-30).
-    bool parse_iso(std::string_view text);
+    bool parse_iso(str::text_range text);
 
 private:
     std::uint64_t m_value = 0;

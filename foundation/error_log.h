@@ -1,0 +1,54 @@
+// foundation/error_log.h: the process-wide log of caught exceptions and
+// notes, kept for crash reports and diagnostics. The log is a ring: it keeps
+// the most recent 256 KiB of whole lines, so a long session cannot run out
+// of memory through it. Lines are written under one mutex and never
+// interleave. Any thread.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace te {
+
+// A text log that keeps its most recent lines up to a byte capacity.
+class log_ring {
+public:
+    static constexpr std::size_t default_capacity = 256 * 1024;
+
+    explicit log_ring(std::size_t capacity = default_capacity) : m_capacity(capacity) {}
+
+    // Appends `text` and a line end. The oldest whole lines are dropped while
+    // the log exceeds its capacity; of a single line longer than the
+    // capacity only its end is kept. Never throws (a line that cannot be
+    // stored is lost).
+    void write_line(std::string_view text) noexcept;
+
+    // A copy of the kept text, oldest line first.
+    std::string text() const;
+
+private:
+    const std::size_t m_capacity;
+    mutable std::mutex m_mutex;
+    std::string m_text;
+};
+
+// The process-wide log; made on first use and kept until exit.
+log_ring& log_stream();
+
+// The number of exceptions logged through log_exception since start.
+extern std::atomic<std::int32_t> exception_count;
+
+// Records one caught exception: raises exception_count and writes the line
+// `place` + " - " + `error.what()` to log_stream. `place` is the catching
+// function's signature text (a null place counts as empty). Never throws.
+void log_exception(const char* place, const std::exception& error) noexcept;
+
+// Writes `text` as one line to log_stream. Never throws.
+void log_line(std::string_view text) noexcept;
+
+}  // namespace te

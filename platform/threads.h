@@ -1,0 +1,31 @@
+// platform/threads.h: small helpers of worker threads: names that debuggers
+// and crash reports show, the lowest scheduling priority, joining, and the
+// per-thread apartment scope of the worker bodies.
+#pragma once
+
+#include "foundation/no_copy.h"
+
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+// Names the calling thread. Names are cut to the system's 15 bytes, at a
+// character boundary of the UTF-8 text. Null or empty names do nothing;
+// failures are ignored.
+void set_thread_name(const char* name);
+
+// Gives the calling thread the lowest priority of the program's workers:
+// nice 10, or leaves it when it is already nicer. Failures are ignored.
+void set_lowest_priority();
+
+// Joins the threads first to last, then empties the vector. Throws
+// std::system_error when a thread cannot be joined.
+void join_all(std::vector<std::thread>& threads);
+
+// The scope in which a worker serves its queue. Worker bodies hold one for
+// the thread's life; Linux needs no per-thread set-up, so it holds nothing.
+class com_scope final : public te::no_copy {
+};
+
+}  // namespace platform

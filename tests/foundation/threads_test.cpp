@@ -1,0 +1,80 @@
+// Tests of the thread helpers: names, priority, joining.
+#include "platform/threads.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// The name a new thread has after set_thread_name(`name`).
+std::string name_after(const char* name)
+{
+    std::string result;
+    std::thread([&] {
+        pthread_setname_np(pthread_self(), "before");
+        platform::set_thread_name(name);
+        char buffer[32] = {};
+        pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+        result = buffer;
+    }).join();
+    return result;
+}
+
+TEST(SetThreadName, NamesCutTo15BytesAtACharacterBoundary)
+{
+    struct row {
+        const char* name;
+        const char* expected;
+    };
+    const row rows[] = {
+        {"cache", "cache"},
+        {"media decode_video", "media decode_vi"},
+        {"async_1", "async_1"},
+        {"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4", "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"},
+        {"", "before"},
+        {nullptr, "before"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name ? r.name : "null");
+        EXPECT_EQ(name_after(r.name), r.expected);
+    }
+}
+
+TEST(SetLowestPriority, MakesTheThreadNiceTenAndNoLessNice)
+{
+    int nice_after = 0;
+    std::thread([&] {
+        platform::set_lowest_priority();
+        nice_after = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    }).join();
+    EXPECT_GE(nice_after, 10);
+    EXPECT_LT(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), 10)
+        << "only the calling thread changes";
+
+    int nicer_after = 0;
+    std::thread([&] {
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 15);
+        platform::set_lowest_priority();
+        nicer_after = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    }).join();
+    EXPECT_EQ(nicer_after, 15);
+}
+
+TEST(JoinAll, JoinsEveryThreadAndEmptiesTheList)
+{
+    std::atomic<int> finished{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i)
+        threads.emplace_back([&] { ++finished; });
+    platform::join_all(threads);
+    EXPECT_TRUE(threads.empty());
+    EXPECT_EQ(finished, 3);
+    platform::join_all(threads);
+}
+
+}  // namespace
