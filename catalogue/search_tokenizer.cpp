@@ -14,9 +14,11 @@ bool is_white_space(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-bool is_digits(const std::string& word)
+// Digits with colons between them: a time or duration such as "1:02:05".
+bool is_clock_text(const std::string& word)
 {
-    return std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return std::all_of(word.begin(), word.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || c == ':'; });
 }
 
 }  // namespace
@@ -67,8 +69,8 @@ void search_tokenizer::flush_word()
 
 void search_tokenizer::read_in_word(char c)
 {
-    if (c == ':' && (m_word.size() == 1 || is_digits(m_word))) {
-        m_word += c;  // "12:30" and "c:..." stay one word
+    if (c == ':' && (m_word.size() == 1 || is_clock_text(m_word))) {
+        m_word += c;  // "12:30", "1:02:05" and "c:..." stay one word
         return;
     }
     switch (c) {

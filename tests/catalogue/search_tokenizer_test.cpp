@@ -85,6 +85,8 @@ const token_case token_cases[] = {
     {"CommaAndSemicolonSeparate", "a,b;c", {"[a]", "[b]", "[c]"}},
     {"CommaNeverAWord", ",,,", {}},
     {"DurationStaysOneWord", "12:30", {"[12:30]"}},
+    {"HoursMinutesSecondsStayOneWord", "duration:1:02:05", {"duration=[1:02:05]"}},
+    {"WordBeforeSecondColonIsAKey", "a:b:c", {"a:b=[c]"}},
     {"LinuxPath", "/photos/2019 x", {"[/photos/2019]", "[x]"}},
     {"HashInWordEndsIt", "a#b", {"[a]", "tag=[b]"}},
     {"AtSign", "@video -@action", {"@=[video]", "-@=[action]"}},
