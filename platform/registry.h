@@ -1,0 +1,91 @@
+// platform/registry.h: the typed settings store. The settings live in one
+// INI file, $XDG_CONFIG_HOME/Tessavorin/Tessavorin.conf ($HOME/.config when
+// XDG_CONFIG_HOME is unset or not absolute); a sub-key is a group of it and
+// value names keep their spelling (names are compared exactly). Values are
+// 32- and 64-bit numbers, texts and binary values of up to 8,192 bytes;
+// lists of texts are eight values named base + "0" .. base + "7".
+// Every read returns false and leaves its output unchanged when the value
+// is missing or cannot be read as the asked type, so a corrupt or
+// hand-edited file never stops the program: the caller keeps its default.
+// Writes are collected and written when the store is saved or destroyed,
+// atomically (temporary file, rename). One thread at a time.
+// A null or empty sub-key means the top level.
+#pragma once
+
+#include "foundation/no_copy.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class registry final : public te::no_copy {
+public:
+    static constexpr std::size_t max_binary_size = 8192;
+
+    // Opens the settings file, creating its folder when missing. When the
+    // folder cannot be made every read and write fails.
+    registry();
+    // Saves pending writes.
+    ~registry() override;
+
+    // True when the settings file did not exist when the store was opened:
+    // the program's first run.
+    bool created() const { return m_created; }
+
+    // The path of the settings file.
+    static std::string file_path();
+
+    // A number in -2^31 .. 2^32-1 as its 32-bit pattern.
+    [[nodiscard]] bool read_dword(const char* sub_key, const char* name, std::uint32_t& out) const;
+    bool write_dword(const char* sub_key, const char* name, std::uint32_t value);
+
+    // A number in -2^63 .. 2^64-1 as its 64-bit pattern.
+    [[nodiscard]] bool read_qword(const char* sub_key, const char* name, std::uint64_t& out) const;
+    bool write_qword(const char* sub_key, const char* name, std::uint64_t value);
+
+    // The top-level 64-bit value "Features".
+    bool write_features(std::uint64_t features);
+
+    // A text value (UTF-8). A binary value is not a text: false.
+    [[nodiscard]] bool read_string(const char* sub_key, const char* name, std::string& out) const;
+    bool write_string(const std::string& text, const char* sub_key, const char* name);
+
+    // The eight texts base + "0" .. base + "7", in order. Every one is
+    // attempted; true only when all eight were read (written).
+    [[nodiscard]] bool read_strings(const char* sub_key, const char* base,
+                                    std::array<std::string, 8>& out) const;
+    bool write_strings(const char* sub_key, const char* base, const std::array<std::string, 8>& texts);
+
+    // A binary value into `buffer` of `size` bytes; `size` becomes the bytes
+    // read. False, size unchanged, when missing, not binary or larger.
+    [[nodiscard]] bool read_bytes(const char* sub_key, const char* name, void* buffer,
+                                  std::size_t& size) const;
+    // A binary value of at most max_binary_size bytes; false, `out`
+    // unchanged, when missing, not binary or longer.
+    [[nodiscard]] bool read_binary(const char* sub_key, const char* name,
+                                   std::vector<std::uint8_t>& out) const;
+    // Writes a binary value; false for more than max_binary_size bytes.
+    bool write_binary(const char* sub_key, const char* name, std::span<const std::uint8_t> bytes);
+
+    // Reads the top-level text "view_section_display" into `entries` with
+    // str::split_key_values; the result is that of read_string.
+    [[nodiscard]] bool read_string_map(std::map<std::string, std::string>& entries) const;
+
+    // Writes pending changes to the file now; false when it could not be
+    // written (the old file then stays as it was).
+    bool save();
+
+private:
+    struct impl;
+    std::unique_ptr<impl> m_impl;
+    bool m_created = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,230 @@
+// Tests of the settings store in a private configuration folder: every
+// value type round trips through the file, lists, binary limits, the
+// first-run flag and a corrupt file.
+#include "platform/registry.h"
+
+#include "foundation/key_value_text.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Registry : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        m_saved = old ? std::optional<std::string>(old) : std::nullopt;
+        setenv("XDG_CONFIG_HOME", m_config.path().c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (m_saved)
+            setenv("XDG_CONFIG_HOME", m_saved->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+
+    std::string file() const { return m_config / "Tessavorin/Tessavorin.conf"; }
+
+    // Copies the settings file into a second folder and points the store
+    // there, so that the next store parses the file text afresh (the
+    // settings library keeps files it has read in memory, by path).
+    void move_to_fresh_folder()
+    {
+        const std::string text = test_support::read_file(file());
+        m_fresh.write("Tessavorin/Tessavorin.conf", text);
+        setenv("XDG_CONFIG_HOME", m_fresh.path().c_str(), 1);
+    }
+
+    test_support::temp_folder m_config;
+    test_support::temp_folder m_fresh;
+    std::optional<std::string> m_saved;
+};
+
+TEST_F(Registry, LivesInTheConfigFolderAndIsCreatedOnce)
+{
+    EXPECT_EQ(platform::registry::file_path(), file());
+    {
+        platform::registry store;
+        EXPECT_TRUE(store.created());
+        EXPECT_TRUE(store.write_dword(nullptr, "Hidden", 1));
+    }
+    platform::registry again;
+    EXPECT_FALSE(again.created());
+}
+
+TEST_F(Registry, EveryValueTypeRoundTripsThroughTheFile)
+{
+    const std::vector<std::uint8_t> binary = {0, 1, 2, 0xFF, '\n', '"'};
+    const std::string text = " blanks, commas; \"quotes\" 'x' [g] \xC3\xBC\n@ByteArray(no) ";
+    {
+        platform::registry store;
+        EXPECT_TRUE(store.write_dword(nullptr, "ResizeSize", 1024));
+        EXPECT_TRUE(store.write_dword("Index", "Pictures", 0xFFFFFFFF));
+        EXPECT_TRUE(store.write_qword(nullptr, "Big", 0xFEDCBA9876543210));
+        EXPECT_TRUE(store.write_features(0x8000000000000001));
+        EXPECT_TRUE(store.write_string(text, "Texts", "Odd"));
+        EXPECT_TRUE(store.write_string("", "Texts", "Empty"));
+        EXPECT_TRUE(store.write_binary("Secrets", "Blob", binary));
+        EXPECT_TRUE(store.write_binary("Secrets", "None", {}));
+        EXPECT_TRUE(store.save());
+    }
+    move_to_fresh_folder();
+    platform::registry store;
+    std::uint32_t dword = 0;
+    ASSERT_TRUE(store.read_dword(nullptr, "ResizeSize", dword));
+    EXPECT_EQ(dword, 1024u);
+    ASSERT_TRUE(store.read_dword("Index", "Pictures", dword));
+    EXPECT_EQ(dword, 0xFFFFFFFFu);
+    std::uint64_t qword = 0;
+    ASSERT_TRUE(store.read_qword(nullptr, "Big", qword));
+    EXPECT_EQ(qword, 0xFEDCBA9876543210u);
+    ASSERT_TRUE(store.read_qword(nullptr, "Features", qword));
+    EXPECT_EQ(qword, 0x8000000000000001u);
+    std::string read_text = "old";
+    ASSERT_TRUE(store.read_string("Texts", "Odd", read_text));
+    EXPECT_EQ(read_text, text);
+    ASSERT_TRUE(store.read_string("Texts", "Empty", read_text));
+    EXPECT_EQ(read_text, "");
+    std::vector<std::uint8_t> read_binary;
+    ASSERT_TRUE(store.read_binary("Secrets", "Blob", read_binary));
+    EXPECT_EQ(read_binary, binary);
+    ASSERT_TRUE(store.read_binary("Secrets", "None", read_binary));
+    EXPECT_TRUE(read_binary.empty());
+    // Sub-keys are groups: the same name elsewhere is another value.
+    EXPECT_FALSE(store.read_dword(nullptr, "Pictures", dword));
+}
+
+TEST_F(Registry, ListsOfEightReadWhatExistsAndReportTheRest)
+{
+    const std::array<std::string, 8> paths = {"/photos", "/music", "", "/a b", "/c,d",
+                                               "/e", "/f", "/g"};
+    {
+        platform::registry store;
+        EXPECT_TRUE(store.write_strings("Index", "Path", paths));
+    }
+    move_to_fresh_folder();
+    platform::registry store;
+    std::array<std::string, 8> read;
+    EXPECT_TRUE(store.read_strings("Index", "Path", read));
+    EXPECT_EQ(read, paths);
+
+    // Only Path0 to Path6: seven read, the eighth unchanged, false.
+    for (int i = 0; i < 7; ++i)
+        EXPECT_TRUE(store.write_string("p" + std::to_string(i), "Other", ("Path" + std::to_string(i)).c_str()));
+    std::array<std::string, 8> partial;
+    partial[7] = "kept";
+    EXPECT_FALSE(store.read_strings("Other", "Path", partial));
+    EXPECT_EQ(partial[0], "p0");
+    EXPECT_EQ(partial[6], "p6");
+    EXPECT_EQ(partial[7], "kept");
+}
+
+TEST_F(Registry, BinaryValuesUpTo8192Bytes)
+{
+    platform::registry store;
+    const std::vector<std::uint8_t> largest(8192, 0xAB);
+    const std::vector<std::uint8_t> too_large(8193, 0xCD);
+    EXPECT_TRUE(store.write_binary(nullptr, "Largest", largest));
+    EXPECT_FALSE(store.write_binary(nullptr, "TooLarge", too_large));
+    EXPECT_TRUE(store.save());
+    move_to_fresh_folder();
+    platform::registry reread;
+    std::vector<std::uint8_t> read = {7};
+    EXPECT_TRUE(reread.read_binary(nullptr, "Largest", read));
+    EXPECT_EQ(read, largest);
+    read = {7};
+    EXPECT_FALSE(reread.read_binary(nullptr, "TooLarge", read));
+    EXPECT_EQ(read, std::vector<std::uint8_t>{7});
+
+    // A hand-made value beyond the limit is refused on reading too.
+    std::string huge = "[General]\nHuge=@ByteArray(" + std::string(8193, 'x') + ")\n";
+    test_support::temp_folder other;
+    setenv("XDG_CONFIG_HOME", other.path().c_str(), 1);
+    other.write("Tessavorin/Tessavorin.conf", huge);
+    platform::registry hand_made;
+    EXPECT_FALSE(hand_made.read_binary(nullptr, "Huge", read));
+    std::vector<std::uint8_t> buffer(16);
+    std::size_t size = buffer.size();
+    EXPECT_FALSE(hand_made.read_bytes(nullptr, "Huge", buffer.data(), size));
+    EXPECT_EQ(size, 16u);
+}
+
+TEST_F(Registry, UnreadableValuesLeaveTheDefaults)
+{
+    m_config.write("Tessavorin/Tessavorin.conf",
+                   "[General]\nHidden=abc\nNegative=-1\nTooBig=4294967296\nBytes=@ByteArray(ab)\n"
+                   "List=a, b\n\x01\x02\xFF garbage line\n[Index\nPictures=1\n[Broken]]]\n=x\n");
+    platform::registry store;
+    EXPECT_FALSE(store.created());
+    std::uint32_t dword = 77;
+    EXPECT_FALSE(store.read_dword(nullptr, "Hidden", dword));
+    EXPECT_FALSE(store.read_dword(nullptr, "TooBig", dword));
+    EXPECT_FALSE(store.read_dword(nullptr, "Bytes", dword));
+    EXPECT_FALSE(store.read_dword(nullptr, "Missing", dword));
+    EXPECT_EQ(dword, 77u);
+    EXPECT_TRUE(store.read_dword(nullptr, "Negative", dword));
+    EXPECT_EQ(dword, 0xFFFFFFFFu);
+    std::string text = "default";
+    EXPECT_FALSE(store.read_string(nullptr, "Bytes", text));
+    EXPECT_FALSE(store.read_string(nullptr, "Missing", text));
+    EXPECT_EQ(text, "default");
+    std::vector<std::uint8_t> binary = {1};
+    EXPECT_FALSE(store.read_binary(nullptr, "Hidden", binary));
+    EXPECT_EQ(binary, std::vector<std::uint8_t>{1});
+
+    // The corrupt file is replaced by a clean one on the next save.
+    EXPECT_TRUE(store.write_dword(nullptr, "Hidden", 1));
+    EXPECT_TRUE(store.save());
+    move_to_fresh_folder();
+    platform::registry again;
+    EXPECT_TRUE(again.read_dword(nullptr, "Hidden", dword));
+    EXPECT_EQ(dword, 1u);
+}
+
+TEST_F(Registry, FailsEverythingWhenTheFolderCannotBeMade)
+{
+    m_config.write("Tessavorin", "a file where the folder should be");
+    platform::registry store;
+    EXPECT_FALSE(store.write_dword(nullptr, "Hidden", 1));
+    std::uint32_t dword = 5;
+    EXPECT_FALSE(store.read_dword(nullptr, "Hidden", dword));
+    EXPECT_FALSE(store.save());
+}
+
+TEST_F(Registry, StringMapReadsKeyValueWords)
+{
+    platform::registry store;
+    std::map<std::string, std::string> entries = {{"kept", "x"}};
+    EXPECT_FALSE(store.read_string_map(entries));
+    EXPECT_TRUE(store.write_string("a:1 b: :c plain \"d:two words\" a:3", nullptr,
+                                   "view_section_display"));
+    EXPECT_TRUE(store.read_string_map(entries));
+    const std::map<std::string, std::string> expected = {
+        {"kept", "x"}, {"a", "3"}, {"b", ""}, {"", "c"}, {"d", "two words"}};
+    EXPECT_EQ(entries, expected);
+}
+
+TEST(KeyValueText, JoinedTextSplitsBackIntoTheSameMap)
+{
+    EXPECT_EQ(str::join_key_values({}), "");
+    const std::map<std::string, std::string> entries = {
+        {"Date", "icons"}, {"Folder name", "detail"}, {"say \"hi\"", "x"}, {"", "e"}};
+    const std::string text = str::join_key_values(entries);
+    EXPECT_EQ(text, "\":e\" \"Date:icons\" \"Folder name:detail\" 'say \"hi\":x'");
+    std::map<std::string, std::string> back;
+    str::split_key_values(text, back);
+    EXPECT_EQ(back, entries);
+}
+
+}  // namespace
