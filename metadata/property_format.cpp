@@ -7,6 +7,9 @@
 
 #include "metadata/property_value.h"
 
+#include "foundation/arithmetic.h"
+#include "foundation/text_format.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -50,14 +53,6 @@ public:
         return text({digits, std::to_chars(digits, digits + sizeof digits, v).ptr});
     }
 
-    // printf's "%02d": at least two characters, a single digit zero-padded.
-    text_writer& two_digits(int v)
-    {
-        if (v >= 0 && v < 10)
-            text("0");
-        return number(v);
-    }
-
     // printf's "%.Nf" (correctly rounded, '.' as the point).
     text_writer& fixed(double v, int precision)
     {
@@ -76,16 +71,6 @@ private:
 
 const char* const month_names[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
-
-// A double rounded half away from zero and clamped into the int range
-// (NaN gives 0), so that absurd values from a damaged file stay printable.
-std::int64_t round_clamped(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    const double limit = static_cast<double>(std::numeric_limits<std::int32_t>::max());
-    return static_cast<std::int64_t>(std::round(std::clamp(x, -limit, limit)));
-}
 
 // A float byte count as unsigned bytes: truncated, negative and NaN as 0.
 std::uint64_t bytes_of(float v)
@@ -135,8 +120,8 @@ const char* format_exposure(float seconds, text_writer& out, bool approximate)
         return out.result();
     if (!approximate) {
         if (seconds < 1)
-            return out.text("1/").number(round_clamped(1.0 / seconds)).text("s").result();
-        return out.number(round_clamped(seconds)).text("s").result();
+            return out.text("1/").number(te::round(1.0 / seconds)).text("s").result();
+        return out.number(te::round(seconds)).text("s").result();
     }
     if (seconds < 1) {
         const int m = round_nicely(1.0 / seconds);
@@ -289,16 +274,10 @@ char* format_duration(int seconds, char* out, int size, bool approximate)
             return writer.number(r).text(" seconds").result();
         return writer.result();
     }
-    const int h = seconds / 3600;
-    const int mm = seconds / 60 % 60;
-    const int ss = seconds % 60;
-    if (h != 0)
-        return writer.number(h).text(":").two_digits(mm).text(":").two_digits(ss).result();
-    if (mm != 0)
-        return writer.number(mm).text(":").two_digits(ss).result();
-    if (ss != 0)
-        return writer.number(ss).result();
-    return writer.result();
+    if (seconds == 0)
+        return writer.result();
+    char exact[32];
+    return writer.text(str::format_duration(seconds, exact)).result();
 }
 
 char* format_sample_rate(int hertz, char* out, int size, bool approximate)
@@ -356,7 +335,7 @@ const char* format_ymd(te::date_t date, char* out)
 
 int round_nicely(double x)
 {
-    const std::int64_t n = round_clamped(x);
+    const std::int64_t n = te::round(x);  // 64 bits: no overflow near the int limits
     if (n >= 950)
         return static_cast<int>((n + 500) / 1000 * 1000);
     if (n >= 95)
@@ -389,8 +368,38 @@ int megapixel_step(float megapixels)
     if (megapixels <= 0.1f)
         return 1;
     if (megapixels < 1)
-        return static_cast<int>(round_clamped(megapixels * 10.0));
+        return static_cast<int>(te::round(megapixels * 10.0));
     return round_nicely(megapixels) * 10;
+}
+
+std::pair<int, int> parse_pair(const char* text)
+{
+    if (text == nullptr)
+        return {0, 0};
+    const std::string_view s(text);
+    if (s.find_first_not_of("0123456789.,") == std::string_view::npos)
+        return {str::parse_digits(str::text_range(text)), 0};
+    // Two integers separated by '/', as sscanf's "%d/%d" reads them.
+    const char* at = text;
+    const char* const end = text + s.size();
+    const auto read_int = [&at, end](int& v) {
+        while (at != end && (*at == ' ' || (*at >= '\t' && *at <= '\r')))
+            ++at;
+        const bool plus = at != end && *at == '+';
+        const char* digits = plus ? at + 1 : at;
+        if (plus && digits != end && *digits == '-')
+            return false;
+        const auto [stop, error] = std::from_chars(digits, end, v);
+        if (error != std::errc())
+            return false;
+        at = stop;
+        return true;
+    };
+    int number = 0;
+    int count = 0;
+    if (!read_int(number) || at == end || *at++ != '/' || !read_int(count))
+        return {0, 0};
+    return {number, count};
 }
 
 }  // namespace prop

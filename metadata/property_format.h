@@ -58,4 +58,10 @@ double nearest_f_number(double apex);
 // for 0 or less.
 int megapixel_step(float megapixels);
 
+// "3/12" -> (3, 12); a text of only digits, '.' and ',' -> (its digits as
+// one number, 0), so "7" -> (7, 0) and "1.5" -> (15, 0); anything else,
+// including a null text -> (0, 0) unless it begins with two integers
+// separated by '/'.
+std::pair<int, int> parse_pair(const char* text);
+
 }  // namespace prop

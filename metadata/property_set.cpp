@@ -1,6 +1,8 @@
 // metadata/property_set.cpp: insertion, lookups and value counting.
 #include "metadata/property_set.h"
 
+#include "foundation/words.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -163,6 +165,18 @@ const char* set::format_value(const key* k, char* out, bool approximate) const
     out[0] = '\0';
     const key_val* e = find_entry(k);
     return e != nullptr ? e->format(out, 64, approximate, /*compact=*/false) : out;
+}
+
+std::string set::text(const key* k, bool approximate) const
+{
+    if (!k->is_multi_valued()) {
+        char buffer[64];
+        return format_value(k, buffer, approximate);
+    }
+    std::vector<const char*> texts = strings_of(k);
+    std::sort(texts.begin(), texts.end(), [](const char* a, const char* b) { return str::icmp(a, b) < 0; });
+    std::vector<std::string> words(texts.begin(), texts.end());
+    return str::join(words, " ", /*quote=*/true);
 }
 
 void set::merge(const set& other)

@@ -101,6 +101,11 @@ public:
     // `out` of 64 bytes, or the empty text when `k` has no entry.
     const char* format_value(const key* k, char* out, bool approximate) const;
 
+    // For a multi-valued key: its texts sorted case-insensitively, joined
+    // by blanks, each quoted when it holds a blank, colon, tab or quote.
+    // For any other key: format_value.
+    std::string text(const key* k, bool approximate) const;
+
     // Inserts every non-empty entry of `other` except Size, Modified and
     // FileName (this set's file-system values stay).
     void merge(const set& other);

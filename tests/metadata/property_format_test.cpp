@@ -219,6 +219,54 @@ TEST_P(UnitFormat, GivesTheText)
 INSTANTIATE_TEST_SUITE_P(Units, UnitFormat, testing::ValuesIn(unit_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct pair_case {
+    const char* name;
+    const char* text;
+    int number;
+    int count;
+};
+
+const pair_case pair_cases[] = {
+    {"NumberAndCount", "3/12", 3, 12},
+    {"NumberAlone", "7", 7, 0},
+    {"DigitsWithPoint", "1.5", 15, 0},
+    {"DigitsWithComma", "1,2", 12, 0},
+    {"Empty", "", 0, 0},
+    {"Letters", "x", 0, 0},
+    {"SpacesBeforeNumbers", " 3/ 4", 3, 4},
+    {"TrailingText", "3/12 (disc)", 3, 12},
+    {"PlusSign", "+3/4", 3, 4},
+    {"NegativeNumber", "-1/4", -1, 4},
+    {"SpaceBeforeSlash", "3 /4", 0, 0},
+    {"MissingCount", "3/", 0, 0},
+    {"MissingNumber", "/4", 0, 0},
+    {"DoubleSign", "+-3/4", 0, 0},
+    {"Overflow", "99999999999/2", 0, 0},
+};
+
+class ParsePair : public testing::TestWithParam<pair_case> {};
+
+TEST_P(ParsePair, ReadsNumberAndCount)
+{
+    const pair_case& c = GetParam();
+    EXPECT_EQ(prop::parse_pair(c.text), std::make_pair(c.number, c.count));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ParsePair, testing::ValuesIn(pair_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParsePairNull, NullTextGivesZeros)
+{
+    EXPECT_EQ(prop::parse_pair(nullptr), std::make_pair(0, 0));
+}
+
+TEST(ParsePairBounds, StopsAtTheEndOfItsText)
+{
+    // The digits after the NUL belong to another text and must not be read.
+    const char text[] = {'1', '2', '/', '\0', '5', '\0'};
+    EXPECT_EQ(prop::parse_pair(text), std::make_pair(0, 0));
+}
+
 // Makes a German UTF-8 locale in a private folder (glibc reads LOCPATH)
 // and switches the whole C library to it for the test's lifetime.
 class GermanLocale : public testing::Test {
@@ -254,6 +302,10 @@ TEST_F(GermanLocale, FormatsTheSameNumbers)
     for (const unit_case& c : unit_cases()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.run(), c.expected);
+    }
+    for (const pair_case& c : pair_cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(prop::parse_pair(c.text), std::make_pair(c.number, c.count));
     }
 }
 

@@ -126,6 +126,20 @@ TEST(PropertySet, MergeKeepsFileSystemValuesAndSkipsEmptyOnes)
     EXPECT_TRUE(target.is_null(prop::modified));
 }
 
+TEST(PropertySet, TextJoinsSortedQuotedTagsOrFormatsOneValue)
+{
+    const prop::set s = tags({"zebra", "Apple", "new york"});
+    EXPECT_EQ(s.text(prop::tag, false), "Apple \"new york\" zebra");
+
+    prop::set rated;
+    rated.set_int(prop::rating, 2);
+    EXPECT_EQ(rated.text(prop::rating, false), "2 stars");
+    EXPECT_EQ(rated.text(prop::album, true), "");
+    char out[64];
+    EXPECT_STREQ(rated.format_value(prop::rating, out, false), "2 stars");
+    EXPECT_STREQ(rated.format_value(prop::album, out, true), "");
+}
+
 TEST(PropertySet, YearOfCountsLeapYears)
 {
     const struct {
