@@ -3,6 +3,7 @@
 #include "metadata/exif_reader.h"
 
 #include "byte_builders.h"
+#include "property_checks.h"
 #include "foundation/date.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
@@ -13,19 +14,9 @@
 
 namespace {
 
-using test_bytes::tiff_builder;
+using test_properties::civil;
 
-te::date_t civil(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
-{
-    te::civil_time t;
-    t.year = y;
-    t.month = mo;
-    t.day = d;
-    t.hour = h;
-    t.minute = mi;
-    t.second = s;
-    return te::date_t::from_civil(t).value();
-}
+using test_bytes::tiff_builder;
 
 prop::set parsed(const tiff_builder& t, bool exif_prefix = false)
 {

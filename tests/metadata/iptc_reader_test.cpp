@@ -3,6 +3,7 @@
 #include "metadata/iptc_reader.h"
 
 #include "byte_builders.h"
+#include "property_checks.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 
@@ -12,6 +13,8 @@
 
 namespace {
 
+using test_properties::tags_of;
+
 using test_bytes::append_iptc;
 using test_bytes::bytes;
 
@@ -20,14 +23,6 @@ prop::set parsed(const bytes& block)
     prop::set set;
     metadata_iptc::parse(block, set);
     return set;
-}
-
-std::vector<std::string> tags_of(const prop::set& set)
-{
-    std::vector<std::string> tags;
-    for (const char* t : set.strings_of(prop::tag))
-        tags.emplace_back(t);
-    return tags;
 }
 
 TEST(Iptc, DatasetsBecomeProperties)
