@@ -1,0 +1,11 @@
+// Fuzz target: the XMP reader over arbitrary bytes (it must never throw out
+// of metadata_xmp::parse).
+#include "metadata/property_set.h"
+#include "metadata/xmp_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    prop::set set;
+    metadata_xmp::parse(set, std::span<const std::uint8_t>(data, size));
+    return 0;
+}
