@@ -1,0 +1,342 @@
+// metadata/id3_reader.cpp: MP3 files through their ID3 tags.
+//
+// An ID3v2.3 or v2.4 tag is walked frame by frame inside the tag's own
+// bytes; only the frames that fill properties are read in full (each at most
+// 10 MiB). After the tag, the first MPEG audio frame header gives codec,
+// sample rate and channels. Files without such a tag (ID3v2.2 included) are
+// read through the ID3v1 block in their last 128 bytes.
+#include "metadata/media_scanner.h"
+
+#include "metadata/byte_order.h"
+#include "foundation/arithmetic.h"
+#include "foundation/blob.h"
+#include "foundation/text_format.h"
+#include "metadata/media_tables.h"
+#include "metadata/photo_format.h"
+#include "media/image.h"
+#include "metadata/property_format.h"
+#include "metadata/property_key.h"
+#include "metadata/property_set.h"
+#include "metadata/tag_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr std::uint64_t max_frame_size = 0xA00000;  // 10 MiB
+constexpr std::size_t id3v1_size = 128;
+
+constexpr std::uint32_t frame_id(const char (&c)[5])
+{
+    return std::uint32_t(std::uint8_t(c[0])) << 24 | std::uint32_t(std::uint8_t(c[1])) << 16 |
+           std::uint32_t(std::uint8_t(c[2])) << 8 | std::uint32_t(std::uint8_t(c[3]));
+}
+
+using bytes_t = std::span<const std::uint8_t>;
+
+// A 28-bit syncsafe number; 0 when a byte has its top bit set.
+std::uint32_t syncsafe(const std::uint8_t* p)
+{
+    if ((p[0] | p[1] | p[2] | p[3]) & 0x80)
+        return 0;
+    return std::uint32_t(p[0]) << 21 | std::uint32_t(p[1]) << 14 | std::uint32_t(p[2]) << 7 | p[3];
+}
+
+bool is_frame_id_byte(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9'); }
+
+// The text of `bytes` stored in ID3 encoding `encoding` (0 Latin-1, 1 UTF-16
+// with an optional byte-order mark, 2 UTF-16BE, 3 UTF-8), trimmed.
+str::cached decode(std::uint8_t encoding, bytes_t bytes)
+{
+    const auto starts = [&](std::initializer_list<std::uint8_t> prefix) {
+        return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+    };
+    switch (encoding) {
+    case 1:
+        if (starts({0xFE, 0xFF}))
+            return tag_text::utf16(bytes.subspan(2), /*big_endian=*/true);
+        if (starts({0xFF, 0xFE}))
+            return tag_text::utf16(bytes.subspan(2), /*big_endian=*/false);
+        return tag_text::utf16(bytes, /*big_endian=*/false);
+    case 2:
+        return tag_text::utf16(starts({0xFE, 0xFF}) ? bytes.subspan(2) : bytes, /*big_endian=*/true);
+    case 3:
+        return tag_text::narrow(starts({0xEF, 0xBB, 0xBF}) ? bytes.subspan(3) : bytes);
+    default:
+        return tag_text::narrow(bytes);
+    }
+}
+
+// Where the NUL that ends a text in `encoding` starts within `bytes`, and
+// its length; for UTF-16 a zero unit at an even offset.
+std::pair<std::size_t, std::size_t> find_terminator(std::uint8_t encoding, bytes_t bytes)
+{
+    if (encoding == 1 || encoding == 2) {
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+            if (bytes[i] == 0 && bytes[i + 1] == 0)
+                return {i, 2};
+        return {bytes.size(), 0};
+    }
+    const auto nul = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+    return {static_cast<std::size_t>(nul - bytes.begin()), nul == bytes.end() ? 0 : 1};
+}
+
+// The text of a COMM or USLT frame after its language and description;
+// nothing when the frame is rejected: not in English, an iTunes private
+// comment ("iTunNORM" and kin), or the bare "1" that some writers store.
+std::optional<str::cached> comment_text(std::uint8_t encoding, bytes_t body, std::size_t frame_size)
+{
+    if (body.size() < 3 || !std::equal(body.begin(), body.begin() + 3, "eng"))
+        return std::nullopt;
+    bytes_t rest = body.subspan(3);
+    const auto [end, length] = find_terminator(encoding, rest);
+    const str::cached description = decode(encoding, rest.first(end));
+    rest = rest.subspan(end + length);
+    if (length == 1 && !rest.empty() && rest.front() == 0)
+        rest = rest.subspan(1);
+    if (str::text_range(description).view().starts_with("iTun"))
+        return std::nullopt;
+    const str::cached text = decode(encoding, rest);
+    if (frame_size == 6 && description.empty() && std::string_view(text) == "1")
+        return std::nullopt;
+    return text;
+}
+
+// The frame text, or nothing for a rejected comment.
+std::optional<str::cached> checked_frame_text(std::uint32_t id, bytes_t frame)
+{
+    if (frame.empty())
+        return str::cached();
+    if (id == frame_id("POPM") || id == frame_id("WCOP"))
+        return tag_text::narrow(frame);
+    const std::uint8_t encoding = frame[0];
+    if (encoding > 3)
+        return str::cached();
+    const bytes_t body = frame.subspan(1);
+    if (id == frame_id("COMM") || id == frame_id("USLT"))
+        return comment_text(encoding, body, frame.size());
+    return decode(encoding, body);
+}
+
+// A signed decimal number with leading blanks and an optional sign, read up
+// to the first other character; 0 when there is none or it overflows.
+std::int64_t leading_integer(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    std::int64_t value = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
+        return 0;
+    return value;
+}
+
+
+// TCON: "(17)", "17" and "Rock" all name Rock; an empty text names nothing.
+void set_genre(prop::set& set, str::cached text)
+{
+    const std::string_view view = text.c_str();
+    if (view.empty())
+        return;
+    if (view.front() == '(') {
+        set.set_text(prop::genre, str::string_pool::instance().intern_static(media_tables::genre(str::parse_digits(view.substr(1)))));
+        return;
+    }
+    if (tag_text::is_number(view)) {
+        set.set_text(prop::genre, str::string_pool::instance().intern_static(media_tables::genre(str::parse_digits(view))));
+        return;
+    }
+    set.set_text(prop::genre, text);
+}
+
+// POPM: e-mail, NUL, rating byte; a rating b of 1-255 gives b / 52 + 1 stars.
+void set_popularity(prop::set& set, bytes_t frame)
+{
+    const auto nul = std::find(frame.begin(), frame.end(), std::uint8_t{0});
+    if (nul == frame.end() || nul + 1 == frame.end())
+        return;
+    if (const std::uint8_t rating = *(nul + 1))
+        set.set_int(prop::rating, rating / 52 + 1);
+}
+
+// APIC: the first JFIF JPEG inside the frame becomes the cover.
+void set_cover(pix::image& cover, bytes_t frame)
+{
+    static constexpr std::uint8_t jfif[] = {0xFF, 0xD8, 0xFF, 0xE0};
+    if (frame.size() <= 64)
+        return;
+    for (std::size_t i = 0; frame.size() - i > 64; ++i) {
+        if (!std::equal(std::begin(jfif), std::end(jfif), frame.begin() + static_cast<std::ptrdiff_t>(i)))
+            continue;
+        const bytes_t picture = frame.subspan(i);
+        if (pix::detect_format(picture) == pix::format_none)
+            continue;
+        te::blob bytes;
+        bytes.assign(picture.data(), static_cast<std::uint32_t>(picture.size()));
+        cover = pix::image(bytes);
+        return;
+    }
+}
+
+// TDRC holds a time stamp (yyyy-MM-ddTHH:mm:ss); its year is the leading
+// digits. TYER holds the year alone.
+int year_of_text(std::uint32_t id, std::string_view text)
+{
+    if (id == frame_id("TDRC")) {
+        const auto end = std::find_if(text.begin(), text.end(), [](char c) { return c < '0' || c > '9'; });
+        text = text.substr(0, static_cast<std::size_t>(end - text.begin()));
+    }
+    return str::parse_digits(text);
+}
+
+bool is_used_frame(std::uint32_t id)
+{
+    static constexpr std::uint32_t used[] = {
+        frame_id("TIT2"), frame_id("TALB"), frame_id("TPE1"), frame_id("TPE2"), frame_id("COMM"),
+        frame_id("TYER"), frame_id("TDRC"), frame_id("TRCK"), frame_id("TPOS"), frame_id("TLEN"),
+        frame_id("TCON"), frame_id("POPM"), frame_id("APIC"),
+    };
+    return std::find(std::begin(used), std::end(used), id) != std::end(used);
+}
+
+void apply_frame(std::uint32_t id, bytes_t frame, pix::image& cover, prop::set& set)
+{
+    switch (id) {
+    case frame_id("POPM"): set_popularity(set, frame); return;
+    case frame_id("APIC"): set_cover(cover, frame); return;
+    default: break;
+    }
+    const std::optional<str::cached> text = checked_frame_text(id, frame);
+    if (!text)
+        return;  // a rejected comment keeps the comment read before it
+    switch (id) {
+    case frame_id("TIT2"): set.set_text(prop::title, *text); break;
+    case frame_id("TALB"): set.set_text(prop::album, *text); break;
+    case frame_id("TPE1"): set.set_text(prop::artist, *text); break;
+    case frame_id("TPE2"): set.set_text(prop::album_artist, *text); break;
+    case frame_id("COMM"): set.set_text(prop::comment, *text); break;
+    case frame_id("TYER"):
+    case frame_id("TDRC"): set.set_int(prop::year, year_of_text(id, text->c_str())); break;
+    case frame_id("TRCK"):
+    case frame_id("TPOS"): {
+        const auto [number, count] = prop::parse_pair(*text);
+        set.set_pair(id == frame_id("TRCK") ? prop::track : prop::disk, number, count);
+        break;
+    }
+    case frame_id("TLEN"): {
+        const double seconds = static_cast<double>(leading_integer(text->c_str())) * 0.001;
+        if (seconds > -2147483648.0 && seconds < 2147483647.0)
+            set.set_int(prop::duration, te::round(seconds));
+        break;
+    }
+    case frame_id("TCON"): set_genre(set, *text); break;
+    default: break;
+    }
+}
+
+// The first MPEG audio frame header: codec, sample rate and channels.
+void read_mpeg_header(const std::uint8_t* h, prop::set& set)
+{
+    const int version = h[1] >> 3 & 3;  // 0 MPEG-2.5, 1 reserved, 2 MPEG-2, 3 MPEG-1
+    const int layer = h[1] >> 1 & 3;    // 1 layer III, 2 layer II, 3 layer I
+    const int bitrate_index = h[2] >> 4;
+    const int rate_index = h[2] >> 2 & 3;
+    if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0 || layer == 0 || bitrate_index == 15 || rate_index == 3 || version == 1)
+        return;
+    static constexpr int rates[] = {44100, 48000, 32000};
+    const int divisor = version == 3 ? 1 : version == 2 ? 2 : 4;
+    static constexpr const char* codecs[] = {"", "MP3", "MP2", "MP1"};
+    set.set_int(prop::channels, (h[3] >> 6) == 3 ? 1 : 2);
+    set.set_int(prop::sample_rate, rates[rate_index] / divisor);
+    set.set_text(prop::audio_codec, str::string_pool::instance().intern_static(codecs[layer]));
+}
+
+bool read_id3v2(const te::byte_source_i& source, const std::uint8_t* header, pix::image& cover, prop::set& set)
+{
+    const int version = header[3];
+    const std::uint64_t tag_size = syncsafe(header + 6);
+    std::uint64_t position = 10;
+    if (header[5] & 0x40) {
+        std::uint8_t extended[4];
+        if (!source.read(10, extended))
+            return false;
+        const std::uint64_t extended_size = syncsafe(extended) + (version == 3 ? 4 : 0);
+        if (extended_size < 6)
+            return false;
+        position += extended_size;
+    }
+    // Frames stay inside the tag: the bytes after it are audio.
+    const std::uint64_t end = std::min(source.size(), 10 + tag_size);
+    while (position < end && end - position >= 10) {
+        std::uint8_t h[10];
+        if (!source.read(position, h))
+            break;
+        if (!std::all_of(h, h + 4, is_frame_id_byte))
+            break;
+        const std::uint64_t size = version == 4 ? syncsafe(h + 4) : te::load_be32(h + 4);
+        if ((h[9] & 0xEE) || size > max_frame_size || size > end - position - 10)
+            break;
+        const std::uint32_t id = te::load_be32(h);
+        if (is_used_frame(id)) {
+            std::vector<std::uint8_t> frame(static_cast<std::size_t>(size));
+            if (!source.read(position + 10, frame))
+                break;
+            apply_frame(id, frame, cover, set);
+        }
+        position += 10 + size;
+    }
+    std::uint8_t mpeg[4];
+    if (source.size() > tag_size + 14 && source.read(10 + tag_size, mpeg))
+        read_mpeg_header(mpeg, set);
+    return true;
+}
+
+// The ID3v1 block: fixed fields of Latin-1 text, track (v1.1) and genre.
+void read_id3v1(const te::byte_source_i& source, prop::set& set)
+{
+    if (source.size() <= id3v1_size)
+        return;
+    std::uint8_t tag[id3v1_size];
+    if (!source.read(source.size() - id3v1_size, tag) || !std::equal(tag, tag + 3, "TAG"))
+        return;
+    const auto field = [&](std::size_t offset, std::size_t length, const prop::key* key) {
+        if (tag[offset] != 0)
+            set.set_text(key, tag_text::narrow(bytes_t(tag + offset, length)));
+    };
+    field(3, 30, prop::title);
+    field(33, 30, prop::artist);
+    field(63, 30, prop::album);
+    if (tag[93] != 0)
+        set.set_int(prop::year, str::parse_digits(tag_text::narrow(bytes_t(tag + 93, 4)).range()));
+    field(97, 30, prop::comment);
+    if (tag[125] == 0 && tag[126] >= 1 && tag[126] <= 127)
+        set.set_pair(prop::track, tag[126], 0);
+    if (tag[127] >= 1 && tag[127] <= 126)
+        set.set_text(prop::genre, str::string_pool::instance().intern_static(media_tables::genre(tag[127])));
+}
+
+}  // namespace
+
+bool media_scanner::read_id3(const te::byte_source_i& source, pix::image& cover, prop::set& set)
+{
+    std::uint8_t header[10];
+    if (source.size() >= 10 && source.read(0, header) && std::equal(header, header + 3, "ID3") &&
+        (header[3] == 3 || header[3] == 4))
+        return read_id3v2(source, header, cover, set);
+    read_id3v1(source, set);
+    return true;
+}
+
+bool media_scanner::parse_id3(const std::uint8_t* bytes, std::size_t size, pix::image& cover, prop::set& set)
+{
+    return read_id3(te::memory_source({bytes, size}), cover, set);
+}
+
+str::cached media_scanner::frame_text(std::uint32_t id, const std::uint8_t* bytes, std::size_t size)
+{
+    return checked_frame_text(id, {bytes, size}).value_or(str::cached());
+}
