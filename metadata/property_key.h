@@ -56,6 +56,7 @@ struct key {
     value_type type;
     std::uint32_t flags;  // summarised | multi_valued | preserved
 
+    // The three flag bits as questions.
     bool is_summarised() const { return (flags & summarised) != 0; }
     bool is_multi_valued() const { return (flags & multi_valued) != 0; }
     bool is_preserved() const { return (flags & preserved) != 0; }

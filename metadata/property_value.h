@@ -36,6 +36,8 @@ struct key_val {
     // The empty value of `k`: 180 for Latitude and Longitude, else all zero.
     explicit key_val(const prop::key* k);
 
+    // Values of `k` from a number or text, read back through `value` by
+    // the key's type; nothing is checked against the type.
     static key_val of_int(const prop::key* k, std::int32_t v);
     static key_val of_uint(const prop::key* k, std::uint32_t v);
     static key_val of_real(const prop::key* k, float v);
