@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <shared_mutex>
 #include <vector>
 
 namespace str {
@@ -50,9 +51,16 @@ bool same_bytes(text_range a, text_range b)
 }
 
 struct bucket {
-    std::mutex lock;
+    std::shared_mutex lock;         // shared to look up, exclusive to insert
     std::vector<text_range> texts;  // sorted by bucket_less
 };
+
+// The stored text equal to `text`, or null.
+const char* find_in(const bucket& b, text_range text)
+{
+    const auto at = std::lower_bound(b.texts.begin(), b.texts.end(), text, bucket_less);
+    return at != b.texts.end() && same_bytes(*at, text) ? at->begin : nullptr;
+}
 
 }  // namespace
 
@@ -87,7 +95,12 @@ struct string_pool::impl {
     const char* find_or_insert(text_range text, make_stored_fn make_stored)
     {
         bucket& b = buckets[byte_hash(text) & (bucket_count - 1)];
-        std::lock_guard guard(b.lock);
+        {
+            std::shared_lock reading(b.lock);
+            if (const char* stored = find_in(b, text))
+                return stored;
+        }
+        std::lock_guard guard(b.lock);  // another thread may have inserted it meanwhile
         const auto at = std::lower_bound(b.texts.begin(), b.texts.end(), text, bucket_less);
         if (at != b.texts.end() && same_bytes(*at, text))
             return at->begin;

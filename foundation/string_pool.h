@@ -9,7 +9,8 @@
 //  1. 16 buckets, chosen by the 32-bit FNV-1a hash of the raw bytes & 15;
 //     each holds the ranges of its texts sorted in bucket order (signed
 //     bytes; a longer text sorts before its own prefix) and has its own
-//     mutex, so threads interning into different buckets never wait.
+//     read-write lock: lookups of known texts share it, an insertion takes
+//     it alone, and threads working in different buckets never wait.
 //  2. Copies go into arenas of exactly 1 MiB that are never freed; a copy
 //     takes its length + 1 bytes rounded up to 4, so it starts on a 4-byte
 //     boundary. A text that does not fit the rest of the current arena opens
