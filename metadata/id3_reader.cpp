@@ -18,6 +18,7 @@
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 #include "metadata/tag_text.h"
+#include "metadata/xmp_reader.h"
 
 #include <algorithm>
 #include <charconv>
@@ -198,16 +199,21 @@ bool is_used_frame(std::uint32_t id)
     static constexpr std::uint32_t used[] = {
         frame_id("TIT2"), frame_id("TALB"), frame_id("TPE1"), frame_id("TPE2"), frame_id("COMM"),
         frame_id("TYER"), frame_id("TDRC"), frame_id("TRCK"), frame_id("TPOS"), frame_id("TLEN"),
-        frame_id("TCON"), frame_id("POPM"), frame_id("APIC"),
+        frame_id("TCON"), frame_id("POPM"), frame_id("APIC"), frame_id("PRIV"),
     };
     return std::find(std::begin(used), std::end(used), id) != std::end(used);
 }
 
 void apply_frame(std::uint32_t id, bytes_t frame, pix::image& cover, prop::set& set)
 {
+    static constexpr std::uint8_t xmp_owner[] = {'X', 'M', 'P', 0};
     switch (id) {
     case frame_id("POPM"): set_popularity(set, frame); return;
     case frame_id("APIC"): set_cover(cover, frame); return;
+    case frame_id("PRIV"):
+        if (frame.size() > 8 && std::equal(std::begin(xmp_owner), std::end(xmp_owner), frame.begin()))
+            metadata_xmp::parse(set, frame.subspan(4));
+        return;
     default: break;
     }
     const std::optional<str::cached> text = checked_frame_text(id, frame);

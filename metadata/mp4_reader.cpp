@@ -1,8 +1,8 @@
 // metadata/mp4_reader.cpp: the MP4/QuickTime family through its box tree.
 //
-// The top level is walked in the file: the "moov" box is loaded (up to
-// 256 MiB) and its tree walked in memory; the media data is never touched.
-// Inside "moov" the walk descends into the
+// The top level is walked in the file: the XMP "uuid" box is read, the
+// "moov" box is loaded (up to 256 MiB) and its tree walked in memory; the
+// media data is never touched. Inside "moov" the walk descends into the
 // containers that lead to track headers, sample descriptions and the iTunes
 // item list, at most 64 levels deep; a box whose size runs past its parent
 // ends that level.
@@ -19,6 +19,7 @@
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 #include "metadata/tag_text.h"
+#include "metadata/xmp_reader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,7 @@ namespace {
 using bytes_t = std::span<const std::uint8_t>;
 
 constexpr std::uint64_t max_moov_size = 256ull * 1024 * 1024;
+constexpr std::uint64_t max_xmp_size = 16 * 1024 * 1024;
 
 // Box types, most significant byte first as they read from the file.
 constexpr std::uint32_t box(const char (&c)[5])
@@ -43,6 +45,9 @@ constexpr std::uint32_t copyright_box(const char (&c)[4])  // "\xA9nam" and kin
     return 0xA9u << 24 | std::uint32_t(std::uint8_t(c[0])) << 16 | std::uint32_t(std::uint8_t(c[1])) << 8 |
            std::uint32_t(std::uint8_t(c[2]));
 }
+
+constexpr std::uint8_t xmp_uuid[16] = {0xBE, 0x7A, 0xCF, 0xCB, 0x97, 0xA9, 0x42, 0xE8,
+                                       0x9C, 0x71, 0x99, 0x94, 0x91, 0xE3, 0xAF, 0xAC};
 
 bool is_container(std::uint32_t type)
 {
@@ -286,6 +291,10 @@ void read_leaf(std::uint32_t type, bytes_t payload, prop::set& set)
     case box("stsd"): read_sample_description(payload, set); return;
     case copyright_box("day"): read_recording_date(payload, set); return;
     case copyright_box("xyz"): read_location(payload, set); return;
+    case box("XMP_"):
+        if (!payload.empty())
+            metadata_xmp::parse(set, payload);
+        return;
     default: return;
     }
 }
@@ -346,7 +355,14 @@ bool media_scanner::read_mp4(const te::byte_source_i& source, pix::image& cover,
         const std::uint64_t in_file = std::min(size, left);  // the payload is cut to what the file holds
         const std::uint64_t payload = in_file > header_size ? in_file - header_size : 0;
         const std::uint64_t start = position + header_size;
-        if (type == box("moov") && payload > 0) {
+        if (type == box("uuid") && payload >= 16) {
+            std::uint8_t id[16];
+            if (!source.read(start, id))
+                return false;
+            if (std::equal(std::begin(id), std::end(id), std::begin(xmp_uuid)))
+                if (const auto packet = te::whole(source).bytes(start + 16, payload - 16, max_xmp_size))
+                    metadata_xmp::parse(set, *packet);
+        } else if (type == box("moov") && payload > 0) {
             if (const auto moov = te::whole(source).bytes(start, payload, max_moov_size)) {
                 box_path path{};
                 path[0] = type;

@@ -15,6 +15,7 @@
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 #include "metadata/tag_text.h"
+#include "metadata/xmp_reader.h"
 
 #include <array>
 #include <cstdio>
@@ -24,6 +25,7 @@
 namespace {
 
 constexpr std::uint64_t max_text_size = 65536;
+constexpr std::uint64_t max_xmp_size = 16 * 1024 * 1024;
 constexpr std::uint32_t cc(const char (&c)[5]) { return media_tables::fourcc(c); }
 
 // Up to `count` bytes of the chunk payload at `offset` (`size` bytes long)
@@ -146,6 +148,11 @@ bool read_chunk(const te::byte_source_i& source, std::uint32_t id, std::uint64_t
                                : id == cc("COMM") ? prop::comment
                                                   : prop::title;
         set.set_text(key, tag_text::narrow(*text));
+        return true;
+    }
+    case cc("_PMX"): {
+        if (const auto packet = te::whole(source).bytes(payload, size, max_xmp_size))
+            metadata_xmp::parse(set, *packet);
         return true;
     }
     case cc("IDIT"): {

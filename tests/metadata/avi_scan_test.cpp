@@ -136,6 +136,16 @@ TEST(AviScan, InfoTextsAndWhatIsSkipped)
     EXPECT_TRUE(scan(hidden).set.is_null(prop::title));
 }
 
+TEST(AviScan, XmpChunkIsRead)
+{
+    const std::string packet =
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+        "<rdf:Description xmlns:xmp='http://ns.adobe.com/xap/1.0/'><xmp:Rating>2</xmp:Rating></rdf:Description>"
+        "</rdf:RDF></x:xmpmeta>";
+    const auto r = scan(riff(chunk("_PMX", of(packet))));
+    EXPECT_EQ(r.set.get_int(prop::rating, 0), 2);
+}
+
 TEST(AviScan, MalformedFilesEndTheWalkAndKeepWhatWasRead)
 {
     EXPECT_TRUE(scan(bytes{}).done);

@@ -265,6 +265,16 @@ TEST(Mp3Scan, CoverIsTheFirstJfifPictureOfAnApicFrame)
     EXPECT_EQ(not_jpeg.cover.format(), pix::format_none);
 }
 
+TEST(Mp3Scan, XmpInAPrivFrameIsRead)
+{
+    const std::string packet =
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+        "<rdf:Description xmlns:xmp='http://ns.adobe.com/xap/1.0/'><xmp:Rating>4</xmp:Rating></rdf:Description>"
+        "</rdf:RDF></x:xmpmeta>";
+    const auto r = scan(id3_tag(id3_frame("PRIV", of("XMP") + bytes{0} + of(packet))));
+    EXPECT_EQ(r.set.get_int(prop::rating, 0), 4);
+}
+
 TEST(Mp3Scan, EveryCutOfARealFileIsReadSafely)
 {
     const bytes file = load_fixture("id3v23.mp3");

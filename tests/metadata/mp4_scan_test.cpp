@@ -65,8 +65,9 @@ TEST(Mp4Scan, ReadsFfmpegAndExiftoolFixture)
     EXPECT_EQ(r.set.get_int(prop::duration, 0), 1);  // 0.5 s, halves away from zero
     EXPECT_EQ(r.cover.format(), pix::format_jpeg);
     EXPECT_EQ(r.cover.width(), 16u);
-    EXPECT_EQ(text(r.set, prop::title), "MP4 Title");
-    EXPECT_EQ(r.set.get_int(prop::rating, 0), 4);  // 80 percent
+    // The XMP box follows "moov", so its title and rating replace the items'.
+    EXPECT_EQ(text(r.set, prop::title), "XMP Title");
+    EXPECT_EQ(r.set.get_int(prop::rating, 0), 3);
 }
 
 TEST(Mp4Scan, ReadsQuickTimeFixtureDateAndPlaceWithoutAltitude)
@@ -232,14 +233,19 @@ TEST(Mp4Scan, MalformedBoxesEndTheirLevelOnly)
 {
     // The item list's second box claims more than its parent holds: the
     // level ends, the earlier title stays, and the walk goes on after "moov".
-    const bytes later_moov = box("moov", box("udta", user_text("\xA9" "day", "1999")));
     const bytes bad_item = be32(1000) + of("\xA9" "ART") + bytes(8, 0);
     const bytes moov = ilst_movie(item("\xA9nam", of("Kept")) + bad_item);
-    const auto r = scan(box("ftyp", of("isom")) + moov + later_moov);
+    const bytes xmp_uuid = {0xBE, 0x7A, 0xCF, 0xCB, 0x97, 0xA9, 0x42, 0xE8,
+                            0x9C, 0x71, 0x99, 0x94, 0x91, 0xE3, 0xAF, 0xAC};
+    const std::string packet =
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+        "<rdf:Description xmlns:xmp='http://ns.adobe.com/xap/1.0/'><xmp:Rating>5</xmp:Rating></rdf:Description>"
+        "</rdf:RDF></x:xmpmeta>";
+    const auto r = scan(box("ftyp", of("isom")) + moov + box("uuid", xmp_uuid + of(packet)));
     EXPECT_TRUE(r.done);
     EXPECT_EQ(text(r.set, prop::title), "Kept");
     EXPECT_TRUE(r.set.is_null(prop::artist));
-    EXPECT_EQ(r.set.get_int(prop::year, 0), 1999);
+    EXPECT_EQ(r.set.get_int(prop::rating, 0), 5);
 
     struct top_case {
         const char* name;
