@@ -8,7 +8,8 @@
 // is missing or cannot be read as the asked type, so a corrupt or
 // hand-edited file never stops the program: the caller keeps its default.
 // Writes are collected and written when the store is saved or destroyed,
-// atomically (temporary file, rename). One thread at a time.
+// atomically (temporary file, rename); a write returns false, changing
+// nothing, when the file cannot be written. One thread at a time.
 // A null or empty sub-key means the top level.
 #pragma once
 
