@@ -2,6 +2,8 @@
 // O_EXCL creation, fsync before rename).
 #include "platform/file_system.h"
 
+#include "platform/file_handle.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,35 +34,6 @@ public:
 
 private:
     int m_saved;
-};
-
-// Closes a descriptor when it goes out of scope.
-class fd_owner {
-public:
-    explicit fd_owner(int fd) : m_fd(fd) {}
-    ~fd_owner()
-    {
-        if (m_fd >= 0) {
-            const errno_keeper keep;
-            ::close(m_fd);
-        }
-    }
-    fd_owner(const fd_owner&) = delete;
-    fd_owner& operator=(const fd_owner&) = delete;
-
-    int get() const { return m_fd; }
-
-    // Closes now and reports whether the close succeeded (a late write error
-    // of some file systems shows only here).
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
 };
 
 std::int64_t filetime_of(const statx_timestamp& t)
@@ -149,42 +122,27 @@ std::string hex16(std::uint64_t value)
     return text;
 }
 
-// Creates a new file with a fresh hidden name in `folder` (O_EXCL), returns
-// its descriptor (or -1) and its path in `temp_path`.
-int create_temp_in(const std::string& folder, mode_t mode, std::string& temp_path)
+// Creates a new file with a fresh hidden name in `folder` (O_EXCL); returns
+// it open for writing (or no file) and its path in `temp_path`.
+file_handle create_temp_in(const std::string& folder, mode_t mode, std::string& temp_path)
 {
     static std::atomic<std::uint64_t> counter{
         (static_cast<std::uint64_t>(::getpid()) << 32) ^ static_cast<std::uint64_t>(std::time(nullptr))};
     for (int attempt = 0; attempt < temp_name_attempts; ++attempt) {
         temp_path = folder + "/.tessavorin-" + hex16(++counter) + ".tmp";
-        const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        file_handle file(::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (file.is_open() || errno != EEXIST)
+            return file;
     }
-    return -1;
-}
-
-bool write_all(int fd, const void* bytes, std::size_t size)
-{
-    const auto* at = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const ssize_t written = ::write(fd, at, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        at += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+    return file_handle();
 }
 
 // Makes a rename durable: flushes the folder that holds the new name.
 void sync_folder(const std::string& folder)
 {
-    const fd_owner dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
+    file_handle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.is_open())
+        dir.sync();
 }
 
 // The file a write to `path` should replace: the target of a symbolic link,
@@ -202,18 +160,14 @@ std::string write_target(const std::string& path)
     return target;
 }
 
-bool copy_contents(int from_fd, int to_fd)
+bool copy_contents(file_handle& from, file_handle& to)
 {
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(from_fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
-        if (!write_all(to_fd, buffer, static_cast<std::size_t>(got)))
+        const std::int64_t got = from.read(buffer, sizeof buffer);
+        if (got <= 0)
+            return got == 0;
+        if (!to.write_all(buffer, static_cast<std::size_t>(got)))
             return false;
     }
 }
@@ -223,21 +177,21 @@ bool copy_contents(int from_fd, int to_fd)
 // when that fails, the copy again, so that nothing is duplicated).
 bool move_across_file_systems(const std::string& from, const std::string& to)
 {
-    const fd_owner source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    file_handle source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     struct stat st;
-    if (source.get() < 0 || ::fstat(source.get(), &st) != 0)
+    if (!source.is_open() || ::fstat(source.fd(), &st) != 0)
         return false;
     if (!S_ISREG(st.st_mode)) {
         errno = EXDEV;
         return false;
     }
     std::string temp;
-    fd_owner copy(create_temp_in(folder_of(to), st.st_mode & 07777, temp));
-    if (copy.get() < 0)
+    file_handle copy = create_temp_in(folder_of(to), st.st_mode & 07777, temp);
+    if (!copy.is_open())
         return false;
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    const bool copied = copy_contents(source.get(), copy.get()) && ::fchmod(copy.get(), st.st_mode & 07777) == 0
-                        && ::futimens(copy.get(), times) == 0 && ::fsync(copy.get()) == 0 && copy.close();
+    const bool copied = copy_contents(source, copy) && ::fchmod(copy.fd(), st.st_mode & 07777) == 0
+                        && ::futimens(copy.fd(), times) == 0 && copy.sync() && copy.close();
     if (!copied || ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
         const errno_keeper keep;
         ::unlink(temp.c_str());
@@ -353,8 +307,8 @@ bool set_file_time(const std::string& path, std::int64_t filetime)
 
 bool create_new_file(const std::string& path)
 {
-    fd_owner file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    return file.get() >= 0 && file.close();
+    file_handle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    return file.is_open() && file.close();
 }
 
 bool write_file_atomic(const std::string& path, const void* bytes, std::size_t size)
@@ -362,13 +316,13 @@ bool write_file_atomic(const std::string& path, const void* bytes, std::size_t s
     const std::string target = write_target(path);
     const std::string folder = folder_of(target);
     std::string temp;
-    fd_owner file(create_temp_in(folder, 0666, temp));
-    if (file.get() < 0)
+    file_handle file = create_temp_in(folder, 0666, temp);
+    if (!file.is_open())
         return false;
     struct stat old;
     const bool kept_mode = ::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)
-                           || ::fchmod(file.get(), old.st_mode & 07777) == 0;
-    const bool written = kept_mode && write_all(file.get(), bytes, size) && ::fsync(file.get()) == 0 && file.close();
+                           || ::fchmod(file.fd(), old.st_mode & 07777) == 0;
+    const bool written = kept_mode && file.write_all(bytes, size) && file.sync() && file.close();
     if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
         const errno_keeper keep;
         ::unlink(temp.c_str());

@@ -1,0 +1,81 @@
+// platform/file_handle.h: an open file descriptor and the calls made on it.
+// Share modes are advisory locks (flock) taken when a file is opened: readers
+// share, an exclusive writer keeps everyone else of this program out until
+// it closes; other programs are not stopped. Reads and writes retry after
+// interruptions. Failures give -1 or false and leave errno as the failing
+// call set it. A handle belongs to one thread at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class file_handle {
+public:
+    // No file.
+    file_handle() = default;
+    // Takes ownership of an open descriptor (or -1).
+    explicit file_handle(int fd) : m_fd(fd) {}
+    ~file_handle();
+    file_handle(file_handle&& other) noexcept;
+    file_handle& operator=(file_handle&& other) noexcept;
+    file_handle(const file_handle&) = delete;
+    file_handle& operator=(const file_handle&) = delete;
+
+    // An existing file for reading under a shared lock; `sequential` tells
+    // the system that it will be read from start to end. No file when it is
+    // missing, unreadable or held by an exclusive writer.
+    static file_handle open_read(const std::string& path, bool sequential);
+
+    // An existing file for reading and writing under an exclusive lock (or a
+    // shared one when `exclusive` is false). No file when it is missing,
+    // cannot be written or is locked against it.
+    static file_handle open_read_write(const std::string& path, bool exclusive);
+
+    bool is_open() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+
+    // Closes now; false when the close reported an error (a late write error
+    // shows there). Closing no file gives true.
+    bool close();
+
+    // Reads up to `n` bytes at the current position: the count read (0 at
+    // the end), -1 on failure.
+    std::int64_t read(void* into, std::size_t n);
+
+    // Reads up to `n` bytes at `offset` until `n` or the end: the count read,
+    // -1 on failure. The current position does not move.
+    std::int64_t read_at(void* into, std::size_t n, std::uint64_t offset);
+
+    // Writes all `n` bytes at the current position; false when not all could
+    // be written.
+    [[nodiscard]] bool write_all(const void* bytes, std::size_t n);
+
+    // Writes all `n` bytes at `offset`; the current position does not move.
+    [[nodiscard]] bool write_all_at(const void* bytes, std::size_t n, std::uint64_t offset);
+
+    // Moves the current position to `offset` from the start.
+    [[nodiscard]] bool seek(std::uint64_t offset);
+
+    // The file's size in bytes, -1 on failure.
+    std::int64_t size() const;
+
+    // Cuts or extends the file to `size` bytes.
+    [[nodiscard]] bool truncate(std::uint64_t size);
+
+    // Flushes the file's data and size to the disk; false when it failed.
+    bool sync();
+
+    // Maps the first `size` bytes (readable, and writable when asked; writes
+    // reach the file). Null when the mapping fails, also for size 0. Undo
+    // with unmap.
+    void* map(std::size_t size, bool writable) const;
+    static void unmap(void* view, std::size_t size);
+
+private:
+    int m_fd = -1;
+};
+
+}  // namespace platform
