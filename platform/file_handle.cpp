@@ -13,13 +13,20 @@
 namespace platform {
 namespace {
 
-// Opens `path` and takes the advisory lock `lock`; a lock that the file
-// system does not support is done without, one held by someone else fails.
+// Opens the regular file `path` and takes the advisory lock `lock`; a lock
+// that the file system does not support is done without, one held by someone
+// else fails. Folders, pipes and devices are refused (O_NONBLOCK keeps a pipe
+// from blocking the open; it means nothing to regular files).
 file_handle open_locked(const std::string& path, int flags, int lock)
 {
-    file_handle file(::open(path.c_str(), flags | O_CLOEXEC));
-    if (!file.is_open())
-        return file;
+    file_handle file(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK));
+    struct stat st;
+    if (!file.is_open() || ::fstat(file.fd(), &st) != 0)
+        return file_handle();
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return file_handle();
+    }
     if (::flock(file.fd(), lock | LOCK_NB) != 0 && errno == EWOULDBLOCK)
         return file_handle();
     return file;

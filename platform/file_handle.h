@@ -24,14 +24,15 @@ public:
     file_handle(const file_handle&) = delete;
     file_handle& operator=(const file_handle&) = delete;
 
-    // An existing file for reading under a shared lock; `sequential` tells
-    // the system that it will be read from start to end. No file when it is
-    // missing, unreadable or held by an exclusive writer.
+    // An existing regular file for reading under a shared lock; `sequential`
+    // tells the system that it will be read from start to end. No file when
+    // it is missing, unreadable, not a regular file (a folder, a pipe, a
+    // device) or held by an exclusive writer.
     static file_handle open_read(const std::string& path, bool sequential);
 
-    // An existing file for reading and writing under an exclusive lock (or a
-    // shared one when `exclusive` is false). No file when it is missing,
-    // cannot be written or is locked against it.
+    // An existing regular file for reading and writing under an exclusive
+    // lock (or a shared one when `exclusive` is false). No file when it is
+    // missing, not a regular file, cannot be written or is locked against it.
     static file_handle open_read_write(const std::string& path, bool exclusive);
 
     bool is_open() const { return m_fd >= 0; }

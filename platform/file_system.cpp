@@ -160,6 +160,19 @@ std::string write_target(const std::string& path)
     return target;
 }
 
+// Renames the finished temporary file over `target` and makes that durable;
+// when `ready` is false or the rename fails, removes the temporary file.
+bool put_in_place(bool ready, const std::string& temp, const std::string& target)
+{
+    if (!ready || ::rename(temp.c_str(), target.c_str()) != 0) {
+        const errno_keeper keep;
+        ::unlink(temp.c_str());
+        return false;
+    }
+    sync_folder(folder_of(target));
+    return true;
+}
+
 bool copy_contents(file_handle& from, file_handle& to)
 {
     char buffer[65536];
@@ -314,43 +327,29 @@ bool create_new_file(const std::string& path)
 bool write_file_atomic(const std::string& path, const void* bytes, std::size_t size)
 {
     const std::string target = write_target(path);
-    const std::string folder = folder_of(target);
     std::string temp;
-    file_handle file = create_temp_in(folder, 0666, temp);
+    file_handle file = create_temp_in(folder_of(target), 0666, temp);
     if (!file.is_open())
         return false;
     struct stat old;
     const bool kept_mode = ::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)
                            || ::fchmod(file.fd(), old.st_mode & 07777) == 0;
     const bool written = kept_mode && file.write_all(bytes, size) && file.sync() && file.close();
-    if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
-        const errno_keeper keep;
-        ::unlink(temp.c_str());
-        return false;
-    }
-    sync_folder(folder);
-    return true;
+    return put_in_place(written, temp, target);
 }
 
 std::string create_temp_beside(const std::string& target)
 {
     std::string temp;
-    fd_owner file(create_temp_in(folder_of(write_target(target)), 0666, temp));
-    return file.get() >= 0 && file.close() ? temp : std::string();
+    file_handle file = create_temp_in(folder_of(write_target(target)), 0666, temp);
+    return file.is_open() && file.close() ? temp : std::string();
 }
 
 bool commit_temp(const std::string& temp, const std::string& target)
 {
-    const std::string final_target = write_target(target);
-    fd_owner file(::open(temp.c_str(), O_RDONLY | O_CLOEXEC));
-    const bool flushed = file.get() >= 0 && ::fsync(file.get()) == 0 && file.close();
-    if (!flushed || ::rename(temp.c_str(), final_target.c_str()) != 0) {
-        const errno_keeper keep;
-        ::unlink(temp.c_str());
-        return false;
-    }
-    sync_folder(folder_of(final_target));
-    return true;
+    file_handle file(::open(temp.c_str(), O_RDONLY | O_CLOEXEC));
+    const bool flushed = file.is_open() && file.sync() && file.close();
+    return put_in_place(flushed, temp, write_target(target));
 }
 
 bool rename_no_replace(const std::string& from, const std::string& to)

@@ -2,22 +2,22 @@
 // atomic whole-file writes, renames that never replace, temporary files.
 #include "platform/file_system.h"
 
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
 
 namespace {
 
+using test_support::file_size_limit;
 using test_support::read_file;
 using test_support::temp_folder;
 
@@ -36,28 +36,6 @@ mode_t mode_of(const std::string& path)
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
 }
-
-// Limits the size of files this process may write, so that a write stops
-// part way as it would on a full disk; restored when the scope ends.
-class file_size_limit {
-public:
-    explicit file_size_limit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_old_handler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limited{bytes, m_old.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~file_size_limit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_old_handler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_old_handler)(int) = nullptr;
-};
 
 struct attribute_case {
     const char* name;
