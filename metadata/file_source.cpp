@@ -1,0 +1,48 @@
+// metadata/file_source.cpp: positioned, cached reads of a file.
+#include "metadata/file_source.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace te {
+namespace {
+
+constexpr std::uint64_t window_size = 64 * 1024;
+
+}  // namespace
+
+file_source::file_source(const std::string& path)
+    : m_file(platform::file_handle::open_read(path, /*sequential=*/false))
+{
+    const std::int64_t size = m_file.is_open() ? m_file.size() : -1;
+    m_size = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+}
+
+bool file_source::read_direct(std::uint64_t offset, std::span<std::uint8_t> out) const
+{
+    const std::int64_t got = m_file.read_at(out.data(), out.size(), offset);
+    return got >= 0 && static_cast<std::uint64_t>(got) == out.size();
+}
+
+bool file_source::read(std::uint64_t offset, std::span<std::uint8_t> out) const
+{
+    if (!range_fits(offset, out.size(), m_size))
+        return false;
+    if (out.empty())
+        return true;
+    if (out.size() > window_size)
+        return read_direct(offset, out);
+    const bool cached = offset >= m_window_offset && range_fits(offset - m_window_offset, out.size(), m_window.size());
+    if (!cached) {
+        m_window.resize(static_cast<std::size_t>(std::min(window_size, m_size - offset)));
+        m_window_offset = offset;
+        if (!read_direct(offset, m_window)) {
+            m_window.clear();
+            return false;
+        }
+    }
+    std::memcpy(out.data(), m_window.data() + (offset - m_window_offset), out.size());
+    return true;
+}
+
+}  // namespace te

@@ -1,0 +1,55 @@
+// metadata/xmp_files.cpp: XMP read from sidecar files and, through the XMP
+// toolkit, from inside other files.
+#include "metadata/xmp_files.h"
+
+#include "foundation/error_log.h"
+#include "foundation/file_path.h"
+#include "metadata/file_source.h"
+#include "metadata/xmp_reader.h"
+
+#include <exempi/xmp.h>
+
+#include <memory>
+
+namespace {
+
+// Sidecars are small text files; a larger one is not read.
+constexpr std::uint64_t max_sidecar_size = 16 * 1024 * 1024;
+
+}  // namespace
+
+namespace metadata_xmp {
+
+void parse(prop::set& set, const te::file_path& path)
+{
+    try {
+        const te::file_source file(path.str());
+        const auto bytes = te::whole(file).bytes(0, file.size(), max_sidecar_size);
+        if (!file.is_open() || !bytes)
+            return;
+        xmp_parser(set).parse(*bytes);
+    } catch (const std::exception& e) {
+        te::log_exception("void __cdecl metadata_xmp::parse(class prop::set &,const class te::file_path &)", e);
+    }
+}
+
+bool parse_embeded(prop::set& set, const te::file_path& path)
+{
+    static const bool toolkit_ready = xmp_init();
+    if (!toolkit_ready)
+        return false;
+    const std::unique_ptr<_XmpFile, decltype(&xmp_files_free)> file(xmp_files_new(), &xmp_files_free);
+    const auto options = static_cast<XmpOpenFileOptions>(XMP_OPEN_READ | XMP_OPEN_ONLYXMP | XMP_OPEN_USESMARTHANDLER);
+    if (!file || !xmp_files_open(file.get(), path.str().c_str(), options))
+        return false;
+    const std::unique_ptr<_XmpString, decltype(&xmp_string_free)> packet(xmp_string_new(), &xmp_string_free);
+    const bool delivered = packet && xmp_files_get_xmp_xmpstring(file.get(), packet.get(), nullptr);
+    xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
+    if (!delivered)
+        return false;
+    const auto* text = reinterpret_cast<const std::uint8_t*>(xmp_string_cstr(packet.get()));
+    parse(set, std::span<const std::uint8_t>(text, xmp_string_len(packet.get())));
+    return true;
+}
+
+}  // namespace metadata_xmp

@@ -1,0 +1,63 @@
+// tools/tsv-probe/props_command.cpp: `tsv-probe props FILE...` prints, for
+// each file, one JSON object on one line: the path, the detected format,
+// width and height, and every property as key name -> display text.
+#include "probe.h"
+
+#include "foundation/file_path.h"
+#include "media/codecs.h"
+#include "metadata/file_source.h"
+#include "metadata/photo_format.h"
+#include "metadata/property_key.h"
+#include "metadata/property_set.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string detected_format(const std::string& path)
+{
+    const te::file_source file(path);
+    std::array<std::uint8_t, 2> head{};
+    if (!file.is_open() || !file.read(0, head))
+        return "none";
+    return pix::format_name(pix::detect_format(head));
+}
+
+std::string describe(const std::string& path)
+{
+    codecs c;
+    pix::image picture;
+    prop::set set;
+    (void)c.scan_metadata(te::file_path(path), picture, set);  // a file that cannot be read lists no properties
+    const auto [width, height] = set.get_pair(prop::dimensions, {0, 0});
+    std::string line = "{\"path\":" + probe::json_quote(path) + ",\"format\":" + probe::json_quote(detected_format(path))
+        + ",\"width\":" + std::to_string(width)
+        + ",\"height\":" + std::to_string(height) + ",\"properties\":{";
+    const prop::key* previous = nullptr;
+    bool first = true;
+    for (const prop::key_val& e : set) {
+        if (e.key == previous || set.is_null(e.key))
+            continue;
+        previous = e.key;
+        line += (first ? "" : ",") + probe::json_quote(e.key->name) + ":" + probe::json_quote(set.text(e.key, false));
+        first = false;
+    }
+    return line + "}}";
+}
+
+int run(std::span<char*> args)
+{
+    if (args.empty()) {
+        std::fprintf(stderr, "usage: tsv-probe props FILE...\n");
+        return 2;
+    }
+    for (const char* path : args)
+        std::printf("%s\n", describe(path).c_str());
+    return 0;
+}
+
+const probe::registration reg{"props", "FILE...  properties of each file as one JSON line", &run};
+
+}  // namespace
