@@ -1,0 +1,128 @@
+// foundation/zip_file.cpp: minizip over a temporary file.
+#include "foundation/zip_file.h"
+
+#include "foundation/date.h"
+#include "platform/file_handle.h"
+#include "platform/file_system.h"
+
+#include <minizip/zip.h>
+
+#include <ctime>
+#include <vector>
+
+namespace te {
+
+namespace {
+
+constexpr std::size_t chunk_size = 64 * 1024;
+constexpr uLong utf8_names_flag = 1u << 11;
+// "Made by" Unix, zip 2.0: archive tools then honour the UTF-8 flag (with the
+// MS-DOS host they read names in code page 437) and take the entry's mode
+// from the high half of the external attributes.
+constexpr uLong made_by_unix = 3u << 8 | 20u;
+constexpr uLong regular_file_mode = 0100644u;
+
+// The entry's date record: the last-write time in local time (what archive
+// tools show and restore); all zero when it cannot be read.
+zip_fileinfo entry_info(std::int64_t modified_filetime)
+{
+    zip_fileinfo info{};
+    info.external_fa = regular_file_mode << 16;
+    const std::timespec posix = date_t(static_cast<std::uint64_t>(modified_filetime)).to_posix();
+    const std::time_t seconds = posix.tv_sec;
+    std::tm local{};
+    if (modified_filetime <= 0 || !localtime_r(&seconds, &local))
+        return info;
+    info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
+    info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
+    info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
+    info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
+    info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
+    info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
+    return info;
+}
+
+int progress_of(std::uint64_t bytes)
+{
+    const std::uint64_t kib = bytes / 1024;
+    return kib > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(kib);
+}
+
+}  // namespace
+
+zip_file::zip_file(const file_path& target) : m_target(target.str())
+{
+    m_temp = platform::create_temp_beside(m_target);
+    if (m_temp.empty())
+        return;
+    m_zip = zipOpen64(m_temp.c_str(), APPEND_STATUS_CREATE);
+    if (!m_zip)
+        (void)platform::delete_file(m_temp);
+}
+
+zip_file::~zip_file()
+{
+    (void)close();
+}
+
+bool zip_file::add_file(const file_path& source, status_i& status)
+{
+    return add_file(source, source.name().c_str(), status);
+}
+
+bool zip_file::add_file(const file_path& source, const std::string& entry_name, status_i& status)
+{
+    if (!m_zip)
+        return false;
+    platform::file_handle file = platform::file_handle::open_read(source.str(), /*sequential=*/true);
+    platform::file_info facts;
+    if (!file.is_open() || !platform::file_attributes_ex(source.str(), facts)
+        || (facts.attributes & platform::attribute_directory))
+        return false;
+    const zip_fileinfo info = entry_info(facts.modified);
+    const int zip64 = facts.size >= 0xFFFFFFFFu ? 1 : 0;
+    const bool added =
+        zipOpenNewFileInZip4_64(m_zip, entry_name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                Z_DEFLATED, 9, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                nullptr, 0, made_by_unix, utf8_names_flag, zip64) == ZIP_OK
+        && copy_into_entry(file, facts.size, status) && zipCloseFileInZip(m_zip) == ZIP_OK;
+    m_broken = m_broken || !added;
+    return added;
+}
+
+// Streams the source into the open entry. False when the source cannot be
+// read to its end (a read error, or shorter than it was), a write fails or
+// the user cancels.
+bool zip_file::copy_into_entry(platform::file_handle& file, std::uint64_t size, status_i& status)
+{
+    std::vector<char> buffer(chunk_size);
+    std::uint64_t done = 0;
+    for (;;) {
+        const std::int64_t got = file.read(buffer.data(), buffer.size());
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return done >= size;
+        if (zipWriteInFileInZip(m_zip, buffer.data(), static_cast<unsigned>(got)) != ZIP_OK)
+            return false;
+        done += static_cast<std::uint64_t>(got);
+        status.progress(progress_of(done), progress_of(size));
+        if (status.is_cancelled())
+            return false;
+    }
+}
+
+bool zip_file::close()
+{
+    if (!m_zip)
+        return false;
+    const bool closed = zipClose(m_zip, nullptr) == ZIP_OK;
+    m_zip = nullptr;
+    if (!closed || m_broken) {
+        (void)platform::delete_file(m_temp);
+        return false;
+    }
+    return platform::commit_temp(m_temp, m_target);
+}
+
+}  // namespace te

@@ -1,0 +1,66 @@
+// foundation/zip_file.h: packs whole files into a new zip archive (the crash
+// report's dump, e-mail attachments). Entries are deflated at level 9, their
+// names flagged as UTF-8 (general-purpose bit 11) and dated with the source's
+// last-write time as a DOS time in local time (two-second steps), as archive
+// tools expect. Sources are streamed in 64 KiB chunks.
+//
+// The archive is written under a hidden temporary name beside the target and
+// put in place by close() (or the destructor) only when every entry that was
+// begun was also completed: a source that fails while it is being read, a
+// write error or a cancel leaves no half-written archive under the target
+// name. A source that cannot be opened at all is refused before its entry is
+// begun and leaves the archive usable. One thread at a time.
+#pragma once
+
+#include "foundation/file_path.h"
+#include "foundation/status.h"
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+class file_handle;
+}
+
+namespace te {
+
+class zip_file {
+public:
+    // Starts a new archive that will replace `target` when closed;
+    // is_open() is false when it could not be started.
+    explicit zip_file(const file_path& target);
+
+    // Closes as close() does, ignoring its result.
+    virtual ~zip_file();
+
+    zip_file(const zip_file&) = delete;
+    zip_file& operator=(const zip_file&) = delete;
+
+    bool is_open() const { return m_zip != nullptr; }
+
+    // Adds the file `source` under `entry_name` (UTF-8, '/' between folders),
+    // reporting its progress in KiB to `status` and stopping when it asks.
+    // False when no archive is open, the source cannot be opened (the archive
+    // stays usable), or reading, writing or a cancel broke the entry (the
+    // archive is then dropped at close).
+    [[nodiscard]] bool add_file(const file_path& source, const std::string& entry_name, status_i& status);
+
+    // The same under the source's own name, without its folder.
+    [[nodiscard]] bool add_file(const file_path& source, status_i& status);
+
+    // Writes the central directory and puts the archive in place. False,
+    // with the target untouched and the temporary file removed, when no
+    // archive was open, an entry was broken, or writing failed. Closing
+    // twice gives false the second time.
+    [[nodiscard]] bool close();
+
+private:
+    bool copy_into_entry(platform::file_handle& file, std::uint64_t size, status_i& status);
+
+    void* m_zip = nullptr;  // minizip's zipFile
+    std::string m_target;
+    std::string m_temp;
+    bool m_broken = false;  // an entry was begun and not completed
+};
+
+}  // namespace te
