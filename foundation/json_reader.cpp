@@ -3,10 +3,12 @@
 #include "foundation/json_reader.h"
 
 #include "foundation/text.h"
+#include "platform/file_handle.h"
 
 #include <curl/curl.h>
 
 #include <memory>
+#include <vector>
 
 namespace te::util::json {
 
@@ -90,6 +92,21 @@ value parse(const std::string& text)
 {
     State state;
     (void)state.feed(text);
+    return state.root();
+}
+
+value parse_file(const file_path& path)
+{
+    platform::file_handle file = platform::file_handle::open_read(path.str(), /*sequential=*/true);
+    if (!file.is_open())
+        return {};
+    State state;
+    std::vector<char> chunk(64 * 1024);
+    for (;;) {
+        const std::int64_t got = file.read(chunk.data(), chunk.size());
+        if (got <= 0 || !state.feed(std::string_view(chunk.data(), static_cast<std::size_t>(got))))
+            break;
+    }
     return state.root();
 }
 

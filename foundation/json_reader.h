@@ -9,6 +9,7 @@
 // which keeps its kind. Each parse may run on any thread.
 #pragma once
 
+#include "foundation/file_path.h"
 #include "foundation/json_parser.h"
 
 #include <cstdint>
@@ -96,6 +97,10 @@ private:
 
 // The tree of `text`; see the header comment for bad input.
 value parse(const std::string& text);
+
+// The tree of the file at `path`, read in 64 KiB chunks; a file that cannot
+// be opened gives the empty value, a read error ends the document there.
+value parse_file(const file_path& path);
 
 // Limits of a fetch by address.
 struct fetch_options {

@@ -28,6 +28,10 @@ enum class user_folder { desktop, documents, downloads, music, pictures, videos 
 // convention for "no such folder").
 std::string user_folder_path(user_folder which);
 
+// Creates the folder `path` with mode 0700 (only its owner may enter) when it
+// is missing; its parent must exist. True when it is a folder at the end.
+[[nodiscard]] bool ensure_private_folder(const std::string& path);
+
 // The folder holding the running executable (/proc/self/exe); empty when
 // it cannot be read.
 std::string executable_folder();

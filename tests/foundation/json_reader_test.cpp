@@ -2,6 +2,7 @@
 // survives an error, and documents fetched from a loopback HTTPS server.
 #include "foundation/json_reader.h"
 
+#include "support/temp_folder.h"
 #include "tls_test_server.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,18 @@ TEST(JsonReader, CopiesAreDeep)
         copy = original;
     }
     EXPECT_EQ(copy["a"].member_array("b")[1]["c"].text, "d");
+}
+
+TEST(JsonReader, ReadsFilesInChunks)
+{
+    test_support::temp_folder folder;
+    // Larger than one 64 KiB chunk, with a string that straddles the border.
+    const std::string padding(70'000, 'p');
+    const std::string path = folder.write("doc.json", R"({"pad": ")" + padding + R"(", "end": true})");
+    const json::value root = json::parse_file(te::file_path(path));
+    EXPECT_EQ(root["pad"].text, padding);
+    EXPECT_TRUE(root["end"].boolean);
+    EXPECT_EQ(json::parse_file(te::file_path(folder / "missing.json")).kind, json::kind_none);
 }
 
 json::fetch_options test_options(const tls_test_server& server)

@@ -1,0 +1,94 @@
+// foundation/known_folders.cpp: the data folder, cloud-drive folders and
+// data files.
+#include "foundation/known_folders.h"
+
+#include "foundation/json_reader.h"
+#include "platform/file_system.h"
+
+#include <algorithm>
+
+namespace te::known_folders {
+
+namespace {
+
+folder_path home_plus(std::string_view name)
+{
+    const std::string home = platform::home_folder();
+    return home.empty() ? folder_path() : folder_path::from_text(home.c_str()).combine(name);
+}
+
+bool is_folder(const folder_path& folder)
+{
+    return !folder.is_empty() && folder.exists();
+}
+
+}  // namespace
+
+folder_path app_data()
+{
+    const std::string base = platform::data_home();
+    if (base.empty())
+        return folder_path();
+    const folder_path parent = folder_path::from_text(base.c_str());
+    const folder_path folder = parent.combine("Tessavorin");
+    if (!folder.exists() && parent.ensure_exists())
+        (void)platform::ensure_private_folder(folder.str());
+    return folder;
+}
+
+folder_path dropbox()
+{
+    const folder_path candidate = home_plus("Dropbox");
+    if (is_folder(candidate))
+        return candidate;
+    const folder_path settings = home_plus(".dropbox");
+    if (!settings.is_empty()) {
+        const util::json::value info = util::json::parse_file(file_path(settings, "info.json"));
+        for (const char* account : {"personal", "business"}) {
+            const std::string& path = info[account]["path"].text;
+            const folder_path folder = folder_path::from_text(path.c_str());
+            if (!path.empty() && path.front() == '/' && is_folder(folder))
+                return folder;
+        }
+    }
+    return candidate;
+}
+
+folder_path onedrive()
+{
+    const folder_path candidate = home_plus("OneDrive");
+    return is_folder(candidate) ? candidate : home_plus("SkyDrive");
+}
+
+folder_path google_drive()
+{
+    return home_plus("Google Drive");
+}
+
+void add_library_folders(platform::user_folder library, std::vector<folder_path>& folders)
+{
+    const std::string path = platform::user_folder_path(library);
+    if (path.empty())
+        return;
+    const folder_path folder = folder_path::from_text(path.c_str());
+    if (is_folder(folder) && std::find(folders.begin(), folders.end(), folder) == folders.end())
+        folders.push_back(folder);
+}
+
+}  // namespace te::known_folders
+
+namespace te {
+
+file_path find_data_file(std::string_view name)
+{
+    for (const std::string& folder : {platform::executable_folder(), std::string(TSV_INSTALL_DATADIR)}) {
+        if (folder.empty())
+            continue;
+        const file_path candidate(folder_path::from_text(folder.c_str()), name);
+        if (platform::file_exists(candidate.str()))
+            return candidate;
+    }
+    return file_path(known_folders::app_data(), name);
+}
+
+}  // namespace te

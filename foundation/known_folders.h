@@ -1,0 +1,46 @@
+// foundation/known_folders.h: folders the program derives from the user's
+// session rather than from its settings: its data folder, the local folders
+// of the cloud-drive clients, the user folders that stand in for the media
+// libraries, and the program's own data files. Nothing here reports an
+// error: callers test the results for existence where it matters. Read
+// afresh on every call; any thread.
+#pragma once
+
+#include "foundation/file_path.h"
+#include "foundation/folder_path.h"
+#include "platform/user_folders.h"
+
+#include <string_view>
+#include <vector>
+
+namespace te::known_folders {
+
+// $XDG_DATA_HOME/Tessavorin (else ~/.local/share/Tessavorin), created with
+// its parents on first use, the last step with mode 0700. The same path on
+// every call, also when it could not be created.
+folder_path app_data();
+
+// ~/Dropbox when it is a folder; else the "personal", then the "business"
+// "path" of ~/.dropbox/info.json when that is a folder; else ~/Dropbox.
+folder_path dropbox();
+
+// ~/OneDrive when it is a folder, else ~/SkyDrive (existing or not).
+folder_path onedrive();
+
+// ~/Google Drive, not tested for existence.
+folder_path google_drive();
+
+// Adds the user folder `library` (from user-dirs.dirs) to `folders` when it
+// is set, is a folder and is not there yet.
+void add_library_folders(platform::user_folder library, std::vector<folder_path>& folders);
+
+}  // namespace te::known_folders
+
+namespace te {
+
+// A program data file named `name`: beside the executable when it is there,
+// else in the installed data folder (<prefix>/share/tessavorin) when it is
+// there, else in the data folder (existing or not).
+file_path find_data_file(std::string_view name);
+
+}  // namespace te

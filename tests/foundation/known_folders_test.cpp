@@ -1,0 +1,104 @@
+// Tests of the known folders with a fake home and XDG variables, and of the
+// order in which program data files are looked for.
+#include "foundation/known_folders.h"
+
+#include "scoped_env.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace known = te::known_folders;
+
+class KnownFolders : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.set("HOME", home.path().c_str());
+        env.set("XDG_DATA_HOME", nullptr);
+        env.set("XDG_CONFIG_HOME", nullptr);
+    }
+
+    std::string folder(const std::string& name)
+    {
+        std::filesystem::create_directories(home / name);
+        return home / name;
+    }
+
+    test_support::temp_folder home;
+    test_support::scoped_env env;
+};
+
+TEST_F(KnownFolders, AppDataIsCreatedPrivateOnFirstUse)
+{
+    const std::string expected = home / ".local/share/Tessavorin";
+    EXPECT_EQ(known::app_data().str(), expected);
+    struct stat st {};
+    ASSERT_EQ(stat(expected.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(known::app_data().str(), expected);
+
+    env.set("XDG_DATA_HOME", (home / "data").c_str());
+    EXPECT_EQ(known::app_data().str(), home / "data/Tessavorin");
+}
+
+TEST_F(KnownFolders, DropboxPrefersTheHomeFolderThenInfoJson)
+{
+    const std::string business = folder("work/Dropbox (Firm)");
+    home.write(".dropbox/info.json", R"({"personal": {"path": ")" + home / "gone" +
+                                         R"("}, "business": {"path": ")" + business + R"("}})");
+    EXPECT_EQ(known::dropbox().str(), business);  // personal is missing
+
+    const std::string own = folder("Dropbox");
+    EXPECT_EQ(known::dropbox().str(), own);  // the home folder wins over info.json
+}
+
+TEST_F(KnownFolders, DropboxFallsBackToTheHomeFolderName)
+{
+    EXPECT_EQ(known::dropbox().str(), home / "Dropbox");
+    home.write(".dropbox/info.json", "{not json");
+    EXPECT_EQ(known::dropbox().str(), home / "Dropbox");
+}
+
+TEST_F(KnownFolders, OneDriveAndGoogleDrive)
+{
+    EXPECT_EQ(known::onedrive().str(), home / "SkyDrive");
+    folder("OneDrive");
+    EXPECT_EQ(known::onedrive().str(), home / "OneDrive");
+    EXPECT_EQ(known::google_drive().str(), home / "Google Drive");
+}
+
+TEST_F(KnownFolders, LibrariesAreTheExistingUserFolders)
+{
+    const std::string pictures = folder("Bilder");
+    home.write(".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_VIDEOS_DIR=\"$HOME/Videos\"\n");
+    std::vector<te::folder_path> folders;
+    known::add_library_folders(platform::user_folder::pictures, folders);
+    known::add_library_folders(platform::user_folder::pictures, folders);
+    known::add_library_folders(platform::user_folder::videos, folders);  // missing on disk
+    known::add_library_folders(platform::user_folder::music, folders);   // not set
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].str(), pictures);
+}
+
+TEST_F(KnownFolders, DataFilesBesideTheProgramComeFirst)
+{
+    const std::string beside = platform::executable_folder() + "/tsv-known-folders-test.txt";
+    EXPECT_EQ(te::find_data_file("tsv-known-folders-test.txt").str(),
+              home / ".local/share/Tessavorin/tsv-known-folders-test.txt");  // missing everywhere
+    {
+        std::FILE* file = std::fopen(beside.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+    }
+    EXPECT_EQ(te::find_data_file("tsv-known-folders-test.txt").str(), beside);
+    std::filesystem::remove(beside);
+}
+
+}  // namespace
