@@ -2,8 +2,12 @@
 #include "foundation/item_selector.h"
 
 #include "foundation/text.h"
+#include "foundation/wildcard.h"
+#include "platform/file_system.h"
 
+#include <set>
 #include <string_view>
+#include <utility>
 
 namespace te {
 
@@ -43,6 +47,21 @@ std::size_t name_start(std::string_view text)
 folder_path folder_of(std::string_view text)
 {
     return folder_path::from_text(text.data(), static_cast<std::ptrdiff_t>(text.size()));
+}
+
+// The entry filter of listings.
+bool is_listed(const std::string& name, const platform::file_info& info, bool show_hidden)
+{
+    if (info.attributes == platform::invalid_file_attributes)
+        return false;
+    if (name.find_first_not_of('.') == std::string::npos)
+        return false;
+    return show_hidden || !(info.attributes & platform::attribute_hidden);
+}
+
+date_t date_of(std::int64_t filetime)
+{
+    return date_t(filetime > 0 ? static_cast<std::uint64_t>(filetime) : 0);
 }
 
 void append_separated(std::string& out, std::string_view part)
@@ -97,6 +116,65 @@ bool is_existing_folder_text(const char* text)
     item_selector selector;
     selector.parse(text);
     return selector.folder.exists();
+}
+
+}  // namespace te
+
+namespace te {
+
+std::vector<listed_folder> item_selector::list_folders(bool show_hidden) const
+{
+    std::vector<listed_folder> out;
+    if (recursive || folder.is_empty())
+        return out;
+    platform::folder_reader reader(folder.str());
+    std::string name;
+    platform::file_info info;
+    while (reader.next(name, info)) {
+        if (!(info.attributes & platform::attribute_directory) || !is_listed(name, info, show_hidden))
+            continue;
+        const folder_path sub = folder.combine(name);
+        if (!sub.is_empty())
+            out.push_back({sub, info.attributes, date_of(info.created), date_of(info.modified)});
+    }
+    return out;
+}
+
+std::vector<listed_file> item_selector::list_files(bool show_hidden) const
+{
+    std::vector<listed_file> out;
+    if (folder.is_empty())
+        return out;
+    const bool filtered = !wildcard.empty() && str::icmp(wildcard.c_str(), "*.*") != 0;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> walked;  // (device, inode)
+    platform::file_info root;
+    if (platform::file_attributes_ex(folder.str(), root))
+        walked.insert({root.device, root.inode});
+    std::vector<folder_path> pending{folder};
+    std::string name;
+    platform::file_info info;
+    while (!pending.empty()) {
+        const folder_path current = pending.back();
+        pending.pop_back();
+        platform::folder_reader reader(current.str());
+        while (reader.next(name, info)) {
+            if (!is_listed(name, info, show_hidden))
+                continue;
+            if (info.attributes & platform::attribute_directory) {
+                const folder_path sub = recursive ? current.combine(name) : folder_path();
+                if (!sub.is_empty() && walked.insert({info.device, info.inode}).second)
+                    pending.push_back(sub);
+                continue;
+            }
+            if (filtered && !str::wildcard_match(name.c_str(), wildcard.c_str()))
+                continue;
+            const file_path path(current, name);
+            if (path.name().empty())
+                continue;
+            out.push_back({path, info.attributes, info.size, date_of(info.created), date_of(info.modified)});
+        }
+    }
+    return out;
 }
 
 }  // namespace te

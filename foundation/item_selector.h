@@ -5,10 +5,12 @@
 // thread.
 #pragma once
 
+#include "foundation/folder_listing.h"
 #include "foundation/folder_path.h"
 #include "foundation/string_pool.h"
 
 #include <string>
+#include <vector>
 
 namespace te {
 
@@ -29,6 +31,21 @@ struct item_selector {
     // wildcard unless it is empty or "*.*" (no '/' is doubled). Parsing it
     // back gives an equivalent selector when the folder is not empty.
     std::string str() const;
+
+    // The sub-folders of the folder, in the file system's order; empty for a
+    // recursive selector. Entries named only with dots, entries that vanish
+    // while listed and, unless `show_hidden` (the "Hidden" setting), hidden
+    // ones are left out. A folder that cannot be read gives nothing.
+    std::vector<listed_folder> list_folders(bool show_hidden) const;
+
+    // The files of the folder whose names match the wildcard (a wildcard of
+    // "*.*" or empty takes all), then, when recursive, those of its
+    // sub-folders depth first, the most recently found sub-folder first; the
+    // wildcard never applies to folders. The same entries as list_folders
+    // are left out. Symbolic links to folders are followed, but no folder
+    // (by device and inode) is walked twice, so loops end. Folders that
+    // cannot be read or vanish are passed over; nothing is reported.
+    std::vector<listed_file> list_files(bool show_hidden) const;
 };
 
 // True when `text` is at least two bytes, begins with '/', and the folder of

@@ -1,0 +1,31 @@
+// foundation/folder_listing.h: the records of a folder listing (see
+// te::item_selector::list_files and list_folders). Attributes are the
+// portable attribute word of platform/file_system.h; times are FILETIMEs.
+#pragma once
+
+#include "foundation/date.h"
+#include "foundation/file_path.h"
+#include "foundation/folder_path.h"
+
+#include <cstdint>
+
+namespace te {
+
+// One file found by a listing.
+struct listed_file {
+    file_path path;
+    std::uint32_t attributes = 0;
+    std::uint64_t size = 0;  // bytes
+    date_t created;          // birth time where the file system keeps one, else modified
+    date_t modified;         // last write
+};
+
+// One sub-folder found by a listing.
+struct listed_folder {
+    folder_path folder;
+    std::uint32_t attributes = 0;
+    date_t created;
+    date_t modified;
+};
+
+}  // namespace te
