@@ -140,6 +140,23 @@ std::vector<listed_folder> item_selector::list_folders(bool show_hidden) const
     return out;
 }
 
+bool item_selector::has_known_files(bool show_hidden, const std::function<bool(const char*)>& is_known) const
+{
+    if (folder.is_empty())
+        return false;
+    const bool filtered = !wildcard.empty() && str::icmp(wildcard.c_str(), "*.*") != 0;
+    platform::folder_reader reader(folder.str());
+    std::string name;
+    platform::file_info info;
+    while (reader.next(name, info)) {
+        if ((info.attributes & platform::attribute_directory) || !is_listed(name, info, show_hidden))
+            continue;
+        if ((!filtered || str::wildcard_match(name.c_str(), wildcard.c_str())) && is_known(name.c_str()))
+            return true;
+    }
+    return false;
+}
+
 std::vector<listed_file> item_selector::list_files(bool show_hidden) const
 {
     std::vector<listed_file> out;

@@ -9,6 +9,7 @@
 #include "foundation/folder_path.h"
 #include "foundation/string_pool.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ struct item_selector {
     // (by device and inode) is walked twice, so loops end. Folders that
     // cannot be read or vanish are passed over; nothing is reported.
     std::vector<listed_file> list_files(bool show_hidden) const;
+
+    // True when the folder itself (never a sub-folder) holds a file that
+    // list_files would list and whose name `is_known` accepts (the file-type
+    // table's test, which lives above this layer). Stops at the first.
+    bool has_known_files(bool show_hidden, const std::function<bool(const char* name)>& is_known) const;
 };
 
 // True when `text` is at least two bytes, begins with '/', and the folder of

@@ -168,6 +168,18 @@ TEST_F(FolderListing, RecordsCarryTheFileFacts)
     EXPECT_EQ(ab->attributes & 0x10u, 0u);
 }
 
+TEST_F(FolderListing, KnownFilesAreLookedForInTheFolderOnly)
+{
+    const auto is_jpeg = [](const char* name) { return str::wildcard_match(name, "*.jpg"); };
+    EXPECT_TRUE(selector("").has_known_files(false, is_jpeg));
+    EXPECT_FALSE(selector("/a*b").has_known_files(false, is_jpeg));
+    EXPECT_FALSE(selector("/other/to").has_known_files(false, is_jpeg));
+    EXPECT_TRUE(selector("/other").has_known_files(false, is_jpeg));
+    EXPECT_FALSE(selector("/.h*").has_known_files(false, is_jpeg));
+    EXPECT_TRUE(selector("/.h*").has_known_files(true, is_jpeg));
+    EXPECT_FALSE(selector("/sub/deeper").has_known_files(false, [](const char*) { return false; }));
+}
+
 TEST(FolderListingMissing, MissingFolderGivesNothing)
 {
     te::item_selector selector;
