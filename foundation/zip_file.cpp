@@ -52,6 +52,8 @@ int progress_of(std::uint64_t bytes)
 
 zip_file::zip_file(const file_path& target) : m_target(target.str())
 {
+    if (target.name().empty())
+        return;
     m_temp = platform::create_temp_beside(m_target);
     if (m_temp.empty())
         return;

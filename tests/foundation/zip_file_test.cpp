@@ -198,6 +198,9 @@ TEST(ZipFile, TargetInAMissingFolderOpensNothing)
     EXPECT_FALSE(zip.is_open());
     EXPECT_FALSE(zip.add_file(te::file_path(folder.write("a.txt", "a")), status));
     EXPECT_FALSE(zip.close());
+
+    te::zip_file unnamed{te::file_path()};
+    EXPECT_FALSE(unnamed.is_open());
 }
 
 }  // namespace
