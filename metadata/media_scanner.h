@@ -36,12 +36,12 @@ class set;
 
 class media_scanner {
 public:
-    // Reads `path` by its extension: mp3, avi, the MP4 family (mov, mp4,
-    // m4v, m4a, f4v) or, for other kinds that embed XMP, the toolkit's
-    // packet. Always stores the extension as `Format` afterwards. True when
-    // the chosen reader walked the whole file (false for the XMP route, for
-    // other kinds, for an unreadable file and when a reader threw; a throw
-    // is logged).
+    // Reads `path` by its extension (any case): mp3, avi or the MP4 family
+    // (mov, mp4, m4v, m4a, f4v), or for other kinds that may embed XMP the
+    // toolkit's packet. Always stores the extension as `Format` afterwards.
+    // True when the chosen reader walked the whole file (false for the XMP
+    // route, for other extensions, for an unreadable file and when a reader
+    // threw; a throw is logged).
     static bool parse(const te::file_path& path, pix::image& cover, prop::set& set);
 
     // The ID3 reader on a file; false when it cannot be opened.
