@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 namespace prop {
 namespace {
@@ -140,6 +141,20 @@ bool set::is_null(const key* k) const
 {
     const key_val* e = find_entry(k);
     return e == nullptr || e->is_empty();
+}
+
+bool set::has_location() const
+{
+    return !is_null(prop::latitude) || !is_null(prop::longitude);
+}
+
+std::uint64_t set::get_size() const
+{
+    const float bytes = get_real(prop::size, 0.0f);
+    if (!(bytes > 0.0f))
+        return 0;
+    constexpr float beyond = 18446744073709551616.0f;  // 2^64
+    return bytes >= beyond ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(bytes);
 }
 
 set set::find_all(const key* k) const

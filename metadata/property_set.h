@@ -91,6 +91,14 @@ public:
     // True when `k` has no entry or its entry is empty.
     bool is_null(const key* k) const;
 
+    // True when Latitude or Longitude holds a value that is not empty (180
+    // is empty; 0 is a place).
+    bool has_location() const;
+
+    // The Size value as a whole byte count (truncated); 0 when it is absent
+    // or empty.
+    std::uint64_t get_size() const;
+
     // Every entry of `k` (all tags, for example), in set order.
     set find_all(const key* k) const;
 

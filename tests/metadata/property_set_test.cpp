@@ -102,6 +102,21 @@ TEST(PropertySet, GettersTreatEmptyEntriesAsAbsent)
     EXPECT_EQ(s.get_int(prop::null, 9), 9);
 }
 
+TEST(PropertySet, LocationAndSizeReadEmptyValuesAsAbsent)
+{
+    prop::set s;
+    EXPECT_FALSE(s.has_location());
+    EXPECT_EQ(s.get_size(), 0u);
+    s.set_real(prop::latitude, -180.0f);
+    EXPECT_FALSE(s.has_location());
+    s.set_real(prop::longitude, 0.0f);  // 0 is a place
+    EXPECT_TRUE(s.has_location());
+    s.set_u64_as_real(prop::size, 1'572'864);
+    EXPECT_EQ(s.get_size(), 1'572'864u);
+    s.set_real(prop::size, 12.9f);
+    EXPECT_EQ(s.get_size(), 12u);
+}
+
 TEST(PropertySet, MergeKeepsFileSystemValuesAndSkipsEmptyOnes)
 {
     prop::set target;

@@ -1,0 +1,74 @@
+// catalogue/search_matcher.h: tests items against a parsed query.
+//
+// A matcher is made once per query run and then asked about every candidate
+// file: when the query has a related item, the file must first be related to
+// it (the same file, a similar picture, the same song, the same camera shot,
+// or a place within 200 m); then the file's properties, kind and flag state
+// must satisfy the terms, evaluated left to right with and/or joins and up
+// to 31 nested groups (deeper openings are ignored, surplus closings too).
+//
+// Matching allocates nothing: the evaluation stack is 32 entries on the
+// caller's frame. The matcher and its query are read-only during a run, so
+// one matcher may serve one worker thread while others run other queries.
+#pragma once
+
+#include "catalogue/file_type.h"
+#include "catalogue/image_signature.h"
+#include "catalogue/search.h"
+#include "foundation/file_path.h"
+#include "metadata/property_set.h"
+
+#include <cstdint>
+#include <span>
+
+namespace te {
+
+// Match results; stored in items as their match kind.
+inline constexpr int match_none = 0;
+inline constexpr int match_plain = 1;           // the query has no related item
+inline constexpr int match_related = 2;         // the item, a copy, a similar picture, ...
+inline constexpr int match_near = 4;            // within 200 m of the related item
+inline constexpr int match_near_same_day = 5;   // ... and created on the same day
+
+// Places closer than this are near (kilometres).
+inline constexpr double near_distance_km = 0.2;
+
+struct search_matcher {
+    const search_t* query;                // not owned; outlives the run
+    prop::set related_properties;         // filled by the item index
+    image_signature related_signature;    // filled by the item index
+    bool needs_flags;                     // some term tests the flag state
+    bool has_terms;                       // the query has at least one term
+    std::uint64_t today;                  // today's UTC day number, for "within N days"
+
+    // A matcher for `q` with empty related data; today is read from the clock.
+    explicit search_matcher(const search_t& q);
+    // The same with a given day number of today (FILETIME / ticks per day).
+    search_matcher(const search_t& q, std::uint64_t today_day);
+
+    // The match result for one file: match_none, or match_plain when the
+    // query has no related item, else match_related, match_near or
+    // match_near_same_day. `flag` is the file's flag state (0 none, 1 action,
+    // 2 delete); null reads as 0.
+    [[nodiscard]] int match(const file_path& path, const prop::set& properties,
+                            const image_signature& signature, const std::int32_t* flag) const;
+
+    // The relation of a file to the related item: match_related, match_near,
+    // match_near_same_day or match_none.
+    [[nodiscard]] int relation(const file_path& path, file_kind kind, const prop::set& properties,
+                               const image_signature& signature) const;
+};
+
+// True when `properties`, of a file of `kind` (folders: file_kind::folder)
+// with flag state `flag`, satisfy `terms`. An empty list matches; a single
+// term matches when its test agrees with its positive flag. `today` is the
+// UTC day number that "within N days" counts from.
+[[nodiscard]] bool match_terms(const prop::set& properties, std::span<const search_term> terms,
+                               file_kind kind, std::int32_t flag, std::uint64_t today);
+
+// The great-circle distance in kilometres between two places given in
+// degrees (Earth diameter 12742 km).
+[[nodiscard]] double distance_km(double latitude1, double longitude1, double latitude2,
+                                 double longitude2);
+
+}  // namespace te

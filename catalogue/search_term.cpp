@@ -1,0 +1,174 @@
+// catalogue/search_term.cpp: text form and order of search terms.
+#include "catalogue/search_term.h"
+
+#include "metadata/media_words.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace te {
+namespace {
+
+template <class T>
+int order(T a, T b)
+{
+    return (b < a) - (a < b);
+}
+
+void append_number(std::string& out, std::int32_t n)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end);
+}
+
+// "modified:" before a year or month of the Modified key; nothing for Created.
+void append_date_key(std::string& out, const prop::key* key)
+{
+    if (key == prop::modified)
+        out += "modified:";
+}
+
+void append_value(std::string& out, const prop::key_val& value)
+{
+    if (value.key == prop::tag) {
+        out += '#';
+    } else if (value.key != prop::dimensions) {
+        // Dimensions read back only without a key ("640x480").
+        out += value.key->name;
+        out += ':';
+    }
+    char buffer[64];
+    out += quote_search_text(value.format(buffer, sizeof buffer, /*approximate=*/false,
+                                          /*compact=*/true));
+}
+
+}  // namespace
+
+bool search_term::is_plain() const
+{
+    return positive && !approximate && join == join_implicit && !less && !greater && !equal
+        && open == 0 && close == 0;
+}
+
+bool search_term::is_date_term() const
+{
+    switch (kind) {
+    case term_kind::property: return value.key->type == prop::value_type::date;
+    case term_kind::year:
+    case term_kind::month:
+    case term_kind::within_days: return true;
+    default: return false;
+    }
+}
+
+void search_term::append_text(std::string& out) const
+{
+    if (!out.empty())
+        out += ' ';
+    if (join == join_or)
+        out += "or ";
+    else if (join == join_and)
+        out += "and ";  // written so that "a and b" reads back as it was
+    out.append(std::size_t(std::max(open, 0)), '(');
+    if (approximate)
+        out += '~';
+    if (less)
+        out += '<';
+    if (greater)
+        out += '>';
+    if (equal)
+        out += '=';
+    if (less || greater || equal)
+        out += ' ';
+    if (kind == term_kind::presence) {
+        out += positive ? "with:" : "without:";
+        out += value.key->name;
+    } else {
+        if (!positive)
+            out += '-';
+        switch (kind) {
+        case term_kind::text:
+            out += quote_search_text(text);
+            break;
+        case term_kind::property:
+            append_value(out, value);
+            break;
+        case term_kind::media:
+            out += '@';
+            out += prop::media_type_name(int(media), /*plural=*/false);
+            break;
+        case term_kind::year:
+            append_date_key(out, value.key);
+            append_number(out, number);
+            break;
+        case term_kind::month:
+            append_date_key(out, value.key);
+            out += month_name(number);
+            break;
+        case term_kind::within_days:
+            out += value.key == prop::modified ? "modified:" : "created:";
+            append_number(out, number);
+            break;
+        case term_kind::flag:
+            if (flag == flag_action)
+                out += "@action";
+            else if (flag != flag_none)
+                out += "@delete";
+            break;
+        case term_kind::presence:
+            break;
+        }
+    }
+    out.append(std::size_t(std::max(close, 0)), ')');
+}
+
+int search_term::compare(const search_term& other) const
+{
+    const int orders[] = {
+        order(kind, other.kind),
+        order(media, other.media),
+        order(number, other.number),
+        order(flag, other.flag),
+        order(positive, other.positive),
+        order(approximate, other.approximate),
+        order(join, other.join),
+        order(less, other.less),
+        order(greater, other.greater),
+        order(equal, other.equal),
+        order(open, other.open),
+        order(close, other.close),
+        order(text.compare(other.text), 0),
+    };
+    for (const int o : orders)
+        if (o != 0)
+            return o;
+    return value.compare(other.value, /*approximate=*/false);
+}
+
+std::string quote_search_text(std::string_view text)
+{
+    const bool special = text.find_first_of(" \t'\"!-~#@") != std::string_view::npos;
+    const std::size_t colon = text.find(':');
+    const bool odd_colon = colon != std::string_view::npos && colon > 1
+        && !(text[colon - 1] >= '0' && text[colon - 1] <= '9');
+    if (!special && !odd_colon)
+        return std::string(text);
+    const char quote = text.find('"') == std::string_view::npos ? '"' : '\'';
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += quote;
+    out += text;
+    out += quote;
+    return out;
+}
+
+const char* month_name(int month)
+{
+    static constexpr const char* names[] = {"January", "February", "March",     "April",
+                                            "May",     "June",     "July",      "August",
+                                            "September", "October", "November", "December"};
+    return names[std::clamp(month, 1, 12) - 1];
+}
+
+}  // namespace te
