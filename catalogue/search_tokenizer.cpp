@@ -105,7 +105,7 @@ void search_tokenizer::read_between_words(char c)
     case '>': flush_word(); m_token.greater = true; return;
     case '=': flush_word(); m_token.equal = true; return;
     case '#': flush_word(); m_token.key = "tag"; return;
-    case '@': flush_word(); m_token.key = "@"; return;
+    case '@': flush_word(); m_token.key.assign(1, '@'); return;
     case ':':
         if (!m_word.empty()) {
             m_token.key = std::move(m_word);
