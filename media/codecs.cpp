@@ -1,11 +1,13 @@
 // media/codecs.cpp: the metadata path of the codecs, by file kind.
 #include "media/codecs.h"
 
+#include "catalogue/file_type.h"
 #include "foundation/file_path.h"
 #include "foundation/string_pool.h"
 #include "metadata/exif_reader.h"
 #include "metadata/file_source.h"
 #include "metadata/iptc_reader.h"
+#include "metadata/media_scanner.h"
 #include "metadata/photo_scanner.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
@@ -55,6 +57,9 @@ bool scan_photo(const te::file_source& file, pix::image& picture, prop::set& set
 
 bool codecs::scan_metadata(const te::file_path& path, pix::image& picture, prop::set& set)
 {
+    const te::file_kind kind = te::file_type::find(path.name().c_str()).kind;
+    if (kind == te::file_kind::video || kind == te::file_kind::audio)
+        return media_scanner::parse(path, picture, set);
     const te::file_source file(path.str());
     if (!file.is_open())
         return false;

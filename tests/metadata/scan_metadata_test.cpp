@@ -15,6 +15,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -128,6 +129,24 @@ TEST(ScanMetadata, UnreadableOrUnknownFilesGiveFalse)
     const scanned partial = scan(cut);
     EXPECT_TRUE(partial.read);
     EXPECT_STREQ(partial.set.get_text(prop::format, ""), "JPEG");
+}
+
+TEST(ScanMetadata, VideoAndAudioGoToTheMediaScanner)
+{
+    const std::string media = std::string(TSV_FIXTURES_DIR) + "/media/";
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"id3v23.mp3", "mp3", "Rock"}, {"clip.avi", "avi", nullptr}, {"clip.mp4", "mp4", nullptr},
+        {"clip.mov", "mov", nullptr},
+    };
+    for (const auto& [file, format, genre] : cases) {
+        SCOPED_TRACE(file);
+        const scanned s = scan(media + file);
+        EXPECT_TRUE(s.read);
+        EXPECT_STREQ(s.set.get_text(prop::format, ""), format);  // the extension, not a photo format
+        if (genre)
+            EXPECT_STREQ(s.set.get_text(prop::genre, ""), genre);
+    }
+    EXPECT_EQ(scan(media + "id3v23.mp3").picture.format(), pix::format_jpeg);  // the cover
 }
 
 TEST(FormatFromExtension, TakesTheTextAfterTheDot)
