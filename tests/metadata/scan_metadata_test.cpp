@@ -143,8 +143,9 @@ TEST(ScanMetadata, VideoAndAudioGoToTheMediaScanner)
         const scanned s = scan(media + file);
         EXPECT_TRUE(s.read);
         EXPECT_STREQ(s.set.get_text(prop::format, ""), format);  // the extension, not a photo format
-        if (genre)
+        if (genre) {
             EXPECT_STREQ(s.set.get_text(prop::genre, ""), genre);
+        }
     }
     EXPECT_EQ(scan(media + "id3v23.mp3").picture.format(), pix::format_jpeg);  // the cover
 }
