@@ -16,8 +16,12 @@
 
 namespace {
 
-std::string detected_format(const std::string& path)
+// The format the scan found (the picture format of a photo, the container of
+// a video or audio file); else the picture format named by the first bytes.
+std::string detected_format(const std::string& path, const prop::set& set)
 {
+    if (!set.is_null(prop::format))
+        return set.text(prop::format, false);
     const te::file_source file(path);
     std::array<std::uint8_t, 2> head{};
     if (!file.is_open() || !file.read(0, head))
@@ -32,7 +36,7 @@ std::string describe(const std::string& path)
     prop::set set;
     (void)c.scan_metadata(te::file_path(path), picture, set);  // a file that cannot be read lists no properties
     const auto [width, height] = set.get_pair(prop::dimensions, {0, 0});
-    std::string line = "{\"path\":" + probe::json_quote(path) + ",\"format\":" + probe::json_quote(detected_format(path))
+    std::string line = "{\"path\":" + probe::json_quote(path) + ",\"format\":" + probe::json_quote(detected_format(path, set))
         + ",\"width\":" + std::to_string(width)
         + ",\"height\":" + std::to_string(height) + ",\"properties\":{";
     const prop::key* previous = nullptr;
