@@ -4,6 +4,8 @@
 
 #include "platform/file_handle.h"
 
+#include "foundation/date.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,8 +21,6 @@
 namespace platform {
 namespace {
 
-constexpr std::int64_t filetime_per_second = 10'000'000;
-constexpr std::int64_t unix_epoch_in_filetime_seconds = 11'644'473'600;
 constexpr int temp_name_attempts = 100;
 
 // Restores errno when it goes out of scope, so that clean-up calls after a
@@ -239,7 +239,7 @@ bool rename_without_noreplace_flag(const std::string& from, const std::string& t
 
 std::int64_t filetime_from_posix(std::int64_t seconds, std::int64_t nanoseconds)
 {
-    return (seconds + unix_epoch_in_filetime_seconds) * filetime_per_second + nanoseconds / 100;
+    return static_cast<std::int64_t>(te::date_t::from_posix({seconds, nanoseconds}).value());
 }
 
 bool file_attributes_ex(const std::string& path, file_info& out)
@@ -304,7 +304,8 @@ bool create_folder(const std::string& path)
 bool set_file_time(const std::string& path, std::int64_t filetime)
 {
     constexpr std::int64_t per_millisecond = 10'000;
-    const std::int64_t since_1970 = filetime - unix_epoch_in_filetime_seconds * filetime_per_second;
+    const std::int64_t since_1970 =
+        filetime - te::date_t::posix_epoch_seconds * static_cast<std::int64_t>(te::date_t::ticks_per_second);
     std::int64_t milliseconds = since_1970 / per_millisecond;
     if (since_1970 % per_millisecond < 0)
         --milliseconds;  // floor, also before 1970

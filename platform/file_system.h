@@ -39,7 +39,9 @@ struct file_info {
     std::uint64_t inode = 0;     // links, for walks that must not loop
 };
 
-// FILETIME units of a POSIX time (seconds and nanoseconds since 1970).
+// FILETIME units of a POSIX time (seconds and nanoseconds since 1970), as
+// te::date_t::from_posix gives them; 0 for a time before 1601 or beyond the
+// calendar range.
 std::int64_t filetime_from_posix(std::int64_t seconds, std::int64_t nanoseconds);
 
 // Fills `out` with the facts of `path` (a link is followed, and marked with
