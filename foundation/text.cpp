@@ -171,6 +171,11 @@ std::string latin1_to_utf8(std::string_view bytes)
     return out;
 }
 
+std::string utf8_or_latin1(std::string_view bytes)
+{
+    return is_valid_utf8(bytes.data(), bytes.size()) ? std::string(bytes) : latin1_to_utf8(bytes);
+}
+
 std::string utf16_data_to_utf8(std::u16string_view units)
 {
     std::string out;

@@ -121,6 +121,10 @@ std::string utf16_to_utf8(std::u16string_view text);
 // metadata texts that arrive in no declared encoding and are not UTF-8.
 std::string latin1_to_utf8(std::string_view bytes);
 
+// Metadata text of unknown encoding as UTF-8: the bytes as they are when they
+// already are valid UTF-8, else their Latin-1 reading.
+std::string utf8_or_latin1(std::string_view bytes);
+
 // The UTF-8 form of UTF-16 text that arrives as data (EXIF, ID3): a
 // surrogate pair becomes one four-byte character and a lone surrogate
 // becomes U+FFFD, so every input gives valid UTF-8 (unlike utf16_to_utf8,

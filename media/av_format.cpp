@@ -4,6 +4,7 @@
 
 #include "foundation/date.h"
 #include "foundation/arithmetic.h"
+#include "foundation/text.h"
 #include "foundation/text_format.h"
 #include "foundation/file_path.h"
 #include "metadata/file_source.h"
@@ -38,7 +39,7 @@ int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDict
 
 str::cached trimmed(std::string_view text)
 {
-    const std::string utf8 = tag_text::latin1_or_utf8({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    const std::string utf8 = str::utf8_or_latin1(text);
     return str::cache_trimmed(utf8.data(), static_cast<std::ptrdiff_t>(utf8.size()));
 }
 

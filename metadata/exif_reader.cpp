@@ -157,7 +157,7 @@ std::string text_until_nul(const exif_dir_entry& e)
         return {};
     const auto nul = std::find(bytes->begin(), bytes->end(), std::uint8_t{0});
     const std::string raw(bytes->begin(), nul);
-    const std::string text = str::is_valid_utf8(raw.data(), raw.size()) ? raw : str::latin1_to_utf8(raw);
+    const std::string text = str::utf8_or_latin1(raw);
     return str::trim(str::text_range(text)).str();
 }
 

@@ -90,12 +90,7 @@ void parse(std::span<const std::uint8_t> block, prop::set& set)
         const prop::key* key = key_of(r.dataset);
         if (r.number != application_record || r.value.empty() || !key)
             return;
-        const std::string_view bytes = as_chars(r.value);
-        if (str::is_valid_utf8(bytes.data(), bytes.size())) {
-            set.set_text(key, str::cache_trimmed(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size())));
-            return;
-        }
-        const std::string text = str::latin1_to_utf8(bytes);
+        const std::string text = str::utf8_or_latin1(as_chars(r.value));
         set.set_text(key, str::cache_trimmed(text.data(), static_cast<std::ptrdiff_t>(text.size())));
     });
 }

@@ -10,6 +10,7 @@
 #include "metadata/byte_order.h"
 #include "foundation/date.h"
 #include "foundation/arithmetic.h"
+#include "foundation/text.h"
 #include "foundation/text_format.h"
 #include "metadata/media_tables.h"
 #include "metadata/property_key.h"
@@ -67,7 +68,7 @@ void read_audio_format(const std::array<std::uint8_t, 18>& f, prop::set& set)
         std::string text;
         for (const std::uint8_t c : chars)
             if (c != 0)
-                text += tag_text::latin1_or_utf8(std::span(&c, 1));
+                text += str::utf8_or_latin1(std::string_view(reinterpret_cast<const char*>(&c), 1));
         set.set_string(prop::audio_codec, text);
     }
     set.set_int(prop::channels, channels);

@@ -3,16 +3,11 @@
 
 #include <algorithm>
 
-std::string tag_text::latin1_or_utf8(std::span<const std::uint8_t> bytes)
-{
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return str::is_valid_utf8(text.data(), text.size()) ? std::string(text) : str::latin1_to_utf8(text);
-}
-
 str::cached tag_text::narrow(std::span<const std::uint8_t> bytes)
 {
     const auto nul = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
-    const std::string text = latin1_or_utf8(bytes.first(static_cast<std::size_t>(nul - bytes.begin())));
+    const std::string text = str::utf8_or_latin1(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(nul - bytes.begin())));
     return str::cache_trimmed(text.data(), static_cast<std::ptrdiff_t>(text.size()));
 }
 

@@ -13,11 +13,8 @@
 
 class tag_text {
 public:
-    // The bytes as UTF-8: kept when they already are valid UTF-8, else read
-    // as Latin-1 (each byte one code point).
-    static std::string latin1_or_utf8(std::span<const std::uint8_t> bytes);
-
-    // latin1_or_utf8 of the bytes up to their first NUL, trimmed and interned.
+    // The bytes up to their first NUL as UTF-8 (kept when they already are
+    // valid UTF-8, else read as Latin-1), trimmed and interned.
     static str::cached narrow(std::span<const std::uint8_t> bytes);
 
     // The whole 16-bit units of `bytes` in the given byte order, up to the

@@ -102,6 +102,14 @@ TEST(Conversion, Latin1BecomesValidUtf8)
     EXPECT_EQ(utf8.size(), 127u + 2 * 128u);
 }
 
+TEST(Conversion, Utf8IsKeptAndAnythingElseReadAsLatin1)
+{
+    EXPECT_EQ(str::utf8_or_latin1("Caf\xC3\xA9"), "Caf\xC3\xA9");
+    EXPECT_EQ(str::utf8_or_latin1("Caf\xE9"), "Caf\xC3\xA9");
+    EXPECT_EQ(str::utf8_or_latin1("\xC3"), "\xC3\x83");  // a cut-short sequence is not UTF-8
+    EXPECT_EQ(str::utf8_or_latin1(""), "");
+}
+
 TEST(Conversion, Utf16DataBecomesValidUtf8)
 {
     const std::pair<std::u16string, std::string> cases[] = {
