@@ -1,0 +1,126 @@
+// media/geometry.h: the small geometry every picture path shares.
+//  - Integer sizes and rectangles, fitted with the aspect ratio kept: the
+//    ratio is computed in units of 1/100000 and every side stays at least 1.
+//  - The crop quadrilateral of the photo editor, `quadd`: four corners in
+//    picture coordinates in the order shown top-left, top-right,
+//    bottom-right, bottom-left. The top edge (corner 0 to 1) gives its angle.
+//    A quad whose bounding box has no width or no height is empty.
+//  - The eight picture orientations, in EXIF order.
+// Plain values and pure functions; any thread.
+#pragma once
+
+#include <array>
+
+namespace pix::orientation {
+
+// Value = EXIF orientation - 1.
+enum Val : int {
+    normal = 0,           // as stored
+    mirror_horizontal,    // mirrored left-right
+    rotate_180,
+    mirror_vertical,      // mirrored top-bottom
+    transpose,            // mirrored about the top-left to bottom-right diagonal
+    rotate_90_clockwise,
+    transverse,           // mirrored about the other diagonal
+    rotate_90_anticlockwise,
+};
+
+}  // namespace pix::orientation
+
+struct sizei {
+    int cx = 0;
+    int cy = 0;
+
+    // `size` fitted into `box` with its aspect ratio: ratio = the smaller of
+    // box/size per side (mul_div, units of 1/100000). With keep_small a size
+    // that already fits comes back unchanged; otherwise it is scaled to touch
+    // the box (enlarged if small). A side that scales to 0 or less becomes 1;
+    // a zero side of `size` gives a ratio of -1 and so a 1-pixel side.
+    static sizei scale_to_fit(sizei size, sizei box, bool keep_small);
+
+    // scale_to_fit into the square box (side, side).
+    static sizei fit_in_square(sizei size, int side, bool keep_small);
+
+    friend bool operator==(const sizei&, const sizei&) = default;
+};
+
+struct recti {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+
+    // `size` fitted into `bounds` (scale_to_fit) and centred: the offsets are
+    // half the spare room, truncated toward zero.
+    static recti center_fit(sizei size, const recti& bounds, bool keep_small);
+
+    friend bool operator==(const recti&, const recti&) = default;
+};
+
+struct pointd {
+    double x = 0;
+    double y = 0;
+
+    friend bool operator==(const pointd&, const pointd&) = default;
+};
+
+struct rectd {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+
+    double right() const { return x + width; }
+    double bottom() const { return y + height; }
+
+    // The rectangle `start` with the flagged edges moved by (dx, dy), as the
+    // crop handles of the photo editor drag them: the edges are first rounded
+    // (halves away from zero), then moved in the order left, top, right,
+    // bottom; a moved edge stops one pixel short of the opposite edge, so the
+    // result is at least 1 x 1. Unflagged edges stay at their rounded place.
+    static rectd drag_edges(const rectd& start, bool left, bool top, bool right, bool bottom, int dx, int dy);
+
+    friend bool operator==(const rectd&, const rectd&) = default;
+};
+
+struct quadd {
+    std::array<pointd, 4> p{};  // top-left, top-right, bottom-right, bottom-left as shown
+
+    // The quad of a whole unturned picture: (0,0), (w,0), (w,h), (0,h).
+    static quadd of_size(double width, double height);
+
+    // The corners re-ordered for orientation `v` (any other value: unchanged).
+    quadd transform(pix::orientation::Val v) const;
+
+    // Length of the top edge, and distance of corner 3 from the line of the
+    // top edge.
+    pointd size() const;
+
+    // Angle of the top edge, in radians and in degrees.
+    double angle_radians() const;
+    double angle_degrees() const;
+
+    // True when the bounding box has no width or no height.
+    bool is_empty() const;
+
+    quadd scale(double sx, double sy) const;
+    quadd translate(double dx, double dy) const;
+    // Turned by `degrees` about the origin, or about `centre`.
+    quadd rotate(double degrees) const;
+    quadd rotate_about(pointd centre, double degrees) const;
+
+    // The largest rectangle in the quad's own orientation whose corners lie
+    // between the quad's corners after each was pulled inside `bounds` along
+    // the line through the quad's centre. Not for empty quads (a corner on
+    // the centre's horizontal or vertical line divides by zero).
+    quadd clip_to_bounds(const rectd& bounds) const;
+
+    // The quad moved (never resized) so that it sticks out of `bounds` as
+    // little as the room on the other side allows.
+    quadd nudge_inside(const rectd& bounds) const;
+
+    friend bool operator==(const quadd&, const quadd&) = default;
+};
