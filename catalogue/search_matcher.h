@@ -12,10 +12,10 @@
 // one matcher may serve one worker thread while others run other queries.
 #pragma once
 
-#include "catalogue/file_type.h"
 #include "catalogue/image_signature.h"
 #include "catalogue/search.h"
 #include "foundation/file_path.h"
+#include "metadata/file_type.h"
 #include "metadata/property_set.h"
 
 #include <cstdint>

@@ -8,8 +8,8 @@
 // and/or joins and parentheses). Plain values; any thread.
 #pragma once
 
-#include "catalogue/file_type.h"
 #include "catalogue/search_tokenizer.h"
+#include "metadata/file_type.h"
 #include "metadata/property_value.h"
 
 #include <cstdint>

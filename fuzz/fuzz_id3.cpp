@@ -1,7 +1,7 @@
 // fuzz/fuzz_id3.cpp: the ID3 reader (tag frames, ID3v1 block, MPEG frame
 // header) over arbitrary bytes.
+#include "metadata/image.h"
 #include "metadata/media_scanner.h"
-#include "media/image.h"
 #include "metadata/property_set.h"
 
 #include <cstddef>

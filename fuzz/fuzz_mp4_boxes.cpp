@@ -1,8 +1,8 @@
 // fuzz/fuzz_mp4_boxes.cpp: the MP4 top-level walk and the in-memory box tree
 // walk over arbitrary bytes.
 #include "metadata/byte_source.h"
+#include "metadata/image.h"
 #include "metadata/media_scanner.h"
-#include "media/image.h"
 #include "metadata/property_set.h"
 
 #include <cstddef>

@@ -1,11 +1,11 @@
 // media/codecs.cpp: the metadata path of the codecs, by file kind.
 #include "media/codecs.h"
 
-#include "catalogue/file_type.h"
 #include "foundation/file_path.h"
 #include "foundation/string_pool.h"
 #include "metadata/exif_reader.h"
 #include "metadata/file_source.h"
+#include "metadata/file_type.h"
 #include "metadata/iptc_reader.h"
 #include "metadata/media_scanner.h"
 #include "metadata/photo_scanner.h"

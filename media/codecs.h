@@ -4,7 +4,7 @@
 // with the picture paths.
 #pragma once
 
-#include "media/image.h"
+#include "metadata/image.h"
 
 namespace prop {
 class set;

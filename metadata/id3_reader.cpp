@@ -13,7 +13,7 @@
 #include "foundation/text_format.h"
 #include "metadata/media_tables.h"
 #include "metadata/photo_format.h"
-#include "media/image.h"
+#include "metadata/image.h"
 #include "metadata/property_format.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"

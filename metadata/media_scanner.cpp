@@ -2,12 +2,12 @@
 // forms of the readers.
 #include "metadata/media_scanner.h"
 
-#include "catalogue/file_type.h"
 #include "foundation/error_log.h"
 #include "foundation/file_path.h"
 #include "foundation/text.h"
-#include "media/format_property.h"
 #include "metadata/file_source.h"
+#include "metadata/file_type.h"
+#include "metadata/format_property.h"
 #include "metadata/xmp_files.h"
 
 #include <exception>

@@ -2,13 +2,13 @@
 #include "platform/task_queue.h"
 
 #include "foundation/error_log.h"
-#include "shell/closing.h"
 
 #include <exception>
+#include <utility>
 
 namespace platform {
 
-task_queue::task_queue() : m_event(reset_mode::automatic) {}
+task_queue::task_queue(std::stop_token stop) : m_event(reset_mode::automatic), m_stop(std::move(stop)) {}
 
 task_queue::~task_queue()
 {
@@ -35,7 +35,7 @@ void task_queue::run()
             task = std::move(m_tasks.front());
             m_tasks.pop_front();
         }
-        if (te::is_closing)
+        if (m_stop.stop_requested())
             return;
         try {
             task();

@@ -5,8 +5,9 @@
 // and then calls run, which drains the queue. Several threads may serve one
 // queue; each task is taken by exactly one of them. Tasks run outside the
 // lock, so a task may enqueue onto any queue, its own included.
-// Once te::is_closing is set, run stops: a run in progress ends after its
-// current task, and a later run drops at most one task, unrun, and returns.
+// Once stop is requested on the token the queue was made with, run stops: a
+// run in progress ends after its current task, and a later run drops at most
+// one task, unrun, and returns.
 #pragma once
 
 #include "foundation/no_copy.h"
@@ -15,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 
 namespace platform {
 
@@ -23,8 +25,10 @@ inline constexpr char task_queue_run_place[] = "void __thiscall platform::task_q
 
 class task_queue final : public te::no_copy {
 public:
-    // An empty queue. Throws std::runtime_error when its event cannot be made.
-    task_queue();
+    // An empty queue that stops running tasks once `stop` is requested (the
+    // default token never stops it). Throws std::runtime_error when its event
+    // cannot be made.
+    explicit task_queue(std::stop_token stop = {});
     // Destroys the tasks still queued without running them.
     ~task_queue() override;
 
@@ -44,6 +48,7 @@ public:
 
 private:
     platform::event m_event;
+    std::stop_token m_stop;
     std::recursive_mutex m_mutex;
     std::deque<std::function<void()>> m_tasks;
 };

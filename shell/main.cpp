@@ -3,7 +3,7 @@
 // metadata it reads: given a file, every property of that file; given a
 // folder, the properties of each photo, video and audio file in it (hidden
 // files left out), one "Name: text" line per property.
-#include "catalogue/file_type.h"
+#include "metadata/file_type.h"
 #include "foundation/file_path.h"
 #include "foundation/item_selector.h"
 #include "media/codecs.h"

@@ -1,15 +1,15 @@
 // Tests of the task queue: order, re-entrant enqueue, logged exceptions,
-// stopping on the closing flag, and several threads serving one queue.
+// stopping once stop is requested, and several threads serving one queue.
 #include "platform/task_queue.h"
 
 #include "foundation/error_log.h"
-#include "shell/closing.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,9 +26,8 @@ std::string last_log_line()
 
 class TaskQueue : public testing::Test {
 protected:
-    void TearDown() override { te::is_closing = false; }
-
-    platform::task_queue queue;
+    std::stop_source closing;
+    platform::task_queue queue{closing.get_token()};
     std::vector<std::string> ran;
 };
 
@@ -75,10 +74,10 @@ TEST_F(TaskQueue, StopsOnClosingAndDestroysWhatIsLeftUnrun)
     auto first = std::make_shared<int>(1);
     auto second = std::make_shared<int>(2);
     {
-        platform::task_queue closing_queue;
+        platform::task_queue closing_queue(closing.get_token());
         closing_queue.enqueue([this, first] { ran.push_back("first"); });
         closing_queue.enqueue([this, second] { ran.push_back("second"); });
-        te::is_closing = true;
+        closing.request_stop();
         closing_queue.run();
         EXPECT_EQ(first.use_count(), 1) << "the first task is dropped";
         EXPECT_EQ(second.use_count(), 2) << "the second task stays queued";
@@ -91,7 +90,7 @@ TEST_F(TaskQueue, EndsARunInProgressAfterItsCurrentTask)
 {
     queue.enqueue([this] {
         ran.push_back("closing");
-        te::is_closing = true;
+        closing.request_stop();
     });
     queue.enqueue([this] { ran.push_back("never"); });
     queue.run();

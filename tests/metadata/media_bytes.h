@@ -4,7 +4,7 @@
 #pragma once
 
 #include "foundation/date.h"
-#include "media/image.h"
+#include "metadata/image.h"
 #include "metadata/property_set.h"
 
 #include <fstream>

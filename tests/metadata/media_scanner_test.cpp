@@ -1,9 +1,9 @@
 // tests/metadata/media_scanner_test.cpp: the choice of reader by extension
 // and the Format property, on files.
 #include "foundation/file_path.h"
+#include "metadata/image.h"
 #include "metadata/media_scanner.h"
 #include "metadata/photo_format.h"
-#include "media/image.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 #include "support/temp_folder.h"

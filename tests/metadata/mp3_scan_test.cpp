@@ -3,9 +3,9 @@
 #include "media_bytes.h"
 
 #include "foundation/date.h"
+#include "metadata/image.h"
 #include "metadata/media_scanner.h"
 #include "metadata/photo_format.h"
-#include "media/image.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 

@@ -6,7 +6,7 @@
 #include "property_checks.h"
 #include "foundation/date.h"
 #include "foundation/file_path.h"
-#include "media/format_property.h"
+#include "metadata/format_property.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 #include "support/temp_folder.h"

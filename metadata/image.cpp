@@ -1,5 +1,5 @@
-// media/image.cpp: encoded pictures and their scanned format and size.
-#include "media/image.h"
+// metadata/image.cpp: encoded pictures and their scanned format and size.
+#include "metadata/image.h"
 
 #include "metadata/photo_scanner.h"
 

@@ -1,4 +1,4 @@
-// media/image.h: an encoded picture (file bytes of a JPEG, BMP, PNG, TIFF,
+// metadata/image.h: an encoded picture (file bytes of a JPEG, BMP, PNG, TIFF,
 // GIF or WebP picture) with the format and size that the photo header
 // scanner reads from its bytes. Copies share the bytes. A picture is
 // complete only when it has bytes, a width, a height and a format. Values;

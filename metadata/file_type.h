@@ -1,4 +1,4 @@
-// catalogue/file_type.h: what kind of file a name is, by its extension alone.
+// metadata/file_type.h: what kind of file a name is, by its extension alone.
 //
 // One process-wide table maps about 140 lower-case extensions to a kind
 // (photo, video, audio, playlist, the three sidecar kinds) and flags (camera

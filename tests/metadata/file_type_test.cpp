@@ -1,6 +1,6 @@
 // The extension table: kinds and flags of each group, case, paths and the
 // whole-name fallback.
-#include "catalogue/file_type.h"
+#include "metadata/file_type.h"
 
 #include <gtest/gtest.h>
 

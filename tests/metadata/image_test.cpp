@@ -1,6 +1,6 @@
 // Tests of encoded pictures: format and size come from the bytes, copies
 // share them.
-#include "media/image.h"
+#include "metadata/image.h"
 
 #include "support/temp_folder.h"
 

@@ -1,5 +1,5 @@
-// catalogue/file_type.cpp: the extension table and its lookup.
-#include "catalogue/file_type.h"
+// metadata/file_type.cpp: the extension table and its lookup.
+#include "metadata/file_type.h"
 
 #include "foundation/text.h"
 

@@ -1,5 +1,5 @@
-// media/format_property.cpp: Format from a file name's extension.
-#include "media/format_property.h"
+// metadata/format_property.cpp: Format from a file name's extension.
+#include "metadata/format_property.h"
 
 #include "foundation/file_path.h"
 #include "foundation/string_pool.h"

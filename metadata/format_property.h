@@ -1,4 +1,4 @@
-// media/format_property.h: the Format property taken from a file's name.
+// metadata/format_property.h: the Format property taken from a file's name.
 // Pure function, any thread.
 #pragma once
 
