@@ -5,7 +5,7 @@
 // the same pointer, so holders compare and hash pointers. Texts are never
 // freed or moved, so a str::cached may be read without a lock at any time.
 //
-// Design of the pool:
+// How the pool works:
 //  1. 16 buckets, chosen by the 32-bit FNV-1a hash of the raw bytes & 15;
 //     each holds the ranges of its texts sorted in bucket order (signed
 //     bytes; a longer text sorts before its own prefix) and has its own

@@ -48,7 +48,7 @@ TEST(CredentialCipher, DefaultPassphraseHasThirtyTwoCharacters)
     EXPECT_EQ(te::default_cipher_passphrase.size(), 32u);
 }
 
-TEST(CredentialCipher, RoundTripsEveryLengthWithTheDesignedLayout)
+TEST(CredentialCipher, RoundTripsEveryLengthAsSaltPadCountAndWholeBlocks)
 {
     const std::pair<std::size_t, std::size_t> cases[] = {
         {0, 13}, {1, 29}, {15, 29}, {16, 29}, {17, 45}, {100, 125},
