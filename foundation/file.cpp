@@ -2,7 +2,7 @@
 // whole-file helpers.
 #include "foundation/file.h"
 
-#include "platform/file_system.h"
+#include "platform/staged_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -136,9 +136,9 @@ blob load_file(const file_path& path)
     return source.read(static_cast<std::int32_t>(size));
 }
 
-bool save_file(const file_path& path, const blob& bytes)
+bool save_file(const file_path& path, const blob& bytes, platform::write_fs_i& fs)
 {
-    return platform::write_file_atomic(path.str(), bytes.data(), bytes.size());
+    return platform::write_whole_file(fs, path.str(), bytes.data(), bytes.size()).ok();
 }
 
 }  // namespace te

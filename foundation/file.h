@@ -11,6 +11,7 @@
 #include "foundation/file_path.h"
 #include "foundation/no_copy.h"
 #include "platform/file_handle.h"
+#include "platform/write_fs.h"
 
 #include <cstdint>
 #include <memory>
@@ -84,10 +85,12 @@ private:
 // opened or is 2 GiB or larger. Throws std::bad_alloc.
 blob load_file(const file_path& path);
 
-// Writes `bytes` as the whole file: to a temporary name in the same folder,
-// flushed, then renamed over `path` (an old file stays whole until then and
-// keeps its permissions). False when the file cannot be written, whatever
-// the size; the old file is then unchanged.
-[[nodiscard]] bool save_file(const file_path& path, const blob& bytes);
+// Writes `bytes` as the whole file through `fs`: to a temporary name in the
+// same folder, flushed, then renamed over `path` (an old file stays whole
+// until then and keeps its permissions, owner and extended attributes).
+// False when the file cannot be written, whatever the size; the old file is
+// then unchanged and no temporary file is left.
+[[nodiscard]] bool save_file(const file_path& path, const blob& bytes,
+                             platform::write_fs_i& fs = platform::system_write_fs());
 
 }  // namespace te

@@ -1,16 +1,31 @@
-// foundation/zip_file.cpp: minizip over a temporary file.
+// foundation/zip_file.cpp: minizip writing through the write path into a
+// staged temporary file.
 #include "foundation/zip_file.h"
 
 #include "foundation/date.h"
 #include "platform/file_handle.h"
 #include "platform/file_system.h"
+#include "platform/staged_file.h"
 
 #include <minizip/zip.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <vector>
 
 namespace te {
+
+// The staged archive file and minizip's position in it. minizip writes
+// forwards and seeks back only to patch local headers.
+struct zip_output {
+    zip_output(platform::write_fs_i& fs, const std::string& target) : staged(fs, target) {}
+
+    platform::staged_file staged;
+    std::uint64_t position = 0;
+    std::uint64_t end = 0;
+    int error = 0;  // the first write failure
+};
 
 namespace {
 
@@ -48,18 +63,78 @@ int progress_of(std::uint64_t bytes)
     return kib > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(kib);
 }
 
+zip_output& output_of(voidpf stream)
+{
+    return *static_cast<zip_output*>(stream);
+}
+
+// minizip's file calls, on the one stream that the opaque pointer names.
+voidpf ZCALLBACK open_stream(voidpf opaque, const void*, int)
+{
+    return opaque;
+}
+
+uLong ZCALLBACK read_stream(voidpf, voidpf, void*, uLong)
+{
+    return 0;  // never called when creating an archive
+}
+
+uLong ZCALLBACK write_stream(voidpf, voidpf stream, const void* bytes, uLong size)
+{
+    zip_output& out = output_of(stream);
+    if (out.error != 0)
+        return 0;
+    if (const platform::io_result r = out.staged.file().write_at(bytes, size, out.position); !r) {
+        out.error = r.error;
+        return 0;
+    }
+    out.position += size;
+    out.end = std::max(out.end, out.position);
+    return size;
+}
+
+ZPOS64_T ZCALLBACK tell_stream(voidpf, voidpf stream)
+{
+    return output_of(stream).position;
+}
+
+long ZCALLBACK seek_stream(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    zip_output& out = output_of(stream);
+    const std::uint64_t base = origin == ZLIB_FILEFUNC_SEEK_CUR ? out.position
+                               : origin == ZLIB_FILEFUNC_SEEK_END ? out.end
+                                                                  : 0;
+    out.position = base + offset;
+    return 0;
+}
+
+int ZCALLBACK close_stream(voidpf, voidpf)
+{
+    return 0;  // the staged file is flushed and closed at commit
+}
+
+int ZCALLBACK stream_error(voidpf, voidpf stream)
+{
+    return output_of(stream).error;
+}
+
 }  // namespace
 
-zip_file::zip_file(const file_path& target) : m_target(target.str())
+zip_file::zip_file(const file_path& target, platform::write_fs_i& fs)
 {
     if (target.name().empty())
         return;
-    m_temp = platform::create_temp_beside(m_target);
-    if (m_temp.empty())
+    m_output = std::make_unique<zip_output>(fs, target.str());
+    if (const platform::io_result r = m_output->staged.open(); !r) {
+        m_error = r.error;
+        m_output.reset();
         return;
-    m_zip = zipOpen64(m_temp.c_str(), APPEND_STATUS_CREATE);
+    }
+    zlib_filefunc64_def calls{open_stream, read_stream, write_stream, tell_stream,
+                              seek_stream, close_stream, stream_error, m_output.get()};
+    m_zip = zipOpen2_64(m_output->staged.temp_path().c_str(), APPEND_STATUS_CREATE, nullptr, &calls);
     if (!m_zip)
-        (void)platform::delete_file(m_temp);
+        m_output.reset();
 }
 
 zip_file::~zip_file()
@@ -120,11 +195,16 @@ bool zip_file::close()
         return false;
     const bool closed = zipClose(m_zip, nullptr) == ZIP_OK;
     m_zip = nullptr;
-    if (!closed || m_broken) {
-        (void)platform::delete_file(m_temp);
+    const std::unique_ptr<zip_output> output = std::move(m_output);
+    if (m_error == 0)
+        m_error = output->error;
+    if (!closed || m_broken || m_error != 0) {
+        output->staged.discard();
         return false;
     }
-    return platform::commit_temp(m_temp, m_target);
+    const platform::io_result committed = output->staged.commit();
+    m_error = committed.error;
+    return committed.ok();
 }
 
 }  // namespace te

@@ -4,18 +4,20 @@
 // last-write time as a DOS time in local time (two-second steps), as archive
 // tools expect. Sources are streamed in 64 KiB chunks.
 //
-// The archive is written under a hidden temporary name beside the target and
-// put in place by close() (or the destructor) only when every entry that was
-// begun was also completed: a source that fails while it is being read, a
-// write error or a cancel leaves no half-written archive under the target
-// name. A source that cannot be opened at all is refused before its entry is
+// The archive is written through a write_fs_i under a hidden temporary name
+// beside the target, flushed, and put in place by close() (or the
+// destructor) only when every entry that was begun was also completed: a
+// source that fails while it is being read, a write, flush or rename error
+// or a cancel leaves the target as it was and no temporary file behind. A source that cannot be opened at all is refused before its entry is
 // begun and leaves the archive usable. One thread at a time.
 #pragma once
 
 #include "foundation/file_path.h"
 #include "foundation/status.h"
+#include "platform/write_fs.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -24,11 +26,14 @@ class file_handle;
 
 namespace te {
 
+struct zip_output;  // the temporary file and minizip's stream over it
+
 class zip_file {
 public:
-    // Starts a new archive that will replace `target` when closed;
-    // is_open() is false when it could not be started.
-    explicit zip_file(const file_path& target);
+    // Starts a new archive that will replace `target` when closed, written
+    // through `fs` (which must outlive this object); is_open() is false when
+    // it could not be started.
+    explicit zip_file(const file_path& target, platform::write_fs_i& fs = platform::system_write_fs());
 
     // Closes as close() does, ignoring its result.
     virtual ~zip_file();
@@ -50,16 +55,21 @@ public:
 
     // Writes the central directory and puts the archive in place. False,
     // with the target untouched and the temporary file removed, when no
-    // archive was open, an entry was broken, or writing failed. Closing
-    // twice gives false the second time.
+    // archive was open, an entry was broken, or writing, flushing or the
+    // rename failed (last_error() then tells why). Closing twice gives false
+    // the second time.
     [[nodiscard]] bool close();
+
+    // The errno value of the first write-path failure of this archive, 0
+    // when none.
+    int last_error() const { return m_error; }
 
 private:
     bool copy_into_entry(platform::file_handle& file, std::uint64_t size, status_i& status);
 
     void* m_zip = nullptr;  // minizip's zipFile
-    std::string m_target;
-    std::string m_temp;
+    std::unique_ptr<zip_output> m_output;
+    int m_error = 0;
     bool m_broken = false;  // an entry was begun and not completed
 };
 

@@ -3,6 +3,8 @@
 #include "platform/file_system.h"
 
 #include "platform/file_handle.h"
+#include "platform/staged_file.h"
+#include "platform/write_fs.h"
 
 #include "foundation/date.h"
 
@@ -20,21 +22,6 @@
 
 namespace platform {
 namespace {
-
-constexpr int temp_name_attempts = 100;
-
-// Restores errno when it goes out of scope, so that clean-up calls after a
-// failure do not hide the failing call's errno.
-class errno_keeper {
-public:
-    errno_keeper() : m_saved(errno) {}
-    ~errno_keeper() { errno = m_saved; }
-    errno_keeper(const errno_keeper&) = delete;
-    errno_keeper& operator=(const errno_keeper&) = delete;
-
-private:
-    int m_saved;
-};
 
 std::int64_t filetime_of(const statx_timestamp& t)
 {
@@ -106,133 +93,11 @@ bool examine(int dir_fd, const char* path, std::string_view name, file_info& out
     return true;
 }
 
-// The folder part of a path, "." for a bare name.
-std::string folder_of(const std::string& path)
+// Carries a write-path result into the errno contract of this file.
+bool set_errno_from(io_result r)
 {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string hex16(std::uint64_t value)
-{
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(value));
-    return text;
-}
-
-// Creates a new file with a fresh hidden name in `folder` (O_EXCL); returns
-// it open for writing (or no file) and its path in `temp_path`.
-file_handle create_temp_in(const std::string& folder, mode_t mode, std::string& temp_path)
-{
-    static std::atomic<std::uint64_t> counter{
-        (static_cast<std::uint64_t>(::getpid()) << 32) ^ static_cast<std::uint64_t>(std::time(nullptr))};
-    for (int attempt = 0; attempt < temp_name_attempts; ++attempt) {
-        temp_path = folder + "/.tessavorin-" + hex16(++counter) + ".tmp";
-        file_handle file(::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-        if (file.is_open() || errno != EEXIST)
-            return file;
-    }
-    return file_handle();
-}
-
-// Makes a rename durable: flushes the folder that holds the new name.
-void sync_folder(const std::string& folder)
-{
-    file_handle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.is_open())
-        dir.sync();
-}
-
-// The file a write to `path` should replace: the target of a symbolic link,
-// so that writing through a link keeps the link.
-std::string write_target(const std::string& path)
-{
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return path;
-    std::string target = resolved;
-    std::free(resolved);
-    return target;
-}
-
-// Renames the finished temporary file over `target` and makes that durable;
-// when `ready` is false or the rename fails, removes the temporary file.
-bool put_in_place(bool ready, const std::string& temp, const std::string& target)
-{
-    if (!ready || ::rename(temp.c_str(), target.c_str()) != 0) {
-        const errno_keeper keep;
-        ::unlink(temp.c_str());
-        return false;
-    }
-    sync_folder(folder_of(target));
-    return true;
-}
-
-bool copy_contents(file_handle& from, file_handle& to)
-{
-    char buffer[65536];
-    for (;;) {
-        const std::int64_t got = from.read(buffer, sizeof buffer);
-        if (got <= 0)
-            return got == 0;
-        if (!to.write_all(buffer, static_cast<std::size_t>(got)))
-            return false;
-    }
-}
-
-// Moves a regular file to another file system: copy beside `to`, put the
-// copy in place without replacing anything, then remove the original (or,
-// when that fails, the copy again, so that nothing is duplicated).
-bool move_across_file_systems(const std::string& from, const std::string& to)
-{
-    file_handle source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    struct stat st;
-    if (!source.is_open() || ::fstat(source.fd(), &st) != 0)
-        return false;
-    if (!S_ISREG(st.st_mode)) {
-        errno = EXDEV;
-        return false;
-    }
-    std::string temp;
-    file_handle copy = create_temp_in(folder_of(to), st.st_mode & 07777, temp);
-    if (!copy.is_open())
-        return false;
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    const bool copied = copy_contents(source, copy) && ::fchmod(copy.fd(), st.st_mode & 07777) == 0
-                        && ::futimens(copy.fd(), times) == 0 && copy.sync() && copy.close();
-    if (!copied || ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-        const errno_keeper keep;
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::unlink(from.c_str()) != 0) {
-        const errno_keeper keep;
-        ::unlink(to.c_str());
-        return false;
-    }
-    sync_folder(folder_of(to));
-    return true;
-}
-
-// File systems without RENAME_NOREPLACE: a hard link never replaces (files);
-// a folder is renamed only when nothing has the new name.
-bool rename_without_noreplace_flag(const std::string& from, const std::string& to)
-{
-    if (::link(from.c_str(), to.c_str()) == 0)
-        return ::unlink(from.c_str()) == 0;
-    if (errno == EEXIST)
-        return false;
-    struct stat st;
-    if (::lstat(to.c_str(), &st) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    errno = r.error;
+    return r.ok();
 }
 
 }  // namespace
@@ -327,41 +192,26 @@ bool create_new_file(const std::string& path)
 
 bool write_file_atomic(const std::string& path, const void* bytes, std::size_t size)
 {
-    const std::string target = write_target(path);
-    std::string temp;
-    file_handle file = create_temp_in(folder_of(target), 0666, temp);
-    if (!file.is_open())
-        return false;
-    struct stat old;
-    const bool kept_mode = ::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)
-                           || ::fchmod(file.fd(), old.st_mode & 07777) == 0;
-    const bool written = kept_mode && file.write_all(bytes, size) && file.sync() && file.close();
-    return put_in_place(written, temp, target);
+    return set_errno_from(write_whole_file(system_write_fs(), path, bytes, size));
 }
 
 std::string create_temp_beside(const std::string& target)
 {
+    std::unique_ptr<write_file_i> file;
     std::string temp;
-    file_handle file = create_temp_in(folder_of(write_target(target)), 0666, temp);
-    return file.is_open() && file.close() ? temp : std::string();
+    if (!set_errno_from(create_temp_in(system_write_fs(), folder_of(write_target(target)), file, temp)))
+        return {};
+    return set_errno_from(file->close()) ? temp : std::string();
 }
 
 bool commit_temp(const std::string& temp, const std::string& target)
 {
-    file_handle file(::open(temp.c_str(), O_RDONLY | O_CLOEXEC));
-    const bool flushed = file.is_open() && file.sync() && file.close();
-    return put_in_place(flushed, temp, write_target(target));
+    return set_errno_from(commit_file(system_write_fs(), temp, target));
 }
 
 bool rename_no_replace(const std::string& from, const std::string& to)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EINVAL)
-        return rename_without_noreplace_flag(from, to);
-    if (errno == EXDEV)
-        return move_across_file_systems(from, to);
-    return false;
+    return set_errno_from(system_write_fs().move_no_replace(from, to));
 }
 
 const std::string& run_temp_folder()
