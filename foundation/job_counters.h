@@ -1,6 +1,7 @@
-// foundation/job_counters.h: process-wide counters of running work, shown by
-// the diagnostics and written into crash reports, and the guard that raises
-// a counter while a job runs. All counters are atomics; any thread.
+// foundation/job_counters.h: counters of running work, shown by the
+// diagnostics and written into crash reports, and the guard that raises a
+// counter while a job runs. One set belongs to the run's app_context. All
+// counters are atomics; any thread.
 #pragma once
 
 #include "foundation/no_copy.h"
@@ -10,18 +11,20 @@
 
 namespace te {
 
-// Batches of work running on workers, the database and the indexing thread.
-extern std::atomic<std::int32_t> running_jobs;
-// Indexing passes running.
-extern std::atomic<std::int32_t> indexing_count;
-// Item scans (refreshes of shown items) running.
-extern std::atomic<std::int32_t> scanning_items;
-// Items read by the indexer since start.
-extern std::atomic<std::int32_t> items_indexed;
-// Items written to the metadata database since start.
-extern std::atomic<std::int32_t> items_saved;
-// Size of the metadata database file in bytes.
-extern std::atomic<std::int64_t> cache_size;
+struct job_counters {
+    // Batches of work running on workers, the database and the indexing thread.
+    std::atomic<std::int32_t> running_jobs{0};
+    // Indexing passes running.
+    std::atomic<std::int32_t> indexing_count{0};
+    // Item scans (refreshes of shown items) running.
+    std::atomic<std::int32_t> scanning_items{0};
+    // Items read by the indexer since start.
+    std::atomic<std::int32_t> items_indexed{0};
+    // Items written to the metadata database since start.
+    std::atomic<std::int32_t> items_saved{0};
+    // Size of the metadata database file in bytes.
+    std::atomic<std::int64_t> cache_size{0};
+};
 
 // Raises `counter` by one while it lives; lowers it again when the scope
 // ends, also when it ends by an exception.

@@ -71,12 +71,6 @@ std::unique_ptr<secret_backend_i> make_libsecret_backend()
 
 secret_store::secret_store(std::unique_ptr<secret_backend_i> backend) : m_backend(std::move(backend)) {}
 
-secret_store& secret_store::shared()
-{
-    static secret_store store(make_libsecret_backend());
-    return store;
-}
-
 secret_store::kept secret_store::store(const std::string& key, const std::string& secret)
 {
     const std::lock_guard lock(m_mutex);

@@ -34,6 +34,15 @@ public:
     virtual keyring_result remove(const std::string& key) = 0;
 };
 
+// A keyring that never answers: every call is unreachable, so a secret_store
+// on it keeps secrets for this run only (tests, and runs without a keyring).
+class null_secret_backend final : public secret_backend_i {
+public:
+    keyring_result store(const std::string&, const std::string&) override { return keyring_result::unreachable; }
+    keyring_result lookup(const std::string&, std::string&) override { return keyring_result::unreachable; }
+    keyring_result remove(const std::string&) override { return keyring_result::unreachable; }
+};
+
 // The desktop keyring through libsecret's Secret Service calls (blocking,
 // so never call it on the user-interface thread while a prompt may show).
 std::unique_ptr<secret_backend_i> make_libsecret_backend();
@@ -43,10 +52,8 @@ public:
     // Where a stored secret went.
     enum class kept { in_keyring, for_this_run };
 
+    // A store on `backend` (not null), with nothing kept in memory yet.
     explicit secret_store(std::unique_ptr<secret_backend_i> backend);
-
-    // The process-wide store on the desktop keyring.
-    static secret_store& shared();
 
     // Stores `secret` under `key`: in the keyring, or, when it does not
     // answer, in memory for this run.

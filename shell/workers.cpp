@@ -2,10 +2,7 @@
 #include "shell/workers.h"
 
 #include "foundation/error_log.h"
-#include "foundation/job_counters.h"
 #include "platform/threads.h"
-#include "shell/closing.h"
-#include "shell/global_events.h"
 
 #include <array>
 #include <exception>
@@ -15,24 +12,24 @@ namespace te {
 namespace {
 
 // Waits for `wanted` or the exit event; true when `wanted` came first.
-bool wait_unless_exit(platform::event& wanted)
+bool wait_unless_exit(platform::event& wanted, global_events& events)
 {
-    const std::array<platform::event*, 2> events{&wanted, &global_events::get().exit};
-    return platform::wait_any(events) == 0;
+    const std::array<platform::event*, 2> waited{&wanted, &events.exit};
+    return platform::wait_any(waited) == 0;
 }
 
 }  // namespace
 
-void start_worker(platform::task_queue& queue, const char* name)
+void start_worker(app_context& context, platform::task_queue& queue, const char* name)
 {
     try {
         platform::set_thread_name(name);
         platform::set_lowest_priority();
-        if (!wait_unless_exit(global_events::get().database_ready))
+        if (!wait_unless_exit(context.events.database_ready, context.events))
             return;
         const platform::com_scope apartment;
-        while (!is_closing && wait_unless_exit(queue.wake_event())) {
-            const scope_locked_inc job(running_jobs);
+        while (!context.is_closing() && wait_unless_exit(queue.wake_event(), context.events)) {
+            const scope_locked_inc job(context.jobs.running_jobs);
             queue.run();
         }
     } catch (const std::exception& error) {

@@ -1,6 +1,7 @@
 // shell/workers.h: the bodies of the threads that serve task queues.
 #pragma once
 
+#include "foundation/app_context.h"
 #include "platform/task_queue.h"
 
 namespace te {
@@ -9,12 +10,12 @@ namespace te {
 inline constexpr char start_worker_place[] =
     "void __cdecl start_worker(class platform::task_queue &,const char *)";
 
-// The body of a worker thread that serves `queue`: names the thread `name`,
-// lowers its priority, waits until the database is ready (or the program
-// exits), then, until te::is_closing is set or the exit event is signalled,
-// waits for the queue's event and runs the queue with te::running_jobs
-// raised. A std::exception that ends the loop is logged with
-// start_worker_place; the thread then ends.
-void start_worker(platform::task_queue& queue, const char* name);
+// The body of a worker thread that serves `queue` for the run `context`:
+// names the thread `name`, lowers its priority, waits until the database is
+// ready (or the program exits), then, until the run is closing or the exit
+// event is signalled, waits for the queue's event and runs the queue with
+// the running_jobs counter raised. A std::exception that ends the loop is
+// logged with start_worker_place; the thread then ends.
+void start_worker(app_context& context, platform::task_queue& queue, const char* name);
 
 }  // namespace te

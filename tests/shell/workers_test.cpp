@@ -1,12 +1,11 @@
 // Tests of the worker thread body and the latched process-wide events.
 #include "shell/workers.h"
 
-#include "foundation/job_counters.h"
-#include "shell/closing.h"
-#include "shell/global_events.h"
+#include "foundation/app_context.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -16,30 +15,24 @@ namespace {
 
 class StartWorker : public testing::Test {
 protected:
-    void TearDown() override
-    {
-        te::is_closing = false;
-        events.exit.reset();
-        events.database_ready.reset();
-    }
-
     void close_and_join(std::vector<std::thread>& workers)
     {
-        te::is_closing = true;
+        context.begin_closing();
         events.exit.set();
         for (auto& w : workers)
             w.join();
     }
 
-    te::global_events& events = te::global_events::get();
-    platform::task_queue queue;
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::global_events& events = context.events;
+    platform::task_queue queue{context.closing_token()};
 };
 
 TEST_F(StartWorker, ServesItsQueueNamedOnceTheDatabaseIsReady)
 {
     std::vector<std::thread> workers;
     for (const char* name : {"async_1", "async_2", "async_3", "async_4"})
-        workers.emplace_back(te::start_worker, std::ref(queue), name);
+        workers.emplace_back(te::start_worker, std::ref(context), std::ref(queue), name);
 
     platform::event done;
     std::string name;
@@ -48,7 +41,7 @@ TEST_F(StartWorker, ServesItsQueueNamedOnceTheDatabaseIsReady)
         char buffer[16] = {};
         pthread_getname_np(pthread_self(), buffer, sizeof buffer);
         name = buffer;
-        jobs_while_running = te::running_jobs;
+        jobs_while_running = context.jobs.running_jobs;
         done.set();
     });
     EXPECT_FALSE(done.try_wait()) << "no task runs before the database is ready";
@@ -62,8 +55,8 @@ TEST_F(StartWorker, ServesItsQueueNamedOnceTheDatabaseIsReady)
 TEST_F(StartWorker, EndsOnExitBeforeTheDatabaseIsReady)
 {
     std::vector<std::thread> workers;
-    workers.emplace_back(te::start_worker, std::ref(queue), "locations");
-    workers.emplace_back(te::start_worker, std::ref(queue), "media_preview");
+    workers.emplace_back(te::start_worker, std::ref(context), std::ref(queue), "locations");
+    workers.emplace_back(te::start_worker, std::ref(context), std::ref(queue), "media_preview");
     close_and_join(workers);
 }
 

@@ -1,7 +1,8 @@
-// shell/global_events.h: the process-wide events that the shell, the
-// catalogue and the workers signal and wait on. Exit and database-ready are
+// foundation/global_events.h: the events that the shell, the catalogue and
+// the workers of one run signal and wait on. Exit and database-ready are
 // latched (they stay set for every waiter); the others are automatic and
-// wake one waiter per signal. Made on first use; any thread.
+// wake one waiter per signal. One set belongs to the run's app_context; any
+// thread may signal or wait.
 #pragma once
 
 #include "foundation/no_copy.h"
@@ -11,10 +12,6 @@ namespace te {
 
 class global_events final : public no_copy {
 public:
-    // The one set of the process. Throws std::runtime_error on first use
-    // when the events cannot be made.
-    static global_events& get();
-
     // The main window is being destroyed; every worker ends.
     platform::event exit{platform::reset_mode::manual};
     // The database thread has opened the database and loaded the item index

@@ -1,0 +1,48 @@
+// foundation/app_context.h: the state that one run of the program shares
+// between its threads: the closing flag, the events, the job counters, the
+// crash-file list and the secret store. main builds one at start-up and hands
+// it to the workers that need it; nothing reaches it through a global, so a
+// test builds its own and throws it away. The context must outlive every
+// thread and queue that was handed it. All members are safe on any thread.
+#pragma once
+
+#include "foundation/crash_file_list.h"
+#include "foundation/global_events.h"
+#include "foundation/job_counters.h"
+#include "foundation/no_copy.h"
+#include "platform/secret_store.h"
+
+#include <memory>
+#include <stop_token>
+
+namespace te {
+
+class app_context final : public no_copy {
+public:
+    // A run that is not closing, with no event signalled, every counter at
+    // 0, empty crash sets and secrets kept through `keyring` (not null; a
+    // platform::null_secret_backend keeps them for this run only). Throws
+    // std::runtime_error when an event cannot be made.
+    explicit app_context(std::unique_ptr<platform::secret_backend_i> keyring);
+
+    // Marks the run as closing, for good: true for the call that did it,
+    // false when it was closing already.
+    bool begin_closing() { return m_closing.request_stop(); }
+
+    // True once begin_closing has been called.
+    bool is_closing() const { return m_closing.stop_requested(); }
+
+    // A token that reports stop once begin_closing has been called; task
+    // queues and worker loops are made with it.
+    std::stop_token closing_token() const { return m_closing.get_token(); }
+
+    global_events events;
+    job_counters jobs;
+    crash_file_list crash_files;
+    platform::secret_store secrets;
+
+private:
+    std::stop_source m_closing;
+};
+
+}  // namespace te
