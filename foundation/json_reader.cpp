@@ -1,13 +1,10 @@
-// foundation/json_reader.cpp: the value tree and the documents read by text
-// or by address.
+// foundation/json_reader.cpp: the value tree and the documents read from
+// text or from a file.
 #include "foundation/json_reader.h"
 
 #include "foundation/text.h"
 #include "platform/file_handle.h"
 
-#include <curl/curl.h>
-
-#include <memory>
 #include <vector>
 
 namespace te::util::json {
@@ -108,60 +105,6 @@ value parse_file(const file_path& path)
             break;
     }
     return state.root();
-}
-
-namespace {
-
-struct body_sink {
-    std::string bytes;
-    std::size_t cap;
-};
-
-std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* context)
-{
-    auto& sink = *static_cast<body_sink*>(context);
-    const std::size_t length = size * count;
-    if (length > sink.cap - sink.bytes.size())
-        return 0;  // over the cap: ends the transfer with an error
-    sink.bytes.append(data, length);
-    return length;
-}
-
-}  // namespace
-
-value parse_url(const std::string& address, const fetch_options& options)
-{
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!initialised || !str::istarts_with(address.c_str(), "https://"))
-        return {};
-    const std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!curl)
-        return {};
-    body_sink sink{{}, options.max_body};
-    CURL* h = curl.get();
-    curl_easy_setopt(h, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options.total_timeout_ms);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, "Tessavorin");
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_body));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-    if (!options.ca_file.empty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str());
-    if (curl_easy_perform(h) != CURLE_OK)
-        return {};
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status > 299)
-        return {};
-    return parse(sink.bytes);
 }
 
 }  // namespace te::util::json

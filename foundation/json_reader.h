@@ -6,7 +6,8 @@
 // members it needs. JSON null makes no value at all.
 // Member names are matched without regard to ASCII letter case
 // (`str::icmp`); a repeated name writes into the first member of that name,
-// which keeps its kind. Each parse may run on any thread.
+// which keeps its kind. Each parse may run on any thread. Documents fetched
+// by address are read through web/json_url.h.
 #pragma once
 
 #include "foundation/file_path.h"
@@ -101,19 +102,5 @@ value parse(const std::string& text);
 // The tree of the file at `path`, read in 64 KiB chunks; a file that cannot
 // be opened gives the empty value, a read error ends the document there.
 value parse_file(const file_path& path);
-
-// Limits of a fetch by address.
-struct fetch_options {
-    long connect_timeout_ms = 10'000;
-    long total_timeout_ms = 30'000;
-    std::size_t max_body = 1 << 20;  // a longer body gives the empty value
-    std::string ca_file;             // trusted roots; empty: the system's
-};
-
-// The tree of the document at `address`, fetched on the calling thread.
-// Only https addresses are fetched, with the peer's certificate and host name
-// verified. A refused address, a connection or TLS failure, a time-out, a
-// status other than 2xx or a body over the cap give the empty value.
-value parse_url(const std::string& address, const fetch_options& options = {});
 
 }  // namespace te::util::json

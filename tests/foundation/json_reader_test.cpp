@@ -1,9 +1,8 @@
 // Tests of the JSON value tree: kinds, member look-up, repeated names, what
-// survives an error, and documents fetched from a loopback HTTPS server.
+// survives an error, and documents read from files.
 #include "foundation/json_reader.h"
 
 #include "support/temp_folder.h"
-#include "tls_test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,6 @@
 namespace {
 
 namespace json = te::util::json;
-using test_support::tls_test_server;
 
 TEST(JsonReader, ReadsEveryKind)
 {
@@ -133,47 +131,6 @@ TEST(JsonReader, ReadsFilesInChunks)
     EXPECT_EQ(root["pad"].text, padding);
     EXPECT_TRUE(root["end"].boolean);
     EXPECT_EQ(json::parse_file(te::file_path(folder / "missing.json")).kind, json::kind_none);
-}
-
-json::fetch_options test_options(const tls_test_server& server)
-{
-    json::fetch_options options;
-    options.ca_file = server.ca_file();
-    options.connect_timeout_ms = 5'000;
-    options.total_timeout_ms = 10'000;
-    return options;
-}
-
-TEST(JsonReaderUrl, ReadsAnHttpsAnswer)
-{
-    tls_test_server server(200, R"({"version": "1.2.3", "build": 42})");
-    const json::value root = json::parse_url(server.url("/version.json"), test_options(server));
-    EXPECT_EQ(root["Version"].text, "1.2.3");
-    EXPECT_EQ(root["build"].integer, 42);
-}
-
-TEST(JsonReaderUrl, FailuresGiveTheEmptyValue)
-{
-    tls_test_server not_found(404, R"({"error": "missing"})");
-    EXPECT_EQ(json::parse_url(not_found.url("/x"), test_options(not_found)).kind, json::kind_none);
-
-    tls_test_server big(200, "[\"" + std::string(2 << 20, 'x') + "\"]");
-    EXPECT_EQ(json::parse_url(big.url("/big"), test_options(big)).kind, json::kind_none);
-
-    tls_test_server good(200, "[1]");
-    json::fetch_options untrusted = test_options(good);
-    untrusted.ca_file = good.ca_file() + ".missing";
-    EXPECT_EQ(json::parse_url(good.url("/"), untrusted).kind, json::kind_none);  // peer not verified
-    EXPECT_EQ(json::parse_url("http://localhost/", test_options(good)).kind, json::kind_none);
-    EXPECT_EQ(json::parse_url("file:///etc/passwd").kind, json::kind_none);
-}
-
-TEST(JsonReaderUrl, SilentServerTimesOut)
-{
-    tls_test_server silent(200, "[1]", tls_test_server::answer::silent);
-    json::fetch_options options = test_options(silent);
-    options.total_timeout_ms = 300;
-    EXPECT_EQ(json::parse_url(silent.url("/"), options).kind, json::kind_none);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// tests/foundation/tls_test_server.h: a one-connection-at-a-time HTTPS server
+// tests/web/tls_test_server.h: a one-connection-at-a-time HTTPS server
 // on the loopback address for tests of code that fetches by address. It makes
 // its own certificate authority and a server certificate for "localhost" and
 // 127.0.0.1 at start; clients trust it through ca_file(). Every request gets

@@ -1,4 +1,4 @@
-// tests/foundation/tls_test_server.cpp: certificates made with OpenSSL's X509
+// tests/web/tls_test_server.cpp: certificates made with OpenSSL's X509
 // calls, and a blocking TLS accept loop on its own thread.
 #include "tls_test_server.h"
 
