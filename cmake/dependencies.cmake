@@ -21,6 +21,7 @@ pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0 gio-unix-2.0)
 
 set(TSV_LIBRARIES
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets
@@ -28,5 +29,5 @@ set(TSV_LIBRARIES
   PkgConfig::SQLITE PkgConfig::FFMPEG PkgConfig::TURBOJPEG PkgConfig::LIBRAW
   PkgConfig::EXEMPI PkgConfig::EXPAT PkgConfig::OPENSSL PkgConfig::HUNSPELL
   PkgConfig::ZLIB PkgConfig::MINIZIP PkgConfig::CURL PkgConfig::LIBSECRET
-  PkgConfig::PNG PkgConfig::TIFF PkgConfig::PULSE
+  PkgConfig::PNG PkgConfig::TIFF PkgConfig::PULSE PkgConfig::GIO
   gif Threads::Threads)

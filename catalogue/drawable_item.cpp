@@ -1,0 +1,44 @@
+#include "catalogue/drawable_item.h"
+
+#include "foundation/arithmetic.h"
+
+#include <random>
+
+namespace te {
+
+std::atomic<bool> item_fades_enabled{true};
+
+namespace {
+
+std::int32_t random_period()
+{
+    return 349 + mul_div(item_random(), 33, 32768);
+}
+
+}  // namespace
+
+std::int32_t item_random()
+{
+    thread_local std::minstd_rand generator{std::random_device{}()};
+    return static_cast<std::int32_t>(generator() & 0x7FFF);
+}
+
+bool item_fade::step()
+{
+    if (current == target)
+        return false;
+    const std::int32_t delta = mul_div(target - current, 113, period);
+    current = delta == 0 ? target : current + delta;
+    return true;
+}
+
+drawable_item::drawable_item(bool folder) : is_folder(folder)
+{
+    const bool animate = item_fades_enabled.load(std::memory_order_relaxed);
+    fade = {animate ? 0 : 255, 255, random_period()};
+    thumbnail_fade = {0, 0, random_period()};
+}
+
+drawable_item::~drawable_item() = default;
+
+}  // namespace te

@@ -1,0 +1,148 @@
+// catalogue/drawable_item.h: the base of everything the item grid shows (a
+// file or a folder), the caption record the view draws from, and the
+// opacity fade that items animate.
+//
+// Items are shared (std::shared_ptr) between the threads that list, query
+// and index them and the user-interface thread that groups and draws them.
+// Threading rule, since items have no lock:
+//  1. Until an item is handed to the user-interface thread, the thread that
+//     made it may write any field.
+//  2. Afterwards the fields the view draws (name, kind, properties, sizes,
+//     times, thumbnail, flag, selection, fades) are written only on the
+//     user-interface thread; a worker computes the new value and posts the
+//     assignment to the UI queue.
+//  3. The few fields that workers change while an item is shown are atomics
+//     (the thumbnail-load flags of te::file_item).
+// The group link is weak, so a dropped group never keeps items alive.
+#pragma once
+
+#include "catalogue/file_type.h"
+#include "foundation/date.h"
+#include "foundation/string_pool.h"
+#include "media/image.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace render {
+class texture;  // made and drawn by the canvas; items only hold references
+}
+
+namespace te {
+
+class browse_actions_i;
+class item_break;
+class item_set;
+struct search_t;
+
+// Icon numbers of the icon strip used by items and groups.
+namespace item_icon {
+inline constexpr int audio = 1;
+inline constexpr int photo = 6;
+inline constexpr int volume = 15;
+inline constexpr int file = 16;
+inline constexpr int folder = 21;
+inline constexpr int display_toggle = 25;
+inline constexpr int photos_group = 44;
+inline constexpr int video = 74;
+}  // namespace item_icon
+
+// The caption record of one item, filled by drawable_item::display_info.
+struct item_info {
+    const char* title = "";      // first caption line (interned or the item's name)
+    const char* location = "";   // folder text, or the cloud account of a cloud item
+    char details[128] = {};      // technical line: dimensions, duration, codecs
+    std::int32_t icon = 0;       // see item_icon
+    std::int32_t flag = 0;
+    std::int32_t rating = 0;
+    std::int32_t duplicates = 0;
+    std::int32_t sidecars = 0;
+    std::int32_t disk = 0;       // low half disc number, high half count
+    std::int32_t track = 0;      // same form
+    std::int32_t duration = 0;   // seconds
+    std::int32_t count = 0;      // folders: items inside
+    std::uint64_t size = 0;      // bytes: the file, or the folder's total
+    date_t created;              // the Created property
+    std::uint64_t modified = 0;  // last-write time, FILETIME
+    std::int32_t origin = 0;
+    std::int32_t is_folder = 0;
+};
+
+// Opacity 0-255 moving towards a target; periods differ per item so that
+// items do not fade in lock-step.
+struct item_fade {
+    std::int32_t current = 255;
+    std::int32_t target = 255;
+    std::int32_t period = 349;  // 349 to 382
+
+    // Moves `current` one animation tick towards `target`; true when it
+    // changed.
+    bool step();
+};
+
+// A pseudo-random number from 0 to 32767, from a generator of the calling
+// thread seeded once per thread; for fade periods and the shuffle order.
+std::int32_t item_random();
+
+// Whether items fade in (the canvas clears it when it cannot animate, so
+// items then appear at once). Read when an item is made; any thread.
+extern std::atomic<bool> item_fades_enabled;
+
+class drawable_item {
+public:
+    virtual ~drawable_item();
+    drawable_item(const drawable_item&) = delete;
+    drawable_item& operator=(const drawable_item&) = delete;
+
+    // Fills the caption record `out` (given in its initial state).
+    virtual void display_info(item_info& out) const = 0;
+
+    // Renames the item on disk to `new_name` (a file: the name before its
+    // extension; a folder: its whole name) and then in memory. False, with
+    // the item unchanged and the reason in `error`, when the name is not
+    // valid, a file or folder of that name exists, or a move fails. Runs the
+    // file moves on the calling thread; call where the item is not drawn
+    // meanwhile (see the threading rule).
+    [[nodiscard]] virtual bool rename(std::string_view new_name, std::string& error) = 0;
+
+    // The text offered when the user renames the item: a file's name
+    // without its extension, a folder's name.
+    virtual std::string base_name() const = 0;
+
+    // Appends the item itself to the set's folders or files. Throws
+    // std::bad_weak_ptr for an item not owned by a std::shared_ptr.
+    virtual void add_to(item_set& set) const = 0;
+
+    // Opens the item: a folder is navigated to; a photo, video or audio file
+    // is left to the program's own viewer (nothing happens here); any other
+    // file is handed to the desktop.
+    virtual void open(browse_actions_i& actions) = 0;
+
+    // The search that lists the folder holding the item.
+    virtual search_t containing_query() const = 0;
+
+    str::cached name;        // file name with extension, folder's last part, or "/"
+    str::cached cloud_id;    // cloud listing items: the provider's id
+    file_kind kind = file_kind::other;  // folders keep other
+    std::weak_ptr<item_break> group;    // written by the browsing state
+    bool selected = false;
+    bool view_pending = false;           // owned by the items view
+    std::int32_t match_kind = 1;         // search matcher result
+    item_fade fade;
+    item_fade thumbnail_fade;
+    std::uint64_t thumbnail_stamp = 0;   // last-write time the thumbnail was made from
+    pix::image thumbnail;
+    std::array<std::shared_ptr<render::texture>, 2> textures;
+    bool is_folder = false;
+    bool read_only = true;               // cloud listing items never get attributes
+    std::int32_t flag = 0;               // 0 none, 1 for action, 2 for delete
+
+protected:
+    explicit drawable_item(bool folder);
+};
+
+}  // namespace te

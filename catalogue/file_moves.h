@@ -1,0 +1,28 @@
+// catalogue/file_moves.h: moving a file together with the files that belong
+// to it (its sidecars), all or nothing, and the name test of the names the
+// user gives. Any thread; the moves are file-system calls.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace te {
+
+struct file_move {
+    std::string from;  // full path of an existing file or folder
+    std::string to;    // full path it gets; must not exist
+};
+
+// Runs the moves in order, never replacing an existing file. When one
+// fails, the moves already made are undone in reverse order and false is
+// returned with "Cannot rename FROM to TO: REASON." in `error` (and, when an
+// undo fails too, " FILE could not be moved back to OLD: REASON." after it).
+[[nodiscard]] bool move_together(const std::vector<file_move>& moves, std::string& error);
+
+// True when `name` may name a new file or folder in an existing folder: not
+// empty, not "." or "..", at most 255 bytes, none of \ / : * ? " < > | and
+// no NUL. Otherwise false with "The name "NAME" is not valid." in `error`.
+[[nodiscard]] bool check_new_name(std::string_view name, std::string& error);
+
+}  // namespace te

@@ -1,0 +1,31 @@
+// platform/application_registry.h: the desktop's registry of installed
+// programs by the content they handle (GIO's application registry: the
+// freedesktop MIME and x-content associations of .desktop files), and the
+// start of one of them with a list of files. Tests plug in a fake.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class application_registry_i {
+public:
+    virtual ~application_registry_i() = default;
+
+    // The ids (such as "brasero.desktop") of the installed programs that
+    // handle `content_type` ("image/jpeg", "x-content/blank-cd"), the
+    // desktop's preferred one first; empty when there are none.
+    virtual std::vector<std::string> programs_for(const std::string& content_type) = 0;
+
+    // Starts the program `id` with the absolute file paths `files` (handed
+    // over as file:// addresses, never through a shell). False when the
+    // program is unknown or could not be started.
+    [[nodiscard]] virtual bool launch(const std::string& id, const std::vector<std::string>& files) = 0;
+};
+
+// The registry of this desktop, through GIO.
+std::unique_ptr<application_registry_i> make_desktop_application_registry();
+
+}  // namespace platform
