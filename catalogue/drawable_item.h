@@ -16,7 +16,7 @@
 // The group link is weak, so a dropped group never keeps items alive.
 #pragma once
 
-#include "catalogue/file_type.h"
+#include "metadata/file_type.h"
 #include "foundation/date.h"
 #include "foundation/string_pool.h"
 #include "media/image.h"

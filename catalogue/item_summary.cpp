@@ -1,7 +1,7 @@
 #include "catalogue/item_summary.h"
 
 #include "catalogue/file_item.h"
-#include "catalogue/file_type.h"
+#include "metadata/file_type.h"
 #include "catalogue/item_row_key.h"
 #include "foundation/file_path.h"
 #include "foundation/text_format.h"
