@@ -19,7 +19,7 @@
 #include "metadata/file_type.h"
 #include "foundation/date.h"
 #include "foundation/string_pool.h"
-#include "media/image.h"
+#include "metadata/image.h"
 
 #include <array>
 #include <atomic>
