@@ -2,7 +2,7 @@
 // order in which program data files are looked for.
 #include "foundation/known_folders.h"
 
-#include "scoped_env.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// tests/foundation/scoped_env.h: sets environment variables for one test and
+// tests/support/scoped_env.h: sets environment variables for one test and
 // puts the old values back when it ends.
 #pragma once
 

@@ -1,7 +1,7 @@
 // Tests of the session folders: XDG variables, user-dirs.dirs and fallbacks.
 #include "platform/user_folders.h"
 
-#include "scoped_env.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
