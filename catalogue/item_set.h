@@ -9,7 +9,7 @@
 #include "catalogue/item_summary.h"
 #include "foundation/date.h"
 #include "foundation/file_path.h"
-#include "media/image.h"
+#include "metadata/image.h"
 
 #include <cstdint>
 #include <memory>
