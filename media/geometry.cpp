@@ -156,6 +156,19 @@ quadd quadd::scale(double sx, double sy) const
     return q;
 }
 
+quadd quadd::scaled_to_unit(double width, double height) const
+{
+    quadd q = *this;
+    for (pointd& c : q.p)
+        c = {c.x / width, c.y / height};
+    return q;
+}
+
+pointd quadd::center() const
+{
+    return {(p[0].x + p[1].x + p[2].x + p[3].x) / 4, (p[0].y + p[1].y + p[2].y + p[3].y) / 4};
+}
+
 quadd quadd::translate(double dx, double dy) const
 {
     quadd q = *this;

@@ -106,6 +106,13 @@ struct quadd {
     // True when the bounding box has no width or no height.
     bool is_empty() const;
 
+    // Every x divided by `width` and every y by `height` (the quad as
+    // fractions of a canvas of that size).
+    quadd scaled_to_unit(double width, double height) const;
+
+    // The average of the four corners.
+    pointd center() const;
+
     quadd scale(double sx, double sy) const;
     quadd translate(double dx, double dy) const;
     // Turned by `degrees` about the origin, or about `centre`.

@@ -1,0 +1,152 @@
+// render/canvas.cpp: the device, the batch list and frame submission.
+#include "render/canvas.h"
+
+#include "foundation/error_log.h"
+#include "render/render_font.h"
+#include "render/text_layout.h"
+
+#include <algorithm>
+
+namespace render {
+
+bool animations_enabled = true;
+
+namespace {
+
+// The built-in shadow pictures (made by resources/make-art).
+constexpr const char* drop_shadow_resource = "drop_shadow.png";
+constexpr const char* inner_edge_resource = "inner_edge.png";
+
+constexpr int font_kinds[] = {0, 1, 2};
+
+}  // namespace
+
+canvas::canvas() = default;
+
+canvas::~canvas()
+{
+    release_device();
+}
+
+void canvas::create_device(std::unique_ptr<gpu_backend_i> backend, bool use_gpu)
+{
+    std::lock_guard guard(m_lock);
+    m_device = std::move(backend);
+    if (m_device) {
+        animations_enabled = use_gpu && !m_device->is_software();
+        te::log_line("canvas: drawing with " + m_device->renderer_name() +
+                     (animations_enabled ? "" : " (animations off)"));
+        m_drop_shadow = load_png_texture(drop_shadow_resource);
+        m_inner_edge = load_png_texture(inner_edge_resource);
+    } else {
+        animations_enabled = false;
+        te::log_line("canvas: no GPU device could be made");
+    }
+    for (const int kind : font_kinds)
+        font(kind).attach(m_device.get(), kind);
+}
+
+void canvas::release_device()
+{
+    std::lock_guard guard(m_lock);
+    m_drop_shadow.reset();
+    m_inner_edge.reset();
+    m_icon_atlas.reset();
+    m_batches.clear();
+    m_batch_count = 0;
+    m_fonts.clear();
+    m_device.reset();
+}
+
+void canvas::resize(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    m_width = width;
+    m_height = height;
+    m_bounds = {0, 0, width, height};
+}
+
+void canvas::begin_paint(double frame_time)
+{
+    std::lock_guard guard(m_lock);
+    m_frame_time = frame_time;
+    for (std::size_t i = 0; i < m_batch_count; ++i) {
+        m_batches[i].view.reset();
+        m_batches[i].vertices.clear();
+    }
+    m_batch_count = 0;
+}
+
+void canvas::fonts_changed()
+{
+    for (const int kind : font_kinds) {
+        render_font& f = font(kind);
+        f.reset();
+        f.attach(m_device.get(), kind);
+    }
+    ui::clear_metrics_cache();
+}
+
+render_font& canvas::font(int kind)
+{
+    auto& slot = m_fonts[kind];
+    if (!slot) {
+        slot = std::make_unique<render_font>();
+        slot->attach(m_device.get(), kind);
+    }
+    return *slot;
+}
+
+void canvas::add_vertices(const std::shared_ptr<gpu_texture>& view, pixel_shader shader, const vertex* vertices,
+                          int count)
+{
+    if (count <= 0)
+        return;
+    if (m_batch_count > 0) {
+        batch& last = m_batches[m_batch_count - 1];
+        const bool fits = static_cast<int>(last.vertices.size()) + count <= max_batch_vertices;
+        if (last.view == view && last.shader == shader && fits) {
+            last.vertices.insert(last.vertices.end(), vertices, vertices + count);
+            return;
+        }
+    }
+    if (m_batch_count == m_batches.size())
+        m_batches.emplace_back();
+    batch& next = m_batches[m_batch_count++];
+    next.view = view;
+    next.shader = shader;
+    next.vertices.assign(vertices, vertices + count);
+}
+
+void canvas::render_frame()
+{
+    if (!m_device || m_width <= 0 || m_height <= 0)
+        return;
+    gpu_backend_i& gpu = *m_device;
+    gpu.begin_frame(m_width, m_height);
+    pixel_shader current_shader = pixel_shader::colour;
+    const gpu_texture* current_view = nullptr;
+    for (const batch& b : batches()) {
+        if (b.shader != current_shader) {
+            gpu.set_shader(b.shader);
+            current_shader = b.shader;
+        }
+        if (b.view && b.view.get() != current_view) {
+            gpu.bind_texture(*b.view);
+            current_view = b.view.get();
+        }
+        const int n = std::min(static_cast<int>(b.vertices.size()), max_batch_vertices);
+        gpu.draw(b.vertices.data(), n);
+    }
+    gpu.end_frame();
+}
+
+vertex canvas::make_vertex(double x, double y, const color& c, float u, float v) const
+{
+    const double w = m_width > 0 ? m_width : 1;
+    const double h = m_height > 0 ? m_height : 1;
+    return {static_cast<float>(x / w), static_cast<float>(y / h), 0, u, v, c.r, c.g, c.b, c.a};
+}
+
+}  // namespace render

@@ -1,0 +1,192 @@
+// render/canvas.h: render::canvas, the one drawing surface of the main
+// window's content. During a paint, views append triangles through the
+// drawing operations; at the end render_frame sends them to the GPU in as
+// few draw calls as possible.
+//
+// Batching invariants:
+//  1. A batch is {texture or none, pixel shader, vertices}; it never draws
+//     more than max_batch_vertices (1024) vertices.
+//  2. add_vertices joins the last batch when texture and shader are the same
+//     and the vertices still fit; otherwise it starts a new batch.
+//  3. A batch holds a reference to its texture, so a texture dropped by its
+//     owner during the paint stays valid until the next paint.
+//  4. render_frame sets the shader and the texture only when they change
+//     between consecutive batches; a batch without texture keeps whatever
+//     texture is bound. It does not clear the batches, so calling it again
+//     (after a video frame was uploaded) redraws the last paint.
+//  5. begin_paint empties the batches; their vertex storage is kept for the
+//     next frame.
+//
+// The canvas owns the backend (its "device"), the two shadow textures, the
+// icon atlas and one glyph-atlas font per font kind. Without a device every
+// operation appends nothing that can be shown and render_frame does nothing.
+// User-interface thread only. The recursive lock guards device and texture
+// creation and the drawing operations that take it.
+#pragma once
+
+#include "foundation/no_copy.h"
+#include "media/geometry.h"
+#include "render/gpu_backend.h"
+#include "render/texture.h"
+#include "render/vertex.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace pix {
+struct surface;
+}
+
+namespace render {
+
+class render_font;
+
+// Whether views animate (fades, moving rectangles) or jump to their end
+// state. Set when the canvas makes its device: off with "UseGpu" off and on
+// a software rasteriser. Everything else only reads it.
+extern bool animations_enabled;
+
+struct batch {
+    std::shared_ptr<gpu_texture> view;  // may be null
+    pixel_shader shader = pixel_shader::colour;
+    std::vector<vertex> vertices;
+};
+
+class canvas : public te::no_copy {
+public:
+    canvas();
+    ~canvas() override;
+
+    // ---- Device and frame.
+
+    // Takes `backend` as the device (null: no device). Sets
+    // animations_enabled (false when `use_gpu` is off or the backend
+    // rasterises in software, and logs the renderer), makes the shadow
+    // textures and points the three fonts at the device.
+    void create_device(std::unique_ptr<gpu_backend_i> backend, bool use_gpu);
+
+    // Drops the textures, batches and fonts, then the device.
+    void release_device();
+
+    // The device, null without one.
+    gpu_backend_i* device() const { return m_device.get(); }
+
+    // Sets the canvas size in pixels (positions are divided by it) and
+    // bounds {0, 0, width, height}. A size with a zero side is ignored.
+    void resize(int width, int height);
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    const recti& bounds() const { return m_bounds; }
+
+    // Starts a paint at `frame_time` (seconds): empties the batches.
+    void begin_paint(double frame_time);
+    double frame_time() const { return m_frame_time; }
+
+    // After a change of the text size: the fonts of kinds 0, 1, 2 are reset
+    // and re-pointed at the device; the measuring tables are dropped.
+    void fonts_changed();
+
+    // Appends `count` vertices drawn with `view` (may be null) and `shader`
+    // (see the batching invariants). Takes no lock.
+    void add_vertices(const std::shared_ptr<gpu_texture>& view, pixel_shader shader, const vertex* vertices,
+                      int count);
+
+    // Submits every batch and ends the frame. Does nothing without a device
+    // or before the first resize.
+    void render_frame();
+
+    // The batches of the current paint, in order.
+    std::span<const batch> batches() const { return {m_batches.data(), m_batch_count}; }
+
+    // Opaque BGRX textures (and packed YUV frames) can be made.
+    bool bgrx_support() const { return m_device != nullptr; }
+
+    std::recursive_mutex& lock() { return m_lock; }
+
+    // The glyph-atlas font of `kind`, made on first use.
+    render_font& font(int kind);
+
+    // ---- Drawing operations (positions in canvas pixels; see canvas_drawing.cpp).
+
+    // Appends `count` vertices sampling `t` with `shader`; nothing when `t`
+    // is empty.
+    void draw_vertices(const texture& t, const vertex* vertices, int count, pixel_shader shader);
+    // The source rectangle `s` (texture pixels) of `t` drawn into `d`,
+    // multiplied by `c`. Packed YUV textures draw through the YUV shader.
+    void draw_texture(const texture& t, const recti& d, const recti& s, const color& c);
+    // `t`'s quad `tq` (texture coordinates 0..1) drawn onto the screen quad `q`.
+    void draw_texture_quad(const texture& t, const quadd& q, const quadd& tq, const color& c);
+    // A frame between rectangles `a` (colour ca) and `b` (colour cb), the
+    // colours blended across the band.
+    void draw_frame_gradient(const recti& a, const recti& b, const color& ca, const color& cb);
+    // A soft band of `extent` pixels around `q` from the drop-shadow texture
+    // (darkest at the quad) or the inner-edge texture (darkest outside), at
+    // opacity 0..255. Always appends its 48 vertices.
+    void draw_shadow(const quadd& q, int extent, int opacity, bool inner_edge);
+    // `r` filled from the centre colour to the edge colour; nothing for an
+    // empty rectangle.
+    void fill_rect(const recti& r, const color& centre, const color& edge);
+    void fill_quad(const quadd& q, const color& centre, const color& edge);
+    // `r` slightly lighter in the middle.
+    void draw_shaded_rect(const recti& r, const color& c);
+    // Icon `index` of the 16-pixel (small) or 32-pixel list at (x, y), as a
+    // silhouette in colour `c`.
+    void draw_icon(int index, int x, int y, bool small, const color& c);
+    // UTF-8 `text` in `r` with the glyph-atlas font of `kind` (alignment
+    // codes of ui::layout_text).
+    void draw_text(std::string_view text, const recti& r, int kind, int alignment, const color& c);
+    // The size `text` takes at `box`'s width (first 2000 characters).
+    sizei measure_text(std::string_view text, sizei box, int kind, int alignment);
+
+    // ---- Textures (see canvas_textures.cpp).
+
+    // A texture of a valid surface; empty when invalid or without device.
+    texture create_texture(const pix::surface& picture);
+    // An uninitialised texture of `size` and `kind`; empty without device.
+    texture create_empty_texture(sizei size, int kind);
+    // Replaces all pixels of `t` (which must exist) from `pixels`, rows
+    // `row_pitch` bytes apart, covering its whole size.
+    void update_texture(texture& t, const void* pixels, int row_pitch);
+    // The renderer's built-in PNG picture `name` (render/resources.h) as a
+    // texture; empty when it is missing or does not decode (logged).
+    texture load_png_texture(const char* name);
+
+    // The icon atlas's write position (for tests).
+    struct atlas_position {
+        int x = 0;
+        int y = 0;
+    };
+    atlas_position icon_write_position() const { return m_icon_next; }
+
+private:
+    // Converts a point in canvas pixels into a vertex (fractions).
+    vertex make_vertex(double x, double y, const color& c, float u = 0, float v = 0) const;
+    // Fans four corners around their centre: (0,1,C), (1,2,C), (2,3,C), (3,0,C).
+    void fan(const pointd (&corners)[4], pointd centre, const color& cc, const color& ce);
+    // Puts icon `index` of the list into the atlas; false when it cannot.
+    bool cache_icon(std::uint32_t key, int index, bool small);
+
+    std::recursive_mutex m_lock;
+    std::unique_ptr<gpu_backend_i> m_device;
+    int m_width = 0;
+    int m_height = 0;
+    recti m_bounds;
+    double m_frame_time = 0;
+
+    std::vector<batch> m_batches;  // the first m_batch_count are this frame's
+    std::size_t m_batch_count = 0;
+
+    texture m_drop_shadow;
+    texture m_inner_edge;
+    texture m_icon_atlas;
+    atlas_position m_icon_next;
+    std::map<std::uint32_t, atlas_position> m_icons;  // key: icon size << 16 | icon index
+
+    std::map<int, std::unique_ptr<render_font>> m_fonts;
+};
+
+}  // namespace render

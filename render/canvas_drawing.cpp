@@ -1,0 +1,240 @@
+// render/canvas_drawing.cpp: the drawing operations of the canvas. Each
+// turns its arguments into triangles (two per quad) and appends them; the
+// GPU sees nothing before render_frame.
+#include "render/canvas.h"
+
+#include "render/code_points.h"
+#include "render/image_lists.h"
+#include "render/render_font.h"
+#include "render/text_layout.h"
+
+#include <QImage>
+
+namespace render {
+namespace {
+
+constexpr int icon_atlas_size = 512;
+constexpr int icon_row_height = 32;
+
+pixel_shader shader_for(const texture& t)
+{
+    return t.kind() == kind_packed_yuv ? pixel_shader::yuv : pixel_shader::texture;
+}
+
+pointd point(int x, int y)
+{
+    return {static_cast<double>(x), static_cast<double>(y)};
+}
+
+}  // namespace
+
+void canvas::draw_vertices(const texture& t, const vertex* vertices, int count, pixel_shader shader)
+{
+    std::lock_guard guard(m_lock);
+    if (t.is_empty())
+        return;
+    add_vertices(t.gpu(), shader, vertices, count);
+}
+
+void canvas::draw_texture(const texture& t, const recti& d, const recti& s, const color& c)
+{
+    if (!is_visible(c))
+        return;
+    std::lock_guard guard(m_lock);
+    if (t.is_empty())
+        return;
+    const float tw = static_cast<float>(t.width());
+    const float th = static_cast<float>(t.height());
+    const float u0 = s.left / tw, u1 = s.right / tw;
+    const float v0 = s.top / th, v1 = s.bottom / th;
+    const vertex v[6] = {
+        make_vertex(d.left, d.top, c, u0, v0),     make_vertex(d.right, d.top, c, u1, v0),
+        make_vertex(d.right, d.bottom, c, u1, v1), make_vertex(d.left, d.bottom, c, u0, v1),
+        make_vertex(d.left, d.top, c, u0, v0),     make_vertex(d.right, d.bottom, c, u1, v1),
+    };
+    draw_vertices(t, v, 6, shader_for(t));
+}
+
+void canvas::draw_texture_quad(const texture& t, const quadd& q, const quadd& tq, const color& c)
+{
+    if (!is_visible(c))
+        return;
+    std::lock_guard guard(m_lock);
+    if (t.is_empty())
+        return;
+    const auto corner = [&](int i) {
+        return make_vertex(q.p[i].x, q.p[i].y, c, static_cast<float>(tq.p[i].x), static_cast<float>(tq.p[i].y));
+    };
+    const vertex v[6] = {corner(0), corner(1), corner(2), corner(3), corner(0), corner(2)};
+    draw_vertices(t, v, 6, shader_for(t));
+}
+
+void canvas::draw_frame_gradient(const recti& a, const recti& b, const color& ca, const color& cb)
+{
+    if (!is_visible(ca) && !is_visible(cb))
+        return;
+    std::lock_guard guard(m_lock);
+    const auto A = [&](int x, int y) { return make_vertex(x, y, ca); };
+    const auto B = [&](int x, int y) { return make_vertex(x, y, cb); };
+    const vertex v[24] = {
+        // left
+        B(b.left, b.bottom), B(b.left, b.top), A(a.left, a.bottom),
+        A(a.left, a.bottom), B(b.left, b.top), A(a.left, a.top),
+        // top
+        B(b.left, b.top), B(b.right, b.top), A(a.left, a.top),
+        A(a.left, a.top), B(b.right, b.top), A(a.right, a.top),
+        // right
+        B(b.right, b.top), B(b.right, b.bottom), A(a.right, a.top),
+        A(a.right, a.top), B(b.right, b.bottom), A(a.right, a.bottom),
+        // bottom
+        B(b.right, b.bottom), B(b.left, b.bottom), A(a.right, a.bottom),
+        A(a.right, a.bottom), B(b.left, b.bottom), A(a.left, a.bottom),
+    };
+    add_vertices(nullptr, pixel_shader::colour, v, 24);
+}
+
+void canvas::draw_shadow(const quadd& q, int extent, int opacity, bool inner_edge)
+{
+    std::lock_guard guard(m_lock);
+    const texture& t = inner_edge ? m_inner_edge : m_drop_shadow;
+    if (t.is_empty())
+        return;
+    const color c{1, 1, 1, static_cast<float>(opacity * 0.003921569)};
+    const double e = extent;
+    const double tw = t.width(), th = t.height();
+    const float mid_u0 = static_cast<float>((tw - 1) / (2 * tw)), mid_u1 = static_cast<float>((tw + 1) / (2 * tw));
+    const float mid_v0 = static_cast<float>((th - 1) / (2 * th)), mid_v1 = static_cast<float>((th + 1) / (2 * th));
+    const pointd q0 = q.p[0], q1 = q.p[1], q2 = q.p[2], q3 = q.p[3];
+
+    struct piece {
+        pointd tl, tr, br, bl;
+        float u0, u1, v0, v1;
+    };
+    const piece pieces[8] = {
+        {{q0.x - e, q0.y - e}, {q0.x, q0.y - e}, q0, {q0.x - e, q0.y}, 0, 0.5f, 0, 0.5f},
+        {{q3.x - e, q3.y}, q3, {q3.x, q3.y + e}, {q3.x - e, q3.y + e}, 0, 0.5f, 0.5f, 1},
+        {{q1.x, q1.y - e}, {q1.x + e, q1.y - e}, {q1.x + e, q1.y}, q1, 0.5f, 1, 0, 0.5f},
+        {q2, {q2.x + e, q2.y}, {q2.x + e, q2.y + e}, {q2.x, q2.y + e}, 0.5f, 1, 0.5f, 1},
+        {{q0.x, q0.y - e}, {q1.x, q1.y - e}, q1, q0, mid_u0, mid_u1, 0, 0.5f},
+        {q3, q2, {q2.x, q2.y + e}, {q3.x, q3.y + e}, mid_u0, mid_u1, 0.5f, 1},
+        {{q0.x - e, q0.y}, q0, q3, {q3.x - e, q3.y}, 0, 0.5f, mid_v0, mid_v1},
+        {q1, {q1.x + e, q1.y}, {q2.x + e, q2.y}, q2, 0.5f, 1, mid_v0, mid_v1},
+    };
+    vertex v[48];
+    int n = 0;
+    for (const piece& p : pieces) {
+        const vertex tl = make_vertex(p.tl.x, p.tl.y, c, p.u0, p.v0);
+        const vertex tr = make_vertex(p.tr.x, p.tr.y, c, p.u1, p.v0);
+        const vertex br = make_vertex(p.br.x, p.br.y, c, p.u1, p.v1);
+        const vertex bl = make_vertex(p.bl.x, p.bl.y, c, p.u0, p.v1);
+        for (const vertex& x : {tl, tr, br, tl, br, bl})
+            v[n++] = x;
+    }
+    draw_vertices(t, v, 48, pixel_shader::texture);
+}
+
+void canvas::fan(const pointd (&corners)[4], pointd centre, const color& cc, const color& ce)
+{
+    vertex v[12];
+    const vertex c = make_vertex(centre.x, centre.y, cc);
+    for (int i = 0; i < 4; ++i) {
+        const pointd& a = corners[i];
+        const pointd& b = corners[(i + 1) % 4];
+        v[i * 3] = make_vertex(a.x, a.y, ce);
+        v[i * 3 + 1] = make_vertex(b.x, b.y, ce);
+        v[i * 3 + 2] = c;
+    }
+    add_vertices(nullptr, pixel_shader::colour, v, 12);
+}
+
+void canvas::fill_rect(const recti& r, const color& centre, const color& edge)
+{
+    std::lock_guard guard(m_lock);
+    if (!is_visible(centre) && !is_visible(edge))
+        return;
+    if (r.left >= r.right || r.top >= r.bottom)
+        return;
+    const pointd corners[4] = {point(r.left, r.top), point(r.right, r.top), point(r.right, r.bottom),
+                               point(r.left, r.bottom)};
+    const pointd middle{r.left + (r.right - r.left) / 2.0, r.top + (r.bottom - r.top) / 2.0};
+    fan(corners, middle, centre, edge);
+}
+
+void canvas::fill_quad(const quadd& q, const color& centre, const color& edge)
+{
+    std::lock_guard guard(m_lock);
+    if (!is_visible(centre) && !is_visible(edge))
+        return;
+    const pointd corners[4] = {q.p[0], q.p[1], q.p[2], q.p[3]};
+    fan(corners, q.center(), centre, edge);
+}
+
+void canvas::draw_shaded_rect(const recti& r, const color& c)
+{
+    const color lighter{c.r * 1.1f, c.g * 1.1f, c.b * 1.1f, c.a};
+    fill_rect(r, lighter, c);
+}
+
+bool canvas::cache_icon(std::uint32_t key, int index, bool small)
+{
+    const ui::image_list& list = small ? ui::small_icons() : ui::large_icons();
+    const int size = list.icon_size();
+    const QImage icon = list.icon(index);
+    if (icon.isNull() || !m_device)
+        return false;
+    if (m_icon_next.y + icon_row_height > icon_atlas_size)
+        return false;  // the atlas is full: the icon is not cached
+    if (m_icon_atlas.is_empty() &&
+        !m_icon_atlas.create_empty(*m_device, {icon_atlas_size, icon_atlas_size}, kind_with_alpha))
+        return false;
+    m_device->update_texture(*m_icon_atlas.gpu(), m_icon_next.x, m_icon_next.y, size, size, icon.constBits(),
+                             static_cast<int>(icon.bytesPerLine()));
+    m_icons[key] = m_icon_next;
+    m_icon_next.x += size;
+    if (m_icon_next.x + icon_row_height >= icon_atlas_size) {
+        m_icon_next.y += icon_row_height;
+        m_icon_next.x = 0;
+    }
+    return true;
+}
+
+void canvas::draw_icon(int index, int x, int y, bool small, const color& c)
+{
+    if (!is_visible(c) || index < 0 || index > 0xFFFF)
+        return;
+    std::lock_guard guard(m_lock);
+    const int size = small ? 16 : 32;
+    const std::uint32_t key = static_cast<std::uint32_t>(size) << 16 | static_cast<std::uint32_t>(index);
+    auto found = m_icons.find(key);
+    if (found == m_icons.end()) {
+        if (!cache_icon(key, index, small))
+            return;
+        found = m_icons.find(key);
+    }
+    const atlas_position at = found->second;
+    const float u0 = static_cast<float>(at.x) / icon_atlas_size;
+    const float u1 = static_cast<float>(at.x + size) / icon_atlas_size;
+    const float v0 = static_cast<float>(at.y) / icon_atlas_size;
+    const float v1 = static_cast<float>(at.y + size) / icon_atlas_size;
+    const vertex v[6] = {
+        make_vertex(x, y, c, u0, v0),           make_vertex(x + size, y, c, u1, v0),
+        make_vertex(x + size, y + size, c, u1, v1), make_vertex(x, y + size, c, u0, v1),
+        make_vertex(x, y, c, u0, v0),           make_vertex(x + size, y + size, c, u1, v1),
+    };
+    draw_vertices(m_icon_atlas, v, 6, pixel_shader::glyph);
+}
+
+void canvas::draw_text(std::string_view text, const recti& r, int kind, int alignment, const color& c)
+{
+    if (!is_visible(c))
+        return;
+    font(kind).draw(*this, text, r, c, alignment);
+}
+
+sizei canvas::measure_text(std::string_view text, sizei box, int kind, int alignment)
+{
+    const auto units = ui::decode_code_points(text, ui::max_drawn_code_points);
+    return ui::layout_text(ui::metrics_for(kind), units, alignment, box.cx);
+}
+
+}  // namespace render

@@ -1,0 +1,250 @@
+// render/gl_backend.cpp: the canvas on OpenGL 3.3 core.
+#include "render/gl_backend.h"
+
+#include "render/resources.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLVersionFunctionsFactory>
+
+#include <array>
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+namespace render {
+namespace {
+
+constexpr int shader_count = 4;
+constexpr const char* fragment_files[shader_count] = {"colour.frag", "texture.frag", "glyph.frag", "yuv.frag"};
+
+// Texture names whose owners let go of them; deleted while the context is
+// current (the next frame, or the backend's end).
+struct texture_graveyard {
+    std::mutex lock;
+    std::vector<GLuint> names;
+};
+
+class gl_texture final : public gpu_texture {
+public:
+    gl_texture(int width, int height, texture_format format, GLuint name,
+               std::shared_ptr<texture_graveyard> graveyard)
+        : gpu_texture(width, height, format), m_name(name), m_graveyard(std::move(graveyard)) {}
+    ~gl_texture() override
+    {
+        std::lock_guard guard(m_graveyard->lock);
+        m_graveyard->names.push_back(m_name);
+    }
+    GLuint name() const { return m_name; }
+
+private:
+    GLuint m_name;
+    std::shared_ptr<texture_graveyard> m_graveyard;
+};
+
+}  // namespace
+
+struct gl_backend::state {
+    QOpenGLContext* context = nullptr;
+    QOpenGLFunctions_3_3_Core* gl = nullptr;
+    std::array<std::unique_ptr<QOpenGLShaderProgram>, shader_count> programs;
+    GLuint vertex_array = 0;
+    GLuint vertex_buffer = 0;
+    std::shared_ptr<texture_graveyard> graveyard = std::make_shared<texture_graveyard>();
+    std::string renderer;
+
+    void bury_textures()
+    {
+        std::lock_guard guard(graveyard->lock);
+        if (!graveyard->names.empty())
+            gl->glDeleteTextures(static_cast<GLsizei>(graveyard->names.size()), graveyard->names.data());
+        graveyard->names.clear();
+    }
+};
+
+namespace {
+
+// Links the vertex shader with the fragment file; null on failure (`error` set).
+std::unique_ptr<QOpenGLShaderProgram> link_program(const QByteArray& vertex_source, const char* fragment_file,
+                                                   std::string& error)
+{
+    auto program = std::make_unique<QOpenGLShaderProgram>();
+    const QByteArray fragment_source = read_resource(fragment_file);
+    if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex_source) ||
+        !program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment_source) || !program->link()) {
+        error = std::string("gl: shader ") + fragment_file + ": " + program->log().toStdString();
+        return nullptr;
+    }
+    return program;
+}
+
+struct gl_format {
+    GLint internal;
+    GLenum format;
+    GLint swizzle[4];
+};
+
+gl_format format_of(texture_format format)
+{
+    switch (format) {
+    case texture_format::bgrx: return {GL_RGBA8, GL_BGRA, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
+    case texture_format::bgra: return {GL_RGBA8, GL_BGRA, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}};
+    case texture_format::alpha8: return {GL_R8, GL_RED, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}};
+    }
+    return {GL_RGBA8, GL_BGRA, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}};
+}
+
+// Sets the unpack state for rows `row_pitch` bytes apart.
+void set_unpack(QOpenGLFunctions_3_3_Core& gl, texture_format format, int row_pitch)
+{
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, row_pitch > 0 ? row_pitch / bytes_per_pixel(format) : 0);
+}
+
+}  // namespace
+
+std::unique_ptr<gl_backend> gl_backend::make(std::string& error)
+{
+    auto s = std::make_unique<state>();
+    s->context = QOpenGLContext::currentContext();
+    if (!s->context) {
+        error = "gl: no current OpenGL context";
+        return nullptr;
+    }
+    s->gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(s->context);
+    if (!s->gl || !s->gl->initializeOpenGLFunctions()) {
+        error = "gl: the context does not offer OpenGL 3.3 core";
+        return nullptr;
+    }
+    const QByteArray vertex_source = read_resource("canvas.vert");
+    for (int i = 0; i < shader_count; ++i) {
+        s->programs[i] = link_program(vertex_source, fragment_files[i], error);
+        if (!s->programs[i])
+            return nullptr;
+        s->programs[i]->bind();
+        s->programs[i]->setUniformValue("picture", 0);
+    }
+    auto& gl = *s->gl;
+    gl.glGenVertexArrays(1, &s->vertex_array);
+    gl.glBindVertexArray(s->vertex_array);
+    gl.glGenBuffers(1, &s->vertex_buffer);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, s->vertex_buffer);
+    gl.glBufferData(GL_ARRAY_BUFFER, max_batch_vertices * sizeof(vertex), nullptr, GL_DYNAMIC_DRAW);
+    const auto offset = [](std::size_t bytes) { return reinterpret_cast<const void*>(bytes); };
+    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(vertex), offset(offsetof(vertex, x)));
+    gl.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(vertex), offset(offsetof(vertex, u)));
+    gl.glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(vertex), offset(offsetof(vertex, r)));
+    for (GLuint i = 0; i < 3; ++i)
+        gl.glEnableVertexAttribArray(i);
+    s->renderer = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
+    return std::unique_ptr<gl_backend>(new gl_backend(std::move(s)));
+}
+
+gl_backend::gl_backend(std::unique_ptr<state> s) : m_state(std::move(s)) {}
+
+gl_backend::~gl_backend()
+{
+    if (QOpenGLContext::currentContext() != m_state->context)
+        return;  // the context is gone: GL freed its objects with it
+    m_state->bury_textures();
+    m_state->gl->glDeleteBuffers(1, &m_state->vertex_buffer);
+    m_state->gl->glDeleteVertexArrays(1, &m_state->vertex_array);
+}
+
+std::shared_ptr<gpu_texture> gl_backend::create_texture(int width, int height, texture_format format,
+                                                        const void* pixels, int row_pitch)
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto& gl = *m_state->gl;
+    GLint largest = 0;
+    gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (width > largest || height > largest)
+        return nullptr;
+    const gl_format f = format_of(format);
+    GLuint name = 0;
+    gl.glGenTextures(1, &name);
+    gl.glBindTexture(GL_TEXTURE_2D, name);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl.glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, f.swizzle);
+    set_unpack(gl, format, row_pitch);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, f.internal, width, height, 0, f.format, GL_UNSIGNED_BYTE, pixels);
+    if (gl.glGetError() != GL_NO_ERROR) {
+        gl.glDeleteTextures(1, &name);
+        return nullptr;
+    }
+    return std::make_shared<gl_texture>(width, height, format, name, m_state->graveyard);
+}
+
+void gl_backend::update_texture(gpu_texture& texture, int x, int y, int width, int height, const void* pixels,
+                                int row_pitch)
+{
+    auto& gl = *m_state->gl;
+    const gl_format f = format_of(texture.format());
+    gl.glBindTexture(GL_TEXTURE_2D, static_cast<gl_texture&>(texture).name());
+    set_unpack(gl, texture.format(), row_pitch);
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, f.format, GL_UNSIGNED_BYTE, pixels);
+}
+
+void gl_backend::begin_frame(int width, int height)
+{
+    auto& gl = *m_state->gl;
+    m_state->bury_textures();
+    m_draw_calls = 0;
+    gl.glViewport(0, 0, width, height);
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glDisable(GL_CULL_FACE);
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glEnable(GL_BLEND);
+    gl.glBlendEquation(GL_FUNC_ADD);
+    gl.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.glBindVertexArray(m_state->vertex_array);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, m_state->vertex_buffer);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glClearColor(0, 0, 0, 1);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    m_state->programs[static_cast<int>(pixel_shader::colour)]->bind();
+}
+
+void gl_backend::set_shader(pixel_shader shader)
+{
+    m_state->programs[static_cast<int>(shader)]->bind();
+}
+
+void gl_backend::bind_texture(gpu_texture& texture)
+{
+    m_state->gl->glBindTexture(GL_TEXTURE_2D, static_cast<gl_texture&>(texture).name());
+}
+
+void gl_backend::draw(const vertex* vertices, int count)
+{
+    auto& gl = *m_state->gl;
+    gl.glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(vertex)), vertices);
+    gl.glDrawArrays(GL_TRIANGLES, 0, count);
+    ++m_draw_calls;
+}
+
+void gl_backend::end_frame()
+{
+    m_state->gl->glBindVertexArray(0);
+    m_state->gl->glFlush();
+}
+
+std::string gl_backend::renderer_name() const
+{
+    return m_state->renderer;
+}
+
+bool gl_backend::is_software() const
+{
+    const std::string& r = m_state->renderer;
+    return r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos ||
+           r.find("swrast") != std::string::npos;
+}
+
+}  // namespace render

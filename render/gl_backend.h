@@ -1,0 +1,50 @@
+// render/gl_backend.h: the OpenGL 3.3 core backend of the canvas. Made and
+// used while one GL context is current (the render window's or an offscreen
+// one); the context must outlive it. The four pixel shader roles are GLSL
+// 330 programs from the renderer's resources; one vertex buffer of 1024
+// vertices is refilled for every draw. Textures of formats BGRX and alpha8
+// read back as opaque colour and as alpha coverage through the texture
+// swizzle, so the shaders see every format alike.
+// User-interface thread only.
+#pragma once
+
+#include "render/gpu_backend.h"
+
+#include <memory>
+#include <string>
+
+class QOpenGLContext;
+
+namespace render {
+
+class gl_backend final : public gpu_backend_i {
+public:
+    // Null when the current context is not OpenGL 3.3 core (or later) or a
+    // shader does not compile; `error` then says why.
+    static std::unique_ptr<gl_backend> make(std::string& error);
+    ~gl_backend() override;
+
+    std::shared_ptr<gpu_texture> create_texture(int width, int height, texture_format format, const void* pixels,
+                                                int row_pitch) override;
+    void update_texture(gpu_texture& texture, int x, int y, int width, int height, const void* pixels,
+                        int row_pitch) override;
+    void begin_frame(int width, int height) override;
+    void set_shader(pixel_shader shader) override;
+    void bind_texture(gpu_texture& texture) override;
+    void draw(const vertex* vertices, int count) override;
+    void end_frame() override;
+    std::string renderer_name() const override;
+    bool is_software() const override;
+
+    // The GL draw calls made since the last begin_frame.
+    int draw_calls() const { return m_draw_calls; }
+
+    struct state;
+
+private:
+    explicit gl_backend(std::unique_ptr<state> s);
+    std::unique_ptr<state> m_state;
+    int m_draw_calls = 0;
+};
+
+}  // namespace render

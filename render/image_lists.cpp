@@ -1,0 +1,34 @@
+// render/image_lists.cpp: the icon strips cut into lists.
+#include "render/image_lists.h"
+
+#include "render/resources.h"
+
+namespace ui {
+
+image_list::image_list(QImage strip, int icon_size)
+    : m_strip(strip.convertToFormat(QImage::Format_ARGB32_Premultiplied)),
+      m_icon_size(icon_size),
+      m_count(icon_size > 0 && m_strip.height() >= icon_size ? m_strip.width() / icon_size : 0)
+{
+}
+
+QImage image_list::icon(int index) const
+{
+    if (index < 0 || index >= m_count)
+        return {};
+    return m_strip.copy(index * m_icon_size, 0, m_icon_size, m_icon_size);
+}
+
+const image_list& small_icons()
+{
+    static const image_list list(QImage(render::resource_path("icons16.png")), 16);
+    return list;
+}
+
+const image_list& large_icons()
+{
+    static const image_list list(QImage(render::resource_path("icons32.png")), 32);
+    return list;
+}
+
+}  // namespace ui

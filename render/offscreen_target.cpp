@@ -1,0 +1,68 @@
+// render/offscreen_target.cpp: an offscreen OpenGL 3.3 core framebuffer.
+#include "render/offscreen_target.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QSurfaceFormat>
+
+namespace render {
+
+offscreen_target::~offscreen_target()
+{
+    if (m_context && m_surface)
+        m_context->makeCurrent(m_surface.get());
+    m_framebuffer.reset();
+    if (m_context)
+        m_context->doneCurrent();
+}
+
+std::unique_ptr<offscreen_target> offscreen_target::make(int width, int height, std::string& error)
+{
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+
+    std::unique_ptr<offscreen_target> target(new offscreen_target);
+    target->m_context = std::make_unique<QOpenGLContext>();
+    target->m_context->setFormat(format);
+    if (!target->m_context->create()) {
+        error = "gl: no OpenGL 3.3 core context can be made on this display";
+        return nullptr;
+    }
+    target->m_surface = std::make_unique<QOffscreenSurface>();
+    target->m_surface->setFormat(target->m_context->format());
+    target->m_surface->create();
+    if (!target->m_context->makeCurrent(target->m_surface.get())) {
+        error = "gl: the offscreen context cannot be made current";
+        return nullptr;
+    }
+    target->m_framebuffer = std::make_unique<QOpenGLFramebufferObject>(width, height);
+    if (!target->m_framebuffer->isValid()) {
+        error = "gl: no framebuffer of that size";
+        return nullptr;
+    }
+    target->m_framebuffer->bind();
+    return target;
+}
+
+void offscreen_target::make_current()
+{
+    m_context->makeCurrent(m_surface.get());
+    m_framebuffer->bind();
+}
+
+std::unique_ptr<gl_backend> offscreen_target::make_backend(std::string& error)
+{
+    make_current();
+    return gl_backend::make(error);
+}
+
+QImage offscreen_target::read_back()
+{
+    make_current();
+    return m_framebuffer->toImage(/*flipped=*/true).convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace render

@@ -1,0 +1,240 @@
+// render/text_layout.cpp: advances, line breaking, measuring and drawing.
+#include "render/text_layout.h"
+
+#include "render/code_points.h"
+#include "render/colors.h"
+#include "render/resource_cache.h"
+
+#include <QPainter>
+#include <QString>
+
+#include <algorithm>
+#include <limits>
+
+namespace ui {
+namespace {
+
+constexpr int unbounded_width = 1'000'000;
+
+bool is_blank(char32_t c)
+{
+    return c == U' ' || c == U'\t';
+}
+
+// The advance sum before index `end` (clamped to the text).
+int sum_before(std::span<const int> advances, int end)
+{
+    const int last = std::min<int>(end, static_cast<int>(advances.size()));
+    return last > 0 ? advances[last - 1] : 0;
+}
+
+std::map<int, std::unique_ptr<font_metrics>>& metrics_cache()
+{
+    static std::map<int, std::unique_ptr<font_metrics>> cache;
+    return cache;
+}
+
+QString one_character(char32_t c)
+{
+    return QString::fromUcs4(&c, 1);
+}
+
+}  // namespace
+
+int font_advances::advance(char32_t c) const
+{
+    return std::max(0, m_metrics.horizontalAdvance(one_character(c)));
+}
+
+int font_advances::line_height() const
+{
+    return m_metrics.ascent() + m_metrics.descent();
+}
+
+font_metrics::font_metrics(std::unique_ptr<advance_source_i> source) : m_source(std::move(source))
+{
+    m_line_height = m_source->line_height();
+    for (char32_t c = 32; c < 128; ++c)
+        m_ascii[c - 32] = static_cast<std::uint16_t>(std::clamp(m_source->advance(c), 0, 0xFFFF));
+}
+
+int font_metrics::advance(char32_t c)
+{
+    if (c >= 32 && c < 128)
+        return m_ascii[c - 32];
+    const auto it = m_measured.find(c);
+    if (it != m_measured.end())
+        return it->second;
+    const int width = m_source->advance(c);
+    m_measured.emplace(c, width);
+    return width;
+}
+
+font_metrics& metrics_for(int kind)
+{
+    auto& slot = metrics_cache()[kind];
+    if (!slot)
+        slot = std::make_unique<font_metrics>(std::make_unique<font_advances>(get_font(kind)));
+    return *slot;
+}
+
+void clear_metrics_cache()
+{
+    metrics_cache().clear();
+}
+
+text_fit text_advances(font_metrics& metrics, std::u32string_view text, int max_width,
+                       std::vector<int>& advances)
+{
+    advances.assign(text.size(), 0);
+    text_fit result;
+    result.fit = static_cast<int>(text.size());
+    int sum = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        sum += metrics.advance(text[i]);
+        advances[i] = sum;
+        if (sum > max_width) {
+            result.fit = static_cast<int>(i);
+            break;
+        }
+    }
+    result.size = {std::min(max_width, sum), metrics.line_height()};
+    return result;
+}
+
+std::vector<line_span> break_lines(std::u32string_view text, std::span<const int> advances, int width)
+{
+    std::vector<line_span> spans;
+    const int n = static_cast<int>(std::min(text.size(), advances.size()));
+    int start = 0;
+    int offset = 0;
+    int last_blank = -1;
+    for (int i = 0; i < n;) {
+        const char32_t c = text[i];
+        const bool overflow = i > start && advances[i] - offset > width;
+        const bool can_break = static_cast<int>(spans.size()) < max_lines - 1;
+        if ((c == U'\n' || overflow) && can_break) {
+            int end = i;
+            if (c != U'\n' && !is_blank(c) && last_blank >= 0)
+                end = last_blank;
+            spans.push_back({start, end, 0});
+            while (end < n && is_blank(text[end]))
+                ++end;
+            offset = sum_before(advances, end);
+            start = end;
+            last_blank = -1;
+            i = end + 1;
+            continue;
+        }
+        if (i > start && is_blank(c))
+            last_blank = i;
+        ++i;
+    }
+    if (start < n && static_cast<int>(spans.size()) < max_lines)
+        spans.push_back({start, n, 0});
+    for (auto& span : spans)
+        span.width = sum_before(advances, span.end) - sum_before(advances, span.start);
+    return spans;
+}
+
+sizei layout_text(font_metrics& metrics, std::u32string_view text, int alignment, int width)
+{
+    if (text.empty())
+        return {};
+    std::vector<int> advances;
+    if (!is_wrapped(alignment))
+        return text_advances(metrics, text, width, advances).size;
+    text_advances(metrics, text, unbounded_width, advances);
+    const auto spans = break_lines(text, advances, width);
+    sizei size;
+    size.cx = advances.back();
+    if (spans.size() > 1) {
+        size.cx = 0;
+        for (const auto& span : spans)
+            size.cx = std::max(size.cx, span.width);
+    }
+    size.cy = static_cast<int>(spans.size()) * metrics.line_height() + 1;
+    return size;
+}
+
+sizei measure_text(std::string_view text, int kind, int alignment, int width)
+{
+    const auto units = decode_code_points(text, std::numeric_limits<std::size_t>::max());
+    if (units.empty())
+        return {};
+    return layout_text(metrics_for(kind), units, alignment, width);
+}
+
+namespace {
+
+// Draws characters [span.start, span.end) with the pen starting at x.
+void draw_span(QPainter& painter, std::u32string_view text, std::span<const int> advances,
+               const line_span& span, int x, int baseline)
+{
+    const int base = sum_before(advances, span.start);
+    for (int j = span.start; j < span.end; ++j) {
+        if (text[j] == U' ' || text[j] == U'\n')
+            continue;
+        const int pen = x + sum_before(advances, j) - base;
+        painter.drawText(QPoint(pen, baseline), one_character(text[j]));
+    }
+}
+
+// The x of a single line of width `w` in `rect` for `alignment`.
+int single_line_x(const recti& rect, int alignment, int w)
+{
+    switch (alignment) {
+    case align_center: return rect.left + std::max(0, (rect.width() - w) / 2);
+    case align_right: return rect.left + std::max(0, rect.width() - w - 1);
+    default: return rect.left;
+    }
+}
+
+}  // namespace
+
+void draw_text(QPainter& painter, std::string_view text, const recti& rect, int kind, int alignment,
+               std::uint32_t colorref)
+{
+    const auto units = decode_code_points(text, std::numeric_limits<std::size_t>::max());
+    if (units.empty())
+        return;
+    font_metrics& metrics = metrics_for(kind);
+    const int ascent = QFontMetrics(get_font(kind)).ascent();
+    painter.save();
+    painter.setFont(get_font(kind));
+    if (colorref != 0)
+        painter.setPen(qcolor_from_colorref(colorref));
+    painter.setClipRect(QRect(rect.left, rect.top, rect.width(), rect.height()), Qt::IntersectClip);
+
+    std::vector<int> advances;
+    const int width = rect.width();
+    if (!is_wrapped(alignment)) {
+        const sizei size = text_advances(metrics, units, width, advances).size;
+        // Characters past the overflow are clipped away; measure them anyway
+        // so that their pen positions are known.
+        text_advances(metrics, units, unbounded_width, advances);
+        const bool placed = alignment >= align_left && alignment <= align_right;
+        const int x = placed ? single_line_x(rect, alignment, size.cx) : rect.left;
+        const int y = placed ? rect.top + (rect.height() - size.cy) / 2 : rect.top;
+        const line_span whole{0, static_cast<int>(units.size()), 0};
+        draw_span(painter, units, advances, whole, x, y + ascent);
+        painter.restore();
+        return;
+    }
+    text_advances(metrics, units, unbounded_width, advances);
+    const auto spans = break_lines(units, advances, width);
+    const int h = metrics.line_height();
+    int y = rect.top;
+    if (alignment == align_wrap_center)
+        y = rect.top + (rect.bottom - static_cast<int>(spans.size()) * h - rect.top) / 2;
+    for (const auto& span : spans) {
+        int x = rect.left;
+        if (alignment == align_wrap_center)
+            x += std::max(0, (rect.right - span.width - rect.left) / 2);
+        draw_span(painter, units, advances, span, x, y + ascent);
+        y += h;
+    }
+    painter.restore();
+}
+
+}  // namespace ui

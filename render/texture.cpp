@@ -1,0 +1,64 @@
+// render/texture.cpp: textures from surfaces, pictures and nothing.
+#include "render/texture.h"
+
+#include "media/surface.h"
+
+#include <utility>
+
+namespace render {
+
+texture::texture(texture&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+texture& texture::operator=(texture&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    m_texture = std::move(other.m_texture);
+    m_width = other.m_width;
+    m_height = other.m_height;
+    m_kind = other.m_kind;
+    other.reset();
+    return *this;
+}
+
+bool texture::create(gpu_backend_i& device, const pix::surface& picture)
+{
+    if (!picture.is_valid())
+        return false;
+    const auto format = picture.has_alpha ? texture_format::bgra : texture_format::bgrx;
+    auto made = device.create_texture(picture.width, picture.height, format, picture.pixels.data(),
+                                      picture.stride);
+    if (!made)
+        return false;
+    m_texture = std::move(made);
+    m_width = picture.width;
+    m_height = picture.height;
+    m_kind = picture.has_alpha ? kind_with_alpha : kind_opaque;
+    return true;
+}
+
+bool texture::create_empty(gpu_backend_i& device, sizei size, int kind)
+{
+    const auto format = kind == kind_with_alpha ? texture_format::bgra : texture_format::bgrx;
+    auto made = device.create_texture(size.cx, size.cy, format, nullptr, 0);
+    if (!made)
+        return false;
+    m_texture = std::move(made);
+    m_width = size.cx;
+    m_height = size.cy;
+    m_kind = kind;
+    return true;
+}
+
+void texture::reset()
+{
+    m_texture.reset();
+    m_width = 0;
+    m_height = 0;
+    m_kind = 0;
+}
+
+}  // namespace render

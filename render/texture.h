@@ -1,0 +1,61 @@
+// render/texture.h: render::texture, a picture on the GPU: a backend texture
+// with its pixel size and kind. A value that owns its texture: moving hands
+// it over, reset() drops it; copies are not allowed. An empty value (no
+// texture, size 0) is skipped by every drawing operation.
+// User-interface thread only.
+#pragma once
+
+#include "media/geometry.h"
+#include "render/gpu_backend.h"
+
+#include <memory>
+
+namespace pix {
+struct surface;
+}  // namespace pix
+
+namespace render {
+
+enum texture_kind : int {
+    kind_opaque = 1,      // BGRX picture
+    kind_with_alpha = 2,  // BGRA picture
+    kind_packed_yuv = 3,  // video frame: per pixel the bytes V, U, Y and one unused
+};
+
+class texture {
+public:
+    texture() = default;
+    texture(texture&& other) noexcept;
+    // Takes over the other value's texture (dropping this one's), size and kind.
+    texture& operator=(texture&& other) noexcept;
+    texture(const texture&) = delete;
+    texture& operator=(const texture&) = delete;
+
+    // Makes the texture from a valid surface: kind 2 (BGRA) when the surface
+    // has alpha, else kind 1 (BGRX). False, leaving the value unchanged,
+    // for an invalid surface or when the GPU refuses.
+    [[nodiscard]] bool create(gpu_backend_i& device, const pix::surface& picture);
+
+    // Makes an uninitialised texture of `size`: BGRA for kind 2, BGRX for
+    // every other kind; the kind is stored as given. False, leaving the value
+    // unchanged, when the GPU refuses.
+    [[nodiscard]] bool create_empty(gpu_backend_i& device, sizei size, int kind);
+
+    // Drops the texture; size and kind become 0.
+    void reset();
+
+    bool is_empty() const { return !m_texture; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    int kind() const { return m_kind; }
+    // The backend texture (null when empty); batches share it.
+    const std::shared_ptr<gpu_texture>& gpu() const { return m_texture; }
+
+private:
+    std::shared_ptr<gpu_texture> m_texture;
+    int m_width = 0;
+    int m_height = 0;
+    int m_kind = 0;
+};
+
+}  // namespace render

@@ -1,0 +1,218 @@
+// tests/render/canvas_batching_test.cpp: how the canvas turns drawing
+// operations into batches and draw calls, on the recording backend.
+#include "media/surface.h"
+#include "render/canvas.h"
+#include "render/recording_backend.h"
+#include "render/render_font.h"
+#include "render/text_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using call = render::recording_backend::call;
+
+const render::color white{1, 1, 1, 1};
+
+class CanvasBatching : public testing::Test {
+protected:
+    CanvasBatching()
+    {
+        auto backend = std::make_unique<render::recording_backend>();
+        m_gpu = backend.get();
+        m_canvas.create_device(std::move(backend), /*use_gpu=*/true);
+        m_canvas.resize(800, 600);
+        m_canvas.begin_paint(0);
+    }
+
+    render::texture make_texture(int kind)
+    {
+        return m_canvas.create_empty_texture({64, 64}, kind);
+    }
+
+    std::vector<render::vertex> vertices(int n) { return std::vector<render::vertex>(n); }
+
+    std::size_t batch_count() const { return m_canvas.batches().size(); }
+
+    // The vertices appended since `first` across all batches.
+    std::vector<render::vertex> all_vertices() const
+    {
+        std::vector<render::vertex> out;
+        for (const auto& b : m_canvas.batches())
+            out.insert(out.end(), b.vertices.begin(), b.vertices.end());
+        return out;
+    }
+
+    render::canvas m_canvas;
+    render::recording_backend* m_gpu = nullptr;
+};
+
+TEST_F(CanvasBatching, VertexLimitSplitsBatches)
+{
+    const auto t = make_texture(render::kind_opaque);
+    const auto v = vertices(1000);
+    m_canvas.draw_vertices(t, v.data(), 1000, render::pixel_shader::texture);
+    m_canvas.draw_vertices(t, v.data(), 24, render::pixel_shader::texture);
+    EXPECT_EQ(batch_count(), 1u) << "1000 + 24 fill one batch exactly";
+    m_canvas.draw_vertices(t, v.data(), 6, render::pixel_shader::texture);
+    EXPECT_EQ(batch_count(), 2u) << "1024 + 6 do not fit";
+
+    m_canvas.begin_paint(1);
+    m_canvas.draw_vertices(t, v.data(), 1000, render::pixel_shader::texture);
+    m_canvas.draw_vertices(t, v.data(), 30, render::pixel_shader::texture);
+    EXPECT_EQ(batch_count(), 2u);
+}
+
+TEST_F(CanvasBatching, ShaderOrTextureChangeStartsABatch)
+{
+    const auto a = make_texture(render::kind_opaque);
+    const auto b = make_texture(render::kind_opaque);
+    const auto v = vertices(6);
+    m_canvas.draw_vertices(a, v.data(), 6, render::pixel_shader::texture);
+    m_canvas.draw_vertices(a, v.data(), 6, render::pixel_shader::glyph);
+    m_canvas.draw_vertices(b, v.data(), 6, render::pixel_shader::glyph);
+    m_canvas.draw_vertices(b, v.data(), 6, render::pixel_shader::glyph);
+    EXPECT_EQ(batch_count(), 3u);
+}
+
+TEST_F(CanvasBatching, NullViewBatchKeepsTheBoundTexture)
+{
+    const auto t = make_texture(render::kind_opaque);
+    const auto v = vertices(6);
+    m_canvas.draw_vertices(t, v.data(), 6, render::pixel_shader::texture);
+    m_canvas.fill_rect({0, 0, 10, 10}, white, white);
+    m_canvas.draw_vertices(t, v.data(), 6, render::pixel_shader::texture);
+    m_canvas.render_frame();
+
+    const auto& calls = m_gpu->calls();
+    const auto binds = std::count_if(calls.begin(), calls.end(), [](const call& c) { return c.kind == call::bind; });
+    EXPECT_EQ(binds, 1) << "the colour batch binds nothing, so the texture stays bound";
+    EXPECT_EQ(m_gpu->draw_calls(), 3);
+    // shader: texture, colour, texture again; the first draw runs after one bind.
+    std::vector<render::pixel_shader> shaders;
+    for (const auto& c : calls)
+        if (c.kind == call::set_shader)
+            shaders.push_back(c.shader);
+    EXPECT_EQ(shaders, (std::vector{render::pixel_shader::texture, render::pixel_shader::colour,
+                                    render::pixel_shader::texture}));
+}
+
+TEST_F(CanvasBatching, RenderFrameNeedsASizeAndRepeatsTheLastPaint)
+{
+    render::canvas fresh;
+    auto backend = std::make_unique<render::recording_backend>();
+    auto* gpu = backend.get();
+    fresh.create_device(std::move(backend), true);
+    fresh.render_frame();
+    EXPECT_EQ(gpu->frames_ended(), 0) << "no frame before the first size";
+
+    m_canvas.fill_rect({0, 0, 10, 10}, white, white);
+    m_canvas.render_frame();
+    m_canvas.render_frame();
+    EXPECT_EQ(m_gpu->frames_ended(), 2);
+    EXPECT_EQ(m_gpu->draw_calls(), 1) << "the second frame draws the same batches";
+}
+
+TEST_F(CanvasBatching, TransparentOrEmptyDrawsAppendNothing)
+{
+    const render::color clear{1, 1, 1, 0.005f};
+    const auto t = make_texture(render::kind_opaque);
+    m_canvas.fill_rect({5, 5, 5, 20}, white, white);  // no width
+    m_canvas.fill_rect({0, 0, 10, 10}, clear, clear);
+    m_canvas.fill_quad(quadd::of_size(10, 10), clear, clear);
+    m_canvas.draw_texture(t, {0, 0, 10, 10}, {0, 0, 64, 64}, clear);
+    m_canvas.draw_texture(render::texture(), {0, 0, 10, 10}, {0, 0, 64, 64}, white);
+    m_canvas.draw_frame_gradient({0, 0, 10, 10}, {1, 1, 9, 9}, clear, clear);
+    m_canvas.draw_text("hidden", {0, 0, 100, 100}, 0, 1, clear);
+    m_canvas.draw_icon(0, 0, 0, true, clear);
+    EXPECT_EQ(batch_count(), 0u);
+
+    m_canvas.fill_rect({0, 0, 10, 10}, clear, white);  // one visible colour is enough
+    EXPECT_EQ(all_vertices().size(), 12u);
+}
+
+TEST_F(CanvasBatching, FillRectFansFromTheCentre)
+{
+    const render::color edge{0, 0, 0, 1};
+    m_canvas.fill_rect({100, 200, 300, 400}, white, edge);
+    const auto v = all_vertices();
+    ASSERT_EQ(v.size(), 12u);
+    for (int i = 0; i < 4; ++i) {
+        const auto& centre = v[i * 3 + 2];
+        EXPECT_FLOAT_EQ(centre.x, 200.0f / 800);
+        EXPECT_FLOAT_EQ(centre.y, 300.0f / 600);
+        EXPECT_FLOAT_EQ(centre.r, 1);
+        EXPECT_FLOAT_EQ(v[i * 3].r, 0);
+    }
+    EXPECT_FLOAT_EQ(v[0].x, 100.0f / 800);  // top-left first
+    EXPECT_FLOAT_EQ(v[0].y, 200.0f / 600);
+}
+
+TEST_F(CanvasBatching, ShadowAlwaysAppendsItsEightPieces)
+{
+    m_canvas.draw_shadow(quadd::of_size(100, 100).translate(50, 50), 10, 0, false);
+    const auto v = all_vertices();
+    ASSERT_EQ(v.size(), 48u);
+    EXPECT_FLOAT_EQ(v[0].a, 0);
+    // The top-left corner piece starts extent pixels up and left of corner 0.
+    EXPECT_FLOAT_EQ(v[0].x, 40.0f / 800);
+    EXPECT_FLOAT_EQ(v[0].y, 40.0f / 600);
+    EXPECT_EQ(m_canvas.batches()[0].shader, render::pixel_shader::texture);
+
+    m_canvas.draw_shadow(quadd::of_size(100, 100), 10, 255, true);
+    EXPECT_EQ(batch_count(), 2u) << "the inner edge is another texture";
+    EXPECT_FLOAT_EQ(m_canvas.batches()[1].vertices[0].a, 1);
+}
+
+TEST_F(CanvasBatching, YuvTexturesDrawThroughTheYuvShader)
+{
+    const auto yuv = make_texture(render::kind_packed_yuv);
+    const auto rgb = make_texture(render::kind_with_alpha);
+    m_canvas.draw_texture(yuv, {0, 0, 64, 64}, {0, 0, 64, 64}, white);
+    m_canvas.draw_texture_quad(rgb, quadd::of_size(64, 64), quadd::of_size(1, 1), white);
+    ASSERT_EQ(batch_count(), 2u);
+    EXPECT_EQ(m_canvas.batches()[0].shader, render::pixel_shader::yuv);
+    EXPECT_EQ(m_canvas.batches()[1].shader, render::pixel_shader::texture);
+    // Source pixels become texture coordinates.
+    m_canvas.draw_texture(rgb, {0, 0, 10, 10}, {16, 32, 48, 64}, white);
+    const auto& last = m_canvas.batches().back().vertices;
+    EXPECT_FLOAT_EQ(last[last.size() - 6].u, 0.25f);
+    EXPECT_FLOAT_EQ(last[last.size() - 6].v, 0.5f);
+}
+
+TEST_F(CanvasBatching, DroppedTextureLivesUntilTheNextPaint)
+{
+    auto t = make_texture(render::kind_opaque);
+    const std::weak_ptr<render::gpu_texture> gpu = t.gpu();
+    const auto v = vertices(6);
+    m_canvas.draw_vertices(t, v.data(), 6, render::pixel_shader::texture);
+    t.reset();
+    EXPECT_FALSE(gpu.expired());
+    m_canvas.render_frame();
+    m_canvas.begin_paint(1);
+    EXPECT_TRUE(gpu.expired());
+}
+
+TEST_F(CanvasBatching, IconRowsHoldFifteenLargeIcons)
+{
+    for (int i = 0; i < 15; ++i)
+        m_canvas.draw_icon(i, 0, 0, /*small=*/false, white);
+    EXPECT_EQ(m_gpu->uploads().back().x, 448) << "the 15th large icon";
+    EXPECT_EQ(m_canvas.icon_write_position().x, 0) << "then the next row starts";
+    EXPECT_EQ(m_canvas.icon_write_position().y, 32);
+
+    const std::size_t uploads = m_gpu->uploads().size();
+    m_canvas.draw_icon(3, 100, 100, false, white);  // cached: no upload
+    EXPECT_EQ(m_gpu->uploads().size(), uploads);
+    EXPECT_EQ(batch_count(), 1u) << "icons share the atlas and the glyph shader";
+    EXPECT_EQ(m_canvas.batches()[0].shader, render::pixel_shader::glyph);
+
+    m_canvas.draw_icon(3, 0, 0, /*small=*/true, white);  // another size: another cell
+    EXPECT_EQ(m_gpu->uploads().size(), uploads + 1);
+    EXPECT_EQ(m_gpu->uploads().back().width, 16);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// tests/render/gui_app.cpp: the render suite measures and rasterises text
+// with Qt fonts, which needs a QGuiApplication; one lives for the whole run
+// (on the offscreen platform that test_main chooses).
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+namespace {
+
+class gui_app_environment final : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "tests_render";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QGuiApplication> m_app;
+};
+
+[[maybe_unused]] testing::Environment* const environment =
+    testing::AddGlobalTestEnvironment(new gui_app_environment);
+
+}  // namespace
