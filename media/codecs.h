@@ -1,10 +1,27 @@
-// media/codecs.h: the picture codecs of one job. A job (an indexing pass, a
-// query's walk of one folder) makes one on its own stack for its files; it is
-// never shared between threads. For now it reads metadata; decoding comes
-// with the picture paths.
+// media/codecs.h: the picture codecs of one job: a JPEG decoder, a JPEG
+// encoder and a cached scaler. A job (an indexing pass, a query's walk of
+// one folder, a thumbnail worker) makes one on its own stack for its files;
+// it is used by one thread at a time (only copy_pixels takes its mutex).
+//
+// Decoding: JPEG goes through libjpeg-turbo, reduced by 1/2, 1/4 or 1/8 when
+// only a fitted picture is wanted; PNG, GIF, BMP, TIFF and WebP through the
+// platform's picture readers. Pictures with alpha decode premultiplied.
+// Every operation reports failure by an invalid result (empty surface or
+// picture, false, empty signature); library errors are logged, never thrown.
 #pragma once
 
+#include "catalogue/image_signature.h"
+#include "foundation/no_copy.h"
+#include "media/const_buffer.h"
+#include "media/geometry.h"
+#include "media/jpeg_decoder.h"
+#include "media/jpeg_encoder.h"
+#include "media/surface.h"
+#include "media/surface_scaler.h"
 #include "metadata/image.h"
+
+#include <cstdint>
+#include <mutex>
 
 namespace prop {
 class set;
@@ -13,7 +30,7 @@ namespace te {
 class file_path;
 }
 
-class codecs {
+class codecs : public te::no_copy {
 public:
     // Reads the file's properties and embedded picture without decoding
     // pixels. Video and audio files (kinds by the file-type table) go to
@@ -27,4 +44,56 @@ public:
     // reads. False when the file cannot be read or is of no kind this reads;
     // `picture` and `set` keep what was found before a failure.
     bool scan_metadata(const te::file_path& path, pix::image& picture, prop::set& set);
+
+    // A thumbnail of the photo at `path` fitted into `size` (aspect kept,
+    // never enlarged), with the file's properties as scan_metadata reads
+    // them. False, with `out` unchanged, when the file cannot be read, is
+    // of 16 bytes or fewer, is not a photo or does not decode.
+    [[nodiscard]] bool thumbnail(const te::file_path& path, pix::surface& out, prop::set& set, sizei size);
+
+    // JPEG bytes decoded into `out`: full size when `wanted` is 0 x 0, else
+    // reduced toward `wanted` (never below the fitted size). True when at
+    // least one row decoded: a picture cut short keeps its decoded rows and
+    // the rest undefined. False for bytes that are no JPEG or too large.
+    [[nodiscard]] bool decode_jpeg_to_surface(const_buffer bytes, pix::surface& out, sizei wanted);
+
+    // Any supported format at full size; invalid when it does not decode.
+    pix::surface decode_to_surface(const_buffer bytes);
+    pix::surface image_to_surface(const pix::image& picture);
+
+    // Any supported format fitted into `limit` (aspect kept, never
+    // enlarged); invalid when it does not decode.
+    pix::surface decode_to_surface_scaled(const_buffer bytes, sizei limit);
+    pix::surface decode_surface_from_image(const pix::image& picture, sizei limit);
+
+    // `out` = `source` fitted into `limit`: a source that already fits is
+    // shared (no copy), a larger one is scaled bicubically. False, with
+    // `out` unchanged, when the source is invalid or cannot be scaled.
+    [[nodiscard]] bool resample(const pix::surface& source, pix::surface& out, sizei limit);
+
+    // decode_to_surface_scaled, then resample into `out`; its result.
+    [[nodiscard]] bool decode_to_fit(const_buffer bytes, pix::surface& out, sizei limit);
+
+    // Decodes `picture` at full size into rows the caller owns (`height`
+    // rows `stride` bytes apart, `width` x 4 bytes used of each), which must
+    // match the picture's size. Takes the set's mutex. False when the
+    // picture does not decode or its size differs.
+    [[nodiscard]] bool copy_pixels(const pix::image& picture, std::uint8_t* rows, int width, int height, int stride);
+
+    // The stored form of a decoded picture: PNG when it has alpha, else JPEG
+    // at quality 90; the result carries the surface's size. Empty for an
+    // invalid surface or when encoding fails.
+    pix::image surface_to_image(const pix::surface& picture);
+
+    // The signature of the centred square (side min(w, h)) of the picture
+    // decoded at full size; empty when it does not decode.
+    te::image_signature image_signature(const pix::image& picture);
+
+private:
+    pix::surface decode_with_platform(const_buffer bytes);
+
+    jpeg_decoder m_decoder;
+    jpeg_encoder m_encoder;
+    surface_scaler m_scaler;
+    std::recursive_mutex m_mutex;
 };

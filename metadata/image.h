@@ -22,6 +22,13 @@ public:
     // reads leave all three 0.
     explicit image(te::blob bytes);
 
+    // Keeps `bytes` with the format and size given, without scanning: for
+    // pictures just encoded, whose facts the encoder knows.
+    image(te::blob bytes, std::uint32_t width, std::uint32_t height, format_code format)
+        : m_bytes(std::move(bytes)), m_width(width), m_height(height), m_format(format)
+    {
+    }
+
     const te::blob& bytes() const { return m_bytes; }
     std::uint32_t width() const { return m_width; }
     std::uint32_t height() const { return m_height; }

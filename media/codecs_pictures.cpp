@@ -1,0 +1,207 @@
+// media/codecs_pictures.cpp: the picture paths of the codecs: decoding to
+// surfaces (full, reduced, fitted), resampling, encoding the stored form and
+// the content signature.
+#include "media/codecs.h"
+
+#include "foundation/error_log.h"
+#include "media/png_encoder.h"
+#include "platform/picture_reader.h"
+
+#include <array>
+
+namespace {
+
+constexpr const char* jpeg_place = "bool __thiscall codecs::decode_jpeg_to_surface(const struct const_buffer &,struct pix::surface &,struct sizei)";
+constexpr const char* copy_place = "bool __thiscall codecs::copy_pixels(const class pix::image &,unsigned char *,int,int,int)";
+constexpr const char* encode_place = "class pix::image __thiscall codecs::surface_to_image(const struct pix::surface &)";
+
+// Rows are handed to the decoder in bands of this many.
+constexpr int band_rows = 16;
+
+// Stored thumbnails are JPEGs of this quality.
+constexpr int stored_jpeg_quality = 90;
+
+bool is_jpeg(const_buffer bytes)
+{
+    return bytes.size >= 2 && pix::detect_format(bytes.span()) == pix::format_jpeg;
+}
+
+bool fits(const pix::surface& s, sizei limit)
+{
+    return s.width <= limit.cx && s.height <= limit.cy;
+}
+
+// Reads the started picture into `height` rows `stride` bytes apart; the
+// number of rows decoded.
+int read_all_rows(jpeg_decoder& decoder, std::uint8_t* first, std::ptrdiff_t stride, int height)
+{
+    std::array<std::uint8_t*, band_rows> rows{};
+    int done = 0;
+    while (done < height) {
+        const int band = std::min(band_rows, height - done);
+        for (int i = 0; i < band; ++i)
+            rows[static_cast<std::size_t>(i)] = first + (done + i) * stride;
+        const int n = decoder.read_rows(rows.data(), band);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+}  // namespace
+
+bool codecs::decode_jpeg_to_surface(const_buffer bytes, pix::surface& out, sizei wanted)
+{
+    try {
+        if (!m_decoder.start(bytes, wanted, 0)) {
+            m_decoder.close();
+            return false;
+        }
+        pix::surface decoded;
+        if (!decoded.allocate(m_decoder.output_width(), m_decoder.output_height(), false)) {
+            m_decoder.close();
+            return false;
+        }
+        const int rows = read_all_rows(m_decoder, decoded.pixels.data(), decoded.stride, decoded.height);
+        m_decoder.close();
+        if (rows <= 0)
+            return false;
+        out = std::move(decoded);
+        return true;
+    } catch (const std::exception& e) {
+        te::log_exception(jpeg_place, e);
+        m_decoder.close();
+        return false;
+    }
+}
+
+pix::surface codecs::decode_with_platform(const_buffer bytes)
+{
+    platform::picture_reader reader(bytes.span());
+    const auto header = reader.header();
+    pix::surface decoded;
+    if (!header || !decoded.allocate(header->width, header->height, header->has_alpha))
+        return {};
+    bool has_alpha = false;
+    if (!reader.read(decoded.pixels.data(), decoded.stride, has_alpha))
+        return {};
+    decoded.has_alpha = has_alpha;
+    return decoded;
+}
+
+pix::surface codecs::decode_to_surface(const_buffer bytes)
+{
+    if (bytes.empty())
+        return {};
+    if (is_jpeg(bytes)) {
+        pix::surface out;
+        return decode_jpeg_to_surface(bytes, out, {0, 0}) ? out : pix::surface();
+    }
+    return decode_with_platform(bytes);
+}
+
+pix::surface codecs::image_to_surface(const pix::image& picture)
+{
+    return decode_to_surface(const_buffer(picture.bytes()));
+}
+
+pix::surface codecs::decode_to_surface_scaled(const_buffer bytes, sizei limit)
+{
+    if (bytes.empty())
+        return {};
+    pix::surface decoded;
+    if (is_jpeg(bytes)) {
+        if (!decode_jpeg_to_surface(bytes, decoded, limit))
+            return {};
+    } else {
+        decoded = decode_with_platform(bytes);
+    }
+    pix::surface out;
+    return resample(decoded, out, limit) ? out : pix::surface();
+}
+
+pix::surface codecs::decode_surface_from_image(const pix::image& picture, sizei limit)
+{
+    return decode_to_surface_scaled(const_buffer(picture.bytes()), limit);
+}
+
+bool codecs::resample(const pix::surface& source, pix::surface& out, sizei limit)
+{
+    if (!source.is_valid())
+        return false;
+    if (fits(source, limit)) {
+        out = source;
+        return true;
+    }
+    const sizei target = sizei::scale_to_fit({source.width, source.height}, limit, false);
+    return m_scaler.scale(source, out, target);
+}
+
+bool codecs::decode_to_fit(const_buffer bytes, pix::surface& out, sizei limit)
+{
+    const pix::surface scaled = decode_to_surface_scaled(bytes, limit);
+    return resample(scaled, out, limit);
+}
+
+bool codecs::copy_pixels(const pix::image& picture, std::uint8_t* rows, int width, int height, int stride)
+{
+    const std::lock_guard lock(m_mutex);
+    if (rows == nullptr || stride < width * 4 || width <= 0 || height <= 0)
+        return false;
+    if (static_cast<std::uint32_t>(width) != picture.width() || static_cast<std::uint32_t>(height) != picture.height())
+        return false;
+    if (picture.format() == pix::format_jpeg) {
+        try {
+            if (m_decoder.start_full(picture.bytes()) && m_decoder.output_width() == width
+                && m_decoder.output_height() == height) {
+                const int done = read_all_rows(m_decoder, rows, stride, height);
+                m_decoder.close();
+                if (done == height)
+                    return true;
+            }
+            m_decoder.close();
+        } catch (const std::exception& e) {
+            te::log_exception(copy_place, e);
+            m_decoder.close();
+        }
+    }
+    // Not a JPEG, or the JPEG decoder gave up before the last row: the
+    // platform's readers may still read it.
+    platform::picture_reader reader(std::span(picture.bytes().data(), picture.bytes().size()));
+    const auto header = reader.header();
+    bool has_alpha = false;
+    return header && header->width == width && header->height == height && reader.read(rows, stride, has_alpha);
+}
+
+pix::image codecs::surface_to_image(const pix::surface& picture)
+{
+    if (!picture.is_valid())
+        return {};
+    const auto width = static_cast<std::uint32_t>(picture.width);
+    const auto height = static_cast<std::uint32_t>(picture.height);
+    if (picture.has_alpha) {
+        te::blob png = pix::encode_png(picture);
+        return png.size() == 0 ? pix::image() : pix::image(std::move(png), width, height, pix::format_png);
+    }
+    try {
+        te::blob jpeg = m_encoder.encode(picture.width, picture.height, picture.stride, picture.pixels.data(),
+                                         stored_jpeg_quality);
+        return jpeg.size() == 0 ? pix::image() : pix::image(std::move(jpeg), width, height, pix::format_jpeg);
+    } catch (const std::exception& e) {
+        te::log_exception(encode_place, e);
+        return {};
+    }
+}
+
+te::image_signature codecs::image_signature(const pix::image& picture)
+{
+    if (!picture.is_complete())
+        return {};
+    const pix::surface s = image_to_surface(picture);
+    if (!s.is_valid())
+        return {};
+    const int side = std::min(s.width, s.height);
+    const std::uint8_t* first = s.row((s.height - side) / 2) + (s.width - side) / 2 * 4;
+    return pix::calc_signature(first, side, s.stride);
+}

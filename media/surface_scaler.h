@@ -1,0 +1,26 @@
+// media/surface_scaler.h: high-quality resizing of surfaces through
+// libswscale (bicubic, BGRA to BGRA). The scaling context is cached and
+// reused while the source and target sizes stay the same. One thread at a
+// time; each codecs set owns one.
+#pragma once
+
+#include "foundation/no_copy.h"
+#include "media/geometry.h"
+#include "media/surface.h"
+
+struct SwsContext;
+
+class surface_scaler : public te::no_copy {
+public:
+    surface_scaler() = default;
+    ~surface_scaler() override;
+
+    // `out` becomes `source` resized to `target` (a new pixel block, the
+    // source's has_alpha, time 0). False, leaving `out` unchanged, when the
+    // source is invalid, the target size cannot be allocated or libswscale
+    // has no context for the sizes.
+    [[nodiscard]] bool scale(const pix::surface& source, pix::surface& out, sizei target);
+
+private:
+    SwsContext* m_context = nullptr;
+};

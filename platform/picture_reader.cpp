@@ -1,0 +1,87 @@
+// platform/picture_reader.cpp: QImageReader over bytes in memory.
+#include "platform/picture_reader.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+
+#include <cstring>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+constexpr std::int64_t max_side = std::int64_t{1} << 24;
+constexpr std::int64_t max_pixel_bytes = std::int64_t{1} << 30;
+constexpr int allocation_limit_mb = static_cast<int>(max_pixel_bytes >> 20);
+
+bool size_allowed(std::int64_t width, std::int64_t height)
+{
+    return width > 0 && height > 0 && width <= max_side && height <= max_side && width * height * 4 <= max_pixel_bytes;
+}
+
+bool format_has_alpha(QImage::Format format)
+{
+    return QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha;
+}
+
+}  // namespace
+
+struct picture_reader::state {
+    QByteArray bytes;
+    QBuffer buffer;
+    QImageReader reader;
+    std::optional<picture_header> header;
+};
+
+picture_reader::picture_reader(std::span<const std::uint8_t> bytes) : m(std::make_unique<state>())
+{
+    const auto size = static_cast<qsizetype>(std::min<std::size_t>(bytes.size(), std::numeric_limits<int>::max()));
+    m->bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), size);
+    m->buffer.setBuffer(&m->bytes);
+    m->buffer.open(QIODevice::ReadOnly);
+    m->reader.setDevice(&m->buffer);
+    m->reader.setAllocationLimit(allocation_limit_mb);
+    m->reader.setAutoTransform(false);  // pixels as stored; orientation is the caller's business
+}
+
+picture_reader::~picture_reader() = default;
+
+std::optional<picture_header> picture_reader::header()
+{
+    if (m->header)
+        return m->header;
+    if (!m->reader.canRead())
+        return std::nullopt;
+    const QSize size = m->reader.size();
+    if (!size_allowed(size.width(), size.height()))
+        return std::nullopt;
+    m->header = picture_header{size.width(), size.height(), format_has_alpha(m->reader.imageFormat())};
+    return m->header;
+}
+
+bool picture_reader::read(std::uint8_t* rows, std::ptrdiff_t stride, bool& has_alpha)
+{
+    const std::optional<picture_header> h = header();
+    if (!h || rows == nullptr)
+        return false;
+    QImage picture;
+    if (!m->reader.read(&picture) || picture.isNull())
+        return false;
+    has_alpha = picture.hasAlphaChannel();
+    picture.convertTo(has_alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    const int width = std::min(picture.width(), h->width);
+    const int height = std::min(picture.height(), h->height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(rows + y * stride, picture.constScanLine(y), static_cast<std::size_t>(width) * 4);
+    // A frame smaller than the header's size leaves the rest transparent black.
+    for (int y = 0; y < h->height; ++y) {
+        const int from = y < height ? width : 0;
+        std::memset(rows + y * stride + from * 4, 0, static_cast<std::size_t>(h->width - from) * 4);
+    }
+    return true;
+}
+
+}  // namespace platform

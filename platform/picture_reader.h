@@ -1,0 +1,53 @@
+// platform/picture_reader.h: decoding of PNG, GIF, BMP, TIFF and WebP
+// pictures held in memory, through the system's image readers (Qt's
+// QImageReader and its format plugins). Pixels come out as 32-bit rows in
+// the byte order blue, green, red, alpha: premultiplied when the picture has
+// alpha, else with the fourth byte 255. GIF gives its first frame.
+//
+// Every size is checked before pixels are allocated: sides up to 2^24 and
+// at most 1 GiB of decoded pixels (the readers' own allocation limit is set
+// to the same), so a crafted header costs no memory. The reader does not own
+// the bytes: the caller keeps them alive and unchanged while it reads.
+// One reader per picture and thread.
+#pragma once
+
+#include "foundation/no_copy.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace platform {
+
+struct picture_header {
+    int width = 0;
+    int height = 0;
+    bool has_alpha = false;  // as far as the header tells
+};
+
+class picture_reader final : public te::no_copy {
+public:
+    explicit picture_reader(std::span<const std::uint8_t> bytes);
+    ~picture_reader() override;
+
+    // The picture's size and whether it has alpha, read from its header
+    // alone. None when no reader knows the bytes or the size is refused.
+    std::optional<picture_header> header();
+
+    // Decodes the picture into `rows` (`height` rows `stride` bytes apart,
+    // each at least width x 4 bytes), where width and height are those of
+    // header(), and sets `has_alpha` to whether the decoded pixels carry
+    // alpha (a GIF's transparency shows only here). False when decoding
+    // fails; the rows are then undefined. A
+    // picture whose data ends early gives the rows it has (the rest are
+    // transparent black or undefined, as the format's reader leaves them).
+    [[nodiscard]] bool read(std::uint8_t* rows, std::ptrdiff_t stride, bool& has_alpha);
+
+private:
+    struct state;
+    std::unique_ptr<state> m;
+};
+
+}  // namespace platform

@@ -1,0 +1,207 @@
+// Tests of the codecs' picture paths: every format decodes, alpha comes out
+// premultiplied, fitting decodes reduced and shares what already fits, the
+// stored form is PNG with alpha and JPEG without, and the signature reads
+// the centred square.
+#include "media/codecs.h"
+
+#include "media/encoders.h"
+#include "picture_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using test_pictures::load;
+using test_pictures::pixel;
+
+TEST(PictureCodecs, DecodesEveryFormat)
+{
+    const struct {
+        const char* file;
+        int width;
+        int height;
+        bool has_alpha;
+    } cases[] = {
+        {"opaque.png", 30, 20, false}, {"opaque.bmp", 30, 20, false}, {"opaque.tif", 30, 20, false},
+        {"opaque.gif", 30, 20, false}, {"textured.webp", 64, 48, false}, {"square.jpg", 64, 48, false},
+        {"progressive.jpg", 256, 192, false}, {"alpha.png", 4, 2, true},
+    };
+    codecs c;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.file);
+        const te::blob bytes = load(k.file);
+        const pix::surface s = c.decode_to_surface(const_buffer(bytes));
+        ASSERT_TRUE(s.is_valid());
+        EXPECT_EQ(s.width, k.width);
+        EXPECT_EQ(s.height, k.height);
+        EXPECT_EQ(s.has_alpha, k.has_alpha);
+        if (std::string(k.file).rfind("opaque", 0) == 0) {
+            const auto p = pixel(s, 15, 10);
+            EXPECT_EQ(p[0], 30);  // rgb(10, 200, 30) in blue, green, red order
+            EXPECT_EQ(p[1], 200);
+            EXPECT_EQ(p[2], 10);
+        }
+    }
+}
+
+TEST(PictureCodecs, AlphaIsPremultiplied)
+{
+    codecs c;
+    const pix::surface s = c.decode_to_surface(const_buffer(load("alpha.png")));
+    ASSERT_TRUE(s.has_alpha);
+    EXPECT_EQ(pixel(s, 0, 0), (std::array<int, 4>{255, 0, 0, 255}));  // opaque blue
+    EXPECT_EQ(pixel(s, 3, 1), (std::array<int, 4>{0, 0, 128, 128}));   // red at half alpha
+}
+
+TEST(PictureCodecs, NothingDecodesFromJunk)
+{
+    codecs c;
+    const te::blob junk = test_pictures::blob_of("this is not a picture at all, not even close");
+    EXPECT_FALSE(c.decode_to_surface(const_buffer(junk)).is_valid());
+    EXPECT_FALSE(c.decode_to_surface(const_buffer()).is_valid());
+    EXPECT_FALSE(c.decode_to_surface(const_buffer(load("opaque.png", 40))).is_valid());
+    pix::surface out;
+    EXPECT_FALSE(c.decode_to_fit(const_buffer(junk), out, {10, 10}));
+    EXPECT_FALSE(out.is_valid());
+}
+
+TEST(PictureCodecs, ScaledDecodingFitsTheLimit)
+{
+    const struct {
+        const char* file;
+        sizei limit;
+        sizei expected;
+    } cases[] = {
+        {"large.jpg", {300, 300}, {300, 225}},
+        {"large.jpg", {256, 256}, {256, 192}},
+        {"opaque.png", {12, 12}, {12, 8}},
+        {"opaque.png", {300, 300}, {30, 20}},
+        {"square.jpg", {300, 300}, {64, 48}},
+    };
+    codecs c;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.file) + " into " + std::to_string(k.limit.cx));
+        const te::blob bytes = load(k.file);
+        const pix::surface s = c.decode_to_surface_scaled(const_buffer(bytes), k.limit);
+        EXPECT_EQ(s.width, k.expected.cx);
+        EXPECT_EQ(s.height, k.expected.cy);
+        pix::surface fitted;
+        ASSERT_TRUE(c.decode_to_fit(const_buffer(bytes), fitted, k.limit));
+        EXPECT_EQ(fitted.width, k.expected.cx);
+    }
+    // The grey gradient survives the reduction: top darker than bottom.
+    const pix::surface s = c.decode_to_surface_scaled(const_buffer(load("large.jpg")), {300, 300});
+    EXPECT_LT(pixel(s, 150, 5)[1] + 40, pixel(s, 150, 220)[1]);
+}
+
+TEST(PictureCodecs, ResampleSharesAFittingSurface)
+{
+    codecs c;
+    const pix::surface small = test_pictures::filled(20, 10, {1, 2, 3, 255}, true);
+    pix::surface out;
+    ASSERT_TRUE(c.resample(small, out, {20, 10}));
+    EXPECT_EQ(out.pixels.data(), small.pixels.data());
+    ASSERT_TRUE(c.resample(small, out, {10, 10}));
+    EXPECT_NE(out.pixels.data(), small.pixels.data());
+    EXPECT_EQ(out.width, 10);
+    EXPECT_EQ(out.height, 5);
+    EXPECT_TRUE(out.has_alpha);
+    EXPECT_EQ(pixel(out, 5, 2), (std::array<int, 4>{1, 2, 3, 255}));
+    pix::surface untouched;
+    EXPECT_FALSE(c.resample(pix::surface(), untouched, {10, 10}));
+}
+
+TEST(PictureCodecs, StoredFormIsPngWithAlphaAndJpegWithout)
+{
+    codecs c;
+    const pix::surface with_alpha = c.decode_to_surface(const_buffer(load("alpha.png")));
+    const pix::image png = c.surface_to_image(with_alpha);
+    ASSERT_GT(png.bytes().size(), 4u);
+    EXPECT_EQ(0, std::memcmp(png.bytes().data(), "\x89PNG", 4));
+    EXPECT_EQ(png.format(), pix::format_png);
+    EXPECT_EQ(png.width(), 4u);
+    // Stored straight and read back premultiplied: the same pixels.
+    const pix::surface back = c.image_to_surface(png);
+    EXPECT_EQ(pixel(back, 3, 1), pixel(with_alpha, 3, 1));
+
+    const pix::surface opaque = test_pictures::filled(33, 17, {10, 20, 30, 0}, false);
+    const pix::image jpeg = c.surface_to_image(opaque);
+    EXPECT_EQ(jpeg.bytes().data()[0], 0xFF);
+    EXPECT_EQ(jpeg.bytes().data()[1], 0xD8);
+    EXPECT_EQ(jpeg.format(), pix::format_jpeg);
+    EXPECT_EQ(jpeg.width(), 33u);
+    EXPECT_EQ(jpeg.height(), 17u);
+    EXPECT_EQ(pix::image(jpeg.bytes()).width(), 33u);
+
+    const pix::image none = c.surface_to_image(pix::surface());
+    EXPECT_EQ(none.bytes().size(), 0u);
+    EXPECT_FALSE(none.is_complete());
+}
+
+TEST(PictureCodecs, SignatureReadsTheCentredSquare)
+{
+    // 400 x 300: dark left and right bands of 50, a pattern in the middle.
+    pix::surface s = test_pictures::filled(400, 300, {0, 0, 0, 0}, false);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 50; x < 350; ++x)
+            std::memset(s.row(y) + x * 4, (x / 30 + y / 40) % 2 ? 230 : 40, 3);
+    codecs c;
+    const pix::image picture = c.surface_to_image(s);
+    const pix::surface decoded = c.image_to_surface(picture);
+    const te::image_signature expected = pix::calc_signature(decoded.row(0) + 50 * 4, 300, decoded.stride);
+    EXPECT_FALSE(expected.is_empty());
+    EXPECT_EQ(c.image_signature(picture), expected);
+    EXPECT_TRUE(c.image_signature(pix::image()).is_empty());
+}
+
+TEST(PictureCodecs, CopyPixelsFallsBackWhenTheJpegEndsEarly)
+{
+    codecs c;
+    const pix::image whole(load("square.jpg"));
+    const pix::surface reference = c.image_to_surface(whole);
+    pix::surface rows = test_pictures::filled(64, 48, {7, 7, 7, 7}, false);
+    ASSERT_TRUE(c.copy_pixels(whole, rows.pixels.data(), 64, 48, rows.stride));
+    EXPECT_EQ(0, std::memcmp(rows.row(47), reference.row(47), 64 * 4));
+
+    const te::blob bytes = load("square.jpg");
+    const pix::image cut(load("square.jpg", bytes.size() * 7 / 10));
+    ASSERT_EQ(cut.width(), 64u);  // the header is whole
+    EXPECT_TRUE(c.copy_pixels(cut, rows.pixels.data(), 64, 48, rows.stride));
+    for (int i = 0; i < 3; ++i)  // another decoder: close, not equal
+        EXPECT_NEAR(pixel(rows, 1, 1)[i], pixel(reference, 1, 1)[i], 12);
+
+    const pix::image png(load("opaque.png"));
+    ASSERT_TRUE(c.copy_pixels(png, rows.pixels.data(), 30, 20, rows.stride));
+    EXPECT_EQ(pixel(rows, 0, 0)[1], 200);
+    EXPECT_FALSE(c.copy_pixels(png, rows.pixels.data(), 31, 20, rows.stride));  // not its size
+}
+
+TEST(Encoders, FindsByExtensionNameOrMimeType)
+{
+    const struct {
+        const char* name;
+        bool found;
+        pix::encoder_kind kind;
+    } cases[] = {
+        {"IMG_0001.JPG", true, pix::encoder_kind::jpeg}, {".jpe", true, pix::encoder_kind::jpeg},
+        {"image/png", true, pix::encoder_kind::png},     {"scan.Tif", true, pix::encoder_kind::tiff},
+        {"anim.gif", true, pix::encoder_kind::gif},      {"old.bmp", true, pix::encoder_kind::bmp},
+        {"image/PNG", false, {}},                        {"notes.txt", false, {}},
+        {"folder.png/file", false, {}},                  {"", false, {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto found = pix::find_encoder(k.name);
+        ASSERT_EQ(found.has_value(), k.found);
+        if (found) {
+            EXPECT_EQ(found->kind, k.kind);
+        }
+    }
+    EXPECT_EQ(pix::encoder_extensions().size(), 7u);
+    EXPECT_TRUE(pix::is_encoder_extension(".JPEG"));
+    EXPECT_FALSE(pix::is_encoder_extension(".bmp"));
+}
+
+}  // namespace
