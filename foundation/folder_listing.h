@@ -8,6 +8,7 @@
 #include "foundation/folder_path.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace te {
 
@@ -27,5 +28,17 @@ struct listed_folder {
     date_t created;
     date_t modified;
 };
+
+// Everything one listing of one folder found.
+struct folder_contents {
+    std::vector<listed_file> files;
+    std::vector<listed_folder> folders;
+};
+
+// Lists `folder` once, without recursion, in the file system's order: its
+// sub-folders and its files. Entries named only with dots, entries that
+// vanish while listed and, unless `show_hidden` (the "Hidden" setting),
+// hidden ones are left out. A folder that cannot be read gives nothing.
+folder_contents list_folder_contents(folder_path folder, bool show_hidden);
 
 }  // namespace te

@@ -194,4 +194,26 @@ std::vector<listed_file> item_selector::list_files(bool show_hidden) const
     return out;
 }
 
+folder_contents list_folder_contents(folder_path folder, bool show_hidden)
+{
+    folder_contents out;
+    if (folder.is_empty())
+        return out;
+    platform::folder_reader reader(folder.str());
+    std::string name;
+    platform::file_info info;
+    while (reader.next(name, info)) {
+        if (!is_listed(name, info, show_hidden))
+            continue;
+        if (info.attributes & platform::attribute_directory) {
+            if (const folder_path sub = folder.combine(name); !sub.is_empty())
+                out.folders.push_back({sub, info.attributes, date_of(info.created), date_of(info.modified)});
+            continue;
+        }
+        if (const file_path path(folder, name); !path.name().empty())
+            out.files.push_back({path, info.attributes, info.size, date_of(info.created), date_of(info.modified)});
+    }
+    return out;
+}
+
 }  // namespace te
