@@ -1,0 +1,92 @@
+// bench/thumbnail_bench.cpp: the cost of a 256-pixel thumbnail of
+// camera-size JPEGs (24 MP baseline and progressive, 12 MP), beside the
+// peers on the same files in the same run: `djpeg -scale 1/8` (the decode
+// floor of a reduced JPEG decode; the goal is at most 1.10 times it) and
+// `vipsthumbnail -s 256` on one thread (the thumbnailer to beat). The
+// pictures are made once by bench/make-thumbnail-fixtures. All figures are
+// wall time on one core; the peers include their process start.
+#include "foundation/file_path.h"
+#include "media/codecs.h"
+#include "metadata/property_set.h"
+
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const char* const pictures[] = {"camera-24mp.jpg", "camera-24mp-progressive.jpg", "camera-12mp.jpg"};
+
+std::string picture(int index)
+{
+    static const std::filesystem::path folder = [] {
+        const auto path = std::filesystem::temp_directory_path() / "tessavorin-thumbnail-bench";
+        const std::string command = std::string(TSV_SOURCE_DIR) + "/bench/make-thumbnail-fixtures '" + path.string() + "'";
+        if (std::system(command.c_str()) != 0)
+            std::abort();
+        return path;
+    }();
+    return (folder / pictures[index]).string();
+}
+
+// Runs argv to its end; false when it could not start or failed.
+bool run(std::vector<std::string> argv)
+{
+    std::vector<char*> args;
+    for (std::string& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void thumbnail(benchmark::State& state)
+{
+    const te::file_path path(picture(static_cast<int>(state.range(0))));
+    codecs set;
+    for (auto _ : state) {
+        pix::surface out;
+        prop::set props;
+        if (!set.thumbnail(path, out, props, {256, 256}))
+            state.SkipWithError("no thumbnail");
+        benchmark::DoNotOptimize(out.pixels.data());
+    }
+    state.SetLabel(pictures[state.range(0)]);
+}
+
+void djpeg_eighth(benchmark::State& state)
+{
+    const std::string path = picture(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        if (!run({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", path}))
+            state.SkipWithError("djpeg failed (package libjpeg-turbo-progs)");
+    state.SetLabel(pictures[state.range(0)]);
+}
+
+void vipsthumbnail_one_thread(benchmark::State& state)
+{
+    const std::string path = picture(static_cast<int>(state.range(0)));
+    const std::string out = (std::filesystem::temp_directory_path() / "tessavorin-thumbnail-bench" / "vips-%s.png").string();
+    setenv("VIPS_CONCURRENCY", "1", 1);
+    for (auto _ : state)
+        if (!run({"vipsthumbnail", path, "-s", "256", "-o", out}))
+            state.SkipWithError("vipsthumbnail failed (package libvips-tools)");
+    state.SetLabel(pictures[state.range(0)]);
+}
+
+BENCHMARK(thumbnail)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(djpeg_eighth)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(vipsthumbnail_one_thread)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,31 @@
+// Fuzz target: the JPEG header and decode path over arbitrary bytes, as a
+// thumbnail and, for small pictures, at full size; then the lossless turn
+// of the same bytes. Failures must be clean: no read past the input, no
+// exception other than jpeg_exception out of the transform.
+#include "media/codecs.h"
+#include "media/jpeg_exception.h"
+#include "media/jpeg_transform.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static codecs set;  // one set reused, as a worker does
+    const const_buffer bytes(data, size);
+    pix::surface thumb;
+    if (set.decode_jpeg_to_surface(bytes, thumb, {256, 256}) && (thumb.width <= 0 || thumb.height <= 0))
+        std::abort();
+    pix::surface full;
+    if (size < 4096)
+        (void)set.decode_jpeg_to_surface(bytes, full, {0, 0});
+
+    te::blob copy;
+    copy.assign(data, static_cast<std::uint32_t>(size));
+    try {
+        const pix::image turned = pix::transform_jpeg(pix::image(copy), pix::jpeg_transform_code::rotate_90);
+        if (turned.bytes().size() == 0)
+            std::abort();
+    } catch (const jpeg_exception&) {
+    }
+    return 0;
+}

@@ -1,0 +1,58 @@
+// tools/tsv-probe/thumb_command.cpp: `tsv-probe thumb FILE OUT.png [SIZE]`
+// makes the thumbnail of FILE fitted into SIZE x SIZE (300 when not given),
+// as the catalogue does, writes it as a PNG and prints its size and the
+// properties read on the way as one JSON line.
+#include "probe.h"
+
+#include "foundation/file.h"
+#include "foundation/file_path.h"
+#include "media/codecs.h"
+#include "media/png_encoder.h"
+#include "metadata/property_key.h"
+#include "metadata/property_set.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int default_size = 300;
+
+int run(std::span<char*> args)
+{
+    int side = default_size;
+    if (args.size() == 3) {
+        const char* text = args[2];
+        const auto [end, error] = std::from_chars(text, text + std::strlen(text), side);
+        if (error != std::errc() || *end != 0 || side < 1 || side > 16384) {
+            std::fprintf(stderr, "tsv-probe thumb: SIZE must be a number from 1 to 16384, not \"%s\"\n", text);
+            return 2;
+        }
+    }
+    if (args.size() < 2 || args.size() > 3) {
+        std::fprintf(stderr, "usage: tsv-probe thumb FILE OUT.png [SIZE]\n");
+        return 2;
+    }
+    codecs c;
+    pix::surface thumb;
+    prop::set set;
+    if (!c.thumbnail(te::file_path(args[0]), thumb, set, {side, side})) {
+        std::fprintf(stderr, "tsv-probe thumb: no thumbnail of %s\n", args[0]);
+        return 1;
+    }
+    const te::blob png = pix::encode_png(thumb);
+    if (png.size() == 0 || !te::save_file(te::file_path(args[1]), png)) {
+        std::fprintf(stderr, "tsv-probe thumb: cannot write %s\n", args[1]);
+        return 1;
+    }
+    std::printf("{\"path\":%s,\"width\":%d,\"height\":%d,\"alpha\":%s,\"format\":%s}\n",
+                probe::json_quote(args[0]).c_str(), thumb.width, thumb.height, thumb.has_alpha ? "true" : "false",
+                probe::json_quote(set.get_text(prop::format, "")).c_str());
+    return 0;
+}
+
+const probe::registration reg{"thumb", "FILE OUT.png [SIZE]  thumbnail of a photo fitted into SIZE (300)", &run};
+
+}  // namespace
