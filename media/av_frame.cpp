@@ -1,0 +1,33 @@
+// media/av_frame.cpp: owned FFmpeg frames.
+#include "media/av_frame.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <new>
+#include <utility>
+
+av_frame::av_frame() : m_frame(av_frame_alloc())
+{
+    if (m_frame == nullptr)
+        throw std::bad_alloc();
+}
+
+av_frame::~av_frame()
+{
+    av_frame_free(&m_frame);
+}
+
+av_frame::av_frame(av_frame&& other) noexcept : av_frame()
+{
+    *this = std::move(other);
+}
+
+av_frame& av_frame::operator=(av_frame&& other) noexcept
+{
+    av_frame_unref(m_frame);
+    av_frame_move_ref(m_frame, other.m_frame);
+    kind = std::exchange(other.kind, kind_data);
+    return *this;
+}
