@@ -17,6 +17,11 @@
 #include <string>
 #include <vector>
 
+namespace prop {
+class set;
+struct key;
+}
+
 namespace render {
 class texture;
 }
@@ -25,6 +30,9 @@ namespace te {
 
 class browse_actions_i;
 class drawable_item;
+class section_display_modes;
+struct group_key;
+struct search_t;
 
 // Display modes of a group.
 inline constexpr std::int32_t display_thumbnails = 0;  // stored as "icons"
@@ -32,12 +40,13 @@ inline constexpr std::int32_t display_details = 1;     // stored as "detail"
 
 class item_break final : public std::enable_shared_from_this<item_break>, public no_copy {
 public:
-    // An empty group whose header actions work on `view` (not owned; it
-    // outlives the group).
-    explicit item_break(browse_actions_i& view);
+    // An empty group whose header actions work on `view` and whose display
+    // mode is remembered in `modes` (neither owned; both outlive the group).
+    item_break(browse_actions_i& view, section_display_modes& modes);
     ~item_break() override;
 
     browse_actions_i* view;
+    section_display_modes* modes;
     std::int32_t icon = 0;  // see update_icon
     std::vector<std::shared_ptr<drawable_item>> items;
     std::int32_t display_mode = display_thumbnails;
@@ -57,6 +66,28 @@ public:
     // by the largest of the photo, audio and video counts (ties to photos,
     // then audio).
     void summarise();
+
+    // Appends a title text (also to `titles` when `font_kind` is 1). A
+    // search with a folder, related item or term makes it clickable
+    // (navigates there) with a tooltip naming the search.
+    void add_title(std::string text, const search_t& search, std::int32_t font_kind, std::uint32_t flags);
+
+    // Appends a title (also to `titles`) whose click selects the group's
+    // items.
+    void add_select_title(std::string text, std::int32_t font_kind, std::uint32_t flags);
+
+    // Appends the title of `k`'s value in `properties` (the approximate
+    // display text) that searches for that value; nothing when it is
+    // absent.
+    void add_property_title(const prop::key* k, const prop::set& properties);
+
+    // Appends the titles of a keyed group from its key and its first item.
+    // `day_titles`: date groups are titled by their day text.
+    void add_key_titles(const group_key& key, bool day_titles);
+
+    // Appends the icon that flips the display mode, remembers the new mode
+    // for the key text and asks the view for a new layout.
+    void add_toggle_icon();
 };
 
 }  // namespace te

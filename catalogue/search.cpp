@@ -64,6 +64,25 @@ search_t& search_t::add_month(int month)
     return add_date_part(*this, term_kind::month, month);
 }
 
+search_t& search_t::add_property(const prop::key_val& value)
+{
+    search_term term;
+    term.kind = value.is_empty() ? term_kind::presence : term_kind::property;
+    term.value = value;
+    terms.push_back(std::move(term));
+    return *this;
+}
+
+search_t& search_t::add_without(const prop::key* k)
+{
+    search_term term;
+    term.kind = term_kind::presence;
+    term.positive = false;
+    term.value = prop::key_val(k);
+    terms.push_back(std::move(term));
+    return *this;
+}
+
 bool search_t::has_related() const
 {
     return !related_folder.is_empty() || !related_name.empty();

@@ -46,6 +46,14 @@ struct search_t {
     search_t& add_year(int year);
     search_t& add_month(int month);
 
+    // Append a term that finds items with `value` (a property term), or,
+    // for an empty value, items that have its key (a presence term), and
+    // return this query.
+    search_t& add_property(const prop::key_val& value);
+
+    // Append a term that finds items without key `k` and return this query.
+    search_t& add_without(const prop::key* k);
+
     // True when a related folder or name is set.
     [[nodiscard]] bool has_related() const;
 

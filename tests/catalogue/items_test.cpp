@@ -8,6 +8,7 @@
 #include "catalogue/item_row_key.h"
 #include "catalogue/item_set.h"
 #include "catalogue/search.h"
+#include "catalogue/section_display_modes.h"
 #include "platform/file_system.h"
 #include "support/temp_folder.h"
 
@@ -196,7 +197,8 @@ TEST(Items, AddToNeedsASharedOwner)
 TEST(Items, TouchGroupAsksForLayout)
 {
     te::null_browse_actions actions;
-    const auto group = std::make_shared<te::item_break>(actions);
+    te::section_display_modes modes;
+    const auto group = std::make_shared<te::item_break>(actions, modes);
     const auto item = make_file("/a/p.jpg");
     item->group = group;
     group->needs_layout = 0;
