@@ -205,9 +205,13 @@ void location_cache::load_places(const std::string& path)
     std::vector<kd_tree::point> points;
     std::vector<id_entry> ids;
     std::vector<name_entry> names;
-    points.reserve(expected_places);
-    ids.reserve(expected_places);
-    names.reserve(expected_places);
+    // Room for a full table at once, but never more places than the file
+    // has room for (the shortest place line takes 14 bytes).
+    const auto room = static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0) / 14 + 1);
+    const std::size_t expected = std::min(expected_places, room);
+    points.reserve(expected);
+    ids.reserve(expected);
+    names.reserve(expected);
     std::int32_t skipped = 0;
     const std::int32_t unread = for_each_line(file, [&](str::text_range line, std::uint64_t start) {
         const place_fields fields = split_place_fields(line);

@@ -138,7 +138,7 @@ private:
     std::vector<std::uint32_t> name_candidates(std::uint32_t key) const;
 
     std::recursive_mutex m_mutex;
-    const folder_path m_data_folder;  // empty: use te::find_data_file
+    folder_path m_data_folder;  // empty: use te::find_data_file
     bool m_loaded = false;
     place_load_counts m_counts;
     std::map<std::uint32_t, country_record> m_countries;  // code hash -> country

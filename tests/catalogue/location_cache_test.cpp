@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -248,6 +250,27 @@ TEST_F(LocationCache, SearchNeverLoads)
     EXPECT_EQ(cache.load_counts().places, 0);
     cache.ensure_loaded();
     EXPECT_EQ(cache.auto_complete("paris", 10, {}).size(), 2u);
+}
+
+TEST_F(LocationCache, LookupsFromSeveralThreadsEachReadTheirOwnLine)
+{
+    // Every lookup moves the shared read buffer: without the lock, answers
+    // would mix lines of other threads' places.
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                const std::uint32_t id = static_cast<std::uint32_t>(1 + (t + i) % 10);
+                wrong += cache.find_id(id).id != id;
+                wrong += cache.find_closest(42.37, -71.1).id != 9;
+                wrong += cache.auto_complete("boston us", 10, {}).size() != 1;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 // ---- Tables that do not parse, or are missing
