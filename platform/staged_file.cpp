@@ -66,13 +66,13 @@ std::string write_target(const std::string& path)
 }
 
 io_result create_temp_in(write_fs_i& fs, const std::string& folder, std::unique_ptr<write_file_i>& file,
-                         std::string& path)
+                         std::string& path, const std::string& suffix)
 {
     static std::atomic<std::uint64_t> counter{
         (static_cast<std::uint64_t>(::getpid()) << 32) ^ static_cast<std::uint64_t>(std::time(nullptr))};
     io_result r{EEXIST};
     for (int attempt = 0; attempt < temp_name_attempts && r.error == EEXIST; ++attempt) {
-        path = folder + "/.tessavorin-" + hex16(++counter) + ".tmp";
+        path = folder + "/.tessavorin-" + hex16(++counter) + suffix;
         r = fs.create_new(path, 0666, file);
     }
     return r;
@@ -125,6 +125,17 @@ io_result write_whole_file(write_fs_i& fs, const std::string& path, const void* 
     if (const io_result r = staged.file().write(bytes, size); !r)
         return r;
     return staged.commit();
+}
+
+io_result copy_beside(write_fs_i& fs, const std::string& from, const std::string& suffix, std::string& temp)
+{
+    std::unique_ptr<write_file_i> file;
+    if (const io_result r = create_temp_in(fs, folder_of(from), file, temp, suffix); !r)
+        return r;
+    const io_result copied = fs.copy_into(from, *file, temp);
+    if (!copied)
+        temp.clear();
+    return copied;
 }
 
 io_result commit_file(write_fs_i& fs, const std::string& temp, const std::string& target)

@@ -60,11 +60,17 @@ private:
 // failure `temp` is removed.
 [[nodiscard]] io_result commit_file(write_fs_i& fs, const std::string& temp, const std::string& target);
 
-// Creates a new empty file with a fresh hidden name in `folder` (O_EXCL,
-// permission bits 0666 less the umask), open into `file`, its path into
-// `path`.
+// Creates a new empty file with a fresh hidden name ending in `suffix` in
+// `folder` (O_EXCL, permission bits 0666 less the umask), open into `file`,
+// its path into `path`.
 [[nodiscard]] io_result create_temp_in(write_fs_i& fs, const std::string& folder, std::unique_ptr<write_file_i>& file,
-                                       std::string& path);
+                                       std::string& path, const std::string& suffix = ".tmp");
+
+// Copies the file `from` to a new file with a fresh hidden name ending in
+// `suffix` beside it (write_fs_i::copy_into), its path into `temp`. On
+// failure no file is left.
+[[nodiscard]] io_result copy_beside(write_fs_i& fs, const std::string& from, const std::string& suffix,
+                                    std::string& temp);
 
 // The file that a whole-file write to `path` replaces: the file a symbolic
 // link points at, else `path` itself.

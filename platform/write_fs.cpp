@@ -32,28 +32,6 @@ io_result copy_contents(file_handle& from, write_file_i& to)
     }
 }
 
-// Copies the file `from` into the new file `copy` (just created at `path`)
-// and flushes and closes it; on failure removes `path` again.
-io_result fill_copy(write_fs_i& fs, const std::string& from, write_file_i& copy, const std::string& path)
-{
-    errno = 0;
-    file_handle source = file_handle::open_read(from, /*sequential=*/true);
-    io_result r{source.is_open() ? 0 : (errno != 0 ? errno : EIO)};
-    if (r)
-        r = copy_contents(source, copy);
-    if (r)
-        r = copy.take_attributes_of(from, /*with_times=*/true);
-    if (r)
-        r = copy.sync();
-    if (r)
-        r = copy.close();
-    if (!r) {
-        (void)copy.close();
-        (void)fs.unlink(path);
-    }
-    return r;
-}
-
 bool is_regular_file(const std::string& path, int& error)
 {
     struct stat st;
@@ -72,12 +50,32 @@ std::string io_result::text() const
     return last_error_text(error);
 }
 
+io_result write_fs_i::copy_into(const std::string& from, write_file_i& copy, const std::string& path)
+{
+    errno = 0;
+    file_handle source = file_handle::open_read(from, /*sequential=*/true);
+    io_result r{source.is_open() ? 0 : (errno != 0 ? errno : EIO)};
+    if (r)
+        r = copy_contents(source, copy);
+    if (r)
+        r = copy.take_attributes_of(from, /*with_times=*/true);
+    if (r)
+        r = copy.sync();
+    if (r)
+        r = copy.close();
+    if (!r) {
+        (void)copy.close();
+        (void)unlink(path);
+    }
+    return r;
+}
+
 io_result write_fs_i::copy(const std::string& from, const std::string& to)
 {
     std::unique_ptr<write_file_i> copy;
     if (const io_result created = create_new(to, 0600, copy); !created)
         return created;
-    return fill_copy(*this, from, *copy, to);
+    return copy_into(from, *copy, to);
 }
 
 io_result write_fs_i::move_no_replace(const std::string& from, const std::string& to)
@@ -93,7 +91,7 @@ io_result write_fs_i::move_no_replace(const std::string& from, const std::string
     std::string temp;
     if (const io_result r = create_temp_in(*this, folder_of(to), copy, temp); !r)
         return r;
-    if (const io_result r = fill_copy(*this, from, *copy, temp); !r)
+    if (const io_result r = copy_into(from, *copy, temp); !r)
         return r;
     if (const io_result r = rename_no_replace(temp, to); !r) {
         (void)unlink(temp);

@@ -104,6 +104,10 @@ public:
     // removed again.
     [[nodiscard]] io_result copy(const std::string& from, const std::string& to);
 
+    // The same into `file`, a new file just created at `path` by this
+    // object: afterwards `file` is closed; on failure `path` is removed.
+    [[nodiscard]] io_result copy_into(const std::string& from, write_file_i& file, const std::string& path);
+
     // Moves `from` to `to` without ever replacing an existing `to` (EEXIST).
     // Across file systems (EXDEV) a regular file is copied beside `to` under
     // a temporary name, put in place and the original removed (when that

@@ -18,4 +18,8 @@ struct registration {
 // Text written as a JSON string literal, quotes included.
 std::string json_quote(const std::string& text);
 
+// One JSON line of the file's path, detected format, size and every
+// property read back by the program's readers (the form `props` prints).
+std::string describe_properties(const std::string& path);
+
 }  // namespace probe

@@ -29,7 +29,9 @@ std::string detected_format(const std::string& path, const prop::set& set)
     return pix::format_name(pix::detect_format(head));
 }
 
-std::string describe(const std::string& path)
+}  // namespace
+
+std::string probe::describe_properties(const std::string& path)
 {
     codecs c;
     pix::image picture;
@@ -51,6 +53,8 @@ std::string describe(const std::string& path)
     return line + "}}";
 }
 
+namespace {
+
 int run(std::span<char*> args)
 {
     if (args.empty()) {
@@ -58,7 +62,7 @@ int run(std::span<char*> args)
         return 2;
     }
     for (const char* path : args)
-        std::printf("%s\n", describe(path).c_str());
+        std::printf("%s\n", probe::describe_properties(path).c_str());
     return 0;
 }
 

@@ -1,0 +1,170 @@
+// metadata/mp4_atoms.cpp: the box tree reader.
+#include "metadata/mp4_atoms.h"
+
+#include "metadata/byte_order.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+namespace mp4_file {
+namespace {
+
+constexpr int max_depth = 32;
+constexpr std::size_t max_boxes = 100'000;
+constexpr std::uint64_t max_ftyp_size = 1024;
+
+constexpr std::array<std::uint32_t, 11> container_types = {
+    box_type("moov"), box_type("udta"), box_type("mdia"), box_type("meta"), box_type("ilst"), box_type("stbl"),
+    box_type("minf"), box_type("moof"), box_type("traf"), box_type("trak"), box_type("stsd")};
+
+constexpr std::array<std::uint32_t, 7> accepted_brands = {
+    box_type("isom"), box_type("mp41"), box_type("mp42"), box_type("3gp4"),
+    box_type("3gp5"), box_type("f4v "), box_type("qt  ")};
+
+bool is_container(std::uint32_t type)
+{
+    return std::find(container_types.begin(), container_types.end(), type) != container_types.end();
+}
+
+class tree_reader {
+public:
+    explicit tree_reader(const te::byte_source_i& source) : m_source(source) {}
+
+    // Reads the boxes from `from` to `end` as children of `parent`.
+    void read_children(atom_t& parent, std::uint64_t from, std::uint64_t end, int depth)
+    {
+        if (depth > max_depth)
+            throw std::runtime_error("MP4: boxes nested deeper than 32 levels");
+        std::uint64_t at = from;
+        while (end - at >= 8) {
+            parent.children.push_back(read_box(at, end, depth));
+            at = parent.children.back().end();
+        }
+        if (at != end && depth == 0)
+            throw std::runtime_error("MP4: failed to read to the end");
+    }
+
+private:
+    atom_t read_box(std::uint64_t at, std::uint64_t end, int depth)
+    {
+        if (++m_count > max_boxes)
+            throw std::runtime_error("MP4: more than 100000 boxes");
+        std::array<std::uint8_t, 16> head{};
+        if (!m_source.read(at, std::span(head).first(8)))
+            throw std::runtime_error("MP4: Couldn't read 8 bytes of data for atom header");
+        atom_t box;
+        box.offset = at;
+        box.type = te::load_be32(head.data() + 4);
+        box.size = te::load_be32(head.data());
+        box.header = 8;
+        if (box.size == 0)
+            throw std::runtime_error("MP4: a box without a size (to the end of the file) is not supported");
+        if (box.size == 1) {
+            if (end - at < 16 || !m_source.read(at + 8, std::span(head).subspan(8, 8)))
+                throw std::runtime_error("MP4: failed to read 64 bit offset");
+            box.size = te::load_be64(head.data() + 8);
+            box.header = 16;
+        }
+        if (box.size < box.header || box.size > end - at)
+            throw std::runtime_error("MP4: Invalid atom size");
+        if (is_container(box.type))
+            read_container(box, depth);
+        return box;
+    }
+
+    void read_container(atom_t& box, int depth)
+    {
+        box.first_child = box.offset + box.header;
+        if (box.type == box_type("stsd"))
+            box.first_child += 8;  // version, flags and entry count
+        else if (box.type == box_type("meta"))
+            box.first_child += meta_children_offset(box);
+        if (box.first_child > box.end())
+            throw std::runtime_error("MP4: Invalid atom size");
+        read_children(box, box.first_child, box.end(), depth + 1);
+    }
+
+    // Where the children of a "meta" box start after its header: 4 for the
+    // ISO form (version and flags first), 0 for the QuickTime form.
+    std::uint64_t meta_children_offset(const atom_t& box)
+    {
+        std::array<std::uint8_t, 12> head{};
+        if (box.size - box.header < head.size())
+            throw std::runtime_error("MP4: short meta block");
+        if (!m_source.read(box.offset + box.header, head))
+            throw std::runtime_error("MP4: short meta block");
+        if (te::load_be32(head.data() + 8) == box_type("hdlr"))
+            return 4;
+        if (te::load_be32(head.data() + 4) == box_type("hdlr"))
+            return 0;
+        throw std::runtime_error("MP4: cannon detect hdlr after meta block");
+    }
+
+    const te::byte_source_i& m_source;
+    std::size_t m_count = 0;
+};
+
+std::uint32_t find_brand(const te::byte_source_i& source, const atom_t& root)
+{
+    const atom_t* ftyp = root.find({box_type("ftyp")});
+    if (!ftyp || ftyp->size >= max_ftyp_size || ftyp->size < 16)
+        return 0;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(ftyp->size));
+    if (!source.read(ftyp->offset, bytes))
+        return 0;
+    std::uint32_t brand = 0;
+    for (std::size_t at = 16; at + 4 <= bytes.size(); at += 4) {
+        const std::uint32_t b = te::load_be32(bytes.data() + at);
+        if (std::find(accepted_brands.begin(), accepted_brands.end(), b) != accepted_brands.end())
+            brand = b;
+    }
+    return brand;
+}
+
+void collect(const atom_t& box, std::uint32_t type, std::vector<const atom_t*>& out)
+{
+    for (const atom_t& child : box.children) {
+        if (child.type == type)
+            out.push_back(&child);
+        collect(child, type, out);
+    }
+}
+
+}  // namespace
+
+const atom_t* atom_t::find(std::initializer_list<std::uint32_t> types) const
+{
+    const atom_t* at = this;
+    for (const std::uint32_t type : types) {
+        const auto child = std::find_if(at->children.begin(), at->children.end(),
+                                        [type](const atom_t& c) { return c.type == type; });
+        if (child == at->children.end())
+            return nullptr;
+        at = &*child;
+    }
+    return at;
+}
+
+std::vector<const atom_t*> atom_t::find_all(std::uint32_t type) const
+{
+    std::vector<const atom_t*> found;
+    collect(*this, type, found);
+    return found;
+}
+
+std::optional<atom_tree> load_tree(const te::byte_source_i& source, std::string& error)
+{
+    try {
+        atom_tree tree;
+        tree.root.size = source.size();
+        tree_reader(source).read_children(tree.root, 0, source.size(), 0);
+        tree.brand = find_brand(source, tree.root);
+        return tree;
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+        return std::nullopt;
+    }
+}
+
+}  // namespace mp4_file

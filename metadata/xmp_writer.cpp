@@ -1,0 +1,455 @@
+// metadata/xmp_writer.cpp: metadata edits into XMP through Exempi's C API.
+#include "metadata/xmp_writer.h"
+
+#include "foundation/arithmetic.h"
+#include "foundation/file_path.h"
+#include "metadata/exif_visitor.h"
+#include "metadata/file_source.h"
+#include "metadata/file_type.h"
+#include "metadata/metadata_edits.h"
+#include "metadata/photo_scanner.h"
+#include "platform/file_system.h"
+#include "platform/staged_file.h"
+
+#include <exempi/xmp.h>
+#include <exempi/xmpconsts.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace metadata_xmp {
+namespace {
+
+constexpr char ns_dynamic_media[] = "http://ns.adobe.com/xmp/1.0/DynamicMedia/";
+constexpr char ns_microsoft_photo[] = "http://ns.microsoft.com/photo/1.0/";
+// Sidecars are small text files; a larger one is not read (nor replaced).
+constexpr std::uint64_t max_sidecar_size = 16 * 1024 * 1024;
+
+struct xmp_deleter {
+    void operator()(_Xmp* p) const { xmp_free(p); }
+    void operator()(_XmpString* p) const { xmp_string_free(p); }
+    void operator()(_XmpFile* p) const { xmp_files_free(p); }
+};
+using xmp_ptr = std::unique_ptr<_Xmp, xmp_deleter>;
+using xmp_string = std::unique_ptr<_XmpString, xmp_deleter>;
+using xmp_file = std::unique_ptr<_XmpFile, xmp_deleter>;
+
+std::string toolkit_error(const char* what)
+{
+    return std::string(what) + " (Exempi error " + std::to_string(xmp_get_error()) + ")";
+}
+
+bool has_property(_Xmp* xmp, const char* schema, const char* name)
+{
+    return xmp_has_property(xmp, schema, name);
+}
+
+void set_text(_Xmp* xmp, const char* schema, const char* name, const char* text)
+{
+    (void)xmp_set_property(xmp, schema, name, text, 0);
+}
+
+void set_localised(_Xmp* xmp, const char* name, const char* text)
+{
+    (void)xmp_set_localized_text(xmp, NS_DC, name, "", "x-default", text, 0);
+}
+
+std::string coordinate_text(double degrees, char positive, char negative)
+{
+    const auto [d, m, s] = to_dms(degrees);
+    char text[64];
+    std::snprintf(text, sizeof text, "%lu,%lu,%lu%c", d, m, s, degrees >= 0 ? positive : negative);
+    return text;
+}
+
+bool has_place(const metadata_edits& edits)
+{
+    return edits.place_id != 0 || !str::is_empty(edits.city) || !str::is_empty(edits.state)
+           || !str::is_empty(edits.country) || (edits.latitude != 180.0 && edits.longitude != 180.0);
+}
+
+void set_or_delete(_Xmp* xmp, const char* name, str::cached text)
+{
+    if (str::is_empty(text))
+        (void)xmp_delete_property(xmp, NS_PHOTOSHOP, name);
+    else
+        set_text(xmp, NS_PHOTOSHOP, name, text);
+}
+
+void apply_place(_Xmp* xmp, const metadata_edits& edits, const write_options& options)
+{
+    const bool file_has_both = has_property(xmp, NS_EXIF, "GPSLatitude") && has_property(xmp, NS_EXIF, "GPSLongitude");
+    const bool both_set = edits.latitude != 180.0 && edits.longitude != 180.0;
+    if (both_set && (options.overwrite_gps || !file_has_both)) {
+        set_text(xmp, NS_EXIF, "GPSLatitude", coordinate_text(edits.latitude, 'N', 'S').c_str());
+        set_text(xmp, NS_EXIF, "GPSLongitude", coordinate_text(edits.longitude, 'E', 'W').c_str());
+    }
+    set_or_delete(xmp, "City", edits.city);
+    set_or_delete(xmp, "State", edits.state);
+    set_or_delete(xmp, "Country", edits.country);
+}
+
+// One key and the XMP property that holds it.
+struct xmp_row {
+    const prop::key* key;
+    const char* schema;
+    const char* name;
+    enum { text, localised, display_text, date, rating } form;
+};
+
+const std::vector<xmp_row>& rows()
+{
+    static const std::vector<xmp_row> table = {
+        {prop::copyright, NS_DC, "rights", xmp_row::localised},
+        {prop::title, NS_DC, "title", xmp_row::localised},
+        {prop::description, NS_DC, "description", xmp_row::localised},
+        {prop::comment, ns_dynamic_media, "logComment", xmp_row::text},
+        {prop::rating, NS_XAP, "Rating", xmp_row::rating},
+        {prop::album, ns_dynamic_media, "album", xmp_row::text},
+        {prop::album_artist, ns_dynamic_media, "albumArtist", xmp_row::text},
+        {prop::genre, ns_dynamic_media, "genre", xmp_row::text},
+        {prop::show, ns_dynamic_media, "show", xmp_row::text},
+        {prop::year, NS_XAP, "CreateDate", xmp_row::display_text},
+        {prop::created, NS_XAP, "CreateDate", xmp_row::date},
+        {prop::episode, ns_dynamic_media, "episode", xmp_row::display_text},
+        {prop::season, ns_dynamic_media, "season", xmp_row::display_text},
+        {prop::track, ns_dynamic_media, "trackNumber", xmp_row::display_text},
+        {prop::disk, ns_dynamic_media, "discNumber", xmp_row::display_text},
+        {prop::artist, ns_dynamic_media, "artist", xmp_row::display_text},
+    };
+    return table;
+}
+
+void apply_value(_Xmp* xmp, const xmp_row& row, const prop::set& values)
+{
+    switch (row.form) {
+    case xmp_row::text:
+        set_text(xmp, row.schema, row.name, values.get_text(row.key, ""));
+        return;
+    case xmp_row::localised:
+        set_localised(xmp, row.name, values.get_text(row.key, ""));
+        return;
+    case xmp_row::display_text:
+        set_text(xmp, row.schema, row.name, values.text(row.key, false).c_str());
+        return;
+    case xmp_row::date:
+        set_text(xmp, row.schema, row.name, date_text(values.get_date(row.key, te::date_t())).c_str());
+        return;
+    case xmp_row::rating: {
+        const int stars = std::clamp(values.get_int(row.key, 0), 0, 5);
+        (void)xmp_set_property_int32(xmp, NS_XAP, "Rating", stars, 0);
+        (void)xmp_set_property_int32(xmp, ns_microsoft_photo, "Rating", std::min(stars * 20, 99), 0);
+        return;
+    }
+    }
+}
+
+void delete_value(_Xmp* xmp, const xmp_row& row)
+{
+    (void)xmp_delete_property(xmp, row.schema, row.name);
+    if (row.form == xmp_row::rating)
+        (void)xmp_delete_property(xmp, ns_microsoft_photo, "Rating");
+}
+
+te::tag_list tags_of(const prop::set& set)
+{
+    te::tag_list tags;
+    for (const char* text : set.strings_of(prop::tag))
+        tags.push_back(str::string_pool::instance().intern(str::text_range(text)));
+    return tags;
+}
+
+void apply_tags(_Xmp* xmp, const metadata_edits& edits)
+{
+    te::tag_list present;
+    const xmp_string item(xmp_string_new());
+    for (int i = 1; xmp_get_array_item(xmp, NS_DC, "subject", i, item.get(), nullptr); ++i)
+        present.push_back(str::string_pool::instance().intern(str::text_range(xmp_string_cstr(item.get()))));
+    te::remove_tags(present, tags_of(edits.removed));
+    te::append_tags(present, tags_of(edits.values));
+    te::sort_unique_tags(present);
+    te::clean_tags(present);
+    (void)xmp_delete_property(xmp, NS_DC, "subject");
+    for (str::cached tag : present)
+        (void)xmp_append_array_item(xmp, NS_DC, "subject", XMP_PROP_ARRAY_IS_UNORDERED, tag, 0);
+}
+
+// The edit step shared by every writer. Removing a key deletes its property
+// (an empty value there would read as a value).
+void apply_edits(_Xmp* xmp, const metadata_edits& edits, const write_options& options)
+{
+    if (has_place(edits))
+        apply_place(xmp, edits, options);
+    for (const xmp_row& row : rows()) {
+        if (!edits.values.is_null(row.key))
+            apply_value(xmp, row, edits.values);
+        else if (!edits.removed.is_null(row.key))
+            delete_value(xmp, row);
+    }
+    if (!edits.values.is_null(prop::tag) || !edits.removed.is_null(prop::tag))
+        apply_tags(xmp, edits);
+}
+
+bool serialise(_Xmp* xmp, std::uint32_t options, std::string& out)
+{
+    const xmp_string text(xmp_string_new());
+    if (!xmp_serialize(xmp, text.get(), options, 0))
+        return false;
+    out.assign(xmp_string_cstr(text.get()), xmp_string_len(text.get()));
+    return true;
+}
+
+bool is_jpeg(const te::file_path& path)
+{
+    const std::string name = std::string(path.name().c_str());
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string ext = name.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".jpg" || ext == ".jpeg" || ext == ".jpe";
+}
+
+bool touches_rating(const metadata_edits& edits)
+{
+    return !edits.values.is_null(prop::rating) || !edits.removed.is_null(prop::rating);
+}
+
+// The EXIF block of the JPEG `path` with its Rating and RatingPercent
+// entries set to `stars`, and its offset; an empty block when the file has
+// no EXIF or none of these entries. False when the file cannot be read.
+bool patched_exif_rating(const std::string& path, int stars, std::vector<std::uint8_t>& block, std::uint64_t& offset)
+{
+    const te::file_source source(path);
+    if (!source.is_open())
+        return false;
+    const photo_scanner scan(source);
+    if (scan.exif.empty())
+        return true;
+    block.resize(static_cast<std::size_t>(scan.exif.size));
+    if (!source.read(scan.exif.offset, block))
+        return false;
+    offset = scan.exif.offset;
+    if (metadata_exif::patch_rating(block, stars) == 0)
+        block.clear();
+    return true;
+}
+
+// Lets Exempi put the edited packet into the file `path`.
+write_result put_with_exempi(const std::string& path, const std::function<bool(_Xmp*)>& edit)
+{
+    const xmp_file file(xmp_files_new());
+    const auto options = static_cast<XmpOpenFileOptions>(XMP_OPEN_FORUPDATE | XMP_OPEN_USESMARTHANDLER);
+    if (!file || !xmp_files_open(file.get(), path.c_str(), options))
+        return write_result::failure(toolkit_error("the file cannot be opened for an XMP update"));
+    xmp_ptr xmp(xmp_files_get_new_xmp(file.get()));
+    if (!xmp)
+        xmp.reset(xmp_new_empty());
+    if (!edit(xmp.get())) {
+        (void)xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
+        return write_result::failure("the XMP could not be edited");
+    }
+    if (!xmp_files_can_put_xmp(file.get(), xmp.get())) {
+        (void)xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
+        return write_result::failure(toolkit_error("the file has no room for the XMP packet"));
+    }
+    const bool put = xmp_files_put_xmp(file.get(), xmp.get());
+    if (!xmp_files_close(file.get(), XMP_CLOSE_NOOPTION) || !put)
+        return write_result::failure(toolkit_error("the XMP packet could not be written"));
+    return write_result::success();
+}
+
+write_result failure_of(const char* what, platform::io_result r)
+{
+    return write_result::failure(std::string(what) + ": " + r.text());
+}
+
+// The finished private copy `temp` takes the original's attributes again
+// (Exempi may have replaced it), gets the EXIF rating, and replaces `target`.
+write_result put_copy_in_place(platform::write_fs_i& fs, const std::string& temp, const std::string& target,
+                               int exif_stars)
+{
+    std::vector<std::uint8_t> exif;
+    std::uint64_t exif_offset = 0;
+    std::unique_ptr<platform::write_file_i> file;
+    platform::io_result r;
+    if (exif_stars >= 0 && !patched_exif_rating(temp, exif_stars, exif, exif_offset))
+        r = {EIO};
+    if (r)
+        r = fs.open_existing(temp, file);
+    if (r)
+        r = file->take_attributes_of(target, /*with_times=*/false);
+    if (r && !exif.empty())
+        r = file->write_at(exif.data(), exif.size(), exif_offset);
+    if (r)
+        r = file->close();
+    if (!r) {
+        if (file)
+            (void)file->close();
+        (void)fs.unlink(temp);
+        return failure_of("the edited copy could not be finished", r);
+    }
+    if (const platform::io_result c = platform::commit_file(fs, temp, target); !c)
+        return failure_of("the edited copy could not replace the file", c);
+    return write_result::success();
+}
+
+// The embedded write: private copy, Exempi, EXIF rating, rename.
+write_result update_embedded(const te::file_path& path, const std::function<bool(_Xmp*)>& edit, int exif_stars,
+                             platform::write_fs_i& fs)
+{
+    const std::string original = platform::write_target(path.str());
+    const std::string name = std::string(path.name().c_str());
+    const auto dot = name.rfind('.');
+    // Exempi picks its handler by the extension, so the copy keeps it.
+    const std::string suffix = dot == std::string::npos ? std::string() : name.substr(dot);
+    std::string temp;
+    if (const platform::io_result r = platform::copy_beside(fs, original, suffix, temp); !r)
+        return failure_of("the file could not be copied for the update", r);
+    if (write_result put = put_with_exempi(temp, edit); !put.ok) {
+        (void)fs.unlink(temp);
+        return put;
+    }
+    return put_copy_in_place(fs, temp, original, exif_stars);
+}
+
+// The sidecar's present packet: empty for a missing or empty file; false
+// when it exists but cannot be read or parsed.
+bool load_sidecar(const std::string& path, _Xmp* xmp, std::string& why)
+{
+    const te::file_source file(path);
+    if (!file.is_open()) {
+        if (!platform::file_exists(path))
+            return true;
+        why = "the sidecar " + path + " cannot be read";
+        return false;
+    }
+    if (file.size() == 0)
+        return true;
+    if (file.size() > max_sidecar_size) {
+        why = "the sidecar " + path + " is too large to be an XMP sidecar";
+        return false;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
+    if (!file.read(0, bytes)) {
+        why = "the sidecar " + path + " cannot be read";
+        return false;
+    }
+    if (!xmp_parse(xmp, reinterpret_cast<const char*>(bytes.data()), bytes.size())) {
+        why = "the sidecar " + path + " is not valid XMP";
+        return false;
+    }
+    return true;
+}
+
+write_result update_sidecar(const te::file_path& path, const metadata_edits& edits, const write_options& options,
+                            platform::write_fs_i& fs)
+{
+    const std::string sidecar = sidecar_of(path).str();
+    const xmp_ptr xmp(xmp_new_empty());
+    std::string why;
+    if (!xmp || !load_sidecar(sidecar, xmp.get(), why))
+        return write_result::failure(why.empty() ? toolkit_error("no XMP object") : why);
+    apply_edits(xmp.get(), edits, options);
+    std::string text;
+    if (!serialise(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER, text))
+        return write_result::failure(toolkit_error("the sidecar packet could not be serialised"));
+    if (const platform::io_result r = platform::write_whole_file(fs, sidecar, text.data(), text.size()); !r)
+        return failure_of("the sidecar could not be written", r);
+    return write_result::success();
+}
+
+}  // namespace
+
+bool initialise()
+{
+    static const bool ready = [] {
+        if (!xmp_init())
+            return false;
+        const xmp_string prefix(xmp_string_new());
+        return xmp_register_namespace(ns_microsoft_photo, "MicrosoftPhoto", prefix.get());
+    }();
+    return ready;
+}
+
+write_result update(const te::file_path& path, const metadata_edits& edits, const write_options& options,
+                    platform::write_fs_i& fs)
+{
+    if (!initialise())
+        return write_result::failure("the XMP toolkit could not be started");
+    if (!te::file_type::find(path.str().c_str()).can_embed_xmp())
+        return update_sidecar(path, edits, options, fs);
+    const int stars = is_jpeg(path) && touches_rating(edits) ? std::clamp(edits.values.get_int(prop::rating, 0), 0, 5) : -1;
+    return update_embedded(path, [&](_Xmp* xmp) {
+        apply_edits(xmp, edits, options);
+        return true;
+    }, stars, fs);
+}
+
+bool update(std::string& packet, const metadata_edits& edits, const write_options& options)
+{
+    if (!initialise())
+        return false;
+    const xmp_ptr xmp(xmp_new_empty());
+    if (!xmp || (!packet.empty() && !xmp_parse(xmp.get(), packet.data(), packet.size())))
+        return false;
+    apply_edits(xmp.get(), edits, options);
+    std::string text;
+    if (!serialise(xmp.get(), 0, text))
+        return false;
+    packet = std::move(text);
+    return true;
+}
+
+write_result copy_over_xmp(const te::file_path& from, const te::file_path& to, platform::write_fs_i& fs)
+{
+    if (!initialise())
+        return write_result::failure("the XMP toolkit could not be started");
+    const xmp_ptr source(xmp_new_empty());
+    std::string why;
+    const std::string sidecar = sidecar_of(from).str();
+    if (platform::file_exists(sidecar)) {
+        if (!load_sidecar(sidecar, source.get(), why))
+            return write_result::failure(why);
+    } else {
+        const xmp_file file(xmp_files_new());
+        const auto options = static_cast<XmpOpenFileOptions>(XMP_OPEN_READ | XMP_OPEN_USESMARTHANDLER);
+        if (!file || !xmp_files_open(file.get(), from.str().c_str(), options)
+            || !xmp_files_get_xmp(file.get(), source.get()))
+            return write_result::failure(toolkit_error("the source has no XMP"));
+        (void)xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
+    }
+    std::string packet;
+    if (!serialise(source.get(), 0, packet))
+        return write_result::failure(toolkit_error("the source XMP could not be serialised"));
+    return update_embedded(to, [&](_Xmp* xmp) { return xmp_parse(xmp, packet.data(), packet.size()); }, -1, fs);
+}
+
+te::file_path sidecar_of(const te::file_path& path)
+{
+    return te::file_path(path.folder(), std::string(path.name().c_str()), "xmp");
+}
+
+std::string date_text(te::date_t date)
+{
+    const auto civil = date.to_civil();
+    if (!civil)
+        return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", civil->year, civil->month, civil->day,
+                  civil->hour, civil->minute, civil->second);
+    return text;
+}
+
+std::array<unsigned long, 3> to_dms(double degrees)
+{
+    const long long t = std::llabs(static_cast<long long>(te::round(degrees * 3600)));
+    const auto total = static_cast<unsigned long>(t);
+    return {total / 3600, (total / 60) % 60, total % 60};
+}
+
+}  // namespace metadata_xmp

@@ -1,0 +1,86 @@
+// metadata/xmp_writer.h: writes metadata edits into XMP: inside photos whose
+// type carries XMP (through Exempi), into ".xmp" sidecars beside every other
+// file, and into packets held in memory (the MP4 writer's XMP box).
+//
+// Files are never changed in place. An embedded write copies the photo to a
+// private file beside it, lets Exempi update that copy, patches the EXIF
+// rating there, flushes it and renames it over the photo, which keeps its
+// permission bits, owner and extended attributes; a sidecar is serialised
+// and written whole. All our writes go through a write_fs_i, so any failure
+// leaves the photo or sidecar exactly as it was.
+//
+// Properties written (Dublin Core rights, title, description, subject; XMP
+// Rating and CreateDate; Dynamic Media texts; EXIF GPS; Photoshop City,
+// State, Country; Microsoft Photo Rating 0..99). Dates are written in UTC as
+// YYYY-MM-DDThh:mm:ss; coordinates only when both are set. Exempi is set up
+// once (thread-safe); after that any thread, one call per file.
+#pragma once
+
+#include "foundation/date.h"
+#include "platform/write_fs.h"
+
+#include <array>
+#include <string>
+
+struct metadata_edits;
+namespace te {
+class file_path;
+}
+
+namespace metadata_xmp {
+
+// What the settings decide about a write.
+struct write_options {
+    // "OverwriteGpsCoordinates": a place may replace coordinates the file
+    // already holds (both GPSLatitude and GPSLongitude).
+    bool overwrite_gps = false;
+};
+
+// The outcome of a write: ok, or why not (for the log and the user).
+struct write_result {
+    bool ok = false;
+    std::string error;
+
+    static write_result success() { return {true, {}}; }
+    static write_result failure(std::string why) { return {false, std::move(why)}; }
+};
+
+// Initialises Exempi and registers the Microsoft Photo namespace under the
+// prefix "MicrosoftPhoto"; later calls return the first result. False when
+// the toolkit cannot start (nothing can be written then).
+bool initialise();
+
+// Writes `edits` into the XMP of `path`: inside the file when its type
+// embeds XMP, else into the sidecar of the same folder and name with the
+// extension ".xmp" (a missing or empty sidecar starts empty; one that
+// cannot be read or parsed is left alone and the write fails). A JPEG also
+// gets its EXIF Rating and RatingPercent entries set when the edit sets or
+// removes the rating. Fails, with the file or sidecar unchanged, when it
+// cannot be read, Exempi cannot update it or has no room for the packet, or
+// any write, flush or rename fails.
+[[nodiscard]] write_result update(const te::file_path& path, const metadata_edits& edits, const write_options& options,
+                                  platform::write_fs_i& fs = platform::system_write_fs());
+
+// Applies `edits` to the packet in `packet` (empty: a new packet) and
+// replaces it by the result, serialised with its packet wrapper. False,
+// with `packet` unchanged, when it cannot be parsed or serialised.
+[[nodiscard]] bool update(std::string& packet, const metadata_edits& edits, const write_options& options);
+
+// Puts the XMP of `from` (its sidecar when it has one, else its embedded
+// packet) into the file `to`, the way update() writes embedded XMP. Fails
+// when `from` has no readable XMP or `to` cannot take it.
+[[nodiscard]] write_result copy_over_xmp(const te::file_path& from, const te::file_path& to,
+                                         platform::write_fs_i& fs = platform::system_write_fs());
+
+// The sidecar path of `path`: its extension replaced by ".xmp".
+te::file_path sidecar_of(const te::file_path& path);
+
+// "YYYY-MM-DDThh:mm:ss" of `date` in UTC; empty for a date outside the
+// calendar.
+std::string date_text(te::date_t date);
+
+// Degrees, minutes and seconds of |degrees|, rounded to whole seconds (a
+// NaN gives zeros).
+std::array<unsigned long, 3> to_dms(double degrees);
+
+}  // namespace metadata_xmp
