@@ -212,7 +212,8 @@ void plan_xmp_box(plan& p, const te::byte_source_i& source, const atom_t& root, 
         const std::vector<std::uint8_t> bytes = read_bytes(source, box->offset + box->header + 16, size);
         packet.assign(bytes.begin(), bytes.end());
     }
-    if (!metadata_xmp::update(packet, edits, options))
+    // A packet that still fits keeps its box's size: nothing behind it moves.
+    if (!metadata_xmp::update(packet, edits, options, packet.size()))
         throw refusal("MP4: the XMP packet could not be parsed or written");
     std::vector<std::uint8_t> payload(xmp_uuid.begin(), xmp_uuid.end());
     payload.insert(payload.end(), packet.begin(), packet.end());

@@ -194,10 +194,10 @@ void apply_edits(_Xmp* xmp, const metadata_edits& edits, const write_options& op
         apply_tags(xmp, edits);
 }
 
-bool serialise(_Xmp* xmp, std::uint32_t options, std::string& out)
+bool serialise(_Xmp* xmp, std::uint32_t options, std::string& out, std::uint32_t padding = 0)
 {
     const xmp_string text(xmp_string_new());
-    if (!xmp_serialize(xmp, text.get(), options, 0))
+    if (!xmp_serialize(xmp, text.get(), options, padding))
         return false;
     out.assign(xmp_string_cstr(text.get()), xmp_string_len(text.get()));
     return true;
@@ -390,7 +390,7 @@ write_result update(const te::file_path& path, const metadata_edits& edits, cons
     }, stars, fs);
 }
 
-bool update(std::string& packet, const metadata_edits& edits, const write_options& options)
+bool update(std::string& packet, const metadata_edits& edits, const write_options& options, std::size_t exact_size)
 {
     if (!initialise())
         return false;
@@ -399,7 +399,9 @@ bool update(std::string& packet, const metadata_edits& edits, const write_option
         return false;
     apply_edits(xmp.get(), edits, options);
     std::string text;
-    if (!serialise(xmp.get(), 0, text))
+    const bool exact = exact_size > 0 && exact_size <= 0xFFFFFFFFu
+                       && serialise(xmp.get(), XMP_SERIAL_EXACTPACKETLENGTH, text, static_cast<std::uint32_t>(exact_size));
+    if (!exact && !serialise(xmp.get(), 0, text))
         return false;
     packet = std::move(text);
     return true;

@@ -1,0 +1,318 @@
+// Tests of the MP4 writer: edits read back by the program's readers and by
+// exiftool, free space reused without moving a byte of media, growth that
+// moves every chunk offset (checked by decoding), refusals and write-path
+// faults that leave the file byte for byte. ffmpeg decodes every file the
+// writer produced without a complaint.
+#include "metadata/mp4_writer.h"
+
+#include "foundation/file_path.h"
+#include "metadata/byte_order.h"
+#include "metadata/metadata_edits.h"
+#include "metadata/mp4_atoms.h"
+#include "metadata/property_key.h"
+#include "media_bytes.h"
+#include "property_checks.h"
+#include "writer_checks.h"
+
+#include "support/temp_folder.h"
+#include "support/write_faults.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using media_bytes::be32;
+using media_bytes::box;
+using media_bytes::bytes;
+using media_bytes::of;
+using media_bytes::operator+;
+using mp4_file::box_type;
+using test_support::folder_snapshot;
+using test_support::read_file;
+using test_support::temp_folder;
+using writer_checks::copy_fixture;
+using writer_checks::exif_value;
+using writer_checks::exiftool_xml;
+using writer_checks::ffmpeg_errors;
+using writer_checks::read_back;
+
+const metadata_xmp::write_options options{};
+
+metadata_xmp::write_result write(const std::string& path, const metadata_edits& edits)
+{
+    return mp4_file::update(te::file_path(path), edits, options);
+}
+
+mp4_file::atom_tree tree_of(const std::string& content)
+{
+    const te::memory_source source(
+        std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
+    std::string error;
+    auto tree = mp4_file::load_tree(source, error);
+    EXPECT_TRUE(tree) << error;
+    return tree ? *tree : mp4_file::atom_tree{};
+}
+
+void save(const std::string& path, const bytes& content)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(content.data()),
+                                                static_cast<std::streamsize>(content.size()));
+}
+
+bytes be64(std::uint64_t v)
+{
+    return be32(static_cast<std::uint32_t>(v >> 32)) + be32(static_cast<std::uint32_t>(v));
+}
+
+bytes ftyp(const char* brand = "isom")
+{
+    return box("ftyp", of(brand) + be32(0x200) + of(brand) + of("avc1"));
+}
+
+// ftyp, then a movie whose one chunk-offset table (`table` "stco" or
+// "co64") points at four places in the media data behind it, plus `extra`
+// inside the movie box; the first entry is `first_entry` when not 0.
+bytes movie_with_table(const char* table, const bytes& extra = {}, std::uint64_t first_entry = 0)
+{
+    const bool wide = std::string(table) == "co64";
+    const auto entries = [&](std::uint64_t base) {
+        bytes out = be32(0) + be32(4);
+        for (std::uint64_t i = 0; i < 4; ++i) {
+            const std::uint64_t value = i == 0 && first_entry != 0 ? first_entry : base + 16 * i;
+            out = out + (wide ? be64(value) : be32(static_cast<std::uint32_t>(value)));
+        }
+        return out;
+    };
+    const auto moov = [&](std::uint64_t base) {
+        return box("moov", box("trak", box("mdia", box("minf", box("stbl", box(table, entries(base)))))) + extra);
+    };
+    const std::uint64_t media = ftyp().size() + moov(0).size() + 8;
+    return ftyp() + moov(media) + box("mdat", bytes(64, 0x5A));
+}
+
+// The offset entries of the first stco or co64 table of `content`.
+std::vector<std::uint64_t> table_entries(const std::string& content)
+{
+    const auto tree = tree_of(content);
+    std::vector<std::uint64_t> out;
+    for (const char* type : {"stco", "co64"}) {
+        const auto found = tree.root.find_all(box_type(type == std::string("stco") ? "stco" : "co64"));
+        if (found.empty())
+            continue;
+        const auto* p = reinterpret_cast<const std::uint8_t*>(content.data()) + found[0]->offset + 12;
+        const std::uint32_t count = te::load_be32(p);
+        for (std::uint32_t i = 0; i < count; ++i)
+            out.push_back(type == std::string("co64") ? te::load_be64(p + 4 + 8 * i) : te::load_be32(p + 4 + 4 * i));
+    }
+    return out;
+}
+
+std::uint64_t media_offset(const std::string& content)
+{
+    const auto tree = tree_of(content);
+    const auto* mdat = tree.root.find({box_type("mdat")});
+    return mdat ? mdat->offset + mdat->header : 0;
+}
+
+metadata_edits tag_edits()
+{
+    metadata_edits edits;
+    edits.values.set_string(prop::title, "A new title");
+    edits.values.set_int(prop::rating, 4);
+    edits.values.set_pair(prop::track, 3, 12);
+    edits.values.set_int(prop::year, 2020);
+    edits.values.set_string(prop::tag, "holiday");
+    edits.values.set_string(prop::tag, "new york");
+    return edits;
+}
+
+TEST(Mp4Writer, WritesItemsAndXmpThatBothReadersFind)
+{
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "video.mp4");
+    const auto result = write(path, tag_edits());
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(ffmpeg_errors(path), "");
+
+    const prop::set set = read_back(path);
+    EXPECT_STREQ(set.get_text(prop::title, ""), "A new title");
+    EXPECT_EQ(set.get_int(prop::rating, 0), 4);
+    EXPECT_EQ(set.get_pair(prop::track, {0, 0}), (std::pair<int, int>{3, 12}));
+    EXPECT_EQ(set.get_int(prop::year, 0), 2020);
+    EXPECT_EQ(test_properties::tags_of(set), (std::vector<std::string>{"holiday", "new york"}));
+    EXPECT_STREQ(set.get_text(prop::comment, ""), "kept comment") << "items not edited stay";
+
+    const std::string xml = exiftool_xml(path);
+    EXPECT_EQ(exif_value(xml, "ItemList:Title"), "A new title");
+    EXPECT_EQ(exif_value(xml, "ItemList:RatingPercent"), "80");
+    EXPECT_EQ(exif_value(xml, "XMP-dc:Title"), "A new title");
+    EXPECT_EQ(exif_value(xml, "XMP-xmp:Rating"), "4");
+    EXPECT_EQ(tree_of(read_file(path)).root.children.back().type, box_type("uuid")) << "XMP box appended";
+
+    metadata_edits removal;
+    removal.removed.set_int(prop::rating, 1);
+    ASSERT_TRUE(write(path, removal).ok);
+    EXPECT_EQ(ffmpeg_errors(path), "");
+    const std::string after = exiftool_xml(path);
+    EXPECT_EQ(exif_value(after, "ItemList:RatingPercent"), "0");
+    EXPECT_EQ(exif_value(after, "XMP-xmp:Rating"), "(none)");
+}
+
+TEST(Mp4Writer, ReusesFreeSpaceWithoutMovingMedia)
+{
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "video.mp4");
+    ASSERT_TRUE(write(path, writer_checks::edits_with_title(std::string(300, 'L'))).ok);  // grows, padded
+    const std::string before = read_file(path);
+    const auto mdat = *tree_of(before).root.find({box_type("mdat")});
+
+    ASSERT_TRUE(write(path, writer_checks::edits_with_title("short")).ok);
+    const std::string after = read_file(path);
+    EXPECT_EQ(ffmpeg_errors(path), "");
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.compare(mdat.offset, mdat.size, before, mdat.offset, mdat.size), 0);
+    const auto tree = tree_of(after);
+    const auto* meta = tree.root.find({box_type("moov"), box_type("udta"), box_type("meta")});
+    ASSERT_NE(meta, nullptr);
+    ASSERT_GE(meta->children.size(), 3u);
+    EXPECT_EQ(meta->children.back().type, box_type("free")) << "the slack became one free box";
+    EXPECT_STREQ(read_back(path).get_text(prop::title, ""), "short");
+}
+
+TEST(Mp4Writer, GrowthMovesEveryChunkOfARealFile)
+{
+    for (const char* name : {"faststart.mp4", "video.mov"}) {
+        SCOPED_TRACE(name);
+        temp_folder dir;
+        const std::string path = copy_fixture(dir, name);
+        const std::string frames = writer_checks::frame_digests(path);
+        const std::uint64_t media_before = media_offset(read_file(path));
+        ASSERT_TRUE(write(path, writer_checks::edits_with_title(std::string(2000, 'G'))).ok);
+        EXPECT_EQ(ffmpeg_errors(path), "");
+        EXPECT_GT(media_offset(read_file(path)), media_before);
+        EXPECT_EQ(writer_checks::frame_digests(path), frames) << "every chunk found where its table says";
+        EXPECT_EQ(std::string(read_back(path).get_text(prop::title, "")), std::string(2000, 'G'));
+    }
+}
+
+TEST(Mp4Writer, PatchesThirtyTwoAndSixtyFourBitTables)
+{
+    for (const char* table : {"stco", "co64"}) {
+        SCOPED_TRACE(table);
+        temp_folder dir;
+        const std::string path = dir / "movie.mp4";
+        save(path, movie_with_table(table));
+        const std::string before = read_file(path);
+        const auto entries = table_entries(before);
+        ASSERT_EQ(entries.size(), 4u);
+
+        ASSERT_TRUE(write(path, writer_checks::edits_with_title("Title")).ok);
+        const std::string after = read_file(path);
+        const std::uint64_t shift = media_offset(after) - media_offset(before);
+        ASSERT_GT(shift, 0u);
+        const auto moved = table_entries(after);
+        ASSERT_EQ(moved.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(moved[i], entries[i] + shift);
+        const auto tree = tree_of(after);
+        const auto* meta = tree.root.find({box_type("moov"), box_type("udta"), box_type("meta")});
+        ASSERT_NE(meta, nullptr) << "a new udta/meta with hdlr and ilst";
+        EXPECT_EQ(meta->children.front().type, box_type("hdlr"));
+    }
+}
+
+struct refused_case {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+};
+
+bytes item_list_movie(const bytes& items)
+{
+    return ftyp() + media_bytes::ilst_movie(items) + box("mdat", bytes(16, 1));
+}
+
+bytes nested(int depth)
+{
+    bytes inner = box("udta", {});
+    for (int i = 0; i < depth; ++i)
+        inner = box("udta", inner);
+    return ftyp() + box("moov", inner);
+}
+
+const refused_case refused_cases[] = {
+    {"Fragmented", [](const std::string& p) { std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/writes/fragmented.mp4", p); }},
+    {"TwoMovies",
+     [](const std::string& p) {
+         const bytes once = movie_with_table("stco");
+         save(p, once + box("moov", box("udta", {})));
+     }},
+    {"NoMovie", [](const std::string& p) { save(p, ftyp() + box("mdat", bytes(16, 1))); }},
+    {"UnknownBrand", [](const std::string& p) { save(p, ftyp("M4V ") + box("moov", {}) + box("mdat", {})); }},
+    {"DamagedItem", [](const std::string& p) { save(p, item_list_movie(be32(12) + of("\xA9nam") + be32(0))); }},
+    {"HugeItemList",
+     [](const std::string& p) { save(p, item_list_movie(media_bytes::item("\xA9" "cmt", bytes(1 << 20, 'x')))); }},
+    {"OffsetPast4GiB", [](const std::string& p) { save(p, movie_with_table("stco", {}, 0xFFFFFFF0u)); }},
+    {"NestedTooDeep", [](const std::string& p) { save(p, nested(40)); }},
+    {"Truncated",
+     [](const std::string& p) {
+         const std::string whole = read_file(std::string(TSV_FIXTURES_DIR) + "/writes/video.mp4");
+         std::ofstream(p, std::ios::binary) << whole.substr(0, whole.size() - 10);
+     }},
+};
+
+class Mp4Refusal : public testing::TestWithParam<refused_case> {};
+
+TEST_P(Mp4Refusal, LeavesTheFileByteForByte)
+{
+    temp_folder dir;
+    const std::string path = dir / "movie.mp4";
+    GetParam().make(path);
+    const folder_snapshot before = folder_snapshot::of(dir.path());
+    const auto result = write(path, tag_edits());
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error.rfind("MP4: ", 0), 0u) << result.error;
+    EXPECT_EQ(folder_snapshot::of(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Mp4Refusal, testing::ValuesIn(refused_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Mp4Atoms, ReadsBothMetaFormsAndNamesABadOne)
+{
+    const bytes hdlr = box("hdlr", bytes(25, 0));
+    const bytes iso = box("meta", be32(0) + hdlr + box("ilst", {}));
+    const bytes quicktime = box("meta", hdlr + box("ilst", {}));
+    const bytes neither = box("meta", be32(0) + be32(0) + hdlr + box("ilst", {}));
+    for (const auto& [meta, ok] : {std::pair{iso, true}, std::pair{quicktime, true}, std::pair{neither, false}}) {
+        const bytes file = ftyp() + box("moov", box("udta", meta));
+        const te::memory_source source(file);
+        std::string error;
+        const auto tree = mp4_file::load_tree(source, error);
+        ASSERT_EQ(tree.has_value(), ok) << error;
+        if (ok)
+            EXPECT_NE(tree->root.find({box_type("moov"), box_type("udta"), box_type("meta"), box_type("ilst")}), nullptr);
+        else
+            EXPECT_EQ(error, "MP4: cannon detect hdlr after meta block");
+    }
+}
+
+class Mp4WriterFaults : public testing::TestWithParam<test_support::write_fault_case> {};
+
+TEST_P(Mp4WriterFaults, LeaveTheVideoByteForByte)
+{
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "video.mp4");
+    const folder_snapshot before = folder_snapshot::of(dir.path());
+    platform::faulty_write_fs fs(GetParam().fault, /*budget=*/2000);
+    const auto result = mp4_file::update(te::file_path(path), tag_edits(), options, fs);
+    EXPECT_FALSE(result.ok);
+    EXPECT_GT(fs.faults_given(), 0);
+    EXPECT_EQ(folder_snapshot::of(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Mp4WriterFaults, testing::ValuesIn(test_support::write_fault_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,281 @@
+// Tests of the XMP writer: edits written into JPEG, TIFF and PNG files and
+// into sidecars, read back with the program's readers and with exiftool;
+// refusals and every write-path fault leave the files byte for byte.
+#include "metadata/xmp_writer.h"
+
+#include "foundation/file_path.h"
+#include "metadata/metadata_edits.h"
+#include "metadata/property_key.h"
+#include "property_checks.h"
+#include "writer_checks.h"
+
+#include "support/temp_folder.h"
+#include "support/write_faults.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+using test_properties::civil;
+using test_properties::tags_of;
+using test_support::folder_snapshot;
+using test_support::read_file;
+using test_support::temp_folder;
+using writer_checks::copy_fixture;
+using writer_checks::exif_value;
+using writer_checks::exiftool_xml;
+using writer_checks::read_back;
+
+const metadata_xmp::write_options keep_gps{};
+
+str::cached intern(const char* text)
+{
+    return str::string_pool::instance().intern(str::text_range(text));
+}
+
+metadata_edits photo_edits()
+{
+    metadata_edits edits;
+    edits.values.set_int(prop::rating, 3);
+    edits.values.set_string(prop::title, "Neuer Titel");
+    edits.values.set_string(prop::description, "A quiet beach");
+    edits.values.set_string(prop::copyright, "(c) Tester");
+    edits.values.set_date(prop::created, civil(2019, 5, 4, 9, 3, 0));
+    te::add_tag_props(edits, {intern("c"), intern("")}, {intern("b")});
+    return edits;
+}
+
+TEST(XmpWriter, JpegGetsXmpAndExifRatingAndKeepsItsAttributes)
+{
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "photo.jpg");
+    ::chmod(path.c_str(), 0640);
+    ::setxattr(path.c_str(), "user.origin", "camera", 6, 0);
+
+    const auto result = metadata_xmp::update(te::file_path(path), photo_edits(), keep_gps);
+    ASSERT_TRUE(result.ok) << result.error;
+
+    const prop::set set = read_back(path);
+    EXPECT_EQ(set.get_int(prop::rating, 0), 3);
+    EXPECT_STREQ(set.get_text(prop::title, ""), "Neuer Titel");
+    EXPECT_STREQ(set.get_text(prop::description, ""), "A quiet beach");
+    EXPECT_STREQ(set.get_text(prop::copyright, ""), "(c) Tester");
+    EXPECT_EQ(set.get_date(prop::created, te::date_t()), civil(2019, 5, 4, 9, 3, 0));
+    EXPECT_EQ(tags_of(set), (std::vector<std::string>{"a", "c"}));
+
+    const std::string xml = exiftool_xml(path);
+    EXPECT_EQ(exif_value(xml, "IFD0:Rating"), "3");
+    EXPECT_EQ(exif_value(xml, "IFD0:RatingPercent"), "60");
+    EXPECT_EQ(exif_value(xml, "XMP-xmp:Rating"), "3");
+    EXPECT_EQ(exif_value(xml, "XMP-microsoft:RatingPercent"), "60");
+    EXPECT_EQ(exif_value(xml, "XMP-xmp:CreateDate"), "2019:05:04 09:03:00");
+    EXPECT_NE(xml.find("<rdf:li>a</rdf:li>"), std::string::npos);
+    EXPECT_EQ(xml.find("<rdf:li>b</rdf:li>"), std::string::npos);
+
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(path.c_str(), "user.origin", value, sizeof value), 6);
+    EXPECT_EQ(folder_snapshot::of(dir.path()).entries.size(), 1u) << "no private copy left";
+}
+
+struct rating_case {
+    const char* name;
+    int rating;  // -1: the rating is removed
+    const char* xmp;
+    const char* microsoft;
+    const char* exif;
+    const char* exif_percent;
+};
+
+class XmpRating : public testing::TestWithParam<rating_case> {};
+
+TEST_P(XmpRating, KeepsXmpAndExifInStep)
+{
+    const rating_case& c = GetParam();
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "photo.jpg");
+    metadata_edits edits;
+    if (c.rating < 0)
+        edits.removed.set_int(prop::rating, 1);
+    else
+        edits.values.set_int(prop::rating, c.rating);
+    ASSERT_TRUE(metadata_xmp::update(te::file_path(path), edits, keep_gps).ok);
+    const std::string xml = exiftool_xml(path);
+    EXPECT_EQ(exif_value(xml, "XMP-xmp:Rating"), c.xmp);
+    EXPECT_EQ(exif_value(xml, "XMP-microsoft:RatingPercent"), c.microsoft);
+    EXPECT_EQ(exif_value(xml, "IFD0:Rating"), c.exif);
+    EXPECT_EQ(exif_value(xml, "IFD0:RatingPercent"), c.exif_percent);
+}
+
+const rating_case rating_cases[] = {
+    {"FiveStars", 5, "5", "99", "5", "100"},
+    {"AboveFiveIsFive", 7, "5", "99", "5", "100"},
+    {"RemovedDeletesXmpAndZeroesExif", -1, "(none)", "(none)", "0", "0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ratings, XmpRating, testing::ValuesIn(rating_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XmpWriter, PlaceKeepsCoordinatesUnlessOverwriteIsOn)
+{
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite);
+        temp_folder dir;
+        const std::string path = copy_fixture(dir, "photo.jpg");
+        metadata_edits edits;
+        edits.latitude = -33.5;
+        edits.longitude = 151.25;
+        edits.city = intern("Sydney");
+        ASSERT_TRUE(metadata_xmp::update(te::file_path(path), edits, {overwrite}).ok);
+        const prop::set set = read_back(path);
+        EXPECT_NEAR(set.get_real(prop::latitude, 0), overwrite ? -33.5 : 10.5, 1e-4);
+        EXPECT_NEAR(set.get_real(prop::longitude, 0), overwrite ? 151.25 : 20.25, 1e-4);
+        EXPECT_STREQ(set.get_text(prop::city, ""), "Sydney");
+        EXPECT_EQ(exif_value(exiftool_xml(path), "XMP-photoshop:State"), "(none)");
+    }
+}
+
+TEST(XmpWriter, OneCoordinateAloneWritesNoGps)
+{
+    temp_folder dir;
+    const std::string path = dir.write("a.nef", "raw bytes");
+    metadata_edits edits;
+    edits.latitude = 48.8584;
+    edits.city = intern("Paris");
+    ASSERT_TRUE(metadata_xmp::update(te::file_path(path), edits, {true}).ok);
+    const std::string sidecar = read_file(dir / "a.xmp");
+    EXPECT_EQ(sidecar.find("GPSLatitude"), std::string::npos) << sidecar;
+    EXPECT_NE(sidecar.find("Paris"), std::string::npos);
+}
+
+TEST(XmpWriter, TiffAndPngTakeEmbeddedXmp)
+{
+    for (const char* name : {"photo.tif", "photo.png"}) {
+        SCOPED_TRACE(name);
+        temp_folder dir;
+        const std::string path = copy_fixture(dir, name);
+        ASSERT_TRUE(metadata_xmp::update(te::file_path(path), photo_edits(), keep_gps).ok);
+        const std::string xml = exiftool_xml(path);
+        EXPECT_EQ(exif_value(xml, "XMP-dc:Title"), "Neuer Titel");
+        EXPECT_EQ(exif_value(xml, "XMP-xmp:Rating"), "3");
+        EXPECT_FALSE(std::filesystem::exists(dir / "photo.xmp"));
+    }
+}
+
+TEST(XmpSidecar, RawFileGetsASidecarThatKeepsOtherProperties)
+{
+    temp_folder dir;
+    const std::string raw = dir.write("shot.nef", "raw bytes stay");
+    ASSERT_TRUE(metadata_xmp::update(te::file_path(raw), photo_edits(), keep_gps).ok);
+    const std::string first = read_file(dir / "shot.xmp");
+    EXPECT_EQ(first.find("<?xpacket"), std::string::npos) << "no packet wrapper";
+    EXPECT_EQ(read_file(raw), "raw bytes stay");
+
+    ASSERT_TRUE(metadata_xmp::update(te::file_path(raw), writer_checks::edits_with_title("Second"), keep_gps).ok);
+    const std::string xml = exiftool_xml(dir / "shot.xmp");
+    EXPECT_EQ(exif_value(xml, "XMP-dc:Title"), "Second");
+    EXPECT_EQ(exif_value(xml, "XMP-xmp:Rating"), "3") << "kept from the first write";
+    EXPECT_EQ(exif_value(xml, "XMP-dc:Rights"), "(c) Tester");
+}
+
+TEST(XmpSidecar, EmptySidecarStartsEmpty)
+{
+    temp_folder dir;
+    const std::string raw = dir.write("shot.cr2", "raw");
+    dir.write("shot.xmp", "");
+    ASSERT_TRUE(metadata_xmp::update(te::file_path(raw), writer_checks::edits_with_title("T"), keep_gps).ok);
+    EXPECT_EQ(exif_value(exiftool_xml(dir / "shot.xmp"), "XMP-dc:Title"), "T");
+}
+
+TEST(XmpSidecar, UnreadableSidecarIsRefusedAndKept)
+{
+    struct bad_sidecar {
+        const char* name;
+        std::function<void(const temp_folder&)> make;
+    };
+    const bad_sidecar cases[] = {
+        {"NotXml", [](const temp_folder& d) { d.write("shot.xmp", "\x89PNG this is no XMP <<<"); }},
+        {"Folder", [](const temp_folder& d) { std::filesystem::create_directory(d / "shot.xmp"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_folder dir;
+        const std::string raw = dir.write("shot.nef", "raw");
+        c.make(dir);
+        const folder_snapshot before = folder_snapshot::of(dir.path());
+        const auto result = metadata_xmp::update(te::file_path(raw), photo_edits(), keep_gps);
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find("shot.xmp"), std::string::npos) << result.error;
+        EXPECT_EQ(folder_snapshot::of(dir.path()), before);
+    }
+}
+
+TEST(XmpPacket, EditsAPacketInMemory)
+{
+    std::string packet;
+    metadata_edits edits = writer_checks::edits_with_title("In memory");
+    edits.values.set_date(prop::created, civil(2019, 5, 4, 9, 3, 0));
+    ASSERT_TRUE(metadata_xmp::update(packet, edits, keep_gps));
+    EXPECT_EQ(packet.rfind("<?xpacket begin", 0), 0u) << "with its wrapper";
+    EXPECT_NE(packet.find("In memory"), std::string::npos);
+    EXPECT_NE(packet.find("2019-05-04T09:03:00"), std::string::npos);
+
+    std::string broken = "<x:xmpmeta><unclosed";
+    EXPECT_FALSE(metadata_xmp::update(broken, edits, keep_gps));
+    EXPECT_EQ(broken, "<x:xmpmeta><unclosed");
+}
+
+TEST(XmpPacket, DatesAreZeroPaddedAndCoordinatesRoundToSeconds)
+{
+    EXPECT_EQ(metadata_xmp::date_text(civil(2019, 5, 4, 9, 3, 0)), "2019-05-04T09:03:00");
+    EXPECT_EQ(metadata_xmp::to_dms(48.8584), (std::array<unsigned long, 3>{48, 51, 30}));
+    EXPECT_EQ(metadata_xmp::to_dms(-33.5), (std::array<unsigned long, 3>{33, 30, 0}));
+    EXPECT_EQ(metadata_xmp::to_dms(std::nan("")), (std::array<unsigned long, 3>{0, 0, 0}));
+}
+
+TEST(XmpCopy, TakesTheSidecarOverTheEmbeddedPacket)
+{
+    temp_folder dir;
+    const std::string from = copy_fixture(dir, "photo.jpg");
+    ASSERT_TRUE(metadata_xmp::update(te::file_path(dir.write("photo.nef", "raw")),
+                                     writer_checks::edits_with_title("From sidecar"), keep_gps).ok);
+    // photo.xmp is now the sidecar of photo.jpg as well.
+    const std::string to = dir / "copy.png";
+    std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/writes/photo.png", to);
+    ASSERT_TRUE(metadata_xmp::copy_over_xmp(te::file_path(from), te::file_path(to)).ok);
+    EXPECT_EQ(exif_value(exiftool_xml(to), "XMP-dc:Title"), "From sidecar");
+}
+
+class XmpWriterFaults : public testing::TestWithParam<test_support::write_fault_case> {};
+
+TEST_P(XmpWriterFaults, LeaveThePhotoAndTheSidecarAsTheyWere)
+{
+    for (const char* name : {"photo.jpg", "shot.nef"}) {
+        SCOPED_TRACE(name);
+        temp_folder dir;
+        const std::string path = std::string(name) == "photo.jpg" ? copy_fixture(dir, name) : dir.write(name, "raw");
+        if (std::string(name) == "shot.nef") {
+            ASSERT_TRUE(metadata_xmp::update(te::file_path(path), photo_edits(), keep_gps).ok);
+        }
+        const folder_snapshot before = folder_snapshot::of(dir.path());
+        platform::faulty_write_fs fs(GetParam().fault, /*budget=*/100);
+        const auto result = metadata_xmp::update(te::file_path(path), writer_checks::edits_with_title("X"), keep_gps, fs);
+        EXPECT_FALSE(result.ok);
+        EXPECT_GT(fs.faults_given(), 0);
+        EXPECT_EQ(folder_snapshot::of(dir.path()), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, XmpWriterFaults, testing::ValuesIn(test_support::write_fault_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

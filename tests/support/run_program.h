@@ -1,0 +1,49 @@
+// tests/support/run_program.h: runs an outside checker (ffmpeg, exiftool)
+// on a test's file, by an argument vector (no shell), and gives back what it
+// printed on standard output and standard error together.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+struct program_output {
+    int status = -1;  // the exit status, -1 when it could not run
+    std::string text;
+};
+
+inline program_output run_program(const std::vector<std::string>& argv)
+{
+    program_output out;
+    int fds[2];
+    if (argv.empty() || ::pipe(fds) != 0)
+        return out;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(fds[1], 1);
+        ::dup2(fds[1], 2);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.text.append(buffer, static_cast<std::size_t>(got));
+    ::close(fds[0]);
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+        out.status = WEXITSTATUS(status);
+    return out;
+}
+
+}  // namespace test_support
