@@ -5,9 +5,11 @@
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
 #include "catalogue/item_break.h"
+#include "catalogue/item_matching.h"
 #include "catalogue/item_row_key.h"
 #include "catalogue/item_set.h"
 #include "catalogue/search.h"
+#include "catalogue/search_matcher.h"
 #include "catalogue/section_display_modes.h"
 #include "platform/file_system.h"
 #include "support/temp_folder.h"
@@ -371,6 +373,38 @@ TEST(ItemRowKey, OrdersByNameThenTimeThenSize)
     const int cased = te::item_row_key::compare(key("a.jpg", 1, 1), key("A.jpg", 1, 1));
     EXPECT_NE(cased, 0);
     EXPECT_EQ(te::item_row_key::compare(key("A.jpg", 1, 1), key("a.jpg", 1, 1)), -cased);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ItemMatching, FilesAndFolders)
+{
+    const auto rated = make_file("/a/rated.jpg");
+    rated->properties.set_int(prop::rating, 5);
+    const auto plain = make_file("/a/plain.jpg");
+    te::listed_folder listed;
+    listed.folder = te::folder_path("/a/Holiday 2019");
+    const auto folder = std::make_shared<te::folder_item>(listed);
+
+    const te::search_t rating = te::search_t::parse("rating:5");
+    const te::search_matcher by_rating(rating);
+    EXPECT_EQ(te::match_item(by_rating, *rated), te::match_plain);
+    EXPECT_EQ(te::match_item(by_rating, *plain), te::match_none);
+    EXPECT_FALSE(te::match_folder(by_rating, *folder));
+
+    const te::search_t words = te::search_t::parse("holiday");
+    EXPECT_TRUE(te::match_folder(te::search_matcher(words), *folder));  // by its name
+
+    const te::search_t flagged = te::search_t::parse("@delete");
+    const te::search_matcher by_flag(flagged);
+    plain->flag = te::flag_delete;
+    EXPECT_EQ(te::match_item(by_flag, *plain), te::match_plain);
+    EXPECT_EQ(te::match_item(by_flag, *rated), te::match_none);
+
+    const te::search_t everything;
+    EXPECT_TRUE(te::match_folder(te::search_matcher(everything), *folder));
 }
 
 }  // namespace
