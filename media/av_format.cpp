@@ -6,7 +6,7 @@
 #include "foundation/arithmetic.h"
 #include "foundation/text.h"
 #include "foundation/text_format.h"
-#include "foundation/file_path.h"
+#include "media/av_packet.h"
 #include "metadata/file_source.h"
 #include "metadata/media_tables.h"
 #include "metadata/property_format.h"
@@ -180,6 +180,8 @@ void av_format::close()
         avio_context_free(&m_io);
     }
     m_reader.reset();
+    m_path = te::file_path();
+    m_at_end = false;
 }
 
 bool av_format::open(const te::file_path& path)
@@ -214,6 +216,33 @@ bool av_format::open(const te::file_path& path)
     }
     avformat_find_stream_info(opened, nullptr);  // a file whose streams cannot all be analysed still opens
     context = opened;
+    m_path = path;
+    return true;
+}
+
+bool av_format::seek(double target, double reference)
+{
+    if (!context)
+        return false;
+    const auto at = static_cast<std::int64_t>(target * AV_TIME_BASE);
+    const int flags = target < reference ? AVSEEK_FLAG_BACKWARD : 0;
+    int result = avformat_seek_file(context, -1, INT64_MIN, at, INT64_MAX, flags);
+    if (result < 0 && flags != 0)
+        result = avformat_seek_file(context, -1, INT64_MIN, at, INT64_MAX, 0);
+    m_at_end = result == AVERROR_EOF;
+    return result >= 0;
+}
+
+bool av_format::read_packet(av_packet& out)
+{
+    if (!context || m_at_end)
+        return false;
+    av_packet read;
+    const int result = av_read_frame(context, read.get());
+    m_at_end = result == AVERROR_EOF;
+    if (result != 0)
+        return false;
+    out = std::move(read);
     return true;
 }
 

@@ -9,6 +9,7 @@
 // thread at a time.
 #pragma once
 
+#include "foundation/file_path.h"
 #include "foundation/no_copy.h"
 
 #include <cstdint>
@@ -18,10 +19,7 @@ struct AVFormatContext;
 struct AVIOContext;
 struct AVStream;
 
-namespace te {
-class byte_source_i;
-class file_path;
-}  // namespace te
+class av_packet;
 namespace prop {
 class set;
 }
@@ -35,6 +33,24 @@ public:
     // nothing open, when the file cannot be read or no allowed demuxer
     // accepts it.
     [[nodiscard]] bool open(const te::file_path& path);
+
+    // Seeks every stream to `target` seconds; `reference` (the caller's
+    // position, seconds) only picks the direction: a target before it seeks
+    // backwards, and should FFmpeg refuse that, forwards once. A successful
+    // seek clears at_end(). False when nothing is open or FFmpeg refuses.
+    [[nodiscard]] bool seek(double target, double reference);
+
+    // Reads the next packet of any stream into `out` (kind 0). False at the
+    // end of the file (then at_end() is set, and every further call is false
+    // without reading until a seek succeeds), on a read error, and when
+    // nothing is open; `out` is then untouched.
+    [[nodiscard]] bool read_packet(av_packet& out);
+
+    // True when the last read or seek met the end of the file.
+    bool at_end() const { return m_at_end; }
+
+    // The file that is open; empty when none is.
+    const te::file_path& path() const { return m_path; }
 
     // Writes the container's properties into `set`: its tags, each video and
     // audio stream's properties, the bit rate text and the duration. Does
@@ -58,4 +74,6 @@ private:
     struct reader;  // the open file and the read position of the I/O context
     std::unique_ptr<reader> m_reader;
     AVIOContext* m_io = nullptr;
+    te::file_path m_path;
+    bool m_at_end = false;
 };

@@ -1,0 +1,434 @@
+// media/av_decode.cpp: opening the decoders of a media file, decoding
+// packet queues into frame queues, and grabbing one frame as a surface.
+#include "media/av_decode.h"
+
+#include "foundation/arithmetic.h"
+#include "foundation/error_log.h"
+#include "foundation/text.h"
+#include "media/av_format.h"
+#include "media/jpeg_encoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/hwcontext.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr const char* frame_image_place = "bool __thiscall av_decode::frame_to_image(const class av_frame &,class pix::image &) const";
+
+// A stream without a start time counts as starting here (seconds).
+constexpr double unknown_start = 1000;
+// The grab operations give up after this many packets.
+constexpr int max_grab_packets = 1024;
+// Decoded frames turned into pictures are JPEGs of this quality.
+constexpr int frame_jpeg_quality = 75;
+// Rounds of "send refused until frames are received" before a packet is dropped.
+constexpr int max_send_rounds = 64;
+
+// The stream `wanted` when it is a stream of `type`, else -1.
+int requested(const AVFormatContext* context, int wanted, AVMediaType type)
+{
+    if (wanted < 0 || static_cast<unsigned>(wanted) >= context->nb_streams)
+        return -1;
+    const AVCodecParameters* p = context->streams[wanted]->codecpar;
+    return p != nullptr && p->codec_type == type ? wanted : -1;
+}
+
+double seconds(std::int64_t timestamp, AVRational base)
+{
+    if (timestamp == AV_NOPTS_VALUE)
+        return 0;
+    return static_cast<double>(timestamp * base.num) / base.den;
+}
+
+// A decoder context for stream `index` with `codec`; null when it cannot be made.
+AVCodecContext* make_context(const AVFormatContext* context, int index, const AVCodec* codec)
+{
+    AVCodecContext* c = avcodec_alloc_context3(codec);
+    if (c == nullptr)
+        return nullptr;
+    if (avcodec_parameters_to_context(c, context->streams[index]->codecpar) < 0) {
+        avcodec_free_context(&c);
+        return nullptr;
+    }
+    c->workaround_bugs = FF_BUG_AUTODETECT;
+    return c;
+}
+
+// The hardware format when the decoder offers it, else its first software one.
+AVPixelFormat pick_hw_format(AVCodecContext*, const AVPixelFormat* offered)
+{
+    for (const AVPixelFormat* f = offered; *f != AV_PIX_FMT_NONE; ++f)
+        if (*f == AV_PIX_FMT_VAAPI)
+            return *f;
+    return offered[0];
+}
+
+// A hardware frame replaced by a copy in memory, keeping its timestamps;
+// unchanged when it cannot be downloaded.
+void download_hw_frame(av_frame& frame)
+{
+    if (frame->hw_frames_ctx == nullptr)
+        return;
+    av_frame copy;
+    if (av_hwframe_transfer_data(copy.get(), frame.get(), 0) < 0)
+        return;
+    copy->pts = frame->pts;
+    copy->pkt_dts = frame->pkt_dts;
+    copy.kind = frame.kind;
+    frame = std::move(copy);
+}
+
+// The start of stream `index` in seconds, unknown_start when there is none.
+double stream_start(const AVFormatContext* context, int index)
+{
+    if (index < 0)
+        return unknown_start;
+    const AVStream* s = context->streams[index];
+    return s->start_time == AV_NOPTS_VALUE ? unknown_start : seconds(s->start_time, s->time_base);
+}
+
+double stream_duration(const AVFormatContext* context, int index)
+{
+    if (index < 0)
+        return 0;
+    const AVStream* s = context->streams[index];
+    return s->duration == AV_NOPTS_VALUE ? 0 : seconds(s->duration, s->time_base);
+}
+
+}  // namespace
+
+AVRational stream_frame_rate(const AVStream* stream)
+{
+    if (stream == nullptr || stream->avg_frame_rate.num == 0 || stream->avg_frame_rate.den == 0)
+        return {25, 1};
+    return stream->avg_frame_rate;
+}
+
+av_decode::~av_decode()
+{
+    close();
+}
+
+void av_decode::reset_facts()
+{
+    m_video_stream = -1;
+    m_audio_stream = -1;
+    m_bit_rate = 0;
+    m_video_streams.clear();
+    m_audio_streams.clear();
+    m_start = 0;
+    m_end = 0;
+    m_video_time_base = {1, 1000000};
+    m_audio_time_base = {1, 1000000};
+}
+
+bool av_decode::open(const av_format& format, bool software_only, int video_index, int audio_index)
+{
+    close();
+    reset_facts();
+    const AVFormatContext* context = format.context;
+    if (context == nullptr)
+        return false;
+    open_video(format, software_only, requested(context, video_index, AVMEDIA_TYPE_VIDEO));
+    open_audio(format, requested(context, audio_index, AVMEDIA_TYPE_AUDIO));
+    m_bit_rate = static_cast<std::int32_t>(static_cast<std::uint32_t>(context->bit_rate & 0xFFFFFFFF));
+    read_span(format);
+    list_streams(format);
+    return is_open();
+}
+
+bool av_decode::open_video(const av_format& format, bool software_only, int wanted)
+{
+    const AVFormatContext* context = format.context;
+    const AVCodec* codec = nullptr;
+    const int v = av_find_best_stream(format.context, AVMEDIA_TYPE_VIDEO, wanted, -1, &codec, 0);
+    if (v < 0 || codec == nullptr || context->streams[v]->codecpar == nullptr)
+        return false;
+    m_video = make_context(context, v, codec);
+    if (m_video == nullptr)
+        return false;
+    if (!software_only && av_hwdevice_ctx_create(&m_hw_device, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0) == 0) {
+        m_video->hw_device_ctx = av_buffer_ref(m_hw_device);
+        m_video->get_format = pick_hw_format;
+    }
+    m_video_open = avcodec_open2(m_video, codec, nullptr) == 0;
+    m_video_time_base = context->streams[v]->time_base;
+    m_video_stream = v;
+    return m_video_open;
+}
+
+void av_decode::open_audio(const av_format& format, int wanted)
+{
+    const AVFormatContext* context = format.context;
+    const AVCodec* codec = nullptr;
+    const int a = av_find_best_stream(format.context, AVMEDIA_TYPE_AUDIO, wanted, m_video_stream, &codec, 0);
+    if (a < 0 || codec == nullptr || context->streams[a]->codecpar == nullptr)
+        return;
+    m_audio = make_context(context, a, codec);
+    if (m_audio == nullptr)
+        return;
+    m_audio->request_sample_fmt = AV_SAMPLE_FMT_S16;  // a request a decoder may ignore
+    m_audio_open = avcodec_open2(m_audio, codec, nullptr) == 0;
+    m_audio_time_base = context->streams[a]->time_base;
+    m_audio_stream = a;
+}
+
+void av_decode::read_span(const av_format& format)
+{
+    const AVFormatContext* context = format.context;
+    m_start = std::min({stream_start(context, m_video_stream), stream_start(context, m_audio_stream), unknown_start});
+    const double container = context->duration == AV_NOPTS_VALUE ? 0 : static_cast<double>(context->duration) * 0.000001;
+    m_end = std::max({stream_duration(context, m_video_stream), stream_duration(context, m_audio_stream), container}) + m_start;
+}
+
+void av_decode::list_streams(const av_format& format)
+{
+    const AVFormatContext* context = format.context;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream* s = context->streams[i];
+        if (s->codecpar == nullptr)
+            continue;
+        std::string title;
+        const AVDictionaryEntry* entry = nullptr;
+        while ((entry = av_dict_get(s->metadata, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr)
+            if (str::icmp(entry->key, "title") == 0)
+                title = entry->value != nullptr ? entry->value : "";
+        if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            m_video_streams.push_back({static_cast<int>(i), title});
+        else if (s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            m_audio_streams.push_back({static_cast<int>(i), title});
+    }
+}
+
+void av_decode::close()
+{
+    m_video_open = false;
+    m_audio_open = false;
+    sws_freeContext(m_scaler);
+    m_scaler = nullptr;
+    avcodec_free_context(&m_video);
+    avcodec_free_context(&m_audio);
+    av_buffer_unref(&m_hw_device);
+    m_video_timestamps.reset();
+    m_audio_timestamps.reset();
+}
+
+void av_decode::receive_frames(AVCodecContext* decoder, int kind, av_queue<av_frame>& frames)
+{
+    for (;;) {
+        av_frame frame;
+        if (avcodec_receive_frame(decoder, frame.get()) != 0)
+            return;
+        frame.kind = kind;
+        download_hw_frame(frame);
+        frames.push(std::move(frame));
+    }
+}
+
+void av_decode::decode(av_queue<av_packet>& packets, av_queue<av_frame>& frames)
+{
+    av_packet packet;
+    if (!packets.pop(packet))
+        return;
+    AVCodecContext* decoder = packet->stream_index == m_video_stream   ? m_video
+                              : packet->stream_index == m_audio_stream ? m_audio
+                                                                       : nullptr;
+    if (decoder == nullptr)
+        return;
+    if (packet.kind == av_packet::kind_flush) {
+        {
+            const std::lock_guard hold(frames.lock);
+            frames.clear();
+        }
+        avcodec_flush_buffers(decoder);
+        av_frame marker;
+        marker.kind = av_frame::kind_flush;
+        frames.push(std::move(marker));
+        return;
+    }
+    if (packet->data == nullptr)
+        return;
+    int result = avcodec_send_packet(decoder, packet.get());
+    for (int round = 0; result == AVERROR(EAGAIN) && round < max_send_rounds; ++round) {
+        receive_frames(decoder, packet.kind, frames);  // the decoder's output is full: empty it first
+        result = avcodec_send_packet(decoder, packet.get());
+    }
+    if (result == 0)
+        receive_frames(decoder, packet.kind, frames);
+}
+
+bool av_decode::scale_into(const AVFrame* frame, pix::surface& out, sizei largest, double time)
+{
+    if (frame->width <= 0 || frame->height <= 0 || frame->data[0] == nullptr)
+        return false;
+    const sizei target = sizei::scale_to_fit({frame->width, frame->height}, largest, false);
+    m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                    target.cx, target.cy, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    pix::surface scaled;
+    if (m_scaler == nullptr || !scaled.allocate(target.cx, target.cy, false))
+        return false;
+    std::uint8_t* const planes[1] = {scaled.pixels.data()};
+    const int strides[1] = {scaled.stride};
+    if (sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) != target.cy)
+        return false;
+    scaled.time = time;
+    out = std::move(scaled);
+    return true;
+}
+
+bool av_decode::frame_at(pix::surface& out, AVCodecContext* decoder, av_packet& packet, double time, sizei largest)
+{
+    if (decoder == nullptr || avcodec_send_packet(decoder, packet.get()) != 0)
+        return false;
+    av_frame frame;
+    if (avcodec_receive_frame(decoder, frame.get()) != 0)
+        return false;
+    const std::int64_t best = m_video_timestamps.best(frame->pts, frame->pkt_dts);
+    double t = video_seconds(best == timestamp_tracker::none ? 0 : best);
+    if (frame->repeat_pict != 0)
+        t += 0.04;
+    if (t < time - 0.1 || t > time + 1.0)
+        return false;
+    download_hw_frame(frame);
+    return scale_into(frame.get(), out, largest, t);
+}
+
+bool av_decode::grab_frame(av_format& format, pix::surface& out, sizei largest, int numerator, int denominator,
+                           std::stop_token stop)
+{
+    if (!m_video_open)
+        return false;
+    const auto duration = static_cast<int>(m_end - m_start);
+    if (duration <= 0)
+        return false;
+    // The target on the media's own time line: the fraction of the duration
+    // after the first timestamp.
+    const double offset = m_start < unknown_start ? m_start : 0;
+    const double target = te::mul_div(duration, numerator, denominator) + offset;
+    if (numerator > 0 && !format.seek(target, 0.0))
+        return false;
+    av_packet packet;
+    for (int i = 0; i < max_grab_packets && !stop.stop_requested() && !format.at_end(); ++i) {
+        if (!format.read_packet(packet) || packet->stream_index != m_video_stream)
+            continue;
+        if (avcodec_send_packet(m_video, packet.get()) != 0)
+            continue;
+        av_frame frame;
+        if (avcodec_receive_frame(m_video, frame.get()) != 0)
+            continue;
+        if (frame->pts == AV_NOPTS_VALUE || video_seconds(frame->pts) >= target) {
+            download_hw_frame(frame);
+            return scale_into(frame.get(), out, largest, 0);
+        }
+    }
+    return false;
+}
+
+bool av_decode::grab_frame_synced(av_format& format, pix::surface& out, sizei largest, int numerator,
+                                  int denominator, std::stop_token stop)
+{
+    if (!m_video_open)
+        return false;
+    if (!m_audio_open)
+        return grab_frame(format, out, largest, numerator, denominator, stop);
+    int m = denominator <= 0 || numerator < 0 ? 0 : std::min(numerator, denominator);
+    if (m < 5)
+        m = 0;
+    const double target = std::floor(m * (m_end - m_start) / std::max(denominator, 1)) + m_start;
+    if (!format.seek(target, 0.0))
+        return false;
+    av_queue<av_packet> waiting;
+    double anchor = -1.0;
+    av_packet packet;
+    for (int i = 0; i < max_grab_packets && !stop.stop_requested() && !format.at_end(); ++i) {
+        if (!format.read_packet(packet))
+            continue;
+        if (packet->stream_index == m_video_stream) {
+            if (anchor < 0)
+                waiting.push(std::move(packet));
+            else if (frame_at(out, m_video, packet, anchor, largest))
+                return true;
+        } else if (packet->stream_index == m_audio_stream && anchor < 0) {
+            anchor = audio_seconds(packet->pts);
+        }
+        if (anchor < 0)
+            continue;
+        av_packet queued;
+        while (waiting.pop(queued))
+            if (frame_at(out, m_video, queued, anchor, largest))
+                return true;
+    }
+    return false;
+}
+
+bool av_decode::frame_to_image(const av_frame& frame, pix::image& out) const
+{
+    const AVFrame* f = frame.get();
+    if (f->width <= 0 || f->height <= 0 || f->data[0] == nullptr)
+        return false;
+    SwsContext* scaler = sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                                        f->height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (scaler == nullptr)
+        return false;
+    pix::surface rows;
+    const bool scaled = rows.allocate(f->width, f->height, false)
+                        && [&] {
+                               std::uint8_t* const planes[1] = {rows.pixels.data()};
+                               const int strides[1] = {rows.stride};
+                               return sws_scale(scaler, f->data, f->linesize, 0, f->height, planes, strides) == f->height;
+                           }();
+    sws_freeContext(scaler);
+    if (!scaled)
+        return false;
+    te::blob bytes;
+    try {
+        jpeg_encoder encoder;
+        bytes = encoder.encode(rows.width, rows.height, rows.stride, rows.pixels.data(), frame_jpeg_quality);
+    } catch (const std::exception& e) {
+        te::log_exception(frame_image_place, e);
+        return false;
+    }
+    if (bytes.size() == 0)
+        return false;
+    out = pix::image(std::move(bytes), static_cast<std::uint32_t>(rows.width), static_cast<std::uint32_t>(rows.height),
+                     pix::format_jpeg);
+    return true;
+}
+
+double av_decode::video_seconds(std::int64_t timestamp) const
+{
+    return seconds(timestamp, m_video_time_base);
+}
+
+double av_decode::audio_seconds(std::int64_t timestamp) const
+{
+    return seconds(timestamp, m_audio_time_base);
+}
+
+AVRational av_decode::sample_aspect_ratio() const
+{
+    if (m_video == nullptr || m_video->sample_aspect_ratio.num == 0 || m_video->sample_aspect_ratio.den == 0)
+        return {1, 1};
+    return m_video->sample_aspect_ratio;
+}
+
+sizei av_decode::display_size() const
+{
+    if (m_video == nullptr)
+        return {0, 0};
+    const AVRational sar = sample_aspect_ratio();
+    const int w = m_video->width;
+    const int h = m_video->height;
+    if (sar.num == sar.den || sar.num < 0 || sar.den < 0)
+        return {w, h};
+    // The height scaled by den / num, rounded, in 64 bits.
+    const std::int64_t scaled = (std::int64_t{h} * sar.den + sar.num / 2) / sar.num;
+    return {w, static_cast<int>(std::min<std::int64_t>(scaled, INT32_MAX))};
+}

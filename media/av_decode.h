@@ -1,0 +1,148 @@
+// media/av_decode.h: the decoders of an opened media file (FFmpeg's
+// libavcodec): one video and one audio decoder, the frame grab that makes
+// thumbnails and previews of videos, and the facts of the file's streams
+// (time span, bit rate, display size, stream lists).
+//
+// Lifecycle: made closed; open() reads the streams of an open av_format,
+// which must stay open while this is used; close() (or the destructor)
+// releases the decoders. Between open and close only the decoder contexts,
+// the scaler and the timestamp trackers change, so the player's video and
+// audio threads may decode at once, each with its own decoder and queues.
+// The grab operations run on one thread at a time. Hardware decoding
+// (VA-API) is tried only when open() is not asked for software alone; a
+// device that cannot be made leaves decoding in software.
+#pragma once
+
+#include "foundation/no_copy.h"
+#include "media/av_frame.h"
+#include "media/av_packet.h"
+#include "media/av_queue.h"
+#include "media/geometry.h"
+#include "media/surface.h"
+#include "media/timestamp_tracker.h"
+#include "metadata/image.h"
+
+extern "C" {
+#include <libavutil/rational.h>
+}
+
+#include <cstdint>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+class av_format;
+struct AVBufferRef;
+struct AVCodecContext;
+struct AVStream;
+struct SwsContext;
+
+// One video or audio stream of a file: its index in the container and its
+// "title" tag (empty when it has none).
+struct av_stream_entry {
+    int index = -1;
+    std::string title;
+};
+
+// The stream's average frame rate, or 25/1 when unknown (or no stream).
+AVRational stream_frame_rate(const AVStream* stream);
+
+class av_decode : public te::no_copy {
+public:
+    av_decode() = default;
+    ~av_decode() override;
+
+    // Closes what is open, then opens the best video stream and the best
+    // audio stream of `format` (or the streams `video_index` and
+    // `audio_index` when they name streams of that kind; -1 lets FFmpeg
+    // choose) and records the streams' facts. `software_only` forbids the
+    // hardware decoder. True when either decoder opened.
+    [[nodiscard]] bool open(const av_format& format, bool software_only, int video_index, int audio_index);
+
+    // Releases the decoders, the scaler and any hardware device; the facts
+    // of the streams stay readable until the next open.
+    void close();
+
+    // Takes one packet from `packets` and queues the frames it yields in
+    // `frames`. A flush marker empties `frames`, resets the decoder and
+    // queues an empty frame of kind flush. Packets of other streams, and
+    // packets the decoder refuses, are dropped.
+    void decode(av_queue<av_packet>& packets, av_queue<av_frame>& frames);
+
+    // Decodes `packet` with `decoder` (the video decoder) and, when the
+    // frame's time lies within -0.1 s .. +1.0 s of `time`, scales it to fit
+    // `largest` (small frames are enlarged) into `out` with that time.
+    [[nodiscard]] bool frame_at(pix::surface& out, AVCodecContext* decoder, av_packet& packet, double time,
+                                sizei largest);
+
+    // The first video frame at or after numerator / denominator of the
+    // duration (whole seconds), fitted to `largest`, into `out` (time 0).
+    // Reads at most 1,024 packets and stops when `stop` is requested. False
+    // without video, for a duration under a second, or when no frame came.
+    [[nodiscard]] bool grab_frame(av_format& format, pix::surface& out, sizei largest, int numerator,
+                                  int denominator, std::stop_token stop = {});
+
+    // Like grab_frame for files with sound: the first video frame within
+    // -0.1 s .. +1.0 s of the first audio packet after seeking to the
+    // fraction (fractions below 5 / 100 seek to the start). Files without
+    // sound use grab_frame.
+    [[nodiscard]] bool grab_frame_synced(av_format& format, pix::surface& out, sizei largest, int numerator,
+                                         int denominator, std::stop_token stop = {});
+
+    // A decoded video frame as a JPEG picture of its own size; false when no
+    // scaler can be made for it or it does not encode.
+    [[nodiscard]] bool frame_to_image(const av_frame& frame, pix::image& out) const;
+
+    // A timestamp of the video or audio stream in seconds (none counts 0).
+    double video_seconds(std::int64_t timestamp) const;
+    double audio_seconds(std::int64_t timestamp) const;
+
+    // The video decoder's sample aspect ratio; 1/1 when unknown.
+    AVRational sample_aspect_ratio() const;
+
+    // The picture's size as shown: the width kept and the height scaled by
+    // the sample aspect ratio; 0 x 0 without a video decoder.
+    sizei display_size() const;
+
+    bool is_open() const { return m_video_open || m_audio_open; }
+    bool video_open() const { return m_video_open; }
+    bool audio_open() const { return m_audio_open; }
+    int video_stream() const { return m_video_stream; }
+    int audio_stream() const { return m_audio_stream; }
+    AVCodecContext* video() const { return m_video; }
+    AVCodecContext* audio() const { return m_audio; }
+    std::int32_t bit_rate() const { return m_bit_rate; }
+    const std::vector<av_stream_entry>& video_streams() const { return m_video_streams; }
+    const std::vector<av_stream_entry>& audio_streams() const { return m_audio_streams; }
+    // The span of the media on its own time line, seconds; a stream without
+    // a start time counts as starting at 1000.
+    double start() const { return m_start; }
+    double end() const { return m_end; }
+
+private:
+    void reset_facts();
+    bool open_video(const av_format& format, bool software_only, int wanted);
+    void open_audio(const av_format& format, int wanted);
+    void read_span(const av_format& format);
+    void list_streams(const av_format& format);
+    void receive_frames(AVCodecContext* decoder, int kind, av_queue<av_frame>& frames);
+    bool scale_into(const AVFrame* frame, pix::surface& out, sizei largest, double time);
+
+    SwsContext* m_scaler = nullptr;
+    AVCodecContext* m_video = nullptr;
+    AVCodecContext* m_audio = nullptr;
+    AVBufferRef* m_hw_device = nullptr;
+    bool m_video_open = false;
+    bool m_audio_open = false;
+    int m_video_stream = -1;
+    int m_audio_stream = -1;
+    std::int32_t m_bit_rate = 0;
+    std::vector<av_stream_entry> m_video_streams;
+    std::vector<av_stream_entry> m_audio_streams;
+    double m_start = 0;
+    double m_end = 0;
+    AVRational m_video_time_base{1, 1000000};
+    AVRational m_audio_time_base{1, 1000000};
+    timestamp_tracker m_video_timestamps;
+    timestamp_tracker m_audio_timestamps;
+};

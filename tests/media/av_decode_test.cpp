@@ -1,0 +1,166 @@
+// Tests of demuxing and decoding through FFmpeg: packets to the end and back,
+// stream facts, frames grabbed by their time (told by their grey level),
+// display sizes, and the queue-to-queue decoding of the player.
+#include "media/av_decode.h"
+
+#include "media/av_format.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+te::file_path av_fixture(const char* name)
+{
+    return te::file_path(std::string(TSV_FIXTURES_DIR) + "/av/" + name);
+}
+
+// The grey level of the middle pixel (blue byte) of a grabbed frame: the
+// fixture's grey is 16 + 20 x the second it was shown at.
+int grey(const pix::surface& s)
+{
+    return s.row(s.height / 2)[s.width / 2 * 4];
+}
+
+int grey_of_second(int second)
+{
+    return 16 + 20 * second;
+}
+
+struct opened {
+    av_format format;
+    av_decode decode;
+    explicit opened(const char* name)
+    {
+        EXPECT_TRUE(format.open(av_fixture(name)));
+        EXPECT_TRUE(decode.open(format, /*software_only=*/true, -1, -1));
+    }
+};
+
+TEST(AvFormat, ReadsToTheEndAndSeeksBack)
+{
+    av_format format;
+    av_packet packet;
+    EXPECT_FALSE(format.read_packet(packet));  // nothing open
+    EXPECT_FALSE(format.seek(1, 0));
+    ASSERT_TRUE(format.open(av_fixture("steps.mkv")));
+    EXPECT_EQ(format.path().str(), av_fixture("steps.mkv").str());
+    int packets = 0;
+    while (format.read_packet(packet))
+        ++packets;
+    EXPECT_GT(packets, 50);
+    EXPECT_TRUE(format.at_end());
+    EXPECT_FALSE(format.read_packet(packet));
+    ASSERT_TRUE(format.seek(0, 5));  // backwards
+    EXPECT_FALSE(format.at_end());
+    EXPECT_TRUE(format.read_packet(packet));
+    EXPECT_FALSE(format.open(av_fixture("missing.mkv")));
+    EXPECT_TRUE(format.path().name().empty());
+}
+
+TEST(AvDecode, KnowsTheStreams)
+{
+    opened f("steps.mkv");
+    EXPECT_TRUE(f.decode.video_open());
+    EXPECT_TRUE(f.decode.audio_open());
+    EXPECT_EQ(f.decode.video_stream(), 0);
+    EXPECT_EQ(f.decode.audio_stream(), 1);
+    EXPECT_DOUBLE_EQ(f.decode.start(), 0);
+    EXPECT_NEAR(f.decode.end(), 10.0, 0.1);
+    ASSERT_EQ(f.decode.audio_streams().size(), 1u);
+    EXPECT_EQ(f.decode.audio_streams()[0].title, "Tone track");  // tagged TITLE
+    ASSERT_EQ(f.decode.video_streams().size(), 1u);
+    EXPECT_EQ(f.decode.video_streams()[0].title, "");
+    EXPECT_EQ(f.decode.display_size(), (sizei{160, 120}));
+    EXPECT_GT(f.decode.bit_rate(), 0);
+
+    opened wide("wide.mkv");
+    EXPECT_EQ(wide.decode.sample_aspect_ratio().num, 16);
+    EXPECT_EQ(wide.decode.sample_aspect_ratio().den, 11);
+    EXPECT_EQ(wide.decode.display_size(), (sizei{720, 396}));
+
+    av_decode closed;
+    EXPECT_EQ(closed.display_size(), (sizei{0, 0}));
+    EXPECT_EQ(stream_frame_rate(nullptr).num, 25);
+}
+
+TEST(AvDecode, GrabsTheFrameAtAFractionOfTheDuration)
+{
+    const struct {
+        int numerator;
+        int second;
+    } cases[] = {{0, 0}, {10, 1}, {50, 5}, {90, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.numerator);
+        opened f("steps.mkv");
+        pix::surface out;
+        ASSERT_TRUE(f.decode.grab_frame(f.format, out, {256, 256}, c.numerator, 100));
+        EXPECT_EQ(out.width, 256);  // enlarged to touch the box
+        EXPECT_EQ(out.height, 192);
+        EXPECT_EQ(out.time, 0);
+        EXPECT_NEAR(grey(out), grey_of_second(c.second), 3);
+    }
+}
+
+TEST(AvDecode, SyncedGrabTakesTheFrameBesideTheFirstSound)
+{
+    opened f("steps.mkv");
+    pix::surface out;
+    ASSERT_TRUE(f.decode.grab_frame_synced(f.format, out, {80, 80}, 50, 100));
+    EXPECT_EQ(out.width, 80);
+    // The seek lands on the key frame at 4 s at the latest; the frame is the
+    // one shown beside the first sound after it.
+    EXPECT_GE(out.time, 3.9);
+    EXPECT_LE(out.time, 6.1);
+    EXPECT_NEAR(grey(out), grey_of_second(static_cast<int>(out.time)), 3);
+    opened start("steps.mkv");  // fractions under 5 % start at the beginning
+    ASSERT_TRUE(start.decode.grab_frame_synced(start.format, out, {80, 80}, 3, 100));
+    EXPECT_LT(out.time, 1.0);
+}
+
+TEST(AvDecode, AudioAloneHasNoFrameToGrab)
+{
+    opened f("tone.flac");
+    EXPECT_FALSE(f.decode.video_open());
+    EXPECT_TRUE(f.decode.audio_open());
+    pix::surface out;
+    EXPECT_FALSE(f.decode.grab_frame(f.format, out, {64, 64}, 10, 100));
+    EXPECT_FALSE(f.decode.grab_frame_synced(f.format, out, {64, 64}, 10, 100));
+    EXPECT_FALSE(out.is_valid());
+}
+
+TEST(AvDecode, DecodesQueuesAndFlushes)
+{
+    opened f("steps.mkv");
+    av_queue<av_packet> packets;
+    av_queue<av_frame> frames;
+    av_packet packet;
+    for (int i = 0; i < 40 && f.format.read_packet(packet); ++i)
+        if (packet->stream_index == f.decode.video_stream())
+            packets.push(std::move(packet));
+    while (!packets.empty())
+        f.decode.decode(packets, frames);
+    EXPECT_GT(frames.size(), 5u);
+    av_frame first;
+    ASSERT_TRUE(frames.pop(first));
+    pix::image picture;
+    ASSERT_TRUE(f.decode.frame_to_image(first, picture));
+    EXPECT_EQ(picture.format(), pix::format_jpeg);
+    EXPECT_EQ(picture.width(), 160u);
+    EXPECT_EQ(pix::image(picture.bytes()).height(), 120u);
+
+    packets.push(av_packet::flush_marker(f.decode.video_stream()));
+    f.decode.decode(packets, frames);
+    ASSERT_EQ(frames.size(), 1u);  // emptied, then the marker
+    av_frame marker;
+    ASSERT_TRUE(frames.pop(marker));
+    EXPECT_EQ(marker.kind, av_frame::kind_flush);
+}
+
+}  // namespace
