@@ -1,0 +1,50 @@
+// Fuzz target: the MP4 box tree reader, with every box checked to lie in
+// its parent, then the item-list editor on the item list it found.
+#include "metadata/metadata_edits.h"
+#include "metadata/mp4_atoms.h"
+#include "metadata/mp4_items.h"
+#include "metadata/property_key.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void check_inside(const mp4_file::atom_t& box)
+{
+    for (const mp4_file::atom_t& child : box.children)
+        if (child.offset < box.offset || child.end() > box.end() || child.size < child.header)
+            std::abort();
+        else
+            check_inside(child);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::span<const std::uint8_t> bytes(data, size);
+    const te::memory_source source(bytes);
+    std::string error;
+    const auto tree = mp4_file::load_tree(source, error);
+    if (!tree)
+        return 0;
+    check_inside(tree->root);
+    const auto* ilst = tree->root.find({mp4_file::box_type("moov"), mp4_file::box_type("udta"),
+                                        mp4_file::box_type("meta"), mp4_file::box_type("ilst")});
+    if (!ilst)
+        return 0;
+    static const metadata_edits edits = [] {
+        metadata_edits e;
+        e.values.set_string(prop::title, "fuzz");
+        e.values.set_string(prop::tag, "t");
+        e.removed.set_string(prop::tag, "x");
+        e.values.set_pair(prop::track, 1, 2);
+        e.removed.set_int(prop::rating, 1);
+        return e;
+    }();
+    const auto list = mp4_file::build_item_list(bytes.subspan(ilst->offset, ilst->size), edits);
+    if (list && list->size() < 8)
+        std::abort();
+    return 0;
+}
