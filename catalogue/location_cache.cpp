@@ -9,6 +9,7 @@
 #include "foundation/known_folders.h"
 #include "foundation/text_format.h"
 #include "foundation/words.h"
+#include "platform/file_system.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,24 +91,6 @@ bool occurs(str::text_range text, str::text_range word)
     return !str::find_folded(text, word).is_null();
 }
 
-// Opens a table for reading from start to end; a missing table is counted
-// and logged.
-platform::file_handle open_table(const std::string& path, place_load_counts& counts)
-{
-    platform::file_handle file = platform::file_handle::open_read(path, /*sequential=*/true);
-    if (!file.is_open()) {
-        ++counts.missing_files;
-        log_line("places: cannot open " + path + "; its places are left out");
-    }
-    return file;
-}
-
-void log_skipped(std::int32_t skipped, const std::string& path)
-{
-    if (skipped > 0)
-        log_line(str::format("places: skipped %d lines of %s that do not parse", skipped, path.c_str()));
-}
-
 }  // namespace
 
 struct location_cache::candidate {
@@ -150,76 +133,70 @@ place_load_counts location_cache::load_counts()
     return m_counts;
 }
 
+platform::file_handle location_cache::read_table(const std::string& path, const table_reader& read)
+{
+    platform::file_handle file = platform::file_handle::open_read(path, /*sequential=*/true);
+    if (!file.is_open()) {
+        ++m_counts.missing_files;
+        log_line("places: cannot open " + path + "; its places are left out");
+        return file;
+    }
+    std::int32_t skipped = 0;
+    skipped += for_each_line(file, [&](str::text_range line, std::uint64_t offset) {
+        skipped += read(split_place_fields(line), offset) ? 0 : 1;
+    });
+    m_counts.skipped_lines += skipped;
+    if (skipped > 0)
+        log_line(str::format("places: skipped %d lines of %s that do not parse", skipped, path.c_str()));
+    return file;
+}
+
 void location_cache::load_countries(const std::string& path)
 {
-    platform::file_handle file = open_table(path, m_counts);
-    if (!file.is_open())
-        return;
-    std::int32_t skipped = 0;
-    const std::int32_t unread = for_each_line(file, [&](str::text_range line, std::uint64_t) {
-        const place_fields fields = split_place_fields(line);
+    read_table(path, [this](const place_fields& fields, std::uint64_t) {
         const str::text_range code = fields.text(0);
-        if (fields.count < 2 || code.empty()) {
-            ++skipped;
-            return;
-        }
+        if (fields.count < 2 || code.empty())
+            return false;
         country_record country;
         std::memcpy(country.code.data(), code.begin, std::min<std::size_t>(code.size(), 2));
         country.name = intern(fields.text(1));
         for (std::size_t i = 0; i < country.further.size(); ++i)
             country.further[i] = intern(fields.text(2 + i));
         m_countries[code_hash(code)] = std::move(country);
+        return true;
     });
-    skipped += unread;
-    m_counts.skipped_lines += skipped;
     m_counts.countries = static_cast<std::int32_t>(m_countries.size());
-    log_skipped(skipped, path);
 }
 
 void location_cache::load_states(const std::string& path)
 {
-    platform::file_handle file = open_table(path, m_counts);
-    if (!file.is_open())
-        return;
-    std::int32_t skipped = 0;
-    const std::int32_t unread = for_each_line(file, [&](str::text_range line, std::uint64_t) {
-        const place_fields fields = split_place_fields(line);
+    read_table(path, [this](const place_fields& fields, std::uint64_t) {
         const auto country = fields.count < 2 ? m_countries.end() : m_countries.find(code_hash(fields.text(0)));
-        if (country == m_countries.end()) {
-            ++skipped;
-            return;
-        }
+        if (country == m_countries.end())
+            return false;
         country->second.states[code_hash(fields.text(1))] = intern(fields.text(2));
         ++m_counts.states;
+        return true;
     });
-    skipped += unread;
-    m_counts.skipped_lines += skipped;
-    log_skipped(skipped, path);
 }
 
 void location_cache::load_places(const std::string& path)
 {
-    platform::file_handle file = open_table(path, m_counts);
-    if (!file.is_open())
-        return;
     std::vector<kd_tree::point> points;
     std::vector<id_entry> ids;
     std::vector<name_entry> names;
-    // Room for a full table at once, but never more places than the file
-    // has room for (the shortest place line takes 14 bytes).
-    const auto room = static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0) / 14 + 1);
+    // Room for a full table at once, but never for more places than the
+    // file has room for (the shortest place line takes 14 bytes).
+    platform::file_info info;
+    const std::size_t room = platform::file_attributes_ex(path, info) ? info.size / 14 + 1 : 0;
     const std::size_t expected = std::min(expected_places, room);
     points.reserve(expected);
     ids.reserve(expected);
     names.reserve(expected);
-    std::int32_t skipped = 0;
-    const std::int32_t unread = for_each_line(file, [&](str::text_range line, std::uint64_t start) {
-        const place_fields fields = split_place_fields(line);
+    platform::file_handle file = read_table(path, [&](const place_fields& fields, std::uint64_t start) {
         const std::optional<place_line> place = parse_place_line(fields);
-        if (!place || start > std::numeric_limits<std::uint32_t>::max()) {
-            ++skipped;
-            return;
-        }
+        if (!place || start > std::numeric_limits<std::uint32_t>::max())
+            return false;
         const auto offset = static_cast<std::uint32_t>(start);
         points.push_back({static_cast<float>(place->latitude), static_cast<float>(place->longitude), offset});
         ids.push_back({place->id, offset});
@@ -228,8 +205,10 @@ void location_cache::load_places(const std::string& path)
             if (!name.empty())
                 names.push_back({name_prefix_key(name), offset});
         }
+        return true;
     });
-    skipped += unread;
+    if (!file.is_open())
+        return;
     std::sort(ids.begin(), ids.end(), [](id_entry a, id_entry b) {
         return a.id != b.id ? a.id < b.id : a.offset < b.offset;
     });
@@ -239,9 +218,6 @@ void location_cache::load_places(const std::string& path)
     ids.shrink_to_fit();
     names.shrink_to_fit();
     m_counts.places = static_cast<std::int32_t>(ids.size());
-    m_counts.skipped_lines += skipped;
-    log_skipped(skipped, path);
-
     m_ids = std::move(ids);
     m_names = std::move(names);
     m_tree = kd_tree(std::move(points));

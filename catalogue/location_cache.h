@@ -29,6 +29,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -37,6 +38,7 @@
 
 namespace te {
 
+struct place_fields;
 struct place_line;
 
 // One place as lookups return it. The empty place has id 0, no texts and
@@ -127,6 +129,12 @@ private:
     };
     struct candidate;
 
+    // Reads the table at `path`, giving `read` each line's fields and byte
+    // offset; `read` returns false for a line that does not parse. Counts
+    // and logs a missing table and the lines skipped. Returns the table,
+    // not open when it is missing.
+    using table_reader = std::function<bool(const place_fields& fields, std::uint64_t offset)>;
+    platform::file_handle read_table(const std::string& path, const table_reader& read);
     void load_countries(const std::string& path);
     void load_states(const std::string& path);
     void load_places(const std::string& path);
