@@ -19,8 +19,10 @@
 // Île-de-France is "11" in one and "IDF" in the other). Both packages list
 // the same towns, so each admin-1 code takes the state that most of its
 // towns have in country-state-city, matched by country, name and a position
-// within a quarter of a degree. An admin-1 code that no town resolves gets
-// no state line; its places then show without a state.
+// within a quarter of a degree; the state must win more than half of the
+// votes. An alphabetic admin-1 code that country-state-city has as well
+// names that state directly. An admin-1 code that nothing resolves gets no
+// state line; its places then show without a state.
 'use strict';
 
 const fs = require('fs');
@@ -102,8 +104,15 @@ function admin1_state_names(cities, csc_cities, csc_states)
     const names = new Map(csc_states.map((s) => [`${s.countryCode}|${s.isoCode}`, field(s.name)]));
     const result = new Map();
     for (const [key, count] of [...votes].sort()) {
-        const winner = [...count].sort((a, b) => b[1] - a[1] || (a[0] < b[0] ? -1 : 1))[0][0];
-        const name = names.get(`${key.split('|')[0]}|${winner}`);
+        const [country, admin1] = key.split('|');
+        const ranked = [...count].sort((a, b) => b[1] - a[1] || (a[0] < b[0] ? -1 : 1));
+        const total = ranked.reduce((sum, [, n]) => sum + n, 0);
+        const [winner, won] = ranked[0];
+        // A letter code that country-state-city also has names the same
+        // state there (GB's NIR, US's NM); it overrides the vote, which a
+        // few wrongly tagged towns can sway.
+        const same_code = /[A-Z]/.test(admin1) ? names.get(key) : undefined;
+        const name = same_code || (won * 2 > total ? names.get(`${country}|${winner}`) : undefined);
         if (name)
             result.set(key, name);
     }
