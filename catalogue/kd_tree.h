@@ -3,8 +3,8 @@
 //
 // Invariants of a built tree:
 //  1. A node is a leaf of at most 8 points, or an inner node with two
-//     non-empty children. (A leaf may hold more only where no split of its
-//     points by value exists, which takes crafted coordinates.)
+//     non-empty children. (Should a split by value ever leave one side
+//     empty, which finite coordinates do not, the points stay one leaf.)
 //  2. An inner node keeps the centre of its points' bounding box and the
 //     radius of the circle around the box (half its diagonal); every point
 //     below it lies inside that circle.
