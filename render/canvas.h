@@ -38,6 +38,7 @@
 #include <vector>
 
 namespace pix {
+class image;
 struct surface;
 }
 
@@ -146,6 +147,9 @@ public:
 
     // A texture of a valid surface; empty when invalid or without device.
     texture create_texture(const pix::surface& picture);
+    // A texture of an encoded picture fitted into `limit`; empty when it
+    // does not decode or without device.
+    texture create_texture(const pix::image& picture, sizei limit);
     // An uninitialised texture of `size` and `kind`; empty without device.
     texture create_empty_texture(sizei size, int kind);
     // Replaces all pixels of `t` (which must exist) from `pixels`, rows

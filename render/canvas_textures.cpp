@@ -4,30 +4,10 @@
 
 #include "foundation/error_log.h"
 #include "media/surface.h"
+#include "metadata/image.h"
 #include "render/resources.h"
 
-#include <QImage>
-
-#include <cstring>
-
 namespace render {
-namespace {
-
-// A straight-alpha BGRA surface of `picture`; invalid when it is null.
-pix::surface surface_of(const QImage& picture)
-{
-    pix::surface out;
-    if (picture.isNull())
-        return out;
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    if (!out.allocate(argb.width(), argb.height(), argb.hasAlphaChannel()))
-        return out;
-    for (int y = 0; y < argb.height(); ++y)
-        std::memcpy(out.row(y), argb.constScanLine(y), static_cast<std::size_t>(argb.width()) * 4);
-    return out;
-}
-
-}  // namespace
 
 texture canvas::create_texture(const pix::surface& picture)
 {
@@ -35,6 +15,15 @@ texture canvas::create_texture(const pix::surface& picture)
     texture made;
     if (m_device && picture.is_valid())
         (void)made.create(*m_device, picture);
+    return made;
+}
+
+texture canvas::create_texture(const pix::image& picture, sizei limit)
+{
+    std::lock_guard guard(m_lock);
+    texture made;
+    if (m_device && picture.is_complete())
+        (void)made.create(*m_device, picture, limit);
     return made;
 }
 
@@ -59,8 +48,9 @@ texture canvas::load_png_texture(const char* name)
     const QByteArray bytes = read_resource(name);
     if (bytes.isEmpty() || !m_device)
         return made;
-    const pix::surface picture = surface_of(QImage::fromData(bytes, "PNG"));
-    if (!made.create(*m_device, picture))
+    te::blob block;
+    block.assign(bytes.constData(), static_cast<std::uint32_t>(bytes.size()));
+    if (!made.create(*m_device, pix::image(std::move(block))))
         te::log_line(std::string("canvas: the picture ") + name + " could not be made a texture");
     return made;
 }

@@ -53,6 +53,10 @@ struct gl_backend::state {
     GLuint vertex_buffer = 0;
     std::shared_ptr<texture_graveyard> graveyard = std::make_shared<texture_graveyard>();
     std::string renderer;
+    // Vertices of consecutive draws with the same shader and texture, sent
+    // as one draw call when the state changes or the frame ends.
+    std::vector<vertex> pending;
+    std::size_t buffer_capacity = 0;  // vertices the GL buffer holds
 
     void bury_textures()
     {
@@ -130,7 +134,8 @@ std::unique_ptr<gl_backend> gl_backend::make(std::string& error)
     gl.glBindVertexArray(s->vertex_array);
     gl.glGenBuffers(1, &s->vertex_buffer);
     gl.glBindBuffer(GL_ARRAY_BUFFER, s->vertex_buffer);
-    gl.glBufferData(GL_ARRAY_BUFFER, max_batch_vertices * sizeof(vertex), nullptr, GL_DYNAMIC_DRAW);
+    gl.glBufferData(GL_ARRAY_BUFFER, max_batch_vertices * sizeof(vertex), nullptr, GL_STREAM_DRAW);
+    s->buffer_capacity = max_batch_vertices;
     const auto offset = [](std::size_t bytes) { return reinterpret_cast<const void*>(bytes); };
     gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(vertex), offset(offsetof(vertex, x)));
     gl.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(vertex), offset(offsetof(vertex, u)));
@@ -196,41 +201,64 @@ void gl_backend::begin_frame(int width, int height)
     auto& gl = *m_state->gl;
     m_state->bury_textures();
     m_draw_calls = 0;
+    m_state->pending.clear();
     gl.glViewport(0, 0, width, height);
     gl.glDisable(GL_DEPTH_TEST);
     gl.glDisable(GL_CULL_FACE);
     gl.glDisable(GL_SCISSOR_TEST);
     gl.glEnable(GL_BLEND);
     gl.glBlendEquation(GL_FUNC_ADD);
-    gl.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl.glBindVertexArray(m_state->vertex_array);
     gl.glBindBuffer(GL_ARRAY_BUFFER, m_state->vertex_buffer);
     gl.glActiveTexture(GL_TEXTURE0);
+    // The target stays opaque: alpha is cleared to 1 and never written, so
+    // a window never shows through where translucent batches were drawn.
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.glClearColor(0, 0, 0, 1);
     gl.glClear(GL_COLOR_BUFFER_BIT);
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     m_state->programs[static_cast<int>(pixel_shader::colour)]->bind();
 }
 
 void gl_backend::set_shader(pixel_shader shader)
 {
+    flush();
     m_state->programs[static_cast<int>(shader)]->bind();
 }
 
 void gl_backend::bind_texture(gpu_texture& texture)
 {
+    flush();
     m_state->gl->glBindTexture(GL_TEXTURE_2D, static_cast<gl_texture&>(texture).name());
 }
 
 void gl_backend::draw(const vertex* vertices, int count)
 {
+    m_state->pending.insert(m_state->pending.end(), vertices, vertices + count);
+}
+
+void gl_backend::flush()
+{
+    auto& pending = m_state->pending;
+    if (pending.empty())
+        return;
     auto& gl = *m_state->gl;
-    gl.glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(vertex)), vertices);
-    gl.glDrawArrays(GL_TRIANGLES, 0, count);
+    const auto bytes = static_cast<GLsizeiptr>(pending.size() * sizeof(vertex));
+    if (pending.size() > m_state->buffer_capacity) {
+        m_state->buffer_capacity = pending.size();
+        gl.glBufferData(GL_ARRAY_BUFFER, bytes, pending.data(), GL_STREAM_DRAW);
+    } else {
+        gl.glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, pending.data());
+    }
+    gl.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(pending.size()));
     ++m_draw_calls;
+    pending.clear();
 }
 
 void gl_backend::end_frame()
 {
+    flush();
     m_state->gl->glBindVertexArray(0);
     m_state->gl->glFlush();
 }

@@ -1,8 +1,9 @@
 // render/gl_backend.h: the OpenGL 3.3 core backend of the canvas. Made and
 // used while one GL context is current (the render window's or an offscreen
 // one); the context must outlive it. The four pixel shader roles are GLSL
-// 330 programs from the renderer's resources; one vertex buffer of 1024
-// vertices is refilled for every draw. Textures of formats BGRX and alpha8
+// 330 programs from the renderer's resources. Consecutive draws with the
+// same shader and texture (batches split only by the vertex limit) go to
+// the GPU as one draw call from one streamed vertex buffer. Textures of formats BGRX and alpha8
 // read back as opaque colour and as alpha coverage through the texture
 // swizzle, so the shaders see every format alike.
 // User-interface thread only.
@@ -43,6 +44,8 @@ public:
 
 private:
     explicit gl_backend(std::unique_ptr<state> s);
+    // Draws the pending vertices with the current shader and texture.
+    void flush();
     std::unique_ptr<state> m_state;
     int m_draw_calls = 0;
 };

@@ -1,8 +1,12 @@
 // render/texture.cpp: textures from surfaces, pictures and nothing.
 #include "render/texture.h"
 
+#include "foundation/error_log.h"
+#include "media/codecs.h"
 #include "media/surface.h"
+#include "metadata/image.h"
 
+#include <exception>
 #include <utility>
 
 namespace render {
@@ -51,6 +55,32 @@ bool texture::create_empty(gpu_backend_i& device, sizei size, int kind)
     m_height = size.cy;
     m_kind = kind;
     return true;
+}
+
+bool texture::create(gpu_backend_i& device, const pix::image& picture)
+{
+    if (!picture.is_complete())
+        return false;
+    try {
+        codecs decoder;
+        return create(device, decoder.image_to_surface(picture));
+    } catch (const std::exception& error) {
+        te::log_exception("bool render::texture::create(render::gpu_backend_i&, const pix::image&)", error);
+        return false;
+    }
+}
+
+bool texture::create(gpu_backend_i& device, const pix::image& picture, sizei limit)
+{
+    if (!picture.is_complete())
+        return false;
+    try {
+        codecs decoder;
+        return create(device, decoder.decode_surface_from_image(picture, limit));
+    } catch (const std::exception& error) {
+        te::log_exception("bool render::texture::create(render::gpu_backend_i&, const pix::image&, sizei)", error);
+        return false;
+    }
 }
 
 void texture::reset()

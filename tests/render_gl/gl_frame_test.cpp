@@ -1,0 +1,164 @@
+// tests/render_gl/gl_frame_test.cpp: real frames on Mesa's llvmpipe under
+// Xvfb, with "UseGpu" off (software rendering asked for before the
+// application starts). Pixels are read back and compared with a tolerance.
+#include "media/surface.h"
+#include "platform/software_rendering.h"
+#include "render/canvas.h"
+#include "render/offscreen_target.h"
+#include "render/render_font.h"
+#include "render/text_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+class gl_environment final : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        platform::prefer_software_rendering();  // "UseGpu" off
+        static int argc = 1;
+        static char name[] = "tests_render_gl";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QGuiApplication> m_app;
+};
+
+[[maybe_unused]] testing::Environment* const environment = testing::AddGlobalTestEnvironment(new gl_environment);
+
+constexpr int frame_width = 256;
+constexpr int frame_height = 160;
+
+// Each channel of the pixel at (x, y) within `tolerance` of (r, g, b).
+testing::AssertionResult pixel_near(const QImage& frame, int x, int y, int r, int g, int b, int tolerance = 6)
+{
+    const QRgb p = frame.pixel(x, y);
+    if (std::abs(qRed(p) - r) <= tolerance && std::abs(qGreen(p) - g) <= tolerance &&
+        std::abs(qBlue(p) - b) <= tolerance)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << qRed(p) << ", " << qGreen(p)
+                                       << ", " << qBlue(p) << "), expected about (" << r << ", " << g << ", " << b
+                                       << ")";
+}
+
+class GlFrame : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        m_target = render::offscreen_target::make(frame_width, frame_height, error);
+        ASSERT_TRUE(m_target) << error;
+        auto backend = m_target->make_backend(error);
+        ASSERT_TRUE(backend) << error;
+        m_canvas.create_device(std::move(backend), /*use_gpu=*/false);
+        m_canvas.resize(frame_width, frame_height);
+        m_canvas.begin_paint(0);
+    }
+
+    void TearDown() override
+    {
+        if (m_target)
+            m_target->make_current();
+        m_canvas.release_device();
+    }
+
+    QImage draw()
+    {
+        m_canvas.render_frame();
+        return m_target->read_back();
+    }
+
+    std::unique_ptr<render::offscreen_target> m_target;
+    render::canvas m_canvas;
+};
+
+TEST_F(GlFrame, SoftwareRenderingRunsOnLlvmpipeWithAnimationsOff)
+{
+    ASSERT_NE(m_canvas.device(), nullptr);
+    EXPECT_NE(m_canvas.device()->renderer_name().find("llvmpipe"), std::string::npos)
+        << m_canvas.device()->renderer_name();
+    EXPECT_TRUE(m_canvas.device()->is_software());
+    EXPECT_FALSE(render::animations_enabled);
+}
+
+TEST_F(GlFrame, FillTextureYuvAndTextReadBack)
+{
+    const render::color white{1, 1, 1, 1};
+    // A filled square, half-transparent blue over its right half.
+    m_canvas.fill_rect({0, 0, 64, 64}, {0.8f, 0.1f, 0.1f, 1}, {0.8f, 0.1f, 0.1f, 1});
+    m_canvas.fill_rect({32, 0, 64, 64}, {0, 0, 1, 0.5f}, {0, 0, 1, 0.5f});
+
+    // A texture from a surface: left half green, right half blue (BGRA bytes);
+    // without alpha the fourth byte is ignored.
+    pix::surface picture;
+    ASSERT_TRUE(picture.allocate(16, 16, /*has_alpha=*/false));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            std::uint8_t* p = picture.row(y) + x * 4;
+            const bool left = x < 8;
+            p[0] = left ? 0 : 255, p[1] = left ? 255 : 0, p[2] = 0, p[3] = 0;
+        }
+    auto rgb = m_canvas.create_texture(picture);
+    ASSERT_EQ(rgb.kind(), render::kind_opaque);
+    m_canvas.draw_texture(rgb, {64, 0, 128, 64}, {0, 0, 16, 16}, white);
+
+    // A packed YUV frame of BT.601 red: bytes V, U, Y, unused.
+    auto yuv = m_canvas.create_empty_texture({8, 8}, render::kind_packed_yuv);
+    ASSERT_FALSE(yuv.is_empty());
+    std::uint8_t packed[8 * 8 * 4];
+    for (int i = 0; i < 64; ++i)
+        packed[i * 4] = 240, packed[i * 4 + 1] = 90, packed[i * 4 + 2] = 81, packed[i * 4 + 3] = 0;
+    m_canvas.update_texture(yuv, packed, 8 * 4);
+    m_canvas.draw_texture(yuv, {128, 0, 192, 64}, {0, 0, 8, 8}, white);
+
+    // Text: white 'M's in the lower band.
+    m_canvas.draw_text("MMMM", {8, 80, 250, 150}, 2, ui::align_left, white);
+
+    const QImage frame = draw();
+    EXPECT_TRUE(pixel_near(frame, 16, 32, 204, 26, 26)) << "fill";
+    EXPECT_TRUE(pixel_near(frame, 48, 32, 102, 13, 140)) << "blended half over the fill";
+    EXPECT_TRUE(pixel_near(frame, 72, 32, 0, 255, 0)) << "texture, left half";
+    EXPECT_TRUE(pixel_near(frame, 120, 32, 0, 0, 255)) << "texture, right half";
+    EXPECT_TRUE(pixel_near(frame, 160, 32, 255, 0, 0, 8)) << "YUV frame";
+    EXPECT_TRUE(pixel_near(frame, 220, 32, 0, 0, 0)) << "clear colour";
+
+    // The text band holds bright glyph pixels, and none past its advance.
+    const int text_width = m_canvas.measure_text("MMMM", {1000, 0}, 2, ui::align_left).cx;
+    int bright = 0;
+    for (int y = 80; y < 150; ++y)
+        for (int x = 0; x < frame_width; ++x)
+            if (qGreen(frame.pixel(x, y)) > 200) {
+                ++bright;
+                EXPECT_LT(x, 8 + text_width + 4) << "glyph ink past the text's advance";
+            }
+    EXPECT_GT(bright, 200) << "the glyphs were drawn";
+}
+
+TEST_F(GlFrame, ShadowDarkensAlongTheQuadAndIconsTakeTheColour)
+{
+    const render::color grey{0.5f, 0.5f, 0.5f, 1};
+    m_canvas.fill_rect({0, 0, frame_width, frame_height}, grey, grey);
+    const quadd q = quadd::of_size(80, 80).translate(40, 40);
+    m_canvas.draw_shadow(q, 20, 255, false);
+    m_canvas.draw_icon(98, 180, 60, /*small=*/false, {1, 1, 0, 1});  // the dot, yellow
+
+    const QImage frame = draw();
+    EXPECT_TRUE(pixel_near(frame, 5, 5, 128, 128, 128, 3)) << "far from the quad";
+    const int next_to_edge = qRed(frame.pixel(80, 38));
+    const int outer = qRed(frame.pixel(80, 22));
+    EXPECT_LT(next_to_edge, 90) << "darkest along the quad's edge";
+    EXPECT_GT(outer, next_to_edge) << "fading outward";
+    EXPECT_TRUE(pixel_near(frame, 196, 76, 255, 255, 0, 10)) << "icon centre";
+    EXPECT_TRUE(pixel_near(frame, 181, 61, 128, 128, 128, 10)) << "icon corner stays clear";
+}
+
+}  // namespace
