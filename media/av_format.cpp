@@ -118,16 +118,6 @@ str::cached codec_descriptor_name(AVCodecID id)
     return descriptor ? str::string_pool::instance().intern_static(descriptor->name) : str::cached();
 }
 
-// "100kbit/s", "5Mbit/s": the container's bit rate rounded to a coarse step.
-std::string bit_rate_text(std::int64_t bit_rate)
-{
-    std::int64_t rounded = std::max<std::int64_t>(prop::round_size(bit_rate), 1024);
-    const auto [divisor, unit] = rounded >= (std::int64_t{1} << 30) ? std::pair{std::int64_t{1} << 30, "Gbit/s"}
-                                 : rounded >= (std::int64_t{1} << 20) ? std::pair{std::int64_t{1} << 20, "Mbit/s"}
-                                                                      : std::pair{std::int64_t{1024}, "kbit/s"};
-    return std::to_string(rounded / divisor) + unit;
-}
-
 }  // namespace
 
 // The file behind the I/O context and its read position.
@@ -261,6 +251,17 @@ void av_format::scan_properties(prop::set& set) const
         set.set_string(prop::bitrate, bit_rate_text(context->bit_rate));
     if (context->duration != AV_NOPTS_VALUE)
         set.set_int(prop::duration, te::round(static_cast<double>(context->duration) * 0.000001));
+}
+
+// "100kbit/s", "5Mbit/s": the container's bit rate rounded to a coarse step.
+std::string av_format::bit_rate_text(std::int64_t bit_rate)
+{
+    const std::int64_t low = static_cast<std::int32_t>(static_cast<std::uint32_t>(bit_rate & 0xFFFFFFFF));
+    const std::int64_t rounded = std::max<std::int64_t>(prop::round_size(low), 1024);
+    const auto [divisor, unit] = rounded >= (std::int64_t{1} << 30) ? std::pair{std::int64_t{1} << 30, "Gbit/s"}
+                                 : rounded >= (std::int64_t{1} << 20) ? std::pair{std::int64_t{1} << 20, "Mbit/s"}
+                                                                      : std::pair{std::int64_t{1024}, "kbit/s"};
+    return std::to_string(rounded / divisor) + unit;
 }
 
 void av_format::read_properties(prop::set& set, const AVFormatContext* context)

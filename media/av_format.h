@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 struct AVFormatContext;
 struct AVIOContext;
@@ -56,6 +57,11 @@ public:
     // audio stream's properties, the bit rate text and the duration. Does
     // nothing when nothing is open.
     void scan_properties(prop::set& set) const;
+
+    // The bit rate as shown: the low 32 bits rounded to a coarse step
+    // (prop::round_size), at least 1024, in whole kbit/s, Mbit/s or Gbit/s
+    // of 1024-based units ("100kbit/s" for 128000).
+    static std::string bit_rate_text(std::int64_t bit_rate);
 
     // The container's stream count, duration and metadata dictionary into
     // `set` (keys compared case-insensitively, texts trimmed).

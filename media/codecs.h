@@ -18,10 +18,12 @@
 #include "media/jpeg_encoder.h"
 #include "media/surface.h"
 #include "media/surface_scaler.h"
+#include "metadata/file_type.h"
 #include "metadata/image.h"
 
 #include <cstdint>
 #include <mutex>
+#include <stop_token>
 
 namespace prop {
 class set;
@@ -32,6 +34,11 @@ class file_path;
 
 class codecs : public te::no_copy {
 public:
+    // A set whose long operations (frame grabs) give up once `closing` is
+    // requested. Throws jpeg_exception when the JPEG library objects cannot
+    // be made.
+    explicit codecs(std::stop_token closing = {}) : m_closing(std::move(closing)) {}
+
     // Reads the file's properties and embedded picture without decoding
     // pixels. Video and audio files (kinds by the file-type table) go to
     // media_scanner::parse, whose result this returns. Other files are read
@@ -45,11 +52,31 @@ public:
     // `picture` and `set` keep what was found before a failure.
     bool scan_metadata(const te::file_path& path, pix::image& picture, prop::set& set);
 
-    // A thumbnail of the photo at `path` fitted into `size` (aspect kept,
-    // never enlarged), with the file's properties as scan_metadata reads
-    // them. False, with `out` unchanged, when the file cannot be read, is
-    // of 16 bytes or fewer, is not a photo or does not decode.
+    // The basic properties of an encoded photo in memory (Dimensions,
+    // Megapixels, Format) and those of its EXIF, IPTC and XMP blocks.
+    void scan_photo_properties(prop::set& set, const_buffer bytes);
+
+    // scan_photo_properties, and `picture` = the embedded EXIF thumbnail
+    // when there is one. Always true.
+    bool scan_photo_metadata(const_buffer bytes, pix::image& picture, prop::set& set);
+
+    // A picture of the file fitted into `size` (aspect kept, never
+    // enlarged), with the properties read on the way, by the file's kind:
+    // a photo is decoded (JPEG reduced while decoding); a video or audio
+    // file gives its cover picture, else its frame at 10 % of its length
+    // (audio: its first picture) with its container's properties. False,
+    // with `out` unchanged, when the file cannot be read, is of 16 bytes or
+    // fewer, is of another kind or gives no picture; exceptions inside are
+    // logged and give false.
     [[nodiscard]] bool thumbnail(const te::file_path& path, pix::surface& out, prop::set& set, sizei size);
+
+    // The picture of a photo as encoded bytes (the file's own, nothing
+    // decoded), with its properties; a video or audio file gives its
+    // properties and leaves `picture` empty (the result is the media
+    // scanner's). False when the file cannot be read, is of 16 bytes or
+    // fewer, or is no picture. Camera RAW and Photoshop files are not read
+    // here. Throws std::bad_alloc.
+    [[nodiscard]] bool load_image(const te::file_path& path, pix::image& picture, prop::set& set);
 
     // JPEG bytes decoded into `out`: full size when `wanted` is 0 x 0, else
     // reduced toward `wanted` (never below the fitted size). True when at
@@ -92,6 +119,10 @@ public:
 private:
     pix::surface decode_with_platform(const_buffer bytes);
 
+    bool thumbnail_of_media(const te::file_path& path, te::file_kind kind, pix::surface& out, prop::set& set,
+                            sizei size);
+
+    std::stop_token m_closing;
     jpeg_decoder m_decoder;
     jpeg_encoder m_encoder;
     surface_scaler m_scaler;

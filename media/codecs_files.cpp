@@ -1,0 +1,98 @@
+// media/codecs_files.cpp: thumbnails and encoded pictures of catalogue
+// files, by their kind.
+#include "media/codecs.h"
+
+#include "foundation/error_log.h"
+#include "foundation/file.h"
+#include "foundation/file_path.h"
+#include "media/av_decode.h"
+#include "media/av_format.h"
+#include "metadata/format_property.h"
+#include "metadata/media_scanner.h"
+#include "metadata/property_key.h"
+#include "metadata/property_set.h"
+
+namespace {
+
+constexpr const char* thumbnail_place =
+    "bool __thiscall codecs::thumbnail(const class te::file_path &,struct pix::surface &,class prop::set &,struct sizei)";
+
+// Files of this many bytes or fewer hold no picture.
+constexpr std::uint32_t min_picture_bytes = 16;
+
+// A video's thumbnail is its frame at this fraction of its length.
+constexpr int video_frame_percent = 10;
+
+// The format of a photo's bytes when it is one the decoders may read.
+bool is_picture_format(const te::blob& bytes)
+{
+    return bytes.size() > min_picture_bytes
+           && pix::detect_format(std::span(bytes.data(), bytes.size())) != pix::format_none;
+}
+
+}  // namespace
+
+bool codecs::thumbnail_of_media(const te::file_path& path, te::file_kind kind, pix::surface& out, prop::set& set,
+                                sizei size)
+{
+    pix::image cover;
+    if (media_scanner::parse(path, cover, set) && cover.is_complete()) {
+        pix::surface fitted;
+        if (decode_to_fit(const_buffer(cover.bytes()), fitted, size)) {
+            out = std::move(fitted);
+            return true;
+        }
+    }
+    av_format format;
+    if (!format.open(path))
+        return false;
+    av_decode decode;
+    if (!decode.open(format, /*software_only=*/true, -1, -1))
+        return false;
+    format.scan_properties(set);
+    const int numerator = kind == te::file_kind::video ? video_frame_percent : 0;
+    pix::surface frame;
+    if (!decode.grab_frame(format, frame, size, numerator, 100, m_closing))
+        return false;
+    prop::set_format_from_extension(path, set);
+    out = std::move(frame);
+    return true;
+}
+
+bool codecs::thumbnail(const te::file_path& path, pix::surface& out, prop::set& set, sizei size)
+{
+    try {
+        const te::file_type type = te::file_type::find(path.name().c_str());
+        if (type.kind == te::file_kind::video || type.kind == te::file_kind::audio)
+            return thumbnail_of_media(path, type.kind, out, set, size);
+        if (type.kind != te::file_kind::photo || type.is_raw())
+            return false;
+        const te::blob bytes = te::load_file(path);
+        if (bytes.size() <= min_picture_bytes)
+            return false;
+        scan_photo_properties(set, const_buffer(bytes));
+        if (!is_picture_format(bytes))
+            return false;
+        return decode_to_fit(const_buffer(bytes), out, size);
+    } catch (const std::exception& e) {
+        te::log_exception(thumbnail_place, e);
+        return false;
+    }
+}
+
+bool codecs::load_image(const te::file_path& path, pix::image& picture, prop::set& set)
+{
+    const te::file_type type = te::file_type::find(path.name().c_str());
+    if (type.kind == te::file_kind::video || type.kind == te::file_kind::audio) {
+        pix::image ignored;
+        return media_scanner::parse(path, ignored, set);
+    }
+    if (type.kind != te::file_kind::photo || type.is_raw())
+        return false;
+    te::blob bytes = te::load_file(path);
+    if (!is_picture_format(bytes))
+        return false;
+    scan_photo_properties(set, const_buffer(bytes));
+    picture = pix::image(std::move(bytes));  // the file's own bytes, its size read from them
+    return picture.is_complete();
+}

@@ -1,0 +1,173 @@
+// Tests of thumbnails and file scans by file kind: a thumbnail for every
+// kind of file the catalogue shows, the properties of containers read
+// through FFmpeg, the thumbnail sidecar, and encoded pictures of files.
+#include "media/codecs.h"
+
+#include "foundation/file_path.h"
+#include "media/av_format.h"
+#include "metadata/property_key.h"
+#include "metadata/property_set.h"
+#include "picture_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string fixture(const std::string& folder, const std::string& name)
+{
+    return std::string(TSV_FIXTURES_DIR) + "/" + folder + "/" + name;
+}
+
+std::string text(const prop::set& set, const prop::key* key)
+{
+    return set.get_text(key, "(none)");
+}
+
+TEST(CodecsFiles, ThumbnailOfEveryKind)
+{
+    const struct {
+        const char* folder;
+        const char* name;
+        sizei size;
+        bool has_alpha;
+        const char* format;
+    } cases[] = {
+        {"pictures", "large.jpg", {300, 225}, false, "JPEG"},
+        {"pictures", "alpha.png", {4, 2}, true, "PNG"},
+        {"pictures", "textured.webp", {64, 48}, false, "Unknown"},
+        {"pictures", "opaque.tif", {30, 20}, false, "TIFF"},
+        {"media", "id3v23.mp3", {16, 16}, false, "mp3"},  // its cover picture
+        {"av", "steps.mkv", {300, 225}, false, "mkv"},     // a frame, enlarged to the box
+        {"av", "clip.webm", {300, 225}, false, "webm"},
+    };
+    codecs c;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        pix::surface out;
+        prop::set set;
+        ASSERT_TRUE(c.thumbnail(te::file_path(fixture(k.folder, k.name)), out, set, {300, 300}));
+        EXPECT_EQ(out.width, k.size.cx);
+        EXPECT_EQ(out.height, k.size.cy);
+        EXPECT_EQ(out.has_alpha, k.has_alpha);
+        EXPECT_EQ(text(set, prop::format), k.format);
+    }
+}
+
+TEST(CodecsFiles, VideoThumbnailIsTheFrameAtATenthWithItsProperties)
+{
+    codecs c;
+    pix::surface out;
+    prop::set set;
+    ASSERT_TRUE(c.thumbnail(te::file_path(fixture("av", "steps.mkv")), out, set, {160, 160}));
+    EXPECT_NEAR(out.row(60)[80 * 4], 16 + 20, 3);  // the grey of second 1
+    EXPECT_EQ(set.get_int(prop::duration, 0), 10);
+    EXPECT_EQ(set.get_pair(prop::dimensions, {0, 0}), (std::pair{160, 120}));
+    EXPECT_EQ(text(set, prop::video_codec), "h264");
+    EXPECT_EQ(text(set, prop::title), "Steps");
+}
+
+TEST(CodecsFiles, NoThumbnailWithoutAPicture)
+{
+    const test_support::temp_folder folder;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"tiny.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(12, 'x')},  // 16 bytes
+        {"junk.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(13, 'x')},  // examined, no picture
+        {"text.png", "not a picture at all, but long enough"},
+        {"notes.txt", "a file of another kind altogether"},
+        {"silent.mp3", std::string(64, '\0')},
+    };
+    codecs c;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        pix::surface out;
+        prop::set set;
+        EXPECT_FALSE(c.thumbnail(te::file_path(folder.write(k.name, k.bytes)), out, set, {300, 300}));
+        EXPECT_FALSE(out.is_valid());
+    }
+    pix::surface out;
+    prop::set set;
+    EXPECT_FALSE(c.thumbnail(te::file_path(fixture("av", "tone.flac")), out, set, {300, 300}));  // sound only
+    EXPECT_FALSE(c.thumbnail(te::file_path(folder / "missing.jpg"), out, set, {300, 300}));
+}
+
+TEST(CodecsFiles, ContainersWithoutAReaderOfTheirOwnShowTheirProperties)
+{
+    const struct {
+        const char* name;
+        int duration;
+        const char* video_codec;
+        const char* audio_codec;
+        const char* title;
+    } cases[] = {
+        {"steps.mkv", 10, "h264", "aac", "Steps"},
+        {"clip.webm", 2, "vp8", "(none)", "Web clip"},
+        {"tone.wav", 3, "(none)", "pcm_s16le", "(none)"},
+        {"tone.flac", 3, "(none)", "flac", "Flac tone"},
+    };
+    codecs c;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        pix::image picture;
+        prop::set set;
+        EXPECT_TRUE(c.scan_metadata(te::file_path(fixture("av", k.name)), picture, set));
+        EXPECT_EQ(set.get_int(prop::duration, -1), k.duration);
+        EXPECT_EQ(text(set, prop::video_codec), k.video_codec);
+        EXPECT_EQ(text(set, prop::audio_codec), k.audio_codec);
+        EXPECT_EQ(text(set, prop::title), k.title);
+        EXPECT_NE(text(set, prop::bitrate), "(none)");
+    }
+}
+
+TEST(CodecsFiles, ThumbnailSidecarIsItsOwnPicture)
+{
+    codecs c;
+    pix::image picture;
+    prop::set set;
+    ASSERT_TRUE(c.scan_metadata(te::file_path(fixture("av", "thumb.thm")), picture, set));
+    EXPECT_EQ(picture.format(), pix::format_jpeg);
+    EXPECT_EQ(picture.width(), 160u);
+    EXPECT_EQ(picture.height(), 120u);
+    EXPECT_EQ(text(set, prop::camera_manufacturer), "Canon");
+}
+
+TEST(CodecsFiles, LoadImageGivesTheFileItself)
+{
+    codecs c;
+    pix::image picture;
+    prop::set set;
+    ASSERT_TRUE(c.load_image(te::file_path(fixture("pictures", "turn.jpg")), picture, set));
+    const te::blob file = test_pictures::load("turn.jpg");
+    ASSERT_EQ(picture.bytes().size(), file.size());
+    EXPECT_TRUE(std::equal(file.data(), file.data() + file.size(), picture.bytes().data()));
+    EXPECT_EQ(picture.width(), 1000u);
+    EXPECT_EQ(picture.height(), 1501u);
+    EXPECT_EQ(text(set, prop::camera_manufacturer), "Tessa");
+
+    pix::image none;
+    prop::set video;
+    EXPECT_TRUE(c.load_image(te::file_path(fixture("media", "id3v23.mp3")), none, video));
+    EXPECT_FALSE(none.is_complete());
+    EXPECT_EQ(text(video, prop::title), "Café del Mar");
+    EXPECT_FALSE(c.load_image(te::file_path(fixture("av", "missing.png")), none, video));
+}
+
+TEST(AvFormat, BitRateTexts)
+{
+    const struct {
+        std::int64_t bit_rate;
+        const char* text;
+    } cases[] = {
+        {128000, "100kbit/s"}, {5000000, "5Mbit/s"}, {500, "1kbit/s"}, {1536000, "1Mbit/s"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.bit_rate);
+        EXPECT_EQ(av_format::bit_rate_text(k.bit_rate), k.text);
+    }
+}
+
+}  // namespace
