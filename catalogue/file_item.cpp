@@ -1,6 +1,7 @@
 #include "catalogue/file_item.h"
 
 #include "catalogue/browse_actions.h"
+#include "catalogue/cloud_account_names.h"
 #include "catalogue/cloud_item_info.h"
 #include "catalogue/file_moves.h"
 #include "catalogue/item_break.h"
@@ -169,7 +170,8 @@ int file_item::sidecar_count() const
 void file_item::display_info(item_info& out) const
 {
     out.icon = item_icon::file;
-    out.location = folder.c_str();
+    out.location = origin == origin_cloud_listing ? cloud_account_names::shared().name_of(folder.c_str()).c_str()
+                                                  : folder.c_str();
     out.origin = origin;
     if (str::iends_with(name, ".lnk")) {
         out.title = name;

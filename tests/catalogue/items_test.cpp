@@ -1,6 +1,7 @@
 // File and folder items: what a listing record makes of them, their captions,
 // renaming with sidecars, summaries and row keys.
 #include "catalogue/browse_actions.h"
+#include "catalogue/cloud_account_names.h"
 #include "catalogue/cloud_item_info.h"
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
@@ -83,6 +84,15 @@ TEST(FileItem, CloudListingItem)
     EXPECT_EQ(item->modified, created);
     EXPECT_EQ(item->created, created);
     EXPECT_EQ(item->path().str(), "acct-1/ABC123");
+
+    te::item_info unknown;
+    item->display_info(unknown);
+    EXPECT_STREQ(unknown.location, "");  // no such account is signed in
+    te::cloud_account_names::shared().set("acct-1", "Ana's Photos");
+    te::item_info known;
+    item->display_info(known);
+    EXPECT_STREQ(known.location, "Ana's Photos");
+    te::cloud_account_names::shared().set("acct-1", "");
 }
 
 TEST(FileItem, CaptionsByKind)
