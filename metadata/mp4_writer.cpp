@@ -107,9 +107,9 @@ splice replace_item_list(const atom_t& meta, const atom_t& ilst, std::vector<std
 std::vector<std::uint8_t> wrap(std::uint32_t type, const std::vector<std::uint8_t>& prefix,
                                const std::vector<std::uint8_t>& payload)
 {
-    std::vector<std::uint8_t> box(8);
-    box.insert(box.end(), prefix.begin(), prefix.end());
-    box.insert(box.end(), payload.begin(), payload.end());
+    std::vector<std::uint8_t> box(8 + prefix.size() + payload.size());
+    std::copy(prefix.begin(), prefix.end(), box.begin() + 8);
+    std::copy(payload.begin(), payload.end(), box.begin() + 8 + static_cast<std::ptrdiff_t>(prefix.size()));
     store_be32(box.data(), static_cast<std::uint32_t>(box.size()));
     store_be32(box.data() + 4, type);
     return box;
