@@ -37,15 +37,12 @@ TEST_P(WriterFaults, SaveFileLeavesTheOldFile)
 {
     temp_folder dir;
     const std::string path = dir.write("photo.jpg", "the old photo");
-    const folder_snapshot before = folder_snapshot::of(dir.path());
     const std::string content = noise(50'000);
     te::blob bytes;
     bytes.assign(content.data(), static_cast<std::uint32_t>(content.size()));
-
-    platform::faulty_write_fs fs(GetParam().fault, /*budget=*/20'000);
-    EXPECT_FALSE(te::save_file(te::file_path(path), bytes, fs));
-    EXPECT_GT(fs.faults_given(), 0);
-    EXPECT_EQ(folder_snapshot::of(dir.path()), before);
+    test_support::expect_fault_leaves_folder(dir.path(), GetParam(), /*budget=*/20'000, [&](platform::write_fs_i& fs) {
+        return te::save_file(te::file_path(path), bytes, fs);
+    });
 }
 
 TEST_P(WriterFaults, ZipLeavesTheOldArchive)
@@ -70,6 +67,6 @@ TEST_P(WriterFaults, ZipLeavesTheOldArchive)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WriterFaults, testing::ValuesIn(test_support::write_fault_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::fault_case_name);
 
 }  // namespace

@@ -304,15 +304,12 @@ TEST_P(Mp4WriterFaults, LeaveTheVideoByteForByte)
 {
     temp_folder dir;
     const std::string path = copy_fixture(dir, "video.mp4");
-    const folder_snapshot before = folder_snapshot::of(dir.path());
-    platform::faulty_write_fs fs(GetParam().fault, /*budget=*/2000);
-    const auto result = mp4_file::update(te::file_path(path), tag_edits(), options, fs);
-    EXPECT_FALSE(result.ok);
-    EXPECT_GT(fs.faults_given(), 0);
-    EXPECT_EQ(folder_snapshot::of(dir.path()), before);
+    test_support::expect_fault_leaves_folder(dir.path(), GetParam(), /*budget=*/2000, [&](platform::write_fs_i& fs) {
+        return mp4_file::update(te::file_path(path), tag_edits(), options, fs).ok;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Mp4WriterFaults, testing::ValuesIn(test_support::write_fault_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::fault_case_name);
 
 }  // namespace

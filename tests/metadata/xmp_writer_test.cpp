@@ -266,16 +266,13 @@ TEST_P(XmpWriterFaults, LeaveThePhotoAndTheSidecarAsTheyWere)
         if (std::string(name) == "shot.nef") {
             ASSERT_TRUE(metadata_xmp::update(te::file_path(path), photo_edits(), keep_gps).ok);
         }
-        const folder_snapshot before = folder_snapshot::of(dir.path());
-        platform::faulty_write_fs fs(GetParam().fault, /*budget=*/100);
-        const auto result = metadata_xmp::update(te::file_path(path), writer_checks::edits_with_title("X"), keep_gps, fs);
-        EXPECT_FALSE(result.ok);
-        EXPECT_GT(fs.faults_given(), 0);
-        EXPECT_EQ(folder_snapshot::of(dir.path()), before);
+        test_support::expect_fault_leaves_folder(dir.path(), GetParam(), /*budget=*/100, [&](platform::write_fs_i& fs) {
+            return metadata_xmp::update(te::file_path(path), writer_checks::edits_with_title("X"), keep_gps, fs).ok;
+        });
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, XmpWriterFaults, testing::ValuesIn(test_support::write_fault_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::fault_case_name);
 
 }  // namespace

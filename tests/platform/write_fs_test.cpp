@@ -120,7 +120,7 @@ TEST_P(WriteFaults, FailedMoveKeepsTheSourceWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WriteFaults, testing::ValuesIn(test_support::write_fault_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::fault_case_name);
 
 TEST(WriteFaultBudget, ShortWriteStoresPartThenFails)
 {

@@ -7,6 +7,8 @@
 
 #include "platform/faulty_write_fs.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -47,6 +49,12 @@ inline std::ostream& operator<<(std::ostream& out, const write_fault_case& c)
     return out << c.name;
 }
 
+// The test name of a fault row, for INSTANTIATE_TEST_SUITE_P.
+inline std::string fault_case_name(const testing::TestParamInfo<write_fault_case>& info)
+{
+    return info.param.name;
+}
+
 // The entries of one folder (not recursive): name -> mode and bytes.
 struct folder_snapshot {
     std::map<std::string, std::string> entries;
@@ -76,6 +84,20 @@ inline std::ostream& operator<<(std::ostream& out, const folder_snapshot& snap)
     for (const auto& [name, state] : snap.entries)
         out << name << " (" << state.size() << " bytes of mode and content) ";
     return out;
+}
+
+// Runs `write` through a faulty_write_fs with the fault of `c` (striking
+// after `budget` bytes) and expects it to fail on purpose and leave every
+// entry of `folder` exactly as it was.
+template <class Write>
+void expect_fault_leaves_folder(const std::string& folder, const write_fault_case& c, std::uint64_t budget,
+                                Write write)
+{
+    const folder_snapshot before = folder_snapshot::of(folder);
+    platform::faulty_write_fs fs(c.fault, budget);
+    EXPECT_FALSE(write(fs)) << c.name;
+    EXPECT_GT(fs.faults_given(), 0);
+    EXPECT_EQ(folder_snapshot::of(folder), before);
 }
 
 }  // namespace test_support
