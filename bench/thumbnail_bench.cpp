@@ -2,9 +2,11 @@
 // camera-size JPEGs (24 MP baseline and progressive, 12 MP), beside the
 // peers on the same files in the same run: `djpeg -scale 1/8` (the decode
 // floor of a reduced JPEG decode; the goal is at most 1.10 times it) and
-// `vipsthumbnail -s 256` on one thread (the thumbnailer to beat). The
-// pictures are made once by bench/make-thumbnail-fixtures. All figures are
-// wall time on one core; the peers include their process start.
+// `vipsthumbnail -s 256` on one thread (the thumbnailer to beat); and of a
+// 1080p H.264 video (its frame at 10 % of its length) beside
+// `ffmpegthumbnailer -s 256` on the same file. The files are made once by
+// bench/make-thumbnail-fixtures. All figures are wall time on one core; the
+// peers include their process start.
 #include "foundation/file_path.h"
 #include "media/codecs.h"
 #include "metadata/property_set.h"
@@ -23,7 +25,8 @@ extern char** environ;
 
 namespace {
 
-const char* const pictures[] = {"camera-24mp.jpg", "camera-24mp-progressive.jpg", "camera-12mp.jpg"};
+const char* const pictures[] = {"camera-24mp.jpg", "camera-24mp-progressive.jpg", "camera-12mp.jpg", "phone-1080p.mp4"};
+constexpr int video = 3;
 
 std::string picture(int index)
 {
@@ -85,8 +88,19 @@ void vipsthumbnail_one_thread(benchmark::State& state)
     state.SetLabel(pictures[state.range(0)]);
 }
 
-BENCHMARK(thumbnail)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+void ffmpegthumbnailer_tenth(benchmark::State& state)
+{
+    const std::string path = picture(video);
+    const std::string out = (std::filesystem::temp_directory_path() / "tessavorin-thumbnail-bench" / "video.png").string();
+    for (auto _ : state)
+        if (!run({"ffmpegthumbnailer", "-i", path, "-o", out, "-s", "256", "-t", "10%"}))
+            state.SkipWithError("ffmpegthumbnailer failed (package ffmpegthumbnailer)");
+    state.SetLabel(pictures[video]);
+}
+
+BENCHMARK(thumbnail)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(djpeg_eighth)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(vipsthumbnail_one_thread)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ffmpegthumbnailer_tenth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -136,6 +136,20 @@ TEST(JpegDecoder, BytesThatAreNoJpegThrowAndLeaveTheDecoderUsable)
     decoder.close();
 }
 
+TEST(JpegDecoder, HugeProgressiveHeaderIsRefusedBeforeItsMemory)
+{
+    // The progressive fixture claiming 65000 x 65000 pixels: its coefficient
+    // buffers would need about 12 GiB, more than the decoder may use.
+    std::string bytes = test_support::read_file(test_pictures::path("progressive.jpg"));
+    const std::size_t sof = bytes.find("\xFF\xC2");
+    ASSERT_NE(sof, std::string::npos);
+    bytes.replace(sof + 5, 4, "\xFD\xE8\xFD\xE8");  // height, width
+    const te::blob huge = test_pictures::blob_of(bytes);
+    jpeg_decoder decoder;
+    EXPECT_THROW((void)decoder.start(const_buffer(huge), {0, 0}, 0), jpeg_exception);
+    decoder.close();
+}
+
 TEST(JpegEncoder, RoundTripsAndClampsTheQuality)
 {
     jpeg_encoder encoder;
