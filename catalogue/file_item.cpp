@@ -11,6 +11,7 @@
 #include "metadata/property_format.h"
 #include "platform/file_system.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -54,8 +55,8 @@ void audio_details(const prop::set& p, char (&details)[128])
     if (p.is_null(prop::audio_codec))
         return;
     char rate[64];
-    prop::format_sample_rate(p.get_int(prop::sample_rate, 0), rate, sizeof rate, /*approximate=*/false);
-    std::snprintf(details, sizeof details, "%s %s", p.get_text(prop::audio_codec, ""), rate);
+    append_part(details, p.get_text(prop::audio_codec, ""));
+    append_part(details, prop::format_sample_rate(p.get_int(prop::sample_rate, 0), rate, sizeof rate, false));
 }
 
 void photo_details(const prop::set& p, char (&details)[128])

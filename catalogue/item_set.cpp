@@ -71,6 +71,18 @@ bool is_read_only(const file_item& f)
     return f.read_only;
 }
 
+// The file's path, then, when asked, the sidecars its properties name.
+void append_paths(const file_item& file, bool with_sidecars, std::vector<file_path>& out)
+{
+    static const prop::key* const sidecars[] = {prop::subtitles, prop::xmp, prop::thumbnail};
+    out.push_back(file.path());
+    if (!with_sidecars)
+        return;
+    for (const prop::key* k : sidecars)
+        if (!file.properties.is_null(k))
+            out.emplace_back(file.folder, file.properties.get_text(k, ""));
+}
+
 }  // namespace
 
 item_summary item_set::summary(bool include_folder_contents) const
@@ -144,16 +156,9 @@ date_t item_set::last_date() const
 
 std::vector<file_path> item_set::file_paths(bool with_sidecars) const
 {
-    static const prop::key* const sidecars[] = {prop::subtitles, prop::xmp, prop::thumbnail};
     std::vector<file_path> out;
-    for (const auto& file : files) {
-        out.push_back(file->path());
-        if (!with_sidecars)
-            continue;
-        for (const prop::key* k : sidecars)
-            if (!file->properties.is_null(k))
-                out.emplace_back(file->folder, file->properties.get_text(k, ""));
-    }
+    for (const auto& file : files)
+        append_paths(*file, with_sidecars, out);
     return out;
 }
 
@@ -204,9 +209,9 @@ bool item_set::burn_to_disc(platform::application_registry_i& programs, std::str
     for (const auto& file : files) {
         if (file->origin == origin_cloud_listing)
             continue;
-        item_set one;
-        one.files.push_back(file);
-        for (const file_path& path : one.file_paths(/*with_sidecars=*/true))
+        std::vector<file_path> own;
+        append_paths(*file, /*with_sidecars=*/true, own);
+        for (const file_path& path : own)
             paths.push_back(path.str());
     }
     if (paths.empty()) {

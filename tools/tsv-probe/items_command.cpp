@@ -1,10 +1,11 @@
 // tools/tsv-probe/items_command.cpp: `tsv-probe items FOLDER [--hidden]
-// [--sort ORDER --group] [--query TEXT]` assembles the items of one folder
+// [--sort ORDER] [--group] [--query TEXT]` assembles the items of one folder
 // as the item index does (listing, metadata scan, sidecars) and prints one
 // JSON object per item: name, kind, sidecars and caption. With --group the
 // items are sorted in ORDER (0-9 or default, shuffle, size, type, location,
 // rating, created, modified, camera, pixels) and grouped, and each group's
-// line (titles, key text, display mode) comes before its items. --query
+// line (titles, key text, display mode) comes before its items; without
+// --group the folders and then the files are listed in ORDER. --query
 // keeps the items that match the search TEXT and groups for it.
 #include "probe.h"
 
@@ -39,20 +40,19 @@ const char* kind_name(const te::drawable_item& item)
     }
 }
 
-std::string describe(const te::drawable_item& item)
+std::string describe(const std::shared_ptr<te::drawable_item>& item)
 {
     te::item_info info;
-    item.display_info(info);
+    item->display_info(info);
     std::string sidecars;
-    if (!item.is_folder) {
+    if (!item->is_folder) {
         te::item_set one;
-        one.files.push_back(std::static_pointer_cast<te::file_item>(
-            std::const_pointer_cast<te::file_item>(static_cast<const te::file_item&>(item).shared_from_this())));
+        one.files.push_back(std::static_pointer_cast<te::file_item>(item));
         const auto paths = one.file_paths(/*with_sidecars=*/true);
         for (std::size_t i = 1; i < paths.size(); ++i)
             sidecars += (i > 1 ? "," : "") + probe::json_quote(paths[i].name().c_str());
     }
-    return "{\"name\":" + probe::json_quote(item.name.c_str()) + ",\"kind\":\"" + kind_name(item)
+    return "{\"name\":" + probe::json_quote(item->name.c_str()) + ",\"kind\":\"" + kind_name(*item)
         + "\",\"sidecars\":[" + sidecars + "],\"caption\":{\"title\":" + probe::json_quote(info.title)
         + ",\"details\":" + probe::json_quote(info.details) + ",\"icon\":" + std::to_string(info.icon)
         + ",\"size\":" + std::to_string(info.size) + "}}";
@@ -100,7 +100,7 @@ te::item_set assemble(const te::folder_path& folder, bool show_hidden, const te:
 
 int usage()
 {
-    std::fprintf(stderr, "usage: tsv-probe items FOLDER [--hidden] [--query TEXT] [--sort ORDER --group]\n");
+    std::fprintf(stderr, "usage: tsv-probe items FOLDER [--hidden] [--query TEXT] [--sort ORDER] [--group]\n");
     return 2;
 }
 
@@ -136,10 +136,12 @@ int run(std::span<char*> args)
     }
     if (query.selectors.empty())
         query.selectors.push_back(te::item_selector{folder});
-    const te::item_set set = assemble(folder, hidden, query);
+    te::item_set set = assemble(folder, hidden, query);
     if (!grouped) {
+        te::sort_folders(order, set.folders);
+        te::sort_group_items(order, set.files, /*reverse=*/false);
         for (const auto& item : set.items())
-            std::printf("%s\n", describe(*item).c_str());
+            std::printf("%s\n", describe(item).c_str());
         return 0;
     }
     te::null_browse_actions actions;
@@ -152,12 +154,12 @@ int run(std::span<char*> args)
         std::printf("{\"group\":[%s],\"key\":%s,\"mode\":%d,\"items\":%zu}\n", titles.c_str(),
                     probe::json_quote(group->key_text).c_str(), group->display_mode, group->items.size());
         for (const auto& item : group->items)
-            std::printf("%s\n", describe(*item).c_str());
+            std::printf("%s\n", describe(item).c_str());
     }
     return 0;
 }
 
-const probe::registration reg{"items", "FOLDER [--hidden] [--query TEXT] [--sort ORDER --group]  assembled items as JSON lines",
+const probe::registration reg{"items", "FOLDER [--hidden] [--query TEXT] [--sort ORDER] [--group]  assembled items as JSON lines",
                               &run};
 
 }  // namespace
