@@ -4,6 +4,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QSurfaceFormat>
 
 namespace render {
@@ -57,6 +58,11 @@ std::unique_ptr<gl_backend> offscreen_target::make_backend(std::string& error)
 {
     make_current();
     return gl_backend::make(error);
+}
+
+void offscreen_target::finish()
+{
+    m_context->functions()->glFinish();
 }
 
 QImage offscreen_target::read_back()

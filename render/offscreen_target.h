@@ -35,6 +35,9 @@ public:
     // The framebuffer's pixels, top row first. Waits for the GPU.
     QImage read_back();
 
+    // Waits until the GPU has drawn every command sent so far.
+    void finish();
+
 private:
     offscreen_target() = default;
     std::unique_ptr<QOffscreenSurface> m_surface;

@@ -1,0 +1,134 @@
+// render/sample_grid.cpp: the generated thumbnail grid.
+#include "render/sample_grid.h"
+
+#include "media/surface.h"
+#include "render/text_layout.h"
+
+#include <string>
+
+namespace render {
+namespace {
+
+constexpr int sheet_side = 512;   // the shared texture: 4 x 4 pictures
+constexpr int sheet_cell = 128;
+constexpr int picture_count = 16;
+constexpr int gap = 8;
+
+// Picture i of the sheet: landscape (128 x 96) or portrait (96 x 128).
+sizei picture_size(int i)
+{
+    return i % 3 == 2 ? sizei{96, 128} : sizei{128, 96};
+}
+
+// A colourful gradient with a sun, different for every picture.
+pix::surface make_sheet()
+{
+    pix::surface sheet;
+    if (!sheet.allocate(sheet_side, sheet_side, /*has_alpha=*/false))
+        return sheet;
+    for (int y = 0; y < sheet_side; ++y) {
+        std::uint8_t* row = sheet.row(y);
+        for (int x = 0; x < sheet_side; ++x) {
+            const int i = (y / sheet_cell) * 4 + x / sheet_cell;
+            const int cx = x % sheet_cell, cy = y % sheet_cell;
+            const int dx = cx - 90, dy = cy - 30;
+            const bool sun = dx * dx + dy * dy < 140;
+            const bool ground = cy > 70 + (cx * (i + 3)) % 17;
+            std::uint8_t* p = row + x * 4;
+            if (sun) {
+                p[0] = 80, p[1] = 230, p[2] = 255;
+            } else if (ground) {
+                p[0] = static_cast<std::uint8_t>(40 + i * 5);
+                p[1] = static_cast<std::uint8_t>(110 + i * 6);
+                p[2] = static_cast<std::uint8_t>(60 + i * 8);
+            } else {
+                p[0] = static_cast<std::uint8_t>(255 - cy);
+                p[1] = static_cast<std::uint8_t>(100 + cy + i * 2);
+                p[2] = static_cast<std::uint8_t>(70 + i * 10);
+            }
+            p[3] = 255;
+        }
+    }
+    return sheet;
+}
+
+color rgb(std::uint32_t colorref, float alpha = 1)
+{
+    return {(colorref & 0xFF) / 255.0f, ((colorref >> 8) & 0xFF) / 255.0f, ((colorref >> 16) & 0xFF) / 255.0f,
+            alpha};
+}
+
+quadd quad_of(const recti& r)
+{
+    return quadd::of_size(r.width(), r.height()).translate(r.left, r.top);
+}
+
+}  // namespace
+
+sample_grid::sample_grid(canvas& target, int columns, int rows)
+    : m_canvas(target), m_columns(columns), m_rows(rows)
+{
+    m_pictures = m_canvas.create_texture(make_sheet());
+    lay_out();
+}
+
+void sample_grid::lay_out()
+{
+    const recti bounds = m_canvas.bounds();
+    const int cell_w = (bounds.width() - gap) / m_columns;
+    const int cell_h = (bounds.height() - gap) / m_rows;
+    const int caption_h = 2 * ui::metrics_for(0).line_height();
+    m_cells.clear();
+    for (int row = 0; row < m_rows; ++row)
+        for (int column = 0; column < m_columns; ++column) {
+            const int i = row * m_columns + column;
+            const recti box{gap + column * cell_w, gap + row * cell_h, gap + (column + 1) * cell_w - gap,
+                            gap + (row + 1) * cell_h - gap};
+            const recti picture_box{box.left, box.top, box.right, box.bottom - caption_h};
+            const int p = i % picture_count;
+            const sizei size = picture_size(p);
+            const int sx = (p % 4) * sheet_cell, sy = (p / 4) * sheet_cell;
+            m_cells.push_back({recti::center_fit(size, picture_box, /*keep_small=*/false),
+                               {sx, sy, sx + size.cx, sy + size.cy},
+                               {box.left, box.bottom - caption_h, box.right, box.bottom},
+                               i % 7 == 3});
+        }
+}
+
+void sample_grid::draw()
+{
+    const color background = rgb(0x777777);
+    const color light_text = rgb(0xDDDDDD);
+    const color dim_text = rgb(0xBCBCBC);
+    const color accent = rgb(0xEE9932);
+    const color white{1, 1, 1, 1};
+    m_canvas.fill_rect(m_canvas.bounds(), background, background);
+
+    for (const cell& c : m_cells)
+        m_canvas.draw_shadow(quad_of(c.picture), 6, 160, /*inner_edge=*/false);
+    for (const cell& c : m_cells)
+        m_canvas.draw_texture(m_pictures, c.picture, c.source, white);
+
+    const int line = ui::metrics_for(0).line_height();
+    for (std::size_t i = 0; i < m_cells.size(); ++i) {
+        const cell& c = m_cells[i];
+        const std::string name = "IMG_" + std::to_string(1000 + i) + ".JPG";
+        const std::string detail = std::to_string(4000 + (i * 37) % 2000) + " \xC3\x97 3000";
+        m_canvas.draw_text(name, {c.caption.left, c.caption.top, c.caption.right, c.caption.top + line}, 0,
+                           ui::align_center, light_text);
+        m_canvas.draw_text(detail, {c.caption.left, c.caption.top + line, c.caption.right, c.caption.bottom}, 0,
+                           ui::align_center, dim_text);
+    }
+
+    for (const cell& c : m_cells) {
+        if (!c.selected)
+            continue;
+        const recti outer{c.picture.left - 4, c.picture.top - 4, c.picture.right + 4, c.picture.bottom + 4};
+        m_canvas.draw_frame_gradient(outer, c.picture, accent, accent);
+    }
+    for (const cell& c : m_cells)
+        if (c.selected)
+            m_canvas.draw_icon(98, c.picture.right - 20, c.picture.top + 4, /*small=*/true, accent);
+}
+
+}  // namespace render
