@@ -12,6 +12,7 @@
 #include "catalogue/search.h"
 #include "catalogue/search_matcher.h"
 #include "catalogue/section_display_modes.h"
+#include "foundation/file.h"
 #include "platform/file_system.h"
 #include "support/temp_folder.h"
 
@@ -415,6 +416,38 @@ TEST(ItemMatching, FilesAndFolders)
 
     const te::search_t everything;
     EXPECT_TRUE(te::match_folder(te::search_matcher(everything), *folder));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ItemFade, StepsTowardsItsTargetAndStartsShownWithoutAnimation)
+{
+    te::item_fade fade{0, 255, 349};
+    ASSERT_TRUE(fade.step());
+    EXPECT_EQ(fade.current, 83);  // mul_div(255, 113, 349)
+    int ticks = 1;
+    while (fade.step())
+        ++ticks;
+    EXPECT_EQ(fade.current, 255);
+    EXPECT_LT(ticks, 20);  // small steps jump to the target instead of creeping
+
+    const bool saved = te::item_fades_enabled.exchange(false);
+    const auto shown = make_file("/a/p.jpg");
+    shown->set_thumbnail(pix::image(), 7);
+    EXPECT_EQ(shown->thumbnail_fade.target, 0);  // an incomplete picture stays hidden
+    EXPECT_EQ(shown->thumbnail_fade.current, 0);
+    EXPECT_EQ(shown->thumbnail_stamp, 7u);
+    shown->view_pending = true;
+    shown->set_thumbnail(pix::image(te::load_file(te::file_path(std::string(TSV_FIXTURES_DIR) + "/photos/latin1.jpg"))), 8);
+    te::item_fades_enabled = saved;
+    EXPECT_EQ(shown->thumbnail_fade.target, 255);
+    EXPECT_EQ(shown->thumbnail_fade.current, 255);  // at once: nothing fades
+    EXPECT_FALSE(shown->view_pending);
+    EXPECT_EQ(shown->fade.current, 255);
+    EXPECT_GE(shown->fade.period, 349);
+    EXPECT_LE(shown->fade.period, 382);
 }
 
 }  // namespace
