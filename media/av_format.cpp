@@ -28,8 +28,11 @@ extern "C" {
 namespace {
 
 constexpr int io_buffer_size = 65536;
-// The demuxers of the formats the program plays; extend only on purpose.
-constexpr const char* allowed_demuxers = "mov,matroska,avi,mp3,wav,flac,asf";
+// The demuxers of the video and audio kinds of the file-type table: plain
+// container parsers, none that opens other files (no playlists, manifests
+// or concat scripts). Extend only on purpose.
+constexpr const char* allowed_demuxers =
+    "mov,matroska,avi,mp3,wav,flac,asf,mpeg,mpegts,mpegvideo,ogg,flv,aac,dv,mxf,ape,mpc,mpc8,tta,wv";
 
 // Every open of a further file or URL from inside a demuxer is refused.
 int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
@@ -93,6 +96,14 @@ void read_entry(prop::set& set, const char* key, str::cached value)
     } else if (is("season_number")) {
         set.set_int(prop::season, str::parse_digits(text));
     }
+}
+
+// Every entry of a metadata dictionary.
+void read_tags(prop::set& set, const AVDictionary* tags)
+{
+    const AVDictionaryEntry* entry = nullptr;
+    while ((entry = av_dict_get(tags, "", entry, AV_DICT_IGNORE_SUFFIX)))
+        read_entry(set, entry->key, entry->value ? trimmed(entry->value) : str::cached());
 }
 
 const char* bit_depth(int sample_format)
@@ -241,6 +252,7 @@ void av_format::scan_properties(prop::set& set) const
     if (!context)
         return;
     read_properties(set, context);
+    read_stream_tags(set);
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream* stream = context->streams[i];
         if (stream->codecpar && (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ||
@@ -264,15 +276,28 @@ std::string av_format::bit_rate_text(std::int64_t bit_rate)
     return std::to_string(rounded / divisor) + unit;
 }
 
+void av_format::read_stream_tags(prop::set& set) const
+{
+    // Ogg keeps a file's tags with its streams: take those of the first
+    // audio stream when the container itself has none.
+    if (av_dict_count(context->metadata) != 0)
+        return;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream* stream = context->streams[i];
+        if (stream->codecpar == nullptr || stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
+            continue;
+        read_tags(set, stream->metadata);
+        return;
+    }
+}
+
 void av_format::read_properties(prop::set& set, const AVFormatContext* context)
 {
     set.set_int(prop::streams, static_cast<std::int32_t>(context->nb_streams));
     set.set_int(prop::duration, context->duration == AV_NOPTS_VALUE
                                     ? 0
                                     : te::round(static_cast<double>(context->duration) * 1e-6));
-    const AVDictionaryEntry* entry = nullptr;
-    while ((entry = av_dict_get(context->metadata, "", entry, AV_DICT_IGNORE_SUFFIX)))
-        read_entry(set, entry->key, entry->value ? trimmed(entry->value) : str::cached());
+    read_tags(set, context->metadata);
 }
 
 void av_format::read_stream_properties(prop::set& set, const AVStream* stream)

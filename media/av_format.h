@@ -76,6 +76,7 @@ public:
 
 private:
     void close();
+    void read_stream_tags(prop::set& set) const;
 
     struct reader;  // the open file and the read position of the I/O context
     std::unique_ptr<reader> m_reader;

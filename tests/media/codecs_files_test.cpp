@@ -41,6 +41,7 @@ TEST(CodecsFiles, ThumbnailOfEveryKind)
         {"media", "id3v23.mp3", {16, 16}, false, "mp3"},  // its cover picture
         {"av", "steps.mkv", {300, 225}, false, "mkv"},     // a frame, enlarged to the box
         {"av", "clip.webm", {300, 225}, false, "webm"},
+        {"av", "clip.ts", {300, 225}, false, "ts"},
     };
     codecs c;
     for (const auto& k : cases) {
@@ -108,6 +109,8 @@ TEST(CodecsFiles, ContainersWithoutAReaderOfTheirOwnShowTheirProperties)
         {"clip.webm", 2, "vp8", "(none)", "Web clip"},
         {"tone.wav", 3, "(none)", "pcm_s16le", "(none)"},
         {"tone.flac", 3, "(none)", "flac", "Flac tone"},
+        {"clip.ts", 2, "mpeg2video", "mp2", "(none)"},
+        {"tone.ogg", 2, "(none)", "flac", "Ogg tone"},
     };
     codecs c;
     for (const auto& k : cases) {
