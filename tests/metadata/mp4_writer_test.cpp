@@ -73,8 +73,10 @@ bytes ftyp(const char* brand = "isom")
 
 // ftyp, then a movie whose one chunk-offset table (`table` "stco" or
 // "co64") points at four places in the media data behind it, plus `extra`
-// inside the movie box; the first entry is `first_entry` when not 0.
-bytes movie_with_table(const char* table, const bytes& extra = {}, std::uint64_t first_entry = 0)
+// inside the movie box and `between` the movie and the media; the first
+// entry is `first_entry` when not 0.
+bytes movie_with_table(const char* table, const bytes& extra = {}, std::uint64_t first_entry = 0,
+                       const bytes& between = {})
 {
     const bool wide = std::string(table) == "co64";
     const auto entries = [&](std::uint64_t base) {
@@ -88,8 +90,18 @@ bytes movie_with_table(const char* table, const bytes& extra = {}, std::uint64_t
     const auto moov = [&](std::uint64_t base) {
         return box("moov", box("trak", box("mdia", box("minf", box("stbl", box(table, entries(base)))))) + extra);
     };
-    const std::uint64_t media = ftyp().size() + moov(0).size() + 8;
-    return ftyp() + moov(media) + box("mdat", bytes(64, 0x5A));
+    const std::uint64_t media = ftyp().size() + moov(0).size() + between.size() + 8;
+    return ftyp() + moov(media) + between + box("mdat", bytes(64, 0x5A));
+}
+
+// An XMP "uuid" box holding a small packet with a title.
+bytes xmp_box(const std::string& title)
+{
+    const bytes id = {0xBE, 0x7A, 0xCF, 0xCB, 0x97, 0xA9, 0x42, 0xE8, 0x9C, 0x71, 0x99, 0x94, 0x91, 0xE3, 0xAF, 0xAC};
+    return box("uuid", id + of("<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                               "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+                               "xmlns:dc='http://purl.org/dc/elements/1.1/' dc:format='" + title +
+                               "'/></rdf:RDF></x:xmpmeta>"));
 }
 
 // The offset entries of the first stco or co64 table of `content`.
@@ -199,11 +211,14 @@ TEST(Mp4Writer, GrowthMovesEveryChunkOfARealFile)
 
 TEST(Mp4Writer, PatchesThirtyTwoAndSixtyFourBitTables)
 {
-    for (const char* table : {"stco", "co64"}) {
-        SCOPED_TRACE(table);
+    // The third row has a growing XMP box before the media, so both
+    // changes add up in the shift.
+    for (const auto& [table, between] : {std::pair{"stco", bytes()}, std::pair{"co64", bytes()},
+                                         std::pair{"stco", xmp_box("old")}}) {
+        SCOPED_TRACE(std::string(table) + (between.empty() ? "" : " with XMP"));
         temp_folder dir;
         const std::string path = dir / "movie.mp4";
-        save(path, movie_with_table(table));
+        save(path, movie_with_table(table, {}, 0, between));
         const std::string before = read_file(path);
         const auto entries = table_entries(before);
         ASSERT_EQ(entries.size(), 4u);
