@@ -281,3 +281,58 @@ TEST_F(Grouping, DisplayModesKeptThroughTheStoredMap)
 }
 
 }  // namespace
+
+namespace {
+
+struct key_title_case {
+    const char* name;
+    te::sort_order order;
+    void (*describe)(te::file_item&);
+    std::vector<std::string> titles;
+};
+
+const key_title_case key_title_cases[] = {
+    {"SizeStep", te::sort_order::size, [](te::file_item&) {}, {"1kb"}},
+    {"FormatAsWritten", te::sort_order::type, [](te::file_item& f) { f.properties.set_string(prop::format, "JPEG"); },
+     {".JPG"}},
+    {"Place", te::sort_order::location,
+     [](te::file_item& f) {
+         f.properties.set_string(prop::country, "France");
+         f.properties.set_string(prop::city, "Nice");
+     },
+     {"France", "Nice"}},
+    {"NoPlace", te::sort_order::location, [](te::file_item&) {}, {"No Location"}},
+    {"Rating", te::sort_order::rating, [](te::file_item& f) { f.properties.set_int(prop::rating, 4); }, {"4 stars"}},
+    {"UnknownPixels", te::sort_order::pixels, [](te::file_item&) {}, {"Unknown"}},
+    {"Show", te::sort_order::standard,
+     [](te::file_item& f) {
+         f.properties.set_string(prop::show, "Wild Coast");
+         f.properties.set_int(prop::season, 2);
+     },
+     {"Wild Coast", "2"}},
+    {"NoDate", te::sort_order::date_created, [](te::file_item&) {}, {"No Date"}},
+};
+
+class KeyTitles : public testing::TestWithParam<key_title_case> {};
+
+TEST_P(KeyTitles, TitleTheGroupFromItsFirstItem)
+{
+    const key_title_case& c = GetParam();
+    te::item_set set;
+    for (const char* name : {"A.JPG", "B.JPG"}) {
+        set.files.push_back(file(name));
+        c.describe(*set.files.back());
+    }
+    recording_actions actions;
+    te::section_display_modes modes;
+    std::vector<std::shared_ptr<te::item_break>> groups;
+    te::build_groups(set, groups, actions, te::search_t(), c.order, modes, te::date_t::now().day_number());
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0]->titles, c.titles);
+    EXPECT_EQ(groups[0]->items.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, KeyTitles, testing::ValuesIn(key_title_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
