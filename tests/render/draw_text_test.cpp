@@ -1,0 +1,98 @@
+// tests/render/draw_text_test.cpp: ui::draw_text with QPainter: placement
+// by alignment, clipping to the rectangle, and the pen colour rule.
+#include "render/resource_cache.h"
+#include "render/text_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+struct ink_box {
+    int left = 10000, right = -1, top = 10000, bottom = -1;
+    int pixels = 0;
+};
+
+// Where the dark ink lies in a white picture.
+ink_box ink_of(const QImage& image)
+{
+    ink_box box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+                ++box.pixels;
+            }
+    return box;
+}
+
+QImage drawn(std::string_view text, const recti& r, int alignment, std::uint32_t colorref = 0x000000)
+{
+    QImage image(400, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    ui::draw_text(painter, text, r, 0, alignment, colorref);
+    return image;
+}
+
+TEST(DrawText, RightAlignedTextThatDoesNotFitStartsAtTheLeftAndIsClipped)
+{
+    const recti r{100, 50, 160, 90};
+    const ink_box box = ink_of(drawn("MMMMMMMMMMMM", r, ui::align_right));
+    ASSERT_GT(box.pixels, 0);
+    EXPECT_LE(box.left, r.left + 3);
+    EXPECT_GE(box.left, r.left);
+    EXPECT_LT(box.right, r.right) << "clipped at the right edge";
+}
+
+TEST(DrawText, AlignmentsPlaceOneLine)
+{
+    const recti r{0, 0, 400, 100};
+    const int w = ui::measure_text("Wide", 0, ui::align_left, 400).cx;
+    const ink_box left = ink_of(drawn("Wide", r, ui::align_left));
+    const ink_box centre = ink_of(drawn("Wide", r, ui::align_center));
+    const ink_box right = ink_of(drawn("Wide", r, ui::align_right));
+    EXPECT_LE(left.left, 3);
+    EXPECT_NEAR(centre.left, (400 - w) / 2, 4);
+    EXPECT_NEAR(right.right, 400 - 1, 4);
+    const int h = ui::get_font_height(0);
+    EXPECT_GT(left.top, (100 - h) / 2 - 2) << "vertically centred";
+    EXPECT_LT(left.bottom, (100 + h) / 2 + 2);
+}
+
+TEST(DrawText, WrappedLinesStackAndCentre)
+{
+    const recti r{0, 0, 60, 200};
+    const ink_box top = ink_of(drawn("first second third", r, ui::align_wrap));
+    const ink_box centred = ink_of(drawn("first second third", r, ui::align_wrap_center));
+    EXPECT_GT(top.bottom - top.top, ui::get_font_height(0)) << "more than one line";
+    EXPECT_LT(top.top, 10);
+    EXPECT_GT(centred.top, top.top + 20) << "the block is centred vertically";
+}
+
+TEST(DrawText, ColourZeroKeepsThePen)
+{
+    const recti r{0, 0, 400, 100};
+    QImage image(400, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QColor(0, 0, 255));
+    ui::draw_text(painter, "MMMM", r, 0, ui::align_left, 0);
+    ui::draw_text(painter, "MMMM", {200, 0, 400, 100}, 0, ui::align_left, 0x0000FF);  // red
+    painter.end();
+    bool blue = false, red = false;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const QRgb p = image.pixel(x, y);
+            blue |= x < 200 && qBlue(p) > qRed(p) + 100;
+            red |= x >= 200 && qRed(p) > qBlue(p) + 100;
+        }
+    EXPECT_TRUE(blue);
+    EXPECT_TRUE(red);
+}
+
+}  // namespace
