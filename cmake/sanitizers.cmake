@@ -1,8 +1,10 @@
 # Compiler flags of the sanitizer and fuzzing builds; they apply to every
 # target so that the library and the tests agree.
 if(TSV_SANITIZE)
+  # _GLIBCXX_ASSERTIONS makes the standard library check what the sanitizers
+  # cannot see, such as reading an empty std::optional.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer)
+                      -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(TSV_TSAN)

@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     prop::set set;
     media_scanner::parse_id3(data, size, cover, set);
     if (size > 0)
-        media_scanner::frame_text(0x434F4D4D, data, size);  // "COMM"
+        media_scanner::frame_text(te::fourcc("COMM"), data, size);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "metadata/media_tables.h"
 #include "metadata/property_format.h"
 #include "metadata/property_key.h"
+#include "metadata/picture_size.h"
 #include "metadata/property_set.h"
 #include "metadata/tag_text.h"
 
@@ -308,8 +309,7 @@ void av_format::read_stream_properties(prop::set& set, const AVStream* stream)
     if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
         if (avcodec_descriptor_get(p->codec_id))
             set.set_text(prop::video_codec, codec_descriptor_name(p->codec_id));
-        set.set_pair(prop::dimensions, p->width, p->height);
-        set.set_real(prop::megapixels, static_cast<float>(static_cast<double>(p->width) * p->height / 1048576.0));
+        prop::set_picture_size(set, p->width, p->height);
         if (p->format >= 0 && p->format <= 192)
             if (const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(p->format)))
                 set.set_text(prop::pixel_format, str::string_pool::instance().intern_static(name));

@@ -48,6 +48,23 @@ std::optional<std::uint32_t> byte_window::u32(std::uint64_t offset) const
     return std::uint32_t{b[3]} << 24 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[1]} << 8 | b[0];
 }
 
+std::optional<std::uint64_t> byte_window::u64(std::uint64_t offset) const
+{
+    const auto first = u32(offset);
+    const auto second = u32(offset + 4);
+    if (!first || !second)
+        return std::nullopt;
+    return big_endian ? std::uint64_t{*first} << 32 | *second : std::uint64_t{*second} << 32 | *first;
+}
+
+std::optional<std::uint32_t> byte_window::code(std::uint64_t offset) const
+{
+    std::uint8_t b[4];
+    if (!read(offset, b))
+        return std::nullopt;
+    return std::uint32_t{b[3]} << 24 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[1]} << 8 | b[0];
+}
+
 std::optional<std::vector<std::uint8_t>> byte_window::bytes(std::uint64_t offset, std::uint64_t count,
                                                             std::uint64_t limit) const
 {

@@ -64,10 +64,16 @@ struct byte_window {
     // Copies out.size() bytes at `offset`; false when outside the window or unreadable.
     [[nodiscard]] bool read(std::uint64_t offset, std::span<std::uint8_t> out) const;
 
-    // The numbers at `offset` in the window's byte order; none when outside.
+    // The numbers at `offset` in the window's byte order; none when outside
+    // the window or unreadable (a file that shrank while it is read).
     std::optional<std::uint8_t> u8(std::uint64_t offset) const;
     std::optional<std::uint16_t> u16(std::uint64_t offset) const;
     std::optional<std::uint32_t> u32(std::uint64_t offset) const;
+    std::optional<std::uint64_t> u64(std::uint64_t offset) const;
+
+    // The four bytes at `offset` as a four-character code (see fourcc), in
+    // file order whatever the window's byte order; none when unreadable.
+    std::optional<std::uint32_t> code(std::uint64_t offset) const;
 
     // `count` bytes at `offset`; none when outside the window, unreadable, or
     // when `count` exceeds `limit` (so a forged length never allocates much).
@@ -96,6 +102,15 @@ std::span<const std::uint8_t> bytes_of(std::span<const std::uint8_t> bytes, byte
 
 // A little-endian window over a whole source.
 byte_window whole(const byte_source_i& source);
+
+// A four-character code ("moov", "RIFF", "TIT2") as one number: the
+// characters in file order, the first in the low byte, so that codes read by
+// byte_window::code compare equal to it. Write 0xA9 as "\xA9" "nam".
+constexpr std::uint32_t fourcc(const char (&c)[5])
+{
+    return std::uint32_t(std::uint8_t(c[0])) | std::uint32_t(std::uint8_t(c[1])) << 8
+        | std::uint32_t(std::uint8_t(c[2])) << 16 | std::uint32_t(std::uint8_t(c[3])) << 24;
+}
 
 // Bytes of a text literal, without its terminating NUL.
 template <std::size_t N>

@@ -5,6 +5,7 @@
 #include "foundation/string_pool.h"
 #include "foundation/text.h"
 #include "metadata/canon_lenses.h"
+#include "metadata/exif_tags.h"
 #include "metadata/exif_visitor.h"
 #include "metadata/property_format.h"
 #include "metadata/property_key.h"
@@ -18,31 +19,11 @@
 
 namespace {
 
-enum tags : std::uint16_t {
-    image_description = 270,
-    make = 271,
-    model = 272,
-    orientation = 274,
-    date_time = 306,
-    rating = 0x4746,
-    rating_percent = 0x4749,
-    copyright = 33432,
-    exposure_time = 33434,
-    f_number = 33437,
-    iso_speed = 34855,
-    date_time_original = 36867,
-    date_time_digitized = 36868,
-    aperture_value = 37378,
-    focal_length = 37386,
-    user_comment = 37510,
-    xp_comment = 40092,
-    focal_length_35mm = 41989,
-    image_unique_id = 42016,
-    lens_model = 42036,
-};
+using te::exif_tag;
 
-enum gps_tags : std::uint16_t { latitude_ref = 1, latitude = 2, longitude_ref = 3, longitude = 4 };
-enum canon_tags : std::uint16_t { camera_settings = 1, canon_lens_model = 149 };
+// How strongly a date entry names the moment a photo was taken: the moment
+// it was digitized, else taken, else the date software last saved the file.
+enum class date_rank { none, date_time, original, digitized };
 
 constexpr double two_over_ln2 = 2.8853900817779268;
 
@@ -152,7 +133,7 @@ std::string canon_lens_of(const exif_dir_entry& e)
 // Bytes up to the first NUL, trimmed, as UTF-8 (Latin-1 when not UTF-8).
 std::string text_until_nul(const exif_dir_entry& e)
 {
-    const auto bytes = e.data(4096);
+    const auto bytes = e.text_data(4096);
     if (!bytes)
         return {};
     const auto nul = std::find(bytes->begin(), bytes->end(), std::uint8_t{0});
@@ -190,43 +171,45 @@ private:
     void visit_main(const exif_dir_entry& e)
     {
         switch (e.tag) {
-        case image_description: set_text(prop::description, e); break;
-        case make: set_text(prop::camera_manufacturer, e); break;
-        case model: set_text(prop::camera, e); break;
-        case orientation: m_set.set_int(prop::orientation, e.first_u16()); break;
-        case date_time:
-        case date_time_original:
-            if (!m_date_taken)
-                set_date(e);
-            break;
-        case date_time_digitized: set_date(e); break;
-        case rating: m_set.set_int(prop::rating, stars_of(e.first_u16())); break;
-        case rating_percent: m_set.set_int(prop::rating, stars_of((e.first_u16() + 19u) / 20u)); break;
-        case copyright: set_text(prop::copyright, e); break;
-        case exposure_time: m_set.set_real(prop::exposure, static_cast<float>(unsigned_ratio(e.get_rational(0)))); break;
-        case f_number: set_f_number(signed_ratio(e.get_rational(0))); break;
-        case iso_speed: m_set.set_int(prop::iso, e.first_u16()); break;
-        case aperture_value: set_aperture(signed_ratio(e.get_rational(0))); break;
-        case focal_length: m_set.set_real(prop::focal_length, static_cast<float>(signed_ratio(e.get_rational(0)))); break;
-        case user_comment: set_text(prop::comment, e); break;
-        case xp_comment:
+        case exif_tag::image_description: set_text(prop::description, e); break;
+        case exif_tag::make: set_text(prop::camera_manufacturer, e); break;
+        case exif_tag::model: set_text(prop::camera, e); break;
+        case exif_tag::orientation: m_set.set_int(prop::orientation, e.first_u16()); break;
+        case exif_tag::date_time: set_date(e, date_rank::date_time); break;
+        case exif_tag::date_time_original: set_date(e, date_rank::original); break;
+        case exif_tag::date_time_digitized: set_date(e, date_rank::digitized); break;
+        case exif_tag::rating: m_set.set_int(prop::rating, stars_of(e.first_u16())); break;
+        case exif_tag::rating_percent: m_set.set_int(prop::rating, stars_of((e.first_u16() + 19u) / 20u)); break;
+        case exif_tag::copyright: set_text(prop::copyright, e); break;
+        case exif_tag::exposure_time: m_set.set_real(prop::exposure, static_cast<float>(unsigned_ratio(e.get_rational(0)))); break;
+        case exif_tag::f_number: set_f_number(signed_ratio(e.get_rational(0))); break;
+        case exif_tag::iso_speed: m_set.set_int(prop::iso, e.first_u16()); break;
+        case exif_tag::aperture_value: set_aperture(signed_ratio(e.get_rational(0))); break;
+        case exif_tag::focal_length: m_set.set_real(prop::focal_length, static_cast<float>(signed_ratio(e.get_rational(0)))); break;
+        case exif_tag::user_comment: set_text(prop::comment, e); break;
+        case exif_tag::xp_comment:
             if (m_set.is_null(prop::comment))
                 set_text(prop::comment, e);
             break;
-        case focal_length_35mm: m_set.set_int(prop::focal_length_35mm_equivalent, e.first_u16()); break;
-        case image_unique_id: set_text(prop::id, e); break;
-        case lens_model: set_text(prop::lens, e); break;
+        case exif_tag::focal_length_35mm: m_set.set_int(prop::focal_length_35mm_equivalent, e.first_u16()); break;
+        case exif_tag::image_unique_id: set_text(prop::id, e); break;
+        case exif_tag::lens_model: set_text(prop::lens, e); break;
         default: break;
         }
     }
 
-    void set_date(const exif_dir_entry& e)
+    // Created from the first valid date of a rank above the one set, so
+    // DateTimeOriginal replaces DateTime; every DateTimeDigitized replaces
+    // what came before.
+    void set_date(const exif_dir_entry& e, date_rank rank)
     {
+        if (rank < m_date_rank || (rank == m_date_rank && rank != date_rank::digitized))
+            return;
         const auto date = read_exif_date(e);
         if (!date)
             return;
         m_set.set_date(prop::created, *date);
-        m_date_taken = true;
+        m_date_rank = rank;
     }
 
     void set_f_number(double f)
@@ -258,10 +241,10 @@ private:
     void visit_gps(const exif_dir_entry& e)
     {
         switch (e.tag) {
-        case latitude_ref: m_south = first_byte_is(e, 'S'); break;
-        case latitude: m_latitude = degrees(e); break;
-        case longitude_ref: m_west = first_byte_is(e, 'W'); break;
-        case longitude: m_longitude = degrees(e); break;
+        case exif_tag::latitude_ref: m_south = first_byte_is(e, 'S'); break;
+        case exif_tag::latitude: m_latitude = degrees(e); break;
+        case exif_tag::longitude_ref: m_west = first_byte_is(e, 'W'); break;
+        case exif_tag::longitude: m_longitude = degrees(e); break;
         default: break;
         }
     }
@@ -269,9 +252,9 @@ private:
     void visit_canon(const exif_dir_entry& e)
     {
         std::string lens;
-        if (e.tag == camera_settings && e.count >= 28 && e.count <= 999)
+        if (e.tag == exif_tag::camera_settings && e.count >= 28 && e.count <= 999)
             lens = canon_lens_of(e);
-        else if (e.tag == canon_lens_model)
+        else if (e.tag == exif_tag::canon_lens_model)
             lens = text_until_nul(e);
         const str::cached text = str::cache_trimmed(lens.c_str());
         if (!text.empty())
@@ -279,7 +262,7 @@ private:
     }
 
     prop::set& m_set;
-    bool m_date_taken = false;
+    date_rank m_date_rank = date_rank::none;
     double m_latitude = 180;
     double m_longitude = 180;
     bool m_south = false;

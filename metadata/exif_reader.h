@@ -3,8 +3,10 @@
 // give camera, exposure, dates, texts and rating; the GPS directory gives the
 // position (applied after the walk, also when it ends by an exception); a
 // Canon maker note gives the lens. A later entry replaces an earlier value of
-// the same key. Never fails on malformed bytes; the visitor state lives on
-// the caller's stack, so any thread.
+// the same key, except for Created: DateTimeDigitized wins, else
+// DateTimeOriginal, else DateTime (the first valid one of each). Never
+// fails on malformed bytes; the visitor state lives on the caller's stack,
+// so any thread.
 #pragma once
 
 #include "metadata/byte_source.h"

@@ -4,16 +4,21 @@
 // Texts reach a property set as UTF-8 only. Entry texts are read as:
 //  1. the XP tags (0x9C9B-0x9C9F, BYTE or UNDEFINED): UTF-16 little-endian,
 //     which is how they are always written, whatever the block's order;
-//  2. a value beginning "UNICODE" (UserComment): UTF-16 after the 8-byte
-//     header, in the block's byte order;
-//  3. a value beginning "ASCII" (UserComment): the bytes after the 8-byte
-//     header, read as in 4;
+//  2. a value beginning "UNICODE" (the character code of UserComment):
+//     UTF-16 after the 8-byte code, in the block's byte order, up to the
+//     first zero unit;
+//  3. a value beginning "ASCII", or a UserComment whose 8-byte code is all
+//     NULs (undefined): the bytes after the code up to the first NUL, as
+//     UTF-8 when they are, else Latin-1. Padding is never taken for UTF-16;
 //  4. any other value: UTF-8 when the bytes are valid UTF-8 without NULs
 //     inside; else UTF-16 little-endian when they look like it (even count,
-//     most high bytes zero); else Latin-1 for ASCII entries; else "?".
+//     most units ASCII characters, NUL padding left out of the count); else
+//     Latin-1 for ASCII entries; else "?".
 #include "metadata/exif_visitor.h"
 
 #include "foundation/text.h"
+#include "metadata/exif_tags.h"
+#include "metadata/tiff_directory.h"
 #include "metadata/tiff_header.h"
 
 #include <algorithm>
@@ -21,30 +26,13 @@
 
 namespace {
 
-constexpr std::uint16_t tag_make = 271;
-constexpr std::uint16_t tag_thumbnail_offset = 513;
-constexpr std::uint16_t tag_thumbnail_length = 514;
-constexpr std::uint16_t tag_exif_ifd = 34665;
-constexpr std::uint16_t tag_gps_ifd = 34853;
-constexpr std::uint16_t tag_interop_ifd = 40965;
-constexpr std::uint16_t tag_maker_note = 37500;
-constexpr std::uint16_t tag_orientation = 274;
-constexpr std::uint16_t tag_rating = 0x4746;
-constexpr std::uint16_t tag_rating_percent = 0x4749;
-constexpr std::uint16_t tag_pixel_x = 40962;
-constexpr std::uint16_t tag_pixel_y = 40963;
-constexpr std::uint16_t first_xp_tag = 0x9C9B;
-constexpr std::uint16_t last_xp_tag = 0x9C9F;
+using te::exif_tag;
+using te::tiff_type;
 
-constexpr std::uint16_t type_byte = 1;
-constexpr std::uint16_t type_ascii = 2;
-constexpr std::uint16_t type_short = 3;
-constexpr std::uint16_t type_long = 4;
-constexpr std::uint16_t type_undefined = 7;
-
-constexpr std::size_t max_directories = 32;
 // Texts longer than this are cut: the string pool takes at most 1 MiB.
 constexpr std::uint64_t max_text_bytes = 65536;
+// The size of the character code that opens a UserComment.
+constexpr std::size_t character_code_size = 8;
 
 std::string trimmed(std::string_view text)
 {
@@ -62,9 +50,25 @@ std::string from_utf16(std::span<const std::uint8_t> bytes, bool big_endian)
     return trimmed(str::utf16_data_to_utf8(units));
 }
 
+// The UTF-16 units of `bytes` up to the first zero unit, as UTF-8.
+std::string utf16_until_nul(std::span<const std::uint8_t> bytes, bool big_endian)
+{
+    std::size_t end = 0;
+    while (end + 1 < bytes.size() && (bytes[end] != 0 || bytes[end + 1] != 0))
+        end += 2;
+    return from_utf16(bytes.first(end), big_endian);
+}
+
 std::string_view as_chars(std::span<const std::uint8_t> bytes)
 {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The bytes up to the first NUL, trimmed, as UTF-8 (Latin-1 when not UTF-8).
+std::string text_until_nul(std::span<const std::uint8_t> bytes)
+{
+    const auto nul = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+    return trimmed(str::utf8_or_latin1(as_chars(bytes.first(static_cast<std::size_t>(nul - bytes.begin())))));
 }
 
 bool is_plain_utf8(std::span<const std::uint8_t> bytes)
@@ -74,14 +78,20 @@ bool is_plain_utf8(std::span<const std::uint8_t> bytes)
 }
 
 // Little-endian UTF-16 text has a zero high byte for every ASCII character.
+// Units that are zero altogether (NUL padding) count neither way, so that an
+// 8-bit text followed by NULs never passes for UTF-16.
 bool looks_like_utf16le(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() < 2 || bytes.size() % 2 != 0)
         return false;
-    std::size_t zero_high = 0;
-    for (std::size_t i = 1; i < bytes.size(); i += 2)
-        zero_high += bytes[i] == 0;
-    return zero_high * 2 >= bytes.size() / 2;
+    std::size_t ascii_units = 0;
+    std::size_t other_units = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        if (bytes[i] == 0 && bytes[i + 1] == 0)
+            continue;
+        (bytes[i + 1] == 0 ? ascii_units : other_units) += 1;
+    }
+    return ascii_units > 0 && ascii_units >= other_units;
 }
 
 std::string decode_8bit(std::span<const std::uint8_t> bytes, std::uint16_t type)
@@ -90,7 +100,7 @@ std::string decode_8bit(std::span<const std::uint8_t> bytes, std::uint16_t type)
         return trimmed(as_chars(bytes));
     if (looks_like_utf16le(bytes))
         return from_utf16(bytes, /*big_endian=*/false);
-    if (type == type_ascii)
+    if (type == tiff_type::ascii)
         return trimmed(str::latin1_to_utf8(as_chars(bytes)));
     return "?";
 }
@@ -98,6 +108,12 @@ std::string decode_8bit(std::span<const std::uint8_t> bytes, std::uint16_t type)
 bool begins_with(std::span<const std::uint8_t> bytes, std::string_view prefix)
 {
     return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
+}
+
+bool has_undefined_character_code(std::span<const std::uint8_t> bytes)
+{
+    return bytes.size() >= character_code_size
+        && std::all_of(bytes.begin(), bytes.begin() + character_code_size, [](std::uint8_t b) { return b == 0; });
 }
 
 // A maker note of another manufacturer, by its signature.
@@ -128,41 +144,33 @@ bool equals_ignoring_case(std::string_view a, std::string_view b)
 class ifd_reader {
 public:
     ifd_reader(const te::byte_window& block, const metadata_exif::visitor& visit)
-        : m_block(block), m_visit(visit)
+        : m_walk(block), m_visit(visit)
     {
     }
 
-    // Reads the directory at `offset` and, recursively, its sub-directories.
-    void read_directory(std::uint64_t offset, int kind)
+    // Reads the directory at `offset` and, recursively, its sub-directories;
+    // returns where its next-directory number stands (none when refused).
+    std::optional<std::uint64_t> read_directory(std::uint64_t offset, int kind)
     {
-        if (!m_block.contains(offset, 2) || m_seen.size() >= max_directories)
-            return;
-        if (std::find(m_seen.begin(), m_seen.end(), offset) != m_seen.end())
-            return;
-        m_seen.push_back(offset);
-        const std::uint16_t count = *m_block.u16(offset);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const std::uint64_t at = offset + 2 + 12 * std::uint64_t{i};
-            if (!m_block.contains(at, 12))
-                return;
-            exif_dir_entry e{kind, m_block, at, *m_block.u16(at), *m_block.u16(at + 2), *m_block.u32(at + 4)};
+        return m_walk.read_directory(offset, [&](const te::tiff_entry& t) {
+            exif_dir_entry e{kind, m_walk.tiff(), t.offset, t.tag, t.type, t.count, &m_text_budget};
             if (e.type == 0 || e.type >= 12 || e.count == 0 || !e.value_fits())
-                continue;
+                return;
             dispatch(e);
-        }
+        });
     }
 
 private:
     void dispatch(exif_dir_entry& e)
     {
         switch (e.tag) {
-        case tag_exif_ifd:
-        case tag_interop_ifd: read_directory(e.value_u32(), exif_dir_entry::main_kind); return;
-        case tag_gps_ifd: read_directory(e.value_u32(), exif_dir_entry::gps_kind); return;
-        case tag_maker_note: read_maker_note(e); return;
-        case tag_thumbnail_offset:
-        case tag_thumbnail_length: return;
-        case tag_make: m_make = e.get_text(); break;
+        case exif_tag::exif_ifd:
+        case exif_tag::interop_ifd: read_directory(e.value_u32(), exif_dir_entry::main_kind); return;
+        case exif_tag::gps_ifd: read_directory(e.value_u32(), exif_dir_entry::gps_kind); return;
+        case exif_tag::maker_note: read_maker_note(e); return;
+        case exif_tag::thumbnail_offset:
+        case exif_tag::thumbnail_length: return;
+        case exif_tag::make: m_make = e.get_text(); break;
         default: break;
         }
         m_visit(e);
@@ -170,15 +178,16 @@ private:
 
     void read_maker_note(const exif_dir_entry& e)
     {
-        if (!m_block.contains(e.value_offset(), 4) || is_foreign_maker_note(e) || !equals_ignoring_case(m_make, "Canon"))
+        if (!m_walk.tiff().contains(e.value_offset(), 4) || is_foreign_maker_note(e)
+            || !equals_ignoring_case(m_make, "Canon"))
             return;
         read_directory(e.value_offset(), exif_dir_entry::canon_kind);
     }
 
-    te::byte_window m_block;
+    te::tiff_walk m_walk;
     const metadata_exif::visitor& m_visit;
-    std::vector<std::uint64_t> m_seen;  // directory offsets read in this walk
-    std::string m_make;                 // the text of Make, for the maker-note test
+    std::string m_make;  // the text of Make, for the maker-note test
+    std::uint64_t m_text_budget = metadata_exif::max_walk_text_bytes;
 };
 
 // Where a patch writes one number: the offset in the bytes, its width
@@ -197,7 +206,7 @@ int patch(std::span<std::uint8_t> bytes, const std::function<std::optional<std::
 {
     std::vector<number_slot> slots;
     metadata_exif::visit(std::span<const std::uint8_t>(bytes), [&](exif_dir_entry& e) {
-        const std::uint64_t width = e.type == type_short ? 2 : e.type == type_long ? 4 : 0;
+        const std::uint64_t width = e.type == tiff_type::short_int ? 2 : e.type == tiff_type::long_int ? 4 : 0;
         if (e.kind != exif_dir_entry::main_kind || width == 0)
             return;
         if (const auto value = value_of(e.tag))
@@ -266,21 +275,33 @@ std::pair<std::uint32_t, std::uint32_t> exif_dir_entry::get_rational(std::uint32
     return {*numerator, *denominator};
 }
 
+std::optional<std::vector<std::uint8_t>> exif_dir_entry::text_data(std::uint64_t limit) const
+{
+    if (!text_budget)
+        return data(limit);
+    if (*text_budget == 0)
+        return std::nullopt;
+    const std::uint64_t allowed = std::min(limit, *text_budget);
+    *text_budget -= std::min(allowed, value_size());
+    return data(allowed);
+}
+
 std::string exif_dir_entry::get_text() const
 {
-    const bool xp = tag >= first_xp_tag && tag <= last_xp_tag;
-    if (type != type_ascii && type != type_undefined && !(xp && type == type_byte))
+    const bool xp = tag >= exif_tag::first_xp && tag <= exif_tag::last_xp;
+    if (type != tiff_type::ascii && type != tiff_type::undefined && !(xp && type == tiff_type::byte))
         return "?";
-    const auto bytes = data(max_text_bytes);
+    const auto bytes = text_data(max_text_bytes);
     if (!bytes)
         return {};
     const std::span<const std::uint8_t> value(*bytes);
     if (xp)
         return from_utf16(value, /*big_endian=*/false);
     if (value.size() > 7 && begins_with(value, "UNICODE"))
-        return value.size() <= 9 ? std::string() : from_utf16(value.subspan(8), block.big_endian);
-    if (value.size() > 5 && begins_with(value, "ASCII"))
-        return value.size() <= 8 ? std::string() : decode_8bit(value.subspan(8), type_ascii);
+        return value.size() <= 9 ? std::string() : utf16_until_nul(value.subspan(character_code_size), block.big_endian);
+    const bool ascii_code = value.size() > 5 && begins_with(value, "ASCII");
+    if (ascii_code || (tag == exif_tag::user_comment && has_undefined_character_code(value)))
+        return value.size() <= character_code_size ? std::string() : text_until_nul(value.subspan(character_code_size));
     return decode_8bit(value, type);
 }
 
@@ -297,11 +318,8 @@ void visit(te::byte_window block, const visitor& visit)
     const auto ifd0 = tiff->u32(4);
     if (!ifd0)
         return;
-    reader.read_directory(*ifd0, exif_dir_entry::main_kind);
-    const auto count = tiff->u16(*ifd0);
-    if (!count)
-        return;
-    const auto ifd1 = tiff->u32(*ifd0 + 2 + 12 * std::uint64_t{*count});
+    const auto next_number = reader.read_directory(*ifd0, exif_dir_entry::main_kind);
+    const auto ifd1 = next_number ? tiff->u32(*next_number) : std::nullopt;
     if (ifd1 && *ifd1 != 0)
         reader.read_directory(*ifd1, exif_dir_entry::main_kind);
 }
@@ -316,9 +334,9 @@ int patch_rating(std::span<std::uint8_t> bytes, int rating)
 {
     const auto stars = static_cast<std::uint32_t>(std::clamp(rating, 0, 5));
     return patch(bytes, [&](std::uint16_t tag) -> std::optional<std::uint32_t> {
-        if (tag == tag_rating)
+        if (tag == exif_tag::rating)
             return stars;
-        if (tag == tag_rating_percent)
+        if (tag == exif_tag::rating_percent)
             return stars * 20;
         return std::nullopt;
     });
@@ -328,9 +346,9 @@ int patch_orientation_and_size(std::span<std::uint8_t> bytes, std::uint32_t widt
 {
     return patch(bytes, [&](std::uint16_t tag) -> std::optional<std::uint32_t> {
         switch (tag) {
-        case tag_orientation: return 1;
-        case tag_pixel_x: return width;
-        case tag_pixel_y: return height;
+        case exif_tag::orientation: return 1;
+        case exif_tag::pixel_x: return width;
+        case exif_tag::pixel_y: return height;
         default: return std::nullopt;
         }
     });

@@ -6,11 +6,16 @@
 // directories and a Canon maker note, in file order and depth first, with
 // these guarantees for any input bytes:
 //  1. every offset and length is checked (64-bit) against the block before
-//     it is read; what fails a check is skipped and the walk goes on;
-//  2. a directory is read at most once per walk and at most 32 directories
-//     are read, so looping or self-referencing directories end;
+//     it is read, and every read may fail (a file that shrinks meanwhile);
+//     what fails is skipped and the walk goes on;
+//  2. directories are read by one te::tiff_walk: a directory whose entry
+//     table overlaps one read before is refused, and at most 32 directories
+//     and 8192 entries are read, so looping or interleaved directories end;
 //  3. entries with a type of 12 or more, a count of 0, or value bytes that
-//     do not lie in the block are not reported.
+//     do not lie in the block are not reported;
+//  4. the texts of one walk decode at most max_walk_text_bytes in all
+//     (get_text gives the empty text beyond), so a crafted block costs
+//     milliseconds however its entries point.
 // The walk keeps its state on the caller's stack; any thread.
 #pragma once
 
@@ -35,6 +40,8 @@ struct exif_dir_entry {
     std::uint16_t tag = 0;
     std::uint16_t type = 0;  // TIFF type
     std::uint32_t count = 0;
+    // The text bytes the walk may still decode; shared by its entries.
+    std::uint64_t* text_budget = nullptr;
 
     // Byte count of the value: count × the type's element size.
     std::uint64_t value_size() const;
@@ -66,14 +73,23 @@ struct exif_dir_entry {
     // count or past the block.
     std::pair<std::uint32_t, std::uint32_t> get_rational(std::uint32_t index) const;
 
+    // Like data(limit), but charged to the walk's text budget: none when
+    // the budget is spent; a value longer than what is left is cut.
+    std::optional<std::vector<std::uint8_t>> text_data(std::uint64_t limit) const;
+
     // The value as UTF-8 text, trimmed of ASCII white space and NULs (see
     // exif_visitor.cpp for the encodings read). Types other than ASCII,
     // UNDEFINED and, for the XP tags, BYTE give "?"; a value that does not
-    // lie in the block gives the empty text.
+    // lie in the block, or that the text budget no longer covers, gives the
+    // empty text.
     std::string get_text() const;
 };
 
 namespace metadata_exif {
+
+// The text bytes one walk decodes at most: far above the texts of a real
+// file (a few KiB), low enough that decoding them costs about a millisecond.
+constexpr std::uint64_t max_walk_text_bytes = 256 * 1024;
 
 using visitor = std::function<void(exif_dir_entry&)>;
 

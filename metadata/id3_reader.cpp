@@ -7,7 +7,6 @@
 // read through the ID3v1 block in their last 128 bytes.
 #include "metadata/media_scanner.h"
 
-#include "metadata/byte_order.h"
 #include "foundation/arithmetic.h"
 #include "foundation/blob.h"
 #include "foundation/text_format.h"
@@ -30,17 +29,18 @@ namespace {
 constexpr std::uint64_t max_frame_size = 0xA00000;  // 10 MiB
 constexpr std::size_t id3v1_size = 128;
 
-constexpr std::uint32_t frame_id(const char (&c)[5])
-{
-    return std::uint32_t(std::uint8_t(c[0])) << 24 | std::uint32_t(std::uint8_t(c[1])) << 16 |
-           std::uint32_t(std::uint8_t(c[2])) << 8 | std::uint32_t(std::uint8_t(c[3]));
-}
+using te::byte_window;
+using te::fourcc;
 
 using bytes_t = std::span<const std::uint8_t>;
 
-// A 28-bit syncsafe number; 0 when a byte has its top bit set.
-std::uint32_t syncsafe(const std::uint8_t* p)
+// A 28-bit syncsafe number at `offset`; 0 when a byte has its top bit set,
+// none when unreadable.
+std::optional<std::uint32_t> syncsafe(const byte_window& data, std::uint64_t offset)
 {
+    std::uint8_t p[4];
+    if (!data.read(offset, p))
+        return std::nullopt;
     if ((p[0] | p[1] | p[2] | p[3]) & 0x80)
         return 0;
     return std::uint32_t(p[0]) << 21 | std::uint32_t(p[1]) << 14 | std::uint32_t(p[2]) << 7 | p[3];
@@ -111,13 +111,13 @@ std::optional<str::cached> checked_frame_text(std::uint32_t id, bytes_t frame)
 {
     if (frame.empty())
         return str::cached();
-    if (id == frame_id("POPM") || id == frame_id("WCOP"))
+    if (id == fourcc("POPM") || id == fourcc("WCOP"))
         return tag_text::narrow(frame);
     const std::uint8_t encoding = frame[0];
     if (encoding > 3)
         return str::cached();
     const bytes_t body = frame.subspan(1);
-    if (id == frame_id("COMM") || id == frame_id("USLT"))
+    if (id == fourcc("COMM") || id == fourcc("USLT"))
         return comment_text(encoding, body, frame.size());
     return decode(encoding, body);
 }
@@ -187,7 +187,7 @@ void set_cover(pix::image& cover, bytes_t frame)
 // digits. TYER holds the year alone.
 int year_of_text(std::uint32_t id, std::string_view text)
 {
-    if (id == frame_id("TDRC")) {
+    if (id == fourcc("TDRC")) {
         const auto end = std::find_if(text.begin(), text.end(), [](char c) { return c < '0' || c > '9'; });
         text = text.substr(0, static_cast<std::size_t>(end - text.begin()));
     }
@@ -197,9 +197,9 @@ int year_of_text(std::uint32_t id, std::string_view text)
 bool is_used_frame(std::uint32_t id)
 {
     static constexpr std::uint32_t used[] = {
-        frame_id("TIT2"), frame_id("TALB"), frame_id("TPE1"), frame_id("TPE2"), frame_id("COMM"),
-        frame_id("TYER"), frame_id("TDRC"), frame_id("TRCK"), frame_id("TPOS"), frame_id("TLEN"),
-        frame_id("TCON"), frame_id("POPM"), frame_id("APIC"), frame_id("PRIV"),
+        fourcc("TIT2"), fourcc("TALB"), fourcc("TPE1"), fourcc("TPE2"), fourcc("COMM"),
+        fourcc("TYER"), fourcc("TDRC"), fourcc("TRCK"), fourcc("TPOS"), fourcc("TLEN"),
+        fourcc("TCON"), fourcc("POPM"), fourcc("APIC"), fourcc("PRIV"),
     };
     return std::find(std::begin(used), std::end(used), id) != std::end(used);
 }
@@ -208,9 +208,9 @@ void apply_frame(std::uint32_t id, bytes_t frame, pix::image& cover, prop::set& 
 {
     static constexpr std::uint8_t xmp_owner[] = {'X', 'M', 'P', 0};
     switch (id) {
-    case frame_id("POPM"): set_popularity(set, frame); return;
-    case frame_id("APIC"): set_cover(cover, frame); return;
-    case frame_id("PRIV"):
+    case fourcc("POPM"): set_popularity(set, frame); return;
+    case fourcc("APIC"): set_cover(cover, frame); return;
+    case fourcc("PRIV"):
         if (frame.size() > 8 && std::equal(std::begin(xmp_owner), std::end(xmp_owner), frame.begin()))
             metadata_xmp::parse(set, frame.subspan(4));
         return;
@@ -220,26 +220,26 @@ void apply_frame(std::uint32_t id, bytes_t frame, pix::image& cover, prop::set& 
     if (!text)
         return;  // a rejected comment keeps the comment read before it
     switch (id) {
-    case frame_id("TIT2"): set.set_text(prop::title, *text); break;
-    case frame_id("TALB"): set.set_text(prop::album, *text); break;
-    case frame_id("TPE1"): set.set_text(prop::artist, *text); break;
-    case frame_id("TPE2"): set.set_text(prop::album_artist, *text); break;
-    case frame_id("COMM"): set.set_text(prop::comment, *text); break;
-    case frame_id("TYER"):
-    case frame_id("TDRC"): set.set_int(prop::year, year_of_text(id, text->c_str())); break;
-    case frame_id("TRCK"):
-    case frame_id("TPOS"): {
+    case fourcc("TIT2"): set.set_text(prop::title, *text); break;
+    case fourcc("TALB"): set.set_text(prop::album, *text); break;
+    case fourcc("TPE1"): set.set_text(prop::artist, *text); break;
+    case fourcc("TPE2"): set.set_text(prop::album_artist, *text); break;
+    case fourcc("COMM"): set.set_text(prop::comment, *text); break;
+    case fourcc("TYER"):
+    case fourcc("TDRC"): set.set_int(prop::year, year_of_text(id, text->c_str())); break;
+    case fourcc("TRCK"):
+    case fourcc("TPOS"): {
         const auto [number, count] = prop::parse_pair(*text);
-        set.set_pair(id == frame_id("TRCK") ? prop::track : prop::disk, number, count);
+        set.set_pair(id == fourcc("TRCK") ? prop::track : prop::disk, number, count);
         break;
     }
-    case frame_id("TLEN"): {
+    case fourcc("TLEN"): {
         const double seconds = static_cast<double>(leading_integer(text->c_str())) * 0.001;
         if (seconds > -2147483648.0 && seconds < 2147483647.0)
             set.set_int(prop::duration, te::round(seconds));
         break;
     }
-    case frame_id("TCON"): set_genre(set, *text); break;
+    case fourcc("TCON"): set_genre(set, *text); break;
     default: break;
     }
 }
@@ -261,42 +261,48 @@ void read_mpeg_header(const std::uint8_t* h, prop::set& set)
     set.set_text(prop::audio_codec, str::string_pool::instance().intern_static(codecs[layer]));
 }
 
-bool read_id3v2(const te::byte_source_i& source, const std::uint8_t* header, pix::image& cover, prop::set& set)
+// The frames of the ID3v2 tag of `data` (big-endian), whose 10-byte header
+// was checked to begin "ID3" and version 3 or 4; then the audio frame after
+// the tag. False for an extended header shorter than 6 bytes.
+bool read_id3v2(const byte_window& data, pix::image& cover, prop::set& set)
 {
-    const int version = header[3];
-    const std::uint64_t tag_size = syncsafe(header + 6);
+    const auto version = data.u8(3);
+    const auto flags = data.u8(5);
+    const auto tag_size = syncsafe(data, 6);
+    if (!version || !flags || !tag_size)
+        return true;  // unreadable: nothing more to read
     std::uint64_t position = 10;
-    if (header[5] & 0x40) {
-        std::uint8_t extended[4];
-        if (!source.read(10, extended))
+    if (*flags & 0x40) {
+        const auto extended = syncsafe(data, 10);
+        if (!extended)
             return false;
-        const std::uint64_t extended_size = syncsafe(extended) + (version == 3 ? 4 : 0);
+        const std::uint64_t extended_size = std::uint64_t{*extended} + (*version == 3 ? 4 : 0);
         if (extended_size < 6)
             return false;
         position += extended_size;
     }
     // Frames stay inside the tag: the bytes after it are audio.
-    const std::uint64_t end = std::min(source.size(), 10 + tag_size);
+    const std::uint64_t end = std::min(data.length, 10 + std::uint64_t{*tag_size});
     while (position < end && end - position >= 10) {
-        std::uint8_t h[10];
-        if (!source.read(position, h))
+        std::uint8_t id_bytes[4];
+        if (!data.read(position, id_bytes) || !std::all_of(std::begin(id_bytes), std::end(id_bytes), is_frame_id_byte))
             break;
-        if (!std::all_of(h, h + 4, is_frame_id_byte))
+        const auto size = *version == 4 ? syncsafe(data, position + 4) : data.u32(position + 4);
+        const auto format_flags = data.u8(position + 9);
+        const auto id = data.code(position);
+        if (!size || !format_flags || !id || (*format_flags & 0xEE) || *size > max_frame_size
+            || *size > end - position - 10)
             break;
-        const std::uint64_t size = version == 4 ? syncsafe(h + 4) : te::load_be32(h + 4);
-        if ((h[9] & 0xEE) || size > max_frame_size || size > end - position - 10)
-            break;
-        const std::uint32_t id = te::load_be32(h);
-        if (is_used_frame(id)) {
-            std::vector<std::uint8_t> frame(static_cast<std::size_t>(size));
-            if (!source.read(position + 10, frame))
+        if (is_used_frame(*id)) {
+            const auto frame = data.bytes(position + 10, *size, max_frame_size);
+            if (!frame)
                 break;
-            apply_frame(id, frame, cover, set);
+            apply_frame(*id, *frame, cover, set);
         }
-        position += 10 + size;
+        position += 10 + std::uint64_t{*size};
     }
     std::uint8_t mpeg[4];
-    if (source.size() > tag_size + 14 && source.read(10 + tag_size, mpeg))
+    if (data.length > *tag_size + 14 && data.read(10 + std::uint64_t{*tag_size}, mpeg))
         read_mpeg_header(mpeg, set);
     return true;
 }
@@ -329,10 +335,11 @@ void read_id3v1(const te::byte_source_i& source, prop::set& set)
 
 bool media_scanner::read_id3(const te::byte_source_i& source, pix::image& cover, prop::set& set)
 {
-    std::uint8_t header[10];
-    if (source.size() >= 10 && source.read(0, header) && std::equal(header, header + 3, "ID3") &&
-        (header[3] == 3 || header[3] == 4))
-        return read_id3v2(source, header, cover, set);
+    byte_window data = te::whole(source);
+    data.big_endian = true;
+    const auto version = data.u8(3);
+    if (data.length >= 10 && data.matches(0, te::literal_bytes("ID3")) && (version == 3 || version == 4))
+        return read_id3v2(data, cover, set);
     read_id3v1(source, set);
     return true;
 }

@@ -18,7 +18,6 @@
 #include "foundation/string_pool.h"
 #include "metadata/byte_source.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -64,18 +63,9 @@ public:
     static bool read_avi(const te::byte_source_i& source, prop::set& set);
     static bool read_mp4(const te::byte_source_i& source, pix::image& cover, prop::set& set);
 
-    // The enclosing box types of a box being walked, outermost first.
-    static constexpr int max_box_depth = 64;
-    using box_path = std::array<std::uint32_t, max_box_depth>;
-
-    // Walks the boxes of `bytes`, the payload of the box path[depth - 1],
-    // into `set` and `cover`. A box is entered only while the path has room.
-    static void parse_atoms(prop::set& set, pix::image& cover, std::span<const std::uint8_t> bytes,
-                            box_path& path, int depth);
-
-    // The UTF-8 text of one ID3v2 frame's body (`id` is its four characters,
-    // most significant byte first, "TIT2" is 0x54495432); the empty text for
-    // an empty or rejected frame or an unknown encoding.
+    // The UTF-8 text of one ID3v2 frame's body (`id` is te::fourcc of its
+    // four characters); the empty text for an empty or rejected frame or an
+    // unknown encoding.
     static str::cached frame_text(std::uint32_t id, const std::uint8_t* bytes, std::size_t size);
 
     // The video codec name of a four-character code (file order, see

@@ -1,6 +1,8 @@
 // metadata/media_tables.cpp: the codec, format-tag and genre tables.
 #include "metadata/media_tables.h"
 
+#include "metadata/byte_source.h"
+
 #include <array>
 #include <span>
 
@@ -11,7 +13,7 @@ struct code_row {
     std::uint32_t code;
 };
 
-constexpr std::uint32_t cc(const char (&c)[5]) { return media_tables::fourcc(c); }
+constexpr std::uint32_t cc(const char (&c)[5]) { return te::fourcc(c); }
 
 // Searched from the top: the first row with the code wins.
 constexpr code_row video_rows[] = {

@@ -1,8 +1,8 @@
 // metadata/media_tables.h: the fixed name tables of the media scanner.
 // Video codecs by four-character code, MP4 audio sample-entry codes, WAVE
 // format tags, the ID3v1 genre list and the texts of an audio format. Codes
-// are the 32-bit little-endian value of the four characters as they stand in
-// RIFF and MP4 files ("avc1" is 'a' | 'v' << 8 | 'c' << 16 | '1' << 24).
+// are te::fourcc values: the four characters in file order, as they stand
+// in RIFF and MP4 files ("avc1" is 'a' | 'v' << 8 | 'c' << 16 | '1' << 24).
 // The tables are constant data; every function is pure and thread-safe.
 #pragma once
 
@@ -12,13 +12,6 @@
 
 class media_tables {
 public:
-    // The code of four characters in file order, as the tables hold them.
-    static constexpr std::uint32_t fourcc(const char (&c)[5])
-    {
-        return std::uint32_t(std::uint8_t(c[0])) | std::uint32_t(std::uint8_t(c[1])) << 8 |
-               std::uint32_t(std::uint8_t(c[2])) << 16 | std::uint32_t(std::uint8_t(c[3])) << 24;
-    }
-
     // The codec name of the first video row with this code; null when none has it.
     static const char* video_codec(std::uint32_t code);
 

@@ -1,14 +1,14 @@
 // metadata/mp4_reader.cpp: the MP4/QuickTime family through its box tree.
 //
-// The top level is walked in the file: the XMP "uuid" box is read, the
-// "moov" box is loaded (up to 256 MiB) and its tree walked in memory; the
-// media data is never touched. Inside "moov" the walk descends into the
-// containers that lead to track headers, sample descriptions and the iTunes
-// item list, at most 64 levels deep; a box whose size runs past its parent
-// ends that level.
+// The top level is walked in the file: the XMP "uuid" box is read and the
+// tree of the "moov" box walked through checked reads of the file (only the
+// small leaves and item values are loaded); the media data is never touched.
+// Inside "moov" the walk descends into the containers that lead to track
+// headers, sample descriptions and the iTunes item list, at most 64 levels
+// deep; a box whose size runs past its parent, or a read that fails, ends
+// that level.
 #include "metadata/media_scanner.h"
 
-#include "metadata/byte_order.h"
 #include "foundation/date.h"
 #include "foundation/arithmetic.h"
 #include "foundation/blob.h"
@@ -16,6 +16,7 @@
 #include "metadata/media_tables.h"
 #include "metadata/photo_format.h"
 #include "metadata/image.h"
+#include "metadata/picture_size.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 #include "metadata/tag_text.h"
@@ -29,22 +30,17 @@
 
 namespace {
 
-using bytes_t = std::span<const std::uint8_t>;
+using te::byte_window;
+using te::fourcc;
 
-constexpr std::uint64_t max_moov_size = 256ull * 1024 * 1024;
 constexpr std::uint64_t max_xmp_size = 16 * 1024 * 1024;
+constexpr std::uint64_t max_cover_size = 64 * 1024 * 1024;
+// Item texts longer than this are cut (the string pool takes at most 1 MiB).
+constexpr std::uint64_t max_text_size = 65536;
+constexpr int max_box_depth = 64;
 
-// Box types, most significant byte first as they read from the file.
-constexpr std::uint32_t box(const char (&c)[5])
-{
-    return std::uint32_t(std::uint8_t(c[0])) << 24 | std::uint32_t(std::uint8_t(c[1])) << 16 |
-           std::uint32_t(std::uint8_t(c[2])) << 8 | std::uint32_t(std::uint8_t(c[3]));
-}
-constexpr std::uint32_t copyright_box(const char (&c)[4])  // "\xA9nam" and kin
-{
-    return 0xA9u << 24 | std::uint32_t(std::uint8_t(c[0])) << 16 | std::uint32_t(std::uint8_t(c[1])) << 8 |
-           std::uint32_t(std::uint8_t(c[2]));
-}
+// The enclosing box types of the box being walked, outermost first.
+using box_path = std::array<std::uint32_t, max_box_depth>;
 
 constexpr std::uint8_t xmp_uuid[16] = {0xBE, 0x7A, 0xCF, 0xCB, 0x97, 0xA9, 0x42, 0xE8,
                                        0x9C, 0x71, 0x99, 0x94, 0x91, 0xE3, 0xAF, 0xAC};
@@ -52,11 +48,12 @@ constexpr std::uint8_t xmp_uuid[16] = {0xBE, 0x7A, 0xCF, 0xCB, 0x97, 0xA9, 0x42,
 bool is_container(std::uint32_t type)
 {
     static constexpr std::uint32_t containers[] = {
-        box("trak"), box("mdia"), box("minf"), box("stbl"), box("udta"), box("meta"), box("ilst"),
-        copyright_box("nam"), copyright_box("ART"), copyright_box("alb"), copyright_box("cmt"),
-        copyright_box("gen"), copyright_box("too"), copyright_box("wrt"), copyright_box("enc"),
-        box("aART"), box("covr"), box("cprt"), box("desc"), box("ldes"), box("gnre"), box("disk"),
-        box("trkn"), box("keyw"), box("rate"), box("stik"), box("tvsh"), box("tvsn"), box("tves"),
+        fourcc("trak"), fourcc("mdia"), fourcc("minf"), fourcc("stbl"), fourcc("udta"), fourcc("meta"),
+        fourcc("ilst"), fourcc("\xA9" "nam"), fourcc("\xA9" "ART"), fourcc("\xA9" "alb"), fourcc("\xA9" "cmt"),
+        fourcc("\xA9" "gen"), fourcc("\xA9" "too"), fourcc("\xA9" "wrt"), fourcc("\xA9" "enc"), fourcc("aART"),
+        fourcc("covr"), fourcc("cprt"), fourcc("desc"), fourcc("ldes"), fourcc("gnre"), fourcc("disk"),
+        fourcc("trkn"), fourcc("keyw"), fourcc("rate"), fourcc("stik"), fourcc("tvsh"), fourcc("tvsn"),
+        fourcc("tves"),
     };
     return std::find(std::begin(containers), std::end(containers), type) != std::end(containers);
 }
@@ -65,70 +62,94 @@ bool is_container(std::uint32_t type)
 const prop::key* text_item_key(std::uint32_t item)
 {
     switch (item) {
-    case copyright_box("nam"): return prop::title;
-    case copyright_box("ART"): return prop::artist;
-    case copyright_box("alb"): return prop::album;
-    case copyright_box("cmt"): return prop::comment;
-    case copyright_box("gen"): return prop::genre;
-    case copyright_box("too"): return prop::encoding_tool;
-    case copyright_box("wrt"): return prop::composer;
-    case copyright_box("enc"): return prop::encoder;
-    case box("aART"): return prop::album_artist;
-    case box("cprt"): return prop::copyright;
-    case box("desc"): return prop::description;
-    case box("ldes"): return prop::synopsis;
-    case box("tvsh"): return prop::show;
+    case fourcc("\xA9" "nam"): return prop::title;
+    case fourcc("\xA9" "ART"): return prop::artist;
+    case fourcc("\xA9" "alb"): return prop::album;
+    case fourcc("\xA9" "cmt"): return prop::comment;
+    case fourcc("\xA9" "gen"): return prop::genre;
+    case fourcc("\xA9" "too"): return prop::encoding_tool;
+    case fourcc("\xA9" "wrt"): return prop::composer;
+    case fourcc("\xA9" "enc"): return prop::encoder;
+    case fourcc("aART"): return prop::album_artist;
+    case fourcc("cprt"): return prop::copyright;
+    case fourcc("desc"): return prop::description;
+    case fourcc("ldes"): return prop::synopsis;
+    case fourcc("tvsh"): return prop::show;
     default: return nullptr;
     }
 }
 
 str::cached static_text(const char* text) { return str::string_pool::instance().intern_static(text); }
 
-std::string_view as_text(bytes_t bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
-
-std::uint16_t be16_or_zero(bytes_t bytes, std::size_t offset, std::size_t need)
+// Up to `limit` bytes from the start of `value`; none when the read fails.
+std::optional<std::vector<std::uint8_t>> head_of(const byte_window& value, std::uint64_t limit)
 {
-    return bytes.size() > need ? te::load_be16(bytes.data() + offset) : 0;
+    return value.bytes(0, std::min(value.length, limit), limit);
 }
 
-// One "data" box's value `value` of the item `item`.
-void read_item_data(std::uint32_t item, bytes_t value, pix::image& cover, prop::set& set)
+// The item's text, cut at its first NUL, trimmed; empty when unreadable.
+str::cached item_text(const byte_window& value)
+{
+    const auto bytes = head_of(value, max_text_size);
+    return bytes ? tag_text::narrow(*bytes) : str::cached();
+}
+
+void read_cover(const byte_window& value, pix::image& cover)
+{
+    std::array<std::uint8_t, 2> head{};
+    if (!value.read(0, head) || pix::detect_format(head) == pix::format_none)
+        return;
+    const auto bytes = value.bytes(0, value.length, max_cover_size);
+    if (!bytes)
+        return;
+    te::blob blob;
+    blob.assign(bytes->data(), static_cast<std::uint32_t>(bytes->size()));
+    cover = pix::image(blob);
+}
+
+// "rate": a percent as text; 0 is no rating (a removed rating must read back as none).
+void read_rate(const byte_window& value, prop::set& set)
+{
+    const auto bytes = head_of(value, 64);
+    if (!bytes)
+        return;
+    const auto nul = std::find(bytes->begin(), bytes->end(), std::uint8_t{0});
+    const std::string text(bytes->begin(), nul);
+    const std::int32_t percent = str::parse_digits(text);
+    if (percent > 0)
+        set.set_int(prop::rating, std::clamp(te::mul_div(percent, 5, 100), 1, 5));
+}
+
+// One "data" box's value `value` (big-endian) of the item `item`.
+void read_item_data(std::uint32_t item, const byte_window& value, pix::image& cover, prop::set& set)
 {
     if (const prop::key* key = text_item_key(item)) {
-        set.set_text(key, tag_text::narrow(value));
+        set.set_text(key, item_text(value));
         return;
     }
+    const auto number_after = [&](std::uint64_t offset, std::uint64_t need) {
+        return value.length > need ? value.u16(offset).value_or(0) : 0;
+    };
     switch (item) {
-    case box("covr"):
-        if (pix::detect_format(value) != pix::format_none) {
-            te::blob bytes;
-            bytes.assign(value.data(), static_cast<std::uint32_t>(value.size()));
-            cover = pix::image(bytes);
-        }
+    case fourcc("covr"): read_cover(value, cover); return;
+    case fourcc("gnre"):
+        if (const auto genre = value.u8(1))
+            set.set_text(prop::genre, static_text(media_tables::genre(std::int64_t{*genre} - 1)));
         return;
-    case box("gnre"):
-        if (value.size() >= 2)
-            set.set_text(prop::genre, static_text(media_tables::genre(std::int64_t(value[1]) - 1)));
+    case fourcc("disk"):
+    case fourcc("trkn"):
+        set.set_pair(item == fourcc("disk") ? prop::disk : prop::track, number_after(2, 4), number_after(4, 6));
         return;
-    case box("disk"):
-    case box("trkn"):
-        set.set_pair(item == box("disk") ? prop::disk : prop::track, be16_or_zero(value, 2, 4),
-                     be16_or_zero(value, 4, 6));
+    case fourcc("keyw"): media_scanner::split_keywords(item_text(value).c_str(), set); return;
+    case fourcc("rate"): read_rate(value, set); return;
+    case fourcc("stik"):
+        if (const auto category = value.u8(0))
+            set.set_int(prop::media_category, *category);
         return;
-    case box("keyw"): media_scanner::split_keywords(tag_text::narrow(value).c_str(), set); return;
-    case box("rate"): {
-        // Percent; 0 is no rating (a removed rating must read back as none).
-        const auto nul = std::find(value.begin(), value.end(), std::uint8_t{0});
-        const std::int32_t percent = str::parse_digits(as_text(value.first(static_cast<std::size_t>(nul - value.begin()))));
-        if (percent > 0)
-            set.set_int(prop::rating, std::clamp(te::mul_div(percent, 5, 100), 1, 5));
-        return;
-    }
-    case box("stik"): set.set_int(prop::media_category, value[0]); return;
-    case box("tvsn"):
-    case box("tves"):
-        set.set_int(item == box("tvsn") ? prop::season : prop::episode,
-                    value.size() >= 4 ? static_cast<std::int32_t>(te::load_be32(value.data())) : 0);
+    case fourcc("tvsn"):
+    case fourcc("tves"):
+        set.set_int(item == fourcc("tvsn") ? prop::season : prop::episode,
+                    static_cast<std::int32_t>(value.u32(0).value_or(0)));
         return;
     default: return;
     }
@@ -157,33 +178,49 @@ std::optional<te::date_t> date_since_1904(std::uint64_t seconds)
 }
 
 // mvhd and mdhd: time scale and duration after version, flags and times.
-void read_movie_header(bytes_t p, bool media, prop::set& set)
+void read_movie_header(const byte_window& p, bool media, prop::set& set)
 {
-    const bool v1 = !p.empty() && p[0] == 1;
-    const std::size_t need = media ? (v1 ? 36 : 24) : (v1 ? 112 : 100);
-    if (p.empty() || p[0] > 1 || p.size() < need)
+    const auto version = p.u8(0);
+    const bool v1 = version == std::uint8_t{1};
+    const std::uint64_t need = media ? (v1 ? 36 : 24) : (v1 ? 112 : 100);
+    if (!version || *version > 1 || p.length < need)
         return;
-    const std::uint64_t scale = te::load_be32(p.data() + (v1 ? 20 : 12));
-    const std::uint64_t duration = v1 ? te::load_be64(p.data() + 24) : te::load_be32(p.data() + 16);
-    if (const auto seconds = header_seconds(duration, scale))
+    // A 32-bit or (version 1) 64-bit number at `v0` or `v1_offset`.
+    const auto time_field = [&](std::uint64_t v0, std::uint64_t v1_offset) -> std::optional<std::uint64_t> {
+        if (v1)
+            return p.u64(v1_offset);
+        return p.u32(v0);
+    };
+    const auto scale = p.u32(v1 ? 20 : 12);
+    const auto duration = time_field(16, 24);
+    if (!scale || !duration)
+        return;
+    if (const auto seconds = header_seconds(*duration, *scale))
         set.set_int(prop::duration, *seconds);
     if (!media)
         return;
-    const std::uint64_t created = v1 ? te::load_be64(p.data() + 4) : te::load_be32(p.data() + 4);
-    const auto date = date_since_1904(created);
+    const auto created = time_field(4, 4);
+    const auto date = created ? date_since_1904(*created) : std::nullopt;
     if (date && date->is_valid() && set.is_null(prop::created))
         set.set_date(prop::created, *date);
 }
 
 // tkhd: the display matrix's rotation as an EXIF orientation.
-void read_track_header(bytes_t p, prop::set& set)
+void read_track_header(const byte_window& p, prop::set& set)
 {
-    const bool v1 = !p.empty() && p[0] == 1;
-    if (p.empty() || p[0] > 1 || p.size() < (v1 ? 80u : 68u))
+    const auto version = p.u8(0);
+    const bool v1 = version == std::uint8_t{1};
+    if (!version || *version > 1 || p.length < (v1 ? 80u : 68u))
         return;
-    const std::uint8_t* m = p.data() + (v1 ? 52 : 40);
-    const auto whole = [&](int index) { return static_cast<std::int16_t>(te::load_be16(m + index * 4)); };
-    const int a = whole(0), b = whole(1), c = whole(3), d = whole(4);
+    const std::uint64_t matrix = v1 ? 52 : 40;
+    int m[5] = {};
+    for (const int index : {0, 1, 3, 4}) {
+        const auto whole = p.u16(matrix + 4 * static_cast<std::uint64_t>(index));
+        if (!whole)
+            return;
+        m[index] = static_cast<std::int16_t>(*whole);
+    }
+    const int a = m[0], b = m[1], c = m[3], d = m[4];
     if (a == 0 && b == 1 && c == -1 && d == 0)
         set.set_int(prop::orientation, 6);
     else if (a == 0 && b == -1 && c == 1 && d == 0)
@@ -193,36 +230,40 @@ void read_track_header(bytes_t p, prop::set& set)
 }
 
 // stsd: the first sample entry's codec and, for video, its frame size.
-void read_sample_description(bytes_t p, prop::set& set)
+void read_sample_description(const byte_window& p, prop::set& set)
 {
-    if (p.size() < 78)
+    const auto code = p.length >= 78 ? p.code(12) : std::nullopt;
+    if (!code)
         return;
-    const std::uint32_t code = te::load_le32(p.data() + 12);
-    if (const char* video = media_tables::video_codec(code)) {
-        const int width = te::load_be16(p.data() + 40);
-        const int height = te::load_be16(p.data() + 42);
+    if (const char* video = media_tables::video_codec(*code)) {
+        const auto width = p.u16(40);
+        const auto height = p.u16(42);
+        if (!width || !height)
+            return;
         set.set_text(prop::video_codec, static_text(video));
-        set.set_pair(prop::dimensions, width, height);
-        set.set_real(prop::megapixels, static_cast<float>(static_cast<double>(width) * height / 1048576.0));
-    } else if (const char* audio = media_tables::mp4_audio_codec(code)) {
+        prop::set_picture_size(set, *width, *height);
+    } else if (const char* audio = media_tables::mp4_audio_codec(*code)) {
+        const auto rate = p.u32(38);
+        if (!rate)
+            return;
         set.set_text(prop::audio_codec, static_text(audio));
-        set.set_int(prop::sample_rate, static_cast<std::int32_t>(te::load_be32(p.data() + 38)));
+        set.set_int(prop::sample_rate, static_cast<std::int32_t>(*rate));
     }
 }
 
 // The text of a QuickTime user-data text box (after its 16-bit length and
 // language) or of an iTunes-style item holding a "data" box.
-std::string quicktime_text(bytes_t p)
+std::string quicktime_text(const byte_window& p)
 {
-    if (p.size() < 4)
+    if (p.length < 4)
         return {};
-    p = p.subspan(4);
-    if (p.size() >= 4 && std::equal(p.begin(), p.begin() + 4, "data"))
-        p = p.size() >= 12 ? p.subspan(12) : bytes_t();
-    return str::text_range(tag_text::narrow(p)).str();
+    byte_window text = p.sub(4, p.length - 4);
+    if (text.matches(0, te::literal_bytes("data")))
+        text = text.length >= 12 ? text.sub(12, text.length - 12) : byte_window{};
+    return str::text_range(item_text(text)).str();
 }
 
-void read_recording_date(bytes_t p, prop::set& set)
+void read_recording_date(const byte_window& p, prop::set& set)
 {
     const std::string text = quicktime_text(p);
     if (text.size() < 2 || text.size() >= 128)
@@ -270,7 +311,7 @@ std::optional<double> take_number(std::string_view& text)
 }
 
 // ISO 6709 "+48.8584+002.2945+035.000/", the altitude optional.
-void read_location(bytes_t p, prop::set& set)
+void read_location(const byte_window& p, prop::set& set)
 {
     const std::string text = quicktime_text(p);
     std::string_view rest = text;
@@ -282,70 +323,78 @@ void read_location(bytes_t p, prop::set& set)
     set.set_real(prop::longitude, static_cast<float>(*longitude));
 }
 
-void read_leaf(std::uint32_t type, bytes_t payload, prop::set& set)
+void read_leaf(std::uint32_t type, const byte_window& payload, prop::set& set)
 {
     switch (type) {
-    case box("mvhd"): read_movie_header(payload, /*media=*/false, set); return;
-    case box("mdhd"): read_movie_header(payload, /*media=*/true, set); return;
-    case box("tkhd"): read_track_header(payload, set); return;
-    case box("stsd"): read_sample_description(payload, set); return;
-    case copyright_box("day"): read_recording_date(payload, set); return;
-    case copyright_box("xyz"): read_location(payload, set); return;
-    case box("XMP_"):
-        if (!payload.empty())
-            metadata_xmp::parse(set, payload);
+    case fourcc("mvhd"): read_movie_header(payload, /*media=*/false, set); return;
+    case fourcc("mdhd"): read_movie_header(payload, /*media=*/true, set); return;
+    case fourcc("tkhd"): read_track_header(payload, set); return;
+    case fourcc("stsd"): read_sample_description(payload, set); return;
+    case fourcc("\xA9" "day"): read_recording_date(payload, set); return;
+    case fourcc("\xA9" "xyz"): read_location(payload, set); return;
+    case fourcc("XMP_"):
+        if (const auto packet = payload.bytes(0, payload.length, max_xmp_size); packet && !packet->empty())
+            metadata_xmp::parse(set, *packet);
         return;
     default: return;
     }
 }
 
-}  // namespace
-
-void media_scanner::parse_atoms(prop::set& set, pix::image& cover, std::span<const std::uint8_t> bytes,
-                                box_path& path, int depth)
+// Walks the boxes of `range` (big-endian), the payload of the box
+// path[depth - 1], into `set` and `cover`. A box is entered only while the
+// path has room.
+void walk_boxes(const byte_window& range, box_path& path, int depth, pix::image& cover, prop::set& set)
 {
-    std::size_t offset = 0;
-    while (bytes.size() - offset >= 4) {
-        const std::uint32_t size = te::load_be32(bytes.data() + offset);
-        if (size == 0) {
+    std::uint64_t offset = 0;
+    while (range.length - offset >= 4) {
+        const auto size = range.u32(offset);
+        if (!size)
+            return;
+        if (*size == 0) {
             offset += 4;  // steps over the version and flags of a "meta" box
             continue;
         }
-        if (size < 8 || size > bytes.size() - offset)
+        if (*size < 8 || *size > range.length - offset)
             return;
-        const std::uint32_t type = te::load_be32(bytes.data() + offset + 4);
-        const bytes_t payload = bytes.subspan(offset + 8, size - 8);
-        if (is_container(type)) {
-            if (size > 8 && depth < max_box_depth) {
-                path[static_cast<std::size_t>(depth)] = type;
-                parse_atoms(set, cover, payload, path, depth + 1);
+        const auto type = range.code(offset + 4);
+        if (!type)
+            return;
+        const byte_window payload = range.sub(offset + 8, *size - 8);
+        if (is_container(*type)) {
+            if (*size > 8 && depth < max_box_depth) {
+                path[static_cast<std::size_t>(depth)] = *type;
+                walk_boxes(payload, path, depth + 1, cover, set);
             }
-        } else if (type == box("data")) {
-            if (depth >= 2 && size > 16)
-                read_item_data(path[static_cast<std::size_t>(depth - 1)], payload.subspan(8), cover, set);
+        } else if (*type == fourcc("data")) {
+            if (depth >= 2 && *size > 16)
+                read_item_data(path[static_cast<std::size_t>(depth - 1)], payload.sub(8, payload.length - 8), cover, set);
         } else {
-            read_leaf(type, payload, set);
+            read_leaf(*type, payload, set);
         }
-        offset += size;
+        offset += *size;
     }
 }
 
+}  // namespace
+
 bool media_scanner::read_mp4(const te::byte_source_i& source, pix::image& cover, prop::set& set)
 {
-    const std::uint64_t file_size = source.size();
+    byte_window file = te::whole(source);
+    file.big_endian = true;
     std::uint64_t position = 0;
-    while (position < file_size) {
-        const std::uint64_t left = file_size - position;
-        std::uint8_t header[16];
-        if (left < 8 || !source.read(position, std::span(header).first(8)))
+    while (position < file.length) {
+        const std::uint64_t left = file.length - position;
+        const auto size32 = left >= 8 ? file.u32(position) : std::nullopt;
+        const auto type = left >= 8 ? file.code(position + 4) : std::nullopt;
+        if (!size32 || !type)
             return false;
-        std::uint64_t size = te::load_be32(header);
-        const std::uint32_t type = te::load_be32(header + 4);
+        std::uint64_t size = *size32;
         std::uint64_t header_size = 8;
         if (size == 1) {
-            if (left < 16 || !source.read(position + 8, std::span(header).subspan(8)))
+            const auto size64 = left >= 16 ? file.u64(position + 8) : std::nullopt;
+            if (!size64)
                 return false;
-            size = std::max<std::uint64_t>(te::load_be64(header + 8), 16);
+            size = std::max<std::uint64_t>(*size64, 16);
             header_size = 16;
         } else if (size == 0) {
             size = left;
@@ -353,21 +402,19 @@ bool media_scanner::read_mp4(const te::byte_source_i& source, pix::image& cover,
             size = 8;
         }
         const std::uint64_t in_file = std::min(size, left);  // the payload is cut to what the file holds
-        const std::uint64_t payload = in_file > header_size ? in_file - header_size : 0;
-        const std::uint64_t start = position + header_size;
-        if (type == box("uuid") && payload >= 16) {
+        const std::uint64_t payload_size = in_file > header_size ? in_file - header_size : 0;
+        const byte_window payload = file.sub(position + header_size, payload_size);
+        if (*type == fourcc("uuid") && payload_size >= 16) {
             std::uint8_t id[16];
-            if (!source.read(start, id))
+            if (!payload.read(0, id))
                 return false;
             if (std::equal(std::begin(id), std::end(id), std::begin(xmp_uuid)))
-                if (const auto packet = te::whole(source).bytes(start + 16, payload - 16, max_xmp_size))
+                if (const auto packet = payload.bytes(16, payload_size - 16, max_xmp_size))
                     metadata_xmp::parse(set, *packet);
-        } else if (type == box("moov") && payload > 0) {
-            if (const auto moov = te::whole(source).bytes(start, payload, max_moov_size)) {
-                box_path path{};
-                path[0] = type;
-                parse_atoms(set, cover, *moov, path, 1);
-            }
+        } else if (*type == fourcc("moov") && payload_size > 0) {
+            box_path path{};
+            path[0] = *type;
+            walk_boxes(payload, path, 1, cover, set);
         }
         if (size >= left)
             break;

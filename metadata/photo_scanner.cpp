@@ -1,6 +1,7 @@
 // metadata/photo_scanner.cpp: format, size and metadata blocks of a photo.
 #include "metadata/photo_scanner.h"
 
+#include "metadata/exif_tags.h"
 #include "metadata/tiff_header.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 namespace {
 
 using te::byte_window;
+using te::exif_tag;
+using te::tiff_type;
 
 constexpr std::uint8_t marker_sos = 0xDA;
 constexpr std::uint8_t marker_eoi = 0xD9;
@@ -18,13 +21,9 @@ constexpr std::uint8_t marker_app1 = 0xE1;
 constexpr std::uint8_t marker_app13 = 0xED;
 constexpr std::uint8_t jfxx_jpeg_thumbnail = 0x10;
 
-constexpr std::uint16_t tag_image_width = 256;
-constexpr std::uint16_t tag_image_length = 257;
-constexpr std::uint16_t tag_thumbnail_offset = 513;
-constexpr std::uint16_t tag_thumbnail_length = 514;
-constexpr std::uint16_t tag_xmp = 700;
-constexpr std::uint16_t type_short = 3;
-constexpr std::uint16_t type_long = 4;
+// More APP13 segments than any writer splits its resources into; a crafted
+// file of tiny segments cannot grow the list beyond this.
+constexpr std::size_t max_app13_segments = 256;
 
 // The namespace identifier that opens the XMP packet of a JPEG APP1 segment.
 constexpr char xmp_app1_signature[] = "http://ns.adobe.com/xap/1.0/\0";
@@ -50,37 +49,16 @@ bool directory_fits(const byte_window& tiff, std::uint64_t offset)
     return tiff.length > 12 && offset < tiff.length - 12;
 }
 
-// Calls `entry(tag, type, count, entry_offset)` for each entry of the
-// directory at `offset` whose 12 bytes lie in `tiff`; returns the offset of the
-// next-directory number after the entries, none when the count is unreadable.
-template <class Fn>
-std::optional<std::uint64_t> for_each_entry(const byte_window& tiff, std::uint64_t offset, Fn&& entry)
+// The offset of IFD1 (the directory after IFD0 at `ifd0`); none when it is
+// 0, unreadable, or does not lie before the last 12 bytes.
+std::optional<std::uint64_t> second_directory(const te::tiff_walk& walk, std::uint64_t ifd0)
 {
-    if (!directory_fits(tiff, offset))
+    if (!directory_fits(walk.tiff(), ifd0))
         return std::nullopt;
-    const auto count = tiff.u16(offset);
-    if (!count)
+    const auto next = walk.next_directory(ifd0);
+    if (!next || !directory_fits(walk.tiff(), *next))
         return std::nullopt;
-    for (std::uint64_t i = 0; i < *count; ++i) {
-        const std::uint64_t at = offset + 2 + 12 * i;
-        if (!tiff.contains(at, 12))
-            break;
-        entry(*tiff.u16(at), *tiff.u16(at + 2), *tiff.u32(at + 4), at);
-    }
-    return offset + 2 + 12 * std::uint64_t{*count};
-}
-
-// The offset of the directory that follows the one at `offset`; none when it
-// is 0, unreadable, or does not lie before the last 12 bytes.
-std::optional<std::uint64_t> next_directory(const byte_window& tiff, std::uint64_t offset)
-{
-    const auto after = for_each_entry(tiff, offset, [](auto...) {});
-    if (!after)
-        return std::nullopt;
-    const auto next = tiff.u32(*after);
-    if (!next || *next == 0 || !directory_fits(tiff, *next))
-        return std::nullopt;
-    return *next;
+    return next;
 }
 
 // The offset just past the data sub-blocks (size byte, bytes; size 0 ends)
@@ -117,6 +95,46 @@ std::uint64_t find_ff(const byte_window& data, std::uint64_t pos)
 std::uint64_t gif_colour_table_size(std::uint8_t flags)
 {
     return (flags & 0x80) ? 3 * (std::uint64_t{2} << (flags & 7)) : 0;
+}
+
+// A 24-bit little-endian number at `offset`.
+std::optional<std::uint32_t> u24le(const byte_window& data, std::uint64_t offset)
+{
+    std::array<std::uint8_t, 3> b{};
+    if (!data.read(offset, b))
+        return std::nullopt;
+    return std::uint32_t{b[2]} << 16 | std::uint32_t{b[1]} << 8 | b[0];
+}
+
+// The picture size in the first chunk of a WebP file, whose payload is
+// `chunk` (little-endian): a lossy frame header ("VP8 "), a lossless header
+// ("VP8L") or the canvas of an extended file ("VP8X").
+std::optional<std::pair<std::uint32_t, std::uint32_t>> webp_size(std::uint32_t type, const byte_window& chunk)
+{
+    static constexpr std::uint8_t lossy_start_code[] = {0x9D, 0x01, 0x2A};
+    switch (type) {
+    case te::fourcc("VP8 "): {
+        const auto width = chunk.u16(6);
+        const auto height = chunk.u16(8);
+        if (!chunk.matches(3, lossy_start_code) || !width || !height)
+            return std::nullopt;
+        return std::pair{*width & 0x3FFFu, *height & 0x3FFFu};
+    }
+    case te::fourcc("VP8L"): {
+        const auto bits = chunk.u32(1);
+        if (chunk.u8(0) != std::uint8_t{0x2F} || !bits)
+            return std::nullopt;
+        return std::pair{(*bits & 0x3FFF) + 1, (*bits >> 14 & 0x3FFF) + 1};
+    }
+    case te::fourcc("VP8X"): {
+        const auto width = u24le(chunk, 4);
+        const auto height = u24le(chunk, 7);
+        if (!width || !height)
+            return std::nullopt;
+        return std::pair{*width + 1, *height + 1};
+    }
+    default: return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -159,20 +177,22 @@ void photo_scanner::scan_jpeg(const te::byte_window& bytes)
     data.big_endian = true;
     std::uint64_t p = 2;
     while (p < data.length && data.length - p > 2) {
-        const std::uint8_t c = *data.u8(p);
-        if (c != 0xFF) {
+        const auto c = data.u8(p);
+        if (!c)
+            break;
+        if (*c != 0xFF) {
             // A segment whose 0xFF is missing: read it as if it began a byte earlier.
-            if (c != marker_app0 && data.u8(p + 1) != std::uint8_t{0})
+            if (*c != marker_app0 && data.u8(p + 1) != std::uint8_t{0})
                 break;
             --p;
         }
-        const std::uint8_t marker = *data.u8(p + 1);
-        if (marker == marker_sos || marker == marker_eoi)
+        const auto marker = data.u8(p + 1);
+        if (!marker || *marker == marker_sos || *marker == marker_eoi)
             break;
         const auto length = data.u16(p + 2);
         if (!length || !data.contains(p, 2 + std::uint64_t{*length}))
             break;
-        scan_jpeg_segment(data, marker, p, *length);
+        scan_jpeg_segment(data, *marker, p, *length);
         p += 2 + std::uint64_t{*length};
     }
 }
@@ -200,8 +220,8 @@ void photo_scanner::scan_jpeg_segment(const te::byte_window& data, std::uint8_t 
         find_exif_thumbnail(data);
     } else if (marker == marker_app1 && length > 29 && segment.matches(0, te::literal_bytes(xmp_app1_signature))) {
         xmp = {payload, payload_size};
-    } else if (marker == marker_app13) {
-        iptc = {payload, payload_size};
+    } else if (marker == marker_app13 && iptc.size() < max_app13_segments) {
+        iptc.push_back({payload, payload_size});
     }
 }
 
@@ -212,17 +232,18 @@ void photo_scanner::find_exif_thumbnail(const te::byte_window& data)
     const auto tiff = te::open_tiff(data.sub(exif.offset, exif.size));
     if (!tiff)
         return;
+    te::tiff_walk walk(*tiff);
     const auto ifd0 = tiff->u32(4);
-    const auto ifd1 = ifd0 ? next_directory(*tiff, *ifd0) : std::nullopt;
+    const auto ifd1 = ifd0 ? second_directory(walk, *ifd0) : std::nullopt;
     if (!ifd1)
         return;
     std::uint64_t offset = 0;
     std::uint64_t count = 0;
-    for_each_entry(*tiff, *ifd1, [&](std::uint16_t tag, std::uint16_t, std::uint32_t, std::uint64_t at) {
-        if (tag == tag_thumbnail_offset)
-            offset = *tiff->u32(at + 8);
-        else if (tag == tag_thumbnail_length)
-            count = *tiff->u32(at + 8);
+    walk.read_directory(*ifd1, [&](const te::tiff_entry& e) {
+        if (e.tag == exif_tag::thumbnail_offset)
+            offset = tiff->u32(e.offset + 8).value_or(0);
+        else if (e.tag == exif_tag::thumbnail_length)
+            count = tiff->u32(e.offset + 8).value_or(0);
     });
     if (is_picture_at(*tiff, offset, count))
         thumbnail = {tiff->base + offset, count};
@@ -250,18 +271,18 @@ void photo_scanner::scan_png(const te::byte_window& bytes)
     static constexpr std::uint64_t itxt_header = 22;
     std::uint64_t pos = 8;
     while (pos < data.length && data.length - pos > 16) {
-        const std::uint64_t length = *data.u32(pos);
-        if (!data.contains(pos, 12 + length))
+        const auto length = data.u32(pos);
+        if (!length || !data.contains(pos, 12 + std::uint64_t{*length}))
             break;
         const std::uint64_t chunk = pos + 8;
-        if (data.matches(pos + 4, te::literal_bytes("IHDR")) && length >= 8) {
-            width = *data.u32(chunk);
-            height = *data.u32(chunk + 4);
-        } else if (data.matches(pos + 4, te::literal_bytes("iTXt")) && length > itxt_header
+        if (data.matches(pos + 4, te::literal_bytes("IHDR")) && *length >= 8) {
+            width = data.u32(chunk).value_or(width);
+            height = data.u32(chunk + 4).value_or(height);
+        } else if (data.matches(pos + 4, te::literal_bytes("iTXt")) && *length > itxt_header
                    && data.matches(chunk, te::literal_bytes("XML:com.adobe.xmp\0"))) {
-            xmp = {chunk + itxt_header, length - itxt_header};
+            xmp = {chunk + itxt_header, *length - itxt_header};
         }
-        pos += length + 12;
+        pos += std::uint64_t{*length} + 12;
     }
 }
 
@@ -272,43 +293,44 @@ void photo_scanner::scan_tiff(const te::byte_window& data)
     if (!tiff)
         return;
     const auto ifd0 = tiff->u32(4);
-    if (!ifd0)
+    if (!ifd0 || !directory_fits(*tiff, *ifd0))
         return;
-    scan_tiff_directory(*tiff, *ifd0);
-    if (const auto ifd1 = next_directory(*tiff, *ifd0))
-        scan_tiff_directory(*tiff, *ifd1);
+    te::tiff_walk walk(*tiff);
+    const auto ifd1 = second_directory(walk, *ifd0);
+    for (const auto offset : {std::optional<std::uint64_t>(*ifd0), ifd1}) {
+        if (!offset)
+            continue;
+        te::byte_block candidate;
+        walk.read_directory(*offset, [&](const te::tiff_entry& e) { scan_tiff_entry(*tiff, e, candidate); });
+        if (candidate.size > 16 && is_picture_at(*tiff, candidate.offset, candidate.size))
+            thumbnail = {tiff->base + candidate.offset, candidate.size};
+    }
     exif = {tiff->base, tiff->length};
 }
 
-void photo_scanner::scan_tiff_directory(const te::byte_window& tiff, std::uint64_t offset)
+void photo_scanner::scan_tiff_entry(const te::byte_window& tiff, const te::tiff_entry& e, te::byte_block& candidate)
 {
-    std::uint64_t thumb_offset = 0;
-    std::uint64_t thumb_size = 0;
-    for_each_entry(tiff, offset, [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint64_t at) {
-        const std::uint64_t value_at = at + 8;
-        const auto number = [&]() -> std::optional<std::uint32_t> {
-            if (type == type_short)
-                return tiff.u16(value_at);
-            if (type == type_long)
-                return tiff.u32(value_at);
-            return std::nullopt;
-        };
-        switch (tag) {
-        case tag_image_width: width = number().value_or(width); break;
-        case tag_image_length: height = number().value_or(height); break;
-        case tag_thumbnail_offset: thumb_offset = *tiff.u32(value_at); break;
-        case tag_thumbnail_length: thumb_size = *tiff.u32(value_at); break;
-        case tag_xmp: {
-            const std::uint64_t packet = *tiff.u32(value_at);
-            if (count != 0 && tiff.contains(packet, count))
-                xmp = {tiff.base + packet, count};
-            break;
-        }
-        default: break;
-        }
-    });
-    if (thumb_size > 16 && is_picture_at(tiff, thumb_offset, thumb_size))
-        thumbnail = {tiff.base + thumb_offset, thumb_size};
+    const std::uint64_t value_at = e.offset + 8;
+    const auto number = [&]() -> std::optional<std::uint32_t> {
+        if (e.type == tiff_type::short_int)
+            return tiff.u16(value_at);
+        if (e.type == tiff_type::long_int)
+            return tiff.u32(value_at);
+        return std::nullopt;
+    };
+    switch (e.tag) {
+    case exif_tag::image_width: width = number().value_or(width); break;
+    case exif_tag::image_length: height = number().value_or(height); break;
+    case exif_tag::thumbnail_offset: candidate.offset = tiff.u32(value_at).value_or(0); break;
+    case exif_tag::thumbnail_length: candidate.size = tiff.u32(value_at).value_or(0); break;
+    case exif_tag::xmp: {
+        const auto packet = tiff.u32(value_at);
+        if (packet && e.count != 0 && tiff.contains(*packet, e.count))
+            xmp = {tiff.base + *packet, e.count};
+        break;
+    }
+    default: break;
+    }
 }
 
 void photo_scanner::scan_gif(const te::byte_window& data)
@@ -320,11 +342,11 @@ void photo_scanner::scan_gif(const te::byte_window& data)
     height = data.u16(8).value_or(0);
     std::uint64_t pos = 13 + gif_colour_table_size(data.u8(10).value_or(0));
     while (pos < data.length) {
-        const std::uint8_t introducer = *data.u8(pos);
-        if (introducer == ',') {
+        const auto introducer = data.u8(pos);
+        if (introducer == std::uint8_t{','}) {
             pos += 10 + gif_colour_table_size(data.u8(pos + 9).value_or(0));
             pos = skip_gif_sub_blocks(data, pos + 1);  // after the LZW code size
-        } else if (introducer == '!') {
+        } else if (introducer == std::uint8_t{'!'}) {
             const bool xmp_extension = data.u8(pos + 1) == std::uint8_t{0xFF} && data.u8(pos + 2) == std::uint8_t{11}
                 && data.matches(pos + 3, te::literal_bytes("XMP DataXMP"));
             if (!xmp_extension) {
@@ -337,7 +359,7 @@ void photo_scanner::scan_gif(const te::byte_window& data)
                 xmp = {start, end - start};
             pos = end;
         } else {
-            break;
+            break;  // another byte, or unreadable
         }
     }
 }
@@ -345,8 +367,14 @@ void photo_scanner::scan_gif(const te::byte_window& data)
 void photo_scanner::scan_riff(const te::byte_window& data)
 {
     type = pix::format_riff;
-    if (data.length <= 30)
+    static constexpr std::uint64_t first_chunk = 12;
+    static constexpr std::uint64_t first_payload = first_chunk + 8;
+    if (data.length <= first_payload || !data.matches(8, te::literal_bytes("WEBP")))
         return;
-    width = data.u16(26).value_or(0) & 0x3FFF;
-    height = data.u16(28).value_or(0) & 0x3FFF;
+    const auto chunk = data.code(first_chunk);
+    const auto size = chunk ? webp_size(*chunk, data.sub(first_payload, data.length - first_payload)) : std::nullopt;
+    if (!size)
+        return;
+    width = size->first;
+    height = size->second;
 }

@@ -3,15 +3,18 @@
 // decoding, and locates its metadata blocks (EXIF, IPTC, XMP) and its embedded
 // thumbnail. Blocks are recorded as offset and size in the scanned source; a
 // block is only ever recorded when it lies wholly inside the source. The scan
-// never fails: a malformed structure ends that part of the scan and keeps
-// what was found before. Pure function of its input, any thread.
+// never fails: a malformed structure or a failed read ends that part of the
+// scan and keeps what was found before. Pure function of its input, any
+// thread.
 #pragma once
 
 #include "metadata/byte_source.h"
 #include "metadata/photo_format.h"
+#include "metadata/tiff_directory.h"
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 class photo_scanner {
 public:
@@ -33,7 +36,7 @@ public:
 
     te::byte_block thumbnail;  // an encoded preview picture (starts with a known format)
     te::byte_block exif;       // a TIFF structure, maybe preceded by "Exif" and two zero bytes
-    te::byte_block iptc;       // the JPEG APP13 payload that holds IPTC-IIM records
+    std::vector<te::byte_block> iptc;  // the payload of each JPEG APP13 segment, in file order
     te::byte_block xmp;        // the XMP packet (in JPEG with its namespace header)
 
 private:
@@ -45,7 +48,7 @@ private:
     void scan_bmp(const te::byte_window& data);
     void scan_png(const te::byte_window& data);
     void scan_tiff(const te::byte_window& data);
-    void scan_tiff_directory(const te::byte_window& tiff, std::uint64_t offset);
+    void scan_tiff_entry(const te::byte_window& tiff, const te::tiff_entry& e, te::byte_block& candidate);
     void scan_gif(const te::byte_window& data);
     void scan_riff(const te::byte_window& data);
 };

@@ -7,18 +7,18 @@
 // properties, INFO chunks the texts, "IDIT" the recording date.
 #include "metadata/media_scanner.h"
 
-#include "metadata/byte_order.h"
 #include "foundation/date.h"
 #include "foundation/arithmetic.h"
 #include "foundation/text.h"
 #include "foundation/text_format.h"
 #include "metadata/media_tables.h"
+#include "metadata/picture_size.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 #include "metadata/tag_text.h"
 #include "metadata/xmp_reader.h"
 
-#include <array>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -27,40 +27,37 @@ namespace {
 
 constexpr std::uint64_t max_text_size = 65536;
 constexpr std::uint64_t max_xmp_size = 16 * 1024 * 1024;
-constexpr std::uint32_t cc(const char (&c)[5]) { return media_tables::fourcc(c); }
+using te::byte_window;
+using te::fourcc;
 
-// Up to `count` bytes of the chunk payload at `offset` (`size` bytes long)
-// into a zero-filled buffer of `count` bytes; nothing when the read fails.
-template <std::size_t count>
-std::optional<std::array<std::uint8_t, count>> read_head(const te::byte_source_i& source, std::uint64_t offset,
-                                                         std::uint64_t size)
+// Up to `count` bytes from the start of `chunk` in a zero-filled buffer of
+// `count` bytes (so short chunks read as zeros); none when the read fails.
+std::optional<std::vector<std::uint8_t>> read_head(const byte_window& chunk, std::size_t count)
 {
-    std::array<std::uint8_t, count> bytes{};
-    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, count));
-    if (!source.read(offset, std::span(bytes).first(wanted)))
+    std::vector<std::uint8_t> bytes(count, 0);
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.length, count));
+    if (!chunk.read(0, std::span(bytes).first(wanted)))
         return std::nullopt;
     return bytes;
 }
 
-void read_video_stream_header(const std::array<std::uint8_t, 56>& h, prop::set& set)
+void read_video_stream_header(const byte_window& h, prop::set& set)
 {
-    const std::uint64_t scale = te::load_le32(&h[20]);
-    const std::uint64_t rate = te::load_le32(&h[24]);
-    const std::uint64_t length = te::load_le32(&h[32]);
+    const std::uint64_t scale = h.u32(20).value_or(0);
+    const std::uint64_t rate = h.u32(24).value_or(0);
+    const std::uint64_t length = h.u32(32).value_or(0);
     if (scale != 0 && rate != 0 && length != 0)
         set.set_int(prop::duration, te::round(static_cast<double>(scale * length) / static_cast<double>(rate)));
-    set.set_text(prop::video_codec, media_scanner::codec_name(te::load_le32(&h[4])));
-    const int width = static_cast<std::int16_t>(te::load_le16(&h[52])) - static_cast<std::int16_t>(te::load_le16(&h[48]));
-    const int height = static_cast<std::int16_t>(te::load_le16(&h[54])) - static_cast<std::int16_t>(te::load_le16(&h[50]));
-    set.set_pair(prop::dimensions, width, height);
-    set.set_real(prop::megapixels, static_cast<float>(static_cast<double>(width) * height / 1048576.0));
+    set.set_text(prop::video_codec, media_scanner::codec_name(h.code(4).value_or(0)));
+    const auto coordinate = [&](std::uint64_t at) { return static_cast<std::int16_t>(h.u16(at).value_or(0)); };
+    prop::set_picture_size(set, coordinate(52) - coordinate(48), coordinate(54) - coordinate(50));
 }
 
-void read_audio_format(const std::array<std::uint8_t, 18>& f, prop::set& set)
+void read_audio_format(const byte_window& f, prop::set& set)
 {
-    const std::uint16_t tag = te::load_le16(&f[0]);
-    const int channels = te::load_le16(&f[2]);
-    const int bits = te::load_le16(&f[14]);
+    const std::uint16_t tag = f.u16(0).value_or(0);
+    const int channels = f.u16(2).value_or(0);
+    const int bits = f.u16(14).value_or(0);
     if (const char* name = media_tables::wave_codec(tag)) {
         set.set_text(prop::audio_codec, str::string_pool::instance().intern_static(name));
     } else {
@@ -72,7 +69,7 @@ void read_audio_format(const std::array<std::uint8_t, 18>& f, prop::set& set)
         set.set_string(prop::audio_codec, text);
     }
     set.set_int(prop::channels, channels);
-    set.set_int(prop::sample_rate, static_cast<std::int32_t>(te::load_le32(&f[4])));
+    set.set_int(prop::sample_rate, static_cast<std::int32_t>(f.u32(4).value_or(0)));
     const char* depth = bits == 8 ? "8bit" : bits == 16 ? "16bit" : bits == 32 ? "32bit" : "";
     set.set_string(prop::audio_format, media_tables::audio_format(depth, channels));
 }
@@ -111,53 +108,56 @@ struct walk_state {
     bool audio_stream = false;  // the last stream header was of type "auds"
 };
 
-// Reads one chunk of `size` payload bytes at `payload`; false when a read fails.
-bool read_chunk(const te::byte_source_i& source, std::uint32_t id, std::uint64_t payload, std::uint64_t size,
-                walk_state& state, prop::set& set)
+// Reads the chunk `id` whose payload is `chunk`; false when a read fails.
+bool read_chunk(std::uint32_t id, const byte_window& chunk, walk_state& state, prop::set& set)
 {
     switch (id) {
-    case cc("strh"): {
-        const auto header = read_head<56>(source, payload, size);
-        if (!header)
+    case fourcc("strh"): {
+        const auto head = read_head(chunk, 56);
+        if (!head)
             return false;
-        state.audio_stream = te::load_le32(header->data()) == cc("auds");
-        if (te::load_le32(header->data()) == cc("vids"))
-            read_video_stream_header(*header, set);
+        const te::memory_source source(*head);
+        const byte_window header = te::whole(source);
+        const auto type = header.code(0);
+        state.audio_stream = type == fourcc("auds");
+        if (type == fourcc("vids"))
+            read_video_stream_header(header, set);
         return true;
     }
-    case cc("strf"): {
+    case fourcc("strf"): {
         if (!state.audio_stream)
             return true;
-        if (size < 16)
+        if (chunk.length < 16)
             return false;
-        const auto format = read_head<18>(source, payload, size);
-        if (!format)
+        const auto head = read_head(chunk, 18);
+        if (!head)
             return false;
-        read_audio_format(*format, set);
+        const te::memory_source source(*head);
+        read_audio_format(te::whole(source), set);
         return true;
     }
-    case cc("INAM"):
-    case cc("TITL"):
-    case cc("IART"):
-    case cc("ICOP"):
-    case cc("COMM"): {
-        const auto text = te::whole(source).bytes(payload, std::min(size, max_text_size), max_text_size);
+    case fourcc("INAM"):
+    case fourcc("TITL"):
+    case fourcc("IART"):
+    case fourcc("ICOP"):
+    case fourcc("COMM"): {
+        const auto text = chunk.bytes(0, std::min(chunk.length, max_text_size), max_text_size);
         if (!text)
             return false;
-        const prop::key* key = id == cc("IART") ? prop::artist
-                               : id == cc("ICOP") ? prop::copyright
-                               : id == cc("COMM") ? prop::comment
-                                                  : prop::title;
+        const prop::key* key = id == fourcc("IART") ? prop::artist
+                               : id == fourcc("ICOP") ? prop::copyright
+                               : id == fourcc("COMM") ? prop::comment
+                                                      : prop::title;
         set.set_text(key, tag_text::narrow(*text));
         return true;
     }
-    case cc("_PMX"): {
-        if (const auto packet = te::whole(source).bytes(payload, size, max_xmp_size))
+    case fourcc("_PMX"): {
+        if (const auto packet = chunk.bytes(0, chunk.length, max_xmp_size))
             metadata_xmp::parse(set, *packet);
         return true;
     }
-    case cc("IDIT"): {
-        auto text = read_head<64>(source, payload, std::min<std::uint64_t>(size, 63));
+    case fourcc("IDIT"): {
+        const auto text = read_head(chunk.sub(0, std::min<std::uint64_t>(chunk.length, 63)), 64);
         if (!text)
             return false;
         const auto date = parse_idit(reinterpret_cast<const char*>(text->data()));
@@ -173,30 +173,29 @@ bool read_chunk(const te::byte_source_i& source, std::uint32_t id, std::uint64_t
 
 bool media_scanner::read_avi(const te::byte_source_i& source, prop::set& set)
 {
-    const std::uint64_t file_size = source.size();
+    const byte_window file = te::whole(source);
     walk_state state;
     std::uint64_t position = 0;
-    while (position < file_size) {
-        std::uint8_t header[8];
-        if (!source.read(position, header))
+    while (position < file.length) {
+        const auto id = file.code(position);
+        const auto size = file.u32(position + 4);
+        if (!id || !size || *size == 0)
             return false;
-        const std::uint32_t id = te::load_le32(header);
-        const std::uint64_t size = te::load_le32(header + 4);
-        if (size == 0)
-            return false;
-        if (id == cc("RIFF") || id == cc("LIST")) {
-            std::uint8_t type[4] = {};
-            if (id == cc("LIST") && !source.read(position + 8, type))
+        if (*id == fourcc("RIFF") || *id == fourcc("LIST")) {
+            const auto type = *id == fourcc("LIST") ? file.code(position + 8) : std::optional<std::uint32_t>(0);
+            if (!type)
                 return false;
-            if (te::load_le32(type) != cc("movi")) {
+            if (*type != fourcc("movi")) {
                 position += 12;
                 continue;
             }
-        } else if (!read_chunk(source, id, position + 8, std::min(size, file_size - std::min(file_size, position + 8)),
-                               state, set)) {
-            return false;
+        } else {
+            const std::uint64_t payload = position + 8;
+            const std::uint64_t in_file = std::min<std::uint64_t>(*size, file.length - std::min(file.length, payload));
+            if (!read_chunk(*id, file.sub(payload, in_file), state, set))
+                return false;
         }
-        position += 8 + size + (size & 1);
+        position += 8 + std::uint64_t{*size} + (*size & 1);
     }
     return true;
 }

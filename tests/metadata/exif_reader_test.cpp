@@ -72,7 +72,13 @@ struct date_case {
 const date_case date_cases[] = {
     {"DateTimeAlone", {{306, "2019:01:02 03:04:05"}}, civil(2019, 1, 2, 3, 4, 5)},
     {"DigitizedWins", {{36867, "2018:01:01 00:00:00"}, {36868, "2017:06:07 08:09:10"}}, civil(2017, 6, 7, 8, 9, 10)},
-    {"FirstOfDateTimeAndOriginal", {{306, "2016:01:01 10:00:00"}, {36867, "2015:01:01 10:00:00"}}, civil(2016, 1, 1, 10)},
+    {"DigitizedBeforeOriginalStillWins", {{36868, "2017:06:07 08:09:10"}, {36867, "2018:01:01 00:00:00"}},
+     civil(2017, 6, 7, 8, 9, 10)},
+    // An edited photo: IFD0's DateTime (last saved) comes before the Exif
+    // directory's DateTimeOriginal, which names when it was taken.
+    {"OriginalOverEarlierDateTime", {{306, "2016:01:01 10:00:00"}, {36867, "2015:01:01 10:00:00"}}, civil(2015, 1, 1, 10)},
+    {"OriginalOverLaterDateTime", {{36867, "2015:01:01 10:00:00"}, {306, "2016:01:01 10:00:00"}}, civil(2015, 1, 1, 10)},
+    {"InvalidOriginalLeavesDateTime", {{306, "2016:01:01 10:00:00"}, {36867, "0000:00:00 00:00:00"}}, civil(2016, 1, 1, 10)},
     {"InvalidFirstLetsOriginalIn", {{306, "0000:00:00 00:00:00"}, {36867, "2015:01:01 10:00:00"}}, civil(2015, 1, 1, 10)},
     {"ZeroDate", {{306, "0000:00:00 00:00:00"}}, te::date_t()},
     {"MonthAndDayZeroBecomeOne", {{306, "2014:00:00 12:00:00"}}, civil(2014, 1, 1, 12)},

@@ -21,8 +21,8 @@ struct frame_case {
 
 std::uint32_t id_of(const char* id)
 {
-    return std::uint32_t(std::uint8_t(id[0])) << 24 | std::uint32_t(std::uint8_t(id[1])) << 16 |
-           std::uint32_t(std::uint8_t(id[2])) << 8 | std::uint8_t(id[3]);
+    return std::uint32_t(std::uint8_t(id[0])) | std::uint32_t(std::uint8_t(id[1])) << 8 |
+           std::uint32_t(std::uint8_t(id[2])) << 16 | std::uint32_t(std::uint8_t(id[3])) << 24;
 }
 
 const frame_case frame_cases[] = {

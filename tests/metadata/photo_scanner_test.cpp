@@ -113,7 +113,8 @@ TEST(PhotoScanner, JpegBlocksAreRecordedInsideTheData)
     EXPECT_EQ(text_of(data, scan.exif).substr(0, 6), std::string("Exif\0\0", 6));
     EXPECT_EQ(scan.exif.size, tiff.build().size() + 6);
     EXPECT_EQ(text_of(data, scan.xmp), std::string("http://ns.adobe.com/xap/1.0/\0", 29) + packet);
-    EXPECT_EQ(text_of(data, scan.iptc), std::string(iptc.begin(), iptc.end()));
+    ASSERT_EQ(scan.iptc.size(), 1u);
+    EXPECT_EQ(text_of(data, scan.iptc[0]), std::string(iptc.begin(), iptc.end()));
     EXPECT_EQ(scan.width, 10u);
     EXPECT_TRUE(scan.thumbnail.empty());
 }
@@ -207,7 +208,9 @@ TEST(PhotoScanner, TruncatedJpegKeepsWhatWasFound)
     for (std::size_t n = 0; n <= full.size(); ++n) {
         const bytes prefix(full.begin(), full.begin() + static_cast<long>(n));
         const photo_scanner partial(prefix);
-        for (const te::byte_block b : {partial.exif, partial.iptc, partial.xmp, partial.thumbnail})
+        std::vector<te::byte_block> blocks = partial.iptc;
+        blocks.insert(blocks.end(), {partial.exif, partial.xmp, partial.thumbnail});
+        for (const te::byte_block b : blocks)
             EXPECT_TRUE(te::range_fits(b.offset, b.size, n)) << n;
     }
 }
@@ -358,19 +361,64 @@ TEST(PhotoScanner, GifXmpApplicationExtension)
     }
 }
 
-TEST(PhotoScanner, RiffSizeIsMasked)
+// A RIFF file whose first chunk is `chunk` with `payload`; `form` names the
+// RIFF form ("WEBP" for a WebP picture).
+bytes riff_file(std::string_view form, std::string_view chunk, const bytes& payload)
 {
     bytes data = test_bytes::from_text("RIFF");
-    data.resize(40, 0);
-    data[26] = 0x80;
-    data[27] = 0xC2;  // 0xC280 & 0x3FFF = 640
-    data[28] = 0xE0;
-    data[29] = 0x01;  // 480
-    const photo_scanner scan(data);
-    EXPECT_EQ(scan.type, pix::format_riff);
-    EXPECT_EQ(scan.width, 640u);
-    EXPECT_EQ(scan.height, 480u);
+    const auto le32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            data.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    le32(static_cast<std::uint32_t>(12 + payload.size()));
+    test_bytes::append(data, form);
+    test_bytes::append(data, chunk);
+    le32(static_cast<std::uint32_t>(payload.size()));
+    data.insert(data.end(), payload.begin(), payload.end());
+    data.resize(std::max<std::size_t>(data.size(), 40), 0);
+    return data;
 }
+
+struct webp_case {
+    const char* name;
+    bytes data;
+    std::uint32_t width;
+    std::uint32_t height;
+};
+
+std::vector<webp_case> webp_cases()
+{
+    const auto vp8l_bits = [](std::uint32_t w, std::uint32_t h) {
+        const std::uint32_t bits = (w - 1) | (h - 1) << 14;
+        return bytes{0x2F, std::uint8_t(bits), std::uint8_t(bits >> 8), std::uint8_t(bits >> 16), std::uint8_t(bits >> 24)};
+    };
+    const auto le24 = [](std::uint32_t v) { return bytes{std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16)}; };
+    bytes canvas{0x10, 0, 0, 0};  // flags, reserved
+    for (const auto& part : {le24(4000 - 1), le24(3000 - 1)})
+        canvas.insert(canvas.end(), part.begin(), part.end());
+    return {
+        // Lossy: frame tag, start code, 14-bit sizes (the top two bits scale).
+        {"Lossy", riff_file("WEBP", "VP8 ", {0x10, 0x02, 0x00, 0x9D, 0x01, 0x2A, 0x80, 0xC2, 0xE0, 0x01}), 640, 480},
+        {"Lossless", riff_file("WEBP", "VP8L", vp8l_bits(1000, 750)), 1000, 750},
+        {"LosslessLargest", riff_file("WEBP", "VP8L", vp8l_bits(16384, 16384)), 16384, 16384},
+        {"Extended", riff_file("WEBP", "VP8X", canvas), 4000, 3000},
+        {"LossyWithoutStartCode", riff_file("WEBP", "VP8 ", bytes(10, 0)), 0, 0},
+        {"NotWebP", riff_file("AVI ", "LIST", bytes(20, 0x55)), 0, 0},
+    };
+}
+
+class WebPSize : public testing::TestWithParam<webp_case> {};
+
+TEST_P(WebPSize, ComesFromTheFirstChunk)
+{
+    const photo_scanner scan(GetParam().data);
+    EXPECT_EQ(scan.type, pix::format_riff);
+    EXPECT_EQ(scan.width, GetParam().width);
+    EXPECT_EQ(scan.height, GetParam().height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, WebPSize, testing::ValuesIn(webp_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DetectFormat, FirstTwoBytesDecide)
 {

@@ -1,0 +1,54 @@
+// metadata/photo_reader.cpp: a photo's scan, then its EXIF, IPTC and XMP.
+#include "metadata/photo_reader.h"
+
+#include "foundation/string_pool.h"
+#include "metadata/image.h"
+#include "metadata/exif_reader.h"
+#include "metadata/iptc_reader.h"
+#include "metadata/photo_scanner.h"
+#include "metadata/picture_size.h"
+#include "metadata/property_key.h"
+#include "metadata/property_set.h"
+#include "metadata/xmp_reader.h"
+
+namespace {
+
+// Metadata blocks larger than this are not read (an APP segment holds at most
+// 64 KiB; TIFF and PNG blocks are rarely more than a few hundred KiB).
+constexpr std::uint64_t max_block_size = 16 * 1024 * 1024;
+
+std::optional<std::vector<std::uint8_t>> read_block(const te::byte_window& data, te::byte_block block)
+{
+    if (block.empty())
+        return std::nullopt;
+    return data.bytes(block.offset, block.size, max_block_size);
+}
+
+}  // namespace
+
+namespace metadata_photo {
+
+bool read(const te::byte_source_i& source, pix::image& picture, prop::set& set)
+{
+    const photo_scanner scan(source);
+    if (scan.type == pix::format_none)
+        return false;
+    prop::set_picture_size(set, scan.width, scan.height);
+    set.set_text(prop::format, str::string_pool::instance().intern_static(pix::format_name(scan.type)));
+
+    const te::byte_window data = te::whole(source);
+    if (!scan.exif.empty())
+        metadata_exif::parse(data.sub(scan.exif.offset, scan.exif.size), set);
+    if (!scan.iptc.empty())
+        metadata_iptc::parse(metadata_iptc::join_app13(data, scan.iptc, max_block_size), set);
+    if (const auto xmp = read_block(data, scan.xmp))
+        metadata_xmp::parse(set, *xmp);
+    if (const auto thumbnail = read_block(data, scan.thumbnail)) {
+        te::blob bytes;
+        bytes.assign(thumbnail->data(), static_cast<std::uint32_t>(thumbnail->size()));
+        picture = pix::image(std::move(bytes));
+    }
+    return true;
+}
+
+}  // namespace metadata_photo
