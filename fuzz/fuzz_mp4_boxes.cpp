@@ -1,5 +1,5 @@
-// fuzz/fuzz_mp4_boxes.cpp: the MP4 top-level walk and the in-memory box tree
-// walk over arbitrary bytes.
+// fuzz/fuzz_mp4_boxes.cpp: the MP4 top-level walk over arbitrary bytes, and
+// the box tree walk over the same bytes as the payload of a "moov" box.
 #include "metadata/byte_source.h"
 #include "metadata/image.h"
 #include "metadata/media_scanner.h"
@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -14,10 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     prop::set set;
     media_scanner::read_mp4(te::memory_source({data, size}), cover, set);
 
-    // The same bytes as the payload of a "moov" box, as the file walk hands it.
-    media_scanner::box_path path{};
-    path[0] = 0x6D6F6F76;  // "moov"
+    const auto box_size = static_cast<std::uint32_t>(size + 8);
+    std::vector<std::uint8_t> moov = {std::uint8_t(box_size >> 24), std::uint8_t(box_size >> 16),
+                                      std::uint8_t(box_size >> 8), std::uint8_t(box_size), 'm', 'o', 'o', 'v'};
+    moov.insert(moov.end(), data, data + size);
     prop::set tree;
-    media_scanner::parse_atoms(tree, cover, {data, size}, path, 1);
+    media_scanner::read_mp4(te::memory_source(moov), cover, tree);
     return 0;
 }
