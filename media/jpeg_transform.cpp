@@ -23,6 +23,11 @@ struct buffer_freer {
     void operator()(unsigned char* bytes) const { tjFree(bytes); }
 };
 
+// Pictures of more pixels than this are not transformed: the transform
+// holds the whole picture's coefficients twice, so a crafted header must not
+// make it allocate and walk gigabytes.
+constexpr std::int64_t max_pixels = std::int64_t{1} << 28;
+
 [[noreturn]] void fail(void* handle, const char* what)
 {
     const char* message = handle != nullptr ? tjGetErrorStr2(handle) : nullptr;
@@ -50,6 +55,16 @@ image transform_jpeg(const image& source, jpeg_transform_code code)
     const handle_ptr handle(tjInitTransform());
     if (!handle)
         fail(nullptr, "cannot make a JPEG transform handle");
+
+    int source_width = 0;
+    int source_height = 0;
+    int source_subsampling = 0;
+    int source_colorspace = 0;
+    if (tjDecompressHeader3(handle.get(), source.bytes().data(), source.bytes().size(), &source_width, &source_height,
+                            &source_subsampling, &source_colorspace) != 0)
+        fail(handle.get(), "the JPEG header cannot be read");
+    if (std::int64_t{source_width} * source_height > max_pixels)
+        throw jpeg_exception("the JPEG is too large to transform");
 
     tjtransform transform{};
     transform.op = op;
