@@ -207,7 +207,7 @@ void file_item::display_info(item_info& out) const
     }
 }
 
-bool file_item::rename(std::string_view new_name, std::string& error)
+bool file_item::rename(std::string_view new_name, std::string& error, platform::write_fs_i& fs)
 {
     if (origin == origin_cloud_listing) {
         error = "Cloud items cannot be renamed.";
@@ -241,7 +241,7 @@ bool file_item::rename(std::string_view new_name, std::string& error)
             moves.push_back({from, file_path(folder, target).str()});
         new_sidecars.emplace_back(*k, target);
     }
-    if (!move_together(moves, error))
+    if (!move_together(moves, error, fs))
         return false;
     name = str::string_pool::instance().intern(str::text_range(renamed));
     for (const auto& [k, target] : new_sidecars)

@@ -2,31 +2,29 @@
 
 #include "foundation/file_path.h"
 #include "foundation/text_format.h"
-#include "platform/file_system.h"
-
-#include <cerrno>
 
 namespace te {
 
 namespace {
 
-std::string failure(const char* what, const file_move& move, int error)
+std::string failure(const char* what, const file_move& move, const platform::io_result& result)
 {
-    return str::format(what, move.from.c_str(), move.to.c_str(), platform::last_error_text(error).c_str());
+    return str::format(what, move.from.c_str(), move.to.c_str(), result.text().c_str());
 }
 
 }  // namespace
 
-bool move_together(const std::vector<file_move>& moves, std::string& error)
+bool move_together(const std::vector<file_move>& moves, std::string& error, platform::write_fs_i& fs)
 {
     for (std::size_t done = 0; done < moves.size(); ++done) {
-        if (platform::rename_no_replace(moves[done].from, moves[done].to))
+        const platform::io_result moved = fs.move_no_replace(moves[done].from, moves[done].to);
+        if (moved)
             continue;
-        error = failure("Cannot rename %s to %s: %s.", moves[done], errno);
+        error = failure("Cannot rename %s to %s: %s.", moves[done], moved);
         while (done-- > 0) {
             const file_move back{moves[done].to, moves[done].from};
-            if (!platform::rename_no_replace(back.from, back.to))
-                error += failure(" %s could not be moved back to %s: %s.", back, errno);
+            if (const platform::io_result undone = fs.move_no_replace(back.from, back.to); !undone)
+                error += failure(" %s could not be moved back to %s: %s.", back, undone);
         }
         return false;
     }

@@ -3,6 +3,8 @@
 // user gives. Any thread; the moves are file-system calls.
 #pragma once
 
+#include "platform/write_fs.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,11 +16,14 @@ struct file_move {
     std::string to;    // full path it gets; must not exist
 };
 
-// Runs the moves in order, never replacing an existing file. When one
-// fails, the moves already made are undone in reverse order and false is
-// returned with "Cannot rename FROM to TO: REASON." in `error` (and, when an
-// undo fails too, " FILE could not be moved back to OLD: REASON." after it).
-[[nodiscard]] bool move_together(const std::vector<file_move>& moves, std::string& error);
+// Runs the moves in order through `fs`, never replacing an existing file
+// (across file systems a file is copied and the original removed). When
+// one fails, the moves already made are undone in reverse order and false
+// is returned with "Cannot rename FROM to TO: REASON." in `error` (and,
+// when an undo fails too, " FILE could not be moved back to OLD: REASON."
+// after it).
+[[nodiscard]] bool move_together(const std::vector<file_move>& moves, std::string& error,
+                                 platform::write_fs_i& fs = platform::system_write_fs());
 
 // True when `name` may name a new file or folder in an existing folder: not
 // empty, not "." or "..", at most 255 bytes, none of \ / : * ? " < > | and

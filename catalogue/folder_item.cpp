@@ -64,7 +64,7 @@ void folder_item::display_info(item_info& out) const
     }
 }
 
-bool folder_item::rename(std::string_view new_name, std::string& error)
+bool folder_item::rename(std::string_view new_name, std::string& error, platform::write_fs_i& fs)
 {
     if (!check_new_name(new_name, error))
         return false;
@@ -74,7 +74,7 @@ bool folder_item::rename(std::string_view new_name, std::string& error)
             error = "The name \"" + std::string(new_name) + "\" is not valid.";
         return !renamed.is_empty();
     }
-    if (!move_together({{folder.str(), renamed.str()}}, error))
+    if (!move_together({{folder.str(), renamed.str()}}, error, fs))
         return false;
     folder = renamed;
     name = last_part(renamed);

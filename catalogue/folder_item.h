@@ -28,7 +28,8 @@ public:
     bool is_volume_root = false;  // the folder is the root of a mounted volume
 
     void display_info(item_info& out) const override;
-    [[nodiscard]] bool rename(std::string_view new_name, std::string& error) override;
+    using drawable_item::rename;
+    [[nodiscard]] bool rename(std::string_view new_name, std::string& error, platform::write_fs_i& fs) override;
     std::string base_name() const override;
     void add_to(item_set& set) const override;
     void open(browse_actions_i& actions) override;

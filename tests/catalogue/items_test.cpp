@@ -13,6 +13,7 @@
 #include "catalogue/search_matcher.h"
 #include "catalogue/section_display_modes.h"
 #include "foundation/file.h"
+#include "platform/faulty_write_fs.h"
 #include "platform/file_system.h"
 #include "support/temp_folder.h"
 
@@ -287,6 +288,25 @@ TEST_F(Rename, UndoneWhenASidecarCannotMove)
     EXPECT_FALSE(exists("b.jpg"));
     EXPECT_FALSE(exists("b.srt"));
     EXPECT_EQ(test_support::read_file(dir / "b.xmp"), "someone else's sidecar");
+}
+
+TEST_F(Rename, RefusedMovesChangeNothing)
+{
+    dir.write("a.jpg", "photo");
+    dir.write("a.xmp", "xmp");
+    const auto item = listed("a.jpg");
+    item->properties.set_string(prop::xmp, "a.xmp");
+    for (const auto fault : {platform::write_fault::rename_refused, platform::write_fault::cross_device}) {
+        SCOPED_TRACE(std::string(platform::fault_name(fault)));
+        platform::faulty_write_fs fs(fault);
+        std::string error;
+        EXPECT_FALSE(item->rename("b", error, fs));
+        EXPECT_NE(error.find("Cannot rename"), std::string::npos) << error;
+        EXPECT_STREQ(item->name, "a.jpg");
+        EXPECT_STREQ(item->properties.get_text(prop::xmp, ""), "a.xmp");
+        EXPECT_EQ(te::list_folder_contents(te::folder_path(dir.path()), true).files.size(), 2u);  // no copy left
+        EXPECT_EQ(test_support::read_file(dir / "a.jpg"), "photo");
+    }
 }
 
 TEST_F(Rename, RefusesInvalidNames)
