@@ -81,7 +81,7 @@ public:
     // JPEG bytes decoded into `out`: full size when `wanted` is 0 x 0, else
     // reduced toward `wanted` (never below the fitted size). True when at
     // least one row decoded: a picture cut short keeps its decoded rows and
-    // the rest undefined. False for bytes that are no JPEG or too large.
+    // the rest is black. False for bytes that are no JPEG or too large.
     [[nodiscard]] bool decode_jpeg_to_surface(const_buffer bytes, pix::surface& out, sizei wanted);
 
     // Any supported format at full size; invalid when it does not decode.

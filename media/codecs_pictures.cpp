@@ -8,6 +8,7 @@
 #include "platform/picture_reader.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -67,6 +68,9 @@ bool codecs::decode_jpeg_to_surface(const_buffer bytes, pix::surface& out, sizei
         m_decoder.close();
         if (rows <= 0)
             return false;
+        // The rows after the end of a cut-short picture are black, never
+        // whatever the memory held before.
+        std::memset(decoded.row(rows), 0, static_cast<std::size_t>(decoded.height - rows) * decoded.stride);
         out = std::move(decoded);
         return true;
     } catch (const std::exception& e) {

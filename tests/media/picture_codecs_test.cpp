@@ -5,6 +5,7 @@
 #include "media/codecs.h"
 
 #include "media/encoders.h"
+#include "media/jpeg_encoder.h"
 #include "picture_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,37 @@ TEST(PictureCodecs, ScaledDecodingFitsTheLimit)
     // The grey gradient survives the reduction: top darker than bottom.
     const pix::surface s = c.decode_to_surface_scaled(const_buffer(load("large.jpg")), {300, 300});
     EXPECT_LT(pixel(s, 150, 5)[1] + 40, pixel(s, 150, 220)[1]);
+}
+
+TEST(PictureCodecs, JpegCutShortKeepsItsRowsAndTheRestIsBlack)
+{
+    // A narrow, noisy picture: its pixels fit the first pages of a fresh
+    // block, where stale bytes would show.
+    pix::surface noise = test_pictures::filled(16, 128, {0, 0, 0, 0}, false);
+    std::uint32_t seed = 1;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 16 * 4; ++x)
+            noise.row(y)[x] = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+    jpeg_encoder encoder;
+    const te::blob whole = encoder.encode(16, 128, noise.stride, noise.pixels.data(), 95);
+    te::blob cut;
+    cut.assign(whole.data(), whole.size() / 2);
+
+    codecs c;
+    pix::surface full;
+    pix::surface partial;
+    ASSERT_TRUE(c.decode_jpeg_to_surface(const_buffer(whole), full, {0, 0}));
+    ASSERT_TRUE(c.decode_jpeg_to_surface(const_buffer(cut), partial, {0, 0}));
+    ASSERT_EQ(partial.height, 128);
+    EXPECT_EQ(pixel(partial, 5, 1), pixel(full, 5, 1));
+    int first_black = 0;
+    while (first_black < 128 && pixel(partial, 0, first_black) == pixel(full, 0, first_black))
+        ++first_black;
+    EXPECT_GT(first_black, 0);
+    EXPECT_LT(first_black, 128);
+    for (int y = first_black; y < 128; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(pixel(partial, x, y), (std::array<int, 4>{0, 0, 0, 0})) << x << ", " << y;
 }
 
 TEST(PictureCodecs, ResampleSharesAFittingSurface)
