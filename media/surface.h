@@ -8,7 +8,9 @@
 //     a row, so 16-byte vector code may read past a row's end);
 //  3. width x height x 4 stays within max_surface_bytes (checked in 64 bits
 //     before anything is allocated).
-// When has_alpha is false the fourth byte of each pixel is undefined. A
+// With has_alpha the colour bytes are premultiplied by alpha (as decoders
+// deliver them and textures blend them); without it the fourth byte of each
+// pixel is undefined. A
 // surface is a value: copies share `pixels`, and a filled surface is never
 // written again, so copies may go to other threads.
 #pragma once
