@@ -1,9 +1,9 @@
 // tests/render/gui_app.cpp: the render suite measures and rasterises text
-// with Qt fonts, which needs a QGuiApplication; one lives for the whole run
-// (on the offscreen platform that test_main chooses).
+// with Qt fonts and drives widgets, which needs a QApplication; one lives
+// for the whole run (on the offscreen platform that test_main chooses).
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 
 namespace {
 
@@ -14,12 +14,12 @@ public:
         static int argc = 1;
         static char name[] = "tests_render";
         static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QGuiApplication>(argc, argv);
+        m_app = std::make_unique<QApplication>(argc, argv);
     }
     void TearDown() override { m_app.reset(); }
 
 private:
-    std::unique_ptr<QGuiApplication> m_app;
+    std::unique_ptr<QApplication> m_app;
 };
 
 [[maybe_unused]] testing::Environment* const environment =

@@ -6,11 +6,12 @@
 #include "render/canvas.h"
 #include "render/offscreen_target.h"
 #include "render/render_font.h"
+#include "render/render_window.h"
 #include "render/text_layout.h"
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cstdlib>
 #include <cstring>
@@ -25,12 +26,12 @@ public:
         static int argc = 1;
         static char name[] = "tests_render_gl";
         static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QGuiApplication>(argc, argv);
+        m_app = std::make_unique<QApplication>(argc, argv);
     }
     void TearDown() override { m_app.reset(); }
 
 private:
-    std::unique_ptr<QGuiApplication> m_app;
+    std::unique_ptr<QApplication> m_app;
 };
 
 [[maybe_unused]] testing::Environment* const environment = testing::AddGlobalTestEnvironment(new gl_environment);
@@ -159,6 +160,35 @@ TEST_F(GlFrame, ShadowDarkensAlongTheQuadAndIconsTakeTheColour)
     EXPECT_GT(outer, next_to_edge) << "fading outward";
     EXPECT_TRUE(pixel_near(frame, 196, 76, 255, 255, 0, 10)) << "icon centre";
     EXPECT_TRUE(pixel_near(frame, 181, 61, 128, 128, 128, 10)) << "icon corner stays clear";
+}
+
+}  // namespace
+
+namespace {
+
+// A view that fills its canvas with one colour.
+class fill_view final : public render::null_window_view {
+public:
+    void render(render::canvas& target, render::window_tool_i*) override
+    {
+        const render::color red{1, 0, 0, 1};
+        target.fill_rect(target.bounds(), red, red);
+    }
+};
+
+TEST(GlRenderWindow, PaintsTheViewWithTheVignette)
+{
+    render::null_window_state state;
+    fill_view view;
+    render::render_window window(state, /*use_opengl=*/true, /*use_gpu=*/false);
+    window.set_view(&view);
+    window.resize(320, 240);
+    window.show();
+    const QImage shot = window.grab().toImage();
+    ASSERT_TRUE(window.draws_with_gpu());
+    EXPECT_TRUE(pixel_near(shot, 160, 120, 255, 0, 0)) << "the view's fill";
+    EXPECT_LT(qRed(shot.pixel(1, 120)), 120) << "the band along the edge is darkened";
+    EXPECT_GT(qRed(shot.pixel(60, 120)), qRed(shot.pixel(10, 120))) << "and clears inward";
 }
 
 }  // namespace

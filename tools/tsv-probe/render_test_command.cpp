@@ -4,15 +4,18 @@
 // offscreen OpenGL framebuffer and writes it as a PNG, so the canvas can be
 // looked at. Needs a display with OpenGL 3.3 (under CI: xvfb-run). Prints
 // the renderer, the batches and the GL draw calls as JSON.
+// `tsv-probe render-test --window [WIDTHxHEIGHT]` opens a render window
+// showing the sample frame (relaid out on resize) until it is closed.
 #include "probe.h"
 
 #include "platform/file_system.h"
 #include "render/canvas.h"
 #include "render/offscreen_target.h"
+#include "render/render_window.h"
 #include "render/sample_grid.h"
 
+#include <QApplication>
 #include <QBuffer>
-#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,22 +29,69 @@ bool parse_pair(const char* text, int& a, int& b)
     return std::sscanf(text, "%dx%d", &a, &b) == 2 && a > 0 && b > 0 && a <= 8192 && b <= 8192;
 }
 
+// The sample grid as the render window's view; laid out again when the
+// canvas changes size.
+class grid_view final : public render::null_window_view {
+public:
+    void render(render::canvas& target, render::window_tool_i*) override
+    {
+        const sizei size{target.width(), target.height()};
+        if (!m_grid || size != m_size) {
+            m_grid.reset();
+            m_grid = std::make_unique<render::sample_grid>(target, std::max(1, size.cx / 160),
+                                                           std::max(1, size.cy / 180));
+            m_size = size;
+        }
+        m_grid->draw();
+    }
+
+private:
+    std::unique_ptr<render::sample_grid> m_grid;
+    sizei m_size;
+};
+
+int run_window(int width, int height)
+{
+    int argc = 1;
+    char name[] = "tsv-probe";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    render::null_window_state state;
+    grid_view view;
+    render::render_window window(state, /*use_opengl=*/true, /*use_gpu=*/true);
+    window.setWindowTitle(QStringLiteral("Tessavorin render test"));
+    window.set_view(&view);
+    window.resize(width, height);
+    window.show();
+    const int result = app.exec();
+    window.set_view(nullptr);
+    return result;
+}
+
 int run(std::span<char*> args)
 {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "render-test: needs a display with OpenGL (try xvfb-run -a)\n");
+        return 1;
+    }
+    if (!args.empty() && std::string(args[0]) == "--window") {
+        int width = 1280, height = 720;
+        if (args.size() > 2 || (args.size() == 2 && !parse_pair(args[1], width, height))) {
+            std::fprintf(stderr, "usage: tsv-probe render-test --window [WIDTHxHEIGHT]\n");
+            return 2;
+        }
+        return run_window(width, height);
+    }
     int width = 1280, height = 720, columns = 8, rows = 4;
     if (args.empty() || args.size() > 3 || (args.size() > 1 && !parse_pair(args[1], width, height)) ||
         (args.size() > 2 && !parse_pair(args[2], columns, rows))) {
         std::fprintf(stderr, "usage: tsv-probe render-test OUT.png [WIDTHxHEIGHT [COLUMNSxROWS]]\n");
         return 2;
     }
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        std::fprintf(stderr, "render-test: needs a display with OpenGL (try xvfb-run -a)\n");
-        return 1;
-    }
     int argc = 1;
     char name[] = "tsv-probe";
     char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
 
     std::string error;
     auto target = render::offscreen_target::make(width, height, error);
@@ -77,6 +127,6 @@ int run(std::span<char*> args)
     return 0;
 }
 
-const probe::registration reg("render-test", "OUT.png [WIDTHxHEIGHT [COLUMNSxROWS]]", run);
+const probe::registration reg("render-test", "OUT.png [WIDTHxHEIGHT [COLUMNSxROWS]] | --window [WIDTHxHEIGHT]", run);
 
 }  // namespace

@@ -1,0 +1,102 @@
+// render/render_window.h: the widget that fills the main window's content
+// area. It hosts the canvas on an OpenGL surface, paints a frame whenever Qt
+// asks for one by letting the active view draw, and turns mouse, keyboard,
+// touch-pan and drop input into calls of the active view or of the tool that
+// holds the pointer:
+//  1. A press that a tool takes (window_view_i::tool_at) gives the tool the
+//     pointer until the release (tool end) or a double click (tool cancel);
+//     meanwhile moves go only to the tool and the cursor is the tool's.
+//  2. A press that no tool takes goes to the view; its release goes to the
+//     view only after such a press.
+//  3. Wheel notches of 120 reach the view as 60.
+//  4. Keys reach the view only while its focus flag is set.
+// When no OpenGL 3.3 context can be made the window paints a short
+// explanation instead, and input still reaches the view.
+// User-interface thread only.
+#pragma once
+
+#include "render/canvas.h"
+#include "render/window_view.h"
+
+#include <QWidget>
+
+namespace render {
+
+class canvas_surface;
+
+// The width of the darkened band along the window's edges: half the
+// smaller side when the canvas is less than 192 high, else 96 (never more
+// than half the width).
+int vignette_extent(int width, int height);
+
+class render_window : public QWidget {
+public:
+    // The text shown when OpenGL cannot be used.
+    static constexpr const char* no_gl_text =
+        "Sadly OpenGL on this computer does not support enough features to allow Tessavorin to function "
+        "correctly.";
+
+    // `state` must outlive the window. With `use_opengl` off (or when no
+    // OpenGL 3.3 core context can be made) the window never makes a canvas
+    // device and paints no_gl_text. `use_gpu` is the "UseGpu" setting.
+    render_window(window_state_i& state, bool use_opengl, bool use_gpu, QWidget* parent = nullptr);
+    ~render_window() override;
+
+    // Makes `view` the active view (null: an empty view); it must outlive its
+    // time as the active view. A tool of the previous view is dropped.
+    void set_view(window_view_i* view);
+
+    // Switches cursor updates on mouse moves on or off (off while the
+    // pointer is hidden during playback).
+    void set_pointer_shown(bool shown) { m_pointer_shown = shown; }
+
+    render::canvas& canvas() { return m_canvas; }
+    // True while frames are drawn with OpenGL.
+    bool draws_with_gpu() const { return m_canvas.device() != nullptr; }
+
+    // Draws one frame on the canvas and submits it (the surface calls this
+    // with its context current).
+    void paint_frame();
+    // Called by the surface when its context exists: makes the device.
+    void create_device();
+    // Called by the surface when its size changes (pixels).
+    void resize_canvas(int width, int height);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void update_cursor(QPoint point);
+    bool handle_gesture(QEvent* event);
+
+    window_state_i& m_state;
+    bool m_use_gpu;
+    render::canvas m_canvas;
+    null_window_view m_null_view;
+    window_view_i* m_view = &m_null_view;
+    window_tool_i* m_tool = nullptr;  // owned by the view
+    canvas_surface* m_surface = nullptr;  // child; null without OpenGL
+    bool m_pointer_shown = true;
+    bool m_button_down = false;
+    QPoint m_gesture_start;
+};
+
+// Paints no_gl_text on the window background (the fallback paint).
+void paint_without_gl(QPainter& painter, QSize size);
+
+}  // namespace render
