@@ -5,17 +5,25 @@
 // looked at. Needs a display with OpenGL 3.3 (under CI: xvfb-run). Prints
 // the renderer, the batches and the GL draw calls as JSON.
 // `tsv-probe render-test --window [WIDTHxHEIGHT]` opens a render window
-// showing the sample frame (relaid out on resize) until it is closed.
+// showing the sample frame (relaid out on resize), a balloon tip over the
+// first thumbnail and the animated logo in the top-right corner, until the
+// window is closed.
 #include "probe.h"
 
 #include "platform/file_system.h"
+#include "render/bubble_window.h"
 #include "render/canvas.h"
+#include "render/logo_window.h"
 #include "render/offscreen_target.h"
 #include "render/render_window.h"
 #include "render/sample_grid.h"
+#include "render/text_layout.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,7 +70,23 @@ int run_window(int width, int height)
     window.setWindowTitle(QStringLiteral("Tessavorin render test"));
     window.set_view(&view);
     window.resize(width, height);
+    std::atomic<std::int32_t> jobs{0};
+    render::logo_window logo(jobs, &window);
+    logo.setGeometry(width - 72, 8, 64, 40);
     window.show();
+
+    render::bubble_window balloon(render::fade_divisor(std::rand() % 32768), [&window] {
+        const QRect r = window.screen()->geometry();
+        return recti{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    });
+    QTimer::singleShot(300, &window, [&] {
+        const QPoint corner = window.mapToGlobal(QPoint(8, 8));
+        const recti anchor{corner.x(), corner.y() + 60, corner.x() + 150, corner.y() + 120};
+        balloon.show_tip({200, 40}, [](QPainter& p) {
+            ui::draw_text(p, "IMG_1000.JPG\n4000 \xC3\x97 3000, 2.4 MB", {0, 0, 200, 40}, 0, ui::align_wrap,
+                          0xDDDDDD);
+        }, -1, /*side=*/false, anchor);
+    });
     const int result = app.exec();
     window.set_view(nullptr);
     return result;

@@ -1,0 +1,40 @@
+// render/logo_plasma.h: the animated logo's picture: an 8-bit plasma whose
+// 256-colour palette mixes between a colourful look (level 0, while work
+// runs or the pointer is over it) and a calm grey-blue (level 40, idle).
+// Frames are palette indices from four phase counters and a cosine table;
+// a change of mood rebuilds only the palette. One object per logo; the
+// phase counters are shared by the process (user-interface thread only).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace render {
+
+inline constexpr int logo_calm_level = 40;
+
+// Entry i = trunc(cos(i x 2 pi / 128) x 127 + 128): two periods, 1..255.
+const std::array<int, 256>& logo_cosine_table();
+
+// One palette entry.
+struct logo_colour {
+    std::uint8_t red = 0, green = 0, blue = 0;
+    friend bool operator==(const logo_colour&, const logo_colour&) = default;
+};
+
+// The palette at `level` (0 colourful .. 40 calm): with t, u, v the table at
+// j, j + 32, j + 64 and d = t + u + v, red = mul_div(d, 32 level, 4320) +
+// mul_div(v, 40 - level, 40), green likewise with 34 and u, blue with 36
+// and t; each channel keeps its low 8 bits.
+std::array<logo_colour, 256> logo_palette(int level);
+
+// Renders one frame of `height` rows of `stride` indices from the shared
+// phases, then advances them (p2 - 1, p4 + 1, p3 + 2, p1 - 2).
+void render_plasma(std::uint8_t* bits, int stride, int height);
+
+// The mood of the logo: one level step per timer tick toward colourful
+// while `busy`, toward calm otherwise. Returns true when the level changed
+// (the palette must be rebuilt).
+bool step_logo_level(int& level, bool busy);
+
+}  // namespace render

@@ -1,0 +1,77 @@
+// render/logo_window.cpp: the plasma logo widget.
+#include "render/logo_window.h"
+
+#include "render/image_lists.h"
+#include "render/logo_plasma.h"
+
+#include <QPainter>
+
+namespace render {
+namespace {
+
+constexpr int tick_ms = 41;
+constexpr int program_icon = 7;
+
+}  // namespace
+
+logo_window::logo_window(const std::atomic<std::int32_t>& running_jobs, QWidget* parent)
+    : QWidget(parent), m_running_jobs(running_jobs)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    m_timer.setInterval(tick_ms);
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+    m_timer.start();
+}
+
+void logo_window::apply_palette()
+{
+    QList<QRgb> table;
+    table.reserve(256);
+    for (const logo_colour& c : logo_palette(m_level))
+        table.push_back(qRgb(c.red, c.green, c.blue));
+    m_frame.setColorTable(table);
+}
+
+void logo_window::tick()
+{
+    if (!isVisible() || m_frame.isNull())
+        return;
+    const bool busy = m_running_jobs.load() > 0 || m_hovered;
+    if (step_logo_level(m_level, busy))
+        apply_palette();
+    render_plasma(m_frame.bits(), static_cast<int>(m_frame.bytesPerLine()), m_frame.height());
+    update();
+}
+
+void logo_window::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_frame.isNull() && width() > 0 && height() > 0) {
+        m_frame = QImage(width(), height(), QImage::Format_Indexed8);
+        if (!m_frame.isNull()) {
+            apply_palette();
+            render_plasma(m_frame.bits(), static_cast<int>(m_frame.bytesPerLine()), m_frame.height());
+        }
+    }
+    if (m_frame.isNull()) {
+        painter.fillRect(rect(), Qt::black);  // no picture could be made
+        return;
+    }
+    painter.drawImage(0, 0, m_frame);
+    const QRect r = rect();
+    painter.drawImage((r.left() + r.right() + 1) / 2 - 8, (r.top() + r.bottom() + 1) / 2 - 8,
+                      ui::small_icons().icon(program_icon));
+}
+
+void logo_window::enterEvent(QEnterEvent*)
+{
+    m_hovered = true;
+}
+
+void logo_window::leaveEvent(QEvent*)
+{
+    m_hovered = false;
+}
+
+}  // namespace render

@@ -1,0 +1,46 @@
+// render/logo_window.h: the small animated logo of the main window: a
+// plasma behind the program's 16-pixel icon, colourful while work runs or
+// the pointer is over it, fading to a calm grey-blue when idle (one palette
+// step a 41 ms tick, 40 steps for a full change). Its picture keeps the size
+// of the first paint. User-interface thread only.
+#pragma once
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+
+namespace render {
+
+class logo_window final : public QWidget {
+public:
+    // `running_jobs` is the process's job counter (above 0: busy); it must
+    // outlive the window.
+    logo_window(const std::atomic<std::int32_t>& running_jobs, QWidget* parent = nullptr);
+
+    // One timer tick: the mood follows busy-ness, a new frame is rendered.
+    // Only while the window is visible.
+    void tick();
+
+    int level() const { return m_level; }
+    // The plasma picture (null before the first paint).
+    const QImage& frame() const { return m_frame; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void apply_palette();
+
+    const std::atomic<std::int32_t>& m_running_jobs;
+    QTimer m_timer;
+    QImage m_frame;  // 8-bit indices into the palette
+    int m_level = 0;
+    bool m_hovered = false;
+};
+
+}  // namespace render

@@ -1,0 +1,182 @@
+// tests/render/balloon_test.cpp: balloon placement and fading, and the
+// animated logo's palette, frames and mood.
+#include "render/balloon_layout.h"
+#include "render/bubble_window.h"
+#include "render/canvas.h"
+#include "render/logo_plasma.h"
+#include "render/logo_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+namespace {
+
+const recti monitor{0, 0, 1920, 1080};
+
+TEST(BalloonPlacement, AboveTheAnchorWithThePointerBelow)
+{
+    const auto p = render::place_balloon({100, 40}, -1, false, {500, 500, 540, 530}, monitor);
+    EXPECT_EQ(p.window, (recti{520 - 76, 500 - 84, 520 + 76, 500}));
+    EXPECT_EQ(p.tip_y, 505);
+    EXPECT_EQ(p.tip_x, 520);
+}
+
+TEST(BalloonPlacement, AtTheTopOfTheScreenItOpensBelow)
+{
+    const auto p = render::place_balloon({100, 40}, -1, false, {500, 0, 540, 30}, monitor);
+    EXPECT_EQ(p.window.top, 30);
+    EXPECT_EQ(p.tip_y, 25);
+    EXPECT_LE(p.tip_y, p.window.top) << "the pointer sits on the top edge";
+}
+
+TEST(BalloonPlacement, SideFlagNearTheLeftEdgeOpensToTheRight)
+{
+    const auto left = render::place_balloon({100, 40}, -1, true, {500, 500, 540, 530}, monitor);
+    EXPECT_EQ(left.window.right, 500);
+    EXPECT_EQ(left.tip_x, 505);
+    const auto right = render::place_balloon({100, 40}, -1, true, {20, 500, 60, 530}, monitor);
+    EXPECT_EQ(right.window.left, 60);
+    EXPECT_EQ(right.tip_x, 55);
+    EXPECT_LE(right.tip_x, right.window.left) << "the pointer sits on the left edge";
+}
+
+TEST(BalloonPlacement, WiderThanTheScreenAlignsWithTheRightEdgePlus16)
+{
+    const auto p = render::place_balloon({2000, 40}, -1, false, {900, 500, 940, 530}, monitor);
+    EXPECT_EQ(p.window.right, 1920 + 16);
+    EXPECT_EQ(p.window.width(), 2052);
+    EXPECT_LT(p.window.left, 0);
+}
+
+TEST(BalloonPlacement, OffsetCentresOnAPointOfTheAnchor)
+{
+    const auto p = render::place_balloon({100, 40}, 10, false, {500, 500, 540, 530}, monitor);
+    EXPECT_EQ(p.window.left, 510 - 76);
+}
+
+TEST(BalloonFade, StepsEaseInWithoutOvershoot)
+{
+    render::balloon_fade fade(render::fade_divisor(0));
+    fade.aim(255, /*animate=*/true);
+    std::vector<int> seen;
+    while (fade.step())
+        seen.push_back(fade.current());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 255);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.front(), 83) << "about 30 % of the way first (255 x 113 / 349)";
+    EXPECT_GE(seen.size(), 10u);
+    EXPECT_LE(seen.size(), 25u);
+}
+
+TEST(BalloonFade, RetargetingMidFadeContinuesFromTheCurrentOpacity)
+{
+    render::balloon_fade fade(360);
+    fade.aim(255, true);
+    fade.step();
+    fade.step();
+    const int shown = fade.current();
+    fade.aim(0, true);
+    fade.step();
+    EXPECT_LT(fade.current(), shown);
+    EXPECT_GT(fade.current(), 0) << "no jump";
+    fade.aim(255, true);
+    EXPECT_EQ(fade.target(), 255);
+    EXPECT_GT(fade.current(), 0) << "no flash back to 0";
+}
+
+TEST(BalloonFade, AnimationsOffJumpAtOnce)
+{
+    render::balloon_fade fade(360);
+    fade.aim(255, /*animate=*/false);
+    EXPECT_EQ(fade.current(), 255);
+    EXPECT_FALSE(fade.step());
+    fade.aim(0, false);
+    EXPECT_EQ(fade.current(), 0);
+}
+
+TEST(BalloonFade, DivisorsSpanTheirRange)
+{
+    EXPECT_EQ(render::fade_divisor(0), 349);
+    EXPECT_EQ(render::fade_divisor(32767), 382);
+}
+
+TEST(BubbleWindow, ShowsFullyAndHidesAtOnceWithAnimationsOff)
+{
+    const bool before = render::animations_enabled;
+    render::animations_enabled = false;
+    render::bubble_window bubble(360, [] { return monitor; });
+    bool drawn = false;
+    bubble.show_tip({120, 30}, [&](QPainter&) { drawn = true; }, -1, false, {600, 600, 640, 630});
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(bubble.fade().current(), 255);
+    EXPECT_EQ(bubble.picture().size(), QSize(172, 74));
+    // The body colour at the middle, the pointer below it.
+    EXPECT_EQ(QColor(bubble.picture().pixel(86, 37)), QColor(0x33, 0x33, 0x33));
+    EXPECT_GT(qAlpha(bubble.picture().pixel(86, 72)), 200) << "pointer reaches the bottom edge";
+    EXPECT_LT(qAlpha(bubble.picture().pixel(30, 72)), 100) << "no body beside the pointer";
+    bubble.hide_tip();
+    EXPECT_EQ(bubble.fade().current(), 0);
+    EXPECT_FALSE(bubble.isVisible());
+    render::animations_enabled = before;
+}
+
+TEST(LogoPalette, MixesFromColourToCalm)
+{
+    const auto& table = render::logo_cosine_table();
+    EXPECT_EQ(table[0], 255);
+    EXPECT_EQ(table[64], 1);
+    EXPECT_EQ(table[128], 255) << "two periods";
+    EXPECT_EQ(*std::min_element(table.begin(), table.end()), 1);
+
+    const auto colourful = render::logo_palette(0);
+    // Level 0: red follows v = T[64] = 1, green u = T[32] = 128, blue t = T[0] = 255.
+    EXPECT_EQ(colourful[0], (render::logo_colour{1, 128, 255}));
+
+    const auto calm = render::logo_palette(render::logo_calm_level);
+    for (int j = 0; j < 256; j += 17) {
+        SCOPED_TRACE(j);
+        EXPECT_LE(calm[j].red, calm[j].green);
+        EXPECT_LE(calm[j].green, calm[j].blue) << "scaled toward blue";
+    }
+    // d = 255 + 128 + 1 = 384: red = 384 x 1280 / 4320, rounded.
+    EXPECT_EQ(calm[0].red, 114);
+}
+
+TEST(LogoLevel, TurnsColourfulWithin40TicksAndBack)
+{
+    int level = render::logo_calm_level;
+    int ticks = 0;
+    while (render::step_logo_level(level, /*busy=*/true))
+        ++ticks;
+    EXPECT_EQ(level, 0);
+    EXPECT_EQ(ticks, 40);
+    EXPECT_FALSE(render::step_logo_level(level, true)) << "stays colourful";
+    EXPECT_TRUE(render::step_logo_level(level, false));
+    EXPECT_EQ(level, 1);
+}
+
+TEST(LogoWindow, KeepsTheSizeOfItsFirstPaintAndFollowsTheJobs)
+{
+    std::atomic<std::int32_t> jobs{0};
+    render::logo_window logo(jobs);
+    logo.resize(40, 30);
+    logo.show();
+    (void)logo.grab();
+    ASSERT_FALSE(logo.frame().isNull());
+    EXPECT_EQ(logo.frame().size(), QSize(40, 30));
+    logo.resize(80, 60);
+    (void)logo.grab();
+    EXPECT_EQ(logo.frame().size(), QSize(40, 30));
+
+    const QImage before = logo.frame().copy();
+    logo.tick();
+    EXPECT_NE(logo.frame(), before) << "the plasma moves";
+    EXPECT_EQ(logo.level(), 1) << "idle turns calm";
+    jobs = 1;
+    logo.tick();
+    EXPECT_EQ(logo.level(), 0) << "a running job turns it colourful";
+}
+
+}  // namespace
