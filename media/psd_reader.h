@@ -1,0 +1,79 @@
+// media/psd_reader.h: Photoshop documents (first bytes "8BPS", version 1):
+// their properties without decoding, and their merged composite picture as
+// a surface. Layers are skipped.
+//
+// Read from bytes in memory; every number is big-endian and every read is
+// checked against the end. Channels of 1, 8 or 16 bits, raw or PackBits; the
+// Bitmap, Grayscale, Duotone, Indexed, RGB, CMYK, Multichannel and Lab modes
+// become 8-bit RGB. Sizes are checked in 64 bits before anything is
+// allocated, and a picture is decoded only when the remaining bytes can hold
+// its planes. The IPTC, EXIF and XMP image resources go to the metadata
+// readers. Pure functions over the caller's bytes, any thread.
+#pragma once
+
+#include "media/const_buffer.h"
+#include "media/surface.h"
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+
+namespace prop {
+class set;
+}
+
+namespace psd {
+
+// Thrown when the document ends before a part that its header announces.
+class truncated : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// True when `bytes` start with "8BPS".
+bool is_psd(const_buffer bytes);
+
+// Writes Dimensions, Megapixels, Format "PSD", PixelFormat (the colour
+// mode's name, "RGBA" for RGB with four or more channels) and the properties
+// of the IPTC, EXIF and XMP resources into `set`. False, with `set`
+// unchanged, when the signature or the version (1) is wrong. Throws
+// psd::truncated when the header or the image resources end early; what was
+// written before stays in `set`.
+[[nodiscard]] bool read_properties(const_buffer bytes, prop::set& set);
+
+// read_properties, then `out` = the merged picture (no alpha, time 0). False
+// when the signature or version is wrong, or the document's depth (32-bit),
+// compression or size cannot be decoded; `out` is unchanged then. Throws
+// psd::truncated when any section, the row table or a plane ends early,
+// with the properties already written.
+[[nodiscard]] bool decode(const_buffer bytes, pix::surface& out, prop::set& set);
+
+// PackBits over `source`, continuing from one call to the next (a run may go
+// on into the next row): fills `out` whole, or throws psd::truncated. A
+// header byte of -128 is skipped; -127..-1 repeats the next byte 1 - n
+// times; 0..127 copies the next n + 1 bytes.
+class packbits {
+public:
+    explicit packbits(std::span<const std::uint8_t> source) : m_source(source) {}
+
+    void fill(std::span<std::uint8_t> out);
+
+private:
+    std::span<const std::uint8_t> m_source;
+    std::size_t m_at = 0;
+    int m_literal = 0;  // bytes still to copy of the current literal run
+    int m_repeat = 0;   // times still to write m_value
+    std::uint8_t m_value = 0;
+};
+
+// In place over a surface whose bytes 2, 1, 0, 3 of each pixel hold the
+// stored C, M, Y, K (0 = full ink, as Photoshop stores them): red = C x K /
+// 255 and so on; the fourth byte becomes 255.
+void cmyk_to_rgb(pix::surface& s);
+
+// In place over a surface whose bytes 2, 1, 0 of each pixel hold Photoshop's
+// L (0..255 for 0..100), a and b (128 is 0): sRGB through XYZ (D50, adapted
+// to D65); the fourth byte becomes 255.
+void lab_to_rgb(pix::surface& s);
+
+}  // namespace psd
