@@ -8,6 +8,8 @@
 #include "metadata/media_scanner.h"
 #include "metadata/photo_reader.h"
 #include "media/av_format.h"
+#include "media/psd_reader.h"
+#include "media/raw_reader.h"
 
 namespace {
 
@@ -25,6 +27,17 @@ bool scan_container(const te::file_path& path, prop::set& set)
     return true;
 }
 
+// A Photoshop document's properties; false for any other file (and for a
+// document cut short, whose properties read so far stay in `set`).
+bool read_psd_properties(const te::file_source& file, prop::set& set)
+{
+    try {
+        return psd::read_properties(file, set);
+    } catch (const psd::truncated&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 bool codecs::scan_metadata(const te::file_path& path, pix::image& picture, prop::set& set)
@@ -35,8 +48,14 @@ bool codecs::scan_metadata(const te::file_path& path, pix::image& picture, prop:
     const te::file_source file(path.str());
     if (!file.is_open())
         return false;
+    if (read_psd_properties(file, set))
+        return true;  // a document has no embedded picture
     if (!metadata_photo::read(file, picture, set))
         return false;
+    // LibRaw knows the size of the sensor picture, which a raw file's
+    // directories may not give (they often describe its preview).
+    if (te::file_type::find(path.name().c_str()).is_raw())
+        (void)raw::read_properties(const_buffer(te::load_file(path)), set);
     // A camera's thumbnail sidecar is itself the picture.
     if (kind == te::file_kind::thumbnail_sidecar && file.size() <= max_sidecar_size) {
         const te::blob bytes = te::load_file(path);

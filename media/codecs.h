@@ -47,8 +47,10 @@ public:
     // Format ("JPEG", "BMP", "PNG", "TIFF", "GIF", else "Unknown"); then the
     // EXIF, IPTC and XMP blocks are read in this order, so a later source
     // replaces an earlier value of the same key; the EXIF thumbnail (or JFXX
-    // thumbnail) becomes `picture`. Files are read with bounded positioned
-    // reads. False when the file cannot be read or is of no kind this reads;
+    // thumbnail) becomes `picture`. A camera raw file then gets LibRaw's
+    // properties (raw::read_properties: the sensor picture's Dimensions); a
+    // Photoshop document gets psd::read_properties and no picture. Files
+    // are read with bounded positioned reads (a raw file whole, for LibRaw). False when the file cannot be read or is of no kind this reads;
     // `picture` and `set` keep what was found before a failure.
     bool scan_metadata(const te::file_path& path, pix::image& picture, prop::set& set);
 
@@ -74,9 +76,26 @@ public:
     // decoded), with its properties; a video or audio file gives its
     // properties and leaves `picture` empty (the result is the media
     // scanner's). False when the file cannot be read, is of 16 bytes or
-    // fewer, or is no picture. Camera RAW and Photoshop files are not read
-    // here. Throws std::bad_alloc.
+    // fewer, or is no picture. A camera raw file gives load_raw's picture
+    // (its preview when large enough); a Photoshop document its merged
+    // picture stored as a JPEG. Throws std::bad_alloc, psd::truncated for a
+    // document cut short, jpeg_exception when developing a raw file fails.
     [[nodiscard]] bool load_image(const te::file_path& path, pix::image& picture, prop::set& set);
+
+    // A camera raw file's embedded preview (a JPEG, or an 8-bit bitmap)
+    // fitted into `size`, with the file's properties (raw::read_properties)
+    // written first. Never decodes the sensor data. False when LibRaw cannot
+    // open the bytes (properties unchanged) or there is no usable preview.
+    [[nodiscard]] bool raw_thumbnail(const_buffer bytes, pix::surface& out, prop::set& set, sizei size);
+
+    // A camera raw file's picture with its properties: its JPEG preview
+    // when that has more than 2^20 pixels and `full` is false; otherwise
+    // the sensor data developed by LibRaw (default parameters, as stored,
+    // not turned) and stored as a JPEG of quality 85. False when LibRaw
+    // cannot open, unpack or develop the file; a preview found before a
+    // failed development stays in `picture`. Throws jpeg_exception when the
+    // encoder fails, std::bad_alloc.
+    [[nodiscard]] bool load_raw(const_buffer bytes, pix::image& picture, prop::set& set, bool full);
 
     // JPEG bytes decoded into `out`: full size when `wanted` is 0 x 0, else
     // reduced toward `wanted` (never below the fitted size). True when at

@@ -7,6 +7,7 @@
 #include "foundation/file_path.h"
 #include "media/av_decode.h"
 #include "media/av_format.h"
+#include "media/psd_reader.h"
 #include "metadata/format_property.h"
 #include "metadata/media_scanner.h"
 #include "metadata/property_key.h"
@@ -65,12 +66,18 @@ bool codecs::thumbnail(const te::file_path& path, pix::surface& out, prop::set& 
         const te::file_type type = te::file_type::find(path.name().c_str());
         if (type.kind == te::file_kind::video || type.kind == te::file_kind::audio)
             return thumbnail_of_media(path, type.kind, out, set, size);
-        if (type.kind != te::file_kind::photo || type.is_raw())
+        if (type.kind != te::file_kind::photo)
             return false;
         const te::blob bytes = te::load_file(path);
         if (bytes.size() <= min_picture_bytes)
             return false;
         scan_photo_properties(set, const_buffer(bytes));
+        if (type.is_raw())
+            return raw_thumbnail(const_buffer(bytes), out, set, size);
+        if (psd::is_psd(const_buffer(bytes))) {
+            pix::surface document;
+            return psd::decode(const_buffer(bytes), document, set) && resample(document, out, size);
+        }
         if (!is_picture_format(bytes))
             return false;
         return decode_to_fit(const_buffer(bytes), out, size);
@@ -87,9 +94,18 @@ bool codecs::load_image(const te::file_path& path, pix::image& picture, prop::se
         pix::image ignored;
         return media_scanner::parse(path, ignored, set);
     }
-    if (type.kind != te::file_kind::photo || type.is_raw())
+    if (type.kind != te::file_kind::photo)
         return false;
     te::blob bytes = te::load_file(path);
+    if (bytes.size() <= min_picture_bytes)
+        return false;
+    if (type.is_raw())
+        return load_raw(const_buffer(bytes), picture, set, /*full=*/false);
+    if (pix::surface document; psd::is_psd(const_buffer(bytes))) {
+        if (psd::decode(const_buffer(bytes), document, set))
+            picture = surface_to_image(document);
+        return picture.is_complete();
+    }
     if (!is_picture_format(bytes))
         return false;
     scan_photo_properties(set, const_buffer(bytes));

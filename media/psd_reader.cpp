@@ -404,6 +404,22 @@ bool read_properties(const_buffer bytes, prop::set& set)
     return read_front(in, set).has_value();
 }
 
+bool read_properties(const te::byte_source_i& file, prop::set& set)
+{
+    // The header and the colour-mode length, then the resources' length.
+    std::array<std::uint8_t, 30> head{};
+    if (!file.read(0, head) || !has_signature(const_buffer(head)))
+        return false;
+    const std::uint64_t resources_at = head.size() + std::uint64_t{be32(head, 26)};
+    std::array<std::uint8_t, 4> length{};
+    const std::uint64_t end = resources_at + length.size()
+                              + (file.read(resources_at, length) ? std::uint64_t{be32(length, 0)} : 0);
+    std::vector<std::uint8_t> front(static_cast<std::size_t>(std::min(end, file.size())));
+    if (!file.read(0, front))
+        return false;
+    return read_properties(const_buffer(std::span<const std::uint8_t>(front)), set);
+}
+
 bool decode(const_buffer bytes, pix::surface& out, prop::set& set)
 {
     if (!has_signature(bytes))

@@ -13,6 +13,7 @@
 
 #include "media/const_buffer.h"
 #include "media/surface.h"
+#include "metadata/byte_source.h"
 
 #include <cstdint>
 #include <span>
@@ -40,6 +41,11 @@ bool is_psd(const_buffer bytes);
 // psd::truncated when the header or the image resources end early; what was
 // written before stays in `set`.
 [[nodiscard]] bool read_properties(const_buffer bytes, prop::set& set);
+
+// read_properties over the front of a document in a file: only the bytes
+// up to the end of the image resources are read. False when the file cannot
+// be read or is no version 1 document; throws as read_properties.
+[[nodiscard]] bool read_properties(const te::byte_source_i& file, prop::set& set);
 
 // read_properties, then `out` = the merged picture (no alpha, time 0). False
 // when the signature or version is wrong, or the document's depth (32-bit),

@@ -1,0 +1,230 @@
+// media/codecs_raw.cpp: camera raw files through LibRaw: properties, the
+// thumbnail from the embedded preview, and the picture (the preview, or the
+// sensor data developed and stored as a JPEG).
+#include "media/codecs.h"
+#include "media/raw_reader.h"
+
+#include "foundation/arithmetic.h"
+#include "foundation/date.h"
+#include "foundation/string_pool.h"
+#include "metadata/property_key.h"
+#include "metadata/property_set.h"
+
+#include <libraw/libraw.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A preview of at most this many pixels is too small to view: the picture
+// is then developed from the sensor data.
+constexpr std::uint64_t small_preview_pixels = 1048576;
+// Developed pictures are stored as JPEGs of this quality.
+constexpr int developed_quality = 85;
+constexpr int band_rows = 16;
+
+// LibRaw with the members that developing to 8 bits reads: the histogram,
+// the Fuji width and the tone curve.
+class raw_processor : public LibRaw {
+public:
+    raw_processor() { set_dataerror_handler(&ignore_data_error, nullptr); }
+
+    int (*histogram() const)[LIBRAW_HISTOGRAM_SIZE] { return libraw_internal_data.output_data.histogram; }
+    int fuji_width() const { return libraw_internal_data.internal_output_params.fuji_width; }
+    using LibRaw::gamma_curve;
+
+private:
+    // LibRaw reports short or bad data here (and by its results); the
+    // default handler prints to stderr.
+    static void ignore_data_error(void*, const char*, const int) {}
+};
+
+// A processor over `bytes`, or null when LibRaw cannot open them. LibRaw
+// only reads the buffer.
+std::unique_ptr<raw_processor> open(const_buffer bytes)
+{
+    if (bytes.empty())
+        return nullptr;
+    auto processor = std::make_unique<raw_processor>();
+    if (processor->open_buffer(const_cast<std::uint8_t*>(bytes.data), bytes.size) != LIBRAW_SUCCESS)
+        return nullptr;
+    return processor;
+}
+
+str::cached trimmed(const char* text)
+{
+    return str::cache_trimmed(text);
+}
+
+void write_properties(const libraw_data_t& data, prop::set& set)
+{
+    const auto& sizes = data.sizes;
+    set.set_pair(prop::dimensions, sizes.width, sizes.height);
+    if (const int orientation = raw::orientation_of_flip(sizes.flip))
+        set.set_int(prop::orientation, orientation);
+    const te::date_t created(static_cast<std::uint64_t>(
+        (static_cast<std::int64_t>(data.other.timestamp) + te::date_t::posix_epoch_seconds) * te::date_t::ticks_per_second));
+    if (data.other.timestamp > 0 && created.is_valid())
+        set.set_date(prop::created, created);
+    set.set_real(prop::megapixels, static_cast<float>(static_cast<double>(sizes.width) * sizes.height / 1048576.0));
+    set.set_text(prop::format, trimmed(data.idata.cdesc));
+    set.set_text(prop::camera_manufacturer, trimmed(data.idata.make));
+    set.set_text(prop::camera, trimmed(data.idata.model));
+    set.set_int(prop::iso, te::round(data.other.iso_speed));
+    set.set_real(prop::exposure, data.other.shutter);
+    set.set_real(prop::f_number, data.other.aperture);
+    set.set_real(prop::focal_length, data.other.focal_len);
+    set.set_text(prop::comment, trimmed(data.other.desc));
+    set.set_text(prop::artist, trimmed(data.other.artist));
+}
+
+// The embedded preview when it is a JPEG (or, for the thumbnail, an 8-bit
+// bitmap); unpack_thumb must have succeeded.
+te::blob jpeg_preview(const libraw_thumbnail_t& thumb)
+{
+    te::blob bytes;
+    if (thumb.tformat == LIBRAW_THUMBNAIL_JPEG && thumb.thumb != nullptr && thumb.tlength > 0)
+        bytes.assign(thumb.thumb, thumb.tlength);
+    return bytes;
+}
+
+// An 8-bit RGB or grey bitmap preview as a surface; invalid when it is none.
+pix::surface bitmap_preview(const libraw_thumbnail_t& thumb)
+{
+    pix::surface s;
+    const int colours = thumb.tcolors;
+    if (thumb.tformat != LIBRAW_THUMBNAIL_BITMAP || thumb.thumb == nullptr || (colours != 1 && colours != 3)
+        || std::uint64_t{thumb.twidth} * thumb.theight * colours > thumb.tlength
+        || !s.allocate(thumb.twidth, thumb.theight, false))
+        return {};
+    const auto* in = reinterpret_cast<const std::uint8_t*>(thumb.thumb);
+    for (int y = 0; y < s.height; ++y) {
+        std::uint8_t* p = s.row(y);
+        for (int x = 0; x < s.width; ++x, p += 4, in += colours) {
+            p[0] = in[colours - 1];
+            p[1] = in[colours / 2];
+            p[2] = in[0];
+            p[3] = 255;
+        }
+    }
+    return s;
+}
+
+// The white point of the tone curve: 0x2000, or with automatic brightness
+// the highest level under which all but 1 % of the pixels of some colour lie.
+int white_point(const raw_processor& processor)
+{
+    const auto& params = processor.imgdata.params;
+    const auto* histogram = processor.histogram();
+    if ((params.highlight & ~2) != 0 || params.no_auto_bright || histogram == nullptr)
+        return 0x2000;
+    int perc = te::round(static_cast<double>(processor.imgdata.sizes.width) * processor.imgdata.sizes.height * 0.01);
+    if (processor.fuji_width() != 0)
+        perc /= 2;
+    int white = 0;
+    for (int c = 0; c < processor.imgdata.idata.colors; ++c) {
+        int level = 0x2000;
+        for (int total = 0; --level > 32;)
+            if ((total += histogram[c][level]) > perc)
+                break;
+        white = std::max(white, level);
+    }
+    return white;
+}
+
+// The developed picture (unpacked and processed) through the tone curve
+// into JPEG bytes, 16 rows at a time; empty when there is none.
+te::blob encode_developed(raw_processor& processor)
+{
+    const auto& sizes = processor.imgdata.sizes;
+    const auto* image = processor.imgdata.image;
+    const int width = sizes.iwidth;
+    const int height = sizes.iheight;
+    if (image == nullptr || !pix::surface::is_allocatable(width, band_rows))
+        return {};
+    const auto& params = processor.imgdata.params;
+    processor.gamma_curve(params.gamm[0], params.gamm[1], 2, te::round(white_point(processor) * 8 / params.bright));
+    const auto& curve = processor.imgdata.color.curve;
+    // A one-colour (monochrome) picture has only its first channel.
+    const int last = std::clamp(processor.imgdata.idata.colors, 1, 3) - 1;
+    const std::array<int, 3> channel = {std::min(2, last), std::min(1, last), 0};  // blue, green, red
+
+    std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * 4 * band_rows);
+    std::array<const std::uint8_t*, band_rows> rows{};
+    jpeg_encoder encoder;
+    encoder.start(width, height, developed_quality);
+    for (int top = 0; top < height; top += band_rows) {
+        const int count = std::min(band_rows, height - top);
+        for (int r = 0; r < count; ++r) {
+            std::uint8_t* out = band.data() + static_cast<std::size_t>(r) * width * 4;
+            rows[static_cast<std::size_t>(r)] = out;
+            const auto* in = image + static_cast<std::ptrdiff_t>(top + r) * width;
+            for (int x = 0; x < width; ++x, out += 4)
+                for (int i = 0; i < 3; ++i)
+                    out[i] = static_cast<std::uint8_t>(curve[in[x][channel[static_cast<std::size_t>(i)]]] >> 8);
+        }
+        encoder.write_rows(rows.data(), count);
+    }
+    return encoder.finish(/*abort_if_incomplete=*/true);
+}
+
+}  // namespace
+
+namespace raw {
+
+int orientation_of_flip(int flip)
+{
+    return flip == 5 ? 8 : flip;
+}
+
+bool read_properties(const_buffer bytes, prop::set& set)
+{
+    const auto processor = open(bytes);
+    if (!processor)
+        return false;
+    write_properties(processor->imgdata, set);
+    return true;
+}
+
+}  // namespace raw
+
+bool codecs::raw_thumbnail(const_buffer bytes, pix::surface& out, prop::set& set, sizei size)
+{
+    const auto processor = open(bytes);
+    if (!processor)
+        return false;
+    write_properties(processor->imgdata, set);
+    if (processor->unpack_thumb() != LIBRAW_SUCCESS)
+        return false;
+    const auto& thumb = processor->imgdata.thumbnail;
+    if (const te::blob jpeg = jpeg_preview(thumb); jpeg.size() != 0)
+        return decode_to_fit(const_buffer(jpeg), out, size);
+    return resample(bitmap_preview(thumb), out, size);
+}
+
+bool codecs::load_raw(const_buffer bytes, pix::image& picture, prop::set& set, bool full)
+{
+    const auto processor = open(bytes);
+    if (!processor)
+        return false;
+    write_properties(processor->imgdata, set);
+    if (processor->unpack_thumb() == LIBRAW_SUCCESS) {
+        const auto& thumb = processor->imgdata.thumbnail;
+        if (te::blob jpeg = jpeg_preview(thumb); jpeg.size() != 0) {
+            const auto format = pix::detect_format(std::span(jpeg.data(), jpeg.size()));
+            picture = pix::image(std::move(jpeg), thumb.twidth, thumb.theight, format);
+        }
+    }
+    if (!full && std::uint64_t{picture.width()} * picture.height() > small_preview_pixels)
+        return true;
+    if (processor->unpack() != LIBRAW_SUCCESS || processor->dcraw_process() != LIBRAW_SUCCESS)
+        return false;
+    te::blob developed = encode_developed(*processor);
+    if (developed.size() == 0)
+        return false;
+    picture = pix::image(std::move(developed));
+    return picture.is_complete();
+}

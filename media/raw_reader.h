@@ -1,0 +1,27 @@
+// media/raw_reader.h: camera raw files read with LibRaw from bytes in
+// memory: their properties, for scans. The thumbnail and the picture of a
+// raw file are codecs::raw_thumbnail and codecs::load_raw. Each call makes
+// and frees its own LibRaw processor, so any thread, any number at once.
+#pragma once
+
+#include "media/const_buffer.h"
+
+namespace prop {
+class set;
+}
+
+namespace raw {
+
+// Opens `bytes` with LibRaw (no pixels are decoded) and writes Dimensions
+// (the full sensor picture, as stored), orientation (when the camera was
+// turned), Created, Megapixels, Format (the colour pattern, such as
+// "RGBG"), CameraManufacturer, Camera, ISO, Exposure, FNumber, FocalLength,
+// Comment and Artist (texts trimmed). False, with `set` unchanged, when
+// LibRaw cannot open the bytes.
+[[nodiscard]] bool read_properties(const_buffer bytes, prop::set& set);
+
+// The EXIF orientation (1..8) of LibRaw's flip code: 3 -> 3, 5 -> 8,
+// 6 -> 6; 0 for flip 0 (as stored), and the flip itself for any other code.
+int orientation_of_flip(int flip);
+
+}  // namespace raw
