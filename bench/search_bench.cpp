@@ -1,5 +1,9 @@
-// bench/search_bench.cpp: parsing a five-term query, and matching it against
-// 200,000 property sets (the cost per item is reported as a rate).
+// bench/search_bench.cpp: parsing a five-term query, and matching queries of
+// five shapes (plain AND, OR in a group, negation, a date range, a free-text
+// word), each at about 0.2 %, 10 % and 50 % of matches, against a library of
+// 200,000 items (bench/search_library.h). The cost per item is the
+// "ns_per_item" counter; "matched" is the share of items that matched.
+#include "bench/search_library.h"
 #include "catalogue/search.h"
 #include "catalogue/search_matcher.h"
 
@@ -11,7 +15,7 @@
 namespace {
 
 constexpr const char* five_terms = "#holiday >=3 paris 2014 -@video";
-constexpr int item_count = 200'000;
+constexpr std::size_t item_count = 200'000;
 
 void parse_five_terms(benchmark::State& state)
 {
@@ -20,47 +24,37 @@ void parse_five_terms(benchmark::State& state)
 }
 BENCHMARK(parse_five_terms);
 
-struct candidate {
-    te::file_path path;
-    prop::set properties;
-};
-
-std::vector<candidate> make_candidates()
+const std::vector<search_library::item>& library()
 {
-    const char* const cities[] = {"Paris", "London", "Berlin", "Rome"};
-    const char* const tags[] = {"holiday", "family", "work", "sea", "mountains"};
-    const char* const names[] = {"a.jpg", "b.mp4", "c.png", "d.mp3"};
-    std::vector<candidate> items(item_count);
-    for (int i = 0; i < item_count; ++i) {
-        candidate& c = items[std::size_t(i)];
-        c.path = te::file_path(te::folder_path("/photos"), names[i % 4]);
-        c.properties.set_int(prop::rating, i % 6);
-        c.properties.set_string(prop::city, cities[i % 4]);
-        c.properties.set_string(prop::tag, tags[i % 5]);
-        c.properties.set_string(prop::tag, tags[(i / 5) % 5]);
-        c.properties.set_string(prop::title, "Picture " + std::to_string(i % 1000));
-        c.properties.set_date(prop::created, te::date_t(te::date_t::ticks_per_day * (150'000 + i % 5000)));
-        c.properties.set_real(prop::f_number, 2.8f);
-    }
+    static const std::vector<search_library::item> items = search_library::make_library(item_count);
     return items;
 }
 
-void match_five_terms(benchmark::State& state)
+void match_query(benchmark::State& state, const search_library::query_case& c)
 {
-    static const std::vector<candidate> items = make_candidates();
-    const te::search_t query = te::search_t::parse(five_terms);
+    const auto& items = library();
+    const te::search_t query = te::search_t::parse(c.text);
     const te::search_matcher matcher(query);
     const te::image_signature none;
+    int matched = 0;
     for (auto _ : state) {
-        int matched = 0;
-        for (const candidate& c : items)
-            matched += matcher.match(c.path, c.properties, none, nullptr) != te::match_none;
+        matched = 0;
+        for (const auto& item : items)
+            matched += matcher.match(item.path, item.properties, none, nullptr) != te::match_none;
         benchmark::DoNotOptimize(matched);
     }
-    state.SetItemsProcessed(state.iterations() * item_count);
+    state.SetItemsProcessed(state.iterations() * std::int64_t(item_count));
     state.counters["ns_per_item"] = benchmark::Counter(
         double(state.iterations()) * item_count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["matched"] = double(matched) / item_count;
 }
-BENCHMARK(match_five_terms)->Unit(benchmark::kMillisecond);
+
+// One benchmark per query of the library, named after its shape and share.
+const bool registered = [] {
+    for (const auto& c : search_library::queries())
+        benchmark::RegisterBenchmark(("match/" + std::string(c.name)).c_str(), match_query, c)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 }  // namespace
