@@ -148,7 +148,10 @@ inline std::vector<item> make_library(std::size_t count)
     const te::folder_path folder("/home/ann/Pictures");
     for (std::size_t i = 0; i < count; ++i) {
         const fields f = make_fields(i);
-        items.push_back(item{f, te::file_path(folder, f.name(i).c_str()), make_properties(f, i)});
+        const prop::set grown = make_properties(f, i);
+        prop::set stored;  // exact size, as sets loaded from the database are
+        stored.assign(grown.begin(), grown.end());
+        items.push_back(item{f, te::file_path(folder, f.name(i).c_str()), std::move(stored)});
     }
     return items;
 }

@@ -41,21 +41,29 @@ bool test_media(file_kind kind, file_kind wanted)
 
 bool test_text(const prop::set& properties, const std::string& text)
 {
-    const str::text_range word(text);
+    const str::folded_word word{str::text_range(text)};
     return std::any_of(properties.begin(), properties.end(), [&](const prop::key_val& e) {
-        return e.key->type == prop::value_type::text && !e.is_empty()
-            && !str::find_folded(str::text_range(e.value.text), word).is_null();
+        return e.key->type == prop::value_type::text && !word.find_in(e.value.text).is_null();
     });
 }
 
-// The non-empty entries of `key` in set order, tested by `passes`.
+// The non-empty entries of `key` in set order, tested by `passes`; dates
+// are plausible up to the day number `today`.
 template <class Test>
-bool any_entry(const prop::set& properties, const prop::key* key, Test passes)
+bool any_entry(const prop::set& properties, const prop::key* key, std::uint64_t today, Test passes)
 {
-    for (auto it = properties.lower_bound(key); it != properties.end() && it->key == key; ++it)
-        if (!it->is_empty() && passes(*it))
+    for (const prop::key_val& e : properties.entries_of(key))
+        if (!e.is_empty(today) && passes(e))
             return true;
     return false;
+}
+
+// The entry of exactly `key` when it is not empty (as prop::set's getters
+// see it), else null.
+const prop::key_val* entry_of(const prop::set& properties, const prop::key* key, std::uint64_t today)
+{
+    const auto entries = properties.entries_of(key);
+    return !entries.empty() && !entries.front().is_empty(today) ? &entries.front() : nullptr;
 }
 
 bool test_value(const search_term& term, const prop::key_val& entry)
@@ -73,7 +81,7 @@ bool test_value(const search_term& term, const prop::key_val& entry)
 bool test_date(const search_term& term, const prop::key_val& entry, std::uint64_t today)
 {
     const date_t date = date_t::from_seconds_since_2000(entry.value.i);
-    if (!date.is_valid())
+    if (!is_plausible_day(date.day_number(), today))
         return false;
     if (term.kind == term_kind::within_days)
         return std::int64_t(today) - std::int64_t(date.day_number()) < term.number;
@@ -90,14 +98,14 @@ bool test_term(const search_term& term, const prop::set& properties, file_kind k
     case term_kind::media: return test_media(kind, term.media);
     case term_kind::flag: return flag == term.flag;
     case term_kind::text: return test_text(properties, term.text);
-    case term_kind::presence: return !properties.is_null(term.value.key);
+    case term_kind::presence: return entry_of(properties, term.value.key, today) != nullptr;
     case term_kind::property:
-        return any_entry(properties, term.value.key,
+        return any_entry(properties, term.value.key, today,
                          [&](const prop::key_val& e) { return test_value(term, e); });
     case term_kind::year:
     case term_kind::month:
     case term_kind::within_days:
-        return any_entry(properties, term.value.key,
+        return any_entry(properties, term.value.key, today,
                          [&](const prop::key_val& e) { return test_date(term, e, today); });
     }
     return false;
@@ -113,9 +121,11 @@ void combine(bool& into, bool value, bool with_and)
     into = with_and ? into && value : into || value;
 }
 
-std::uint64_t day_of(const prop::set& properties)
+// The day number of the Created value; 0 when it is absent or implausible.
+std::uint64_t day_of(const prop::set& properties, std::uint64_t today)
 {
-    return properties.get_date(prop::created, date_t()).day_number();
+    const prop::key_val* created = entry_of(properties, prop::created, today);
+    return created ? date_t::from_seconds_since_2000(created->value.i).day_number() : 0;
 }
 
 bool same_text(const prop::set& a, const prop::set& b, const prop::key* key)
@@ -123,9 +133,10 @@ bool same_text(const prop::set& a, const prop::set& b, const prop::key* key)
     return a.get_text(key, nullptr) == b.get_text(key, nullptr);
 }
 
-bool has_all(const prop::set& properties, std::initializer_list<const prop::key*> keys)
+bool has_all(const prop::set& properties, std::initializer_list<const prop::key*> keys, std::uint64_t today)
 {
-    return std::none_of(keys.begin(), keys.end(), [&](const prop::key* k) { return properties.is_null(k); });
+    return std::all_of(keys.begin(), keys.end(),
+                       [&](const prop::key* k) { return entry_of(properties, k, today) != nullptr; });
 }
 
 }  // namespace
@@ -144,18 +155,27 @@ double distance_km(double latitude1, double longitude1, double latitude2, double
 bool match_terms(const prop::set& properties, std::span<const search_term> terms, file_kind kind,
                  std::int32_t flag, std::uint64_t today)
 {
+    const auto holds = [&](const search_term& term) {
+        return test_term(term, properties, kind, flag, today) == term.positive;
+    };
     if (terms.size() == 1)
-        return test_term(terms[0], properties, kind, flag, today) == terms[0].positive;
+        return holds(terms[0]);
     level stack[stack_size];
     std::fill(std::begin(stack), std::end(stack), level{true, true});
     int depth = 0;
     for (const search_term& term : terms) {
-        const bool v = test_term(term, properties, kind, flag, today) == term.positive;
         const bool with_and = term.join != join_or;
-        if (term.open <= 0)
-            combine(stack[depth].value, v, with_and);
-        for (std::int32_t i = 0; i < term.open && depth < stack_size - 1; ++i)
-            stack[++depth] = level{with_and, v};
+        if (term.open <= 0) {
+            // A false level stays false under "and", a true one true under
+            // "or": the term cannot change it then and is not tested.
+            bool& into = stack[depth].value;
+            if (into == with_and)
+                combine(into, holds(term), with_and);
+        } else {
+            const bool v = holds(term);
+            for (std::int32_t i = 0; i < term.open && depth < stack_size - 1; ++i)
+                stack[++depth] = level{with_and, v};
+        }
         for (std::int32_t i = 0; i < term.close && depth > 0; ++i, --depth)
             combine(stack[depth - 1].value, stack[depth].value, stack[depth].joins_with_and);
     }
@@ -169,6 +189,9 @@ search_matcher::search_matcher(const search_t& q, std::uint64_t today_day)
       needs_flags(std::any_of(q.terms.begin(), q.terms.end(),
                               [](const search_term& t) { return t.kind == term_kind::flag; })),
       has_terms(!q.terms.empty()),
+      needs_kind(q.has_related()
+                 || std::any_of(q.terms.begin(), q.terms.end(),
+                                [](const search_term& t) { return t.kind == term_kind::media; })),
       today(today_day)
 {
 }
@@ -183,13 +206,13 @@ int search_matcher::relation(const file_path& path, file_kind kind, const prop::
     if (!found && (kind == file_kind::photo || kind == file_kind::video) && !related_signature.is_empty())
         found = signature_is_similar(related_signature, signature);
     const auto both_have = [&](std::initializer_list<const prop::key*> keys) {
-        return has_all(properties, keys) && has_all(related, keys);
+        return has_all(properties, keys, today) && has_all(related, keys, today);
     };
     if (!found && both_have({prop::album_artist, prop::title}))
         found = same_text(properties, related, prop::album_artist) && same_text(properties, related, prop::title);
     if (!found && both_have({prop::camera, prop::file_name, prop::created}))
         found = same_text(properties, related, prop::camera) && same_text(properties, related, prop::file_name)
-            && day_of(properties) == day_of(related);
+            && day_of(properties, today) == day_of(related, today);
     if (found)
         return match_related;
     const bool near = properties.has_location() && related.has_location()
@@ -198,14 +221,15 @@ int search_matcher::relation(const file_path& path, file_kind kind, const prop::
             < near_distance_km;
     if (!near)
         return match_none;
-    const bool same_day = !related.is_null(prop::created) && day_of(properties) == day_of(related);
+    const bool same_day = day_of(related, today) != 0 && day_of(properties, today) == day_of(related, today);
     return same_day ? match_near_same_day : match_near;
 }
 
 int search_matcher::match(const file_path& path, const prop::set& properties,
                           const image_signature& signature, const std::int32_t* flag) const
 {
-    const file_kind kind = file_type::find(path.name()).kind;
+    // Without a related item or a file-kind term, nothing reads the kind.
+    const file_kind kind = needs_kind ? file_type::find(path.name()).kind : file_kind::other;
     int result = match_plain;
     if (query->has_related()) {
         result = relation(path, kind, properties, signature);

@@ -7,8 +7,11 @@
 // must satisfy the terms, evaluated left to right with and/or joins and up
 // to 31 nested groups (deeper openings are ignored, surplus closings too).
 //
-// Matching allocates nothing: the evaluation stack is 32 entries on the
-// caller's frame. The matcher and its query are read-only during a run, so
+// Matching allocates nothing and reads no clock: the evaluation stack is 32
+// entries on the caller's frame, today's date is taken once per matcher, a
+// term that cannot change its level's result (an "and" after a failure, an
+// "or" after a success) is not tested, and the file kind is looked up only
+// when something needs it. The matcher and its query are read-only during a run, so
 // one matcher may serve one worker thread while others run other queries.
 #pragma once
 
@@ -39,6 +42,7 @@ struct search_matcher {
     image_signature related_signature;    // filled by the item index
     bool needs_flags;                     // some term tests the flag state
     bool has_terms;                       // the query has at least one term
+    bool needs_kind;                      // a related item or a file-kind term reads the file kind
     std::uint64_t today;                  // today's UTC day number, for "within N days"
 
     // A matcher for `q` with empty related data; today is read from the clock.

@@ -2,6 +2,8 @@
 #include "foundation/fold.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace str {
@@ -16,10 +18,64 @@ static_assert(std::is_sorted(std::begin(table), std::end(table),
                              [](const fold_entry& a, const fold_entry& b) { return a.key < b.key; }),
               "the fold table must be sorted by key");
 
+int fold_ascii(unsigned char byte)
+{
+    return byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
+}
+
 // The folded unit at `p` (advancing past it); `p` must be before `end`.
 int read_folded(const char*& p, const char* end)
 {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte < 0x80) {
+        ++p;
+        return fold_ascii(byte);
+    }
     return fold_char(read_unit(p, end));
+}
+
+// The first byte of `p` that may start an occurrence of a word whose first
+// folded unit is `first`: a byte beyond ASCII (it may fold to anything) or
+// an ASCII byte that folds to `first`; `end` when there is none.
+const char* next_candidate(const char* p, const char* end, int first)
+{
+    // Eight bytes at a time while they hold no candidate: a byte with the
+    // high bit, or one equal to `first` (for a letter, either case; the OR
+    // with 0x20 may let other bytes through, which the byte loop sorts out).
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const bool letter = first >= 'a' && first <= 'z';
+    const std::uint64_t wanted = ones * static_cast<std::uint64_t>(first < 0x80 ? first : 0);
+    const std::uint64_t case_bits = letter ? ones * 0x20 : 0;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, p, 8);
+        const std::uint64_t same = (chunk | case_bits) ^ wanted;  // a zero byte where equal
+        if (((same - ones) & ~same & highs) != 0 || (chunk & highs) != 0)
+            break;
+    }
+    for (; p != end; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte >= 0x80 || fold_ascii(byte) == first)
+            return p;
+    }
+    return end;
+}
+
+// The end of the occurrence of `word` at `p`, or null when there is none.
+const char* match_at(const char* p, const char* end, text_range word)
+{
+    for (const char* q = word.begin; q != word.end;) {
+        if (p == end || read_folded(p, end) != read_folded(q, word.end))
+            return nullptr;
+    }
+    return p;
+}
+
+const char* after_unit(const char* p, const char* end)
+{
+    read_unit(p, end);
+    return p;
 }
 
 }  // namespace
@@ -42,19 +98,28 @@ text_range find_folded(text_range text, text_range word)
 {
     if (text.empty() || word.empty())
         return {};
-    for (const char* start = text.begin; start != text.end; read_unit(start, text.end)) {
-        const char* p = start;
-        const char* q = word.begin;
-        bool same = true;
-        while (same && q != word.end) {
-            if (p == text.end)
-                return {};  // what is left of the text is shorter than the word
-            same = read_folded(p, text.end) == read_folded(q, word.end);
-        }
-        if (same)
-            return {start, p};
+    const char* rest_of_word = word.begin;
+    const int first = read_folded(rest_of_word, word.end);
+    for (const char* start = next_candidate(text.begin, text.end, first); start != text.end;
+         start = next_candidate(after_unit(start, text.end), text.end, first)) {
+        if (const char* last = match_at(start, text.end, word))
+            return {start, last};
     }
     return {};
+}
+
+folded_word::folded_word(text_range word) : m_word(word)
+{
+    if (word.empty())
+        return;
+    const char* p = word.begin;
+    m_first = read_folded(p, word.end);
+    m_case_bit = m_first >= 'a' && m_first <= 'z' ? 0x20 : 0;
+}
+
+text_range folded_word::find_from(const char* text) const
+{
+    return find_folded(text_range(text, text + std::strlen(text)), m_word);
 }
 
 }  // namespace str

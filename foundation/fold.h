@@ -37,4 +37,37 @@ int fold_char(int unit);
 // allocates and never reads outside either range.
 text_range find_folded(text_range text, text_range word);
 
+// A word to find in many texts (the free-text term of a search runs over
+// every text of every item): most texts are passed over byte by byte,
+// inline, without measuring them, as long as no byte can start the word.
+class folded_word {
+public:
+    // `word` must outlive this object.
+    explicit folded_word(text_range word);
+
+    // find_folded(text, word) for the NUL-terminated `text`; null reads as
+    // empty.
+    text_range find_in(const char* text) const
+    {
+        if (text == nullptr || m_word.empty())
+            return {};
+        for (const char* p = text;; ++p) {
+            const auto byte = static_cast<unsigned char>(*p);
+            if ((byte | m_case_bit) == m_first || byte >= 0x80)
+                return find_from(p);
+            if (byte == 0)
+                return {};
+        }
+    }
+
+private:
+    // find_folded of the word in the NUL-terminated `text`, whose first
+    // byte may start it.
+    text_range find_from(const char* text) const;
+
+    text_range m_word;
+    int m_first = 0;     // the word's first folded unit
+    int m_case_bit = 0;  // 0x20 when m_first is a letter, so either case stops the scan
+};
+
 }  // namespace str

@@ -225,6 +225,17 @@ int icmp(const char* a, const char* b)
         return 1;
     if (b == nullptr)
         return -1;
+    // ASCII bytes are their own units: compare them without decoding.
+    for (;; ++a, ++b) {
+        const auto ca = static_cast<unsigned char>(*a);
+        const auto cb = static_cast<unsigned char>(*b);
+        if ((ca | cb) >= 0x80)
+            break;
+        const int ua = ca >= 'A' && ca <= 'Z' ? ca + 32 : ca;
+        const int ub = cb >= 'A' && cb <= 'Z' ? cb + 32 : cb;
+        if (ua == 0 || ua != ub)
+            return ua - ub;
+    }
     for (;;) {
         const int ua = next_folded(a, nullptr);
         const int ub = next_folded(b, nullptr);

@@ -5,16 +5,27 @@
 
 #include <cstring>
 #include <initializer_list>
-#include <map>
+#include <unordered_map>
 
 namespace te {
 namespace {
 
-struct icmp_less {
-    bool operator()(const char* a, const char* b) const { return str::icmp(a, b) < 0; }
-};
+// An extension or name of up to 8 bytes, ASCII letters lowered, packed into
+// one number (first byte lowest): the table's key. Longer texts and texts
+// with bytes beyond ASCII are in no row and pack to 0.
+std::uint64_t pack_lowered(const char* text)
+{
+    std::uint64_t packed = 0;
+    for (int i = 0; text[i] != 0; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (i == 8 || c >= 0x80)
+            return 0;
+        packed |= std::uint64_t(c >= 'A' && c <= 'Z' ? c + 32 : c) << (8 * i);
+    }
+    return packed;
+}
 
-using type_table = std::map<const char*, file_type, icmp_less>;
+using type_table = std::unordered_map<std::uint64_t, file_type>;
 
 struct table_rows {
     file_kind kind;
@@ -59,7 +70,7 @@ type_table build_table()
     type_table table;
     for (const table_rows& row : rows)
         for (const char* extension : row.extensions)
-            table.emplace(extension, file_type{row.kind, row.flags});
+            table.emplace(pack_lowered(extension), file_type{row.kind, row.flags});
     return table;
 }
 
@@ -80,11 +91,11 @@ file_type file_type::find(const char* path_or_name)
     const char* dot = std::strrchr(name, '.');
     const type_table& types = table();
     if (dot && dot[1] != 0) {
-        const auto found = types.find(dot + 1);
+        const auto found = types.find(pack_lowered(dot + 1));
         if (found != types.end())
             return found->second;
     }
-    const auto whole = types.find(name);
+    const auto whole = types.find(pack_lowered(name));
     return whole != types.end() ? whole->second : file_type{};
 }
 

@@ -39,7 +39,38 @@ bool value_key_eq::operator()(const value_key_t& a, const value_key_t& b) const
 
 set::const_iterator set::lower_bound(const key* k) const
 {
-    return std::lower_bound(m_entries.begin(), m_entries.end(), k->code, code_below);
+    // Halving without branches on the codes: the search runs for every item
+    // a query tests, and sets are small.
+    std::size_t count = m_entries.size();
+    if (count == 0)
+        return m_entries.end();
+    const key_val* first = m_entries.data();
+    while (count > 1) {
+        const std::size_t half = count / 2;
+        first = code_below(first[half - 1], k->code) ? first + half : first;
+        count -= half;
+    }
+    first += code_below(*first, k->code);
+    return m_entries.begin() + (first - m_entries.data());
+}
+
+std::span<const key_val> set::entries_of(const key* k) const
+{
+    // Up to this many entries a scan for the key pointer beats the search,
+    // which reads each probed entry's key row for its code.
+    constexpr std::size_t scanned = 16;
+    const key_val* first = m_entries.data();
+    const key_val* end = first + m_entries.size();
+    if (m_entries.size() <= scanned) {
+        while (first != end && first->key != k)
+            ++first;
+    } else {
+        first += lower_bound(k) - m_entries.begin();
+    }
+    const key_val* last = first;
+    while (last != end && last->key == k)
+        ++last;
+    return {first, last};
 }
 
 std::vector<key_val>::iterator set::find(const key* k)

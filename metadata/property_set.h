@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -62,6 +63,10 @@ public:
 
     // The first entry whose code is not below `k`'s code.
     const_iterator lower_bound(const key* k) const;
+
+    // The entries of exactly `k` (several for a multi-valued key, none when
+    // absent), in set order; empty values included.
+    std::span<const key_val> entries_of(const key* k) const;
 
     // Stores `e`: overwrites the entry of the same key (for a multi-valued
     // key: the entry of an equal value, so the later spelling of a tag

@@ -108,6 +108,13 @@ key_val key_val::of_pair(const prop::key* k, int first, int second)
 
 bool key_val::is_empty() const
 {
+    if (key != null && key->type == value_type::date)
+        return is_empty(te::date_t::now().day_number());
+    return is_empty(0);
+}
+
+bool key_val::is_empty(std::uint64_t today_day) const
+{
     if (key == null)
         return true;
     if (is_coordinate(key))
@@ -120,7 +127,7 @@ bool key_val::is_empty() const
     case value_type::real:
         return std::fabs(value.f) < 0.000001;
     case value_type::date:
-        return !te::date_t::from_seconds_since_2000(value.i).is_valid();
+        return !te::is_plausible_day(te::date_t::from_seconds_since_2000(value.i).day_number(), today_day);
     case value_type::text:
         return value.text == nullptr || *value.text == '\0';
     case value_type::pair:

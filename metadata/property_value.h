@@ -52,8 +52,11 @@ struct key_val {
     // True when the value counts as absent: the Null key; a coordinate of
     // exactly +-180; 0 for integer types; |v| < 0.000001 for float types; an
     // implausible date; a null or empty text; a pair of two zeros; any other
-    // type (none) is always empty.
+    // type (none) is always empty. Reads the clock for date values.
     bool is_empty() const;
+    // The same with today's UTC day number (FILETIME / ticks per day) given,
+    // for callers that test many values in one go.
+    bool is_empty(std::uint64_t today_day) const;
 
     // -1, 0 or 1 (negative: this entry sorts first). Orders by key code; for
     // one key: texts ascending (str::icmp), numbers and dates descending

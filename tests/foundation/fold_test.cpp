@@ -81,11 +81,22 @@ TEST(FindFolded, FindsAccentAndCaseInsensitively)
         {"EmptyWord", "abc", "", nullptr},
         {"EmptyText", "", "a", nullptr},
         {"GreekNotLatin", "\xCE\xB1", "a", nullptr},
+        // Longer texts, passed over eight bytes at a time.
+        {"LongAsciiUpperCase", "the quick brown fox JUMPS over", "jumps", "JUMPS"},
+        {"AccentAfterEightBytes", "Hauptbahnhof Z\xC3\xBCrich", "zurich", "Z\xC3\xBCrich"},
+        {"FirstLetterOftenNoMatch", "abababababababababac", "abac", "abac"},
+        {"LongWithoutFirstLetter", "xxxxxxxxxxxxxxxxxxxxxxxx", "y", nullptr},
+        {"CaseBitIsNoLetter", "@@@@@@@@@@@@@@@@`", "`", "`"},
+        {"DigitWord", "IMG_20190714_123456.JPG", "0714", "0714"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string text = c.text;
         const str::text_range got = str::find_folded(text, str::text_range(c.word));
+        // The prepared word finds the same bytes in the NUL-terminated text.
+        const str::text_range prepared = str::folded_word(str::text_range(c.word)).find_in(text.c_str());
+        EXPECT_EQ(prepared.begin, got.begin);
+        EXPECT_EQ(prepared.end, got.end);
         if (c.found == nullptr) {
             EXPECT_TRUE(got.is_null());
             continue;
@@ -94,6 +105,7 @@ TEST(FindFolded, FindsAccentAndCaseInsensitively)
         EXPECT_EQ(got.str(), c.found);
         EXPECT_EQ(got.end, text.data() + text.find(c.found) + std::string(c.found).size());
     }
+    EXPECT_TRUE(str::folded_word(str::text_range("a")).find_in(nullptr).is_null());
 }
 
 TEST(FindFolded, StaysInsideCutShortRanges)

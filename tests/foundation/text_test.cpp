@@ -156,6 +156,9 @@ const compare_case icmp_cases[] = {
     {"NonAsciiByValue", "\xC3\xA9", "\xE2\x82\xAC", -1},
     {"InvalidByteIsQuestionMark", "\xFF", "?", 0},
     {"FourByteCharacterIsFourUnits", "\xF0\x9F\x98\x80", "????", 0},
+    {"AsciiRunThenAccent", "Caf\xC3\xA9s", "CAF\xC3\xA9S", 0},
+    {"AsciiBeforeAccent", "cab", "ca\xC3\xA9", -1},
+    {"InvalidAfterAscii", "x\xFF", "X?", 0},
 };
 
 class Icmp : public testing::TestWithParam<compare_case> {};

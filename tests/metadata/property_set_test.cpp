@@ -76,6 +76,26 @@ TEST(PropertySet, TagsStandTogetherBetweenOtherKeys)
     EXPECT_TRUE(s.find_all(prop::title).empty());
 }
 
+// Small sets are scanned, larger ones searched: both find the same run.
+TEST(PropertySet, EntriesOfFindsTheRunOfAKey)
+{
+    prop::set s = tags({"zebra", "apple"});
+    s.set_int(prop::rating, 0);  // empty entries are part of the run
+    EXPECT_EQ(s.entries_of(prop::tag).size(), 2u);
+    EXPECT_EQ(s.entries_of(prop::rating).size(), 1u);
+    EXPECT_TRUE(s.entries_of(prop::album).empty());
+    for (int i = 0; i < 30; ++i)
+        s.set_text(prop::tag, intern(("tag" + std::to_string(100 + i)).c_str()));
+    s.set_text(prop::album, intern("x"));
+    const auto run = s.entries_of(prop::tag);
+    ASSERT_EQ(run.size(), 32u);
+    EXPECT_EQ(&run.front(), &*s.lower_bound(prop::tag));
+    EXPECT_EQ(run.back().key, prop::tag);
+    EXPECT_EQ(s.entries_of(prop::album).size(), 1u);
+    EXPECT_TRUE(s.entries_of(prop::title).empty());
+    EXPECT_EQ(s.lower_bound(prop::year), s.end());
+}
+
 TEST(PropertySet, GettersTreatEmptyEntriesAsAbsent)
 {
     prop::set s;

@@ -64,6 +64,19 @@ TEST_P(PropertyEmpty, TellsAbsentValues)
 INSTANTIATE_TEST_SUITE_P(Values, PropertyEmpty, testing::ValuesIn(empty_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// With today given, a date counts up to that day and no further.
+TEST(PropertyEmpty, DatesCountUpToAGivenToday)
+{
+    const auto day = [](int year, int month, int d) {
+        return te::date_t::from_civil(te::civil_time{year, month, d, 0, 0, 0, 0})->day_number();
+    };
+    const key_val taken = key_val::of_int(prop::created, seconds_of(2019, 7, 14));
+    EXPECT_FALSE(taken.is_empty(day(2019, 7, 14)));
+    EXPECT_TRUE(taken.is_empty(day(2019, 7, 13)));
+    EXPECT_TRUE(key_val::of_int(prop::created, seconds_of(1970, 1, 1, 12)).is_empty(day(2019, 7, 14)));
+    EXPECT_FALSE(key_val::of_int(prop::rating, 3).is_empty(0));  // other types ignore today
+}
+
 TEST(PropertyPair, KeepsLowSixteenBitsOfEachHalf)
 {
     const auto value = key_val::of_pair(prop::dimensions, 70000, -2);
