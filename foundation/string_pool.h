@@ -2,23 +2,31 @@
 //
 // Folder texts, file names, property texts and tags are stored once and then
 // passed around as str::cached pointers: equal bytes interned anywhere give
-// the same pointer, so holders compare and hash pointers. Texts are never
-// freed or moved, so a str::cached may be read without a lock at any time.
+// the same pointer, so holders compare and hash pointers. Texts of the
+// process-wide pool are never freed or moved, so a str::cached may be read
+// without a lock at any time.
 //
 // How the pool works:
-//  1. 16 buckets, chosen by the 32-bit FNV-1a hash of the raw bytes & 15;
-//     each holds the ranges of its texts sorted in bucket order (signed
-//     bytes; a longer text sorts before its own prefix) and has its own
-//     read-write lock: lookups of known texts share it, an insertion takes
-//     it alone, and threads working in different buckets never wait.
-//  2. Copies go into arenas of exactly 1 MiB that are never freed; a copy
-//     takes its length + 1 bytes rounded up to 4, so it starts on a 4-byte
-//     boundary. A text that does not fit the rest of the current arena opens
-//     a new one and the old tail is abandoned. One mutex guards the arena,
-//     always taken inside a bucket's mutex.
-//  3. The empty text is one constant; interning any empty text returns it
+//  1. 64 shards, chosen by the top bits of a 64-bit hash of the bytes; each
+//     is an open-addressed table (linear probing, at most half full) of
+//     slots {text, length, hash}. A slot is written once: length and hash
+//     first, then the text pointer with release order, so a reader that
+//     sees the pointer sees the rest.
+//  2. Look-ups of known texts take no lock: they probe the shard's current
+//     table. A miss takes the shard's mutex and probes again before
+//     inserting, so two threads interning one new text get one pointer.
+//  3. A full table is copied into one of twice the size, which then
+//     replaces it; the old one is kept (a reader may still be probing it)
+//     and freed only with the pool. Inserts and look-ups cost the same at
+//     any size.
+//  4. Copies go into arenas of exactly 1 MiB that live as long as the pool;
+//     a copy takes its length + 1 bytes rounded up to 4, so it starts on a
+//     4-byte boundary. A text that does not fit the rest of the current
+//     arena opens a new one and the old tail is abandoned. One mutex guards
+//     the arena, always taken inside a shard's mutex.
+//  5. The empty text is one constant; interning any empty text returns it
 //     without locking.
-// Any thread; the pool itself is never destroyed, so interned texts stay
+// Any thread. The process-wide pool is never destroyed, so its texts stay
 // valid during static destruction too.
 #pragma once
 
@@ -57,6 +65,11 @@ public:
     // The process-wide pool, built on first use (thread-safe).
     static string_pool& instance();
 
+    // A pool of its own (benchmarks): its texts live as long as it does.
+    // Throws std::bad_alloc when its first tables cannot be made.
+    string_pool();
+    ~string_pool();
+
     // The interned copy of the bytes of `text`. An empty (or null) range
     // gives the empty constant. Throws std::bad_alloc for a text of more
     // than 1,048,575 bytes or when a new arena cannot be reserved; the pool
@@ -69,17 +82,14 @@ public:
     // only what the bucket vector throws.
     cached intern_static(const char* text);
 
-    // Bytes of arena memory reserved so far (1,048,576 per arena); shown as
-    // "Static Memory:" in diagnostics.
+    // Bytes of arena memory reserved so far (1,048,576 per arena) by the
+    // pools that exist; shown as "Static Memory:" in diagnostics.
     static std::uint32_t arena_bytes();
 
     string_pool(const string_pool&) = delete;
     string_pool& operator=(const string_pool&) = delete;
 
 private:
-    string_pool();
-    ~string_pool() = delete;  // lives until the process ends
-
     struct impl;
     impl* m_impl;
 };

@@ -53,8 +53,8 @@ TEST(InternedText, StaticTextIsKeptWithoutCopy)
     EXPECT_EQ(pool().intern_static(copy.c_str()).c_str(), literal);
 }
 
-// Prefixes, high bytes and many texts in one bucket exercise the sorted
-// search: a wrong order would intern a second copy of some text.
+// Prefixes, high bytes and texts of one stem test how stored texts are told
+// apart: a text taken for another, or missed, would give a second copy.
 TEST(InternedText, BucketOrderFindsEveryText)
 {
     std::vector<std::string> texts;
@@ -129,6 +129,27 @@ TEST(InternedText, FromUtf16)
     EXPECT_EQ(str::cache_utf16(u"caf\u00E9"), pool().intern(std::string("caf\xC3\xA9")));
     EXPECT_EQ(str::cache_utf16_trimmed(u"  caf\u00E9 x", 7), pool().intern(std::string("caf\xC3\xA9")));
     EXPECT_TRUE(str::cache_utf16_trimmed(u"   ").empty());
+}
+
+// A pool of its own keeps its own copies, finds every one of many texts
+// again after its tables have grown, and returns its arenas when it goes.
+TEST(InternedText, OwnPoolGrowsAndFreesItsArenas)
+{
+    const std::uint32_t before = str::string_pool::arena_bytes();
+    {
+        str::string_pool own;
+        std::vector<const char*> first;
+        for (int i = 0; i < 50000; ++i)
+            first.push_back(own.intern(std::string("/own/pool/IMG_") + std::to_string(i) + ".JPG").c_str());
+        EXPECT_GT(str::string_pool::arena_bytes(), before);
+        for (int i = 0; i < 50000; ++i)
+            ASSERT_EQ(own.intern(std::string("/own/pool/IMG_") + std::to_string(i) + ".JPG").c_str(), first[i]);
+        const str::cached shared = pool().intern(std::string("/own/pool/IMG_7.JPG"));
+        EXPECT_NE(shared.c_str(), first[7]);
+        EXPECT_STREQ(shared, first[7]);
+        EXPECT_EQ(own.intern(str::text_range()).c_str(), str::cached().c_str());
+    }
+    EXPECT_EQ(str::string_pool::arena_bytes(), before);
 }
 
 // Eight threads intern the same new texts in different orders, starting
