@@ -425,10 +425,10 @@ void join_repeated_keys(std::vector<search_term>& terms)
     }
 }
 
-// "~/..." names a folder of the home folder; other texts are kept.
+// "~" is the home folder and "~/..." a folder in it; other texts are kept.
 std::string expand_home(const std::string& text)
 {
-    if (!text.starts_with("~/"))
+    if (text != "~" && !text.starts_with("~/"))
         return text;
     return platform::home_folder() + text.substr(1);
 }

@@ -149,9 +149,11 @@ int search_term::compare(const search_term& other) const
 std::string quote_search_text(std::string_view text)
 {
     const bool special = text.find_first_of(" \t'\"!-~#@") != std::string_view::npos;
-    const std::size_t colon = text.find(':');
-    const bool odd_colon = colon != std::string_view::npos && colon > 1
-        && !(text[colon - 1] >= '0' && text[colon - 1] <= '9');
+    // The tokenizer keeps a ':' in a word only after digits and colons
+    // ("12:30"); any other ':' would end the word or be dropped.
+    const std::size_t last_colon = text.rfind(':');
+    const bool odd_colon = last_colon != std::string_view::npos
+        && (last_colon == 0 || text.substr(0, last_colon).find_first_not_of("0123456789:") != std::string_view::npos);
     if (!special && !odd_colon)
         return std::string(text);
     const char quote = text.find('"') == std::string_view::npos ? '"' : '\'';

@@ -69,9 +69,9 @@ struct search_term {
 };
 
 // `text` as the tokenizer reads it back as one word: unchanged unless it
-// holds a blank, tab, quote, '!', '-', '~', '#' or '@', or its first ':'
-// stands after index 1 behind a byte that is not a digit; then enclosed in
-// '"', or in '\'' when it holds a '"'.
+// holds a blank, tab, quote, '!', '-', '~', '#' or '@', or a ':' that does
+// not follow digits and colons only ("12:30" stays, "a:b" and ":x" do not);
+// then enclosed in '"', or in '\'' when it holds a '"'.
 [[nodiscard]] std::string quote_search_text(std::string_view text);
 
 // The English month name of 1-12 ("January" ... "December"); a number

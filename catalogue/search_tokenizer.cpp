@@ -69,8 +69,8 @@ void search_tokenizer::flush_word()
 
 void search_tokenizer::read_in_word(char c)
 {
-    if (c == ':' && (m_word.size() == 1 || is_clock_text(m_word))) {
-        m_word += c;  // "12:30", "1:02:05" and "c:..." stay one word
+    if (c == ':' && is_clock_text(m_word)) {
+        m_word += c;  // "12:30" and "1:02:05" stay one word; "x:51.5" is a key and a value
         return;
     }
     switch (c) {

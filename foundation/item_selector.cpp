@@ -75,7 +75,7 @@ void append_separated(std::string& out, std::string_view part)
 
 void item_selector::parse(const char* text)
 {
-    if (!text || !text[0] || !text[1])
+    if (!text || !text[0] || (!text[1] && text[0] != '/'))
         return;
     const std::string_view whole(text);
     if (const star_run run = trailing_run(whole); run.stars >= 2) {
@@ -111,7 +111,7 @@ std::string item_selector::str() const
 
 bool is_existing_folder_text(const char* text)
 {
-    if (!text || text[0] != '/' || !text[1])
+    if (!text || text[0] != '/')
         return false;
     item_selector selector;
     selector.parse(text);

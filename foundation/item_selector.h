@@ -20,8 +20,8 @@ struct item_selector {
     str::cached wildcard = str::string_pool::instance().intern_static("*.*");
     bool recursive = false;
 
-    // Fills the selector from typed text; a text shorter than two bytes
-    // changes nothing. "/photos" gives (/photos, unchanged wildcard and
+    // Fills the selector from typed text; an empty text, or one of a single
+    // byte other than "/" (the root), changes nothing. "/photos" gives (/photos, unchanged wildcard and
     // flag); "/photos/*.jpg" gives (/photos, *.jpg); "/photos/**" gives
     // (/photos, recursive); "/photos/**/*.jpg" gives (/photos, *.jpg,
     // recursive); "/**" gives (/, recursive); "*.jpg" gives the empty folder
@@ -54,7 +54,7 @@ struct item_selector {
     bool has_known_files(bool show_hidden, const std::function<bool(const char* name)>& is_known) const;
 };
 
-// True when `text` is at least two bytes, begins with '/', and the folder of
+// True when `text` begins with '/' ("/" alone is the root) and the folder of
 // a default selector parsed from it exists as a directory.
 bool is_existing_folder_text(const char* text);
 

@@ -131,7 +131,8 @@ const parse_case parse_cases[] = {
     {"Comparison", ">=4", {">=value Rating 4"}},
     {"IntegerKey", "year:2014", {"value Year 2014"}},
     {"RealKey", "latitude:51.5", {"value Latitude 51.5"}},
-    {"OneLetterKeyStaysInTheWord", "x:51.5", {"text x:51.5"}},
+    {"OneLetterKeyIsAKey", "x:51.5", {"value Latitude 51.5"}},
+    {"OneLetterKeyLongitude", "y:0.25", {"value Longitude 0.25"}},
     {"HugeNumberIsText", "99999999999999999999", {"text 99999999999999999999"}},
     {"HugeSizeSaturates", "size:1e300gb", {"value Size 3.40282e+38"}},
 };

@@ -2,6 +2,7 @@
 // giving an equal query, with the exceptions the language has.
 #include "catalogue/search.h"
 
+#include "platform/user_folders.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -115,8 +116,10 @@ TEST(SearchQuoting, QuotesOnlyWhatTheTokenizerWouldSplit)
         {"#x", "\"#x\""},
         {"a@b", "\"a@b\""},
         {"12:30", "12:30"},
-        {"c:x", "c:x"},
-        {":x", ":x"},
+        {"1:02:05", "1:02:05"},
+        {"c:x", "\"c:x\""},
+        {":x", "\":x\""},
+        {"12:3a:b", "\"12:3a:b\""},
         {"ab:c", "\"ab:c\""},
         {"1a:b", "\"1a:b\""},
         {"a,b", "a,b"},
@@ -150,6 +153,54 @@ TEST(SearchTextFolders, SelectorsPrintAsFolders)
         const te::search_t parsed = te::search_t::parse(c.typed);
         EXPECT_EQ(parsed.text(), c.text);
         EXPECT_EQ(parsed.compare(te::search_t::parse(parsed.text())), 0);
+    }
+}
+
+// The root, the home folder and the folders that printing makes of them read
+// back to the same query, alone and beside a term.
+TEST(SearchTextFolders, RootHomeAndParentsReadBack)
+{
+    const std::string home = platform::home_folder();
+    ASSERT_FALSE(home.empty());
+    const struct {
+        const char* typed;
+        std::string folder;  // the selector's folder
+    } cases[] = {
+        {"/", "/"},
+        {"//", "/"},
+        {"/**", "/"},
+        {"~", home},
+        {"~/", home},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const te::search_t parsed = te::search_t::parse(c.typed);
+        ASSERT_EQ(parsed.selectors.size(), 1u);
+        EXPECT_TRUE(parsed.terms.empty());
+        EXPECT_EQ(parsed.selectors.front().folder.str(), c.folder);
+        EXPECT_EQ(parsed.compare(te::search_t::parse(parsed.text())), 0) << parsed.text();
+        te::search_t tagged = parsed;
+        tagged.terms = te::search_t::parse("#x").terms;
+        EXPECT_EQ(tagged.compare(te::search_t::parse(tagged.text())), 0) << tagged.text();
+    }
+    // Going up from a folder at the root gives the root.
+    const te::search_t up = te::search_t::parse("/tmp").parent();
+    ASSERT_EQ(up.selectors.size(), 1u);
+    EXPECT_EQ(up.text(), "/");
+    EXPECT_EQ(up.compare(te::search_t::parse(up.text())), 0);
+}
+
+// A folder name with a colon is quoted where the tokenizer would split it.
+TEST(SearchTextFolders, ColonsInFolderNamesReadBack)
+{
+    test_support::temp_folder folder;
+    for (const char* name : {"12:30", "a:b", "x:1"})
+        std::filesystem::create_directories(folder / name);
+    for (const char* name : {"12:30", "a:b", "x:1"}) {
+        SCOPED_TRACE(name);
+        const te::search_t parsed = te::search_t::parse("'" + (folder / name) + "' #x");
+        ASSERT_EQ(parsed.selectors.size(), 1u);
+        EXPECT_EQ(parsed.compare(te::search_t::parse(parsed.text())), 0) << parsed.text();
     }
 }
 

@@ -53,6 +53,7 @@ TEST(SearchTokenizer, TheLongExample)
     const char* text =
         "  (#tree or house)    -nega-tive aperture:f/2.0   's\"om:e#inv-lid~s' "
         "-description:\"hello world\" ~ tag : spaces c:\\test 12:00 or -#tree|ant";
+    // "c:" is a key like any other word before ':'; only digits keep a ':'.
     EXPECT_EQ(tokens_of(text), (strings{
                                    "open1 tag=[tree]",
                                    "or [house] close1",
@@ -61,7 +62,7 @@ TEST(SearchTokenizer, TheLongExample)
                                    "[s\"om:e#inv-lid~s]",
                                    "-description=[hello world]",
                                    "~tag=[spaces]",
-                                   "[c:\\test]",
+                                   "c=[\\test]",
                                    "[12:00]",
                                    "-or tag=[tree]",
                                    "or [ant]",
@@ -86,7 +87,8 @@ const token_case token_cases[] = {
     {"CommaNeverAWord", ",,,", {}},
     {"DurationStaysOneWord", "12:30", {"[12:30]"}},
     {"HoursMinutesSecondsStayOneWord", "duration:1:02:05", {"duration=[1:02:05]"}},
-    {"WordBeforeSecondColonIsAKey", "a:b:c", {"a:b=[c]"}},
+    {"LastWordBeforeAColonIsTheKey", "a:b:c", {"b=[c]"}},
+    {"OneLetterKeys", "x:51.5 y:0.25 c:/x", {"x=[51.5]", "y=[0.25]", "c=[/x]"}},
     {"LinuxPath", "/photos/2019 x", {"[/photos/2019]", "[x]"}},
     {"HashInWordEndsIt", "a#b", {"[a]", "tag=[b]"}},
     {"AtSign", "@video -@action", {"@=[video]", "-@=[action]"}},

@@ -72,7 +72,8 @@ TEST(SelectorText, ExistingFolderText)
     EXPECT_TRUE(te::is_existing_folder_text((folder.path() + "/**/*.jpg").c_str()));
     EXPECT_FALSE(te::is_existing_folder_text((folder / "missing").c_str()));
     EXPECT_FALSE(te::is_existing_folder_text("photos"));
-    EXPECT_FALSE(te::is_existing_folder_text("/"));
+    EXPECT_TRUE(te::is_existing_folder_text("/"));
+    EXPECT_TRUE(te::is_existing_folder_text("//"));
     EXPECT_FALSE(te::is_existing_folder_text(nullptr));
 }
 
