@@ -3,6 +3,8 @@
 //   tsv-probe SUBCOMMAND ARGS...
 #include "probe.h"
 
+#include "foundation/text.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -36,10 +38,40 @@ registration::registration(const char* name, const char* usage, command_fn run)
     commands()[name] = entry{usage, run};
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence at `p`, or 0 when the byte there
+// starts none (a stray continuation, an overlong form, a surrogate, a cut
+// sequence).
+std::size_t utf8_sequence_at(const std::string& text, std::size_t p)
+{
+    const auto lead = static_cast<unsigned char>(text[p]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || p + length > text.size() || !str::is_valid_utf8(text.data() + p, length))
+        return 0;
+    return length;
+}
+
+}  // namespace
+
 std::string json_quote(const std::string& text)
 {
     std::string out = "\"";
-    for (const unsigned char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            // Valid UTF-8 is copied; any other byte is written as the
+            // character of its Latin-1 reading, so every line is strict JSON.
+            if (const std::size_t length = utf8_sequence_at(text, i)) {
+                out.append(text, i, length);
+                i += length - 1;
+            } else {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            }
+            continue;
+        }
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;

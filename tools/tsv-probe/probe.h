@@ -15,7 +15,10 @@ struct registration {
     registration(const char* name, const char* usage, command_fn run);
 };
 
-// Text written as a JSON string literal, quotes included.
+// Text written as a JSON string literal, quotes included. Bytes that are
+// not part of valid UTF-8 (file names may hold any byte) are written as
+// \u00XX, the character of their Latin-1 reading, so the result is strict
+// JSON.
 std::string json_quote(const std::string& text);
 
 // One JSON line of the file's path, detected format, size and every

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -36,7 +37,11 @@ std::string probe::describe_properties(const std::string& path)
     codecs c;
     pix::image picture;
     prop::set set;
-    (void)c.scan_metadata(te::file_path(path), picture, set);  // a file that cannot be read lists no properties
+    // A relative name, a bare one too, reads as the program reads it: made
+    // absolute against the current folder.
+    std::error_code failed;
+    const std::string absolute = std::filesystem::absolute(path, failed).lexically_normal().string();
+    (void)c.scan_metadata(te::file_path(failed ? path : absolute), picture, set);  // a file that cannot be read lists no properties
     const auto [width, height] = set.get_pair(prop::dimensions, {0, 0});
     std::string line = "{\"path\":" + probe::json_quote(path) + ",\"format\":" + probe::json_quote(detected_format(path, set))
         + ",\"width\":" + std::to_string(width)
