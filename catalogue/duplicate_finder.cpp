@@ -1,0 +1,119 @@
+#include "catalogue/duplicate_finder.h"
+
+#include "catalogue/file_item.h"
+#include "foundation/text.h"
+
+#include <algorithm>
+
+namespace te {
+
+namespace {
+
+bool is_pictured(file_kind kind)
+{
+    return kind == file_kind::photo || kind == file_kind::video;
+}
+
+std::uint64_t created_day(const prop::set& properties)
+{
+    return properties.get_date(prop::created, date_t()).day_number();
+}
+
+}  // namespace
+
+std::size_t duplicate_finder::text_pair_hash::operator()(const std::pair<const char*, const char*>& key) const
+{
+    return str::ihash().append(key.first).append_number(0).append(key.second).value();
+}
+
+bool duplicate_finder::text_pair_eq::operator()(const std::pair<const char*, const char*>& a,
+                                                const std::pair<const char*, const char*>& b) const
+{
+    return str::icmp(a.first, b.first) == 0 && str::icmp(a.second, b.second) == 0;
+}
+
+std::size_t duplicate_finder::shot_hash::operator()(const shot_key& key) const
+{
+    return str::ihash()
+        .append(key.camera)
+        .append_number(0)
+        .append(key.name)
+        .append_number(static_cast<std::uint32_t>(key.day))
+        .value();
+}
+
+bool duplicate_finder::shot_eq::operator()(const shot_key& a, const shot_key& b) const
+{
+    return a.day == b.day && str::icmp(a.camera, b.camera) == 0 && str::icmp(a.name, b.name) == 0;
+}
+
+std::size_t duplicate_finder::name_size_hash::operator()(const std::pair<str::cached, std::uint64_t>& key) const
+{
+    return std::hash<str::cached>()(key.first) ^ (std::hash<std::uint64_t>()(key.second) * 0x9e3779b97f4a7c15ULL);
+}
+
+duplicate_finder::duplicate_finder(const std::vector<std::shared_ptr<file_item>>& files)
+    : m_files(files), m_matches(files.size())
+{
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const file_item& file = *files[i];
+        m_by_name[{file.name, file.size}].push_back(i);
+        if (is_pictured(file.kind) && !file.signature.is_empty())
+            m_signatures.push_back({file.signature.byte_sum(), i});
+        const char* artist = file.properties.get_text(prop::album_artist, "");
+        const char* title = file.properties.get_text(prop::title, "");
+        if (*artist && *title)
+            m_by_song[{artist, title}].push_back(i);
+        const char* camera = file.properties.get_text(prop::camera, "");
+        const char* name = file.properties.get_text(prop::file_name, "");
+        const std::uint64_t day = created_day(file.properties);
+        if (*camera && *name && day != 0)
+            m_by_shot[{camera, name, day}].push_back(i);
+    }
+    std::sort(m_signatures.begin(), m_signatures.end(),
+              [](const sum_entry& a, const sum_entry& b) { return a.sum < b.sum; });
+}
+
+void duplicate_finder::match(const std::vector<std::size_t>& files, const file_path& path)
+{
+    for (const std::size_t i : files)
+        m_matches[i].insert(path);
+}
+
+void duplicate_finder::add_by_name_and_size(const file_path& path, str::cached name, std::uint64_t size)
+{
+    if (const auto found = m_by_name.find({name, size}); found != m_by_name.end())
+        match(found->second, path);
+}
+
+void duplicate_finder::add_candidate(const file_path& path, const prop::set& properties,
+                                     const image_signature& signature)
+{
+    if (!signature.is_empty()) {
+        const int sum = signature.byte_sum();
+        auto at = std::lower_bound(m_signatures.begin(), m_signatures.end(), sum - max_similar_sum_gap,
+                                   [](const sum_entry& e, int value) { return e.sum < value; });
+        for (; at != m_signatures.end() && at->sum <= sum + max_similar_sum_gap; ++at)
+            if (signature_is_similar(signature, m_files[at->file]->signature))
+                m_matches[at->file].insert(path);
+    }
+    const char* artist = properties.get_text(prop::album_artist, "");
+    const char* title = properties.get_text(prop::title, "");
+    if (*artist && *title)
+        if (const auto found = m_by_song.find({artist, title}); found != m_by_song.end())
+            match(found->second, path);
+    const char* camera = properties.get_text(prop::camera, "");
+    const char* name = properties.get_text(prop::file_name, "");
+    const std::uint64_t day = created_day(properties);
+    if (*camera && *name && day != 0)
+        if (const auto found = m_by_shot.find({camera, name, day}); found != m_by_shot.end())
+            match(found->second, path);
+}
+
+void duplicate_finder::apply() const
+{
+    for (std::size_t i = 0; i < m_files.size(); ++i)
+        m_files[i]->duplicates = static_cast<std::int32_t>(m_matches[i].size());
+}
+
+}  // namespace te

@@ -1,0 +1,367 @@
+#include "catalogue/item_index_state.h"
+
+#include "catalogue/file_item.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace te {
+
+namespace {
+
+std::size_t mix(std::size_t seed, std::size_t value)
+{
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+cloud_key key_of_cloud(const prop::set& properties)
+{
+    auto& pool = str::string_pool::instance();
+    return {pool.intern_static(properties.get_text(prop::cloud_account_id, "")),
+            pool.intern_static(properties.get_text(prop::id, ""))};
+}
+
+}  // namespace
+
+std::size_t row_key_hash::operator()(const item_row_key& key) const
+{
+    return mix(mix(std::hash<str::cached>()(key.name), std::hash<std::uint64_t>()(key.modified)),
+               std::hash<std::int64_t>()(key.size));
+}
+
+std::size_t cloud_key_hash::operator()(const cloud_key& key) const
+{
+    return mix(std::hash<str::cached>()(key.first), std::hash<str::cached>()(key.second));
+}
+
+item_row_key cloud_row_key(const prop::set& properties)
+{
+    item_row_key key;
+    key.name = str::string_pool::instance().intern_static(properties.get_text(prop::file_name, ""));
+    key.modified = properties.get_date(prop::created, date_t()).value();
+    key.size = static_cast<std::int64_t>(properties.get_size());
+    return key;
+}
+
+bool is_cloud_properties(const prop::set& properties)
+{
+    return !str::is_empty(properties.get_text(prop::cloud_account_id, nullptr));
+}
+
+bool item_index_state::path_key_less::operator()(const std::pair<folder_path, str::cached>& a,
+                                                 const std::pair<folder_path, str::cached>& b) const
+{
+    if (a.first != b.first)
+        return std::strcmp(a.first.c_str(), b.first.c_str()) < 0;
+    return a.second != b.second && std::strcmp(a.second.c_str(), b.second.c_str()) < 0;
+}
+
+item_index_state::item_index_state(app_context& context) : m_context(context)
+{
+    m_pending.max_load_factor(1.0f);
+    m_counters.max_load_factor(1.0f);
+    m_cloud.max_load_factor(1.0f);
+}
+
+item_index_state::~item_index_state() = default;
+
+// ---- Loading and writing back.
+
+void item_index_state::install_loaded_rows(std::vector<stored_row> rows, std::vector<cloud_item_info> cloud)
+{
+    std::map<item_row_key, stored_value> loaded;
+    for (stored_row& row : rows)
+        loaded.emplace_hint(loaded.end(), row.key, stored_value{std::move(row.properties), row.signature});
+    rows.clear();
+    const platform::thread_write_lock hold(m_rows_lock);
+    m_stored.swap(loaded);
+    m_counters.clear();
+    for (const auto& [key, value] : m_stored)
+        value.properties.count_values(key, m_counters, /*add=*/true);
+    for (cloud_item_info& entry : cloud) {
+        const cloud_key key = key_of_cloud(entry.properties);
+        const auto [it, added] = m_cloud.try_emplace(key, std::move(entry));
+        if (added)
+            it->second.properties.count_values(cloud_row_key(it->second.properties), m_counters, true);
+    }
+}
+
+pending_rows item_index_state::take_pending_rows()
+{
+    pending_rows fresh;
+    fresh.max_load_factor(1.0f);
+    const std::lock_guard hold(m_pending_mutex);
+    m_pending.swap(fresh);
+    return fresh;
+}
+
+void item_index_state::return_pending_rows(pending_rows rows)
+{
+    const std::lock_guard hold(m_pending_mutex);
+    for (auto& [key, row] : rows)
+        m_pending.try_emplace(key, std::move(row));
+}
+
+void item_index_state::requeue_all()
+{
+    const platform::thread_read_lock rows(m_rows_lock);
+    const std::lock_guard hold(m_pending_mutex);
+    for (const auto& [key, value] : m_stored)
+        m_pending.insert_or_assign(key, pending_row{value.properties, {}, value.signature});
+}
+
+// ---- Updates.
+
+void item_index_state::recount(const item_row_key& key, const prop::set& old_properties,
+                               const prop::set& new_properties)
+{
+    old_properties.count_values(key, m_counters, /*add=*/false);
+    new_properties.count_values(key, m_counters, /*add=*/true);
+}
+
+void item_index_state::store_cloud(const prop::set& properties, const image_signature& signature)
+{
+    const cloud_key key = key_of_cloud(properties);
+    const auto found = m_cloud.find(key);
+    if (found == m_cloud.end()) {
+        properties.count_values(cloud_row_key(properties), m_counters, /*add=*/true);
+        m_cloud.emplace(key, cloud_item_info{key.first.c_str(), key.second.c_str(), properties, signature});
+        return;
+    }
+    const item_row_key row_key = cloud_row_key(properties);
+    found->second.properties.count_values(cloud_row_key(found->second.properties), m_counters, false);
+    properties.count_values(row_key, m_counters, true);
+    found->second.properties = properties;
+    found->second.signature = signature;
+}
+
+void item_index_state::store_local(folder_path folder, const item_row_key& key, const prop::set& properties,
+                                   const image_signature& signature)
+{
+    const auto found = m_stored.find(key);
+    if (found == m_stored.end()) {
+        properties.count_values(key, m_counters, /*add=*/true);
+        m_stored.emplace(key, stored_value{properties, signature});
+    } else {
+        recount(key, found->second.properties, properties);
+        found->second = stored_value{properties, signature};
+    }
+    auto [row, added] = m_paths.try_emplace({folder, key.name});
+    row->second.key = key;  // `missing` stays as the last listing left it
+}
+
+void item_index_state::queue(const item_row_key& key, pending_row row)
+{
+    {
+        const std::lock_guard hold(m_pending_mutex);
+        m_pending.insert_or_assign(key, std::move(row));
+    }
+    m_context.events.database_maintenance.set();
+}
+
+void item_index_state::update_properties(folder_path folder, const item_row_key& key, const prop::set& properties,
+                                         const image_signature& signature, const pix::image& thumbnail)
+{
+    {
+        const platform::thread_write_lock hold(m_rows_lock);
+        if (is_cloud_properties(properties))
+            store_cloud(properties, signature);
+        else
+            store_local(folder, key, properties, signature);
+    }
+    queue(key, pending_row{properties, thumbnail, signature});
+}
+
+void item_index_state::update_item(const file_item& item)
+{
+    item_row_key key;
+    if (item.origin == origin_cloud_listing) {
+        key = cloud_row_key(item.properties);
+    } else {
+        key.name = item.name;
+        key.modified = item.modified;
+        key.size = static_cast<std::int64_t>(item.size);
+    }
+    update_properties(item.folder, key, item.properties, item.signature, item.thumbnail);
+}
+
+void item_index_state::add_cloud_items(const std::vector<cloud_item_info>& listed)
+{
+    pending_rows queued;
+    const platform::thread_write_lock hold(m_rows_lock);
+    for (const cloud_item_info& file : listed) {
+        const cloud_key key = key_of_cloud(file.properties);
+        const item_row_key row_key = cloud_row_key(file.properties);
+        const auto found = m_cloud.find(key);
+        if (found == m_cloud.end()) {
+            m_cloud.emplace(key, file);
+            file.properties.count_values(row_key, m_counters, /*add=*/true);
+            queued.insert_or_assign(row_key, pending_row{file.properties, {}, file.signature});
+            continue;
+        }
+        prop::set merged = file.properties;
+        for (const prop::key_val& kept : found->second.properties)
+            if (kept.key->is_preserved())
+                merged.insert(kept);
+        recount(row_key, found->second.properties, merged);
+        found->second.properties = merged;
+        found->second.signature = file.signature;
+        queued.insert_or_assign(row_key, pending_row{std::move(merged), {}, file.signature});
+    }
+    const std::lock_guard pending(m_pending_mutex);
+    for (auto& [key, row] : queued)
+        m_pending.insert_or_assign(key, std::move(row));
+    m_context.events.database_maintenance.set();
+}
+
+void item_index_state::replace_paths(const std::vector<std::pair<folder_path, item_row_key>>& rows)
+{
+    path_map fresh;
+    for (const auto& [folder, key] : rows)
+        fresh[{folder, key.name}].key = key;
+    const platform::thread_write_lock hold(m_rows_lock);
+    m_paths.swap(fresh);
+}
+
+// ---- Lookups.
+
+bool item_index_state::find_stored_row(const item_row_key& key, prop::set& properties,
+                                       image_signature& signature) const
+{
+    const platform::thread_read_lock hold(m_rows_lock);
+    const auto found = m_stored.find(key);
+    if (found == m_stored.end())
+        return false;
+    properties = found->second.properties;
+    signature = found->second.signature;
+    return true;
+}
+
+std::size_t item_index_state::stored_count() const
+{
+    const platform::thread_read_lock hold(m_rows_lock);
+    return m_stored.size();
+}
+
+std::size_t item_index_state::cloud_count() const
+{
+    const platform::thread_read_lock hold(m_rows_lock);
+    return m_cloud.size();
+}
+
+std::vector<item_row_key> item_index_state::rows_of_folder(folder_path folder) const
+{
+    std::vector<item_row_key> keys;
+    const platform::thread_read_lock hold(m_rows_lock);
+    for (auto row = m_paths.lower_bound({folder, str::cached()}); row != m_paths.end() && row->first.first == folder;
+         ++row)
+        keys.push_back(row->second.key);
+    return keys;
+}
+
+std::vector<item_index_state::path_entry> item_index_state::path_rows() const
+{
+    std::vector<path_entry> out;
+    const platform::thread_read_lock hold(m_rows_lock);
+    out.reserve(m_paths.size());
+    for (const auto& [where, row] : m_paths)
+        out.push_back({where.first, row.key, row.missing.load(std::memory_order_relaxed)});
+    return out;
+}
+
+std::unordered_map<str::cached, int> item_index_state::value_counts_of(const char* key_name) const
+{
+    std::unordered_map<str::cached, int> out;
+    if (!key_name)
+        return out;
+    const platform::thread_read_lock hold(m_rows_lock);
+    for (const auto& [counted, summary] : m_counters) {
+        if (summary.items <= 0 || !counted.second)
+            continue;
+        if (counted.first != key_name && std::strcmp(counted.first, key_name) != 0)
+            continue;
+        out[str::string_pool::instance().intern_static(counted.second)] += summary.items;
+    }
+    return out;
+}
+
+item_summary item_index_state::counter_summary(const char* key_name, const char* value) const
+{
+    const platform::thread_read_lock hold(m_rows_lock);
+    const auto found = m_counters.find({key_name, value});
+    return found == m_counters.end() ? item_summary{} : found->second;
+}
+
+void item_index_state::count_values(std::unordered_map<std::string, int>& counts) const
+{
+    const platform::thread_read_lock hold(m_rows_lock);
+    for (const auto& [where, row] : m_paths)
+        ++counts[where.first.str()];
+}
+
+void item_index_state::for_each_properties(const std::function<void(const prop::set&)>& visit) const
+{
+    const platform::thread_read_lock hold(m_rows_lock);
+    for (const auto& [key, value] : m_stored)
+        visit(value.properties);
+    for (const auto& [key, entry] : m_cloud)
+        visit(entry.properties);
+}
+
+void item_index_state::distinct_values(const prop::key* k, std::unordered_map<std::string, int>& counts) const
+{
+    if (!k)
+        return;
+    for_each_properties([&](const prop::set& properties) {
+        std::vector<std::string> seen;
+        for (auto e = properties.lower_bound(k); e != properties.end() && e->key == k; ++e) {
+            if (e->is_empty())
+                continue;
+            char buffer[64];
+            std::string text = e->format(buffer, sizeof buffer, /*approximate=*/false, /*compact=*/true);
+            if (std::find(seen.begin(), seen.end(), text) != seen.end())
+                continue;
+            ++counts[text];
+            seen.push_back(std::move(text));
+        }
+    });
+}
+
+void item_index_state::count_value_words(prop::value_word_counts& counts) const
+{
+    for_each_properties([&counts](const prop::set& properties) { properties.count_value_words(counts); });
+}
+
+// ---- The item assembler's lasting effects.
+
+void item_index_state::mark_missing(folder_path folder, const std::vector<str::cached>& listed_names)
+{
+    const platform::thread_read_lock hold(m_rows_lock);
+    for (auto row = m_paths.lower_bound({folder, str::cached()}); row != m_paths.end() && row->first.first == folder;
+         ++row) {
+        const str::cached name = row->first.second;
+        const bool listed = std::binary_search(listed_names.begin(), listed_names.end(), name,
+                                               [](str::cached a, str::cached b) {
+                                                   return std::strcmp(a.c_str(), b.c_str()) < 0;
+                                               });
+        row->second.missing.store(!listed, std::memory_order_relaxed);
+    }
+}
+
+std::optional<prop::set> item_index_state::cached_sidecar(const file_path& path, std::int32_t last_write)
+{
+    const platform::thread_read_lock hold(m_rows_lock);
+    const auto found = m_xmp_cache.find(path);
+    if (found == m_xmp_cache.end() || found->second.get_int(prop::last_scan, 0) != last_write)
+        return std::nullopt;
+    return found->second;
+}
+
+void item_index_state::store_sidecar(const file_path& path, const prop::set& properties)
+{
+    const platform::thread_write_lock hold(m_rows_lock);
+    m_xmp_cache.insert_or_assign(path, properties);
+}
+
+}  // namespace te

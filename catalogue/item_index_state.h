@@ -1,0 +1,267 @@
+// catalogue/item_index_state.h: the in-memory picture of everything the
+// metadata cache knows: the stored properties and signature of each indexed
+// file (by te::item_row_key, so a moved file keeps them), where the indexed
+// media files lie, the files of cloud accounts, per-value counters over the
+// whole collection, and the queue of rows the database thread must write.
+//
+// Invariants:
+//  1. `stored` holds at most one row per key, ordered by item_row_key; a
+//     local file lives there and in `paths`, a cloud file (a non-empty
+//     CloudAccountId) only in `cloud`.
+//  2. The counters always equal the sum over every stored row and cloud
+//     entry (prop::set::count_values); a counter whose count falls to 0 is
+//     kept but never reported.
+//  3. `paths` holds at most one row per (folder, name), byte for byte.
+//  4. Every update also queues a pending row and signals the database
+//     maintenance event; the database thread takes the whole queue at once.
+//
+// Locks: `rows_lock` (reader/writer, not recursive) guards everything but
+// the pending rows, which `pending_mutex` guards alone. When both are held,
+// rows_lock comes first. Never call back into the index while a walk
+// function below runs under its lock. Any thread.
+#pragma once
+
+#include "catalogue/cloud_item_info.h"
+#include "catalogue/image_signature.h"
+#include "catalogue/item_assembler.h"
+#include "catalogue/item_flag_map.h"
+#include "catalogue/item_row_key.h"
+#include "catalogue/item_set.h"
+#include "catalogue/item_summary.h"
+#include "foundation/app_context.h"
+#include "foundation/file_path.h"
+#include "foundation/folder_path.h"
+#include "foundation/no_copy.h"
+#include "metadata/image.h"
+#include "metadata/property_set.h"
+#include "platform/read_write_lock.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace te {
+
+class file_item;
+class item_path_index;
+struct index_folders;
+struct search_t;
+
+// One file's metadata as the index and the database exchange it.
+struct stored_row {
+    item_row_key key;
+    prop::set properties;
+    image_signature signature;
+};
+
+// One row the database thread must write.
+struct pending_row {
+    prop::set properties;
+    pix::image thumbnail;  // empty: leave the stored thumbnail as it is
+    image_signature signature;
+};
+
+struct row_key_hash {
+    std::size_t operator()(const item_row_key& key) const;
+};
+
+using pending_rows = std::unordered_map<item_row_key, pending_row, row_key_hash>;
+
+// The key of a cloud file: (account id, provider id), both interned and
+// compared byte for byte (providers' ids are case-sensitive).
+using cloud_key = std::pair<str::cached, str::cached>;
+
+struct cloud_key_hash {
+    std::size_t operator()(const cloud_key& key) const;
+};
+
+// The row key of a cloud file, made from its FileName, Created and Size.
+item_row_key cloud_row_key(const prop::set& properties);
+
+// True when `properties` belong to a cloud file (non-empty CloudAccountId).
+bool is_cloud_properties(const prop::set& properties);
+
+// The inputs of a query besides the search itself; all read only during
+// the query and owned by the caller.
+struct query_inputs {
+    const item_path_index* shown = nullptr;   // items to reuse; null: none
+    const index_folders* folders = nullptr;   // null: no indexed folders
+    const item_flag_map* flags = nullptr;     // null: no flags
+    const std::atomic<std::uint32_t>* generation = nullptr;  // null: never cancelled
+    std::uint32_t generation_value = 0;
+    bool show_hidden = false;                 // the "Hidden" setting
+};
+
+class item_index_state : public no_copy, public assembler_index_i {
+public:
+    // An empty index of the run `context` (its maintenance event is
+    // signalled on every update; its closing flag, events and indexing
+    // counter steer queries). `context` outlives the index.
+    explicit item_index_state(app_context& context);
+    ~item_index_state() override;
+
+    // ---- Loading and writing back (database thread).
+
+    // Makes `rows` (any order; one row per key, later duplicates dropped)
+    // the stored rows and `cloud` the cloud entries (an entry already held
+    // stays), and counts them all anew. `paths` and the pending rows stay.
+    void install_loaded_rows(std::vector<stored_row> rows, std::vector<cloud_item_info> cloud);
+
+    // Every pending row, taken out at once; the index is left with none.
+    pending_rows take_pending_rows();
+
+    // Puts rows taken by take_pending_rows back after they could not be
+    // written; a row queued meanwhile under the same key stays (it is newer).
+    void return_pending_rows(pending_rows rows);
+
+    // Queues every stored row again (its properties and signature, no
+    // thumbnail), after the database file was made anew. Cloud entries are
+    // not queued.
+    void requeue_all();
+
+    // ---- Updates (any thread).
+
+    // Stores one file: its properties (counters adjusted) and signature
+    // under `key`, its path row in `folder` (a cloud file, by its
+    // properties, goes to the cloud entries instead), then queues the row
+    // with `thumbnail` and signals the maintenance event.
+    void update_properties(folder_path folder, const item_row_key& key, const prop::set& properties,
+                           const image_signature& signature, const pix::image& thumbnail);
+
+    // update_properties with the item's folder, key (name, modified, size;
+    // a cloud item's FileName, Created, Size), properties, signature and
+    // thumbnail.
+    void update_item(const file_item& item);
+
+    // Merges one listing of a cloud account: new files are added; a known
+    // file takes the listed values but keeps its own preserved values
+    // (LastScan, LastThumbnailLoad, MediaPosition, ...). Every listed file
+    // is queued; the maintenance event is signalled once.
+    void add_cloud_items(const std::vector<cloud_item_info>& listed);
+
+    // Makes the path rows exactly `rows` (folder, key), each not missing,
+    // after a walk of the indexed folders; a later row of the same folder
+    // and name wins.
+    void replace_paths(const std::vector<std::pair<folder_path, item_row_key>>& rows);
+
+    // ---- Lookups (any thread; each holds the lock shared while it runs).
+
+    // True, with the stored properties and signature copied out, when `key`
+    // has a stored row; false with the outputs untouched otherwise.
+    [[nodiscard]] bool find_stored_row(const item_row_key& key, prop::set& properties,
+                                       image_signature& signature) const;
+
+    // The number of stored (local) rows, and of cloud entries.
+    std::size_t stored_count() const;
+    std::size_t cloud_count() const;
+
+    // The keys of every path row of `folder`.
+    std::vector<item_row_key> rows_of_folder(folder_path folder) const;
+
+    // Every path row of every folder, in path order: (folder, key, missing).
+    struct path_entry {
+        folder_path folder;
+        item_row_key key;
+        bool missing = false;
+    };
+    std::vector<path_entry> path_rows() const;
+
+    // The values counted under the key named `key_name` (byte for byte;
+    // "Year" for the years of Created) with the number of files holding
+    // each; values no file holds any more are left out.
+    std::unordered_map<str::cached, int> value_counts_of(const char* key_name) const;
+
+    // The summary of every file holding the counted value (key name, value
+    // text); an empty summary when no file holds it.
+    item_summary counter_summary(const char* key_name, const char* value) const;
+
+    // Adds to `counts` 1 for every path row under its folder text.
+    void count_values(std::unordered_map<std::string, int>& counts) const;
+
+    // Adds to `counts` 1 per stored file (and cloud entry) and distinct
+    // non-empty text value of `k` it holds (every tag, for a Tag key);
+    // values that are not texts count by their display text.
+    void distinct_values(const prop::key* k, std::unordered_map<std::string, int>& counts) const;
+
+    // Adds every counted value of every stored row and cloud entry to
+    // `counts` (prop::set::count_value_words), for the search suggestions.
+    void count_value_words(prop::value_word_counts& counts) const;
+
+    // ---- Queries (item_queries.cpp).
+
+    // The items `query` finds: the folders it names (or every indexed
+    // folder, recursively, without the excluded ones, then the cloud
+    // files), joined with the stored rows, tested with the query, folded,
+    // with their duplicates counted and their flags set. Waits for the
+    // database-ready event when the query needs stored properties; returns
+    // what it has when the run closes or the generation moves on.
+    item_set query_items(const search_t& query, const query_inputs& inputs);
+
+    // Sets each file's `duplicates`: the number of distinct paths (indexed
+    // files, cloud entries and the files themselves) that share its name
+    // and size, have a similar signature, the same album artist and title,
+    // or the same camera, file name and day of creation.
+    void find_duplicates(const std::vector<std::shared_ptr<file_item>>& files) const;
+
+    // The summary of the indexed files `query` finds, from the index alone:
+    // a lone year or key:value term answers from its counter; a query with
+    // a flag term, or an empty query, gives an empty summary.
+    item_summary summary_of(const search_t& query) const;
+
+    // ---- assembler_index_i (the item assembler's lasting effects).
+    void mark_missing(folder_path folder, const std::vector<str::cached>& listed_names) override;
+    std::optional<prop::set> cached_sidecar(const file_path& path, std::int32_t last_write) override;
+    void store_sidecar(const file_path& path, const prop::set& properties) override;
+
+    app_context& context() const { return m_context; }
+
+private:
+    struct stored_value {
+        prop::set properties;
+        image_signature signature;
+    };
+    struct path_key_less {
+        bool operator()(const std::pair<folder_path, str::cached>& a,
+                        const std::pair<folder_path, str::cached>& b) const;
+    };
+    struct path_value {
+        item_row_key key;
+        std::atomic<bool> missing{false};  // written under rows_lock shared
+    };
+    using counter_map = std::unordered_map<prop::value_key_t, item_summary, prop::value_key_hash, prop::value_key_eq>;
+    using path_map = std::map<std::pair<folder_path, str::cached>, path_value, path_key_less>;
+
+    // Under rows_lock exclusive.
+    void store_cloud(const prop::set& properties, const image_signature& signature);
+    void store_local(folder_path folder, const item_row_key& key, const prop::set& properties,
+                     const image_signature& signature);
+    void recount(const item_row_key& key, const prop::set& old_properties, const prop::set& new_properties);
+    void queue(const item_row_key& key, pending_row row);
+
+    // Under rows_lock shared: calls `visit` with every stored row's and
+    // cloud entry's properties.
+    void for_each_properties(const std::function<void(const prop::set&)>& visit) const;
+
+    // Query helpers (item_queries.cpp).
+    void load_related(const search_t& query, const query_inputs& inputs, struct search_matcher& matcher);
+    void add_cloud_matches(const struct search_matcher& matcher, const query_inputs& inputs, item_set& out) const;
+
+    app_context& m_context;
+    mutable std::recursive_mutex m_pending_mutex;
+    mutable platform::read_write_lock m_rows_lock;
+    std::map<item_row_key, stored_value> m_stored;
+    path_map m_paths;
+    pending_rows m_pending;
+    std::unordered_map<file_path, prop::set> m_xmp_cache;
+    counter_map m_counters;
+    std::unordered_map<cloud_key, cloud_item_info, cloud_key_hash> m_cloud;
+
+    friend class query_walk;
+};
+
+}  // namespace te

@@ -1,0 +1,391 @@
+// catalogue/item_queries.cpp: answering a search from the folder listings,
+// the item index's stored rows and its cloud entries (the query operations
+// of item_index_state).
+#include "catalogue/item_index_state.h"
+
+#include "catalogue/duplicate_finder.h"
+#include "catalogue/file_item.h"
+#include "catalogue/folder_item.h"
+#include "catalogue/index_folders.h"
+#include "catalogue/item_path_index.h"
+#include "catalogue/search.h"
+#include "catalogue/search_matcher.h"
+#include "foundation/fold.h"
+#include "foundation/item_selector.h"
+#include "foundation/wildcard.h"
+#include "media/codecs.h"
+#include "platform/event.h"
+#include "platform/file_system.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <set>
+
+namespace te {
+
+namespace {
+
+bool needs_properties(const search_t& query)
+{
+    if (query.has_related())
+        return true;
+    return std::any_of(query.terms.begin(), query.terms.end(), [](const search_term& t) {
+        return t.kind == term_kind::text || t.kind == term_kind::property || t.kind == term_kind::presence;
+    });
+}
+
+bool has_wildcard(const item_selector& selector)
+{
+    return !selector.wildcard.empty() && str::icmp(selector.wildcard.c_str(), "*.*") != 0;
+}
+
+bool is_dots(const char* name)
+{
+    if (!*name)
+        return true;
+    for (; *name; ++name)
+        if (*name != '.')
+            return false;
+    return true;
+}
+
+// Backups that edits keep ("photo.original.jpg"); never shown.
+bool is_backup(const char* name)
+{
+    return !str::find_folded(str::text_range(name), str::text_range(".original.")).is_null();
+}
+
+bool is_pictured(file_kind kind)
+{
+    return kind == file_kind::photo || kind == file_kind::video;
+}
+
+bool is_media(file_kind kind)
+{
+    return kind == file_kind::photo || kind == file_kind::video || kind == file_kind::audio;
+}
+
+const std::int32_t* flag_of(const query_inputs& inputs, const std::string& path, std::int32_t& storage)
+{
+    storage = 0;
+    if (inputs.flags)
+        if (const auto found = inputs.flags->find(path); found != inputs.flags->end())
+            storage = found->second;
+    return &storage;
+}
+
+listed_file listing_of(const file_path& path, const platform::file_info& info)
+{
+    return {path, info.attributes, info.size, date_t(static_cast<std::uint64_t>(std::max<std::int64_t>(info.created, 0))),
+            date_t(static_cast<std::uint64_t>(std::max<std::int64_t>(info.modified, 0)))};
+}
+
+item_row_key key_of(const listed_file& file)
+{
+    return {file.path.name(), file.modified.value(), static_cast<std::int64_t>(file.size)};
+}
+
+// True when the path row lies where `selector` looks.
+bool selects(const item_selector& selector, folder_path folder, str::cached name)
+{
+    if (selector.recursive ? !folder_contains(selector.folder, folder) : !(selector.folder == folder))
+        return false;
+    return !has_wildcard(selector) || str::wildcard_match(name.c_str(), selector.wildcard.c_str());
+}
+
+}  // namespace
+
+// One query's walk of the folders it names.
+class query_walk {
+public:
+    query_walk(item_index_state& index, const search_t& query, const search_matcher& matcher,
+               const query_inputs& inputs, const std::unordered_set<folder_path>& excluded, item_set& result)
+        : m_index(index), m_query(query), m_matcher(matcher), m_inputs(inputs), m_excluded(excluded),
+          m_result(result), m_needs_properties(needs_properties(query))
+    {
+    }
+
+    bool is_cancelled() const
+    {
+        return m_index.context().is_closing() ||
+               (m_inputs.generation && m_inputs.generation->load() != m_inputs.generation_value);
+    }
+
+    void walk(const item_selector& selector)
+    {
+        std::vector<folder_path> stack{selector.folder};
+        std::set<std::pair<std::uint64_t, std::uint64_t>> visited;  // (device, inode)
+        while (!stack.empty() && !is_cancelled()) {
+            const folder_path folder = stack.back();
+            stack.pop_back();
+            platform::file_info info;
+            if (!platform::file_attributes_ex(folder.str(), info) || !visited.insert({info.device, info.inode}).second)
+                continue;
+            if (is_excluded(m_excluded, folder))
+                continue;
+            const item_assembler assembler(m_index, folder, m_inputs.show_hidden);
+            add_folders(selector, assembler, stack);
+            add_files(selector, assembler);
+        }
+    }
+
+private:
+    void add_folders(const item_selector& selector, const item_assembler& assembler, std::vector<folder_path>& stack)
+    {
+        for (const auto& [folder, listed] : assembler.folders()) {
+            if (listed.attributes == platform::invalid_file_attributes ||
+                !(listed.attributes & platform::attribute_directory) || is_excluded(m_excluded, folder))
+                continue;
+            if (selector.recursive) {
+                stack.push_back(folder);
+                continue;
+            }
+            std::shared_ptr<folder_item> item = m_inputs.shown ? m_inputs.shown->find_folder(folder) : nullptr;
+            if (!item)
+                item = std::make_shared<folder_item>(listed);
+            std::int32_t flag = 0;
+            if (m_matcher.needs_flags)
+                (void)flag_of(m_inputs, folder.str(), flag);
+            item->flag = flag;
+            if (m_matcher.has_terms && !match_folder(*item))
+                continue;
+            m_result.folders.push_back(std::move(item));
+        }
+    }
+
+    bool match_folder(const folder_item& item) const
+    {
+        prop::set name;
+        name.set_text(prop::file_name, item.name);
+        return match_terms(name, m_query.terms, file_kind::folder, item.flag, m_matcher.today);
+    }
+
+    void add_files(const item_selector& selector, const item_assembler& assembler)
+    {
+        for (const auto& [path, listed] : assembler.files()) {
+            if (is_cancelled())
+                return;
+            const char* name = path.name().c_str();
+            if (is_dots(name) || listed.attributes == platform::invalid_file_attributes ||
+                (listed.attributes & platform::attribute_directory))
+                continue;
+            if (has_wildcard(selector) && !str::wildcard_match(name, selector.wildcard.c_str()))
+                continue;
+            const file_kind kind = file_type::find(name).kind;
+            if (is_sidecar(kind) || is_backup(name))
+                continue;
+            add_file(assembler, path, listed, kind);
+        }
+    }
+
+    void add_file(const item_assembler& assembler, const file_path& path, const listed_file& listed, file_kind kind)
+    {
+        prop::set properties;
+        image_signature signature;
+        const bool stored = m_index.find_stored_row(key_of(listed), properties, signature);
+        if (!stored && should_read(listed, kind))
+            read_now(assembler, path, kind, properties, signature);
+        std::int32_t flag_storage = 0;
+        const std::int32_t* flag = m_matcher.needs_flags ? flag_of(m_inputs, path.str(), flag_storage) : nullptr;
+        const int matched = m_matcher.match(path, properties, signature, flag);
+        if (matched == match_none)
+            return;
+        std::shared_ptr<file_item> item = m_inputs.shown ? m_inputs.shown->find_file(path) : nullptr;
+        if (item) {
+            item->assign_listed_file(listed);
+        } else {
+            item = std::make_shared<file_item>(listed);
+            if (!properties.empty())
+                item->set_properties(properties);
+            item->signature = signature;
+        }
+        item->match_kind = matched;
+        m_result.files.push_back(std::move(item));
+    }
+
+    bool should_read(const listed_file& listed, file_kind kind) const
+    {
+        return m_needs_properties && is_media(kind) && m_index.context().jobs.indexing_count.load() == 0 &&
+               !(listed.attributes & cloud_placeholder_attributes);
+    }
+
+    // Reads a file the index does not know, for this query only.
+    void read_now(const item_assembler& assembler, const file_path& path, file_kind kind, prop::set& properties,
+                  image_signature& signature)
+    {
+        if (!m_codecs)
+            m_codecs.emplace(m_index.context().closing_token());
+        pix::image picture;
+        (void)m_codecs->scan_metadata(path, picture, properties);  // an unreadable file is tested as listed
+        assembler.merge_listing(path, properties);
+        if (is_pictured(kind) && picture.is_complete())
+            signature = m_codecs->image_signature(picture);
+    }
+
+    item_index_state& m_index;
+    const search_t& m_query;
+    const search_matcher& m_matcher;
+    const query_inputs& m_inputs;
+    const std::unordered_set<folder_path>& m_excluded;
+    item_set& m_result;
+    const bool m_needs_properties;
+    std::optional<codecs> m_codecs;  // made on the first read; one per walk
+};
+
+void item_index_state::load_related(const search_t& query, const query_inputs&, search_matcher& matcher)
+{
+    const file_path path(query.related_folder, query.related_name.range().view());
+    platform::file_info info;
+    if (path.name().empty() || !platform::file_attributes_ex(path.str(), info))
+        return;
+    // A fresh item: a shown one belongs to the user-interface thread.
+    const listed_file listed = listing_of(path, info);
+    file_item item(listed);
+    prop::set properties = item.properties;
+    image_signature signature;
+    pix::image thumbnail;
+    prop::set stored;
+    if (find_stored_row(key_of(listed), stored, signature)) {
+        properties.merge(stored);
+    } else if (item.origin == origin_local) {
+        codecs reader(m_context.closing_token());
+        prop::set read;
+        if (reader.scan_metadata(path, thumbnail, read)) {
+            properties.merge(read);
+            if (is_pictured(item.kind) && thumbnail.is_complete())
+                signature = reader.image_signature(thumbnail);
+        }
+    }
+    update_properties(item.folder, key_of(listed), properties, signature, thumbnail);
+    matcher.related_properties = properties;
+    matcher.related_signature = signature;
+}
+
+void item_index_state::add_cloud_matches(const search_matcher& matcher, const query_inputs& inputs,
+                                         item_set& out) const
+{
+    const platform::thread_read_lock hold(m_rows_lock);
+    for (const auto& [key, entry] : m_cloud) {
+        const folder_path account(entry.account_id);
+        const file_path tested(account, entry.properties.get_text(prop::file_name, ""));
+        const file_path listed(account, entry.id);
+        std::int32_t flag_storage = 0;
+        const std::int32_t* flag = matcher.needs_flags ? flag_of(inputs, listed.str(), flag_storage) : nullptr;
+        const int matched = matcher.match(tested, entry.properties, image_signature{}, flag);
+        if (matched == match_none)
+            continue;
+        std::shared_ptr<file_item> item = inputs.shown ? inputs.shown->find_file(listed) : nullptr;
+        if (!item)
+            item = std::make_shared<file_item>(entry);
+        item->match_kind = matched;
+        out.files.push_back(std::move(item));
+    }
+}
+
+item_set item_index_state::query_items(const search_t& query, const query_inputs& inputs)
+{
+    search_matcher matcher(query);
+    item_set result;
+    if (needs_properties(query)) {
+        std::array<platform::event*, 2> waited{&m_context.events.database_ready, &m_context.events.exit};
+        if (platform::wait_any(waited) != 0)
+            return result;
+    }
+    if (query.has_related())
+        load_related(query, inputs, matcher);
+
+    std::vector<item_selector> selectors = query.selectors;
+    std::unordered_set<folder_path> excluded;
+    if (selectors.empty() && inputs.folders) {
+        std::vector<folder_path> included(inputs.folders->included.begin(), inputs.folders->included.end());
+        std::sort(included.begin(), included.end());
+        for (const folder_path& folder : included)
+            selectors.push_back(item_selector{folder, str::string_pool::instance().intern_static("*.*"), true});
+        excluded = inputs.folders->excluded;
+    }
+    query_walk walk(*this, query, matcher, inputs, excluded, result);
+    for (const item_selector& selector : selectors) {
+        if (walk.is_cancelled())
+            return result;
+        walk.walk(selector);
+    }
+    if (query.selectors.empty())
+        add_cloud_matches(matcher, inputs, result);
+
+    result.remove_duplicates(/*by_path=*/query.has_related());
+    if (query.has_related()) {
+        for (const auto& file : result.files)
+            file->duplicates = 0;
+    } else {
+        find_duplicates(result.files);
+    }
+    for (const auto& file : result.files) {
+        std::int32_t flag = 0;
+        (void)flag_of(inputs, file->path().str(), flag);
+        file->flag = flag;
+    }
+    return result;
+}
+
+void item_index_state::find_duplicates(const std::vector<std::shared_ptr<file_item>>& files) const
+{
+    duplicate_finder finder(files);
+    {
+        const platform::thread_read_lock hold(m_rows_lock);
+        for (const auto& [where, row] : m_paths) {
+            if (row.missing.load(std::memory_order_relaxed))
+                continue;
+            const file_path path(where.first, where.second.range().view());
+            finder.add_by_name_and_size(path, row.key.name, static_cast<std::uint64_t>(row.key.size));
+            if (const auto stored = m_stored.find(row.key); stored != m_stored.end())
+                finder.add_candidate(path, stored->second.properties, stored->second.signature);
+        }
+        for (const auto& [key, entry] : m_cloud)
+            finder.add_candidate(file_path(folder_path(entry.account_id), entry.id), entry.properties,
+                                 entry.signature);
+    }
+    for (const auto& file : files)
+        finder.add_candidate(file->path(), file->properties, file->signature);
+    finder.apply();
+}
+
+item_summary item_index_state::summary_of(const search_t& query) const
+{
+    item_summary summary;
+    if (query.selectors.empty() && !query.has_related() && query.terms.empty())
+        return summary;
+    if (std::any_of(query.terms.begin(), query.terms.end(), [](const search_term& t) { return t.kind == term_kind::flag; }))
+        return summary;
+    if (query.terms.size() == 1 && query.terms[0].kind == term_kind::year)
+        return counter_summary(prop::year->name, std::to_string(query.terms[0].number).c_str());
+    if (query.terms.size() == 1 && query.terms[0].kind == term_kind::property) {
+        const auto [name, value] = query.terms[0].value.value_key();
+        return name && value ? counter_summary(name, value) : summary;
+    }
+    const std::uint64_t today = date_t::now().day_number();
+    const platform::thread_read_lock hold(m_rows_lock);
+    for (const auto& [where, row] : m_paths) {
+        if (!query.selectors.empty() &&
+            std::none_of(query.selectors.begin(), query.selectors.end(),
+                         [&](const item_selector& s) { return selects(s, where.first, where.second); }))
+            continue;
+        const auto stored = m_stored.find(row.key);
+        if (stored == m_stored.end())
+            continue;
+        const file_kind kind = file_type::find(where.second.c_str()).kind;
+        if (!match_terms(stored->second.properties, query.terms, kind, 0, today))
+            continue;
+        summary.add_file(file_path(where.first, where.second.range().view()), stored->second.properties);
+    }
+    if (!query.selectors.empty() || query.terms.empty())
+        return summary;
+    for (const auto& [key, entry] : m_cloud) {
+        const char* name = entry.properties.get_text(prop::file_name, "");
+        if (match_terms(entry.properties, query.terms, file_type::find(name).kind, 0, today))
+            summary.add_file(file_path(folder_path(entry.account_id), entry.id), entry.properties);
+    }
+    return summary;
+}
+
+}  // namespace te

@@ -1,0 +1,221 @@
+// The in-memory item index: stored rows and path rows, counters kept equal
+// to a recount, cloud entries and listings, the pending queue, and the
+// counting walks other parts of the program call.
+#include "catalogue/item_index_state.h"
+
+#include "catalogue/file_item.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+struct Index : testing::Test {
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::item_index_state index{context};
+
+    static te::item_row_key key(const char* name, std::uint64_t modified = 1000, std::int64_t size = 10)
+    {
+        return {str::string_pool::instance().intern(str::text_range(name)), modified, size};
+    }
+
+    static prop::set tagged(std::initializer_list<const char*> tags, const char* country = nullptr)
+    {
+        prop::set set;
+        for (const char* tag : tags)
+            set.set_string(prop::tag, tag);
+        if (country)
+            set.set_string(prop::country, country);
+        return set;
+    }
+
+    static te::image_signature signature(std::uint8_t fill)
+    {
+        te::image_signature s;
+        s.bytes.fill(fill);
+        return s;
+    }
+
+    void store(const char* folder, const char* name, const prop::set& properties, std::uint8_t fill = 0)
+    {
+        index.update_properties(te::folder_path(folder), key(name), properties, signature(fill), {});
+    }
+
+    static std::map<std::string, int> counts_of(const te::item_index_state& of, const char* key_name)
+    {
+        std::map<std::string, int> out;
+        for (const auto& [value, count] : of.value_counts_of(key_name))
+            out[value.c_str()] = count;
+        return out;
+    }
+
+    static prop::set cloud_file(const char* id, const char* title)
+    {
+        prop::set set;
+        set.set_string(prop::cloud_account_id, "Cloud-0");
+        set.set_string(prop::id, id);
+        set.set_string(prop::file_name, std::string(id) + ".jpg");
+        set.set_string(prop::title, title);
+        set.set_string(prop::country, title);
+        set.set_u64_as_real(prop::size, 500);
+        return set;
+    }
+};
+
+TEST_F(Index, UpdateReplacesRowAndCountersEqualRecount)
+{
+    store("/a", "x.jpg", tagged({"family", "sea"}, "France"), 1);
+    store("/a", "y.jpg", tagged({"family"}));
+    store("/a", "x.jpg", tagged({"food"}, "Spain"), 2);
+
+    prop::set properties;
+    te::image_signature sig;
+    ASSERT_TRUE(index.find_stored_row(key("x.jpg"), properties, sig));
+    EXPECT_EQ(properties, tagged({"food"}, "Spain"));
+    EXPECT_EQ(sig, signature(2));
+
+    te::item_index_state fresh(context);
+    fresh.update_properties(te::folder_path("/a"), key("x.jpg"), tagged({"food"}, "Spain"), {}, {});
+    fresh.update_properties(te::folder_path("/a"), key("y.jpg"), tagged({"family"}), {}, {});
+    for (const char* name : {"Tag", "Country"})
+        EXPECT_EQ(counts_of(index, name), counts_of(fresh, name)) << name;
+    EXPECT_EQ((std::map<std::string, int>{{"family", 1}, {"food", 1}}), counts_of(index, "Tag"));
+    EXPECT_EQ(index.counter_summary("Tag", "FAMILY").items, 1) << "values count without regard to case";
+}
+
+TEST_F(Index, OneStoredRowServesCopiesInTwoFolders)
+{
+    store("/a", "x.jpg", tagged({"one"}));
+    store("/b", "x.jpg", tagged({"one"}));
+    store("/a2", "z.jpg", {});
+    EXPECT_EQ(index.stored_count(), 2u);
+    EXPECT_EQ(index.path_rows().size(), 3u);
+    const auto in_a = index.rows_of_folder(te::folder_path("/a"));
+    ASSERT_EQ(in_a.size(), 1u) << "/a2 is another folder";
+    EXPECT_EQ(in_a[0], key("x.jpg"));
+
+    // A move: same name, date and size in a new folder keeps the row.
+    store("/c", "x.jpg", tagged({"one"}));
+    EXPECT_EQ(index.stored_count(), 2u);
+    EXPECT_EQ(index.rows_of_folder(te::folder_path("/c")).size(), 1u);
+}
+
+TEST_F(Index, CloudFilesLiveApartFromLocalRows)
+{
+    const prop::set file = cloud_file("abc", "first");
+    index.update_properties(te::folder_path("/ignored"), te::cloud_row_key(file), file, {}, {});
+    EXPECT_EQ(index.cloud_count(), 1u);
+    EXPECT_EQ(index.stored_count(), 0u);
+    EXPECT_TRUE(index.path_rows().empty());
+
+    index.update_properties(te::folder_path(), te::cloud_row_key(file), cloud_file("abc", "second"), {}, {});
+    EXPECT_EQ(index.cloud_count(), 1u);
+    EXPECT_EQ((std::map<std::string, int>{{"second", 1}}), counts_of(index, "Country"));
+}
+
+TEST_F(Index, CloudListingKeepsTheValuesTheProgramMaintains)
+{
+    te::cloud_item_info listed{"Cloud-0", "abc", cloud_file("abc", "old title"), {}};
+    listed.properties.set_int(prop::last_scan, 77);
+    listed.properties.set_int(prop::media_position, 12);
+    index.add_cloud_items({listed});
+
+    te::cloud_item_info again{"Cloud-0", "abc", cloud_file("abc", "new title"), signature(3)};
+    again.properties.set_int(prop::media_position, 0);  // a listing never carries these
+    index.add_cloud_items({again});
+
+    const te::pending_rows pending = index.take_pending_rows();
+    ASSERT_EQ(pending.size(), 1u);
+    const prop::set& merged = pending.begin()->second.properties;
+    EXPECT_STREQ(merged.get_text(prop::title, ""), "new title");
+    EXPECT_EQ(merged.get_int(prop::last_scan, 0), 77);
+    EXPECT_EQ(merged.get_int(prop::media_position, 0), 12);
+    EXPECT_EQ(pending.begin()->second.signature, signature(3));
+    EXPECT_EQ((std::map<std::string, int>{{"new title", 1}}), counts_of(index, "Country"));
+}
+
+TEST_F(Index, PendingQueueKeepsTheLatestRowPerKeyAndWakesTheDatabase)
+{
+    EXPECT_FALSE(context.events.database_maintenance.try_wait());
+    store("/a", "x.jpg", tagged({"first"}));
+    store("/a", "x.jpg", tagged({"second"}));
+    EXPECT_TRUE(context.events.database_maintenance.try_wait());
+    te::pending_rows pending = index.take_pending_rows();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending.begin()->second.properties, tagged({"second"}));
+    EXPECT_TRUE(index.take_pending_rows().empty());
+
+    // Rows handed back after a failed write never replace newer ones.
+    store("/a", "x.jpg", tagged({"third"}));
+    store("/a", "y.jpg", tagged({"y"}));
+    te::pending_rows newer = index.take_pending_rows();
+    store("/a", "x.jpg", tagged({"fourth"}));
+    index.return_pending_rows(std::move(newer));
+    pending = index.take_pending_rows();
+    EXPECT_EQ(pending.size(), 2u);
+    EXPECT_EQ(pending.at(key("x.jpg")).properties, tagged({"fourth"}));
+}
+
+TEST_F(Index, RequeueAllQueuesEveryStoredRowWithItsSignature)
+{
+    index.requeue_all();
+    EXPECT_TRUE(index.take_pending_rows().empty());
+    store("/a", "x.jpg", tagged({"t"}), 9);
+    store("/a", "y.jpg", {});
+    const prop::set cloud = cloud_file("abc", "c");
+    index.update_properties(te::folder_path(), te::cloud_row_key(cloud), cloud, {}, {});
+    (void)index.take_pending_rows();
+    index.requeue_all();
+    const te::pending_rows pending = index.take_pending_rows();
+    ASSERT_EQ(pending.size(), 2u) << "local rows only";
+    EXPECT_EQ(pending.at(key("x.jpg")).signature, signature(9));
+    EXPECT_FALSE(pending.at(key("x.jpg")).thumbnail.is_complete());
+}
+
+TEST_F(Index, InstallCountsLoadedRowsAndCloudEntriesAnew)
+{
+    store("/a", "before.jpg", tagged({"gone"}));
+    std::vector<te::stored_row> rows{{key("b.jpg"), tagged({"x"}), {}}, {key("a.jpg"), tagged({"x", "y"}), {}}};
+    std::vector<te::cloud_item_info> cloud{{"Cloud-0", "abc", cloud_file("abc", "t"), {}}};
+    cloud[0].properties.set_string(prop::tag, "x");
+    index.install_loaded_rows(std::move(rows), std::move(cloud));
+    EXPECT_EQ(index.stored_count(), 2u);
+    EXPECT_EQ(index.cloud_count(), 1u);
+    EXPECT_EQ((std::map<std::string, int>{{"x", 3}, {"y", 1}}), counts_of(index, "Tag"));
+    EXPECT_EQ(index.path_rows().size(), 1u) << "path rows stay";
+    EXPECT_TRUE(index.value_counts_of("City").empty());
+}
+
+TEST_F(Index, CountingWalksOfTheSuggestions)
+{
+    store("/A", "1.jpg", tagged({"family"}));
+    store("/A", "2.jpg", tagged({"family"}));
+    store("/A", "3.jpg", tagged({"family", "food"}));
+    store("/B", "4.jpg", tagged({"food"}));
+    std::unordered_map<std::string, int> tags;
+    index.distinct_values(prop::tag, tags);
+    EXPECT_EQ(tags, (std::unordered_map<std::string, int>{{"family", 3}, {"food", 2}}));
+
+    std::unordered_map<std::string, int> folders{{"/A", 10}};
+    index.count_values(folders);
+    EXPECT_EQ(folders, (std::unordered_map<std::string, int>{{"/A", 13}, {"/B", 1}}));
+
+    prop::value_word_counts words;
+    index.count_value_words(words);
+    EXPECT_EQ((words[{"Tag", "family"}]), 3);
+}
+
+TEST_F(Index, MissingFlagsFollowTheLastListing)
+{
+    store("/a", "kept.jpg", {});
+    store("/a", "gone.jpg", {});
+    index.mark_missing(te::folder_path("/a"), {str::string_pool::instance().intern(str::text_range("kept.jpg"))});
+    for (const auto& row : index.path_rows())
+        EXPECT_EQ(row.missing, std::string(row.key.name.c_str()) == "gone.jpg") << row.key.name.c_str();
+    store("/a", "gone.jpg", tagged({"t"}));
+    for (const auto& row : index.path_rows())
+        EXPECT_EQ(row.missing, std::string(row.key.name.c_str()) == "gone.jpg") << "an update leaves the flag";
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+// Item queries over generated folders: plain and recursive walks, every
+// indexed folder with exclusions and cloud files, hidden files, sidecars and
+// backups, duplicates, flags, related files, summaries, the wait for the
+// database and walks over looping links.
+#include "catalogue/item_index_state.h"
+
+#include "catalogue/file_item.h"
+#include "catalogue/folder_item.h"
+#include "catalogue/index_folders.h"
+#include "catalogue/item_path_index.h"
+#include "catalogue/search.h"
+#include "platform/file_system.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+#include <thread>
+
+namespace {
+
+struct Query : testing::Test {
+    test_support::temp_folder dir;
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::item_index_state index{context};
+    te::index_folders folders;
+    te::item_flag_map flags;
+    bool hidden = false;
+
+    Query() { context.events.database_ready.set(); }
+
+    te::folder_path folder(const std::string& name) const { return te::folder_path(dir / name); }
+
+    // Writes the file and stores `properties` for it in the index.
+    void add(const std::string& relative, const prop::set& properties = {}, const std::string& bytes = "data")
+    {
+        const std::string path = dir.write(relative, bytes);
+        platform::file_info info;
+        ASSERT_TRUE(platform::file_attributes_ex(path, info));
+        const te::file_path file(path);
+        index.update_properties(file.folder(), {file.name(), static_cast<std::uint64_t>(info.modified),
+                                                static_cast<std::int64_t>(info.size)},
+                                properties, {}, {});
+    }
+
+    te::item_set run(const std::string& text)
+    {
+        te::search_t query = text.empty() ? te::search_t{} : te::search_t::parse(text);
+        return run(query);
+    }
+
+    te::item_set run(const te::search_t& query)
+    {
+        te::query_inputs inputs;
+        inputs.folders = &folders;
+        inputs.flags = &flags;
+        inputs.show_hidden = hidden;
+        return index.query_items(query, inputs);
+    }
+
+    static std::multiset<std::string> names(const te::item_set& set)
+    {
+        std::multiset<std::string> out;
+        for (const auto& f : set.folders)
+            out.insert(std::string(f->name.c_str()) + "/");
+        for (const auto& f : set.files)
+            out.insert(f->name.c_str());
+        return out;
+    }
+
+    static prop::set tagged(const char* tag)
+    {
+        prop::set set;
+        set.set_string(prop::tag, tag);
+        return set;
+    }
+};
+
+TEST_F(Query, PlainFolderListsFilesAndSubFoldersRecursiveOnlyFiles)
+{
+    add("top/a.jpg");
+    add("top/sub/b.jpg");
+    add("top/sub/deeper/c.mp3");
+    EXPECT_EQ(names(run(dir / "top")), (std::multiset<std::string>{"a.jpg", "sub/"}));
+    EXPECT_EQ(names(run(dir / "top/**")), (std::multiset<std::string>{"a.jpg", "b.jpg", "c.mp3"}));
+    EXPECT_EQ(names(run(dir / "top/**/*.mp3")), (std::multiset<std::string>{"c.mp3"}));
+}
+
+TEST_F(Query, NoFoldersSearchesIndexedFoldersWithoutExcludedOnesAndAddsCloudFiles)
+{
+    add("photos/a.jpg", tagged("sea"));
+    add("photos/private/b.jpg", tagged("sea"));
+    add("photos/private2/c.jpg", tagged("sea"));
+    add("elsewhere/d.jpg", tagged("sea"));
+    folders.included = {folder("photos")};
+    folders.excluded = {folder("photos/private")};
+    prop::set cloud = tagged("sea");
+    cloud.set_string(prop::cloud_account_id, "Cloud-0");
+    cloud.set_string(prop::id, "r1");
+    cloud.set_string(prop::file_name, "remote.jpg");
+    index.add_cloud_items({{"Cloud-0", "r1", cloud, {}}});
+
+    EXPECT_EQ(names(run("#sea")), (std::multiset<std::string>{"a.jpg", "c.jpg", "remote.jpg"}));
+    EXPECT_EQ(names(run(dir / "photos/private")), (std::multiset<std::string>{"b.jpg"}))
+        << "a folder named in the query is listed even when excluded";
+}
+
+TEST_F(Query, HiddenFilesOnlyWhenAskedSidecarsAndBackupsNever)
+{
+    add("f/a.jpg");
+    add("f/a.xmp", {}, "<x/>");
+    add("f/a.thm");
+    add("f/a.srt");
+    add("f/a.ORIGINAL.jpg");
+    add("f/.hidden.jpg");
+    add("f/.hidden_folder/x.jpg");
+    EXPECT_EQ(names(run(dir / "f")), (std::multiset<std::string>{"a.jpg"}));
+    hidden = true;
+    EXPECT_EQ(names(run(dir / "f")), (std::multiset<std::string>{"a.jpg", ".hidden.jpg", ".hidden_folder/"}));
+}
+
+TEST_F(Query, CopiesAppearOnceAndCountAsDuplicates)
+{
+    add("one/same.jpg", {}, "12345");
+    add("two/same.jpg", {}, "12345");
+    add("two/other.jpg", {}, "123");
+    folders.included = {folder("one"), folder("two")};
+    const te::item_set result = run("");
+    std::map<std::string, int> duplicates;
+    for (const auto& f : result.files)
+        duplicates[f->name.c_str()] = f->duplicates;
+    EXPECT_EQ(duplicates, (std::map<std::string, int>{{"other.jpg", 1}, {"same.jpg", 2}}));
+}
+
+TEST_F(Query, SimilarSignaturesAndSameSongsAreDuplicates)
+{
+    te::listed_file listed{te::file_path(dir / "x.jpg"), 0, 1, {}, {}};
+    auto photo = [&](const char* name, std::uint8_t fill, int bump) {
+        listed.path = te::file_path(dir / name);
+        auto item = std::make_shared<te::file_item>(listed);
+        item->signature.bytes.fill(fill);
+        item->signature.bytes[0] = static_cast<std::uint8_t>(fill + bump);
+        return item;
+    };
+    auto song = [&](const char* name, const char* artist, const char* title) {
+        listed.path = te::file_path(dir / name);
+        auto item = std::make_shared<te::file_item>(listed);
+        item->properties.set_string(prop::album_artist, artist);
+        item->properties.set_string(prop::title, title);
+        return item;
+    };
+    const std::vector<std::shared_ptr<te::file_item>> files{
+        photo("a.jpg", 100, 0), photo("b.jpg", 100, 40), photo("c.jpg", 100, 48), photo("d.jpg", 160, 0),
+        song("e.mp3", "Band", "Song"), song("f.mp3", "BAND", "song"), song("g.mp3", "Band", "Other")};
+    index.find_duplicates(files);
+    std::vector<int> counts;
+    for (const auto& f : files)
+        counts.push_back(f->duplicates);
+    // 40^2 = 1600 is similar, 48^2 = 2304 is not; b is similar to both.
+    EXPECT_EQ(counts, (std::vector<int>{2, 3, 2, 1, 2, 2, 1}));
+}
+
+TEST_F(Query, FlagsComeFromTheMapAndFlagTermsTestThem)
+{
+    add("f/a.jpg");
+    add("f/b.jpg");
+    flags[dir / "f/a.jpg"] = te::flag_action;
+    const te::item_set all = run(dir / "f");
+    for (const auto& f : all.files)
+        EXPECT_EQ(f->flag, std::string(f->name.c_str()) == "a.jpg" ? te::flag_action : 0);
+    te::search_t flagged = te::search_t::parse(dir / "f");
+    te::search_term term;
+    term.kind = te::term_kind::flag;
+    term.flag = te::flag_action;
+    flagged.terms.push_back(term);
+    EXPECT_EQ(names(run(flagged)), (std::multiset<std::string>{"a.jpg"}));
+}
+
+TEST_F(Query, RelatedFileStoresItselfAndCountsNoDuplicates)
+{
+    add("f/a.jpg", {}, "12345");
+    add("g/a.jpg", {}, "12345");
+    te::search_t related = te::search_t::parse(dir / "f");
+    related.selectors.push_back(te::item_selector{folder("g")});
+    related.related_folder = folder("f");
+    related.related_name = str::string_pool::instance().intern(str::text_range("a.jpg"));
+    const te::item_set result = run(related);
+    ASSERT_FALSE(result.files.empty());
+    for (const auto& f : result.files)
+        EXPECT_EQ(f->duplicates, 0);
+    EXPECT_TRUE(std::any_of(result.files.begin(), result.files.end(), [&](const auto& f) {
+        return f->folder == folder("f");
+    })) << "the related file itself";
+}
+
+TEST_F(Query, ShownItemsAreReused)
+{
+    add("f/a.jpg");
+    const te::item_set first = run(dir / "f");
+    ASSERT_EQ(first.files.size(), 1u);
+    te::item_path_index shown;
+    shown.add(first);
+    te::query_inputs inputs;
+    inputs.shown = &shown;
+    const te::item_set second = index.query_items(te::search_t::parse(dir / "f"), inputs);
+    ASSERT_EQ(second.files.size(), 1u);
+    EXPECT_EQ(second.files[0], first.files[0]);
+}
+
+TEST_F(Query, SummaryOfOneTagTermIsItsCounterWhateverTheFolder)
+{
+    add("f/a.jpg", tagged("sea"));
+    add("g/b.jpg", tagged("sea"));
+    add("g/c.jpg", tagged("hill"));
+    te::search_t query = te::search_t::parse(dir / "f");
+    query.add_property(prop::key_val::of_text(prop::tag, str::string_pool::instance().intern(str::text_range("sea"))));
+    EXPECT_EQ(index.summary_of(query).items, 2);
+    EXPECT_EQ(index.summary_of(te::search_t::parse(dir / "g")).items, 2);
+    EXPECT_EQ(index.summary_of(te::search_t::parse(dir.path() + "/**")).items, 3);
+    EXPECT_EQ(index.summary_of(te::search_t{}).items, 0);
+}
+
+TEST_F(Query, WaitsForTheDatabaseOnlyWhenItNeedsProperties)
+{
+    add("f/a.jpg", tagged("sea"));
+    context.events.database_ready.reset();
+    EXPECT_EQ(run(dir / "f").files.size(), 1u) << "a plain folder answers at once";
+
+    std::thread database([&] { context.events.database_ready.set(); });
+    EXPECT_EQ(run(dir / "f #sea").files.size(), 1u);
+    database.join();
+
+    context.events.database_ready.reset();
+    context.events.exit.set();
+    EXPECT_TRUE(run(dir / "f #sea").files.empty()) << "the exit ends the wait with nothing";
+}
+
+TEST_F(Query, CancelledQueryStops)
+{
+    add("f/a.jpg");
+    std::atomic<std::uint32_t> generation{2};
+    te::query_inputs inputs;
+    inputs.generation = &generation;
+    inputs.generation_value = 1;
+    EXPECT_TRUE(index.query_items(te::search_t::parse(dir / "f"), inputs).files.empty());
+    context.begin_closing();
+    inputs.generation = nullptr;
+    EXPECT_TRUE(index.query_items(te::search_t::parse(dir / "f"), inputs).files.empty());
+}
+
+TEST_F(Query, LoopingLinksAreWalkedOnce)
+{
+    add("loop/a.jpg");
+    ASSERT_EQ(symlink(dir.path().c_str(), (dir / "loop/back").c_str()), 0);
+    ASSERT_EQ(symlink((dir / "loop").c_str(), (dir / "loop/self").c_str()), 0);
+    EXPECT_EQ(names(run(dir / "loop/**")), (std::multiset<std::string>{"a.jpg"}));
+}
+
+TEST(Exclusion, ComparesWholePathElements)
+{
+    const std::unordered_set<te::folder_path> excluded{te::folder_path("/photos/private")};
+    EXPECT_TRUE(te::is_excluded(excluded, te::folder_path("/photos/private")));
+    EXPECT_TRUE(te::is_excluded(excluded, te::folder_path("/photos/private/2019")));
+    EXPECT_FALSE(te::is_excluded(excluded, te::folder_path("/photos/private2")));
+    EXPECT_FALSE(te::is_excluded(excluded, te::folder_path("/photos/Private")));
+    EXPECT_TRUE(te::is_excluded({te::folder_path("/")}, te::folder_path("/x")));
+}
+
+}  // namespace
