@@ -1,0 +1,801 @@
+#include "catalogue/database.h"
+
+#include "catalogue/file_item.h"
+#include "catalogue/folder_item.h"
+#include "catalogue/item_set.h"
+#include "foundation/item_selector.h"
+#include "platform/file_system.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <stdexcept>
+#include <unordered_set>
+
+namespace te {
+
+namespace {
+
+const char schema_text[] =
+#include "metadata_cache_schema.sql.inc"  // resources/metadata_cache_schema.sql, made at build time
+    ;
+
+constexpr std::size_t record_size = 6;
+constexpr int max_thumbnail_folders = 100;
+
+constexpr char insert_string_sql[] = "insert into strings (name) values (?)";
+constexpr char insert_properties_sql[] =
+    "insert or replace into item_properties (name, modified, size, properties, hash, last_indexed) values (?, ?, ?, "
+    "?, ?, ?)";
+constexpr char insert_thumbnail_sql[] =
+    "insert or replace into item_thumbnails (name, modified, size, bitmap) values (?, ?, ?, ?)";
+constexpr char select_thumbnail_sql[] =
+    "select bitmap from item_thumbnails where name=? AND modified=? AND size=?";
+constexpr char touch_row_sql[] =
+    "update item_properties set last_indexed = ? where name=? and modified=? and size=?";
+constexpr char delete_old_rows_sql[] = "DELETE FROM item_properties where last_indexed < ?";
+constexpr char delete_old_answers_sql[] = "DELETE FROM web_service_cache where created_date < ?";
+constexpr char delete_zero_flags_sql[] = "DELETE FROM item_flags where flag = 0";
+constexpr char delete_orphan_thumbnails_sql[] =
+    "DELETE FROM item_thumbnails WHERE NOT EXISTS (SELECT 1 FROM item_properties WHERE item_properties.name = "
+    "item_thumbnails.name AND item_properties.modified = item_thumbnails.modified  AND item_properties.size = "
+    "item_thumbnails.size);";
+constexpr char select_answer_sql[] = "select value from web_service_cache where key=?";
+constexpr char insert_answer_sql[] =
+    "insert or replace into web_service_cache (key, value, created_date) values (?, ?, ?)";
+constexpr char select_flags_sql[] = "select path, flag from item_flags";
+constexpr char select_flag_sql[] = "select flag from item_flags where path=?";
+constexpr char insert_flag_sql[] = "insert or replace into item_flags (path, flag) values (?, ?)";
+
+// Every open of any database object goes one at a time.
+std::recursive_mutex& open_mutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+std::uint32_t read_le32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+void write_le(std::uint8_t* p, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+bool is_stored_type(prop::value_type type)
+{
+    const auto t = static_cast<int>(type);
+    return t >= 1 && t <= 8 && type != prop::value_type::none;
+}
+
+bool is_corruption(int rc)
+{
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Signals the database-ready event when the scope ends, however it ends.
+class ready_on_exit final : public no_copy {
+public:
+    explicit ready_on_exit(platform::event& ready) : m_ready(ready) {}
+    ~ready_on_exit() override { m_ready.set(); }
+
+private:
+    platform::event& m_ready;
+};
+
+}  // namespace
+
+// ---- Stored formats.
+
+std::optional<prop::set> decode_properties(std::span<const std::uint8_t> bytes, const string_table& strings)
+{
+    if (bytes.size() % record_size != 0)
+        return std::nullopt;
+    std::vector<prop::key_val> entries;
+    entries.reserve(bytes.size() / record_size);
+    bool in_order = true;
+    for (std::size_t at = 0; at < bytes.size(); at += record_size) {
+        const std::uint16_t code = static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+        const prop::key* k = prop::keys_by_code(code);
+        if (k == prop::null || !is_stored_type(k->type))
+            return std::nullopt;
+        const std::uint32_t raw = read_le32(bytes.data() + at + 2);
+        if (k->type != prop::value_type::text) {
+            entries.push_back(prop::key_val::of_uint(k, raw));
+        } else if (raw == 0) {
+            entries.push_back(prop::key_val::of_text(k, str::cached()));
+        } else {
+            const auto found = strings.by_id.find(raw);
+            if (found == strings.by_id.end())
+                return std::nullopt;
+            entries.push_back(prop::key_val::of_text(k, found->second));
+        }
+        if (entries.size() > 1) {
+            const prop::key* before = entries[entries.size() - 2].key;
+            in_order = in_order && (before->code < k->code || (before == k && k->is_multi_valued()));
+        }
+    }
+    prop::set out;
+    if (in_order) {
+        out.assign(entries.begin(), entries.end());
+        return out;
+    }
+    for (const prop::key_val& e : entries)
+        out.insert(e);
+    return out;
+}
+
+std::optional<image_signature> decode_signature(std::span<const std::uint8_t> bytes)
+{
+    image_signature signature;
+    if (bytes.empty())
+        return signature;
+    if (bytes.size() != signature.bytes.size())
+        return std::nullopt;
+    std::memcpy(signature.bytes.data(), bytes.data(), bytes.size());
+    return signature;
+}
+
+// ---- Statements.
+
+database::statement::statement(database& db, const char* sql) : m_db(db), m_handle(db.prepare(sql)) {}
+
+database::statement::~statement()
+{
+    reset();
+}
+
+void database::statement::reset()
+{
+    if (!m_handle)
+        return;
+    if (sqlite3_reset(m_handle) != SQLITE_OK)
+        m_db.count_error();
+    if (sqlite3_clear_bindings(m_handle) != SQLITE_OK)
+        m_db.count_error();
+}
+
+void database::statement::bind_text(int index, const char* text)
+{
+    if (m_handle && sqlite3_bind_text(m_handle, index, text ? text : "", -1, SQLITE_STATIC) != SQLITE_OK)
+        m_db.count_error();
+}
+
+void database::statement::bind_int(int index, std::int32_t value)
+{
+    if (m_handle && sqlite3_bind_int(m_handle, index, value) != SQLITE_OK)
+        m_db.count_error();
+}
+
+void database::statement::bind_int64(int index, std::int64_t value)
+{
+    if (m_handle && sqlite3_bind_int64(m_handle, index, value) != SQLITE_OK)
+        m_db.count_error();
+}
+
+void database::statement::bind_blob(int index, const void* bytes, std::size_t size)
+{
+    if (!m_handle)
+        return;
+    const int rc = bytes ? sqlite3_bind_blob64(m_handle, index, bytes, size, SQLITE_STATIC)
+                         : sqlite3_bind_null(m_handle, index);
+    if (rc != SQLITE_OK)
+        m_db.count_error();
+}
+
+void database::statement::bind_null(int index)
+{
+    if (m_handle && sqlite3_bind_null(m_handle, index) != SQLITE_OK)
+        m_db.count_error();
+}
+
+bool database::statement::step()
+{
+    if (!m_handle)
+        return false;
+    m_result = sqlite3_step(m_handle);
+    if (m_result == SQLITE_ROW)
+        return true;
+    if (m_result != SQLITE_DONE)
+        m_db.count_error();
+    return false;
+}
+
+bool database::statement::run()
+{
+    while (step()) {
+    }
+    return m_result == SQLITE_DONE;
+}
+
+std::int32_t database::statement::column_int(int index) const
+{
+    return m_handle ? sqlite3_column_int(m_handle, index) : 0;
+}
+
+std::int64_t database::statement::column_int64(int index) const
+{
+    return m_handle ? sqlite3_column_int64(m_handle, index) : 0;
+}
+
+const char* database::statement::column_text(int index) const
+{
+    const unsigned char* text = m_handle ? sqlite3_column_text(m_handle, index) : nullptr;
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+std::span<const std::uint8_t> database::statement::column_blob(int index) const
+{
+    if (!m_handle)
+        return {};
+    const void* bytes = sqlite3_column_blob(m_handle, index);
+    const int size = sqlite3_column_bytes(m_handle, index);
+    if (!bytes || size <= 0)
+        return {};
+    return {static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size)};
+}
+
+sqlite3_stmt* database::prepare(const char* sql)
+{
+    if (!m_connection)
+        return nullptr;
+    if (const auto found = m_statements.find(sql); found != m_statements.end())
+        return found->second;
+    sqlite3_stmt* handle = nullptr;
+    if (sqlite3_prepare_v2(m_connection, sql, -1, &handle, nullptr) != SQLITE_OK || !handle) {
+        count_error();
+        sqlite3_finalize(handle);
+        return nullptr;
+    }
+    m_statements.emplace(sql, handle);
+    return handle;
+}
+
+// ---- Opening and closing.
+
+database::database(item_index_state& index, app_context& context, platform::write_fs_i& fs, const char* vfs)
+    : m_index(index), m_context(context), m_fs(fs), m_vfs(vfs)
+{
+}
+
+database::~database()
+{
+    close();
+}
+
+void database::open(folder_path folder, std::string_view name)
+{
+    const ready_on_exit ready(m_context.events.database_ready);
+    const std::lock_guard hold(open_mutex());
+    m_path = file_path(folder, name, ".db");
+    create();
+}
+
+void database::create()
+{
+    const scope_locked_inc running(m_context.jobs.running_jobs);
+    if (!open_connection()) {
+        refresh_cache_size();
+        return;
+    }
+    if (!apply_schema()) {
+        count_error();
+        if (!m_connection) {
+            refresh_cache_size();
+            return;  // a corrupt file that could not be kept: no database
+        }
+        throw std::runtime_error("Failed to create database");
+    }
+    load();
+    refresh_cache_size();
+}
+
+bool database::open_connection()
+{
+    if (m_connection || m_path.name().empty())
+        return m_connection != nullptr;
+    sqlite3* connection = nullptr;
+    const int rc = sqlite3_open_v2(m_path.str().c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                   m_vfs);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(connection);
+        return false;
+    }
+    m_connection = connection;
+    sqlite3_busy_timeout(m_connection, 1000);
+    return true;
+}
+
+// Runs the schema; a file that turns out to be no database, or a corrupt
+// one, is moved aside and the schema runs on a new file. False when the
+// schema still fails.
+bool database::apply_schema()
+{
+    int rc = sqlite3_exec(m_connection, schema_text, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return true;
+    if (!is_corruption(rc))
+        return false;
+    close_connection();
+    move_aside();
+    if (!open_connection())
+        return false;
+    rc = sqlite3_exec(m_connection, schema_text, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK;
+}
+
+void database::move_aside()
+{
+    const std::string path = m_path.str();
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const std::string aside = path + ".corrupt" + (attempt > 1 ? "-" + std::to_string(attempt) : "");
+        const platform::io_result moved = m_fs.rename_no_replace(path, aside);
+        if (moved.error == EEXIST)
+            continue;
+        if (!moved.ok()) {
+            count_error();
+            m_path = file_path();  // nothing is opened over a file that could not be kept
+            return;
+        }
+        // The log belongs to the old file and goes with it; the log's
+        // shared-memory index is rebuilt from the log, so it can go.
+        (void)m_fs.rename_no_replace(path + "-wal", aside + "-wal");
+        (void)m_fs.unlink(path + "-shm");
+        return;
+    }
+    count_error();
+    m_path = file_path();
+}
+
+void database::close_connection()
+{
+    for (auto& [sql, handle] : m_statements)
+        if (sqlite3_finalize(handle) != SQLITE_OK)
+            count_error();
+    m_statements.clear();
+    if (m_connection && sqlite3_close(m_connection) != SQLITE_OK)
+        count_error();
+    m_connection = nullptr;
+}
+
+void database::close()
+{
+    if (!m_connection)
+        return;
+    flush_writes();
+    close_connection();
+    m_strings.by_id.clear();
+    m_strings.by_text.clear();
+}
+
+// ---- Loading.
+
+namespace {
+
+std::span<const std::uint8_t> blob_of(sqlite3_stmt* handle, int column)
+{
+    const void* bytes = sqlite3_column_blob(handle, column);
+    const int size = sqlite3_column_bytes(handle, column);
+    if (!bytes || size <= 0)
+        return {};
+    return {static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size)};
+}
+
+const char* text_of(sqlite3_stmt* handle, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, column));
+    return text ? text : "";
+}
+
+}  // namespace
+
+bool database::read_all(const char* sql, const std::function<void(sqlite3_stmt*)>& row)
+{
+    sqlite3_stmt* handle = nullptr;
+    if (sqlite3_prepare_v2(m_connection, sql, -1, &handle, nullptr) != SQLITE_OK) {
+        count_error();
+        const bool corrupt = is_corruption(sqlite3_errcode(m_connection));
+        sqlite3_finalize(handle);
+        return !corrupt;
+    }
+    int rc = SQLITE_ROW;
+    while (!m_context.is_closing() && (rc = sqlite3_step(handle)) == SQLITE_ROW)
+        row(handle);
+    const bool failed = rc != SQLITE_DONE && rc != SQLITE_ROW;
+    if (failed)
+        count_error();
+    if (sqlite3_finalize(handle) != SQLITE_OK && !failed)
+        count_error();
+    return !(failed && is_corruption(rc));
+}
+
+bool database::load_strings()
+{
+    m_strings.by_id.clear();
+    m_strings.by_text.clear();
+    auto& pool = str::string_pool::instance();
+    return read_all("select id, name from strings", [&](sqlite3_stmt* handle) {
+        const str::cached name = pool.intern(str::text_range(text_of(handle, 1)));
+        const auto id = static_cast<std::uint32_t>(sqlite3_column_int(handle, 0));
+        m_strings.by_id[id] = name;
+        m_strings.by_text.emplace(name, id);
+    });
+}
+
+void database::load()
+{
+    const std::lock_guard hold(m_mutex);
+    std::vector<stored_row> rows;
+    std::vector<cloud_item_info> cloud;
+    rows.reserve(20000);
+    cloud.reserve(20000);
+    auto& pool = str::string_pool::instance();
+    bool sound = load_strings();
+    sound = sound && read_all("select name, modified, size, properties, hash from item_properties",
+                              [&](sqlite3_stmt* handle) {
+        const char* name = text_of(handle, 0);
+        auto properties = decode_properties(blob_of(handle, 3), m_strings);
+        const auto signature = decode_signature(blob_of(handle, 4));
+        if (!*name || !properties || !signature)
+            return;  // a malformed row: its file is read again
+        if (!properties->is_null(prop::cloud_account_id)) {
+            cloud.push_back({properties->get_text(prop::cloud_account_id, ""), properties->get_text(prop::id, ""),
+                             std::move(*properties), *signature});
+            return;
+        }
+        stored_row row;
+        row.key.name = pool.intern(str::text_range(name));
+        row.key.modified = static_cast<std::uint64_t>(sqlite3_column_int64(handle, 1));
+        row.key.size = sqlite3_column_int64(handle, 2);
+        row.properties = std::move(*properties);
+        row.signature = *signature;
+        rows.push_back(std::move(row));
+    });
+    if (!sound) {
+        // A corrupt file: start again on a new one; the old one is kept
+        // beside it.
+        rows.clear();
+        cloud.clear();
+        close_connection();
+        move_aside();
+        if (open_connection() && !apply_schema())
+            close_connection();
+        m_strings.by_id.clear();
+        m_strings.by_text.clear();
+    }
+    m_index.install_loaded_rows(std::move(rows), std::move(cloud));
+}
+
+// ---- Writing.
+
+std::int32_t database::today() const
+{
+    const std::uint64_t now = m_now ? m_now() : date_t::now().value();
+    return static_cast<std::int32_t>(now / date_t::ticks_per_day);
+}
+
+void database::refresh_cache_size()
+{
+    platform::file_info info;
+    const bool known = !m_path.name().empty() && platform::file_attributes_ex(m_path.str(), info);
+    m_context.jobs.cache_size = known ? static_cast<std::int64_t>(info.size) : 0;
+}
+
+std::uint32_t database::string_id(str::cached text)
+{
+    if (const auto found = m_strings.by_text.find(text); found != m_strings.by_text.end())
+        return found->second;
+    statement insert(*this, insert_string_sql);
+    insert.bind_text(1, text.c_str());
+    if (!insert.run())
+        return 0;  // no id: the value is not stored, other texts keep theirs
+    const auto id = static_cast<std::uint32_t>(sqlite3_last_insert_rowid(m_connection));
+    m_strings.by_id[id] = text;
+    m_strings.by_text[text] = id;
+    m_strings_added.push_back(id);
+    return id;
+}
+
+std::size_t database::encode_properties(const prop::set& properties, std::uint8_t* out)
+{
+    std::size_t count = 0;
+    for (const prop::key_val& e : properties) {
+        if (count == max_stored_properties)
+            break;
+        if (e.key == prop::null || !is_stored_type(e.key->type))
+            continue;
+        std::uint32_t value = e.value.u;
+        if (e.key->type == prop::value_type::text) {
+            const char* text = e.value.text;
+            if (text && *text) {
+                value = string_id(str::string_pool::instance().intern_static(text));
+                if (value == 0)
+                    continue;
+            } else {
+                value = 0;
+            }
+        }
+        std::uint8_t* record = out + count * record_size;
+        write_le(record, e.key->code, 2);
+        write_le(record + 2, value, 4);
+        ++count;
+    }
+    return count;
+}
+
+void database::execute(const char* sql)
+{
+    if (m_connection && sqlite3_exec(m_connection, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        count_error();
+}
+
+namespace {
+
+// One transaction; rolls back unless committed.
+class database_transaction final : public no_copy {
+public:
+    explicit database_transaction(database& db, sqlite3* connection) : m_db(db), m_connection(connection)
+    {
+        m_begun = sqlite3_exec(m_connection, "BEGIN TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!m_begun)
+            m_db.count_error();
+    }
+    ~database_transaction() override
+    {
+        if (m_begun && !sqlite3_get_autocommit(m_connection))
+            sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
+    // True when everything since the begin is stored.
+    [[nodiscard]] bool commit()
+    {
+        if (!m_begun)
+            return false;
+        if (sqlite3_exec(m_connection, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+            return true;
+        m_db.count_error();
+        return false;
+    }
+
+private:
+    database& m_db;
+    sqlite3* m_connection;
+    bool m_begun = false;
+};
+
+}  // namespace
+
+void database::flush_writes()
+{
+    if (!m_connection)
+        return;  // the rows stay pending
+    pending_rows rows = m_index.take_pending_rows();
+    if (rows.empty())
+        return;
+    const std::int32_t day = today();
+    m_strings_added.clear();
+    database_transaction transaction(*this, m_connection);
+    {
+        statement insert(*this, insert_properties_sql);
+        std::uint8_t buffer[max_stored_properties * record_size];
+        for (const auto& [key, row] : rows) {
+            const std::size_t count = encode_properties(row.properties, buffer);
+            insert.bind_text(1, key.name.c_str());
+            insert.bind_int64(2, static_cast<std::int64_t>(key.modified));
+            insert.bind_int64(3, key.size);
+            insert.bind_blob(4, buffer, count * record_size);
+            insert.bind_blob(5, row.signature.is_empty() ? nullptr : row.signature.bytes.data(),
+                             row.signature.bytes.size());
+            insert.bind_int(6, day);
+            insert.step();
+            insert.reset();
+        }
+    }
+    {
+        statement insert(*this, insert_thumbnail_sql);
+        for (const auto& [key, row] : rows) {
+            if (!row.thumbnail.is_complete())
+                continue;
+            insert.bind_text(1, key.name.c_str());
+            insert.bind_int64(2, static_cast<std::int64_t>(key.modified));
+            insert.bind_int64(3, key.size);
+            insert.bind_blob(4, row.thumbnail.bytes().data(), row.thumbnail.bytes().size());
+            insert.step();
+            insert.reset();
+        }
+    }
+    if (!transaction.commit()) {
+        // Nothing of this flush is stored: the texts it added are gone
+        // again, and its rows wait for the next flush.
+        for (const std::uint32_t id : m_strings_added) {
+            m_strings.by_text.erase(m_strings.by_id[id]);
+            m_strings.by_id.erase(id);
+        }
+        m_index.return_pending_rows(std::move(rows));
+        return;
+    }
+    m_context.jobs.items_saved += static_cast<std::int32_t>(rows.size());
+    refresh_cache_size();
+}
+
+void database::cleanup(const std::vector<item_row_key>& found)
+{
+    if (!m_connection)
+        return;
+    const std::lock_guard hold(m_mutex);
+    const std::int32_t day = today();
+    database_transaction transaction(*this, m_connection);
+    {
+        statement touch(*this, touch_row_sql);
+        for (const item_row_key& key : found) {
+            touch.bind_int(1, day);
+            touch.bind_text(2, key.name.c_str());
+            touch.bind_int64(3, static_cast<std::int64_t>(key.modified));
+            touch.bind_int64(4, key.size);
+            touch.step();
+            touch.reset();
+        }
+    }
+    {
+        statement old_rows(*this, delete_old_rows_sql);
+        old_rows.bind_int(1, day - 30);
+        old_rows.step();
+    }
+    {
+        statement old_answers(*this, delete_old_answers_sql);
+        old_answers.bind_int(1, day - 7);
+        old_answers.step();
+    }
+    execute(delete_zero_flags_sql);
+    execute(delete_orphan_thumbnails_sql);
+    (void)transaction.commit();
+}
+
+// ---- Web answers, flags, thumbnails.
+
+std::string database::read_web_cache(const std::string& key)
+{
+    std::string value;
+    statement select(*this, select_answer_sql);
+    select.bind_text(1, key.c_str());
+    while (select.step())
+        value = select.column_text(0);
+    return value;
+}
+
+void database::write_web_cache(const std::string& key, const std::string& value)
+{
+    statement insert(*this, insert_answer_sql);
+    insert.bind_text(1, key.c_str());
+    insert.bind_text(2, value.c_str());
+    insert.bind_int(3, today());
+    (void)insert.run();
+}
+
+item_flag_map& database::load_item_flags(item_flag_map& out)
+{
+    out.clear();
+    statement select(*this, select_flags_sql);
+    while (select.step())
+        out[select.column_text(0)] = select.column_int(1);
+    return out;
+}
+
+std::int32_t database::load_item_flag(const std::string& path)
+{
+    std::int32_t flag = 0;
+    statement select(*this, select_flag_sql);
+    select.bind_text(1, path.c_str());
+    while (select.step())
+        flag = select.column_int(0);
+    return flag;
+}
+
+void database::store_item_flag(const std::string& path, std::int32_t flag)
+{
+    statement insert(*this, insert_flag_sql);
+    insert.bind_text(1, path.c_str());
+    insert.bind_int(2, flag);
+    (void)insert.run();
+}
+
+pix::image database::load_thumbnail(const item_row_key& key)
+{
+    if (key.name.empty() || !m_connection)
+        return {};
+    statement select(*this, select_thumbnail_sql);
+    select.bind_text(1, key.name.c_str());
+    select.bind_int64(2, static_cast<std::int64_t>(key.modified));
+    select.bind_int64(3, key.size);
+    if (!select.step())
+        return {};
+    const auto bytes = select.column_blob(0);
+    te::blob copy;
+    copy.assign(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    return pix::image(std::move(copy));
+}
+
+std::vector<database::found_thumbnail> database::load_thumbnails(const item_set& shown)
+{
+    std::vector<found_thumbnail> found;
+    for (const auto& folder : shown.folders) {
+        if (m_context.is_closing())
+            return found;
+        if (folder->thumbnail.is_complete())
+            continue;
+        std::deque<folder_path> pending{folder->folder};
+        std::unordered_set<folder_path> listed{folder->folder};
+        bool done = false;
+        while (!pending.empty() && !done && !m_context.is_closing()) {
+            const folder_path current = pending.front();
+            pending.pop_front();
+            for (const item_row_key& key : m_index.rows_of_folder(current)) {
+                pix::image picture = load_thumbnail(key);
+                if (picture.is_complete()) {
+                    found.push_back({folder, std::move(picture), key.modified});
+                    done = true;
+                    break;
+                }
+            }
+            if (listed.size() >= max_thumbnail_folders)
+                continue;
+            for (const listed_folder& sub : item_selector{current}.list_folders(/*show_hidden=*/false))
+                if (listed.size() < max_thumbnail_folders && listed.insert(sub.folder).second)
+                    pending.push_back(sub.folder);
+        }
+    }
+    for (const auto& file : shown.files) {
+        if (m_context.is_closing())
+            return found;
+        if (file->thumbnail.is_complete())
+            continue;
+        pix::image picture = load_thumbnail({file->name, file->modified, static_cast<std::int64_t>(file->size)});
+        if (picture.is_complete())
+            found.push_back({file, std::move(picture), file->modified});
+    }
+    return found;
+}
+
+// ---- Maintenance.
+
+void database::reset()
+{
+    close();
+    const std::string path = m_path.str();
+    const platform::io_result deleted = m_fs.unlink(path);
+    if (deleted.ok() || deleted.error == ENOENT) {
+        (void)m_fs.unlink(path + "-wal");
+        (void)m_fs.unlink(path + "-shm");
+        m_errors = 0;
+        m_index.requeue_all();
+    }
+    const scope_locked_inc running(m_context.jobs.running_jobs);
+    if (!open_connection())
+        return;
+    if (!apply_schema()) {
+        count_error();
+        close_connection();
+        return;
+    }
+    // The index keeps its rows; only the texts of the file are read.
+    const std::lock_guard hold(m_mutex);
+    (void)load_strings();
+    refresh_cache_size();
+}
+
+void database::compact()
+{
+    execute("vacuum;");
+    refresh_cache_size();
+    close();
+    create();
+}
+
+}  // namespace te

@@ -1,0 +1,228 @@
+// catalogue/database.h: the metadata cache, one SQLite file in the data
+// folder that remembers, for every media file read, its properties, image
+// signature and thumbnail (keyed by te::item_row_key: name, last-write time,
+// size), the flag of each flagged path and the answers of web services.
+//
+// At open the schema (resources/metadata_cache_schema.sql, compiled in) runs
+// whole and every stored row is loaded into the item index; later the index
+// collects updates as pending rows and flush_writes writes them in one
+// transaction. Stored formats:
+//  1. properties BLOB: 6-byte records {key code LE16, value LE32}, in set
+//     order, at most 200; a text value is the id of its row in `strings`
+//     (0 for an empty text); entries of the Null key or without a value
+//     type are not stored.
+//  2. hash BLOB: the 64 signature bytes, NULL when all are zero; any other
+//     length reads as no signature.
+//  3. day numbers (last_indexed, created_date): UTC FILETIME / 864000000000.
+// Failure rules: every failed SQLite call counts one error (errors()) and
+// the operation goes on; a file that is no database or is corrupt is moved
+// aside (renamed, kept) and a new one made; a database that cannot be opened
+// leaves the object closed, and every operation then does nothing. All SQL
+// takes values through bound parameters.
+//
+// Threads: one database thread owns the object and calls everything but
+// errors() and the constructor; open() signals the run's database-ready
+// event on every path, so no waiter waits for ever.
+#pragma once
+
+#include "catalogue/item_flag_map.h"
+#include "catalogue/item_index_state.h"
+#include "catalogue/item_row_key.h"
+#include "foundation/app_context.h"
+#include "foundation/file_path.h"
+#include "foundation/no_copy.h"
+#include "metadata/image.h"
+#include "metadata/property_set.h"
+#include "platform/write_fs.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace te {
+
+class drawable_item;
+class item_set;
+
+// The database file's base name in the data folder.
+inline constexpr char metadata_cache_name[] = "tessavorin_metadata_cache";
+
+// The most property records one row stores.
+inline constexpr std::size_t max_stored_properties = 200;
+
+// Text ids of the strings table, both ways.
+struct string_table {
+    std::unordered_map<std::uint32_t, str::cached> by_id;
+    std::unordered_map<str::cached, std::uint32_t> by_text;
+};
+
+// Decodes a properties BLOB; nothing when it is malformed: a length that is
+// not a multiple of 6, a key code no key has, or a non-zero text id the
+// table lacks. Such a row is skipped at load, so its file is read again.
+std::optional<prop::set> decode_properties(std::span<const std::uint8_t> bytes, const string_table& strings);
+
+// The signature of a hash BLOB: all zero for none (empty), its bytes when
+// exactly 64; nothing for any other length.
+std::optional<image_signature> decode_signature(std::span<const std::uint8_t> bytes);
+
+class database : public no_copy {
+public:
+    // A prepared statement from the database's cache, by its SQL text; a
+    // failed prepare leaves it null and every call then does nothing. Binds
+    // do not copy: the caller keeps texts and blobs alive until the
+    // statement is destroyed. On destruction it is reset and its bindings
+    // cleared. Failures count one error each.
+    class statement : public no_copy {
+    public:
+        statement(database& db, const char* sql);
+        ~statement() override;
+
+        void bind_text(int index, const char* text);
+        void bind_int(int index, std::int32_t value);
+        void bind_int64(int index, std::int64_t value);
+        void bind_blob(int index, const void* bytes, std::size_t size);  // null: NULL
+        void bind_null(int index);
+
+        // True while a row comes; the end of rows with a result other than
+        // "done" counts one error.
+        bool step();
+        // Steps through every row; true when it ended with "done".
+        [[nodiscard]] bool run();
+        // Reset and clear the bindings, for the next use in a loop.
+        void reset();
+
+        std::int32_t column_int(int index) const;
+        std::int64_t column_int64(int index) const;
+        const char* column_text(int index) const;  // "" for NULL
+        std::span<const std::uint8_t> column_blob(int index) const;
+
+    private:
+        database& m_db;
+        sqlite3_stmt* m_handle;
+        int m_result = 0;  // of the last step
+    };
+
+    // A closed database that feeds `index`; `context` gives the job
+    // counters and the ready event. `fs` moves a corrupt file aside and
+    // deletes the file on reset. `vfs` names an SQLite file system (null:
+    // the default one); tests pass platform::faulty_sqlite_vfs_name().
+    database(item_index_state& index, app_context& context, platform::write_fs_i& fs = platform::system_write_fs(),
+             const char* vfs = nullptr);
+    virtual ~database();
+
+    // Opens (creating it when missing) `folder`/`name` with the extension
+    // replaced by ".db", applies the schema and loads the stored rows into
+    // the index; a corrupt file is first moved aside. Signals the
+    // database-ready event on every path. A file that cannot be opened or
+    // created leaves the database closed. Throws std::runtime_error("Failed
+    // to create database") when the schema cannot be applied.
+    void open(folder_path folder, std::string_view name);
+
+    // Opens the stored path again (after close); as open.
+    void create();
+
+    // Writes the pending rows, then closes; nothing when closed.
+    void close();
+
+    bool is_open() const { return m_connection != nullptr; }
+    const file_path& path() const { return m_path; }
+
+    // Writes every pending row of the index (properties, signature, and the
+    // thumbnail when it is complete) in one transaction, last_indexed =
+    // today. A failed commit leaves the stored rows as they were before.
+    void flush_writes();
+
+    // Marks the rows of `found` as seen today, then deletes rows not seen
+    // for 30 days, web answers older than 7 days, zero flags and thumbnails
+    // without a properties row; one transaction.
+    void cleanup(const std::vector<item_row_key>& found);
+
+    // The stored web answer of `key`; empty when there is none.
+    std::string read_web_cache(const std::string& key);
+    // Stores `value` under `key`, dated today.
+    void write_web_cache(const std::string& key, const std::string& value);
+
+    // Empties `out` and fills it with every stored flag; returns it.
+    item_flag_map& load_item_flags(item_flag_map& out);
+    // The stored flag of `path`; 0 when it has none.
+    std::int32_t load_item_flag(const std::string& path);
+    // Stores `flag` for `path`.
+    void store_item_flag(const std::string& path, std::int32_t flag);
+
+    // The stored thumbnail of `key`; an empty picture when the key has no
+    // name or no row.
+    pix::image load_thumbnail(const item_row_key& key);
+
+    // A stored thumbnail found for a shown item, to be given to it on the
+    // user-interface thread (which alone writes shown items).
+    struct found_thumbnail {
+        std::shared_ptr<drawable_item> item;
+        pix::image thumbnail;
+        std::uint64_t stamp = 0;  // last-write time the thumbnail was made from
+    };
+
+    // The stored thumbnails of the folders and files of `shown` that lack a
+    // complete one: a file's own, a folder's the first found among the
+    // indexed files of the folder and its sub-folders (breadth first, at
+    // most 100 folders). Stops when the run closes.
+    std::vector<found_thumbnail> load_thumbnails(const item_set& shown);
+
+    // Deletes the file and creates it anew, empty; when the delete worked
+    // the error count goes to 0. The index keeps its rows and signatures,
+    // and every stored row is queued to be written to the new file.
+    void reset();
+
+    // Runs "vacuum;", then closes and opens the file again.
+    void compact();
+
+    // Failed SQLite calls since the start or the last successful reset.
+    int errors() const { return m_errors.load(); }
+    void count_error() { ++m_errors; }
+
+    // The clock of day numbers: FILETIME of now (UTC). Tests inject one.
+    void set_clock(std::function<std::uint64_t()> now) { m_now = std::move(now); }
+
+private:
+    bool open_connection();
+    void close_connection();
+    bool apply_schema();
+    void load();
+    bool load_strings();
+    // Reads every row of `sql` (prepared for this one use); false when the
+    // file turned out corrupt.
+    bool read_all(const char* sql, const std::function<void(sqlite3_stmt*)>& row);
+    void move_aside();
+    std::int32_t today() const;
+    void execute(const char* sql);
+    std::size_t encode_properties(const prop::set& properties, std::uint8_t* out);
+    std::uint32_t string_id(str::cached text);
+    sqlite3_stmt* prepare(const char* sql);
+    void refresh_cache_size();
+
+    item_index_state& m_index;
+    app_context& m_context;
+    platform::write_fs_i& m_fs;
+    const char* m_vfs;
+    std::recursive_mutex m_mutex;
+    string_table m_strings;
+    std::vector<std::uint32_t> m_strings_added;  // ids added by the running flush
+    file_path m_path;
+    sqlite3* m_connection = nullptr;
+    std::map<std::string, sqlite3_stmt*> m_statements;  // by SQL text, byte for byte
+    std::atomic<int> m_errors{0};
+    std::function<std::uint64_t()> m_now;
+};
+
+}  // namespace te

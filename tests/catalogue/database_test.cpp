@@ -1,0 +1,490 @@
+// The metadata cache database on real SQLite files: stored formats and
+// their limits, loading into the index, cleanup with an injected clock,
+// flags, web answers and thumbnails, reset, corrupt files moved aside,
+// malformed rows skipped, and failed commits (through a faulty SQLite file
+// system) that leave the stored rows as they were.
+#include "catalogue/database.h"
+
+#include "catalogue/file_item.h"
+#include "catalogue/folder_item.h"
+#include "catalogue/item_set.h"
+#include "platform/faulty_sqlite_vfs.h"
+#include "platform/faulty_write_fs.h"
+#include "platform/file_system.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+namespace {
+
+constexpr std::uint64_t day_ticks = te::date_t::ticks_per_day;
+
+te::item_row_key key(const char* name, std::uint64_t modified = 1000, std::int64_t size = 10)
+{
+    return {str::string_pool::instance().intern(str::text_range(name)), modified, size};
+}
+
+te::image_signature signature(std::uint8_t fill)
+{
+    te::image_signature s;
+    s.bytes.fill(fill);
+    return s;
+}
+
+prop::set titled(const char* title, int rating = 0)
+{
+    prop::set set;
+    set.set_string(prop::title, title);
+    if (rating)
+        set.set_int(prop::rating, rating);
+    return set;
+}
+
+// A small picture the image scanner recognises (a 1x1 PNG).
+pix::image tiny_png()
+{
+    static const unsigned char bytes[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+        0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00,
+        0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF,
+        0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    te::blob blob;
+    blob.assign(bytes, sizeof bytes);
+    return pix::image(std::move(blob));
+}
+
+// One run: a context, an index and a database over a scratch folder.
+struct run_state {
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::item_index_state index{context};
+    te::database db;
+
+    explicit run_state(platform::write_fs_i& fs = platform::system_write_fs(), const char* vfs = nullptr)
+        : db(index, context, fs, vfs)
+    {
+    }
+};
+
+struct Database : testing::Test {
+    test_support::temp_folder dir;
+    std::unique_ptr<run_state> run = std::make_unique<run_state>();
+
+    std::string db_path() const { return dir / "tessavorin_metadata_cache.db"; }
+
+    void open() { run->db.open(te::folder_path(dir.path()), te::metadata_cache_name); }
+
+    // Closes this run and opens the file in a new one, as the next start.
+    void restart(const char* vfs = nullptr)
+    {
+        run.reset();
+        run = std::make_unique<run_state>(platform::system_write_fs(), vfs);
+        open();
+    }
+
+    void store(const char* name, const prop::set& properties, std::uint8_t fill = 0,
+               const pix::image& thumbnail = {})
+    {
+        run->index.update_properties(te::folder_path("/photos"), key(name), properties, signature(fill), thumbnail);
+    }
+
+    bool find(const char* name, prop::set& properties, te::image_signature& sig)
+    {
+        return run->index.find_stored_row(key(name), properties, sig);
+    }
+
+    // Runs SQL on the file with a second connection (the shape of rows
+    // written by the program, or rows no version of it writes).
+    std::int64_t query_int(const std::string& sql)
+    {
+        sqlite3* raw = nullptr;
+        EXPECT_EQ(sqlite3_open(db_path().c_str(), &raw), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        const std::int64_t value = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_finalize(st);
+        sqlite3_close(raw);
+        return value;
+    }
+
+    void execute(const std::string& sql)
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(db_path().c_str(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    }
+};
+
+TEST_F(Database, CreatesTheFileAndReopensItUnchanged)
+{
+    open();
+    ASSERT_TRUE(run->db.is_open());
+    EXPECT_TRUE(run->context.events.database_ready.try_wait());
+    store("a.jpg", titled("x", 3), 7);
+    run->db.flush_writes();
+    EXPECT_EQ(run->context.jobs.items_saved.load(), 1);
+    EXPECT_GT(run->context.jobs.cache_size.load(), 0);
+    EXPECT_EQ(query_int("select count(*) from sqlite_master where type='table' and name in ('strings', "
+                        "'item_properties', 'item_thumbnails', 'web_service_cache', 'item_flags')"),
+              5);
+    for (int start = 0; start < 2; ++start) {
+        restart();
+        prop::set properties;
+        te::image_signature sig;
+        ASSERT_TRUE(find("a.jpg", properties, sig)) << "start " << start;
+        EXPECT_EQ(properties, titled("x", 3));
+        EXPECT_EQ(sig, signature(7));
+    }
+    EXPECT_EQ(run->db.errors(), 0);
+}
+
+TEST_F(Database, StoresRecordsOfTheStorableTypesOnly)
+{
+    open();
+    prop::set set = titled("x", 3);
+    set.insert(prop::key_val::of_int(prop::null, 5));  // no key: never stored
+    store("a.jpg", set);
+    run->db.flush_writes();
+    EXPECT_EQ(query_int("select length(properties) from item_properties"), 12);
+    EXPECT_EQ(query_int("select hash is null from item_properties"), 1) << "a zero signature is NULL";
+    restart();
+    prop::set properties;
+    te::image_signature sig = signature(5);
+    ASSERT_TRUE(find("a.jpg", properties, sig));
+    EXPECT_EQ(properties, titled("x", 3));
+    EXPECT_TRUE(sig.is_empty());
+}
+
+TEST_F(Database, KeepsTheFirst200ValuesAndEachTextOnce)
+{
+    open();
+    prop::set many;
+    for (int i = 0; i < 250; ++i)
+        many.set_string(prop::tag, "tag" + std::to_string(1000 + i));
+    store("a.jpg", many);
+    store("b.jpg", titled("tag1000"));
+    run->db.flush_writes();
+    EXPECT_EQ(query_int("select length(properties) from item_properties where name='a.jpg'"), 1200);
+    EXPECT_EQ(query_int("select count(*) from strings"), 200) << "texts shared across keys and rows";
+    restart();
+    prop::set properties;
+    te::image_signature sig;
+    ASSERT_TRUE(find("a.jpg", properties, sig));
+    const auto tags = properties.strings_of(prop::tag);
+    ASSERT_EQ(tags.size(), 200u);
+    EXPECT_STREQ(tags.front(), "tag1000");
+    EXPECT_STREQ(tags.back(), "tag1199");
+}
+
+TEST_F(Database, CloudRowsLoadAsCloudEntries)
+{
+    open();
+    prop::set cloud = titled("c");
+    cloud.set_string(prop::cloud_account_id, "Cloud-1");
+    cloud.set_string(prop::id, "remote-7");
+    cloud.set_string(prop::file_name, "c.jpg");
+    run->index.update_properties(te::folder_path(), te::cloud_row_key(cloud), cloud, {}, {});
+    run->db.flush_writes();
+    restart();
+    EXPECT_EQ(run->index.cloud_count(), 1u);
+    EXPECT_EQ(run->index.stored_count(), 0u);
+}
+
+TEST_F(Database, CleanupKeepsWhatWasSeenAndDropsTheRest)
+{
+    open();
+    std::uint64_t day = 150000;
+    run->db.set_clock([&day] { return day * day_ticks; });
+    store("seen.jpg", titled("s"), 0, tiny_png());
+    store("unseen.jpg", titled("u"), 0, tiny_png());
+    run->db.flush_writes();
+    run->db.write_web_cache("old", "answer");
+    run->db.store_item_flag("/photos/zero.jpg", 0);
+    run->db.store_item_flag("/photos/one.jpg", 1);
+
+    day += 8;
+    run->db.write_web_cache("new", "answer");
+    run->db.cleanup({key("seen.jpg")});
+    EXPECT_EQ(query_int("select last_indexed from item_properties where name='seen.jpg'"), 150008);
+    EXPECT_EQ(query_int("select count(*) from item_properties"), 2) << "not yet 30 days";
+    EXPECT_EQ(run->db.read_web_cache("old"), "");
+    EXPECT_EQ(run->db.read_web_cache("new"), "answer");
+    te::item_flag_map flags;
+    EXPECT_EQ(run->db.load_item_flags(flags), (te::item_flag_map{{"/photos/one.jpg", 1}}));
+
+    day += 25;  // unseen.jpg last seen 33 days ago
+    run->db.cleanup({key("seen.jpg")});
+    EXPECT_EQ(query_int("select count(*) from item_properties"), 1);
+    EXPECT_EQ(query_int("select count(*) from item_thumbnails"), 1) << "its thumbnail went with it";
+    EXPECT_TRUE(run->db.load_thumbnail(key("seen.jpg")).is_complete());
+    EXPECT_FALSE(run->db.load_thumbnail(key("unseen.jpg")).is_complete());
+    EXPECT_EQ(run->db.errors(), 0);
+}
+
+TEST_F(Database, RowWithoutThumbnailKeepsTheStoredOne)
+{
+    open();
+    store("a.jpg", titled("first"), 0, tiny_png());
+    run->db.flush_writes();
+    store("a.jpg", titled("second"));
+    run->db.flush_writes();
+    const pix::image stored = run->db.load_thumbnail(key("a.jpg"));
+    EXPECT_TRUE(stored.is_complete());
+    EXPECT_EQ(stored.width(), 1u);
+    EXPECT_FALSE(run->db.load_thumbnail(te::item_row_key{}).is_complete());
+}
+
+TEST_F(Database, FlagsAndWebAnswersTakeAnyTextAsValue)
+{
+    open();
+    const std::string tricky = "/photos/it's \"quoted\"; DROP TABLE item_flags;--.jpg";
+    EXPECT_EQ(run->db.load_item_flag(tricky), 0);
+    run->db.store_item_flag(tricky, 2);
+    EXPECT_EQ(run->db.load_item_flag(tricky), 2);
+    EXPECT_EQ(run->db.load_item_flag("/photos/IT'S \"QUOTED\"; DROP TABLE ITEM_FLAGS;--.JPG"), 0)
+        << "paths are byte for byte";
+    const std::string key16 = "key   xxxxxxxxxx";
+    const std::string paragraph(839, 'p');
+    run->db.write_web_cache(key16, paragraph);
+    EXPECT_EQ(run->db.read_web_cache(key16), paragraph);
+    EXPECT_EQ(run->db.read_web_cache("missing"), "");
+}
+
+TEST_F(Database, ResetKeepsTheIndexAndWritesItToTheNewFile)
+{
+    open();
+    store("a.jpg", titled("a"), 4);
+    store("b.jpg", titled("b"));
+    run->db.flush_writes();
+    run->db.store_item_flag("/photos/a.jpg", 1);
+    run->db.reset();
+    EXPECT_EQ(run->index.stored_count(), 2u) << "the index keeps its rows";
+    EXPECT_EQ(query_int("select count(*) from item_flags"), 0) << "a new file";
+    run->db.flush_writes();
+    restart();
+    prop::set properties;
+    te::image_signature sig;
+    ASSERT_TRUE(find("a.jpg", properties, sig));
+    EXPECT_EQ(properties, titled("a"));
+    EXPECT_EQ(sig, signature(4)) << "signatures survive a reset";
+    EXPECT_EQ(run->index.stored_count(), 2u);
+}
+
+TEST_F(Database, CloseTwiceAndCreateAgain)
+{
+    open();
+    store("a.jpg", titled("a"));
+    run->db.close();
+    run->db.close();
+    EXPECT_FALSE(run->db.is_open());
+    run->db.create();
+    EXPECT_TRUE(run->db.is_open());
+    EXPECT_EQ(run->index.stored_count(), 1u) << "close wrote the pending row, create loaded it";
+    run->db.compact();
+    EXPECT_EQ(run->index.stored_count(), 1u);
+    EXPECT_EQ(run->db.errors(), 0);
+}
+
+TEST_F(Database, CorruptFileIsMovedAsideAndANewOneMade)
+{
+    const std::string garbage(4096, 'G');
+    dir.write("tessavorin_metadata_cache.db", garbage);
+    open();
+    ASSERT_TRUE(run->db.is_open());
+    EXPECT_TRUE(run->context.events.database_ready.try_wait());
+    EXPECT_EQ(test_support::read_file(db_path() + ".corrupt"), garbage) << "kept, never deleted";
+    store("a.jpg", titled("a"));
+    run->db.flush_writes();
+    restart();
+    EXPECT_EQ(run->index.stored_count(), 1u);
+
+    // A second corrupt file does not replace the first one kept.
+    run.reset();
+    dir.write("tessavorin_metadata_cache.db", garbage + "2");
+    std::filesystem::remove(db_path() + "-wal");
+    run = std::make_unique<run_state>();
+    open();
+    EXPECT_EQ(test_support::read_file(db_path() + ".corrupt"), garbage);
+    EXPECT_EQ(test_support::read_file(db_path() + ".corrupt-2"), garbage + "2");
+}
+
+TEST_F(Database, CorruptFileThatCannotBeKeptIsLeftAlone)
+{
+    const std::string garbage(4096, 'G');
+    dir.write("tessavorin_metadata_cache.db", garbage);
+    platform::faulty_write_fs refusing(platform::write_fault::rename_refused);
+    run = std::make_unique<run_state>(refusing);
+    open();
+    EXPECT_FALSE(run->db.is_open());
+    EXPECT_TRUE(run->context.events.database_ready.try_wait());
+    EXPECT_EQ(test_support::read_file(db_path()), garbage);
+    store("a.jpg", titled("a"));
+    run->db.flush_writes();  // does nothing, keeps the row pending
+    EXPECT_EQ(run->index.take_pending_rows().size(), 1u);
+}
+
+TEST_F(Database, FolderThatCannotHoldTheFileLeavesItClosed)
+{
+    run->db.open(te::folder_path(dir / "missing/deeper"), te::metadata_cache_name);
+    EXPECT_FALSE(run->db.is_open());
+    EXPECT_TRUE(run->context.events.database_ready.try_wait()) << "nobody waits for ever";
+    EXPECT_EQ(run->db.read_web_cache("k"), "");
+    EXPECT_FALSE(run->db.load_thumbnail(key("a.jpg")).is_complete());
+    EXPECT_EQ(run->context.jobs.cache_size.load(), 0);
+}
+
+TEST_F(Database, MalformedRowsAreSkippedAndTheRestLoads)
+{
+    open();
+    store("good.jpg", titled("good", 2), 3);
+    run->db.flush_writes();
+    run.reset();
+    // Rating is "rt" (0x7472): records {72 74, 4 bytes}; Title's text id 999
+    // is missing from the strings table.
+    execute("insert into item_properties values ('odd.jpg', 1, 1, x'72740200000000', null, 1);"
+            "insert into item_properties values ('code.jpg', 1, 1, x'7A7A02000000', null, 1);"
+            "insert into item_properties values ('text.jpg', 1, 1, x'" +
+            [] {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "%02X%02XE7030000", prop::title->code & 0xFF, prop::title->code >> 8);
+                return std::string(hex);
+            }() +
+            "', null, 1);"
+            "insert into item_properties values ('hash.jpg', 1, 1, x'', zeroblob(63), 1);"
+            "insert into item_properties values ('', 1, 1, x'', null, 1);");
+    restart();
+    EXPECT_EQ(run->index.stored_count(), 1u);
+    prop::set properties;
+    te::image_signature sig;
+    ASSERT_TRUE(find("good.jpg", properties, sig));
+    EXPECT_EQ(properties, titled("good", 2));
+}
+
+struct decode_case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    bool valid;
+};
+
+TEST(StoredFormat, DecodesOnlyWellFormedBlobs)
+{
+    te::string_table strings;
+    strings.by_id[5] = str::string_pool::instance().intern(str::text_range("five"));
+    const auto lo = [](const prop::key* k) { return static_cast<std::uint8_t>(k->code & 0xFF); };
+    const auto hi = [](const prop::key* k) { return static_cast<std::uint8_t>(k->code >> 8); };
+    const decode_case cases[] = {
+        {"Empty", {}, true},
+        {"Rating", {lo(prop::rating), hi(prop::rating), 3, 0, 0, 0}, true},
+        {"TextById", {lo(prop::title), hi(prop::title), 5, 0, 0, 0}, true},
+        {"EmptyText", {lo(prop::title), hi(prop::title), 0, 0, 0, 0}, true},
+        {"MissingId", {lo(prop::title), hi(prop::title), 6, 0, 0, 0}, false},
+        {"UnknownCode", {'z', 'z', 1, 0, 0, 0}, false},
+        {"Trailing", {lo(prop::rating), hi(prop::rating), 3, 0, 0, 0, 1}, false},
+        {"OutOfOrder",
+         {lo(prop::title), hi(prop::title), 5, 0, 0, 0, lo(prop::rating), hi(prop::rating), 3, 0, 0, 0},
+         true},
+    };
+    for (const decode_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto decoded = te::decode_properties(c.bytes, strings);
+        EXPECT_EQ(decoded.has_value(), c.valid);
+        if (!decoded || c.bytes.empty())
+            continue;
+        EXPECT_EQ(decoded->size(), c.bytes.size() / 6);
+        EXPECT_TRUE(std::is_sorted(decoded->begin(), decoded->end(), [](const auto& a, const auto& b) {
+            return a.key->code < b.key->code;
+        }));
+    }
+    EXPECT_STREQ(te::decode_properties(cases[2].bytes, strings)->get_text(prop::title, ""), "five");
+    EXPECT_TRUE(te::decode_signature({})->is_empty());
+    EXPECT_FALSE(te::decode_signature(std::vector<std::uint8_t>(63, 1)).has_value());
+    EXPECT_EQ(*te::decode_signature(std::vector<std::uint8_t>(64, 2)), signature(2));
+}
+
+struct commit_fault_case {
+    const char* name;
+    platform::write_fault fault;
+};
+
+class FailedCommit : public Database, public testing::WithParamInterface<commit_fault_case> {};
+
+TEST_P(FailedCommit, LeavesThePreviousRowsAndRetriesLater)
+{
+    run = std::make_unique<run_state>(platform::system_write_fs(), platform::faulty_sqlite_vfs_name());
+    open();
+    store("a.jpg", titled("before", 1), 1);
+    run->db.flush_writes();
+    ASSERT_EQ(run->db.errors(), 0);
+
+    store("a.jpg", titled("after", 5), 2);
+    store("b.jpg", titled("new text never stored before"));
+    const int faults = platform::sqlite_faults_given();
+    platform::arm_sqlite_fault(GetParam().fault);
+    run->db.flush_writes();
+    platform::arm_sqlite_fault(platform::write_fault::none);
+    EXPECT_GT(platform::sqlite_faults_given(), faults);
+    EXPECT_GT(run->db.errors(), 0);
+
+    {
+        // What another start would read now: the rows of before the fault.
+        te::app_context context{std::make_unique<platform::null_secret_backend>()};
+        te::item_index_state index{context};
+        te::database reader(index, context);
+        reader.open(te::folder_path(dir.path()), te::metadata_cache_name);
+        prop::set properties;
+        te::image_signature sig;
+        ASSERT_TRUE(index.find_stored_row(key("a.jpg"), properties, sig));
+        EXPECT_EQ(properties, titled("before", 1));
+        EXPECT_EQ(sig, signature(1));
+        EXPECT_FALSE(index.find_stored_row(key("b.jpg"), properties, sig));
+    }
+
+    run->db.flush_writes();  // the rows waited for this flush
+    restart();
+    prop::set properties;
+    te::image_signature sig;
+    ASSERT_TRUE(find("a.jpg", properties, sig));
+    EXPECT_EQ(properties, titled("after", 5));
+    ASSERT_TRUE(find("b.jpg", properties, sig));
+    EXPECT_EQ(properties, titled("new text never stored before")) << "the strings table agrees with the rows";
+}
+
+const commit_fault_case commit_faults[] = {
+    {"DiskFull", platform::write_fault::disk_full},
+    {"ShortWrite", platform::write_fault::short_write},
+    {"SyncFails", platform::write_fault::sync_fails},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, FailedCommit, testing::ValuesIn(commit_faults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Database, ThumbnailsOfShownItemsComeFromTheStore)
+{
+    test_support::temp_folder photos;
+    photos.write("top/sub/deep.jpg", "x");
+    photos.write("file.jpg", "x");
+    open();
+    const te::folder_path sub(photos / "top/sub");
+    run->index.update_properties(sub, key("deep.jpg"), titled("d"), {}, tiny_png());
+    run->index.update_properties(te::folder_path(photos.path()), key("file.jpg"), titled("f"), {}, tiny_png());
+    run->db.flush_writes();
+
+    te::listed_folder top{te::folder_path(photos / "top"), platform::attribute_directory, {}, {}};
+    te::listed_file file{te::file_path(photos / "file.jpg"), 0, 10, te::date_t(1000), te::date_t(1000)};
+    te::listed_file other{te::file_path(photos / "other.jpg"), 0, 11, te::date_t(1000), te::date_t(1000)};
+    te::item_set shown;
+    shown.folders.push_back(std::make_shared<te::folder_item>(top));
+    shown.files.push_back(std::make_shared<te::file_item>(file));
+    shown.files.push_back(std::make_shared<te::file_item>(other));
+    const auto found = run->db.load_thumbnails(shown);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].item, shown.folders[0]) << "found in a sub-folder";
+    EXPECT_EQ(found[1].item, shown.files[0]);
+    EXPECT_TRUE(found[1].thumbnail.is_complete());
+}
+
+}  // namespace
