@@ -231,7 +231,7 @@ int search_matcher::match(const file_path& path, const prop::set& properties,
     // Without a related item or a file-kind term, nothing reads the kind.
     const file_kind kind = needs_kind ? file_type::find(path.name()).kind : file_kind::other;
     int result = match_plain;
-    if (query->has_related()) {
+    if (needs_kind && query->has_related()) {
         result = relation(path, kind, properties, signature);
         if (result == match_none)
             return match_none;

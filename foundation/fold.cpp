@@ -112,9 +112,14 @@ folded_word::folded_word(text_range word) : m_word(word)
 {
     if (word.empty())
         return;
+    const auto case_bit = [](int unit) { return unit >= 'a' && unit <= 'z' ? 0x20 : 0; };
     const char* p = word.begin;
     m_first = read_folded(p, word.end);
-    m_case_bit = m_first >= 'a' && m_first <= 'z' ? 0x20 : 0;
+    m_first_case_bit = case_bit(m_first);
+    if (p != word.end) {
+        m_second = read_folded(p, word.end);
+        m_second_case_bit = case_bit(m_second);
+    }
 }
 
 text_range folded_word::find_from(const char* text) const

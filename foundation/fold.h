@@ -53,10 +53,16 @@ public:
             return {};
         for (const char* p = text;; ++p) {
             const auto byte = static_cast<unsigned char>(*p);
-            if ((byte | m_case_bit) == m_first || byte >= 0x80)
-                return find_from(p);
             if (byte == 0)
                 return {};
+            if (byte >= 0x80)
+                return find_from(p);
+            if ((byte | m_first_case_bit) == m_first) {
+                // The next byte, when ASCII, must fold to the second unit.
+                const auto next = static_cast<unsigned char>(p[1]);
+                if (m_second < 0 || next >= 0x80 || (next | m_second_case_bit) == m_second)
+                    return find_from(p);
+            }
         }
     }
 
@@ -66,8 +72,10 @@ private:
     text_range find_from(const char* text) const;
 
     text_range m_word;
-    int m_first = 0;     // the word's first folded unit
-    int m_case_bit = 0;  // 0x20 when m_first is a letter, so either case stops the scan
+    int m_first = 0;              // the word's first folded unit
+    int m_first_case_bit = 0;     // 0x20 when m_first is a letter: either case matches it
+    int m_second = -1;            // the second folded unit; -1 when there is none
+    int m_second_case_bit = 0;
 };
 
 }  // namespace str

@@ -88,6 +88,11 @@ TEST(FindFolded, FindsAccentAndCaseInsensitively)
         {"LongWithoutFirstLetter", "xxxxxxxxxxxxxxxxxxxxxxxx", "y", nullptr},
         {"CaseBitIsNoLetter", "@@@@@@@@@@@@@@@@`", "`", "`"},
         {"DigitWord", "IMG_20190714_123456.JPG", "0714", "0714"},
+        // Starts whose second byte cannot continue the word are passed over.
+        {"SecondLetterDiffers", "sa sb SUN Sunny", "sunny", "Sunny"},
+        {"SecondUnitAccented", "Misty s\xC3\xBCnny", "sunny", "s\xC3\xBCnny"},
+        {"AccentedSecondUnitMatchesPlain", "xae", "a\xC3\xA9", "ae"},
+        {"FirstByteAtTheEnd", "xxs", "sun", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
