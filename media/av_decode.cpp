@@ -5,13 +5,18 @@
 #include "foundation/arithmetic.h"
 #include "foundation/error_log.h"
 #include "foundation/text.h"
+#include "media/audio_buffer.h"
 #include "media/av_format.h"
+#include "media/av_video_frames.h"
 #include "media/jpeg_encoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/hwcontext.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -213,6 +218,8 @@ void av_decode::close()
     m_audio_open = false;
     sws_freeContext(m_scaler);
     m_scaler = nullptr;
+    swr_free(&m_resampler);
+    m_resampler_rate = 0;
     avcodec_free_context(&m_video);
     avcodec_free_context(&m_audio);
     av_buffer_unref(&m_hw_device);
@@ -400,6 +407,56 @@ bool av_decode::frame_to_image(const av_frame& frame, pix::image& out) const
     out = pix::image(std::move(bytes), static_cast<std::uint32_t>(rows.width), static_cast<std::uint32_t>(rows.height),
                      pix::format_jpeg);
     return true;
+}
+
+bool av_decode::to_video_frame(av_frame& frame, av_video_frame& entry)
+{
+    if (!is_open() || m_video == nullptr || frame->data[0] == nullptr)
+        return false;
+    const std::int64_t best = m_video_timestamps.best(frame->pts, frame->pkt_dts);
+    const double t = video_seconds(best == timestamp_tracker::none ? 0 : best);
+    const std::lock_guard hold(entry.lock);
+    entry.width = frame->width;
+    entry.height = frame->height;
+    entry.format = frame->format;
+    entry.time = t;
+    entry.frame = std::move(frame);
+    return true;
+}
+
+void av_decode::resample_into(const av_frame& frame, audio_buffer& buffer, int rate)
+{
+    if (!is_open() || m_audio == nullptr || frame->data[0] == nullptr || frame->nb_samples <= 0 || rate <= 0)
+        return;
+    if (m_resampler == nullptr || m_resampler_rate != rate) {
+        swr_free(&m_resampler);
+        AVChannelLayout in{};
+        if (frame->ch_layout.nb_channels > 0)
+            av_channel_layout_copy(&in, &frame->ch_layout);
+        else
+            av_channel_layout_default(&in, std::max(m_audio->ch_layout.nb_channels, 1));
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        const int made = swr_alloc_set_opts2(&m_resampler, &stereo, AV_SAMPLE_FMT_S16, rate, &in,
+                                             static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0,
+                                             nullptr);
+        av_channel_layout_uninit(&in);
+        if (made < 0 || swr_init(m_resampler) < 0) {
+            swr_free(&m_resampler);
+            return;  // the next frame tries again
+        }
+        m_resampler_rate = rate;
+    }
+    const std::int64_t best = m_audio_timestamps.best(frame->pts, frame->pkt_dts);
+    const double t = audio_seconds(best == timestamp_tracker::none ? 0 : best);
+    std::uint8_t* out[1] = {buffer.bytes.data() + buffer.used};
+    const int room = buffer.free_space() / 4;
+    const int n = swr_convert(m_resampler, out, room, const_cast<const std::uint8_t**>(frame->extended_data),
+                              frame->nb_samples);
+    if (n <= 0)
+        return;
+    if (buffer.bytes_per_second > 0)
+        buffer.time = t - static_cast<double>(buffer.used) / buffer.bytes_per_second;
+    buffer.used += n * 4;
 }
 
 double av_decode::video_seconds(std::int64_t timestamp) const

@@ -31,11 +31,14 @@ extern "C" {
 #include <string>
 #include <vector>
 
+class audio_buffer;
 class av_format;
+class av_video_frame;
 struct AVBufferRef;
 struct AVCodecContext;
 struct AVStream;
 struct SwsContext;
+struct SwrContext;
 
 // One video or audio stream of a file: its index in the container and its
 // "title" tag (empty when it has none).
@@ -93,6 +96,18 @@ public:
     // scaler can be made for it or it does not encode.
     [[nodiscard]] bool frame_to_image(const av_frame& frame, pix::image& out) const;
 
+    // Moves decoded video `frame` into the player's `entry` (under the
+    // entry's lock) with its presentation time from the video timestamp
+    // tracker. False, with both untouched, when no video decoder is open or
+    // the frame holds no picture.
+    bool to_video_frame(av_frame& frame, av_video_frame& entry);
+
+    // Appends decoded audio `frame`, converted to 16-bit stereo at `rate`
+    // Hz, to `buffer` (as much as fits) and restamps the buffer's time from
+    // the frame's timestamps. A frame without sound, or one the resampler
+    // cannot take (it is made again for the next frame), adds nothing.
+    void resample_into(const av_frame& frame, audio_buffer& buffer, int rate);
+
     // A timestamp of the video or audio stream in seconds (none counts 0).
     double video_seconds(std::int64_t timestamp) const;
     double audio_seconds(std::int64_t timestamp) const;
@@ -129,6 +144,8 @@ private:
     bool scale_into(const AVFrame* frame, pix::surface& out, sizei largest, double time);
 
     SwsContext* m_scaler = nullptr;
+    SwrContext* m_resampler = nullptr;
+    int m_resampler_rate = 0;  // the output rate m_resampler was made for
     AVCodecContext* m_video = nullptr;
     AVCodecContext* m_audio = nullptr;
     AVBufferRef* m_hw_device = nullptr;

@@ -74,8 +74,10 @@ public:
     // The demuxer; null while nothing is open.
     AVFormatContext* context = nullptr;
 
-private:
+    // Closes the file and frees the demuxer; the path becomes empty.
     void close();
+
+private:
     void read_stream_tags(prop::set& set) const;
 
     struct reader;  // the open file and the read position of the I/O context

@@ -1,0 +1,204 @@
+// media/av_player.h: the player of the viewer: one video or audio file at a
+// time, driven by the user-interface thread in two ways:
+//  - commands (function objects taking the player) queued with post_command
+//    and run in order on the "media read" thread: open, seek, play, pause,
+//    close, snapshots;
+//  - direct calls through av_player_i on the user-interface thread: the
+//    per-tick update, the shown frame's pixels, the spectrum, the device.
+//
+// Threads: three bodies (read, decode_video, decode_audio) that the owner
+// runs on threads of its own (av_player_threads does it) until the run
+// closes; each pass waits at most 50 ms on its events and the exit event,
+// so closing never hangs. Tests call the passes directly instead.
+// The current session is replaced only on the read thread, under a mutex;
+// each thread keeps its own copy, so a session lives until the last thread
+// lets go of it. Every command and every pass catches and logs exceptions.
+#pragma once
+
+#include "foundation/app_context.h"
+#include "foundation/file_path.h"
+#include "foundation/no_copy.h"
+#include "media/audio_buffer.h"
+#include "media/audio_ring.h"
+#include "media/av_session.h"
+#include "media/frame_sink.h"
+#include "platform/event.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class av_clock;
+namespace pix {
+class image;
+}
+
+class av_player_i {
+public:
+    virtual ~av_player_i() = default;
+
+    // Draws the spectrum of the playing sound into `r` at opacity 0..255.
+    virtual void draw_visualisation(spectrum_painter_i& painter, const recti& r, double time, int opacity) = 0;
+
+    // One animation tick: moves the spectrum (audio files) and the shown
+    // video frame (unless paused) to the clock's time; says what changed.
+    virtual void update(bool& spectrum_changed, bool& frame_changed) = 0;
+
+    // The presentation time of the shown video frame; 0.0 without one.
+    virtual double frame_time() = 0;
+
+    // Converts the shown frame into `buffer` for a `target` of pixels,
+    // unless it is the one already there (same time as `last_time`, same
+    // size as `last_size`, pixels present). True when it wrote, with the
+    // frame's time in `written_time`.
+    virtual bool with_frame(const frame_sink_i& sink, video_frame_buffer& buffer, sizei target, double last_time,
+                            sizei last_size, double& written_time) = 0;
+
+    // Chooses the sound device by name (empty: the default); the audio
+    // thread reopens its output there at its next wake.
+    virtual void select_audio_device(const std::string& device) = 0;
+};
+
+// A player that plays nothing (self-tests, views without media).
+class null_player final : public av_player_i {
+public:
+    void draw_visualisation(spectrum_painter_i&, const recti&, double, int) override {}
+    void update(bool& spectrum_changed, bool& frame_changed) override { spectrum_changed = frame_changed = false; }
+    double frame_time() override { return 0; }
+    bool with_frame(const frame_sink_i&, video_frame_buffer&, sizei, double, sizei, double&) override { return false; }
+    void select_audio_device(const std::string&) override {}
+};
+
+class av_player final : public av_player_i, public te::no_copy {
+public:
+    using command = std::function<void(av_player&)>;
+    // Told the outcome of an open command: the file opened (with its
+    // snapshot) or not (empty snapshot, player closed).
+    using open_done = std::function<void(bool opened, const av_media_info& info)>;
+
+    // A player on `clock` that plays sound through `output`; `context`'s
+    // closing flag and exit event end the thread bodies; `state_changed` is
+    // called (on the read thread) whenever playing, pausing, opening or
+    // closing changed the state. All must outlive the player. Throws
+    // std::runtime_error when its events cannot be made.
+    av_player(te::app_context& context, av_clock& clock, std::function<void()> state_changed,
+              audio_output_i& output);
+    ~av_player() override;
+
+    // ---- av_player_i (user-interface thread).
+    void draw_visualisation(spectrum_painter_i& painter, const recti& r, double time, int opacity) override;
+    void update(bool& spectrum_changed, bool& frame_changed) override;
+    double frame_time() override;
+    bool with_frame(const frame_sink_i& sink, video_frame_buffer& buffer, sizei target, double last_time,
+                    sizei last_size, double& written_time) override;
+    void select_audio_device(const std::string& device) override;
+
+    // ---- Commands (read thread).
+
+    // Opens `path` in a new session starting at `start_seconds` (see
+    // av_session::open), playing or paused. The new session becomes
+    // current on success; on failure there is none. True when it opened.
+    bool open(const te::file_path& path, int start_seconds, bool play);
+    // Sets the clock's paused flag and seeks the session to `position`.
+    void seek(double position, bool paused);
+    // Plays: at the end of the file rewinds to the start first; a paused
+    // clock resumes from where it paused.
+    void play();
+    // Pauses a playing clock where it stands.
+    void pause();
+    // Lets go of the session (its file is released at once), closes the
+    // clock, wakes the threads and calls `completion` (may be empty).
+    void close(const std::function<void()>& completion = {});
+    // A snapshot of the open media; empty without a session.
+    av_media_info media_info() const;
+    // The shown frame as a JPEG picture; false without one.
+    bool capture_frame(pix::image& out) const;
+
+    // The open command of the viewer: open() and, on failure, close(); then
+    // `done` with the outcome. An exception counts as a failure.
+    static command open_command(te::file_path path, int start_seconds, bool play, open_done done);
+
+    // Queues `c` (any thread) and wakes the read thread.
+    void post_command(command c);
+    // Moves the oldest queued command into `out`; false when none is queued.
+    bool pop_command(command& out);
+
+    // ---- Thread bodies: each runs until the run closes.
+    void read_thread();
+    void decode_video_thread();
+    void decode_audio_thread();
+
+    // ---- One pass of each body without the wait (tests drive these).
+    void read_pass();
+    void video_pass();
+    void audio_pass();
+
+    // The current session; null when nothing is open.
+    std::shared_ptr<av_session> session() const;
+    // The sound ring of the audio thread (tests look at it).
+    const audio_ring& ring() const { return m_ring; }
+    const audio_buffer& buffered_audio() const { return m_audio.buffer; }
+
+private:
+    struct audio_state {
+        std::shared_ptr<av_session> session;
+        std::string device;
+        audio_buffer buffer;
+        int rate = 0;
+        bool output = false;
+        bool first_due = false;   // the first half has played and waits for a refill
+        bool second_due = false;
+        bool started = false;     // the device was chosen once
+    };
+
+    void set_session(std::shared_ptr<av_session> s);
+    std::shared_ptr<av_session> take_session();
+    std::string chosen_device() const;
+    void notify();
+    void make_audio_buffer();
+    void drop_audio_buffer();
+    void take_crossings();
+    void follow_device();
+    void follow_session();
+    void feed_card();
+    template <typename Pass>
+    void run_guarded(const char* place, Pass&& pass) noexcept;
+
+    te::app_context& m_context;
+    av_clock& m_clock;
+    std::function<void()> m_state_changed;
+    platform::event m_video_event;
+    platform::event m_audio_event;
+    platform::event m_read_event;
+    platform::event m_audio_wake;
+    platform::event m_video_wake;
+
+    mutable std::recursive_mutex m_lock;  // commands, the chosen device
+    std::deque<command> m_commands;
+    std::string m_device;
+
+    mutable std::mutex m_session_lock;
+    std::shared_ptr<av_session> m_session;
+
+    std::shared_ptr<av_session> m_read_copy;   // read thread's
+    std::shared_ptr<av_session> m_video_copy;  // video thread's
+    audio_ring m_ring;                         // audio thread's (the device pulls from it)
+    audio_state m_audio;                       // audio thread's
+};
+
+// Runs the three bodies of `player` on threads named "media decode_video",
+// "media decode_audio" and "media read" (started in that order); the
+// destructor closes `context` (closing flag and exit event) and joins them.
+class av_player_threads : public te::no_copy {
+public:
+    av_player_threads(te::app_context& context, av_player& player);
+    ~av_player_threads() override;
+
+private:
+    te::app_context& m_context;
+    std::vector<std::thread> m_threads;
+};
