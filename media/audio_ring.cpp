@@ -209,19 +209,17 @@ void audio_ring::pull(std::uint8_t* out, std::size_t n)
         const std::size_t size = m_bytes.size();
         const auto half = static_cast<std::size_t>(m_half);
         for (std::size_t i = 0; i < n; i += 2) {
+            // Reading the first byte of a half is entering it, also when
+            // the card starts from the ring's start.
+            if (m_cursor == 0 || m_cursor == half) {
+                m_crossings |= m_cursor == 0 ? entered_first : entered_second;
+                crossed = true;
+            }
             std::int16_t sample = 0;
             std::memcpy(&sample, m_bytes.data() + m_cursor, 2);
             const auto scaled = static_cast<std::int16_t>(std::lround(sample * gain));
             std::memcpy(out + i, &scaled, std::min<std::size_t>(2, n - i));
-            m_cursor += 2;
-            if (m_cursor == size) {
-                m_cursor = 0;
-                m_crossings |= entered_first;
-                crossed = true;
-            } else if (m_cursor == half) {
-                m_crossings |= entered_second;
-                crossed = true;
-            }
+            m_cursor = (m_cursor + 2) % size;
         }
     }
     if (crossed)

@@ -90,7 +90,11 @@ av_video_frame& av_video_frames::next_entry()
 {
     const std::lock_guard guard(m_lock);
     if (m_count == size) {
-        m_entries[(m_shown + 1) % size].release();
+        // Drop the oldest frame, the shown one, so that the frames stay in
+        // one run from the shown entry; the picture on screen stays until
+        // the next conversion.
+        m_entries[m_shown].release();
+        m_shown = (m_shown + 1) % size;
         m_count = size - 1;
     }
     return m_entries[(m_shown + m_count) % size];

@@ -5,7 +5,7 @@
 //  1. `count` entries from `shown` onward (modulo 8) hold frames; the shown
 //     entry is the first of them. The video thread stores at
 //     (shown + count) mod 8 and, when all eight are full, first drops the
-//     oldest after the shown one.
+//     oldest (the shown one), so the run of frames never has a hole.
 //  2. advance() moves `shown` on by one (count - 1) only when a following
 //     frame exists; the last decoded frame of a file stays shown.
 //  3. The ring's lock is always taken before an entry's own lock.

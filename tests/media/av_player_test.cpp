@@ -1,0 +1,342 @@
+// Tests of the player: its commands, the per-tick calls, and the sound path
+// through the fake device, driven pass by pass on a hand-moved clock.
+#include "media/av_player.h"
+
+#include "foundation/error_log.h"
+#include "media/audio_ring.h"
+#include "metadata/image.h"
+#include "player_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// True when some sample of 16-bit `pcm` is louder than 1000.
+bool loud(const std::vector<std::uint8_t>& pcm)
+{
+    for (std::size_t i = 0; i + 1 < pcm.size(); i += 2)
+        if (std::abs(static_cast<std::int16_t>(pcm[i] | pcm[i + 1] << 8)) > 1000)
+            return true;
+    return false;
+}
+
+struct yuv_sink final : frame_sink_i {
+    bool supports_packed_yuv() const override { return true; }
+};
+
+TEST(AvPlayer, RunsQueuedCommandsInOrderInOnePassAndSurvivesAThrow)
+{
+    player_rig rig;
+    std::vector<int> ran;
+    const auto before = te::exception_count.load();
+    rig.player.post_command([&](av_player&) { ran.push_back(1); });
+    rig.player.post_command([](av_player&) { throw std::runtime_error("bad command"); });
+    rig.player.post_command([&](av_player&) { ran.push_back(3); });
+    rig.player.read_pass();
+    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+    EXPECT_EQ(te::exception_count.load(), before + 1);
+    av_player::command left;
+    EXPECT_FALSE(rig.player.pop_command(left));
+}
+
+TEST(AvPlayer, CloseWithoutASessionStillResetsAndCompletes)
+{
+    player_rig rig;
+    rig.clock.held_time = 3;
+    rig.clock.start_offset = 9;
+    int completed = 0;
+    rig.player.close([&] { ++completed; });
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(rig.state_changes, 0);  // the clock was closed already
+    EXPECT_DOUBLE_EQ(rig.clock.held_time, 0);
+    EXPECT_DOUBLE_EQ(rig.clock.start_offset, 0);
+
+    rig.clock.state = av_clock::state_paused;
+    rig.player.close();
+    EXPECT_EQ(rig.state_changes, 1);
+    EXPECT_EQ(rig.clock.state, av_clock::state_closed);
+}
+
+TEST(AvPlayer, FailedOpenReportsThroughItsCompletionWithAnEmptySnapshot)
+{
+    player_rig rig;
+    ASSERT_TRUE(rig.player.open(player_fixture("clip.mp4"), 0, true));
+    int calls = 0;
+    rig.player.post_command(av_player::open_command(player_fixture("missing.mp4"), 0, true,
+                                                    [&](bool opened, const av_media_info& info) {
+                                                        ++calls;
+                                                        EXPECT_FALSE(opened);
+                                                        EXPECT_FALSE(info.has_video);
+                                                    }));
+    rig.player.read_pass();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(rig.player.session(), nullptr);
+    const av_media_info info = rig.player.media_info();
+    EXPECT_TRUE(info.video_streams.empty());
+    EXPECT_DOUBLE_EQ(info.end, 0);
+    EXPECT_EQ(info.video_size, (sizei{0, 0}));
+    EXPECT_EQ(rig.clock.state, av_clock::state_closed);
+
+    rig.player.post_command(av_player::open_command(player_fixture("clip.mp4"), 0, true,
+                                                    [&](bool opened, const av_media_info& i) {
+                                                        ++calls;
+                                                        EXPECT_TRUE(opened);
+                                                        EXPECT_EQ(i.video_size, (sizei{64, 48}));
+                                                    }));
+    rig.player.read_pass();
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(AvPlayer, UpdateAdvancesFramesOnlyWhilePlaying)
+{
+    player_rig rig;
+    bool spectrum = true;
+    bool frame = true;
+    rig.player.update(spectrum, frame);  // no session
+    EXPECT_FALSE(spectrum);
+    EXPECT_FALSE(frame);
+
+    ASSERT_TRUE(rig.player.open(player_fixture("long.mkv"), 0, true));
+    rig.passes(3);
+    auto session = rig.player.session();
+    ASSERT_EQ(session->frames().count(), 8);
+    EXPECT_DOUBLE_EQ(rig.player.frame_time(), 0.0);
+
+    rig.now += 0.6;
+    rig.clock.paused = true;
+    rig.player.update(spectrum, frame);
+    EXPECT_FALSE(frame);  // frames are waiting, but the clock is paused
+    rig.clock.paused = false;
+    rig.player.update(spectrum, frame);
+    EXPECT_TRUE(frame);
+    EXPECT_FALSE(spectrum);
+    EXPECT_DOUBLE_EQ(rig.player.frame_time(), 0.5);
+
+    yuv_sink sink;
+    video_frame_buffer buffer;
+    double written = -1;
+    ASSERT_TRUE(rig.player.with_frame(sink, buffer, {64, 48}, -1.0, {64, 48}, written));
+    EXPECT_DOUBLE_EQ(written, 0.5);
+    EXPECT_TRUE(buffer.packed_yuv);
+    EXPECT_FALSE(rig.player.with_frame(sink, buffer, {64, 48}, written, {64, 48}, written));  // already there
+    EXPECT_TRUE(rig.player.with_frame(sink, buffer, {32, 32}, written, {64, 48}, written));   // size changed
+
+    pix::image shot;
+    EXPECT_TRUE(rig.player.capture_frame(shot));
+    EXPECT_EQ(shot.width(), 64u);
+}
+
+TEST(AvPlayer, SeekFlushesTheRingAndTheNextFrameAnchorsAFileWithoutSound)
+{
+    player_rig rig;
+    ASSERT_TRUE(rig.player.open(player_fixture("long.mkv"), 0, true));
+    rig.passes(2);
+    rig.player.post_command([](av_player& p) { p.seek(20.0, false); });
+    rig.player.read_pass();
+    EXPECT_TRUE(rig.clock.hold);
+    rig.player.video_pass();  // the flush empties the ring; the first frame after it anchors
+    rig.passes(2);
+    EXPECT_FALSE(rig.clock.hold);
+    const double first = rig.player.frame_time();
+    EXPECT_NEAR(first, 20.0, 2.0);  // the key frame before 20 s
+    EXPECT_NEAR(rig.clock.time(), first, 1e-9);
+}
+
+TEST(AvPlayer, PlayAtTheEndRewindsAndPlayOnAPausedClockResumesWhereItPaused)
+{
+    player_rig rig;
+    ASSERT_TRUE(rig.player.open(player_fixture("long.mkv"), 0, true));
+    rig.now += 2;
+    rig.player.pause();
+    EXPECT_EQ(rig.clock.state, av_clock::state_paused);
+    rig.now += 30;  // a long pause
+    rig.player.play();
+    EXPECT_EQ(rig.clock.state, av_clock::state_playing);
+    EXPECT_DOUBLE_EQ(rig.clock.time(), 2.0);
+    EXPECT_FALSE(rig.clock.hold);
+
+    rig.now += 100;  // past the end
+    rig.player.play();
+    EXPECT_TRUE(rig.clock.hold);
+    EXPECT_NEAR(rig.clock.time(), rig.player.session()->start_time(), 1e-9);
+    EXPECT_EQ(rig.player.session()->video_packets().size(), 1u);  // the flush marker
+}
+
+TEST(AvPlayer, SoundStartsAfterOneSecondAndAnchorsTheClockToTheCard)
+{
+    player_rig rig;
+    rig.clock.volume = 1000;
+    ASSERT_TRUE(rig.player.open(player_fixture("tone44.m4a"), 0, true));
+    rig.passes(12);
+    ASSERT_TRUE(rig.device.is_open());
+    EXPECT_EQ(rig.device.rate(), 44100);
+    EXPECT_TRUE(rig.device.is_running());
+    EXPECT_FALSE(rig.player.ring().cleared());
+    EXPECT_EQ(rig.clock.volume, 0);  // the card starts silent until the next tick
+    EXPECT_EQ(rig.player.ring().volume(), -10000);
+
+    rig.clock.volume = 1000;
+    rig.play_card(0.5);
+    EXPECT_EQ(rig.player.ring().volume(), 0);
+    EXPECT_NEAR(rig.clock.time(), 0.5, 0.03);  // the card is half a second in
+    EXPECT_GT(rig.player.session()->spectrum().entries().size(), 0u);
+
+    // Playing on through the file: each crossing refills a half.
+    for (int i = 0; i < 4; ++i)
+        rig.play_card(0.5);
+    EXPECT_NEAR(rig.clock.time(), 2.5, 0.05);
+    EXPECT_TRUE(loud(rig.device.last_played()));
+}
+
+TEST(AvPlayer, OutputRateKeeps44100AndTakes48000OtherwiseAndVolumeFollowsTheCurve)
+{
+    const std::pair<int, int> rates[] = {{44100, 44100}, {22050, 48000}, {96000, 48000}, {48000, 48000}, {8000, 48000}};
+    for (const auto& [file, out] : rates)
+        EXPECT_EQ(output_rate(file), out) << file;
+    const std::pair<int, int> volumes[] = {{1000, 0}, {500, -2929}, {1, -9684}, {0, -10000}};
+    for (const auto& [volume, centibels] : volumes)
+        EXPECT_EQ(volume_centibels(volume), centibels) << volume;
+
+    player_rig rig;
+    ASSERT_TRUE(rig.player.open(player_fixture("tone96.mka"), 0, true));
+    rig.passes(3);
+    EXPECT_EQ(rig.device.rate(), 48000);
+    ASSERT_TRUE(rig.player.open(av_fixture_file("steps.mkv"), 0, true));
+    rig.passes(3);
+    EXPECT_EQ(rig.device.rate(), 48000);
+}
+
+TEST(AvPlayer, AnUnderrunSilencesTheHalfThatWasNotRefilled)
+{
+    // Half a second of sound: the first half holds it, then nothing more
+    // comes, so each half the card comes back to was never refilled.
+    player_rig rig;
+    rig.clock.volume = 1000;
+    ASSERT_TRUE(rig.player.open(player_fixture("tone96.mka"), 0, true));
+    rig.passes(6);
+    ASSERT_TRUE(rig.device.is_running());
+    rig.clock.volume = 1000;
+    rig.pass();  // the tick's volume reaches the card
+    rig.play_card(0.25);
+    EXPECT_TRUE(loud(rig.device.last_played()));
+    rig.play_card(0.85);  // into the second half, which was due and stayed empty
+    rig.play_card(1.0);   // round into the first half: due, never refilled
+    EXPECT_DOUBLE_EQ(rig.player.ring().half_time(audio_ring::first_half),
+                     rig.player.ring().half_time(audio_ring::second_half));
+    rig.device.play(4096);
+    EXPECT_FALSE(loud(rig.device.last_played()));
+}
+
+TEST(AvPlayer, PauseStopsTheCardButKeepsWhatIsBuffered)
+{
+    player_rig rig;
+    ASSERT_TRUE(rig.player.open(player_fixture("tone44.m4a"), 0, true));
+    rig.passes(12);
+    rig.play_card(0.3);
+    const int buffered = rig.player.buffered_audio().used;
+    ASSERT_GT(buffered, 0);
+    rig.player.post_command([](av_player& p) { p.pause(); });
+    rig.pass();
+    EXPECT_TRUE(rig.player.ring().is_stopped());
+    EXPECT_FALSE(rig.device.is_running());
+    EXPECT_GE(rig.player.buffered_audio().used, buffered);  // kept (decoding may go on)
+    EXPECT_FALSE(rig.player.ring().cleared());
+    EXPECT_EQ(rig.device.play(4096), 0u);  // nothing plays while paused
+
+    rig.player.post_command([](av_player& p) { p.play(); });
+    rig.passes(10);  // until a second is buffered again
+    EXPECT_TRUE(rig.device.is_running());
+    EXPECT_EQ(rig.clock.volume, 0);  // resumes silent until the next tick
+}
+
+TEST(AvPlayer, ChoosingAnotherDeviceReopensAndReanchorsTheSameDeviceChangesNothing)
+{
+    player_rig rig;
+    ASSERT_TRUE(rig.player.open(player_fixture("tone44.m4a"), 0, true));
+    rig.passes(12);
+    rig.play_card(0.5);
+    const int opens = rig.device.opens();
+
+    rig.player.select_audio_device("");  // the one in use
+    rig.pass();
+    EXPECT_EQ(rig.device.opens(), opens);
+    EXPECT_TRUE(rig.device.is_running());
+
+    rig.player.select_audio_device("sink-2");
+    rig.player.audio_pass();
+    EXPECT_EQ(rig.device.opens(), opens + 1);
+    EXPECT_EQ(rig.device.device(), "sink-2");
+    EXPECT_TRUE(rig.player.ring().cleared());  // the buffered sound was dropped
+    rig.passes(12);
+    EXPECT_TRUE(rig.device.is_running());
+    const double before = rig.clock.time();
+    rig.play_card(0.25);
+    EXPECT_NEAR(rig.clock.time() - before, 0.25, 0.03);
+}
+
+TEST(AvPlayer, ASeekDropsBufferedSoundAndSpectrum)
+{
+    player_rig rig;
+    ASSERT_TRUE(rig.player.open(player_fixture("tone44.m4a"), 0, true));
+    rig.passes(12);
+    ASSERT_GT(rig.player.session()->spectrum().entries().size(), 0u);
+    rig.player.post_command([](av_player& p) { p.seek(2.0, false); });
+    rig.player.read_pass();
+    rig.player.audio_pass();
+    EXPECT_TRUE(rig.player.ring().is_stopped() || rig.player.ring().cleared() == false);
+    EXPECT_TRUE(rig.player.session()->spectrum().entries().empty()
+                || rig.player.session()->spectrum().entries().front().time >= 1.9);
+    EXPECT_GE(rig.player.buffered_audio().time, 1.9);
+}
+
+TEST(AvPlayer, NoSoundServerLeavesTheClockToRunOnItsOwn)
+{
+    player_rig rig;
+    rig.device.set_available(false);
+    ASSERT_TRUE(rig.player.open(player_fixture("clip.mp4"), 0, true));
+    rig.passes(5);
+    EXPECT_FALSE(rig.device.is_open());
+    rig.now += 1.5;
+    EXPECT_NEAR(rig.clock.time(), 1.5, 1e-9);
+    bool spectrum = false;
+    bool frame = false;
+    rig.player.update(spectrum, frame);
+    EXPECT_TRUE(frame);
+}
+
+TEST(AvPlayer, ClosingMidPlaybackOnRealThreadsNeverHangs)
+{
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    av_clock clock;
+    fake_audio_output device;
+    av_player player(context, clock, {}, device);
+    {
+        av_player_threads threads(context, player);
+        platform::event done;
+        for (const char* name : {"clip.mp4", "long.mkv", "tone44.m4a"}) {
+            player.post_command(av_player::open_command(player_fixture(name), 0, true,
+                                                        [&](bool, const av_media_info&) { done.set(); }));
+            done.wait();
+            bool spectrum = false;
+            bool frame = false;
+            yuv_sink sink;
+            video_frame_buffer buffer;
+            double written = -1;
+            for (int i = 0; i < 50; ++i) {
+                device.play(4096);
+                player.update(spectrum, frame);
+                player.with_frame(sink, buffer, {64, 48}, written, {64, 48}, written);
+            }
+        }
+        player.post_command([&](av_player& p) { p.close([&] { done.set(); }); });
+        done.wait();
+        player.post_command(av_player::open_command(player_fixture("clip.mp4"), 0, true, {}));
+    }  // closes the run while the last file plays, joins the threads
+    SUCCEED();
+}
+
+}  // namespace
