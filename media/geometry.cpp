@@ -156,6 +156,20 @@ quadd quadd::scale(double sx, double sy) const
     return q;
 }
 
+recti recti::move_inside(const recti& r, const recti& bounds)
+{
+    int dx = 0, dy = 0;
+    if (r.right > bounds.right)
+        dx = bounds.right - r.right;
+    else if (r.left < bounds.left)
+        dx = bounds.left - r.left;
+    if (r.bottom > bounds.bottom)
+        dy = bounds.bottom - r.bottom;
+    else if (r.top < bounds.top)
+        dy = bounds.top - r.top;
+    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
 quadd quadd::scaled_to_unit(double width, double height) const
 {
     quadd q = *this;

@@ -57,6 +57,13 @@ struct recti {
     // half the spare room, truncated toward zero.
     static recti center_fit(sizei size, const recti& bounds, bool keep_small);
 
+    // `r` shifted, never resized, to lie inside `bounds`: horizontally by
+    // bounds.right - right when it sticks out on the right, else by
+    // bounds.left - left when it sticks out on the left; vertically likewise
+    // (bottom first, then top). A rectangle wider than the bounds ends up
+    // aligned with their right edge.
+    static recti move_inside(const recti& r, const recti& bounds);
+
     friend bool operator==(const recti&, const recti&) = default;
 };
 

@@ -39,18 +39,8 @@ balloon_placement place_balloon(sizei content, int offset, bool side, const rect
         }
         out.tip_x = x + w / 2;
     }
-    recti r{x, y, x + w, y + h};
     const recti room{monitor.left - 16, monitor.top - 16, monitor.right + 16, monitor.bottom + 16};
-    int dx = 0, dy = 0;
-    if (r.right > room.right)
-        dx = room.right - r.right;
-    else if (r.left < room.left)
-        dx = room.left - r.left;
-    if (r.bottom > room.bottom)
-        dy = room.bottom - r.bottom;
-    else if (r.top < room.top)
-        dy = room.top - r.top;
-    out.window = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    out.window = recti::move_inside({x, y, x + w, y + h}, room);
     return out;
 }
 

@@ -212,7 +212,7 @@ QImage icon_strip(int size)
     strip.fill(Qt::transparent);
     QPainter p(&strip);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(0xEE, 0xEE, 0xEE));
+    p.setBrush(QColor(0x3A, 0x46, 0x54));  // dark slate: readable on the light dialog colours
     for (int i = 0; i < icon_count; ++i) {
         p.save();
         p.translate(i * size, 0);
