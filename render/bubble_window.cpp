@@ -4,6 +4,7 @@
 #include "render/canvas.h"
 #include "render/colors.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -80,8 +81,21 @@ void draw_balloon(QPainter& painter, const recti& r, int tip_x, int tip_y)
     painter.drawPath(path);
 }
 
+namespace {
+
+// Wayland lets no client place a top-level pop-up: the balloon then lives
+// inside its owner.
+bool needs_overlay(const QWidget* owner)
+{
+    return owner && QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+}  // namespace
+
 bubble_window::bubble_window(int divisor, std::function<recti()> monitor, QWidget* owner)
-    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+    : QWidget(owner, needs_overlay(owner) ? Qt::Widget
+                                          : Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      m_overlay(needs_overlay(owner)),
       m_monitor(std::move(monitor)),
       m_fade(divisor)
 {
@@ -105,7 +119,7 @@ void bubble_window::show_tip(sizei size, const content_painter& content, int off
         painter.translate(balloon_extra_width / 2, balloon_extra_height / 2);
         content(painter);
     }
-    setGeometry(r.left, r.top, r.width(), r.height());
+    place_at(r);
     m_fade.aim(255, animations_enabled);
     apply_opacity();
     show();
@@ -133,9 +147,22 @@ void bubble_window::fade_step()
     apply_opacity();
 }
 
+void bubble_window::place_at(const recti& r)
+{
+    QPoint top_left(r.left, r.top);
+    if (m_overlay) {
+        top_left = parentWidget()->mapFromGlobal(top_left);
+        raise();
+    }
+    setGeometry(top_left.x(), top_left.y(), r.width(), r.height());
+}
+
 void bubble_window::apply_opacity()
 {
-    setWindowOpacity(m_fade.current() / 255.0);
+    if (m_overlay)
+        update();  // the overlay paints its own opacity
+    else
+        setWindowOpacity(m_fade.current() / 255.0);
     if (m_fade.current() == 0 && m_fade.target() == 0)
         hide();
 }
@@ -143,7 +170,11 @@ void bubble_window::apply_opacity()
 void bubble_window::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (m_overlay) {
+        painter.setOpacity(m_fade.current() / 255.0);
+    } else {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    }
     painter.drawImage(0, 0, m_picture);
 }
 

@@ -2,6 +2,9 @@
 // soft shadow and a pointer toward the thing it explains, rendered once per
 // show into a picture and faded in and out as a frameless top-level window
 // (20 ms steps, render/balloon_layout.h). A click never activates it.
+// Under Wayland, where a client cannot place its own pop-ups, the balloon
+// is a child overlay of its owner window instead, placed at the same
+// screen position mapped into the owner.
 // User-interface thread only.
 #pragma once
 
@@ -46,7 +49,11 @@ protected:
 
 private:
     void apply_opacity();
+    // Moves the widget to the screen rectangle `r` (mapped into the owner
+    // when the balloon is an overlay).
+    void place_at(const recti& r);
 
+    bool m_overlay = false;
     std::function<recti()> m_monitor;
     balloon_fade m_fade;
     QTimer m_timer;
