@@ -1,0 +1,43 @@
+// render/media_canvas.cpp: video frames and spectrum bars on the canvas.
+#include "render/media_canvas.h"
+
+#include "render/canvas.h"
+
+namespace render {
+
+bool media_canvas::supports_packed_yuv() const
+{
+    return m_canvas.bgrx_support();
+}
+
+void media_canvas::draw_shadow(const recti& r, int extent, int opacity)
+{
+    quadd q;
+    q.p = {pointd{static_cast<double>(r.left), static_cast<double>(r.top)},
+           pointd{static_cast<double>(r.right), static_cast<double>(r.top)},
+           pointd{static_cast<double>(r.right), static_cast<double>(r.bottom)},
+           pointd{static_cast<double>(r.left), static_cast<double>(r.bottom)}};
+    m_canvas.draw_shadow(q, extent, opacity, /*inner_edge=*/false);
+}
+
+void media_canvas::draw_shaded_rect(const recti& r, const bar_color& c)
+{
+    m_canvas.draw_shaded_rect(r, color{c.r, c.g, c.b, c.a});
+}
+
+bool media_canvas::upload(texture& video, const video_frame_buffer& buffer)
+{
+    if (!buffer.pixels || buffer.width <= 0 || buffer.height <= 0)
+        return false;
+    const int kind = buffer.packed_yuv ? kind_packed_yuv : kind_opaque;
+    if (video.is_empty() || video.width() != buffer.width || video.height() != buffer.height || video.kind() != kind) {
+        texture made = m_canvas.create_empty_texture({buffer.width, buffer.height}, kind);
+        if (made.is_empty())
+            return false;
+        video = std::move(made);
+    }
+    m_canvas.update_texture(video, buffer.pixels.get(), buffer.stride);
+    return true;
+}
+
+}  // namespace render
