@@ -135,6 +135,7 @@ TEST(InternedText, FromUtf16)
 // again after its tables have grown, and returns its arenas when it goes.
 TEST(InternedText, OwnPoolGrowsAndFreesItsArenas)
 {
+    const str::cached shared = pool().intern(std::string("/own/pool/IMG_7.JPG"));
     const std::uint32_t before = str::string_pool::arena_bytes();
     {
         str::string_pool own;
@@ -144,7 +145,6 @@ TEST(InternedText, OwnPoolGrowsAndFreesItsArenas)
         EXPECT_GT(str::string_pool::arena_bytes(), before);
         for (int i = 0; i < 50000; ++i)
             ASSERT_EQ(own.intern(std::string("/own/pool/IMG_") + std::to_string(i) + ".JPG").c_str(), first[i]);
-        const str::cached shared = pool().intern(std::string("/own/pool/IMG_7.JPG"));
         EXPECT_NE(shared.c_str(), first[7]);
         EXPECT_STREQ(shared, first[7]);
         EXPECT_EQ(own.intern(str::text_range()).c_str(), str::cached().c_str());
