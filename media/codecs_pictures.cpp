@@ -59,8 +59,10 @@ bool codecs::decode_jpeg_to_surface(const_buffer bytes, pix::surface& out, sizei
             m_decoder.close();
             return false;
         }
+        const sizei source = m_decoder.image_size();
         pix::surface decoded;
-        if (!decoded.allocate(m_decoder.output_width(), m_decoder.output_height(), false)) {
+        if (!pix::surface::is_plausible(source.cx, source.cy, bytes.size)
+            || !decoded.allocate(m_decoder.output_width(), m_decoder.output_height(), false)) {
             m_decoder.close();
             return false;
         }
@@ -85,7 +87,8 @@ pix::surface codecs::decode_with_platform(const_buffer bytes)
     platform::picture_reader reader(bytes.span());
     const auto header = reader.header();
     pix::surface decoded;
-    if (!header || !decoded.allocate(header->width, header->height, header->has_alpha))
+    if (!header || !pix::surface::is_plausible(header->width, header->height, bytes.size)
+        || !decoded.allocate(header->width, header->height, header->has_alpha))
         return {};
     bool has_alpha = false;
     if (!reader.read(decoded.pixels.data(), decoded.stride, has_alpha))
@@ -175,7 +178,8 @@ bool codecs::copy_pixels(const pix::image& picture, std::uint8_t* rows, int widt
     platform::picture_reader reader(std::span(picture.bytes().data(), picture.bytes().size()));
     const auto header = reader.header();
     bool has_alpha = false;
-    return header && header->width == width && header->height == height && reader.read(rows, stride, has_alpha);
+    return header && header->width == width && header->height == height
+           && pix::surface::is_plausible(width, height, picture.bytes().size()) && reader.read(rows, stride, has_alpha);
 }
 
 pix::image codecs::surface_to_image(const pix::surface& picture)

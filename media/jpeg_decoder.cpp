@@ -140,6 +140,13 @@ bool jpeg_decoder::start_full(const te::blob& bytes)
     return start(const_buffer(bytes), {0, 0}, 1);
 }
 
+sizei jpeg_decoder::image_size() const
+{
+    if (!m->started)
+        return {0, 0};
+    return {static_cast<int>(m->info.image_width), static_cast<int>(m->info.image_height)};
+}
+
 int jpeg_decoder::output_width() const
 {
     return m->started ? static_cast<int>(m->info.output_width) : 0;

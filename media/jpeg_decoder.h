@@ -42,6 +42,10 @@ public:
     // start() at full size over the blob's bytes (which must outlive decoding).
     [[nodiscard]] bool start_full(const te::blob& bytes);
 
+    // The picture's own size as its header gives it; 0 x 0 before a
+    // successful start.
+    sizei image_size() const;
+
     // The size of the rows read_rows delivers (after reduction); 0 before a
     // successful start.
     int output_width() const;

@@ -2,6 +2,7 @@
 #include "media/jpeg_transform.h"
 
 #include "media/jpeg_exception.h"
+#include "media/surface.h"
 #include "metadata/exif_visitor.h"
 #include "metadata/photo_scanner.h"
 
@@ -63,7 +64,8 @@ image transform_jpeg(const image& source, jpeg_transform_code code)
     if (tjDecompressHeader3(handle.get(), source.bytes().data(), source.bytes().size(), &source_width, &source_height,
                             &source_subsampling, &source_colorspace) != 0)
         fail(handle.get(), "the JPEG header cannot be read");
-    if (std::int64_t{source_width} * source_height > max_pixels)
+    if (std::int64_t{source_width} * source_height > max_pixels
+        || !surface::is_plausible(source_width, source_height, source.bytes().size()))
         throw jpeg_exception("the JPEG is too large to transform");
 
     tjtransform transform{};

@@ -1,6 +1,8 @@
 // media/surface.cpp: allocation and validity of decoded pictures.
 #include "media/surface.h"
 
+#include <algorithm>
+
 namespace pix {
 
 int surface::stride_for(int width)
@@ -14,6 +16,14 @@ bool surface::is_allocatable(std::int64_t width, std::int64_t height)
         return false;
     const std::uint64_t stride = (static_cast<std::uint64_t>(width) * 4 + 15) & ~std::uint64_t{15};
     return stride * static_cast<std::uint64_t>(height) <= max_surface_bytes;
+}
+
+bool surface::is_plausible(std::int64_t width, std::int64_t height, std::uint64_t encoded_bytes)
+{
+    if (width <= 0 || height <= 0 || width > (1 << 24) || height > (1 << 24))
+        return false;
+    const std::uint64_t budget = std::min(encoded_bytes, std::uint64_t{1} << 32) * max_pixels_per_encoded_byte;
+    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <= budget;
 }
 
 bool surface::allocate(int new_width, int new_height, bool alpha)

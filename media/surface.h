@@ -25,6 +25,9 @@ namespace pix {
 // The largest pixel block a surface may hold: 1 GiB (16384 x 16384 pixels).
 inline constexpr std::uint64_t max_surface_bytes = std::uint64_t{1} << 30;
 
+// See surface::is_plausible.
+inline constexpr std::uint64_t max_pixels_per_encoded_byte = 16384;
+
 struct surface {
     int width = 0;
     int height = 0;
@@ -39,6 +42,13 @@ struct surface {
     // True when width x height is a picture a surface may hold: both sides
     // above 0 and the pixel bytes within max_surface_bytes (64-bit check).
     static bool is_allocatable(std::int64_t width, std::int64_t height);
+
+    // True when `encoded_bytes` of a compressed picture can plausibly hold
+    // width x height pixels: at most max_pixels_per_encoded_byte of them a
+    // byte. Real pictures stay far below it (a 1-bit PNG compresses to about
+    // 8,000 pixels a byte at the very best, a Huffman-coded JPEG to 512), so
+    // a few crafted header bytes cannot make a decoder allocate gigabytes.
+    static bool is_plausible(std::int64_t width, std::int64_t height, std::uint64_t encoded_bytes);
 
     // Makes this a new picture of width x height with uninitialised pixels
     // (a fresh block; other copies keep the old one), has_alpha as given and

@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+#include <zlib.h>
+
 namespace {
 
 using test_pictures::load;
@@ -66,6 +68,36 @@ TEST(PictureCodecs, NothingDecodesFromJunk)
     pix::surface out;
     EXPECT_FALSE(c.decode_to_fit(const_buffer(junk), out, {10, 10}));
     EXPECT_FALSE(out.is_valid());
+}
+
+// `bytes` (a PNG) with its IHDR claiming width x height, CRC made good.
+std::string png_claiming(std::string bytes, std::uint32_t width, std::uint32_t height)
+{
+    const auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
+    };
+    put(16, width);  // IHDR data starts at 16: 8 signature bytes, length, "IHDR"
+    put(20, height);
+    put(29, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17)));
+    return bytes;
+}
+
+TEST(PictureCodecs, FewBytesClaimingAHugePictureAllocateNothing)
+{
+    codecs c;
+    const std::string png = test_support::read_file(test_pictures::path("opaque.png"));
+    const te::blob fine = test_pictures::blob_of(png_claiming(png, 30, 20));
+    EXPECT_TRUE(c.decode_to_surface(const_buffer(fine)).is_valid());  // the patching keeps a good file good
+    const te::blob huge = test_pictures::blob_of(png_claiming(png, 16000, 16000));
+    EXPECT_FALSE(c.decode_to_surface(const_buffer(huge)).is_valid());
+    EXPECT_FALSE(c.decode_to_surface_scaled(const_buffer(huge), {64, 64}).is_valid());
+
+    std::string jpeg = test_support::read_file(test_pictures::path("square.jpg"));
+    jpeg.replace(jpeg.find("\xFF\xC0") + 5, 4, "\xEA\x60\xEA\x60");  // 60000 x 60000
+    pix::surface out;
+    EXPECT_FALSE(c.decode_jpeg_to_surface(const_buffer(test_pictures::blob_of(jpeg)), out, {0, 0}));
+    EXPECT_FALSE(c.decode_jpeg_to_surface(const_buffer(test_pictures::blob_of(jpeg)), out, {256, 256}));
 }
 
 TEST(PictureCodecs, ScaledDecodingFitsTheLimit)

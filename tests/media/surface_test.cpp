@@ -48,6 +48,29 @@ TEST(Surface, RefusesSizesBeforeAllocating)
     EXPECT_TRUE(pix::surface::is_allocatable(16384, 16384));
 }
 
+TEST(Surface, PlausibleSizesForTheirEncodedBytes)
+{
+    const struct {
+        const char* name;
+        std::int64_t width;
+        std::int64_t height;
+        std::uint64_t bytes;
+        bool plausible;
+    } cases[] = {
+        {"camera JPEG", 6000, 4000, 9000000, true},
+        {"blank 1-bit scan, 31 KiB", 16000, 16000, 31 * 1024, true},
+        {"59 header bytes claiming 16000 x 16000", 16000, 16000, 59, false},
+        {"exactly the limit", 16384, 1, 1, true},
+        {"one pixel over", 16385, 1, 1, false},
+        {"no bytes", 1, 1, 0, false},
+        {"no pixels", 0, 10, 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pix::surface::is_plausible(c.width, c.height, c.bytes), c.plausible);
+    }
+}
+
 TEST(Surface, CopiesShareTheirPixels)
 {
     pix::surface a;
