@@ -113,16 +113,16 @@ bool audio_ring::is_stopped() const
 
 double audio_ring::position_time() const
 {
-    const double latency = m_output.latency();
+    const double latency = std::max(m_output.latency(), 0.0);
     const std::lock_guard guard(m_lock);
     if (m_half <= 0)
         return m_half_time[0];
-    const auto half = static_cast<std::size_t>(m_half);
-    const std::size_t start = m_cursor < half ? 0 : half;
-    const auto behind = static_cast<std::size_t>(std::max(latency, 0.0) * m_half) & ~std::size_t{3};
-    const std::size_t p = m_cursor - std::min(behind, m_cursor - start);
-    const double seconds = static_cast<double>(p) / m_half;
-    return p < half ? m_half_time[0] + seconds : m_half_time[1] - 1 + seconds;
+    // The media time of the next byte the device takes, less what it holds
+    // unheard (the sound before the cursor is continuous while playing).
+    const double seconds = static_cast<double>(m_cursor) / m_half;
+    const double at_cursor = m_cursor < static_cast<std::size_t>(m_half) ? m_half_time[0] + seconds
+                                                                        : m_half_time[1] - 1 + seconds;
+    return at_cursor - latency;
 }
 
 void audio_ring::zero_half(int half)

@@ -64,9 +64,9 @@ public:
     // True without a buffer or while stopped.
     bool is_stopped() const;
 
-    // The media time being heard: from the cursor (less the device's
-    // latency, never before the start of the cursor's half) and the time of
-    // the half it is in; the first half's time without a buffer.
+    // The media time being heard: the time of the cursor (from the time of
+    // the half it is in) less the device's latency; the first half's time
+    // without a buffer.
     double position_time() const;
 
     // Copies the front of `buffer` (at most a half) into `half`, zeroes the

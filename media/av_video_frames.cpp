@@ -68,7 +68,12 @@ bool av_video_frames::advance(double t)
     const int next = (m_shown + 1) % size;
     const double shown_time = m_entries[m_shown].time;
     const double next_time = m_entries[next].time;
-    if (std::abs(t - shown_time) <= std::abs(t - next_time) && std::abs(t - m_last_switch) <= switch_limit)
+    const bool nearer = std::abs(t - shown_time) > std::abs(t - next_time);
+    // The time limit moves frames whose times do not order them (repeated
+    // or backward timestamps), never a frame that is still ahead.
+    const bool unordered = next_time <= shown_time;
+    const bool overdue = std::abs(t - m_last_switch) > switch_limit && (unordered || next_time <= t);
+    if (!nearer && !overdue)
         return false;
     m_shown = next;
     --m_count;

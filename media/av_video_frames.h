@@ -51,7 +51,8 @@ public:
 
     // Moves to the next frame at clock time `t` when that frame is nearer
     // to `t` than the shown one, or when more than switch_limit passed since
-    // the last switch. True when the shown frame changed.
+    // the last switch and the next frame is not ahead of `t` (or the two
+    // frames' times do not order them). True when the shown frame changed.
     bool advance(double t);
 
     // Empties the ring (a seek's flush): every entry's frame dropped, shown

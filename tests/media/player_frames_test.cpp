@@ -79,15 +79,21 @@ TEST(FrameRing, AdvancesOnlyTowardANearerOrOverdueFrame)
     EXPECT_DOUBLE_EQ(ring.shown_time(), 0.08);
 }
 
-TEST(FrameRing, SwitchesWhenTheLastSwitchIsOverdueEvenIfTheNextIsFarther)
+TEST(FrameRing, NeverShowsAFrameAheadOfTheClockButMovesUnorderedFrames)
 {
     av_video_frames ring;
-    fill(ring, {0.0, 0.5, 1.0});
-    EXPECT_FALSE(ring.advance(0.05));  // 0.05 s since the last switch (0)
-    EXPECT_TRUE(ring.advance(0.11));   // more than 0.1 s since it, though 0.5 is farther than 0.0
+    fill(ring, {0.0, 0.5, 1.0});  // two frames a second
+    for (double t = 0.05; t < 0.25; t += 1.0 / 60)
+        EXPECT_FALSE(ring.advance(t)) << t;  // 0.5 is still ahead and farther than 0.0
+    EXPECT_TRUE(ring.advance(0.26));  // now nearer
     EXPECT_DOUBLE_EQ(ring.shown_time(), 0.5);
-    EXPECT_FALSE(ring.advance(0.2));
-    EXPECT_TRUE(ring.advance(0.22));
+
+    av_video_frames repeated;
+    fill(repeated, {0.0, 0.0, 0.0});  // no usable timestamps
+    EXPECT_FALSE(repeated.advance(0.05));
+    EXPECT_TRUE(repeated.advance(0.11));  // the time limit moves them on
+    EXPECT_FALSE(repeated.advance(0.2));
+    EXPECT_TRUE(repeated.advance(0.22));
 }
 
 TEST(FrameRing, FullRingDropsTheOldestAfterTheShownAndFlushEmptiesIt)

@@ -1,0 +1,122 @@
+// tools/tsv-probe/play_command.cpp: `tsv-probe play FILE [--seconds N]
+// [--device NAME]` plays FILE through the player's three threads to the
+// default sound device (or the named PulseAudio sink; PULSE_SERVER picks
+// the server), ticking like the viewer 60 times a second, and prints one
+// JSON line per second: the clock, the media time being heard, the shown
+// video frame's time and the drift of the clock from the sound in ms.
+#include "probe.h"
+
+#include "foundation/app_context.h"
+#include "media/av_clock.h"
+#include "media/av_player.h"
+#include "media/pulse_audio_output.h"
+#include "platform/event.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct options {
+    const char* file = nullptr;
+    int seconds = 10;
+    std::string device;
+};
+
+bool parse(std::span<char*> args, options& o)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        if (a == "--seconds" && i + 1 < args.size()) {
+            const char* text = args[++i];
+            const auto [end, error] = std::from_chars(text, text + std::strlen(text), o.seconds);
+            if (error != std::errc() || *end != 0 || o.seconds < 1 || o.seconds > 86400)
+                return false;
+        } else if (a == "--device" && i + 1 < args.size()) {
+            o.device = args[++i];
+        } else if (o.file == nullptr && !a.starts_with("--")) {
+            o.file = args[i];
+        } else {
+            return false;
+        }
+    }
+    return o.file != nullptr;
+}
+
+// A frame sink without a screen: frames are converted, as for the viewer.
+struct no_screen final : frame_sink_i {
+    bool supports_packed_yuv() const override { return true; }
+};
+
+int run(std::span<char*> args)
+{
+    options o;
+    if (!parse(args, o)) {
+        std::fprintf(stderr, "usage: tsv-probe play FILE [--seconds N] [--device NAME]\n");
+        return 2;
+    }
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    av_clock clock;
+    pulse_audio_output output;
+    av_player player(context, clock, {}, output);
+    player.select_audio_device(o.device);
+    av_player_threads threads(context, player);
+
+    platform::event opened_event;
+    bool opened = false;
+    av_media_info info;
+    player.post_command(av_player::open_command(te::file_path(o.file), 0, true,
+                                                [&](bool ok, const av_media_info& i) {
+                                                    opened = ok;
+                                                    info = i;
+                                                    opened_event.set();
+                                                }));
+    opened_event.wait();
+    if (!opened) {
+        std::fprintf(stderr, "tsv-probe play: cannot play %s\n", o.file);
+        return 1;
+    }
+    std::printf("{\"file\":%s,\"start\":%.3f,\"end\":%.3f,\"video\":%s,\"audio\":%s,\"width\":%d,\"height\":%d}\n",
+                probe::json_quote(o.file).c_str(), info.start, info.end, info.has_video ? "true" : "false",
+                info.has_audio ? "true" : "false", info.display_size.cx, info.display_size.cy);
+
+    no_screen sink;
+    video_frame_buffer buffer;
+    double written = -1;
+    const auto start = std::chrono::steady_clock::now();
+    for (int tick = 1; tick <= o.seconds * 60; ++tick) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(tick * 1000000LL / 60));
+        clock.volume = 1000;  // the viewer's tick writes the volume setting
+        bool spectrum = false;
+        bool frame = false;
+        player.update(spectrum, frame);
+        if (frame)
+            player.with_frame(sink, buffer, info.display_size, written, info.display_size, written);
+        clock.stored_position = clock.time();
+        if (tick % 60 != 0)
+            continue;
+        const double now = clock.time();
+        const bool sound = info.has_audio && !player.ring().is_stopped();
+        const double heard = player.ring().position_time();
+        std::printf("{\"second\":%d,\"clock\":%.3f,\"heard\":", tick / 60, now);
+        if (sound)
+            std::printf("%.3f,\"drift_ms\":%.1f", heard, (now - heard) * 1000);
+        else
+            std::printf("null,\"drift_ms\":null");
+        std::printf(",\"frame\":%.3f}\n", player.frame_time());
+        std::fflush(stdout);
+        if (now > info.end + 1)
+            break;
+    }
+    return 0;
+}
+
+const probe::registration reg{"play", "FILE [--seconds N] [--device NAME]  play through the sound device, clock each second",
+                              &run};
+
+}  // namespace
