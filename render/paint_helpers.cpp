@@ -1,13 +1,18 @@
 // render/paint_helpers.cpp: icons, gradients, rounded rectangles.
 #include "render/paint_helpers.h"
 
+#include "media/surface.h"
 #include "render/colors.h"
 #include "render/image_lists.h"
 #include "render/resource_cache.h"
 #include "render/text_layout.h"
 
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
 
 #include <map>
 #include <tuple>
@@ -107,6 +112,50 @@ void draw_round_rect(QPainter& painter, const recti& r, colorref fill, colorref 
     if (it == cache.end())
         it = cache.emplace(key, make_round_rect_bitmap(fill, outline, background)).first;
     blit_nine_patch(painter, r, 8, it->second, /*fill_centre=*/false);
+}
+
+void draw_surface_clipped(QPainter& painter, const pix::surface& picture, const recti& destination,
+                          const recti& clip)
+{
+    if (!picture.is_valid())
+        return;
+    const QImage image(picture.row(0), picture.width, picture.height, picture.stride,
+                       picture.has_alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    painter.save();
+    painter.setClipRect(QRect(clip.left, clip.top, clip.width(), clip.height()), Qt::IntersectClip);
+    painter.drawImage(QRect(destination.left, destination.top, destination.width(), destination.height()), image);
+    painter.restore();
+}
+
+void set_high_quality(QPainter& painter)
+{
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+bool is_edit_window(const QWidget* window)
+{
+    if (!window)
+        return false;
+    static const char* const names[] = {"TSVR_EDIT", "TSVR_SPELLEDIT", "TSVR_CEDIT", "TSVR_COMBO"};
+    for (const char* name : names)
+        if (window->objectName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return qobject_cast<const QLineEdit*>(window) || qobject_cast<const QTextEdit*>(window) ||
+           qobject_cast<const QPlainTextEdit*>(window);
+}
+
+lock_window_update::lock_window_update(QWidget* window)
+    : m_window(window), m_was_enabled(window && window->updatesEnabled())
+{
+    if (m_window)
+        m_window->setUpdatesEnabled(false);
+}
+
+lock_window_update::~lock_window_update()
+{
+    if (m_window)
+        m_window->setUpdatesEnabled(m_was_enabled);
 }
 
 colorref pick_state_color(bool hovered, bool pressed, colorref colour)

@@ -15,6 +15,12 @@
 
 #include <string_view>
 
+class QWidget;
+
+namespace pix {
+struct surface;
+}
+
 namespace ui {
 
 // A paint on one device: a painter with the font of kind 0 and no
@@ -55,6 +61,33 @@ void blit_nine_patch(QPainter& painter, const recti& d, int corner, const QImage
 // The rounded frame of `r` (corner 8) from the cached picture of the colour
 // triple; the caller fills the inside.
 void draw_round_rect(QPainter& painter, const recti& r, colorref fill, colorref outline, colorref background);
+
+// The whole of `picture` drawn (scaled) into `destination`, clipped to
+// `clip`; the painter's own clipping is restored afterwards. Nothing for an
+// invalid surface.
+void draw_surface_clipped(QPainter& painter, const pix::surface& picture, const recti& destination,
+                          const recti& clip);
+
+// The smoothest painting: antialiased shapes and text, smooth scaling.
+void set_high_quality(QPainter& painter);
+
+// True for the program's text entry widgets (object names "TSVR_EDIT",
+// "TSVR_SPELLEDIT", "TSVR_CEDIT", "TSVR_COMBO") and Qt's line and text edits.
+bool is_edit_window(const QWidget* window);
+
+// Stops a widget from repainting while it lives (while it fills itself or
+// switches its children), then lets it repaint.
+class lock_window_update {
+public:
+    explicit lock_window_update(QWidget* window);
+    ~lock_window_update();
+    lock_window_update(const lock_window_update&) = delete;
+    lock_window_update& operator=(const lock_window_update&) = delete;
+
+private:
+    QWidget* m_window;
+    bool m_was_enabled;
+};
 
 // Theme colour 10 (opaque) when pressed, else theme colour 9 (opaque) when
 // hovered, else `colour`.

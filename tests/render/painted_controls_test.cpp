@@ -3,6 +3,7 @@
 // by their numbers; whole pictures against golden images made by this test
 // (TSV_UPDATE_GOLDENS=1 writes them: tests/fixtures/render/make-goldens),
 // compared with a tolerance so that font rendering details do not matter.
+#include "media/surface.h"
 #include "render/button_painting.h"
 #include "render/colors.h"
 #include "render/paint_helpers.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLineEdit>
+#include <QWidget>
 
 #include <cstdlib>
 #include <functional>
@@ -273,6 +276,47 @@ TEST(PaintedStates, CheckedToolbarButtonOfDeleteIsTintedRed)
     EXPECT_EQ(plain, ui::qcolor_from_colorref(ui::contrast_step(ui::theme_color(11), 48)));
     EXPECT_GT(flagged.red(), plain.red());
     EXPECT_LT(flagged.blue(), plain.blue());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PaintHelpers, SurfaceIsScaledIntoPlaceAndClipped)
+{
+    pix::surface picture;
+    ASSERT_TRUE(picture.allocate(2, 2, /*has_alpha=*/false));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            std::uint8_t* p = picture.row(y) + x * 4;
+            p[0] = 0, p[1] = 0, p[2] = 255, p[3] = 255;  // red
+        }
+    const QImage image = painted(40, 40, [&](QPainter& p) {
+        p.fillRect(0, 0, 40, 40, Qt::black);
+        ui::draw_surface_clipped(p, picture, {0, 0, 40, 40}, {10, 10, 20, 20});
+        p.fillRect(30, 30, 5, 5, Qt::green);  // the painter's clip is back
+    });
+    EXPECT_EQ(at(image, 15, 15), QColor(255, 0, 0));
+    EXPECT_EQ(at(image, 5, 5), QColor(0, 0, 0)) << "outside the clip";
+    EXPECT_EQ(at(image, 32, 32), QColor(0, 255, 0));
+}
+
+TEST(PaintHelpers, EditWindowsAreKnownByClassOrName)
+{
+    QWidget plain;
+    QLineEdit line;
+    QWidget named;
+    named.setObjectName(QStringLiteral("tsvr_spelledit"));
+    EXPECT_FALSE(ui::is_edit_window(&plain));
+    EXPECT_FALSE(ui::is_edit_window(nullptr));
+    EXPECT_TRUE(ui::is_edit_window(&line));
+    EXPECT_TRUE(ui::is_edit_window(&named)) << "names compare without case";
+
+    {
+        ui::lock_window_update lock(&plain);
+        EXPECT_FALSE(plain.updatesEnabled());
+    }
+    EXPECT_TRUE(plain.updatesEnabled());
 }
 
 }  // namespace
