@@ -9,7 +9,7 @@ std::optional<byte_window> open_tiff(byte_window block)
         block = block.sub(6, block.length - 6);
     block.big_endian = !block.matches(0, literal_bytes("II"));
     const auto magic = block.u16(2);
-    if (!magic || *magic != 42)
+    if (!magic || (*magic != 42 && *magic != 0x55 && *magic != 0x4F52 && *magic != 0x5352))
         return std::nullopt;
     return block;
 }

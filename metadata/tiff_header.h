@@ -13,7 +13,9 @@ namespace te {
 // The TIFF structure inside `block`: a leading "Exif" and two zero bytes are
 // skipped; "II" gives little-endian, anything else big-endian. Returns the
 // window from the header to the end of `block` in that byte order, or none
-// when the 16-bit number at offset 2 is not 42 or cannot be read.
+// when the 16-bit number at offset 2 cannot be read or is none of 42 (TIFF)
+// and the numbers of the TIFF-like camera raw files: 0x55 (Panasonic RW2),
+// "RO" and "RS" (Olympus ORF).
 std::optional<byte_window> open_tiff(byte_window block);
 
 // Size in bytes of one element of TIFF type `type` (0 for types outside 1-11).

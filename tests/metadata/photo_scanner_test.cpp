@@ -77,6 +77,35 @@ TEST(PhotoScanner, ShortInputGivesNothing)
     EXPECT_EQ(jpeg.height, 0u);
 }
 
+TEST(PhotoScanner, TiffLikeRawFilesAreRead)
+{
+    const struct {
+        const char* name;
+        bool big_endian;
+        std::uint8_t magic[2];
+        bool read;
+    } cases[] = {
+        {"Tiff", false, {42, 0}, true},
+        {"PanasonicRw2", false, {0x55, 0}, true},
+        {"OlympusOrf", false, {'R', 'O'}, true},
+        {"OlympusOrfRs", false, {'R', 'S'}, true},
+        {"OlympusOrfBigEndian", true, {'O', 'R'}, true},
+        {"OtherNumber", false, {43, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_bytes::tiff_builder tiff(c.big_endian);
+        const int ifd0 = tiff.add_directory();
+        tiff.ascii(ifd0, 271, "Maker");
+        bytes data = tiff.build();
+        data[2] = c.magic[0];
+        data[3] = c.magic[1];
+        const photo_scanner scan(data);
+        EXPECT_EQ(scan.type, pix::format_tiff);
+        EXPECT_EQ(scan.exif.empty(), !c.read);
+    }
+}
+
 TEST(PhotoScanner, JpegFrameSizeLaterFrameWins)
 {
     const auto one = test_bytes::jpeg_builder().frame(640, 480, 8, 3).build();
