@@ -1,0 +1,21 @@
+// Fuzz target: camera raw files through LibRaw: properties and the
+// thumbnail from the embedded preview (LibRaw's parsers, our preview
+// handling and the JPEG decoder behind it). A thumbnail must fit its box.
+#include "media/codecs.h"
+#include "media/raw_reader.h"
+
+#include "metadata/property_set.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static codecs set;
+    const const_buffer bytes(data, size);
+    prop::set properties;
+    (void)raw::read_properties(bytes, properties);
+    pix::surface thumbnail;
+    if (set.raw_thumbnail(bytes, thumbnail, properties, {64, 64}) && (thumbnail.width > 64 || thumbnail.height > 64))
+        std::abort();
+    return 0;
+}
