@@ -4,7 +4,10 @@
 // floor of a reduced JPEG decode; the goal is at most 1.10 times it) and
 // `vipsthumbnail -s 256` on one thread (the thumbnailer to beat); and of a
 // 1080p H.264 video (its frame at 10 % of its length) beside
-// `ffmpegthumbnailer -s 256` on the same file. The files are made once by
+// `ffmpegthumbnailer -s 256` on the same file; of a 20 MP DNG (from its
+// preview) beside `simple_dcraw -e` (LibRaw's own extraction of the preview,
+// without decoding or scaling it); and of a 12 MP Photoshop document beside
+// ImageMagick's `convert x.psd[0] -thumbnail 256x256`. The files are made once by
 // bench/make-thumbnail-fixtures. All figures are wall time on one core; the
 // peers include their process start.
 #include "foundation/file_path.h"
@@ -25,8 +28,11 @@ extern char** environ;
 
 namespace {
 
-const char* const pictures[] = {"camera-24mp.jpg", "camera-24mp-progressive.jpg", "camera-12mp.jpg", "phone-1080p.mp4"};
+const char* const pictures[] = {"camera-24mp.jpg", "camera-24mp-progressive.jpg", "camera-12mp.jpg", "phone-1080p.mp4",
+                                "camera-20mp.dng", "document-12mp.psd"};
 constexpr int video = 3;
+constexpr int raw_file = 4;
+constexpr int document = 5;
 
 std::string picture(int index)
 {
@@ -98,9 +104,30 @@ void ffmpegthumbnailer_tenth(benchmark::State& state)
     state.SetLabel(pictures[video]);
 }
 
-BENCHMARK(thumbnail)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+void simple_dcraw_preview(benchmark::State& state)
+{
+    const std::string path = picture(raw_file);
+    for (auto _ : state)
+        if (!run({"simple_dcraw", "-e", path}))
+            state.SkipWithError("simple_dcraw failed (package libraw-bin)");
+    state.SetLabel(pictures[raw_file]);
+}
+
+void imagemagick_document(benchmark::State& state)
+{
+    const std::string path = picture(document);
+    const std::string out = (std::filesystem::temp_directory_path() / "tessavorin-thumbnail-bench" / "document.png").string();
+    for (auto _ : state)
+        if (!run({"convert", path + "[0]", "-thumbnail", "256x256", out}))
+            state.SkipWithError("convert failed (package imagemagick)");
+    state.SetLabel(pictures[document]);
+}
+
+BENCHMARK(thumbnail)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(djpeg_eighth)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(vipsthumbnail_one_thread)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ffmpegthumbnailer_tenth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(simple_dcraw_preview)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(imagemagick_document)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
