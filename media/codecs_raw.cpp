@@ -177,7 +177,8 @@ namespace raw {
 
 int orientation_of_flip(int flip)
 {
-    return flip == 5 ? 8 : flip;
+    static constexpr std::array<int, 8> orientations = {0, 2, 4, 3, 5, 8, 6, 7};
+    return flip >= 0 && flip < 8 ? orientations[static_cast<std::size_t>(flip)] : 0;
 }
 
 bool read_properties(const_buffer bytes, prop::set& set)

@@ -20,8 +20,9 @@ namespace raw {
 // LibRaw cannot open the bytes.
 [[nodiscard]] bool read_properties(const_buffer bytes, prop::set& set);
 
-// The EXIF orientation (1..8) of LibRaw's flip code: 3 -> 3, 5 -> 8,
-// 6 -> 6; 0 for flip 0 (as stored), and the flip itself for any other code.
+// The EXIF orientation (2..8) of LibRaw's flip code (the inverse of the
+// mapping LibRaw reads): 1 -> 2, 2 -> 4, 3 -> 3, 4 -> 5, 5 -> 8, 6 -> 6,
+// 7 -> 7; 0 for flip 0 (as stored) and for codes outside 0..7.
 int orientation_of_flip(int flip);
 
 }  // namespace raw

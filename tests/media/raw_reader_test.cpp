@@ -52,7 +52,8 @@ TEST(RawReader, PropertiesOfTheSensorPicture)
 
 TEST(RawReader, FlipCodesBecomeOrientations)
 {
-    const int cases[][2] = {{0, 0}, {3, 3}, {5, 8}, {6, 6}};
+    // LibRaw reads EXIF orientation o as flip "50132467"[o & 7].
+    const int cases[][2] = {{0, 0}, {1, 2}, {2, 4}, {3, 3}, {4, 5}, {5, 8}, {6, 6}, {7, 7}, {8, 0}, {-1, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(raw::orientation_of_flip(c[0]), c[1]) << "flip " << c[0];
 }
@@ -66,6 +67,7 @@ TEST(RawReader, ThumbnailIsThePreviewFitted)
         {"camera.dng", {160, 120}},
         {"camera-turned.dng", {160, 120}},  // as stored; the orientation turns it on display
         {"camera-large.dng", {300, 200}},
+        {"camera-bitmap.dng", {40, 30}},  // an uncompressed preview
     };
     codecs c;
     for (const auto& k : cases) {
