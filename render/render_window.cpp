@@ -33,6 +33,17 @@ QPoint point_of(const QSinglePointEvent* event)
     return event->position().toPoint();
 }
 
+// Accepts a drag or drop with the view's action, or refuses it.
+void answer(QDropEvent& event, Qt::DropAction action)
+{
+    if (action == Qt::IgnoreAction) {
+        event.ignore();
+        return;
+    }
+    event.setDropAction(action);
+    event.accept();
+}
+
 double seconds_now()
 {
     using namespace std::chrono;
@@ -242,24 +253,14 @@ void render_window::dragEnterEvent(QDragEnterEvent* event)
 {
     const Qt::DropAction action = m_view->drag_enter(*event->mimeData(), modifiers_of(event->modifiers()),
                                                      event->position().toPoint(), event->possibleActions());
-    if (action == Qt::IgnoreAction) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(action);
-    event->accept();
+    answer(*event, action);
 }
 
 void render_window::dragMoveEvent(QDragMoveEvent* event)
 {
     const Qt::DropAction action =
         m_view->drag_over(modifiers_of(event->modifiers()), event->position().toPoint(), event->possibleActions());
-    if (action == Qt::IgnoreAction) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(action);
-    event->accept();
+    answer(*event, action);
 }
 
 void render_window::dragLeaveEvent(QDragLeaveEvent*)
@@ -271,12 +272,7 @@ void render_window::dropEvent(QDropEvent* event)
 {
     const Qt::DropAction action = m_view->drop(*event->mimeData(), modifiers_of(event->modifiers()),
                                                event->position().toPoint(), event->possibleActions());
-    if (action == Qt::IgnoreAction) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(action);
-    event->accept();
+    answer(*event, action);
 }
 
 bool render_window::handle_gesture(QEvent* event)

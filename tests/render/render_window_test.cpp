@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -45,6 +46,12 @@ public:
     }
     void on_key_down(int key, render::key_modifiers) override { log.push_back("key " + std::to_string(key)); }
     void on_xbutton_up(int button, render::key_modifiers) override { log.push_back("x" + std::to_string(button)); }
+    Qt::DropAction drag_enter(const QMimeData& data, render::key_modifiers, QPoint point,
+                              Qt::DropActions offered) override
+    {
+        log.push_back("enter " + data.text().toStdString() + " at " + std::to_string(point.x()));
+        return offered.testFlag(Qt::CopyAction) ? Qt::CopyAction : Qt::IgnoreAction;
+    }
 
     std::vector<std::string> log;
     logging_tool tool{log};
@@ -134,6 +141,21 @@ TEST_F(RenderWindow, KeysNeedTheViewsFocusAndArriveAsVirtualKeys)
     key(Qt::Key_A);
     key(Qt::Key_F5);
     EXPECT_EQ(m_view.log, (std::vector<std::string>{"key 37", "key 65", "key 116"}));
+}
+
+TEST_F(RenderWindow, DragsReachTheViewWhichChoosesTheAction)
+{
+    QMimeData data;
+    data.setText(QStringLiteral("photo"));
+    QDragEnterEvent copy(QPoint(120, 40), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&m_window, &copy);
+    EXPECT_TRUE(copy.isAccepted());
+    EXPECT_EQ(copy.dropAction(), Qt::CopyAction);
+
+    QDragEnterEvent move_only(QPoint(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&m_window, &move_only);
+    EXPECT_FALSE(move_only.isAccepted()) << "the view refused it";
+    EXPECT_EQ(m_view.log, (std::vector<std::string>{"enter photo at 120", "enter photo at 5"}));
 }
 
 TEST_F(RenderWindow, WithoutOpenGlPaintsTheExplanation)
