@@ -1,0 +1,192 @@
+// bench/player_bench.cpp: the player's speed and sync.
+//  - decode_and_convert: 1080p H.264 decoded on one core and converted for
+//    the screen at a display size (1280 x 720: packed YUV at full size;
+//    640 x 360: packed YUV at half size; 400 x 225: scaled to BGRA), in
+//    frames per second (must stay well above 30), beside
+//    `ffmpeg -threads 1 -i clip.mp4 -vf scale=W:H -f null -` on the same
+//    file in the same run (process start included).
+//  - av_drift: a 60 s clip played through the player's passes against the
+//    fake sound device at its own pace (5 ms steps of simulated time, a
+//    viewer tick every 1/60 s); the largest distance between the clock and
+//    the sound being heard, in ms (must stay under 40), and between the
+//    clock and the shown video frame.
+// The files are made once by bench/make-player-fixtures.
+#include "foundation/app_context.h"
+#include "media/audio_output.h"
+#include "media/av_clock.h"
+#include "media/av_decode.h"
+#include "media/av_format.h"
+#include "media/av_player.h"
+#include "media/av_video_frames.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string bench_file(const char* name)
+{
+    static const std::filesystem::path folder = [] {
+        const auto path = std::filesystem::temp_directory_path() / "tessavorin-player-bench";
+        const std::string command = std::string(TSV_SOURCE_DIR) + "/bench/make-player-fixtures '" + path.string() + "'";
+        if (std::system(command.c_str()) != 0)
+            std::abort();
+        return path;
+    }();
+    return (folder / name).string();
+}
+
+bool run(std::vector<std::string> argv)
+{
+    std::vector<char*> args;
+    for (std::string& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct yuv_screen final : frame_sink_i {
+    bool supports_packed_yuv() const override { return true; }
+};
+
+// Every frame of the clip decoded and converted for a `target` display.
+void decode_and_convert(benchmark::State& state)
+{
+    const sizei target{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+    const te::file_path path(bench_file("clip-1080p.mp4"));
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        av_format format;
+        av_decode decode;
+        if (!format.open(path) || !decode.open(format, /*software_only=*/true, -1, -1)) {
+            state.SkipWithError("cannot open the clip");
+            return;
+        }
+        av_queue<av_packet> packets;
+        av_queue<av_frame> decoded;
+        av_video_frames ring;
+        av_video_frame entry;
+        video_frame_buffer buffer;
+        yuv_screen screen;
+        av_packet packet;
+        while (format.read_packet(packet)) {
+            if (packet->stream_index != decode.video_stream())
+                continue;
+            packets.push(std::move(packet));
+            decode.decode(packets, decoded);
+            av_frame frame;
+            while (decoded.pop(frame)) {
+                if (decode.to_video_frame(frame, entry) && ring.copy_to_buffer(entry, screen, buffer, target))
+                    ++frames;
+            }
+        }
+        benchmark::DoNotOptimize(buffer.pixels.get());
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.SetLabel(std::to_string(target.cx) + "x" + std::to_string(target.cy));
+}
+BENCHMARK(decode_and_convert)
+    ->Args({1280, 720})
+    ->Args({640, 360})
+    ->Args({400, 225})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The peer: ffmpeg decoding on one thread and scaling to the same size.
+void ffmpeg_decode_and_scale(benchmark::State& state)
+{
+    const std::string scale = "scale=" + std::to_string(state.range(0)) + ":" + std::to_string(state.range(1));
+    const std::string path = bench_file("clip-1080p.mp4");
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        if (!run({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-threads", "1", "-i", path,
+                  "-filter_threads", "1", "-vf", scale, "-an", "-f", "null", "-"})) {
+            state.SkipWithError("ffmpeg failed (package ffmpeg)");
+            return;
+        }
+        frames += 300;  // 10 s at 30 frames a second
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(ffmpeg_decode_and_scale)
+    ->Args({1280, 720})
+    ->Args({640, 360})
+    ->Args({400, 225})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The 60 s clip against the fake device in simulated time.
+void av_drift(benchmark::State& state)
+{
+    double worst_sound = 0;
+    double worst_frame = 0;
+    double sum_sound = 0;
+    std::int64_t samples = 0;
+    for (auto _ : state) {
+        double now = 0;
+        te::app_context context{std::make_unique<platform::null_secret_backend>()};
+        av_clock clock([&] { return now; });
+        fake_audio_output device;
+        av_player player(context, clock, {}, device);
+        if (!player.open(te::file_path(bench_file("av-60s.mp4")), 0, true)) {
+            state.SkipWithError("cannot open the clip");
+            return;
+        }
+        const auto pass = [&] {
+            player.read_pass();
+            player.video_pass();
+            player.audio_pass();
+        };
+        for (int i = 0; i < 40 && player.ring().is_stopped(); ++i)
+            pass();
+        const double step = 0.005;
+        const auto bytes = static_cast<std::size_t>(step * device.rate()) * 4;
+        std::uint64_t played = 0;
+        double next_tick = 0;
+        while (now < 59.0) {
+            now += step;
+            played += device.play(bytes);
+            pass();
+            if (now < next_tick)
+                continue;
+            next_tick += 1.0 / 60;
+            clock.volume = 1000;
+            bool spectrum = false;
+            bool frame = false;
+            player.update(spectrum, frame);
+            // The sound heard: every played byte, from media time 0.
+            const double heard = static_cast<double>(played) / (device.rate() * 4.0);
+            const double sound = std::abs(clock.time() - heard) * 1000;
+            worst_sound = std::max(worst_sound, sound);
+            worst_frame = std::max(worst_frame, std::abs(clock.time() - player.frame_time()) * 1000);
+            sum_sound += sound;
+            ++samples;
+        }
+    }
+    state.counters["max_drift_ms"] = worst_sound;
+    state.counters["mean_drift_ms"] = samples > 0 ? sum_sound / static_cast<double>(samples) : 0;
+    state.counters["max_frame_lag_ms"] = worst_frame;
+}
+BENCHMARK(av_drift)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
