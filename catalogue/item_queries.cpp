@@ -366,9 +366,10 @@ item_summary item_index_state::summary_of(const search_t& query) const
     const std::uint64_t today = date_t::now().day_number();
     const platform::thread_read_lock hold(m_rows_lock);
     for (const auto& [where, row] : m_paths) {
+        const auto& place = where;  // clang cannot capture a structured binding
         if (!query.selectors.empty() &&
             std::none_of(query.selectors.begin(), query.selectors.end(),
-                         [&](const item_selector& s) { return selects(s, where.first, where.second); }))
+                         [&](const item_selector& s) { return selects(s, place.first, place.second); }))
             continue;
         const auto stored = m_stored.find(row.key);
         if (stored == m_stored.end())
