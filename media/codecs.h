@@ -20,11 +20,14 @@
 #include "media/surface_scaler.h"
 #include "metadata/file_type.h"
 #include "metadata/image.h"
+#include "platform/write_fs.h"
 
 #include <cstdint>
 #include <mutex>
 #include <stop_token>
+#include <string_view>
 
+struct image_edits;
 namespace prop {
 class set;
 }
@@ -135,7 +138,50 @@ public:
     // decoded at full size; empty when it does not decode.
     te::image_signature image_signature(const pix::image& picture);
 
+    // Photo edits (media/codecs_edits.cpp). A JPEG picture that is at most
+    // turned by quarter turns, saved as a JPEG at quality 75 or more, is
+    // transformed without decoding (nothing is lost; the EXIF orientation
+    // and pixel dimensions are corrected). Anything else is decoded, turned,
+    // colour-adjusted (media/color_adjust.h), cropped, straightened and
+    // resized as `edits` say, and encoded by the type of `destination`'s
+    // extension: JPEG at `quality` (1..100) without alpha, keeping the
+    // source JPEG's EXIF (Orientation 1, new pixel dimensions, thumbnail
+    // dropped) and ICC profile; PNG with alpha when the picture has it.
+
+    // The encoded bytes of `picture` with `edits`, for a file named
+    // `destination_name`, into `out`. False, with `out` unchanged, for a
+    // name without a known picture extension, a picture that does not
+    // decode, a crop that leaves nothing, or an encoder failure.
+    [[nodiscard]] bool render_edits(const pix::image& picture, std::string_view destination_name,
+                                    const image_edits& edits, int quality, te::blob& out);
+
+    // render_edits, then the bytes written to `destination` through a
+    // staged file (temporary name beside it, flushed, renamed over it): on
+    // any failure the destination keeps its old content. False on failure.
+    [[nodiscard]] bool render_edits_and_save(const pix::image& picture, const te::file_path& destination,
+                                             const image_edits& edits, int quality,
+                                             platform::write_fs_i& fs = platform::system_write_fs());
+
+    // The photo `source` loaded whole, rendered with `edits` and written to
+    // `destination` (which may be `source` itself) the same way, with the
+    // source's XMP (from its sidecar, else embedded) put into the new file
+    // before it replaces the destination. False, leaving the destination as
+    // it was, when the source cannot be loaded, rendering fails, the XMP
+    // cannot be carried or any write fails.
+    [[nodiscard]] bool save_edited(const te::file_path& source, const te::file_path& destination,
+                                   const image_edits& edits, int quality,
+                                   platform::write_fs_i& fs = platform::system_write_fs());
+
+    // `picture` turned a quarter clockwise (or anticlockwise): a JPEG
+    // losslessly; any other format decoded, turned and returned as PNG
+    // bytes. Invalid when the picture cannot be read.
+    pix::image rotate(const pix::image& picture, bool clockwise);
+
 private:
+    // The crop, turn, straightening and resize of `edits` drawn from
+    // `picture` (of `size`); invalid when nothing is left.
+    pix::surface draw(const pix::surface& picture, sizei size, const image_edits& edits);
+
     pix::surface decode_with_platform(const_buffer bytes);
 
     bool thumbnail_of_media(const te::file_path& path, te::file_kind kind, pix::surface& out, prop::set& set,

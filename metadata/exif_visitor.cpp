@@ -354,4 +354,54 @@ int patch_orientation_and_size(std::span<std::uint8_t> bytes, std::uint32_t widt
     });
 }
 
+namespace {
+
+void write_u32(std::span<std::uint8_t> bytes, std::uint64_t at, bool big_endian, std::uint32_t value)
+{
+    for (std::uint64_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * (big_endian ? 3 - i : i)));
+}
+
+// Zeros the thumbnail bytes that the directory at `ifd1` names.
+void clear_thumbnail_bytes(const te::byte_window& tiff, std::span<std::uint8_t> bytes, std::uint64_t ifd1)
+{
+    const auto count = tiff.u16(ifd1);
+    std::optional<std::uint32_t> start;
+    std::optional<std::uint32_t> length;
+    for (std::uint64_t i = 0; count && i < *count; ++i) {
+        const std::uint64_t entry = ifd1 + 2 + 12 * i;
+        const auto tag = tiff.u16(entry);
+        const auto type = tiff.u16(entry + 2);
+        const auto value = type == tiff_type::short_int ? std::optional<std::uint32_t>(tiff.u16(entry + 8))
+                                                        : tiff.u32(entry + 8);
+        if (tag == exif_tag::thumbnail_offset)
+            start = value;
+        else if (tag == exif_tag::thumbnail_length)
+            length = value;
+    }
+    if (start && length && tiff.contains(*start, *length))
+        std::memset(bytes.data() + tiff.base + *start, 0, *length);
+}
+
+}  // namespace
+
+bool drop_thumbnail(std::span<std::uint8_t> bytes)
+{
+    const te::memory_source source(bytes);
+    const auto tiff = te::open_tiff(te::whole(source));
+    if (!tiff)
+        return false;
+    const auto ifd0 = tiff->u32(4);
+    const auto count = ifd0 ? tiff->u16(*ifd0) : std::nullopt;
+    if (!count)
+        return false;
+    const std::uint64_t link = std::uint64_t{*ifd0} + 2 + 12 * std::uint64_t{*count};
+    const auto ifd1 = tiff->u32(link);
+    if (!ifd1 || *ifd1 == 0)
+        return false;
+    clear_thumbnail_bytes(*tiff, bytes, *ifd1);
+    write_u32(bytes, tiff->base + link, tiff->big_endian, 0);
+    return true;
+}
+
 }  // namespace metadata_exif

@@ -115,4 +115,10 @@ int patch_rating(std::span<std::uint8_t> bytes, int rating);
 // number of values written.
 int patch_orientation_and_size(std::span<std::uint8_t> bytes, std::uint32_t width, std::uint32_t height);
 
+// Unlinks the thumbnail directory (IFD1) from IFD0 and overwrites with
+// zeros the thumbnail bytes it names (JPEGInterchangeFormat and its
+// length), so that no picture of the old content stays behind. Offsets
+// outside the block are left alone. Returns true when IFD1 was unlinked.
+bool drop_thumbnail(std::span<std::uint8_t> bytes);
+
 }  // namespace metadata_exif

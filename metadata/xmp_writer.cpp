@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -407,6 +408,16 @@ bool update(std::string& packet, const metadata_edits& edits, const write_option
     return true;
 }
 
+namespace {
+
+// The properties that describe a file's pixels rather than its photo.
+constexpr std::pair<const char*, const char*> pixel_properties[] = {
+    {NS_TIFF, "Orientation"},         {NS_TIFF, "ImageWidth"},          {NS_TIFF, "ImageLength"},
+    {NS_EXIF, "PixelXDimension"},     {NS_EXIF, "PixelYDimension"},
+};
+
+}  // namespace
+
 write_result copy_over_xmp(const te::file_path& from, const te::file_path& to, platform::write_fs_i& fs)
 {
     if (!initialise())
@@ -425,6 +436,11 @@ write_result copy_over_xmp(const te::file_path& from, const te::file_path& to, p
             return write_result::failure(toolkit_error("the source has no XMP"));
         (void)xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
     }
+    // The copy holds other pixels (turned, cropped, resized): the source's
+    // orientation and pixel size would contradict them, and the toolkit
+    // would write them back into the copy's EXIF.
+    for (const auto& [schema, name] : pixel_properties)
+        (void)xmp_delete_property(source.get(), schema, name);
     std::string packet;
     if (!serialise(source.get(), 0, packet))
         return write_result::failure(toolkit_error("the source XMP could not be serialised"));

@@ -70,7 +70,10 @@ bool initialise();
                           std::size_t exact_size = 0);
 
 // Puts the XMP of `from` (its sidecar when it has one, else its embedded
-// packet) into the file `to`, the way update() writes embedded XMP. Fails
+// packet) into the file `to`, the way update() writes embedded XMP, less
+// the properties of the source's pixels (tiff:Orientation, ImageWidth,
+// ImageLength, exif:PixelXDimension, PixelYDimension), which the toolkit
+// would otherwise write back into `to`'s EXIF. Fails
 // when `from` has no readable XMP or `to` cannot take it.
 [[nodiscard]] write_result copy_over_xmp(const te::file_path& from, const te::file_path& to,
                                          platform::write_fs_i& fs = platform::system_write_fs());

@@ -1,0 +1,258 @@
+// media/codecs_edits.cpp: rendering the photo editor's changes and saving
+// the result without ever tearing the destination.
+#include "media/codecs.h"
+
+#include "foundation/arithmetic.h"
+#include "foundation/error_log.h"
+#include "foundation/file_path.h"
+#include "media/bitmap_encoders.h"
+#include "media/color_adjust.h"
+#include "media/encoders.h"
+#include "media/image_edits.h"
+#include "media/jpeg_metadata.h"
+#include "media/jpeg_transform.h"
+#include "media/png_encoder.h"
+#include "media/surface_transform.h"
+#include "metadata/photo_scanner.h"
+#include "metadata/property_set.h"
+#include "metadata/xmp_writer.h"
+#include "platform/file_system.h"
+#include "platform/staged_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+constexpr const char* render_place =
+    "bool __thiscall codecs::render_edits(const class pix::image &,class std::basic_string_view<char>,const struct image_edits &,int,class te::blob &)";
+
+// Below this quality a turned JPEG is decoded and encoded again rather than
+// transformed losslessly.
+constexpr int lossless_min_quality = 75;
+
+// A placement that shrinks the picture below this factor is drawn from a
+// picture first reduced by the high-quality scaler (bicubic sampling alone
+// would alias).
+constexpr double direct_draw_min_scale = 0.75;
+
+int worker_count()
+{
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
+bool colours_unchanged_and_lossless(const pix::image& picture, pix::encoder_kind kind, const image_edits& edits,
+                                    int quality)
+{
+    const sizei size{static_cast<int>(picture.width()), static_cast<int>(picture.height())};
+    return picture.format() == pix::format_jpeg && kind == pix::encoder_kind::jpeg && !edits.crops(size)
+           && !edits.resizes() && !edits.changes_colors() && quality >= lossless_min_quality;
+}
+
+// The picture's colours through the tone table (on straight alpha when it
+// has alpha, so that transparent edges keep their hue).
+pix::surface adjusted(const pix::surface& picture, const image_edits& e)
+{
+    pix::tone_table table;
+    pix::build_tone_curve(e.brightness, e.contrast, e.darks, e.midtones, e.lights, e.saturation, e.vibrance, table);
+    const pix::surface straight = pix::unpremultiplied(picture);
+    pix::surface out;
+    if (!out.allocate(picture.width, picture.height, picture.has_alpha))
+        return {};
+    pix::adjust_colors(table, straight, out.pixels.data(), out.stride);
+    return pix::premultiplied(out);
+}
+
+sizei rounded(pointd size)
+{
+    return {te::round(size.x), te::round(size.y)};
+}
+
+// Where the whole picture lands in the output, and the output's size.
+struct placement {
+    quadd where;
+    sizei size;
+};
+
+placement place(sizei picture, const image_edits& edits)
+{
+    const quadd whole = quadd::of_size(picture.cx, picture.cy);
+    const quadd q = edits.quad.is_empty() ? whole : edits.quad;
+    const quadd c = q.clip_to_bounds({0, 0, double(picture.cx), double(picture.cy)});
+    placement p{whole.translate(-c.p[0].x, -c.p[0].y).rotate(-c.angle_degrees()), rounded(c.size())};
+    if (edits.resizes() && p.size.cx > 0 && p.size.cy > 0) {
+        const sizei f = sizei::scale_to_fit(picture, {edits.resize_width, edits.resize_height}, false);
+        p.where = p.where.scale(double(f.cx) / p.size.cx, double(f.cy) / p.size.cy);
+        p.size = rounded(p.where.size());
+    }
+    return p;
+}
+
+}  // namespace
+
+namespace {
+
+te::blob encode_for(pix::encoder_kind kind, const pix::surface& s, int quality, jpeg_encoder& encoder,
+                    const pix::image& source)
+{
+    switch (kind) {
+    case pix::encoder_kind::jpeg: {
+        te::blob bytes = encoder.encode(s.width, s.height, s.stride, s.pixels.data(), quality);
+        if (bytes.size() == 0 || source.format() != pix::format_jpeg)
+            return bytes;
+        return pix::with_source_metadata(bytes, std::span(source.bytes().data(), source.bytes().size()),
+                                         static_cast<std::uint32_t>(s.width), static_cast<std::uint32_t>(s.height));
+    }
+    case pix::encoder_kind::png: return pix::encode_png(s);
+    case pix::encoder_kind::tiff: return pix::encode_tiff(s);
+    case pix::encoder_kind::gif: return pix::encode_gif(s);
+    case pix::encoder_kind::bmp: return pix::encode_bmp(s);
+    }
+    return {};
+}
+
+}  // namespace
+
+bool codecs::render_edits(const pix::image& picture, std::string_view destination_name, const image_edits& edits,
+                          int quality, te::blob& out)
+{
+    const auto encoder = pix::find_encoder(destination_name);
+    if (!encoder || destination_name.find('.') == std::string_view::npos)
+        return false;
+    try {
+        if (colours_unchanged_and_lossless(picture, encoder->kind, edits, quality)) {
+            const pix::image turned =
+                pix::transform_jpeg(picture, static_cast<pix::jpeg_transform_code>(edits.jpeg_transform()));
+            if (!turned.is_complete())
+                return false;
+            out = turned.bytes();
+            return true;
+        }
+        pix::surface s = image_to_surface(picture);
+        if (!s.is_valid())
+            return false;
+        const sizei size{s.width, s.height};
+        if (encoder->kind == pix::encoder_kind::jpeg)
+            s.has_alpha = false;  // premultiplied colours: what was transparent turns black
+        if (edits.is_plain_rotation() && !edits.crops(size) && !edits.resizes()) {
+            s = pix::turn_quarters(s, edits.clockwise_quarter_turns());
+        } else {
+            if (edits.changes_colors())
+                s = adjusted(s, edits);
+            if (s.is_valid() && (edits.crops(size) || edits.resizes() || edits.angle() != 0))
+                s = draw(s, size, edits);
+        }
+        if (!s.is_valid())
+            return false;
+        te::blob bytes = encode_for(encoder->kind, s, quality, m_encoder, picture);
+        if (bytes.size() == 0)
+            return false;
+        out = std::move(bytes);
+        return true;
+    } catch (const std::exception& e) {
+        te::log_exception(render_place, e);
+        return false;
+    }
+}
+
+pix::surface codecs::draw(const pix::surface& picture, sizei size, const image_edits& edits)
+{
+    const placement p = place(size, edits);
+    if (p.size.cx <= 0 || p.size.cy <= 0)
+        return {};
+    // The source's own scale in the output, along its x and y.
+    const double scale_x = std::hypot(p.where.p[1].x - p.where.p[0].x, p.where.p[1].y - p.where.p[0].y) / size.cx;
+    const double scale_y = std::hypot(p.where.p[3].x - p.where.p[0].x, p.where.p[3].y - p.where.p[0].y) / size.cy;
+    pix::surface source = picture;
+    if (scale_x < direct_draw_min_scale && scale_y < direct_draw_min_scale) {
+        const sizei reduced{std::max(1, te::round(size.cx * scale_x)), std::max(1, te::round(size.cy * scale_y))};
+        pix::surface smaller;
+        if (m_scaler.scale(picture, smaller, reduced))
+            source = std::move(smaller);
+    }
+    return pix::draw_placed(source, p.where, p.size.cx, p.size.cy, worker_count());
+}
+
+bool codecs::render_edits_and_save(const pix::image& picture, const te::file_path& destination,
+                                   const image_edits& edits, int quality, platform::write_fs_i& fs)
+{
+    te::blob bytes;
+    if (!render_edits(picture, destination.name().c_str(), edits, quality, bytes))
+        return false;
+    return platform::write_whole_file(fs, destination.str(), bytes.data(), bytes.size()).ok();
+}
+
+namespace {
+
+// True when `source` has XMP to carry: a sidecar, or a packet in its bytes.
+bool has_xmp(const te::file_path& source, const pix::image& picture)
+{
+    if (platform::file_exists(metadata_xmp::sidecar_of(source).str()))
+        return true;
+    const photo_scanner scan(std::span(picture.bytes().data(), picture.bytes().size()));
+    return !scan.xmp.empty();
+}
+
+// Writes `bytes` into a new hidden file beside `destination` whose name
+// keeps its extension (so that the XMP toolkit knows its type); its path
+// into `temp`.
+bool write_beside(platform::write_fs_i& fs, const te::file_path& destination, const te::blob& bytes,
+                  std::string& temp)
+{
+    const std::string name = destination.name().c_str();
+    const std::string suffix = ".tmp" + name.substr(name.rfind('.'));
+    std::unique_ptr<platform::write_file_i> file;
+    if (!platform::create_temp_in(fs, platform::folder_of(platform::write_target(destination.str())), file, temp,
+                                  suffix))
+        return false;
+    const bool written = file->write(bytes.data(), bytes.size()).ok() && file->sync().ok() && file->close().ok();
+    if (!written)
+        (void)fs.unlink(temp);
+    return written;
+}
+
+}  // namespace
+
+bool codecs::save_edited(const te::file_path& source, const te::file_path& destination, const image_edits& edits,
+                         int quality, platform::write_fs_i& fs)
+{
+    pix::image picture;
+    prop::set properties;
+    if (!load_image(source, picture, properties) || !picture.is_complete())
+        return false;
+    te::blob bytes;
+    if (!render_edits(picture, destination.name().c_str(), edits, quality, bytes))
+        return false;
+    const auto kind = pix::find_encoder(destination.name().c_str());
+    if (!has_xmp(source, picture) || kind->kind == pix::encoder_kind::bmp)
+        return platform::write_whole_file(fs, destination.str(), bytes.data(), bytes.size()).ok();
+    std::string temp;
+    if (!write_beside(fs, destination, bytes, temp))
+        return false;
+    if (!metadata_xmp::copy_over_xmp(source, te::file_path(temp), fs).ok) {
+        (void)fs.unlink(temp);
+        return false;
+    }
+    return platform::commit_file(fs, temp, platform::write_target(destination.str())).ok();
+}
+
+pix::image codecs::rotate(const pix::image& picture, bool clockwise)
+{
+    try {
+        if (picture.format() == pix::format_jpeg)
+            return pix::transform_jpeg(picture, clockwise ? pix::jpeg_transform_code::rotate_90
+                                                          : pix::jpeg_transform_code::rotate_270);
+        const pix::surface turned = pix::turn_quarters(image_to_surface(picture), clockwise ? 1 : 3);
+        if (!turned.is_valid())
+            return {};
+        te::blob png = pix::encode_png(turned);
+        if (png.size() == 0)
+            return {};
+        return pix::image(std::move(png), static_cast<std::uint32_t>(turned.width),
+                          static_cast<std::uint32_t>(turned.height), pix::format_png);
+    } catch (const std::exception& e) {
+        te::log_exception("class pix::image __thiscall codecs::rotate(const class pix::image &,bool)", e);
+        return {};
+    }
+}

@@ -1,0 +1,150 @@
+// tools/tsv-probe/edit_command.cpp: `tsv-probe edit FILE OUT [options]`
+// runs the photo editor's save on FILE and writes OUT (the type by its
+// extension), then prints OUT's size as one JSON line. Options, applied in
+// this order: --crop x,y,w,h (stored pixels), --straighten DEGREES (the crop
+// frame tilted about its centre), --rotate 90|180|270 (clockwise),
+// --resize WxH; colours --exposure (the brightness control), --brightness,
+// --contrast, --darks, --midtones, --lights, --saturation, --vibrance;
+// --quality N (1..100, default 90).
+#include "probe.h"
+
+#include "foundation/file.h"
+#include "foundation/file_path.h"
+#include "media/codecs.h"
+#include "media/image_edits.h"
+#include "metadata/property_set.h"
+
+#include <charconv>
+#include <filesystem>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+bool parse_number(std::string_view text, double& out)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// Numbers separated by `separator`, exactly `count` of them.
+bool parse_numbers(std::string_view text, char separator, std::size_t count, std::vector<double>& out)
+{
+    out.clear();
+    while (true) {
+        const std::size_t cut = text.find(separator);
+        double v = 0;
+        if (!parse_number(text.substr(0, cut), v))
+            return false;
+        out.push_back(v);
+        if (cut == std::string_view::npos)
+            break;
+        text.remove_prefix(cut + 1);
+    }
+    return out.size() == count;
+}
+
+pix::orientation::Val turn_of(double degrees)
+{
+    if (degrees == 90)
+        return pix::orientation::rotate_90_clockwise;
+    if (degrees == 180)
+        return pix::orientation::rotate_180;
+    if (degrees == 270)
+        return pix::orientation::rotate_90_anticlockwise;
+    return pix::orientation::normal;
+}
+
+struct options {
+    std::vector<double> crop;
+    double straighten = 0;
+    double rotate = 0;
+    std::vector<double> resize;
+    int quality = 90;
+};
+
+int usage(const char* why)
+{
+    std::fprintf(stderr, "tsv-probe edit: %s\nusage: tsv-probe edit FILE OUT [--crop x,y,w,h] [--straighten DEG] "
+                         "[--rotate 90|180|270] [--resize WxH] [--exposure V] [--brightness V] [--contrast V] "
+                         "[--darks V] [--midtones V] [--lights V] [--saturation V] [--vibrance V] [--quality N]\n",
+                 why);
+    return 2;
+}
+
+int run(std::span<char*> args)
+{
+    if (args.size() < 2)
+        return usage("FILE and OUT are needed");
+    image_edits edits;
+    const std::map<std::string_view, double*> colours{
+        {"--exposure", &edits.brightness}, {"--brightness", &edits.brightness}, {"--contrast", &edits.contrast},
+        {"--darks", &edits.darks},         {"--midtones", &edits.midtones},     {"--lights", &edits.lights},
+        {"--saturation", &edits.saturation}, {"--vibrance", &edits.vibrance}};
+    options o;
+    for (std::size_t i = 2; i < args.size(); i += 2) {
+        const std::string_view name = args[i];
+        if (i + 1 >= args.size())
+            return usage("an option lacks its value");
+        const std::string_view value = args[i + 1];
+        double number = 0;
+        bool ok = true;
+        if (name == "--crop")
+            ok = parse_numbers(value, ',', 4, o.crop);
+        else if (name == "--resize")
+            ok = parse_numbers(value, 'x', 2, o.resize);
+        else if (!parse_number(value, number))
+            ok = false;
+        else if (name == "--straighten")
+            o.straighten = number;
+        else if (name == "--rotate")
+            ok = (o.rotate = number) == 0 || turn_of(number) != pix::orientation::normal;
+        else if (name == "--quality")
+            o.quality = static_cast<int>(number);
+        else if (auto it = colours.find(name); it != colours.end())
+            *it->second = number;
+        else
+            return usage("unknown option");
+        if (!ok)
+            return usage("an option's value cannot be read");
+    }
+
+    const te::file_path source(std::filesystem::absolute(args[0]).string());
+    const pix::image picture(te::load_file(source));
+    if (!picture.is_complete()) {
+        std::fprintf(stderr, "tsv-probe edit: %s is no picture this program reads\n", args[0]);
+        return 1;
+    }
+    quadd q = quadd::of_size(picture.width(), picture.height());
+    if (!o.crop.empty())
+        q = quadd::of_size(o.crop[2], o.crop[3]).translate(o.crop[0], o.crop[1]);
+    if (o.straighten != 0)
+        q = q.rotate_about(q.center(), o.straighten);
+    edits.quad = q.transform(turn_of(o.rotate));
+    if (!o.resize.empty()) {
+        edits.resize_width = static_cast<int>(o.resize[0]);
+        edits.resize_height = static_cast<int>(o.resize[1]);
+    }
+
+    codecs c;
+    const te::file_path out(std::filesystem::absolute(args[1]).string());
+    if (!c.save_edited(source, out, edits, o.quality)) {
+        std::fprintf(stderr, "tsv-probe edit: saving %s failed\n", args[1]);
+        return 1;
+    }
+    const pix::image saved(te::load_file(out));
+    std::printf("{\"path\":%s,\"width\":%u,\"height\":%u,\"bytes\":%u}\n", probe::json_quote(args[1]).c_str(),
+                saved.width(), saved.height(), saved.bytes().size());
+    return 0;
+}
+
+const probe::registration reg{"edit",
+                              "FILE OUT [--crop x,y,w,h] [--straighten DEG] [--rotate 90|180|270] [--resize WxH] "
+                              "[--exposure V] [--contrast V] ... [--quality N]  save FILE edited as OUT",
+                              &run};
+
+}  // namespace
