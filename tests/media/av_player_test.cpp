@@ -6,9 +6,11 @@
 #include "media/audio_ring.h"
 #include "metadata/image.h"
 #include "player_rig.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -278,19 +280,55 @@ TEST(AvPlayer, ChoosingAnotherDeviceReopensAndReanchorsTheSameDeviceChangesNothi
     EXPECT_NEAR(rig.clock.time() - before, 0.25, 0.03);
 }
 
-TEST(AvPlayer, ASeekDropsBufferedSoundAndSpectrum)
+TEST(AvPlayer, ASeekDropsBufferedSoundAndSpectrumAndStartsAgainFromTheFirstHalf)
 {
     player_rig rig;
     ASSERT_TRUE(rig.player.open(player_fixture("tone44.m4a"), 0, true));
     rig.passes(12);
+    rig.play_card(0.25);
     ASSERT_GT(rig.player.session()->spectrum().entries().size(), 0u);
+    ASSERT_FALSE(rig.player.ring().cleared());
     rig.player.post_command([](av_player& p) { p.seek(2.0, false); });
     rig.player.read_pass();
     rig.player.audio_pass();
-    EXPECT_TRUE(rig.player.ring().is_stopped() || rig.player.ring().cleared() == false);
-    EXPECT_TRUE(rig.player.session()->spectrum().entries().empty()
-                || rig.player.session()->spectrum().entries().front().time >= 1.9);
-    EXPECT_GE(rig.player.buffered_audio().time, 1.9);
+    EXPECT_TRUE(rig.player.ring().cleared());  // silenced, back at the start
+    EXPECT_TRUE(rig.player.ring().is_stopped());
+    EXPECT_TRUE(rig.player.session()->spectrum().entries().empty());
+    EXPECT_NEAR(rig.player.buffered_audio().time, 2.0, 0.1);
+    EXPECT_DOUBLE_EQ(rig.clock.time(), 2.0);  // held until the card plays again
+    rig.passes(12);  // a second is buffered again
+    EXPECT_FALSE(rig.clock.hold);
+    EXPECT_NEAR(rig.clock.time(), 2.0, 0.05);
+}
+
+TEST(AvPlayer, ADamagedFilePlaysWhatDecodes)
+{
+    std::string bytes;
+    {
+        std::FILE* f = std::fopen(av_fixture_file("steps.mkv").str().c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char chunk[4096];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+            bytes.append(chunk, got);
+        std::fclose(f);
+    }
+    for (std::size_t i = bytes.size() / 3; i < bytes.size() * 2 / 3; i += 7)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    test_support::temp_folder folder;
+    const std::string damaged = folder.write("damaged.mkv", bytes);
+
+    player_rig rig;
+    ASSERT_TRUE(rig.player.open(te::file_path(damaged), 0, true));
+    int shown = 0;
+    for (int i = 0; i < 400 && rig.clock.time() < 11; ++i) {
+        rig.play_card(0.05);
+        bool spectrum = false;
+        bool frame = false;
+        rig.player.update(spectrum, frame);
+        shown += frame ? 1 : 0;
+    }
+    EXPECT_GT(shown, 5);
+    EXPECT_GT(rig.device.played_bytes(), 0u);
 }
 
 TEST(AvPlayer, NoSoundServerLeavesTheClockToRunOnItsOwn)
