@@ -18,15 +18,13 @@
 #include "media/av_format.h"
 #include "media/av_player.h"
 #include "media/av_video_frames.h"
+#include "tests/support/run_program.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
 #include <benchmark/benchmark.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,8 +33,6 @@ extern "C" {
 #include <filesystem>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -50,19 +46,6 @@ std::string bench_file(const char* name)
         return path;
     }();
     return (folder / name).string();
-}
-
-bool run(std::vector<std::string> argv)
-{
-    std::vector<char*> args;
-    for (std::string& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
-        return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 struct yuv_screen final : frame_sink_i {
@@ -119,8 +102,9 @@ void ffmpeg_decode_and_scale(benchmark::State& state)
     const std::string path = bench_file("clip-1080p.mp4");
     std::int64_t frames = 0;
     for (auto _ : state) {
-        if (!run({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-threads", "1", "-i", path,
-                  "-filter_threads", "1", "-vf", scale, "-an", "-f", "null", "-"})) {
+        if (test_support::run_program({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-threads", "1", "-i", path,
+                                       "-filter_threads", "1", "-vf", scale, "-an", "-f", "null", "-"})
+                .status != 0) {
             state.SkipWithError("ffmpeg failed (package ffmpeg)");
             return;
         }

@@ -172,8 +172,7 @@ TEST(AvPlayer, SoundStartsAfterOneSecondAndAnchorsTheClockToTheCard)
 {
     player_rig rig;
     rig.clock.volume = 1000;
-    ASSERT_TRUE(rig.player.open(player_fixture("tone44.m4a"), 0, true));
-    rig.passes(12);
+    ASSERT_TRUE(rig.start("tone44.m4a"));
     ASSERT_TRUE(rig.device.is_open());
     EXPECT_EQ(rig.device.rate(), 44100);
     EXPECT_TRUE(rig.device.is_running());
@@ -218,8 +217,7 @@ TEST(AvPlayer, AnUnderrunSilencesTheHalfThatWasNotRefilled)
     // comes, so each half the card comes back to was never refilled.
     player_rig rig;
     rig.clock.volume = 1000;
-    ASSERT_TRUE(rig.player.open(player_fixture("tone96.mka"), 0, true));
-    rig.passes(6);
+    ASSERT_TRUE(rig.start("tone96.mka", 6));
     ASSERT_TRUE(rig.device.is_running());
     rig.clock.volume = 1000;
     rig.pass();  // the tick's volume reaches the card
@@ -236,8 +234,7 @@ TEST(AvPlayer, AnUnderrunSilencesTheHalfThatWasNotRefilled)
 TEST(AvPlayer, PauseStopsTheCardButKeepsWhatIsBuffered)
 {
     player_rig rig;
-    ASSERT_TRUE(rig.player.open(player_fixture("tone44.m4a"), 0, true));
-    rig.passes(12);
+    ASSERT_TRUE(rig.start("tone44.m4a"));
     rig.play_card(0.3);
     const int buffered = rig.player.buffered_audio().used;
     ASSERT_GT(buffered, 0);
@@ -258,8 +255,7 @@ TEST(AvPlayer, PauseStopsTheCardButKeepsWhatIsBuffered)
 TEST(AvPlayer, ChoosingAnotherDeviceReopensAndReanchorsTheSameDeviceChangesNothing)
 {
     player_rig rig;
-    ASSERT_TRUE(rig.player.open(player_fixture("tone44.m4a"), 0, true));
-    rig.passes(12);
+    ASSERT_TRUE(rig.start("tone44.m4a"));
     rig.play_card(0.5);
     const int opens = rig.device.opens();
 
@@ -283,8 +279,7 @@ TEST(AvPlayer, ChoosingAnotherDeviceReopensAndReanchorsTheSameDeviceChangesNothi
 TEST(AvPlayer, ASeekDropsBufferedSoundAndSpectrumAndStartsAgainFromTheFirstHalf)
 {
     player_rig rig;
-    ASSERT_TRUE(rig.player.open(player_fixture("tone44.m4a"), 0, true));
-    rig.passes(12);
+    ASSERT_TRUE(rig.start("tone44.m4a"));
     rig.play_card(0.25);
     ASSERT_GT(rig.player.session()->spectrum().entries().size(), 0u);
     ASSERT_FALSE(rig.player.ring().cleared());

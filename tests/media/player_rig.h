@@ -46,6 +46,17 @@ struct player_rig {
             pass();
     }
 
+    // Opens the fixture `name` playing and runs `n` passes (enough to
+    // buffer a second of sound and start the card). False when it did not
+    // open.
+    bool start(const char* name, int n = 12)
+    {
+        if (!player.open(player_fixture(name), 0, true))
+            return false;
+        passes(n);
+        return true;
+    }
+
     // The card plays `seconds` of sound and the clock moves on as much;
     // then one audio pass answers the crossings.
     void play_card(double seconds)
