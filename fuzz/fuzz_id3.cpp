@@ -1,6 +1,7 @@
 // fuzz/fuzz_id3.cpp: the ID3 reader (tag frames, ID3v1 block, MPEG frame
 // header) over arbitrary bytes.
 #include "metadata/image.h"
+#include "foundation/file_path.h"
 #include "metadata/media_scanner.h"
 #include "metadata/property_set.h"
 
@@ -11,7 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     pix::image cover;
     prop::set set;
-    media_scanner::parse_id3(data, size, cover, set);
+    const te::memory_source source({data, size});
+    const te::file_path no_path;
+    media_scanner::read_mp3(te::reader_input{source, no_path}, cover, set);
     if (size > 0)
         media_scanner::frame_text(te::fourcc("COMM"), data, size);
     return 0;

@@ -6,6 +6,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     prop::set set;
-    metadata_xmp::parse(set, std::span<const std::uint8_t>(data, size));
+    metadata_xmp::parse(std::span<const std::uint8_t>(data, size), set);
     return 0;
 }

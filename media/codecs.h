@@ -43,10 +43,10 @@ public:
     explicit codecs(std::stop_token closing = {}) : m_closing(std::move(closing)) {}
 
     // Reads the file's properties and embedded picture without decoding
-    // pixels. Video and audio files (kinds by the file-type table) go to
-    // media_scanner::parse, whose result this returns. Other files are read
-    // as photos (recognised by their first bytes): the header scanner runs
-    // first and gives Dimensions, Megapixels (width x height / 2^20) and
+    // pixels, with the reader that the file-type table names for it
+    // (te::read_file_metadata of media/format_readers.h). Photos (and files
+    // the table does not know) are recognised by their first bytes: the
+    // header scanner gives Dimensions, Megapixels (width x height / 2^20) and
     // Format ("JPEG", "BMP", "PNG", "TIFF", "GIF", else "Unknown"); then the
     // EXIF, IPTC and XMP blocks are read in this order, so a later source
     // replaces an earlier value of the same key; the EXIF thumbnail (or JFXX

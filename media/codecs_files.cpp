@@ -7,9 +7,9 @@
 #include "foundation/file_path.h"
 #include "media/av_decode.h"
 #include "media/av_format.h"
+#include "media/format_readers.h"
 #include "media/psd_reader.h"
 #include "metadata/format_property.h"
-#include "metadata/media_scanner.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 
@@ -37,7 +37,7 @@ bool codecs::thumbnail_of_media(const te::file_path& path, te::file_kind kind, p
                                 sizei size)
 {
     pix::image cover;
-    if (media_scanner::parse(path, cover, set) && cover.is_complete()) {
+    if (te::read_file_metadata(path, cover, set, /*with_container=*/false) && cover.is_complete()) {
         pix::surface fitted;
         if (decode_to_fit(const_buffer(cover.bytes()), fitted, size)) {
             out = std::move(fitted);
@@ -92,7 +92,7 @@ bool codecs::load_image(const te::file_path& path, pix::image& picture, prop::se
     const te::file_type type = te::file_type::find(path.name().c_str());
     if (type.kind == te::file_kind::video || type.kind == te::file_kind::audio) {
         pix::image ignored;
-        return media_scanner::parse(path, ignored, set);
+        return te::read_file_metadata(path, ignored, set, /*with_container=*/false);
     }
     if (type.kind != te::file_kind::photo)
         return false;

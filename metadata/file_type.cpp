@@ -30,6 +30,7 @@ using type_table = std::unordered_map<std::uint64_t, file_type>;
 struct table_rows {
     file_kind kind;
     std::uint32_t flags;
+    file_reader reader;
     std::initializer_list<const char*> extensions;
 };
 
@@ -40,37 +41,41 @@ type_table build_table()
     constexpr std::uint32_t raw = file_type::raw;
     constexpr std::uint32_t xmp = file_type::embeds_xmp;
     constexpr std::uint32_t mp4 = file_type::mp4_family;
+    constexpr file_reader content = file_reader::by_content;
+    constexpr file_reader container = file_reader::container;
     const table_rows rows[] = {
-        {file_kind::photo, 0,
+        {file_kind::photo, 0, content,
          {"bmp", "dc2", "drf", "dsc", "erf", "exr", "fff", "hdr", "ia", "ico", "iff", "iiq",
           "j2c", "j2k", "jif", "jp2", "kc2", "koa", "lbm", "mdc", "mng", "nrw", "pbm", "pcd",
           "pct", "pcx", "pfm", "pgm", "pic", "pict", "ppm", "ptx", "qtk", "ras", "rdc", "rwz",
           "sgi", "sti", "targa", "tga", "wap", "wbm", "wbmp", "webp", "xbm", "xpm"}},
-        {file_kind::photo, raw,
+        {file_kind::photo, raw, file_reader::camera_raw,
          {"3fr", "arw", "cr2", "cr3", "crw", "dcr", "k25", "kdc", "mef", "mos", "mrw", "nef",
           "orf", "pef", "pxn", "raf", "raw", "rw", "rw2", "rwl", "sr2", "srf", "srw", "x3f"}},
-        {file_kind::photo, xmp,
+        {file_kind::photo, xmp, content,
          {"gif", "giff", "jpe", "jpeg", "jpg", "jpx", "png", "psd", "tif", "tiff"}},
-        {file_kind::photo, raw | xmp, {"dng"}},
-        {file_kind::video, 0,
+        {file_kind::photo, raw | xmp, file_reader::camera_raw, {"dng"}},
+        {file_kind::video, 0, container,
          {"3gp", "divx", "dv", "m2p", "m2t", "m2v", "mkv", "mpe", "mpeg", "mpeg4", "mpg", "mts",
           "mxf", "ogm", "ogv", "ogx", "tod", "ts", "vob", "web", "webm"}},
-        {file_kind::video, xmp, {"asf", "avi", "flv", "wmv"}},
-        {file_kind::video, xmp | mp4, {"f4v", "m4v", "mov", "mp4", "mp4a", "mp4v"}},
-        {file_kind::audio, 0,
+        {file_kind::video, xmp, file_reader::avi, {"avi"}},
+        {file_kind::video, xmp, file_reader::embedded_xmp, {"asf", "flv", "wmv"}},
+        {file_kind::video, xmp | mp4, file_reader::mp4, {"f4v", "m4v", "mov", "mp4", "mp4a", "mp4v"}},
+        {file_kind::audio, 0, container,
          {"3g2", "aac", "ape", "flac", "it", "m2a", "mka", "mod", "mpc", "oga", "ogg", "s3m",
           "spx", "tta", "wav", "wv", "xm"}},
-        {file_kind::audio, xmp, {"mp3", "wma"}},
-        {file_kind::audio, xmp | mp4, {"m4a", "m4b", "m4p", "m4r"}},
-        {file_kind::playlist, 0, {"asx", "m3u", "pls", "wp"}},
-        {file_kind::xmp_sidecar, 0, {"xmp"}},
-        {file_kind::thumbnail_sidecar, 0, {"thm"}},
-        {file_kind::subtitles, 0, {"srt"}},
+        {file_kind::audio, xmp, file_reader::mp3, {"mp3"}},
+        {file_kind::audio, xmp, file_reader::embedded_xmp, {"wma"}},
+        {file_kind::audio, xmp | mp4, file_reader::mp4, {"m4a", "m4b", "m4p", "m4r"}},
+        {file_kind::playlist, 0, content, {"asx", "m3u", "pls", "wp"}},
+        {file_kind::xmp_sidecar, 0, content, {"xmp"}},
+        {file_kind::thumbnail_sidecar, 0, file_reader::thumbnail_sidecar, {"thm"}},
+        {file_kind::subtitles, 0, content, {"srt"}},
     };
     type_table table;
     for (const table_rows& row : rows)
         for (const char* extension : row.extensions)
-            table.emplace(pack_lowered(extension), file_type{row.kind, row.flags});
+            table.emplace(pack_lowered(extension), file_type{row.kind, row.flags, row.reader});
     return table;
 }
 

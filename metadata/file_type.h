@@ -28,6 +28,19 @@ enum class file_kind : std::int32_t {
     any = 103,       // search class: every kind
 };
 
+// Which reader reads a file's metadata; the registry of media/format_readers.h
+// holds one reader for each. A new format is a reader there and its value here.
+enum class file_reader : std::uint8_t {
+    by_content = 0,     // a picture recognised by its first bytes (and files the table does not know)
+    camera_raw,         // a raw file: its directories, then the sensor picture's size through LibRaw
+    thumbnail_sidecar,  // a camera's ".thm" picture, which is its own thumbnail
+    mp3,                // ID3 tags and the first MPEG audio frame
+    avi,                // RIFF chunks
+    mp4,                // the MP4 and QuickTime box tree
+    embedded_xmp,       // the packet that the XMP toolkit finds in the file
+    container,          // the container's properties through FFmpeg
+};
+
 struct file_type {
     static constexpr std::uint32_t raw = 0x1;          // camera raw
     static constexpr std::uint32_t embeds_xmp = 0x2;   // metadata is written inside the file
@@ -35,6 +48,7 @@ struct file_type {
 
     file_kind kind = file_kind::other;
     std::uint32_t flags = 0;
+    file_reader reader = file_reader::by_content;
 
     bool is_raw() const { return (flags & raw) != 0; }
     bool can_embed_xmp() const { return (flags & embeds_xmp) != 0; }
@@ -43,8 +57,8 @@ struct file_type {
     // The table's row for the extension of `path_or_name` (NUL-terminated
     // UTF-8): the text after the last '.' of its last '/'-separated
     // component. When the extension is empty or unknown, the row of the whole
-    // last component (a file named "mp4" is a video). {other, 0} for a null
-    // or empty text and for names the table does not know.
+    // last component (a file named "mp4" is a video). {other, 0, by_content}
+    // for a null or empty text and for names the table does not know.
     static file_type find(const char* path_or_name);
 
     friend bool operator==(const file_type&, const file_type&) = default;

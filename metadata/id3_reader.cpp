@@ -212,7 +212,7 @@ void apply_frame(std::uint32_t id, bytes_t frame, pix::image& cover, prop::set& 
     case fourcc("APIC"): set_cover(cover, frame); return;
     case fourcc("PRIV"):
         if (frame.size() > 8 && std::equal(std::begin(xmp_owner), std::end(xmp_owner), frame.begin()))
-            metadata_xmp::parse(set, frame.subspan(4));
+            metadata_xmp::parse(frame.subspan(4), set);
         return;
     default: break;
     }
@@ -333,8 +333,9 @@ void read_id3v1(const te::byte_source_i& source, prop::set& set)
 
 }  // namespace
 
-bool media_scanner::read_id3(const te::byte_source_i& source, pix::image& cover, prop::set& set)
+bool media_scanner::read_mp3(const te::reader_input& input, pix::image& cover, prop::set& set)
 {
+    const te::byte_source_i& source = input.bytes;
     byte_window data = te::whole(source);
     data.big_endian = true;
     const auto version = data.u8(3);
@@ -342,11 +343,6 @@ bool media_scanner::read_id3(const te::byte_source_i& source, pix::image& cover,
         return read_id3v2(data, cover, set);
     read_id3v1(source, set);
     return true;
-}
-
-bool media_scanner::parse_id3(const std::uint8_t* bytes, std::size_t size, pix::image& cover, prop::set& set)
-{
-    return read_id3(te::memory_source({bytes, size}), cover, set);
 }
 
 str::cached media_scanner::frame_text(std::uint32_t id, const std::uint8_t* bytes, std::size_t size)

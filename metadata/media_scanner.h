@@ -4,28 +4,26 @@
 // MP3 files are read through their ID3 tag (v2.3 and v2.4 frames, else the
 // ID3v1 block in the last 128 bytes) and the first MPEG audio frame header;
 // AVI files through their RIFF chunks; the MP4/QuickTime family through its
-// box tree; any other file kind that may embed XMP through the XMP toolkit.
-// Results go into a `prop::set` and, for cover art, a `pix::image`.
+// box tree. Each reader has the shape of te::format_reader and is listed in
+// the registry of media/format_readers.h. Results go into a `prop::set` and,
+// for cover art, a `pix::image`.
 //
-// Every reader works on a `te::byte_source_i`: the file forms open the file
-// and read bounded ranges from it (never a memory map), the byte forms run
-// the same code over memory (tests, fuzzing). Outside sizes are 64-bit and
-// checked before use; a malformed structure ends its own walk and what was
-// read before it stays in the set. Text in Latin-1 or UTF-16 is converted to
-// UTF-8 on the way in. Stateless; any thread.
+// Every reader works on the bounded byte source of its input (never a memory
+// map), whether it reads a file or bytes in memory (tests, fuzzing). Outside
+// sizes are 64-bit and checked before use; every read may fail; a malformed
+// structure or a failed read ends its own walk and what was read before it
+// stays in the set. Text in Latin-1 or UTF-16 is converted to UTF-8 on the
+// way in. Stateless; any thread.
 #pragma once
 
 #include "foundation/string_pool.h"
-#include "metadata/byte_source.h"
+#include "metadata/format_reader.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-namespace te {
-class file_path;
-}
 namespace pix {
 class image;
 }
@@ -35,33 +33,18 @@ class set;
 
 class media_scanner {
 public:
-    // Reads `path` by its extension (any case): mp3, avi or the MP4 family
-    // (mov, mp4, m4v, m4a, f4v), or for other kinds that may embed XMP the
-    // toolkit's packet. Always stores the extension as `Format` afterwards.
-    // True when the chosen reader walked the whole file (false for the XMP
-    // route, for other extensions, for an unreadable file and when a reader
-    // threw; a throw is logged).
-    static bool parse(const te::file_path& path, pix::image& cover, prop::set& set);
+    // The ID3 reader (te::format_reader): the ID3v2.3 or v2.4 frames, else
+    // the ID3v1 block; false only for an extended header shorter than 6
+    // bytes.
+    static bool read_mp3(const te::reader_input& input, pix::image& cover, prop::set& set);
 
-    // The ID3 reader on a file; false when it cannot be opened.
-    static bool parse_mp3(const te::file_path& path, pix::image& cover, prop::set& set);
+    // The RIFF chunk walk (te::format_reader); false when it met a malformed
+    // chunk or a read failed (an empty file gives true). Reads no picture.
+    static bool read_avi(const te::reader_input& input, pix::image& cover, prop::set& set);
 
-    // The RIFF chunk walk on a file; false when it cannot be opened or the
-    // walk met a malformed chunk (an empty file gives true).
-    static bool parse_avi(const te::file_path& path, prop::set& set);
-
-    // The box walk on a file; false when it cannot be opened or the top
-    // level is malformed (an empty file gives true).
-    static bool parse_mp4(const te::file_path& path, pix::image& cover, prop::set& set);
-
-    // The ID3 reader over bytes in memory: the whole file's bytes.
-    static bool parse_id3(const std::uint8_t* bytes, std::size_t size, pix::image& cover, prop::set& set);
-
-    // The readers over any source. False only where the file forms say so
-    // (read_id3: an extended header shorter than 6 bytes).
-    static bool read_id3(const te::byte_source_i& source, pix::image& cover, prop::set& set);
-    static bool read_avi(const te::byte_source_i& source, prop::set& set);
-    static bool read_mp4(const te::byte_source_i& source, pix::image& cover, prop::set& set);
+    // The box walk (te::format_reader); false when the top level is
+    // malformed or a read failed (an empty file gives true).
+    static bool read_mp4(const te::reader_input& input, pix::image& cover, prop::set& set);
 
     // The UTF-8 text of one ID3v2 frame's body (`id` is te::fourcc of its
     // four characters); the empty text for an empty or rejected frame or an

@@ -334,7 +334,7 @@ void read_leaf(std::uint32_t type, const byte_window& payload, prop::set& set)
     case fourcc("\xA9" "xyz"): read_location(payload, set); return;
     case fourcc("XMP_"):
         if (const auto packet = payload.bytes(0, payload.length, max_xmp_size); packet && !packet->empty())
-            metadata_xmp::parse(set, *packet);
+            metadata_xmp::parse(*packet, set);
         return;
     default: return;
     }
@@ -377,9 +377,9 @@ void walk_boxes(const byte_window& range, box_path& path, int depth, pix::image&
 
 }  // namespace
 
-bool media_scanner::read_mp4(const te::byte_source_i& source, pix::image& cover, prop::set& set)
+bool media_scanner::read_mp4(const te::reader_input& input, pix::image& cover, prop::set& set)
 {
-    byte_window file = te::whole(source);
+    byte_window file = te::whole(input.bytes);
     file.big_endian = true;
     std::uint64_t position = 0;
     while (position < file.length) {
@@ -410,7 +410,7 @@ bool media_scanner::read_mp4(const te::byte_source_i& source, pix::image& cover,
                 return false;
             if (std::equal(std::begin(id), std::end(id), std::begin(xmp_uuid)))
                 if (const auto packet = payload.bytes(16, payload_size - 16, max_xmp_size))
-                    metadata_xmp::parse(set, *packet);
+                    metadata_xmp::parse(*packet, set);
         } else if (*type == fourcc("moov") && payload_size > 0) {
             box_path path{};
             path[0] = *type;

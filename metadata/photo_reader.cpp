@@ -28,8 +28,9 @@ std::optional<std::vector<std::uint8_t>> read_block(const te::byte_window& data,
 
 namespace metadata_photo {
 
-bool read(const te::byte_source_i& source, pix::image& picture, prop::set& set)
+bool read(const te::reader_input& input, pix::image& picture, prop::set& set)
 {
+    const te::byte_source_i& source = input.bytes;
     const photo_scanner scan(source);
     if (scan.type == pix::format_none)
         return false;
@@ -42,7 +43,7 @@ bool read(const te::byte_source_i& source, pix::image& picture, prop::set& set)
     if (!scan.iptc.empty())
         metadata_iptc::parse(metadata_iptc::join_app13(data, scan.iptc, max_block_size), set);
     if (const auto xmp = read_block(data, scan.xmp))
-        metadata_xmp::parse(set, *xmp);
+        metadata_xmp::parse(*xmp, set);
     if (const auto thumbnail = read_block(data, scan.thumbnail)) {
         te::blob bytes;
         bytes.assign(thumbnail->data(), static_cast<std::uint32_t>(thumbnail->size()));

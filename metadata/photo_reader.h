@@ -6,21 +6,15 @@
 // read ends the block it belongs to. Any thread.
 #pragma once
 
-#include "metadata/byte_source.h"
-
-namespace pix {
-class image;
-}
-namespace prop {
-class set;
-}
+#include "metadata/format_reader.h"
 
 namespace metadata_photo {
 
-// Reads `source` into `set` and `picture`: Dimensions and Megapixels (see
+// The photo reader (te::format_reader): reads the bytes of `input` into
+// `set` and `picture`: Dimensions and Megapixels (see
 // prop::set_picture_size), Format ("JPEG", "BMP", "PNG", "TIFF", "GIF",
 // else "Unknown"), then the blocks. False, with nothing stored, when the
 // first bytes name no picture format.
-bool read(const te::byte_source_i& source, pix::image& picture, prop::set& set);
+bool read(const te::reader_input& input, pix::image& picture, prop::set& set);
 
 }  // namespace metadata_photo

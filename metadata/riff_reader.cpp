@@ -153,7 +153,7 @@ bool read_chunk(std::uint32_t id, const byte_window& chunk, walk_state& state, p
     }
     case fourcc("_PMX"): {
         if (const auto packet = chunk.bytes(0, chunk.length, max_xmp_size))
-            metadata_xmp::parse(set, *packet);
+            metadata_xmp::parse(*packet, set);
         return true;
     }
     case fourcc("IDIT"): {
@@ -171,9 +171,9 @@ bool read_chunk(std::uint32_t id, const byte_window& chunk, walk_state& state, p
 
 }  // namespace
 
-bool media_scanner::read_avi(const te::byte_source_i& source, prop::set& set)
+bool media_scanner::read_avi(const te::reader_input& input, pix::image&, prop::set& set)
 {
-    const byte_window file = te::whole(source);
+    const byte_window file = te::whole(input.bytes);
     walk_state state;
     std::uint64_t position = 0;
     while (position < file.length) {

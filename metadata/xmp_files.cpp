@@ -20,7 +20,7 @@ constexpr std::uint64_t max_sidecar_size = 16 * 1024 * 1024;
 
 namespace metadata_xmp {
 
-void parse(prop::set& set, const te::file_path& path)
+void parse(const te::file_path& path, prop::set& set)
 {
     try {
         const te::file_source file(path.str());
@@ -33,7 +33,7 @@ void parse(prop::set& set, const te::file_path& path)
     }
 }
 
-bool parse_embeded(prop::set& set, const te::file_path& path)
+bool parse_embeded(const te::file_path& path, prop::set& set)
 {
     static const bool toolkit_ready = xmp_init();
     if (!toolkit_ready)
@@ -48,8 +48,14 @@ bool parse_embeded(prop::set& set, const te::file_path& path)
     if (!delivered)
         return false;
     const auto* text = reinterpret_cast<const std::uint8_t*>(xmp_string_cstr(packet.get()));
-    parse(set, std::span<const std::uint8_t>(text, xmp_string_len(packet.get())));
+    parse(std::span<const std::uint8_t>(text, xmp_string_len(packet.get())), set);
     return true;
+}
+
+bool read_embedded(const te::reader_input& input, pix::image&, prop::set& set)
+{
+    (void)parse_embeded(input.path, set);
+    return false;
 }
 
 }  // namespace metadata_xmp

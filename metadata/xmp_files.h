@@ -4,21 +4,21 @@
 // fails is logged or reported by the result. Any thread.
 #pragma once
 
-namespace prop {
-class set;
-}
-namespace te {
-class file_path;
-}
+#include "metadata/format_reader.h"
 
 namespace metadata_xmp {
 
 // Reads a whole ".xmp" sidecar file into `set` (bounded reads; no minimum
 // size, no header skip). A file that cannot be read adds nothing.
-void parse(prop::set& set, const te::file_path& path);
+void parse(const te::file_path& path, prop::set& set);
 
 // Asks the XMP toolkit for the packet inside the file and reads it with the
 // in-memory form; true when the toolkit delivered a packet.
-bool parse_embeded(prop::set& set, const te::file_path& path);
+bool parse_embeded(const te::file_path& path, prop::set& set);
+
+// The toolkit's reader (te::format_reader): parse_embeded of the input's
+// path. False always: the packet is all it reads of the file, so the caller
+// may read the container's own properties as well.
+bool read_embedded(const te::reader_input& input, pix::image& picture, prop::set& set);
 
 }  // namespace metadata_xmp

@@ -306,7 +306,7 @@ void xmp_parser::apply_value(int id, bool in_item, str::text_range value)
 
 namespace metadata_xmp {
 
-void parse(prop::set& set, std::span<const std::uint8_t> bytes)
+void parse(std::span<const std::uint8_t> bytes, prop::set& set)
 {
     if (bytes.size() < min_packet_size)
         return;

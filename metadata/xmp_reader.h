@@ -63,7 +63,7 @@ namespace metadata_xmp {
 // Reads a packet held in memory into `set`. Packets under 30 bytes are
 // ignored; a leading JPEG APP1 XMP namespace header (with its NUL) is
 // skipped. Never throws (a parse error is logged).
-void parse(prop::set& set, std::span<const std::uint8_t> bytes);
+void parse(std::span<const std::uint8_t> bytes, prop::set& set);
 
 // An XMP GPS coordinate ("48,51,24N" or "48,51.4S") in signed decimal
 // degrees; 0 for a text of fewer than 4 bytes or in neither form.

@@ -18,9 +18,7 @@ namespace {
 
 scan_result scan(const bytes& file)
 {
-    scan_result r;
-    r.done = media_scanner::read_avi(te::memory_source(file), r.set);
-    return r;
+    return read_bytes(&media_scanner::read_avi, file);
 }
 
 bytes avi(const bytes& header_chunks, const bytes& info = {})
@@ -117,8 +115,8 @@ TEST(AviScan, RecordingDateFromIdit)
     }
     prop::set set;
     set.set_date(prop::created, date_of(2001, 2, 3, 4, 5, 6));
-    media_scanner::read_avi(te::memory_source(avi(chunk("IDIT", of("2010-03-04")))), set);
-    EXPECT_EQ(set.get_date(prop::created, te::date_t()), date_of(2001, 2, 3, 4, 5, 6));  // an earlier date stays
+    const auto r = read_bytes(&media_scanner::read_avi, avi(chunk("IDIT", of("2010-03-04"))), set);
+    EXPECT_EQ(r.set.get_date(prop::created, te::date_t()), date_of(2001, 2, 3, 4, 5, 6));  // an earlier date stays
 }
 
 TEST(AviScan, InfoTextsAndWhatIsSkipped)

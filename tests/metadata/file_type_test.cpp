@@ -7,6 +7,7 @@
 namespace {
 
 using te::file_kind;
+using te::file_reader;
 using te::file_type;
 
 struct type_case {
@@ -51,11 +52,29 @@ class FileTypeFind : public testing::TestWithParam<type_case> {};
 TEST_P(FileTypeFind, ClassifiesByExtension)
 {
     const type_case& c = GetParam();
-    EXPECT_EQ(file_type::find(c.name), (file_type{c.kind, c.flags}));
+    const file_type found = file_type::find(c.name);
+    EXPECT_EQ(found.kind, c.kind);
+    EXPECT_EQ(found.flags, c.flags);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FileTypeFind, testing::ValuesIn(type_cases),
                          [](const auto& info) { return "Row" + std::to_string(info.index); });
+
+TEST(FileType, NamesTheReaderOfEachFormat)
+{
+    const std::pair<const char*, file_reader> cases[] = {
+        {"a.JPG", file_reader::by_content},   {"a.webp", file_reader::by_content},
+        {"unknown.bin", file_reader::by_content}, {"a.thm", file_reader::thumbnail_sidecar},
+        {"a.psd", file_reader::by_content},   {"a.NEF", file_reader::camera_raw},
+        {"a.dng", file_reader::camera_raw},   {"a.nrw", file_reader::by_content},
+        {"a.mp3", file_reader::mp3},          {"a.avi", file_reader::avi},
+        {"a.mov", file_reader::mp4},          {"a.m4b", file_reader::mp4},
+        {"a.wmv", file_reader::embedded_xmp}, {"a.wma", file_reader::embedded_xmp},
+        {"a.mkv", file_reader::container},    {"a.flac", file_reader::container},
+    };
+    for (const auto& [name, reader] : cases)
+        EXPECT_EQ(file_type::find(name).reader, reader) << name;
+}
 
 TEST(FileType, NullTextIsOther)
 {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "foundation/date.h"
+#include "foundation/file_path.h"
+#include "metadata/format_reader.h"
 #include "metadata/image.h"
 #include "metadata/property_set.h"
 
@@ -31,6 +33,17 @@ struct scan_result {
     prop::set set;
     pix::image cover;
 };
+
+// `reader` over `file` held in memory (no path).
+inline scan_result read_bytes(te::format_reader reader, const bytes& file, prop::set set = {})
+{
+    const te::memory_source source(file);
+    const te::file_path no_path;
+    scan_result r;
+    r.set = std::move(set);
+    r.done = reader(te::reader_input{source, no_path}, r.cover, r.set);
+    return r;
+}
 
 // The text of `key` in `set`, "(none)" when it has none.
 inline std::string text(const prop::set& set, const prop::key* key) { return set.get_text(key, "(none)"); }

@@ -20,9 +20,7 @@ namespace {
 
 scan_result scan(const bytes& file)
 {
-    scan_result r;
-    r.done = media_scanner::parse_id3(file.data(), file.size(), r.cover, r.set);
-    return r;
+    return read_bytes(&media_scanner::read_mp3, file);
 }
 
 // An MPEG audio frame header followed by a little padding.

@@ -21,9 +21,7 @@ namespace {
 
 scan_result scan(const bytes& file)
 {
-    scan_result r;
-    r.done = media_scanner::read_mp4(te::memory_source(file), r.cover, r.set);
-    return r;
+    return read_bytes(&media_scanner::read_mp4, file);
 }
 
 // A track header (version 0) with the given matrix a, b, c, d (integer parts).

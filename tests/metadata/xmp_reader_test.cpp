@@ -35,7 +35,7 @@ std::string packet(const std::string& body, const std::string& attributes = {})
 prop::set parsed(std::string_view text)
 {
     prop::set set;
-    metadata_xmp::parse(set, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    metadata_xmp::parse(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), set);
     return set;
 }
 

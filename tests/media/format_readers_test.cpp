@@ -1,8 +1,9 @@
-// tests/metadata/media_scanner_test.cpp: the choice of reader by extension
-// and the Format property, on files.
+// tests/media/format_readers_test.cpp: the choice of reader by the file-type
+// table and the Format property, on files.
+#include "media/format_readers.h"
+
 #include "foundation/file_path.h"
 #include "metadata/image.h"
-#include "metadata/media_scanner.h"
 #include "metadata/photo_format.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
@@ -23,7 +24,7 @@ std::string text(const prop::set& set, const prop::key* key) { return set.get_te
 
 }  // namespace
 
-TEST(MediaScanner, PicksTheReaderByExtensionAndStoresTheFormat)
+TEST(FormatReaders, PicksTheReaderByExtensionAndStoresTheFormat)
 {
     const test_support::temp_folder folder;
     struct file_case {
@@ -45,7 +46,7 @@ TEST(MediaScanner, PicksTheReaderByExtensionAndStoresTheFormat)
         const te::file_path path(folder.write(c.name, fixture_bytes(c.fixture)));
         prop::set set;
         pix::image cover;
-        EXPECT_EQ(media_scanner::parse(path, cover, set), c.done);
+        EXPECT_EQ(te::read_file_metadata(path, cover, set, /*with_container=*/false), c.done);
         EXPECT_EQ(text(set, prop::title), c.title);
         const std::string name = c.name;
         const auto dot = name.rfind('.');
@@ -53,28 +54,49 @@ TEST(MediaScanner, PicksTheReaderByExtensionAndStoresTheFormat)
     }
 }
 
-TEST(MediaScanner, UnreadableFilesGiveFalseAndStillTheFormat)
+TEST(FormatReaders, EveryReaderHasItsRowInOrder)
+{
+    const auto rows = te::format_readers();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(static_cast<std::size_t>(rows[i].id), i) << rows[i].name;
+        EXPECT_NE(rows[i].read, nullptr) << rows[i].name;
+    }
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(te::file_reader::container) + 1);
+}
+
+TEST(FormatReaders, VideoWithoutOwnReaderGoesToTheContainer)
+{
+    const test_support::temp_folder folder;
+    const te::file_path path(folder.write("clip.mkv", fixture_bytes("clip.mp4")));
+    prop::set set;
+    pix::image cover;
+    EXPECT_TRUE(te::read_file_metadata(path, cover, set));
+    EXPECT_FALSE(set.is_null(prop::duration));
+    EXPECT_EQ(text(set, prop::format), "mkv");
+}
+
+TEST(FormatReaders, UnreadableFilesGiveFalseAndStillTheFormat)
 {
     const test_support::temp_folder folder;
     for (const char* name : {"missing.mp3", "missing.avi", "missing.mp4"}) {
         SCOPED_TRACE(name);
         prop::set set;
         pix::image cover;
-        EXPECT_FALSE(media_scanner::parse(te::file_path(folder / name), cover, set));
+        EXPECT_FALSE(te::read_file_metadata(te::file_path(folder / name), cover, set));
         EXPECT_EQ(set.size(), 1u);
         EXPECT_FALSE(set.is_null(prop::format));
     }
     prop::set empty_set;
     pix::image cover;
-    EXPECT_TRUE(media_scanner::parse(te::file_path(folder.write("empty.avi", "")), cover, empty_set));
-    EXPECT_TRUE(media_scanner::parse(te::file_path(folder.write("empty.mp4", "")), cover, empty_set));
+    EXPECT_TRUE(te::read_file_metadata(te::file_path(folder.write("empty.avi", "")), cover, empty_set));
+    EXPECT_TRUE(te::read_file_metadata(te::file_path(folder.write("empty.mp4", "")), cover, empty_set));
 }
 
-TEST(MediaScanner, FileFormsReadTheCover)
+TEST(FormatReaders, FileReadersReadTheCover)
 {
     prop::set set;
     pix::image cover;
-    ASSERT_TRUE(media_scanner::parse_mp3(te::file_path(std::string(TSV_FIXTURES_DIR) + "/media/id3v23.mp3"), cover, set));
+    ASSERT_TRUE(te::read_file_metadata(te::file_path(std::string(TSV_FIXTURES_DIR) + "/media/id3v23.mp3"), cover, set));
     EXPECT_EQ(cover.format(), pix::format_jpeg);
     EXPECT_EQ(text(set, prop::genre), "Rock");
 }

@@ -1,0 +1,136 @@
+// media/format_readers.cpp: the reader of each file_reader value, and the
+// dispatch of a file to its reader.
+#include "media/format_readers.h"
+
+#include "foundation/error_log.h"
+#include "foundation/file.h"
+#include "foundation/file_path.h"
+#include "media/av_format.h"
+#include "media/const_buffer.h"
+#include "media/psd_reader.h"
+#include "media/raw_reader.h"
+#include "metadata/file_source.h"
+#include "metadata/format_property.h"
+#include "metadata/image.h"
+#include "metadata/media_scanner.h"
+#include "metadata/photo_reader.h"
+#include "metadata/xmp_files.h"
+
+#include <exception>
+
+namespace te {
+namespace {
+
+constexpr const char* read_place =
+    "bool __cdecl media_scanner::parse(const class te::file_path &,class pix::image &,class prop::set &)";
+
+// A thumbnail sidecar larger than this is no camera's thumbnail.
+constexpr std::uint64_t max_sidecar_size = 16 * 1024 * 1024;
+// Raw files are handed to LibRaw whole; a larger one is no camera's.
+constexpr std::uint64_t max_raw_size = 1024ull * 1024 * 1024;
+
+// A picture by its first bytes: a Photoshop document's properties (a
+// document has no embedded picture), else the photo reader. A document cut
+// short keeps what was read and goes on as a photo.
+bool read_picture(const reader_input& input, pix::image& picture, prop::set& set)
+{
+    try {
+        if (psd::read_properties(input.bytes, set))
+            return true;
+    } catch (const psd::truncated&) {
+    }
+    return metadata_photo::read(input, picture, set);
+}
+
+// A camera raw file: its directories as a photo, then the size of the
+// sensor picture through LibRaw, which the directories may not give (they
+// often describe the raw file's preview).
+bool read_camera_raw(const reader_input& input, pix::image& picture, prop::set& set)
+{
+    if (!read_picture(input, picture, set))
+        return false;
+    if (const auto bytes = whole(input.bytes).bytes(0, input.bytes.size(), max_raw_size))
+        (void)raw::read_properties(const_buffer(std::span<const std::uint8_t>(*bytes)), set);
+    return true;
+}
+
+// A camera's ".thm" file: a JPEG read as a photo, and itself the picture.
+bool read_thumbnail_sidecar(const reader_input& input, pix::image& picture, prop::set& set)
+{
+    if (!read_picture(input, picture, set))
+        return false;
+    const auto bytes = whole(input.bytes).bytes(0, input.bytes.size(), max_sidecar_size);
+    if (bytes && !bytes->empty()) {
+        blob file;
+        file.assign(bytes->data(), static_cast<std::uint32_t>(bytes->size()));
+        picture = pix::image(std::move(file));
+    }
+    return true;
+}
+
+// The container's properties through FFmpeg, for the video and audio files
+// that no reader of our own knows (Matroska, WebM, WMV, WAV, FLAC, ...).
+bool read_container(const reader_input& input, pix::image&, prop::set& set)
+{
+    av_format format;
+    if (!input.path.is_valid() || !format.open(input.path))
+        return false;
+    format.scan_properties(set);
+    return true;
+}
+
+const reader_row rows[] = {
+    {file_reader::by_content, "picture", &read_picture},
+    {file_reader::camera_raw, "camera raw", &read_camera_raw},
+    {file_reader::thumbnail_sidecar, "thumbnail sidecar", &read_thumbnail_sidecar},
+    {file_reader::mp3, "ID3", &media_scanner::read_mp3},
+    {file_reader::avi, "RIFF", &media_scanner::read_avi},
+    {file_reader::mp4, "MP4", &media_scanner::read_mp4},
+    {file_reader::embedded_xmp, "XMP toolkit", &metadata_xmp::read_embedded},
+    {file_reader::container, "FFmpeg container", &read_container},
+};
+
+bool is_playable(file_kind kind)
+{
+    return kind == file_kind::video || kind == file_kind::audio;
+}
+
+bool read_logged(format_reader read, const reader_input& input, pix::image& picture, prop::set& set)
+{
+    try {
+        return read(input, picture, set);
+    } catch (const std::exception& e) {
+        log_exception(read_place, e);
+        return false;
+    }
+}
+
+}  // namespace
+
+std::span<const reader_row> format_readers()
+{
+    return rows;
+}
+
+format_reader find_format_reader(file_reader id)
+{
+    const auto index = static_cast<std::size_t>(id);
+    return index < std::size(rows) ? rows[index].read : &read_picture;
+}
+
+bool read_file_metadata(const file_path& path, pix::image& picture, prop::set& set, bool with_container)
+{
+    const file_type type = file_type::find(path.name().c_str());
+    const file_source file(path.str());
+    const reader_input input{file, path};
+    const bool own_reader = with_container || type.reader != file_reader::container;
+    bool done = own_reader && file.is_open() && read_logged(find_format_reader(type.reader), input, picture, set);
+    if (is_playable(type.kind)) {
+        if (!done && with_container && type.reader != file_reader::container)
+            done = read_logged(&read_container, input, picture, set);
+        prop::set_format_from_extension(path, set);
+    }
+    return done;
+}
+
+}  // namespace te

@@ -1,0 +1,36 @@
+// media/format_readers.h: the one registry of metadata readers and the one
+// place where a file's format picks its reader. The file-type table names a
+// reader for every extension (te::file_reader); this registry holds the
+// function of each. A new format is its reader's file, its row here and its
+// value in the table. Constant data; any thread.
+#pragma once
+
+#include "metadata/file_type.h"
+#include "metadata/format_reader.h"
+
+#include <span>
+
+namespace te {
+
+struct reader_row {
+    file_reader id;
+    const char* name;  // for tests and logs
+    format_reader read;
+};
+
+// Every reader, one row per te::file_reader value, in value order.
+std::span<const reader_row> format_readers();
+
+// The reader of `id`.
+format_reader find_format_reader(file_reader id);
+
+// Reads the metadata of the file at `path` with the reader of its file type
+// (by its name). A video or audio file whose reader gives false is read by
+// the container reader too (FFmpeg; unless `with_container` is false, which
+// also skips files whose reader is the container reader), and gets its
+// extension as Format afterwards. A std::exception of a reader is logged
+// and gives false. False when the file cannot be read or nothing read it to
+// its end; `picture` and `set` keep what was found.
+bool read_file_metadata(const file_path& path, pix::image& picture, prop::set& set, bool with_container = true);
+
+}  // namespace te
