@@ -125,4 +125,22 @@ void exiftool_fast(benchmark::State& state)
 }
 BENCHMARK(exiftool_fast)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One hostile file (tests/fixtures/crafted): EXIF sub-directory pointers into
+// the entry table already read, with long texts. Argument 0 the 64 KB JPEG,
+// 1 the 158 KB TIFF; each must cost milliseconds at most.
+void read_crafted_exif(benchmark::State& state)
+{
+    const char* name = state.range(0) == 0 ? "crafted-exif.jpg" : "crafted-exif.tif";
+    const te::file_path path(std::string(TSV_SOURCE_DIR) + "/tests/fixtures/crafted/" + name);
+    codecs c;
+    for (auto _ : state) {
+        pix::image picture;
+        prop::set set;
+        benchmark::DoNotOptimize(c.scan_metadata(path, picture, set));
+    }
+    state.SetLabel(name);
+}
+
+BENCHMARK(read_crafted_exif)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

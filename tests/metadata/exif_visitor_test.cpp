@@ -151,6 +151,14 @@ const text_case text_cases[] = {
     {"AsciiComment", 37510, 7, ascii_header + "hello", false, "hello"},
     {"AsciiCommentHeaderOnly", 37510, 7, ascii_header, false, ""},
     {"UndefinedNuls", 37510, 7, std::string(16, '\0'), false, ""},
+    // A comment buffer written over an older, longer one: the text ends at
+    // its NUL; the NUL padding must not make it read as UTF-16.
+    {"AsciiCommentCutAtNul", 37510, 7, ascii_header + "Hello" + std::string(40, '\0') + "old!", false, "Hello"},
+    {"UndefinedCodeCutAtNul", 37510, 7, std::string(8, '\0') + "Hello" + std::string(41, '\0') + "old!", false,
+     "Hello"},
+    {"UndefinedCodeLatin1", 37510, 7, std::string(8, '\0') + "Caf\xE9" + std::string(8, '\0'), false, "Caf\xC3\xA9"},
+    {"UnicodeCutAtNul", 37510, 7, unicode_header + utf16(u"hi", true) + std::string(6, '\0') + "xy", true, "hi"},
+    {"UndefinedTextWithPadding", 270, 7, "Hello" + std::string(40, '\0') + "old!", false, "?"},
     {"XpCommentByteType", 0x9C9C, 1, utf16(u"Grand \u00e9t\u00e9", false) + std::string(2, '\0'), true,
      "Grand \xC3\xA9t\xC3\xA9"},
     {"XpSurrogatePair", 0x9C9F, 1, utf16(u"tag \U0001F600", false), false, "tag \xF0\x9F\x98\x80"},

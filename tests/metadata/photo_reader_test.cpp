@@ -1,0 +1,122 @@
+// tests/metadata/photo_reader_test.cpp: the photo reader on built bytes: the
+// IPTC of several APP13 segments, and sizes beyond what Dimensions holds.
+#include "metadata/photo_reader.h"
+
+#include "byte_builders.h"
+#include "property_checks.h"
+#include "foundation/file_path.h"
+#include "metadata/image.h"
+#include "metadata/property_key.h"
+#include "metadata/property_set.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using test_bytes::bytes;
+using test_properties::tags_of;
+
+prop::set read_photo(const bytes& file)
+{
+    const te::memory_source source(file);
+    const te::file_path no_path;
+    prop::set set;
+    pix::image picture;
+    EXPECT_TRUE(metadata_photo::read(te::reader_input{source, no_path}, picture, set));
+    return set;
+}
+
+const std::string photoshop("Photoshop 3.0\0", 14);
+
+// A Photoshop image resource header: "8BIM", id, empty name, data size.
+std::string resource_header(std::uint16_t id, std::uint32_t size)
+{
+    bytes out = test_bytes::from_text("8BIM");
+    test_bytes::append_u16be(out, id);
+    out.push_back(0);
+    out.push_back(0);
+    test_bytes::append_u32be(out, size);
+    return std::string(out.begin(), out.end());
+}
+
+std::string iptc_records()
+{
+    bytes records;
+    test_bytes::append_iptc(records, 2, 25, "beach");
+    test_bytes::append_iptc(records, 2, 25, "summer");
+    test_bytes::append_iptc(records, 2, 80, "Ana Ruiz");
+    return std::string(records.begin(), records.end());
+}
+
+TEST(PhotoReaderIptc, KeepsTheIptcResourceOfAnEarlierSegment)
+{
+    const std::string iptc = iptc_records();
+    const std::string other(32, 'x');  // a later segment with another resource only
+    const auto file = test_bytes::jpeg_builder()
+                          .segment(0xED, photoshop + resource_header(0x0404, static_cast<std::uint32_t>(iptc.size())) + iptc)
+                          .segment(0xED, photoshop + resource_header(0x040C, static_cast<std::uint32_t>(other.size())) + other)
+                          .frame(8, 8)
+                          .build();
+    const prop::set set = read_photo(file);
+    EXPECT_EQ(tags_of(set), (std::vector<std::string>{"beach", "summer"}));
+    EXPECT_STREQ(set.get_text(prop::artist, ""), "Ana Ruiz");
+}
+
+TEST(PhotoReaderIptc, JoinsAResourceContinuedInTheNextSegment)
+{
+    const std::string iptc = iptc_records();
+    const std::size_t cut = 9;  // inside the second keyword record
+    const auto file = test_bytes::jpeg_builder()
+                          .segment(0xED, photoshop + resource_header(0x0404, static_cast<std::uint32_t>(iptc.size()))
+                                             + iptc.substr(0, cut))
+                          .segment(0xED, photoshop + iptc.substr(cut))
+                          .frame(8, 8)
+                          .build();
+    const prop::set set = read_photo(file);
+    EXPECT_EQ(tags_of(set), (std::vector<std::string>{"beach", "summer"}));
+    EXPECT_STREQ(set.get_text(prop::artist, ""), "Ana Ruiz");
+}
+
+TEST(PhotoReaderIptc, ReadsRecordsWithoutAResourceStructure)
+{
+    const auto file = test_bytes::jpeg_builder().segment(0xED, iptc_records()).frame(8, 8).build();
+    EXPECT_EQ(tags_of(read_photo(file)), (std::vector<std::string>{"beach", "summer"}));
+}
+
+// A PNG of only a signature and an IHDR chunk.
+bytes png_of_size(std::uint32_t width, std::uint32_t height)
+{
+    bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    test_bytes::append_u32be(out, 13);
+    test_bytes::append(out, "IHDR");
+    test_bytes::append_u32be(out, width);
+    test_bytes::append_u32be(out, height);
+    out.insert(out.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});  // depth, colour, methods, CRC
+    test_bytes::append(out, std::string(12, '\0'));  // room for the chunk walk
+    return out;
+}
+
+TEST(PhotoReaderSize, ClampsSidesBeyondWhatDimensionsHolds)
+{
+    struct size_case {
+        std::uint32_t width, height;
+        std::pair<int, int> shown;
+    };
+    const size_case cases[] = {
+        {640, 480, {640, 480}},
+        {32767, 32768, {32767, 32767}},
+        {40000, 8000, {32767, 8000}},
+        {100000, 100000, {32767, 32767}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const prop::set set = read_photo(png_of_size(c.width, c.height));
+        EXPECT_EQ(set.get_pair(prop::dimensions, {0, 0}), c.shown);
+        EXPECT_FLOAT_EQ(set.get_real(prop::megapixels, 0), static_cast<float>(double(c.width) * c.height / 1048576.0));
+    }
+}
+
+}  // namespace
