@@ -161,7 +161,7 @@ void read_resources(std::span<const std::uint8_t> section, prop::set& set)
         else if (id == resource_exif)
             metadata_exif::parse(data, set);
         else if (id == resource_xmp)
-            metadata_xmp::parse(set, data);
+            metadata_xmp::parse(data, set);
         at = data_at + static_cast<std::size_t>((size + 1) & ~std::uint64_t{1});
         if (at > section.size())
             return;
