@@ -40,23 +40,6 @@ const char* kind_name(const te::drawable_item& item)
     }
 }
 
-std::string describe(const std::shared_ptr<te::drawable_item>& item)
-{
-    te::item_info info;
-    item->display_info(info);
-    std::string sidecars;
-    if (!item->is_folder) {
-        te::item_set one;
-        one.files.push_back(std::static_pointer_cast<te::file_item>(item));
-        const auto paths = one.file_paths(/*with_sidecars=*/true);
-        for (std::size_t i = 1; i < paths.size(); ++i)
-            sidecars += (i > 1 ? "," : "") + probe::json_quote(paths[i].name().c_str());
-    }
-    return "{\"name\":" + probe::json_quote(item->name.c_str()) + ",\"kind\":\"" + kind_name(*item)
-        + "\",\"sidecars\":[" + sidecars + "],\"caption\":{\"title\":" + probe::json_quote(info.title)
-        + ",\"details\":" + probe::json_quote(info.details) + ",\"icon\":" + std::to_string(info.icon)
-        + ",\"size\":" + std::to_string(info.size) + "}}";
-}
 
 std::optional<te::sort_order> parse_order(const char* text)
 {
@@ -141,21 +124,10 @@ int run(std::span<char*> args)
         te::sort_folders(order, set.folders);
         te::sort_group_items(order, set.files, /*reverse=*/false);
         for (const auto& item : set.items())
-            std::printf("%s\n", describe(item).c_str());
+            std::printf("%s\n", probe::describe_item(item).c_str());
         return 0;
     }
-    te::null_browse_actions actions;
-    std::vector<std::shared_ptr<te::item_break>> groups;
-    te::build_groups(set, groups, actions, query, order);
-    for (const auto& group : groups) {
-        std::string titles;
-        for (const std::string& title : group->titles)
-            titles += (titles.empty() ? "" : ",") + probe::json_quote(title);
-        std::printf("{\"group\":[%s],\"key\":%s,\"mode\":%d,\"items\":%zu}\n", titles.c_str(),
-                    probe::json_quote(group->key_text).c_str(), group->display_mode, group->items.size());
-        for (const auto& item : group->items)
-            std::printf("%s\n", describe(item).c_str());
-    }
+    probe::print_groups(set, query, order);
     return 0;
 }
 
@@ -163,3 +135,37 @@ const probe::registration reg{"items", "FOLDER [--hidden] [--query TEXT] [--sort
                               &run};
 
 }  // namespace
+
+std::string probe::describe_item(const std::shared_ptr<te::drawable_item>& item)
+{
+    te::item_info info;
+    item->display_info(info);
+    std::string sidecars;
+    if (!item->is_folder) {
+        te::item_set one;
+        one.files.push_back(std::static_pointer_cast<te::file_item>(item));
+        const auto paths = one.file_paths(/*with_sidecars=*/true);
+        for (std::size_t i = 1; i < paths.size(); ++i)
+            sidecars += (i > 1 ? "," : "") + probe::json_quote(paths[i].name().c_str());
+    }
+    return "{\"name\":" + probe::json_quote(item->name.c_str()) + ",\"kind\":\"" + kind_name(*item)
+        + "\",\"sidecars\":[" + sidecars + "],\"caption\":{\"title\":" + probe::json_quote(info.title)
+        + ",\"details\":" + probe::json_quote(info.details) + ",\"icon\":" + std::to_string(info.icon)
+        + ",\"size\":" + std::to_string(info.size) + "}}";
+}
+
+void probe::print_groups(const te::item_set& set, const te::search_t& query, te::sort_order order)
+{
+    te::null_browse_actions actions;
+    std::vector<std::shared_ptr<te::item_break>> groups;
+    te::build_groups(set, groups, actions, query, order);
+    for (const auto& group : groups) {
+        std::string titles;
+        for (const std::string& title : group->titles)
+            titles += (titles.empty() ? "" : ",") + json_quote(title);
+        std::printf("{\"group\":[%s],\"key\":%s,\"mode\":%d,\"items\":%zu}\n", titles.c_str(),
+                    json_quote(group->key_text).c_str(), group->display_mode, group->items.size());
+        for (const auto& item : group->items)
+            std::printf("%s\n", describe_item(item).c_str());
+    }
+}

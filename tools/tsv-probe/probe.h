@@ -3,8 +3,17 @@
 // `probe::registration`; main() dispatches on the first argument.
 #pragma once
 
+#include "catalogue/sort_order.h"
+
+#include <memory>
 #include <span>
 #include <string>
+
+namespace te {
+class drawable_item;
+class item_set;
+struct search_t;
+}  // namespace te
 
 namespace probe {
 
@@ -24,5 +33,12 @@ std::string json_quote(const std::string& text);
 // One JSON line of the file's path, detected format, size and every
 // property read back by the program's readers (the form `props` prints).
 std::string describe_properties(const std::string& path);
+
+// One JSON object of an item: name, kind, sidecars and caption.
+std::string describe_item(const std::shared_ptr<te::drawable_item>& item);
+
+// The items of `set` grouped for `query` in `order`: each group's line
+// (titles, key text, display mode, item count), then its items.
+void print_groups(const te::item_set& set, const te::search_t& query, te::sort_order order);
 
 }  // namespace probe
