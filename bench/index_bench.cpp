@@ -1,0 +1,214 @@
+// bench/index_bench.cpp: the item index and the metadata cache at the size
+// of a large collection (bench/search_library.h, 200,000 items):
+//  - loading 200,000 stored rows at start (open, read, install), beside the
+//    peer: the sqlite3 shell reading the same rows of the same file;
+//    "bytes_per_row" is the index's heap and string-pool memory per row
+//    after the database is closed again (thumbnails are never held);
+//  - a five-term query over the rows: the summary a navigation entry asks
+//    for (every local row tested), and query_items over the same rows held
+//    as cloud entries (items made for every match);
+//  - duplicate search over 100,000 signatures, beside the peer: the plain
+//    comparison of every pair, on 10,000 of them.
+// Signatures are made-up: each picture has its own contrast (5 to 245, as
+// flat and busy pictures differ), its bytes drawn up to it; every tenth is a
+// near copy of the one before.
+#include "bench/search_library.h"
+#include "catalogue/database.h"
+#include "catalogue/file_item.h"
+#include "catalogue/search.h"
+#include "platform/file_system.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr std::size_t row_count = 200'000;
+constexpr std::size_t duplicate_count = 100'000;
+constexpr const char* five_terms = "#holiday city:Paris >=3 @photo with:Created";
+
+std::uint32_t mix(std::uint32_t x)
+{
+    x ^= x >> 16;
+    x *= 0x7feb352d;
+    x ^= x >> 15;
+    x *= 0x846ca68b;
+    return x ^ (x >> 16);
+}
+
+te::image_signature signature_of(std::size_t i)
+{
+    te::image_signature s;
+    const std::size_t source = i % 10 == 9 ? i - 1 : i;
+    const std::uint32_t contrast = 5 + mix(static_cast<std::uint32_t>(source)) % 241;
+    for (std::uint32_t j = 0; j < 64; ++j)
+        s.bytes[j] = static_cast<std::uint8_t>(mix(static_cast<std::uint32_t>(source * 64 + j)) % (contrast + 1));
+    if (source != i)
+        s.bytes[i % 64] = static_cast<std::uint8_t>(s.bytes[i % 64] ^ 3);
+    return s;
+}
+
+te::item_row_key key_of(const search_library::item& item, std::size_t i)
+{
+    return {item.path.name(), 132'000'000'000'000'000ULL + i * 10'000'000ULL, static_cast<std::int64_t>(1000 + i)};
+}
+
+struct run_state {
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::item_index_state index{context};
+};
+
+// The library written once to a database file, and kept in an index.
+struct collection {
+    std::string folder = platform::run_temp_folder();
+    std::string file = folder + "/" + te::metadata_cache_name + ".db";
+    run_state state;
+
+    collection()
+    {
+        const auto& items = search_library::make_library(row_count);
+        te::database db(state.index, state.context);
+        db.open(te::folder_path(folder), te::metadata_cache_name);
+        for (std::size_t i = 0; i < items.size(); ++i)
+            state.index.update_properties(items[i].path.folder(), key_of(items[i], i), items[i].properties,
+                                          signature_of(i), {});
+        db.flush_writes();
+    }
+};
+
+collection& library()
+{
+    static collection c;
+    return c;
+}
+
+std::size_t heap_bytes()
+{
+    return mallinfo2().uordblks + str::string_pool::arena_bytes();
+}
+
+void load_rows(benchmark::State& state)
+{
+    const collection& c = library();
+    std::size_t loaded = 0;
+    double per_row = 0;
+    for (auto _ : state) {
+        const std::size_t before = heap_bytes();
+        run_state run;
+        te::database db(run.index, run.context);
+        db.open(te::folder_path(c.folder), te::metadata_cache_name);
+        loaded = run.index.stored_count();
+        state.PauseTiming();
+        db.close();
+        per_row = static_cast<double>(heap_bytes() - before) / static_cast<double>(loaded);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(loaded);
+    state.counters["bytes_per_row"] = per_row;
+}
+BENCHMARK(load_rows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void peer_sqlite3_shell_reads_rows(benchmark::State& state)
+{
+    const std::string command = "sqlite3 -batch '" + library().file +
+                                "' 'select name, modified, size, hex(properties), hex(hash) from item_properties' "
+                                "> /dev/null";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("sqlite3 failed");
+}
+BENCHMARK(peer_sqlite3_shell_reads_rows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void summary_five_terms(benchmark::State& state)
+{
+    te::item_index_state& index = library().state.index;
+    const te::search_t query = te::search_t::parse(five_terms);
+    te::search_t everywhere = query;
+    everywhere.selectors.push_back(te::item_selector{te::folder_path("/home"), str::string_pool::instance().intern_static("*.*"), true});
+    int items = 0;
+    for (auto _ : state)
+        items = index.summary_of(everywhere).items;
+    state.counters["matched"] = items;
+}
+BENCHMARK(summary_five_terms)->Unit(benchmark::kMillisecond);
+
+void query_five_terms_over_cloud_rows(benchmark::State& state)
+{
+    static run_state run;
+    static const bool filled = [] {
+        const auto& items = search_library::make_library(row_count);
+        std::vector<te::cloud_item_info> listed;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            prop::set set = items[i].properties;
+            const std::string id = "id" + std::to_string(i);
+            set.set_string(prop::cloud_account_id, "Cloud-0");
+            set.set_string(prop::id, id);
+            set.set_text(prop::file_name, items[i].path.name());
+            listed.push_back({"Cloud-0", id, std::move(set), {}});
+        }
+        run.index.add_cloud_items(listed);
+        run.context.events.database_ready.set();
+        return true;
+    }();
+    benchmark::DoNotOptimize(filled);
+    const te::search_t query = te::search_t::parse(five_terms);
+    std::size_t found = 0;
+    for (auto _ : state)
+        found = run.index.query_items(query, te::query_inputs{}).files.size();
+    state.counters["matched"] = static_cast<double>(found);
+}
+BENCHMARK(query_five_terms_over_cloud_rows)->Unit(benchmark::kMillisecond);
+
+std::vector<std::shared_ptr<te::file_item>> pictures(std::size_t count)
+{
+    std::vector<std::shared_ptr<te::file_item>> files;
+    files.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        te::listed_file listed{te::file_path("/pictures/p" + std::to_string(i) + ".jpg"), 0, 1000 + i, {}, {}};
+        auto file = std::make_shared<te::file_item>(listed);
+        file->signature = signature_of(i);
+        files.push_back(std::move(file));
+    }
+    return files;
+}
+
+void duplicates_100k(benchmark::State& state)
+{
+    static run_state run;
+    static const auto files = pictures(duplicate_count);
+    static const bool filled = [] {
+        for (const auto& file : files)
+            run.index.update_properties(file->folder, {file->name, 0, static_cast<std::int64_t>(file->size)},
+                                        file->properties, file->signature, {});
+        return true;
+    }();
+    benchmark::DoNotOptimize(filled);
+    for (auto _ : state)
+        run.index.find_duplicates(files);
+    std::size_t with_copies = 0;
+    for (const auto& file : files)
+        with_copies += file->duplicates > 1;
+    state.counters["with_copies"] = static_cast<double>(with_copies);
+}
+BENCHMARK(duplicates_100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void peer_every_pair_10k(benchmark::State& state)
+{
+    static const auto files = pictures(10'000);
+    std::size_t similar = 0;
+    for (auto _ : state) {
+        similar = 0;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            for (std::size_t j = i + 1; j < files.size(); ++j)
+                similar += te::signature_is_similar(files[i]->signature, files[j]->signature);
+    }
+    state.counters["similar_pairs"] = static_cast<double>(similar);
+}
+BENCHMARK(peer_every_pair_10k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
