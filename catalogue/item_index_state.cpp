@@ -70,9 +70,10 @@ item_index_state::~item_index_state() = default;
 
 void item_index_state::install_loaded_rows(std::vector<stored_row> rows, std::vector<cloud_item_info> cloud)
 {
-    std::map<item_row_key, stored_value> loaded;
+    std::unordered_map<item_row_key, stored_value, row_key_hash> loaded;
+    loaded.reserve(rows.size());
     for (stored_row& row : rows)
-        loaded.emplace_hint(loaded.end(), row.key, stored_value{std::move(row.properties), row.signature});
+        loaded.try_emplace(row.key, stored_value{std::move(row.properties), row.signature});
     rows.clear();
     const platform::thread_write_lock hold(m_rows_lock);
     m_stored.swap(loaded);
@@ -149,6 +150,8 @@ void item_index_state::store_local(folder_path folder, const item_row_key& key, 
     }
     auto [row, added] = m_paths.try_emplace({folder, key.name});
     row->second.key = key;  // `missing` stays as the last listing left it
+    if (added)
+        row->second.kind = file_type::find(key.name.c_str()).kind;
 }
 
 void item_index_state::queue(const item_row_key& key, pending_row row)
@@ -218,8 +221,11 @@ void item_index_state::add_cloud_items(const std::vector<cloud_item_info>& liste
 void item_index_state::replace_paths(const std::vector<std::pair<folder_path, item_row_key>>& rows)
 {
     path_map fresh;
-    for (const auto& [folder, key] : rows)
-        fresh[{folder, key.name}].key = key;
+    for (const auto& [folder, key] : rows) {
+        path_value& row = fresh[{folder, key.name}];
+        row.key = key;
+        row.kind = file_type::find(key.name.c_str()).kind;
+    }
     const platform::thread_write_lock hold(m_rows_lock);
     m_paths.swap(fresh);
 }

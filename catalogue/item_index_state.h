@@ -5,7 +5,9 @@
 // whole collection, and the queue of rows the database thread must write.
 //
 // Invariants:
-//  1. `stored` holds at most one row per key, ordered by item_row_key; a
+//  1. `stored` holds at most one row per key (a hash map: lookups cost the
+//     same at any size, and a first index of many files is never
+//     quadratic); a
 //     local file lives there and in `paths`, a cloud file (a non-empty
 //     CloudAccountId) only in `cloud`.
 //  2. The counters always equal the sum over every stored row and cloud
@@ -231,6 +233,7 @@ private:
     };
     struct path_value {
         item_row_key key;
+        file_kind kind = file_kind::other;  // of the name
         std::atomic<bool> missing{false};  // written under rows_lock shared
     };
     using counter_map = std::unordered_map<prop::value_key_t, item_summary, prop::value_key_hash, prop::value_key_eq>;
@@ -254,7 +257,7 @@ private:
     app_context& m_context;
     mutable std::recursive_mutex m_pending_mutex;
     mutable platform::read_write_lock m_rows_lock;
-    std::map<item_row_key, stored_value> m_stored;
+    std::unordered_map<item_row_key, stored_value, row_key_hash> m_stored;  // one row per key
     path_map m_paths;
     pending_rows m_pending;
     std::unordered_map<file_path, prop::set> m_xmp_cache;

@@ -374,8 +374,7 @@ item_summary item_index_state::summary_of(const search_t& query) const
         const auto stored = m_stored.find(row.key);
         if (stored == m_stored.end())
             continue;
-        const file_kind kind = file_type::find(where.second.c_str()).kind;
-        if (!match_terms(stored->second.properties, query.terms, kind, 0, today))
+        if (!match_terms(stored->second.properties, query.terms, row.kind, 0, today))
             continue;
         summary.add_file(file_path(where.first, where.second.range().view()), stored->second.properties);
     }
