@@ -7,9 +7,16 @@
 //  3. both have the same non-empty AlbumArtist and Title; or
 //  4. both have the same non-empty Camera and FileName and the same day of
 //     Created.
-// Texts compare without regard to ASCII case. Signatures are kept sorted by
-// byte sum, and only those within te::max_similar_sum_gap of a candidate's
-// sum are compared, which gives the same answer as comparing every pair.
+// Texts compare without regard to ASCII case.
+//
+// Signatures are not compared pair by pair. Each is summed in 8 groups of 8
+// bytes; for similar signatures the squared gaps of the group sums add up
+// to at most 8 x 2221 (Cauchy-Schwarz within each group), so each group sum
+// differs by at most 133 and the byte sums by at most
+// te::max_similar_sum_gap. The result's signatures are filed in a grid by
+// their first three group sums (cells of 134), and a candidate is compared
+// only with those in the 27 cells around its own that pass both bounds:
+// exactly the pairs a comparison of every pair would find similar.
 // One finder serves one call on one thread.
 #pragma once
 
@@ -17,6 +24,7 @@
 #include "foundation/file_path.h"
 #include "metadata/property_set.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -43,8 +51,10 @@ public:
     void apply() const;
 
 private:
-    struct sum_entry {
-        int sum;
+    // The group sums of a signature; the last entry is the byte sum.
+    using group_sums = std::array<int, 9>;
+    struct filed_signature {
+        group_sums sums;
         std::size_t file;
     };
     struct text_pair_hash {
@@ -72,7 +82,8 @@ private:
 
     const std::vector<std::shared_ptr<file_item>>& m_files;
     std::unordered_map<std::pair<str::cached, std::uint64_t>, std::vector<std::size_t>, name_size_hash> m_by_name;
-    std::vector<sum_entry> m_signatures;  // photos and videos with a signature, by byte sum
+    // Photos and videos with a signature, by grid cell of their sums.
+    std::unordered_map<std::int64_t, std::vector<filed_signature>> m_grid;
     std::unordered_map<std::pair<const char*, const char*>, std::vector<std::size_t>, text_pair_hash, text_pair_eq>
         m_by_song;
     std::unordered_map<shot_key, std::vector<std::size_t>, shot_hash, shot_eq> m_by_shot;

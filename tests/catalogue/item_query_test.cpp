@@ -163,6 +163,42 @@ TEST_F(Query, SimilarSignaturesAndSameSongsAreDuplicates)
     EXPECT_EQ(counts, (std::vector<int>{2, 3, 2, 1, 2, 2, 1}));
 }
 
+TEST_F(Query, SignatureSearchFindsWhatComparingEveryPairFinds)
+{
+    // Clusters of near copies with gaps around the similarity limit, spread
+    // over the whole range of bytes and group sums.
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    std::vector<std::shared_ptr<te::file_item>> files;
+    for (int cluster = 0; cluster < 60; ++cluster) {
+        te::image_signature base;
+        const std::uint32_t contrast = 1 + next() % 255;
+        for (auto& b : base.bytes)
+            b = static_cast<std::uint8_t>(next() % (contrast + 1));
+        for (int copy = 0; copy < 8; ++copy) {
+            te::listed_file listed{te::file_path(dir / ("p" + std::to_string(files.size()) + ".jpg")), 0,
+                                   files.size(), {}, {}};
+            auto file = std::make_shared<te::file_item>(listed);
+            file->signature = base;
+            for (int changes = static_cast<int>(next() % 12); changes > 0; --changes) {
+                auto& b = file->signature.bytes[next() % 64];
+                b = static_cast<std::uint8_t>(std::clamp(static_cast<int>(b) + static_cast<int>(next() % 41) - 20, 1, 255));
+            }
+            files.push_back(std::move(file));
+        }
+    }
+    index.find_duplicates(files);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        int similar = 0;
+        for (const auto& other : files)
+            similar += te::signature_is_similar(files[i]->signature, other->signature);
+        ASSERT_EQ(files[i]->duplicates, similar) << "file " << i;
+    }
+}
+
 TEST_F(Query, FlagsComeFromTheMapAndFlagTermsTestThem)
 {
     add("f/a.jpg");
