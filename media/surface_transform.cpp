@@ -2,11 +2,12 @@
 // conversions of surfaces.
 #include "media/surface_transform.h"
 
+#include "media/row_bands.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace pix {
@@ -86,23 +87,6 @@ void draw_rows(const surface& source, const inverse_map& map, const surface& out
             }
             sample(source, sx, sy, p);
         }
-    }
-}
-
-// Runs `rows(first, end)` over [0, height) in `threads` bands.
-template <typename Rows>
-void in_bands(int height, int threads, const Rows& rows)
-{
-    const int count = std::clamp(threads, 1, std::max(1, height));
-    if (count == 1) {
-        rows(0, height);
-        return;
-    }
-    std::vector<std::jthread> workers;
-    for (int i = 0; i < count; ++i) {
-        const int first = static_cast<int>(static_cast<long long>(height) * i / count);
-        const int end = static_cast<int>(static_cast<long long>(height) * (i + 1) / count);
-        workers.emplace_back([&rows, first, end] { rows(first, end); });
     }
 }
 
