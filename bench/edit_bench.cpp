@@ -14,10 +14,9 @@
 #include "media/surface_transform.h"
 #include "metadata/property_set.h"
 
-#include <benchmark/benchmark.h>
+#include "bench_support.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,19 +24,12 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 std::filesystem::path fixtures()
 {
-    static const std::filesystem::path folder = [] {
-        const auto path = std::filesystem::temp_directory_path() / "tessavorin-thumbnail-bench";
-        const std::string command = std::string(TSV_SOURCE_DIR) + "/bench/make-thumbnail-fixtures '" + path.string() + "'";
-        if (std::system(command.c_str()) != 0)
-            std::abort();
-        return path;
-    }();
+    static const std::filesystem::path folder =
+        bench_support::fixture_folder("make-thumbnail-fixtures", "tessavorin-thumbnail-bench");
     return folder;
 }
 
@@ -86,26 +78,14 @@ void adjust(benchmark::State& state)
     state.SetLabel(std::to_string(threads) + " thread(s), 24 MP");
 }
 
-bool run(std::vector<std::string> argv)
-{
-    std::vector<char*> args;
-    for (std::string& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
-        return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void imagemagick_modulate(benchmark::State& state)
 {
     const std::string cache = (fixtures() / "camera-24mp.mpc").string();
-    if (!std::filesystem::exists(cache) && !run({"convert", (fixtures() / "camera-24mp.jpg").string(), cache}))
+    if (!std::filesystem::exists(cache)
+        && !bench_support::run({"convert", (fixtures() / "camera-24mp.jpg").string(), cache}))
         state.SkipWithError("convert could not make the cache file");
     for (auto _ : state)
-        if (!run({"convert", "-limit", "thread", "1", cache, "-modulate", "110,120", "-level", "5%,95%", "null:"}))
+        if (!bench_support::run({"convert", "-limit", "thread", "1", cache, "-modulate", "110,120", "-level", "5%,95%", "null:"}))
             state.SkipWithError("convert failed");
     state.SetLabel("peer: convert -modulate -level, 1 thread, 24 MP");
 }

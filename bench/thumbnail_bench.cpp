@@ -14,17 +14,14 @@
 #include "media/codecs.h"
 #include "metadata/property_set.h"
 
-#include <benchmark/benchmark.h>
+#include "bench_support.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -36,28 +33,9 @@ constexpr int document = 5;
 
 std::string picture(int index)
 {
-    static const std::filesystem::path folder = [] {
-        const auto path = std::filesystem::temp_directory_path() / "tessavorin-thumbnail-bench";
-        const std::string command = std::string(TSV_SOURCE_DIR) + "/bench/make-thumbnail-fixtures '" + path.string() + "'";
-        if (std::system(command.c_str()) != 0)
-            std::abort();
-        return path;
-    }();
+    static const std::filesystem::path folder =
+        bench_support::fixture_folder("make-thumbnail-fixtures", "tessavorin-thumbnail-bench");
     return (folder / pictures[index]).string();
-}
-
-// Runs argv to its end; false when it could not start or failed.
-bool run(std::vector<std::string> argv)
-{
-    std::vector<char*> args;
-    for (std::string& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
-        return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void thumbnail(benchmark::State& state)
@@ -78,7 +56,7 @@ void djpeg_eighth(benchmark::State& state)
 {
     const std::string path = picture(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        if (!run({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", path}))
+        if (!bench_support::run({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", path}))
             state.SkipWithError("djpeg failed (package libjpeg-turbo-progs)");
     state.SetLabel(pictures[state.range(0)]);
 }
@@ -89,7 +67,7 @@ void vipsthumbnail_one_thread(benchmark::State& state)
     const std::string out = (std::filesystem::temp_directory_path() / "tessavorin-thumbnail-bench" / "vips-%s.png").string();
     setenv("VIPS_CONCURRENCY", "1", 1);
     for (auto _ : state)
-        if (!run({"vipsthumbnail", path, "-s", "256", "-o", out}))
+        if (!bench_support::run({"vipsthumbnail", path, "-s", "256", "-o", out}))
             state.SkipWithError("vipsthumbnail failed (package libvips-tools)");
     state.SetLabel(pictures[state.range(0)]);
 }
@@ -99,7 +77,7 @@ void ffmpegthumbnailer_tenth(benchmark::State& state)
     const std::string path = picture(video);
     const std::string out = (std::filesystem::temp_directory_path() / "tessavorin-thumbnail-bench" / "video.png").string();
     for (auto _ : state)
-        if (!run({"ffmpegthumbnailer", "-i", path, "-o", out, "-s", "256", "-t", "10%"}))
+        if (!bench_support::run({"ffmpegthumbnailer", "-i", path, "-o", out, "-s", "256", "-t", "10%"}))
             state.SkipWithError("ffmpegthumbnailer failed (package ffmpegthumbnailer)");
     state.SetLabel(pictures[video]);
 }
@@ -108,7 +86,7 @@ void simple_dcraw_preview(benchmark::State& state)
 {
     const std::string path = picture(raw_file);
     for (auto _ : state)
-        if (!run({"simple_dcraw", "-e", path}))
+        if (!bench_support::run({"simple_dcraw", "-e", path}))
             state.SkipWithError("simple_dcraw failed (package libraw-bin)");
     state.SetLabel(pictures[raw_file]);
 }
@@ -118,7 +96,7 @@ void imagemagick_document(benchmark::State& state)
     const std::string path = picture(document);
     const std::string out = (std::filesystem::temp_directory_path() / "tessavorin-thumbnail-bench" / "document.png").string();
     for (auto _ : state)
-        if (!run({"convert", path + "[0]", "-thumbnail", "256x256", out}))
+        if (!bench_support::run({"convert", path + "[0]", "-thumbnail", "256x256", out}))
             state.SkipWithError("convert failed (package imagemagick)");
     state.SetLabel(pictures[document]);
 }
