@@ -1,16 +1,10 @@
-// bench/bench_support.h: what the benchmark programs share: the folder of
-// their generated input files and running a peer program.
+// bench/bench_support.h: the folder of the benchmark programs' generated
+// input files (peers run through tests/support/run_program.h).
 #pragma once
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
-
-extern char** environ;
 
 namespace bench_support {
 
@@ -24,20 +18,6 @@ inline std::filesystem::path fixture_folder(const std::string& script, const std
     if (std::system(command.c_str()) != 0)
         std::abort();
     return path;
-}
-
-// Runs argv (no shell) to its end; false when it could not start or failed.
-inline bool run(std::vector<std::string> argv)
-{
-    std::vector<char*> args;
-    for (std::string& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
-        return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace bench_support

@@ -15,6 +15,7 @@
 #include "metadata/property_set.h"
 
 #include "bench_support.h"
+#include "tests/support/run_program.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,10 +83,13 @@ void imagemagick_modulate(benchmark::State& state)
 {
     const std::string cache = (fixtures() / "camera-24mp.mpc").string();
     if (!std::filesystem::exists(cache)
-        && !bench_support::run({"convert", (fixtures() / "camera-24mp.jpg").string(), cache}))
+        && test_support::run_program({"convert", (fixtures() / "camera-24mp.jpg").string(), cache}).status != 0)
         state.SkipWithError("convert could not make the cache file");
     for (auto _ : state)
-        if (!bench_support::run({"convert", "-limit", "thread", "1", cache, "-modulate", "110,120", "-level", "5%,95%", "null:"}))
+        if (test_support::run_program({"convert", "-limit", "thread", "1", cache, "-modulate", "110,120", "-level",
+                                       "5%,95%", "null:"})
+                .status
+            != 0)
             state.SkipWithError("convert failed");
     state.SetLabel("peer: convert -modulate -level, 1 thread, 24 MP");
 }

@@ -15,6 +15,7 @@
 #include "metadata/property_set.h"
 
 #include "bench_support.h"
+#include "tests/support/run_program.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,7 +57,7 @@ void djpeg_eighth(benchmark::State& state)
 {
     const std::string path = picture(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        if (!bench_support::run({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", path}))
+        if (test_support::run_program({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", path}).status != 0)
             state.SkipWithError("djpeg failed (package libjpeg-turbo-progs)");
     state.SetLabel(pictures[state.range(0)]);
 }
@@ -67,7 +68,7 @@ void vipsthumbnail_one_thread(benchmark::State& state)
     const std::string out = (std::filesystem::temp_directory_path() / "tessavorin-thumbnail-bench" / "vips-%s.png").string();
     setenv("VIPS_CONCURRENCY", "1", 1);
     for (auto _ : state)
-        if (!bench_support::run({"vipsthumbnail", path, "-s", "256", "-o", out}))
+        if (test_support::run_program({"vipsthumbnail", path, "-s", "256", "-o", out}).status != 0)
             state.SkipWithError("vipsthumbnail failed (package libvips-tools)");
     state.SetLabel(pictures[state.range(0)]);
 }
@@ -77,7 +78,7 @@ void ffmpegthumbnailer_tenth(benchmark::State& state)
     const std::string path = picture(video);
     const std::string out = (std::filesystem::temp_directory_path() / "tessavorin-thumbnail-bench" / "video.png").string();
     for (auto _ : state)
-        if (!bench_support::run({"ffmpegthumbnailer", "-i", path, "-o", out, "-s", "256", "-t", "10%"}))
+        if (test_support::run_program({"ffmpegthumbnailer", "-i", path, "-o", out, "-s", "256", "-t", "10%"}).status != 0)
             state.SkipWithError("ffmpegthumbnailer failed (package ffmpegthumbnailer)");
     state.SetLabel(pictures[video]);
 }
@@ -86,7 +87,7 @@ void simple_dcraw_preview(benchmark::State& state)
 {
     const std::string path = picture(raw_file);
     for (auto _ : state)
-        if (!bench_support::run({"simple_dcraw", "-e", path}))
+        if (test_support::run_program({"simple_dcraw", "-e", path}).status != 0)
             state.SkipWithError("simple_dcraw failed (package libraw-bin)");
     state.SetLabel(pictures[raw_file]);
 }
@@ -96,7 +97,7 @@ void imagemagick_document(benchmark::State& state)
     const std::string path = picture(document);
     const std::string out = (std::filesystem::temp_directory_path() / "tessavorin-thumbnail-bench" / "document.png").string();
     for (auto _ : state)
-        if (!bench_support::run({"convert", path + "[0]", "-thumbnail", "256x256", out}))
+        if (test_support::run_program({"convert", path + "[0]", "-thumbnail", "256x256", out}).status != 0)
             state.SkipWithError("convert failed (package imagemagick)");
     state.SetLabel(pictures[document]);
 }

@@ -59,7 +59,8 @@ integral_image::integral_image(const pix::surface& picture)
         columns[static_cast<std::size_t>(x)] = mirrored(x, picture.width);
     m_sums.assign(static_cast<std::size_t>(m_width) * m_height, 0);
     for (int y = 0; y < m_height; ++y) {
-        const std::uint8_t* source = grey.data() + static_cast<std::size_t>(mirrored(y, picture.height)) * picture.width;
+        const std::uint8_t* source =
+            grey.data() + static_cast<std::size_t>(mirrored(y, picture.height)) * picture.width;
         std::uint32_t* row = m_sums.data() + static_cast<std::size_t>(y) * m_width;
         const std::uint32_t* above = y > 0 ? row - m_width : nullptr;
         std::uint32_t run = 0;
@@ -387,7 +388,8 @@ void remove_ambiguous(std::vector<feature_match>& matches)
         ++first_uses[first(m)];
         ++second_uses[second(m)];
     }
-    std::erase_if(matches, [&](const feature_match& m) { return first_uses[first(m)] > 1 || second_uses[second(m)] > 1; });
+    std::erase_if(matches,
+                  [&](const feature_match& m) { return first_uses[first(m)] > 1 || second_uses[second(m)] > 1; });
 }
 
 }  // namespace image_features
