@@ -68,6 +68,10 @@ const prop::key_val* entry_of(const prop::set& properties, const prop::key* key,
 
 bool test_value(const search_term& term, const prop::key_val& entry)
 {
+    // A text asked for as it is ("city:Paris", "#holiday"): equal ignoring
+    // case, as compare() would find, without its detour.
+    if (entry.key->type == prop::value_type::text && !term.less && !term.greater && !term.approximate)
+        return str::icmp(entry.value.text, term.value.value.text) == 0;
     const int c = entry.compare(term.value, term.approximate);
     if (term.equal && c == 0)
         return true;

@@ -113,7 +113,7 @@ bool key_val::is_empty() const
     return is_empty(0);
 }
 
-bool key_val::is_empty(std::uint64_t today_day) const
+bool key_val::is_empty_by_type(std::uint64_t today_day) const
 {
     if (key == null)
         return true;

@@ -56,7 +56,12 @@ struct key_val {
     bool is_empty() const;
     // The same with today's UTC day number (FILETIME / ticks per day) given,
     // for callers that test many values in one go.
-    bool is_empty(std::uint64_t today_day) const;
+    bool is_empty(std::uint64_t today_day) const
+    {
+        if (key->type == value_type::text)  // the common case, inline
+            return value.text == nullptr || *value.text == '\0';
+        return is_empty_by_type(today_day);
+    }
 
     // -1, 0 or 1 (negative: this entry sorts first). Orders by key code; for
     // one key: texts ascending (str::icmp), numbers and dates descending
@@ -75,6 +80,9 @@ struct key_val {
     // interned, or {nullptr, nullptr} when the text is over 64 bytes. A null
     // text value gives (name, nullptr).
     std::pair<const char*, const char*> value_key() const;
+
+private:
+    bool is_empty_by_type(std::uint64_t today_day) const;
 };
 
 // Equal keys and equal value bits.
