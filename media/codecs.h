@@ -162,7 +162,8 @@ public:
                                              const image_edits& edits, int quality,
                                              platform::write_fs_i& fs = platform::system_write_fs());
 
-    // The photo `source` loaded whole, rendered with `edits` and written to
+    // The photo `source` loaded whole (a camera raw file developed in
+    // full), rendered with `edits` and written to
     // `destination` (which may be `source` itself) the same way, with the
     // source's XMP (from its sidecar, else embedded) put into the new file
     // before it replaces the destination. False, leaving the destination as
@@ -178,6 +179,11 @@ public:
     pix::image rotate(const pix::image& picture, bool clockwise);
 
 private:
+    // The whole picture of `source` for editing: load_image's, except that
+    // a camera raw file's sensor data is always developed (never its
+    // preview). False, logged, when it cannot be read.
+    bool load_for_edit(const te::file_path& source, pix::image& picture);
+
     // The crop, turn, straightening and resize of `edits` drawn from
     // `picture` (of `size`); invalid when nothing is left.
     pix::surface draw(const pix::surface& picture, sizei size, const image_edits& edits);

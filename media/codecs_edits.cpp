@@ -4,6 +4,7 @@
 
 #include "foundation/arithmetic.h"
 #include "foundation/error_log.h"
+#include "foundation/file.h"
 #include "foundation/file_path.h"
 #include "media/bitmap_encoders.h"
 #include "media/color_adjust.h"
@@ -13,6 +14,7 @@
 #include "media/jpeg_transform.h"
 #include "media/png_encoder.h"
 #include "media/surface_transform.h"
+#include "metadata/file_type.h"
 #include "metadata/photo_scanner.h"
 #include "metadata/property_set.h"
 #include "metadata/xmp_writer.h"
@@ -27,6 +29,9 @@ namespace {
 
 constexpr const char* render_place =
     "bool __thiscall codecs::render_edits(const class pix::image &,class std::basic_string_view<char>,const struct image_edits &,int,class te::blob &)";
+
+constexpr const char* load_place =
+    "bool __thiscall codecs::load_for_edit(const class te::file_path &,class pix::image &)";
 
 // Below this quality a turned JPEG is decoded and encoded again rather than
 // transformed losslessly.
@@ -214,12 +219,26 @@ bool write_beside(platform::write_fs_i& fs, const te::file_path& destination, co
 
 }  // namespace
 
+bool codecs::load_for_edit(const te::file_path& source, pix::image& picture)
+{
+    prop::set properties;
+    try {
+        const te::file_type type = te::file_type::find(source.name().c_str());
+        if (type.kind == te::file_kind::photo && type.is_raw())
+            return load_raw(const_buffer(te::load_file(source)), picture, properties, /*full=*/true)
+                   && picture.is_complete();
+        return load_image(source, picture, properties) && picture.is_complete();
+    } catch (const std::exception& e) {
+        te::log_exception(load_place, e);
+        return false;
+    }
+}
+
 bool codecs::save_edited(const te::file_path& source, const te::file_path& destination, const image_edits& edits,
                          int quality, platform::write_fs_i& fs)
 {
     pix::image picture;
-    prop::set properties;
-    if (!load_image(source, picture, properties) || !picture.is_complete())
+    if (!load_for_edit(source, picture))
         return false;
     te::blob bytes;
     if (!render_edits(picture, destination.name().c_str(), edits, quality, bytes))

@@ -466,6 +466,38 @@ TEST(SaveEdited, CarriesTheXmpWithoutUndoingTheOrientation)
     }
 }
 
+TEST(SaveEdited, DevelopsCameraRawFilesInFull)
+{
+    // The file's preview is 1616 x 1080; its sensor picture 64 x 48.
+    temp_folder dir;
+    const std::string source = std::string(TSV_FIXTURES_DIR) + "/raw/camera-large.dng";
+    image_edits e;
+    e.brightness = 0.1;
+    codecs set;
+    ASSERT_TRUE(set.save_edited(te::file_path(source), te::file_path(dir / "developed.jpg"), e, 90));
+    const pix::image saved(te::load_file(te::file_path(dir / "developed.jpg")));
+    EXPECT_EQ(saved.format(), pix::format_jpeg);
+    EXPECT_EQ(saved.width(), 64u);
+    EXPECT_EQ(saved.height(), 48u);
+}
+
+TEST(SaveEdited, UnreadableSourcesFailWithoutWriting)
+{
+    temp_folder dir;
+    const std::string junk = dir.write("junk.jpg", "not a picture at all, not even close");
+    const std::string cut = dir.write("cut.psd", test_support::read_file(std::string(TSV_FIXTURES_DIR)
+                                                                         + "/psd/rgb-packbits.psd").substr(0, 40));
+    const auto before = test_support::folder_snapshot::of(dir.path());
+    codecs set;
+    image_edits e;
+    e.contrast = 0.2;
+    for (const std::string& source : {junk, cut, dir / "missing.jpg"}) {
+        SCOPED_TRACE(source);
+        EXPECT_FALSE(set.save_edited(te::file_path(source), te::file_path(dir / "out.jpg"), e, 90));
+    }
+    EXPECT_EQ(test_support::folder_snapshot::of(dir.path()), before);
+}
+
 class SaveEditedFaults : public testing::TestWithParam<test_support::write_fault_case> {};
 
 TEST_P(SaveEditedFaults, LeaveTheOriginalAsItWas)
