@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -323,6 +324,31 @@ float squared_distance(const std::array<float, 64>& a, const std::array<float, 6
     return sum;
 }
 
+// The match of `fa` among `b`: the nearest candidate of the same Laplacian
+// sign and a response within half to twice its own, when it is clearly
+// nearer than the second nearest. A lone candidate never matches.
+std::optional<feature_match> best_match(const image_feature& fa, const std::vector<image_feature>& b)
+{
+    const image_feature* nearest = nullptr;
+    float smallest = std::numeric_limits<float>::infinity();
+    float second = std::numeric_limits<float>::infinity();
+    for (const image_feature& fb : b) {
+        if (fb.laplacian != fa.laplacian || fb.response < fa.response / 2 || fb.response > fa.response * 2)
+            continue;
+        const float d = squared_distance(fa.descriptor, fb.descriptor);
+        if (d < smallest) {
+            second = smallest;
+            smallest = d;
+            nearest = &fb;
+        } else if (d < second) {
+            second = d;
+        }
+    }
+    if (nearest == nullptr || !std::isfinite(second) || !(smallest < 0.36f * second))
+        return std::nullopt;
+    return feature_match{fa.x, fa.y, nearest->x, nearest->y};
+}
+
 }  // namespace
 
 namespace image_features {
@@ -353,27 +379,15 @@ std::vector<image_feature> detect(const pix::surface& picture)
 
 std::vector<feature_match> match(const std::vector<image_feature>& a, const std::vector<image_feature>& b)
 {
+    std::vector<std::optional<feature_match>> per_feature(a.size());
+    pix::in_bands(static_cast<int>(a.size()), worker_count(), [&](int first, int end) {
+        for (int i = first; i < end; ++i)
+            per_feature[static_cast<std::size_t>(i)] = best_match(a[static_cast<std::size_t>(i)], b);
+    });
     std::vector<feature_match> matches;
-    for (const image_feature& fa : a) {
-        const image_feature* nearest = nullptr;
-        float smallest = std::numeric_limits<float>::infinity();
-        float second = std::numeric_limits<float>::infinity();
-        for (const image_feature& fb : b) {
-            if (fb.laplacian != fa.laplacian || fb.response < fa.response / 2 || fb.response > fa.response * 2)
-                continue;
-            const float d = squared_distance(fa.descriptor, fb.descriptor);
-            if (d < smallest) {
-                second = smallest;
-                smallest = d;
-                nearest = &fb;
-            } else if (d < second) {
-                second = d;
-            }
-        }
-        // A lone candidate leaves `second` infinite: it never matches.
-        if (nearest != nullptr && std::isfinite(second) && smallest < 0.36f * second)
-            matches.push_back({fa.x, fa.y, nearest->x, nearest->y});
-    }
+    for (const auto& m : per_feature)
+        if (m)
+            matches.push_back(*m);
     return matches;
 }
 
