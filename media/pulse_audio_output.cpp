@@ -112,11 +112,13 @@ pulse_audio_output::pulse_audio_output() : m(std::make_unique<pulse_connection>(
 
 pulse_audio_output::~pulse_audio_output()
 {
+    const std::lock_guard guard(m_lock);
     m->disconnect();
 }
 
 bool pulse_audio_output::open(const std::string& device, int rate, audio_source_i& source)
 {
+    const std::lock_guard guard(m_lock);
     m->close_stream();
     if (rate <= 0 || !m->connect())
         return false;
@@ -157,11 +159,13 @@ bool pulse_audio_output::open(const std::string& device, int rate, audio_source_
 
 void pulse_audio_output::close()
 {
+    const std::lock_guard guard(m_lock);
     m->close_stream();
 }
 
 void pulse_audio_output::set_running(bool running)
 {
+    const std::lock_guard guard(m_lock);
     if (m->stream == nullptr)
         return;
     pa_threaded_mainloop_lock(m->loop);
@@ -172,6 +176,7 @@ void pulse_audio_output::set_running(bool running)
 
 double pulse_audio_output::latency() const
 {
+    const std::lock_guard guard(m_lock);
     if (m->stream == nullptr)
         return 0;
     pa_threaded_mainloop_lock(m->loop);

@@ -2,12 +2,14 @@
 // on PipeWire through pipewire-pulse), and the list of sound devices.
 // The stream runs on libpulse's own thread, which pulls the bytes to play
 // from the audio_source_i; the stream keeps about 100 ms ahead of the card.
-// Any thread may call; calls are serialised by libpulse's main-loop lock.
+// Any thread may call; calls are serialised by a mutex and libpulse's
+// main-loop lock.
 #pragma once
 
 #include "media/audio_output.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@ public:
     double latency() const override;
 
 private:
+    mutable std::mutex m_lock;  // the stream may be asked for its latency from any thread
     std::unique_ptr<struct pulse_connection> m;
 };
 
