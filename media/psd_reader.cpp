@@ -5,6 +5,8 @@
 #include "foundation/string_pool.h"
 #include "metadata/exif_reader.h"
 #include "metadata/iptc_reader.h"
+#include "metadata/photoshop_resources.h"
+#include "metadata/picture_size.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 #include "metadata/xmp_reader.h"
@@ -20,9 +22,6 @@
 namespace psd {
 namespace {
 
-constexpr std::uint16_t resource_iptc = 0x0404;
-constexpr std::uint16_t resource_exif = 0x0422;
-constexpr std::uint16_t resource_xmp = 0x0424;
 constexpr std::uint32_t max_channels = 56;
 // PackBits writes at most 128 bytes for 2 of input.
 constexpr std::uint64_t max_packbits_expansion = 64;
@@ -131,41 +130,24 @@ std::optional<header> read_header(reader& in)
 
 void write_basic_properties(const header& h, prop::set& set)
 {
-    const auto side = [](std::uint32_t n) { return static_cast<int>(std::min<std::uint32_t>(n, 0x7FFFFFFF)); };
-    set.set_pair(prop::dimensions, side(h.width), side(h.height));
-    set.set_real(prop::megapixels, static_cast<float>(static_cast<double>(h.width) * h.height / 1048576.0));
+    prop::set_picture_size(set, h.width, h.height);
     auto& pool = str::string_pool::instance();
     set.set_text(prop::format, pool.intern_static("PSD"));
     set.set_text(prop::pixel_format, pool.intern_static(mode_of(h.mode, h.channels).name));
 }
 
-// The "8BIM" blocks of the image-resources section: IPTC, EXIF and XMP go
-// to their readers. The walk ends at a block that is not "8BIM" or that runs
-// past the section.
+// The image resources of the image-resources section: IPTC, EXIF and XMP
+// go to their readers.
 void read_resources(std::span<const std::uint8_t> section, prop::set& set)
 {
-    std::size_t at = 0;
-    while (section.size() - at >= 12 && std::memcmp(section.data() + at, "8BIM", 4) == 0) {
-        const std::uint16_t id = be16(section, at + 4);
-        const std::size_t name_bytes = (1u + section[at + 6] + 1u) & ~std::size_t{1};  // Pascal text, even
-        const std::size_t size_at = at + 6 + name_bytes;
-        if (size_at + 4 > section.size())
-            return;
-        const std::uint64_t size = be32(section, size_at);
-        const std::size_t data_at = size_at + 4;
-        if (size > section.size() - data_at)
-            return;
-        const auto data = section.subspan(data_at, static_cast<std::size_t>(size));
-        if (id == resource_iptc)
+    te::for_each_photoshop_resource(section, [&](std::uint16_t id, std::span<const std::uint8_t> data) {
+        if (id == te::photoshop_iptc)
             metadata_iptc::parse(data, set);
-        else if (id == resource_exif)
+        else if (id == te::photoshop_exif)
             metadata_exif::parse(data, set);
-        else if (id == resource_xmp)
+        else if (id == te::photoshop_xmp)
             metadata_xmp::parse(data, set);
-        at = data_at + static_cast<std::size_t>((size + 1) & ~std::uint64_t{1});
-        if (at > section.size())
-            return;
-    }
+    });
 }
 
 // Header checks, properties and the two sections before the layers; the

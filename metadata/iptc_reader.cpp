@@ -3,6 +3,7 @@
 
 #include "foundation/string_pool.h"
 #include "foundation/text.h"
+#include "metadata/photoshop_resources.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 
@@ -65,35 +66,15 @@ std::string_view as_chars(std::span<const std::uint8_t> bytes)
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-constexpr std::uint16_t iptc_resource = 0x0404;
-
-std::uint32_t be32_at(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8
-        | bytes[at + 3];
-}
-
 // The data of every IPTC resource among the Photoshop image resources of
-// `joined` ("8BIM", 16-bit id, even-padded Pascal name, 32-bit size, data
-// padded to even); the last resource may be cut short by the end.
+// `joined`, in order.
 std::vector<std::uint8_t> iptc_resources(std::span<const std::uint8_t> joined)
 {
-    static constexpr std::uint8_t signature[] = {'8', 'B', 'I', 'M'};
     std::vector<std::uint8_t> out;
-    std::size_t pos = 0;
-    while (joined.size() - pos >= 7 && std::equal(std::begin(signature), std::end(signature), joined.begin() + static_cast<std::ptrdiff_t>(pos))) {
-        const auto id = static_cast<std::uint16_t>(joined[pos + 4] << 8 | joined[pos + 5]);
-        const std::size_t name_size = (std::size_t{joined[pos + 6]} + 2) & ~std::size_t{1};
-        const std::size_t size_at = pos + 6 + name_size;
-        if (joined.size() < size_at || joined.size() - size_at < 4)
-            break;
-        const std::size_t data = size_at + 4;
-        const std::uint64_t size = std::min<std::uint64_t>(be32_at(joined, size_at), joined.size() - data);
-        if (id == iptc_resource)
-            out.insert(out.end(), joined.begin() + static_cast<std::ptrdiff_t>(data),
-                       joined.begin() + static_cast<std::ptrdiff_t>(data + size));
-        pos = static_cast<std::size_t>(std::min<std::uint64_t>(joined.size(), data + size + (size & 1)));
-    }
+    te::for_each_photoshop_resource(joined, [&](std::uint16_t id, std::span<const std::uint8_t> data) {
+        if (id == te::photoshop_iptc)
+            out.insert(out.end(), data.begin(), data.end());
+    });
     return out;
 }
 

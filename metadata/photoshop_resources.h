@@ -1,0 +1,24 @@
+// metadata/photoshop_resources.h: the image resources of Photoshop ("8BIM"
+// blocks), in which a Photoshop document and a JPEG's APP13 segments keep
+// their IPTC, EXIF and XMP. Pure function, any thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+namespace te {
+
+// Image resource ids.
+constexpr std::uint16_t photoshop_iptc = 0x0404;
+constexpr std::uint16_t photoshop_exif = 0x0422;
+constexpr std::uint16_t photoshop_xmp = 0x0424;
+
+// Calls `visit(id, data)` for each resource of `bytes` in order: "8BIM",
+// 16-bit id, Pascal name padded to even, 32-bit size, data padded to even.
+// The walk ends at bytes that do not begin a resource, and at a resource
+// that runs past the end (which is not visited).
+void for_each_photoshop_resource(std::span<const std::uint8_t> bytes,
+                                 const std::function<void(std::uint16_t, std::span<const std::uint8_t>)>& visit);
+
+}  // namespace te
