@@ -3,8 +3,8 @@
 // give camera, exposure, dates, texts and rating; the GPS directory gives the
 // position (applied after the walk, also when it ends by an exception); a
 // Canon maker note gives the lens. A later entry replaces an earlier value of
-// the same key, except for Created: DateTimeDigitized wins, else
-// DateTimeOriginal, else DateTime (the first valid one of each). Never
+// the same key, except for Created: the last valid DateTimeDigitized wins,
+// else the first valid DateTimeOriginal, else the first valid DateTime. Never
 // fails on malformed bytes; the visitor state lives on the caller's stack,
 // so any thread.
 #pragma once
