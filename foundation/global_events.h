@@ -29,6 +29,10 @@ public:
     platform::event layout;
     // The group summaries changed.
     platform::event summaries;
+    // The navigation panel's counts should be read again.
+    platform::event navigation;
+    // A new video frame waits to be shown.
+    platform::event media_frame;
 };
 
 }  // namespace te

@@ -6,6 +6,7 @@
 #include "foundation/file_path.h"
 #include "metadata/file_source.h"
 #include "metadata/xmp_reader.h"
+#include "metadata/xmp_writer.h"
 
 #include <exempi/xmp.h>
 
@@ -35,7 +36,7 @@ void parse(const te::file_path& path, prop::set& set)
 
 bool parse_embeded(const te::file_path& path, prop::set& set)
 {
-    static const bool toolkit_ready = xmp_init();
+    static const bool toolkit_ready = initialise();
     if (!toolkit_ready)
         return false;
     const std::unique_ptr<_XmpFile, decltype(&xmp_files_free)> file(xmp_files_new(), &xmp_files_free);

@@ -377,6 +377,15 @@ bool initialise()
     return ready;
 }
 
+void terminate()
+{
+    static bool terminated = false;
+    if (terminated || !initialise())
+        return;
+    terminated = true;
+    xmp_terminate();
+}
+
 write_result update(const te::file_path& path, const metadata_edits& edits, const write_options& options,
                     platform::write_fs_i& fs)
 {

@@ -50,6 +50,10 @@ struct write_result {
 // the toolkit cannot start (nothing can be written then).
 bool initialise();
 
+// Ends Exempi when initialise started it; later calls do nothing. Call once,
+// at exit, after every thread that used the toolkit has ended.
+void terminate();
+
 // Writes `edits` into the XMP of `path`: inside the file when its type
 // embeds XMP, else into the sidecar of the same folder and name with the
 // extension ".xmp" (a missing or empty sidecar starts empty; one that

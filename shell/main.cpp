@@ -1,74 +1,90 @@
-// shell/main.cpp: the program's entry point.
-// The browsing window is not built yet. Until it is, the program prints the
-// metadata it reads: given a file, every property of that file; given a
-// folder, the properties of each photo, video and audio file in it (hidden
-// files left out), one "Name: text" line per property.
-#include "metadata/file_type.h"
-#include "foundation/file_path.h"
-#include "foundation/item_selector.h"
-#include "media/codecs.h"
-#include "metadata/property_key.h"
-#include "metadata/property_set.h"
+// shell/main.cpp: the program's entry point. Starts the libraries, opens
+// the settings, shows the main window on the start argument and runs the
+// event loop; after the window closed (its threads joined) the libraries
+// are shut down in reverse order. Every path ends with exit code 0.
+#include "foundation/app_context.h"
+#include "foundation/error_log.h"
+#include "foundation/text_format.h"
+#include "media/av_logging.h"
+#include "metadata/xmp_writer.h"
+#include "platform/registry.h"
+#include "platform/secret_store.h"
+#include "platform/software_rendering.h"
+#include "platform/threads.h"
+#include "shell/app_frame.h"
+#include "shell/close_on_signal.h"
+#include "shell/start_argument.h"
 
-#include <cstdio>
+#include <QApplication>
+#include <QMessageBox>
+
+#include <clocale>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <exception>
-#include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 
 namespace {
 
-bool is_media(const te::file_path& path)
+constexpr char main_place[] = "int __stdcall wWinMain(struct HINSTANCE__ *,struct HINSTANCE__ *,wchar_t *,int)";
+constexpr char serious_error[] =
+    "Tessavorin has experienced a serious error and is about to shut down.\nThe error was caused by: \n\n%s\n\n"
+    "If this problem persists please contact support, press help for more information.";
+
+// "UseGpu" (default on), read before Qt exists: Mesa takes its choice of
+// rasteriser when the first context is made.
+bool gpu_wanted()
 {
-    const te::file_kind kind = te::file_type::find(path.str().c_str()).kind;
-    return kind == te::file_kind::photo || kind == te::file_kind::video || kind == te::file_kind::audio;
+    const platform::registry settings;
+    std::uint32_t use_gpu = 1;
+    (void)settings.read_dword(nullptr, "UseGpu", use_gpu);
+    return use_gpu != 0;
 }
 
-// Prints the file's path, then each property it has as "  Name: text".
-void print_properties(const te::file_path& path)
+// Raises "Instantiations" by one.
+void count_start(platform::registry& settings)
 {
-    codecs c;
-    pix::image picture;
-    prop::set set;
-    std::printf("%s\n", path.str().c_str());
-    if (!c.scan_metadata(path, picture, set)) {
-        std::printf("  (cannot be read)\n");
-        return;
-    }
-    const prop::key* previous = nullptr;
-    for (const prop::key_val& e : set) {
-        if (e.key == previous || set.is_null(e.key))
-            continue;
-        previous = e.key;
-        std::printf("  %s: %s\n", e.key->name, set.text(e.key, false).c_str());
-    }
+    std::uint32_t starts = 0;
+    (void)settings.read_dword(nullptr, "Instantiations", starts);
+    settings.write_dword(nullptr, "Instantiations", starts + 1);
 }
 
-void print_folder(const char* text)
+void run_frame(QApplication& app, int argc, char** argv)
 {
-    te::item_selector selector;
-    selector.parse(text);
-    for (const te::listed_file& file : selector.list_files(/*show_hidden=*/false)) {
-        if (is_media(file.path))
-            print_properties(file.path);
-    }
+    te::app_context context(platform::make_libsecret_backend());
+    platform::registry settings;
+    count_start(settings);
+    te::frame_hooks hooks;
+    const std::string argument = te::start_argument(std::span<const char* const>(argv + 1, argc - 1));
+    te::app_frame frame(context, argument, hooks, &settings, /*use_opengl=*/true, gpu_wanted());
+    const te::close_on_signal closer(frame);
+    frame.open();
+    app.exec();
+    frame.shut_down();
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::printf("Tessavorin %s\n", TSV_VERSION);
-    if (argc < 2)
-        return 0;
+    if (!gpu_wanted())
+        platform::prefer_software_rendering();
+    platform::set_thread_name("main");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    silence_ffmpeg_log();
+    metadata_xmp::initialise();
     try {
-        const std::string target = std::filesystem::absolute(argv[1]).lexically_normal().string();
-        if (te::is_existing_folder_text(target.c_str()))
-            print_folder(target.c_str());
-        else
-            print_properties(te::file_path(target));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "tessavorin: %s\n", e.what());
-        return 1;
+        run_frame(app, argc, argv);
+    } catch (const std::exception& error) {
+        te::log_exception(main_place, error);
+        QMessageBox::critical(nullptr, te::app_frame::title,
+                              QString::fromStdString(str::format(serious_error, error.what())));
     }
+    metadata_xmp::terminate();
     return 0;
 }

@@ -1,0 +1,50 @@
+// shell/close_on_signal.cpp: the handler only writes to an eventfd (an
+// async-signal-safe call); the event loop does the rest.
+#include "shell/close_on_signal.h"
+
+#include <QWidget>
+
+#include <csignal>
+
+namespace te {
+
+namespace {
+
+platform::event* signalled_event = nullptr;
+
+void on_signal(int)
+{
+    if (signalled_event)
+        signalled_event->set();
+}
+
+void install(void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
+
+close_on_signal::close_on_signal(QWidget& window)
+    : m_notifier(m_signalled.native_handle(), QSocketNotifier::Read)
+{
+    QObject::connect(&m_notifier, &QSocketNotifier::activated, &window, [this, &window] {
+        if (m_signalled.try_wait())
+            window.close();
+    });
+    signalled_event = &m_signalled;
+    install(on_signal);
+}
+
+close_on_signal::~close_on_signal()
+{
+    install(SIG_DFL);
+    signalled_event = nullptr;
+}
+
+}  // namespace te

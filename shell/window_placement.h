@@ -1,0 +1,33 @@
+// shell/window_placement.h: where the main window opens. Its geometry is
+// saved as Qt's geometry bytes under the settings value "WindowGeometry";
+// a saved place that lies partly or wholly off every screen is pulled back
+// onto one.
+#pragma once
+
+#include <QRect>
+
+#include <span>
+
+class QWidget;
+
+namespace platform {
+class registry;
+}
+
+namespace te {
+
+// `frame` moved onto the screens: unchanged when one screen holds it
+// whole; else cut to the screen it overlaps most; when it overlaps none,
+// moved (and shrunk to fit) into the first screen's top left corner. An
+// empty `screens` leaves it unchanged.
+QRect placement_on_screens(const QRect& frame, std::span<const QRect> screens);
+
+// Restores the window's saved geometry (false, window unchanged, when none
+// is saved or it cannot be read) and pulls its frame onto the available
+// screens. Needs a QGuiApplication.
+bool restore_placement(QWidget& window, const platform::registry& settings);
+
+// Saves the window's geometry; false when the settings cannot be written.
+bool save_placement(const QWidget& window, platform::registry& settings);
+
+}  // namespace te

@@ -1,0 +1,59 @@
+// Tests of the start argument (the command line as one value) and where it
+// leads.
+#include "shell/start_argument.h"
+
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+TEST(StartArgument, JoinsTrimsAndRemovesOnePairOfQuotes)
+{
+    struct row {
+        std::vector<const char*> args;
+        const char* expected;
+    };
+    const row rows[] = {
+        {{}, ""},
+        {{"   "}, ""},
+        {{" \t/home/u/Pictures \n"}, "/home/u/Pictures"},
+        {{"\"/home/u/My Pictures\""}, "/home/u/My Pictures"},
+        {{"'/home/u/My Pictures'"}, "/home/u/My Pictures"},
+        {{"\"/home/u/a\"b\""}, "/home/u/a\"b"},  // only the outer pair goes
+        {{"\"/mixed'"}, "\"/mixed'"},
+        {{"\""}, "\""},
+        {{"\"\""}, ""},
+        {{"/home/u/My", "Pictures"}, "/home/u/My Pictures"},  // an unquoted path with a blank
+        {{"/a", "/b"}, "/a /b"},                              // two paths stay one value
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(te::start_argument(r.args), r.expected) << (r.args.empty() ? "(none)" : r.args[0]);
+}
+
+TEST(StartArgument, AFolderOpensItselfAFileOpensItsFolderFocused)
+{
+    const test_support::temp_folder folder;
+    const std::string file = folder.write("sub dir/photo.jpg", "x");
+    const std::string sub = folder / "sub dir";
+
+    te::start_location at = te::locate_start(sub);
+    EXPECT_EQ(at.folder, sub);
+    EXPECT_EQ(at.focus_file, "");
+
+    at = te::locate_start(sub + "/");
+    EXPECT_EQ(at.folder, sub);
+
+    at = te::locate_start(file);
+    EXPECT_EQ(at.folder, sub);
+    EXPECT_EQ(at.focus_file, file);
+
+    at = te::locate_start(folder / "missing.jpg");
+    EXPECT_EQ(at.folder, "");
+    EXPECT_EQ(te::locate_start("").folder, "");
+}
+
+}  // namespace
