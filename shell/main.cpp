@@ -13,6 +13,8 @@
 #include "platform/threads.h"
 #include "shell/app_frame.h"
 #include "shell/close_on_signal.h"
+#include "shell/cloud_providers.h"
+#include "shell/service_identifiers.h"
 #include "shell/start_argument.h"
 
 #include <QApplication>
@@ -55,6 +57,9 @@ void count_start(platform::registry& settings)
 void run_frame(QApplication& app, int argc, char** argv)
 {
     te::app_context context(platform::make_libsecret_backend());
+    // Tables the web services read once their clients exist.
+    const te::service_identifiers services = te::read_service_identifiers(te::service_identifiers_path());
+    const te::cloud_provider_registry providers;
     platform::registry settings;
     count_start(settings);
     te::frame_hooks hooks;

@@ -1,0 +1,45 @@
+// shell/service_identifiers.cpp: the INI file through QSettings.
+#include "shell/service_identifiers.h"
+
+#include "foundation/text_format.h"
+#include "platform/user_folders.h"
+
+#include <QSettings>
+
+namespace te {
+
+namespace {
+
+std::string value_of(const QSettings& file, const char* key)
+{
+    return file.value(key).toString().trimmed().toStdString();
+}
+
+}  // namespace
+
+std::string service_identifiers_path()
+{
+    return platform::config_home() + "/Tessavorin/services.conf";
+}
+
+service_identifiers read_service_identifiers(const std::string& path)
+{
+    const QSettings file(QString::fromStdString(path), QSettings::IniFormat);
+    service_identifiers ids;
+    ids.google_photos_client_id = value_of(file, "google_photos_client_id");
+    ids.google_photos_client_secret = value_of(file, "google_photos_client_secret");
+    ids.places_key = value_of(file, "places_key");
+    ids.onedrive_client_id = value_of(file, "onedrive_client_id");
+    ids.onedrive_client_secret = value_of(file, "onedrive_client_secret");
+    ids.facebook_app_id = value_of(file, "facebook_app_id");
+    ids.facebook_app_secret = value_of(file, "facebook_app_secret");
+    return ids;
+}
+
+std::string missing_identifier_message(const char* feature, const char* key, const std::string& path)
+{
+    return str::format("%s is not available: this installation gives no \"%s\" in %s.", feature, key,
+                       path.c_str());
+}
+
+}  // namespace te

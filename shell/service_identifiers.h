@@ -1,0 +1,38 @@
+// shell/service_identifiers.h: the identifiers the program presents to web
+// services (OAuth client ids and secrets, the places key). They are not
+// built into the program: the installation supplies them in an INI file,
+// read once at start. A missing one disables its feature, which then says
+// why; the values are never logged or shown.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace te {
+
+// The identifiers, each empty when the file does not give it.
+struct service_identifiers {
+    std::string google_photos_client_id;
+    std::string google_photos_client_secret;
+    std::string places_key;
+    std::string onedrive_client_id;
+    std::string onedrive_client_secret;
+    std::string facebook_app_id;
+    std::string facebook_app_secret;
+};
+
+// The file read at start: $XDG_CONFIG_HOME/Tessavorin/services.conf.
+std::string service_identifiers_path();
+
+// Reads the top-level keys "google_photos_client_id",
+// "google_photos_client_secret", "places_key", "onedrive_client_id",
+// "onedrive_client_secret", "facebook_app_id" and "facebook_app_secret" of
+// the INI file `path` (values trimmed); a missing file or key leaves that
+// identifier empty. Never fails.
+service_identifiers read_service_identifiers(const std::string& path);
+
+// Why `feature` cannot be used when its identifier `key` is not configured
+// in `path`, for the user: names the key and the file, never a value.
+std::string missing_identifier_message(const char* feature, const char* key, const std::string& path);
+
+}  // namespace te
