@@ -1,0 +1,193 @@
+// shell/settings_values.h: every user setting of the program with its
+// default, and their load from and save to the settings file.
+//
+// One object serves the whole run; it is built with the defaults, loaded at
+// start-up (not on the first run, when the settings file did not exist) and
+// saved once at exit, after every worker has been joined. Numbers and
+// switches are atomics, so any thread reads them and the version check may
+// clear "First" and "Features". Texts and lists are kept under a lock:
+// read them with `texts_snapshot`, change them with `change_texts`.
+//
+// Credentials (mail passwords, the refresh tokens and scopes of the cloud
+// accounts, the Facebook token) never go to the settings file: they go to
+// the secret store under "<group>/<name>" ("Email/GooglePassword",
+// "Cloud-3/RefreshToken"); with no keyring they are kept for this run only.
+#pragma once
+
+#include "foundation/no_copy.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace platform {
+class registry;
+class secret_store;
+}  // namespace platform
+
+namespace te {
+
+// The eight row heights of the thumbnail grid, indexed by "ItemsScale":
+// round(sqrt(5059 * 1.3333^i)), halves away from zero.
+std::array<std::int32_t, 8> thumbnail_row_heights();
+
+class settings final : public no_copy {
+public:
+    // One connected online photo account (slot 0 to 7, group "Cloud-<slot>").
+    struct cloud_account {
+        std::string key;  // "*" + provider + CRC-32 of the refresh token, 8 hex digits
+        std::string name;
+        std::string provider;
+        std::string refresh_token;  // secret
+        std::string scope;          // secret
+        std::string last_update;    // "year-month-day"
+    };
+
+    // The texts and lists, all kept under one lock.
+    struct texts {
+        std::string out_folder;  // the user's Pictures folder
+        std::string out_name = "Results";
+        std::string available_version = "121.17";
+        std::string available_test_version = "121.17";
+        std::string tags;
+        std::string favourite_tags =
+            "family food friends landscape nature night portrait selfie todo travel urban viewed";
+        std::string copyright;  // "© <user> <year> - All Rights Reserved"
+        std::string creator;    // the user's login name
+        std::string album;
+        std::string album_artist;
+        std::string genre;
+        std::string tv_show;
+        std::map<std::string, std::string> view_section_display;
+        std::string facebook_album;
+        std::string facebook_token;  // secret
+        std::string import_dest_path;  // the user's Pictures folder
+        std::string import_src_path;   // the user's Downloads folder, or ""
+        std::string email_google_name;
+        std::string email_google_password;  // secret
+        std::string email_microsoft_name;
+        std::string email_microsoft_password;  // secret
+        std::string email_to;
+        std::string email_subject;
+        std::string email_message;
+        std::string rename_template = "Item ###";
+        std::string rename_start = "1";
+        std::array<std::string, 8> index_paths;
+        std::array<std::string, 8> favourite_titles{"Last 7 days", "Top Rated"};
+        std::array<std::string, 8> favourite_paths{"created:7", "rating:5"};
+        std::array<cloud_account, 8> cloud_accounts;
+    };
+
+    // Every default; the texts that depend on the user (Pictures and
+    // Downloads folders, login name, current year) are read from the session.
+    settings();
+
+    // Reads every stored value; a value that is missing or unreadable keeps
+    // what the field holds. Secrets come from `secrets`. `today` is the
+    // current day number (days since 1601-01-01): "not run today" becomes
+    // false when "LastRun" equals it.
+    void load(const platform::registry& store, platform::secret_store& secrets, std::int32_t today);
+
+    // Writes every value (booleans as 0 or 1) and "LastRun" = `today`;
+    // secrets go to `secrets`, an empty one is removed there. Returns false
+    // when some secret could be kept for this run only (no keyring): the
+    // caller tells the user. Write failures of the file are not reported.
+    bool save(platform::registry& store, platform::secret_store& secrets, std::int32_t today) const;
+
+    // A copy of the texts, taken under the lock.
+    texts texts_snapshot() const;
+
+    // Calls `change(texts&)` under the lock.
+    template <class Change>
+    void change_texts(Change&& change)
+    {
+        const std::lock_guard lock(m_texts_mutex);
+        change(m_texts);
+    }
+
+    // Not stored.
+    std::atomic<std::int32_t> thumbnail_width{300};
+    std::atomic<std::int32_t> thumbnail_height{300};
+    std::atomic<bool> write_copyright{false};
+    std::atomic<bool> write_creator{false};
+    std::atomic<bool> write_album{false};
+    std::atomic<bool> write_album_artist{false};
+    std::atomic<bool> write_genre{false};
+    std::atomic<bool> write_tv_show{false};
+    std::atomic<bool> not_run_today{true};
+    std::atomic<bool> animate{false};
+
+    // Top-level numbers.
+    std::atomic<std::int32_t> resize_size{2048};
+    std::atomic<std::int32_t> volume{1000};
+    std::atomic<std::int32_t> quality{90};
+    std::atomic<std::int32_t> slideshow_delay{3};
+    std::atomic<std::int32_t> items_scale{5};
+    std::atomic<std::int32_t> item_splitter{5000};
+    std::atomic<std::int32_t> update_min{0};
+    std::atomic<std::int32_t> font_size{-16};
+    std::atomic<std::uint64_t> features{0};
+    std::atomic<std::int32_t> instantiations{0};
+    std::atomic<std::int32_t> auto_play{1};
+
+    // Top-level switches.
+    std::atomic<bool> is_tester{false};
+    std::atomic<bool> hidden{false};
+    std::atomic<bool> confirm{true};
+    std::atomic<bool> overwrite_gps_coordinates{false};
+    std::atomic<bool> first{true};
+    std::atomic<bool> show_rotated{true};
+    std::atomic<bool> show_results{true};
+    std::atomic<bool> create_originals{true};
+    std::atomic<bool> check_for_updates{true};
+    std::atomic<bool> install_updates{true};
+    std::atomic<bool> scale_up{true};
+    std::atomic<bool> show_duplicate_markers{true};
+    std::atomic<bool> show_sidecar_markers{true};
+    std::atomic<bool> highlight_large_items{true};
+    std::atomic<bool> show_nav_bar{true};
+    std::atomic<bool> show_media_tools{true};
+    std::atomic<bool> use_gpu{true};
+    std::atomic<bool> use_d3d11va{false};
+    std::atomic<bool> send_crash_dumps{true};
+
+    // Groups.
+    std::atomic<bool> import_move{false};
+    std::atomic<bool> wallpaper_maximize{true};
+    std::atomic<bool> email_desktop{true};
+    std::atomic<bool> email_google{false};
+    std::atomic<bool> email_microsoft{false};
+    std::atomic<bool> email_zip{false};
+    std::atomic<bool> email_limit{true};
+    std::atomic<bool> email_convert{true};
+    std::atomic<std::int32_t> email_max{1024};
+    std::atomic<bool> convert_limit_quality{false};
+    std::atomic<std::int32_t> convert_quality{90};
+    std::atomic<bool> convert_limit_dimension{false};
+    std::atomic<std::int32_t> convert_max{1024};
+    std::atomic<bool> index_pictures{true};
+    std::atomic<bool> index_video{true};
+    std::atomic<bool> index_music{true};
+    std::atomic<bool> index_desktop{true};
+    std::atomic<bool> index_download{true};
+    std::atomic<bool> index_documents{true};
+    std::atomic<bool> index_dropbox{true};
+    std::atomic<bool> index_skydrive{true};
+    std::atomic<bool> index_google_drive{true};
+
+private:
+    mutable std::mutex m_texts_mutex;
+    texts m_texts;
+};
+
+// The group of cloud slot `slot`: "Cloud-0" .. "Cloud-7".
+std::string cloud_group(int slot);
+
+// The key of an account: "*" + provider + the CRC-32 of the refresh token
+// as eight lower-case hex digits.
+std::string cloud_account_key(const std::string& provider, const std::string& refresh_token);
+
+}  // namespace te
