@@ -1,0 +1,193 @@
+// tests/ui/spell_test.cpp: the spelling service over a tiny dictionary made
+// here, and the spell-checking edit's underlines and menu.
+#include "ui/spell_check.h"
+#include "ui/spell_edit.h"
+
+#include "support/temp_folder.h"
+
+#include <QMenu>
+#include <QTextCursor>
+
+namespace {
+
+using namespace te;
+using test_support::temp_folder;
+
+// Twelve words one letter away from "xat", so that it has more than eight
+// suggestions.
+constexpr std::string_view utf8_affix = "SET UTF-8\nTRY abcdefghijklmnopqrstuvwxyz'_\n";
+constexpr std::string_view utf8_words =
+    "16\nhello\ndon't\nsnake_case\nworld\n"
+    "bat\ncat\neat\nfat\nhat\nmat\noat\npat\nrat\nsat\ntat\nvat\n";
+
+class spelling : public testing::Test {
+protected:
+    void SetUp() override { use(utf8_affix, utf8_words); }
+
+    void use(std::string_view affix, std::string_view words)
+    {
+        spell_check::use({m_folder.write("t.aff", affix), m_folder.write("t.dic", words),
+                          file_path(m_folder / "custom.dic")});
+    }
+    std::string user_words() const { return test_support::read_file(m_folder / "custom.dic"); }
+
+    temp_folder m_folder;
+};
+
+TEST(split_words, keeps_apostrophes_and_underscores_and_splits_at_the_rest)
+{
+    const struct {
+        const char16_t* text;
+        std::vector<std::pair<int, int>> words;
+    } cases[] = {
+        {u"don't snake_case", {{0, 5}, {6, 16}}},
+        {u"well-known", {{0, 4}, {5, 10}}},
+        {u"  a1, b2.", {{2, 4}, {6, 8}}},
+        {u"\U0001D400x y", {{0, 3}, {4, 5}}},  // a letter outside the BMP stays in its word
+        {u"--", {}},
+        {u"", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<int, int>> found;
+        for (const ui::word_span span : ui::split_words(QString::fromUtf16(c.text)))
+            found.emplace_back(span.first, span.end);
+        EXPECT_EQ(found, c.words) << QString::fromUtf16(c.text).toStdString();
+    }
+}
+
+TEST(spell_locale, takes_language_and_country_of_posix_locales)
+{
+    EXPECT_EQ(spell_check::locale_name("de_AT.UTF-8@euro"), "de_AT");
+    EXPECT_EQ(spell_check::locale_name("en_GB"), "en_GB");
+    EXPECT_EQ(spell_check::locale_name("C.UTF-8"), "");
+    EXPECT_EQ(spell_check::locale_name("POSIX"), "");
+    EXPECT_EQ(spell_check::locale_name(""), "");
+}
+
+TEST_F(spelling, accepts_dictionary_and_user_words)
+{
+    m_folder.write("custom.dic", "tessavorin\r\nqwzx\n");
+    use(utf8_affix, utf8_words);
+    EXPECT_TRUE(spell_check::is_correct("hello"));
+    EXPECT_TRUE(spell_check::is_correct("don't"));
+    EXPECT_TRUE(spell_check::is_correct("tessavorin"));
+    EXPECT_TRUE(spell_check::is_correct("qwzx"));
+    EXPECT_FALSE(spell_check::is_correct("helo"));
+    EXPECT_FALSE(spell_check::is_correct(""));
+}
+
+TEST_F(spelling, adds_words_to_the_dictionary_and_the_end_of_the_user_file)
+{
+    m_folder.write("custom.dic", "first");  // no line end at the end
+    use(utf8_affix, utf8_words);
+    EXPECT_TRUE(spell_check::add_word("blorp"));
+    EXPECT_TRUE(spell_check::is_correct("blorp"));
+    EXPECT_EQ(user_words(), "first\nblorp\n");
+
+    EXPECT_FALSE(spell_check::add_word("two\nlines"));
+    EXPECT_FALSE(spell_check::add_word(""));
+    EXPECT_EQ(user_words(), "first\nblorp\n");
+}
+
+TEST_F(spelling, keeps_an_added_word_when_its_file_cannot_be_written)
+{
+    spell_check::use({m_folder / "t.aff", m_folder / "t.dic",
+                      file_path(m_folder / "missing/custom.dic")});
+    EXPECT_FALSE(spell_check::add_word("blorp"));
+    EXPECT_TRUE(spell_check::is_correct("blorp"));
+}
+
+TEST_F(spelling, converts_words_to_and_from_a_latin1_dictionary)
+{
+    use("SET ISO8859-1\nTRY aefc\xe9\n", "2\ncaf\xe9\nna\xefve\n");
+    EXPECT_TRUE(spell_check::is_correct("caf\xc3\xa9"));
+    EXPECT_FALSE(spell_check::is_correct("cafe"));
+    const std::vector<std::string> suggestions = spell_check::suggest("cafe");
+    ASSERT_FALSE(suggestions.empty());
+    EXPECT_EQ(suggestions.front(), "caf\xc3\xa9");
+    // A word the dictionary's encoding cannot hold is simply not in it.
+    EXPECT_FALSE(spell_check::is_correct("\xe6\x97\xa5"));
+}
+
+class spell_edit_test : public spelling {
+protected:
+    void show(const QString& text)
+    {
+        m_edit.resize(400, 200);
+        m_edit.setPlainText(text);
+        m_edit.show();
+        m_edit.check_text();
+    }
+    std::vector<std::string> underlined() const
+    {
+        std::vector<std::string> words;
+        for (const ui::squiggle& s : m_edit.squiggles())
+            words.push_back(s.word);
+        return words;
+    }
+    QPoint inside(const ui::squiggle& s) const { return {(s.left + s.right) / 2, s.underline_y}; }
+
+    ui::spell_edit m_edit;
+};
+
+TEST_F(spell_edit_test, underlines_misspelt_words_up_to_the_last_one)
+{
+    show("helo don't snake_case wrld-hello xat");
+    EXPECT_EQ(underlined(), (std::vector<std::string>{"helo", "wrld", "xat"}));
+    const ui::squiggle last = m_edit.squiggles().back();
+    QTextCursor cursor(m_edit.document());
+    cursor.setPosition(33);
+    EXPECT_EQ(last.left, m_edit.cursorRect(cursor).left());
+    cursor.movePosition(QTextCursor::End);
+    EXPECT_EQ(last.right, m_edit.cursorRect(cursor).left());
+    EXPECT_GT(last.right, last.left);
+    EXPECT_GT(last.underline_y, last.top);
+    // A paint checks the text again.
+    m_edit.setPlainText("hello wrld");
+    (void)m_edit.viewport()->grab();
+    EXPECT_EQ(underlined(), std::vector<std::string>{"wrld"});
+}
+
+TEST_F(spell_edit_test, opens_no_menu_outside_misspelt_words)
+{
+    show("hello xat");
+    EXPECT_EQ(m_edit.menu_at({1, 1}), nullptr);  // on "hello"
+    EXPECT_EQ(m_edit.menu_at({390, 190}), nullptr);
+    EXPECT_NE(m_edit.menu_at(inside(m_edit.squiggles().front())), nullptr);
+}
+
+TEST_F(spell_edit_test, offers_at_most_eight_suggestions_and_replaces_the_word)
+{
+    show("hello xat world");
+    ASSERT_GT(spell_check::suggest("xat").size(), 8u);
+    const std::unique_ptr<QMenu> menu = m_edit.menu_at(inside(m_edit.squiggles().front()));
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_GT(actions.size(), 9);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FALSE(actions[i]->isSeparator()) << i;
+    EXPECT_TRUE(actions[8]->isSeparator());
+    EXPECT_EQ(actions[9]->text(), "Add 'xat'");
+    const QString first = actions[0]->text();
+    actions[0]->trigger();
+    EXPECT_EQ(m_edit.toPlainText(), "hello " + first + " world");
+    m_edit.undo();
+    EXPECT_EQ(m_edit.toPlainText(), "hello xat world");
+}
+
+TEST_F(spell_edit_test, add_item_stores_the_word_and_drops_its_underline)
+{
+    show("zorblat");
+    const std::unique_ptr<QMenu> menu = m_edit.menu_at(inside(m_edit.squiggles().front()));
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> actions = menu->actions();
+    const auto add = std::find_if(actions.begin(), actions.end(),
+                                  [](QAction* a) { return a->text() == "Add 'zorblat'"; });
+    ASSERT_NE(add, actions.end());
+    (*add)->trigger();
+    EXPECT_EQ(user_words(), "zorblat\n");
+    m_edit.check_text();
+    EXPECT_TRUE(m_edit.squiggles().empty());
+}
+
+}  // namespace

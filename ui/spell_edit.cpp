@@ -1,0 +1,161 @@
+// ui/spell_edit.cpp: the spell-checking edit.
+#include "ui/spell_edit.h"
+
+#include "ui/spell_check.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace te::ui {
+
+namespace {
+
+constexpr std::size_t max_suggestions = 8;
+
+bool is_word_char(char32_t c)
+{
+    return c == U'_' || c == U'\'' || QChar::isLetterOrNumber(c);
+}
+
+}  // namespace
+
+std::vector<word_span> split_words(const QString& text)
+{
+    std::vector<word_span> words;
+    int first = -1;
+    const int size = static_cast<int>(text.size());
+    int i = 0;
+    while (i < size) {
+        char32_t c = text[i].unicode();
+        int width = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            width = 2;
+        }
+        if (is_word_char(c)) {
+            if (first < 0)
+                first = i;
+        } else if (first >= 0) {
+            words.push_back({first, i});
+            first = -1;
+        }
+        i += width;
+    }
+    if (first >= 0)
+        words.push_back({first, size});
+    return words;
+}
+
+spell_edit::spell_edit(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(true);
+}
+
+void spell_edit::check_text()
+{
+    m_squiggles.clear();
+    const QString text = toPlainText();
+    for (const word_span span : split_words(text)) {
+        const std::string word = text.mid(span.first, span.end - span.first).toStdString();
+        if (!spell_check::is_correct(word))
+            add_squiggle(word, span);
+    }
+}
+
+void spell_edit::add_squiggle(const std::string& word, word_span span)
+{
+    QTextCursor cursor(document());
+    cursor.setPosition(span.first);
+    const QRect start = cursorRect(cursor);
+    cursor.setPosition(span.end);
+    const QRect end = cursorRect(cursor);
+    // A word broken over two lines is underlined on its first line.
+    const int right = end.top() == start.top() ? end.left() : viewport()->width();
+    m_squiggles.push_back({start.left(), start.top(), right, start.bottom() - 1, word, span});
+}
+
+void spell_edit::paintEvent(QPaintEvent* event)
+{
+    QPlainTextEdit::paintEvent(event);
+    check_text();
+    QPainter painter(viewport());
+    QPen pen(QColor(255, 0, 0));
+    pen.setWidth(1);
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    for (const squiggle& s : m_squiggles)
+        painter.drawLine(s.left, s.underline_y, s.right, s.underline_y);
+}
+
+void spell_edit::replace_word(word_span span, const QString& replacement)
+{
+    QTextCursor cursor(document());
+    cursor.setPosition(span.first);
+    cursor.setPosition(span.end, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    cursor.insertText(replacement);
+}
+
+std::unique_ptr<QMenu> spell_edit::menu_at(QPoint point)
+{
+    const auto hit = std::find_if(m_squiggles.begin(), m_squiggles.end(), [&](const squiggle& s) {
+        return point.x() >= s.left && point.x() <= s.right && point.y() >= s.top &&
+               point.y() <= s.underline_y;
+    });
+    if (hit == m_squiggles.end())
+        return nullptr;
+    const squiggle target = *hit;
+    auto menu = std::make_unique<QMenu>(this);
+    std::vector<std::string> suggestions = spell_check::suggest(target.word);
+    if (suggestions.size() > max_suggestions)
+        suggestions.resize(max_suggestions);
+    for (const std::string& suggestion : suggestions) {
+        const QString text = QString::fromStdString(suggestion);
+        menu->addAction(text, this, [this, span = target.span, text] { replace_word(span, text); });
+    }
+    if (!suggestions.empty())
+        menu->addSeparator();
+    const QString word = QString::fromStdString(target.word);
+    menu->addAction(QStringLiteral("Add '%1'").arg(word), this, [this, word = target.word] {
+        spell_check::add_word(word);
+        viewport()->update();
+    });
+    menu->addSeparator();
+    if (document()->isUndoAvailable()) {
+        menu->addAction(QStringLiteral("Undo"), this, &QPlainTextEdit::undo);
+        menu->addSeparator();
+    }
+    menu->addAction(QStringLiteral("Cut"), this, &QPlainTextEdit::cut);
+    menu->addAction(QStringLiteral("Copy"), this, &QPlainTextEdit::copy);
+    menu->addAction(QStringLiteral("Paste"), this, &QPlainTextEdit::paste);
+    menu->addAction(QStringLiteral("Delete"), this,
+                    [this] { textCursor().removeSelectedText(); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Select All"), this, &QPlainTextEdit::selectAll);
+    return menu;
+}
+
+void spell_edit::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    if (const std::unique_ptr<QMenu> menu = menu_at(event->pos()))
+        menu->exec(event->globalPos());
+}
+
+void spell_edit::keyPressEvent(QKeyEvent* event)
+{
+    // Enter belongs to the dialog (its default button), not to the text.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+}  // namespace te::ui

@@ -1,0 +1,70 @@
+// ui/spell_edit.h: a multi-line edit that underlines misspelt words with a
+// dotted red line and offers, on a right click on one, up to eight
+// suggestions, adding the word to the user's words and the edit commands.
+// User-interface thread only.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMenu;
+
+namespace te::ui {
+
+// A word of a text: UTF-16 positions, `end` one past its last unit.
+struct word_span {
+    int first = 0;
+    int end = 0;
+};
+
+// The words of `text`: runs of letters, digits, '_' and '\'' (so "don't"
+// and "snake_case" stay whole and a hyphen separates two words).
+std::vector<word_span> split_words(const QString& text);
+
+// A misspelt word on screen, in viewport pixels: its underline runs from
+// (left, underline_y) to (right, underline_y); a right click inside
+// {left, top, right, underline_y} (edges included) opens its menu.
+struct squiggle {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int underline_y = 0;
+    std::string word;  // UTF-8
+    word_span span;
+};
+
+class spell_edit final : public QPlainTextEdit {
+public:
+    // An empty edit; Tab moves the focus on.
+    explicit spell_edit(QWidget* parent = nullptr);
+
+    // Rebuilds the squiggles of the current text (done on every paint).
+    void check_text();
+
+    // The squiggles of the last check.
+    const std::vector<squiggle>& squiggles() const { return m_squiggles; }
+
+    // The menu of a right click at `point` (viewport pixels): null when no
+    // squiggle holds the point; else the first eight suggestions, "Add
+    // '<word>'", "Undo" when there is something to undo, "Cut", "Copy",
+    // "Paste", "Delete" and "Select All", each acting on this edit when
+    // triggered.
+    std::unique_ptr<QMenu> menu_at(QPoint point);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void add_squiggle(const std::string& word, word_span span);
+    void replace_word(word_span span, const QString& replacement);
+
+    std::vector<squiggle> m_squiggles;
+};
+
+}  // namespace te::ui
