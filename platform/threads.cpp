@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
@@ -14,6 +15,7 @@ namespace {
 
 constexpr std::size_t max_name_bytes = 15;
 constexpr int lowest_nice = 10;
+constexpr int idle_nice = 19;
 
 bool is_continuation_byte(char c)
 {
@@ -45,6 +47,18 @@ void set_lowest_priority()
     if (errno != 0 || current >= lowest_nice)
         return;
     ::setpriority(PRIO_PROCESS, thread, lowest_nice);
+}
+
+void set_idle_priority()
+{
+    const id_t thread = static_cast<id_t>(::gettid());
+    ::setpriority(PRIO_PROCESS, thread, idle_nice);
+    // ioprio_set(IOPRIO_WHO_PROCESS, this thread, IOPRIO_CLASS_IDLE << 13):
+    // glibc has no wrapper for it.
+    constexpr int who_process = 1;
+    constexpr int class_idle = 3;
+    constexpr int class_shift = 13;
+    ::syscall(SYS_ioprio_set, who_process, static_cast<int>(thread), class_idle << class_shift);
 }
 
 void join_all(std::vector<std::thread>& threads)

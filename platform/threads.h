@@ -19,6 +19,11 @@ void set_thread_name(const char* name);
 // nice 10, or leaves it when it is already nicer. Failures are ignored.
 void set_lowest_priority();
 
+// Gives the calling thread the priority of background indexing: nice 19
+// and the idle I/O class, so its disk reads wait for every other process.
+// Failures are ignored.
+void set_idle_priority();
+
 // Joins the threads first to last, then empties the vector. Throws
 // std::system_error when a thread cannot be joined.
 void join_all(std::vector<std::thread>& threads);

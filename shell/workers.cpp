@@ -9,16 +9,11 @@
 
 namespace te {
 
-namespace {
-
-// Waits for `wanted` or the exit event; true when `wanted` came first.
 bool wait_unless_exit(platform::event& wanted, global_events& events)
 {
     const std::array<platform::event*, 2> waited{&wanted, &events.exit};
     return platform::wait_any(waited) == 0;
 }
-
-}  // namespace
 
 void start_worker(app_context& context, platform::task_queue& queue, const char* name)
 {

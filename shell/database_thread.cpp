@@ -1,0 +1,65 @@
+// shell/database_thread.cpp: the database thread's body.
+#include "shell/database_thread.h"
+
+#include "catalogue/database.h"
+#include "foundation/error_log.h"
+
+#include <array>
+#include <exception>
+
+namespace te {
+
+namespace {
+
+// Opens the database and tells the waiting threads; false when it threw
+// (after logging and reporting it).
+bool open_database(app_context& context, database& db, const folder_path& folder,
+                   const std::function<void(const std::string&)>& fatal_error)
+{
+    bool opened = true;
+    try {
+        db.open(folder, "tessavorin_metadata_cache");
+    } catch (const std::exception& error) {
+        log_exception(start_database_place, error);
+        if (fatal_error)
+            fatal_error(database_open_failed_text);
+        opened = false;
+    }
+    context.events.database_ready.set();
+    context.events.navigation.set();
+    return opened && db.is_open();
+}
+
+void serve(app_context& context, database& db, platform::task_queue& queue)
+{
+    global_events& events = context.events;
+    const std::array<platform::event*, 3> waited{&queue.wake_event(), &events.database_maintenance, &events.exit};
+    while (!context.is_closing()) {
+        const int woken = platform::wait_any(waited);
+        if (woken == 0) {
+            const scope_locked_inc job(context.jobs.running_jobs);
+            queue.run();
+        } else if (woken == 1) {
+            const scope_locked_inc job(context.jobs.running_jobs);
+            db.flush_writes();
+        }
+    }
+}
+
+}  // namespace
+
+void start_database(app_context& context, database& db, platform::task_queue& queue, const folder_path& folder,
+                    const std::function<void(const std::string&)>& fatal_error)
+{
+    try {
+        if (!open_database(context, db, folder, fatal_error))
+            return;
+        context.events.refresh.set();
+        serve(context, db, queue);
+        db.close();
+    } catch (const std::exception& error) {
+        log_exception(start_database_place, error);
+    }
+}
+
+}  // namespace te

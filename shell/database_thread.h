@@ -1,0 +1,35 @@
+// shell/database_thread.h: the body of the "cache" thread, the one thread
+// that touches the SQLite connection. It opens the database, signals the
+// database-ready and navigation events (also when the open failed, so the
+// workers start in any case), then serves the database queue and writes the
+// pending index rows whenever the maintenance event is signalled, until the
+// run closes; it writes them once more as it closes the database.
+#pragma once
+
+#include "foundation/app_context.h"
+#include "foundation/folder_path.h"
+#include "platform/task_queue.h"
+
+#include <functional>
+#include <string>
+
+namespace te {
+
+class database;
+
+// The log place text of exceptions that end the database thread.
+inline constexpr char start_database_place[] =
+    "void __cdecl start_database(class database &,class platform::task_queue &)";
+
+// The text of the fatal error when the database cannot be opened.
+inline constexpr char database_open_failed_text[] = "Thumbnail database cannot be opened.";
+
+// Runs the database thread for `context`: opens `db` in `folder` as
+// "tessavorin_metadata_cache" and serves `queue` (its tasks run with the
+// running-jobs counter raised). A std::exception is logged with
+// start_database_place, `fatal_error` (may be empty) is called with
+// database_open_failed_text when the open threw, and the thread ends.
+void start_database(app_context& context, database& db, platform::task_queue& queue, const folder_path& folder,
+                    const std::function<void(const std::string&)>& fatal_error);
+
+}  // namespace te

@@ -1,0 +1,62 @@
+// shell/indexing_thread.h: the body of the "indexing" thread and the lock
+// that keeps two running copies of the program from scanning at once.
+// Each pass (the first at start, then one per indexing request) walks the
+// index folders, then scans the pending files' metadata while holding the
+// indexing lock; when another copy holds it past the wait, this pass skips
+// its scan. After each pass the shown search is reloaded.
+#pragma once
+
+#include "foundation/app_context.h"
+#include "foundation/no_copy.h"
+
+#include <string>
+
+namespace te {
+
+// The log place text of exceptions that end the indexing thread.
+inline constexpr char start_indexing_place[] = "void __cdecl start_indexing(class item_loader &)";
+
+// The work of one indexing pass; `pass` counts the passes from 1.
+class indexing_work_i {
+public:
+    virtual ~indexing_work_i() = default;
+    // Walks the index folders and notes the files to read.
+    virtual void index_folders(int pass) = 0;
+    // Reads the metadata of the noted files.
+    virtual void scan_pending(int pass) = 0;
+};
+
+// An exclusive lock on a file, shared with other processes (flock), so
+// two copies of the program exclude each other. Each object is its own
+// holder, also within one process.
+class indexing_lock final : public no_copy {
+public:
+    // The lock file "Tessavorin.Indexing.lock" in $XDG_RUNTIME_DIR, else in
+    // the data folder.
+    static std::string default_path();
+
+    // A lock on `path` (created when missing); not held yet.
+    explicit indexing_lock(std::string path);
+    // Releases the lock when held.
+    ~indexing_lock() override;
+
+    // Tries to take the lock for up to `timeout_ms`; true when held. False
+    // also when the lock file cannot be opened.
+    [[nodiscard]] bool try_lock_for(int timeout_ms);
+    // Releases the lock; nothing when not held.
+    void unlock();
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    bool m_held = false;
+};
+
+// Runs the indexing thread for `context`: names nothing (the thread table
+// does), takes the idle priority, waits for the database, then runs a pass
+// at once and one per indexing request until the run closes. A pass waits
+// at most `lock_timeout_ms` for `lock`. A std::exception is logged with
+// start_indexing_place and the thread ends.
+void start_indexing(app_context& context, indexing_work_i& work, indexing_lock& lock, int lock_timeout_ms = 1000);
+
+}  // namespace te

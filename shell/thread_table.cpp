@@ -1,0 +1,35 @@
+// shell/thread_table.cpp: starting and joining the worker threads.
+#include "shell/thread_table.h"
+
+#include "platform/threads.h"
+
+#include <utility>
+
+namespace te {
+
+worker_threads::~worker_threads()
+{
+    stop();
+}
+
+void worker_threads::start(bodies run)
+{
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        m_threads.emplace_back([name = worker_thread_names[i], body = std::move(run[i])] {
+            platform::set_thread_name(name);
+            if (body)
+                body();
+        });
+    }
+}
+
+void worker_threads::stop()
+{
+    if (m_threads.empty())
+        return;
+    m_context.begin_closing();
+    m_context.events.exit.set();
+    platform::join_all(m_threads);
+}
+
+}  // namespace te

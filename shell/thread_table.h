@@ -1,0 +1,74 @@
+// shell/thread_table.h: the twelve worker threads of a run, in start order,
+// with the names a debugger shows (at most 15 bytes, the system's limit).
+// `worker_threads` starts one thread per body in this order, each named
+// from the table before its body runs, and joins them in the same order.
+// The bodies set their own priority: the database thread keeps the normal
+// one, the indexing thread takes the idle one, the others nice 10.
+#pragma once
+
+#include "foundation/app_context.h"
+#include "foundation/no_copy.h"
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace te {
+
+enum class worker_thread : std::size_t {
+    cache,
+    decode_video,
+    decode_audio,
+    media_read,
+    locations,
+    check_for_updates,
+    indexing,
+    media_preview,
+    async_1,
+    async_2,
+    async_3,
+    async_4,
+};
+
+inline constexpr std::size_t worker_thread_count = 12;
+
+inline constexpr std::array<const char*, worker_thread_count> worker_thread_names{
+    "cache",     "decode_video",    "decode_audio", "media read",    "locations", "CheckForUpdates",
+    "indexing",  "media_preview",   "async_1",      "async_2",       "async_3",   "async_4",
+};
+
+// The name of `which`.
+constexpr const char* thread_name(worker_thread which)
+{
+    return worker_thread_names[static_cast<std::size_t>(which)];
+}
+
+class worker_threads final : public no_copy {
+public:
+    using bodies = std::array<std::function<void()>, worker_thread_count>;
+
+    // Nothing started yet; `context` ends the run at stop().
+    explicit worker_threads(app_context& context) : m_context(context) {}
+    // stop().
+    ~worker_threads() override;
+
+    // Starts one thread per body (an empty body: a thread that ends at
+    // once), in table order. A thread that cannot be started throws
+    // std::system_error; the threads started before it keep running until
+    // stop().
+    void start(bodies run);
+
+    // Marks the run as closing, signals the exit event and joins every
+    // thread in start order. Later calls do nothing.
+    void stop();
+
+    std::size_t size() const { return m_threads.size(); }
+
+private:
+    app_context& m_context;
+    std::vector<std::thread> m_threads;
+};
+
+}  // namespace te

@@ -1,0 +1,204 @@
+// Tests of the worker threads of a run: the twelve named threads, the
+// database thread serving flag tasks, the newest-only preview requests, the
+// indexing lock shared with another copy, and closing with work queued.
+#include "shell/database_tasks.h"
+#include "shell/database_thread.h"
+#include "shell/indexing_thread.h"
+#include "shell/latest_preview.h"
+#include "shell/thread_table.h"
+#include "shell/workers.h"
+
+#include "catalogue/database.h"
+#include "catalogue/item_index_state.h"
+#include "foundation/app_context.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <latch>
+#include <memory>
+#include <pthread.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string this_thread_name()
+{
+    char buffer[16] = {};
+    pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+    return buffer;
+}
+
+class WorkerThreads : public testing::Test {
+protected:
+    // Closes the run and joins `threads`.
+    void close_and_join(std::vector<std::thread>& threads)
+    {
+        context.begin_closing();
+        context.events.exit.set();
+        for (auto& t : threads)
+            t.join();
+    }
+
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+};
+
+TEST_F(WorkerThreads, TwelveNamedThreadsStartInOrderAndJoin)
+{
+    for (const char* name : te::worker_thread_names)
+        EXPECT_LE(std::strlen(name), 15u) << name;
+
+    std::array<std::string, te::worker_thread_count> names;
+    std::latch started(te::worker_thread_count);
+    te::worker_threads::bodies bodies;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        bodies[i] = [&, i] {
+            names[i] = this_thread_name();
+            started.count_down();
+            context.events.exit.wait();
+        };
+    }
+    {
+        te::worker_threads threads(context);
+        threads.start(std::move(bodies));
+        EXPECT_EQ(threads.size(), te::worker_thread_count);
+        started.wait();
+        threads.stop();  // returns only after all twelve have ended
+        EXPECT_TRUE(context.is_closing());
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(names[i], te::worker_thread_names[i]);
+}
+
+TEST_F(WorkerThreads, FlagsAreStoredAndReadThroughTheDatabaseThread)
+{
+    test_support::temp_folder data;
+    te::item_index_state index{context};
+    te::database db(index, context);
+    platform::task_queue database_queue{context.closing_token()};
+    platform::task_queue ui_queue;
+    platform::task_queue async_queue;
+    std::vector<std::thread> threads;
+    threads.emplace_back(te::start_database, std::ref(context), std::ref(db), std::ref(database_queue),
+                         te::folder_path(data.path()), nullptr);
+    context.events.database_ready.wait();
+
+    te::database_tasks tasks(db, database_queue, ui_queue, async_queue);
+    tasks.set_item_flag("/photos/a.jpg", 3);
+    std::atomic<int> flag = -1;
+    std::atomic<int> unknown = -1;
+    std::thread::id delivered_on;
+    tasks.load_item_flag("/photos/a.jpg", [&](std::int32_t f) {
+        flag = f;
+        delivered_on = std::this_thread::get_id();
+    });
+    tasks.load_item_flag("/photos/none.jpg", [&](std::int32_t f) { unknown = f; });
+    te::item_flag_map all;
+    tasks.load_item_flags([&](te::item_flag_map flags) { all = std::move(flags); });
+
+    while (all.empty() || unknown < 0) {  // results arrive only through the user-interface queue
+        ui_queue.wake_event().wait();
+        ui_queue.run();
+    }
+    EXPECT_EQ(flag, 3);
+    EXPECT_EQ(unknown, 0) << "a path without a flag reads 0";
+    EXPECT_EQ(delivered_on, std::this_thread::get_id());
+    EXPECT_EQ(all.size(), 1u);
+    EXPECT_EQ(all["/photos/a.jpg"], 3);
+    close_and_join(threads);
+    EXPECT_FALSE(db.is_open());
+}
+
+TEST_F(WorkerThreads, OfThreePreviewsAskedWhileBusyOnlyTheNewestRunsOnce)
+{
+    platform::task_queue queue;
+    te::latest_preview previews(queue);
+    std::vector<std::string> runs;
+    std::vector<const void*> slots;
+    const auto request = [&](std::string name, std::function<void()> then = {}) {
+        return [&, name, then](te::latest_preview::decoder_slot& slot) {
+            runs.push_back(name);
+            slots.push_back(&slot);
+            if (then)
+                then();
+        };
+    };
+    // The first request keeps the preview thread busy while three more come.
+    previews.post(request("first", [&] {
+        previews.post(request("second"));
+        previews.post(request("third"));
+        previews.post(request("fourth"));
+    }));
+    queue.run();
+    EXPECT_EQ(runs, (std::vector<std::string>{"first", "fourth"}));
+    ASSERT_EQ(slots.size(), 2u);
+    EXPECT_EQ(slots[0], slots[1]) << "every request gets the same decoder slot";
+}
+
+class counting_work final : public te::indexing_work_i {
+public:
+    void index_folders(int pass) override { walked = pass; }
+    void scan_pending(int pass) override { scanned = pass; }
+    std::atomic<int> walked = 0;
+    std::atomic<int> scanned = 0;
+};
+
+TEST_F(WorkerThreads, AnotherHolderOfTheIndexingLockMakesThePassSkipItsScan)
+{
+    test_support::temp_folder folder;
+    const std::string lock_path = folder / "indexing.lock";
+    te::indexing_lock other_copy(lock_path);  // its own open file: excluded like another process
+    ASSERT_TRUE(other_copy.try_lock_for(0));
+
+    counting_work work;
+    te::indexing_lock lock(lock_path);
+    std::vector<std::thread> threads;
+    threads.emplace_back(te::start_indexing, std::ref(context), std::ref(work), std::ref(lock), 50);
+    context.events.database_ready.set();
+
+    context.events.refresh.wait();  // the first pass runs without a request
+    EXPECT_EQ(work.walked, 1) << "the folder walk runs all the same";
+    EXPECT_EQ(work.scanned, 0);
+
+    other_copy.unlock();
+    context.events.indexing_request.set();
+    context.events.refresh.wait();
+    EXPECT_EQ(work.walked, 2);
+    EXPECT_EQ(work.scanned, 2);
+    close_and_join(threads);
+    EXPECT_EQ(context.jobs.indexing_count, 0);
+    EXPECT_TRUE(other_copy.try_lock_for(0)) << "the pass let go of the lock";
+}
+
+TEST_F(WorkerThreads, ClosingLetsTheRunningTaskEndAndDropsQueuedOnes)
+{
+    platform::task_queue queue{context.closing_token()};
+    std::vector<std::thread> threads;
+    threads.emplace_back(te::start_worker, std::ref(context), std::ref(queue), "async_1");
+    context.events.database_ready.set();
+
+    platform::event running;
+    platform::event release;
+    std::atomic<bool> first_done = false;
+    std::atomic<bool> queued_ran = false;
+    queue.enqueue([&] {
+        running.set();
+        release.wait();
+        first_done = true;
+    });
+    running.wait();
+    queue.enqueue([&] { queued_ran = true; });
+    context.begin_closing();
+    context.events.exit.set();
+    release.set();
+    for (auto& t : threads)
+        t.join();
+    EXPECT_TRUE(first_done);
+    EXPECT_FALSE(queued_ran);
+}
+
+}  // namespace
