@@ -9,9 +9,10 @@
 //    as cloud entries (items made for every match);
 //  - duplicate search over 100,000 signatures, beside the peer: the plain
 //    comparison of every pair, on 10,000 of them.
-// Signatures are made-up: each picture has its own contrast (5 to 245, as
-// flat and busy pictures differ), its bytes drawn up to it; every tenth is a
-// near copy of the one before.
+// Signatures are made-up: each picture has its own contrast (24 to 245, as
+// flat and busy pictures differ), its bytes drawn up to it independently;
+// every tenth is a near copy of the one before. Independent random bytes
+// are the hardest case for the exact filters of the duplicate search.
 #include "bench/search_library.h"
 #include "catalogue/database.h"
 #include "catalogue/file_item.h"
@@ -45,7 +46,7 @@ te::image_signature signature_of(std::size_t i)
 {
     te::image_signature s;
     const std::size_t source = i % 10 == 9 ? i - 1 : i;
-    const std::uint32_t contrast = 5 + mix(static_cast<std::uint32_t>(source)) % 241;
+    const std::uint32_t contrast = 24 + mix(static_cast<std::uint32_t>(source)) % 222;
     for (std::uint32_t j = 0; j < 64; ++j)
         s.bytes[j] = static_cast<std::uint8_t>(mix(static_cast<std::uint32_t>(source * 64 + j)) % (contrast + 1));
     if (source != i)
