@@ -1,0 +1,93 @@
+// tools/tsv-probe/convert_command.cpp: `tsv-probe convert IN OUT.mp4
+// [--limit N] [--quality N]` converts IN to an H.264/AAC MP4 file (or an
+// AAC-only file for sound) at OUT, printing one progress line each time the
+// converted position reaches a new second and a closing JSON line with the
+// outcome and, unless converted, the reason. Exit code 0 when converted.
+#include "probe.h"
+
+#include "foundation/status.h"
+#include "media/convert_mp4.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class printing_status final : public te::status_i {
+public:
+    void progress(int position, int total) override
+    {
+        if (position == m_last)
+            return;
+        m_last = position;
+        std::printf("{\"progress\":%d,\"total\":%d}\n", position, total);
+        std::fflush(stdout);
+    }
+    void message(std::string_view) override {}
+    void complete_with_message(std::string_view) override {}
+    bool is_cancelled() override { return false; }
+
+private:
+    int m_last = -1;
+};
+
+bool parse_int(const char* text, int& out)
+{
+    const auto [end, error] = std::from_chars(text, text + std::strlen(text), out);
+    return error == std::errc() && *end == 0 && out >= 0;
+}
+
+bool parse(std::span<char*> args, av_converter& converter, std::string& source)
+{
+    std::string target;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        if (a == "--limit" && i + 1 < args.size()) {
+            if (!parse_int(args[++i], converter.limit))
+                return false;
+        } else if (a == "--quality" && i + 1 < args.size()) {
+            if (!parse_int(args[++i], converter.quality) || converter.quality > 100)
+                return false;
+        } else if (source.empty() && !a.starts_with("--")) {
+            source = a;
+        } else if (target.empty() && !a.starts_with("--")) {
+            target = a;
+        } else {
+            return false;
+        }
+    }
+    converter.destination = te::file_path(std::filesystem::absolute(target).string());
+    return !source.empty() && !target.empty();
+}
+
+const char* outcome_name(convert_result::outcome outcome)
+{
+    switch (outcome) {
+    case convert_result::outcome::converted: return "converted";
+    case convert_result::outcome::cancelled: return "cancelled";
+    case convert_result::outcome::failed: break;
+    }
+    return "failed";
+}
+
+int run(std::span<char*> args)
+{
+    av_converter converter;
+    std::string source;
+    if (!parse(args, converter, source)) {
+        std::fprintf(stderr, "usage: tsv-probe convert IN OUT.mp4 [--limit N] [--quality 1..100]\n");
+        return 2;
+    }
+    auto status = std::make_shared<printing_status>();
+    const convert_result result = converter.convert(te::file_path(std::filesystem::absolute(source).string()), status);
+    std::printf("{\"result\":\"%s\",\"reason\":%s}\n", outcome_name(result.result),
+                probe::json_quote(result.reason).c_str());
+    return result.converted() ? 0 : 1;
+}
+
+const probe::registration reg("convert", "convert IN OUT.mp4 [--limit N] [--quality N]", &run);
+
+}  // namespace
