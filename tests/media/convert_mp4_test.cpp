@@ -1,0 +1,229 @@
+// Conversion to MP4: the outputs are read back with ffprobe (codec, profile,
+// size, rates, streams) from inputs that ffmpeg makes at test time, and the
+// target is shown untouched with no temporary file behind after a cancel, a
+// failure and every fault of the write path.
+#include "media/convert_mp4.h"
+
+#include "foundation/status.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+#include "support/write_faults.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using test_support::folder_snapshot;
+using test_support::run_program;
+using test_support::temp_folder;
+
+// Makes `name` in `folder` with ffmpeg from `arguments` (inputs and codecs).
+std::string make_input(const temp_folder& folder, const std::string& name, std::vector<std::string> arguments)
+{
+    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    argv.push_back(folder / name);
+    const auto made = run_program(argv);
+    EXPECT_EQ(made.status, 0) << made.text;
+    return folder / name;
+}
+
+// Each stream of `path` as one line "codec_name=..|profile=..|...".
+std::vector<std::string> probe_streams(const std::string& path)
+{
+    const auto out = run_program({"ffprobe", "-v", "error", "-show_entries",
+                                  "stream=codec_name,profile,width,height,sample_rate,avg_frame_rate:"
+                                  "stream_disposition=attached_pic",
+                                  "-of", "compact=p=0", path});
+    EXPECT_EQ(out.status, 0) << out.text;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; at < out.text.size(); at = end + 1) {
+        end = out.text.find('\n', at);
+        if (end == std::string::npos)
+            end = out.text.size();
+        if (end > at)
+            lines.push_back(out.text.substr(at, end - at));
+    }
+    return lines;
+}
+
+// Cancels at the n-th look.
+class cancel_at final : public te::status_i {
+public:
+    explicit cancel_at(int look) : m_look(look) {}
+    void progress(int, int) override {}
+    void message(std::string_view) override {}
+    void complete_with_message(std::string_view) override {}
+    bool is_cancelled() override { return ++m_looks >= m_look; }
+
+private:
+    int m_look;
+    int m_looks = 0;
+};
+
+convert_result convert(const std::string& source, const std::string& target, int limit = 0)
+{
+    av_converter converter;
+    converter.limit = limit;
+    converter.destination = te::file_path(target);
+    return converter.convert(te::file_path(source), nullptr);
+}
+
+struct video_case {
+    const char* name;
+    std::vector<std::string> input;  // ffmpeg arguments making the source
+    int limit;
+    const char* video;  // expected video stream line
+    const char* audio;  // expected audio stream line, "" for none
+    const char* duration;  // of the video stream: every frame with its duration
+};
+
+class convert_video : public testing::TestWithParam<video_case> {};
+
+TEST_P(convert_video, gives_h264_main_at_the_expected_size_and_rates)
+{
+    const video_case& c = GetParam();
+    const temp_folder folder;
+    const std::string source = make_input(folder, "source.mkv", c.input);
+    const std::string target = folder / "out.mp4";
+    const convert_result result = convert(source, target, c.limit);
+    ASSERT_TRUE(result.converted()) << result.reason;
+    const std::vector<std::string> streams = probe_streams(target);
+    ASSERT_EQ(streams.size(), *c.audio != 0 ? 2u : 1u);
+    EXPECT_EQ(streams[0], c.video);
+    if (*c.audio != 0) {
+        EXPECT_EQ(streams[1], c.audio);
+    }
+    const auto duration = run_program({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                       "stream=duration", "-of", "default=nw=1:nk=1", target});
+    EXPECT_EQ(duration.text, std::string(c.duration) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    media, convert_video,
+    testing::Values(
+        video_case{"Uhd_LimitedTo1920",
+                   {"-f", "lavfi", "-i", "testsrc=s=3840x2160:r=25:d=0.04", "-c:v", "ffv1"},
+                   1920,
+                   "codec_name=h264|profile=Main|width=1920|height=1080|avg_frame_rate=25/1|disposition:attached_pic=0",
+                   "", "0.040000"},
+        video_case{"Hd_KeptUnderLimit_44100Kept",
+                   {"-f", "lavfi", "-i", "testsrc=s=1280x720:r=10:d=0.2", "-f", "lavfi", "-i",
+                    "sine=sample_rate=44100:duration=0.2", "-c:v", "mpeg4", "-c:a", "pcm_s16le"},
+                   1920,
+                   "codec_name=h264|profile=Main|width=1280|height=720|avg_frame_rate=10/1|disposition:attached_pic=0",
+                   "codec_name=aac|profile=LC|sample_rate=44100|avg_frame_rate=0/0|disposition:attached_pic=0", "0.200000"},
+        video_case{"Sound22050_Becomes48000_OddSizeMadeEven",
+                   {"-f", "lavfi", "-i", "testsrc=s=161x121:r=10:d=0.2", "-f", "lavfi", "-i",
+                    "sine=sample_rate=22050:duration=0.2", "-c:v", "mpeg4", "-c:a", "pcm_s16le"},
+                   0,
+                   "codec_name=h264|profile=Main|width=160|height=120|avg_frame_rate=10/1|disposition:attached_pic=0",
+                   "codec_name=aac|profile=LC|sample_rate=48000|avg_frame_rate=0/0|disposition:attached_pic=0", "0.200000"}),
+    [](const testing::TestParamInfo<video_case>& info) { return std::string(info.param.name); });
+
+TEST(convert_mp4, stream_without_average_rate_is_written_at_25_fps)
+{
+    const temp_folder folder;
+    // A single MPEG-2 frame in a transport stream has no average frame rate.
+    const std::string source = make_input(
+        folder, "one.ts", {"-f", "lavfi", "-i", "testsrc=s=64x48:r=10:d=0.1", "-c:v", "mpeg2video", "-f", "mpegts"});
+    ASSERT_NE(run_program({"ffprobe", "-v", "error", "-show_entries", "stream=avg_frame_rate", source})
+                  .text.find("avg_frame_rate=0/0"),
+              std::string::npos);
+    const std::string target = folder / "out.mp4";
+    ASSERT_TRUE(convert(source, target).converted());
+    const std::vector<std::string> streams = probe_streams(target);
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_NE(streams[0].find("avg_frame_rate=25/1"), std::string::npos) << streams[0];
+}
+
+TEST(convert_mp4, mp3_with_cover_gives_aac_with_the_attached_picture)
+{
+    const temp_folder folder;
+    const std::string cover =
+        make_input(folder, "cover.jpg", {"-f", "lavfi", "-i", "color=c=red:s=32x32:d=0.04", "-frames:v", "1"});
+    const std::string source =
+        make_input(folder, "song.mp3",
+                   {"-f", "lavfi", "-i", "sine=sample_rate=44100:duration=0.5", "-i", cover, "-map", "0:a", "-map",
+                    "1:v", "-c:a", "libmp3lame", "-c:v", "copy", "-id3v2_version", "3", "-disposition:v",
+                    "attached_pic"});
+    const std::string target = folder / "song.m4a";
+    const convert_result result = convert(source, target);
+    ASSERT_TRUE(result.converted()) << result.reason;
+    const std::vector<std::string> streams = probe_streams(target);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0], "codec_name=aac|profile=LC|sample_rate=44100|avg_frame_rate=0/0|disposition:attached_pic=0");
+    EXPECT_NE(streams[1].find("codec_name=mjpeg"), std::string::npos) << streams[1];
+    EXPECT_NE(streams[1].find("attached_pic=1"), std::string::npos) << streams[1];
+}
+
+// A short clip with sound and an older file already under the target name.
+struct convert_replace : testing::Test {
+    temp_folder folder;
+    std::string source = make_input(folder, "clip.mkv",
+                                    {"-f", "lavfi", "-i", "testsrc=s=64x48:r=10:d=0.5", "-f", "lavfi", "-i",
+                                     "sine=sample_rate=48000:duration=0.5", "-c:v", "mpeg4", "-c:a", "pcm_s16le"});
+    std::string target = folder.write("out.mp4", "older file");
+};
+
+TEST_F(convert_replace, cancel_after_the_first_packet_leaves_the_target_as_it_was)
+{
+    const folder_snapshot before = folder_snapshot::of(folder.path());
+    av_converter converter;
+    converter.destination = te::file_path(target);
+    cancel_at status(2);
+    const convert_result result = converter.convert(te::file_path(source), status, platform::system_write_fs());
+    EXPECT_EQ(result.result, convert_result::outcome::cancelled);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_EQ(folder_snapshot::of(folder.path()), before);
+}
+
+TEST_F(convert_replace, unreadable_source_or_source_as_target_fails_with_a_reason_and_writes_nothing)
+{
+    const std::string text = folder.write("notes.txt", "not a video at all");
+    const folder_snapshot before = folder_snapshot::of(folder.path());
+    for (const auto& [from, to] : {std::pair{text, target}, std::pair{source, source},
+                                   std::pair{folder / "missing.mkv", target}}) {
+        const convert_result result = convert(from, to);
+        EXPECT_EQ(result.result, convert_result::outcome::failed) << from << " -> " << to;
+        EXPECT_FALSE(result.reason.empty());
+    }
+    EXPECT_EQ(folder_snapshot::of(folder.path()), before);
+}
+
+class convert_write_fault : public testing::TestWithParam<test_support::write_fault_case> {};
+
+TEST_P(convert_write_fault, leaves_the_target_as_it_was_and_says_why)
+{
+    const temp_folder folder;
+    const std::string source = make_input(folder, "clip.mkv",
+                                          {"-f", "lavfi", "-i", "testsrc=s=64x48:r=10:d=0.3", "-c:v", "mpeg4"});
+    const std::string target = folder.write("out.mp4", "older file");
+    av_converter converter;
+    converter.destination = te::file_path(target);
+    te::null_status status;
+    test_support::expect_fault_leaves_folder(folder.path(), GetParam(), 100, [&](platform::write_fs_i& fs) {
+        const convert_result result = converter.convert(te::file_path(source), status, fs);
+        EXPECT_FALSE(result.reason.empty());
+        return result.converted();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(media, convert_write_fault, testing::ValuesIn(test_support::write_fault_cases()),
+                         test_support::fault_case_name);
+
+TEST(convert_mp4, output_size_and_rate_rules)
+{
+    EXPECT_EQ(convert_output_size(3840, 2160, 1920), (sizei{1920, 1080}));
+    EXPECT_EQ(convert_output_size(1080, 1920, 1280), (sizei{720, 1280}));
+    EXPECT_EQ(convert_output_size(1280, 720, 0), (sizei{1280, 720}));
+    EXPECT_EQ(convert_output_size(1, 1, 0), (sizei{2, 2}));
+    EXPECT_EQ(convert_output_rate(44100), 44100);
+    for (const int rate : {8000, 22050, 32000, 48000, 96000})
+        EXPECT_EQ(convert_output_rate(rate), 48000) << rate;
+}
+
+}  // namespace
