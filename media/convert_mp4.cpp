@@ -398,6 +398,11 @@ private:
                 continue;
             if (frame->pts != AV_NOPTS_VALUE)
                 position = std::max(0.0, m_decode.audio_seconds(frame->pts) - m_start);
+            if (!m_sound_placed && position >= 0) {
+                // Sound that starts after the picture keeps its place.
+                m_samples_sent = std::llround(position * m_audio_encoder->sample_rate);
+                m_sound_placed = true;
+            }
             convert_sound(frame.get());
             send_sound(false);
         }
@@ -544,6 +549,7 @@ private:
     std::unique_ptr<AVAudioFifo, fifo_deleter> m_fifo;
     frame_ptr m_sound;
     std::int64_t m_samples_sent = 0;
+    bool m_sound_placed = false;
 };
 
 bool same_file(const std::string& a, const std::string& b)
