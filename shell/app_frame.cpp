@@ -92,6 +92,7 @@ void app_frame::shut_down()
         return;
     m_shut_down = true;
     stop_threads(m_context, m_threads);
+    screen_saver.allow(true);
     if (!m_settings)
         return;
     save_placement(*this, *m_settings);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "foundation/app_context.h"
+#include "platform/screen_saver_inhibitor.h"
 #include "platform/task_queue.h"
 #include "render/window_view.h"
 #include "shell/frame_hooks.h"
@@ -52,8 +53,8 @@ public:
     void open();
 
     // Stops the run once: sets the closing flag and the exit event, joins
-    // every thread and saves the placement and "Address". Later calls do
-    // nothing.
+    // every thread, lets the screen saver run again and saves the placement
+    // and "Address". Later calls do nothing.
     void shut_down();
 
     // Refills the wait registry: the user-interface queue, then the layout,
@@ -73,6 +74,8 @@ public:
     platform::task_queue async_queue;
     platform::task_queue locations_queue;
     platform::task_queue media_preview_queue;
+    // Off (inhibited) while media plays; allowed again when the run stops.
+    platform::screen_saver_inhibitor screen_saver;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
