@@ -244,6 +244,27 @@ bool item_index_state::find_stored_row(const item_row_key& key, prop::set& prope
     return true;
 }
 
+item_index_state::files_by_folder item_index_state::files_to_scan() const
+{
+    files_by_folder out;
+    const platform::thread_read_lock hold(m_rows_lock);
+    for (const auto& [where, row] : m_paths) {
+        const auto stored = m_stored.find(row.key);
+        if (stored != m_stored.end() && !stored->second.properties.empty())
+            continue;
+        if (out.empty() || out.back().first != where.first)
+            out.emplace_back(where.first, std::vector<str::cached>{});
+        out.back().second.push_back(row.key.name);
+    }
+    return out;
+}
+
+std::size_t item_index_state::path_count() const
+{
+    const platform::thread_read_lock hold(m_rows_lock);
+    return m_paths.size();
+}
+
 std::size_t item_index_state::stored_count() const
 {
     const platform::thread_read_lock hold(m_rows_lock);

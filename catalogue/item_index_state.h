@@ -158,6 +158,15 @@ public:
     [[nodiscard]] bool find_stored_row(const item_row_key& key, prop::set& properties,
                                        image_signature& signature) const;
 
+    // The files the indexer still has to read: every path row whose key has
+    // no stored row, or one with no properties, grouped by folder (folders
+    // in path order, names in the order of their path rows).
+    using files_by_folder = std::vector<std::pair<folder_path, std::vector<str::cached>>>;
+    files_by_folder files_to_scan() const;
+
+    // The number of path rows.
+    std::size_t path_count() const;
+
     // The number of stored (local) rows, and of cloud entries.
     std::size_t stored_count() const;
     std::size_t cloud_count() const;

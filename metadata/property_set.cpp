@@ -174,6 +174,11 @@ bool set::is_null(const key* k) const
     return e == nullptr || e->is_empty();
 }
 
+bool set::needs_location() const
+{
+    return is_null(city) && !is_null(latitude) && !is_null(longitude);
+}
+
 bool set::has_location() const
 {
     return !is_null(prop::latitude) || !is_null(prop::longitude);

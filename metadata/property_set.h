@@ -100,6 +100,10 @@ public:
     // is empty; 0 is a place).
     bool has_location() const;
 
+    // True when the set has coordinates (non-empty Latitude and Longitude)
+    // but no non-empty City: its place names are still to be looked up.
+    bool needs_location() const;
+
     // The Size value as a whole byte count (truncated); 0 when it is absent
     // or empty.
     std::uint64_t get_size() const;

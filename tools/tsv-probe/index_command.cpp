@@ -1,8 +1,8 @@
-// tools/tsv-probe/index_command.cpp: `tsv-probe index FOLDER --db FILE`
-// reads every photo, video and audio file under FOLDER as the indexer does
-// (metadata, sidecars, embedded picture, signature) into the item index and
-// writes it to the metadata database FILE (its extension becomes ".db").
-// Prints one JSON line per file and a closing line with the counts.
+// tools/tsv-probe/index_command.cpp: `tsv-probe index FOLDER --db FILE
+// [--threads N]` runs one indexing pass over FOLDER into the metadata
+// database FILE (its extension becomes ".db"): files the database already
+// knows are not read again. Prints a line per commit and a closing line
+// with the files read, listed and stored.
 //
 // `tsv-probe query --db FILE [--folder FOLDER]... [--sort ORDER] 'QUERY'`
 // loads the database and answers QUERY from it (FOLDERs are the indexed
@@ -10,12 +10,22 @@
 // their items as JSON lines.
 #include "probe.h"
 
+#include "catalogue/async_strategy.h"
 #include "catalogue/database.h"
 #include "catalogue/file_item.h"
 #include "catalogue/index_folders.h"
 #include "catalogue/item_assembler.h"
 #include "catalogue/search.h"
-#include "media/codecs.h"
+#include "catalogue/item_loader.h"
+#include "catalogue/location_cache.h"
+#include "platform/event.h"
+#include "platform/process_lock.h"
+#include "platform/task_queue.h"
+
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include <cstdio>
 #include <cstring>
@@ -23,11 +33,6 @@
 #include <vector>
 
 namespace {
-
-bool is_indexed_kind(te::file_kind kind)
-{
-    return kind == te::file_kind::photo || kind == te::file_kind::video || kind == te::file_kind::audio;
-}
 
 // Opens the database FILE over `index`; false, with a message, when it
 // stays closed.
@@ -46,36 +51,91 @@ bool open_database(te::database& db, const std::string& file)
     return false;
 }
 
-// Reads one file into the index; returns its JSON line.
-std::string index_file(te::item_index_state& index, codecs& reader, const te::item_assembler& assembler,
-                       const te::file_path& path, const te::listed_file& listed)
-{
-    prop::set properties;
-    pix::image picture;
-    bool thumbnail_loaded = false;
-    const bool read = reader.scan_metadata(path, picture, properties);
-    assembler.merge_scan_result(path, properties, picture, thumbnail_loaded);
-    te::image_signature signature;
-    const te::file_kind kind = te::file_type::find(path.name().c_str()).kind;
-    if ((kind == te::file_kind::photo || kind == te::file_kind::video) && picture.is_complete())
-        signature = reader.image_signature(picture);
-    const te::item_row_key key{path.name(), listed.modified.value(), static_cast<std::int64_t>(listed.size)};
-    index.update_properties(path.folder(), key, properties, signature, picture);
-    return "{\"path\":" + probe::json_quote(path.str()) + ",\"read\":" + (read ? "true" : "false") +
-           ",\"properties\":" + std::to_string(properties.size()) + ",\"signature\":" +
-           (signature.is_empty() ? "null" : "\"" + signature.to_hex() + "\"") + "}";
-}
+// The database thread of the probe: writes the index's pending rows each
+// time the maintenance event is signalled (the indexer signals it after each
+// folder) and runs the posted database tasks, until `done` is set; then
+// writes what is left. Prints one line per commit with the rows written so
+// far, flushed, so that a script that kills the probe knows what was
+// committed before the kill.
+class database_thread {
+public:
+    database_thread(te::app_context& context, te::database& db)
+        : m_context(context), m_db(db), m_thread([this] { serve(); })
+    {
+    }
+    ~database_thread()
+    {
+        m_done.set();
+        m_thread.join();
+        flush();
+    }
+    void post(std::function<void(te::database&)> task)
+    {
+        m_tasks.enqueue([this, task = std::move(task)] { task(m_db); });
+    }
+
+private:
+    void serve()
+    {
+        platform::event* const events[] = {&m_done, &m_context.events.database_maintenance, &m_tasks.wake_event()};
+        while (platform::wait_any(events) != 0) {
+            m_tasks.run();
+            flush();
+        }
+    }
+    void flush()
+    {
+        m_tasks.run();
+        const std::int32_t before = m_context.jobs.items_saved.load();
+        m_db.flush_writes();
+        if (m_context.jobs.items_saved.load() == before)
+            return;
+        std::printf("{\"committed\":%d}\n", m_context.jobs.items_saved.load());
+        std::fflush(stdout);
+    }
+
+    te::app_context& m_context;
+    te::database& m_db;
+    platform::event m_done{platform::reset_mode::manual};
+    platform::task_queue m_tasks;
+    std::thread m_thread;
+};
+
+// Posts database tasks to the probe's database thread, and place lookups
+// to the calling thread.
+class probe_async final : public te::async_strategy {
+public:
+    probe_async(database_thread& db, te::location_cache& places) : m_db(db), m_places(places) {}
+    void queue_database(std::function<void(te::database&)> task) override { m_db.post(std::move(task)); }
+    void queue_location(std::function<void(te::location_cache&)> task) override
+    {
+        const std::lock_guard hold(m_mutex);
+        task(m_places);
+    }
+    void queue_ui(std::function<void()> task) override { task(); }
+
+private:
+    database_thread& m_db;
+    te::location_cache& m_places;
+    std::mutex m_mutex;
+};
 
 int index_usage()
 {
-    std::fprintf(stderr, "usage: tsv-probe index FOLDER --db FILE\n");
+    std::fprintf(stderr, "usage: tsv-probe index FOLDER --db FILE [--threads N]\n");
     return 2;
 }
 
 int run_index(std::span<char*> args)
 {
-    if (args.size() != 3 || std::strcmp(args[1], "--db") != 0)
+    if ((args.size() != 3 && args.size() != 5) || std::strcmp(args[1], "--db") != 0)
         return index_usage();
+    unsigned threads = 0;
+    if (args.size() == 5) {
+        if (std::strcmp(args[3], "--threads") != 0)
+            return index_usage();
+        threads = static_cast<unsigned>(std::max(1, std::atoi(args[4])));
+    }
     const te::folder_path root(args[0]);
     if (!root.exists()) {
         std::fprintf(stderr, "tsv-probe index: %s is not a folder\n", args[0]);
@@ -86,25 +146,19 @@ int run_index(std::span<char*> args)
     te::database db(index, context);
     if (!open_database(db, args[2]))
         return 1;
-    codecs reader;
-    std::vector<te::folder_path> pending{root};
-    std::vector<te::item_row_key> found;
-    while (!pending.empty()) {
-        const te::folder_path folder = pending.back();
-        pending.pop_back();
-        const te::item_assembler assembler(index, folder, /*show_hidden=*/false);
-        for (const auto& [sub, listed] : assembler.folders())
-            pending.push_back(sub);
-        for (const auto& [path, listed] : assembler.files()) {
-            if (!is_indexed_kind(te::file_type::find(path.name().c_str()).kind))
-                continue;
-            std::printf("%s\n", index_file(index, reader, assembler, path, listed).c_str());
-            found.push_back({path.name(), listed.modified.value(), static_cast<std::int64_t>(listed.size)});
-        }
+    te::location_cache places;
+    std::int32_t read = 0;
+    {
+        database_thread writer(context, db);
+        probe_async async(writer, places);
+        te::item_loader loader(index, async, threads);
+        te::index_folders folders;
+        folders.included.insert(root);
+        platform::process_lock lock(db.path().folder().str() + "/" + te::indexing_lock_name);
+        read = loader.run_pass(folders, lock, te::indexing_lock_timeout_ms);
     }
-    db.flush_writes();
-    db.cleanup(found);
-    std::printf("{\"indexed\":%zu,\"stored\":%zu,\"errors\":%d}\n", found.size(), index.stored_count(), db.errors());
+    std::printf("{\"read\":%d,\"listed\":%zu,\"stored\":%zu,\"errors\":%d}\n", read, index.path_count(),
+                index.stored_count(), db.errors());
     return db.errors() == 0 ? 0 : 1;
 }
 
@@ -153,7 +207,7 @@ int run_query(std::span<char*> args)
     return 0;
 }
 
-const probe::registration index_reg{"index", "FOLDER --db FILE  read a folder into the metadata database", &run_index};
+const probe::registration index_reg{"index", "FOLDER --db FILE [--threads N]  index a folder into the metadata database", &run_index};
 const probe::registration query_reg{"query", "--db FILE [--folder FOLDER]... [--sort N] QUERY  answer a query from the database",
                                     &run_query};
 

@@ -1,0 +1,45 @@
+// catalogue/async_strategy.h: how catalogue workers hand work to the threads
+// that own a resource: the database thread (which alone touches the
+// metadata cache), the locations thread (the offline place table) and the
+// user-interface thread (which alone writes shown items). The shell's work
+// posting implements it; tools and tests use direct_async_strategy. Tasks
+// may be called after the caller's stack is gone: they capture values and
+// shared pointers only. Any thread may post.
+#pragma once
+
+#include <functional>
+
+namespace te {
+
+class database;
+class location_cache;
+
+class async_strategy {
+public:
+    virtual ~async_strategy() = default;
+
+    // Runs `task` on the database thread with the open database.
+    virtual void queue_database(std::function<void(database&)> task) = 0;
+    // Runs `task` on the locations thread with the place table.
+    virtual void queue_location(std::function<void(location_cache&)> task) = 0;
+    // Runs `task` on the user-interface thread.
+    virtual void queue_ui(std::function<void()> task) = 0;
+};
+
+// Runs every task at once on the posting thread, with the given database
+// and place table (which must outlive it). For single-threaded tools and
+// tests; the caller makes sure one thread at a time uses `db`.
+class direct_async_strategy final : public async_strategy {
+public:
+    direct_async_strategy(database& db, location_cache& places) : m_db(db), m_places(places) {}
+
+    void queue_database(std::function<void(database&)> task) override { task(m_db); }
+    void queue_location(std::function<void(location_cache&)> task) override { task(m_places); }
+    void queue_ui(std::function<void()> task) override { task(); }
+
+private:
+    database& m_db;
+    location_cache& m_places;
+};
+
+}  // namespace te

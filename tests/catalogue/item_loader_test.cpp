@@ -1,0 +1,305 @@
+// The indexing worker: the walk of the index locations, the scan of new
+// files (crash list, bad files, many reading threads, "index later"), the
+// cross-process lock, and the facts read from file names.
+#include "catalogue/async_strategy.h"
+#include "catalogue/file_name_facts.h"
+#include "catalogue/item_index_state.h"
+#include "catalogue/item_loader.h"
+#include "catalogue/location_cache.h"
+#include "metadata/property_key.h"
+#include "platform/process_lock.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string fixture(const char* name)
+{
+    return test_support::read_file(std::string(TSV_FIXTURES_DIR) + "/photos/" + name);
+}
+
+// Keeps the database tasks for the test to look at, runs place lookups at
+// once over an empty place table.
+class recording_async final : public te::async_strategy {
+public:
+    explicit recording_async(const std::string& empty_folder) : m_places(te::folder_path(empty_folder)) {}
+
+    void queue_database(std::function<void(te::database&)> task) override { database_tasks.push_back(std::move(task)); }
+    void queue_location(std::function<void(te::location_cache&)> task) override
+    {
+        ++location_lookups;
+        task(m_places);
+    }
+    void queue_ui(std::function<void()> task) override { task(); }
+
+    std::vector<std::function<void(te::database&)>> database_tasks;
+    int location_lookups = 0;
+
+private:
+    te::location_cache m_places;
+};
+
+class ItemLoader : public testing::Test {
+protected:
+    test_support::temp_folder dir;
+    test_support::temp_folder no_places;
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::item_index_state index{context};
+    recording_async async{no_places.path()};
+
+    te::index_folders including(std::initializer_list<std::string> names) const
+    {
+        te::index_folders folders;
+        for (const std::string& name : names)
+            folders.included.insert(te::folder_path(dir / name));
+        return folders;
+    }
+
+    // Walks `folders` and scans on `threads` threads; the files stored.
+    std::int32_t index_pass(const te::index_folders& folders, unsigned threads = 1)
+    {
+        te::item_loader loader(index, async, threads);
+        loader.index_folders(folders, nullptr, 0);
+        return loader.scan_pending(nullptr, 0);
+    }
+
+    std::vector<std::string> listed_paths() const
+    {
+        std::vector<std::string> out;
+        for (const auto& row : index.path_rows())
+            out.push_back(te::file_path(row.folder, row.key.name.c_str()).str().substr(dir.path().size() + 1));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // The stored properties of the listed file `name`; empty when none.
+    prop::set stored(const std::string& name) const
+    {
+        prop::set properties;
+        te::image_signature signature;
+        for (const auto& row : index.path_rows())
+            if (te::file_path(row.folder, row.key.name.c_str()).str() == dir / name)
+                (void)index.find_stored_row(row.key, properties, signature);
+        return properties;
+    }
+};
+
+TEST_F(ItemLoader, WalkListsMediaFilesOnceAndLeavesExcludedFoldersOut)
+{
+    dir.write("a/p.jpg", "x");
+    dir.write("a/notes.txt", "x");
+    dir.write("a/song.mp3", "x");
+    dir.write("a/private/secret.jpg", "x");
+    dir.write("a/private/deeper/more.jpg", "x");
+    dir.write("a/private2/kept.jpg", "x");
+    dir.write("b/clip.mp4", "x");
+    dir.write("both/lost.jpg", "x");
+    std::filesystem::create_directory_symlink(dir / "a", dir / "a/loop");  // a walk must not go round
+
+    te::index_folders folders = including({"a", "b", "both"});
+    folders.excluded.insert(te::folder_path(dir / "a/private"));
+    folders.excluded.insert(te::folder_path(dir / "both"));
+    te::item_loader loader(index, async, 1);
+    loader.index_folders(folders, nullptr, 0);
+
+    EXPECT_EQ(listed_paths(), (std::vector<std::string>{"a/p.jpg", "a/private2/kept.jpg", "a/song.mp3", "b/clip.mp4"}));
+    EXPECT_EQ(async.database_tasks.size(), 1u) << "the cleanup of rows not seen is posted once per walk";
+}
+
+TEST_F(ItemLoader, WalkLeavesOutSubFoldersMetWhileTheStackIsFull)
+{
+    const std::size_t over = 6;
+    for (std::size_t i = 0; i < te::item_loader::max_waiting_folders + over; ++i)
+        dir.write("root/sub" + std::to_string(i) + "/p.jpg", "x");
+    te::item_loader loader(index, async, 1);
+    loader.index_folders(including({"root"}), nullptr, 0);
+    EXPECT_EQ(index.path_count(), te::item_loader::max_waiting_folders);
+    EXPECT_EQ(loader.progress().folder_count.load(), static_cast<std::int32_t>(te::item_loader::max_waiting_folders + 1));
+}
+
+TEST_F(ItemLoader, ScanReadsOnlyFilesTheIndexLacks)
+{
+    dir.write("photos/camera.jpg", fixture("camera.jpg"));
+    dir.write("photos/latin1.jpg", fixture("latin1.jpg"));
+    const te::index_folders folders = including({"photos"});
+
+    EXPECT_EQ(index_pass(folders), 2);
+    EXPECT_STREQ(stored("photos/camera.jpg").get_text(prop::camera, ""), "Canon EOS 5D");
+    EXPECT_EQ(index_pass(folders), 0) << "nothing new: nothing read";
+
+    dir.write("photos/latin1.jpg", fixture("latin1.jpg") + "changed");  // a new size is a new key
+    EXPECT_EQ(index_pass(folders), 1);
+}
+
+TEST_F(ItemLoader, CrashListedFileIsStoredFromItsNameOnly)
+{
+    dir.write("videos/Show.Name.S01E02.720p.mkv", "never opened");
+    dir.write("videos/camera.jpg", fixture("camera.jpg"));
+    dir.write("crashes.txt", dir / "videos/Show.Name.S01E02.720p.mkv" + "\n" + dir / "videos/camera.jpg" + "\n");
+    context.crash_files.load(te::file_path(dir / "crashes.txt"));
+
+    EXPECT_EQ(index_pass(including({"videos"})), 2);
+    const prop::set show = stored("videos/Show.Name.S01E02.720p.mkv");
+    EXPECT_STREQ(show.get_text(prop::show, ""), "Show Name");
+    EXPECT_EQ(show.get_int(prop::episode, 0), 2);
+    const prop::set photo = stored("videos/camera.jpg");
+    EXPECT_FALSE(photo.is_null(prop::file_name));
+    EXPECT_TRUE(photo.is_null(prop::camera)) << "a crash-listed file is never opened";
+    EXPECT_TRUE(context.crash_files.in_progress().empty());
+}
+
+TEST_F(ItemLoader, BadFilesDoNotStopTheScan)
+{
+    const std::string good = fixture("camera.jpg");
+    dir.write("mixed/empty.jpg", "");
+    dir.write("mixed/truncated.jpg", good.substr(0, good.size() / 3));
+    dir.write("mixed/noise.mp4", std::string(5000, '\x7f'));
+    dir.write("mixed/gone.jpg", good);
+    dir.write("mixed/good.jpg", good);
+    te::item_loader loader(index, async, 1);
+    loader.index_folders(including({"mixed"}), nullptr, 0);
+    std::filesystem::remove(dir / "mixed/gone.jpg");  // vanishes between walk and scan
+
+    EXPECT_EQ(loader.scan_pending(nullptr, 0), 4);
+    EXPECT_STREQ(stored("mixed/good.jpg").get_text(prop::camera, ""), "Canon EOS 5D");
+    EXPECT_TRUE(stored("mixed/gone.jpg").empty());
+    EXPECT_FALSE(stored("mixed/noise.mp4").is_null(prop::file_name));
+}
+
+TEST_F(ItemLoader, ManyReadingThreadsStoreEveryFileAlike)
+{
+    const std::string photo = fixture("camera.jpg");
+    const int copies = 24;
+    for (int i = 0; i < copies; ++i)
+        dir.write("many/copy" + std::to_string(i) + ".jpg", photo);
+    EXPECT_EQ(index_pass(including({"many"}), 4), copies);
+    EXPECT_EQ(index.stored_count(), static_cast<std::size_t>(copies));
+    for (int i = 0; i < copies; ++i)
+        EXPECT_STREQ(stored("many/copy" + std::to_string(i) + ".jpg").get_text(prop::camera, ""), "Canon EOS 5D");
+    EXPECT_TRUE(context.crash_files.in_progress().empty());
+}
+
+TEST_F(ItemLoader, CoordinatesWithoutPlaceAreLookedUpBeforeStoring)
+{
+    dir.write("trip/beach.jpg", fixture("latin1.jpg"));
+    dir.write("trip/nowhere.bmp", fixture("plain.bmp"));
+    dir.write("trip/nowhere.xmp", fixture("sidecar.xmp"));  // coordinates, no city
+    EXPECT_EQ(index_pass(including({"trip"})), 2);
+    EXPECT_EQ(async.location_lookups, 1) << "latin1.jpg names its city already";
+    EXPECT_FALSE(stored("trip/nowhere.bmp").is_null(prop::latitude));
+}
+
+TEST_F(ItemLoader, ScanStopsAfterTheFileInHandOnIndexLaterOrANewerRequest)
+{
+    for (int i = 0; i < 3; ++i)
+        dir.write("later/p" + std::to_string(i) + ".jpg", fixture("latin1.jpg") + std::to_string(i));
+    {
+        te::item_loader loader(index, async, 1);
+        loader.index_folders(including({"later"}), nullptr, 0);
+        loader.progress().index_later = true;
+        EXPECT_EQ(loader.scan_pending(nullptr, 0), 1);
+    }
+    te::item_loader loader(index, async, 1);
+    const std::atomic<std::uint32_t> generation{8};
+    EXPECT_EQ(loader.scan_pending(&generation, 7), 0) << "a newer request has started";
+    context.begin_closing();
+    EXPECT_EQ(loader.scan_pending(nullptr, 0), 0);
+}
+
+TEST_F(ItemLoader, PassSkipsItsScanWhileAnotherProcessHoldsTheLock)
+{
+    dir.write("locked/p.jpg", fixture("latin1.jpg"));
+    const std::string lock_file = dir / te::indexing_lock_name;
+    int held[2];
+    int release[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::process_lock other(lock_file);
+        char byte = other.try_lock_for(0) ? 'y' : 'n';
+        (void)!::write(held[1], &byte, 1);
+        (void)!::read(release[0], &byte, 1);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(held[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y');
+
+    te::item_loader loader(index, async, 1);
+    platform::process_lock lock(lock_file);
+    EXPECT_EQ(loader.run_pass(including({"locked"}), lock, 0), 0);
+    EXPECT_EQ(index.path_count(), 1u) << "the walk still runs";
+    EXPECT_FALSE(lock.is_held());
+
+    (void)!::write(release[1], &byte, 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(loader.run_pass(including({"locked"}), lock, 0), 1) << "the lock is free again";
+    EXPECT_FALSE(lock.is_held()) << "a pass lets go of the lock after its scan";
+    for (int fd : {held[0], held[1], release[0], release[1]})
+        ::close(fd);
+}
+
+struct name_case {
+    const char* name;
+    const char* show;
+    int season;
+    int episode;
+    const char* title;
+    int year;
+};
+
+const name_case name_cases[] = {
+    {"Show.Name.S01E02.720p.mkv", "Show Name", 1, 2, "", 0},
+    {"Film-Title.2019.1080p.mp4", "", 0, 0, "Film Title", 2019},
+    {"Doc.Part.2of5.avi", "Doc Part", 0, 2, "", 0},
+    {"Movie.2019.mkv", "", 0, 0, "Movie", 2019},
+    {"Movie 2019.mkv", "", 0, 0, "", 0},            // no dot before the year
+    {"Movie.2019mkv.avi", "", 0, 0, "", 0},         // no dot after the year
+    {"A.s01e02.B.s03e04.mkv", "A s01e02 B", 3, 4, "", 0},  // the last one wins
+    {"Old.1899.Film.mp4", "", 0, 0, "", 0},         // only 19xx and 20xx
+    {"Show.Name.S01E02.jpg", "", 0, 0, "", 0},      // photos get nothing
+    {"/videos/Other.Show.s10e11.mkv", "Other Show", 10, 11, "", 0},
+};
+
+TEST(FileNameFacts, VideoNamesGiveShowSeasonEpisodeTitleAndYear)
+{
+    for (const name_case& c : name_cases) {
+        SCOPED_TRACE(c.name);
+        prop::set properties;
+        te::scan_info_from_title(properties, c.name);
+        EXPECT_STREQ(properties.get_text(prop::show, ""), c.show);
+        EXPECT_EQ(properties.get_int(prop::season, 0), c.season);
+        EXPECT_EQ(properties.get_int(prop::episode, 0), c.episode);
+        EXPECT_STREQ(properties.get_text(prop::title, ""), c.title);
+        EXPECT_EQ(properties.get_int(prop::year, 0), c.year);
+    }
+}
+
+TEST(FileNameFacts, NeedsLocationOnlyWithCoordinatesAndNoCity)
+{
+    prop::set properties;
+    EXPECT_FALSE(properties.needs_location());
+    properties.set_real(prop::latitude, 48.8f);
+    EXPECT_FALSE(properties.needs_location()) << "longitude missing";
+    properties.set_real(prop::longitude, 0.0f);
+    EXPECT_TRUE(properties.needs_location()) << "0 is a place";
+    properties.set_string(prop::city, "Paris");
+    EXPECT_FALSE(properties.needs_location());
+    properties.set_string(prop::city, "");
+    EXPECT_TRUE(properties.needs_location()) << "an empty city is no city";
+    properties.set_real(prop::longitude, 180.0f);
+    EXPECT_FALSE(properties.needs_location()) << "180 is no coordinate";
+}
+
+}  // namespace
