@@ -1,0 +1,30 @@
+// platform/removable_volumes.h: the mounted volumes of removable drives
+// (memory cards, USB sticks) with their labels, for indexing a drive by
+// its volume label. The system list reads the mounts of
+// /proc/self/mountinfo whose device the kernel marks removable
+// (/sys/class/block/<disk>/removable), with the labels of volume_label.
+// Tests hand their own list. Any thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct removable_volume {
+    std::string root;   // mount point, absolute, no trailing '/'
+    std::string label;  // volume label; empty when it has none
+};
+
+class removable_volumes_i {
+public:
+    virtual ~removable_volumes_i() = default;
+
+    // Every mounted volume of a removable drive, in mount order.
+    virtual std::vector<removable_volume> list() const = 0;
+};
+
+// The volumes of this machine.
+const removable_volumes_i& system_removable_volumes();
+
+}  // namespace platform
