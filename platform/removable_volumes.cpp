@@ -3,7 +3,6 @@
 
 #include "platform/volumes.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -11,18 +10,6 @@
 namespace platform {
 
 namespace {
-
-std::string read_small_file(const std::string& path)
-{
-    std::string text;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "re"), &std::fclose);
-    if (!file)
-        return text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
-        text.append(buffer, n);
-    return text;
-}
 
 std::string resolved(const std::string& path)
 {
@@ -40,7 +27,7 @@ bool is_removable_device(const std::string& device)
         return false;
     std::string block = resolved("/sys/class/block/" + real.substr(slash + 1));
     for (int level = 0; level < 2 && !block.empty(); ++level) {
-        if (read_small_file(block + "/removable").starts_with("1"))
+        if (read_system_text((block + "/removable").c_str()).starts_with("1"))
             return true;
         block = block.substr(0, block.rfind('/'));  // a partition's disk
     }
@@ -52,7 +39,7 @@ public:
     std::vector<removable_volume> list() const override
     {
         std::vector<removable_volume> out;
-        for (const mount_entry& mount : parse_mountinfo(read_small_file("/proc/self/mountinfo")))
+        for (const mount_entry& mount : parse_mountinfo(read_system_text("/proc/self/mountinfo")))
             if (is_removable_device(mount.source))
                 out.push_back({mount.mount_point, volume_label(mount.mount_point)});
         return out;

@@ -78,7 +78,15 @@ std::vector<std::string_view> split_fields(std::string_view line)
     return fields;
 }
 
-std::string read_text_file(const char* path)
+std::string real_path(const std::string& path)
+{
+    std::unique_ptr<char, void (*)(void*)> resolved(realpath(path.c_str(), nullptr), &free);
+    return resolved ? std::string(resolved.get()) : std::string();
+}
+
+}  // namespace
+
+std::string read_system_text(const char* path)
 {
     std::string text;
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "re"), &std::fclose);
@@ -89,14 +97,6 @@ std::string read_text_file(const char* path)
         text.append(buffer, n);
     return text;
 }
-
-std::string real_path(const std::string& path)
-{
-    std::unique_ptr<char, void (*)(void*)> resolved(realpath(path.c_str(), nullptr), &free);
-    return resolved ? std::string(resolved.get()) : std::string();
-}
-
-}  // namespace
 
 std::vector<mount_entry> parse_mountinfo(std::string_view text)
 {
@@ -132,7 +132,7 @@ std::string volume_label(const std::string& folder)
         return {};
     const std::string wanted = real_path(folder);
     std::string device;
-    for (const mount_entry& mount : parse_mountinfo(read_text_file("/proc/self/mountinfo")))
+    for (const mount_entry& mount : parse_mountinfo(read_system_text("/proc/self/mountinfo")))
         if (mount.mount_point == wanted)
             device = real_path(mount.source);  // the last mount on a folder is the visible one
     if (device.empty())

@@ -21,6 +21,10 @@ struct mount_entry {
 // fields are skipped.
 std::vector<mount_entry> parse_mountinfo(std::string_view text);
 
+// The whole text of a small system file (/proc, /sys); empty when it
+// cannot be read.
+std::string read_system_text(const char* path);
+
 // True when `folder` is the root of a mounted file system (the folder "/"
 // is). False for a missing folder.
 bool is_mount_point(const std::string& folder);
