@@ -1,0 +1,51 @@
+// tests/ui/rating_stars_test.cpp: the star row previews under the pointer
+// and writes clicks into its number box.
+#include "ui/rating_stars.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+namespace {
+
+using te::ui::rating_stars;
+
+void send_mouse(rating_stars& stars, QEvent::Type type, int x)
+{
+    const QPointF local(x, 8);
+    QMouseEvent event(type, local, stars.mapToGlobal(local), Qt::LeftButton,
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&stars, &event);
+}
+
+TEST(rating_stars, previews_the_hovered_star_until_the_pointer_leaves)
+{
+    QLineEdit box;
+    rating_stars stars(&box);
+    stars.resize(120, 20);
+    stars.set_rating(3);
+    EXPECT_EQ(stars.filled(), 3);
+    send_mouse(stars, QEvent::MouseMove, 4 * 18 + 5);
+    EXPECT_EQ(stars.filled(), 5);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&stars, &leave);
+    EXPECT_EQ(stars.filled(), 3);
+    (void)stars.grab();  // paints with the icon strip
+}
+
+TEST(rating_stars, clicks_write_the_star_number_into_the_box)
+{
+    QLineEdit box;
+    rating_stars stars(&box);
+    stars.resize(200, 20);
+    const struct {
+        int x;
+        const char* box_text;
+    } cases[] = {{0, "1"}, {17, "1"}, {36, "3"}, {5 * 18 + 2, "6"}};
+    for (const auto& c : cases) {
+        send_mouse(stars, QEvent::MouseButtonRelease, c.x);
+        EXPECT_EQ(box.text(), c.box_text) << c.x;
+    }
+}
+
+}  // namespace
