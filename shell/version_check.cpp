@@ -1,0 +1,38 @@
+// shell/version_check.cpp: the daily version check.
+#include "shell/version_check.h"
+
+#include "foundation/error_log.h"
+#include "platform/threads.h"
+
+#include <exception>
+#include <utility>
+
+namespace te {
+
+void check_for_updates(app_context& context, settings& values, update_service_i& service,
+                       platform::task_queue& ui_queue, std::function<void(const version_answer&)> checked)
+{
+    try {
+        platform::set_lowest_priority();
+        if (!values.check_for_updates || !values.not_run_today || context.is_closing())
+            return;
+        const version_report report{values.first, values.features, values.instantiations, values.is_tester};
+        auto answer = service.check(report);
+        if (!answer)
+            return;
+        values.first = false;
+        values.features = 0;
+        ui_queue.enqueue([&values, answer = std::move(*answer), checked = std::move(checked)] {
+            values.change_texts([&](settings::texts& t) {
+                t.available_version = answer.version;
+                t.available_test_version = answer.test_version;
+            });
+            if (checked)
+                checked(answer);
+        });
+    } catch (const std::exception& error) {
+        log_exception(check_for_updates_place, error);
+    }
+}
+
+}  // namespace te

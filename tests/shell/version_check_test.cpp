@@ -1,0 +1,74 @@
+// Tests of the daily version check: when it asks the service, what it
+// sends, and how an answer reaches the settings through the UI queue.
+#include "shell/version_check.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+class fake_service final : public te::update_service_i {
+public:
+    std::optional<te::version_answer> check(const te::version_report& sent) override
+    {
+        ++calls;
+        report = sent;
+        return answer;
+    }
+    int calls = 0;
+    te::version_report report;
+    std::optional<te::version_answer> answer;
+};
+
+class VersionCheck : public testing::Test {
+protected:
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::settings values;
+    platform::task_queue ui_queue;
+    fake_service service;
+};
+
+TEST_F(VersionCheck, AnAnswerClearsWhatWasSentAndReachesTheUserInterfaceQueue)
+{
+    values.features = 0x11;
+    values.instantiations = 4;
+    service.answer = te::version_answer{"122.1", "123.0-test", "Oslo", "Norway", 59.9, 10.7};
+    std::optional<te::version_answer> delivered;
+    te::check_for_updates(context, values, service, ui_queue, [&](const te::version_answer& a) { delivered = a; });
+
+    ASSERT_EQ(service.calls, 1);
+    EXPECT_TRUE(service.report.first);
+    EXPECT_EQ(service.report.features, 0x11u);
+    EXPECT_EQ(service.report.instantiations, 4);
+    EXPECT_FALSE(values.first);
+    EXPECT_EQ(values.features, 0u);
+    EXPECT_FALSE(delivered) << "only the user-interface queue delivers";
+    EXPECT_EQ(values.texts_snapshot().available_version, "121.17");
+    ui_queue.run();
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(delivered->city, "Oslo");
+    EXPECT_EQ(values.texts_snapshot().available_version, "122.1");
+    EXPECT_EQ(values.texts_snapshot().available_test_version, "123.0-test");
+}
+
+TEST_F(VersionCheck, NoAnswerOrNoCheckLeavesEverything)
+{
+    values.features = 0x11;
+    te::null_update_service none;
+    te::check_for_updates(context, values, none, ui_queue, {});
+    EXPECT_TRUE(values.first);
+    EXPECT_EQ(values.features, 0x11u);
+    EXPECT_FALSE(ui_queue.wake_event().try_wait());
+
+    service.answer = te::version_answer{};
+    for (auto off : {&te::settings::check_for_updates, &te::settings::not_run_today}) {
+        te::settings s;
+        s.*off = false;
+        te::check_for_updates(context, s, service, ui_queue, {});
+    }
+    EXPECT_EQ(service.calls, 0) << "off, or already run today";
+}
+
+}  // namespace
