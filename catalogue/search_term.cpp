@@ -39,8 +39,18 @@ void append_value(std::string& out, const prop::key_val& value)
         out += ':';
     }
     char buffer[64];
-    out += quote_search_text(value.format(buffer, sizeof buffer, /*approximate=*/false,
-                                          /*compact=*/true));
+    const std::string_view text = value.format(buffer, sizeof buffer, /*approximate=*/false,
+                                               /*compact=*/true);
+    // After a key's ':' the tokenizer reads "-" before a digit or '.' as the
+    // value's sign, so "Longitude:-0.12" needs no quotes.
+    const bool signed_number = text.size() > 1 && text[0] == '-'
+        && ((text[1] >= '0' && text[1] <= '9') || text[1] == '.') && value.key != prop::dimensions;
+    if (signed_number) {
+        out += '-';
+        out += quote_search_text(text.substr(1));
+        return;
+    }
+    out += quote_search_text(text);
 }
 
 }  // namespace

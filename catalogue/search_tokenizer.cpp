@@ -30,7 +30,10 @@ std::vector<search_token> search_tokenizer::tokenize(std::string_view text)
     m_word.clear();
     m_state = state::between_words;
     m_quote = 0;
-    for (const char c : text) {
+    m_previous = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        m_next = at + 1 < text.size() ? text[at + 1] : '\0';
         switch (m_state) {
         case state::in_quotes:
             if (c == m_quote)
@@ -45,6 +48,7 @@ std::vector<search_token> search_tokenizer::tokenize(std::string_view text)
             read_between_words(c);
             break;
         }
+        m_previous = c;
     }
     flush_word();
     return std::move(m_tokens);
@@ -92,10 +96,25 @@ void search_tokenizer::read_in_word(char c)
     }
 }
 
+bool search_tokenizer::starts_negative_number() const
+{
+    const bool after_key = m_previous == ':' && !m_token.key.empty() && m_word.empty();
+    return after_key && ((m_next >= '0' && m_next <= '9') || m_next == '.');
+}
+
 void search_tokenizer::read_between_words(char c)
 {
     switch (c) {
-    case '-': case '!': flush_word(); m_token.positive = false; return;
+    case '-':
+        if (starts_negative_number()) {
+            m_state = state::in_word;  // "y:-0.12" is a longitude, not a negation
+            m_word += c;
+            return;
+        }
+        flush_word();
+        m_token.positive = false;
+        return;
+    case '!': flush_word(); m_token.positive = false; return;
     case '|': flush_word(); m_token.join = join_or; return;
     case '&': flush_word(); m_token.join = join_and; return;
     case '(': flush_word(); ++m_token.open; return;

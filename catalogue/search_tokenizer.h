@@ -2,7 +2,8 @@
 //
 // A token is an optional key (the word before ':', "tag" for '#', "@" for
 // '@') and a value word, with the operators that stood before it: '-' or '!'
-// (negated), '~' (approximate), '<', '>', '=' (comparisons), '|' or "or"
+// (negated; a '-' right after a key's ':' and before a digit or '.' is the
+// value's sign instead), '~' (approximate), '<', '>', '=' (comparisons), '|' or "or"
 // (join with or), '&' or "and" (join with and), '(' (groups opened before
 // it) and ')' (groups closed after it). Quotes keep blanks and operators
 // inside a word. Any byte sequence tokenizes; nothing is read past the end
@@ -49,6 +50,9 @@ private:
     // appended and a fresh token starts.
     void flush_word();
     void read_between_words(char c);
+    // True when the '-' being read follows a key's ':' directly and a digit
+    // or '.' follows it: the sign of a value ("x:-33.9"), not a negation.
+    [[nodiscard]] bool starts_negative_number() const;
     void read_in_word(char c);
 
     std::vector<search_token> m_tokens;
@@ -56,6 +60,8 @@ private:
     std::string m_word;
     state m_state = state::between_words;
     char m_quote = 0;
+    char m_previous = 0;  // the byte read before the current one, 0 at the start
+    char m_next = 0;      // the byte after the current one, 0 at the end
 };
 
 }  // namespace te

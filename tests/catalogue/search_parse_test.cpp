@@ -133,6 +133,11 @@ const parse_case parse_cases[] = {
     {"RealKey", "latitude:51.5", {"value Latitude 51.5"}},
     {"OneLetterKeyIsAKey", "x:51.5", {"value Latitude 51.5"}},
     {"OneLetterKeyLongitude", "y:0.25", {"value Longitude 0.25"}},
+    {"NegativeLongitude", "y:-0.12", {"value Longitude -0.12"}},
+    {"NegativeLatitude", "x:-33.9", {"value Latitude -33.9"}},
+    {"NegatedNegativeLongitude", "-y:-.5", {"-value Longitude -0.5"}},
+    {"KeyThenMinusWordNegates", "-rating:3 -word", {"-value Rating 3", "-text word"}},
+    {"MinusAfterKeyBeforeWordNegates", "city:-paris", {"-value City paris"}},
     {"HugeNumberIsText", "99999999999999999999", {"text 99999999999999999999"}},
     {"HugeSizeSaturates", "size:1e300gb", {"value Size 3.40282e+38"}},
 };

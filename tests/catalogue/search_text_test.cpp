@@ -43,6 +43,8 @@ const text_case text_cases[] = {
     {"1/250s", "Exposure:1/250s"},
     {"5s", "Exposure:5s"},
     {"f/2.8", "FNumber:f/2.8"},
+    {"y:-0.12", "Longitude:-0.12000"},
+    {"-x:-33.9 y:151.2", "-Latitude:-33.90000 Longitude:151.20000"},
     {"aperture:f/4", "FNumber:f/4.0"},
     {"640x480", "640x480"},
     {"ISO400", "ISO:ISO400"},
