@@ -1,0 +1,264 @@
+// tests/ui/dialog_controls_test.cpp: the dialog host, its simple controls
+// and the pop-up, driven offscreen: measuring, placing, closing by
+// buttons and keys, scrolling, and the message box's modal run.
+#include "render/text_layout.h"
+#include "ui/busy.h"
+#include "ui/close.h"
+#include "ui/control_host.h"
+#include "ui/help.h"
+#include "ui/label.h"
+#include "ui/message_popup.h"
+#include "ui/title.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace {
+
+const std::string long_text =
+    "A message long enough to wrap over several lines at every width that a dialog offers, so that "
+    "the measured height depends on the width it was given and on nothing else at all.";
+
+// A control of a fixed size, for stacking.
+class block final : public ui::control_base {
+public:
+    explicit block(sizei size) : m_size(size) {}
+    sizei measure(const ui::measure_context&, int) override { return m_size; }
+
+private:
+    sizei m_size;
+};
+
+void press(QWidget* target, int key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &down);
+}
+
+TEST(Label, WidthIsClampedAndHeightFollowsTheWrappedText)
+{
+    ui::control_host host;
+    const ui::measure_context context;
+    struct label_case {
+        int offered, width;
+    };
+    for (const auto& c : std::vector<label_case>{{60, 100}, {100, 100}, {344, 344}, {500, 500}, {800, 500}}) {
+        ui::Label label(host, long_text);
+        const sizei size = label.measure(context, c.offered);
+        EXPECT_EQ(size.cx, c.width) << c.offered;
+        EXPECT_EQ(size.cy, ui::measure_text(long_text, 0, ui::align_wrap, c.width).cy + 16) << c.offered;
+    }
+    ui::Label empty(host, "");
+    EXPECT_EQ(empty.measure(context, 300), (sizei{300, 16}));
+    ui::Help narrow(host, "Help"), wide(host, "Help");
+    EXPECT_EQ(narrow.measure(context, 80).cx, 100);
+    EXPECT_EQ(wide.measure(context, 900).cx, 500);
+}
+
+TEST(Title, HiddenChildrenTakeNoHeightButKeepTheirGap)
+{
+    ui::control_host host;
+    const ui::measure_context context;
+    auto title = std::make_shared<ui::Title>(host, "Section", true);
+    const sizei text = ui::measure_text("Section", 1, ui::align_wrap, 300 - 48);
+    auto hidden = std::make_shared<block>(sizei{50, 30});
+    hidden->set_visible(false);
+    title->children = {hidden};
+    EXPECT_EQ(title->measure(context, 300), (sizei{text.cx + 48, text.cy + 8}));
+
+    auto shown = std::make_shared<block>(sizei{400, 20});
+    title->children = {hidden, shown};
+    EXPECT_EQ(title->measure(context, 300), (sizei{408, text.cy + 20 + 8 + 8}));
+    title->set_bounds({8, 8, 308, 500});
+    EXPECT_EQ(title->bounds(), (recti{8, 8, 308, 8 + text.cy})) << "the title line alone";
+    EXPECT_EQ(hidden->bounds(), (recti{16, 16 + text.cy, 16, 16 + text.cy}));
+    EXPECT_EQ(shown->bounds(), (recti{16, 24 + text.cy, 416, 44 + text.cy})) << "the hidden child's gap counts";
+}
+
+TEST(Host, EmptyAndStackedContentAndTheClosePlace)
+{
+    ui::control_host host;
+    host.show_controls({}, 360);
+    EXPECT_EQ(host.content_height(), 8);
+    EXPECT_EQ(host.paint_offset(), QPoint(0, 0));
+
+    auto close = std::make_shared<ui::Close>(host);
+    auto hidden = std::make_shared<block>(sizei{100, 100});
+    hidden->set_visible(false);
+    host.show_controls({hidden, close}, 360);
+    EXPECT_EQ(close->bounds(), (recti{8, 8, 352, 56}));
+    EXPECT_EQ(host.content_height(), 60);
+    EXPECT_EQ(close->button()->geometry(), QRect(130, 24, 100, 32)) << "100 wide, centred, 16 below the top";
+    EXPECT_TRUE(close->button()->isVisibleTo(&host));
+    EXPECT_TRUE(close->button()->hasFocus() || !host.isActiveWindow()) << "the first button takes the focus";
+
+    close->set_visible(false);
+    EXPECT_TRUE(close->button()->isVisibleTo(&host)) << "set_visible alone changes nothing";
+    host.relayout();
+    EXPECT_FALSE(close->button()->isVisibleTo(&host)) << "a hidden control still hides its window";
+    EXPECT_EQ(host.content_height(), 8);
+}
+
+TEST(Host, ButtonIdsCloseWithTheirResultAndOtherNotificationsDoNot)
+{
+    ui::control_host host;
+    int closes = 0;
+    host.set_close_listener([&] { ++closes; });
+    auto close = std::make_shared<ui::Close>(host);
+    host.show_controls({close}, 360);
+    EXPECT_EQ(close->id(), ui::id_cancel);
+
+    EXPECT_TRUE(host.command(ui::id_cancel, ui::command_focused));
+    EXPECT_EQ(host.result(), ui::result_open) << "a focus notification does not close";
+    EXPECT_FALSE(host.is_closed());
+
+    static_cast<QPushButton*>(close->button())->click();
+    EXPECT_EQ(host.result(), ui::id_cancel);
+    EXPECT_TRUE(host.is_closed());
+    EXPECT_EQ(closes, 1);
+
+    for (const int id : {ui::id_ok, ui::id_abort}) {
+        host.show_controls({}, 360);
+        EXPECT_EQ(host.result(), ui::result_open) << "show_controls opens again";
+        host.command(id, ui::command_clicked);
+        EXPECT_EQ(host.result(), id);
+    }
+}
+
+TEST(Host, ClosesWithActionsTakeTheirOwnIdsAndRunTheirOwnAction)
+{
+    ui::control_host host;
+    std::vector<int> ran;
+    auto first = std::make_shared<ui::Close>(host, [&] { ran.push_back(1); }, "&One");
+    auto second = std::make_shared<ui::Close>(host, [&] { ran.push_back(2); }, "&Two");
+    EXPECT_NE(first->id(), second->id());
+    EXPECT_GE(first->id(), 1000);
+    host.show_controls({first, second}, 360);
+    static_cast<QPushButton*>(second->button())->click();
+    static_cast<QPushButton*>(first->button())->click();
+    EXPECT_EQ(ran, (std::vector<int>{2, 1}));
+    EXPECT_FALSE(host.is_closed()) << "an action does not close the dialog";
+
+    host.show_controls(host.controls(), 360);
+    EXPECT_EQ(first->button(), nullptr) << "replacing the list with itself destroys the windows first";
+
+    ui::Close unowned(host);
+    EXPECT_THROW(unowned.bind(host), std::bad_weak_ptr);
+}
+
+TEST(Host, WheelScrollsHalfTheDeltaWithinTheContent)
+{
+    ui::control_host host;
+    host.resize(300, 400);
+    host.show();
+    ui::control_list blocks;
+    for (int i = 0; i < 10; ++i)
+        blocks.push_back(std::make_shared<block>(sizei{100, 96}));
+    host.show_controls(blocks, 300);
+    ASSERT_EQ(host.content_height(), 1008);
+    const auto wheel = [&](int delta) {
+        QWheelEvent event(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&host, &event);
+    };
+    wheel(-120);
+    EXPECT_EQ(host.scroll_offset(), 60);
+    EXPECT_EQ(host.paint_offset().y(), 60);
+    wheel(240);
+    EXPECT_EQ(host.scroll_offset(), 0) << "never above the top";
+    for (int i = 0; i < 20; ++i)
+        wheel(-120);
+    EXPECT_EQ(host.scroll_offset(), 1008 - 400) << "never beyond the end";
+
+    host.show_controls({std::make_shared<block>(sizei{100, 388})}, 300);
+    ASSERT_EQ(host.content_height(), 400);
+    wheel(-120);
+    EXPECT_EQ(host.scroll_offset(), 0) << "content equal to the page does not scroll";
+}
+
+TEST(Popup, EscapeEnterAndKeyHandlers)
+{
+    QWidget main_window;
+    main_window.resize(800, 600);
+    main_window.show();
+    struct key_case {
+        const char* what;
+        bool with_close;
+        int key;
+        int result;
+    };
+    for (const auto& c : std::vector<key_case>{
+             {"Escape closes with 2", false, Qt::Key_Escape, 2},
+             {"Escape with a button focused", true, Qt::Key_Escape, 2},
+             {"Enter clicks the focused Close", true, Qt::Key_Return, 2},
+             {"Enter without a button confirms", false, Qt::Key_Return, 1},
+             {"keypad Enter likewise", false, Qt::Key_Enter, 1},
+         }) {
+        ui::messge_popup popup(&main_window);
+        ui::control_list controls{std::make_shared<ui::Label>(popup.host(), "Text")};
+        if (c.with_close)
+            controls.push_back(std::make_shared<ui::Close>(popup.host()));
+        popup.show_controls(controls, 360);
+        EXPECT_FALSE(main_window.isEnabled()) << c.what;
+        press(popup.focusWidget() ? popup.focusWidget() : &popup, c.key);
+        EXPECT_TRUE(popup.host().is_closed()) << c.what;
+        EXPECT_EQ(popup.host().result(), c.result) << c.what;
+    }
+    EXPECT_TRUE(main_window.isEnabled());
+
+    ui::messge_popup popup(&main_window);
+    popup.show_controls({std::make_shared<ui::Label>(popup.host(), "Text")}, 360);
+    popup.host().add_key_handler([](QKeyEvent& key) { return key.key() == Qt::Key_Return; });
+    press(&popup, Qt::Key_Return);
+    EXPECT_FALSE(popup.host().is_closed()) << "a key handler that takes the key keeps the dialog open";
+}
+
+TEST(Popup, IsAsTallAsItsContentAndTheCloseBoxCancels)
+{
+    ui::messge_popup popup;
+    popup.show_controls({std::make_shared<ui::Title>(popup.host(), 7, "Title"),
+                         std::make_shared<ui::Label>(popup.host(), long_text),
+                         std::make_shared<ui::Busy>(popup.host(), 3, "Working")},
+                        400);
+    EXPECT_EQ(popup.width(), 400);
+    EXPECT_EQ(popup.height(), popup.host().content_height() + 4);
+    EXPECT_EQ(popup.host().paint_offset(), QPoint(0, 0)) << "a pop-up never scrolls";
+    auto* box = popup.host().findChild<QAbstractButton*>(QStringLiteral("TSVR_CLOSEBOX"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisibleTo(&popup));
+    box->click();
+    EXPECT_EQ(popup.host().result(), ui::id_cancel);
+}
+
+TEST(MessageBox, ReturnsAfterCloseAndReenablesTheMainWindow)
+{
+    QWidget main_window;
+    main_window.resize(800, 600);
+    main_window.show();
+    bool disabled_while_open = false;
+    bool clicked = false;
+    QTimer::singleShot(0, [&] {
+        disabled_while_open = !main_window.isEnabled();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* popup = dynamic_cast<ui::messge_popup*>(top);
+            if (!popup || !popup->isVisible())
+                continue;
+            for (auto* button : popup->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("&Close")) {
+                    button->click();
+                    clicked = true;
+                }
+        }
+    });
+    ui::message_box(&main_window, "Could not save", "The disk is full.");
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(disabled_while_open);
+    EXPECT_TRUE(main_window.isEnabled());
+}
+
+}  // namespace

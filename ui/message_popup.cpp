@@ -1,0 +1,186 @@
+// ui/message_popup.cpp: the pop-up dialog and the message box.
+#include "ui/message_popup.h"
+
+#include "ui/busy.h"
+#include "ui/close.h"
+#include "ui/help.h"
+#include "ui/host_layout.h"
+#include "ui/label.h"
+#include "ui/title.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+namespace ui {
+
+namespace {
+
+constexpr int message_width = 360;
+
+recti to_recti(const QRect& r)
+{
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+}  // namespace
+
+messge_popup::messge_popup(QWidget* main_window)
+    : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint), m_main_window(main_window),
+      m_host(new control_host(this))
+{
+    // Not a Qt child of the main window: disabling the main window would
+    // disable its children too. It stays above it as a transient window.
+    if (main_window && main_window->windowHandle()) {
+        create();
+        windowHandle()->setTransientParent(main_window->windowHandle());
+    }
+    setObjectName(QStringLiteral("TSVR_POPUP"));
+    m_host->set_popup(true);
+    m_host->set_close_listener([this] {
+        if (m_quit)
+            m_quit();
+    });
+    m_host->set_refit([this] { fit_and_centre(width() > 1 ? width() : m_host->client_width()); });
+    qApp->installEventFilter(this);
+    if (m_main_window)
+        m_main_window->setEnabled(false);
+}
+
+messge_popup::~messge_popup()
+{
+    qApp->removeEventFilter(this);
+    m_host->set_close_listener({});
+    if (m_main_window) {
+        m_main_window->setEnabled(true);
+        m_main_window->activateWindow();
+        m_main_window->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void messge_popup::show_controls(const control_list& controls, int width)
+{
+    m_host->set_refit({});
+    m_host->show_controls(controls, width);
+    fit_and_centre(width);
+    m_host->set_refit([this] { fit_and_centre(this->width()); });
+}
+
+void messge_popup::fit_and_centre(int width)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        const sizei size{width, m_host->content_height() + 4};
+        QScreen* screen = m_main_window ? m_main_window->screen() : this->screen();
+        const recti work = screen ? to_recti(screen->availableGeometry()) : recti{};
+        const bool main_usable = m_main_window && m_main_window->isVisible() && !m_main_window->isMinimized();
+        const recti reference = main_usable ? to_recti(m_main_window->frameGeometry()) : work;
+        const recti r = screen ? popup_rect(size, reference, work) : recti{0, 0, size.cx, size.cy};
+        setGeometry(r.left, r.top, r.width(), r.height());
+        m_host->setGeometry(0, 0, r.width(), r.height());
+        show();
+    }
+}
+
+int messge_popup::run_modal()
+{
+    m_host->reset_close();
+    if (!isVisible())
+        show();
+    QEventLoop loop;
+    m_quit = [&loop] { loop.quit(); };
+    if (!m_host->is_closed())
+        loop.exec();
+    m_quit = {};
+    return m_host->result();
+}
+
+void messge_popup::show_message(int icon, const std::string& title, const std::string& message)
+{
+    show_controls({std::make_shared<Title>(*m_host, icon, title), std::make_shared<Help>(*m_host, message),
+                   std::make_shared<Close>(*m_host)},
+                  message_width);
+    run_modal();
+}
+
+void messge_popup::show_busy(int icon, const std::string& text)
+{
+    show_controls({std::make_shared<Busy>(*m_host, icon, text)}, message_width);
+}
+
+void messge_popup::show_cancellable(int icon, const std::string& title, const std::string& text,
+                                    std::function<void()> cancel, int width)
+{
+    show_controls({std::make_shared<Title>(*m_host, icon, title), std::make_shared<Help>(*m_host, text),
+                   std::make_shared<Close>(*m_host, std::move(cancel), "&Cancel")},
+                  width);
+}
+
+bool messge_popup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* focus = QApplication::focusWidget();
+    // A key travels up the parents through every filter; it is seen once,
+    // at the widget with the focus.
+    if (!widget || widget != (focus ? focus : this) || (widget != this && !isAncestorOf(widget)))
+        return false;
+    return m_host->dispatch_key(static_cast<QKeyEvent&>(*event));
+}
+
+void messge_popup::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        m_host->command(id_cancel, command_clicked);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            button->click();
+            return;
+        }
+        m_host->command(id_ok, command_clicked);
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void messge_popup::closeEvent(QCloseEvent* event)
+{
+    event->ignore();  // the owner destroys the pop-up
+    m_host->close_dialog();
+}
+
+void messge_popup::reject()
+{
+    m_host->command(id_cancel, command_clicked);
+}
+
+void messge_popup::mousePressEvent(QMouseEvent* event)
+{
+    m_drag_from = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void messge_popup::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPosition().toPoint() - m_drag_from);
+}
+
+void message_box(QWidget* main_window, const std::string& title, const std::string& message)
+{
+    messge_popup popup(main_window);
+    control_host& host = popup.host();
+    popup.show_controls({std::make_shared<Title>(host, 7, title), std::make_shared<Label>(host, message, 0),
+                         std::make_shared<Close>(host)},
+                        message_width);
+    popup.run_modal();
+    host.set_controls({});
+}
+
+}  // namespace ui

@@ -1,0 +1,69 @@
+// ui/message_popup.h: the pop-up dialog every dialog of the program is
+// made of, and the program's own message box. A pop-up is a frameless
+// QDialog holding one dialog host; while it lives the main window is
+// disabled, and when it goes the main window is enabled again and gets the
+// focus back. It is as tall as its content plus 4 and centred on the main
+// window (on the work area when the main window is hidden or minimised),
+// kept inside the work area. Escape closes it with result 2; Enter clicks
+// the focused push button, else closes it with result 1; key handlers of
+// the controls see every key first. User-interface thread only.
+#pragma once
+
+#include "ui/control_host.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <string>
+
+namespace ui {
+
+// The class keeps the program's name for it (without the a of message).
+class messge_popup : public QDialog {
+public:
+    // Disables `main_window` (may be null) until the pop-up goes.
+    explicit messge_popup(QWidget* main_window = nullptr);
+    ~messge_popup() override;
+
+    control_host& host() { return *m_host; }
+    // Fills the pop-up at `width` and fits and centres it.
+    void show_controls(const control_list& controls, int width);
+    // Runs a nested event loop until a button or the window manager closes
+    // the pop-up; returns the result (1 confirmed, 2 cancelled, 3 aborted,
+    // -1 closed without a button).
+    int run_modal();
+    // Sizes the pop-up to the content height plus 4 at `width` and places
+    // it (twice: the first resize can change the content height).
+    void fit_and_centre(int width);
+
+    // A title with `icon`, `message` and a Close, then the modal run.
+    void show_message(int icon, const std::string& title, const std::string& message);
+    // One busy display with `icon` and `text`; does not wait.
+    void show_busy(int icon, const std::string& text);
+    // A title, `text` and a "&Cancel" that runs `cancel`, at `width`; does
+    // not wait.
+    void show_cancellable(int icon, const std::string& title, const std::string& text,
+                          std::function<void()> cancel, int width);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QPointer<QWidget> m_main_window;
+    control_host* m_host;
+    QPoint m_drag_from;
+    std::function<void()> m_quit;
+};
+
+// The program's message box: a title with icon 7, `message` and a Close at
+// width 360 over `main_window`; returns once it is closed, with the main
+// window enabled.
+void message_box(QWidget* main_window, const std::string& title, const std::string& message);
+
+}  // namespace ui
