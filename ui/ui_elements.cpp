@@ -1,0 +1,292 @@
+// ui/ui_elements.cpp: owner-drawn elements, their flow layout and their
+// pointer handling.
+#include "ui/ui_elements.h"
+
+#include "foundation/arithmetic.h"
+#include "render/paint_helpers.h"
+#include "render/text_layout.h"
+
+#include <algorithm>
+
+namespace ui {
+
+recti intersect(const recti& a, const recti& b)
+{
+    if (a.left < b.right && a.top < b.bottom && b.left < a.right && b.top < a.bottom)
+        return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+    return {};
+}
+
+bool contains_inclusive(const recti& r, QPoint point)
+{
+    return point.x() >= r.left && point.x() <= r.right && point.y() >= r.top && point.y() <= r.bottom;
+}
+
+void ui_element_view::draw_gdi(const ui_element&, draw_context&, QPoint) {}
+
+sizei ui_element_view::measure(const ui_element&, const measure_context&, int, int)
+{
+    return {};
+}
+
+bool ui_element_view::hover(const ui_element& element, QPoint point, recti& dirty)
+{
+    if (!element.on_click || !contains_inclusive(element.bounds, point))
+        return false;
+    const recti& b = element.bounds;
+    dirty = {b.left - 2, b.top - 2, b.right + 2, b.bottom + 2};
+    return true;
+}
+
+ui_element_text_view::ui_element_text_view(std::string text, int kind, int alignment, colorref colour)
+    : m_text(std::move(text)), m_kind(kind), m_alignment(alignment), m_colour(colour)
+{
+}
+
+void ui_element_text_view::draw_gdi(const ui_element& element, draw_context& context, QPoint offset)
+{
+    const recti r = offset_rect(element.bounds, -offset);
+    context.draw_text(m_text, r, m_kind, m_alignment, m_colour ? m_colour : theme_color(7));
+}
+
+sizei ui_element_text_view::measure(const ui_element&, const measure_context&, int width, int)
+{
+    return m_text.empty() ? sizei{} : measure_text(m_text, m_kind, m_alignment, width);
+}
+
+void ui_element_icon_view::draw_gdi(const ui_element& element, draw_context& context, QPoint offset)
+{
+    draw_icon(context.painter(), m_icon, element.bounds.left + offset.x(), element.bounds.top + offset.y(), m_small,
+              /*dimmed=*/false, /*silhouette=*/true);
+}
+
+sizei ui_element_icon_view::measure(const ui_element&, const measure_context&, int, int)
+{
+    return m_small ? sizei{16, 16} : sizei{32, 32};
+}
+
+ui_element& ui_elements::add(std::shared_ptr<ui_element_view> view, int flags)
+{
+    ui_element entry;
+    entry.flags = flags;
+    entry.view = std::move(view);
+    entries.push_back(std::move(entry));
+    return entries.back();
+}
+
+ui_element& ui_elements::add_text(std::string text, int kind, int alignment, int flags, colorref colour)
+{
+    return add(std::make_shared<ui_element_text_view>(std::move(text), kind, alignment, colour), flags);
+}
+
+ui_element& ui_elements::add_icon(int icon, bool small, int flags)
+{
+    return add(std::make_shared<ui_element_icon_view>(icon, small), flags);
+}
+
+ui_element& ui_elements::add_name_value(std::string name, std::string value)
+{
+    const colorref base = theme_color(7);
+    const bool bright = (base & 0xFF) > 128 || ((base >> 8) & 0xFF) > 128 || ((base >> 16) & 0xFF) > 128;
+    const int step = bright ? 186 : 70;
+    colorref dim = base & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        dim |= static_cast<colorref>((((base >> shift) & 0xFF) + step) & 0xFF) << shift;
+    add_text(std::move(name), 0, align_wrap, label, dim);
+    return add_text(std::move(value), 0, align_wrap, 0);
+}
+
+bool ui_elements::hover(QPoint point, recti& dirty)
+{
+    bool changed = false;
+    for (const ui_element& entry : entries)
+        if (entry.view)
+            changed |= entry.view->hover(entry, point, dirty);
+    if (dirty.left < dirty.right && dirty.top < dirty.bottom)
+        dirty = intersect(dirty, bounds);
+    return changed;
+}
+
+bool ui_elements::can_click(QPoint point) const
+{
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const ui_element& e) { return e.on_click && contains_inclusive(e.bounds, point); });
+}
+
+bool ui_elements::click(QPoint point)
+{
+    recti scratch;
+    hover(point, scratch);
+    for (const ui_element& entry : entries) {
+        if (entry.on_click && contains_inclusive(entry.bounds, point)) {
+            const auto action = entry.on_click;  // the action may rebuild the list
+            action();
+            return true;
+        }
+    }
+    return false;
+}
+
+sizei ui_element_layout::measure(ui_elements& elements, const measure_context& context, int width, int max_side,
+                                 bool two_columns)
+{
+    auto& entries = elements.entries;
+    m_records.assign(entries.size(), record{});
+    if (entries.empty())
+        return {};
+    const int side = max_side ? max_side : width;
+    int label_w = 0;
+    for (const ui_element& e : entries)
+        if ((e.flags & label) && e.view)
+            label_w = std::max(label_w, e.view->measure(e, context, width, side).cx);
+
+    int x = 0, y = 0, line_h = 0, on_line = 0, x0 = 0, max_x = 0, max_y = 0, row_top = 0, left_bottom = 0;
+    bool prev_break = false, keep = false, in_columns = false, in_left = false, indent = false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ui_element& e = entries[i];
+        const int p = e.padding;
+        const int f = e.flags;
+        const bool force = prev_break || (f & full_width);
+        if (f & full_width) {
+            in_left = in_columns = indent = false;
+            x0 = 0;
+        } else if (f & column_cell) {
+            indent = true;
+        }
+        if (two_columns && (f & column_cell)) {
+            in_columns = true;
+            if (!in_left) {
+                in_left = true;
+                x0 = 0;
+            } else {
+                in_left = false;
+                if (i > 0)
+                    m_records[i - 1].ends_line = true;
+                left_bottom = y + line_h;
+                max_y = std::max(max_y, left_bottom);
+                x0 = width / 2 + 16;
+                x = width / 2 + 24;
+                y = row_top;
+                line_h = 0;
+                on_line = 0;
+            }
+        }
+        const int avail = in_columns ? width / 2 - 16 : width;
+        const sizei size = e.view ? e.view->measure(e, context, avail - 2 * p - (keep ? x - x0 : 0), side) : sizei{};
+        record& rec = m_records[i];
+        rec.width = size.cx;
+        rec.height = size.cy;
+        const bool starts = on_line > 0 && !keep &&
+                            ((f & column_cell) || force || x - x0 + size.cx + 2 * p > avail || (f & (label | new_line)));
+        if (starts) {
+            x = x0 + (indent ? ((f & column_cell) ? 8 : 24) : 0);
+            if (two_columns && ((f & full_width) || ((f & column_cell) && in_left))) {
+                y = std::max(left_bottom, y + line_h);
+                left_bottom = 0;
+            } else {
+                y += line_h;
+            }
+            on_line = 0;
+            line_h = 0;
+            if (f & label)
+                x += label_w - size.cx;
+            m_records[i - 1].ends_line = true;
+        }
+        if (two_columns && (f & column_cell) && in_left)
+            row_top = y;
+        line_h = std::max(line_h, size.cy + 2 * p);
+        rec.starts_line = on_line == 0;
+        rec.x = x + p;
+        rec.y = y + p;
+        x += size.cx + 2 * p;
+        max_x = std::max(max_x, x);
+        max_y = std::max(max_y, y);
+        ++on_line;
+        prev_break = f & break_after;
+        keep = (f & keep_next) || (f & column_cell);
+    }
+    m_records.back().ends_line = true;
+    return {max_x, std::max(max_y, y + line_h)};
+}
+
+namespace {
+
+// Shifts the run of entries carrying `flag` that ends at `last`,
+// stopping after the one that starts the line.
+void shift_run(std::vector<ui_element>& entries, const std::vector<ui_element_layout::record>& records,
+               std::size_t last, int flag, int shift)
+{
+    for (std::size_t j = last + 1; j-- > 0;) {
+        if (!(entries[j].flags & flag))
+            break;
+        entries[j].bounds.left += shift;
+        entries[j].bounds.right += shift;
+        if (records[j].starts_line)
+            break;
+    }
+}
+
+}  // namespace
+
+recti ui_element_layout::layout(ui_elements& elements, const measure_context& context, const recti& r, int max_side,
+                                bool two_columns)
+{
+    const sizei total = measure(elements, context, r.width(), max_side, two_columns);
+    const int voff = total.cy < r.height() - 1 ? (r.height() - total.cy) / 2 : 0;
+    auto& entries = elements.entries;
+    int centre = 0, tallest = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const record& rec = m_records[i];
+        ui_element& e = entries[i];
+        e.bounds.left = r.left + rec.x;
+        e.bounds.top = r.top + rec.y + voff;
+        e.bounds.right = e.bounds.left + rec.width;
+        e.bounds.bottom = e.bounds.top + rec.height;
+        centre = std::max(centre, (rec.height + 2 * e.bounds.top) / 2);
+        tallest = std::max(tallest, rec.height);
+        if (!rec.ends_line)
+            continue;
+        if (e.flags & centre_line)
+            shift_run(entries, m_records, i, centre_line, (r.right - e.padding - e.bounds.right) / 2);
+        else if (e.flags & right_line)
+            shift_run(entries, m_records, i, right_line, r.right - e.padding - e.bounds.right);
+        for (std::size_t j = i + 1; j-- > 0;) {
+            ui_element& on_line = entries[j];
+            const int height = on_line.bounds.height();
+            on_line.bounds.top = centre - height / 2;
+            on_line.bounds.bottom = on_line.bounds.top + height;
+            on_line.line_height = tallest;
+            on_line.line_start = m_records[j].starts_line;
+            if (m_records[j].starts_line)
+                break;
+        }
+        centre = 0;
+        tallest = 0;
+    }
+    elements.bounds = r;
+    return r;
+}
+
+std::vector<recti> mosaic_cells(int count, const recti& r)
+{
+    if (count <= 0)
+        return {};
+    if (count == 1)
+        return {r};
+    const int l = r.left, t = r.top, rt = r.right, b = r.bottom;
+    const int s4 = te::mul_div(l + rt, 4, 10), s7 = te::mul_div(l + rt, 7, 10), s6 = te::mul_div(l + rt, 6, 10);
+    const int mid = (t + b) / 2;
+    switch (count) {
+    case 2:
+        return {{l, t, s4, b}, {s4, t, rt, b}};
+    case 3:
+        return {{l, t, s4, b}, {s4, t, rt, mid}, {s4, mid, rt, b}};
+    case 4:
+        return {{l, t, s4, b}, {s4, t, s7, mid}, {s4, mid, rt, b}, {s7, t, rt, mid}};
+    default:
+        return {{l, t, s4, b}, {s4, t, s7, mid}, {s4, mid, s6, b}, {s7, t, rt, mid}, {s6, mid, rt, b}};
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,148 @@
+// ui/ui_elements.h: owner-drawn elements: small panels and tooltip
+// contents built from texts and icons instead of widgets. A ui_elements
+// list holds entries (a shared view plus padding, layout flags, a click
+// action and a tooltip builder); ui_element_layout flows them into a
+// rectangle (lines, a right-aligned label column, an optional two-column
+// mode, centred or right-aligned line runs, vertical centring); the list
+// hit-tests the pointer with inclusive edges and reports hover changes as
+// a dirty rectangle clipped to its bounds. User-interface thread only.
+#pragma once
+
+#include "render/theme_colors.h"
+#include "ui/control_base.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class draw_context;
+class ui_elements;
+struct ui_element;
+
+// Layout flags of an entry (other bits are free for the views).
+enum ui_element_flags : int {
+    break_after = 0x001,  // the next element starts a new line
+    keep_next = 0x002,    // the next element stays on this line, measured with the room left
+    centre_line = 0x004,  // a line ending here: its run of centre_line entries is centred
+    right_line = 0x008,   // a line ending here: its run of right_line entries moves right
+    label = 0x010,        // starts a line, right-aligned in the label column
+    column_cell = 0x020,  // starts a line; opens a left or right cell in two-column mode
+    full_width = 0x040,   // starts a line at the left edge and ends the columns
+    new_line = 0x200,     // starts a line
+};
+
+// What an entry shows.
+class ui_element_view {
+public:
+    virtual ~ui_element_view() = default;
+    // Paints the element at its bounds plus `offset`.
+    virtual void draw_gdi(const ui_element& element, draw_context& context, QPoint offset);
+    // The size at `width` with pictures no larger than `max_side`.
+    virtual sizei measure(const ui_element& element, const measure_context& context, int width, int max_side);
+    // A clickable element under `point` (edges included) sets `dirty` to
+    // its bounds grown by 2 and returns true; otherwise false, `dirty` kept.
+    virtual bool hover(const ui_element& element, QPoint point, recti& dirty);
+};
+
+// A text; colour 0 means the default element text colour (theme colour 7).
+class ui_element_text_view final : public ui_element_view {
+public:
+    ui_element_text_view(std::string text, int kind, int alignment, colorref colour);
+    void draw_gdi(const ui_element& element, draw_context& context, QPoint offset) override;
+    sizei measure(const ui_element& element, const measure_context& context, int width, int max_side) override;
+
+private:
+    std::string m_text;
+    int m_kind;
+    int m_alignment;
+    colorref m_colour;
+};
+
+// An icon of the small (16) or large (32) list, drawn as a white silhouette.
+class ui_element_icon_view final : public ui_element_view {
+public:
+    ui_element_icon_view(int icon, bool small) : m_icon(icon), m_small(small) {}
+    void draw_gdi(const ui_element& element, draw_context& context, QPoint offset) override;
+    sizei measure(const ui_element& element, const measure_context& context, int width, int max_side) override;
+
+private:
+    int m_icon;
+    bool m_small;
+};
+
+struct ui_element {
+    std::function<void()> on_click;                        // empty: not clickable
+    std::function<void(ui_elements&, recti&)> tooltip;     // empty: no tooltip
+    recti bounds;                                          // set by the layout
+    int padding = 2;
+    int flags = 0;
+    int line_height = 0;                                   // set by the layout
+    bool line_start = false;                               // set by the layout
+    std::shared_ptr<ui_element_view> view;
+};
+
+// `a` and `b` overlapping: their intersection; else all zero.
+recti intersect(const recti& a, const recti& b);
+
+// True when `r` holds `point`, right and bottom edges included.
+bool contains_inclusive(const recti& r, QPoint point);
+
+class ui_elements {
+public:
+    std::vector<ui_element> entries;
+    recti bounds;  // the rectangle of the last layout
+
+    // Appends an entry (padding 2) and returns it for on_click and tooltip.
+    ui_element& add(std::shared_ptr<ui_element_view> view, int flags);
+    ui_element& add_text(std::string text, int kind, int alignment, int flags, colorref colour = 0);
+    ui_element& add_icon(int icon, bool small, int flags);
+    // A label-column name (theme colour 7 stepped by 70) and its value;
+    // returns the value's entry.
+    ui_element& add_name_value(std::string name, std::string value);
+
+    // Hover of every entry; a non-empty dirty rectangle is clipped to the
+    // bounds. True when the caller must repaint `dirty`.
+    bool hover(QPoint point, recti& dirty);
+    // True when a clickable entry holds `point` (edges included).
+    bool can_click(QPoint point) const;
+    // Runs the first clickable entry's action under `point`; true if one ran.
+    bool click(QPoint point);
+};
+
+// The per-entry records of the flow pass, kept between layouts.
+class ui_element_layout {
+public:
+    struct record {
+        int width = 0;
+        int height = 0;
+        int x = 0;  // top-left relative to the layout origin, padding included
+        int y = 0;
+        bool starts_line = false;
+        bool ends_line = false;
+    };
+
+    // The flow pass at `width` (`max_side` 0: the width); returns the size.
+    sizei measure(ui_elements& elements, const measure_context& context, int width, int max_side,
+                  bool two_columns);
+    // The flow pass at r's width, then every entry's bounds, line height
+    // and line start; centres the block vertically when it is shorter by
+    // 2 or more. Stores `r` as the list's bounds and returns it.
+    recti layout(ui_elements& elements, const measure_context& context, const recti& r, int max_side,
+                 bool two_columns);
+
+    const std::vector<record>& records() const { return m_records; }
+
+private:
+    std::vector<record> m_records;
+};
+
+// The cells of a mosaic of `count` pictures in `r`: one cell (the whole
+// rectangle) for one picture; for two or more, picture 0 takes the left
+// 40 % and the others share the rest (at most five pictures). Entry i is
+// picture i's cell.
+std::vector<recti> mosaic_cells(int count, const recti& r);
+
+}  // namespace ui
