@@ -1,6 +1,6 @@
 // tools/tsv-probe/dialog_test_command.cpp: `tsv-probe dialog-test OUT.png`
 // fills a pop-up dialog with one of each dialog control (title, label,
-// help band, busy panel, close buttons), lays it out offscreen and writes
+// help band, busy panel, close, OK/Cancel and save buttons), lays it out offscreen and writes
 // a screenshot of it as a PNG, so the dialog toolkit can be looked at.
 // Prints the dialog's size and each control's bounds as JSON.
 #include "probe.h"
@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "ui/busy.h"
 #include "ui/close.h"
+#include "ui/dialog_buttons.h"
 #include "ui/help.h"
 #include "ui/label.h"
 #include "ui/message_popup.h"
@@ -42,6 +43,8 @@ int run(std::span<char*> args)
         std::make_shared<ui::Help>(host, "Help text sits on a dark band."),
         std::make_shared<ui::Busy>(host, 3, "Working on something..."),
         std::make_shared<ui::Close>(host, [] {}, "&Cancel"),
+        std::make_shared<ui::OkCancel>(host, "&Delete"),
+        std::make_shared<ui::save_buttons>(host),
         std::make_shared<ui::Close>(host),
     };
     popup.show_controls(controls, 400);
