@@ -39,9 +39,8 @@ bool test_media(file_kind kind, file_kind wanted)
     return is_class(kind) && kind_in_class(wanted, kind);
 }
 
-bool test_text(const prop::set& properties, const std::string& text)
+bool test_text(const prop::set& properties, const str::folded_word& word)
 {
-    const str::folded_word word{str::text_range(text)};
     return std::any_of(properties.begin(), properties.end(), [&](const prop::key_val& e) {
         return e.key->type == prop::value_type::text && !word.find_in(e.value.text).is_null();
     });
@@ -95,13 +94,16 @@ bool test_date(const search_term& term, const prop::key_val& entry, std::uint64_
     return (term.kind == term_kind::year ? civil->year : civil->month) == term.number;
 }
 
-bool test_term(const search_term& term, const prop::set& properties, file_kind kind,
-               std::int32_t flag, std::uint64_t today)
+// `word` is the term's text, folded; null when the caller has not folded it.
+bool test_term(const search_term& term, const str::folded_word* word, const prop::set& properties,
+               file_kind kind, std::int32_t flag, std::uint64_t today)
 {
     switch (term.kind) {
     case term_kind::media: return test_media(kind, term.media);
     case term_kind::flag: return flag == term.flag;
-    case term_kind::text: return test_text(properties, term.text);
+    case term_kind::text:
+        return word != nullptr ? test_text(properties, *word)
+                               : test_text(properties, str::folded_word{str::text_range(term.text)});
     case term_kind::presence: return entry_of(properties, term.value.key, today) != nullptr;
     case term_kind::property:
         return any_entry(properties, term.value.key, today,
@@ -143,7 +145,57 @@ bool has_all(const prop::set& properties, std::initializer_list<const prop::key*
                        [&](const prop::key* k) { return entry_of(properties, k, today) != nullptr; });
 }
 
+// The and/or evaluation of `terms` with groups; `words` is empty or holds
+// the folded text of each term.
+bool evaluate(const prop::set& properties, std::span<const search_term> terms,
+              std::span<const str::folded_word> words, file_kind kind, std::int32_t flag,
+              std::uint64_t today)
+{
+    const auto holds = [&](std::size_t i) {
+        const str::folded_word* word = words.empty() ? nullptr : &words[i];
+        return test_term(terms[i], word, properties, kind, flag, today) == terms[i].positive;
+    };
+    if (terms.size() == 1)
+        return holds(0);
+    level stack[stack_size];
+    std::fill(std::begin(stack), std::end(stack), level{true, true});
+    int depth = 0;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        const search_term& term = terms[i];
+        const bool with_and = term.join != join_or;
+        if (term.open <= 0) {
+            // A false level stays false under "and", a true one true under
+            // "or": the term cannot change it then and is not tested.
+            bool& into = stack[depth].value;
+            if (into == with_and)
+                combine(into, holds(i), with_and);
+        } else {
+            const bool v = holds(i);
+            for (std::int32_t n = 0; n < term.open && depth < stack_size - 1; ++n)
+                stack[++depth] = level{with_and, v};
+        }
+        for (std::int32_t n = 0; n < term.close && depth > 0; ++n, --depth)
+            combine(stack[depth - 1].value, stack[depth].value, stack[depth].joins_with_and);
+    }
+    return stack[0].value;
+}
+
+std::vector<str::folded_word> fold_words(const search_t& q)
+{
+    std::vector<str::folded_word> words;
+    words.reserve(q.terms.size());
+    for (const search_term& term : q.terms)
+        words.emplace_back(str::text_range(term.text));
+    return words;
+}
+
 }  // namespace
+
+bool match_terms(const prop::set& properties, std::span<const search_term> terms, file_kind kind,
+                 std::int32_t flag, std::uint64_t today)
+{
+    return evaluate(properties, terms, {}, kind, flag, today);
+}
 
 double distance_km(double latitude1, double longitude1, double latitude2, double longitude2)
 {
@@ -156,36 +208,6 @@ double distance_km(double latitude1, double longitude1, double latitude2, double
     return 12742 * std::asin(std::sqrt(std::min(h, 1.0)));
 }
 
-bool match_terms(const prop::set& properties, std::span<const search_term> terms, file_kind kind,
-                 std::int32_t flag, std::uint64_t today)
-{
-    const auto holds = [&](const search_term& term) {
-        return test_term(term, properties, kind, flag, today) == term.positive;
-    };
-    if (terms.size() == 1)
-        return holds(terms[0]);
-    level stack[stack_size];
-    std::fill(std::begin(stack), std::end(stack), level{true, true});
-    int depth = 0;
-    for (const search_term& term : terms) {
-        const bool with_and = term.join != join_or;
-        if (term.open <= 0) {
-            // A false level stays false under "and", a true one true under
-            // "or": the term cannot change it then and is not tested.
-            bool& into = stack[depth].value;
-            if (into == with_and)
-                combine(into, holds(term), with_and);
-        } else {
-            const bool v = holds(term);
-            for (std::int32_t i = 0; i < term.open && depth < stack_size - 1; ++i)
-                stack[++depth] = level{with_and, v};
-        }
-        for (std::int32_t i = 0; i < term.close && depth > 0; ++i, --depth)
-            combine(stack[depth - 1].value, stack[depth].value, stack[depth].joins_with_and);
-    }
-    return stack[0].value;
-}
-
 search_matcher::search_matcher(const search_t& q) : search_matcher(q, date_t::now().day_number()) {}
 
 search_matcher::search_matcher(const search_t& q, std::uint64_t today_day)
@@ -196,7 +218,8 @@ search_matcher::search_matcher(const search_t& q, std::uint64_t today_day)
       needs_kind(q.has_related()
                  || std::any_of(q.terms.begin(), q.terms.end(),
                                 [](const search_term& t) { return t.kind == term_kind::media; })),
-      today(today_day)
+      today(today_day),
+      words(fold_words(q))
 {
 }
 
@@ -241,7 +264,7 @@ int search_matcher::match(const file_path& path, const prop::set& properties,
             return match_none;
     }
     const std::int32_t state = flag ? *flag : flag_none;
-    return match_terms(properties, query->terms, kind, state, today) ? result : match_none;
+    return evaluate(properties, query->terms, words, kind, state, today) ? result : match_none;
 }
 
 }  // namespace te

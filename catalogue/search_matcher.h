@@ -18,11 +18,13 @@
 #include "catalogue/image_signature.h"
 #include "catalogue/search.h"
 #include "foundation/file_path.h"
+#include "foundation/fold.h"
 #include "metadata/file_type.h"
 #include "metadata/property_set.h"
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace te {
 
@@ -44,6 +46,7 @@ struct search_matcher {
     bool has_terms;                       // the query has at least one term
     bool needs_kind;                      // a related item or a file-kind term reads the file kind
     std::uint64_t today;                  // today's UTC day number, for "within N days"
+    std::vector<str::folded_word> words;  // each term's text folded once, for free-text terms
 
     // A matcher for `q` with empty related data; today is read from the clock.
     explicit search_matcher(const search_t& q);
