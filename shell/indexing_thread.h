@@ -7,7 +7,7 @@
 #pragma once
 
 #include "foundation/app_context.h"
-#include "foundation/no_copy.h"
+#include "platform/process_lock.h"
 
 #include <string>
 
@@ -26,31 +26,14 @@ public:
     virtual void scan_pending(int pass) = 0;
 };
 
-// An exclusive lock on a file, shared with other processes (flock), so
-// two copies of the program exclude each other. Each object is its own
-// holder, also within one process.
-class indexing_lock final : public no_copy {
-public:
-    // The lock file "Tessavorin.Indexing.lock" in $XDG_RUNTIME_DIR, else in
-    // the data folder.
-    static std::string default_path();
+// The lock that keeps two running copies from scanning at once: an flock
+// on its own open file, so each object is its own holder, also within one
+// process.
+using indexing_lock = platform::process_lock;
 
-    // A lock on `path` (created when missing); not held yet.
-    explicit indexing_lock(std::string path);
-    // Releases the lock when held.
-    ~indexing_lock() override;
-
-    // Tries to take the lock for up to `timeout_ms`; true when held. False
-    // also when the lock file cannot be opened.
-    [[nodiscard]] bool try_lock_for(int timeout_ms);
-    // Releases the lock; nothing when not held.
-    void unlock();
-
-private:
-    std::string m_path;
-    int m_fd = -1;
-    bool m_held = false;
-};
+// The indexing lock file "Tessavorin.Indexing.lock" in $XDG_RUNTIME_DIR,
+// else in the data folder.
+std::string indexing_lock_path();
 
 // Runs the indexing thread for `context`: names nothing (the thread table
 // does), takes the idle priority, waits for the database, then runs a pass
