@@ -1,7 +1,6 @@
 // shell/indexing_thread.cpp: the indexing passes and their lock.
 #include "shell/indexing_thread.h"
 
-#include "catalogue/item_loader.h"
 #include "foundation/error_log.h"
 #include "foundation/known_folders.h"
 #include "platform/threads.h"

@@ -6,6 +6,7 @@
 // its scan. After each pass the shown search is reloaded.
 #pragma once
 
+#include "catalogue/item_loader.h"
 #include "foundation/app_context.h"
 #include "platform/process_lock.h"
 
@@ -13,8 +14,6 @@
 
 namespace te {
 
-// The log place text of exceptions that end the indexing thread.
-inline constexpr char start_indexing_place[] = "void __cdecl start_indexing(class item_loader &)";
 
 // The work of one indexing pass; `pass` counts the passes from 1.
 class indexing_work_i {
