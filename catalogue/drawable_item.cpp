@@ -1,5 +1,6 @@
 #include "catalogue/drawable_item.h"
 
+#include "catalogue/item_break.h"
 #include "foundation/arithmetic.h"
 
 #include <random>
@@ -40,5 +41,31 @@ drawable_item::drawable_item(bool folder) : is_folder(folder)
 }
 
 drawable_item::~drawable_item() = default;
+
+bool drawable_item::step_animation()
+{
+    const bool moved = place.step();
+    const bool faded = fade.step();
+    const bool thumbnail_faded = thumbnail_fade.step();
+    return moved || faded || thumbnail_faded;
+}
+
+std::int32_t drawable_item::group_layout() const
+{
+    const auto g = group.lock();
+    return g ? g->display_mode : 0;
+}
+
+bool drawable_item::group_has_picture_header() const
+{
+    const auto g = group.lock();
+    return g && g->music_album;
+}
+
+bool drawable_item::group_flag() const
+{
+    const auto g = group.lock();
+    return g && g->other_group;
+}
 
 }  // namespace te

@@ -16,6 +16,7 @@
 // The group link is weak, so a dropped group never keeps items alive.
 #pragma once
 
+#include "catalogue/animated_rect.h"
 #include "metadata/file_type.h"
 #include "foundation/date.h"
 #include "foundation/string_pool.h"
@@ -132,6 +133,20 @@ public:
     // The search that lists the folder holding the item.
     virtual search_t containing_query() const = 0;
 
+    // One animation tick: the place glides (animated_rect::step), then the
+    // fade and the thumbnail fade step. True when any of them changed.
+    bool step_animation();
+
+    // The group's display mode (display_details: one detail row per item,
+    // else thumbnails); 0 when the group no longer exists.
+    std::int32_t group_layout() const;
+    // Whether the group shows a picture in its header (a music album);
+    // false when the group no longer exists.
+    bool group_has_picture_header() const;
+    // The group's second display flag (the group of other files); false
+    // when the group no longer exists.
+    bool group_flag() const;
+
     str::cached name;        // file name with extension, folder's last part, or "/"
     str::cached cloud_id;    // cloud listing items: the provider's id
     file_kind kind = file_kind::other;  // folders keep other
@@ -141,6 +156,7 @@ public:
     std::int32_t match_kind = 1;         // search matcher result
     item_fade fade;
     item_fade thumbnail_fade;
+    animated_rect place;                 // where the view shows it (view pixels)
     std::uint64_t thumbnail_stamp = 0;   // last-write time the thumbnail was made from
     pix::image thumbnail;
     std::array<std::shared_ptr<render::texture>, 2> textures;

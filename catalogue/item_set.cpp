@@ -136,6 +136,67 @@ std::vector<std::shared_ptr<drawable_item>> item_set::items() const
     return out;
 }
 
+namespace {
+
+// The first item of `list` for which `test` holds; null when none.
+template <typename List, typename Test>
+std::shared_ptr<drawable_item> first_of(const List& list, Test test)
+{
+    for (const auto& item : list)
+        if (test(*item))
+            return item;
+    return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<drawable_item> item_set::item_at(pointi p) const
+{
+    const auto holds = [p](const drawable_item& item) { return item.place.rounded().contains(p); };
+    if (auto folder = first_of(folders, holds))
+        return folder;
+    return first_of(files, holds);
+}
+
+std::shared_ptr<folder_item> item_set::folder_at(pointi p) const
+{
+    for (const auto& folder : folders)
+        if (folder->place.rounded().contains(p))
+            return folder;
+    return nullptr;
+}
+
+std::shared_ptr<drawable_item> item_set::nearest_item(pointi p, const drawable_item* skipped) const
+{
+    std::shared_ptr<drawable_item> nearest;
+    double best = 0;
+    const auto consider = [&](const std::shared_ptr<drawable_item>& item) {
+        if (item.get() == skipped)
+            return;
+        const recti r = item->place.rounded();
+        const double dx = (r.left + r.right) / 2 - p.x;
+        const double dy = (r.top + r.bottom) / 2 - p.y;
+        const double d = dx * dx + dy * dy;
+        if (!nearest || d < best) {
+            nearest = item;
+            best = d;
+        }
+    };
+    for (const auto& folder : folders)
+        consider(folder);
+    for (const auto& file : files)
+        consider(file);
+    return nearest;
+}
+
+std::shared_ptr<drawable_item> item_set::find_by_name(const char* name) const
+{
+    const auto named = [name](const drawable_item& item) { return str::icmp(item.name, name) == 0; };
+    if (auto folder = first_of(folders, named))
+        return folder;
+    return first_of(files, named);
+}
+
 date_t item_set::first_date() const
 {
     if (files.empty())

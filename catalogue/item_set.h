@@ -9,6 +9,7 @@
 #include "catalogue/item_summary.h"
 #include "foundation/date.h"
 #include "foundation/file_path.h"
+#include "media/geometry.h"
 #include "metadata/image.h"
 
 #include <cstdint>
@@ -65,6 +66,22 @@ public:
     // The folders, then the files.
     std::vector<std::shared_ptr<drawable_item>> items() const;
     std::vector<std::shared_ptr<drawable_item>> all_items() const { return items(); }
+
+    // Questions about where items are shown. An item's rectangle is its
+    // place rounded (animated_rect::rounded); containment includes the
+    // right and bottom edges.
+    // The first folder, then the first file, whose rectangle holds `p`;
+    // null when none does.
+    std::shared_ptr<drawable_item> item_at(pointi p) const;
+    // The first folder whose rectangle holds `p` (files are not asked).
+    std::shared_ptr<folder_item> folder_at(pointi p) const;
+    // Of every item but `skipped`, the one whose rectangle's centre (integer
+    // midpoints) is nearest to `p`; on equal distances the earlier one
+    // (folders first, then list order). Null when no other item exists.
+    std::shared_ptr<drawable_item> nearest_item(pointi p, const drawable_item* skipped) const;
+    // The first folder, then the first file, named `name` ignoring case;
+    // null when none is.
+    std::shared_ptr<drawable_item> find_by_name(const char* name) const;
 
     // The earliest and the latest date of the files (Created, else the
     // listing's creation time); the zero date for a set without files.

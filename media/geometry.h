@@ -27,6 +27,14 @@ enum Val : int {
 
 }  // namespace pix::orientation
 
+// A point in window pixels (views: client coordinates of the render window).
+struct pointi {
+    int x = 0;
+    int y = 0;
+
+    friend bool operator==(const pointi&, const pointi&) = default;
+};
+
 struct sizei {
     int cx = 0;
     int cy = 0;
@@ -52,6 +60,10 @@ struct recti {
 
     int width() const { return right - left; }
     int height() const { return bottom - top; }
+    // Empty when right <= left or bottom <= top.
+    bool is_empty() const { return right <= left || bottom <= top; }
+    // True when `p` lies inside, the right and bottom edges included.
+    bool contains(pointi p) const { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; }
 
     // `size` fitted into `bounds` (scale_to_fit) and centred: the offsets are
     // half the spare room, truncated toward zero.
