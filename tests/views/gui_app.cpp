@@ -1,0 +1,11 @@
+// tests/views/gui_app.cpp: the views suite drives the render window and
+// measures text, which needs a QApplication for the run (on the offscreen
+// platform that test_main chooses).
+#include "support/gui_app.h"
+
+namespace {
+
+[[maybe_unused]] testing::Environment* const environment =
+    testing::AddGlobalTestEnvironment(new test_support::gui_app_environment("tests_views"));
+
+}  // namespace
