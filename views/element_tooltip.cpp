@@ -1,0 +1,43 @@
+#include "views/element_tooltip.h"
+
+#include "ui/ui_elements.h"
+
+#include <algorithm>
+
+namespace te {
+namespace {
+
+// `free` no longer reaching towards `r`, which does not hold `p`.
+void shrink_away(recti& free, const recti& r, pointi p)
+{
+    if (r.right < p.x)
+        free.left = std::max(free.left, r.right);
+    if (p.x < r.left)
+        free.right = std::min(free.right, r.left);
+    if (r.bottom < p.y)
+        free.top = std::max(free.top, r.bottom);
+    if (p.y < r.top)
+        free.bottom = std::min(free.bottom, r.top);
+}
+
+}  // namespace
+
+bool tooltip_at(ui::ui_elements& elements, ui::ui_elements& tip, pointi p, recti& area)
+{
+    recti free = elements.bounds;
+    for (ui::ui_element& e : elements.entries) {
+        if (!e.tooltip)
+            continue;
+        if (e.bounds.contains(p)) {
+            recti anchor = e.bounds;
+            e.tooltip(tip, anchor);
+            area = e.bounds;
+            return true;
+        }
+        shrink_away(free, e.bounds, p);
+    }
+    area = free;
+    return false;
+}
+
+}  // namespace te
