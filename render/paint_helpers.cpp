@@ -114,16 +114,22 @@ void draw_round_rect(QPainter& painter, const recti& r, colorref fill, colorref 
     blit_nine_patch(painter, r, 8, it->second, /*fill_centre=*/false);
 }
 
-void draw_surface_clipped(QPainter& painter, const pix::surface& picture, const recti& destination,
-                          const recti& clip)
+void draw_surface(QPainter& painter, const pix::surface& picture, const recti& destination, const recti& source)
 {
     if (!picture.is_valid())
         return;
     const QImage image(picture.row(0), picture.width, picture.height, picture.stride,
                        picture.has_alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    painter.drawImage(QRect(destination.left, destination.top, destination.width(), destination.height()), image,
+                      QRect(source.left, source.top, source.width(), source.height()));
+}
+
+void draw_surface_clipped(QPainter& painter, const pix::surface& picture, const recti& destination,
+                          const recti& clip)
+{
     painter.save();
     painter.setClipRect(QRect(clip.left, clip.top, clip.width(), clip.height()), Qt::IntersectClip);
-    painter.drawImage(QRect(destination.left, destination.top, destination.width(), destination.height()), image);
+    draw_surface(painter, picture, destination, {0, 0, picture.width, picture.height});
     painter.restore();
 }
 

@@ -62,6 +62,10 @@ void blit_nine_patch(QPainter& painter, const recti& d, int corner, const QImage
 // triple; the caller fills the inside.
 void draw_round_rect(QPainter& painter, const recti& r, colorref fill, colorref outline, colorref background);
 
+// The part `source` (picture pixels) of `picture` drawn, scaled, into
+// `destination`. Nothing for an invalid surface.
+void draw_surface(QPainter& painter, const pix::surface& picture, const recti& destination, const recti& source);
+
 // The whole of `picture` drawn (scaled) into `destination`, clipped to
 // `clip`; the painter's own clipping is restored afterwards. Nothing for an
 // invalid surface.

@@ -5,16 +5,24 @@
 // rectangle (lines, a right-aligned label column, an optional two-column
 // mode, centred or right-aligned line runs, vertical centring); the list
 // hit-tests the pointer with inclusive edges and reports hover changes as
-// a dirty rectangle clipped to its bounds. User-interface thread only.
+// a dirty rectangle clipped to its bounds. Views draw a list on the canvas
+// (text and icons; pictures only in painted tips), balloon tips paint it
+// with QPainter. User-interface thread only.
 #pragma once
 
+#include "media/surface.h"
 #include "render/theme_colors.h"
+#include "render/vertex.h"
 #include "ui/control_base.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace render {
+class canvas;
+}
 
 namespace ui {
 
@@ -40,6 +48,9 @@ public:
     virtual ~ui_element_view() = default;
     // Paints the element at its bounds plus `offset`.
     virtual void draw_gdi(const ui_element& element, draw_context& context, QPoint offset);
+    // Draws the element on the canvas at its bounds plus `offset` in the
+    // caller's colour `c` (the base draws nothing).
+    virtual void draw(const ui_element& element, render::canvas& target, QPoint offset, const render::color& c);
     // The size at `width` with pictures no larger than `max_side`.
     virtual sizei measure(const ui_element& element, const measure_context& context, int width, int max_side);
     // A clickable element under `point` (edges included) sets `dirty` to
@@ -52,6 +63,9 @@ class ui_element_text_view final : public ui_element_view {
 public:
     ui_element_text_view(std::string text, int kind, int alignment, colorref colour);
     void draw_gdi(const ui_element& element, draw_context& context, QPoint offset) override;
+    // The text in the glyph-atlas font of its kind, in `c` (not its own
+    // colour); nothing when c's alpha is below 0.01.
+    void draw(const ui_element& element, render::canvas& target, QPoint offset, const render::color& c) override;
     sizei measure(const ui_element& element, const measure_context& context, int width, int max_side) override;
 
 private:
@@ -61,16 +75,40 @@ private:
     colorref m_colour;
 };
 
-// An icon of the small (16) or large (32) list, drawn as a white silhouette.
+// An icon of the small (16) or large (32) list, painted as a white
+// silhouette; on the canvas in the caller's colour, over an optional
+// background (colour 0: none).
 class ui_element_icon_view final : public ui_element_view {
 public:
-    ui_element_icon_view(int icon, bool small) : m_icon(icon), m_small(small) {}
+    ui_element_icon_view(int icon, bool small, colorref background = 0)
+        : m_icon(icon), m_small(small), m_background(background)
+    {
+    }
     void draw_gdi(const ui_element& element, draw_context& context, QPoint offset) override;
+    // The background fills the bounds grown by the padding (its centre 1.1
+    // times brighter), with c's alpha; then the icon in `c`.
+    void draw(const ui_element& element, render::canvas& target, QPoint offset, const render::color& c) override;
     sizei measure(const ui_element& element, const measure_context& context, int width, int max_side) override;
 
 private:
     int m_icon;
     bool m_small;
+    colorref m_background;
+};
+
+// A picture, fitted into a square of the smaller of the layout's and its
+// own largest side (never enlarged). Painted only (balloon tips); the
+// canvas draws nothing for it.
+class ui_element_surface_view final : public ui_element_view {
+public:
+    ui_element_surface_view(pix::surface picture, int max_side) : m_picture(std::move(picture)), m_max_side(max_side) {}
+    // The whole picture scaled into the bounds; nothing for an empty one.
+    void draw_gdi(const ui_element& element, draw_context& context, QPoint offset) override;
+    sizei measure(const ui_element& element, const measure_context& context, int width, int max_side) override;
+
+private:
+    pix::surface m_picture;
+    int m_max_side;
 };
 
 struct ui_element {
@@ -99,6 +137,8 @@ public:
     ui_element& add(std::shared_ptr<ui_element_view> view, int flags);
     ui_element& add_text(std::string text, int kind, int alignment, int flags, colorref colour = 0);
     ui_element& add_icon(int icon, bool small, int flags);
+    // A picture no larger than `max_side` (the pixels are shared).
+    ui_element& add_surface(const pix::surface& picture, int flags, int max_side);
     // A label-column name (theme colour 7 stepped by 70) and its value;
     // returns the value's entry.
     ui_element& add_name_value(std::string name, std::string value);
@@ -139,10 +179,25 @@ private:
     std::vector<record> m_records;
 };
 
+// Paints every entry at its bounds plus `offset` (draw_gdi).
+void draw_elements(const ui_elements& elements, draw_context& context, QPoint offset);
+
+// Draws every entry on the canvas at its bounds plus `offset` in `c`.
+void draw_elements(const ui_elements& elements, render::canvas& target, QPoint offset, const render::color& c);
+
 // The cells of a mosaic of `count` pictures in `r`: one cell (the whole
 // rectangle) for one picture; for two or more, picture 0 takes the left
 // 40 % and the others share the rest (at most five pictures). Entry i is
 // picture i's cell.
 std::vector<recti> mosaic_cells(int count, const recti& r);
+
+// Paints up to five `pictures` into `r`: one picture fitted (aspect kept,
+// never enlarged) and centred; more in the cells of mosaic_cells, each by
+// draw_picture_cell.
+void draw_picture_mosaic(draw_context& context, const std::vector<pix::surface>& pictures, const recti& r);
+
+// Paints `picture` unscaled, centred on `cell`'s centre; only the part that
+// falls inside the cell is drawn.
+void draw_picture_cell(draw_context& context, const pix::surface& picture, const recti& cell);
 
 }  // namespace ui

@@ -1,15 +1,18 @@
 // tools/tsv-probe/dialog_test_command.cpp: `tsv-probe dialog-test OUT.png`
 // fills a pop-up dialog with one of each dialog control (title, label,
-// help band, busy panel, close, OK/Cancel and save buttons), lays it out offscreen and writes
+// help band, picture preview, busy panel, close, OK/Cancel and save
+// buttons), lays it out offscreen and writes
 // a screenshot of it as a PNG, so the dialog toolkit can be looked at.
 // Prints the dialog's size and each control's bounds as JSON.
 #include "probe.h"
 
+#include "media/codecs.h"
 #include "platform/file_system.h"
 #include "ui/busy.h"
 #include "ui/close.h"
 #include "ui/dialog_buttons.h"
 #include "ui/help.h"
+#include "ui/images.h"
 #include "ui/label.h"
 #include "ui/message_popup.h"
 #include "ui/title.h"
@@ -21,6 +24,25 @@
 #include <cstdlib>
 
 namespace {
+
+// Three generated pictures of different sizes and colours, as JPEG.
+std::vector<pix::image> sample_pictures()
+{
+    codecs set;
+    std::vector<pix::image> out;
+    const std::uint32_t colours[] = {0xFF3366CCu, 0xFFCC9933u, 0xFF66AA44u};
+    const sizei sizes[] = {{320, 240}, {180, 240}, {240, 160}};
+    for (int i = 0; i < 3; ++i) {
+        pix::surface s;
+        if (!s.allocate(sizes[i].cx, sizes[i].cy, /*has_alpha=*/false))
+            continue;
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x)
+                reinterpret_cast<std::uint32_t*>(s.row(y))[x] = ((x / 20 + y / 20) % 2) ? colours[i] : 0xFFEEEEEEu;
+        out.push_back(set.surface_to_image(s));
+    }
+    return out;
+}
 
 int run(std::span<char*> args)
 {
@@ -41,6 +63,7 @@ int run(std::span<char*> args)
         std::make_shared<ui::Label>(host, "A label wraps its text at the width of the dialog, between 100 and "
                                           "500 pixels, and centres it vertically in its bounds."),
         std::make_shared<ui::Help>(host, "Help text sits on a dark band."),
+        std::make_shared<ui::Images>(host, sample_pictures(), "Three pictures will be changed."),
         std::make_shared<ui::Busy>(host, 3, "Working on something..."),
         std::make_shared<ui::Close>(host, [] {}, "&Cancel"),
         std::make_shared<ui::OkCancel>(host, "&Delete"),

@@ -5,8 +5,9 @@
 // looked at. Needs a display with OpenGL 3.3 (under CI: xvfb-run). Prints
 // the renderer, the batches and the GL draw calls as JSON.
 // `tsv-probe render-test --window [WIDTHxHEIGHT]` opens a render window
-// showing the sample frame (relaid out on resize), a balloon tip over the
-// first thumbnail and the animated logo in the top-right corner, until the
+// showing the sample frame (relaid out on resize), a balloon tip made of
+// owner-drawn elements (icon, name, name/value rows) over the first
+// thumbnail and the animated logo in the top-right corner, until the
 // window is closed.
 #include "probe.h"
 
@@ -18,6 +19,7 @@
 #include "render/render_window.h"
 #include "render/sample_grid.h"
 #include "render/text_layout.h"
+#include "ui/element_tip.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -79,13 +81,16 @@ int run_window(int width, int height)
         const QRect r = window.screen()->geometry();
         return recti{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
     });
+    ui::ui_elements tip;
+    tip.add_icon(3, /*small=*/false, ui::break_after | ui::centre_line);
+    tip.add_text("IMG_1000.JPG", 1, ui::align_wrap, ui::break_after | ui::centre_line);
+    tip.add_name_value("Dimensions", "4000 \xC3\x97 3000");
+    tip.add_name_value("Size", "2.4 MB");
+    ui::layout_tip(tip, ui::measure_context{}, 300);
     QTimer::singleShot(300, &window, [&] {
         const QPoint corner = window.mapToGlobal(QPoint(8, 8));
         const recti anchor{corner.x(), corner.y() + 60, corner.x() + 150, corner.y() + 120};
-        balloon.show_tip({200, 40}, [](QPainter& p) {
-            ui::draw_text(p, "IMG_1000.JPG\n4000 \xC3\x97 3000, 2.4 MB", {0, 0, 200, 40}, 0, ui::align_wrap,
-                          0xDDDDDD);
-        }, -1, /*side=*/false, anchor);
+        ui::show_element_tip(balloon, tip, -1, /*side=*/false, anchor);
     });
     const int result = app.exec();
     window.set_view(nullptr);
