@@ -5,24 +5,15 @@
 #include "metadata/image.h"
 #include "render/canvas.h"
 #include "render/recording_backend.h"
+#include "support/png_picture.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 
 namespace {
 
-pix::image png_of(const QImage& picture)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    te::blob block;
-    block.assign(bytes.constData(), static_cast<std::uint32_t>(bytes.size()));
-    return pix::image(std::move(block));
-}
+using test_support::png_of;
 
 class Textures : public testing::Test {
 protected:

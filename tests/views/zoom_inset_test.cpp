@@ -6,10 +6,10 @@
 #include "metadata/image.h"
 #include "render/canvas.h"
 #include "render/recording_backend.h"
+#include "support/png_picture.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 
 #include <cmath>
@@ -98,13 +98,7 @@ pix::image png_of(int width, int height)
 {
     QImage picture(width, height, QImage::Format_RGB32);
     picture.fill(QColor(200, 100, 50));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    te::blob block;
-    block.assign(bytes.constData(), static_cast<std::uint32_t>(bytes.size()));
-    return pix::image(std::move(block));
+    return test_support::png_of(picture);
 }
 
 class ZoomDrawing : public testing::Test {
