@@ -30,7 +30,7 @@ bool over_splitter(int x, int split)
 
 bool over_scroll_strip(int x, int width)
 {
-    return x >= width - scroll_strip_width;
+    return x >= width - strip_press_width;
 }
 
 items_tool choose_tool(const press_facts& f)
@@ -50,7 +50,7 @@ items_tool choose_tool(const press_facts& f)
     return items_tool::none;
 }
 
-int splitter_position(int x, int width)
+int border_for_pointer(int x, int width)
 {
     const int m = width >= 192 ? 96 : width / 2;
     if (width - m > m && x >= m)
@@ -58,7 +58,7 @@ int splitter_position(int x, int width)
     return m;
 }
 
-int splitter_setting(int position, int width)
+int border_setting(int position, int width)
 {
     return mul_div(position, 10000, width);
 }

@@ -22,7 +22,7 @@ class item_set;
 // The press zones of the grid: a press within this distance of the border
 // takes the border; the rightmost strip of this width scrolls.
 inline constexpr int splitter_reach = 5;
-inline constexpr int scroll_strip_width = 20;
+inline constexpr int strip_press_width = 20;
 
 // The tools of the grid.
 enum class items_tool { none, zoom, splitter, scroll, button, drag, scrubber };
@@ -52,9 +52,9 @@ bool over_scroll_strip(int x, int width);
 // The border's place for the pointer at `x` in a view `width` wide: at
 // least m = 96 (width / 2 in views under 192) from either edge; at m when
 // there is no room.
-int splitter_position(int x, int width);
+int border_for_pointer(int x, int width);
 // The "ItemSplitter" value of a border at `position`: position * 10000 / width.
-int splitter_setting(int position, int width);
+int border_setting(int position, int width);
 
 // The scroll y for the pointer at `y` on the strip: the strip's height
 // stands for the scrollable range, y * (content - view) / view.

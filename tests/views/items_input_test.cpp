@@ -64,9 +64,9 @@ TEST(Splitter, KeepsNinetySixFromEitherEdgeOrSitsInTheMiddle)
         {10, 150, 75},  {140, 150, 75},   {150, 192, 96},   {-20, 1000, 96},
     };
     for (const row& r : rows)
-        EXPECT_EQ(te::splitter_position(r.x, r.width), r.position) << r.x << " in " << r.width;
-    EXPECT_EQ(te::splitter_setting(500, 1000), 5000);
-    EXPECT_EQ(te::splitter_setting(96, 1000), 960);
+        EXPECT_EQ(te::border_for_pointer(r.x, r.width), r.position) << r.x << " in " << r.width;
+    EXPECT_EQ(te::border_setting(500, 1000), 5000);
+    EXPECT_EQ(te::border_setting(96, 1000), 960);
 }
 
 TEST(ScrollStrip, MapsTheStripLinearlyOntoTheRange)
