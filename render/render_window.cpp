@@ -5,6 +5,7 @@
 #include "platform/virtual_keys.h"
 #include "render/canvas_surface.h"
 #include "render/colors.h"
+#include "render/dialog_style_base.h"
 #include "render/gl_backend.h"
 #include "render/text_layout.h"
 
@@ -71,6 +72,11 @@ render_window::render_window(window_state_i& state, bool use_opengl, bool use_gp
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAcceptDrops(true);
+    // Child widgets (a view's edits) sit on the dialog background with the
+    // dialog text colour; edits included.
+    QPalette palette = ui::dialog_palette(ui::theme_color(11));
+    palette.setColor(QPalette::All, QPalette::Base, ui::qcolor_from_colorref(ui::theme_color(11)));
+    setPalette(palette);
     grabGesture(Qt::PanGesture);
     if (use_opengl && canvas_surface::opengl_available())
         m_surface = new canvas_surface(*this);

@@ -46,6 +46,10 @@ public:
     // time as the active view. A tool of the previous view is dropped.
     void set_view(window_view_i* view);
 
+    // A command from a child widget (control `id`, notification `code`):
+    // handed to the active view.
+    void command(int id, int code) { m_view->on_command(id, code); }
+
     // Switches cursor updates on mouse moves on or off (off while the
     // pointer is hidden during playback).
     void set_pointer_shown(bool shown) { m_pointer_shown = shown; }

@@ -57,6 +57,9 @@ public:
     virtual void on_xbutton_up(int button, key_modifiers modifiers) = 0;
     // `key` is a virtual-key number (platform/virtual_keys.h).
     virtual void on_key_down(int key, key_modifiers modifiers) = 0;
+    // A command from a child widget of the window: its control id and its
+    // notification code (0 a click).
+    virtual void on_command(int id, int code) = 0;
     // A touch pan: its start, and the current point (global coordinates).
     virtual void on_pan_begin(QPoint start) = 0;
     virtual void on_pan(QPoint start, QPoint current) = 0;
@@ -86,6 +89,7 @@ public:
     void on_mouse_wheel(QPoint, int, key_modifiers) override {}
     void on_xbutton_up(int, key_modifiers) override {}
     void on_key_down(int, key_modifiers) override {}
+    void on_command(int, int) override {}
     void on_pan_begin(QPoint) override {}
     void on_pan(QPoint, QPoint) override {}
     void on_pan_end(QPoint, QPoint) override {}

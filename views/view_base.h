@@ -183,6 +183,7 @@ private:
         void on_mouse_wheel(QPoint point, int delta, render::key_modifiers modifiers) override;
         void on_xbutton_up(int button, render::key_modifiers modifiers) override;
         void on_key_down(int key, render::key_modifiers modifiers) override;
+        void on_command(int id, int) override { m_owner.on_command(id); }
         void on_pan_begin(QPoint start) override;
         void on_pan(QPoint start, QPoint current) override;
         void on_pan_end(QPoint start, QPoint current) override;

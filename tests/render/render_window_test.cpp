@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -46,6 +47,10 @@ public:
     }
     void on_key_down(int key, render::key_modifiers) override { log.push_back("key " + std::to_string(key)); }
     void on_xbutton_up(int button, render::key_modifiers) override { log.push_back("x" + std::to_string(button)); }
+    void on_command(int id, int code) override
+    {
+        log.push_back("command " + std::to_string(id) + " " + std::to_string(code));
+    }
     Qt::DropAction drag_enter(const QMimeData& data, render::key_modifiers, QPoint point,
                               Qt::DropActions offered) override
     {
@@ -130,6 +135,17 @@ TEST_F(RenderWindow, ExtraButtonsReportTheirNumber)
     mouse(QEvent::MouseButtonRelease, {200, 50}, Qt::BackButton);
     mouse(QEvent::MouseButtonRelease, {200, 50}, Qt::ForwardButton);
     EXPECT_EQ(m_view.log, (std::vector<std::string>{"x1", "x2"}));
+}
+
+TEST_F(RenderWindow, ChildCommandsReachTheViewAndChildrenTakeTheDialogColours)
+{
+    m_window.command(1005, 0);
+    m_window.command(1005, 0x300);
+    EXPECT_EQ(m_view.log, (std::vector<std::string>{"command 1005 0", "command 1005 768"}));
+
+    auto* edit = new QLineEdit(&m_window);
+    EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(0xAA, 0xAA, 0xAA)) << "edits too: theme colour 11";
+    EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(0x22, 0x22, 0x22));
 }
 
 TEST_F(RenderWindow, KeysNeedTheViewsFocusAndArriveAsVirtualKeys)
