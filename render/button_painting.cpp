@@ -195,11 +195,11 @@ colorref draw_toolbar_button(QPainter& p, const recti& r, const toolbar_button& 
     const int gap = has_text && has_icon ? 2 : 0;
     const QFontMetrics metrics(font);
     const int text_width = has_text ? metrics.horizontalAdvance(QString::fromStdString(b.text)) : 0;
-    const int icon_size = has_icon ? 16 : 0;
+    const int icon_size = has_icon ? (b.large_icon ? 32 : 16) : 0;
     const int total = icon_size + text_width + gap;
     int x = r.left + (r.width() - total) / 2;
     if (has_icon) {
-        draw_icon(p, b.image, x, r.top + (r.height() - icon_size) / 2, /*small=*/true, !b.enabled, dark);
+        draw_icon(p, b.image, x, r.top + (r.height() - icon_size) / 2, /*small=*/!b.large_icon, !b.enabled, dark);
         x += total <= r.width() ? icon_size + gap : icon_size - 2;
     }
     if (has_text) {

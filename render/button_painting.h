@@ -49,6 +49,7 @@ struct toolbar_button {
     bool checked = false;
     bool hot = false;
     bool focused_hot = false;  // hot while the toolbar has the keyboard focus
+    bool large_icon = false;   // the image is of the 32-pixel list
 };
 
 // Paints a toolbar button into `r` in the light or dark variant with the

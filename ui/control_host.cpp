@@ -2,11 +2,12 @@
 // dialog host.
 #include "ui/control_host.h"
 
-#include "render/button_painting.h"
 #include "render/colors.h"
+#include "render/dialog_style_base.h"
 #include "render/paint_helpers.h"
 #include "render/resource_cache.h"
 #include "ui/host_layout.h"
+#include "ui/toolbar.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -20,33 +21,9 @@ namespace ui {
 
 namespace {
 
-constexpr int close_box_size = 24;
 constexpr int timer_ms = 100;
-
-// The small close button in a pop-up's top-right corner: icon 7 of the
-// small list, command 2.
-class close_box final : public QAbstractButton {
-public:
-    explicit close_box(control_host& host) : QAbstractButton(&host)
-    {
-        setObjectName(QStringLiteral("TSVR_CLOSEBOX"));
-        setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::NoFocus);
-        connect(this, &QAbstractButton::clicked, this, [&host] { host.command(id_cancel, command_clicked); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        toolbar_button button;
-        button.command = id_cancel;
-        button.image = 7;
-        button.hot = underMouse();
-        button.pressed = isDown();
-        draw_toolbar_button(painter, {0, 0, width(), height()}, button, /*dark=*/false, get_font(0));
-    }
-};
+constexpr sizei close_button_size{24, 24};
+constexpr int close_icon = 7;
 
 }  // namespace
 
@@ -56,7 +33,13 @@ control_host::control_host(QWidget* parent) : QWidget(parent), m_background(them
     setFont(get_font(0));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_close_box = new close_box(*this);
+    setPalette(dialog_palette(m_background));
+    // The close toolbar in a pop-up's top-right corner: icon 7, command 2.
+    m_close_box = new toolbar(this, /*large_icons=*/false, close_button_size);
+    m_close_box->setObjectName(QStringLiteral("TSVR_CLOSEBOX"));
+    m_close_box->setFocusPolicy(Qt::NoFocus);
+    m_close_box->add_buttons({{.image = close_icon, .command = id_cancel}});
+    m_close_box->set_command_handler([this](int id) { command(id, command_clicked); });
     m_close_box->hide();
     m_close_box_id = m_next_id++;
     m_timer = startTimer(timer_ms);
@@ -136,7 +119,8 @@ void control_host::layout(const measure_context& context)
 
     const QPoint offset = paint_offset();
     window_pos batch(offset.x(), offset.y());
-    m_close_box->setGeometry(m_client_width - close_box_size - 8, 8, close_box_size, close_box_size);
+    const sizei close_extent = measure_toolbar(*m_close_box);
+    m_close_box->setGeometry(m_client_width - close_extent.cx - 8, 8, close_extent.cx, close_extent.cy);
     for (const auto& control : m_controls)
         control->position_windows(context, batch);
     m_tab_chain = batch.windows();
@@ -149,6 +133,13 @@ QPoint control_host::paint_offset() const
     if (m_content > m_client_height)
         return {m_horizontal, clamp_scroll(m_scroll, m_content, m_client_height)};
     return {0, 0};
+}
+
+void control_host::set_background(colorref colour)
+{
+    m_background = colour;
+    setPalette(dialog_palette(colour));
+    update();
 }
 
 void control_host::set_popup(bool popup)

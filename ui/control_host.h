@@ -21,6 +21,8 @@ class QKeyEvent;
 
 namespace ui {
 
+class toolbar;
+
 // How a push button of the host is painted: an icon (-1 none) and a
 // detail line under the caption.
 struct button_face {
@@ -98,7 +100,8 @@ public:
     QPoint paint_offset() const;
 
     colorref background() const { return m_background; }
-    void set_background(colorref colour) { m_background = colour; }
+    // Changes the background; the children's colours follow it.
+    void set_background(colorref colour);
     const control_list& controls() const { return m_controls; }
 
 protected:
@@ -124,7 +127,7 @@ private:
     std::vector<std::function<void()>> m_timer_handlers;
     control_list m_controls;
     std::vector<QWidget*> m_tab_chain;
-    QWidget* m_close_box = nullptr;
+    toolbar* m_close_box = nullptr;
     std::function<void()> m_on_close;
     std::function<void()> m_refit;
     int m_close_box_id = 0;

@@ -9,11 +9,13 @@
 #include "ui/label.h"
 #include "ui/message_popup.h"
 #include "ui/title.h"
+#include "ui/toolbar.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QWheelEvent>
@@ -228,10 +230,17 @@ TEST(Popup, IsAsTallAsItsContentAndTheCloseBoxCancels)
     EXPECT_EQ(popup.width(), 400);
     EXPECT_EQ(popup.height(), popup.host().content_height() + 4);
     EXPECT_EQ(popup.host().paint_offset(), QPoint(0, 0)) << "a pop-up never scrolls";
-    auto* box = popup.host().findChild<QAbstractButton*>(QStringLiteral("TSVR_CLOSEBOX"));
+    auto* box = popup.host().findChild<ui::toolbar*>(QStringLiteral("TSVR_CLOSEBOX"));
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisibleTo(&popup));
-    box->click();
+    EXPECT_EQ(box->geometry(), QRect(400 - 24 - 8, 8, 24, 24)) << "8 from the top-right corner";
+    const QPointF middle(12, 12);
+    QMouseEvent press(QEvent::MouseButtonPress, middle, box->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, middle, box->mapToGlobal(middle), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+    QApplication::sendEvent(box, &release);
     EXPECT_EQ(popup.host().result(), ui::id_cancel);
 }
 

@@ -1,7 +1,7 @@
 // tools/tsv-probe/dialog_test_command.cpp: `tsv-probe dialog-test OUT.png`
 // fills a pop-up dialog with one of each dialog control (title, label,
-// help band, picture preview, busy panel, close, OK/Cancel and save
-// buttons), lays it out offscreen and writes
+// help band, picture preview, busy panel, task toolbar, close,
+// OK/Cancel and save buttons), lays it out offscreen and writes
 // a screenshot of it as a PNG, so the dialog toolkit can be looked at.
 // Prints the dialog's size and each control's bounds as JSON.
 #include "probe.h"
@@ -15,6 +15,7 @@
 #include "ui/images.h"
 #include "ui/label.h"
 #include "ui/message_popup.h"
+#include "ui/task_toolbar.h"
 #include "ui/title.h"
 
 #include <QApplication>
@@ -65,6 +66,9 @@ int run(std::span<char*> args)
         std::make_shared<ui::Help>(host, "Help text sits on a dark band."),
         std::make_shared<ui::Images>(host, sample_pictures(), "Three pictures will be changed."),
         std::make_shared<ui::Busy>(host, 3, "Working on something..."),
+        std::make_shared<ui::task_toolbar>(host, std::vector<ui::toolbar_entry>{{.image = 52, .command = 40514},
+                                                                                {.image = 51, .command = 40515},
+                                                                                {.image = 83, .command = 2052}}),
         std::make_shared<ui::Close>(host, [] {}, "&Cancel"),
         std::make_shared<ui::OkCancel>(host, "&Delete"),
         std::make_shared<ui::save_buttons>(host),

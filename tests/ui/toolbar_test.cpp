@@ -1,0 +1,101 @@
+// tests/ui/toolbar_test.cpp: the painted toolbar (button extents, image
+// changes that resize, clicks and keys that send commands) and the task
+// toolbar row of the dialogs (centred, commands to the host's handlers).
+#include "ui/control_host.h"
+#include "ui/task_toolbar.h"
+#include "ui/toolbar.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+
+void mouse(QWidget& target, QEvent::Type type, QPoint at)
+{
+    const QPointF local(at);
+    QMouseEvent event(type, local, target.mapToGlobal(local), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &event);
+}
+
+void click(QWidget& target, QPoint at)
+{
+    mouse(target, QEvent::MouseButtonPress, at);
+    mouse(target, QEvent::MouseButtonRelease, at);
+}
+
+QPoint centre_of(const recti& r)
+{
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+TEST(Toolbar, ExtentIsTheLargestEdgesAndImagesResizeTheButton)
+{
+    ui::toolbar bar(nullptr, /*large_icons=*/false, {24, 24});
+    EXPECT_EQ(ui::measure_toolbar(bar), (sizei{0, 0}));
+    bar.add_buttons({{.image = 7, .command = 2}, {.command = 40001, .text = "A long caption"}});
+    const recti first = bar.item_rect(0);
+    const recti second = bar.item_rect(1);
+    EXPECT_EQ(first, (recti{0, 0, 24, 24})) << "an icon alone fits the button size";
+    EXPECT_EQ(second.left, 24);
+    EXPECT_GT(second.width(), 24) << "a text makes its button wider";
+    EXPECT_EQ(ui::measure_toolbar(bar), (sizei{second.right, std::max(24, second.bottom)}));
+
+    ui::set_toolbar_button_image(bar, 40001, 57);
+    EXPECT_EQ(bar.item_rect(1).width(), second.width() + 16 + 2) << "the icon and its gap are added";
+    EXPECT_EQ(bar.find(40001)->image, 57);
+    ui::set_toolbar_button_image(bar, 99999, 3);  // no such button: nothing changes
+    EXPECT_EQ(bar.item_rect(1).width(), second.width() + 18);
+    EXPECT_TRUE(bar.item_rect(5) == recti{});
+}
+
+TEST(Toolbar, PressAndReleaseOnOneEnabledButtonSendItsCommand)
+{
+    ui::toolbar bar(nullptr, /*large_icons=*/true, {38, 38});
+    bar.add_buttons({{.image = 52, .command = 40514}, {.image = 51, .command = 40515, .enabled = false},
+                     {.image = 83, .command = 2052}});
+    std::vector<int> sent;
+    bar.set_command_handler([&](int command) { sent.push_back(command); });
+
+    click(bar, centre_of(bar.item_rect(0)));
+    click(bar, centre_of(bar.item_rect(1)));  // disabled
+    mouse(bar, QEvent::MouseButtonPress, centre_of(bar.item_rect(0)));
+    mouse(bar, QEvent::MouseButtonRelease, centre_of(bar.item_rect(2)));  // moved off before the release
+    EXPECT_EQ(sent, std::vector<int>{40514});
+
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    EXPECT_EQ(bar.hot(), 0) << "the pressed button stays hot";
+    QApplication::sendEvent(&bar, &left);
+    EXPECT_EQ(bar.hot(), 2) << "Left wraps to the last button";
+    QApplication::sendEvent(&bar, &right);
+    EXPECT_EQ(bar.hot(), 0) << "and Right back to the first";
+    QApplication::sendEvent(&bar, &left);
+    QApplication::sendEvent(&bar, &space);
+    EXPECT_EQ(sent, (std::vector<int>{40514, 2052}));
+}
+
+TEST(TaskToolbar, CentresItsButtonsAndSendsCommandsToTheHost)
+{
+    ui::control_host host;
+    auto row = std::make_shared<ui::task_toolbar>(
+        host, std::vector<ui::toolbar_entry>{{.image = 52, .command = 40514}, {.image = 51, .command = 40515},
+                                             {.image = 83, .command = 2052}});
+    EXPECT_EQ(host.next_control_id(), 1002) << "the row took one id (the close box holds 1000)";
+    int ran = 0;
+    host.show_controls({row}, 360);
+    host.add_command_handler(40515, [&] { ++ran; });
+    EXPECT_EQ(row->measure({}, 344), (sizei{344, 40}));
+    EXPECT_EQ(ui::measure_toolbar(*row->window()), (sizei{114, 38}));
+    EXPECT_EQ(row->window()->geometry(), QRect((8 + 352) / 2 - 57, 8 + 1, 114, 38)) << "centred in its row";
+
+    click(*row->window(), centre_of(row->window()->item_rect(1)));
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(host.result(), ui::result_open);
+}
+
+}  // namespace
