@@ -1,0 +1,219 @@
+#include "views/grid_paint.h"
+
+#include "foundation/arithmetic.h"
+#include "render/canvas.h"
+#include "render/paint_helpers.h"
+
+#include <algorithm>
+#include <string>
+
+namespace te {
+namespace {
+
+constexpr int badge_font = 1;
+constexpr int badge_measure_width = 64;
+constexpr int badge_padding = 8;
+constexpr int shadow_extent = 8;
+constexpr ui::colorref white = 0xFFFFFF;
+
+quadd quad_of(const recti& r)
+{
+    quadd q;
+    q.p = {pointd{static_cast<double>(r.left), static_cast<double>(r.top)},
+           pointd{static_cast<double>(r.right), static_cast<double>(r.top)},
+           pointd{static_cast<double>(r.right), static_cast<double>(r.bottom)},
+           pointd{static_cast<double>(r.left), static_cast<double>(r.bottom)}};
+    return q;
+}
+
+struct badge {
+    std::string text;
+    int colour_slot = 0;
+    sizei size;
+};
+
+// The badges that show, sidecar first, measured.
+int collect_badges(render::canvas& canvas, int duplicates, int sidecars, const marker_settings& markers,
+                   badge (&out)[2])
+{
+    int n = 0;
+    if (sidecars > 0 && markers.sidecars)
+        out[n++] = {std::to_string(sidecars + 1), grid_colour::green, {}};
+    if (duplicates > 1 && markers.duplicates)
+        out[n++] = {std::to_string(duplicates), grid_colour::red, {}};
+    for (int i = 0; i < n; ++i) {
+        const sizei text = canvas.measure_text(out[i].text, {badge_measure_width, 0}, badge_font, 1);
+        out[i].size = {text.cx + badge_padding, text.cy};
+    }
+    return n;
+}
+
+// The block the badges make side by side.
+sizei block_size(const badge (&badges)[2], int n)
+{
+    sizei total;
+    for (int i = 0; i < n; ++i) {
+        total.cx += badges[i].size.cx;
+        total.cy = std::max(total.cy, badges[i].size.cy);
+    }
+    return total;
+}
+
+}  // namespace
+
+render::color canvas_colour(ui::colorref c, int opacity)
+{
+    return {static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+            static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>(opacity) / 255.0f};
+}
+
+render::color theme_colour(int slot, int opacity)
+{
+    return canvas_colour(ui::theme_color(slot), opacity);
+}
+
+void fill_shaded(render::canvas& canvas, const recti& r, ui::colorref c, int opacity)
+{
+    canvas.draw_shaded_rect(r, canvas_colour(c, opacity));
+}
+
+recti grow(const recti& r, int d)
+{
+    return {r.left - d, r.top - d, r.right + d, r.bottom + d};
+}
+
+bool overlaps(const recti& a, const recti& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool shows_count_badges(int duplicates, int sidecars, const marker_settings& markers)
+{
+    return (duplicates > 1 && markers.duplicates) || (sidecars > 0 && markers.sidecars);
+}
+
+sizei measure_count_badges(render::canvas& canvas, int duplicates, int sidecars, const marker_settings& markers)
+{
+    badge badges[2];
+    const int n = collect_badges(canvas, duplicates, sidecars, markers, badges);
+    return block_size(badges, n);
+}
+
+void draw_count_badges(render::canvas& canvas, int duplicates, int sidecars, const recti& r, int opacity,
+                       const marker_settings& markers)
+{
+    badge badges[2];
+    const int n = collect_badges(canvas, duplicates, sidecars, markers, badges);
+    const sizei total = block_size(badges, n);
+    int x = r.left + (r.width() - total.cx) / 2;
+    const int top = r.top + (r.height() - total.cy) / 2;
+    for (int i = 0; i < n; ++i) {
+        const recti box{x, top, x + badges[i].size.cx, top + total.cy};
+        const render::color fill = theme_colour(badges[i].colour_slot, mul_div(opacity, 3, 5));
+        canvas.fill_rect(box, fill, fill);
+        canvas.draw_text(badges[i].text, box, badge_font, 2, theme_colour(grid_colour::black, opacity));
+        x = box.right;
+    }
+}
+
+void draw_item_background(render::canvas& canvas, bool detail_row, const item_marks& marks, int opacity,
+                          const recti& r)
+{
+    const int o = mul_div(opacity, 14, 15);
+    const ui::colorref grey = ui::theme_color(grid_colour::grey);
+    const ui::colorref marked = marks.view_focused ? ui::theme_color(grid_colour::accent) : ui::add_to_channels(grey, 48);
+    if (detail_row) {
+        if (marks.focused || marks.drop_target || marks.selected)
+            fill_shaded(canvas, r, marked, o);
+        else if (marks.hover)
+            fill_shaded(canvas, r, ui::add_to_channels(grey, 32), o);
+        return;
+    }
+    const ui::colorref fill = marks.selected || marks.drop_target ? marked : ui::add_to_channels(grey, -48);
+    if (marks.hover || marks.focused || marks.drop_target) {
+        const recti grown = grow(r, 7);
+        fill_shaded(canvas, grown, fill, o);
+        canvas.draw_shadow(quad_of(grown), shadow_extent, opacity, /*inner_edge=*/false);
+    } else if (marks.selected) {
+        fill_shaded(canvas, grow(r, 4), fill, o);
+    }
+}
+
+void draw_flag_marker(render::canvas& canvas, int flag, int x0, int y0, int opacity)
+{
+    if (flag != 1 && flag != 2)
+        return;
+    const int slot = flag == 1 ? grid_colour::yellow : grid_colour::red;
+    fill_shaded(canvas, {x0 - 1, y0 - 1, x0 + 17, y0 + 17}, ui::theme_color(slot), std::min(opacity, 180));
+    canvas.draw_icon(flag == 1 ? grid_icon::flag_action : grid_icon::flag_delete, x0, y0, /*small=*/true,
+                     theme_colour(grid_colour::text, opacity));
+}
+
+recti fit_picture(sizei picture, const recti& box, int text_height)
+{
+    if (picture.cx <= 0 || picture.cy <= 0)
+        return {};
+    const double s = std::min(static_cast<double>(box.height()) / picture.cy,
+                              static_cast<double>(box.width()) / picture.cx);
+    const int w = std::max(1, static_cast<int>(picture.cx * s));
+    const int h = std::max(1, static_cast<int>(picture.cy * s));
+    recti r{(box.left + box.right - w) / 2, (box.top + box.bottom - text_height - h) / 2, 0, 0};
+    r.right = r.left + w;
+    r.bottom = r.top + h;
+    r = recti::move_inside(r, box);
+    return {std::max(r.left, box.left), std::max(r.top, box.top), std::min(r.right, box.right),
+            std::min(r.bottom, box.bottom)};
+}
+
+recti texture_source(sizei texture_size, sizei target)
+{
+    if (texture_size.cx <= 0 || texture_size.cy <= 0 || target.cx <= 0 || target.cy <= 0)
+        return {0, 0, texture_size.cx, texture_size.cy};
+    const double tw = texture_size.cx, th = texture_size.cy;
+    const double k = 1.0 / std::min(target.cy / th, target.cx / tw);
+    const double sw = target.cx * k, sh = target.cy * k;
+    const int left = static_cast<int>((tw - sw) / 2);
+    const int top = static_cast<int>((th - sh) / 3);
+    return {left, top, left + static_cast<int>(sw), top + static_cast<int>(sh)};
+}
+
+void draw_scroll_strip(render::canvas& canvas, sizei view, int content_height, int scroll_y,
+                       std::span<const int> group_bottoms, const scroll_strip_state& state)
+{
+    const int W = view.cx, H = view.cy, C = content_height;
+    if (C <= H)
+        return;
+    const int thumb_top = mul_div(scroll_y, H, C);
+    const int thumb_height = mul_div(H, H, C);
+    const int pad = thumb_height < 20 ? 10 : 1;
+    const ui::colorref thumb = ui::pick_state_color(state.over, state.dragging, ui::theme_color(grid_colour::light_grey));
+    const int thumb_opacity = mul_div(state.hover_fade, 3, 4);
+    const bool wide = state.over || state.dragging;
+    const int extra = wide ? 10 : 0;
+    const ui::colorref black = ui::theme_color(grid_colour::black);
+    if (wide)
+        fill_shaded(canvas, {W - 26, 0, W, H}, black, 136);
+    else
+        fill_shaded(canvas, {W - 14, 0, W, H}, black, 68);
+    int start = 0;
+    for (const int bottom : group_bottoms) {
+        const int end = mul_div(bottom, H, C);
+        fill_shaded(canvas, {W - extra - 14, start, W - 2, end}, white, 51);
+        start = end + 2;
+    }
+    fill_shaded(canvas, {W - extra - 12, thumb_top - pad, W - 4, thumb_top + thumb_height + pad}, thumb,
+                thumb_opacity);
+}
+
+void draw_splitter(render::canvas& canvas, int split, int height, bool over, bool captured, int hover_fade)
+{
+    if (!over && !captured)
+        return;
+    const ui::colorref colour = ui::pick_state_color(over, captured, ui::theme_color(grid_colour::light_grey));
+    const int opacity = mul_div(hover_fade, 3, 4);
+    const recti handle{split - 8, 8, split + 8, height - 8};
+    canvas.draw_shadow(quad_of(handle), shadow_extent, opacity, /*inner_edge=*/false);
+    fill_shaded(canvas, handle, colour, opacity);
+}
+
+}  // namespace te

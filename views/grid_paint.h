@@ -1,0 +1,120 @@
+// views/grid_paint.h: the stateless drawing pieces of the items grid, each
+// a few canvas operations at a rectangle given in screen pixels: shaded
+// fills in theme colours, the count badges, an item's background, a
+// thumbnail fitted into a cell, the flag marker, the scroll strip and the
+// splitter handle. Opacities are 0..255 and reach the canvas as a / 255;
+// "shaded" fills have a centre 1.1 times the colour and the colour at the
+// edges. User-interface thread only.
+#pragma once
+
+#include "media/geometry.h"
+#include "render/theme_colors.h"
+#include "render/vertex.h"
+
+#include <cstdint>
+#include <span>
+
+namespace render {
+class canvas;
+class texture;
+}
+
+namespace te {
+
+// Theme colour slots the grid paints with.
+namespace grid_colour {
+inline constexpr int yellow = 2;
+inline constexpr int black = 4;
+inline constexpr int red = 5;
+inline constexpr int green = 6;
+inline constexpr int light_grey = 9;
+inline constexpr int accent = 10;
+inline constexpr int grey = 11;
+inline constexpr int text = 14;
+}  // namespace grid_colour
+
+// Icon numbers of the grid's marks.
+namespace grid_icon {
+inline constexpr int flag_delete = 13;
+inline constexpr int flag_action = 19;
+inline constexpr int star = 68;
+inline constexpr int cloud = 89;
+}  // namespace grid_icon
+
+// `c` (0x00BBGGRR) with alpha opacity / 255.
+render::color canvas_colour(ui::colorref c, int opacity);
+
+// Theme colour `slot` as canvas_colour.
+render::color theme_colour(int slot, int opacity);
+
+// `r` filled shaded in `c` at `opacity`.
+void fill_shaded(render::canvas& canvas, const recti& r, ui::colorref c, int opacity);
+
+// `r` grown (or shrunk, for a negative `d`) by `d` on every side.
+recti grow(const recti& r, int d);
+
+// True when `a` and `b` share pixels (touching edges do not).
+bool overlaps(const recti& a, const recti& b);
+
+// Which marker settings are on.
+struct marker_settings {
+    bool duplicates = true;  // "ShowDuplicateMarkers"
+    bool sidecars = true;    // "ShowSidecarMarkers"
+    bool highlight_large = false;  // "HighlightLargeItems"
+};
+
+// True when a badge shows for `duplicates` and `sidecars`: duplicates
+// above 1 or sidecars above 0, with the matching setting on.
+bool shows_count_badges(int duplicates, int sidecars, const marker_settings& markers);
+
+// The badges' block size: each badge is its number's width (font 1) + 8
+// wide; the height is the tallest number. (0, 0) when none shows.
+sizei measure_count_badges(render::canvas& canvas, int duplicates, int sidecars, const marker_settings& markers);
+
+// The badges centred as a block in `r`, the sidecar badge ("sidecars + 1",
+// green) first, then the duplicate badge ("duplicates", red), filled at
+// opacity * 3 / 5, numbers black at `opacity`.
+void draw_count_badges(render::canvas& canvas, int duplicates, int sidecars, const recti& r, int opacity,
+                       const marker_settings& markers);
+
+// How an item is marked.
+struct item_marks {
+    bool hover = false;
+    bool focused = false;
+    bool drop_target = false;
+    bool selected = false;
+    bool view_focused = false;  // the grid has the keyboard focus
+};
+
+// The background of a detail row or a thumbnail cell `r` at `opacity`.
+void draw_item_background(render::canvas& canvas, bool detail_row, const item_marks& marks, int opacity,
+                          const recti& r);
+
+// The flag marker at the corner (x0, y0): flag 1 yellow with icon 19, flag
+// 2 red with icon 13; nothing for 0.
+void draw_flag_marker(render::canvas& canvas, int flag, int x0, int y0, int opacity);
+
+// Where a picture of `picture` size goes in `box` less `text_height` at
+// the bottom: scaled to fit, centred, moved inside `box` and clipped to it.
+recti fit_picture(sizei picture, const recti& box, int text_height);
+
+// The part of a texture of `texture_size` drawn into `target` so that the
+// aspect is kept: centred across, the spare height split one third above.
+recti texture_source(sizei texture_size, sizei target);
+
+// The scroll strip at the right edge of a view of `view` size over content
+// `content_height` tall scrolled to `scroll_y`, with one segment per group
+// ending at each of `group_bottoms`. Nothing when the content fits.
+struct scroll_strip_state {
+    bool over = false;      // the pointer is over the strip
+    bool dragging = false;  // the scroll tool holds the pointer
+    int hover_fade = 255;
+};
+void draw_scroll_strip(render::canvas& canvas, sizei view, int content_height, int scroll_y,
+                       std::span<const int> group_bottoms, const scroll_strip_state& state);
+
+// The splitter handle at x = `split` in a view `height` tall; nothing
+// unless `over` or `captured`.
+void draw_splitter(render::canvas& canvas, int split, int height, bool over, bool captured, int hover_fade);
+
+}  // namespace te

@@ -1,0 +1,434 @@
+#include "views/items_layout.h"
+
+#include "catalogue/drawable_item.h"
+#include "catalogue/item_break.h"
+#include "foundation/arithmetic.h"
+#include "metadata/property_format.h"
+#include "views/grid_metrics.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+
+namespace te {
+namespace {
+
+constexpr std::array<int, 8> row_heights = {71, 82, 95, 110, 126, 146, 169, 195};
+constexpr int narrowest_grid = 64;       // the grid keeps this much of the view
+constexpr int picture_header_width = 150;
+constexpr int icon_header_width = 48;
+constexpr int header_right_reserve = 32;
+constexpr int picture_header_height = 120;
+constexpr int icon_header_height = 48;
+constexpr int row_gap = 2;               // between cells and between rows
+constexpr int detail_measure_width = 500;
+constexpr int text_left = 1;             // alignment code of measured column texts
+constexpr int empty_content_height = 48;
+constexpr int content_bottom_reserve = 56;
+
+bool any_thumbnail(const item_break& group)
+{
+    return std::any_of(group.items.begin(), group.items.end(),
+                       [](const auto& item) { return has_thumbnail(*item); });
+}
+
+// The picture header shows at widths above 300 for groups that ask for it
+// (albums show their cover) and have a picture to show.
+bool wants_picture_header(const item_break& group, int width)
+{
+    return width > 300 && group.music_album && any_thumbnail(group);
+}
+
+sizei thumbnail_size(const drawable_item& item)
+{
+    if (!has_thumbnail(item))
+        return {};
+    return {static_cast<int>(item.thumbnail.width()), static_cast<int>(item.thumbnail.height())};
+}
+
+int text_width(grid_metrics_i& metrics, std::string_view text)
+{
+    return metrics.measure_text(text, 0, text_left, detail_measure_width).cx;
+}
+
+// The larger of `width` and the measured width of `text`.
+void widen(int& width, grid_metrics_i& metrics, std::string_view text)
+{
+    width = std::max(width, text_width(metrics, text));
+}
+
+// Measures every column of a detail group over its items.
+void measure_columns(detail_columns& columns, const item_break& group, grid_metrics_i& metrics)
+{
+    columns.measured = {};
+    columns.largest_disk = 0;
+    columns.counts = columns.durations = columns.sizes = {};
+    auto& m = columns.measured;
+    for (const auto& item : group.items) {
+        const sizei thumb = thumbnail_size(*item);
+        m[detail_columns::icon] =
+            std::max(m[detail_columns::icon], thumb.cx > 0 ? std::min(64, mul_div(16, thumb.cx, thumb.cy)) : 16);
+        item_info info;
+        item->display_info(info);
+        const std::int32_t disk = info.disk & 0xFFFF;
+        const std::int32_t track = info.track & 0xFFFF;
+        if (disk != 0) {
+            widen(m[detail_columns::disk], metrics, std::to_string(disk));
+            columns.largest_disk = std::max(columns.largest_disk, disk);
+        }
+        if (track != 0)
+            widen(m[detail_columns::track], metrics, std::to_string(track));
+        widen(m[detail_columns::name], metrics, info.title);
+        if (info.details[0] != 0)
+            widen(m[detail_columns::detail], metrics, info.details);
+        if (info.count > 0) {
+            widen(m[detail_columns::count], metrics, std::to_string(info.count) + " items");
+            columns.counts.add(info.count);
+        }
+        char text[64];
+        if (info.duration > 0) {
+            widen(m[detail_columns::duration], metrics,
+                  prop::format_duration(info.duration, text, sizeof text, /*approximate=*/false));
+            columns.durations.add(info.duration);
+        }
+        if (info.size != 0) {
+            widen(m[detail_columns::size], metrics,
+                  prop::format_size(info.size, text, sizeof text, /*approximate=*/false));
+            columns.sizes.add(static_cast<std::int32_t>(info.size >> 10));
+        }
+    }
+}
+
+}  // namespace
+
+int thumbnail_row_height(int items_scale)
+{
+    const int step = items_scale > 0 ? items_scale % 8 : 0;
+    return row_heights[static_cast<std::size_t>(step)];
+}
+
+int splitter_position(int item_splitter, int view_width)
+{
+    return mul_div(item_splitter, view_width, 10000);
+}
+
+grid_area grid_area::of(int view_width, int item_splitter, int items_scale, bool scroll_strip)
+{
+    grid_area a;
+    a.split = splitter_position(item_splitter, view_width);
+    a.left = std::min(a.split, view_width - narrowest_grid) + grid_spacing;
+    a.right = view_width - 4 - (scroll_strip ? scroll_strip_width : grid_spacing);
+    a.row_height = thumbnail_row_height(items_scale);
+    a.cell_height = a.row_height + grid_spacing;
+    return a;
+}
+
+void detail_columns::range::add(std::int32_t value)
+{
+    low = any ? std::min(low, value) : value;
+    high = any ? std::max(high, value) : value;
+    any = true;
+}
+
+// Columns give way in this order while the row is too wide: the name to
+// half the width; disk and detail text; size, duration and track one by
+// one; the name to the whole width; the count. Room left widens the name.
+void detail_columns::fit(int available)
+{
+    widths = measured;
+    if (largest_disk < 2)
+        widths[disk] = 0;
+    dirty = false;
+    const auto total = [this] {
+        int sum = 0;
+        for (const int w : widths)
+            sum += w > 0 ? w + 4 : 0;
+        return sum;
+    };
+    if (total() > available)
+        widths[name] = std::min(widths[name], available / 2);
+    if (total() > available)
+        widths[disk] = widths[detail] = 0;
+    for (const column c : {size, duration, track})
+        if (total() > available)
+            widths[c] = 0;
+    if (total() > available)
+        widths[name] = available;
+    if (total() > available)
+        widths[count] = 0;
+    const int t = total();
+    if (t < available)
+        widths[name] += available - t;
+}
+
+bool group_place::is_detail() const
+{
+    return group && group->display_mode == display_details;
+}
+
+bool has_thumbnail(const drawable_item& item)
+{
+    return item.thumbnail.is_complete();
+}
+
+recti enlarged_rect(const enlarge_input& in)
+{
+    const recti& b = in.bounds;
+    const recti& v = in.visible;
+    if (in.detail_row)
+        return recti::move_inside(b, v);
+    const int bw = b.width(), bh = b.height();
+    const double box_w = std::max(bw + 8, 2 * in.row_height);
+    const double box_h = std::max(bh + 8, 2 * in.row_height);
+    int pw = bw, ph = bh;
+    if (in.thumbnail.cx > 0 && in.thumbnail.cy > 0) {
+        const double s = std::min(box_h / in.thumbnail.cy, box_w / in.thumbnail.cx);
+        pw = std::max(1, static_cast<int>(in.thumbnail.cx * s));
+        ph = std::max(1, static_cast<int>(in.thumbnail.cy * s));
+    }
+    const int width = std::max(pw, 100);
+    int text = in.font_height;
+    if (in.has_detail_text)
+        text += in.font_height;
+    if (in.order == sort_order::size || in.order == sort_order::date_created || in.order == sort_order::date_modified)
+        text += in.font_height;
+    if (in.order != sort_order::rating && in.rating > 0)
+        text += 20;
+    const int height = text + ph + 8;
+
+    int left = b.left + (bw - width) / 2;
+    int top = b.top + (bh - height) / 2;
+    if (left + width > v.right - 12)
+        left = v.right - 12 - width;
+    else if (left < v.left + 8)
+        left = v.left + 8;
+    if (top + height > v.bottom - 8)
+        top = v.bottom - 8 - height;
+    else if (top < v.top + 8)
+        top = v.top + 8;
+    return {left, top, left + width, top + height};
+}
+
+int items_layout::layout(std::span<const std::shared_ptr<item_break>> groups, const inputs& in,
+                         grid_metrics_i& metrics)
+{
+    m_inputs = in;
+    const bool had_strip = m_content_height > in.view_height;
+    m_area = grid_area::of(in.view_width, in.item_splitter, in.items_scale, had_strip);
+    layout_pass(groups, metrics);
+    if (needs_scroll() == had_strip)
+        return 1;
+    // The strip appeared (or went): once more at the new width, and no more,
+    // even when the new width flips the need back.
+    m_area = grid_area::of(in.view_width, in.item_splitter, in.items_scale, !had_strip);
+    layout_pass(groups, metrics);
+    return 2;
+}
+
+void items_layout::layout_pass(std::span<const std::shared_ptr<item_break>> groups, grid_metrics_i& metrics)
+{
+    // Keep the records of groups laid out before: their measured columns
+    // and the sizes their textures were made at.
+    std::vector<group_place> previous = std::move(m_groups);
+    std::unordered_map<const item_break*, std::size_t> index;
+    const bool same_order = previous.size() == groups.size() &&
+                            std::equal(groups.begin(), groups.end(), previous.begin(),
+                                       [](const auto& g, const group_place& p) { return g == p.group; });
+    if (!same_order)
+        for (std::size_t i = 0; i < previous.size(); ++i)
+            index.emplace(previous[i].group.get(), i);
+
+    m_groups.clear();
+    m_groups.reserve(groups.size());
+    int y = grid_margin;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const auto& group = groups[i];
+        if (!group)
+            continue;
+        group_place place;
+        if (same_order) {
+            place = std::move(previous[i]);
+        } else if (const auto found = index.find(group.get()); found != index.end()) {
+            place = std::move(previous[found->second]);
+        }
+        place.group = group;
+        if (group->needs_layout.exchange(0) != 0)
+            place.columns.dirty = true;
+        if (place.cells.size() != group->items.size())
+            place.cells.assign(group->items.size(), item_cell{});
+
+        const int header_top = y;
+        y = place_header(place, y, metrics);
+        int bottom = y;
+        if (!group->items.empty())
+            bottom = place.is_detail() ? place_detail_rows(place, y, metrics) : place_justified_rows(place, y);
+        finish_header(place, header_top, bottom, metrics);
+        y = bottom + grid_margin;
+        m_groups.push_back(std::move(place));
+    }
+
+    m_content_width = m_area.available();
+    m_content_height = m_groups.empty() ? empty_content_height : m_groups.back().bounds.bottom + content_bottom_reserve;
+    set_scroll(m_scroll_y);
+}
+
+int items_layout::place_header(group_place& place, int y, grid_metrics_i& metrics)
+{
+    const int width = m_area.available() - grid_spacing;
+    const bool picture = wants_picture_header(*place.group, width);
+    const int text_width =
+        width - (picture ? picture_header_width : icon_header_width) - header_right_reserve;
+    place.header = header_flow::measure(place.group->elements, metrics, text_width);
+    place.header_height =
+        std::max(picture ? picture_header_height : icon_header_height, place.header.size.cy + 8);
+    return y + grid_spacing + place.header_height;
+}
+
+int items_layout::place_detail_rows(group_place& place, int y, grid_metrics_i& metrics)
+{
+    const int row_height = grid_spacing + metrics.font_height(0);
+    const int left = m_area.left + grid_spacing, right = m_area.right - grid_spacing;
+    const auto& items = place.group->items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        item_cell& cell = place.cells[i];
+        cell.bounds = {left, y, right, y + row_height};
+        const sizei thumb = thumbnail_size(*items[i]);
+        cell.display_size = thumb.cx > 0 ? sizei{mul_div(thumb.cx, row_height, thumb.cy), row_height} : sizei{};
+        y += row_height;
+    }
+    return y + grid_margin;
+}
+
+// Justified rows: every row is filled to the grid's right edge by widening
+// its cells in proportion to their natural widths, except the group's last
+// row, which may only narrow.
+int items_layout::place_justified_rows(group_place& place, int y)
+{
+    const int sp = grid_spacing;
+    const int L = m_area.left, R = m_area.right;
+    const int rh = m_area.row_height, H0 = m_area.cell_height;
+    const int columns = std::max(1, m_area.available() / (rh + 2 * sp));
+    const int default_width = (R - 3 * sp - L) / columns;
+    const double row_end = R - sp;
+    const auto& items = place.group->items;
+
+    struct entry {
+        double first = 0;    // fw: width at the nominal height
+        double natural = 0;  // nw: the thumbnail's own width
+        sizei thumb;
+    };
+    std::array<entry, max_row_items> row{};
+    int bottom = y;
+    std::size_t next = 0;
+    while (next < items.size()) {
+        // Admit items while they fit (the first two always do).
+        const std::size_t first = next;
+        double x = L + sp, natural_sum = 0;
+        int n = 0;
+        while (next < items.size() && n < max_row_items) {
+            entry e;
+            e.thumb = thumbnail_size(*items[next]);
+            e.first = e.natural = default_width;
+            if (e.thumb.cx > 0) {
+                e.natural = e.thumb.cx;
+                const int at_nominal = e.thumb.cx * std::min(H0, e.thumb.cy) / e.thumb.cy;
+                e.first = std::min(std::max(min_cell_width, at_nominal), e.thumb.cx);
+            }
+            if (n >= 2 && x + e.first * 2 / 3 > row_end)
+                break;
+            x += e.first;
+            natural_sum += e.natural;
+            row[static_cast<std::size_t>(n++)] = e;
+            ++next;
+        }
+        bottom = y + rh + 2 * sp;
+
+        double slack = row_end - row_gap * (n - 1) - x;
+        if (next == items.size())
+            slack = std::min(slack, 0.0);
+        std::array<double, max_row_items> widths{};
+        int height_sum = 0;
+        for (int i = 0; i < n; ++i) {
+            const entry& e = row[static_cast<std::size_t>(i)];
+            const double share = natural_sum > 0 ? e.natural * slack / natural_sum : 0;
+            const double w = std::max<double>(min_cell_width, e.first + share);
+            widths[static_cast<std::size_t>(i)] = w;
+            height_sum += e.thumb.cx > 0 ? mul_div(static_cast<int>(w), e.thumb.cy, e.thumb.cx) : H0;
+        }
+        const int average = height_sum / n;
+        const int row_height = average < H0 / 2 ? H0 / 2 : std::min(average, 2 * H0);
+
+        double cx = L + sp;
+        for (int i = 0; i < n; ++i) {
+            const entry& e = row[static_cast<std::size_t>(i)];
+            item_cell& cell = place.cells[first + static_cast<std::size_t>(i)];
+            const double w = widths[static_cast<std::size_t>(i)];
+            cell.bounds = {static_cast<int>(cx), y, static_cast<int>(cx + w), y + row_height};
+            const int cw = cell.bounds.width();
+            cell.display_size = e.thumb.cx > 0 ? sizei{cw, mul_div(e.thumb.cy, cw, e.thumb.cx)} : sizei{};
+            cx += w + row_gap;
+        }
+        y += row_height + row_gap;
+    }
+    return bottom;
+}
+
+void items_layout::finish_header(group_place& place, int header_top, int bottom, grid_metrics_i& metrics)
+{
+    place.bounds = {m_area.left, header_top, m_area.right, bottom};
+    place.picture_header = wants_picture_header(*place.group, place.bounds.width());
+    const int text_left_edge = place.bounds.left + (place.picture_header ? picture_header_width : icon_header_width);
+    place.header_text = {text_left_edge, header_top, place.bounds.right - header_right_reserve,
+                         header_top + place.header_height};
+    place.header.offset(place.header_text.left, place.header_text.top);
+    if (!place.is_detail())
+        return;
+    if (place.columns.dirty)
+        measure_columns(place.columns, *place.group, metrics);
+    place.columns.fit(place.bounds.width() - 5 * grid_spacing);
+}
+
+bool items_layout::set_scroll(int y)
+{
+    const int limit = std::max(0, m_content_height - m_inputs.view_height);
+    const int clamped = std::clamp(y, 0, limit);
+    if (clamped == m_scroll_y)
+        return false;
+    m_scroll_y = clamped;
+    return true;
+}
+
+int items_layout::scroll_to_show(const recti& cell) const
+{
+    if (cell.top < m_scroll_y)
+        return cell.top;
+    if (cell.bottom > m_scroll_y + m_inputs.view_height)
+        return cell.bottom - m_inputs.view_height;
+    return m_scroll_y;
+}
+
+const group_place* items_layout::group_at(pointd point) const
+{
+    for (const group_place& place : m_groups) {
+        const recti& b = place.bounds;
+        if (point.x >= b.left && point.x <= b.right && point.y >= b.top && point.y <= place.header_text.bottom)
+            return &place;
+    }
+    return nullptr;
+}
+
+const item_cell* items_layout::cell_of(const drawable_item& item) const
+{
+    const auto group = item.group.lock();
+    for (const group_place& place : m_groups) {
+        if (group && place.group != group)
+            continue;
+        const auto& items = place.group->items;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i].get() == &item)
+                return &place.cells[i];
+    }
+    return nullptr;
+}
+
+}  // namespace te
