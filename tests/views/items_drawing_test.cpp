@@ -1,0 +1,436 @@
+// The items grid's drawing, read back from the canvas's batches on the
+// recording backend: the "Empty" text, a selected cell framed by its
+// selection colour, the count badges, the large-item highlight ramp, the
+// scroll strip, the order in which thumbnails are asked for and the
+// per-frame texture budget.
+#include "views/items_view.h"
+
+#include "catalogue/search.h"
+#include "foundation/arithmetic.h"
+#include "grid_fixtures.h"
+#include "media/jpeg_encoder.h"
+#include "render/canvas.h"
+#include "render/recording_backend.h"
+#include "render/theme_colors.h"
+#include "views/items_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+namespace {
+
+using grid_test::fixed_metrics;
+using grid_test::group_maker;
+
+constexpr int view_width = 800;
+constexpr int view_height = 600;
+
+// An item whose caption record the test sets.
+class fake_item final : public te::drawable_item {
+public:
+    explicit fake_item(std::string title) : drawable_item(false), m_title(std::move(title)) { name = str::cached(); }
+
+    te::item_info info;
+
+    void display_info(te::item_info& out) const override
+    {
+        out = info;
+        out.title = m_title.c_str();
+    }
+    bool rename(std::string_view, std::string&, platform::write_fs_i&) override { return false; }
+    std::string base_name() const override { return m_title; }
+    void add_to(te::item_set&) const override {}
+    void open(te::browse_actions_i&) override {}
+    te::search_t containing_query() const override { return {}; }
+
+private:
+    std::string m_title;
+};
+
+// A real JPEG of `w` x `h` grey pixels as a complete thumbnail.
+pix::image jpeg_thumbnail(int w, int h)
+{
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4, 0x80);
+    jpeg_encoder encoder;
+    return pix::image(encoder.encode(w, h, w * 4, pixels.data(), 90));
+}
+
+class fake_source final : public te::items_source_i {
+public:
+    std::vector<std::shared_ptr<te::item_break>> list;
+    bool any = true;
+    std::shared_ptr<te::drawable_item> focused;
+    te::sort_order sort = te::sort_order::standard;
+    int fade = 255;
+
+    std::span<const std::shared_ptr<te::item_break>> groups() const override { return list; }
+    bool has_items() const override { return any; }
+    std::shared_ptr<te::drawable_item> focused_item() const override { return focused; }
+    te::sort_order order() const override { return sort; }
+    int items_fade() const override { return fade; }
+    int hover_fade() const override { return 255; }
+};
+
+class recording_requests final : public te::thumbnail_requests_i {
+public:
+    struct call {
+        std::vector<const te::drawable_item*> visible, near;
+    };
+    std::vector<call> calls;
+
+    void request(std::span<const std::shared_ptr<te::drawable_item>> visible,
+                 std::span<const std::shared_ptr<te::drawable_item>> near) override
+    {
+        call c;
+        for (const auto& i : visible)
+            c.visible.push_back(i.get());
+        for (const auto& i : near)
+            c.near.push_back(i.get());
+        calls.push_back(std::move(c));
+    }
+};
+
+// One drawing operation read back from the batches.
+struct shape {
+    enum kind_t { fill, picture, shadow, glyph } kind;
+    recti rect;          // pixels, rounded
+    render::color edge;  // fills: the edge colour; others: the vertex colour
+};
+
+bool same_colour(const render::color& a, ui::colorref c, int opacity)
+{
+    const render::color b = te::canvas_colour(c, opacity);
+    return std::abs(a.r - b.r) < 1e-3 && std::abs(a.g - b.g) < 1e-3 && std::abs(a.b - b.b) < 1e-3 &&
+           std::abs(a.a - b.a) < 1e-3;
+}
+
+class ItemsDrawing : public testing::Test {
+protected:
+    ItemsDrawing()
+    {
+        auto backend = std::make_unique<render::recording_backend>();
+        m_canvas.create_device(std::move(backend), /*use_gpu=*/true);
+        m_canvas.resize(view_width, view_height);
+        te::items_view_settings settings;
+        settings.item_splitter = 0;  // the whole width for the grid
+        m_view.set_settings(settings);
+    }
+
+    std::shared_ptr<fake_item> add_item(const std::string& title)
+    {
+        auto made = std::make_shared<fake_item>(title);
+        made->fade.current = 255;
+        made->thumbnail_fade.current = 255;
+        return made;
+    }
+
+    std::shared_ptr<te::item_break> add_group(std::vector<std::shared_ptr<fake_item>> items,
+                                              std::int32_t mode = te::display_thumbnails)
+    {
+        auto group = m_make.group({}, mode);
+        for (auto& i : items) {
+            i->group = group;
+            group->items.push_back(i);
+        }
+        m_source.list.push_back(group);
+        return group;
+    }
+
+    // Lays out for the current source and draws one frame.
+    std::vector<shape> draw()
+    {
+        m_view.items_changed(/*reset_scroll=*/false);
+        return redraw();
+    }
+
+    std::vector<shape> redraw()
+    {
+        m_canvas.begin_paint(0);
+        m_view.render(m_canvas);
+        return shapes();
+    }
+
+    // The batches as shapes: colour fans of 12 vertices, texture quads of 6
+    // (drop shadows of 48 on the canvas's own textures), glyph quads of 6.
+    std::vector<shape> shapes() const
+    {
+        std::set<const render::gpu_texture*> pictures;
+        for (const auto& group : m_source.list)
+            for (const auto& i : group->items)
+                if (i->textures[0])
+                    pictures.insert(i->textures[0]->gpu().get());
+        std::vector<shape> out;
+        for (const auto& b : m_canvas.batches()) {
+            const bool is_picture = pictures.count(b.view.get()) != 0;
+            const std::size_t step = b.shader == render::pixel_shader::colour ? 12
+                                     : b.shader == render::pixel_shader::texture && !is_picture ? 48
+                                                                                                 : 6;
+            for (std::size_t at = 0; at + step <= b.vertices.size(); at += step) {
+                double l = 1e9, t = 1e9, r = -1e9, btm = -1e9;
+                for (std::size_t k = at; k < at + step; ++k) {
+                    l = std::min<double>(l, b.vertices[k].x * view_width);
+                    r = std::max<double>(r, b.vertices[k].x * view_width);
+                    t = std::min<double>(t, b.vertices[k].y * view_height);
+                    btm = std::max<double>(btm, b.vertices[k].y * view_height);
+                }
+                const auto& v = b.vertices[at];
+                shape s{shape::fill, {te::round(l), te::round(t), te::round(r), te::round(btm)}, {v.r, v.g, v.b, v.a}};
+                if (b.shader == render::pixel_shader::glyph)
+                    s.kind = shape::glyph;
+                else if (b.shader == render::pixel_shader::texture)
+                    s.kind = is_picture ? shape::picture : shape::shadow;
+                out.push_back(s);
+            }
+        }
+        return out;
+    }
+
+    static std::vector<shape> of_kind(const std::vector<shape>& all, shape::kind_t kind)
+    {
+        std::vector<shape> out;
+        for (const shape& s : all)
+            if (s.kind == kind)
+                out.push_back(s);
+        return out;
+    }
+
+    // Fills whose edge colour is theme colour `slot` at `opacity`.
+    static std::vector<recti> fills_of(const std::vector<shape>& all, int slot, int opacity)
+    {
+        std::vector<recti> out;
+        for (const shape& s : all)
+            if (s.kind == shape::fill && same_colour(s.edge, ui::theme_color(slot), opacity))
+                out.push_back(s.rect);
+        return out;
+    }
+
+    const te::item_cell& cell_of(const te::drawable_item& item) const { return *m_view.grid().cell_of(item); }
+
+    render::canvas m_canvas;
+    fixed_metrics m_metrics;
+    group_maker m_make;
+    fake_source m_source;
+    recording_requests m_requests;
+    te::items_view m_view{m_source, m_metrics, m_requests};
+};
+
+TEST_F(ItemsDrawing, NoItemsDrawsEmptyCentredInTheGrid)
+{
+    m_source.any = false;
+    m_source.fade = 200;
+    const auto all = draw();
+    const auto glyphs = of_kind(all, shape::glyph);
+    ASSERT_EQ(glyphs.size(), 5u) << "E, m, p, t, y";
+    EXPECT_EQ(all.size(), glyphs.size()) << "nothing else: no strip, no headers";
+    const recti area{std::min(te::splitter_position(0, view_width), view_width - 64), 0, view_width - 4, view_height};
+    int left = view_width, right = 0;
+    for (const shape& g : glyphs) {
+        EXPECT_TRUE(same_colour(g.edge, ui::theme_color(te::grid_colour::text), 200));
+        EXPECT_GE(g.rect.left, area.left);
+        EXPECT_LE(g.rect.right, area.right);
+        left = std::min(left, g.rect.left);
+        right = std::max(right, g.rect.right);
+    }
+    EXPECT_NEAR((left + right) / 2, (area.left + area.right) / 2, 4);
+
+    m_source.fade = 2;  // below 0.01: not drawn at all
+    EXPECT_TRUE(draw().empty());
+}
+
+TEST_F(ItemsDrawing, SelectedCellIsDrawnSixPixelsInsideItsCell)
+{
+    auto photo = add_item("photo");
+    photo->thumbnail = jpeg_thumbnail(120, 90);
+    photo->selected = true;
+    add_group({photo});
+    auto pictures = of_kind(draw(), shape::picture);
+    ASSERT_EQ(pictures.size(), 1u);
+    const recti cell = cell_of(*photo).bounds;  // scroll 0: content = screen
+    const recti inner{cell.left + 6, cell.top + 6, cell.right - 6, cell.bottom - 6};
+    const recti drawn = pictures[0].rect;
+    EXPECT_GE(drawn.left, inner.left);
+    EXPECT_GE(drawn.top, inner.top);
+    EXPECT_LE(drawn.right, inner.right);
+    EXPECT_LE(drawn.bottom, inner.bottom);
+    EXPECT_TRUE(drawn.left == inner.left || drawn.top == inner.top) << "fitted to the shrunk box";
+
+    // Hovered, the same item is drawn full size and enlarged, with a shadow.
+    m_view.set_hover(photo);
+    const auto hovered = redraw();
+    pictures = of_kind(hovered, shape::picture);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_GT(pictures[0].rect.width(), cell.width());
+    EXPECT_EQ(of_kind(hovered, shape::shadow).size(), 1u);
+}
+
+struct badge_case {
+    const char* name;
+    int duplicates, sidecars;
+    bool show_duplicates, show_sidecars;
+    bool green, red;
+};
+const badge_case badge_cases[] = {
+    {"OneSidecarShowsGreen", 0, 1, true, true, true, false},
+    {"ThreeDuplicatesShowRed", 3, 0, true, true, false, true},
+    {"BothSidecarFirst", 3, 1, true, true, true, true},
+    {"OneDuplicateIsNoBadge", 1, 0, true, true, false, false},
+    {"DuplicateSettingOff", 3, 1, false, true, true, false},
+    {"SidecarSettingOff", 3, 1, true, false, false, true},
+};
+
+class CountBadges : public ItemsDrawing, public testing::WithParamInterface<badge_case> {};
+
+TEST_P(CountBadges, FollowCountsAndSettings)
+{
+    const auto& c = GetParam();
+    auto file = add_item("file");  // no thumbnail: the caption shows
+    file->info.duplicates = c.duplicates;
+    file->info.sidecars = c.sidecars;
+    add_group({file});
+    te::items_view_settings settings = m_view.settings();
+    settings.markers.duplicates = c.show_duplicates;
+    settings.markers.sidecars = c.show_sidecars;
+    m_view.set_settings(settings);
+    const auto all = draw();
+    const int badge_opacity = te::mul_div(255, 3, 5);
+    const auto green = fills_of(all, te::grid_colour::green, badge_opacity);
+    const auto red = fills_of(all, te::grid_colour::red, badge_opacity);
+    EXPECT_EQ(green.size(), c.green ? 1u : 0u);
+    EXPECT_EQ(red.size(), c.red ? 1u : 0u);
+    if (c.green && c.red) {
+        EXPECT_EQ(green[0].right, red[0].left) << "side by side, sidecar first";
+    }
+    // Each badge's number is black text inside it.
+    int black_glyphs = 0;
+    for (const shape& s : of_kind(all, shape::glyph))
+        black_glyphs += same_colour(s.edge, ui::theme_color(te::grid_colour::black), 255) ? 1 : 0;
+    EXPECT_EQ(black_glyphs, (c.green ? 1 : 0) + (c.red ? 1 : 0)) << "\"2\" and \"3\" are one digit each";
+}
+
+INSTANTIATE_TEST_SUITE_P(Markers, CountBadges, testing::ValuesIn(badge_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ItemsDrawing, LargeItemsAreTintedByTheirShareOfTheGroupsRange)
+{
+    std::vector<std::shared_ptr<fake_item>> rows;
+    for (const std::uint64_t kib : {10u, 30u, 20u}) {
+        auto row = add_item("row");
+        row->info.size = kib * 1024;
+        rows.push_back(row);
+    }
+    add_group(rows, te::display_details);
+    te::items_view_settings settings = m_view.settings();
+    settings.markers.highlight_large = true;
+    m_view.set_settings(settings);
+
+    const auto yellow = [&](const std::vector<shape>& all, int opacity) {
+        return fills_of(all, te::grid_colour::yellow, opacity).size();
+    };
+    auto all = draw();
+    EXPECT_EQ(yellow(all, 160), 1u) << "the largest: full strength";
+    EXPECT_EQ(yellow(all, 80), 1u) << "halfway: half strength";
+    EXPECT_EQ(of_kind(all, shape::fill).size(), fills_of(all, te::grid_colour::grey, te::mul_div(255, 3, 4)).size() + 2)
+        << "the smallest gets no tint; only the header band besides";
+
+    settings.markers.highlight_large = false;
+    m_view.set_settings(settings);
+    all = redraw();
+    EXPECT_EQ(yellow(all, 160) + yellow(all, 80), 0u);
+
+    // Equal sizes have no range to rank by.
+    settings.markers.highlight_large = true;
+    m_view.set_settings(settings);
+    for (auto& row : rows)
+        row->info.size = 4096;
+    m_source.list.clear();
+    add_group(rows, te::display_details);
+    all = draw();
+    EXPECT_EQ(yellow(all, 160) + yellow(all, 80), 0u);
+}
+
+TEST_F(ItemsDrawing, ScrollStripOnlyWhenTheContentOverflows)
+{
+    const auto strip_track = [](const std::vector<shape>& all) {
+        return fills_of(all, te::grid_colour::black, 68);
+    };
+    std::vector<std::shared_ptr<fake_item>> few;
+    for (int i = 0; i < 3; ++i)
+        few.push_back(add_item("few"));
+    add_group(few);
+    EXPECT_TRUE(strip_track(draw()).empty());
+    EXPECT_LE(m_view.grid().content_height(), view_height);
+
+    std::vector<std::shared_ptr<fake_item>> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(add_item("many"));
+    add_group(many);
+    const auto track = strip_track(draw());
+    ASSERT_EQ(track.size(), 1u);
+    EXPECT_EQ(track[0], (recti{view_width - 14, 0, view_width, view_height}));
+}
+
+TEST_F(ItemsDrawing, AsksForVisibleThumbnailsFirstThenNearOnes)
+{
+    std::vector<std::shared_ptr<fake_item>> many;
+    for (int i = 0; i < 400; ++i)
+        many.push_back(add_item("p"));
+    add_group(many);
+    draw();
+    ASSERT_EQ(m_requests.calls.size(), 1u);
+    const auto& call = m_requests.calls[0];
+    ASSERT_FALSE(call.visible.empty());
+    ASSERT_FALSE(call.near.empty());
+    const recti visible{0, 0, view_width, view_height};
+    const recti below{0, view_height, view_width, 2 * view_height};
+    for (const auto* item : call.visible)
+        EXPECT_TRUE(te::overlaps(cell_of(*item).bounds, visible));
+    for (const auto* item : call.near) {
+        EXPECT_FALSE(te::overlaps(cell_of(*item).bounds, visible));
+        EXPECT_TRUE(te::overlaps(cell_of(*item).bounds, below));
+    }
+
+    redraw();
+    EXPECT_EQ(m_requests.calls.size(), 1u) << "nothing moved: no new request";
+    m_view.scroll_to(view_height);
+    redraw();
+    ASSERT_EQ(m_requests.calls.size(), 2u);
+    const auto& now_visible = m_requests.calls[1].visible;
+    for (const auto* item : m_requests.calls[0].near)
+        EXPECT_NE(std::find(now_visible.begin(), now_visible.end(), item), now_visible.end())
+            << "what was near is visible a view height further down";
+}
+
+TEST_F(ItemsDrawing, TexturesAreMadeAFewPerFrameWithPlaceholdersMeanwhile)
+{
+    std::vector<std::shared_ptr<fake_item>> photos;
+    for (int i = 0; i < 30; ++i) {
+        auto photo = add_item("p");
+        photo->thumbnail = jpeg_thumbnail(40, 30);
+        photos.push_back(photo);
+    }
+    add_group(photos);
+    const int per_frame = te::items_view::textures_per_frame;
+    auto all = draw();
+    EXPECT_EQ(of_kind(all, shape::picture).size(), static_cast<std::size_t>(per_frame));
+    EXPECT_EQ(fills_of(all, te::grid_colour::grey, 127).size(), 30u - per_frame) << "placeholders";
+    EXPECT_TRUE(m_view.repaint_wanted());
+    all = redraw();
+    EXPECT_EQ(of_kind(all, shape::picture).size(), 30u);
+    EXPECT_FALSE(m_view.repaint_wanted());
+
+    // Scrolled far away, the textures go on the next release.
+    for (int i = 0; i < 400; ++i)
+        photos.push_back(add_item("q"));
+    m_source.list.clear();
+    add_group(photos);
+    draw();
+    m_view.scroll_to(1 << 20);
+    redraw();
+    m_view.release_offscreen_textures();
+    EXPECT_EQ(photos[0]->textures[0], nullptr);
+}
+
+}  // namespace
