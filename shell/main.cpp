@@ -12,6 +12,7 @@
 #include "platform/software_rendering.h"
 #include "platform/threads.h"
 #include "shell/app_frame.h"
+#include "shell/modal_loop.h"
 #include "shell/close_on_signal.h"
 #include "shell/cloud_providers.h"
 #include "shell/service_identifiers.h"
@@ -57,6 +58,8 @@ void count_start(platform::registry& settings)
 void run_frame(QApplication& app, int argc, char** argv)
 {
     te::app_context context(platform::make_libsecret_backend());
+    te::dialog_modal_loop dialog_loop(context);
+    const ui::modal_loop_scope dialogs_wait_in(dialog_loop);
     // Tables the web services read once their clients exist.
     const te::service_identifiers services = te::read_service_identifiers(te::service_identifiers_path());
     const te::cloud_provider_registry providers;

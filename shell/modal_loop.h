@@ -5,6 +5,7 @@
 
 #include "foundation/app_context.h"
 #include "platform/event.h"
+#include "ui/modal_loop.h"
 
 namespace te {
 
@@ -12,5 +13,16 @@ namespace te {
 // is cleared by it) or the run closes (the exit event is set); returns at
 // once when the run is closing already. User-interface thread only.
 void run_modal_loop(app_context& context, platform::event& close_event);
+
+// The loop above as the dialog toolkit's pop-ups run it (installed with a
+// ui::modal_loop_scope for the run).
+class dialog_modal_loop final : public ui::modal_loop_i {
+public:
+    explicit dialog_modal_loop(app_context& context) : m_context(context) {}
+    void run(platform::event& close_event) override { run_modal_loop(m_context, close_event); }
+
+private:
+    app_context& m_context;
+};
 
 }  // namespace te

@@ -79,7 +79,7 @@ void control_host::set_controls(const control_list& controls)
 void control_host::show_controls(const control_list& controls, int width)
 {
     m_result = result_open;
-    m_closed = false;
+    reset_close();
     if (!isVisible()) {
         m_client_width = width;
         m_client_height = 1000;
@@ -207,8 +207,13 @@ void control_host::finish(int result)
 void control_host::close_dialog()
 {
     m_closed = true;
-    if (m_on_close)
-        m_on_close();
+    m_close_event.set();
+}
+
+void control_host::reset_close()
+{
+    m_closed = false;
+    m_close_event.reset();
 }
 
 void control_host::scroll_to(int offset)

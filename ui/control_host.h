@@ -7,6 +7,7 @@
 // was closed. User-interface thread only.
 #pragma once
 
+#include "platform/event.h"
 #include "render/theme_colors.h"
 #include "ui/control_base.h"
 
@@ -78,10 +79,11 @@ public:
 
     int result() const { return m_result; }
     bool is_closed() const { return m_closed; }
-    // Clears the closed flag (before a modal run).
-    void reset_close() { m_closed = false; }
-    // Called whenever the dialog closes.
-    void set_close_listener(std::function<void()> listener) { m_on_close = std::move(listener); }
+    // Clears the closed flag and the close event (before a modal run).
+    void reset_close();
+    // Set (and left set) whenever the dialog closes; what a modal run
+    // waits on.
+    platform::event& close_event() { return m_close_event; }
     // Called after show_controls and relayout_and_refit for a pop-up to
     // fit its size to the content (a host without it does nothing).
     void set_refit(std::function<void()> refit) { m_refit = std::move(refit); }
@@ -128,7 +130,7 @@ private:
     control_list m_controls;
     std::vector<QWidget*> m_tab_chain;
     toolbar* m_close_box = nullptr;
-    std::function<void()> m_on_close;
+    platform::event m_close_event{platform::reset_mode::manual};
     std::function<void()> m_refit;
     int m_close_box_id = 0;
     int m_result = result_open;

@@ -6,10 +6,10 @@
 #include "ui/help.h"
 #include "ui/host_layout.h"
 #include "ui/label.h"
+#include "ui/modal_loop.h"
 #include "ui/title.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -40,10 +40,6 @@ messge_popup::messge_popup(QWidget* main_window)
     }
     setObjectName(QStringLiteral("TSVR_POPUP"));
     m_host->set_popup(true);
-    m_host->set_close_listener([this] {
-        if (m_quit)
-            m_quit();
-    });
     m_host->set_refit([this] { fit_and_centre(width() > 1 ? width() : m_host->client_width()); });
     qApp->installEventFilter(this);
     if (m_main_window)
@@ -53,7 +49,6 @@ messge_popup::messge_popup(QWidget* main_window)
 messge_popup::~messge_popup()
 {
     qApp->removeEventFilter(this);
-    m_host->set_close_listener({});
     if (m_main_window) {
         m_main_window->setEnabled(true);
         m_main_window->activateWindow();
@@ -89,11 +84,7 @@ int messge_popup::run_modal()
     m_host->reset_close();
     if (!isVisible())
         show();
-    QEventLoop loop;
-    m_quit = [&loop] { loop.quit(); };
-    if (!m_host->is_closed())
-        loop.exec();
-    m_quit = {};
+    current_modal_loop().run(m_host->close_event());
     return m_host->result();
 }
 

@@ -29,9 +29,10 @@ public:
     control_host& host() { return *m_host; }
     // Fills the pop-up at `width` and fits and centres it.
     void show_controls(const control_list& controls, int width);
-    // Runs a nested event loop until a button or the window manager closes
-    // the pop-up; returns the result (1 confirmed, 2 cancelled, 3 aborted,
-    // -1 closed without a button).
+    // Runs the installed modal loop (ui/modal_loop.h) until a button or the
+    // window manager closes the pop-up, or the loop's owner ends it (the
+    // program exits); returns the result (1 confirmed, 2 cancelled, 3
+    // aborted, -1 closed without a button).
     int run_modal();
     // Sizes the pop-up to the content height plus 4 at `width` and places
     // it (twice: the first resize can change the content height).
@@ -58,7 +59,6 @@ private:
     QPointer<QWidget> m_main_window;
     control_host* m_host;
     QPoint m_drag_from;
-    std::function<void()> m_quit;
 };
 
 // The program's message box: a title with icon 7, `message` and a Close at

@@ -4,6 +4,8 @@
 // close event.
 #include "shell/modal_loop.h"
 #include "shell/wait_registry.h"
+#include "ui/close.h"
+#include "ui/message_popup.h"
 
 #include "foundation/app_context.h"
 #include "platform/task_queue.h"
@@ -129,6 +131,17 @@ TEST_F(ModalLoop, EndsWhenTheRunExitsAndDoesNotStartOnceClosing)
     context.events.exit.reset();
     te::run_modal_loop(context, close_event);  // returns at once
     SUCCEED();
+}
+
+TEST_F(ModalLoop, PopUpsWaitInItAndEndWithoutAResultWhenTheRunExits)
+{
+    registry.assign({{&ui_queue.wake_event(), [&] { ui_queue.run(); }}});
+    te::dialog_modal_loop loop(context);
+    const ui::modal_loop_scope installed(loop);
+    ui::messge_popup popup;
+    popup.show_controls({std::make_shared<ui::Close>(popup.host())}, 360);
+    ui_queue.enqueue([&] { context.events.exit.set(); });
+    EXPECT_EQ(popup.run_modal(), ui::result_open) << "a task of the queue ran while the dialog was open";
 }
 
 }  // namespace

@@ -109,8 +109,6 @@ TEST(Host, EmptyAndStackedContentAndTheClosePlace)
 TEST(Host, ButtonIdsCloseWithTheirResultAndOtherNotificationsDoNot)
 {
     ui::control_host host;
-    int closes = 0;
-    host.set_close_listener([&] { ++closes; });
     auto close = std::make_shared<ui::Close>(host);
     host.show_controls({close}, 360);
     EXPECT_EQ(close->id(), ui::id_cancel);
@@ -118,15 +116,17 @@ TEST(Host, ButtonIdsCloseWithTheirResultAndOtherNotificationsDoNot)
     EXPECT_TRUE(host.command(ui::id_cancel, ui::command_focused));
     EXPECT_EQ(host.result(), ui::result_open) << "a focus notification does not close";
     EXPECT_FALSE(host.is_closed());
+    EXPECT_FALSE(host.close_event().try_wait());
 
     static_cast<QPushButton*>(close->button())->click();
     EXPECT_EQ(host.result(), ui::id_cancel);
     EXPECT_TRUE(host.is_closed());
-    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(host.close_event().try_wait()) << "the close event is set";
 
     for (const int id : {ui::id_ok, ui::id_abort}) {
         host.show_controls({}, 360);
         EXPECT_EQ(host.result(), ui::result_open) << "show_controls opens again";
+        EXPECT_FALSE(host.close_event().try_wait());
         host.command(id, ui::command_clicked);
         EXPECT_EQ(host.result(), id);
     }

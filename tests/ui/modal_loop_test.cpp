@@ -1,0 +1,67 @@
+// tests/ui/modal_loop_test.cpp: pop-ups wait in the installed modal loop on
+// their host's close event; without one, in the local loop.
+#include "platform/event.h"
+#include "ui/close.h"
+#include "ui/message_popup.h"
+#include "ui/modal_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+namespace {
+
+// A loop that clicks OK on `host` instead of waiting, and notes what it saw.
+class clicking_loop final : public ui::modal_loop_i {
+public:
+    explicit clicking_loop(ui::control_host& host) : m_host(host) {}
+    void run(platform::event& close_event) override
+    {
+        waited_on = &close_event;
+        set_before = close_event.try_wait();
+        m_host.command(ui::id_ok, ui::command_clicked);
+        set_after = close_event.try_wait();
+    }
+
+    platform::event* waited_on = nullptr;
+    bool set_before = true;
+    bool set_after = false;
+
+private:
+    ui::control_host& m_host;
+};
+
+TEST(ModalLoop, PopUpsRunTheInstalledLoopOnTheirCloseEvent)
+{
+    ui::messge_popup popup;
+    popup.show_controls({std::make_shared<ui::Close>(popup.host())}, 360);
+    clicking_loop loop(popup.host());
+    {
+        const ui::modal_loop_scope installed(loop);
+        EXPECT_EQ(&ui::current_modal_loop(), &loop);
+        EXPECT_EQ(popup.run_modal(), ui::id_ok);
+    }
+    EXPECT_EQ(loop.waited_on, &popup.host().close_event());
+    EXPECT_FALSE(loop.set_before) << "the run starts with the close event reset";
+    EXPECT_TRUE(loop.set_after) << "a closing button sets it, and it stays set";
+    EXPECT_NE(&ui::current_modal_loop(), &loop) << "the scope puts the local loop back";
+}
+
+TEST(ModalLoop, LocalLoopEndsOnTheEventAndNotBefore)
+{
+    platform::event close_event(platform::reset_mode::automatic);
+    close_event.set();
+    ui::local_modal_loop loop;
+    loop.run(close_event);  // set already: returns at once and takes it
+    EXPECT_FALSE(close_event.try_wait());
+
+    platform::event exit_event(platform::reset_mode::manual);
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    QTimer::singleShot(0, [&] { exit_event.set(); });
+    ui::run_until_set(close_event, &exit_event);
+    EXPECT_TRUE(ticked) << "events were served until the exit event";
+    EXPECT_TRUE(exit_event.try_wait()) << "the exit event stays set";
+}
+
+}  // namespace
