@@ -263,6 +263,8 @@ void items_layout::layout_pass(std::span<const std::shared_ptr<item_break>> grou
         if (!group->items.empty())
             bottom = place.is_detail() ? place_detail_rows(place, y, metrics) : place_justified_rows(place, y);
         finish_header(place, header_top, bottom, metrics);
+        for (std::size_t k = 0; k < place.cells.size(); ++k)
+            group->items[k]->place.set(place.cells[k].bounds, m_inputs.animate);
         y = bottom + grid_margin;
         m_groups.push_back(std::move(place));
     }

@@ -138,9 +138,11 @@ public:
         int view_height = 0;
         int items_scale = 5;
         int item_splitter = 5000;
+        bool animate = false;  // items glide to new places (else they jump)
     };
 
-    // Places every group and item of `groups` for `in`; records of groups
+    // Places every group and item of `groups` for `in` and aims each item's
+    // gliding place (drawable_item::place) at its cell; records of groups
     // that were laid out before (same group object) keep their detail
     // columns and texture sizes. Lays out a second time when the scroll
     // strip's need flipped. Returns the number of passes run (1 or 2).

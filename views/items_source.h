@@ -29,10 +29,6 @@ public:
 
     // The sort order of the shown items.
     virtual sort_order order() const = 0;
-
-    // The fade of all items and of hover marks, 0..255.
-    virtual int items_fade() const = 0;
-    virtual int hover_fade() const = 0;
 };
 
 class thumbnail_requests_i {

@@ -86,17 +86,56 @@ struct items_view::paint {
     render::color text(int opacity) const { return theme_colour(grid_colour::text, opacity); }
 };
 
-items_view::items_view(items_source_i& source, grid_metrics_i& metrics, thumbnail_requests_i& thumbnails)
-    : m_source(source), m_metrics(metrics), m_thumbnails(thumbnails)
+items_view::items_view(view_host_i& host, items_source_i& source, grid_metrics_i& metrics,
+                       thumbnail_requests_i& thumbnails)
+    : view_base(host), m_source(source), m_metrics(metrics), m_thumbnails(thumbnails)
 {
 }
 
 items_view::~items_view() = default;
 
+void items_view::activate(const recti& view_rect)
+{
+    m_width = view_rect.width();
+    m_height = view_rect.height();
+    set_hover(nullptr);
+    layout_groups();
+}
+
+void items_view::deactivate()
+{
+    release_offscreen_textures();
+}
+
+void items_view::refresh()
+{
+    layout_groups();
+}
+
+void items_view::layout(const ui::measure_context&)
+{
+    layout_groups();
+}
+
+void items_view::on_resize(const ui::measure_context&, ui::window_pos&, const recti& view_rect)
+{
+    resize(view_rect.width(), view_rect.height());
+}
+
+void items_view::on_timer()
+{
+    release_offscreen_textures();
+}
+
+bool items_view::in_scroll_area(pointi p)
+{
+    return p.x > m_layout.area().split && m_layout.needs_scroll();
+}
+
 void items_view::set_settings(const items_view_settings& settings)
 {
     m_settings = settings;
-    layout();
+    layout_groups();
 }
 
 void items_view::resize(int width, int height)
@@ -105,7 +144,7 @@ void items_view::resize(int width, int height)
         return;
     m_width = width;
     m_height = height;
-    layout();
+    layout_groups();
 }
 
 void items_view::items_changed(bool reset_scroll)
@@ -115,21 +154,22 @@ void items_view::items_changed(bool reset_scroll)
     if (reset_scroll)
         m_layout.set_scroll(0);
     m_focus_visible = true;
-    layout();
+    layout_groups();
 }
 
 void items_view::thumbnails_changed()
 {
-    layout();
+    layout_groups();
 }
 
-void items_view::layout()
+void items_view::layout_groups()
 {
     items_layout::inputs in;
     in.view_width = m_width;
     in.view_height = m_height;
     in.items_scale = m_settings.items_scale;
     in.item_splitter = m_settings.item_splitter;
+    in.animate = render::animations_enabled;
     m_layout.layout(m_source.groups(), in, m_metrics);
     if (m_focus_visible) {
         if (const auto focused = m_source.focused_item()) {
@@ -138,7 +178,7 @@ void items_view::layout()
         }
     }
     update_hover_rect();
-    m_repaint = true;
+    invalidate();
 }
 
 bool items_view::scroll_to(int y)
@@ -146,21 +186,20 @@ bool items_view::scroll_to(int y)
     if (!m_layout.set_scroll(y))
         return false;
     update_hover_rect();
-    m_repaint = true;
+    invalidate();
     return true;
 }
 
 void items_view::set_hover(std::shared_ptr<drawable_item> item)
 {
+    if (m_hover && m_hover != item) {
+        // The item leaves the hover: back to its cell.
+        if (const item_cell* cell = m_layout.cell_of(*m_hover))
+            m_hover->place.set(cell->bounds, render::animations_enabled);
+    }
     m_hover = std::move(item);
     update_hover_rect();
-    m_repaint = true;
-}
-
-void items_view::set_view_focused(bool focused)
-{
-    m_view_focused = focused;
-    m_repaint = true;
+    invalidate();
 }
 
 void items_view::set_pointer_marks(bool over_strip, bool strip_dragging, bool over_splitter, bool splitter_captured)
@@ -169,7 +208,7 @@ void items_view::set_pointer_marks(bool over_strip, bool strip_dragging, bool ov
     m_strip_dragging = strip_dragging;
     m_over_splitter = over_splitter;
     m_splitter_captured = splitter_captured;
-    m_repaint = true;
+    invalidate();
 }
 
 void items_view::update_hover_rect()
@@ -195,6 +234,7 @@ void items_view::update_hover_rect()
     in.order = m_source.order();
     in.rating = info.rating;
     m_hover_rect = enlarged_rect(in);
+    m_hover->place.set(m_hover_rect, render::animations_enabled);
     const int w = m_hover_rect.width();
     cell->display_size = in.thumbnail.cx > 0 ? sizei{w, mul_div(in.thumbnail.cy, w, in.thumbnail.cx)} : sizei{};
 }
@@ -217,7 +257,7 @@ group_place* items_view::place_of(const drawable_item& item, item_cell*& cell)
     return nullptr;
 }
 
-void items_view::render(render::canvas& canvas)
+void items_view::render(render::canvas& canvas, view_tool*)
 {
     resize(canvas.width(), canvas.height());
     const int sy = m_layout.scroll_y();
@@ -225,20 +265,20 @@ void items_view::render(render::canvas& canvas)
     p.visible = {0, sy, m_width, sy + m_height};
     p.near = {0, sy - m_height, m_width, sy + 2 * m_height};
     p.sy = sy;
-    p.items_fade = m_source.items_fade();
-    p.hover_fade = m_source.hover_fade();
+    p.items_fade = host().fade(view_fade::items);
+    p.hover_fade = host().fade(view_fade::hover);
     p.order = m_source.order();
     p.focused = m_source.focused_item();
-    m_repaint = false;
 
     draw_groups(p);
     m_focus_visible = false;
     if (p.focused) {
         item_cell* cell = nullptr;
         place_of(*p.focused, cell);
-        m_focus_visible = cell && overlaps(cell->bounds, p.visible);
+        const recti drawn = p.focused->place.rounded();
+        m_focus_visible = cell && overlaps(drawn, p.visible);
         if (m_focus_visible && p.focused != m_hover)
-            draw_marked_item(p, p.focused, cell->bounds, {.focused = true});
+            draw_marked_item(p, p.focused, {.focused = true});
     }
     if (m_source.has_items()) {
         std::vector<int> bottoms;
@@ -248,19 +288,18 @@ void items_view::render(render::canvas& canvas)
         draw_scroll_strip(canvas, {m_width, m_height}, m_layout.content_height(), sy, bottoms,
                           {m_over_strip, m_strip_dragging, p.hover_fade});
     }
-    if (m_hover && overlaps(m_hover_rect, p.visible))
-        draw_marked_item(p, m_hover, m_hover_rect, {.hover = true, .focused = m_hover == p.focused});
+    if (m_hover && overlaps(m_hover->place.rounded(), p.visible))
+        draw_marked_item(p, m_hover, {.hover = true, .focused = m_hover == p.focused});
     draw_splitter(canvas, m_layout.area().split, m_height, m_over_splitter, m_splitter_captured, p.hover_fade);
 
     m_visible = p.visible;
     if (p.visibility_changed)
         request_thumbnails(p);
     if (p.textures_pending)
-        m_repaint = true;
+        invalidate();
 }
 
-void items_view::draw_marked_item(paint& p, const std::shared_ptr<drawable_item>& item, const recti& bounds,
-                                  const item_marks& marks)
+void items_view::draw_marked_item(paint& p, const std::shared_ptr<drawable_item>& item, const item_marks& marks)
 {
     item_cell* cell = nullptr;
     const group_place* place = place_of(*item, cell);
@@ -268,8 +307,8 @@ void items_view::draw_marked_item(paint& p, const std::shared_ptr<drawable_item>
         return;
     item_marks m = marks;
     m.selected = item->selected;
-    m.view_focused = m_view_focused;
-    draw_item(p, place, *cell, *item, bounds, m);
+    m.view_focused = has_focus();
+    draw_item(p, place, *cell, *item, m);
 }
 
 void items_view::request_thumbnails(paint&)
@@ -296,7 +335,8 @@ void items_view::draw_groups(paint& p)
         const auto& items = place.group->items;
         for (std::size_t i = 0; i < items.size(); ++i) {
             item_cell& cell = place.cells[i];
-            const std::uint8_t visibility = overlaps(cell.bounds, p.visible) ? 1 : overlaps(cell.bounds, p.near) ? 2 : 0;
+            const recti drawn = items[i]->place.rounded();
+            const std::uint8_t visibility = overlaps(drawn, p.visible) ? 1 : overlaps(drawn, p.near) ? 2 : 0;
             if (visibility != cell.visibility) {
                 cell.visibility = visibility;
                 p.visibility_changed = true;
@@ -308,8 +348,7 @@ void items_view::draw_groups(paint& p)
             m_visible_items.push_back(items[i]);
             if (items[i] == p.focused || items[i] == m_hover)
                 continue;  // drawn on top afterwards
-            draw_item(p, &place, cell, *items[i], cell.bounds,
-                      {.selected = items[i]->selected, .view_focused = m_view_focused});
+            draw_item(p, &place, cell, *items[i], {.selected = items[i]->selected, .view_focused = has_focus()});
         }
     }
 }
@@ -338,9 +377,9 @@ void items_view::draw_header(paint& p, group_place& place)
 }
 
 void items_view::draw_item(paint& p, const group_place* place, item_cell& cell, drawable_item& item,
-                           const recti& bounds, const item_marks& marks)
+                           const item_marks& marks)
 {
-    const recti r = shifted(bounds, -p.sx, -p.sy);
+    const recti r = shifted(item.place.rounded(), -p.sx, -p.sy);
     const int opacity = std::min(item.fade.current, p.items_fade);
     item_info info;
     item.display_info(info);
@@ -433,10 +472,9 @@ void items_view::draw_detail_row(paint& p, const group_place* place, item_cell& 
 void items_view::draw_thumbnail_cell(paint& p, const group_place* place, item_cell& cell, drawable_item& item,
                                      const recti& r, const item_info& info, const item_marks& marks, int opacity)
 {
-    (void)place;
     draw_item_background(p.canvas, /*detail_row=*/false, marks, opacity, r);
     const bool thumb = has_thumbnail(item);
-    const bool show_texts = marks.hover || !thumb;
+    const bool show_texts = marks.hover || !thumb || (place && place->group->other_group);
     const bool show_rating = show_texts && p.order != sort_order::rating && info.rating > 0;
     const bool show_detail = marks.hover && info.details[0] != 0;
     const bool sort_line = show_texts && shows_sort_line(p.order);
@@ -539,7 +577,7 @@ void items_view::release_offscreen_textures()
         const auto& items = place.group->items;
         for (std::size_t i = 0; i < items.size(); ++i) {
             item_cell& cell = place.cells[i];
-            if (overlaps(cell.bounds, m_visible) || !items[i]->textures[0])
+            if (overlaps(items[i]->place.rounded(), m_visible) || !items[i]->textures[0])
                 continue;
             items[i]->textures[0].reset();
             cell.texture_size_for = {};

@@ -1,28 +1,31 @@
 // views/items_view.h: te::items_view, the thumbnail grid. It lays the
 // groups of the browsing state out (items_layout.h), draws them on the
-// canvas at the canvas's size, scrolls, marks the hover item enlarged,
+// canvas at the canvas's size, scrolls, shows the hover item enlarged,
 // and tells the thumbnail workers which items are visible and near.
 //
-// How the frame drives it (all on the user-interface thread):
+// How the frame drives it (all on the user-interface thread), beside the
+// view_base calls (activate, render, on_resize, on_timer):
 //  1. items_changed() after the browsing state replaced its items or
 //     groups; thumbnails_changed() when thumbnails arrived on items.
-//  2. render(canvas) on every paint; it lays out first when the canvas size
-//     changed. It never waits on a decode: an item whose picture is not
-//     decoded yet is drawn as a placeholder, and at most
-//     textures_per_frame textures are made per frame (repaint_wanted()
-//     then stays true until all are made).
+//  2. render() draws at the canvas's size (laying out first when the size
+//     changed). It never waits on a decode: an item whose texture is not
+//     made yet is drawn as a placeholder, and at most textures_per_frame
+//     textures are made per frame (the view asks for another paint until
+//     all are made).
 //  3. After a paint whose visible or near items changed, the view calls
 //     thumbnail_requests_i::request with the visible items, then the near
 //     ones.
-//  4. release_offscreen_textures() on the frame's timer.
-// The view holds no reference to the browsing state's items beyond a frame
-// except the hover item, which set_hover replaces.
+//  4. on_timer() drops the textures of items outside the drawn area.
+// Items are drawn where their gliding place (drawable_item::place) is;
+// the layout aims it at the item's cell, the hover item's at its
+// enlarged rectangle. The view keeps no item beyond a frame except the
+// hover item, which set_hover replaces.
 #pragma once
 
 #include "catalogue/sort_order.h"
-#include "foundation/no_copy.h"
 #include "views/grid_paint.h"
 #include "views/items_layout.h"
+#include "views/view_base.h"
 
 #include <memory>
 #include <vector>
@@ -47,14 +50,40 @@ struct items_view_settings {
     marker_settings markers;
 };
 
-class items_view final : public no_copy {
+class items_view final : public view_base {
 public:
     static constexpr int textures_per_frame = 16;
 
-    // Reads `source`, measures with `metrics` and asks `thumbnails`; all
-    // three outlive the view.
-    items_view(items_source_i& source, grid_metrics_i& metrics, thumbnail_requests_i& thumbnails);
+    // Reads `source` (groups, focus, order) and `host` (fades, repaints),
+    // measures with `metrics` and asks `thumbnails`; all four outlive the
+    // view.
+    items_view(view_host_i& host, items_source_i& source, grid_metrics_i& metrics,
+               thumbnail_requests_i& thumbnails);
     ~items_view() override;
+
+    // ---- view_base.
+
+    // Takes the view rectangle's size and lays out.
+    void activate(const recti& view_rect) override;
+    // Drops the textures of items outside the drawn area.
+    void deactivate() override;
+    // Lays out again (the settings may have changed).
+    void refresh() override;
+    // The grid, the focused item, the scroll strip, the hover item and the
+    // splitter handle, in that order.
+    void render(render::canvas& target, view_tool* captured) override;
+    void layout(const ui::measure_context& context) override;
+    void on_resize(const ui::measure_context& context, ui::window_pos& moves, const recti& view_rect) override;
+    // The shown items were replaced: drops the hover item and every cell
+    // record, scrolls to the top when `reset_scroll`, lays out and scrolls
+    // the focused item into view.
+    void items_changed(bool reset_scroll) override;
+    // Drops the textures of items outside the drawn area.
+    void on_timer() override;
+    // Right of the border while the content is taller than the view.
+    bool in_scroll_area(pointi p) override;
+
+    // ---- The grid.
 
     // Takes new settings and lays out again.
     void set_settings(const items_view_settings& settings);
@@ -63,17 +92,13 @@ public:
     // The view's client size changed: lays out when it differs.
     void resize(int width, int height);
 
-    // The shown items were replaced: drops the hover item and every cell
-    // record, scrolls to the top when `reset_scroll`, lays out and scrolls
-    // the focused item into view.
-    void items_changed(bool reset_scroll);
-
     // Thumbnails arrived: cell sizes follow the pictures' shapes, so lays
     // out again (the scroll position stays).
     void thumbnails_changed();
 
-    // Lays every group out (and the hover item's enlarged rectangle).
-    void layout();
+    // Lays every group out (and the hover item's enlarged rectangle) and
+    // asks for a repaint.
+    void layout_groups();
 
     // Scrolls to `y`, clamped; true when the position changed.
     bool scroll_to(int y);
@@ -81,21 +106,11 @@ public:
     // Makes `item` (may be null) the hover item, drawn enlarged on top.
     void set_hover(std::shared_ptr<drawable_item> item);
 
-    // The render window has (or lost) the keyboard focus.
-    void set_view_focused(bool focused);
-
     // Pointer states the strip and the splitter are drawn with.
     void set_pointer_marks(bool over_strip, bool strip_dragging, bool over_splitter, bool splitter_captured);
 
-    // Draws the whole grid into `canvas` at the canvas's size.
-    void render(render::canvas& canvas);
-
     // Drops the textures of items outside the last drawn rectangle.
     void release_offscreen_textures();
-
-    // True when something changed that a paint should show; cleared by
-    // render().
-    bool repaint_wanted() const { return m_repaint; }
 
     const items_layout& grid() const { return m_layout; }
     const recti& visible_rect() const { return m_visible; }
@@ -107,16 +122,14 @@ private:
 
     void draw_groups(paint& p);
     void draw_header(paint& p, group_place& place);
-    void draw_item(paint& p, const group_place* place, item_cell& cell, drawable_item& item, const recti& bounds,
-                   const item_marks& marks);
+    void draw_item(paint& p, const group_place* place, item_cell& cell, drawable_item& item, const item_marks& marks);
     void draw_detail_row(paint& p, const group_place* place, item_cell& cell, drawable_item& item, const recti& r,
                          const item_info& info, int opacity);
     void draw_thumbnail_cell(paint& p, const group_place* place, item_cell& cell, drawable_item& item,
                              const recti& r, const item_info& info, const item_marks& marks, int opacity);
     void draw_fitted_thumbnail(paint& p, item_cell& cell, drawable_item& item, const recti& box, int text_height,
                                int opacity);
-    void draw_marked_item(paint& p, const std::shared_ptr<drawable_item>& item, const recti& bounds,
-                          const item_marks& marks);
+    void draw_marked_item(paint& p, const std::shared_ptr<drawable_item>& item, const item_marks& marks);
     void request_thumbnails(paint& p);
     void update_hover_rect();
     group_place* place_of(const drawable_item& item, item_cell*& cell);
@@ -131,13 +144,11 @@ private:
     recti m_visible;             // content coordinates of the last frame
     std::shared_ptr<drawable_item> m_hover;
     recti m_hover_rect;          // content coordinates
-    bool m_view_focused = false;
     bool m_focus_visible = true; // scroll the focused item into view at the next layout
     bool m_over_strip = false;
     bool m_strip_dragging = false;
     bool m_over_splitter = false;
     bool m_splitter_captured = false;
-    bool m_repaint = true;
     std::vector<std::shared_ptr<drawable_item>> m_visible_items;  // scratch of the last frame
     std::vector<std::shared_ptr<drawable_item>> m_near_items;
 };

@@ -64,14 +64,21 @@ public:
     bool any = true;
     std::shared_ptr<te::drawable_item> focused;
     te::sort_order sort = te::sort_order::standard;
-    int fade = 255;
 
     std::span<const std::shared_ptr<te::item_break>> groups() const override { return list; }
     bool has_items() const override { return any; }
     std::shared_ptr<te::drawable_item> focused_item() const override { return focused; }
     te::sort_order order() const override { return sort; }
-    int items_fade() const override { return fade; }
-    int hover_fade() const override { return 255; }
+};
+
+// Fades the test sets; counts the repaints asked for.
+class fake_host final : public te::null_view_host {
+public:
+    int items_fade = 255;
+    int repaints = 0;
+
+    int fade(te::view_fade which) const override { return which == te::view_fade::items ? items_fade : 255; }
+    void request_repaint() override { ++repaints; }
 };
 
 class recording_requests final : public te::thumbnail_requests_i {
@@ -111,12 +118,15 @@ class ItemsDrawing : public testing::Test {
 protected:
     ItemsDrawing()
     {
-        auto backend = std::make_unique<render::recording_backend>();
+        // A software backend: animations are off, so items stand where
+        // the layout puts them.
+        auto backend = std::make_unique<render::recording_backend>(/*software=*/true);
         m_canvas.create_device(std::move(backend), /*use_gpu=*/true);
         m_canvas.resize(view_width, view_height);
         te::items_view_settings settings;
         settings.item_splitter = 0;  // the whole width for the grid
         m_view.set_settings(settings);
+        m_view.activate({0, 0, view_width, view_height});
     }
 
     std::shared_ptr<fake_item> add_item(const std::string& title)
@@ -149,7 +159,8 @@ protected:
     std::vector<shape> redraw()
     {
         m_canvas.begin_paint(0);
-        m_view.render(m_canvas);
+        m_host.repaints = 0;
+        m_view.render(m_canvas, nullptr);
         return shapes();
     }
 
@@ -213,14 +224,15 @@ protected:
     fixed_metrics m_metrics;
     group_maker m_make;
     fake_source m_source;
+    fake_host m_host;
     recording_requests m_requests;
-    te::items_view m_view{m_source, m_metrics, m_requests};
+    te::items_view m_view{m_host, m_source, m_metrics, m_requests};
 };
 
 TEST_F(ItemsDrawing, NoItemsDrawsEmptyCentredInTheGrid)
 {
     m_source.any = false;
-    m_source.fade = 200;
+    m_host.items_fade = 200;
     const auto all = draw();
     const auto glyphs = of_kind(all, shape::glyph);
     ASSERT_EQ(glyphs.size(), 5u) << "E, m, p, t, y";
@@ -236,7 +248,7 @@ TEST_F(ItemsDrawing, NoItemsDrawsEmptyCentredInTheGrid)
     }
     EXPECT_NEAR((left + right) / 2, (area.left + area.right) / 2, 4);
 
-    m_source.fade = 2;  // below 0.01: not drawn at all
+    m_host.items_fade = 2;  // below 0.01: not drawn at all
     EXPECT_TRUE(draw().empty());
 }
 
@@ -416,10 +428,10 @@ TEST_F(ItemsDrawing, TexturesAreMadeAFewPerFrameWithPlaceholdersMeanwhile)
     auto all = draw();
     EXPECT_EQ(of_kind(all, shape::picture).size(), static_cast<std::size_t>(per_frame));
     EXPECT_EQ(fills_of(all, te::grid_colour::grey, 127).size(), 30u - per_frame) << "placeholders";
-    EXPECT_TRUE(m_view.repaint_wanted());
+    EXPECT_EQ(m_host.repaints, 1) << "another paint makes the rest";
     all = redraw();
     EXPECT_EQ(of_kind(all, shape::picture).size(), 30u);
-    EXPECT_FALSE(m_view.repaint_wanted());
+    EXPECT_EQ(m_host.repaints, 0);
 
     // Scrolled far away, the textures go on the next release.
     for (int i = 0; i < 400; ++i)
