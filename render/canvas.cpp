@@ -2,6 +2,7 @@
 #include "render/canvas.h"
 
 #include "foundation/error_log.h"
+#include "platform/desktop_motion.h"
 #include "render/render_font.h"
 #include "render/text_layout.h"
 
@@ -33,9 +34,12 @@ void canvas::create_device(std::unique_ptr<gpu_backend_i> backend, bool use_gpu)
     std::lock_guard guard(m_lock);
     m_device = std::move(backend);
     if (m_device) {
-        animations_enabled = use_gpu && !m_device->is_software();
+        const bool desktop_allows = platform::desktop_allows_animation();
+        animations_enabled = use_gpu && !m_device->is_software() && desktop_allows;
         te::log_line("canvas: drawing with " + m_device->renderer_name() +
-                     (animations_enabled ? "" : " (animations off)"));
+                     (animations_enabled ? ""
+                      : desktop_allows   ? " (animations off)"
+                                         : " (animations off: the desktop asks for reduced motion)"));
         m_drop_shadow = load_png_texture(drop_shadow_resource);
         m_inner_edge = load_png_texture(inner_edge_resource);
     } else {

@@ -46,9 +46,11 @@ namespace render {
 
 class render_font;
 
-// Whether views animate (fades, moving rectangles) or jump to their end
-// state. Set when the canvas makes its device: off with "UseGpu" off and on
-// a software rasteriser. Everything else only reads it.
+// Whether views animate (fades, moving rectangles, the balloon tip, the
+// logo) or jump to their end state. Set when the canvas makes its device:
+// off with "UseGpu" off, on a software rasteriser, and when the desktop
+// asks for reduced motion (platform/desktop_motion.h). Everything else
+// only reads it.
 extern bool animations_enabled;
 
 struct batch {
@@ -65,8 +67,9 @@ public:
     // ---- Device and frame.
 
     // Takes `backend` as the device (null: no device). Sets
-    // animations_enabled (false when `use_gpu` is off or the backend
-    // rasterises in software, and logs the renderer), makes the shadow
+    // animations_enabled (false when `use_gpu` is off, the backend
+    // rasterises in software or the desktop asks for reduced motion, and
+    // logs the renderer), makes the shadow
     // textures and points the three fonts at the device.
     void create_device(std::unique_ptr<gpu_backend_i> backend, bool use_gpu);
 

@@ -58,8 +58,14 @@ void render_plasma(std::uint8_t* bits, int stride, int height)
     phase1 -= 2;
 }
 
-bool step_logo_level(int& level, bool busy)
+bool step_logo_level(int& level, bool busy, bool animate)
 {
+    if (!animate) {
+        const int end = busy ? 0 : logo_calm_level;
+        const bool changed = level != end;
+        level = end;
+        return changed;
+    }
     if (busy && level > 0) {
         --level;
         return true;

@@ -33,8 +33,9 @@ std::array<logo_colour, 256> logo_palette(int level);
 void render_plasma(std::uint8_t* bits, int stride, int height);
 
 // The mood of the logo: one level step per timer tick toward colourful
-// while `busy`, toward calm otherwise. Returns true when the level changed
-// (the palette must be rebuilt).
-bool step_logo_level(int& level, bool busy);
+// while `busy`, toward calm otherwise; without `animate` it jumps to its
+// end at once. Returns true when the level changed (the palette must be
+// rebuilt).
+bool step_logo_level(int& level, bool busy, bool animate);
 
 }  // namespace render

@@ -1,6 +1,7 @@
 // render/logo_window.cpp: the plasma logo widget.
 #include "render/logo_window.h"
 
+#include "render/canvas.h"
 #include "render/image_lists.h"
 #include "render/logo_plasma.h"
 
@@ -38,8 +39,14 @@ void logo_window::tick()
     if (!isVisible() || m_frame.isNull())
         return;
     const bool busy = m_running_jobs.load() > 0 || m_hovered;
-    if (step_logo_level(m_level, busy))
+    const bool changed = step_logo_level(m_level, busy, animations_enabled);
+    if (changed)
         apply_palette();
+    if (!animations_enabled) {
+        if (changed)
+            update();  // a still picture in the new mood
+        return;
+    }
     render_plasma(m_frame.bits(), static_cast<int>(m_frame.bytesPerLine()), m_frame.height());
     update();
 }

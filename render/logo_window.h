@@ -1,8 +1,10 @@
 // render/logo_window.h: the small animated logo of the main window: a
 // plasma behind the program's 16-pixel icon, colourful while work runs or
 // the pointer is over it, fading to a calm grey-blue when idle (one palette
-// step a 41 ms tick, 40 steps for a full change). Its picture keeps the size
-// of the first paint. User-interface thread only.
+// step a 41 ms tick, 40 steps for a full change). With animations off
+// (render::animations_enabled) the plasma stands still and the mood changes
+// at once. Its picture keeps the size of the first paint. User-interface
+// thread only.
 #pragma once
 
 #include <QImage>

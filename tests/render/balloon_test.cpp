@@ -1,5 +1,7 @@
 // tests/render/balloon_test.cpp: balloon placement and fading, and the
-// animated logo's palette, frames and mood.
+// animated logo's palette, frames and mood, and when the desktop lets
+// programs animate.
+#include "platform/desktop_motion.h"
 #include "render/balloon_layout.h"
 #include "render/bubble_window.h"
 #include "render/canvas.h"
@@ -148,13 +150,16 @@ TEST(LogoLevel, TurnsColourfulWithin40TicksAndBack)
 {
     int level = render::logo_calm_level;
     int ticks = 0;
-    while (render::step_logo_level(level, /*busy=*/true))
+    while (render::step_logo_level(level, /*busy=*/true, /*animate=*/true))
         ++ticks;
     EXPECT_EQ(level, 0);
     EXPECT_EQ(ticks, 40);
-    EXPECT_FALSE(render::step_logo_level(level, true)) << "stays colourful";
-    EXPECT_TRUE(render::step_logo_level(level, false));
+    EXPECT_FALSE(render::step_logo_level(level, true, true)) << "stays colourful";
+    EXPECT_TRUE(render::step_logo_level(level, false, true));
     EXPECT_EQ(level, 1);
+    EXPECT_TRUE(render::step_logo_level(level, false, /*animate=*/false));
+    EXPECT_EQ(level, render::logo_calm_level) << "without animation the mood jumps to its end";
+    EXPECT_FALSE(render::step_logo_level(level, false, false));
 }
 
 TEST(LogoWindow, KeepsTheSizeOfItsFirstPaintAndFollowsTheJobs)
@@ -177,6 +182,45 @@ TEST(LogoWindow, KeepsTheSizeOfItsFirstPaintAndFollowsTheJobs)
     jobs = 1;
     logo.tick();
     EXPECT_EQ(logo.level(), 0) << "a running job turns it colourful";
+
+    const bool before_flag = render::animations_enabled;
+    render::animations_enabled = false;
+    jobs = 0;
+    const QImage still = logo.frame().copy();
+    logo.tick();
+    EXPECT_EQ(logo.level(), render::logo_calm_level) << "animations off: calm at once";
+    EXPECT_TRUE(std::equal(logo.frame().bits(), logo.frame().bits() + still.sizeInBytes(), still.bits()))
+        << "the plasma stands still";
+    render::animations_enabled = before_flag;
 }
+
+struct motion_case {
+    const char* name;
+    const char* desktop;
+    const char* theme;
+    bool general_effects;
+    bool allowed;
+};
+
+class DesktopMotion : public testing::TestWithParam<motion_case> {};
+
+TEST_P(DesktopMotion, OnlyAThemeThatReportsEffectsCanTurnAnimationOff)
+{
+    const motion_case& c = GetParam();
+    EXPECT_EQ(platform::animation_allowed(c.desktop, c.theme, c.general_effects), c.allowed);
+}
+
+const motion_case motion_cases[] = {
+    {"KdeEffectsOff", "KDE", "", false, false},
+    {"KdeEffectsOn", "KDE", "", true, true},
+    {"KdeThemeElsewhere", "GNOME", "kde", false, false},
+    {"KdeInAList", "ubuntu:KDE", "", false, false},
+    {"GnomeThemeReportsNothing", "ubuntu:GNOME", "", false, true},
+    {"NoDesktop", "", "", false, true},
+    {"NameMustMatchWhole", "KDEish", "", false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sessions, DesktopMotion, testing::ValuesIn(motion_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,7 +3,8 @@
 // generated thumbnails with captions, shadows and selection marks) in an
 // offscreen OpenGL framebuffer and writes it as a PNG, so the canvas can be
 // looked at. Needs a display with OpenGL 3.3 (under CI: xvfb-run). Prints
-// the renderer, the batches and the GL draw calls as JSON.
+// the renderer, the batches, the GL draw calls and whether animations
+// run (and the desktop allows them) as JSON.
 // `tsv-probe render-test --window [WIDTHxHEIGHT]` opens a render window
 // showing the sample frame (relaid out on resize), a balloon tip made of
 // owner-drawn elements (icon, name, name/value rows) over the first
@@ -11,6 +12,7 @@
 // window is closed.
 #include "probe.h"
 
+#include "platform/desktop_motion.h"
 #include "platform/file_system.h"
 #include "render/bubble_window.h"
 #include "render/canvas.h"
@@ -148,9 +150,11 @@ int run(std::span<char*> args)
         std::fprintf(stderr, "render-test: cannot write %s\n", args[0]);
         return 1;
     }
-    std::printf("{\"path\":%s,\"renderer\":%s,\"batches\":%zu,\"draw_calls\":%d}\n",
+    std::printf("{\"path\":%s,\"renderer\":%s,\"batches\":%zu,\"draw_calls\":%d,\"animations\":%s,"
+                "\"desktop_allows_animation\":%s}\n",
                 probe::json_quote(args[0]).c_str(), probe::json_quote(gl->renderer_name()).c_str(),
-                canvas.batches().size(), gl->draw_calls());
+                canvas.batches().size(), gl->draw_calls(), render::animations_enabled ? "true" : "false",
+                platform::desktop_allows_animation() ? "true" : "false");
     target->make_current();
     canvas.release_device();
     return 0;
