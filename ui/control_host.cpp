@@ -236,6 +236,14 @@ void control_host::scroll_into_view(QWidget* child)
         scroll_to(m_scroll + r.top() + r.height() - m_client_height);
 }
 
+void control_host::scroll_to_control(const control_base& control)
+{
+    const bool listed = std::any_of(m_controls.begin(), m_controls.end(),
+                                    [&](const auto& c) { return c.get() == &control; });
+    if (listed && control.visible())
+        scroll_to(control.bounds().top - 32);
+}
+
 void control_host::focus_first_input()
 {
     for (QWidget* window : m_tab_chain) {

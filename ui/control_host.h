@@ -93,6 +93,9 @@ public:
     // Scrolling.
     void scroll_to(int offset);
     void scroll_into_view(QWidget* child);
+    // Scrolls `control`'s top to 32 pixels below the top of the page; nothing
+    // when it is not in the list or not visible.
+    void scroll_to_control(const control_base& control);
     int scroll_offset() const { return m_scroll; }
     int content_height() const { return m_content; }
     int page_height() const { return m_client_height; }

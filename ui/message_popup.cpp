@@ -52,7 +52,9 @@ messge_popup::~messge_popup()
     if (m_main_window) {
         m_main_window->setEnabled(true);
         m_main_window->activateWindow();
-        m_main_window->setFocus(Qt::OtherFocusReason);
+        // The keyboard goes back to the drawing window (the render window).
+        auto* drawing = m_main_window->findChild<QWidget*>(QStringLiteral("TSVR_RENDER"));
+        (drawing ? drawing : m_main_window.data())->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -1,8 +1,9 @@
 // ui/message_popup.h: the pop-up dialog every dialog of the program is
 // made of, and the program's own message box. A pop-up is a frameless
 // QDialog holding one dialog host; while it lives the main window is
-// disabled, and when it goes the main window is enabled again and gets the
-// focus back. It is as tall as its content plus 4 and centred on the main
+// disabled, and when it goes the main window is enabled again and its
+// drawing window (object name "TSVR_RENDER", else the main window itself)
+// gets the focus back. It is as tall as its content plus 4 and centred on the main
 // window (on the work area when the main window is hidden or minimised),
 // kept inside the work area. Escape closes it with result 2; Enter clicks
 // the focused push button, else closes it with result 1; key handlers of

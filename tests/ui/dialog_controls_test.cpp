@@ -177,6 +177,15 @@ TEST(Host, WheelScrollsHalfTheDeltaWithinTheContent)
         wheel(-120);
     EXPECT_EQ(host.scroll_offset(), 1008 - 400) << "never beyond the end";
 
+    host.scroll_to_control(*blocks[5]);
+    EXPECT_EQ(host.scroll_offset(), blocks[5]->bounds().top - 32) << "32 below the top of the page";
+    blocks[2]->set_visible(false);
+    host.scroll_to_control(*blocks[2]);
+    EXPECT_EQ(host.scroll_offset(), blocks[5]->bounds().top - 32) << "a hidden control is not scrolled to";
+    const auto stranger = std::make_shared<block>(sizei{100, 96});
+    host.scroll_to_control(*stranger);
+    EXPECT_EQ(host.scroll_offset(), blocks[5]->bounds().top - 32) << "nor one of another list";
+
     host.show_controls({std::make_shared<block>(sizei{100, 388})}, 300);
     ASSERT_EQ(host.content_height(), 400);
     wheel(-120);
@@ -248,6 +257,9 @@ TEST(MessageBox, ReturnsAfterCloseAndReenablesTheMainWindow)
 {
     QWidget main_window;
     main_window.resize(800, 600);
+    auto* drawing = new QWidget(&main_window);
+    drawing->setObjectName(QStringLiteral("TSVR_RENDER"));
+    drawing->setFocusPolicy(Qt::StrongFocus);
     main_window.show();
     bool disabled_while_open = false;
     bool clicked = false;
@@ -268,6 +280,7 @@ TEST(MessageBox, ReturnsAfterCloseAndReenablesTheMainWindow)
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(disabled_while_open);
     EXPECT_TRUE(main_window.isEnabled());
+    EXPECT_EQ(main_window.focusWidget(), drawing) << "the drawing window has the keyboard again";
 }
 
 }  // namespace
