@@ -37,8 +37,8 @@ enum drop_effect : int {
 // The Qt cursor of `kind`.
 QCursor qt_cursor(cursor_kind kind);
 
-// The drop-effect bits of Qt's actions, and Qt's action of one effect
-// (drop_none: Qt::IgnoreAction).
+// The drop-effect bits of Qt's actions, and Qt's action for `effect`: the
+// first of move, copy and link among its bits (none: Qt::IgnoreAction).
 int drop_effects_of(Qt::DropActions actions);
 Qt::DropAction qt_drop_action(int effect);
 
