@@ -23,7 +23,9 @@
 #pragma once
 
 #include "catalogue/sort_order.h"
+#include "views/grid_actions.h"
 #include "views/grid_paint.h"
+#include "views/grid_tools.h"
 #include "views/items_layout.h"
 #include "views/view_base.h"
 
@@ -83,6 +85,59 @@ public:
     // Right of the border while the content is taller than the view.
     bool in_scroll_area(pointi p) override;
 
+    // ---- Pointer, keys and touch (items_view_input.cpp). A press near the
+    // border (5 pixels) takes the splitter tool, the rightmost 20 pixels the
+    // scroll tool, a header the button tool, the rest of the grid the drag
+    // tool. The pointer enlarges the item under it (never on a header
+    // band) and lights the strip and the border. Arrows, Page Up/Down, Home
+    // and End move the focus and the selection; Enter plays the shown media
+    // or opens the focused item. The wheel scrolls, with Control it steps
+    // "ItemsScale" within 0..7; the extra buttons browse back and forward;
+    // a pan scrolls.
+
+    // Acts on the browsing state through `actions` (outlives the view);
+    // until it is given, nothing is shown or selected.
+    void set_actions(grid_actions_i& actions) { m_actions = &actions; }
+    grid_actions_i& actions() { return *m_actions; }
+
+    view_tool* tool_at(pointi p) override;
+    // 40002 over the side panel; else 179, the item under the pointer
+    // selected first when it was not.
+    int context_menu_id(pointi p) override;
+    bool on_key_down(int key, key_state keys) override;
+    void on_mouse_wheel(pointi p, int delta, key_state keys) override;
+    void on_mouse_move(pointi p, key_state keys) override;
+    void on_double_click(pointi p, key_state keys) override;
+    void on_xbutton_up(int button, key_state keys) override;
+    void on_mouse_leave() override;
+    void on_pan_begin(pointi start) override;
+    void on_pan(pointi start, pointi current) override;
+    void on_pan_end(pointi start, pointi current) override;
+
+    // What the tools use. Content points are view points plus the scroll.
+    pointi content_point(pointi p) const { return {p.x, p.y + m_layout.scroll_y()}; }
+    // The shown item whose place holds the content point `c` (folders
+    // first), or null.
+    std::shared_ptr<drawable_item> item_at(pointi c) const;
+    // The pointer moved to `p`: strip, border and hover item follow it.
+    void update_hover(pointi p);
+    // The border follows the pointer at `x` (at least 96 from either edge);
+    // a new position is stored, laid out and reported.
+    void set_splitter(int x);
+    // The scroll position for the pointer at `y` on the strip.
+    void scroll_by_strip(int y);
+    // The border's x.
+    int split() const { return m_layout.area().split; }
+    // Marks the strip as dragged or the border as held (drawn so).
+    void set_strip_dragging(bool dragging);
+    void set_splitter_captured(bool captured);
+    // A click at `p` on a header: an element's action (true), else the
+    // group's items selected when `p` lies on its band.
+    bool click_header(pointi p);
+    // Selects `item` (may be null) with `keys`: Control toggles, Shift
+    // extends.
+    void select_with(const std::shared_ptr<drawable_item>& item, key_state keys);
+
     // ---- The grid.
 
     // Takes new settings and lays out again.
@@ -115,6 +170,7 @@ public:
     const items_layout& grid() const { return m_layout; }
     const recti& visible_rect() const { return m_visible; }
     const recti& hover_rect() const { return m_hover_rect; }
+    const std::shared_ptr<drawable_item>& hover_item() const { return m_hover; }
     bool focus_visible() const { return m_focus_visible; }
 
 private:
@@ -134,6 +190,16 @@ private:
     void update_hover_rect();
     group_place* place_of(const drawable_item& item, item_cell*& cell);
 
+    // Input (items_view_input.cpp).
+    const group_place* header_at(pointi c) const;
+    void update_marks();
+    void select_step(bool forward, key_state keys);
+    void select_vertical(bool up, key_state keys);
+    void select_page(int delta, key_state keys);
+    void select_end(bool last, key_state keys);
+    void press_enter();
+    void scroll_focused_into_view();
+
     items_source_i& m_source;
     grid_metrics_i& m_metrics;
     thumbnail_requests_i& m_thumbnails;
@@ -151,6 +217,14 @@ private:
     bool m_splitter_captured = false;
     std::vector<std::shared_ptr<drawable_item>> m_visible_items;  // scratch of the last frame
     std::vector<std::shared_ptr<drawable_item>> m_near_items;
+
+    null_grid_actions m_no_actions;
+    grid_actions_i* m_actions = &m_no_actions;
+    grid_drag_tool m_drag_tool{*this};
+    grid_button_tool m_button_tool{*this};
+    grid_scroll_tool m_scroll_tool{*this};
+    grid_splitter_tool m_splitter_tool{*this};
+    int m_pan_scroll = 0;  // the scroll position when a pan began
 };
 
 }  // namespace te

@@ -1,0 +1,322 @@
+// tests/views/items_view_input_test.cpp: the thumbnail grid as the active view:
+// which tool a press starts, the keys that move the focus, the wheel, Enter,
+// the border and strip tools, and what a drag of the selection hands the
+// desktop. Laid out headless on fixed metrics; the browsing state is a
+// recording fake.
+#include "views/items_view.h"
+
+#include "catalogue/folder_item.h"
+#include "catalogue/item_set.h"
+#include "grid_fixtures.h"
+#include "views/grid_actions.h"
+#include "views/items_source.h"
+#include "render/canvas.h"
+#include "ui/control_base.h"
+
+#include <gtest/gtest.h>
+
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+// The browsing state as the grid sees it, with a plain click rule.
+class fake_state final : public te::items_source_i, public te::grid_actions_i {
+public:
+    // items_source_i
+    std::span<const std::shared_ptr<te::item_break>> groups() const override { return groups_list; }
+    bool has_items() const override { return !shown.folders.empty() || !shown.files.empty(); }
+    std::shared_ptr<te::drawable_item> focused_item() const override { return focus; }
+    te::sort_order order() const override { return te::sort_order::standard; }
+
+    // grid_actions_i
+    const te::item_set& shown_items() const override { return shown; }
+    const te::item_set& selected_items() const override { return selection; }
+    std::shared_ptr<te::drawable_item> displayed_item() const override { return displayed; }
+    void select(const std::shared_ptr<te::drawable_item>& item, bool toggle, bool extend) override
+    {
+        log.push_back(std::string("select ") + item->name.c_str() + (toggle ? " toggle" : "") +
+                      (extend ? " extend" : ""));
+        if (!toggle && !extend)
+            for (const auto& i : shown.items())
+                i->selected = false;
+        item->selected = toggle ? !item->selected : true;
+        focus = item;
+        selection = {};
+        for (const auto& f : shown.folders)
+            if (f->selected)
+                selection.folders.push_back(f);
+        for (const auto& f : shown.files)
+            if (f->selected)
+                selection.files.push_back(f);
+    }
+    void select_items(const std::vector<std::shared_ptr<te::drawable_item>>& items) override
+    {
+        log.push_back("select group of " + std::to_string(items.size()));
+    }
+    std::shared_ptr<te::drawable_item> next_item(const te::drawable_item* from, bool forward) const override
+    {
+        const auto& files = shown.files;
+        if (files.empty())
+            return nullptr;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (files[i].get() == from)
+                return files[(i + (forward ? 1 : files.size() - 1)) % files.size()];
+        return forward ? files.front() : files.back();
+    }
+    void stop_slideshow() override { ++slideshow_stops; }
+    void open(te::drawable_item& item) override { log.push_back(std::string("open ") + item.name.c_str()); }
+    void toggle_play() override { log.push_back("play"); }
+    bool browse(bool forward) override
+    {
+        log.push_back(forward ? "forward" : "back");
+        return true;
+    }
+    void store_grid_settings(int items_scale, int item_splitter) override
+    {
+        log.push_back("store " + std::to_string(items_scale) + " " + std::to_string(item_splitter));
+    }
+    void count_tool_drag(int delta) override { drags += delta; }
+    int drag_out(std::unique_ptr<QMimeData> data, int effects) override
+    {
+        dragged = std::move(data);
+        drag_effects = effects;
+        log.push_back("drag");
+        return te::drop_copy;
+    }
+
+    std::vector<std::shared_ptr<te::item_break>> groups_list;
+    te::item_set shown;
+    te::item_set selection;
+    std::shared_ptr<te::drawable_item> focus;
+    std::shared_ptr<te::drawable_item> displayed;
+    std::vector<std::string> log;
+    int slideshow_stops = 0;
+    int drags = 0;
+    std::unique_ptr<QMimeData> dragged;
+    int drag_effects = 0;
+};
+
+class ItemsViewInput : public testing::Test {
+protected:
+    ItemsViewInput()
+    {
+        render::animations_enabled = false;  // places jump to their cells
+        te::listed_folder record;
+        record.folder = te::folder_path("/pictures/Trip");
+        m_folder = std::make_shared<te::folder_item>(record);
+        auto folders = m_groups.group({}, te::display_thumbnails, "Folders");
+        m_folder->group = folders;
+        folders->items.push_back(m_folder);
+        // Two rows of photos (8 photos of 4:3 at the default size), then a video.
+        auto photos = grid_test::items(8, 400, 300);
+        m_state.groups_list = {folders, m_groups.group(photos, te::display_thumbnails, "Photos")};
+        m_state.shown.folders = {m_folder};
+        m_state.shown.files.assign(photos.begin(), photos.end());
+        m_view.set_actions(m_state);
+        m_view.activate({0, 0, 1000, 600});
+    }
+    ~ItemsViewInput() override { render::animations_enabled = true; }
+
+    const std::shared_ptr<te::file_item>& photo(int i) const { return m_state.shown.files[i]; }
+
+    // The view point at the centre of an item's place.
+    pointi centre(const te::drawable_item& item) const
+    {
+        const recti r = item.place.rounded();
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2 - m_view.grid().scroll_y()};
+    }
+
+    grid_test::fixed_metrics m_metrics;
+    grid_test::group_maker m_groups;
+    te::null_thumbnail_requests m_thumbs;
+    te::null_view_host m_host;
+    fake_state m_state;
+    std::shared_ptr<te::folder_item> m_folder;
+    te::items_view m_view{m_host, m_state, m_metrics, m_thumbs};
+};
+
+TEST_F(ItemsViewInput, LaysItemsOutWhereTheyAreHit)
+{
+    ASSERT_EQ(m_view.split(), 500);
+    for (int i = 0; i < 8; ++i) {
+        const recti r = photo(i)->place.rounded();
+        EXPECT_FALSE(r.is_empty()) << i;
+        EXPECT_EQ(m_view.item_at(m_view.content_point(centre(*photo(i)))), photo(i)) << i;
+    }
+    EXPECT_LT(photo(0)->place.rounded().top, photo(7)->place.rounded().top) << "more than one row";
+}
+
+TEST_F(ItemsViewInput, PressesNearTheBorderOrOnTheStripTakeThoseTools)
+{
+    // A press 4 pixels right of the border, over the grid's first column.
+    const te::view_tool* near_border = m_view.tool_at({504, centre(*photo(0)).y});
+    EXPECT_NE(dynamic_cast<const te::grid_splitter_tool*>(near_border), nullptr);
+    EXPECT_NE(dynamic_cast<const te::grid_splitter_tool*>(m_view.tool_at({495, 300})), nullptr);
+    EXPECT_NE(dynamic_cast<const te::grid_drag_tool*>(m_view.tool_at({506, centre(*photo(0)).y})), nullptr);
+
+    ui::window_pos moves(0, 0);
+    m_view.on_resize({}, moves, {0, 0, 1000, 3000});
+    ASSERT_FALSE(m_view.in_scroll_area({700, 300})) << "the content fits";
+    EXPECT_NE(dynamic_cast<const te::grid_scroll_tool*>(m_view.tool_at({980, 300})), nullptr)
+        << "the rightmost 20 pixels scroll even when nothing does";
+    EXPECT_NE(dynamic_cast<const te::grid_drag_tool*>(m_view.tool_at({979, 2990})), nullptr);
+    EXPECT_EQ(m_view.tool_at({100, 300}), nullptr) << "the side panel has no tool here";
+}
+
+TEST_F(ItemsViewInput, HoverEnlargesItemsButNeverOnAHeaderBand)
+{
+    m_view.on_mouse_move(centre(*photo(1)), {});
+    EXPECT_EQ(m_view.hover_item(), photo(1));
+    const recti band = m_view.grid().groups()[1].header_text;
+    m_view.on_mouse_move({(band.left + band.right) / 2, (band.top + band.bottom) / 2}, {});
+    EXPECT_EQ(m_view.hover_item(), nullptr) << "the pointer is on the header";
+    m_view.on_mouse_move(centre(*photo(1)), {});
+    m_view.on_mouse_move({505, centre(*photo(1)).y}, {});
+    EXPECT_EQ(m_view.hover_item(), nullptr) << "the border takes the pointer";
+    m_view.on_mouse_move(centre(*photo(1)), {});
+    m_view.on_mouse_leave();
+    EXPECT_EQ(m_view.hover_item(), nullptr) << "leaving the window shrinks the item back";
+}
+
+TEST_F(ItemsViewInput, UpFromTheFirstRowFallsBackToThePreviousItem)
+{
+    m_state.select(photo(1), false, false);
+    m_state.log.clear();
+    EXPECT_TRUE(m_view.on_key_down(38, {}));
+    EXPECT_EQ(m_state.focus, photo(0)) << "nothing above the first row: the previous media item";
+
+    const auto& second_row = photo(7);
+    ASSERT_GT(second_row->place.rounded().top, photo(1)->place.rounded().bottom);
+    m_state.select(second_row, false, false);
+    EXPECT_TRUE(m_view.on_key_down(38, {false, true}));
+    EXPECT_LT(m_state.focus->place.rounded().bottom, second_row->place.rounded().top) << "found in the row above";
+    EXPECT_EQ(m_state.log.back().find("extend") != std::string::npos, true) << "Shift extends";
+}
+
+TEST_F(ItemsViewInput, ArrowsHomeEndAndOtherKeys)
+{
+    m_state.select(photo(2), false, false);
+    EXPECT_TRUE(m_view.on_key_down(39, {}));
+    EXPECT_EQ(m_state.focus, photo(3));
+    EXPECT_TRUE(m_view.on_key_down(37, {true, false}));
+    EXPECT_EQ(m_state.log.back(), "select p2.jpg toggle");
+    EXPECT_TRUE(m_view.on_key_down(35, {}));
+    EXPECT_EQ(m_state.focus, photo(7)) << "End: the last item of the last group";
+    EXPECT_TRUE(m_view.on_key_down(36, {}));
+    EXPECT_EQ(m_state.focus, m_folder) << "Home: the first item of the first group";
+    EXPECT_FALSE(m_view.on_key_down(65, {}));
+}
+
+TEST_F(ItemsViewInput, ControlWheelStepsTheSizeWithinZeroToSeven)
+{
+    te::items_view_settings settings = m_view.settings();
+    settings.items_scale = 7;
+    m_view.set_settings(settings);
+    m_view.on_mouse_wheel({700, 300}, 60, {true, false});
+    EXPECT_EQ(m_view.settings().items_scale, 7);
+    EXPECT_TRUE(m_state.log.empty()) << "nothing stored when nothing changed";
+
+    m_view.on_mouse_wheel({700, 300}, -60, {true, false});
+    EXPECT_EQ(m_view.settings().items_scale, 6);
+    for (int i = 0; i < 9; ++i)
+        m_view.on_mouse_wheel({700, 300}, -60, {true, false});
+    EXPECT_EQ(m_view.settings().items_scale, 0);
+    EXPECT_EQ(m_state.log.back(), "store 0 5000");
+}
+
+TEST_F(ItemsViewInput, EnterOpensAFolderAndPlaysMedia)
+{
+    m_state.focus = m_folder;
+    EXPECT_TRUE(m_view.on_key_down(13, {}));
+    EXPECT_EQ(m_state.log, (std::vector<std::string>{"select Trip", "open Trip"})) << "selected first, then opened";
+
+    m_state.log.clear();
+    m_state.focus = photo(0);
+    EXPECT_TRUE(m_view.on_key_down(13, {}));
+    EXPECT_FALSE(m_view.on_key_down(13, {true, false})) << "Enter with a modifier is not taken";
+    EXPECT_EQ(m_state.log, (std::vector<std::string>{"play"}));
+}
+
+TEST_F(ItemsViewInput, ExtraButtonsBrowseAndDoubleClickOpens)
+{
+    m_view.on_xbutton_up(1, {});
+    m_view.on_xbutton_up(2, {});
+    m_view.on_double_click(centre(*photo(4)), {});
+    EXPECT_EQ(m_state.log, (std::vector<std::string>{"back", "forward", "select p4.jpg", "open p4.jpg"}));
+    EXPECT_EQ(m_view.context_menu_id({100, 100}), 40002);
+    EXPECT_EQ(m_view.context_menu_id(centre(*photo(2))), 179);
+    EXPECT_TRUE(photo(2)->selected) << "the item under a context menu is selected";
+}
+
+TEST_F(ItemsViewInput, ReleaseOnThePressedItemSelectsWithThePressModifiers)
+{
+    te::view_tool* tool = m_view.tool_at(centre(*photo(3)));
+    ASSERT_NE(dynamic_cast<te::grid_drag_tool*>(tool), nullptr);
+    tool->begin(centre(*photo(3)), {true, false});
+    tool->drag({centre(*photo(3)).x + 2, centre(*photo(3)).y});  // within the item: no drag
+    tool->end(centre(*photo(3)), {});
+    EXPECT_EQ(m_state.log, (std::vector<std::string>{"select p3.jpg toggle"}));
+    EXPECT_EQ(m_state.slideshow_stops, 1);
+}
+
+TEST_F(ItemsViewInput, LeavingThePressedItemDragsTheSelectionAsFiles)
+{
+    m_state.select(photo(0), false, false);
+    m_state.log.clear();
+    te::view_tool* tool = m_view.tool_at(centre(*photo(2)));
+    tool->begin(centre(*photo(2)), {false, true});
+    tool->drag(centre(*photo(5)));
+    tool->drag(centre(*photo(6)));  // the drag ran already
+    tool->end(centre(*photo(6)), {});
+    EXPECT_EQ(m_state.log, (std::vector<std::string>{"select p2.jpg extend", "drag"}))
+        << "the pressed item joins the selection first; a release after a drag selects nothing";
+    ASSERT_NE(m_state.dragged, nullptr);
+    EXPECT_EQ(m_state.drag_effects, te::drop_copy | te::drop_move | te::drop_link);
+    const QList<QUrl> urls = m_state.dragged->urls();
+    ASSERT_EQ(urls.size(), 2);
+    EXPECT_EQ(urls[0].toLocalFile().toStdString(), "/pictures/p0.jpg");
+    EXPECT_EQ(urls[1].toLocalFile().toStdString(), "/pictures/p2.jpg");
+    EXPECT_TRUE(m_state.dragged->data(QStringLiteral("x-special/gnome-copied-files")).startsWith("copy\n"));
+    EXPECT_TRUE(static_cast<te::grid_drag_tool*>(tool)->dropped());
+}
+
+TEST_F(ItemsViewInput, SplitterKeepsItsDistanceAndCancelPutsItBack)
+{
+    te::view_tool* tool = m_view.tool_at({500, 300});
+    ASSERT_NE(dynamic_cast<te::grid_splitter_tool*>(tool), nullptr);
+    tool->begin({500, 300}, {});
+    EXPECT_EQ(m_state.drags, 1);
+    tool->drag({20, 300});
+    EXPECT_EQ(m_view.split(), 96);
+    EXPECT_EQ(m_view.settings().item_splitter, 960);
+    tool->drag({990, 300});
+    EXPECT_EQ(m_view.split(), 904);
+    tool->cancel();
+    EXPECT_EQ(m_view.split(), 500);
+    EXPECT_EQ(m_state.drags, 0);
+
+    const std::size_t stored = m_state.log.size();
+    tool->begin({500, 300}, {});
+    tool->end({500, 300}, {});
+    EXPECT_EQ(m_state.log.size(), stored) << "the border where it is: nothing stored";
+    EXPECT_EQ(m_state.drags, 0);
+}
+
+TEST_F(ItemsViewInput, StripStandsForTheWholeRange)
+{
+    ui::window_pos moves(0, 0);
+    m_view.on_resize({}, moves, {0, 0, 1000, 200});
+    const int content = m_view.grid().content_height();
+    ASSERT_GT(content, 200);
+    te::view_tool* tool = m_view.tool_at({990, 0});
+    ASSERT_NE(dynamic_cast<te::grid_scroll_tool*>(tool), nullptr);
+    tool->begin({990, 200}, {});
+    EXPECT_EQ(m_view.grid().scroll_y(), content - 200) << "the strip's bottom is the end";
+    tool->drag({990, 100});
+    EXPECT_EQ(m_view.grid().scroll_y(), (content - 200 + 1) / 2);
+    tool->cancel();
+    EXPECT_EQ(m_view.grid().scroll_y(), 0) << "a cancel puts the content back";
+}
+
+}  // namespace

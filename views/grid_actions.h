@@ -1,0 +1,90 @@
+// views/grid_actions.h: what the thumbnail grid's keys, mouse and tools ask
+// of the browsing state and the frame: the shown items and the focus, the
+// selection rules, opening and playing, browsing back and forward, storing
+// the grid's two settings, and handing a drag of files to the desktop.
+// The browsing state implements grid_actions_i; tests use a recording
+// fake. User-interface thread only.
+#pragma once
+
+#include "catalogue/item_set.h"
+
+#include <memory>
+#include <vector>
+
+class QMimeData;
+
+namespace te {
+
+class drawable_item;
+
+class grid_actions_i {
+public:
+    virtual ~grid_actions_i() = default;
+
+    // The shown items (folders, then files); their places are where the
+    // grid shows them (content pixels).
+    virtual const item_set& shown_items() const = 0;
+    // The selected items.
+    virtual const item_set& selected_items() const = 0;
+    // The focused item, or null.
+    virtual std::shared_ptr<drawable_item> focused_item() const = 0;
+    // The item the media display shows, or null.
+    virtual std::shared_ptr<drawable_item> displayed_item() const = 0;
+
+    // The click rule on `item`: plain selects only it, `toggle` flips it,
+    // `extend` selects the range from the anchor; it becomes the focus.
+    virtual void select(const std::shared_ptr<drawable_item>& item, bool toggle, bool extend) = 0;
+    // Selects exactly `items` (a group's), replacing the selection.
+    virtual void select_items(const std::vector<std::shared_ptr<drawable_item>>& items) = 0;
+    // The next photo, video or audio item after `from` (before it when not
+    // `forward`), wrapping; null when the list has none.
+    virtual std::shared_ptr<drawable_item> next_item(const drawable_item* from, bool forward) const = 0;
+
+    // Stops a running slideshow (nothing when none runs).
+    virtual void stop_slideshow() = 0;
+    // Opens `item`: a folder is navigated to, other files go to the desktop.
+    virtual void open(drawable_item& item) = 0;
+    // Plays or pauses the shown media (a photo, video or audio item).
+    virtual void toggle_play() = 0;
+    // One step back or forward in the browse history; false when there is
+    // none.
+    virtual bool browse(bool forward) = 0;
+
+    // The grid's settings changed by the user ("ItemsScale" 0..7,
+    // "ItemSplitter" in ten-thousandths of the width): store them.
+    virtual void store_grid_settings(int items_scale, int item_splitter) = 0;
+
+    // Hands `data` to the desktop as a drag offering `effects` (drop-effect
+    // bits); returns when it ends, with the effect the target took
+    // (drop_none when cancelled or dropped nowhere). The caller's press has
+    // then ended.
+    virtual int drag_out(std::unique_ptr<QMimeData> data, int effects) = 0;
+
+    // A tool began (+1) or ended (-1) holding the pointer for a drag; the
+    // frame shows no hover tooltip while any does.
+    virtual void count_tool_drag(int delta) = 0;
+};
+
+// Nothing shown or selected; every action ignored, every drag refused.
+class null_grid_actions final : public grid_actions_i {
+public:
+    const item_set& shown_items() const override { return m_empty; }
+    const item_set& selected_items() const override { return m_empty; }
+    std::shared_ptr<drawable_item> focused_item() const override { return nullptr; }
+    std::shared_ptr<drawable_item> displayed_item() const override { return nullptr; }
+    void select(const std::shared_ptr<drawable_item>&, bool, bool) override {}
+    void select_items(const std::vector<std::shared_ptr<drawable_item>>&) override {}
+    std::shared_ptr<drawable_item> next_item(const drawable_item*, bool) const override { return nullptr; }
+    void stop_slideshow() override {}
+    void open(drawable_item&) override {}
+    void toggle_play() override {}
+    bool browse(bool) override { return false; }
+    void store_grid_settings(int, int) override {}
+    int drag_out(std::unique_ptr<QMimeData>, int) override { return 0; }
+    void count_tool_drag(int) override {}
+
+private:
+    item_set m_empty;
+};
+
+}  // namespace te

@@ -1,0 +1,123 @@
+#include "views/grid_tools.h"
+
+#include "catalogue/drawable_item.h"
+#include "catalogue/item_set.h"
+#include "ui/file_mime_data.h"
+#include "views/grid_actions.h"
+#include "views/items_view.h"
+
+#include <QMimeData>
+
+namespace te {
+
+// ---- Drag: select on release, or drag the selection out.
+
+void grid_drag_tool::begin(pointi p, key_state keys)
+{
+    view_tool::begin(p, keys);
+    m_dragging = false;
+    m_dropped = false;
+    m_keys = keys;
+    m_start = m_view.content_point(p);
+}
+
+void grid_drag_tool::drag(pointi p)
+{
+    m_current = p;
+    if (m_dragging)
+        return;
+    const auto pressed = m_view.item_at(m_start);
+    if (m_view.item_at(m_view.content_point(p)) == pressed)
+        return;  // still on the pressed item (or on no item at all)
+    if (pressed && !pressed->selected)
+        m_view.select_with(pressed, m_keys);
+    grid_actions_i& actions = m_view.actions();
+    auto data = ui::copied_files_data(actions.selected_items().file_paths_with_sidecars());
+    if (data->formats().isEmpty())
+        return;
+    m_dragging = true;
+    m_dropped = actions.drag_out(std::move(data), drop_copy | drop_move | drop_link) != drop_none;
+}
+
+void grid_drag_tool::end(pointi, key_state)
+{
+    if (!m_dragging) {
+        m_view.select_with(m_view.item_at(m_start), m_keys);
+        m_view.actions().stop_slideshow();
+    }
+    m_dragging = false;
+}
+
+// ---- Button: headers.
+
+void grid_button_tool::drag(pointi p)
+{
+    m_view.update_hover(p);
+}
+
+void grid_button_tool::end(pointi p, key_state)
+{
+    m_view.click_header(p);
+    m_view.update_hover(p);
+}
+
+// ---- Scroll strip.
+
+void grid_scroll_tool::begin(pointi p, key_state keys)
+{
+    view_tool::begin(p, keys);
+    m_saved_scroll = m_view.grid().scroll_y();
+    m_view.scroll_by_strip(p.y);
+    m_view.set_strip_dragging(true);
+}
+
+void grid_scroll_tool::drag(pointi p)
+{
+    m_current = p;
+    m_view.scroll_by_strip(p.y);
+}
+
+void grid_scroll_tool::end(pointi p, key_state)
+{
+    m_view.scroll_by_strip(p.y);
+    m_view.set_strip_dragging(false);
+}
+
+void grid_scroll_tool::cancel()
+{
+    m_view.scroll_to(m_saved_scroll);
+    m_view.set_strip_dragging(false);
+}
+
+// ---- Splitter.
+
+void grid_splitter_tool::begin(pointi p, key_state keys)
+{
+    view_tool::begin(p, keys);
+    m_saved_split = m_view.split();
+    m_view.set_splitter(p.x);
+    m_view.set_splitter_captured(true);
+    m_view.actions().count_tool_drag(+1);
+}
+
+void grid_splitter_tool::drag(pointi p)
+{
+    m_current = p;
+    m_view.set_splitter(p.x);
+}
+
+void grid_splitter_tool::end(pointi p, key_state)
+{
+    m_view.set_splitter(p.x);
+    m_view.set_splitter_captured(false);
+    m_view.actions().count_tool_drag(-1);
+}
+
+void grid_splitter_tool::cancel()
+{
+    m_view.set_splitter(m_saved_split);
+    m_view.set_splitter_captured(false);
+    m_view.actions().count_tool_drag(-1);
+}
+
+}  // namespace te

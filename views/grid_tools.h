@@ -1,0 +1,85 @@
+// views/grid_tools.h: the mouse tools of the thumbnail grid. Each holds the
+// pointer from a left-button press to its release (view_tool):
+//  - grid_drag_tool: a press on the grid; releasing on the pressed item
+//    selects it with the modifiers of the press; leaving the item first
+//    selects it (when it was not) and drags the selection out to the
+//    desktop as a list of files;
+//  - grid_button_tool: clickable header elements, and header bands, whose
+//    click selects the group's items;
+//  - grid_scroll_tool: the scroll strip, which stands for the whole
+//    scrollable range; a cancel puts the scroll position back;
+//  - grid_splitter_tool: the border between side panel and grid; a cancel
+//    puts the border back.
+// The splitter tool counts as a drag while it holds the pointer
+// (grid_actions_i::count_tool_drag), so that the frame shows no hover
+// tooltip meanwhile. The tools belong to
+// their items_view. User-interface thread only.
+#pragma once
+
+#include "views/view_tool.h"
+
+#include <memory>
+
+namespace te {
+
+class drawable_item;
+class items_view;
+
+class grid_drag_tool final : public view_tool {
+public:
+    explicit grid_drag_tool(items_view& view) : m_view(view) {}
+    void begin(pointi p, key_state keys) override;
+    void drag(pointi p) override;
+    void end(pointi p, key_state keys) override;
+
+    // True when the last drag was dropped somewhere with an effect.
+    bool dropped() const { return m_dropped; }
+
+private:
+    items_view& m_view;
+    bool m_dragging = false;
+    bool m_dropped = false;
+    pointi m_start;  // content pixels
+    key_state m_keys;
+};
+
+class grid_button_tool final : public view_tool {
+public:
+    explicit grid_button_tool(items_view& view) : m_view(view) {}
+    void begin(pointi, key_state) override {}
+    cursor_kind cursor() const override { return cursor_kind::hand; }
+    void drag(pointi p) override;
+    void end(pointi p, key_state keys) override;
+
+private:
+    items_view& m_view;
+};
+
+class grid_scroll_tool final : public view_tool {
+public:
+    explicit grid_scroll_tool(items_view& view) : m_view(view) {}
+    void begin(pointi p, key_state keys) override;
+    void drag(pointi p) override;
+    void end(pointi p, key_state keys) override;
+    void cancel() override;
+
+private:
+    items_view& m_view;
+    int m_saved_scroll = 0;
+};
+
+class grid_splitter_tool final : public view_tool {
+public:
+    explicit grid_splitter_tool(items_view& view) : m_view(view) {}
+    void begin(pointi p, key_state keys) override;
+    cursor_kind cursor() const override { return cursor_kind::size_we; }
+    void drag(pointi p) override;
+    void end(pointi p, key_state keys) override;
+    void cancel() override;
+
+private:
+    items_view& m_view;
+    int m_saved_split = 0;
+};
+
+}  // namespace te

@@ -1,0 +1,340 @@
+// views/items_view_input.cpp: how the thumbnail grid answers the pointer,
+// the keyboard and touch (see items_view.h).
+#include "views/items_view.h"
+
+#include "catalogue/drawable_item.h"
+#include "catalogue/item_break.h"
+#include "catalogue/item_set.h"
+#include "views/items_input.h"
+
+#include <algorithm>
+
+namespace te {
+namespace {
+
+// Virtual-key numbers.
+constexpr int vk_return = 13;
+constexpr int vk_prior = 33;
+constexpr int vk_next = 34;
+constexpr int vk_end = 35;
+constexpr int vk_home = 36;
+constexpr int vk_left = 37;
+constexpr int vk_up = 38;
+constexpr int vk_right = 39;
+constexpr int vk_down = 40;
+
+bool is_media(const drawable_item& item)
+{
+    return item.kind == file_kind::photo || item.kind == file_kind::video || item.kind == file_kind::audio;
+}
+
+// The index of the first clickable header element of `place` holding the
+// content point `c`; -1 when none does.
+int clickable_element_at(const group_place& place, pointi c)
+{
+    const auto& elements = place.group->elements.elements();
+    for (std::size_t i = 0; i < elements.size() && i < place.header.bounds.size(); ++i)
+        if (elements[i].click && place.header.bounds[i].contains(c))
+            return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+// ---- Hits.
+
+std::shared_ptr<drawable_item> items_view::item_at(pointi c) const
+{
+    return m_actions->shown_items().item_at(c);
+}
+
+const group_place* items_view::header_at(pointi c) const
+{
+    return m_layout.group_at({double(c.x), double(c.y)});
+}
+
+view_tool* items_view::tool_at(pointi p)
+{
+    press_facts facts;
+    facts.point = p;
+    facts.split = split();
+    facts.view_width = m_width;
+    const pointi c = content_point(p);
+    if (p.x > facts.split) {
+        if (const group_place* place = header_at(c))
+            facts.on_header = clickable_element_at(*place, c) >= 0 || !place->group->items.empty();
+    }
+    switch (choose_tool(facts)) {
+    case items_tool::splitter: return &m_splitter_tool;
+    case items_tool::scroll: return &m_scroll_tool;
+    case items_tool::button: return &m_button_tool;
+    case items_tool::drag: return &m_drag_tool;
+    default: return nullptr;
+    }
+}
+
+bool items_view::click_header(pointi p)
+{
+    const pointi c = content_point(p);
+    const group_place* place = header_at(c);
+    if (!place)
+        return false;
+    if (const int i = clickable_element_at(*place, c); i >= 0) {
+        place->group->elements.elements()[static_cast<std::size_t>(i)].click();
+        invalidate();
+        return true;
+    }
+    const recti& band = place->header_text;
+    if (c.x >= band.left && c.x <= band.right && c.y >= band.top && c.y <= band.bottom)
+        m_actions->select_items(place->group->items);
+    return false;
+}
+
+void items_view::select_with(const std::shared_ptr<drawable_item>& item, key_state keys)
+{
+    if (item)
+        m_actions->select(item, keys.control, keys.shift);
+}
+
+int items_view::context_menu_id(pointi p)
+{
+    if (p.x <= split())
+        return 40002;  // the media context menu
+    const auto item = item_at(content_point(p));
+    if (item && !item->selected)
+        m_actions->select(item, false, false);
+    return 179;  // the items context menu
+}
+
+void items_view::on_double_click(pointi p, key_state)
+{
+    const auto item = item_at(content_point(p));
+    if (!item)
+        return;
+    if (!item->selected)
+        m_actions->select(item, false, false);
+    m_actions->open(*item);
+}
+
+void items_view::on_xbutton_up(int button, key_state)
+{
+    if (button == 1 || button == 2)
+        (void)m_actions->browse(/*forward=*/button == 2);
+}
+
+// ---- Scrolling, the thumbnail size and the border.
+
+void items_view::on_mouse_wheel(pointi, int delta, key_state keys)
+{
+    if (!keys.control) {
+        scroll_to(m_layout.scroll_y() - delta);
+        return;
+    }
+    items_view_settings changed = m_settings;
+    changed.items_scale = wheel_items_scale(m_settings.items_scale, delta);
+    if (changed.items_scale == m_settings.items_scale)
+        return;
+    set_settings(changed);
+    m_actions->store_grid_settings(changed.items_scale, changed.item_splitter);
+}
+
+void items_view::scroll_by_strip(int y)
+{
+    scroll_to(strip_scroll(y, m_layout.content_height(), m_height));
+}
+
+void items_view::set_splitter(int x)
+{
+    if (m_width <= 0)
+        return;
+    items_view_settings changed = m_settings;
+    changed.item_splitter = border_setting(border_for_pointer(x, m_width), m_width);
+    if (changed.item_splitter == m_settings.item_splitter)
+        return;
+    set_settings(changed);
+    m_actions->store_grid_settings(changed.items_scale, changed.item_splitter);
+}
+
+// ---- Hover.
+
+void items_view::update_marks()
+{
+    set_pointer_marks(m_over_strip, m_strip_dragging, m_over_splitter, m_splitter_captured);
+}
+
+void items_view::set_strip_dragging(bool dragging)
+{
+    m_strip_dragging = dragging;
+    update_marks();
+}
+
+void items_view::set_splitter_captured(bool captured)
+{
+    m_splitter_captured = captured;
+    update_marks();
+}
+
+void items_view::update_hover(pointi p)
+{
+    const bool over_strip = over_scroll_strip(p.x, m_width);
+    const bool on_border = over_splitter(p.x, split());
+    if (over_strip != m_over_strip || on_border != m_over_splitter) {
+        if ((over_strip && !m_over_strip) || (on_border && !m_over_splitter))
+            host().aim_fade(view_fade::hover, 255);
+        m_over_strip = over_strip;
+        m_over_splitter = on_border;
+        update_marks();
+    }
+    std::shared_ptr<drawable_item> item;
+    if (!over_strip && !on_border) {
+        const pointi c = content_point(p);
+        if (!header_at(c))
+            item = item_at(c);
+    }
+    if (item != m_hover)
+        set_hover(std::move(item));
+}
+
+void items_view::on_mouse_move(pointi p, key_state)
+{
+    update_hover(p);
+}
+
+void items_view::on_mouse_leave()
+{
+    if (m_over_strip || m_over_splitter) {
+        m_over_strip = false;
+        m_over_splitter = false;
+        update_marks();
+    }
+    if (m_hover)
+        set_hover(nullptr);
+}
+
+// ---- Touch.
+
+void items_view::on_pan_begin(pointi)
+{
+    m_pan_scroll = m_layout.scroll_y();
+}
+
+void items_view::on_pan(pointi start, pointi current)
+{
+    if (start.x > split())
+        scroll_to(m_pan_scroll + (start.y - current.y));
+}
+
+void items_view::on_pan_end(pointi start, pointi current)
+{
+    on_pan(start, current);
+}
+
+// ---- Keys.
+
+bool items_view::on_key_down(int key, key_state keys)
+{
+    switch (key) {
+    case vk_return:
+        if (keys.control || keys.shift)
+            return false;
+        press_enter();
+        return true;
+    case vk_prior:
+    case vk_next:
+        m_actions->stop_slideshow();
+        select_page(key == vk_prior ? -m_height : m_height, keys);
+        return true;
+    case vk_end:
+    case vk_home: select_end(key == vk_end, keys); return true;
+    case vk_left:
+    case vk_right: select_step(key == vk_right, keys); return true;
+    case vk_up:
+    case vk_down: select_vertical(key == vk_up, keys); return true;
+    default: return false;
+    }
+}
+
+void items_view::press_enter()
+{
+    auto item = m_actions->focused_item();
+    if (!item)
+        item = m_actions->displayed_item();
+    if (!item)
+        return;
+    if (is_media(*item)) {
+        m_actions->toggle_play();
+        return;
+    }
+    if (!item->selected)
+        m_actions->select(item, false, false);
+    m_actions->open(*item);
+}
+
+void items_view::select_step(bool forward, key_state keys)
+{
+    const item_set& shown = m_actions->shown_items();
+    if (shown.folders.empty() && shown.files.empty())
+        return;
+    m_actions->stop_slideshow();
+    const auto focus = m_actions->focused_item();
+    select_with(m_actions->next_item(focus.get(), forward), keys);
+}
+
+void items_view::select_vertical(bool up, key_state keys)
+{
+    const auto focus = m_actions->focused_item();
+    if (!focus) {
+        select_step(!up, keys);
+        return;
+    }
+    const recti from = focus->place.rounded();
+    const item_set& shown = m_actions->shown_items();
+    auto found = up ? item_above(shown, from) : item_below(shown, from);
+    if (!found) {
+        select_step(!up, keys);
+        return;
+    }
+    m_actions->stop_slideshow();
+    select_with(found, keys);
+}
+
+void items_view::select_page(int delta, key_state keys)
+{
+    const auto focus = m_actions->focused_item();
+    pointi reference;
+    if (focus) {
+        const recti r = focus->place.rounded();
+        reference = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    } else {
+        reference = {(m_width + std::min(m_width - 64, split()) - 4) / 2, m_height / 2 + m_layout.scroll_y()};
+    }
+    reference.y += delta;
+    select_with(m_actions->shown_items().nearest_item(reference, focus.get()), keys);
+}
+
+void items_view::select_end(bool last, key_state keys)
+{
+    std::shared_ptr<drawable_item> target;
+    for (const group_place& place : m_layout.groups()) {
+        const auto& items = place.group->items;
+        if (items.empty())
+            continue;
+        target = last ? items.back() : items.front();
+        if (!last)
+            break;
+    }
+    select_with(target, keys);
+    m_actions->stop_slideshow();
+    scroll_focused_into_view();
+}
+
+void items_view::scroll_focused_into_view()
+{
+    const auto focus = m_actions->focused_item();
+    if (!focus)
+        return;
+    if (const item_cell* cell = m_layout.cell_of(*focus))
+        scroll_to(m_layout.scroll_to_show(cell->bounds));
+}
+
+}  // namespace te
