@@ -70,9 +70,10 @@ void messge_popup::fit_and_centre(int width)
 {
     for (int pass = 0; pass < 2; ++pass) {
         const sizei size{width, m_host->content_height() + 4};
-        QScreen* screen = m_main_window ? m_main_window->screen() : this->screen();
-        const recti work = screen ? to_recti(screen->availableGeometry()) : recti{};
+        // The main window's monitor while it is shown, else the pop-up's own.
         const bool main_usable = m_main_window && m_main_window->isVisible() && !m_main_window->isMinimized();
+        QScreen* screen = main_usable ? m_main_window->screen() : this->screen();
+        const recti work = screen ? to_recti(screen->availableGeometry()) : recti{};
         const recti reference = main_usable ? to_recti(m_main_window->frameGeometry()) : work;
         const recti r = screen ? popup_rect(size, reference, work) : recti{0, 0, size.cx, size.cy};
         setGeometry(r.left, r.top, r.width(), r.height());

@@ -81,34 +81,33 @@ const toolbar_entry* toolbar::find(int command) const
     return b ? &b->entry : nullptr;
 }
 
-bool toolbar::set_image(int command, int image)
+template <class Change>
+bool toolbar::change(int command, Change&& apply)
 {
     button* b = find_button(command);
     if (!b)
         return false;
-    b->entry.image = image;
+    apply(b->entry);
+    update();
+    return true;
+}
+
+bool toolbar::set_image(int command, int image)
+{
+    if (!change(command, [image](toolbar_entry& e) { e.image = image; }))
+        return false;
     lay_out();
     return true;
 }
 
 bool toolbar::set_checked(int command, bool checked)
 {
-    button* b = find_button(command);
-    if (!b)
-        return false;
-    b->entry.checked = checked;
-    update();
-    return true;
+    return change(command, [checked](toolbar_entry& e) { e.checked = checked; });
 }
 
 bool toolbar::set_enabled(int command, bool enabled)
 {
-    button* b = find_button(command);
-    if (!b)
-        return false;
-    b->entry.enabled = enabled;
-    update();
-    return true;
+    return change(command, [enabled](toolbar_entry& e) { e.enabled = enabled; });
 }
 
 int toolbar::button_at(QPoint point) const

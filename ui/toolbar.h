@@ -74,6 +74,10 @@ private:
     void set_hot(int index);
     void send(int index);
     button* find_button(int command);
+    // Applies `apply` to the entry of `command` and repaints; false when no
+    // button has that command.
+    template <class Change>
+    bool change(int command, Change&& apply);
 
     bool m_large;
     sizei m_button_size;
