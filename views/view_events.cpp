@@ -26,6 +26,18 @@ int drop_effects_of(Qt::DropActions actions)
     return effects;
 }
 
+Qt::DropActions qt_drop_actions(int effects)
+{
+    Qt::DropActions actions;
+    if (effects & drop_copy)
+        actions |= Qt::CopyAction;
+    if (effects & drop_move)
+        actions |= Qt::MoveAction;
+    if (effects & drop_link)
+        actions |= Qt::LinkAction;
+    return actions;
+}
+
 Qt::DropAction qt_drop_action(int effect)
 {
     if (effect & drop_move)

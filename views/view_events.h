@@ -40,6 +40,8 @@ QCursor qt_cursor(cursor_kind kind);
 // The drop-effect bits of Qt's actions, and Qt's action for `effect`: the
 // first of move, copy and link among its bits (none: Qt::IgnoreAction).
 int drop_effects_of(Qt::DropActions actions);
+// Qt's actions of the drop-effect bits `effects`.
+Qt::DropActions qt_drop_actions(int effects);
 Qt::DropAction qt_drop_action(int effect);
 
 inline pointi point_of(QPoint p)

@@ -1,7 +1,11 @@
 // tests/views/drag_data_test.cpp: what a drag of the selection out of the
 // grid offers other programs: the folders, the files and their sidecars as
-// file URLs, in the standard list and GNOME's copied-files form.
+// file URLs, in the standard list and GNOME's copied-files form; the
+// release posted to the window after a drag; the drop-effect mapping.
 #include "ui/file_mime_data.h"
+
+#include "views/desktop_drag.h"
+#include "views/view_events.h"
 
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
@@ -10,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QUrl>
+#include <QWidget>
 
 namespace {
 
@@ -48,6 +55,32 @@ TEST(DragData, NothingSelectedOffersNothing)
     EXPECT_TRUE(data->formats().isEmpty());
     const auto blanks = ui::copied_files_data({"", ""});
     EXPECT_TRUE(blanks->formats().isEmpty());
+}
+
+// Counts the left-button releases it receives.
+class release_counter final : public QWidget {
+public:
+    int releases = 0;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override { releases += event->button() == Qt::LeftButton; }
+};
+
+TEST(DragData, AfterADragTheSourceGetsItsRelease)
+{
+    release_counter window;
+    te::post_button_release(window);
+    EXPECT_EQ(window.releases, 0) << "posted, not sent";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.releases, 1);
+}
+
+TEST(DragData, EffectsMapOntoQtActionsBothWays)
+{
+    for (const int effects : {0, 1, 2, 3, 4, 7})
+        EXPECT_EQ(te::drop_effects_of(te::qt_drop_actions(effects)), effects) << effects;
+    EXPECT_EQ(te::qt_drop_action(te::drop_copy | te::drop_move), Qt::MoveAction);
+    EXPECT_EQ(te::qt_drop_action(te::drop_none), Qt::IgnoreAction);
 }
 
 }  // namespace
