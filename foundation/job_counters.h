@@ -24,6 +24,9 @@ struct job_counters {
     std::atomic<std::int32_t> items_saved{0};
     // Size of the metadata database file in bytes.
     std::atomic<std::int64_t> cache_size{0};
+    // Live media release guards: while above 0 the shown search is not
+    // reloaded, because a command is changing files the player may hold.
+    std::atomic<std::int32_t> media_release_guards{0};
 };
 
 // Raises `counter` by one while it lives; lowers it again when the scope

@@ -1,15 +1,21 @@
-// shell/app_frame.cpp: the main window, its registry, threads and close.
+// shell/app_frame.cpp: the main window, its layout, timer, folder watch,
+// registry, threads and close.
 #include "shell/app_frame.h"
 
+#include "foundation/date.h"
+#include "foundation/error_log.h"
 #include "platform/registry.h"
 #include "render/colors.h"
+#include "render/logo_window.h"
 #include "render/render_window.h"
+#include "render/resource_cache.h"
 #include "render/theme_colors.h"
+#include "shell/folder_watch.h"
 #include "shell/modal_loop.h"
 #include "shell/owner_window.h"
-#include "shell/shutdown.h"
+#include "shell/run_services.h"
+#include "shell/settings_values.h"
 #include "shell/window_placement.h"
-#include "shell/workers.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -18,6 +24,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <cstdint>
 
 namespace te {
 
@@ -31,20 +39,32 @@ constexpr char fatal_title[] = "Tessavorin ERROR";
 constexpr char fatal_lead[] = "Tessavorin has a serious problem and cannot continue.";
 constexpr int fatal_width = 360;
 
+constexpr char timer_place[] = "void __thiscall app_frame::on_timer(void)";
+constexpr char secrets_kept_text[] =
+    "No keyring answered: the passwords and sign-ins of this run were not stored.";
+
+void place(QWidget& child, const placed_child& where)
+{
+    const recti& r = where.rect;
+    child.setGeometry(r.left, r.top, r.width(), r.height());
+    child.setVisible(where.shown && r.width() > 0 && r.height() > 0);
+}
+
 }  // namespace
 
-app_frame::app_frame(app_context& context, std::string start_argument, frame_hooks& hooks,
-                     platform::registry* settings, bool use_opengl, bool use_gpu)
-    : database_queue(context.closing_token()),
-      ui_queue(context.closing_token()),
-      async_queue(context.closing_token()),
-      locations_queue(context.closing_token()),
-      media_preview_queue(context.closing_token()),
-      m_context(context),
-      m_hooks(hooks),
-      m_settings(settings),
+app_frame::app_frame(parts with, std::string start_argument, bool use_opengl, bool use_gpu)
+    : m_context(with.context),
+      m_values(with.values),
+      m_run(with.run),
+      m_hooks(with.hooks),
+      m_updates(with.updates),
+      m_store(with.store),
+      m_start(std::move(with.start)),
       m_start_argument(std::move(start_argument)),
       m_render(new render::render_window(m_window_state, use_opengl, use_gpu, this)),
+      m_logo(new render::logo_window(with.context.jobs.running_jobs, this)),
+      m_watch(new folder_watch([this] { schedule_refresh(); },
+                               [this](const folder_path& folder) { m_hooks.folder_vanished(folder); }, this)),
       m_idle([this] { m_hooks.update_toolbar(); }, [this] { return !m_context.is_closing() && isVisible(); })
 {
     setObjectName("TSVR_MAIN");
@@ -54,9 +74,8 @@ app_frame::app_frame(app_context& context, std::string start_argument, frame_hoo
     colours.setColor(QPalette::Window, ui::qcolor_from_colorref(ui::theme_color(11)));
     setPalette(colours);
     setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_render);
+    m_timer.setInterval(timer_period_ms);
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] { on_timer(); });
     register_wait_handles();
     set_owner_window(this);
 }
@@ -69,21 +88,21 @@ app_frame::~app_frame()
 
 void app_frame::open()
 {
-    if (!m_settings || !restore_placement(*this, *m_settings)) {
+    if (!m_store || !restore_placement(*this, *m_store)) {
         QRect place(0, 0, default_width, default_height);
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             place.moveCenter(screen->availableGeometry().center());
         setGeometry(place);
     }
     show();
-    start_threads();
+    m_run.start(m_updates, [this](const std::string& text) { post_fatal_error(text); });
+    m_timer.start();
+    m_hooks.open_start_location(m_start_argument, m_start);
 }
 
-void app_frame::start_threads()
+std::size_t app_frame::thread_count() const
 {
-    m_threads.emplace_back(start_worker, std::ref(m_context), std::ref(async_queue), "async");
-    m_threads.emplace_back(start_worker, std::ref(m_context), std::ref(locations_queue), "locations");
-    m_threads.emplace_back(start_worker, std::ref(m_context), std::ref(media_preview_queue), "media_preview");
+    return m_run.thread_count();
 }
 
 void app_frame::shut_down()
@@ -91,21 +110,30 @@ void app_frame::shut_down()
     if (m_shut_down)
         return;
     m_shut_down = true;
-    stop_threads(m_context, m_threads);
+    m_timer.stop();
+    m_run.stop();
     screen_saver.allow(true);
-    if (!m_settings)
-        return;
-    save_placement(*this, *m_settings);
+    if (m_store)
+        save_state();
+}
+
+void app_frame::save_state()
+{
+    save_placement(*this, *m_store);
     if (std::string address; m_hooks.address(address))
-        m_settings->write_string(address, nullptr, "Address");
-    m_settings->save();
+        m_store->write_string(address, nullptr, "Address");
+    const auto today = static_cast<std::int32_t>(date_t::now().day_number());
+    if (!m_values.save(*m_store, m_context.secrets, today))
+        log_line(secrets_kept_text);
+    m_store->save();
 }
 
 void app_frame::register_wait_handles()
 {
     global_events& events = m_context.events;
+    platform::task_queue& ui_queue = m_run.ui_queue;
     m_registry.assign({
-        {&ui_queue.wake_event(), [this] { ui_queue.run(); }},
+        {&ui_queue.wake_event(), [&ui_queue] { ui_queue.run(); }},
         {&events.layout, [this] { m_hooks.update_layout(); }},
         {&events.refresh, [this] { m_hooks.reopen(); }},
         {&events.summaries, [this] { m_hooks.summaries_changed(); }},
@@ -115,9 +143,62 @@ void app_frame::register_wait_handles()
     });
 }
 
+frame_layout_input app_frame::layout_input() const
+{
+    frame_layout_input in;
+    in.width = width();
+    in.height = height();
+    in.font_height = ui::get_font_height(0);
+    in.mode = m_hooks.view_mode();
+    in.full_screen = m_hooks.full_screen();
+    in.show_nav_bar = m_values.show_nav_bar;
+    in.show_media_tools = m_values.show_media_tools;
+    in.view_uses_render = m_hooks.view_uses_render();
+    return in;
+}
+
+void app_frame::update_layout()
+{
+    m_layout = lay_out_frame(layout_input());
+    place(*m_logo, m_layout.logo);
+    place(*m_render, m_layout.render);
+}
+
+void app_frame::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    update_layout();
+}
+
+void app_frame::items_changed(const std::vector<folder_path>& folders, bool folders_changed)
+{
+    if (!folders_changed)
+        return;
+    m_watch->watch(folders);
+    m_render->setFocus();
+}
+
+std::vector<folder_path> app_frame::watched_folders() const
+{
+    return m_watch->watched();
+}
+
+void app_frame::on_timer()
+{
+    try {
+        if (!isVisible())
+            return;
+        m_hooks.timer_tick();
+        if (m_refresh_countdown > 0 && m_context.jobs.media_release_guards == 0 && --m_refresh_countdown == 0)
+            m_hooks.reopen();
+    } catch (const std::exception& error) {
+        log_exception(timer_place, error);
+    }
+}
+
 void app_frame::post_fatal_error(const std::string& text)
 {
-    ui_queue.enqueue([this, text] { show_fatal_error(text); });
+    m_run.ui_queue.enqueue([this, text] { show_fatal_error(text); });
 }
 
 void app_frame::show_fatal_error(const std::string& text)

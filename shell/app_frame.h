@@ -1,25 +1,34 @@
-// shell/app_frame.h: the main window and the owner of what lives for the
-// whole run: the five task queues, the worker threads, the wait registry,
-// the render window. Construction makes no thread and shows nothing;
-// open() places and shows the window and starts the threads. Closing the
-// window (or destroying the frame) stops the run: the closing flag and the
-// exit event are set, every thread is joined, then the placement is saved.
-// User-interface thread only; other threads reach the frame through its
-// queues and the run's events.
+// shell/app_frame.h: the main window. It lays out its children from the
+// rectangle table (shell/frame_layout.h), serves the run's wait registry,
+// ticks its 125 ms timer, watches the shown folders and starts and stops
+// the run's threads (shell/run_services.h). Construction makes no thread and
+// shows nothing; open() places and shows the window and starts the threads.
+// Closing the window (or destroying the frame) stops the run: the closing
+// flag and the exit event are set, every thread is joined, then the
+// placement, "Address" and the settings are saved.
+//
+// Delayed refresh: a change in a watched folder (or schedule_refresh) sets
+// a countdown of refresh_delay_ticks timer ticks; each tick lowers it while
+// no media release guard lives, and at 0 the shown search is reopened, so a
+// burst of changes costs one reload about three seconds after the last.
+// User-interface thread only; other threads reach the frame through the
+// run's queues and events.
 #pragma once
 
 #include "foundation/app_context.h"
+#include "foundation/folder_path.h"
 #include "platform/screen_saver_inhibitor.h"
-#include "platform/task_queue.h"
 #include "render/window_view.h"
 #include "shell/frame_hooks.h"
+#include "shell/frame_layout.h"
 #include "shell/idle_watch.h"
+#include "shell/start_settings.h"
 #include "shell/wait_registry.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace platform {
@@ -27,10 +36,16 @@ class registry;
 }
 
 namespace render {
+class logo_window;
 class render_window;
-}
+}  // namespace render
 
 namespace te {
+
+class folder_watch;
+class run_services;
+class settings;
+class update_service_i;
 
 class app_frame final : public QWidget {
 public:
@@ -38,23 +53,36 @@ public:
     static constexpr const char* title = "Tessavorin";
     static constexpr int min_width = 640;
     static constexpr int min_height = 320;
+    // The frame timer's period and the ticks a scheduled refresh waits.
+    static constexpr int timer_period_ms = 125;
+    static constexpr int refresh_delay_ticks = 25;
 
-    // A hidden frame for the run `context` opened on `start_argument`; its
-    // registry reacts through `hooks`; its placement is read from and saved
-    // to `settings` (null: neither). All three must outlive the frame. With
-    // `use_opengl` off the render window draws no frames (tests).
-    app_frame(app_context& context, std::string start_argument, frame_hooks& hooks,
-              platform::registry* settings, bool use_opengl, bool use_gpu);
+    // What a frame is built on; everything must outlive the frame.
+    struct parts {
+        app_context& context;
+        settings& values;
+        run_services& run;
+        frame_hooks& hooks;
+        update_service_i& updates;
+        platform::registry* store = nullptr;  // placement and settings; null: neither read nor saved
+        start_settings start = {};             // what start-up read from the settings
+    };
+
+    // A hidden frame opened on `start_argument`. With `use_opengl` off the
+    // render window draws no frames (tests).
+    app_frame(parts with, std::string start_argument, bool use_opengl, bool use_gpu);
     // Stops the run as closing does, when that has not happened.
     ~app_frame() override;
 
     // Places the window (the saved placement, else 960 × 640 centred on the
-    // primary screen), shows it and starts the worker threads.
+    // primary screen), shows it, starts the worker threads and the timer,
+    // then opens the start location.
     void open();
 
-    // Stops the run once: sets the closing flag and the exit event, joins
-    // every thread, lets the screen saver run again and saves the placement
-    // and "Address". Later calls do nothing.
+    // Stops the run once: stops the timer, sets the closing flag and the
+    // exit event, joins every thread, lets the screen saver run again and
+    // saves the placement, "Address" and every setting. Later calls do
+    // nothing.
     void shut_down();
 
     // Refills the wait registry: the user-interface queue, then the layout,
@@ -65,34 +93,56 @@ public:
     // fatal-error dialog and then closes the window. Any thread.
     void post_fatal_error(const std::string& text);
 
+    // Places every child for the current size, view mode and settings.
+    void update_layout();
+
+    // The shown folders are `folders`; when `folders_changed`, the watch
+    // follows them (those that exist now).
+    void items_changed(const std::vector<folder_path>& folders, bool folders_changed);
+
+    // Reopens the shown search refresh_delay_ticks ticks from now.
+    void schedule_refresh() { m_refresh_countdown = refresh_delay_ticks; }
+
+    // One tick of the frame timer: the browsing state's and the view's
+    // timer work while the window is visible, and the delayed refresh.
+    void on_timer();
+
     const std::string& start_argument() const { return m_start_argument; }
-    std::size_t thread_count() const { return m_threads.size(); }
+    std::size_t thread_count() const;
+    int refresh_countdown() const { return m_refresh_countdown; }
+    const frame_layout& placed() const { return m_layout; }
+    std::vector<folder_path> watched_folders() const;
     render::render_window& render() { return *m_render; }
 
-    platform::task_queue database_queue;
-    platform::task_queue ui_queue;
-    platform::task_queue async_queue;
-    platform::task_queue locations_queue;
-    platform::task_queue media_preview_queue;
     // Off (inhibited) while media plays; allowed again when the run stops.
     platform::screen_saver_inhibitor screen_saver;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void start_threads();
     void show_fatal_error(const std::string& text);
+    void save_state();
+    frame_layout_input layout_input() const;
 
     app_context& m_context;
+    settings& m_values;
+    run_services& m_run;
     frame_hooks& m_hooks;
-    platform::registry* m_settings;
+    update_service_i& m_updates;
+    platform::registry* m_store;
+    start_settings m_start;
     std::string m_start_argument;
     render::null_window_state m_window_state;
     render::render_window* m_render;
+    render::logo_window* m_logo;
+    folder_watch* m_watch;
+    QTimer m_timer;
     wait_registry m_registry;
     idle_watch m_idle;
-    std::vector<std::thread> m_threads;
+    frame_layout m_layout;
+    int m_refresh_countdown = 0;
     bool m_shut_down = false;
 };
 

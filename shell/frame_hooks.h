@@ -1,9 +1,14 @@
 // shell/frame_hooks.h: what the main frame asks of the browsing state and
-// its chrome: the reactions of the wait registry, the idle refresh of the
-// toolbar and the question whether closing may go ahead. The defaults do
-// nothing (and let every close go ahead), so the frame runs before the
+// its chrome: the reactions of the wait registry and the frame timer, what
+// the layout needs to know, the idle refresh of the toolbar and the question
+// whether closing may go ahead. The defaults do nothing (an items view that
+// is not full screen, every close allowed), so the frame runs before the
 // browsing state exists. User-interface thread only.
 #pragma once
+
+#include "foundation/folder_path.h"
+#include "shell/frame_layout.h"
+#include "shell/start_settings.h"
 
 #include <string>
 
@@ -12,6 +17,11 @@ namespace te {
 class frame_hooks {
 public:
     virtual ~frame_hooks() = default;
+
+    // The window has opened: open `argument` (the command line: a folder,
+    // or a file to show in its folder), else `start.address`; on the first
+    // run `start.recent_folders` become the recent folders.
+    virtual void open_start_location(const std::string& /*argument*/, const start_settings& /*start*/) {}
 
     // Something laid out changed: lay the frame's parts out again.
     virtual void update_layout() {}
@@ -28,6 +38,18 @@ public:
     // The search shown at exit, saved as the settings value "Address";
     // false (the saved value kept) when there is none.
     virtual bool address(std::string& /*out*/) const { return false; }
+
+    // The browsing state's view mode (shell/frame_layout.h) and whether it
+    // shows media full screen.
+    virtual int view_mode() const { return te::view_mode::items; }
+    virtual bool full_screen() const { return false; }
+    // True when the active view draws in the render window.
+    virtual bool view_uses_render() const { return true; }
+    // The frame timer ticked while the window is visible: playback time,
+    // fades and the active view's own timer work.
+    virtual void timer_tick() {}
+    // A shown folder disappeared; the watch has dropped it.
+    virtual void folder_vanished(const folder_path& /*folder*/) {}
 };
 
 }  // namespace te

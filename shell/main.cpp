@@ -5,18 +5,26 @@
 #include "foundation/app_context.h"
 #include "foundation/error_log.h"
 #include "foundation/text_format.h"
+#include "foundation/known_folders.h"
 #include "media/av_logging.h"
+#include "media/pulse_audio_output.h"
 #include "metadata/xmp_writer.h"
 #include "platform/registry.h"
+#include "platform/removable_volumes.h"
 #include "platform/secret_store.h"
 #include "platform/software_rendering.h"
 #include "platform/threads.h"
+#include "render/resource_cache.h"
 #include "shell/app_frame.h"
 #include "shell/modal_loop.h"
 #include "shell/close_on_signal.h"
 #include "shell/cloud_providers.h"
+#include "shell/run_services.h"
 #include "shell/service_identifiers.h"
+#include "shell/settings_values.h"
 #include "shell/start_argument.h"
+#include "shell/start_settings.h"
+#include "shell/version_check.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -47,12 +55,12 @@ bool gpu_wanted()
     return use_gpu != 0;
 }
 
-// Raises "Instantiations" by one.
-void count_start(platform::registry& settings)
+// The text size the settings ask for, before anything measures text.
+void apply_font_size(const te::settings& values)
 {
-    std::uint32_t starts = 0;
-    (void)settings.read_dword(nullptr, "Instantiations", starts);
-    settings.write_dword(nullptr, "Instantiations", starts + 1);
+    ui::font_size = values.font_size;
+    ui::clear_font_cache();
+    ui::clear_font_height_cache();
 }
 
 void run_frame(QApplication& app, int argc, char** argv)
@@ -63,11 +71,17 @@ void run_frame(QApplication& app, int argc, char** argv)
     // Tables the web services read once their clients exist.
     const te::service_identifiers services = te::read_service_identifiers(te::service_identifiers_path());
     const te::cloud_provider_registry providers;
-    platform::registry settings;
-    count_start(settings);
+    platform::registry store;
+    te::settings values;
+    const platform::removable_volumes_i& volumes = platform::system_removable_volumes();
+    te::start_settings start = te::load_start_settings(store, values, context.secrets, volumes);
+    apply_font_size(values);
+    pulse_audio_output audio;
+    te::run_services run(context, values, te::known_folders::app_data(), audio, volumes);
     te::frame_hooks hooks;
+    te::null_update_service updates;
     const std::string argument = te::start_argument(std::span<const char* const>(argv + 1, argc - 1));
-    te::app_frame frame(context, argument, hooks, &settings, /*use_opengl=*/true, gpu_wanted());
+    te::app_frame frame({context, values, run, hooks, updates, &store, std::move(start)}, argument, /*use_opengl=*/true, gpu_wanted());
     const te::close_on_signal closer(frame);
     frame.open();
     app.exec();

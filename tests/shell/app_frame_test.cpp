@@ -1,10 +1,21 @@
-// Tests of the main frame (offscreen, no OpenGL): its window, its registry
-// served by the event loop, the close path that joins every thread, the
-// saved placement, and the idle rule.
+// Tests of the main frame (offscreen, no OpenGL): its window and layout,
+// its registry served by the event loop, the twelve threads it starts with
+// the database opened in the data folder, the close path that joins them
+// and saves the settings, the folder watch with its delayed refresh, and
+// the idle rule.
 #include "shell/app_frame.h"
 #include "shell/idle_watch.h"
 
+#include "catalogue/database.h"
+#include "media/audio_output.h"
 #include "platform/registry.h"
+#include "platform/removable_volumes.h"
+#include "render/render_window.h"
+#include "shell/media_release_guard.h"
+#include "shell/run_services.h"
+#include "shell/settings_values.h"
+#include "shell/thread_table.h"
+#include "shell/version_check.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
@@ -15,6 +26,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -39,99 +55,230 @@ private:
     std::function<void(QWidget*)> m_shown;
 };
 
-class AppFrame : public testing::Test {
-protected:
-    AppFrame() { env.set("XDG_CONFIG_HOME", config.path().c_str()); }
-
-    struct hooks final : te::frame_hooks {
-        int layouts = 0;
-        bool keep_open = false;
-        void update_layout() override { ++layouts; }
-        bool keep_open_for_unsaved_changes() override { return keep_open; }
-        bool address(std::string& out) const override
-        {
-            out = "/home/u/Pictures";
-            return true;
-        }
-    };
-
-    test_support::temp_folder config;
-    test_support::scoped_env env;
-    te::app_context context{std::make_unique<platform::null_secret_backend>()};
-    hooks frame_hooks;
+class no_volumes final : public platform::removable_volumes_i {
+public:
+    std::vector<platform::removable_volume> list() const override { return {}; }
 };
 
-TEST_F(AppFrame, OpensTitledServesItsRegistryAndCloseJoinsEveryThread)
+struct counting_hooks final : te::frame_hooks {
+    int layouts = 0;
+    int reopens = 0;
+    bool keep_open = false;
+    std::vector<te::folder_path> vanished;
+    void update_layout() override { ++layouts; }
+    void reopen() override { ++reopens; }
+    bool keep_open_for_unsaved_changes() override { return keep_open; }
+    bool address(std::string& out) const override
+    {
+        out = "/home/u/Pictures";
+        return true;
+    }
+    void folder_vanished(const te::folder_path& folder) override { vanished.push_back(folder); }
+};
+
+// One run of the program in a scratch home: settings, data and runtime
+// folders of its own, sound to a fake device.
+class AppFrame : public testing::Test {
+protected:
+    AppFrame()
+    {
+        env.set("HOME", home.path().c_str());
+        env.set("XDG_CONFIG_HOME", (home / "config").c_str());
+        env.set("XDG_DATA_HOME", (home / "data").c_str());
+        env.set("XDG_RUNTIME_DIR", home.path().c_str());
+        std::filesystem::create_directory(home / "data");
+    }
+
+    // A run (of `run_context`, else the test's) and its frame; `store`
+    // null: no settings file.
+    struct run {
+        run(AppFrame& t, platform::registry* store, te::app_context* run_context = nullptr)
+            : services(run_context ? *run_context : t.context, t.values, te::folder_path(t.home / "data"), t.audio,
+                       t.volumes),
+              frame({run_context ? *run_context : t.context, t.values, services, t.hooks, t.updates, store},
+                    "/start", /*use_opengl=*/false, false)
+        {
+        }
+        te::run_services services;
+        te::app_frame frame;
+    };
+
+    void pump_until(const std::function<bool()>& done)
+    {
+        while (!done())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+    test_support::temp_folder home;
+    test_support::scoped_env env;
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::settings values;
+    fake_audio_output audio;
+    no_volumes volumes;
+    te::null_update_service updates;
+    counting_hooks hooks;
+};
+
+TEST_F(AppFrame, StartsTwelveThreadsOpensTheDatabaseAndCloseJoinsThemAll)
 {
-    platform::registry settings;
-    te::app_frame frame(context, "/start", frame_hooks, &settings, /*use_opengl=*/false, false);
+    run r(*this, nullptr);
+    te::app_frame& frame = r.frame;
     EXPECT_EQ(frame.windowTitle(), "Tessavorin");
     EXPECT_EQ(frame.minimumSize(), QSize(640, 320));
     EXPECT_EQ(frame.start_argument(), "/start");
     frame.open();
     EXPECT_TRUE(frame.isVisible());
     EXPECT_GE(frame.width(), 640);
-    EXPECT_GT(frame.thread_count(), 0u);
+    EXPECT_EQ(frame.thread_count(), te::worker_thread_count);
 
-    // A worker posts to the user-interface queue, which runs on this thread.
-    context.events.database_ready.set();
+    // The database thread opens the cache in the data folder; then a worker
+    // posts to the user-interface queue, which runs on this thread.
+    context.events.database_ready.wait();
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(home / "data") / "tessavorin_metadata_cache.db"));
     bool ran = false;
-    frame.async_queue.enqueue([&] { frame.ui_queue.enqueue([&] { ran = true; }); });
+    r.services.async_queue.enqueue([&] { r.services.ui_queue.enqueue([&] { ran = true; }); });
     context.events.layout.set();
-    while (!ran || frame_hooks.layouts == 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    pump_until([&] { return ran && hooks.layouts > 0; });
 
-    frame_hooks.keep_open = true;
+    hooks.keep_open = true;
     EXPECT_FALSE(frame.close()) << "unsaved changes kept: the window stays";
     EXPECT_FALSE(context.is_closing());
 
-    frame_hooks.keep_open = false;
+    hooks.keep_open = false;
     EXPECT_TRUE(frame.close());
     EXPECT_TRUE(context.is_closing());
     EXPECT_TRUE(context.events.exit.try_wait());
     EXPECT_EQ(frame.thread_count(), 0u) << "every thread joined";
+    EXPECT_FALSE(r.services.db.is_open());
 }
 
-TEST_F(AppFrame, SavesItsPlacementAndAddressAndRestoresThemOnScreen)
+TEST_F(AppFrame, SavesPlacementAddressAndSettingsAndRestoresThePlacementOnScreen)
 {
     {
-        platform::registry settings;
-        te::app_frame frame(context, "", frame_hooks, &settings, false, false);
-        frame.open();
-        frame.setGeometry(100, 80, 700, 400);  // the offscreen screen is 800 × 600
-        frame.close();
+        platform::registry store;
+        run r(*this, &store);
+        r.frame.open();
+        r.frame.setGeometry(100, 80, 700, 400);  // the offscreen screen is 800 × 600
+        values.volume = 420;
+        r.frame.close();
     }
-    platform::registry settings;
+    platform::registry store;
     std::string address;
-    EXPECT_TRUE(settings.read_string(nullptr, "Address", address));
+    EXPECT_TRUE(store.read_string(nullptr, "Address", address));
     EXPECT_EQ(address, "/home/u/Pictures");
+    std::uint32_t volume = 0;
+    EXPECT_TRUE(store.read_dword(nullptr, "Volume", volume));
+    EXPECT_EQ(volume, 420u) << "every setting is saved at exit";
 
     te::app_context second{std::make_unique<platform::null_secret_backend>()};
-    te::app_frame frame(second, "", frame_hooks, &settings, false, false);
-    frame.open();
-    EXPECT_EQ(frame.geometry(), QRect(100, 80, 700, 400));
+    run r(*this, &store, &second);
+    r.frame.open();
+    EXPECT_EQ(r.frame.geometry(), QRect(100, 80, 700, 400));
+}
+
+TEST_F(AppFrame, LaysTheRenderWindowAndLogoOutFromTheTable)
+{
+    run r(*this, nullptr);
+    r.frame.open();
+    r.frame.resize(1000, 580);
+    QCoreApplication::processEvents();
+    const te::frame_layout& table = r.frame.placed();
+    EXPECT_EQ(table.panel_width, 180);
+    const recti& want = table.render.rect;
+    EXPECT_EQ(r.frame.render().geometry(), QRect(want.left, want.top, want.width(), want.height()));
+    EXPECT_EQ(r.frame.render().geometry().top(), te::top_strip_height);
+
+    values.show_nav_bar = false;
+    r.frame.update_layout();
+    EXPECT_EQ(r.frame.render().geometry().left(), 0);
 }
 
 TEST_F(AppFrame, AFatalErrorShowsItsDialogThenClosesTheWindow)
 {
-    te::app_frame frame(context, "", frame_hooks, nullptr, false, false);
-    frame.open();
-    frame.post_fatal_error("Thumbnail database cannot be opened.");
+    run r(*this, nullptr);
+    r.frame.open();
+    r.frame.post_fatal_error("Thumbnail database cannot be opened.");
     // The dialog runs in the modal loop, which keeps serving the queue: a
     // task posted once the dialog shows reads and closes it.
     QString shown;
     on_dialog_shown watch([&](QWidget* dialog) {
-        frame.ui_queue.enqueue([&shown, dialog] {
+        r.services.ui_queue.enqueue([&shown, dialog] {
             for (const QLabel* label : dialog->findChildren<QLabel*>())
                 shown += label->text() + "|";
             dialog->close();
         });
     });
-    while (frame.isVisible())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    pump_until([&] { return !r.frame.isVisible(); });
     EXPECT_EQ(shown, "Tessavorin ERROR|Tessavorin has a serious problem and cannot continue.|"
                      "Thumbnail database cannot be opened.|");
     EXPECT_TRUE(context.is_closing());
+}
+
+// The watch and the timer without worker threads: the window is shown but
+// not opened, so no thread signals a reload of its own.
+class FolderWatch : public AppFrame {
+protected:
+    FolderWatch() : r(*this, nullptr)
+    {
+        std::filesystem::create_directory(shown);
+        r.frame.show();
+        r.frame.items_changed({te::folder_path(shown)}, /*folders_changed=*/true);
+    }
+
+    void touch(const char* name) { std::ofstream(std::filesystem::path(shown) / name) << "x"; }
+
+    // Ticks the timer by hand; true when the last of `ticks` reopened first.
+    bool reopens_after(int ticks)
+    {
+        const int before = hooks.reopens;
+        for (int i = 1; i < ticks; ++i)
+            r.frame.on_timer();
+        if (hooks.reopens != before)
+            return false;
+        r.frame.on_timer();
+        return hooks.reopens == before + 1;
+    }
+
+    std::string shown = home / "shown";
+    run r;
+};
+
+TEST_F(FolderWatch, ANewFileReloadsTheShownSearchAfterTheDelay)
+{
+    ASSERT_EQ(r.frame.watched_folders().size(), 1u);
+    touch("new.jpg");
+    pump_until([&] { return r.frame.refresh_countdown() > 0; });
+    EXPECT_EQ(r.frame.refresh_countdown(), te::app_frame::refresh_delay_ticks);
+    EXPECT_TRUE(reopens_after(te::app_frame::refresh_delay_ticks));
+    for (int i = 0; i < 40; ++i)
+        r.frame.on_timer();
+    EXPECT_EQ(hooks.reopens, 1) << "one change, one reload";
+}
+
+TEST_F(FolderWatch, NoReloadWhileAMediaReleaseGuardLives)
+{
+    std::optional<te::media_release_guard> guard(std::in_place, context);
+    touch("changing.jpg");
+    pump_until([&] { return r.frame.refresh_countdown() > 0; });
+    for (int i = 0; i < 3 * te::app_frame::refresh_delay_ticks; ++i)
+        r.frame.on_timer();
+    EXPECT_EQ(hooks.reopens, 0);
+    EXPECT_EQ(r.frame.refresh_countdown(), te::app_frame::refresh_delay_ticks) << "the delay waits whole";
+
+    guard.reset();
+    EXPECT_TRUE(reopens_after(te::app_frame::refresh_delay_ticks));
+}
+
+TEST_F(FolderWatch, AVanishedFolderIsDroppedAndReported)
+{
+    std::filesystem::remove_all(shown);
+    pump_until([&] { return !hooks.vanished.empty(); });
+    EXPECT_EQ(hooks.vanished, std::vector<te::folder_path>{te::folder_path(shown)});
+    EXPECT_TRUE(r.frame.watched_folders().empty());
+
+    // Showing a folder that does not exist watches nothing.
+    r.frame.items_changed({te::folder_path(shown)}, true);
+    EXPECT_TRUE(r.frame.watched_folders().empty());
 }
 
 TEST(IdleWatch, RunsAfterInputBatchesButNotAfterPointerMoves)

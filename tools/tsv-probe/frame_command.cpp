@@ -6,9 +6,16 @@
 #include "probe.h"
 
 #include "foundation/app_context.h"
+#include "foundation/known_folders.h"
+#include "media/audio_output.h"
 #include "platform/registry.h"
+#include "platform/removable_volumes.h"
 #include "shell/app_frame.h"
+#include "shell/run_services.h"
+#include "shell/settings_values.h"
 #include "shell/start_argument.h"
+#include "shell/start_settings.h"
+#include "shell/version_check.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -28,10 +35,17 @@ int run_frame(std::span<char*> args)
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     te::app_context context(std::make_unique<platform::null_secret_backend>());
-    platform::registry settings;
+    platform::registry store;
+    te::settings values;
+    const platform::removable_volumes_i& volumes = platform::system_removable_volumes();
+    te::start_settings start = te::load_start_settings(store, values, context.secrets, volumes);
+    fake_audio_output audio;
+    te::run_services run(context, values, te::known_folders::app_data(), audio, volumes);
     te::frame_hooks hooks;
+    te::null_update_service updates;
     const std::string argument = te::start_argument(std::span<const char* const>(args.data() + 1, args.size() - 1));
-    te::app_frame frame(context, argument, hooks, &settings, /*use_opengl=*/true, /*use_gpu=*/false);
+    te::app_frame frame({context, values, run, hooks, updates, &store, std::move(start)}, argument,
+                        /*use_opengl=*/true, /*use_gpu=*/false);
     frame.open();
     bool saved = false;
     // After the first frames are drawn: picture, then the normal close.

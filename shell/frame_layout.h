@@ -1,0 +1,76 @@
+// shell/frame_layout.h: where the main window's children go, as pure
+// arithmetic over the client size, the view mode and the toolbar sizes.
+// The rectangles are in client pixels (left, top, right, bottom) and come
+// in the order the frame applies them, which is also the children's z and
+// tab order: browse toolbar, search box, folder toolbar, logo, navigation
+// panel, status bar, render window, media toolbar, view toolbar, then the
+// edit view's panel. Plain values; any thread.
+#pragma once
+
+#include "media/geometry.h"
+
+namespace te {
+
+// The browsing state's view modes as the layout reads them.
+namespace view_mode {
+inline constexpr int none = 0;
+inline constexpr int items = 1;
+inline constexpr int media = 2;
+inline constexpr int edit = 3;
+inline constexpr int about = 4;
+inline constexpr int settings = 5;
+}  // namespace view_mode
+
+struct frame_layout_input {
+    int width = 0;        // client width W
+    int height = 0;       // client height H
+    int spacing = 4;      // s, of the measure context
+    int font_height = 0;  // e, text height of font kind 0
+    int mode = view_mode::items;
+    bool full_screen = false;      // the browsing state's full-screen flag
+    bool show_nav_bar = true;      // setting "show_nav_bar"
+    bool show_media_tools = true;  // setting "show_media_tools"
+    bool view_uses_render = true;  // the active view draws in the render window
+    // Toolbar extents: the largest right and bottom edge of their buttons.
+    sizei browse_toolbar;
+    sizei folder_toolbar;
+    sizei media_toolbar;
+    sizei view_toolbar;
+};
+
+struct placed_child {
+    recti rect;
+    bool shown = false;
+};
+
+struct frame_layout {
+    placed_child browse_toolbar;
+    placed_child search;
+    placed_child folder_toolbar;
+    placed_child logo;
+    placed_child navigation;
+    placed_child status_bar;
+    placed_child render;
+    placed_child media_toolbar;
+    placed_child view_toolbar;
+    placed_child edit_panel;
+    int panel_width = 0;       // N: W / 3 within 64 .. 180
+    int edit_panel_width = 0;  // P: 400 below W = 1604, else W / 4
+};
+
+// The height of the top strip (toolbars, search box, logo) when it shows.
+inline constexpr int top_strip_height = 50;
+
+// The navigation panel's width for a client width: W / 3 within 64 .. 180.
+int navigation_panel_width(int client_width);
+
+// The edit panel's width for a client width: 400 while W < 1604, else W / 4.
+int edit_panel_width(int client_width);
+
+// The place and visibility of every child for `in`. In full-screen media
+// display the strips and the panel hide (the bottom strip stays while
+// "show_media_tools" is on) and the media toolbar is centred with an offset
+// of N / 2 to the left, N taken from W although the panel is hidden.
+frame_layout lay_out_frame(const frame_layout_input& in);
+
+}  // namespace te

@@ -1,0 +1,111 @@
+// shell/run_services.h: what the main window owns for the whole run besides
+// its windows: the five task queues, the item index, the place table, the
+// metadata database, the indexing worker, the player and the twelve worker
+// threads that serve them. Nothing runs until start(); stop() (or the
+// destructor) ends the run and joins every thread, after which nothing
+// queued runs any more.
+//
+// The threads, in start order: "cache" opens the database in the data
+// folder and serves the database queue; the player's three threads;
+// "locations" serves the place table's queue; "CheckForUpdates" runs the
+// daily version check once; "indexing" walks and scans the index locations
+// the settings name, a pass at start and one per indexing request;
+// "media_preview" serves the newest-only preview queue; "async_1" to
+// "async_4" share the async queue.
+//
+// It is also the catalogue's async_strategy: database and place work goes
+// to the threads that own them, results to the user-interface queue.
+// Construction, start and stop: user-interface thread; posting: any thread.
+#pragma once
+
+#include "catalogue/async_strategy.h"
+#include "catalogue/database.h"
+#include "catalogue/item_index_state.h"
+#include "catalogue/item_loader.h"
+#include "catalogue/location_cache.h"
+#include "foundation/app_context.h"
+#include "foundation/folder_path.h"
+#include "foundation/no_copy.h"
+#include "media/av_clock.h"
+#include "media/av_player.h"
+#include "platform/task_queue.h"
+#include "shell/database_tasks.h"
+#include "shell/indexing_thread.h"
+#include "shell/item_loader_work.h"
+#include "shell/latest_preview.h"
+#include "shell/thread_table.h"
+
+#include <functional>
+#include <string>
+
+class audio_output_i;
+
+namespace platform {
+class removable_volumes_i;
+}
+
+namespace te {
+
+class settings;
+class update_service_i;
+
+class run_services final : public async_strategy, public no_copy {
+public:
+    // Called with a fatal error's text, on the database thread.
+    using fatal_error_fn = std::function<void(const std::string&)>;
+
+    // Services of the run `context` with the settings `values`, keeping the
+    // database in `data_folder` and playing sound through `audio`; the
+    // indexer sees the removable drives of `volumes`. All of them outlive
+    // the object. Starts no thread.
+    run_services(app_context& context, settings& values, folder_path data_folder, audio_output_i& audio,
+                 const platform::removable_volumes_i& volumes);
+    // stop().
+    ~run_services() override;
+
+    // Starts the twelve threads in table order. `updates` answers the
+    // version check; `fatal_error` (may be empty) hears that the database
+    // could not be opened. Both outlive the run. A thread that cannot be
+    // started throws std::system_error; those started keep running until
+    // stop().
+    void start(update_service_i& updates, fatal_error_fn fatal_error);
+
+    // Marks the run as closing, signals the exit event and joins every
+    // thread; queued tasks that have not started are dropped. Later calls
+    // do nothing.
+    void stop();
+
+    std::size_t thread_count() const { return m_threads.size(); }
+
+    // async_strategy: any thread.
+    void queue_database(std::function<void(database&)> task) override;
+    void queue_location(std::function<void(location_cache&)> task) override;
+    void queue_ui(std::function<void()> task) override;
+
+    platform::task_queue database_queue;
+    platform::task_queue ui_queue;
+    platform::task_queue async_queue;
+    platform::task_queue locations_queue;
+    platform::task_queue media_preview_queue;
+
+    item_index_state index;
+    location_cache locations;
+    database db;
+    item_loader loader;
+    av_clock clock;
+    av_player player;
+    latest_preview previews;
+    database_tasks db_tasks;
+
+private:
+    worker_threads::bodies thread_bodies(update_service_i& updates, fatal_error_fn fatal_error);
+
+    app_context& m_context;
+    settings& m_values;
+    folder_path m_data_folder;
+    item_loader_work m_indexing_work;
+    indexing_lock m_indexing_lock;
+    worker_threads m_threads;
+};
+
+}  // namespace te

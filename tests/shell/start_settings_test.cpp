@@ -1,0 +1,78 @@
+// Tests of what start-up reads from the settings: the first run in a
+// scratch home (defaults, the Pictures folder, the index folders as recent
+// folders) and a later run (loaded values and the saved address).
+#include "shell/start_settings.h"
+
+#include "platform/registry.h"
+#include "platform/removable_volumes.h"
+#include "platform/secret_store.h"
+#include "shell/settings_values.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class no_volumes final : public platform::removable_volumes_i {
+public:
+    std::vector<platform::removable_volume> list() const override { return {}; }
+};
+
+class StartSettings : public testing::Test {
+protected:
+    StartSettings()
+    {
+        env.set("HOME", home.path().c_str());
+        env.set("XDG_CONFIG_HOME", (home / "config").c_str());
+        std::filesystem::create_directories(home / "config");
+        for (const char* folder : {"Photos", "Music"})
+            std::filesystem::create_directory(home / folder);
+        std::ofstream(home / "config/user-dirs.dirs")
+            << "XDG_PICTURES_DIR=\"$HOME/Photos\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\n";
+    }
+
+    test_support::temp_folder home;
+    test_support::scoped_env env;
+    platform::secret_store secrets{std::make_unique<platform::null_secret_backend>()};
+    no_volumes volumes;
+};
+
+TEST_F(StartSettings, TheFirstRunKeepsDefaultsAndStartsInPictures)
+{
+    platform::registry store;
+    ASSERT_TRUE(store.created());
+    te::settings values;
+    values.volume = 5;  // not a default: proves nothing was loaded over it
+    const te::start_settings start = te::load_start_settings(store, values, secrets, volumes);
+    EXPECT_TRUE(start.first_run);
+    EXPECT_EQ(start.address, home / "Photos");
+    EXPECT_EQ(start.recent_folders,
+              (std::vector<te::folder_path>{te::folder_path(home / "Music"), te::folder_path(home / "Photos")}));
+    EXPECT_EQ(values.volume, 5);
+    EXPECT_EQ(values.instantiations, 1);
+}
+
+TEST_F(StartSettings, LaterRunsLoadTheSettingsAndTheSavedAddress)
+{
+    {
+        platform::registry store;
+        store.write_dword(nullptr, "Volume", 250);
+        store.write_dword(nullptr, "Instantiations", 7);
+        store.write_string("rating:5", nullptr, "Address");
+    }
+    platform::registry store;
+    ASSERT_FALSE(store.created());
+    te::settings values;
+    const te::start_settings start = te::load_start_settings(store, values, secrets, volumes);
+    EXPECT_FALSE(start.first_run);
+    EXPECT_EQ(start.address, "rating:5");
+    EXPECT_TRUE(start.recent_folders.empty());
+    EXPECT_EQ(values.volume, 250);
+    EXPECT_EQ(values.instantiations, 8);
+}
+
+}  // namespace
