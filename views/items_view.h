@@ -113,6 +113,11 @@ public:
     void on_pan_begin(pointi start) override;
     void on_pan(pointi start, pointi current) override;
     void on_pan_end(pointi start, pointi current) override;
+    // On a header: the element's own tooltip, else "Click to select items"
+    // with the group's counts; on the strip of a scrolling grid (or while it
+    // is dragged): the titles of the group whose top lies nearest on the
+    // strip, the balloon opening to the left.
+    void tooltip_at(view_tooltip& tip, pointi p) override;
 
     // What the tools use. Content points are view points plus the scroll.
     pointi content_point(pointi p) const { return {p.x, p.y + m_layout.scroll_y()}; }

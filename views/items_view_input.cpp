@@ -5,9 +5,12 @@
 #include "catalogue/drawable_item.h"
 #include "catalogue/item_break.h"
 #include "catalogue/item_set.h"
+#include "foundation/arithmetic.h"
 #include "views/items_input.h"
+#include "views/view_tooltip.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace te {
 namespace {
@@ -37,6 +40,22 @@ int clickable_element_at(const group_place& place, pointi c)
         if (elements[i].click && place.header.bounds[i].contains(c))
             return static_cast<int>(i);
     return -1;
+}
+
+// The header elements `from` (texts and icons) appended to `to`.
+void append_elements(const ::ui_elements& from, ui::ui_elements& to)
+{
+    for (const ::ui_element& e : from.elements()) {
+        if (e.kind == ::ui_element::type::icon)
+            to.add_icon(e.icon, e.small, static_cast<int>(e.flags));
+        else
+            to.add_text(e.text, e.font_kind, e.alignment, static_cast<int>(e.flags), e.colour);
+    }
+}
+
+recti shifted_up(const recti& r, int dy)
+{
+    return {r.left, r.top - dy, r.right, r.bottom - dy};
 }
 
 }  // namespace
@@ -120,6 +139,57 @@ void items_view::on_xbutton_up(int button, key_state)
 {
     if (button == 1 || button == 2)
         (void)m_actions->browse(/*forward=*/button == 2);
+}
+
+// ---- Tooltips.
+
+void items_view::tooltip_at(view_tooltip& tip, pointi p)
+{
+    if (p.x < 0 || p.y < 0 || p.x > m_width || p.y > m_height)
+        return;
+    const int sy = m_layout.scroll_y();
+    const bool on_strip = m_strip_dragging || over_scroll_strip(p.x, m_width);
+    if (!on_strip || !m_layout.needs_scroll()) {
+        const pointi c = content_point(p);
+        const group_place* place = header_at(c);
+        if (!place)
+            return;
+        const auto& elements = place->group->elements.elements();
+        for (std::size_t i = 0; i < elements.size() && i < place->header.bounds.size(); ++i) {
+            if (elements[i].tooltip && place->header.bounds[i].contains(c)) {
+                ::ui_elements built;
+                elements[i].tooltip(built);
+                append_elements(built, tip.elements);
+                tip.anchor = tip.hot = shifted_up(place->header.bounds[i], sy);
+                return;
+            }
+        }
+        tip.elements.add_text("Click to select items", 0, 4, ui::break_after);
+        tip.elements.add_text(place->group->summary.to_string(), 0, 4, 0);
+        tip.anchor = tip.hot = shifted_up(place->header_text, sy);
+        return;
+    }
+    // The strip: the group whose top, mapped onto the strip, is nearest.
+    const int content = std::max(1, m_layout.content_height());
+    const group_place* nearest = nullptr;
+    int best = 0;
+    for (const group_place& place : m_layout.groups()) {
+        const int d = std::abs(mul_div(place.bounds.top, m_height, content) - p.y);
+        if (!nearest || d < best) {
+            nearest = &place;
+            best = d;
+        }
+    }
+    if (!nearest)
+        return;
+    for (const std::string& title : nearest->group->titles)
+        tip.elements.add_text(title, 0, 4, ui::break_after);
+    if (tip.empty())
+        return;
+    tip.anchor = {m_width - 24, p.y, m_width, p.y + 16};
+    tip.hot = {m_width - 24, p.y - 1, m_width, p.y + 1};
+    tip.width = 200;
+    tip.side = true;
 }
 
 // ---- Scrolling, the thumbnail size and the border.

@@ -18,7 +18,7 @@ view_tool* view_base::tool_at(pointi)
     return nullptr;
 }
 
-void view_base::tooltip_at(ui::ui_elements&, pointi) {}
+void view_base::tooltip_at(view_tooltip&, pointi) {}
 
 bool view_base::in_scroll_area(pointi)
 {

@@ -36,7 +36,6 @@ class canvas;
 }
 
 namespace ui {
-class ui_elements;
 class window_pos;
 struct measure_context;
 }  // namespace ui
@@ -45,6 +44,7 @@ namespace te {
 
 class command_i;
 class view_tool;
+struct view_tooltip;
 
 // An entry the navigation panel lists for a view: a title and its action.
 using navigation_link = std::pair<std::string, std::function<void()>>;
@@ -89,7 +89,7 @@ public:
     // The tool a press at `p` starts (owned by the view), or null: null.
     virtual view_tool* tool_at(pointi p);
     // Fills `tip` with the hover tooltip for `p`: nothing.
-    virtual void tooltip_at(ui::ui_elements& tip, pointi p);
+    virtual void tooltip_at(view_tooltip& tip, pointi p);
     // True when `p` lies in a part that scrolls: false.
     virtual bool in_scroll_area(pointi p);
     // The context menu for `p`, 0 for none: 0.

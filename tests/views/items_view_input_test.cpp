@@ -4,6 +4,7 @@
 // desktop. Laid out headless on fixed metrics; the browsing state is a
 // recording fake.
 #include "views/items_view.h"
+#include "views/view_tooltip.h"
 
 #include "catalogue/folder_item.h"
 #include "catalogue/item_set.h"
@@ -317,6 +318,42 @@ TEST_F(ItemsViewInput, StripStandsForTheWholeRange)
     EXPECT_EQ(m_view.grid().scroll_y(), (content - 200 + 1) / 2);
     tool->cancel();
     EXPECT_EQ(m_view.grid().scroll_y(), 0) << "a cancel puts the content back";
+}
+
+TEST_F(ItemsViewInput, HeaderBandTooltipOffersToSelectTheGroup)
+{
+    const recti band = m_view.grid().groups()[1].header_text;
+    te::view_tooltip tip;
+    m_view.tooltip_at(tip, {(band.left + band.right) / 2, (band.top + band.bottom) / 2});
+    ASSERT_EQ(tip.elements.entries.size(), 2u) << "the offer and the group's counts";
+    EXPECT_EQ(tip.anchor, band);
+    EXPECT_FALSE(tip.side);
+
+    te::view_tooltip none;
+    m_view.tooltip_at(none, centre(*photo(0)));
+    EXPECT_TRUE(none.empty()) << "items have no tooltip of the grid's own";
+}
+
+TEST_F(ItemsViewInput, StripTooltipNamesTheGroupNearestOnTheStrip)
+{
+    m_state.groups_list[0]->titles = {"Folders"};
+    m_state.groups_list[1]->titles = {"Photos", "8 photos"};
+    ui::window_pos moves(0, 0);
+    m_view.on_resize({}, moves, {0, 0, 1000, 200});
+    ASSERT_TRUE(m_view.grid().needs_scroll());
+    const int content = m_view.grid().content_height();
+    const int photos_top = m_view.grid().groups()[1].bounds.top * 200 / content;
+
+    te::view_tooltip tip;
+    m_view.tooltip_at(tip, {990, photos_top + 1});
+    EXPECT_EQ(tip.elements.entries.size(), 2u) << "the photos group's two title lines";
+    EXPECT_TRUE(tip.side);
+    EXPECT_EQ(tip.width, 200);
+    EXPECT_EQ(tip.anchor, (recti{976, photos_top + 1, 1000, photos_top + 17}));
+
+    te::view_tooltip top;
+    m_view.tooltip_at(top, {990, 0});
+    EXPECT_EQ(top.elements.entries.size(), 1u) << "the folders group at the top";
 }
 
 }  // namespace
