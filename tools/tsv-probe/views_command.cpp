@@ -4,9 +4,13 @@
 //     place, the rectangle it is aimed at and its opacity.
 //   tsv-probe indexing-title FOLDERS PERCENT
 //     the title of the indexing notice for those figures (-1: unknown).
+//   tsv-probe grid-press VIEW_W SPLIT X
+//     the tool a press at x starts on the grid (without zoom inset, panels
+//     or headers), and where the border goes when dragged there, as JSON.
 #include "probe.h"
 
 #include "views/indexing_panels.h"
+#include "views/items_input.h"
 #include "views/zoom_inset.h"
 
 #include <charconv>
@@ -65,9 +69,38 @@ int run_indexing_title(std::span<char*> args)
     return 0;
 }
 
+const char* tool_name(te::items_tool tool)
+{
+    switch (tool) {
+    case te::items_tool::zoom: return "zoom";
+    case te::items_tool::splitter: return "splitter";
+    case te::items_tool::scroll: return "scroll";
+    case te::items_tool::button: return "button";
+    case te::items_tool::drag: return "drag";
+    case te::items_tool::scrubber: return "scrubber";
+    case te::items_tool::none: break;
+    }
+    return "none";
+}
+
+int run_grid_press(std::span<char*> args)
+{
+    te::press_facts facts;
+    if (args.size() != 3 || !read_int(args[0], facts.view_width) || !read_int(args[1], facts.split) ||
+        !read_int(args[2], facts.point.x)) {
+        std::fprintf(stderr, "usage: tsv-probe grid-press VIEW_W SPLIT X\n");
+        return 2;
+    }
+    const int border = te::border_for_pointer(facts.point.x, facts.view_width);
+    std::printf("{\"tool\":\"%s\",\"border\":%d,\"item_splitter\":%d}\n", tool_name(te::choose_tool(facts)),
+                border, te::border_setting(border, facts.view_width));
+    return 0;
+}
+
 const probe::registration zoom_reg{"zoom", "VIEW_W VIEW_H PHOTO_W PHOTO_H [zooming] [full-screen]  zoom inset place",
                                    &run_zoom};
 const probe::registration title_reg{"indexing-title", "FOLDERS PERCENT  title of the indexing notice",
                                     &run_indexing_title};
+const probe::registration press_reg{"grid-press", "VIEW_W SPLIT X  the grid's tool for a press at x", &run_grid_press};
 
 }  // namespace
