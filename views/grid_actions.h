@@ -7,6 +7,7 @@
 #pragma once
 
 #include "catalogue/item_set.h"
+#include "media/geometry.h"
 
 #include <memory>
 #include <vector>
@@ -16,6 +17,8 @@ class QMimeData;
 namespace te {
 
 class drawable_item;
+class zoom_inset;
+struct zoom_subject;
 
 class grid_actions_i {
 public:
@@ -63,6 +66,18 @@ public:
     // A tool began (+1) or ended (-1) holding the pointer for a drag; the
     // frame shows no hover tooltip while any does.
     virtual void count_tool_drag(int delta) = 0;
+
+    // The zoom inset of the shown photo (null: none) and what it shows.
+    virtual zoom_inset* zoom() = 0;
+    virtual zoom_subject zoomed_photo() const = 0;
+    // Whether the shown photo is seen at 100 % following the pointer in the
+    // inset; changing it lays the frame out again.
+    virtual bool zooming() const = 0;
+    virtual void set_zooming(bool on) = 0;
+    virtual bool full_screen() const = 0;
+    // The picture point shown at the centre of the 100 % view (offsets
+    // from the picture's centre, picture pixels); lays the frame out again.
+    virtual void set_zoom_point(pointi offset) = 0;
 };
 
 // Nothing shown or selected; every action ignored, every drag refused.
@@ -82,6 +97,12 @@ public:
     void store_grid_settings(int, int) override {}
     int drag_out(std::unique_ptr<QMimeData>, int) override { return 0; }
     void count_tool_drag(int) override {}
+    zoom_inset* zoom() override { return nullptr; }
+    zoom_subject zoomed_photo() const override;
+    bool zooming() const override { return false; }
+    void set_zooming(bool) override {}
+    bool full_screen() const override { return false; }
+    void set_zoom_point(pointi) override {}
 
 private:
     item_set m_empty;

@@ -5,6 +5,9 @@
 #include "ui/file_mime_data.h"
 #include "views/grid_actions.h"
 #include "views/items_view.h"
+#include "views/zoom_inset.h"
+#include "foundation/arithmetic.h"
+#include "render/canvas.h"
 
 #include <QMimeData>
 
@@ -118,6 +121,67 @@ void grid_splitter_tool::cancel()
     m_view.set_splitter(m_saved_split);
     m_view.set_splitter_captured(false);
     m_view.actions().count_tool_drag(-1);
+}
+
+// ---- Zoom.
+
+void grid_zoom_tool::begin(pointi p, key_state keys)
+{
+    view_tool::begin(p, keys);
+    grid_actions_i& actions = m_view.actions();
+    if (!actions.zooming())
+        actions.set_zooming(true);
+    m_view.layout_groups();
+    m_inset = zoom_place(m_view.zoom_view_of(), actions.zoomed_photo().pixel_size);
+    if (zoom_inset* zoom = actions.zoom())
+        zoom->show_zooming(m_inset, render::animations_enabled);
+    pan_to(p);
+    actions.count_tool_drag(+1);
+}
+
+void grid_zoom_tool::render(render::canvas& target)
+{
+    grid_actions_i& actions = m_view.actions();
+    zoom_inset* zoom = actions.zoom();
+    if (!zoom)
+        return;
+    const zoom_view view = m_view.zoom_view_of();
+    zoom->draw(target, {0, 0, view.size.cx, view.size.cy}, actions.zoomed_photo(),
+               m_view.host().fade(view_fade::controls));
+}
+
+void grid_zoom_tool::drag(pointi p)
+{
+    pan_to(p);
+}
+
+void grid_zoom_tool::end(pointi, key_state)
+{
+    finish();
+}
+
+void grid_zoom_tool::cancel()
+{
+    finish();
+}
+
+void grid_zoom_tool::pan_to(pointi p)
+{
+    const sizei picture = m_view.actions().zoomed_photo().pixel_size;
+    const recti& r = m_inset;
+    m_view.actions().set_zoom_point({mul_div((r.left + r.right) / 2 - p.x, picture.cx, r.width()),
+                                     mul_div((r.top + r.bottom) / 2 - p.y, picture.cy, r.height())});
+    m_current = p;
+    m_view.layout_groups();
+}
+
+void grid_zoom_tool::finish()
+{
+    grid_actions_i& actions = m_view.actions();
+    if (actions.zooming())
+        actions.set_zooming(false);
+    m_view.layout_groups();
+    actions.count_tool_drag(-1);
 }
 
 }  // namespace te

@@ -9,8 +9,11 @@
 //  - grid_scroll_tool: the scroll strip, which stands for the whole
 //    scrollable range; a cancel puts the scroll position back;
 //  - grid_splitter_tool: the border between side panel and grid; a cancel
-//    puts the border back.
-// The splitter tool counts as a drag while it holds the pointer
+//    puts the border back;
+//  - grid_zoom_tool: pressed in the zoom inset, the shown photo is seen at
+//    100 % centred on the picture point under the pointer, until the
+//    release.
+// The splitter and zoom tools count as drags while it holds the pointer
 // (grid_actions_i::count_tool_drag), so that the frame shows no hover
 // tooltip meanwhile. The tools belong to
 // their items_view. User-interface thread only.
@@ -80,6 +83,29 @@ public:
 private:
     items_view& m_view;
     int m_saved_split = 0;
+};
+
+class grid_zoom_tool final : public view_tool {
+public:
+    explicit grid_zoom_tool(items_view& view) : m_view(view) {}
+    void begin(pointi p, key_state keys) override;
+    // The inset over the view, marking the part of the photo shown.
+    void render(render::canvas& target) override;
+    void drag(pointi p) override;
+    void end(pointi p, key_state keys) override;
+    void cancel() override;
+
+    // The inset's rectangle taken at the press.
+    const recti& inset() const { return m_inset; }
+
+private:
+    // The picture point under `p` in the inset becomes the centre of the
+    // 100 % view.
+    void pan_to(pointi p);
+    void finish();
+
+    items_view& m_view;
+    recti m_inset;
 };
 
 }  // namespace te

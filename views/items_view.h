@@ -28,6 +28,7 @@
 #include "views/grid_tools.h"
 #include "views/items_layout.h"
 #include "views/view_base.h"
+#include "views/zoom_inset.h"
 
 #include <memory>
 #include <vector>
@@ -142,6 +143,9 @@ public:
     // Selects `item` (may be null) with `keys`: Control toggles, Shift
     // extends.
     void select_with(const std::shared_ptr<drawable_item>& item, key_state keys);
+    // The view as the zoom inset sees it: the whole size, the side panel
+    // (0, 0, border, height) as the room, and the state's zooming flags.
+    zoom_view zoom_view_of() const;
 
     // ---- The grid.
 
@@ -197,6 +201,10 @@ private:
 
     // Input (items_view_input.cpp).
     const group_place* header_at(pointi c) const;
+    // True when the shown photo can be zoomed and `p` lies in its inset.
+    bool over_zoom(pointi p) const;
+    // The inset hinted, shown while `hovered`, or hidden.
+    void layout_zoom(bool hovered);
     void update_marks();
     void select_step(bool forward, key_state keys);
     void select_vertical(bool up, key_state keys);
@@ -229,6 +237,7 @@ private:
     grid_button_tool m_button_tool{*this};
     grid_scroll_tool m_scroll_tool{*this};
     grid_splitter_tool m_splitter_tool{*this};
+    grid_zoom_tool m_zoom_tool{*this};
     int m_pan_scroll = 0;  // the scroll position when a pan began
 };
 

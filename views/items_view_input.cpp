@@ -7,6 +7,7 @@
 #include "catalogue/item_set.h"
 #include "foundation/arithmetic.h"
 #include "views/items_input.h"
+#include "render/canvas.h"
 #include "views/view_tooltip.h"
 
 #include <algorithm>
@@ -72,10 +73,28 @@ const group_place* items_view::header_at(pointi c) const
     return m_layout.group_at({double(c.x), double(c.y)});
 }
 
+zoom_view items_view::zoom_view_of() const
+{
+    return {{m_width, m_height}, {0, 0, split(), m_height}, m_actions->zooming(), m_actions->full_screen()};
+}
+
+bool items_view::over_zoom(pointi p) const
+{
+    const zoom_inset* zoom = m_actions->zoom();
+    return zoom && zoom->hit(p, zoom_view_of(), m_actions->zoomed_photo());
+}
+
+void items_view::layout_zoom(bool hovered)
+{
+    if (zoom_inset* zoom = m_actions->zoom())
+        zoom->layout(hovered, zoom_view_of(), m_actions->zoomed_photo(), render::animations_enabled);
+}
+
 view_tool* items_view::tool_at(pointi p)
 {
     press_facts facts;
     facts.point = p;
+    facts.on_zoom = over_zoom(p);
     facts.split = split();
     facts.view_width = m_width;
     const pointi c = content_point(p);
@@ -84,6 +103,7 @@ view_tool* items_view::tool_at(pointi p)
             facts.on_header = clickable_element_at(*place, c) >= 0 || !place->group->items.empty();
     }
     switch (choose_tool(facts)) {
+    case items_tool::zoom: return &m_zoom_tool;
     case items_tool::splitter: return &m_splitter_tool;
     case items_tool::scroll: return &m_scroll_tool;
     case items_tool::button: return &m_button_tool;
@@ -246,6 +266,8 @@ void items_view::set_splitter_captured(bool captured)
 
 void items_view::update_hover(pointi p)
 {
+    const bool on_zoom = over_zoom(p);
+    layout_zoom(on_zoom);
     const bool over_strip = over_scroll_strip(p.x, m_width);
     const bool on_border = over_splitter(p.x, split());
     if (over_strip != m_over_strip || on_border != m_over_splitter) {
@@ -256,7 +278,7 @@ void items_view::update_hover(pointi p)
         update_marks();
     }
     std::shared_ptr<drawable_item> item;
-    if (!over_strip && !on_border) {
+    if (!on_zoom && !over_strip && !on_border) {
         const pointi c = content_point(p);
         if (!header_at(c))
             item = item_at(c);
@@ -272,6 +294,7 @@ void items_view::on_mouse_move(pointi p, key_state)
 
 void items_view::on_mouse_leave()
 {
+    layout_zoom(false);
     if (m_over_strip || m_over_splitter) {
         m_over_strip = false;
         m_over_splitter = false;

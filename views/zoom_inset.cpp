@@ -13,6 +13,7 @@ namespace {
 
 constexpr int zoom_opacity = 150;
 constexpr int hint_opacity = 32;
+constexpr int zooming_opacity = 210;
 
 recti grown(const recti& r, int d)
 {
@@ -97,6 +98,12 @@ void zoom_inset::layout(bool force, const zoom_view& view, const zoom_subject& s
         r.bottom = place.top;
     }
     m_rect.set(r, animate);
+}
+
+void zoom_inset::show_zooming(const recti& place, bool animate)
+{
+    aim(m_fade, zooming_opacity, animate);
+    m_rect.set(place, animate);
 }
 
 bool zoom_inset::hit(pointi p, const zoom_view& view, const zoom_subject& subject) const

@@ -72,6 +72,9 @@ public:
     // the place's top-left corner point. With `animate` off both jump.
     void layout(bool force, const zoom_view& view, const zoom_subject& subject, bool animate);
 
+    // While the user zooms with the inset: opacity 210 at `place`.
+    void show_zooming(const recti& place, bool animate);
+
     // True when the photo can be zoomed and `p` lies in the full place
     // (edges included).
     bool hit(pointi p, const zoom_view& view, const zoom_subject& subject) const;

@@ -5,6 +5,7 @@
 // recording fake.
 #include "views/items_view.h"
 #include "views/view_tooltip.h"
+#include "views/zoom_inset.h"
 
 #include "catalogue/folder_item.h"
 #include "catalogue/item_set.h"
@@ -78,6 +79,22 @@ public:
         log.push_back("store " + std::to_string(items_scale) + " " + std::to_string(item_splitter));
     }
     void count_tool_drag(int delta) override { drags += delta; }
+    te::zoom_inset* zoom() override { return photo_shown ? &inset : nullptr; }
+    te::zoom_subject zoomed_photo() const override
+    {
+        te::zoom_subject s;
+        s.is_photo = photo_shown;
+        s.pixel_size = {4000, 3000};
+        return s;
+    }
+    bool zooming() const override { return zoom_on; }
+    void set_zooming(bool on) override
+    {
+        zoom_on = on;
+        log.push_back(on ? "zoom on" : "zoom off");
+    }
+    bool full_screen() const override { return false; }
+    void set_zoom_point(pointi offset) override { zoom_point = offset; }
     int drag_out(std::unique_ptr<QMimeData> data, int effects) override
     {
         dragged = std::move(data);
@@ -94,6 +111,10 @@ public:
     std::vector<std::string> log;
     int slideshow_stops = 0;
     int drags = 0;
+    bool photo_shown = false;
+    te::zoom_inset inset;
+    bool zoom_on = false;
+    pointi zoom_point;
     std::unique_ptr<QMimeData> dragged;
     int drag_effects = 0;
 };
@@ -354,6 +375,37 @@ TEST_F(ItemsViewInput, StripTooltipNamesTheGroupNearestOnTheStrip)
     te::view_tooltip top;
     m_view.tooltip_at(top, {990, 0});
     EXPECT_EQ(top.elements.entries.size(), 1u) << "the folders group at the top";
+}
+
+TEST_F(ItemsViewInput, ZoomInsetShowsThePhotoAtFullSizeWhilePressed)
+{
+    m_state.photo_shown = true;
+    // The side panel (0, 0, 500, 600): the inset of a 4000 x 3000 photo
+    // is 125 x 94 at (8, 8).
+    m_view.on_mouse_move({50, 50}, {});
+    EXPECT_EQ(m_state.inset.fade().target, 150) << "hovered: shown";
+    m_view.on_mouse_move({300, 300}, {});
+    EXPECT_EQ(m_state.inset.fade().target, 32) << "left: only hinted";
+
+    te::view_tool* tool = m_view.tool_at({70, 55});
+    ASSERT_NE(dynamic_cast<te::grid_zoom_tool*>(tool), nullptr);
+    tool->begin({70, 55}, {});
+    EXPECT_TRUE(m_state.zoom_on);
+    EXPECT_EQ(m_state.inset.fade().target, 210);
+    EXPECT_EQ(m_state.drags, 1);
+    // While zooming the inset fits a quarter of the whole view: 150 x 113.
+    const recti r = static_cast<te::grid_zoom_tool*>(tool)->inset();
+    EXPECT_EQ(r, (recti{8, 8, 158, 121}));
+    tool->drag({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    EXPECT_EQ(m_state.zoom_point, (pointi{0, 0})) << "the inset's centre is the picture's";
+    tool->drag({r.left, r.top});
+    EXPECT_EQ(m_state.zoom_point, (pointi{2000, 1487})) << "its corner shows the picture's corner (113 rows for 3000)";
+    tool->end({r.left, r.top}, {});
+    EXPECT_FALSE(m_state.zoom_on);
+    EXPECT_EQ(m_state.drags, 0);
+
+    m_state.photo_shown = false;
+    EXPECT_EQ(dynamic_cast<te::grid_zoom_tool*>(m_view.tool_at({70, 55})), nullptr) << "nothing to zoom";
 }
 
 }  // namespace
