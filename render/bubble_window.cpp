@@ -4,6 +4,7 @@
 #include "render/canvas.h"
 #include "render/colors.h"
 
+#include <QBitmap>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -119,6 +120,10 @@ void bubble_window::show_tip(sizei size, const content_painter& content, int off
         painter.translate(balloon_extra_width / 2, balloon_extra_height / 2);
         content(painter);
     }
+    // Shaped to the balloon, so that a display without a compositor (which
+    // cannot blend a window with the screen) shows no box around it.
+    if (!m_overlay)
+        setMask(QBitmap::fromImage(m_picture.createAlphaMask(Qt::ThresholdAlphaDither)));
     place_at(r);
     m_fade.aim(255, animations_enabled);
     apply_opacity();

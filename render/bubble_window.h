@@ -1,7 +1,9 @@
 // render/bubble_window.h: the balloon tip: a dark rounded balloon with a
 // soft shadow and a pointer toward the thing it explains, rendered once per
 // show into a picture and faded in and out as a frameless top-level window
-// (20 ms steps, render/balloon_layout.h). A click never activates it.
+// (20 ms steps, render/balloon_layout.h). A click never activates it. The
+// top-level window is shaped to the balloon's more opaque half, so that a
+// display without a compositor shows no box around it.
 // Under Wayland, where a client cannot place its own pop-ups, the balloon
 // is a child overlay of its owner window instead, placed at the same
 // screen position mapped into the owner.

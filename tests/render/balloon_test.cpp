@@ -118,6 +118,10 @@ TEST(BubbleWindow, ShowsFullyAndHidesAtOnceWithAnimationsOff)
     EXPECT_EQ(QColor(bubble.picture().pixel(86, 37)), QColor(0x33, 0x33, 0x33));
     EXPECT_GT(qAlpha(bubble.picture().pixel(86, 72)), 200) << "pointer reaches the bottom edge";
     EXPECT_LT(qAlpha(bubble.picture().pixel(30, 72)), 100) << "no body beside the pointer";
+    EXPECT_TRUE(bubble.mask().contains(QPoint(86, 37))) << "the window is shaped to the balloon";
+    EXPECT_TRUE(bubble.mask().contains(QPoint(86, 71)));
+    EXPECT_FALSE(bubble.mask().contains(QPoint(1, 1))) << "the clear corners are cut away";
+    EXPECT_FALSE(bubble.mask().contains(QPoint(30, 72)));
     bubble.hide_tip();
     EXPECT_EQ(bubble.fade().current(), 0);
     EXPECT_FALSE(bubble.isVisible());
