@@ -3,6 +3,7 @@
 #include "catalogue/drawable_item.h"
 #include "catalogue/item_set.h"
 #include "foundation/arithmetic.h"
+#include "views/items_layout.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,7 +31,7 @@ bool over_splitter(int x, int split)
 
 bool over_scroll_strip(int x, int width)
 {
-    return x >= width - strip_press_width;
+    return x >= width - scroll_strip_width;
 }
 
 items_tool choose_tool(const press_facts& f)

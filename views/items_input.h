@@ -19,10 +19,9 @@ namespace te {
 class drawable_item;
 class item_set;
 
-// The press zones of the grid: a press within this distance of the border
-// takes the border; the rightmost strip of this width scrolls.
+// A press within this distance of the border takes the border (the
+// rightmost scroll_strip_width pixels, items_layout.h, take the strip).
 inline constexpr int splitter_reach = 5;
-inline constexpr int strip_press_width = 20;
 
 // The tools of the grid.
 enum class items_tool { none, zoom, splitter, scroll, button, drag, scrubber };
