@@ -149,9 +149,10 @@ void spell_edit::contextMenuEvent(QContextMenuEvent* event)
 
 void spell_edit::keyPressEvent(QKeyEvent* event)
 {
-    // Enter belongs to the dialog (its default button), not to the text.
+    // Enter belongs to the dialog (its default button) unless the field
+    // takes line breaks.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier) {
+    if (enter && event->modifiers() == Qt::NoModifier && !m_want_return) {
         event->ignore();
         return;
     }

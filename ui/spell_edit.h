@@ -39,11 +39,15 @@ struct squiggle {
 
 class spell_edit final : public QPlainTextEdit {
 public:
-    // An empty edit; Tab moves the focus on.
+    // An empty edit; Tab moves the focus on and Enter reaches the dialog.
     explicit spell_edit(QWidget* parent = nullptr);
 
     // Rebuilds the squiggles of the current text (done on every paint).
     void check_text();
+
+    // Whether Enter inserts a line break (true) or reaches the dialog, as
+    // it does at first.
+    void set_want_return(bool on) { m_want_return = on; }
 
     // The squiggles of the last check.
     const std::vector<squiggle>& squiggles() const { return m_squiggles; }
@@ -65,6 +69,7 @@ private:
     void replace_word(word_span span, const QString& replacement);
 
     std::vector<squiggle> m_squiggles;
+    bool m_want_return = false;
 };
 
 }  // namespace te::ui
