@@ -1,21 +1,29 @@
 // tools/tsv-probe/dialog_test_command.cpp: `tsv-probe dialog-test OUT.png`
 // fills a pop-up dialog with one of each dialog control (title, label,
-// help band, picture preview, busy panel, task toolbar, close,
-// OK/Cancel and save buttons), lays it out offscreen and writes
-// a screenshot of it as a PNG, so the dialog toolkit can be looked at.
-// Prints the dialog's size and each control's bounds as JSON.
+// help band, picture preview, busy panel, task toolbar, text entries,
+// choices, sliders, rating bar, composite inputs, display controls, close,
+// OK/Cancel and save buttons), lays it out offscreen and writes a
+// screenshot of it as a PNG, so the dialog toolkit can be looked at.
+// Prints the dialog's size and each control's bounds as JSON (never a
+// bound value: the password stays in its field).
 #include "probe.h"
 
 #include "media/codecs.h"
 #include "platform/file_system.h"
 #include "ui/busy.h"
+#include "ui/choices.h"
 #include "ui/close.h"
+#include "ui/composite_inputs.h"
 #include "ui/dialog_buttons.h"
+#include "ui/display_controls.h"
 #include "ui/help.h"
 #include "ui/images.h"
 #include "ui/label.h"
 #include "ui/message_popup.h"
+#include "ui/rating_bar.h"
+#include "ui/sliders.h"
 #include "ui/task_toolbar.h"
+#include "ui/text_entries.h"
 #include "ui/title.h"
 
 #include <QApplication>
@@ -45,6 +53,67 @@ std::vector<pix::image> sample_pictures()
     return out;
 }
 
+// The values the sample controls are bound to; they outlive the dialog.
+struct sample_values {
+    std::string name = "Holiday in the hills";
+    std::string password = "not-a-real-secret";
+    int count = 12;
+    int track[2] = {3, 12};
+    std::string tags = "family holidday \"national park\"";
+    std::string genre = "Jazz";
+    te::date_t created = te::date_t::from_civil({2019, 7, 14, 10, 30, 0, 0}).value_or(te::date_t());
+    bool from_folder = true;
+    std::string folder = "-/home/user/Pictures/private";
+    bool all = true;
+    bool some = false;
+    int quality = 90;
+    double darks = -0.09;
+    int rating = 3;
+    std::string titles[2] = {"Cats", "Trips"};
+    std::string criteria[2] = {"cat", "/home/user/Pictures/trips"};
+};
+
+ui::control_list input_controls(ui::control_host& host, sample_values& v, const std::vector<pix::image>& pictures)
+{
+    auto from_folder = std::make_shared<ui::Check>(host, "From a selected folder", v.from_folder);
+    from_folder->nested = std::make_shared<ui::folder_picker>(host, v.folder);
+    auto progress = std::make_shared<ui::Progress>(host, "Copying 3 of 8 files...");
+    progress->update("Copying 3 of 8 files...", 3, 8);
+    auto account = std::make_shared<ui::cloud_account>(
+        host, [] { return ui::cloud_account_state{"me@example.org", true}; }, [] {});
+    account->tested = true;
+    account->test_passed = true;
+    account->refresh();
+    return {
+        std::make_shared<ui::Edit>(host, "Name", v.name),
+        std::make_shared<ui::Password>(host, "Password", v.password),
+        std::make_shared<ui::NumEdit>(host, "Count", v.count),
+        std::make_shared<ui::NumPairEdit>(host, "Track", std::span<int, 2>(v.track)),
+        std::make_shared<ui::MultiLineEdit>(host, v.tags, 60, false),
+        std::make_shared<ui::recommended_words>(
+            host, std::vector<std::string>{"family", "food", "friends", "landscape", "nature", "night"},
+            [](std::string) {}),
+        std::make_shared<ui::Combo>(host, "Genre", v.genre, std::vector<std::string>{"Blues", "Jazz", "Rock"}),
+        std::make_shared<ui::Date>(host, "Created", v.created),
+        from_folder,
+        std::make_shared<ui::Check>(host, "All files", v.all, /*radio=*/true, /*side_by_side=*/false),
+        std::make_shared<ui::Check>(host, 3, "Some files", v.some, /*radio=*/true),
+        std::make_shared<ui::Slider>(host, v.quality, 1, 100),
+        std::make_shared<ui::log_slider>(host, "Darks", v.darks, -1, 1),
+        std::make_shared<ui::rating_bar>(host, "Rating", v.rating),
+        std::make_shared<ui::TwoColTable>(host, std::span<std::string>(v.titles), std::span<std::string>(v.criteria)),
+        account,
+        std::make_shared<ui::Button>(host, 5, "Import", "From a camera or card", [] {}),
+        std::make_shared<ui::Section>(host, "Display controls"),
+        std::make_shared<ui::bullet>(host, "Sidecar files travel with their pictures."),
+        progress,
+        std::make_shared<ui::BeforeAfter>(host, pictures[0], pictures[2],
+                                          "Rotated a quarter turn"),
+        std::make_shared<ui::Image>(host, "icons32.png"),
+        std::make_shared<ui::Tessavorin>(host),
+    };
+}
+
 int run(std::span<char*> args)
 {
     if (args.size() != 1) {
@@ -59,12 +128,14 @@ int run(std::span<char*> args)
 
     ui::messge_popup popup;
     ui::control_host& host = popup.host();
-    const ui::control_list controls{
+    sample_values values;
+    const std::vector<pix::image> pictures = sample_pictures();
+    ui::control_list controls{
         std::make_shared<ui::Title>(host, 7, "Sample dialog"),
         std::make_shared<ui::Label>(host, "A label wraps its text at the width of the dialog, between 100 and "
                                           "500 pixels, and centres it vertically in its bounds."),
         std::make_shared<ui::Help>(host, "Help text sits on a dark band."),
-        std::make_shared<ui::Images>(host, sample_pictures(), "Three pictures will be changed."),
+        std::make_shared<ui::Images>(host, pictures, "Three pictures will be changed."),
         std::make_shared<ui::Busy>(host, 3, "Working on something..."),
         std::make_shared<ui::task_toolbar>(host, std::vector<ui::toolbar_entry>{{.image = 52, .command = 40514},
                                                                                 {.image = 51, .command = 40515},
@@ -74,7 +145,9 @@ int run(std::span<char*> args)
         std::make_shared<ui::save_buttons>(host),
         std::make_shared<ui::Close>(host),
     };
-    popup.show_controls(controls, 400);
+    const ui::control_list inputs = input_controls(host, values, pictures);
+    controls.insert(controls.begin() + 6, inputs.begin(), inputs.end());
+    popup.show_controls(controls, 500);
 
     QByteArray png;
     QBuffer buffer(&png);
