@@ -116,6 +116,17 @@ void draw_count_badges(render::canvas& canvas, int duplicates, int sidecars, con
     }
 }
 
+recti draw_count_badges_right(render::canvas& canvas, int duplicates, int sidecars, const recti& line, int opacity,
+                              const marker_settings& markers)
+{
+    if (!shows_count_badges(duplicates, sidecars, markers))
+        return line;
+    const sizei badges = measure_count_badges(canvas, duplicates, sidecars, markers);
+    const recti at{line.right - badges.cx, line.top, line.right, line.bottom};
+    draw_count_badges(canvas, duplicates, sidecars, at, opacity, markers);
+    return {line.left, line.top, at.left - 4, line.bottom};
+}
+
 void draw_item_background(render::canvas& canvas, bool detail_row, const item_marks& marks, int opacity,
                           const recti& r)
 {

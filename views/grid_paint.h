@@ -77,6 +77,11 @@ sizei measure_count_badges(render::canvas& canvas, int duplicates, int sidecars,
 void draw_count_badges(render::canvas& canvas, int duplicates, int sidecars, const recti& r, int opacity,
                        const marker_settings& markers);
 
+// The badges at the right end of the text line `line`, when any shows;
+// returns the room left for the text (ending 4 pixels before them).
+recti draw_count_badges_right(render::canvas& canvas, int duplicates, int sidecars, const recti& line, int opacity,
+                              const marker_settings& markers);
+
 // How an item is marked.
 struct item_marks {
     bool hover = false;

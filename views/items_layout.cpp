@@ -14,7 +14,6 @@ namespace te {
 namespace {
 
 constexpr std::array<int, 8> row_heights = {71, 82, 95, 110, 126, 146, 169, 195};
-constexpr int narrowest_grid = 64;       // the grid keeps this much of the view
 constexpr int picture_header_width = 150;
 constexpr int icon_header_width = 48;
 constexpr int header_right_reserve = 32;
@@ -37,13 +36,6 @@ bool any_thumbnail(const item_break& group)
 bool wants_picture_header(const item_break& group, int width)
 {
     return width > 300 && group.music_album && any_thumbnail(group);
-}
-
-sizei thumbnail_size(const drawable_item& item)
-{
-    if (!has_thumbnail(item))
-        return {};
-    return {static_cast<int>(item.thumbnail.width()), static_cast<int>(item.thumbnail.height())};
 }
 
 int text_width(grid_metrics_i& metrics, std::string_view text)
@@ -169,6 +161,13 @@ bool group_place::is_detail() const
 bool has_thumbnail(const drawable_item& item)
 {
     return item.thumbnail.is_complete();
+}
+
+sizei thumbnail_size(const drawable_item& item)
+{
+    if (!has_thumbnail(item))
+        return {};
+    return {static_cast<int>(item.thumbnail.width()), static_cast<int>(item.thumbnail.height())};
 }
 
 recti enlarged_rect(const enlarge_input& in)

@@ -43,6 +43,7 @@ inline constexpr int grid_spacing = 4;
 inline constexpr int scroll_strip_width = 20;
 inline constexpr int max_row_items = 100;
 inline constexpr int min_cell_width = 20;
+inline constexpr int narrowest_grid = 64;  // the grid keeps this much of the view
 
 // The nominal row height of a thumbnail size step: ItemsScale 0 for a
 // value below 1, else the value modulo 8, into 71, 82, 95, 110, 126, 146,
@@ -110,12 +111,19 @@ struct group_place {
     header_flow header;  // element bounds in content coordinates
     detail_columns columns;
     std::vector<item_cell> cells;  // one per item of the group
+    // The header picture's texture (in group->textures[0]) was made from
+    // this item at this size.
+    std::weak_ptr<drawable_item> header_picture_item;
+    sizei header_picture_size;
 
     bool is_detail() const;
 };
 
 // True when the item carries a complete thumbnail picture.
 bool has_thumbnail(const drawable_item& item);
+
+// The thumbnail's pixel size; (0, 0) without a complete one.
+sizei thumbnail_size(const drawable_item& item);
 
 // The hover item's enlarged rectangle (inputs in content coordinates).
 struct enlarge_input {

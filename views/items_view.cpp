@@ -17,7 +17,6 @@
 namespace te {
 namespace {
 
-constexpr int narrowest_grid = 64;
 constexpr int title_alignment = 2;   // one line, centred
 constexpr int value_alignment = 3;   // one line, right-aligned
 constexpr int name_alignment = 1;    // one line, left
@@ -57,13 +56,6 @@ std::string sort_line_text(const item_info& info, sort_order order)
     }
     const date_t date = order == sort_order::date_created ? info.created : date_t(info.modified);
     return date.to_date_text(/*short_form=*/true);
-}
-
-sizei thumbnail_size(const drawable_item& item)
-{
-    if (!has_thumbnail(item))
-        return {};
-    return {static_cast<int>(item.thumbnail.width()), static_cast<int>(item.thumbnail.height())};
 }
 
 }  // namespace
@@ -150,6 +142,7 @@ void items_view::resize(int width, int height)
 void items_view::items_changed(bool reset_scroll)
 {
     m_hover.reset();
+    m_hovered_group.reset();
     m_layout.clear();
     if (reset_scroll)
         m_layout.set_scroll(0);
@@ -200,6 +193,17 @@ void items_view::set_hover(std::shared_ptr<drawable_item> item)
     m_hover = std::move(item);
     update_hover_rect();
     invalidate();
+}
+
+void items_view::set_hovered_group(std::shared_ptr<item_break> group)
+{
+    m_hovered_group = std::move(group);
+    invalidate();
+}
+
+void items_view::scroll_into_view(const drawable_item& item)
+{
+    scroll_to(m_layout.scroll_to_show(item.place.rounded()));
 }
 
 void items_view::set_pointer_marks(bool over_strip, bool strip_dragging, bool over_splitter, bool splitter_captured)
@@ -359,6 +363,12 @@ void items_view::draw_header(paint& p, group_place& place)
     const recti r = shifted(place.bounds, -p.sx, -p.sy);
     const recti text = shifted(place.header_text, -p.sx, -p.sy);
     fill_shaded(p.canvas, r, ui::theme_color(grid_colour::grey), mul_div(a, 3, 4));
+    if (place.picture_header)
+        draw_header_picture(p, place, {r.left + 4, r.top + 4, r.left + 146, text.bottom});
+    if (place.group == m_hovered_group && !place.group->items.empty()) {
+        fill_shaded(p.canvas, {r.left, r.top, r.right, text.bottom + 4}, ui::theme_color(grid_colour::light_grey),
+                    std::min(p.hover_fade, a) / 2);
+    }
     if (!place.picture_header) {
         p.canvas.draw_icon(place.group->icon, r.left + 10, (r.top + text.bottom + 4 - 32) / 2, /*small=*/false,
                            p.text(a));
@@ -374,6 +384,40 @@ void items_view::draw_header(paint& p, group_place& place)
         const render::color colour = element.colour != 0 ? canvas_colour(element.colour, a) : p.text(a);
         p.canvas.draw_text(element.text, b, element.font_kind, element.alignment, colour);
     }
+}
+
+// The header shows the picture of the hover item, else of the focused
+// item, when it belongs to the group, else of the group's first item with
+// one; its texture is kept until the item or the size changes.
+void items_view::draw_header_picture(paint& p, group_place& place, const recti& box)
+{
+    const auto shows = [&](const std::shared_ptr<drawable_item>& item) {
+        return item && has_thumbnail(*item) && item->group.lock() == place.group;
+    };
+    std::shared_ptr<drawable_item> picture = shows(m_hover) ? m_hover : shows(p.focused) ? p.focused : nullptr;
+    for (std::size_t i = 0; !picture && i < place.group->items.size(); ++i)
+        if (has_thumbnail(*place.group->items[i]))
+            picture = place.group->items[i];
+    if (!picture)
+        return;
+    const recti fitted = recti::center_fit(thumbnail_size(*picture), box, /*keep_small=*/false);
+    const sizei size{fitted.width(), fitted.height()};
+    auto& texture = place.group->textures[0];
+    if (!texture || place.header_picture_item.lock() != picture || place.header_picture_size != size) {
+        if (p.textures_left <= 0) {
+            p.textures_pending = true;
+            return;
+        }
+        --p.textures_left;
+        render::texture made = p.canvas.create_texture(picture->thumbnail, size);
+        texture = made.is_empty() ? nullptr : std::make_shared<render::texture>(std::move(made));
+        place.header_picture_item = picture;
+        place.header_picture_size = size;
+    }
+    if (!texture)
+        return;
+    const int alpha = std::min(p.items_fade, picture->thumbnail_fade.current);
+    p.canvas.draw_texture(*texture, fitted, {0, 0, texture->width(), texture->height()}, canvas_colour(white, alpha));
 }
 
 void items_view::draw_item(paint& p, const group_place* place, item_cell& cell, drawable_item& item,
@@ -427,13 +471,8 @@ void items_view::draw_detail_row(paint& p, const group_place* place, item_cell& 
             p.canvas.draw_text(std::to_string(value), col, 0, value_alignment, ink);
     }
     if (w[detail_columns::name] > 0) {
-        recti name = next_column(detail_columns::name);
-        if (shows_count_badges(info.duplicates, info.sidecars, m_settings.markers)) {
-            const sizei badges = measure_count_badges(p.canvas, info.duplicates, info.sidecars, m_settings.markers);
-            const recti at{name.right - badges.cx, name.top, name.right, name.bottom};
-            draw_count_badges(p.canvas, info.duplicates, info.sidecars, at, opacity, m_settings.markers);
-            name.right = at.left - 4;
-        }
+        recti name = draw_count_badges_right(p.canvas, info.duplicates, info.sidecars,
+                                             next_column(detail_columns::name), opacity, m_settings.markers);
         if (info.origin != 0) {
             p.canvas.draw_icon(grid_icon::cloud, name.right - 16, name.top + (name.height() - 16) / 2, true, ink);
             name.right -= 20;
@@ -512,13 +551,8 @@ void items_view::draw_thumbnail_cell(paint& p, const group_place* place, item_ce
         y += height;
         return l;
     };
-    recti title = line(title_height);
-    if (shows_count_badges(info.duplicates, info.sidecars, m_settings.markers)) {
-        const sizei badges = measure_count_badges(p.canvas, info.duplicates, info.sidecars, m_settings.markers);
-        const recti at{title.right - badges.cx, title.top, title.right, title.bottom};
-        draw_count_badges(p.canvas, info.duplicates, info.sidecars, at, opacity, m_settings.markers);
-        title.right = at.left - 4;
-    }
+    recti title = draw_count_badges_right(p.canvas, info.duplicates, info.sidecars, line(title_height), opacity,
+                                          m_settings.markers);
     if (info.origin != 0) {
         p.canvas.draw_icon(grid_icon::cloud, title.left, title.top, /*small=*/true, ink);
         title.left += 20;

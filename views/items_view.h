@@ -170,6 +170,14 @@ public:
     // Makes `item` (may be null) the hover item, drawn enlarged on top.
     void set_hover(std::shared_ptr<drawable_item> item);
 
+    // The group whose header band is under the pointer (may be null); its
+    // band is lit.
+    void set_hovered_group(std::shared_ptr<item_break> group);
+
+    // Scrolls so that `item`'s place is within the view (its top at the
+    // top when it lies above, its bottom at the bottom when below).
+    void scroll_into_view(const drawable_item& item);
+
     // Pointer states the strip and the splitter are drawn with.
     void set_pointer_marks(bool over_strip, bool strip_dragging, bool over_splitter, bool splitter_captured);
 
@@ -187,6 +195,7 @@ private:
 
     void draw_groups(paint& p);
     void draw_header(paint& p, group_place& place);
+    void draw_header_picture(paint& p, group_place& place, const recti& box);
     void draw_item(paint& p, const group_place* place, item_cell& cell, drawable_item& item, const item_marks& marks);
     void draw_detail_row(paint& p, const group_place* place, item_cell& cell, drawable_item& item, const recti& r,
                          const item_info& info, int opacity);
@@ -222,6 +231,7 @@ private:
     int m_height = 0;
     recti m_visible;             // content coordinates of the last frame
     std::shared_ptr<drawable_item> m_hover;
+    std::shared_ptr<item_break> m_hovered_group;
     recti m_hover_rect;          // content coordinates
     bool m_focus_visible = true; // scroll the focused item into view at the next layout
     bool m_over_strip = false;

@@ -169,10 +169,13 @@ protected:
     std::vector<shape> shapes() const
     {
         std::set<const render::gpu_texture*> pictures;
-        for (const auto& group : m_source.list)
+        for (const auto& group : m_source.list) {
+            if (group->textures[0])
+                pictures.insert(group->textures[0]->gpu().get());
             for (const auto& i : group->items)
                 if (i->textures[0])
                     pictures.insert(i->textures[0]->gpu().get());
+        }
         std::vector<shape> out;
         for (const auto& b : m_canvas.batches()) {
             const bool is_picture = pictures.count(b.view.get()) != 0;
@@ -361,6 +364,39 @@ TEST_F(ItemsDrawing, LargeItemsAreTintedByTheirShareOfTheGroupsRange)
     add_group(rows, te::display_details);
     all = draw();
     EXPECT_EQ(yellow(all, 160) + yellow(all, 80), 0u);
+}
+
+TEST_F(ItemsDrawing, AlbumHeaderShowsTheHoverItemsPictureElseTheFirst)
+{
+    auto wide = add_item("wide");
+    wide->thumbnail = jpeg_thumbnail(160, 80);
+    auto tall = add_item("tall");
+    tall->thumbnail = jpeg_thumbnail(60, 120);
+    auto album = add_group({wide, tall});
+    album->music_album = true;
+    draw();
+    const auto& place = m_view.grid().groups()[0];
+    ASSERT_TRUE(place.picture_header);
+    EXPECT_EQ(place.header_text.left, place.bounds.left + 150);
+    const recti box{place.bounds.left + 4, place.bounds.top + 4, place.bounds.left + 146, place.header_text.bottom};
+
+    // The header's picture is the one picture drawn inside the box.
+    const auto header_picture = [&](const std::vector<shape>& all) {
+        std::vector<recti> inside;
+        for (const shape& s : of_kind(all, shape::picture))
+            if (s.rect.left >= box.left && s.rect.right <= box.right && s.rect.top >= box.top &&
+                s.rect.bottom <= box.bottom)
+                inside.push_back(s.rect);
+        return inside;
+    };
+    auto shown = header_picture(redraw());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_GT(shown[0].width(), shown[0].height()) << "the first item's picture: wide";
+
+    m_view.set_hover(tall);
+    shown = header_picture(redraw());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_LT(shown[0].width(), shown[0].height()) << "the hover item's picture: tall";
 }
 
 TEST_F(ItemsDrawing, ScrollStripOnlyWhenTheContentOverflows)
