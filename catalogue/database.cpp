@@ -98,7 +98,9 @@ std::optional<prop::set> decode_properties(std::span<const std::uint8_t> bytes, 
 {
     if (bytes.size() % record_size != 0)
         return std::nullopt;
-    std::vector<prop::key_val> entries;
+    // One scratch vector per thread: loading decodes every stored row.
+    thread_local std::vector<prop::key_val> entries;
+    entries.clear();
     entries.reserve(bytes.size() / record_size);
     bool in_order = true;
     for (std::size_t at = 0; at < bytes.size(); at += record_size) {

@@ -10,9 +10,15 @@ namespace te {
 
 namespace {
 
+// Folds `value` into `seed` and scatters the bits (the splitmix64 finaliser):
+// interned pointers, dates and sizes rise together from row to row, and a
+// weaker mix piles such keys into few buckets of the hash maps.
 std::size_t mix(std::size_t seed, std::size_t value)
 {
-    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+    std::uint64_t z = seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
 }
 
 cloud_key key_of_cloud(const prop::set& properties)
@@ -70,21 +76,32 @@ item_index_state::~item_index_state() = default;
 
 void item_index_state::install_loaded_rows(std::vector<stored_row> rows, std::vector<cloud_item_info> cloud)
 {
+    // The rows are stored and counted before the lock is taken, so readers
+    // wait only for the swap and the cloud entries.
     std::unordered_map<item_row_key, stored_value, row_key_hash> loaded;
     loaded.reserve(rows.size());
-    for (stored_row& row : rows)
-        loaded.try_emplace(row.key, stored_value{std::move(row.properties), row.signature});
+    counter_map counters;
+    counters.max_load_factor(1.0f);
+    auto cache = std::make_unique<counted_value[]>(counter_cache_size);
+    constexpr std::size_t ahead = 8;  // rows whose properties are fetched early
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i + ahead < rows.size() && !rows[i + ahead].properties.empty())
+            __builtin_prefetch(&*rows[i + ahead].properties.begin());
+        stored_row& row = rows[i];
+        const auto [it, added] = loaded.try_emplace(row.key, stored_value{std::move(row.properties), row.signature});
+        if (added)
+            count_row(counters, cache.get(), it->first, it->second.properties, /*add=*/true);
+    }
     rows.clear();
     const platform::thread_write_lock hold(m_rows_lock);
     m_stored.swap(loaded);
-    m_counters.clear();
-    for (const auto& [key, value] : m_stored)
-        value.properties.count_values(key, m_counters, /*add=*/true);
+    m_counters.swap(counters);
+    m_counter_cache = std::move(cache);
     for (cloud_item_info& entry : cloud) {
         const cloud_key key = key_of_cloud(entry.properties);
         const auto [it, added] = m_cloud.try_emplace(key, std::move(entry));
         if (added)
-            it->second.properties.count_values(cloud_row_key(it->second.properties), m_counters, true);
+            count_row(cloud_row_key(it->second.properties), it->second.properties, /*add=*/true);
     }
 }
 
@@ -117,8 +134,45 @@ void item_index_state::requeue_all()
 void item_index_state::recount(const item_row_key& key, const prop::set& old_properties,
                                const prop::set& new_properties)
 {
-    old_properties.count_values(key, m_counters, /*add=*/false);
-    new_properties.count_values(key, m_counters, /*add=*/true);
+    count_row(key, old_properties, /*add=*/false);
+    count_row(key, new_properties, /*add=*/true);
+}
+
+const item_index_state::counted_value& item_index_state::counters_of(counter_map& counters, counted_value* cache,
+                                                                      const prop::key_val& e)
+{
+    const std::uint64_t bits = reinterpret_cast<std::uintptr_t>(e.value.text);  // all 8 bytes of the value
+    const std::size_t slot = mix(reinterpret_cast<std::uintptr_t>(e.key), bits) & (counter_cache_size - 1);
+    counted_value& cached = cache[slot];
+    if (cached.key == e.key && cached.bits == bits)
+        return cached;
+    prop::value_key_t values[2];
+    cached.count = prop::counted_values_of(e, /*skip_empty=*/false, values);
+    for (int i = 0; i < cached.count; ++i)
+        cached.counters[i] = &counters[values[i]];
+    cached.key = e.key;
+    cached.bits = bits;
+    return cached;
+}
+
+void item_index_state::count_row(counter_map& counters, counted_value* cache, const item_row_key& key,
+                                 const prop::set& properties, bool add)
+{
+    const item_summary::row_share share = item_summary::share_of(key, properties);
+    for (const prop::key_val& e : properties) {
+        if (!e.key->is_summarised())
+            continue;
+        const counted_value& counted = counters_of(counters, cache, e);
+        for (int i = 0; i < counted.count; ++i)
+            counted.counters[i]->add_share(share, add);
+    }
+}
+
+void item_index_state::count_row(const item_row_key& key, const prop::set& properties, bool add)
+{
+    if (!m_counter_cache)
+        m_counter_cache = std::make_unique<counted_value[]>(counter_cache_size);
+    count_row(m_counters, m_counter_cache.get(), key, properties, add);
 }
 
 void item_index_state::store_cloud(const prop::set& properties, const image_signature& signature)
@@ -126,13 +180,13 @@ void item_index_state::store_cloud(const prop::set& properties, const image_sign
     const cloud_key key = key_of_cloud(properties);
     const auto found = m_cloud.find(key);
     if (found == m_cloud.end()) {
-        properties.count_values(cloud_row_key(properties), m_counters, /*add=*/true);
+        count_row(cloud_row_key(properties), properties, /*add=*/true);
         m_cloud.emplace(key, cloud_item_info{key.first.c_str(), key.second.c_str(), properties, signature});
         return;
     }
     const item_row_key row_key = cloud_row_key(properties);
-    found->second.properties.count_values(cloud_row_key(found->second.properties), m_counters, false);
-    properties.count_values(row_key, m_counters, true);
+    count_row(cloud_row_key(found->second.properties), found->second.properties, /*add=*/false);
+    count_row(row_key, properties, /*add=*/true);
     found->second.properties = properties;
     found->second.signature = signature;
 }
@@ -142,7 +196,7 @@ void item_index_state::store_local(folder_path folder, const item_row_key& key, 
 {
     const auto found = m_stored.find(key);
     if (found == m_stored.end()) {
-        properties.count_values(key, m_counters, /*add=*/true);
+        count_row(key, properties, /*add=*/true);
         m_stored.emplace(key, stored_value{properties, signature});
     } else {
         recount(key, found->second.properties, properties);
@@ -199,7 +253,7 @@ void item_index_state::add_cloud_items(const std::vector<cloud_item_info>& liste
         const auto found = m_cloud.find(key);
         if (found == m_cloud.end()) {
             m_cloud.emplace(key, file);
-            file.properties.count_values(row_key, m_counters, /*add=*/true);
+            count_row(row_key, file.properties, /*add=*/true);
             queued.insert_or_assign(row_key, pending_row{file.properties, {}, file.signature});
             continue;
         }

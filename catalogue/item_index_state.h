@@ -43,6 +43,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -253,6 +254,29 @@ private:
     void store_local(folder_path folder, const item_row_key& key, const prop::set& properties,
                      const image_signature& signature);
     void recount(const item_row_key& key, const prop::set& old_properties, const prop::set& new_properties);
+    // The counters of one value (prop::counted_values_of) by its key and
+    // value bits. A collection repeats its values (a few cities, ratings,
+    // days), and making a value's text and hashing it without regard to
+    // case is most of the cost of counting it, so the last counters found
+    // are kept in a direct-mapped table beside the counter map. Counters
+    // are never erased, so the kept pointers stay valid as long as their
+    // map; a table goes with its map.
+    struct counted_value {
+        const prop::key* key = nullptr;
+        std::uint64_t bits = 0;
+        int count = 0;
+        item_summary* counters[2] = {nullptr, nullptr};
+    };
+    static constexpr std::size_t counter_cache_size = 4096;
+    static const counted_value& counters_of(counter_map& counters, counted_value* cache, const prop::key_val& e);
+
+    // Adds (`add` false: removes) the row in each counter of `counters` of
+    // its counted values (prop::set::count_values, the row read once);
+    // `cache` is the table of `counters` (counter_cache_size entries).
+    static void count_row(counter_map& counters, counted_value* cache, const item_row_key& key,
+                          const prop::set& properties, bool add);
+    // The same on the index's own counters, under rows_lock exclusive.
+    void count_row(const item_row_key& key, const prop::set& properties, bool add);
     void queue(const item_row_key& key, pending_row row);
 
     // Under rows_lock shared: calls `visit` with every stored row's and
@@ -271,6 +295,7 @@ private:
     pending_rows m_pending;
     std::unordered_map<file_path, prop::set> m_xmp_cache;
     counter_map m_counters;
+    std::unique_ptr<counted_value[]> m_counter_cache;  // see counters_of
     std::unordered_map<cloud_key, cloud_item_info, cloud_key_hash> m_cloud;
 
     friend class query_walk;

@@ -14,10 +14,15 @@ namespace {
 
 // The later of two dates: the current one when it is plausible and later,
 // else the new one.
+void merge_date(date_t& current, date_t candidate, std::uint64_t today)
+{
+    if (!(is_plausible_day(current.day_number(), today) && current > candidate))
+        current = candidate;
+}
+
 void merge_date(date_t& current, date_t candidate)
 {
-    if (!(current.is_valid() && current > candidate))
-        current = candidate;
+    merge_date(current, candidate, date_t::now().day_number());
 }
 
 int kind_of(const char* name)
@@ -102,15 +107,37 @@ void item_summary::add_listed_file(const listed_file& file, date_t created, int 
 
 void item_summary::add_properties(const item_row_key& key, const prop::set& properties, bool add)
 {
-    const auto size = static_cast<std::uint64_t>(key.size);
-    count_kind(kind_of(key.name), size, add);
+    add_share(share_of(key, properties), add);
+}
+
+item_summary::row_share item_summary::share_of(const item_row_key& key, const prop::set& properties)
+{
+    const std::uint64_t today = date_t::now().day_number();
+    // As get_date and get_int read them, with one clock read for both.
+    const auto value_of = [&](const prop::key* k) -> const prop::key_val* {
+        const auto entries = properties.entries_of(k);
+        return !entries.empty() && !entries.front().is_empty(today) ? &entries.front() : nullptr;
+    };
+    const prop::key_val* created = value_of(prop::created);
+    const prop::key_val* seconds = value_of(prop::duration);
+    return {kind_of(key.name),
+            static_cast<std::uint64_t>(key.size),
+            created != nullptr ? date_t::from_seconds_since_2000(created->value.i) : date_t(),
+            date_t(key.modified),
+            seconds != nullptr ? seconds->value.i : 0,
+            today};
+}
+
+void item_summary::add_share(const row_share& share, bool add)
+{
+    count_kind(share.kind, share.size, add);
     if (add) {
-        merge_date(latest_created, properties.get_date(prop::created, date_t()));
-        merge_date(latest_modified, date_t(key.modified));
+        merge_date(latest_created, share.created, share.today);
+        merge_date(latest_modified, share.modified, share.today);
     }
     const int step = add ? 1 : -1;
-    duration += step * properties.get_int(prop::duration, 0);
-    total_bytes += add ? size : std::uint64_t(0) - size;
+    duration += step * share.duration;
+    total_bytes += add ? share.size : std::uint64_t(0) - share.size;
     items += step;
 }
 

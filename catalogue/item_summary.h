@@ -57,6 +57,23 @@ struct item_summary {
     // removing leaves the dates.
     void add_properties(const item_row_key& key, const prop::set& properties, bool add);
 
+    // What add_properties adds for one stored row, read from the row once:
+    // a row counts in the counter of each of its values, and looking its
+    // kind, dates and duration up again for every counter is most of the
+    // cost of counting a collection.
+    struct row_share {
+        int kind;                 // a te::file_kind value, from the key's name
+        std::uint64_t size;       // the key's size
+        date_t created;           // the Created property, or the zero date
+        date_t modified;          // the key's last-write time
+        std::int32_t duration;    // the Duration property, or 0
+        std::uint64_t today;      // today's day number, for plausible dates
+    };
+    // The share of the row (`key`, `properties`); reads the clock once.
+    static row_share share_of(const item_row_key& key, const prop::set& properties);
+    // add_properties with the share read beforehand.
+    void add_share(const row_share& share, bool add);
+
     // The count and byte total of `kind` (a te::file_kind value) up or down
     // by one file of `size` bytes.
     void count_kind(int kind, std::uint64_t size, bool add);

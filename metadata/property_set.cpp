@@ -240,22 +240,32 @@ void set::merge(const set& other)
     }
 }
 
+int counted_values_of(const key_val& e, bool skip_empty, value_key_t (&out)[2])
+{
+    if (!e.key->is_summarised())
+        return 0;
+    const value_key_t counted = e.value_key();
+    if (counted.first == nullptr || (skip_empty && is_blank(counted.second)))
+        return 0;
+    out[0] = counted;
+    if (e.key != created)
+        return 1;
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits,
+                                   year_of(te::date_t::from_seconds_since_2000(e.value.i))).ptr;
+    out[1] = {str::string_pool::instance().intern_static(year->name),
+              str::string_pool::instance().intern(str::text_range(digits, end))};
+    return 2;
+}
+
 void set::for_each_counted_value(bool skip_empty,
                                  const std::function<void(const value_key_t&)>& visit) const
 {
+    value_key_t counted[2];
     for (const key_val& e : m_entries) {
-        if (!e.key->is_summarised())
-            continue;
-        const value_key_t counted = e.value_key();
-        if (counted.first == nullptr || (skip_empty && is_blank(counted.second)))
-            continue;
-        visit(counted);
-        if (e.key != created)
-            continue;
-        char digits[16];
-        const auto end = std::to_chars(digits, digits + sizeof digits,
-                                       year_of(te::date_t::from_seconds_since_2000(e.value.i))).ptr;
-        visit({str::string_pool::instance().intern_static(year->name), str::string_pool::instance().intern(str::text_range(digits, end))});
+        const int n = counted_values_of(e, skip_empty, counted);
+        for (int i = 0; i < n; ++i)
+            visit(counted[i]);
     }
 }
 

@@ -159,6 +159,12 @@ private:
     std::vector<key_val> m_entries;
 };
 
+// The (key name, value text) pairs under which the entry `e` is counted,
+// as set::for_each_counted_value visits them, into `out`; returns how many
+// (0 to 2: Created adds its year). Depends on the key and the value bits
+// alone.
+int counted_values_of(const key_val& e, bool skip_empty, value_key_t (&out)[2]);
+
 // The calendar year (UTC) of `d`; 0 for the zero date.
 int year_of(te::date_t d);
 

@@ -187,6 +187,66 @@ TEST_F(Index, InstallCountsLoadedRowsAndCloudEntriesAnew)
     EXPECT_TRUE(index.value_counts_of("City").empty());
 }
 
+// The counters remember the counters of recent values by key and value bits
+// in a bounded table; with more distinct values than it holds, and rows
+// loaded, replaced and counted again, every counter must still equal a
+// plain recount of the final rows.
+TEST_F(Index, CountersEqualAPlainRecountOverManyDistinctValues)
+{
+    constexpr int row_count = 6000;
+    const auto properties_of = [](int i, int round) {
+        prop::set set;
+        set.set_string(prop::tag, "tag" + std::to_string((i * 7 + round) % 5000));
+        set.set_string(prop::tag, "theme" + std::to_string(i % 3));
+        set.set_int(prop::rating, (i + round) % 6);
+        set.set_int(prop::duration, i % 11);
+        set.set_date(prop::created, te::date_t(te::date_t::ticks_per_day * std::uint64_t(150'000 + (i * 13 + round) % 4000)));
+        set.set_u64_as_real(prop::size, std::uint64_t(1000 + i * 37));
+        return set;
+    };
+    const auto name_of = [](int i) { return "f" + std::to_string(i) + (i % 2 ? ".jpg" : ".mp3"); };
+    std::vector<te::stored_row> rows;
+    for (int i = 0; i < row_count; ++i)
+        rows.push_back({key(name_of(i).c_str(), 1000 + i, 10 + i), properties_of(i, 0), {}});
+    index.install_loaded_rows(std::move(rows), {});
+    for (int i = 0; i < row_count; i += 2)
+        index.update_properties(te::folder_path("/a"), key(name_of(i).c_str(), 1000 + i, 10 + i), properties_of(i, 1),
+                                {}, {});
+
+    struct plain_counter {
+        te::item_summary summary;
+        void add_properties(const te::item_row_key& k, const prop::set& set, bool add)
+        {
+            summary.add_properties(k, set, add);
+        }
+    };
+    std::map<std::pair<std::string, std::string>, plain_counter> expected;
+    struct by_text {
+        std::map<std::pair<std::string, std::string>, plain_counter>& into;
+        using key_type = std::pair<const char*, const char*>;
+        plain_counter& operator[](const key_type& k) { return into[{k.first, k.second}]; }
+    } counters{expected};
+    for (int i = 0; i < row_count; ++i)
+        properties_of(i, 0).count_values(key(name_of(i).c_str(), 1000 + i, 10 + i), counters, true);
+    for (int i = 0; i < row_count; i += 2) {
+        properties_of(i, 0).count_values(key(name_of(i).c_str(), 1000 + i, 10 + i), counters, false);
+        properties_of(i, 1).count_values(key(name_of(i).c_str(), 1000 + i, 10 + i), counters, true);
+    }
+
+    ASSERT_GT(expected.size(), 5000u) << "more values than the index keeps at hand";
+    for (const auto& [value, counter] : expected) {
+        const te::item_summary got = index.counter_summary(value.first.c_str(), value.second.c_str());
+        const te::item_summary& want = counter.summary;
+        ASSERT_EQ(std::tie(got.items, got.photos, got.audio, got.photo_bytes, got.audio_bytes, got.total_bytes,
+                           got.duration),
+                  std::tie(want.items, want.photos, want.audio, want.photo_bytes, want.audio_bytes, want.total_bytes,
+                           want.duration))
+            << value.first << " " << value.second;
+        EXPECT_EQ(got.latest_created, want.latest_created) << value.first << " " << value.second;
+        EXPECT_EQ(got.latest_modified, want.latest_modified) << value.first << " " << value.second;
+    }
+}
+
 TEST_F(Index, CountingWalksOfTheSuggestions)
 {
     store("/A", "1.jpg", tagged({"family"}));
