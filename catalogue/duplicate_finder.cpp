@@ -4,6 +4,7 @@
 #include "foundation/text.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace te {
 
@@ -17,41 +18,6 @@ bool is_pictured(file_kind kind)
 std::uint64_t created_day(const prop::set& properties)
 {
     return properties.get_date(prop::created, date_t()).day_number();
-}
-
-// Similar signatures: the squared byte gaps add up to at most this.
-constexpr int max_square_sum = signature_similarity_threshold - 1;
-// ... so the squared gaps of the 8 group sums (8 bytes each) add up to at
-// most 8 times it, and each group sum differs by at most 133.
-constexpr int max_group_square_sum = 8 * max_square_sum;
-constexpr int grid_cell = 134;
-
-std::array<int, 9> sums_of(const image_signature& signature)
-{
-    std::array<int, 9> sums{};
-    for (std::size_t i = 0; i < signature.bytes.size(); ++i)
-        sums[i / 8] += signature.bytes[i];
-    for (int g = 0; g < 8; ++g)
-        sums[8] += sums[static_cast<std::size_t>(g)];
-    return sums;
-}
-
-std::int64_t cell_of(int a, int b, int c)
-{
-    return (static_cast<std::int64_t>(a) << 32) | (static_cast<std::int64_t>(b) << 16) | c;
-}
-
-bool may_be_similar(const std::array<int, 9>& a, const std::array<int, 9>& b)
-{
-    const int total = a[8] - b[8];
-    if (total > max_similar_sum_gap || total < -max_similar_sum_gap)
-        return false;
-    int squares = 0;
-    for (std::size_t g = 0; g < 8; ++g) {
-        const int gap = a[g] - b[g];
-        squares += gap * gap;
-    }
-    return squares <= max_group_square_sum;
 }
 
 }  // namespace
@@ -93,10 +59,8 @@ duplicate_finder::duplicate_finder(const std::vector<std::shared_ptr<file_item>>
     for (std::size_t i = 0; i < files.size(); ++i) {
         const file_item& file = *files[i];
         m_by_name[{file.name, file.size}].push_back(i);
-        if (is_pictured(file.kind) && !file.signature.is_empty()) {
-            const group_sums sums = sums_of(file.signature);
-            m_grid[cell_of(sums[0] / grid_cell, sums[1] / grid_cell, sums[2] / grid_cell)].push_back({sums, i});
-        }
+        if (is_pictured(file.kind) && !file.signature.is_empty())
+            m_pictured.push_back(i);
         const char* artist = file.properties.get_text(prop::album_artist, "");
         const char* title = file.properties.get_text(prop::title, "");
         if (*artist && *title)
@@ -107,6 +71,25 @@ duplicate_finder::duplicate_finder(const std::vector<std::shared_ptr<file_item>>
         if (*camera && *name && day != 0)
             m_by_shot[{camera, name, day}].push_back(i);
     }
+    std::vector<const image_signature*> signatures;
+    signatures.reserve(m_pictured.size());
+    for (const std::size_t i : m_pictured)
+        signatures.push_back(&files[i]->signature);
+    m_signatures = std::make_unique<signature_index>(signatures);
+}
+
+std::size_t duplicate_finder::signature_hash::operator()(const image_signature& s) const
+{
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(s.bytes.data()), s.bytes.size()));
+}
+
+const std::vector<std::uint32_t>& duplicate_finder::similar_to(const image_signature& signature)
+{
+    const auto [found, added] = m_similar.try_emplace(signature);
+    if (added)
+        m_signatures->find_similar(signature, found->second);
+    return found->second;
 }
 
 void duplicate_finder::match(const std::vector<std::size_t>& files, const file_path& path)
@@ -124,21 +107,9 @@ void duplicate_finder::add_by_name_and_size(const file_path& path, str::cached n
 void duplicate_finder::add_candidate(const file_path& path, const prop::set& properties,
                                      const image_signature& signature)
 {
-    if (!signature.is_empty() && !m_grid.empty()) {
-        const group_sums sums = sums_of(signature);
-        const int cell[3] = {sums[0] / grid_cell, sums[1] / grid_cell, sums[2] / grid_cell};
-        for (int a = std::max(cell[0] - 1, 0); a <= cell[0] + 1; ++a)
-            for (int b = std::max(cell[1] - 1, 0); b <= cell[1] + 1; ++b)
-                for (int c = std::max(cell[2] - 1, 0); c <= cell[2] + 1; ++c) {
-                    const auto filed = m_grid.find(cell_of(a, b, c));
-                    if (filed == m_grid.end())
-                        continue;
-                    for (const filed_signature& other : filed->second)
-                        if (may_be_similar(sums, other.sums) &&
-                            signature_is_similar(signature, m_files[other.file]->signature))
-                            m_matches[other.file].insert(path);
-                }
-    }
+    if (!signature.is_empty())
+        for (const std::uint32_t i : similar_to(signature))
+            m_matches[m_pictured[i]].insert(path);
     const char* artist = properties.get_text(prop::album_artist, "");
     const char* title = properties.get_text(prop::title, "");
     if (*artist && *title)

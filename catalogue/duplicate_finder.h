@@ -9,18 +9,14 @@
 //     Created.
 // Texts compare without regard to ASCII case.
 //
-// Signatures are not compared pair by pair. Each is summed in 8 groups of 8
-// bytes; for similar signatures the squared gaps of the group sums add up
-// to at most 8 x 2221 (Cauchy-Schwarz within each group), so each group sum
-// differs by at most 133 and the byte sums by at most
-// te::max_similar_sum_gap. The result's signatures are filed in a grid by
-// their first three group sums (cells of 134), and a candidate is compared
-// only with those in the 27 cells around its own that pass both bounds:
-// exactly the pairs a comparison of every pair would find similar.
+// Signatures are not compared pair by pair: the result's photos and videos
+// are filed in a te::signature_index, which finds exactly the ones a
+// comparison of every pair would find similar to a candidate.
 // One finder serves one call on one thread.
 #pragma once
 
 #include "catalogue/image_signature.h"
+#include "catalogue/signature_index.h"
 #include "foundation/file_path.h"
 #include "metadata/property_set.h"
 
@@ -51,12 +47,6 @@ public:
     void apply() const;
 
 private:
-    // The group sums of a signature; the last entry is the byte sum.
-    using group_sums = std::array<int, 9>;
-    struct filed_signature {
-        group_sums sums;
-        std::size_t file;
-    };
     struct text_pair_hash {
         std::size_t operator()(const std::pair<const char*, const char*>& key) const;
     };
@@ -78,12 +68,22 @@ private:
         std::size_t operator()(const std::pair<str::cached, std::uint64_t>& key) const;
     };
 
+    struct signature_hash {
+        std::size_t operator()(const image_signature& s) const;
+    };
+
     void match(const std::vector<std::size_t>& files, const file_path& path);
+    // The positions in m_pictured of the result signatures similar to
+    // `signature`, found once per distinct signature: the result files come
+    // back as candidates of their own, and copies share signatures.
+    const std::vector<std::uint32_t>& similar_to(const image_signature& signature);
 
     const std::vector<std::shared_ptr<file_item>>& m_files;
     std::unordered_map<std::pair<str::cached, std::uint64_t>, std::vector<std::size_t>, name_size_hash> m_by_name;
-    // Photos and videos with a signature, by grid cell of their sums.
-    std::unordered_map<std::int64_t, std::vector<filed_signature>> m_grid;
+    // The result's photos and videos with a signature, and their index.
+    std::vector<std::size_t> m_pictured;
+    std::unique_ptr<signature_index> m_signatures;
+    std::unordered_map<image_signature, std::vector<std::uint32_t>, signature_hash> m_similar;
     std::unordered_map<std::pair<const char*, const char*>, std::vector<std::size_t>, text_pair_hash, text_pair_eq>
         m_by_song;
     std::unordered_map<shot_key, std::vector<std::size_t>, shot_hash, shot_eq> m_by_shot;
