@@ -49,6 +49,41 @@ void match_query(benchmark::State& state, const search_library::query_case& c)
     state.counters["matched"] = double(matched) / item_count;
 }
 
+// The peer: a plain linear scan written for one question, with no query
+// language around it. Counts the items whose Created lies in 2014-2023 (the
+// date shape) and whose texts hold "sunny" in any case (the word shape): the
+// least work any matcher must do per item over the same sets.
+void peer_linear_scan(benchmark::State& state, bool word)
+{
+    const auto& items = library();
+    const std::int32_t from = search_library::day_of(3653).to_seconds_since_2000();
+    int matched = 0;
+    const auto holds_sunny = [](const char* text) {
+        for (const char* p = text; *p != 0; ++p)
+            if ((p[0] | 0x20) == 's' && (p[1] | 0x20) == 'u' && (p[2] | 0x20) == 'n' && (p[3] | 0x20) == 'n'
+                && (p[4] | 0x20) == 'y')
+                return true;
+        return false;
+    };
+    for (auto _ : state) {
+        matched = 0;
+        for (const auto& item : items)
+            for (const prop::key_val& e : item.properties) {
+                if (word ? e.key->type == prop::value_type::text && holds_sunny(e.value.text)
+                         : e.key == prop::created && e.value.i >= from) {
+                    ++matched;
+                    break;
+                }
+            }
+        benchmark::DoNotOptimize(matched);
+    }
+    state.counters["ns_per_item"] = benchmark::Counter(
+        double(state.iterations()) * item_count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["matched"] = double(matched) / item_count;
+}
+BENCHMARK_CAPTURE(peer_linear_scan, dates_50pct, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(peer_linear_scan, word_50pct, true)->Unit(benchmark::kMillisecond);
+
 // One benchmark per query of the library, named after its shape and share.
 const bool registered = [] {
     for (const auto& c : search_library::queries())
