@@ -7,6 +7,7 @@
 #include "metadata/property_format.h"
 #include "render/canvas.h"
 #include "render/texture.h"
+#include "ui/control_base.h"
 #include "views/grid_metrics.h"
 #include "views/items_source.h"
 
@@ -80,7 +81,8 @@ struct items_view::paint {
 
 items_view::items_view(view_host_i& host, items_source_i& source, grid_metrics_i& metrics,
                        thumbnail_requests_i& thumbnails)
-    : view_base(host), m_source(source), m_metrics(metrics), m_thumbnails(thumbnails)
+    : view_base(host), m_source(source), m_metrics(metrics), m_thumbnails(thumbnails),
+      m_searching(host, "Searching...")
 {
 }
 
@@ -171,6 +173,10 @@ void items_view::layout_groups()
         }
     }
     update_hover_rect();
+    const ui::measure_context context;
+    const int left = m_layout.area().left, right = m_layout.area().right;
+    const sizei bar = m_searching.measure(context, {m_layout.content_width(), m_height});
+    m_searching.layout(context, {left, 0, right, bar.cy});
     invalidate();
 }
 
@@ -275,6 +281,8 @@ void items_view::render(render::canvas& canvas, view_tool*)
     p.focused = m_source.focused_item();
 
     draw_groups(p);
+    if (m_searching.is_visible())
+        m_searching.draw(canvas);
     m_focus_visible = false;
     if (p.focused) {
         item_cell* cell = nullptr;

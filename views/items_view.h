@@ -28,6 +28,7 @@
 #include "views/grid_tools.h"
 #include "views/items_layout.h"
 #include "views/view_base.h"
+#include "views/indexing_panels.h"
 #include "views/zoom_inset.h"
 
 #include <memory>
@@ -184,6 +185,10 @@ public:
     // Drops the textures of items outside the last drawn rectangle.
     void release_offscreen_textures();
 
+    // The "Searching..." notice at the top of the grid; the browsing state
+    // shows it while a search is answered.
+    searching_control& searching_bar() { return m_searching; }
+
     const items_layout& grid() const { return m_layout; }
     const recti& visible_rect() const { return m_visible; }
     const recti& hover_rect() const { return m_hover_rect; }
@@ -226,6 +231,7 @@ private:
     grid_metrics_i& m_metrics;
     thumbnail_requests_i& m_thumbnails;
     items_view_settings m_settings;
+    searching_control m_searching;
     items_layout m_layout;
     int m_width = 0;
     int m_height = 0;

@@ -420,6 +420,23 @@ TEST_F(ItemsDrawing, ScrollStripOnlyWhenTheContentOverflows)
     EXPECT_EQ(track[0], (recti{view_width - 14, 0, view_width, view_height}));
 }
 
+TEST_F(ItemsDrawing, SearchingNoticeSpansTheGridTopWhileShown)
+{
+    add_group({add_item("a")});
+    const auto notices = [&](const std::vector<shape>& all) {
+        return fills_of(all, te::grid_colour::yellow, te::mul_div(255, 3, 4));
+    };
+    EXPECT_TRUE(notices(draw()).empty());
+    m_view.searching_bar().set_visible(true);
+    const auto shown = notices(draw());
+    ASSERT_EQ(shown.size(), 1u);
+    const auto& area = m_view.grid().area();
+    EXPECT_EQ(shown[0].left, area.left);
+    EXPECT_EQ(shown[0].right, area.right);
+    EXPECT_EQ(shown[0].top, 0);
+    EXPECT_GT(shown[0].bottom, 16);
+}
+
 TEST_F(ItemsDrawing, AsksForVisibleThumbnailsFirstThenNearOnes)
 {
     std::vector<std::shared_ptr<fake_item>> many;
