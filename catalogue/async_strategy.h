@@ -1,11 +1,14 @@
-// catalogue/async_strategy.h: how catalogue workers hand work to the threads
-// that own a resource: the database thread (which alone touches the
-// metadata cache), the locations thread (the offline place table) and the
-// user-interface thread (which alone writes shown items). The shell's work
-// posting implements it; tools and tests use direct_async_strategy. Tasks
-// may be called after the caller's stack is gone: they capture values and
-// shared pointers only. Any thread may post.
+// catalogue/async_strategy.h: how workers and the browsing state hand work
+// to the threads that own a resource: the database thread (which alone
+// touches the metadata cache), the locations thread (the offline place
+// table), the shared async workers and the user-interface thread (which
+// alone writes shown items). The shell's work posting implements it; tools
+// and tests use direct_async_strategy. Tasks may be called after the
+// caller's stack is gone: they capture values and shared pointers only.
+// Any thread may post; no operation waits for the work.
 #pragma once
+
+#include "catalogue/item_flag_map.h"
 
 #include <functional>
 
@@ -24,6 +27,12 @@ public:
     virtual void queue_location(std::function<void(location_cache&)> task) = 0;
     // Runs `task` on the user-interface thread.
     virtual void queue_ui(std::function<void()> task) = 0;
+    // Runs `task` on one of the async workers (several may run at once).
+    virtual void queue_async(std::function<void()> task) = 0;
+    // Reads every stored item flag on the database thread and calls `done`
+    // with them on the user-interface thread (an empty map when the read
+    // failed).
+    virtual void load_item_flags(std::function<void(item_flag_map)> done) = 0;
 };
 
 // Runs every task at once on the posting thread, with the given database
@@ -36,6 +45,8 @@ public:
     void queue_database(std::function<void(database&)> task) override { task(m_db); }
     void queue_location(std::function<void(location_cache&)> task) override { task(m_places); }
     void queue_ui(std::function<void()> task) override { task(); }
+    void queue_async(std::function<void()> task) override { task(); }
+    void load_item_flags(std::function<void(item_flag_map)> done) override;
 
 private:
     database& m_db;

@@ -39,6 +39,8 @@ public:
         task(m_places);
     }
     void queue_ui(std::function<void()> task) override { task(); }
+    void queue_async(std::function<void()> task) override { task(); }
+    void load_item_flags(std::function<void(te::item_flag_map)> done) override { done({}); }
 
     std::vector<std::function<void(te::database&)>> database_tasks;
     int location_lookups = 0;

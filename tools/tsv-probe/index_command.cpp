@@ -113,6 +113,14 @@ public:
         task(m_places);
     }
     void queue_ui(std::function<void()> task) override { task(); }
+    void queue_async(std::function<void()> task) override { task(); }
+    void load_item_flags(std::function<void(te::item_flag_map)> done) override
+    {
+        m_db.post([done = std::move(done)](te::database& db) {
+            te::item_flag_map flags;
+            done(db.load_item_flags(flags));
+        });
+    }
 
 private:
     database_thread& m_db;
