@@ -7,6 +7,7 @@
 #include "platform/application_registry.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 namespace te {
@@ -148,14 +149,20 @@ std::shared_ptr<drawable_item> first_of(const List& list, Test test)
     return nullptr;
 }
 
+// The first folder, else the first file, of `set` for which `test` holds.
+template <typename Test>
+std::shared_ptr<drawable_item> first_in(const item_set& set, Test test)
+{
+    if (auto folder = first_of(set.folders, test))
+        return folder;
+    return first_of(set.files, test);
+}
+
 }  // namespace
 
 std::shared_ptr<drawable_item> item_set::item_at(pointi p) const
 {
-    const auto holds = [p](const drawable_item& item) { return item.place.rounded().contains(p); };
-    if (auto folder = first_of(folders, holds))
-        return folder;
-    return first_of(files, holds);
+    return first_in(*this, [p](const drawable_item& item) { return item.place.rounded().contains(p); });
 }
 
 std::shared_ptr<folder_item> item_set::folder_at(pointi p) const
@@ -191,10 +198,15 @@ std::shared_ptr<drawable_item> item_set::nearest_item(pointi p, const drawable_i
 
 std::shared_ptr<drawable_item> item_set::find_by_name(const char* name) const
 {
-    const auto named = [name](const drawable_item& item) { return str::icmp(item.name, name) == 0; };
-    if (auto folder = first_of(folders, named))
-        return folder;
-    return first_of(files, named);
+    const auto exact = [name](const drawable_item& item) { return std::strcmp(item.name.c_str(), name) == 0; };
+    if (auto found = first_in(*this, exact))
+        return found;
+    return first_in(*this, [name](const drawable_item& item) { return str::icmp(item.name, name) == 0; });
+}
+
+bool item_set::contains(const drawable_item* item) const
+{
+    return item && first_in(*this, [item](const drawable_item& candidate) { return &candidate == item; });
 }
 
 date_t item_set::first_date() const

@@ -79,9 +79,11 @@ public:
     // midpoints) is nearest to `p`; on equal distances the earlier one
     // (folders first, then list order). Null when no other item exists.
     std::shared_ptr<drawable_item> nearest_item(pointi p, const drawable_item* skipped) const;
-    // The first folder, then the first file, named `name` ignoring case;
-    // null when none is.
+    // The first folder, then the first file, named `name` byte for byte;
+    // when none is, the first named so ignoring case; null when neither.
     std::shared_ptr<drawable_item> find_by_name(const char* name) const;
+    // True when `item` (this very object) is one of the folders or files.
+    bool contains(const drawable_item* item) const;
 
     // The earliest and the latest date of the files (Created, else the
     // listing's creation time); the zero date for a set without files.

@@ -22,6 +22,8 @@ struct job_counters {
     std::atomic<std::int32_t> items_indexed{0};
     // Items written to the metadata database since start.
     std::atomic<std::int32_t> items_saved{0};
+    // Commands and pop-up menus in progress (the media controls stay shown).
+    std::atomic<std::int32_t> commands_running{0};
     // Size of the metadata database file in bytes.
     std::atomic<std::int64_t> cache_size{0};
     // Live media release guards: while above 0 the shown search is not
