@@ -1,0 +1,102 @@
+// shell/state_strategy.h: how the browsing state tells the shell what it
+// must show. The browsing state never touches a window: when the view, the
+// items, the focus, the selection or the media change it calls one of these
+// operations, and the main frame reacts (switches the view, lays out,
+// refreshes panels and tooltips, watches folders). null_state_strategy
+// does nothing, for self-tests and tools. User-interface thread only, except
+// request_indexing, which only signals an event.
+#pragma once
+
+#include "catalogue/index_folders.h"
+
+#include <cstdint>
+
+class ui_elements;
+
+namespace te {
+
+struct search_t;
+
+// The views of the main window.
+enum class view_mode : std::int32_t {
+    none = 0,  // before the first view is chosen
+    items = 1,
+    media = 2,
+    edit = 3,
+    about = 4,
+    settings = 5,
+    test = 6,
+};
+
+class state_strategy {
+public:
+    virtual ~state_strategy() = default;
+
+    // Enters or leaves full screen; true when the window is full screen now.
+    virtual bool toggle_full_screen() = 0;
+    // Asks the active view whether it may be left for `target` (it may ask
+    // the user about unsaved changes); true means stay where you are.
+    virtual bool prompt_unsaved_changes(const search_t& target) = 0;
+    // The focused item changed: refresh the media panel, scroll it into view.
+    virtual void focus_changed() = 0;
+    // Let go of every texture of the media display and the grid.
+    virtual void release_textures() = 0;
+    // Lay the frame and its views out again.
+    virtual void update_layout() = 0;
+    // Refresh the listings of the cloud accounts.
+    virtual void refresh_cloud_accounts() = 0;
+    // The font size changed.
+    virtual void fonts_changed() = 0;
+    // The media display changed: the shown item, its elements, or neither
+    // (then only the view, toolbar, tooltip and layout are refreshed).
+    virtual void display_changed(bool shown_item_changed, bool elements_changed) = 0;
+    // Playback started, paused or stopped: the screen saver and the layout.
+    virtual void media_state_changed() = 0;
+    // Show the view of `mode` (a mode without a view switches nothing) and
+    // refresh titles, status bar, navigation panel and layout.
+    virtual void view_changed(view_mode mode) = 0;
+    // Same as update_layout.
+    virtual void invalidate_layout() = 0;
+    // A new result is shown for `shown`, whose folders are to be watched for
+    // changes; `reset` (a new search, not a reload) scrolls to the top.
+    virtual void items_changed(const search_t& shown, bool reset) = 0;
+    // The selection changed: refresh the media panel.
+    virtual void selection_changed() = 0;
+    // The hover tooltip must be built again.
+    virtual void tooltip_changed() = 0;
+    // The sort order changed.
+    virtual void sort_changed() = 0;
+    // Start an indexing pass. Any thread.
+    virtual void request_indexing() = 0;
+    // Fills `out` with the rich tooltip of command `command_id`.
+    virtual void command_tooltip(ui_elements& out, int command_id) = 0;
+    // The folders the indexer covers and the ones it leaves out, from the
+    // settings (Linux has no public folders to add).
+    virtual te::index_folders index_folders() = 0;
+};
+
+// Reacts to nothing: never full screen, never refuses a navigation, indexes
+// no folders.
+class null_state_strategy final : public state_strategy {
+public:
+    bool toggle_full_screen() override { return false; }
+    bool prompt_unsaved_changes(const search_t&) override { return false; }
+    void focus_changed() override {}
+    void release_textures() override {}
+    void update_layout() override {}
+    void refresh_cloud_accounts() override {}
+    void fonts_changed() override {}
+    void display_changed(bool, bool) override {}
+    void media_state_changed() override {}
+    void view_changed(view_mode) override {}
+    void invalidate_layout() override {}
+    void items_changed(const search_t&, bool) override {}
+    void selection_changed() override {}
+    void tooltip_changed() override {}
+    void sort_changed() override {}
+    void request_indexing() override {}
+    void command_tooltip(ui_elements&, int) override {}
+    te::index_folders index_folders() override { return {}; }
+};
+
+}  // namespace te

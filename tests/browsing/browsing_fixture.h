@@ -1,0 +1,130 @@
+// tests/browsing/browsing_fixture.h: a browsing state with a recording shell
+// and staged work posting: flag reads, worker tasks and user-interface tasks
+// wait in queues until the test runs them, in any order it likes, so the
+// stages of a load and races between loads are played out one step at a
+// time on the test's thread.
+#pragma once
+
+#include "catalogue/async_strategy.h"
+#include "catalogue/file_item.h"
+#include "catalogue/folder_item.h"
+#include "media/av_player.h"
+#include "shell/settings_values.h"
+#include "shell/view_state.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace browsing_test {
+
+// Counts what the browsing state tells the shell.
+class recording_state final : public te::state_strategy {
+public:
+    bool toggle_full_screen() override { return false; }
+    bool prompt_unsaved_changes(const te::search_t&) override { return refuse_to_leave; }
+    void focus_changed() override { ++focus_changes; }
+    void release_textures() override {}
+    void update_layout() override {}
+    void refresh_cloud_accounts() override {}
+    void fonts_changed() override {}
+    void display_changed(bool, bool) override {}
+    void media_state_changed() override {}
+    void view_changed(te::view_mode mode) override { views.push_back(mode); }
+    void invalidate_layout() override {}
+    void items_changed(const te::search_t& shown, bool reset) override
+    {
+        items_shown.push_back(shown.text());
+        resets.push_back(reset);
+    }
+    void selection_changed() override { ++selection_changes; }
+    void tooltip_changed() override {}
+    void sort_changed() override {}
+    void request_indexing() override {}
+    void command_tooltip(ui_elements&, int) override {}
+    te::index_folders index_folders() override { return indexed; }
+
+    bool refuse_to_leave = false;
+    te::index_folders indexed;
+    int focus_changes = 0;
+    int selection_changes = 0;
+    std::vector<te::view_mode> views;
+    std::vector<std::string> items_shown;  // the searches' texts, in order
+    std::vector<bool> resets;
+};
+
+// Keeps every posted task until the test runs it.
+class staged_async final : public te::async_strategy {
+public:
+    void queue_database(std::function<void(te::database&)>) override { ++database_tasks; }
+    void queue_location(std::function<void(te::location_cache&)>) override {}
+    void queue_ui(std::function<void()> task) override { ui.push_back(std::move(task)); }
+    void queue_async(std::function<void()> task) override { workers.push_back(std::move(task)); }
+    void load_item_flags(std::function<void(te::item_flag_map)> done) override { flag_reads.push_back(std::move(done)); }
+
+    // The database thread's part: answers every waiting flag read with
+    // `flags`, handing each answer to the user-interface queue.
+    void answer_flag_reads(const te::item_flag_map& flags = {})
+    {
+        for (auto& done : flag_reads)
+            ui.push_back([done = std::move(done), flags] { done(flags); });
+        flag_reads.clear();
+    }
+
+    // Runs the worker task at `index` (tasks may run in any order).
+    void run_worker(std::size_t index)
+    {
+        auto task = std::move(workers.at(index));
+        workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(index));
+        task();
+    }
+
+    // Runs the user-interface tasks, also those they post, until none wait.
+    void run_ui()
+    {
+        while (!ui.empty()) {
+            auto task = std::move(ui.front());
+            ui.pop_front();
+            task();
+        }
+    }
+
+    // Every stage of every load, in posting order.
+    void run_all()
+    {
+        while (!flag_reads.empty() || !workers.empty() || !ui.empty()) {
+            answer_flag_reads();
+            run_ui();
+            while (!workers.empty())
+                run_worker(0);
+            run_ui();
+        }
+    }
+
+    int database_tasks = 0;
+    std::vector<std::function<void(te::item_flag_map)>> flag_reads;
+    std::deque<std::function<void()>> workers;
+    std::deque<std::function<void()>> ui;
+};
+
+// A browsing state over the fakes above, seeded with 1.
+struct browsing {
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::settings options;
+    null_player player;
+    recording_state shell;
+    staged_async async;
+    te::view_state state{context, options, shell, async, player, 1};
+};
+
+// A file item of `name` in `folder` (its kind from the name).
+inline std::shared_ptr<te::file_item> make_file(const std::string& name, const std::string& folder = "/pictures")
+{
+    te::listed_file listed;
+    listed.path = te::file_path(te::folder_path(folder), name);
+    return std::make_shared<te::file_item>(listed);
+}
+
+}  // namespace browsing_test

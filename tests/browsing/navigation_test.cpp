@@ -1,0 +1,246 @@
+// Navigation and the load of a search: the database thread's flag read, the
+// worker's query over the real item index and the apply on the
+// user-interface thread, played out step by step through staged queues;
+// the newest load winning a race; focus names waiting for their item; the
+// history driving back and forward.
+#include "browsing_fixture.h"
+
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+class Navigation : public testing::Test {
+protected:
+    Navigation()
+    {
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+            first.write(name, "not really a picture");
+        second.write("x.jpg", "not really a picture");
+    }
+
+    static te::search_t folder(const test_support::temp_folder& f)
+    {
+        te::search_t made;
+        made.selectors.push_back(te::item_selector{te::folder_path(f.path())});
+        return made;
+    }
+
+    // The listed names in display order.
+    std::string listed() const
+    {
+        std::string out;
+        for (const auto& group : b.state.groups)
+            for (const auto& item : group->items)
+                out += (out.empty() ? "" : ",") + std::string(item->name.c_str());
+        return out;
+    }
+
+    std::shared_ptr<te::drawable_item> item(const char* name) const
+    {
+        return b.state.display_items.find_by_name(name);
+    }
+
+    static std::string name_of(const std::shared_ptr<te::drawable_item>& item)
+    {
+        return item ? item->name.c_str() : "-";
+    }
+
+    test_support::temp_folder first;
+    test_support::temp_folder second;
+    browsing_test::browsing b;
+};
+
+TEST_F(Navigation, LoadsOnTheWorkerAndAppliesOnTheUserInterfaceThread)
+{
+    ASSERT_TRUE(b.state.navigate(folder(first)));
+    EXPECT_EQ(b.shell.views, std::vector{te::view_mode::items});
+    EXPECT_EQ(b.state.view_mode, te::view_mode::items);
+    EXPECT_EQ(b.state.history.entries().size(), 1u);
+    EXPECT_EQ(b.state.searching_fade.target, 255);
+    ASSERT_EQ(b.async.flag_reads.size(), 1u);  // stage 0: the database thread reads the flags
+    EXPECT_TRUE(b.async.workers.empty());
+
+    b.async.answer_flag_reads();
+    b.async.run_ui();  // flags stage: hands the query to a worker
+    ASSERT_EQ(b.async.workers.size(), 1u);
+    b.async.run_worker(0);  // query stage: the result travels back
+    EXPECT_EQ(listed(), "");  // the worker never touches the list
+    ASSERT_EQ(b.async.ui.size(), 1u);
+
+    b.async.run_ui();  // apply stage
+    EXPECT_EQ(listed(), "a.jpg,b.jpg,c.jpg");
+    EXPECT_EQ(b.state.searching_fade.target, 0);
+    EXPECT_EQ(b.state.display_summary.photos, 3);
+    ASSERT_EQ(b.state.groups.size(), 1u);
+    EXPECT_EQ(b.state.groups[0]->items.size(), 3u);
+    EXPECT_EQ(b.shell.items_shown, std::vector<std::string>{first.path()});
+    EXPECT_EQ(b.shell.resets, std::vector<bool>{true});
+    EXPECT_TRUE(b.state.result_changed.load());
+    EXPECT_EQ(b.state.queries_running.load(), 0);
+}
+
+// Which of the two loads' stages run first: the first load's query ends
+// after the second's, or its result waits on the user-interface queue
+// while the second load begins.
+TEST_F(Navigation, OfTwoQuickNavigationsOnlyTheSecondIsShownWhenTheFirstEndsLast)
+{
+    ASSERT_TRUE(b.state.navigate(folder(first)));
+    b.async.answer_flag_reads();
+    b.async.run_ui();
+    ASSERT_TRUE(b.state.navigate(folder(second)));
+    b.async.answer_flag_reads();
+    b.async.run_ui();
+    ASSERT_EQ(b.async.workers.size(), 2u);
+    b.async.run_worker(1);  // the second query ends first
+    b.async.run_worker(0);  // the first ends last: its generation moved on
+    b.async.run_ui();
+    EXPECT_EQ(listed(), "x.jpg");
+    EXPECT_EQ(b.shell.items_shown, std::vector<std::string>{second.path()});
+}
+
+TEST_F(Navigation, AResultWaitingWhileANewerLoadBeginsIsDropped)
+{
+    ASSERT_TRUE(b.state.navigate(folder(first)));
+    b.async.answer_flag_reads();
+    b.async.run_ui();
+    b.async.run_worker(0);  // the first result waits on the queue
+    ASSERT_EQ(b.async.ui.size(), 1u);
+    ASSERT_TRUE(b.state.navigate(folder(second)));
+    b.async.run_all();
+    EXPECT_EQ(listed(), "x.jpg");
+    EXPECT_EQ(b.shell.items_shown, std::vector<std::string>{second.path()});
+}
+
+TEST_F(Navigation, AMissingFolderOrAFileChangesNothing)
+{
+    ASSERT_TRUE(b.state.navigate(folder(first)));
+    b.async.run_all();
+    const auto views = b.shell.views;
+    for (const std::string& missing : {first / "gone", first / "a.jpg"}) {
+        SCOPED_TRACE(missing);
+        te::search_t target;
+        target.selectors.push_back(te::item_selector{te::folder_path(missing)});
+        EXPECT_FALSE(b.state.navigate(target));
+        EXPECT_EQ(b.state.search.text(), first.path());
+        EXPECT_EQ(b.state.history.entries().size(), 1u);
+        EXPECT_TRUE(b.async.flag_reads.empty());
+        EXPECT_EQ(listed(), "a.jpg,b.jpg,c.jpg");
+        EXPECT_EQ(b.shell.views, views);
+    }
+}
+
+TEST_F(Navigation, AViewThatRefusesToBeLeftKeepsEverything)
+{
+    b.shell.refuse_to_leave = true;
+    EXPECT_FALSE(b.state.navigate(folder(first)));
+    EXPECT_EQ(b.state.view_mode, te::view_mode::none);
+    EXPECT_TRUE(b.state.history.entries().empty());
+    EXPECT_TRUE(b.async.flag_reads.empty());
+}
+
+TEST_F(Navigation, TheSameSearchAgainReloadsWithoutHistoryOrStoppingTheSlideshow)
+{
+    ASSERT_TRUE(b.state.navigate(folder(first)));
+    b.async.run_all();
+    b.state.slideshow = true;
+    ASSERT_TRUE(b.state.navigate(folder(first)));
+    b.async.run_all();
+    EXPECT_TRUE(b.state.slideshow);
+    EXPECT_EQ(b.state.history.entries().size(), 1u);
+    EXPECT_EQ(b.shell.resets, (std::vector<bool>{true, false}));  // a reload keeps the scroll place
+}
+
+TEST_F(Navigation, AReloadReusesTheListedObjectsAndKeepsFocusAndSelection)
+{
+    ASSERT_TRUE(b.state.navigate(folder(first)));
+    b.async.run_all();
+    const auto a = item("a.jpg");
+    const auto bee = item("b.jpg");
+    const auto c = item("c.jpg");
+    b.state.select(bee, false, false);
+    std::filesystem::rename(first / "c.jpg", first / "d.jpg");
+
+    b.state.reopen();
+    b.async.run_all();
+    EXPECT_EQ(listed(), "a.jpg,b.jpg,d.jpg");
+    EXPECT_EQ(item("a.jpg"), a);
+    EXPECT_EQ(item("b.jpg"), bee);
+    EXPECT_NE(item("d.jpg"), c);
+    EXPECT_EQ(b.state.focus, bee);
+    EXPECT_TRUE(bee->selected);
+    ASSERT_EQ(b.state.selection.files.size(), 1u);
+    EXPECT_EQ(b.state.selection.files[0], bee);
+}
+
+TEST_F(Navigation, AFocusNameWaitsForAResultThatHoldsIt)
+{
+    ASSERT_TRUE(b.state.open_path(te::file_path(te::folder_path(first.path()), "e.jpg")));
+    b.async.run_all();
+    EXPECT_EQ(b.state.focus_name, "e.jpg");  // not listed yet: still pending
+    EXPECT_EQ(b.state.focus, nullptr);
+
+    first.write("e.jpg", "new");
+    b.state.reopen();
+    b.async.run_all();
+    EXPECT_EQ(b.state.focus_name, "");
+    EXPECT_EQ(name_of(b.state.focus), "e.jpg");
+    ASSERT_EQ(b.state.selection.files.size(), 1u);
+    EXPECT_EQ(name_of(b.state.selection.files[0]), "e.jpg");
+}
+
+TEST_F(Navigation, AFocusNameMatchesExactlyFirstThenIgnoringCase)
+{
+    first.write("IMG.JPG", "upper");
+    first.write("img.jpg", "lower");
+    for (const char* wanted : {"img.jpg", "IMG.JPG"}) {
+        SCOPED_TRACE(wanted);
+        ASSERT_TRUE(b.state.open_path(te::file_path(te::folder_path(first.path()), wanted)));
+        b.async.run_all();
+        EXPECT_EQ(name_of(b.state.focus), wanted);
+    }
+    ASSERT_TRUE(b.state.open_path(te::file_path(te::folder_path(first.path()), "B.jpg")));
+    b.async.run_all();
+    EXPECT_EQ(name_of(b.state.focus), "b.jpg");
+}
+
+TEST_F(Navigation, BackAndForwardRestoreTheListAndTheItemShownWhenLeft)
+{
+    ASSERT_TRUE(b.state.navigate(folder(first)));
+    b.async.run_all();
+    b.state.shown_item = std::static_pointer_cast<te::file_item>(item("b.jpg"));
+    ASSERT_TRUE(b.state.navigate(folder(second)));
+    b.async.run_all();
+    b.state.shown_item = std::static_pointer_cast<te::file_item>(item("x.jpg"));
+
+    ASSERT_TRUE(b.state.browse_back());
+    b.async.run_all();
+    EXPECT_EQ(listed(), "a.jpg,b.jpg,c.jpg");
+    EXPECT_EQ(name_of(b.state.focus), "b.jpg");
+    EXPECT_TRUE(item("b.jpg")->selected);
+    EXPECT_EQ(b.state.history.entries().size(), 2u);  // stepping adds no entry
+    EXPECT_FALSE(b.state.browse_back());             // nothing before the first
+
+    ASSERT_TRUE(b.state.browse_forward());
+    b.async.run_all();
+    EXPECT_EQ(listed(), "x.jpg");
+    EXPECT_EQ(name_of(b.state.focus), "x.jpg");
+    EXPECT_FALSE(b.state.browse_forward());
+}
+
+TEST_F(Navigation, AQueryRunningAtExitPostsNothing)
+{
+    ASSERT_TRUE(b.state.navigate(folder(first)));
+    b.async.answer_flag_reads();
+    b.async.run_ui();
+    b.context.begin_closing();
+    b.async.run_worker(0);
+    EXPECT_TRUE(b.async.ui.empty());
+    EXPECT_EQ(listed(), "");
+    EXPECT_EQ(b.state.searching_fade.target, 255);  // stays until a load applies
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// The browsing state's construction (fade paces and the zoom rectangle's
+// step factor from one seeded generator) and its small accessors.
+#include "browsing_fixture.h"
+
+#include "foundation/arithmetic.h"
+#include "metadata/property_key.h"
+#include "shell/texture_state.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+namespace {
+
+using browsing_test::browsing;
+using browsing_test::make_file;
+
+std::vector<te::animated_int*> fades_in_draw_order(te::view_state& s)
+{
+    return {&s.controls_fade, &s.hover_fade, &s.panel_fade, &s.searching_fade,
+            &s.dim_fade,      &s.items_fade, &s.zoom_fade};
+}
+
+TEST(ViewStateConstruction, DrawsPacesAndStepFactorInOrderFromTheSeed)
+{
+    browsing b;  // seed 1
+    std::minstd_rand expected(1);
+    const auto draw = [&] { return static_cast<std::int32_t>(expected() & 0x7FFF); };
+    for (te::animated_int* fade : fades_in_draw_order(b.state)) {
+        EXPECT_EQ(fade->period, 349 + te::mul_div(draw(), 33, 32768));
+        EXPECT_EQ(fade->current, 0);
+        EXPECT_EQ(fade->target, 0);
+    }
+    EXPECT_DOUBLE_EQ(b.state.zoom_rect.step_factor, 0.4444 + draw() * 0.3333 / 32767);
+    EXPECT_EQ(b.state.grid_fade.period, 349 + te::mul_div(draw(), 33, 32768));
+    EXPECT_EQ(b.state.random(), draw());  // random() continues the same sequence
+}
+
+TEST(ViewStateConstruction, PacesAndStepFactorStayInRangeForAnySeed)
+{
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::settings options;
+    null_player player;
+    te::null_state_strategy shell;
+    browsing_test::staged_async async;
+    for (std::uint32_t seed = 1; seed < 300; seed += 7) {
+        te::view_state s(context, options, shell, async, player, seed);
+        for (te::animated_int* fade : fades_in_draw_order(s)) {
+            EXPECT_GE(fade->period, 349);
+            EXPECT_LE(fade->period, 382);
+        }
+        EXPECT_GE(s.zoom_rect.step_factor, 0.4444);
+        EXPECT_LE(s.zoom_rect.step_factor, 0.7777);
+    }
+}
+
+TEST(ViewStateConstruction, RangeEndsComeFromTheSmallestAndLargestDraw)
+{
+    EXPECT_EQ(te::fade_with_random(0).period, 349);
+    EXPECT_EQ(te::fade_with_random(32767).period, 382);
+    EXPECT_DOUBLE_EQ(te::animated_rect::with_random(0).step_factor, 0.4444);
+    EXPECT_DOUBLE_EQ(te::animated_rect::with_random(32767).step_factor, 0.7777);
+}
+
+TEST(ViewStateConstruction, StartsEmptyAndUnplaced)
+{
+    browsing b;
+    EXPECT_EQ(b.state.view_mode, te::view_mode::none);
+    EXPECT_EQ(b.state.history.position(), -1);
+    EXPECT_TRUE(b.state.play_requested);
+    EXPECT_EQ(b.state.animation_period, 100);
+    EXPECT_EQ(b.state.video_frame_time, -1.0);
+    EXPECT_TRUE(b.state.display_items.items().empty());
+    EXPECT_EQ(b.state.sort_order, te::sort_order::standard);
+}
+
+pix::image picture_of(std::uint32_t width, std::uint32_t height)
+{
+    te::blob bytes;
+    bytes.assign("\xFF\xD8\xFF", 3);
+    return pix::image(bytes, width, height, pix::format_jpeg);
+}
+
+std::shared_ptr<te::texture_state> element(sizei full, int orientation)
+{
+    auto made = std::make_shared<te::texture_state>();
+    made->full_size = full;
+    made->orientation = orientation;
+    return made;
+}
+
+struct size_case {
+    const char* title;
+    int orientation;
+    bool show_rotated;
+    sizei expected;
+};
+
+const size_case size_cases[] = {
+    {"Orientation6Rotated", 6, true, {3000, 4000}},
+    {"Orientation6AsStored", 6, false, {4000, 3000}},
+    {"Orientation8Rotated", 8, true, {3000, 4000}},
+    {"Orientation5Rotated", 5, true, {3000, 4000}},
+    {"Orientation3KeepsItsShape", 3, true, {4000, 3000}},
+    {"Orientation1", 1, true, {4000, 3000}},
+};
+
+class MediaPixelSize : public testing::TestWithParam<size_case> {};
+
+TEST_P(MediaPixelSize, ExchangesSidesOfSidewaysPicturesWhenShownRotated)
+{
+    const size_case& c = GetParam();
+    browsing b;
+    b.options.show_rotated = c.show_rotated;
+    b.state.display.push_back(element({4000, 3000}, c.orientation));
+    b.state.display.push_back(element({10, 10}, 1));  // only the first counts
+    EXPECT_EQ(b.state.media_pixel_size(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, MediaPixelSize, testing::ValuesIn(size_cases),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+TEST(ViewStateAccessors, MediaPixelSizeWithoutAFullSize)
+{
+    browsing b;
+    EXPECT_EQ(b.state.media_pixel_size(), (sizei{0, 0}));  // nothing displayed
+    auto shown = element({0, 0}, 6);
+    shown->picture = picture_of(256, 128);
+    b.state.display.push_back(shown);
+    EXPECT_EQ(b.state.media_pixel_size(), (sizei{0, 0}));  // a picture that is not a placeholder
+    shown->placeholder = true;
+    EXPECT_EQ(b.state.media_pixel_size(), (sizei{256, 128}));  // placeholders are never turned
+}
+
+TEST(ViewStateAccessors, MediaRectRoundsTheCurrentPlace)
+{
+    browsing b;
+    EXPECT_EQ(b.state.media_rect(), recti{});
+    auto shown = element({100, 50}, 1);
+    shown->rectangle.current = {10.4, 20.5, 100.2, 50.6};
+    b.state.display.push_back(shown);
+    EXPECT_EQ(b.state.media_rect(), (recti{10, 21, 111, 71}));
+}
+
+TEST(ViewStateAccessors, FindLoadedImageMatchesTheObject)
+{
+    browsing b;
+    auto photo = make_file("a.jpg");
+    auto shown = element({4, 3}, 1);
+    shown->item = photo;
+    shown->picture = picture_of(4, 3);
+    b.state.display.push_back(shown);
+    EXPECT_EQ(b.state.find_loaded_image(photo.get()).width(), 4u);
+    EXPECT_EQ(b.state.find_loaded_image(make_file("a.jpg").get()).width(), 0u);  // same name, other item
+}
+
+TEST(ViewStateAccessors, ControlsStayVisibleForFortyTicksThenOnlyWhileBusy)
+{
+    browsing b;
+    b.state.shown_item = make_file("a.jpg");
+    b.state.idle_ticks = 39;
+    EXPECT_TRUE(b.state.controls_visible());
+    b.state.idle_ticks = 40;
+    EXPECT_FALSE(b.state.controls_visible());
+
+    b.context.jobs.commands_running = 1;  // a command or menu runs
+    EXPECT_TRUE(b.state.controls_visible());
+    b.context.jobs.commands_running = 0;
+
+    b.state.main_window_disabled = true;  // a dialog is up
+    EXPECT_TRUE(b.state.controls_visible());
+    b.state.main_window_disabled = false;
+
+    b.state.shown_item = make_file("song.mp3");
+    EXPECT_TRUE(b.state.controls_visible());
+}
+
+TEST(ViewStateAccessors, CurrentFolderIsTheFirstSelectorElsePictures)
+{
+    test_support::temp_folder config;
+    std::ofstream(config / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"/srv/photos\"\n";
+    test_support::scoped_env env;
+    env.set("XDG_CONFIG_HOME", config.path().c_str());
+
+    browsing b;
+    EXPECT_EQ(b.state.current_folder().str(), "/srv/photos");
+    b.state.search = te::search_t::parse("/tmp");
+    b.state.search.selectors.push_back(te::item_selector{te::folder_path("/var")});
+    EXPECT_EQ(b.state.current_folder().str(), "/tmp");
+}
+
+TEST(ViewStateAccessors, SelectionFacts)
+{
+    browsing b;
+    auto plain = make_file("a.jpg");
+    auto rated = make_file("b.jpg");
+    rated->properties.set_int(prop::rating, 4);
+    auto placed = make_file("c.jpg");
+    placed->properties.set_real(prop::latitude, 48.5f);
+    b.state.selection.files = {plain, rated, placed};
+    EXPECT_EQ(b.state.selected_rating(), 4);
+    EXPECT_FALSE(b.state.selection_has_location());  // a latitude alone is no place
+    placed->properties.set_real(prop::longitude, 9.1f);
+    EXPECT_TRUE(b.state.selection_has_location());
+
+    EXPECT_FALSE(b.state.can_edit_selection());  // three selected
+    b.state.selection.files = {plain};
+    EXPECT_FALSE(b.state.can_edit_selection());  // nothing shown
+    b.state.shown_item = plain;
+    EXPECT_TRUE(b.state.can_edit_selection());
+    b.state.shown_item = make_file("notes.txt");
+    EXPECT_FALSE(b.state.can_edit_selection());
+}
+
+}  // namespace
