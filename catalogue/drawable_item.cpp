@@ -13,7 +13,7 @@ namespace {
 
 std::int32_t random_period()
 {
-    return 349 + mul_div(item_random(), 33, 32768);
+    return fade_period_of(item_random());
 }
 
 }  // namespace
@@ -22,6 +22,11 @@ std::int32_t item_random()
 {
     thread_local std::minstd_rand generator{std::random_device{}()};
     return static_cast<std::int32_t>(generator() & 0x7FFF);
+}
+
+std::int32_t fade_period_of(std::int32_t r)
+{
+    return 349 + mul_div(r, 33, 32768);
 }
 
 bool item_fade::step()

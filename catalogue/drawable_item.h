@@ -90,6 +90,10 @@ struct item_fade {
 // thread seeded once per thread; for fade periods and the shuffle order.
 std::int32_t item_random();
 
+// The pace of a fade for a random number `r` (0..32767):
+// 349 + mul_div(r, 33, 32768), so 349 to 382.
+std::int32_t fade_period_of(std::int32_t r);
+
 // Whether items fade in (the canvas clears it when it cannot animate, so
 // items then appear at once). Read when an item is made; any thread.
 extern std::atomic<bool> item_fades_enabled;

@@ -9,24 +9,11 @@
 
 #include "catalogue/index_folders.h"
 
-#include <cstdint>
-
 class ui_elements;
 
 namespace te {
 
 struct search_t;
-
-// The views of the main window.
-enum class view_mode : std::int32_t {
-    none = 0,  // before the first view is chosen
-    items = 1,
-    media = 2,
-    edit = 3,
-    about = 4,
-    settings = 5,
-    test = 6,
-};
 
 class state_strategy {
 public:
@@ -52,9 +39,9 @@ public:
     virtual void display_changed(bool shown_item_changed, bool elements_changed) = 0;
     // Playback started, paused or stopped: the screen saver and the layout.
     virtual void media_state_changed() = 0;
-    // Show the view of `mode` (a mode without a view switches nothing) and
-    // refresh titles, status bar, navigation panel and layout.
-    virtual void view_changed(view_mode mode) = 0;
+    // Show the view of `mode` (te::view_mode; a mode without a view switches
+    // nothing) and refresh titles, status bar, navigation panel and layout.
+    virtual void view_changed(int mode) = 0;
     // Same as update_layout.
     virtual void invalidate_layout() = 0;
     // A new result is shown for `shown`, whose folders are to be watched for
@@ -88,7 +75,7 @@ public:
     void fonts_changed() override {}
     void display_changed(bool, bool) override {}
     void media_state_changed() override {}
-    void view_changed(view_mode) override {}
+    void view_changed(int) override {}
     void invalidate_layout() override {}
     void items_changed(const search_t&, bool) override {}
     void selection_changed() override {}

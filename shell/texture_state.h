@@ -5,9 +5,10 @@
 // display's list. User-interface thread.
 #pragma once
 
+#include "catalogue/animated_rect.h"
 #include "media/geometry.h"
 #include "metadata/image.h"
-#include "shell/animation_values.h"
+#include "catalogue/drawable_item.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +21,7 @@ struct texture_state {
     pix::image picture;                 // the encoded picture shown
     sizei full_size;                    // the size it stands for; 0 × 0 unknown
     std::int32_t orientation = 1;       // EXIF orientation 1-8
-    animated_int fade{255, 255, 349};   // opacity 0-255
+    item_fade fade{255, 255, 349};      // opacity 0-255
     animated_rect rectangle;            // its place on the view
     std::shared_ptr<file_item> item;    // empty for placeholders and the visualisation
     bool visualisation = false;         // the place where the sound's spectrum is drawn

@@ -5,6 +5,7 @@
 #include "catalogue/async_strategy.h"
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
+#include "catalogue/animated_rect.h"
 #include "foundation/arithmetic.h"
 #include "metadata/property_key.h"
 #include "platform/shell_services.h"
@@ -16,16 +17,23 @@ namespace te {
 
 view_state::view_state(app_context& context, const settings& options, state_strategy& state_in,
                        async_strategy& async_in, av_player_i& player_in, std::uint32_t seed)
-    : state(state_in), async(async_in), player(player_in), index(context), m_context(context), m_options(options),
-      m_random(seed)
+    : m_context(context), m_options(options), m_random(seed), state(state_in), async(async_in), player(player_in),
+      // Members are built in declaration order, so the draws come in the
+      // order of the contract: a seed gives the same paces every run.
+      controls_fade(next_fade()), hover_fade(next_fade()), panel_fade(next_fade()), searching_fade(next_fade()),
+      dim_fade(next_fade()), items_fade(next_fade()), zoom(next_zoom()), grid_fade(next_fade()), index(context)
 {
-    // The order of the draws is part of the contract: a seed gives the same
-    // paces every run.
-    for (animated_int* fade : {&controls_fade, &hover_fade, &panel_fade, &searching_fade, &dim_fade, &items_fade,
-                               &zoom_fade})
-        *fade = fade_with_random(random());
-    zoom_rect = animated_rect::with_random(random());
-    grid_fade = fade_with_random(random());
+}
+
+animated_int view_state::next_fade()
+{
+    return {0, 0, fade_period_of(random())};
+}
+
+zoom_inset view_state::next_zoom()
+{
+    const animated_int fade = next_fade();
+    return zoom_inset(fade, animated_rect(step_factor_of(random())));
 }
 
 view_state::~view_state()
@@ -89,8 +97,7 @@ recti view_state::media_rect() const
 {
     if (display.empty())
         return {};
-    const rectd& r = display.front()->rectangle.current;
-    return {te::round(r.x), te::round(r.y), te::round(r.x + r.width), te::round(r.y + r.height)};
+    return display.front()->rectangle.rounded();
 }
 
 sizei view_state::media_pixel_size() const
@@ -126,11 +133,50 @@ bool view_state::controls_visible() const
     return main_window_disabled;
 }
 
-void view_state::set_fade_target(animated_int& fade, std::int32_t target)
+namespace {
+
+// The fade of `state` (const or not) that `which` names.
+template <class State>
+auto& fade_in(State& state, view_fade which)
 {
+    switch (which) {
+    case view_fade::controls: return state.controls_fade;
+    case view_fade::hover: return state.hover_fade;
+    case view_fade::searching: return state.searching_fade;
+    case view_fade::items: break;
+    }
+    return state.items_fade;
+}
+
+}  // namespace
+
+int view_state::fade(view_fade which) const
+{
+    return fade_in(*this, which).current;
+}
+
+void view_state::aim_fade(view_fade which, int target)
+{
+    animated_int& fade = fade_in(*this, which);
     fade.target = target;
     if (!item_fades_enabled.load(std::memory_order_relaxed))
         fade.current = target;
+}
+
+void view_state::request_repaint()
+{
+    m_context.events.repaint.set();
+}
+
+void view_state::request_layout()
+{
+    m_context.events.layout.set();
+}
+
+void view_state::show_view(int mode)
+{
+    view_mode = mode;
+    state.view_changed(mode);
 }
 
 void view_state::browse_adapter::navigate(const search_t& target)

@@ -34,9 +34,10 @@
 #include "media/av_session.h"
 #include "media/geometry.h"
 #include "metadata/image.h"
-#include "shell/animation_values.h"
 #include "shell/history_state.h"
 #include "shell/state_strategy.h"
+#include "views/view_host.h"
+#include "views/zoom_inset.h"
 
 #include <atomic>
 #include <cstdint>
@@ -57,7 +58,15 @@ class item_path_index;
 class settings;
 struct texture_state;
 
-class view_state final : public no_copy {
+// An opacity 0-255 stepping towards its target at its own pace.
+using animated_int = item_fade;
+
+class view_state final : public no_copy, public view_host_i {
+    // First, so that the members below can draw from the generator.
+    app_context& m_context;
+    const settings& m_options;
+    std::minstd_rand m_random;
+
 public:
     // Controls stay shown for this many 125 ms timer ticks after the last
     // mouse input (5 seconds).
@@ -68,7 +77,8 @@ public:
     // "Hidden" from `options`; all must outlive it. Its fades' paces and its
     // zoom inset's step factor are drawn from a generator seeded with `seed`
     // (controls, hover, panel, searching, dim, items, zoom fades, the zoom
-    // rectangle, then the grid fade), which also serves random().
+    // rectangle's step factor, then the grid fade), which also serves
+    // random().
     view_state(app_context& context, const settings& options, state_strategy& state, async_strategy& async,
                av_player_i& player, std::uint32_t seed);
     // Empties the display and the list and drops focus and anchor.
@@ -164,6 +174,20 @@ public:
     // What items and group headers ask of this state.
     browse_actions_i& actions() { return m_actions; }
 
+    // ---- view_host_i: what the views ask.
+
+    // The current opacity of a fade, and a new target for it (reached at
+    // once while animations are off).
+    int fade(view_fade which) const override;
+    void aim_fade(view_fade which, int target) override;
+    // Signals the run's repaint / layout event (coalesced by the frame).
+    void request_repaint() override;
+    void request_layout() override;
+    // The shown view, and a switch to `mode` (the shell is told even when
+    // it is shown already: titles and panels are refreshed).
+    int shown_view() const override { return view_mode; }
+    void show_view(int mode) override;
+
     // ---- Members (names as the views and commands use them).
 
     state_strategy& state;
@@ -180,7 +204,7 @@ public:
     search_t search;                              // the current search
     te::sort_order sort_order = te::sort_order::standard;  // also chooses the grouping
     std::string focus_name;                       // see invariant 4
-    te::view_mode view_mode = te::view_mode::none;
+    int view_mode = 0;                            // te::view_mode; 0 before the first view
     bool slideshow = false;
     bool play_requested = true;                   // a newly shown media item starts playing
     std::shared_ptr<file_item> shown_item;        // what the media display belongs to
@@ -193,8 +217,7 @@ public:
     animated_int searching_fade;  // 255 while a search loads
     animated_int dim_fade;        // 200 while a dialog is up
     animated_int items_fade;      // the views' content
-    animated_int zoom_fade;       // the zoom inset
-    animated_rect zoom_rect;      // place of the zoom inset
+    zoom_inset zoom;              // the zoom inset: its fade and gliding place
     animated_int grid_fade;       // the edit view's straighten grid
 
     sizei panel_size;             // area the media display fills
@@ -235,11 +258,10 @@ private:
     void on_flags_loaded(std::shared_ptr<load> job);
     void run_query(const std::shared_ptr<load>& job);
     void apply_result(const search_t& target, item_set result, bool changed);
-    void set_fade_target(animated_int& fade, std::int32_t target);
 
-    app_context& m_context;
-    const settings& m_options;
-    std::minstd_rand m_random;
+    animated_int next_fade();
+    zoom_inset next_zoom();
+
     browse_adapter m_actions{*this};
 };
 

@@ -57,10 +57,8 @@ bool view_state::navigate(const search_t& target)
         search = target;
         history.push(target, shown_item ? shown_item->name.c_str() : "");
     }
-    if (view_mode != te::view_mode::items) {
-        view_mode = te::view_mode::items;
-        state.view_changed(te::view_mode::items);
-    }
+    if (view_mode != te::view_mode::items)
+        show_view(te::view_mode::items);
     open(target, changed);
     return true;
 }
@@ -104,7 +102,7 @@ void view_state::open(const search_t& target, bool changed)
     job->shown.add(display_items);
     job->changed = changed;
     job->generation = ++query_generation;
-    set_fade_target(searching_fade, 255);
+    aim_fade(view_fade::searching, 255);
     async.load_item_flags([this, job](item_flag_map flags) {
         job->flags = std::move(flags);
         on_flags_loaded(std::move(job));
@@ -146,8 +144,8 @@ void view_state::run_query(const std::shared_ptr<load>& job)
 
 void view_state::apply_result(const search_t& target, item_set result, bool changed)
 {
-    set_fade_target(searching_fade, 0);
-    const std::shared_ptr<drawable_item> named = focus_name.empty() ? nullptr : result.find_by_name(focus_name);
+    aim_fade(view_fade::searching, 0);
+    const std::shared_ptr<drawable_item> named = focus_name.empty() ? nullptr : result.find_by_name(focus_name.c_str());
     const bool focus_kept = result.contains(focus.get());
     display_items = std::move(result);
     if (!focus_kept)

@@ -79,7 +79,7 @@ bool can_zoom(const zoom_view& view, const zoom_subject& subject)
 
 zoom_inset::zoom_inset()
 {
-    m_fade = {0, 0, 349 + mul_div(item_random(), 33, 32768)};
+    m_fade = {0, 0, fade_period_of(item_random())};
 }
 
 void zoom_inset::layout(bool force, const zoom_view& view, const zoom_subject& subject, bool animate)

@@ -65,6 +65,10 @@ public:
     // Hidden and never placed; the fade's pace and the rectangle's step
     // factor drawn at random.
     zoom_inset();
+    // Hidden and never placed, fading at `fade`'s pace and gliding with
+    // `rect`'s step factor (for owners that draw them from a seeded
+    // generator).
+    zoom_inset(const item_fade& fade, const animated_rect& rect) : m_fade(fade), m_rect(rect) {}
 
     // Sets the fade's target and the rectangle: with `force` or while
     // zooming, opacity 150 at the full place; else, when the photo can be

@@ -32,7 +32,7 @@ public:
     void fonts_changed() override {}
     void display_changed(bool, bool) override {}
     void media_state_changed() override {}
-    void view_changed(te::view_mode mode) override { views.push_back(mode); }
+    void view_changed(int mode) override { views.push_back(mode); }
     void invalidate_layout() override {}
     void items_changed(const te::search_t& shown, bool reset) override
     {
@@ -50,7 +50,7 @@ public:
     te::index_folders indexed;
     int focus_changes = 0;
     int selection_changes = 0;
-    std::vector<te::view_mode> views;
+    std::vector<int> views;
     std::vector<std::string> items_shown;  // the searches' texts, in order
     std::vector<bool> resets;
 };

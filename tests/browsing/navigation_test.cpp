@@ -57,7 +57,7 @@ protected:
 TEST_F(Navigation, LoadsOnTheWorkerAndAppliesOnTheUserInterfaceThread)
 {
     ASSERT_TRUE(b.state.navigate(folder(first)));
-    EXPECT_EQ(b.shell.views, std::vector{te::view_mode::items});
+    EXPECT_EQ(b.shell.views, std::vector<int>{te::view_mode::items});
     EXPECT_EQ(b.state.view_mode, te::view_mode::items);
     EXPECT_EQ(b.state.history.entries().size(), 1u);
     EXPECT_EQ(b.state.searching_fade.target, 255);
@@ -137,7 +137,7 @@ TEST_F(Navigation, AViewThatRefusesToBeLeftKeepsEverything)
 {
     b.shell.refuse_to_leave = true;
     EXPECT_FALSE(b.state.navigate(folder(first)));
-    EXPECT_EQ(b.state.view_mode, te::view_mode::none);
+    EXPECT_EQ(b.state.view_mode, 0);
     EXPECT_TRUE(b.state.history.entries().empty());
     EXPECT_TRUE(b.async.flag_reads.empty());
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/arithmetic.h"
 #include "metadata/property_key.h"
+#include "catalogue/animated_rect.h"
 #include "shell/texture_state.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -18,10 +19,10 @@ namespace {
 using browsing_test::browsing;
 using browsing_test::make_file;
 
-std::vector<te::animated_int*> fades_in_draw_order(te::view_state& s)
+std::vector<const te::animated_int*> fades_in_draw_order(const te::view_state& s)
 {
     return {&s.controls_fade, &s.hover_fade, &s.panel_fade, &s.searching_fade,
-            &s.dim_fade,      &s.items_fade, &s.zoom_fade};
+            &s.dim_fade,      &s.items_fade, &s.zoom.fade()};
 }
 
 TEST(ViewStateConstruction, DrawsPacesAndStepFactorInOrderFromTheSeed)
@@ -29,12 +30,12 @@ TEST(ViewStateConstruction, DrawsPacesAndStepFactorInOrderFromTheSeed)
     browsing b;  // seed 1
     std::minstd_rand expected(1);
     const auto draw = [&] { return static_cast<std::int32_t>(expected() & 0x7FFF); };
-    for (te::animated_int* fade : fades_in_draw_order(b.state)) {
+    for (const te::animated_int* fade : fades_in_draw_order(b.state)) {
         EXPECT_EQ(fade->period, 349 + te::mul_div(draw(), 33, 32768));
         EXPECT_EQ(fade->current, 0);
         EXPECT_EQ(fade->target, 0);
     }
-    EXPECT_DOUBLE_EQ(b.state.zoom_rect.step_factor, 0.4444 + draw() * 0.3333 / 32767);
+    EXPECT_DOUBLE_EQ(b.state.zoom.rect().step_factor(), 0.4444 + draw() * 0.3333 / 32767);
     EXPECT_EQ(b.state.grid_fade.period, 349 + te::mul_div(draw(), 33, 32768));
     EXPECT_EQ(b.state.random(), draw());  // random() continues the same sequence
 }
@@ -48,27 +49,27 @@ TEST(ViewStateConstruction, PacesAndStepFactorStayInRangeForAnySeed)
     browsing_test::staged_async async;
     for (std::uint32_t seed = 1; seed < 300; seed += 7) {
         te::view_state s(context, options, shell, async, player, seed);
-        for (te::animated_int* fade : fades_in_draw_order(s)) {
+        for (const te::animated_int* fade : fades_in_draw_order(s)) {
             EXPECT_GE(fade->period, 349);
             EXPECT_LE(fade->period, 382);
         }
-        EXPECT_GE(s.zoom_rect.step_factor, 0.4444);
-        EXPECT_LE(s.zoom_rect.step_factor, 0.7777);
+        EXPECT_GE(s.zoom.rect().step_factor(), 0.4444);
+        EXPECT_LE(s.zoom.rect().step_factor(), 0.7777);
     }
 }
 
 TEST(ViewStateConstruction, RangeEndsComeFromTheSmallestAndLargestDraw)
 {
-    EXPECT_EQ(te::fade_with_random(0).period, 349);
-    EXPECT_EQ(te::fade_with_random(32767).period, 382);
-    EXPECT_DOUBLE_EQ(te::animated_rect::with_random(0).step_factor, 0.4444);
-    EXPECT_DOUBLE_EQ(te::animated_rect::with_random(32767).step_factor, 0.7777);
+    EXPECT_EQ(te::fade_period_of(0), 349);
+    EXPECT_EQ(te::fade_period_of(32767), 382);
+    EXPECT_DOUBLE_EQ(te::step_factor_of(0), 0.4444);
+    EXPECT_DOUBLE_EQ(te::step_factor_of(32767), 0.7777);
 }
 
 TEST(ViewStateConstruction, StartsEmptyAndUnplaced)
 {
     browsing b;
-    EXPECT_EQ(b.state.view_mode, te::view_mode::none);
+    EXPECT_EQ(b.state.view_mode, 0);
     EXPECT_EQ(b.state.history.position(), -1);
     EXPECT_TRUE(b.state.play_requested);
     EXPECT_EQ(b.state.animation_period, 100);
@@ -140,7 +141,8 @@ TEST(ViewStateAccessors, MediaRectRoundsTheCurrentPlace)
     browsing b;
     EXPECT_EQ(b.state.media_rect(), recti{});
     auto shown = element({100, 50}, 1);
-    shown->rectangle.current = {10.4, 20.5, 100.2, 50.6};
+    shown->rectangle = te::animated_rect(0.5);
+    shown->rectangle.set({10, 21, 111, 71}, /*animate=*/false);
     b.state.display.push_back(shown);
     EXPECT_EQ(b.state.media_rect(), (recti{10, 21, 111, 71}));
 }
@@ -213,6 +215,32 @@ TEST(ViewStateAccessors, SelectionFacts)
     EXPECT_TRUE(b.state.can_edit_selection());
     b.state.shown_item = make_file("notes.txt");
     EXPECT_FALSE(b.state.can_edit_selection());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ViewStateAsViewHost, FadesAimAndJumpWhileAnimationsAreOff)
+{
+    browsing b;
+    b.state.aim_fade(te::view_fade::hover, 255);
+    EXPECT_EQ(b.state.hover_fade.target, 255);
+    EXPECT_EQ(b.state.fade(te::view_fade::hover), 0);  // it glides there tick by tick
+
+    te::item_fades_enabled = false;
+    b.state.aim_fade(te::view_fade::searching, 255);
+    te::item_fades_enabled = true;
+    EXPECT_EQ(b.state.fade(te::view_fade::searching), 255);
+}
+
+TEST(ViewStateAsViewHost, ShowViewTellsTheShellEvenWhenShownAlready)
+{
+    browsing b;
+    b.state.show_view(te::view_mode::media);
+    b.state.show_view(te::view_mode::media);
+    EXPECT_EQ(b.state.shown_view(), te::view_mode::media);
+    EXPECT_EQ(b.shell.views, (std::vector<int>{te::view_mode::media, te::view_mode::media}));
 }
 
 }  // namespace
