@@ -30,6 +30,8 @@ public:
     void queue_database(std::function<void(te::database&)>) override {}
     void queue_location(std::function<void(te::location_cache&)> task) override { task(m_places); }
     void queue_ui(std::function<void()> task) override { task(); }
+    void queue_async(std::function<void()> task) override { task(); }
+    void load_item_flags(std::function<void(te::item_flag_map)> done) override { done({}); }
 
 private:
     te::location_cache m_places;
