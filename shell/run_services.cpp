@@ -89,4 +89,14 @@ void run_services::queue_ui(std::function<void()> task)
     ui_queue.enqueue(std::move(task));
 }
 
+void run_services::queue_async(std::function<void()> task)
+{
+    async_queue.enqueue(std::move(task));
+}
+
+void run_services::load_item_flags(std::function<void(item_flag_map)> done)
+{
+    db_tasks.load_item_flags(std::move(done));
+}
+
 }  // namespace te

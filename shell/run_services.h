@@ -81,6 +81,8 @@ public:
     void queue_database(std::function<void(database&)> task) override;
     void queue_location(std::function<void(location_cache&)> task) override;
     void queue_ui(std::function<void()> task) override;
+    void queue_async(std::function<void()> task) override;
+    void load_item_flags(std::function<void(item_flag_map)> done) override;
 
     platform::task_queue database_queue;
     platform::task_queue ui_queue;

@@ -16,12 +16,14 @@
 namespace te {
 
 view_state::view_state(app_context& context, const settings& options, state_strategy& state_in,
-                       async_strategy& async_in, av_player_i& player_in, std::uint32_t seed)
+                       async_strategy& async_in, av_player_i& player_in, av_clock& clock_in,
+                       item_index_state& index_in, std::uint32_t seed)
     : m_context(context), m_options(options), m_random(seed), state(state_in), async(async_in), player(player_in),
       // Members are built in declaration order, so the draws come in the
       // order of the contract: a seed gives the same paces every run.
       controls_fade(next_fade()), hover_fade(next_fade()), panel_fade(next_fade()), searching_fade(next_fade()),
-      dim_fade(next_fade()), items_fade(next_fade()), zoom(next_zoom()), grid_fade(next_fade()), index(context)
+      dim_fade(next_fade()), items_fade(next_fade()), zoom(next_zoom()), grid_fade(next_fade()), clock(clock_in),
+      index(index_in)
 {
 }
 

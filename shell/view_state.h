@@ -73,14 +73,15 @@ public:
     static constexpr std::int32_t controls_idle_ticks = 40;
 
     // A state for the run `context` that reacts through `state`, posts work
-    // through `async` and plays through `player`, reading "ShowRotated" and
-    // "Hidden" from `options`; all must outlive it. Its fades' paces and its
+    // through `async`, plays through `player` on `clock`, lists from `index`
+    // and reads "ShowRotated" and "Hidden" from `options`; all must outlive
+    // it. Its fades' paces and its
     // zoom inset's step factor are drawn from a generator seeded with `seed`
     // (controls, hover, panel, searching, dim, items, zoom fades, the zoom
     // rectangle's step factor, then the grid fade), which also serves
     // random().
     view_state(app_context& context, const settings& options, state_strategy& state, async_strategy& async,
-               av_player_i& player, std::uint32_t seed);
+               av_player_i& player, av_clock& clock, item_index_state& index, std::uint32_t seed);
     // Empties the display and the list and drops focus and anchor.
     ~view_state() override;
 
@@ -227,11 +228,11 @@ public:
     std::int32_t animation_period = 100;  // ms
     std::int32_t idle_ticks = 0;          // 125 ms ticks since the last mouse input
 
-    av_clock clock;
+    av_clock& clock;                              // shared with the player
     av_media_info media_info;
     std::map<int, std::string> audio_devices;  // menu number -> device name
     history_state history;
-    item_index_state index;
+    item_index_state& index;                      // the run's item index (own lock)
 
     // Raised by every query; a query whose value moved on drops its result.
     std::atomic<std::uint32_t> query_generation{0};

@@ -116,7 +116,9 @@ struct browsing {
     null_player player;
     recording_state shell;
     staged_async async;
-    te::view_state state{context, options, shell, async, player, 1};
+    av_clock clock;
+    te::item_index_state index{context};
+    te::view_state state{context, options, shell, async, player, clock, index, 1};
 };
 
 // A file item of `name` in `folder` (its kind from the name).

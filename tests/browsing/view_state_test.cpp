@@ -47,8 +47,10 @@ TEST(ViewStateConstruction, PacesAndStepFactorStayInRangeForAnySeed)
     null_player player;
     te::null_state_strategy shell;
     browsing_test::staged_async async;
+    av_clock clock;
+    te::item_index_state index(context);
     for (std::uint32_t seed = 1; seed < 300; seed += 7) {
-        te::view_state s(context, options, shell, async, player, seed);
+        te::view_state s(context, options, shell, async, player, clock, index, seed);
         for (const te::animated_int* fade : fades_in_draw_order(s)) {
             EXPECT_GE(fade->period, 349);
             EXPECT_LE(fade->period, 382);
