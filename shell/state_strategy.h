@@ -63,8 +63,8 @@ public:
 };
 
 // Reacts to nothing: never full screen, never refuses a navigation, indexes
-// no folders.
-class null_state_strategy final : public state_strategy {
+// no folders. Tools and tests derive from it to hear a few operations.
+class null_state_strategy : public state_strategy {
 public:
     bool toggle_full_screen() override { return false; }
     bool prompt_unsaved_changes(const search_t&) override { return false; }

@@ -159,6 +159,11 @@ void probe::print_groups(const te::item_set& set, const te::search_t& query, te:
     te::null_browse_actions actions;
     std::vector<std::shared_ptr<te::item_break>> groups;
     te::build_groups(set, groups, actions, query, order);
+    print_group_list(groups);
+}
+
+void probe::print_group_list(const std::vector<std::shared_ptr<te::item_break>>& groups)
+{
     for (const auto& group : groups) {
         std::string titles;
         for (const std::string& title : group->titles)

@@ -8,9 +8,11 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace te {
 class drawable_item;
+class item_break;
 class item_set;
 struct search_t;
 }  // namespace te
@@ -40,5 +42,8 @@ std::string describe_item(const std::shared_ptr<te::drawable_item>& item);
 // The items of `set` grouped for `query` in `order`: each group's line
 // (titles, key text, display mode, item count), then its items.
 void print_groups(const te::item_set& set, const te::search_t& query, te::sort_order order);
+
+// Each group's line, then its items, of groups already built.
+void print_group_list(const std::vector<std::shared_ptr<te::item_break>>& groups);
 
 }  // namespace probe
