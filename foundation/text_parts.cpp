@@ -5,6 +5,7 @@
 #include "foundation/words.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace te {
 
@@ -37,6 +38,83 @@ std::string text_parts::visible_text() const
     return visible;
 }
 
+std::string text_parts::to_query_text(bool quote) const
+{
+    std::string out;
+    std::string value;
+    bool separate = false;
+    const auto write = [&](str::text_range item) { out += quote ? str::quote_if_needed(item) : item.str(); };
+    const auto blank_if_due = [&] {
+        if (separate)
+            out += ' ';
+    };
+    for (const text_part& part : parts) {
+        switch (part.kind) {
+        case text_part::key:
+            blank_if_due();
+            separate = false;
+            write(part.text);
+            out += ':';
+            break;
+        case text_part::gap:
+            blank_if_due();
+            write(value);
+            value.clear();
+            separate = true;
+            break;
+        case text_part::plain:
+        case text_part::matched:
+            blank_if_due();
+            separate = false;
+            value += part.text;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!value.empty())
+        write(value);
+    return out;
+}
+
+bool text_parts::less(const text_parts& a, const text_parts& b)
+{
+    if (a.score != b.score)
+        return a.score > b.score;
+    return str::icmp(a.visible_text().c_str(), b.visible_text().c_str()) < 0;
+}
+
+std::vector<text_part> text_parts::make_plain(std::string text)
+{
+    return {{std::move(text), text_part::plain}};
+}
+
+void text_parts::add_part(std::vector<text_part>& parts, std::string text, bool matched)
+{
+    parts.push_back({std::move(text), matched ? text_part::matched : text_part::plain});
+}
+
+void text_parts::insert_front(std::vector<text_part>& parts, std::string text, std::int32_t kind)
+{
+    parts.insert(parts.begin(), text_part{std::move(text), kind});
+}
+
+void text_parts::append_with_match(std::vector<text_part>& parts, const std::string& key, std::string_view text,
+                                   std::size_t begin, std::size_t end)
+{
+    if (begin > text.size())
+        throw std::out_of_range("text_parts: a match begins past the end of its text");
+    end = std::max(begin, std::min(end, text.size()));
+    if (!key.empty())
+        parts.push_back({key, text_part::key});
+    if (begin > 0)
+        parts.push_back({std::string(text.substr(0, begin)), text_part::plain});
+    parts.push_back({std::string(text.substr(begin, end - begin)), text_part::matched});
+    if (end < text.size())
+        parts.push_back({std::string(text.substr(end)), text_part::plain});
+    parts.push_back({std::string(), text_part::gap});
+}
+
 void text_parts::split_at_matches(std::vector<text_part>& parts, str::text_range text,
                                   std::vector<str::text_range> matches)
 {
@@ -55,6 +133,16 @@ void text_parts::split_at_matches(std::vector<text_part>& parts, str::text_range
     }
     if (cursor < text.end)
         parts.push_back({std::string(cursor, text.end), text_part::plain});
+}
+
+bool highlight_match(str::text_range query, str::text_range text, std::vector<text_part>& parts)
+{
+    const str::text_range found = match_first_word(query, text);
+    if (found.is_null())
+        return false;
+    text_parts::append_with_match(parts, {}, text.view(), static_cast<std::size_t>(found.begin - text.begin),
+                                  static_cast<std::size_t>(found.end - text.begin));
+    return true;
 }
 
 bool highlight_matches(const std::vector<str::text_range>& words, str::text_range text,

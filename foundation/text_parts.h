@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace te {
@@ -32,6 +33,31 @@ struct text_parts {
     // The texts of the plain and matched parts joined in order.
     std::string visible_text() const;
 
+    // The line as search text: a key is written with ':' after it, the
+    // plain and matched parts that follow collect into one value which a
+    // gap (or the end) writes, every item after the first a blank apart;
+    // key 'tag', plain 'holiday', gap gives "tag:holiday". With `quote`
+    // keys and values go through str::quote_if_needed. Other kinds are
+    // skipped.
+    std::string to_query_text(bool quote) const;
+
+    // True when `a` is listed before `b`: a higher score, or at equal
+    // scores a visible text that str::icmp puts first.
+    static bool less(const text_parts& a, const text_parts& b);
+
+    // One plain part holding `text` (also when it is empty).
+    static std::vector<text_part> make_plain(std::string text);
+    // Appends `text` as a matched part when `matched`, else plain.
+    static void add_part(std::vector<text_part>& parts, std::string text, bool matched);
+    // Puts a part of `kind` holding `text` before the first part.
+    static void insert_front(std::vector<text_part>& parts, std::string text, std::int32_t kind);
+    // Appends: a key part when `key` is not empty; the bytes [0, begin) of
+    // `text` as plain when begin > 0; [begin, min(end, size)) as matched;
+    // [end, size) as plain when end < size; then an empty gap part, always.
+    // A `begin` beyond the text's size throws std::out_of_range.
+    static void append_with_match(std::vector<text_part>& parts, const std::string& key, std::string_view text,
+                                  std::size_t begin, std::size_t end);
+
     // Appends to `parts` the bytes of `text` as plain and matched parts: the
     // `matches` (ranges inside `text`, in any order) are taken by their
     // begin; bytes that some match covers are matched, every byte once
@@ -40,6 +66,12 @@ struct text_parts {
     static void split_at_matches(std::vector<text_part>& parts, str::text_range text,
                                  std::vector<str::text_range> matches);
 };
+
+// Appends to `parts` the parts of `text` highlighted where `query` matches
+// (a one-byte query the folded first byte of the text, a longer one its
+// first occurrence anywhere), then a gap, and returns true; false with
+// `parts` unchanged when the query or the text is empty or nothing matches.
+bool highlight_match(str::text_range query, str::text_range text, std::vector<text_part>& parts);
 
 // Appends the parts of `text` to `parts`, highlighted where the typed
 // `words` (split by the caller at str::is_list_separator) occur in the

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,112 @@ TEST_P(HighlightMatches, MarksWhereTheTypedWordsOccur)
 
 INSTANTIATE_TEST_SUITE_P(Lines, HighlightMatches, testing::ValuesIn(highlight_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct single_case {
+    const char* name;
+    const char* query;
+    const char* text;
+    bool found;
+    parts expected;
+};
+
+const single_case single_cases[] = {
+    {"OneByteMatchesTheFirstLetterInAnyCase", "h", "Holiday", true,
+     {{"H", part::matched}, {"oliday", part::plain}, {"", part::gap}}},
+    {"OneByteNotFirstFails", "h", "Ohio", false, {}},
+    {"LongerQueryMatchesAnywhere", "io", "Ohio", true,
+     {{"Oh", part::plain}, {"io", part::matched}, {"", part::gap}}},
+    {"OneByteAgainstATwoByteFirstLetterFails", "e", "\xC3\x89lan", false, {}},
+    {"AccentsFoldInLongerQueries", "el", "\xC3\x89lan", true,
+     {{"\xC3\x89l", part::matched}, {"an", part::plain}, {"", part::gap}}},
+    {"FirstOccurrenceOnly", "ay", "a day, a way", true,
+     {{"a d", part::plain}, {"ay", part::matched}, {", a way", part::plain}, {"", part::gap}}},
+    {"EmptyQuery", "", "Holiday", false, {}},
+    {"EmptyText", "ho", "", false, {}},
+};
+
+class HighlightMatch : public testing::TestWithParam<single_case> {};
+
+TEST_P(HighlightMatch, MarksTheQueryOrLeavesThePartsAlone)
+{
+    const single_case& c = GetParam();
+    parts got = {{"before", part::plain}};
+    EXPECT_EQ(te::highlight_match(c.query, c.text, got), c.found);
+    parts expected = {{"before", part::plain}};
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    EXPECT_EQ(got, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, HighlightMatch, testing::ValuesIn(single_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextParts, AppendWithMatchAlwaysEndsWithAGap)
+{
+    parts got;
+    te::text_parts::append_with_match(got, "tag", "holiday", 0, 3);
+    EXPECT_EQ(got, (parts{{"tag", part::key}, {"hol", part::matched}, {"iday", part::plain}, {"", part::gap}}));
+    got.clear();
+    te::text_parts::append_with_match(got, "", "holiday", 4, 99);
+    EXPECT_EQ(got, (parts{{"holi", part::plain}, {"day", part::matched}, {"", part::gap}}));
+    EXPECT_THROW(te::text_parts::append_with_match(got, "", "abc", 4, 5), std::out_of_range);
+
+    parts built = te::text_parts::make_plain("");
+    EXPECT_EQ(built, (parts{{"", part::plain}}));
+    te::text_parts::add_part(built, "x", true);
+    te::text_parts::insert_front(built, "", part::gap);
+    EXPECT_EQ(built, (parts{{"", part::gap}, {"", part::plain}, {"x", part::matched}}));
+}
+
+struct query_case {
+    const char* name;
+    parts line;
+    bool quote;
+    const char* query;
+};
+
+const query_case query_cases[] = {
+    {"KeyAndValue", {{"tag", part::key}, {"holiday", part::plain}, {"", part::gap}}, false, "tag:holiday"},
+    {"QuotedValueWithABlank", {{"tag", part::key}, {"summer holiday", part::plain}, {"", part::gap}}, true,
+     "tag:\"summer holiday\""},
+    {"ValueWithADoubleQuoteInSingleQuotes", {{"tag", part::key}, {"say \"hi\"", part::plain}, {"", part::gap}},
+     true, "tag:'say \"hi\"'"},
+    {"UnquotedWhenNotAsked", {{"tag", part::key}, {"summer holiday", part::plain}, {"", part::gap}}, false,
+     "tag:summer holiday"},
+    {"MatchedAndPlainJoin", {{"hol", part::matched}, {"iday", part::plain}, {"", part::gap}}, true, "holiday"},
+    {"KeyAfterPlainKeepsTheValue",
+     {{"a", part::plain}, {"k", part::key}, {"b", part::plain}, {"", part::gap}}, false, "k:ab"},
+    {"BlankBetweenItems",
+     {{"tag", part::key}, {"cat", part::plain}, {"", part::gap}, {"dog", part::plain}}, false, "tag:cat dog"},
+    {"OtherKindsSkipped", {{"x", 9}, {"cat", part::plain}}, false, "cat"},
+};
+
+class ToQueryText : public testing::TestWithParam<query_case> {};
+
+TEST_P(ToQueryText, WritesTheLineAsSearchText)
+{
+    const query_case& c = GetParam();
+    te::text_parts line;
+    line.parts = c.line;
+    EXPECT_EQ(line.to_query_text(c.quote), c.query);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ToQueryText, testing::ValuesIn(query_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextParts, LinesSortByScoreThenTextIgnoringCase)
+{
+    const auto line = [](const char* text, int score) {
+        te::text_parts made;
+        made.parts = te::text_parts::make_plain(text);
+        made.score = score;
+        return made;
+    };
+    std::vector<te::text_parts> lines{line("Beta", 5), line("zulu", 7), line("alpha", 5)};
+    std::sort(lines.begin(), lines.end(), te::text_parts::less);
+    EXPECT_EQ(lines[0].visible_text(), "zulu");
+    EXPECT_EQ(lines[1].visible_text(), "alpha");
+    EXPECT_EQ(lines[2].visible_text(), "Beta");
+}
 
 TEST(TextParts, VisibleTextLeavesOutKeysAndGaps)
 {
