@@ -6,7 +6,7 @@
 //    index arithmetic of a simple icon grid, as the floor.
 //  - BM_GridFrame: one frame of the grid scrolled into the middle of those
 //    items, through the recording backend, textures made (goal: under 2 ms
-//    CPU); beside BM_MontagePeer, ImageMagick's `montage` composing the
+//    CPU), and of the same items without thumbnails (captions drawn); beside BM_MontagePeer, ImageMagick's `montage` composing the
 //    same number of the same thumbnails into one 1920-wide contact sheet
 //    (process start included).
 #include "catalogue/browse_actions.h"
@@ -25,7 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cstdlib>
 #include <filesystem>
@@ -46,7 +46,7 @@ void ensure_application()
     static char name[] = "grid_bench";
     static char* argv[] = {name, nullptr};
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QGuiApplication app(argc, argv);
+    static QApplication app(argc, argv);  // the canvas asks the widget style about animation
 }
 
 // Twelve thumbnails of the shapes photos have (landscape, portrait,
@@ -73,7 +73,7 @@ const std::vector<pix::image>& thumbnails()
 
 class bench_source final : public te::items_source_i {
 public:
-    bench_source()
+    explicit bench_source(bool with_thumbnails)
     {
         for (int g = 0; g < group_count; ++g) {
             auto group = std::make_shared<te::item_break>(m_actions, m_modes);
@@ -83,7 +83,8 @@ public:
                 te::listed_file record;
                 record.path = te::file_path("/photos/g" + std::to_string(g) + "/IMG_" + std::to_string(i) + ".jpg");
                 auto item = std::make_shared<te::file_item>(record);
-                item->set_thumbnail(thumbnails()[static_cast<std::size_t>(g + i) % thumbnails().size()], 1);
+                if (with_thumbnails)
+                    item->set_thumbnail(thumbnails()[static_cast<std::size_t>(g + i) % thumbnails().size()], 1);
                 item->thumbnail_fade.current = 255;
                 item->group = group;
                 group->items.push_back(std::move(item));
@@ -103,10 +104,15 @@ private:
     std::vector<std::shared_ptr<te::item_break>> m_groups;
 };
 
-bench_source& source()
+// The photos with thumbnails; without, every cell shows its caption and
+// extension instead.
+bench_source& source(bool with_thumbnails = true)
 {
-    static bench_source made;
-    return made;
+    static bench_source pictures(true);
+    if (with_thumbnails)
+        return pictures;
+    static bench_source captions(false);
+    return captions;
 }
 
 te::items_layout::inputs full_hd()
@@ -180,7 +186,8 @@ void BM_GridFrame(benchmark::State& state)
     te::font_grid_metrics metrics;
     bench_host host;
     te::null_thumbnail_requests requests;
-    te::items_view view(host, source(), metrics, requests);
+    const bool pictures = state.range(0) != 0;
+    te::items_view view(host, source(pictures), metrics, requests);
     te::items_view_settings settings;
     settings.item_splitter = 2000;
     view.set_settings(settings);
@@ -204,11 +211,13 @@ void BM_GridFrame(benchmark::State& state)
     for (const auto& place : view.grid().groups())
         for (const auto& cell : place.cells)
             visible += cell.visibility == 1 ? 1 : 0;
-    g_visible_items = visible;
+    if (pictures)
+        g_visible_items = visible;
     state.counters["visible"] = visible;
     state.counters["batches"] = static_cast<double>(canvas.batches().size());
+    state.SetLabel(pictures ? "thumbnails" : "captions");
 }
-BENCHMARK(BM_GridFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_MontagePeer(benchmark::State& state)
 {
