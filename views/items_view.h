@@ -193,6 +193,7 @@ public:
     const recti& visible_rect() const { return m_visible; }
     const recti& hover_rect() const { return m_hover_rect; }
     const std::shared_ptr<drawable_item>& hover_item() const { return m_hover; }
+    const std::shared_ptr<item_break>& hovered_group() const { return m_hovered_group; }
     bool focus_visible() const { return m_focus_visible; }
 
 private:

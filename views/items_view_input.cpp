@@ -278,11 +278,16 @@ void items_view::update_hover(pointi p)
         update_marks();
     }
     std::shared_ptr<drawable_item> item;
+    std::shared_ptr<item_break> group;
     if (!on_zoom && !over_strip && !on_border) {
         const pointi c = content_point(p);
-        if (!header_at(c))
+        if (const group_place* place = header_at(c))
+            group = place->group;  // on a header band no item is enlarged
+        else
             item = item_at(c);
     }
+    if (group != m_hovered_group)
+        set_hovered_group(std::move(group));
     if (item != m_hover)
         set_hover(std::move(item));
 }
@@ -300,6 +305,8 @@ void items_view::on_mouse_leave()
         m_over_splitter = false;
         update_marks();
     }
+    if (m_hovered_group)
+        set_hovered_group(nullptr);
     if (m_hover)
         set_hover(nullptr);
 }
@@ -423,11 +430,8 @@ void items_view::select_end(bool last, key_state keys)
 
 void items_view::scroll_focused_into_view()
 {
-    const auto focus = m_actions->focused_item();
-    if (!focus)
-        return;
-    if (const item_cell* cell = m_layout.cell_of(*focus))
-        scroll_to(m_layout.scroll_to_show(cell->bounds));
+    if (const auto focus = m_actions->focused_item())
+        scroll_into_view(*focus);
 }
 
 }  // namespace te

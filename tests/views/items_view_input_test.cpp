@@ -193,12 +193,15 @@ TEST_F(ItemsViewInput, HoverEnlargesItemsButNeverOnAHeaderBand)
     const recti band = m_view.grid().groups()[1].header_text;
     m_view.on_mouse_move({(band.left + band.right) / 2, (band.top + band.bottom) / 2}, {});
     EXPECT_EQ(m_view.hover_item(), nullptr) << "the pointer is on the header";
+    EXPECT_EQ(m_view.hovered_group(), m_state.groups_list[1]) << "its band is lit";
     m_view.on_mouse_move(centre(*photo(1)), {});
+    EXPECT_EQ(m_view.hovered_group(), nullptr) << "an item: no band lit";
     m_view.on_mouse_move({505, centre(*photo(1)).y}, {});
     EXPECT_EQ(m_view.hover_item(), nullptr) << "the border takes the pointer";
     m_view.on_mouse_move(centre(*photo(1)), {});
     m_view.on_mouse_leave();
     EXPECT_EQ(m_view.hover_item(), nullptr) << "leaving the window shrinks the item back";
+    EXPECT_EQ(m_view.hovered_group(), nullptr);
 }
 
 TEST_F(ItemsViewInput, UpFromTheFirstRowFallsBackToThePreviousItem)
