@@ -2,7 +2,8 @@
 
 #include "catalogue/drawable_item.h"
 #include "catalogue/item_set.h"
-#include "ui/file_mime_data.h"
+#include "catalogue/file_item.h"
+#include "ui/item_data_object.h"
 #include "views/grid_actions.h"
 #include "views/items_view.h"
 #include "views/zoom_inset.h"
@@ -35,9 +36,13 @@ void grid_drag_tool::drag(pointi p)
     if (pressed && !pressed->selected)
         m_view.select_with(pressed, m_keys);
     grid_actions_i& actions = m_view.actions();
-    auto data = ui::copied_files_data(actions.selected_items().file_paths_with_sidecars());
+    auto data = std::make_unique<ui::item_data_object>(actions.selected_items(), /*cut=*/false);
     if (data->formats().isEmpty())
         return;
+    // A photo shown beside the grid is offered as a picture too.
+    const auto shown = std::dynamic_pointer_cast<file_item>(actions.displayed_item());
+    if (shown && shown->kind == file_kind::photo)
+        data->offer_picture_of(shown->path());
     m_dragging = true;
     m_dropped = actions.drag_out(std::move(data), drop_copy | drop_move | drop_link) != drop_none;
 }

@@ -3,7 +3,7 @@
 //  - grid_drag_tool: a press on the grid; releasing on the pressed item
 //    selects it with the modifiers of the press; leaving the item first
 //    selects it (when it was not) and drags the selection out to the
-//    desktop as a list of files;
+//    desktop as a list of files (with the shown photo as a picture);
 //  - grid_button_tool: clickable header elements, and header bands, whose
 //    click selects the group's items;
 //  - grid_scroll_tool: the scroll strip, which stands for the whole

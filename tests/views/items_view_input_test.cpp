@@ -303,7 +303,20 @@ TEST_F(ItemsViewInput, LeavingThePressedItemDragsTheSelectionAsFiles)
     EXPECT_EQ(urls[0].toLocalFile().toStdString(), "/pictures/p0.jpg");
     EXPECT_EQ(urls[1].toLocalFile().toStdString(), "/pictures/p2.jpg");
     EXPECT_TRUE(m_state.dragged->data(QStringLiteral("x-special/gnome-copied-files")).startsWith("copy\n"));
+    EXPECT_FALSE(m_state.dragged->hasFormat(QStringLiteral("image/png"))) << "no photo shown";
     EXPECT_TRUE(static_cast<te::grid_drag_tool*>(tool)->dropped());
+}
+
+TEST_F(ItemsViewInput, DragOffersTheShownPhotoAsAPicture)
+{
+    m_state.displayed = photo(5);
+    te::view_tool* tool = m_view.tool_at(centre(*photo(2)));
+    tool->begin(centre(*photo(2)), {});
+    tool->drag(centre(*photo(5)));
+    ASSERT_NE(m_state.dragged, nullptr);
+    EXPECT_TRUE(m_state.dragged->hasFormat(QStringLiteral("image/png")));
+    EXPECT_EQ(m_state.dragged->urls().size(), 1) << "the pressed item, selected plainly";
+    tool->end(centre(*photo(5)), {});
 }
 
 TEST_F(ItemsViewInput, SplitterKeepsItsDistanceAndCancelPutsItBack)
