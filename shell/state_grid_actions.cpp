@@ -1,0 +1,119 @@
+#include "shell/state_grid_actions.h"
+
+#include "catalogue/drawable_item.h"
+#include "catalogue/file_item.h"
+#include "shell/settings_values.h"
+#include "shell/texture_state.h"
+#include "shell/view_state.h"
+#include "views/desktop_drag.h"
+#include "views/zoom_inset.h"
+
+#include <QMimeData>
+
+namespace te {
+
+state_grid_actions::state_grid_actions(view_state& state, settings& values, QWidget& drag_source)
+    : m_state(state), m_values(values), m_drag_source(drag_source)
+{
+}
+
+const item_set& state_grid_actions::shown_items() const
+{
+    return m_state.display_items;
+}
+
+const item_set& state_grid_actions::selected_items() const
+{
+    return m_state.selection;
+}
+
+std::shared_ptr<drawable_item> state_grid_actions::focused_item() const
+{
+    return m_state.focus;
+}
+
+std::shared_ptr<drawable_item> state_grid_actions::displayed_item() const
+{
+    return m_state.shown_item;
+}
+
+void state_grid_actions::select(const std::shared_ptr<drawable_item>& item, bool toggle, bool extend)
+{
+    m_state.select(item, toggle, extend);
+}
+
+void state_grid_actions::select_items(const std::vector<std::shared_ptr<drawable_item>>& items)
+{
+    m_state.select_items(items, /*extend=*/false);
+}
+
+std::shared_ptr<drawable_item> state_grid_actions::next_item(const drawable_item* from, bool forward) const
+{
+    return m_state.next_item(from, forward);
+}
+
+void state_grid_actions::stop_slideshow()
+{
+    m_state.slideshow = false;
+    m_state.slideshow_ticks = 0;
+}
+
+void state_grid_actions::open(drawable_item& item)
+{
+    item.open(m_state.actions());
+}
+
+bool state_grid_actions::browse(bool forward)
+{
+    return forward ? m_state.browse_forward() : m_state.browse_back();
+}
+
+void state_grid_actions::store_grid_settings(int items_scale, int item_splitter)
+{
+    m_values.items_scale = items_scale;
+    m_values.item_splitter = item_splitter;
+}
+
+int state_grid_actions::drag_out(std::unique_ptr<QMimeData> data, int effects)
+{
+    return run_desktop_drag(m_drag_source, std::move(data), effects);
+}
+
+zoom_inset* state_grid_actions::zoom()
+{
+    return &m_state.zoom;
+}
+
+zoom_subject state_grid_actions::zoomed_photo() const
+{
+    zoom_subject photo;
+    if (!m_state.shown_item || m_state.shown_item->kind != file_kind::photo || m_state.display.empty())
+        return photo;
+    const texture_state& shown = *m_state.display.front();
+    photo.is_photo = true;
+    photo.pixel_size = m_state.media_pixel_size();
+    photo.shown = m_state.media_rect();
+    photo.orientation = shown.orientation;
+    photo.show_rotated = m_values.show_rotated.load();
+    photo.picture = &shown.picture;
+    return photo;
+}
+
+void state_grid_actions::set_zooming(bool on)
+{
+    m_zooming = on;
+    m_state.request_layout();
+}
+
+bool state_grid_actions::full_screen() const
+{
+    return m_state.full_screen;
+}
+
+void state_grid_actions::set_zoom_point(pointi offset)
+{
+    m_zoom_point = offset;
+    m_state.request_layout();
+}
+
+}  // namespace te

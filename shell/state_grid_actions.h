@@ -1,0 +1,69 @@
+// shell/state_grid_actions.h: the thumbnail grid's input acting on the
+// browsing state: what it selects, focuses, opens and browses, where the
+// grid's two settings are stored, how a drag of files leaves the window,
+// and the zoom inset's 100 % view of the shown photo. The frame makes one
+// beside the grid and hands it to items_view::set_actions.
+//
+// Not built yet, because the media display does not play: Enter on a
+// photo, video or audio item (toggle_play) does nothing.
+// User-interface thread only.
+#pragma once
+
+#include "views/grid_actions.h"
+
+#include <atomic>
+#include <cstdint>
+
+class QWidget;
+
+namespace te {
+
+class settings;
+class view_state;
+
+class state_grid_actions final : public grid_actions_i {
+public:
+    // Acts on `state`, stores in `values` and drags out of `drag_source`
+    // (the render window); all outlive it.
+    state_grid_actions(view_state& state, settings& values, QWidget& drag_source);
+
+    const item_set& shown_items() const override;
+    const item_set& selected_items() const override;
+    std::shared_ptr<drawable_item> focused_item() const override;
+    std::shared_ptr<drawable_item> displayed_item() const override;
+    void select(const std::shared_ptr<drawable_item>& item, bool toggle, bool extend) override;
+    void select_items(const std::vector<std::shared_ptr<drawable_item>>& items) override;
+    std::shared_ptr<drawable_item> next_item(const drawable_item* from, bool forward) const override;
+    // Clears the slideshow flag and its tick count.
+    void stop_slideshow() override;
+    void open(drawable_item& item) override;
+    void toggle_play() override {}
+    bool browse(bool forward) override;
+    void store_grid_settings(int items_scale, int item_splitter) override;
+    int drag_out(std::unique_ptr<QMimeData> data, int effects) override;
+    void count_tool_drag(int delta) override { m_tool_drags += delta; }
+    zoom_inset* zoom() override;
+    // A photo shown (with its place, size, orientation and picture) when
+    // the shown item is a photo and the display holds it.
+    zoom_subject zoomed_photo() const override;
+    bool zooming() const override { return m_zooming; }
+    void set_zooming(bool on) override;
+    bool full_screen() const override;
+    void set_zoom_point(pointi offset) override;
+
+    // Tool drags running now (the frame shows no hover tooltip meanwhile).
+    int tool_drags() const { return m_tool_drags.load(); }
+    // The picture point the 100 % view centres on (offsets from the
+    // picture's centre).
+    pointi zoom_point() const { return m_zoom_point; }
+
+private:
+    view_state& m_state;
+    settings& m_values;
+    QWidget& m_drag_source;
+    std::atomic<std::int32_t> m_tool_drags{0};
+    bool m_zooming = false;
+    pointi m_zoom_point;
+};
+
+}  // namespace te
