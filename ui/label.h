@@ -24,6 +24,8 @@ public:
     static constexpr colorref no_background = 0xFFFFFFFF;
     void set_background(colorref colour) { m_background = colour; }
 
+    const std::string& text() const { return m_text; }
+
 private:
     std::string m_text;
     int m_kind;

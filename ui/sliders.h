@@ -70,6 +70,9 @@ public:
 
     QSlider* trackbar() const;
     QLineEdit* number_box() const;
+    const std::string& label() const { return m_label; }
+    double minimum() const { return m_minimum; }
+    double maximum() const { return m_maximum; }
 
 private:
     void on_scroll(bool dragging);

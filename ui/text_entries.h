@@ -40,6 +40,7 @@ public:
     void draw(draw_context& context, QPoint offset) override;
 
     QLineEdit* window() const;
+    const std::string& label() const { return m_label; }
 
 protected:
     labelled_edit(control_host& host, std::string label, const std::string& text);

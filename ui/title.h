@@ -29,6 +29,9 @@ public:
     void position_windows(const measure_context& context, window_pos& batch) override;
     void draw(draw_context& context, QPoint offset) override;
 
+    const std::string& text() const { return m_text; }
+    int icon() const { return m_icon; }
+
 private:
     std::string m_text;
     int m_icon = -1;
