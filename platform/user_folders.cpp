@@ -77,22 +77,34 @@ std::string home_folder()
     return without_trailing_slash(home);
 }
 
-std::string data_home()
+namespace {
+
+// The base folder named by the variable `name` when it is absolute, else
+// `below_home` in the home folder; empty when neither is known.
+std::string base_folder(const char* name, const char* below_home)
 {
-    const std::string set = absolute_env("XDG_DATA_HOME");
+    const std::string set = absolute_env(name);
     if (!set.empty())
         return without_trailing_slash(set);
     const std::string home = home_folder();
-    return home.empty() ? home : home + "/.local/share";
+    return home.empty() ? home : home + below_home;
+}
+
+}  // namespace
+
+std::string data_home()
+{
+    return base_folder("XDG_DATA_HOME", "/.local/share");
 }
 
 std::string config_home()
 {
-    const std::string set = absolute_env("XDG_CONFIG_HOME");
-    if (!set.empty())
-        return without_trailing_slash(set);
-    const std::string home = home_folder();
-    return home.empty() ? home : home + "/.config";
+    return base_folder("XDG_CONFIG_HOME", "/.config");
+}
+
+std::string cache_home()
+{
+    return base_folder("XDG_CACHE_HOME", "/.cache");
 }
 
 std::string user_folder_path(user_folder which)

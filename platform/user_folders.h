@@ -1,6 +1,6 @@
 // platform/user_folders.h: the folders of the user's desktop session, from
 // the XDG base-directory and user-directory conventions: the home folder,
-// the data and configuration homes, the user folders (Pictures, Videos, ...)
+// the data, configuration and cache homes, the user folders (Pictures, Videos, ...)
 // of "user-dirs.dirs", and the folder of the running program. Paths are
 // UTF-8 texts without a trailing '/'. Read afresh on every call (tests change
 // the environment); any thread.
@@ -19,6 +19,9 @@ std::string data_home();
 
 // $XDG_CONFIG_HOME when absolute, else home_folder() + "/.config".
 std::string config_home();
+
+// $XDG_CACHE_HOME when absolute, else home_folder() + "/.cache".
+std::string cache_home();
 
 enum class user_folder { desktop, documents, downloads, music, pictures, videos };
 

@@ -10,8 +10,11 @@
 #include "media/png_encoder.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
+#include "metadata/shell_properties.h"
+#include "platform/user_folders.h"
 
 #include <charconv>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,8 +23,35 @@ namespace {
 
 constexpr int default_size = 300;
 
+int run_cached(std::span<char*> args)
+{
+    if (args.empty() || args.size() > 2) {
+        std::fprintf(stderr, "usage: tsv-probe thumb --cached FILE [OUT.png]\n");
+        return 2;
+    }
+    const std::string path = std::filesystem::absolute(args[0]).lexically_normal().string();
+    const std::string uri = shell_properties::file_uri(path);
+    const std::string thumbnails = platform::cache_home() + "/thumbnails/";
+    pix::image picture;
+    const int result = shell_properties::thumbnail(path, picture);
+    std::printf("{\"path\":%s,\"uri\":%s,\"normal\":%s,\"large\":%s,\"result\":%s,\"width\":%u,\"height\":%u}\n",
+                probe::json_quote(path).c_str(), probe::json_quote(uri).c_str(),
+                probe::json_quote(shell_properties::cache_entry(thumbnails + "normal", uri)).c_str(),
+                probe::json_quote(shell_properties::cache_entry(thumbnails + "large", uri)).c_str(),
+                result == shell_properties::done ? "\"done\"" : "\"no data\"", picture.width(), picture.height());
+    if (result != shell_properties::done)
+        return 1;
+    if (args.size() == 2 && !te::save_file(te::file_path(args[1]), picture.bytes())) {
+        std::fprintf(stderr, "tsv-probe thumb: cannot write %s\n", args[1]);
+        return 1;
+    }
+    return 0;
+}
+
 int run(std::span<char*> args)
 {
+    if (!args.empty() && std::strcmp(args[0], "--cached") == 0)
+        return run_cached(args.subspan(1));
     int side = default_size;
     if (args.size() == 3) {
         const char* text = args[2];
@@ -53,6 +83,6 @@ int run(std::span<char*> args)
     return 0;
 }
 
-const probe::registration reg{"thumb", "FILE OUT.png [SIZE]  thumbnail of a photo fitted into SIZE (300)", &run};
+const probe::registration reg{"thumb", "FILE OUT.png [SIZE] | --cached FILE [OUT.png]  thumbnail of a photo fitted into SIZE (300), or from the desktop's cache", &run};
 
 }  // namespace
