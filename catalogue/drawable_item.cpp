@@ -73,4 +73,10 @@ bool drawable_item::group_flag() const
     return g && g->other_group;
 }
 
+void drawable_item::touch_group() const
+{
+    if (const auto shown = group.lock())
+        shown->needs_layout.store(1);
+}
+
 }  // namespace te

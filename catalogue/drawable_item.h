@@ -151,6 +151,10 @@ public:
     // when the group no longer exists.
     bool group_flag() const;
 
+    // Asks the group that shows the item, if it is still alive, to lay
+    // itself out again. Any thread.
+    void touch_group() const;
+
     str::cached name;        // file name with extension, folder's last part, or "/"
     str::cached cloud_id;    // cloud listing items: the provider's id
     file_kind kind = file_kind::other;  // folders keep other

@@ -154,10 +154,16 @@ void file_item::set_thumbnail(const pix::image& picture, std::uint64_t stamp)
     thumbnail_stamp = stamp;
 }
 
-void file_item::touch_group() const
+bool file_item::needs_thumbnail() const
 {
-    if (const auto shown = group.lock())
-        shown->needs_layout.store(1);
+    if (kind != file_kind::photo && kind != file_kind::video && kind != file_kind::audio)
+        return false;
+    if (thumbnail_loading || thumbnail_failed || thumbnail_pending)
+        return false;
+    if (!thumbnail.is_complete() || thumbnail_stamp != modified)
+        return true;
+    const date_t loaded = properties.get_date(prop::last_thumbnail_load, date_t());
+    return loaded == date_t() || loaded.to_seconds_since_2000() < date_t(modified).to_seconds_since_2000();
 }
 
 int file_item::sidecar_count() const

@@ -78,9 +78,13 @@ public:
     // is complete and out when it is not.
     void set_thumbnail(const pix::image& picture, std::uint64_t stamp);
 
-    // Asks the group that shows the item, if it is still alive, to lay
-    // itself out again.
-    void touch_group() const;
+    // True when a thumbnail should be made for the item: it is a photo,
+    // video or audio file, no load runs on it, none failed or is pending,
+    // and its thumbnail is incomplete, was made from another version of the
+    // file (stamp other than `modified`), or LastThumbnailLoad is missing or
+    // older than `modified`. Reads fields the user-interface thread writes:
+    // call there, or on a worker that accepts a stale answer.
+    bool needs_thumbnail() const;
 
     // The number of the sidecar properties Subtitles, Xmp and Thumbnail that
     // are present and not empty (0 to 3).
@@ -93,6 +97,22 @@ public:
     void add_to(item_set& set) const override;
     void open(browse_actions_i& actions) override;
     search_t containing_query() const override;
+};
+
+// Marks `item` as having its thumbnail loaded while the scope lives
+// (thumbnail_loading set, then cleared).
+class thumbnail_loading_scope {
+public:
+    explicit thumbnail_loading_scope(std::shared_ptr<file_item> item) : m_item(std::move(item))
+    {
+        m_item->thumbnail_loading = true;
+    }
+    ~thumbnail_loading_scope() { m_item->thumbnail_loading = false; }
+    thumbnail_loading_scope(const thumbnail_loading_scope&) = delete;
+    thumbnail_loading_scope& operator=(const thumbnail_loading_scope&) = delete;
+
+private:
+    std::shared_ptr<file_item> m_item;
 };
 
 }  // namespace te

@@ -1,5 +1,7 @@
 #include "catalogue/index_folders.h"
 
+#include "platform/file_system.h"
+
 #include <string_view>
 
 namespace te {
@@ -23,6 +25,22 @@ bool is_excluded(const std::unordered_set<folder_path>& excluded, folder_path fo
         if (folder_contains(entry, folder))
             return true;
     return false;
+}
+
+bool is_indexed(const index_folders& folders, folder_path folder)
+{
+    for (const folder_path& root : folders.included)
+        if (folder_contains(root, folder))
+            return !is_excluded(folders.excluded, folder);
+    return false;
+}
+
+bool entered_folders::enter(folder_path folder)
+{
+    platform::file_info info;
+    if (!platform::file_attributes_ex(folder.c_str(), info))
+        return true;
+    return m_entered.emplace(info.device, info.inode).second;
 }
 
 }  // namespace te

@@ -5,7 +5,10 @@
 
 #include "foundation/folder_path.h"
 
+#include <cstdint>
+#include <set>
 #include <unordered_set>
+#include <utility>
 
 namespace te {
 
@@ -22,5 +25,21 @@ struct index_folders {
 // test is on whole path elements, byte for byte: excluding /photos/private
 // hides /photos/private/2019 but not /photos/private2.
 [[nodiscard]] bool is_excluded(const std::unordered_set<folder_path>& excluded, folder_path folder);
+
+// True when `folder` lies in one of the included folders of `folders` and
+// in none of its excluded ones.
+[[nodiscard]] bool is_indexed(const index_folders& folders, folder_path folder);
+
+// The folders a walk has entered, by (device, inode), so that it enters
+// each folder once however many links lead to it.
+class entered_folders {
+public:
+    // True the first time `folder` is met, and for a folder that cannot be
+    // examined; false when it was entered before, by any path.
+    [[nodiscard]] bool enter(folder_path folder);
+
+private:
+    std::set<std::pair<std::uint64_t, std::uint64_t>> m_entered;
+};
 
 }  // namespace te

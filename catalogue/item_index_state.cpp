@@ -232,15 +232,21 @@ void item_index_state::update_properties(folder_path folder, const item_row_key&
 
 void item_index_state::update_item(const file_item& item)
 {
+    update_item(item, item.properties, item.signature, item.thumbnail);
+}
+
+void item_index_state::update_item(const file_item& item, const prop::set& properties,
+                                   const image_signature& signature, const pix::image& thumbnail)
+{
     item_row_key key;
     if (item.origin == origin_cloud_listing) {
-        key = cloud_row_key(item.properties);
+        key = cloud_row_key(properties);
     } else {
         key.name = item.name;
         key.modified = item.modified;
         key.size = static_cast<std::int64_t>(item.size);
     }
-    update_properties(item.folder, key, item.properties, item.signature, item.thumbnail);
+    update_properties(item.folder, key, properties, signature, thumbnail);
 }
 
 void item_index_state::add_cloud_items(const std::vector<cloud_item_info>& listed)
@@ -296,6 +302,16 @@ bool item_index_state::find_stored_row(const item_row_key& key, prop::set& prope
     properties = found->second.properties;
     signature = found->second.signature;
     return true;
+}
+
+item_index_state::summary_facts item_index_state::summary_info(const item_row_key& key) const
+{
+    const platform::thread_read_lock hold(m_rows_lock);
+    const auto found = m_stored.find(key);
+    if (found == m_stored.end())
+        return {};
+    const prop::set& properties = found->second.properties;
+    return {properties.get_int(prop::duration, 0), properties.get_date(prop::created, date_t())};
 }
 
 item_index_state::files_by_folder item_index_state::files_to_scan() const

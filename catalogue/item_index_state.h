@@ -141,6 +141,11 @@ public:
     // thumbnail.
     void update_item(const file_item& item);
 
+    // The same with the values given in place of the item's own, for a
+    // worker that has posted them to the item but cannot wait for it.
+    void update_item(const file_item& item, const prop::set& properties, const image_signature& signature,
+                     const pix::image& thumbnail);
+
     // Merges one listing of a cloud account: new files are added; a known
     // file takes the listed values but keeps its own preserved values
     // (LastScan, LastThumbnailLoad, MediaPosition, ...). Every listed file
@@ -158,6 +163,14 @@ public:
     // has a stored row; false with the outputs untouched otherwise.
     [[nodiscard]] bool find_stored_row(const item_row_key& key, prop::set& properties,
                                        image_signature& signature) const;
+
+    // The Duration (seconds) and Created date of `key`'s stored row, for
+    // folder summaries; 0 and the zero date when it has none.
+    struct summary_facts {
+        std::int32_t duration = 0;
+        date_t created;
+    };
+    summary_facts summary_info(const item_row_key& key) const;
 
     // The files the indexer still has to read: every path row whose key has
     // no stored row, or one with no properties, grouped by folder (folders

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
-#include <set>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -40,29 +39,11 @@ bool is_cloud_placeholder(std::uint32_t attributes)
     return attributes != platform::invalid_file_attributes && (attributes & cloud_placeholder_attributes) != 0;
 }
 
-// Stores one read file in the index; a file with coordinates but no place
-// names first has them looked up on the locations thread.
-void store_scanned(item_index_state& index, async_strategy& async, folder_path folder, const item_row_key& key,
-                   prop::set properties, const image_signature& signature, const pix::image& picture)
-{
-    if (!properties.needs_location()) {
-        index.update_properties(folder, key, properties, signature, picture);
-        return;
-    }
-    async.queue_location([&index, folder, key, properties, signature, picture](location_cache& places) mutable {
-        const place_record place = places.find_closest(properties.get_real(prop::latitude, 180.0f),
-                                                       properties.get_real(prop::longitude, 180.0f));
-        properties.set_text(prop::city, place.name);
-        properties.set_text(prop::state, place.state);
-        properties.set_text(prop::country, place.country);
-        index.update_properties(folder, key, properties, signature, picture);
-    });
-}
+}  // namespace
 
 // Reads the file `name` of the listed folder into the index; false when it
 // is no longer listed.
-bool scan_file(codecs& reader, const item_assembler& assembler, item_index_state& index, async_strategy& async,
-               folder_path folder, str::cached name)
+bool item_loader::scan_file(codecs& reader, const item_assembler& assembler, folder_path folder, str::cached name)
 {
     const file_path path(folder, name.c_str());
     listed_file listed;
@@ -71,7 +52,7 @@ bool scan_file(codecs& reader, const item_assembler& assembler, item_index_state
     prop::set properties;
     pix::image picture;
     scan_info_from_title(properties, name.c_str());
-    crash_file_list& crashes = index.context().crash_files;
+    crash_file_list& crashes = m_index.context().crash_files;
     if (!is_cloud_placeholder(listed.attributes) && !crashes.contains(path)) {
         const crash_file_list::scope reading(crashes, path);
         (void)reader.scan_metadata(path, picture, properties);
@@ -85,19 +66,14 @@ bool scan_file(codecs& reader, const item_assembler& assembler, item_index_state
     if (picture.is_complete())
         signature = reader.image_signature(picture);
     const item_row_key key{name, listed.modified.value(), static_cast<std::int64_t>(listed.size)};
-    store_scanned(index, async, folder, key, std::move(properties), signature, picture);
+    with_place_names(std::move(properties), [this, folder, key, signature, picture](const prop::set& done) {
+        m_index.update_properties(folder, key, done, signature, picture);
+    });
     return true;
 }
 
-// The (device, inode) of a folder, so that a walk enters each folder once
-// however many links lead to it; nothing when it cannot be examined.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> identity_of(folder_path folder)
-{
-    platform::file_info info;
-    if (!platform::file_attributes_ex(folder.c_str(), info))
-        return std::nullopt;
-    return std::make_pair(info.device, info.inode);
-}
+namespace {
+
 
 }  // namespace
 
@@ -109,10 +85,28 @@ struct item_loader::folder_scan {
     bool show_hidden;
 };
 
-item_loader::item_loader(item_index_state& index, async_strategy& async, unsigned reading_threads)
+item_loader::item_loader(item_index_state& index, async_strategy& async, unsigned reading_threads,
+                         const clock_i& clock)
     : m_index(index), m_async(async),
-      m_reading_threads(reading_threads ? reading_threads : std::max(1u, std::thread::hardware_concurrency()))
+      m_reading_threads(reading_threads ? reading_threads : std::max(1u, std::thread::hardware_concurrency())),
+      m_clock(clock)
 {
+}
+
+void item_loader::with_place_names(prop::set properties, std::function<void(const prop::set&)> then)
+{
+    if (!properties.needs_location()) {
+        then(properties);
+        return;
+    }
+    m_async.queue_location([properties, then = std::move(then)](location_cache& places) mutable {
+        const place_record place = places.find_closest(properties.get_real(prop::latitude, 180.0f),
+                                                       properties.get_real(prop::longitude, 180.0f));
+        properties.set_text(prop::city, place.name);
+        properties.set_text(prop::state, place.state);
+        properties.set_text(prop::country, place.country);
+        then(properties);
+    });
 }
 
 bool item_loader::is_current(const std::atomic<std::uint32_t>* generation, std::uint32_t value) const
@@ -127,7 +121,7 @@ void item_loader::index_folders(const te::index_folders& folders, const std::ato
 {
     std::vector<folder_path> stack;
     std::unordered_set<folder_path> visited;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> entered;
+    entered_folders entered;
     for (const folder_path& folder : folders.included)
         if (!folder.is_empty() && visited.insert(folder).second)
             stack.push_back(folder);
@@ -138,8 +132,7 @@ void item_loader::index_folders(const te::index_folders& folders, const std::ato
         stack.pop_back();
         if (is_excluded(folders.excluded, folder))
             continue;
-        const auto identity = identity_of(folder);
-        if (identity && !entered.insert(*identity).second)
+        if (!entered.enter(folder))
             continue;  // reached again through a link
         try {
             const item_assembler assembler(m_index, folder, show_hidden);
@@ -185,7 +178,7 @@ std::int32_t item_loader::scan_folder(const folder_scan& job)
                     return;
                 ++m_index.context().jobs.items_indexed;
                 try {
-                    if (scan_file(reader, assembler, m_index, m_async, job.folder, job.names[i]))
+                    if (scan_file(reader, assembler, job.folder, job.names[i]))
                         ++stored;
                 } catch (const std::exception& error) {
                     log_exception(scan_place, error);

@@ -10,7 +10,14 @@
 //    event is signalled after the folder, so that each folder is written in
 //    one transaction;
 //  - run_pass does both, the scan only while it holds the cross-process
-//    indexing lock.
+//    indexing lock;
+//  - refresh_items and load_thumbnails look after the items on screen
+//    (item_refresh.cpp): shown files are read again when they changed since
+//    their LastScan, shown folders get fresh summaries, and shown items
+//    without a thumbnail get one. They run on worker threads, possibly
+//    beside a pass and each other. They compute on the worker and post
+//    every change of a shown item to the user-interface thread; stores go
+//    into the index, flags come from the database thread.
 // One bad file never stops a pass: an exception while reading a file or
 // listing a folder is logged and the pass goes on. A file on the crash-file
 // list or a cloud placeholder is never opened; it is stored with the facts
@@ -23,16 +30,24 @@
 // "index later" was asked for.
 //
 // Threads: the passes run on the indexing thread, one at a time; the loader
-// keeps no state between calls besides its references and progress figures,
-// which any thread may read.
+// keeps no state between calls besides its references, its progress figures
+// and its request counters, which any thread may read.
 #pragma once
 
+#include "catalogue/image_signature.h"
 #include "catalogue/index_folders.h"
+#include "foundation/clock.h"
 #include "foundation/no_copy.h"
+#include "metadata/image.h"
+#include "metadata/property_set.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
+class codecs;
 namespace platform {
 class process_lock;
 }
@@ -40,7 +55,20 @@ class process_lock;
 namespace te {
 
 class async_strategy;
+class cloud_thumbnail_source_i;
+class file_item;
+class folder_item;
+class item_assembler;
 class item_index_state;
+class item_set;
+
+// What a thumbnail load needs besides its items.
+struct thumbnail_options {
+    int width = 300;                  // the thumbnail size setting, pixels
+    int height = 300;
+    bool show_hidden = false;         // the "Hidden" setting
+    cloud_thumbnail_source_i* cloud = nullptr;  // null: cloud listing items get none
+};
 
 // The figures the indexing panel and the diagnostics show.
 struct indexing_progress {
@@ -65,10 +93,15 @@ public:
     // while it is full are left out of that walk.
     static constexpr std::size_t max_waiting_folders = 1234;
 
-    // A loader that feeds `index` and posts database and place tasks
-    // through `async`; both outlive it. Reads files on `reading_threads`
-    // threads (0: one per core).
-    item_loader(item_index_state& index, async_strategy& async, unsigned reading_threads = 0);
+    // How long a refresh keeps taking new items, in seconds.
+    static constexpr int refresh_seconds = 10;
+
+    // A loader that feeds `index` and posts database, place and
+    // user-interface tasks through `async`; both outlive it. Reads files on
+    // `reading_threads` threads (0: one per core). Stamps and times the
+    // refresh of shown items with `clock`, which outlives it.
+    item_loader(item_index_state& index, async_strategy& async, unsigned reading_threads = 0,
+                const clock_i& clock = system_clock());
 
     // Walks `folders` depth first (at most max_waiting_folders waiting,
     // each folder once, excluded ones skipped), replaces the index's path
@@ -91,16 +124,84 @@ public:
     std::int32_t run_pass(const te::index_folders& folders, platform::process_lock& lock, int lock_timeout_ms,
                           bool show_hidden = false);
 
+    // ---- Shown items (worker threads).
+
+    // The counters of refresh and thumbnail requests: a requester raises
+    // one and hands the new value to the job it posts, so that the newer
+    // request stops the older job of its kind.
+    std::atomic<std::uint32_t> refresh_requests{0};
+    std::atomic<std::uint32_t> thumbnail_requests{0};
+
+    // Brings the shown items of `shown` up to date: raises the
+    // scanning-items counter, signals the refresh event, runs refresh_files
+    // on its files and refresh_summaries on its folders (`folders`: the
+    // index locations), then signals the maintenance and summaries events.
+    void refresh_items(const te::index_folders& folders, const item_set& shown,
+                       const std::atomic<std::uint32_t>* generation, std::uint32_t generation_value,
+                       bool show_hidden = false);
+
+    // Reads each shown file again (grouped by folder, cloud listing items
+    // left out) when it was written after its LastScan or its sidecar
+    // thumbnail was loaded anew, and stamps LastScan with the clock; a file
+    // the program must not open (cloud placeholder, crash list) is asked of
+    // the desktop instead. A read file's item takes its new properties (and
+    // a new thumbnail when its old one is missing or stale); place names
+    // are looked up first when it has coordinates only; it is stored in the
+    // index. Every listed item is refreshed from its listing and has its
+    // flag loaded. Takes no new item once refresh_seconds have passed since
+    // it began. Returns the number of files read.
+    std::int32_t refresh_files(const std::vector<std::shared_ptr<file_item>>& files,
+                               const std::atomic<std::uint32_t>* generation, std::uint32_t generation_value,
+                               bool show_hidden = false);
+
+    // Gives each shown folder that lies in `folders` (and in no excluded
+    // one) the summary of its files, recursively, with the durations and
+    // creation dates of their stored rows; a folder outside them gets an
+    // empty summary.
+    void refresh_summaries(const te::index_folders& folders, const std::vector<std::shared_ptr<folder_item>>& shown,
+                           const std::atomic<std::uint32_t>* generation, std::uint32_t generation_value,
+                           bool show_hidden = false);
+
+    // Makes the thumbnails that the items need (file_item::needs_thumbnail):
+    // a local file is decoded at the options' size; a file the program must
+    // not open (cloud placeholder, crash list) takes the desktop's cached
+    // thumbnail; a cloud listing item asks the options' cloud source. A
+    // failure marks the item (thumbnail_failed, or thumbnail_pending) so
+    // that it is not tried again while it lives. Loaded items take the
+    // thumbnail, its signature (photos and videos) and LastThumbnailLoad,
+    // and are stored; the maintenance and refresh events are then
+    // signalled. Returns the number of thumbnails loaded.
+    std::int32_t load_thumbnails(const std::vector<std::shared_ptr<file_item>>& items,
+                                 const std::atomic<std::uint32_t>* generation, std::uint32_t generation_value,
+                                 const thumbnail_options& options);
+
     indexing_progress& progress() { return m_progress; }
 
 private:
     struct folder_scan;
+    struct shown_folder;
     bool is_current(const std::atomic<std::uint32_t>* generation, std::uint32_t value) const;
     std::int32_t scan_folder(const folder_scan& job);
+    bool scan_file(codecs& reader, const item_assembler& assembler, folder_path folder, str::cached name);
+    // Calls `then` with `properties` completed with their place names: at
+    // once when they need none, else on the locations thread after the
+    // lookup of their coordinates.
+    void with_place_names(prop::set properties, std::function<void(const prop::set&)> then);
+    bool refresh_file(const shown_folder& job, const std::shared_ptr<file_item>& item);
+    bool load_file_thumbnail(const shown_folder& job, const std::shared_ptr<file_item>& item,
+                             const thumbnail_options& options);
+    bool load_cloud_thumbnail(codecs& reader, const std::shared_ptr<file_item>& item,
+                              const thumbnail_options& options);
+    // Posts `picture` (stamped with the item's modified time), `signature`
+    // and `properties` (LastThumbnailLoad set to now) to the item and
+    // stores them in the index.
+    void give_thumbnail(const std::shared_ptr<file_item>& item, const pix::image& picture,
+                        const image_signature& signature, prop::set properties);
 
     item_index_state& m_index;
     async_strategy& m_async;
     unsigned m_reading_threads;
+    const clock_i& m_clock;
     indexing_progress m_progress;
     std::atomic<std::uint32_t> m_pass_generation{0};
 };

@@ -138,6 +138,10 @@ public:
     // decoded at full size; empty when it does not decode.
     te::image_signature image_signature(const pix::image& picture);
 
+    // The signature of the centred square (side min(w, h)) of a decoded
+    // picture; empty for an invalid one.
+    static te::image_signature surface_signature(const pix::surface& picture);
+
     // Photo edits (media/codecs_edits.cpp). A JPEG picture that is at most
     // turned by quarter turns, saved as a JPEG at quality 75 or more, is
     // transformed without decoding (nothing is lost; the EXIF orientation

@@ -206,7 +206,11 @@ te::image_signature codecs::image_signature(const pix::image& picture)
 {
     if (!picture.is_complete())
         return {};
-    const pix::surface s = image_to_surface(picture);
+    return surface_signature(image_to_surface(picture));
+}
+
+te::image_signature codecs::surface_signature(const pix::surface& s)
+{
     if (!s.is_valid())
         return {};
     const int side = std::min(s.width, s.height);

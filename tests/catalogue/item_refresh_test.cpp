@@ -1,0 +1,368 @@
+// The jobs for shown items: the refresh of changed and unchanged files on a
+// clock the test moves, its time limit, flags, folder summaries, and the
+// thumbnail loads with their flags, from files, from the desktop's
+// thumbnail cache and from a cloud service.
+#include "catalogue/async_strategy.h"
+#include "catalogue/cloud_item_info.h"
+#include "catalogue/cloud_thumbnail_source.h"
+#include "catalogue/database.h"
+#include "catalogue/file_item.h"
+#include "catalogue/folder_item.h"
+#include "catalogue/item_index_state.h"
+#include "catalogue/item_loader.h"
+#include "catalogue/item_set.h"
+#include "catalogue/location_cache.h"
+#include "foundation/folder_listing.h"
+#include "metadata/property_key.h"
+#include "metadata/shell_properties.h"
+#include "support/png_bytes.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::time_t year_2020 = 1'577'836'800;  // 2020-01-01 00:00 UTC
+constexpr std::time_t day = 86'400;
+
+te::blob blob_of(const std::string& bytes)
+{
+    te::blob out;
+    out.assign(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    return out;
+}
+
+te::date_t posix(std::time_t seconds)
+{
+    return te::date_t::from_posix({seconds, 0});
+}
+
+// A clock the test sets by hand; with `cost_of_a_read` it also moves on by
+// that many seconds for every row stored in `index` (as if reading a file
+// took that long).
+class hand_clock final : public te::clock_i {
+public:
+    explicit hand_clock(const te::item_index_state& index) : m_index(index) {}
+    te::date_t now() const override
+    {
+        return posix(seconds + cost_of_a_read * static_cast<std::time_t>(m_index.stored_count()));
+    }
+    std::time_t seconds = year_2020 + 400 * day;
+    std::time_t cost_of_a_read = 0;
+
+private:
+    const te::item_index_state& m_index;
+};
+
+class pictures_from_service final : public te::cloud_thumbnail_source_i {
+public:
+    explicit pictures_from_service(pix::image picture) : m_picture(std::move(picture)) {}
+    pix::image load(const te::file_item&, int, int) override
+    {
+        ++asked;
+        return m_picture;
+    }
+    int asked = 0;
+
+private:
+    pix::image m_picture;
+};
+
+class ItemRefresh : public testing::Test {
+protected:
+    ItemRefresh()
+    {
+        db.open(te::folder_path(data.path()), te::metadata_cache_name);
+        env.set("XDG_CACHE_HOME", (data / "cache").c_str());
+    }
+
+    // Writes `bytes` to `name` with its last write at `mtime`.
+    std::string put(const std::string& name, const std::string& bytes, std::time_t mtime = year_2020)
+    {
+        const std::string path = dir.write(name, bytes);
+        touch(path, mtime);
+        return path;
+    }
+
+    static void touch(const std::string& path, std::time_t mtime)
+    {
+        const timespec times[2] = {{mtime, 0}, {mtime, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+
+    // A shown item of the file `name`, made from a fresh listing.
+    std::shared_ptr<te::file_item> shown(const std::string& name) const
+    {
+        const te::file_path path(dir / name);
+        for (const te::listed_file& file : te::list_folder_contents(path.folder(), false).files)
+            if (file.path == path)
+                return std::make_shared<te::file_item>(file);
+        ADD_FAILURE() << name << " is not listed";
+        return nullptr;
+    }
+
+    std::int32_t refresh(const std::vector<std::shared_ptr<te::file_item>>& items)
+    {
+        return loader.refresh_files(items, nullptr, 0);
+    }
+
+    std::int32_t load(const std::vector<std::shared_ptr<te::file_item>>& items,
+                      te::cloud_thumbnail_source_i* cloud = nullptr)
+    {
+        te::thumbnail_options options;
+        options.width = options.height = 64;
+        options.cloud = cloud;
+        return loader.load_thumbnails(items, nullptr, 0, options);
+    }
+
+    static std::int32_t last_scan(const te::file_item& item)
+    {
+        return item.properties.get_date(prop::last_scan, te::date_t()).to_seconds_since_2000();
+    }
+
+    static std::string photo() { return test_support::read_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg"); }
+
+    test_support::temp_folder dir;
+    test_support::temp_folder data;
+    test_support::scoped_env env;
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::item_index_state index{context};
+    te::database db{index, context};
+    te::location_cache places{te::folder_path(data.path())};
+    te::direct_async_strategy async{db, places};
+    hand_clock clock{index};
+    te::item_loader loader{index, async, 1, clock};
+};
+
+TEST_F(ItemRefresh, ReadsAFileAgainOnlyWhenItWasWrittenAfterItsLastScan)
+{
+    put("p.jpg", photo());
+    const auto item = shown("p.jpg");
+    ASSERT_TRUE(item);
+
+    EXPECT_EQ(refresh({item}), 1) << "a file never refreshed has no LastScan";
+    EXPECT_EQ(last_scan(*item), posix(clock.seconds).to_seconds_since_2000());
+    EXPECT_FALSE(item->properties.is_null(prop::dimensions)) << "the read properties reach the item";
+
+    clock.seconds += day;
+    EXPECT_EQ(refresh({item}), 0) << "unchanged since its LastScan";
+    EXPECT_EQ(last_scan(*item), posix(clock.seconds - day).to_seconds_since_2000());
+
+    const std::time_t rewritten = clock.seconds + day;
+    touch(dir / "p.jpg", rewritten);
+    clock.seconds = rewritten + day;
+    EXPECT_EQ(refresh({item}), 1);
+    EXPECT_EQ(last_scan(*item), posix(clock.seconds).to_seconds_since_2000()) << "stamped with the time of the read";
+    EXPECT_EQ(item->modified, posix(rewritten).value()) << "the item follows its listing";
+
+    prop::set stored;
+    te::image_signature signature;
+    ASSERT_TRUE(index.find_stored_row({item->name, posix(rewritten).value(), static_cast<std::int64_t>(item->size)},
+                                      stored, signature));
+    EXPECT_EQ(stored.get_date(prop::last_scan, te::date_t()), item->properties.get_date(prop::last_scan, te::date_t()));
+}
+
+TEST_F(ItemRefresh, StopsTakingFilesAfterTenSecondsAndTheNextRefreshGoesOn)
+{
+    std::vector<std::shared_ptr<te::file_item>> items;
+    for (int i = 0; i < 40; ++i) {
+        put("many/f" + std::to_string(i) + ".jpg", photo());
+        items.push_back(shown("many/f" + std::to_string(i) + ".jpg"));
+    }
+    clock.cost_of_a_read = 3;
+    std::vector<int> scanned;
+    for (int pass = 0; pass < 40; ++pass) {
+        (void)refresh(items);
+        int with_last_scan = 0;
+        for (const auto& item : items)
+            with_last_scan += item->properties.is_null(prop::last_scan) ? 0 : 1;
+        scanned.push_back(with_last_scan);
+        if (with_last_scan == 40)
+            break;
+    }
+    ASSERT_GE(scanned.size(), 2u) << "one refresh took all 40 files in spite of the clock";
+    EXPECT_LT(scanned.front(), 40);
+    EXPECT_GT(scanned.front(), 0);
+    EXPECT_EQ(scanned.back(), 40) << "later refreshes went on with the files left";
+}
+
+TEST_F(ItemRefresh, GivesEveryListedItemItsStoredFlag)
+{
+    put("flagged.jpg", "x");
+    put("plain.jpg", "x");
+    db.store_item_flag(dir / "flagged.jpg", 2);
+    const auto flagged = shown("flagged.jpg");
+    const auto plain = shown("plain.jpg");
+    (void)context.events.refresh.try_wait();
+    (void)refresh({flagged, plain});
+    EXPECT_EQ(flagged->flag, 2);
+    EXPECT_EQ(plain->flag, 0);
+    EXPECT_TRUE(context.events.refresh.try_wait()) << "a changed flag asks for a refresh";
+}
+
+TEST_F(ItemRefresh, SummarisesShownFoldersInsideTheIndexedOnesOnly)
+{
+    put("lib/a/one.mp3", "x");
+    put("lib/a/b/two.mp3", "xx");
+    put("lib/a/private/three.mp3", "xxx");
+    put("other/four.mp3", "x");
+    prop::set song;
+    song.set_int(prop::duration, 60);
+    for (const te::listed_file& file : te::list_folder_contents(te::folder_path(dir / "lib/a/b"), false).files)
+        index.update_properties(file.path.folder(), {file.path.name(), file.modified.value(),
+                                                      static_cast<std::int64_t>(file.size)}, song, {}, {});
+    te::index_folders folders;
+    folders.included.insert(te::folder_path(dir / "lib"));
+    folders.excluded.insert(te::folder_path(dir / "lib/a/private"));
+    std::vector<std::shared_ptr<te::folder_item>> shown_folders;
+    for (const char* name : {"lib/a", "other"}) {
+        te::listed_folder listed;
+        listed.folder = te::folder_path(dir / name);
+        shown_folders.push_back(std::make_shared<te::folder_item>(listed));
+    }
+    loader.refresh_summaries(folders, shown_folders, nullptr, 0);
+    const te::item_summary& inside = shown_folders[0]->summary;
+    EXPECT_EQ(inside.audio, 2) << "the excluded sub-folder is left out";
+    EXPECT_EQ(inside.audio_bytes, 3u);
+    EXPECT_EQ(inside.duration, 60) << "durations come from the stored rows";
+    EXPECT_EQ(shown_folders[1]->summary.items, 0) << "a folder that is not indexed";
+}
+
+struct needs_case {
+    const char* name;
+    te::file_kind kind;
+    bool complete;
+    std::int64_t stamp_offset;    // seconds from the file's modified time
+    std::int64_t loaded_offset;   // LastThumbnailLoad from the modified time; 0: none
+    int busy_flag;                // 0 none, 1 loading, 2 failed, 3 pending
+    bool needs;
+};
+
+const needs_case needs_cases[] = {
+    {"NoThumbnailYet", te::file_kind::photo, false, 0, 0, 0, true},
+    {"UpToDate", te::file_kind::video, true, 0, 10, 0, false},
+    {"OtherKindNever", te::file_kind::other, false, 0, 0, 0, false},
+    {"MadeFromAnotherVersion", te::file_kind::audio, true, -50, 10, 0, true},
+    {"NoLastThumbnailLoad", te::file_kind::photo, true, 0, 0, 0, true},
+    {"LoadedBeforeTheFileChanged", te::file_kind::photo, true, 0, -10, 0, true},
+    {"WhileLoading", te::file_kind::photo, false, 0, 0, 1, false},
+    {"AfterAFailure", te::file_kind::photo, false, 0, 0, 2, false},
+    {"WhilePending", te::file_kind::photo, false, 0, 0, 3, false},
+};
+
+class NeedsThumbnail : public testing::TestWithParam<needs_case> {};
+
+TEST_P(NeedsThumbnail, AsksOnlyForMissingOrStaleThumbnails)
+{
+    const needs_case& c = GetParam();
+    te::listed_file listed;
+    listed.path = te::file_path(te::folder_path("/photos"), c.kind == te::file_kind::other ? "a.txt"
+                                                             : c.kind == te::file_kind::video ? "a.mp4"
+                                                             : c.kind == te::file_kind::audio ? "a.mp3" : "a.jpg");
+    listed.modified = posix(year_2020);
+    const auto item = std::make_shared<te::file_item>(listed);
+    if (c.complete)
+        item->thumbnail = pix::image(blob_of(std::string(20, 'x')), 4, 4, pix::format_jpeg);
+    item->thumbnail_stamp = posix(year_2020 + c.stamp_offset).value();
+    if (c.loaded_offset != 0)
+        item->properties.set_date(prop::last_thumbnail_load, posix(year_2020 + c.loaded_offset));
+    std::atomic<bool>* flags[] = {nullptr, &item->thumbnail_loading, &item->thumbnail_failed, &item->thumbnail_pending};
+    if (flags[c.busy_flag])
+        *flags[c.busy_flag] = true;
+    EXPECT_EQ(item->needs_thumbnail(), c.needs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NeedsThumbnail, testing::ValuesIn(needs_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ItemRefresh, LoadsThumbnailsAndNeverRetriesAFailureWhileTheItemLives)
+{
+    put("good.jpg", photo());
+    put("bad.jpg", "no picture at all, only words");
+    const auto good = shown("good.jpg");
+    const auto bad = shown("bad.jpg");
+
+    EXPECT_EQ(load({good, bad}), 1);
+    EXPECT_TRUE(good->thumbnail.is_complete());
+    EXPECT_LE(std::max(good->thumbnail.width(), good->thumbnail.height()), 64u);
+    EXPECT_EQ(good->thumbnail_stamp, good->modified);
+    EXPECT_FALSE(good->signature.is_empty()) << "photos take the signature of their thumbnail";
+    EXPECT_EQ(good->properties.get_date(prop::last_thumbnail_load, te::date_t()).to_seconds_since_2000(),
+              posix(clock.seconds).to_seconds_since_2000());
+    EXPECT_FALSE(good->thumbnail_loading);
+    EXPECT_FALSE(good->needs_thumbnail());
+    EXPECT_TRUE(bad->thumbnail_failed);
+    EXPECT_FALSE(bad->thumbnail.is_complete());
+
+    prop::set stored;
+    te::image_signature signature;
+    EXPECT_TRUE(index.find_stored_row({good->name, good->modified, static_cast<std::int64_t>(good->size)}, stored,
+                                      signature));
+    EXPECT_EQ(signature, good->signature);
+
+    EXPECT_EQ(load({good, bad}), 0) << "nothing is needed or tried again";
+    const auto bad_again = shown("bad.jpg");
+    EXPECT_EQ(load({bad_again}), 0);
+    EXPECT_TRUE(bad_again->thumbnail_failed) << "a new item object for the same file is tried";
+}
+
+TEST_F(ItemRefresh, FilesOnTheCrashListTakeTheDesktopsCachedThumbnailWhenItIsCurrent)
+{
+    const std::string path = put("crashed.jpg", "opening this would fail the test: it is no picture");
+    const std::string stale = put("stale.jpg", "neither is this");
+    data.write("crashes.txt", path + "\n" + stale + "\n");
+    context.crash_files.load(te::file_path(data / "crashes.txt"));
+    const auto cache_thumbnail = [&](const std::string& file, std::time_t mtime) {
+        const std::string uri = shell_properties::file_uri(file);
+        const std::string entry = shell_properties::cache_entry(data / "cache/thumbnails/normal", uri);
+        data.write(entry.substr(data.path().size() + 1),
+                   test_support::png_bytes(48, 32, {{"tEXt", test_support::png_text("Thumb::URI", uri)},
+                                                   {"tEXt", test_support::png_text("Thumb::MTime",
+                                                                                   std::to_string(mtime))}}));
+    };
+    cache_thumbnail(path, year_2020);
+    cache_thumbnail(stale, year_2020 - day);  // made before the file was last written
+
+    const auto crashed = shown("crashed.jpg");
+    const auto outdated = shown("stale.jpg");
+    EXPECT_EQ(load({crashed, outdated}), 1);
+    EXPECT_EQ(crashed->thumbnail.width(), 48u);
+    EXPECT_EQ(crashed->thumbnail.format(), pix::format_png);
+    EXPECT_FALSE(outdated->thumbnail.is_complete()) << "a stale cached thumbnail is not used";
+    EXPECT_TRUE(outdated->thumbnail_failed);
+    EXPECT_TRUE(context.crash_files.in_progress().empty());
+}
+
+TEST_F(ItemRefresh, CloudListingItemsTakeTheServicesThumbnailOnly)
+{
+    put("IMG_1.jpg", photo());  // a local file of the same name is never read
+    te::cloud_item_info info;
+    info.account_id = "*acct";
+    info.id = "42";
+    info.properties.set_string(prop::cloud_account_id, "*acct");
+    info.properties.set_string(prop::file_name, "IMG_1.jpg");
+    info.properties.set_date(prop::created, posix(year_2020));
+    const auto listed = std::make_shared<te::file_item>(info);
+    listed->folder = te::folder_path(dir.path());  // even a folder that holds such a file
+
+    const pix::image picture(blob_of(photo()));
+    pictures_from_service service(picture);
+    EXPECT_EQ(load({listed}, &service), 1);
+    EXPECT_EQ(service.asked, 1);
+    EXPECT_EQ(listed->thumbnail.bytes().size(), picture.bytes().size());
+
+    const auto other = std::make_shared<te::file_item>(info);
+    EXPECT_EQ(load({other}), 0) << "no service";
+    EXPECT_TRUE(other->thumbnail_failed);
+}
+
+}  // namespace
