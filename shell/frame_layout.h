@@ -8,25 +8,16 @@
 #pragma once
 
 #include "media/geometry.h"
+#include "views/view_host.h"
 
 namespace te {
-
-// The browsing state's view modes as the layout reads them.
-namespace view_mode {
-inline constexpr int none = 0;
-inline constexpr int items = 1;
-inline constexpr int media = 2;
-inline constexpr int edit = 3;
-inline constexpr int about = 4;
-inline constexpr int settings = 5;
-}  // namespace view_mode
 
 struct frame_layout_input {
     int width = 0;        // client width W
     int height = 0;       // client height H
     int spacing = 4;      // s, of the measure context
     int font_height = 0;  // e, text height of font kind 0
-    int mode = view_mode::items;
+    int mode = view_mode::items;  // te::view_mode
     bool full_screen = false;      // the browsing state's full-screen flag
     bool show_nav_bar = true;      // setting "show_nav_bar"
     bool show_media_tools = true;  // setting "show_media_tools"
