@@ -24,6 +24,12 @@ public:
     virtual std::vector<removable_volume> list() const = 0;
 };
 
+// No removable volumes (tests, tools).
+class null_removable_volumes final : public removable_volumes_i {
+public:
+    std::vector<removable_volume> list() const override { return {}; }
+};
+
 // The volumes of this machine.
 const removable_volumes_i& system_removable_volumes();
 

@@ -136,6 +136,14 @@ void render_window::paint_frame()
     m_canvas.render_frame();
 }
 
+void render_window::request_frame()
+{
+    if (m_surface)
+        m_surface->update();
+    else
+        update();
+}
+
 void render_window::paintEvent(QPaintEvent*)
 {
     if (m_surface)

@@ -50,6 +50,10 @@ public:
     // handed to the active view.
     void command(int id, int code) { m_view->on_command(id, code); }
 
+    // Asks for a new frame: the canvas (or the fallback text) is painted
+    // again at the event loop's next pass. Requests before then fold into one.
+    void request_frame();
+
     // Switches cursor updates on mouse moves on or off (off while the
     // pointer is hidden during playback).
     void set_pointer_shown(bool shown) { m_pointer_shown = shown; }

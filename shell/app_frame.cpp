@@ -40,6 +40,7 @@ constexpr char fatal_lead[] = "Tessavorin has a serious problem and cannot conti
 constexpr int fatal_width = 360;
 
 constexpr char timer_place[] = "void __thiscall app_frame::on_timer(void)";
+constexpr char animation_place[] = "void __thiscall view_state::animation_tick(void)";
 constexpr char secrets_kept_text[] =
     "No keyring answered: the passwords and sign-ins of this run were not stored.";
 
@@ -76,6 +77,7 @@ app_frame::app_frame(parts with, std::string start_argument, bool use_opengl, bo
     setAutoFillBackground(true);
     m_timer.setInterval(timer_period_ms);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { on_timer(); });
+    QObject::connect(&m_animation, &QTimer::timeout, this, [this] { on_animation_timer(); });
     register_wait_handles();
     set_owner_window(this);
 }
@@ -97,6 +99,7 @@ void app_frame::open()
     show();
     m_run.start(m_updates, [this](const std::string& text) { post_fatal_error(text); });
     m_timer.start();
+    m_animation.start(m_hooks.animation_period());
     m_hooks.open_start_location(m_start_argument, m_start);
 }
 
@@ -111,6 +114,7 @@ void app_frame::shut_down()
         return;
     m_shut_down = true;
     m_timer.stop();
+    m_animation.stop();
     m_run.stop();
     screen_saver.allow(true);
     if (m_store)
@@ -137,9 +141,9 @@ void app_frame::register_wait_handles()
         {&events.layout, [this] { m_hooks.update_layout(); }},
         {&events.refresh, [this] { m_hooks.reopen(); }},
         {&events.summaries, [this] { m_hooks.summaries_changed(); }},
-        {&events.repaint, [this] { m_render->update(); }},
+        {&events.repaint, [this] { m_render->request_frame(); }},
         {&events.navigation, [this] { m_hooks.refresh_navigation(); }},
-        {&events.media_frame, [this] { m_render->update(); }},
+        {&events.media_frame, [this] { m_render->request_frame(); }},
     });
 }
 
@@ -193,6 +197,17 @@ void app_frame::on_timer()
             m_hooks.reopen();
     } catch (const std::exception& error) {
         log_exception(timer_place, error);
+    }
+}
+
+void app_frame::on_animation_timer()
+{
+    try {
+        m_hooks.animation_tick();
+        if (const int period = m_hooks.animation_period(); period != m_animation.interval())
+            m_animation.setInterval(period);
+    } catch (const std::exception& error) {
+        log_exception(animation_place, error);
     }
 }
 

@@ -1,7 +1,8 @@
 // shell/app_frame.h: the main window. It lays out its children from the
 // rectangle table (shell/frame_layout.h), serves the run's wait registry,
 // ticks its 125 ms timer, watches the shown folders and starts and stops
-// the run's threads (shell/run_services.h). Construction makes no thread and
+// the run's threads (shell/run_services.h). A second timer drives the
+// animations at the period the browsing side asks for. Construction makes no thread and
 // shows nothing; open() places and shows the window and starts the threads.
 // Closing the window (or destroying the frame) stops the run: the closing
 // flag and the exit event are set, every thread is joined, then the
@@ -123,6 +124,7 @@ protected:
 
 private:
     void show_fatal_error(const std::string& text);
+    void on_animation_timer();
     void save_state();
     frame_layout_input layout_input() const;
 
@@ -139,6 +141,7 @@ private:
     render::logo_window* m_logo;
     folder_watch* m_watch;
     QTimer m_timer;
+    QTimer m_animation;
     wait_registry m_registry;
     idle_watch m_idle;
     frame_layout m_layout;

@@ -48,6 +48,11 @@ public:
     // The frame timer ticked while the window is visible: playback time,
     // fades and the active view's own timer work.
     virtual void timer_tick() {}
+    // One tick of the animation timer: fades and gliding places move.
+    virtual void animation_tick() {}
+    // The animation timer's period, milliseconds: short while something
+    // moves, 100 otherwise.
+    virtual int animation_period() const { return 100; }
     // A shown folder disappeared; the watch has dropped it.
     virtual void folder_vanished(const folder_path& /*folder*/) {}
 };

@@ -19,7 +19,7 @@
 #include "shell/modal_loop.h"
 #include "shell/close_on_signal.h"
 #include "shell/cloud_providers.h"
-#include "shell/run_services.h"
+#include "shell/frame_content.h"
 #include "shell/service_identifiers.h"
 #include "shell/settings_values.h"
 #include "shell/start_argument.h"
@@ -77,11 +77,13 @@ void run_frame(QApplication& app, int argc, char** argv)
     te::start_settings start = te::load_start_settings(store, values, context.secrets, volumes);
     apply_font_size(values);
     pulse_audio_output audio;
-    te::run_services run(context, values, te::known_folders::app_data(), audio, volumes);
-    te::frame_hooks hooks;
+    te::frame_content content({context, values, audio, volumes, te::known_folders::app_data()},
+                              static_cast<std::uint32_t>(std::time(nullptr)));
     te::null_update_service updates;
     const std::string argument = te::start_argument(std::span<const char* const>(argv + 1, argc - 1));
-    te::app_frame frame({context, values, run, hooks, updates, &store, std::move(start)}, argument, /*use_opengl=*/true, gpu_wanted());
+    te::app_frame frame({context, values, content.run(), content, updates, &store, std::move(start)}, argument,
+                        /*use_opengl=*/true, gpu_wanted());
+    content.attach(frame);
     const te::close_on_signal closer(frame);
     frame.open();
     app.exec();

@@ -7,6 +7,8 @@
 #include "shell/idle_watch.h"
 
 #include "catalogue/database.h"
+#include "catalogue/item_index_state.h"
+#include "media/av_clock.h"
 #include "media/audio_output.h"
 #include "platform/registry.h"
 #include "platform/removable_volumes.h"
@@ -55,11 +57,6 @@ private:
     std::function<void(QWidget*)> m_shown;
 };
 
-class no_volumes final : public platform::removable_volumes_i {
-public:
-    std::vector<platform::removable_volume> list() const override { return {}; }
-};
-
 struct counting_hooks final : te::frame_hooks {
     int layouts = 0;
     int reopens = 0;
@@ -93,12 +90,15 @@ protected:
     // null: no settings file.
     struct run {
         run(AppFrame& t, platform::registry* store, te::app_context* run_context = nullptr)
-            : services(run_context ? *run_context : t.context, t.values, te::folder_path(t.home / "data"), t.audio,
-                       t.volumes),
-              frame({run_context ? *run_context : t.context, t.values, services, t.hooks, t.updates, store},
-                    "/start", /*use_opengl=*/false, false)
+            : context(run_context ? *run_context : t.context),
+              index(context),
+              services({context, t.values, index, clock, t.audio, t.volumes}, te::folder_path(t.home / "data")),
+              frame({context, t.values, services, t.hooks, t.updates, store}, "/start", /*use_opengl=*/false, false)
         {
         }
+        te::app_context& context;
+        te::item_index_state index;
+        av_clock clock;
         te::run_services services;
         te::app_frame frame;
     };
@@ -114,7 +114,7 @@ protected:
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
     te::settings values;
     fake_audio_output audio;
-    no_volumes volumes;
+    platform::null_removable_volumes volumes;
     te::null_update_service updates;
     counting_hooks hooks;
 };

@@ -17,11 +17,6 @@
 
 namespace {
 
-class no_volumes final : public platform::removable_volumes_i {
-public:
-    std::vector<platform::removable_volume> list() const override { return {}; }
-};
-
 class StartSettings : public testing::Test {
 protected:
     StartSettings()
@@ -38,7 +33,7 @@ protected:
     test_support::temp_folder home;
     test_support::scoped_env env;
     platform::secret_store secrets{std::make_unique<platform::null_secret_backend>()};
-    no_volumes volumes;
+    platform::null_removable_volumes volumes;
 };
 
 TEST_F(StartSettings, TheFirstRunKeepsDefaultsAndStartsInPictures)

@@ -1,17 +1,25 @@
-// tools/tsv-probe/frame_command.cpp: `tsv-probe frame OUT.png [PATH]` opens
-// the main frame on PATH (settings under a scratch XDG_CONFIG_HOME is up to
-// the caller), writes a picture of it once it has been shown, closes it the
-// normal way and prints its title, size, whether the run closed and how
-// many threads were left, as JSON. Needs a display (under CI: xvfb-run).
+// tools/tsv-probe/frame_command.cpp: `tsv-probe frame OUT.png [PATH]
+// [--after MS] [--scroll PX_PER_S]` opens the main frame on PATH (settings
+// under a scratch XDG_CONFIG_HOME are up to the caller), writes a picture
+// of it MS ms (500 by default) after the first grid is shown (or after
+// opening, when no grid comes within 10 s), closes it the normal way and
+// prints as JSON its title, size, whether the run closed, how many threads
+// were left, the milliseconds from the probe's start to the first shown
+// grid, and how many listed files had a thumbnail when the picture was
+// taken. With --scroll the grid scrolls down at that pace until the
+// picture, and the longest pause between two scroll steps of 33 ms is
+// reported too. Needs a display (under CI: xvfb-run).
 #include "probe.h"
 
+#include "catalogue/file_item.h"
 #include "foundation/app_context.h"
 #include "foundation/known_folders.h"
 #include "media/audio_output.h"
 #include "platform/registry.h"
 #include "platform/removable_volumes.h"
+#include "render/render_window.h"
 #include "shell/app_frame.h"
-#include "shell/run_services.h"
+#include "shell/frame_content.h"
 #include "shell/settings_values.h"
 #include "shell/start_argument.h"
 #include "shell/start_settings.h"
@@ -20,14 +28,46 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 namespace {
 
+using probe_clock = std::chrono::steady_clock;
+
+double ms_since(probe_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(probe_clock::now() - start).count();
+}
+
+std::size_t files_with_thumbnails(const te::view_state& state)
+{
+    std::size_t count = 0;
+    for (const auto& file : state.display_items.files)
+        count += file->needs_thumbnail() ? 0 : 1;
+    return count;
+}
+
 int run_frame(std::span<char*> args)
 {
+    const probe_clock::time_point started = probe_clock::now();
+    int after_ms = 500;
+    int scroll_pace = 0;  // pixels a second
+    while (args.size() >= 3) {
+        const std::string_view option = args[args.size() - 2];
+        if (option == "--after")
+            after_ms = std::atoi(args.back());
+        else if (option == "--scroll")
+            scroll_pace = std::atoi(args.back());
+        else
+            break;
+        args = args.first(args.size() - 2);
+    }
     if (args.empty() || args.size() > 2) {
-        std::fprintf(stderr, "usage: tsv-probe frame OUT.png [PATH]\n");
+        std::fprintf(stderr, "usage: tsv-probe frame OUT.png [PATH] [--after MS] [--scroll PX_PER_S]\n");
         return 2;
     }
     int argc = 1;
@@ -40,26 +80,66 @@ int run_frame(std::span<char*> args)
     const platform::removable_volumes_i& volumes = platform::system_removable_volumes();
     te::start_settings start = te::load_start_settings(store, values, context.secrets, volumes);
     fake_audio_output audio;
-    te::run_services run(context, values, te::known_folders::app_data(), audio, volumes);
-    te::frame_hooks hooks;
+    te::frame_content content({context, values, audio, volumes, te::known_folders::app_data()}, /*seed=*/1);
     te::null_update_service updates;
     const std::string argument = te::start_argument(std::span<const char* const>(args.data() + 1, args.size() - 1));
-    te::app_frame frame({context, values, run, hooks, updates, &store, std::move(start)}, argument,
+    te::app_frame frame({context, values, content.run(), content, updates, &store, std::move(start)}, argument,
                         /*use_opengl=*/true, /*use_gpu=*/false);
+    content.attach(frame);
     frame.open();
+
     bool saved = false;
-    // After the first frames are drawn: picture, then the normal close.
-    QTimer::singleShot(500, &frame, [&] {
+    double first_grid_ms = -1;
+    std::size_t thumbnails = 0;
+    QTimer scroller;
+    const auto picture_and_close = [&] {
+        if (saved || !frame.isVisible())
+            return;
+        scroller.stop();
+        thumbnails = files_with_thumbnails(content.state());
         saved = frame.grab().save(QString::fromLocal8Bit(args[0]), "PNG");
         frame.close();
+    };
+    // Scrolling: a step every 33 ms at the asked pace; the longest pause
+    // between steps shows how smooth it stays while thumbnails load.
+    probe_clock::time_point last_step;
+    double longest_pause_ms = 0;
+    QObject::connect(&scroller, &QTimer::timeout, &frame, [&] {
+        const double pause = ms_since(last_step);
+        longest_pause_ms = std::max(longest_pause_ms, pause);
+        last_step = probe_clock::now();
+        te::items_view& grid = content.items();
+        const int y = grid.visible_rect().top + static_cast<int>(scroll_pace * pause / 1000.0);
+        if (grid.scroll_to(y))
+            frame.render().request_frame();
     });
+    // The first grid: the first paint after a result with groups arrived.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &frame, [&] {
+        if (first_grid_ms >= 0 || content.state().groups.empty())
+            return;
+        frame.render().request_frame();
+        first_grid_ms = ms_since(started);
+        watch.stop();
+        QTimer::singleShot(after_ms, &frame, picture_and_close);
+        if (scroll_pace > 0) {
+            last_step = probe_clock::now();
+            scroller.start(33);
+        }
+    });
+    watch.start(5);
+    QTimer::singleShot(argument.empty() ? after_ms : 10'000, &frame, picture_and_close);
     app.exec();
-    std::printf("{\"title\":%s,\"width\":%d,\"height\":%d,\"saved\":%s,\"closing\":%s,\"threads\":%zu}\n",
+    std::printf("{\"title\":%s,\"width\":%d,\"height\":%d,\"saved\":%s,\"closing\":%s,\"threads\":%zu,"
+                "\"first_grid_ms\":%.1f,\"files\":%zu,\"thumbnails\":%zu,\"longest_pause_ms\":%.1f}\n",
                 probe::json_quote(frame.windowTitle().toStdString()).c_str(), frame.width(), frame.height(),
-                saved ? "true" : "false", context.is_closing() ? "true" : "false", frame.thread_count());
+                saved ? "true" : "false", context.is_closing() ? "true" : "false", frame.thread_count(),
+                first_grid_ms, content.state().display_items.files.size(), thumbnails, longest_pause_ms);
     return saved && context.is_closing() && frame.thread_count() == 0 ? 0 : 1;
 }
 
-const probe::registration reg{"frame", "OUT.png [PATH]  picture the main window, then close it", &run_frame};
+const probe::registration reg{"frame",
+                              "OUT.png [PATH] [--after MS] [--scroll PX_PER_S]  picture the main window, then close it",
+                              &run_frame};
 
 }  // namespace

@@ -1,0 +1,310 @@
+// shell/frame_content.cpp: the browsing state, services and grid of the
+// main window, and the reactions between them and the window.
+#include "shell/frame_content.h"
+
+#include "catalogue/file_item.h"
+#include "catalogue/folder_item.h"
+#include "catalogue/item_loader.h"
+#include "foundation/error_log.h"
+#include "foundation/file_path.h"
+#include "platform/user_folders.h"
+#include "render/render_window.h"
+#include "shell/app_frame.h"
+#include "shell/item_loader_work.h"
+#include "shell/settings_values.h"
+#include "shell/start_argument.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace te {
+
+// What the grid reads of the browsing state.
+class frame_content::state_source final : public items_source_i {
+public:
+    explicit state_source(const view_state& state) : m_state(state) {}
+    std::span<const std::shared_ptr<item_break>> groups() const override { return m_state.groups; }
+    bool has_items() const override
+    {
+        return !m_state.display_items.folders.empty() || !m_state.display_items.files.empty();
+    }
+    std::shared_ptr<drawable_item> focused_item() const override { return m_state.focus; }
+    sort_order order() const override { return m_state.sort_order; }
+
+private:
+    const view_state& m_state;
+};
+
+namespace {
+
+constexpr char vanished_text[] = "A shown folder is gone: ";
+
+// The animation period while something moves: 30 frames a second.
+constexpr int moving_period_ms = 1000 / 30;
+constexpr int idle_period_ms = 100;
+
+// A search of the one folder `folder`, its files and folders, not recursive.
+search_t folder_search(const std::string& folder)
+{
+    search_t search;
+    search.selectors.push_back(item_selector{folder_path(folder)});
+    return search;
+}
+
+bool names_something(const search_t& search)
+{
+    return !search.selectors.empty() || !search.related_folder.is_empty() || !search.terms.empty();
+}
+
+std::vector<folder_path> shown_folders(const search_t& search)
+{
+    std::vector<folder_path> folders;
+    for (const item_selector& selector : search.selectors)
+        folders.push_back(selector.folder);
+    return folders;
+}
+
+}  // namespace
+
+frame_content::frame_content(parts with, std::uint32_t seed)
+    : m_context(with.context),
+      m_values(with.values),
+      m_volumes(with.volumes),
+      m_state(with.context, with.values, *this, m_run, m_run.player, seed),
+      m_run({with.context, with.values, m_state.index, m_state.clock, with.audio, with.volumes},
+            std::move(with.data_folder)),
+      m_source(std::make_unique<state_source>(m_state)),
+      m_items(m_state, *m_source, m_metrics, *this)
+{
+}
+
+frame_content::~frame_content()
+{
+    m_run.stop();  // no worker may outlive the state it reads
+}
+
+void frame_content::attach(app_frame& frame)
+{
+    m_frame = &frame;
+}
+
+// ---- frame_hooks.
+
+void frame_content::update_layout()
+{
+    if (m_frame)
+        m_frame->update_layout();
+    m_state.request_repaint();
+}
+
+void frame_content::reopen()
+{
+    if (names_something(m_state.search))
+        m_state.reopen();
+}
+
+void frame_content::summaries_changed()
+{
+    m_state.display_summary = m_state.display_items.summary(/*include_folder_contents=*/false);
+    m_state.deep_summary = m_state.display_items.summary(/*include_folder_contents=*/true);
+    m_state.request_repaint();
+}
+
+bool frame_content::keep_open_for_unsaved_changes()
+{
+    return m_items_active && m_items.prompt_unsaved_changes();
+}
+
+bool frame_content::address(std::string& out) const
+{
+    if (!names_something(m_state.search))
+        return false;
+    out = m_state.search.text();
+    return true;
+}
+
+int frame_content::view_mode() const
+{
+    return m_state.view_mode;
+}
+
+bool frame_content::full_screen() const
+{
+    return m_state.full_screen;
+}
+
+void frame_content::timer_tick()
+{
+    if (m_items_active)
+        m_items.on_timer();
+}
+
+void frame_content::animation_tick()
+{
+    bool moved = false;
+    for (animated_int* fade : {&m_state.controls_fade, &m_state.hover_fade, &m_state.panel_fade,
+                               &m_state.searching_fade, &m_state.dim_fade, &m_state.items_fade, &m_state.grid_fade})
+        moved |= fade->step();
+    for (const auto& folder : m_state.display_items.folders)
+        moved |= folder->step_animation();
+    for (const auto& file : m_state.display_items.files)
+        moved |= file->step_animation();
+    m_moving = moved;
+    if (moved)
+        m_state.request_repaint();
+}
+
+int frame_content::animation_period() const
+{
+    return m_moving ? moving_period_ms : idle_period_ms;
+}
+
+void frame_content::folder_vanished(const folder_path& folder)
+{
+    log_line(std::string(vanished_text) + folder.str());
+    reopen();  // the grid then shows the folder empty
+}
+
+void frame_content::open_start_location(const std::string& argument, const start_settings& start)
+{
+    const start_location where = locate_start(argument);
+    if (!where.folder.empty()) {
+        if (where.focus_file.empty() ? m_state.navigate(folder_search(where.folder))
+                                     : m_state.open_path(file_path(where.focus_file)))
+            return;
+    }
+    if (!start.address.empty()) {
+        const search_t saved = search_t::parse(start.address);
+        if (names_something(saved) && m_state.navigate(saved))
+            return;
+    }
+    (void)m_state.navigate(folder_search(platform::user_folder_path(platform::user_folder::pictures)));
+}
+
+// ---- state_strategy.
+
+bool frame_content::toggle_full_screen()
+{
+    return m_state.full_screen;  // full screen is not built: the state stays
+}
+
+bool frame_content::prompt_unsaved_changes(const search_t&)
+{
+    return keep_open_for_unsaved_changes();
+}
+
+void frame_content::focus_changed()
+{
+    m_state.request_repaint();
+}
+
+void frame_content::release_textures()
+{
+    m_state.display.clear();
+    m_items.release_offscreen_textures();
+}
+
+void frame_content::refresh_cloud_accounts() {}
+
+void frame_content::fonts_changed()
+{
+    if (m_frame)
+        m_frame->render().canvas().fonts_changed();
+    update_layout();
+}
+
+void frame_content::display_changed(bool, bool)
+{
+    update_layout();
+}
+
+void frame_content::media_state_changed()
+{
+    update_layout();
+}
+
+void frame_content::view_changed(int mode)
+{
+    const bool items_wanted = mode == te::view_mode::items;
+    if (items_wanted != m_items_active && m_frame) {
+        render::render_window& render = m_frame->render();
+        if (items_wanted) {
+            render.set_view(&m_items.window_view());
+            m_items.activate(m_frame->placed().render.rect);
+            m_state.aim_fade(view_fade::items, 255);
+        } else {
+            m_items.deactivate();
+            render.set_view(nullptr);
+        }
+        m_items_active = items_wanted;
+    }
+    update_layout();
+}
+
+void frame_content::invalidate_layout()
+{
+    update_layout();
+}
+
+void frame_content::items_changed(const search_t& shown, bool reset)
+{
+    if (m_frame) {
+        std::vector<folder_path> folders = shown_folders(shown);
+        std::vector<folder_path> watched = m_frame->watched_folders();
+        std::sort(watched.begin(), watched.end());
+        std::sort(folders.begin(), folders.end());
+        m_frame->items_changed(folders, /*folders_changed=*/folders != watched);
+    }
+    if (m_items_active)
+        m_items.items_changed(reset);
+    update_layout();
+}
+
+void frame_content::selection_changed()
+{
+    m_state.request_repaint();
+}
+
+void frame_content::tooltip_changed() {}
+
+void frame_content::sort_changed()
+{
+    update_layout();
+}
+
+void frame_content::request_indexing()
+{
+    m_context.events.indexing_request.set();
+}
+
+void frame_content::command_tooltip(ui_elements&, int) {}
+
+te::index_folders frame_content::index_folders()
+{
+    return index_folders_of(m_values, m_volumes);
+}
+
+// ---- thumbnail_requests_i.
+
+void frame_content::request(std::span<const std::shared_ptr<drawable_item>> visible,
+                            std::span<const std::shared_ptr<drawable_item>> near)
+{
+    std::vector<std::shared_ptr<file_item>> files;
+    for (const auto shown : {visible, near})
+        for (const std::shared_ptr<drawable_item>& item : shown)
+            if (auto file = std::dynamic_pointer_cast<file_item>(item))
+                files.push_back(std::move(file));
+    if (files.empty())
+        return;
+    item_loader& loader = m_run.loader;
+    const std::uint32_t generation = ++loader.thumbnail_requests;
+    thumbnail_options options;
+    options.width = m_values.thumbnail_width;
+    options.height = m_values.thumbnail_height;
+    options.show_hidden = m_values.hidden;
+    m_run.queue_async([&loader, files = std::move(files), generation, options] {
+        (void)loader.load_thumbnails(files, &loader.thumbnail_requests, generation, options);
+    });
+}
+
+}  // namespace te

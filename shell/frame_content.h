@@ -1,0 +1,120 @@
+// shell/frame_content.h: what the main window shows and runs: the browsing
+// state, the run's services and threads (shell/run_services.h) and the
+// thumbnail grid, and the two ways they talk to the window:
+//  - as frame_hooks, the frame asks the browsing state (reload, view mode,
+//    the start location, the address saved at exit);
+//  - as state_strategy, the browsing state tells the frame what changed
+//    (new items: watch their folders and lay the grid out again; another
+//    view: make it the render window's view; layout; indexing requests).
+// It also serves the grid's thumbnail requests: each request replaces the
+// previous one and runs on an async worker, visible items first.
+//
+// Only the items view exists so far: every other view mode shows an empty
+// render window. Playback and the media display do not animate yet. User-interface thread only, except request_indexing.
+#pragma once
+
+#include "foundation/app_context.h"
+#include "foundation/folder_path.h"
+#include "foundation/no_copy.h"
+#include "shell/frame_hooks.h"
+#include "shell/run_services.h"
+#include "shell/state_strategy.h"
+#include "shell/view_state.h"
+#include "views/grid_metrics.h"
+#include "views/items_source.h"
+#include "views/items_view.h"
+
+#include <cstdint>
+#include <memory>
+
+class audio_output_i;
+
+namespace platform {
+class removable_volumes_i;
+}
+
+namespace te {
+
+class app_frame;
+class settings;
+
+class frame_content final : public frame_hooks, public state_strategy, public thumbnail_requests_i, public no_copy {
+public:
+    struct parts {
+        app_context& context;
+        settings& values;
+        audio_output_i& audio;
+        const platform::removable_volumes_i& volumes;
+        folder_path data_folder;  // where the metadata database lives
+    };
+
+    // The browsing state (its randomness seeded with `seed`), the services
+    // and the grid; no thread runs and nothing is shown until a frame is
+    // attached and opened. Everything in `with` outlives the object.
+    frame_content(parts with, std::uint32_t seed);
+    ~frame_content() override;
+
+    // Shows the content in `frame` (which must outlive its attachment):
+    // the grid becomes the render window's view.
+    void attach(app_frame& frame);
+
+    run_services& run() { return m_run; }
+    view_state& state() { return m_state; }
+    items_view& items() { return m_items; }
+
+    // ---- frame_hooks.
+    void update_layout() override;
+    void reopen() override;
+    void summaries_changed() override;
+    bool keep_open_for_unsaved_changes() override;
+    bool address(std::string& out) const override;
+    int view_mode() const override;
+    bool full_screen() const override;
+    void timer_tick() override;
+    // Steps the browsing state's fades and every listed item's fade and
+    // place; a change asks for a paint and a short period.
+    void animation_tick() override;
+    int animation_period() const override;
+    void folder_vanished(const folder_path& folder) override;
+    void open_start_location(const std::string& argument, const start_settings& start) override;
+
+    // ---- state_strategy.
+    bool toggle_full_screen() override;
+    bool prompt_unsaved_changes(const search_t& target) override;
+    void focus_changed() override;
+    void release_textures() override;
+    void refresh_cloud_accounts() override;
+    void fonts_changed() override;
+    void display_changed(bool shown_item_changed, bool elements_changed) override;
+    void media_state_changed() override;
+    void view_changed(int mode) override;
+    void invalidate_layout() override;
+    void items_changed(const search_t& shown, bool reset) override;
+    void selection_changed() override;
+    void tooltip_changed() override;
+    void sort_changed() override;
+    void request_indexing() override;
+    void command_tooltip(ui_elements& out, int command_id) override;
+    te::index_folders index_folders() override;
+
+    // ---- thumbnail_requests_i.
+    void request(std::span<const std::shared_ptr<drawable_item>> visible,
+                 std::span<const std::shared_ptr<drawable_item>> near) override;
+
+private:
+    class state_source;
+
+    app_context& m_context;
+    settings& m_values;
+    const platform::removable_volumes_i& m_volumes;
+    view_state m_state;  // before m_run, whose database and player use its index and clock
+    run_services m_run;
+    font_grid_metrics m_metrics;
+    std::unique_ptr<state_source> m_source;
+    items_view m_items;
+    app_frame* m_frame = nullptr;
+    bool m_items_active = false;
+    bool m_moving = false;  // the last animation tick moved something
+};
+
+}  // namespace te

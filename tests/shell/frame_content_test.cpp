@@ -1,0 +1,92 @@
+// Tests of the main window with its content (offscreen, no OpenGL): the
+// start argument opens its folder in the grid with the file focused, the
+// folder is watched, and a photo added to it is listed after the refresh
+// delay (the timer driven by hand).
+#include "shell/frame_content.h"
+
+#include "catalogue/file_item.h"
+#include "media/audio_output.h"
+#include "platform/removable_volumes.h"
+#include "render/render_window.h"
+#include "shell/app_frame.h"
+#include "shell/settings_values.h"
+#include "shell/version_check.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <filesystem>
+
+namespace {
+
+class FrameContent : public testing::Test {
+protected:
+    FrameContent()
+    {
+        env.set("HOME", home.path().c_str());
+        env.set("XDG_CONFIG_HOME", (home / "config").c_str());
+        env.set("XDG_RUNTIME_DIR", home.path().c_str());
+        std::filesystem::create_directory(home / "data");
+        std::filesystem::create_directory(photos);
+        for (const char* name : {"a.jpg", "b.jpg"})
+            std::filesystem::copy_file(TSV_FIXTURES_DIR "/photos/camera.jpg", std::filesystem::path(photos) / name);
+    }
+
+    void pump_until(const std::function<bool()>& done)
+    {
+        while (!done())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+    std::size_t listed() { return content.state().display_items.files.size(); }
+
+    test_support::temp_folder home;
+    test_support::scoped_env env;
+    std::string photos = home / "photos";
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::settings values;
+    fake_audio_output audio;
+    platform::null_removable_volumes volumes;
+    te::null_update_service updates;
+    te::frame_content content{{context, values, audio, volumes, te::folder_path(home / "data")}, /*seed=*/7};
+};
+
+TEST_F(FrameContent, OpensTheStartFolderInTheGridAndListsANewFileAfterTheDelay)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/b.jpg", false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 2; });
+    EXPECT_EQ(content.state().view_mode, te::view_mode::items);
+    ASSERT_TRUE(content.state().focus);
+    EXPECT_STREQ(content.state().focus->name.c_str(), "b.jpg") << "the file of the start argument is focused";
+    EXPECT_EQ(frame.watched_folders(), std::vector<te::folder_path>{te::folder_path(photos)});
+    std::string address;
+    EXPECT_TRUE(content.address(address));
+    EXPECT_EQ(address, photos);
+
+    std::filesystem::copy_file(TSV_FIXTURES_DIR "/photos/camera.jpg", std::filesystem::path(photos) / "c.jpg");
+    pump_until([&] { return frame.refresh_countdown() > 0; });
+    for (int i = 0; i < te::app_frame::refresh_delay_ticks; ++i)
+        frame.on_timer();
+    pump_until([&] { return listed() == 3; });
+    frame.close();
+    EXPECT_EQ(frame.thread_count(), 0u);
+}
+
+TEST_F(FrameContent, WithoutAStartArgumentTheSavedAddressOpens)
+{
+    te::start_settings start;
+    start.address = photos;
+    te::app_frame frame({context, values, content.run(), content, updates, nullptr, start}, "", false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 2; });
+    EXPECT_FALSE(content.state().focus);
+    frame.close();
+}
+
+}  // namespace
