@@ -70,9 +70,8 @@ frame_content::frame_content(parts with, std::uint32_t seed)
     : m_context(with.context),
       m_values(with.values),
       m_volumes(with.volumes),
-      m_state(with.context, with.values, *this, m_run, m_run.player, seed),
-      m_run({with.context, with.values, m_state.index, m_state.clock, with.audio, with.volumes},
-            std::move(with.data_folder)),
+      m_run(with.context, with.values, std::move(with.data_folder), with.audio, with.volumes),
+      m_state(with.context, with.values, *this, m_run, m_run.player, m_run.clock, m_run.index, seed),
       m_source(std::make_unique<state_source>(m_state)),
       m_items(m_state, *m_source, m_metrics, *this)
 {

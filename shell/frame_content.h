@@ -107,8 +107,8 @@ private:
     app_context& m_context;
     settings& m_values;
     const platform::removable_volumes_i& m_volumes;
-    view_state m_state;  // before m_run, whose database and player use its index and clock
-    run_services m_run;
+    run_services m_run;  // before m_state, which uses its index, clock and player
+    view_state m_state;
     font_grid_metrics m_metrics;
     std::unique_ptr<state_source> m_source;
     items_view m_items;

@@ -7,8 +7,6 @@
 #include "shell/idle_watch.h"
 
 #include "catalogue/database.h"
-#include "catalogue/item_index_state.h"
-#include "media/av_clock.h"
 #include "media/audio_output.h"
 #include "platform/registry.h"
 #include "platform/removable_volumes.h"
@@ -91,14 +89,11 @@ protected:
     struct run {
         run(AppFrame& t, platform::registry* store, te::app_context* run_context = nullptr)
             : context(run_context ? *run_context : t.context),
-              index(context),
-              services({context, t.values, index, clock, t.audio, t.volumes}, te::folder_path(t.home / "data")),
+              services(context, t.values, te::folder_path(t.home / "data"), t.audio, t.volumes),
               frame({context, t.values, services, t.hooks, t.updates, store}, "/start", /*use_opengl=*/false, false)
         {
         }
         te::app_context& context;
-        te::item_index_state index;
-        av_clock clock;
         te::run_services services;
         te::app_frame frame;
     };
