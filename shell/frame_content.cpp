@@ -13,6 +13,7 @@
 #include "shell/item_loader_work.h"
 #include "shell/settings_values.h"
 #include "shell/start_argument.h"
+#include "shell/state_grid_actions.h"
 
 #include <algorithm>
 #include <utility>
@@ -85,6 +86,8 @@ frame_content::~frame_content()
 void frame_content::attach(app_frame& frame)
 {
     m_frame = &frame;
+    m_actions = std::make_unique<state_grid_actions>(m_state, m_values, frame.render());
+    m_items.set_actions(*m_actions);
 }
 
 // ---- frame_hooks.

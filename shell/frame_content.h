@@ -37,6 +37,7 @@ namespace te {
 
 class app_frame;
 class settings;
+class state_grid_actions;
 
 class frame_content final : public frame_hooks, public state_strategy, public thumbnail_requests_i, public no_copy {
 public:
@@ -55,7 +56,8 @@ public:
     ~frame_content() override;
 
     // Shows the content in `frame` (which must outlive its attachment):
-    // the grid becomes the render window's view.
+    // the grid's input acts on the browsing state and drags leave through
+    // the frame's render window.
     void attach(app_frame& frame);
 
     run_services& run() { return m_run; }
@@ -112,6 +114,7 @@ private:
     font_grid_metrics m_metrics;
     std::unique_ptr<state_source> m_source;
     items_view m_items;
+    std::unique_ptr<state_grid_actions> m_actions;  // made by attach
     app_frame* m_frame = nullptr;
     bool m_items_active = false;
     bool m_moving = false;  // the last animation tick moved something
