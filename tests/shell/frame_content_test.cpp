@@ -1,7 +1,7 @@
 // Tests of the main window with its content (offscreen, no OpenGL): the
 // start argument opens its folder in the grid with the file focused, the
-// folder is watched, and a photo added to it is listed after the refresh
-// delay (the timer driven by hand).
+// folder is watched, a photo added to it is listed after the refresh delay
+// (the timer driven by hand), and keys in the render window reach the grid.
 #include "shell/frame_content.h"
 
 #include "catalogue/file_item.h"
@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 
 #include <filesystem>
 
@@ -75,6 +77,21 @@ TEST_F(FrameContent, OpensTheStartFolderInTheGridAndListsANewFileAfterTheDelay)
     pump_until([&] { return listed() == 3; });
     frame.close();
     EXPECT_EQ(frame.thread_count(), 0u);
+}
+
+TEST_F(FrameContent, ArrowKeysInTheRenderWindowMoveTheFocus)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/b.jpg", false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 2 && content.state().focus; });
+    QFocusEvent focus_in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(&frame.render(), &focus_in);
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame.render(), &left);
+    ASSERT_TRUE(content.state().focus);
+    EXPECT_STREQ(content.state().focus->name.c_str(), "a.jpg");
+    frame.close();
 }
 
 TEST_F(FrameContent, WithoutAStartArgumentTheSavedAddressOpens)
