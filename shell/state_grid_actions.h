@@ -50,12 +50,10 @@ public:
     void set_zooming(bool on) override;
     bool full_screen() const override;
     void set_zoom_point(pointi offset) override;
+    pointi zoom_point() const override { return m_zoom_point; }
 
     // Tool drags running now (the frame shows no hover tooltip meanwhile).
     int tool_drags() const { return m_tool_drags.load(); }
-    // The picture point the 100 % view centres on (offsets from the
-    // picture's centre).
-    pointi zoom_point() const { return m_zoom_point; }
 
 private:
     view_state& m_state;

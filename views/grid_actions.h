@@ -78,6 +78,7 @@ public:
     // The picture point shown at the centre of the 100 % view (offsets
     // from the picture's centre, picture pixels); lays the frame out again.
     virtual void set_zoom_point(pointi offset) = 0;
+    virtual pointi zoom_point() const = 0;
 };
 
 // Nothing shown or selected; every action ignored, every drag refused.
@@ -103,6 +104,7 @@ public:
     void set_zooming(bool) override {}
     bool full_screen() const override { return false; }
     void set_zoom_point(pointi) override {}
+    pointi zoom_point() const override { return {}; }
 
 private:
     item_set m_empty;

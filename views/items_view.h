@@ -114,6 +114,9 @@ public:
     void on_mouse_leave() override;
     void on_pan_begin(pointi start) override;
     void on_pan(pointi start, pointi current) override;
+    // A pan over the grid scrolls; over the side panel it zooms into the
+    // shown photo (when it can be zoomed) and moves the 100 % view with
+    // the finger until it ends.
     void on_pan_end(pointi start, pointi current) override;
     // On a header: the element's own tooltip, else "Click to select items"
     // with the group's counts; on the strip of a scrolling grid (or while it
@@ -255,7 +258,8 @@ private:
     grid_scroll_tool m_scroll_tool{*this};
     grid_splitter_tool m_splitter_tool{*this};
     grid_zoom_tool m_zoom_tool{*this};
-    int m_pan_scroll = 0;  // the scroll position when a pan began
+    int m_pan_scroll = 0;      // the scroll position when a pan began
+    pointi m_pan_zoom_point;   // the zoom point when a pan began
 };
 
 }  // namespace te

@@ -316,17 +316,33 @@ void items_view::on_mouse_leave()
 void items_view::on_pan_begin(pointi)
 {
     m_pan_scroll = m_layout.scroll_y();
+    m_pan_zoom_point = m_actions->zoom_point();
 }
 
 void items_view::on_pan(pointi start, pointi current)
 {
-    if (start.x > split())
-        scroll_to(m_pan_scroll + (start.y - current.y));
+    const int dx = start.x - current.x;
+    const int dy = start.y - current.y;
+    if (start.x > split()) {
+        scroll_to(m_pan_scroll + dy);
+        return;
+    }
+    if (start.x == split() || !can_zoom(zoom_view_of(), m_actions->zoomed_photo()))
+        return;
+    if (!m_actions->zooming()) {
+        m_actions->set_zooming(true);
+        if (zoom_inset* zoom = m_actions->zoom())
+            zoom->show_zooming(zoom_place(zoom_view_of(), m_actions->zoomed_photo().pixel_size),
+                               render::animations_enabled);
+    }
+    m_actions->set_zoom_point({m_pan_zoom_point.x - dx, m_pan_zoom_point.y - dy});
 }
 
 void items_view::on_pan_end(pointi start, pointi current)
 {
     on_pan(start, current);
+    if (m_actions->zooming())
+        m_actions->set_zooming(false);
 }
 
 // ---- Keys.

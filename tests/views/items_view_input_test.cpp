@@ -94,7 +94,8 @@ public:
         log.push_back(on ? "zoom on" : "zoom off");
     }
     bool full_screen() const override { return false; }
-    void set_zoom_point(pointi offset) override { zoom_point = offset; }
+    void set_zoom_point(pointi offset) override { zoom_offset = offset; }
+    pointi zoom_point() const override { return zoom_offset; }
     int drag_out(std::unique_ptr<QMimeData> data, int effects) override
     {
         dragged = std::move(data);
@@ -114,7 +115,7 @@ public:
     bool photo_shown = false;
     te::zoom_inset inset;
     bool zoom_on = false;
-    pointi zoom_point;
+    pointi zoom_offset;
     std::unique_ptr<QMimeData> dragged;
     int drag_effects = 0;
 };
@@ -413,15 +414,42 @@ TEST_F(ItemsViewInput, ZoomInsetShowsThePhotoAtFullSizeWhilePressed)
     const recti r = static_cast<te::grid_zoom_tool*>(tool)->inset();
     EXPECT_EQ(r, (recti{8, 8, 158, 121}));
     tool->drag({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-    EXPECT_EQ(m_state.zoom_point, (pointi{0, 0})) << "the inset's centre is the picture's";
+    EXPECT_EQ(m_state.zoom_offset, (pointi{0, 0})) << "the inset's centre is the picture's";
     tool->drag({r.left, r.top});
-    EXPECT_EQ(m_state.zoom_point, (pointi{2000, 1487})) << "its corner shows the picture's corner (113 rows for 3000)";
+    EXPECT_EQ(m_state.zoom_offset, (pointi{2000, 1487})) << "its corner shows the picture's corner (113 rows for 3000)";
     tool->end({r.left, r.top}, {});
     EXPECT_FALSE(m_state.zoom_on);
     EXPECT_EQ(m_state.drags, 0);
 
     m_state.photo_shown = false;
     EXPECT_EQ(dynamic_cast<te::grid_zoom_tool*>(m_view.tool_at({70, 55})), nullptr) << "nothing to zoom";
+}
+
+TEST_F(ItemsViewInput, PanScrollsTheGridOrZoomsFromTheSidePanel)
+{
+    ui::window_pos moves(0, 0);
+    m_view.on_resize({}, moves, {0, 0, 1000, 200});
+    m_view.on_pan_begin({700, 150});
+    m_view.on_pan({700, 150}, {700, 100});
+    EXPECT_EQ(m_view.grid().scroll_y(), 50) << "the content follows the finger";
+    m_view.on_pan_end({700, 150}, {700, 90});
+    EXPECT_EQ(m_view.grid().scroll_y(), 60);
+    EXPECT_FALSE(m_state.zoom_on);
+
+    m_view.on_pan_begin({100, 100});
+    m_view.on_pan({100, 100}, {90, 80});
+    EXPECT_FALSE(m_state.zoom_on) << "no photo shown: nothing to zoom";
+
+    m_state.photo_shown = true;
+    m_state.zoom_offset = {5, 5};
+    m_view.on_pan_begin({100, 100});
+    m_view.on_pan({100, 100}, {90, 80});
+    EXPECT_TRUE(m_state.zoom_on);
+    EXPECT_EQ(m_state.inset.fade().target, 210);
+    EXPECT_EQ(m_state.zoom_offset, (pointi{-5, -15}));
+    m_view.on_pan_end({100, 100}, {80, 80});
+    EXPECT_EQ(m_state.zoom_offset, (pointi{-15, -15}));
+    EXPECT_FALSE(m_state.zoom_on) << "the pan's end ends the zoom";
 }
 
 }  // namespace
