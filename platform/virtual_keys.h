@@ -10,4 +10,17 @@ namespace platform {
 // none.
 int virtual_key(int qt_key);
 
+// The virtual-key numbers views compare with.
+namespace vk {
+inline constexpr int enter = 0x0D;
+inline constexpr int page_up = 0x21;
+inline constexpr int page_down = 0x22;
+inline constexpr int end = 0x23;
+inline constexpr int home = 0x24;
+inline constexpr int left = 0x25;
+inline constexpr int up = 0x26;
+inline constexpr int right = 0x27;
+inline constexpr int down = 0x28;
+}  // namespace vk
+
 }  // namespace platform

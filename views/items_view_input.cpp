@@ -6,6 +6,7 @@
 #include "catalogue/item_break.h"
 #include "catalogue/item_set.h"
 #include "foundation/arithmetic.h"
+#include "platform/virtual_keys.h"
 #include "views/items_input.h"
 #include "render/canvas.h"
 #include "views/view_tooltip.h"
@@ -16,16 +17,7 @@
 namespace te {
 namespace {
 
-// Virtual-key numbers.
-constexpr int vk_return = 13;
-constexpr int vk_prior = 33;
-constexpr int vk_next = 34;
-constexpr int vk_end = 35;
-constexpr int vk_home = 36;
-constexpr int vk_left = 37;
-constexpr int vk_up = 38;
-constexpr int vk_right = 39;
-constexpr int vk_down = 40;
+namespace vk = platform::vk;
 
 bool is_media(const drawable_item& item)
 {
@@ -350,22 +342,22 @@ void items_view::on_pan_end(pointi start, pointi current)
 bool items_view::on_key_down(int key, key_state keys)
 {
     switch (key) {
-    case vk_return:
+    case vk::enter:
         if (keys.control || keys.shift)
             return false;
         press_enter();
         return true;
-    case vk_prior:
-    case vk_next:
+    case vk::page_up:
+    case vk::page_down:
         m_actions->stop_slideshow();
-        select_page(key == vk_prior ? -m_height : m_height, keys);
+        select_page(key == vk::page_up ? -m_height : m_height, keys);
         return true;
-    case vk_end:
-    case vk_home: select_end(key == vk_end, keys); return true;
-    case vk_left:
-    case vk_right: select_step(key == vk_right, keys); return true;
-    case vk_up:
-    case vk_down: select_vertical(key == vk_up, keys); return true;
+    case vk::end:
+    case vk::home: select_end(key == vk::end, keys); return true;
+    case vk::left:
+    case vk::right: select_step(key == vk::right, keys); return true;
+    case vk::up:
+    case vk::down: select_vertical(key == vk::up, keys); return true;
     default: return false;
     }
 }
