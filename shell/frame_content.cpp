@@ -305,6 +305,8 @@ void frame_content::request(std::span<const std::shared_ptr<drawable_item>> visi
     options.height = m_values.thumbnail_height;
     options.show_hidden = m_values.hidden;
     m_run.queue_async([&loader, files = std::move(files), generation, options] {
+        if (loader.thumbnail_requests.load() != generation)
+            return;  // a newer request came while this one waited: skip listing the folder
         (void)loader.load_thumbnails(files, &loader.thumbnail_requests, generation, options);
     });
 }
