@@ -116,12 +116,17 @@ void add_uri(uri_paths& out, std::string_view line)
 
 std::string file_uri(std::string_view path)
 {
+    return file_uri(path, {});
+}
+
+std::string file_uri(std::string_view path, std::string_view also_kept)
+{
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string out = "file://";
     out.reserve(out.size() + path.size());
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
-        if (is_unreserved(byte)) {
+        if (is_unreserved(byte) || also_kept.find(c) != std::string_view::npos) {
             out += c;
             continue;
         }

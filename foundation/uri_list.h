@@ -19,6 +19,10 @@ namespace str {
 // percent-encoded ("/a b" -> "file:///a%20b").
 std::string file_uri(std::string_view path);
 
+// The same, keeping the bytes of `also_kept` as they are too (GLib, and so
+// the desktop's thumbnail cache, keeps "!$&'()*+,:=@" in file URIs).
+std::string file_uri(std::string_view path, std::string_view also_kept);
+
 // The local absolute path a URI names, in normal form; nothing for another
 // scheme, a remote host, a relative path, a bad escape or a NUL byte.
 std::optional<std::string> local_path_of_uri(std::string_view uri);

@@ -5,6 +5,7 @@
 #include "foundation/digests.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"
+#include "foundation/uri_list.h"
 #include "metadata/image.h"
 #include "metadata/png_text.h"
 #include "platform/file_system.h"
@@ -21,12 +22,6 @@ namespace {
 
 constexpr std::uint64_t max_entry_bytes = 16 * 1024 * 1024;
 constexpr const char* size_folders[] = {"normal", "large"};
-
-bool kept_in_uri(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-           || std::string_view("!$&'()*+,-./:=@_~").find(static_cast<char>(c)) != std::string_view::npos;
-}
 
 // The whole seconds since 1970 of a file's last write; none when the file
 // cannot be examined.
@@ -73,20 +68,7 @@ int shell_properties::read(const std::string& /*path*/, prop::set& /*properties*
 
 std::string shell_properties::file_uri(const std::string& path)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out = "file://";
-    out.reserve(out.size() + path.size());
-    for (const char ch : path) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (kept_in_uri(c)) {
-            out += ch;
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return str::file_uri(path, "!$&'()*+,:=@");
 }
 
 std::string shell_properties::cache_entry(const std::string& size_folder, const std::string& uri)
