@@ -13,19 +13,32 @@
 // flat and busy pictures differ), its bytes drawn up to it independently;
 // every tenth is a near copy of the one before. Independent random bytes
 // are the hardest case for the exact filters of the duplicate search.
+//
+// Then a first indexing pass over a camera's folders, beside the thumbnail
+// of one of its pictures on one core and exiftool (see below).
 #include "bench/search_library.h"
+#include "catalogue/async_strategy.h"
 #include "catalogue/database.h"
 #include "catalogue/file_item.h"
+#include "catalogue/item_loader.h"
+#include "catalogue/location_cache.h"
 #include "catalogue/search.h"
 #include "platform/file_system.h"
+
+#include "bench_support.h"
+#include "thumbnail_timing.h"
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -211,5 +224,85 @@ void peer_every_pair_10k(benchmark::State& state)
     state.counters["similar_pairs"] = static_cast<double>(similar);
 }
 BENCHMARK(peer_every_pair_10k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- Indexing a camera's folders (bench/make-index-fixtures: 2,000
+// 12 MP JPEGs with EXIF and EXIF thumbnails in 20 folders): the walk, the
+// scan on every core and the write of every row to a fresh database, as
+// one first indexing pass does, in files per second; beside the goal's
+// base, the 256-pixel thumbnail of one of the pictures on one core (as
+// bench/thumbnail_bench times it; the goal is at least 0.8 x cores x that
+// rate), and the peer `exiftool -fast` reading the same files' metadata.
+
+std::filesystem::path camera_cards()
+{
+    static const std::filesystem::path folder =
+        bench_support::fixture_folder("make-index-fixtures", "tessavorin-index-bench");
+    return folder / "cards";
+}
+
+constexpr std::int64_t camera_files = 2000;
+
+// Drops the database cleanup (the database is fresh); looks places up at
+// once in an empty place table.
+class bench_async final : public te::async_strategy {
+public:
+    void queue_database(std::function<void(te::database&)>) override {}
+    void queue_location(std::function<void(te::location_cache&)> task) override
+    {
+        const std::lock_guard hold(m_mutex);
+        task(m_places);
+    }
+    void queue_ui(std::function<void()> task) override { task(); }
+    void queue_async(std::function<void()> task) override { task(); }
+    void load_item_flags(std::function<void(te::item_flag_map)> done) override { done({}); }
+
+private:
+    std::mutex m_mutex;
+    te::location_cache m_places{te::folder_path(platform::run_temp_folder())};
+};
+
+void index_camera_folders(benchmark::State& state)
+{
+    te::index_folders folders;
+    folders.included.insert(te::folder_path(camera_cards().string()));
+    const std::string db_folder = platform::run_temp_folder() + "/index-bench";
+    std::int32_t stored = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(db_folder);
+        std::filesystem::create_directories(db_folder);
+        run_state run;
+        te::database db(run.index, run.context);
+        db.open(te::folder_path(db_folder), te::metadata_cache_name);
+        bench_async async;
+        te::item_loader loader(run.index, async);
+        state.ResumeTiming();
+        loader.index_folders(folders, nullptr, 0);
+        stored = loader.scan_pending(nullptr, 0);
+        db.flush_writes();
+    }
+    if (stored != camera_files)
+        state.SkipWithError("not every file was stored");
+    state.SetItemsProcessed(state.iterations() * camera_files);
+    state.counters["cores"] = std::thread::hardware_concurrency();
+}
+BENCHMARK(index_camera_folders)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void thumbnail_one_core(benchmark::State& state)
+{
+    bench_support::time_thumbnails(state, te::file_path((camera_cards() / "1" / "IMG_0001.JPG").string()));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(thumbnail_one_core)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void peer_exiftool_reads_folders(benchmark::State& state)
+{
+    const std::string command = "exiftool -fast -q -q -json -r '" + camera_cards().string() + "' > /dev/null";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("exiftool failed");
+    state.SetItemsProcessed(state.iterations() * camera_files);
+}
+BENCHMARK(peer_exiftool_reads_folders)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "metadata/property_set.h"
 
 #include "bench_support.h"
+#include "thumbnail_timing.h"
 #include "tests/support/run_program.h"
 
 #include <benchmark/benchmark.h>
@@ -41,15 +42,7 @@ std::string picture(int index)
 
 void thumbnail(benchmark::State& state)
 {
-    const te::file_path path(picture(static_cast<int>(state.range(0))));
-    codecs set;
-    for (auto _ : state) {
-        pix::surface out;
-        prop::set props;
-        if (!set.thumbnail(path, out, props, {256, 256}))
-            state.SkipWithError("no thumbnail");
-        benchmark::DoNotOptimize(out.pixels.data());
-    }
+    bench_support::time_thumbnails(state, te::file_path(picture(static_cast<int>(state.range(0)))));
     state.SetLabel(pictures[state.range(0)]);
 }
 
