@@ -4,6 +4,14 @@
 // knows are not read again. Prints a line per commit and a closing line
 // with the files read, listed and stored.
 //
+// `tsv-probe refresh FOLDER --db FILE` shows FOLDER's photo, video and
+// audio files as the grid would (each with its stored properties and
+// thumbnail), refreshes them against their files, loads the thumbnails
+// they lack and writes what changed to FILE; prints a line per file (its
+// LastScan, thumbnail size, whether the thumbnail failed, flag) and a
+// closing line with the files read and thumbnails made. Run twice on
+// unchanged files, the second run reads nothing.
+//
 // `tsv-probe query --db FILE [--folder FOLDER]... [--sort ORDER] 'QUERY'`
 // loads the database and answers QUERY from it (FOLDERs are the indexed
 // folders searched when the query names none), printing the groups and
@@ -18,6 +26,8 @@
 #include "catalogue/search.h"
 #include "catalogue/item_loader.h"
 #include "catalogue/location_cache.h"
+#include "foundation/folder_listing.h"
+#include "metadata/property_key.h"
 #include "platform/event.h"
 #include "platform/process_lock.h"
 #include "platform/task_queue.h"
@@ -102,11 +112,14 @@ private:
 };
 
 // Posts database tasks to the probe's database thread, and place lookups
-// to the calling thread.
+// to the calling thread. Made before the database thread it posts to and
+// attached to it, so that it outlives the tasks that thread still runs as
+// it ends (a flag load posts to the user-interface queue from there).
 class probe_async final : public te::async_strategy {
 public:
-    probe_async(database_thread& db, te::location_cache& places) : m_db(db), m_places(places) {}
-    void queue_database(std::function<void(te::database&)> task) override { m_db.post(std::move(task)); }
+    explicit probe_async(te::location_cache& places) : m_places(places) {}
+    void attach(database_thread& db) { m_db = &db; }
+    void queue_database(std::function<void(te::database&)> task) override { m_db->post(std::move(task)); }
     void queue_location(std::function<void(te::location_cache&)> task) override
     {
         const std::lock_guard hold(m_mutex);
@@ -116,14 +129,14 @@ public:
     void queue_async(std::function<void()> task) override { task(); }
     void load_item_flags(std::function<void(te::item_flag_map)> done) override
     {
-        m_db.post([done = std::move(done)](te::database& db) {
+        m_db->post([done = std::move(done)](te::database& db) {
             te::item_flag_map flags;
             done(db.load_item_flags(flags));
         });
     }
 
 private:
-    database_thread& m_db;
+    database_thread* m_db = nullptr;
     te::location_cache& m_places;
     std::mutex m_mutex;
 };
@@ -157,8 +170,9 @@ int run_index(std::span<char*> args)
     te::location_cache places;
     std::int32_t read = 0;
     {
+        probe_async async(places);
         database_thread writer(context, db);
-        probe_async async(writer, places);
+        async.attach(writer);
         te::item_loader loader(index, async, threads);
         te::index_folders folders;
         folders.included.insert(root);
@@ -167,6 +181,68 @@ int run_index(std::span<char*> args)
     }
     std::printf("{\"read\":%d,\"listed\":%zu,\"stored\":%zu,\"errors\":%d}\n", read, index.path_count(),
                 index.stored_count(), db.errors());
+    return db.errors() == 0 ? 0 : 1;
+}
+
+// The media files of `folder` as shown items: each with the properties of
+// its stored row, as a query gives them, then its stored thumbnail.
+std::vector<std::shared_ptr<te::file_item>> shown_files(te::folder_path folder, te::item_index_state& index,
+                                                        te::database& db)
+{
+    te::item_set shown;
+    for (const te::listed_file& file : te::list_folder_contents(folder, false).files) {
+        const auto item = std::make_shared<te::file_item>(file);
+        if (item->kind != te::file_kind::photo && item->kind != te::file_kind::video && item->kind != te::file_kind::audio)
+            continue;
+        te::image_signature signature;
+        (void)index.find_stored_row({item->name, item->modified, static_cast<std::int64_t>(item->size)},
+                                    item->properties, signature);
+        item->signature = signature;
+        shown.files.push_back(item);
+    }
+    for (const auto& found : db.load_thumbnails(shown)) {
+        found.item->thumbnail = found.thumbnail;
+        found.item->thumbnail_stamp = found.stamp;
+    }
+    return shown.files;
+}
+
+int run_refresh(std::span<char*> args)
+{
+    if (args.size() != 3 || std::strcmp(args[1], "--db") != 0) {
+        std::fprintf(stderr, "usage: tsv-probe refresh FOLDER --db FILE\n");
+        return 2;
+    }
+    const te::folder_path root(args[0]);
+    if (!root.exists()) {
+        std::fprintf(stderr, "tsv-probe refresh: %s is not a folder\n", args[0]);
+        return 1;
+    }
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::item_index_state index(context);
+    te::database db(index, context);
+    if (!open_database(db, args[2]))
+        return 1;
+    const auto items = shown_files(root, index, db);
+    te::location_cache places;
+    std::int32_t read = 0;
+    std::int32_t made = 0;
+    {
+        probe_async async(places);
+        database_thread writer(context, db);
+        async.attach(writer);
+        te::item_loader loader(index, async, 1);
+        read = loader.refresh_files(items, nullptr, 0);
+        made = loader.load_thumbnails(items, nullptr, 0, te::thumbnail_options{});
+    }
+    for (const auto& item : items) {
+        std::printf("{\"name\":%s,\"last_scan\":%d,\"thumbnail\":[%u,%u],\"failed\":%s,\"flag\":%d}\n",
+                    probe::json_quote(item->name.c_str()).c_str(),
+                    item->properties.get_date(prop::last_scan, te::date_t()).to_seconds_since_2000(),
+                    item->thumbnail.width(), item->thumbnail.height(), item->thumbnail_failed ? "true" : "false",
+                    item->flag);
+    }
+    std::printf("{\"read\":%d,\"thumbnails\":%d,\"errors\":%d}\n", read, made, db.errors());
     return db.errors() == 0 ? 0 : 1;
 }
 
@@ -216,6 +292,8 @@ int run_query(std::span<char*> args)
 }
 
 const probe::registration index_reg{"index", "FOLDER --db FILE [--threads N]  index a folder into the metadata database", &run_index};
+const probe::registration refresh_reg{"refresh", "FOLDER --db FILE  refresh a folder's files as shown items; load their thumbnails",
+                                      &run_refresh};
 const probe::registration query_reg{"query", "--db FILE [--folder FOLDER]... [--sort N] QUERY  answer a query from the database",
                                     &run_query};
 
