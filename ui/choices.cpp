@@ -21,13 +21,6 @@ namespace {
 constexpr int side_box_width = 166;
 constexpr int nested_indent = 32;
 
-template <typename Widget>
-void set_enabled(const QPointer<Widget>& window, bool on)
-{
-    if (window)
-        window->setEnabled(on);
-}
-
 // The pickers' blank: the lowest day with a blank text in its place.
 const QDate blank_date(1601, 1, 1);
 
@@ -62,7 +55,7 @@ void Combo::bind(control_host&)
 
 void Combo::enable(bool on)
 {
-    set_enabled(m_window, on);
+    enable_window(m_window, on);
 }
 
 void Combo::refresh()
@@ -144,8 +137,8 @@ void Date::store()
 
 void Date::enable(bool on)
 {
-    set_enabled(m_date, on);
-    set_enabled(m_time, on);
+    enable_window(m_date, on);
+    enable_window(m_time, on);
 }
 
 void Date::refresh()
@@ -240,7 +233,7 @@ void Check::enable(bool on)
 {
     if (nested)
         nested->enable(on);
-    set_enabled(m_window, on);
+    enable_window(m_window, on);
 }
 
 void Check::destroy_windows()

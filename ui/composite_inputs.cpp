@@ -37,12 +37,6 @@ int line_height()
     return get_font_height(0) + 8;
 }
 
-void set_enabled(QWidget* window, bool on)
-{
-    if (window)
-        window->setEnabled(on);
-}
-
 std::vector<sizei> button_sizes(const std::vector<tool_button*>& buttons)
 {
     std::vector<sizei> sizes;
@@ -116,7 +110,7 @@ void recommended_words::bind(control_host&)
 
 void recommended_words::enable(bool on)
 {
-    set_enabled(m_row, on);
+    enable_window(m_row, on);
 }
 
 void recommended_words::destroy_windows()
@@ -198,8 +192,8 @@ void folder_picker::browse()
 
 void folder_picker::enable(bool on)
 {
-    set_enabled(m_edit, on);
-    set_enabled(m_button, on);
+    enable_window(m_edit, on);
+    enable_window(m_button, on);
 }
 
 void folder_picker::destroy_windows()
@@ -258,8 +252,8 @@ void TwoColTable::bind(control_host&)
 void TwoColTable::enable(bool on)
 {
     for (std::size_t i = 0; i < m_titles.size(); ++i) {
-        set_enabled(m_title_edits[i], on);
-        set_enabled(m_criteria_edits[i], on);
+        enable_window(m_title_edits[i], on);
+        enable_window(m_criteria_edits[i], on);
     }
 }
 
@@ -345,7 +339,7 @@ void cloud_account::refresh()
 
 void cloud_account::enable(bool on)
 {
-    set_enabled(m_button, on);
+    enable_window(m_button, on);
 }
 
 void cloud_account::destroy_windows()
@@ -399,7 +393,7 @@ void Button::bind(control_host& host)
 
 void Button::enable(bool on)
 {
-    set_enabled(m_window, on);
+    enable_window(m_window, on);
 }
 
 void Button::destroy_windows()

@@ -104,6 +104,19 @@ protected:
 
 using control_list = std::vector<std::shared_ptr<control_base>>;
 
+// `r` as a Qt rectangle.
+inline QRect to_qrect(const recti& r)
+{
+    return QRect(r.left, r.top, r.width(), r.height());
+}
+
+// Enables or disables `window` when it still exists.
+inline void enable_window(QWidget* window, bool on)
+{
+    if (window)
+        window->setEnabled(on);
+}
+
 // `r` less the offset.
 inline recti offset_rect(const recti& r, QPoint offset)
 {

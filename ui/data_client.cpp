@@ -1,6 +1,7 @@
 // ui/data_client.cpp: pasted and dropped files and pictures.
 #include "ui/data_client.h"
 
+#include "foundation/folder_path.h"
 #include "platform/file_system.h"
 #include "platform/file_transfer.h"
 #include "ui/file_mime_data.h"
@@ -21,11 +22,6 @@ constexpr char title[] = "Tessavorin";
 std::string data_text(const QMimeData& data, const char* format)
 {
     return data.data(QString::fromLatin1(format)).toStdString();
-}
-
-std::string joined(const std::string& folder, const std::string& name)
-{
-    return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 // Writes `bytes` into the new file `path`; EEXIST when it exists.
@@ -62,7 +58,7 @@ std::optional<std::string> save_picture_as_new(const QImage& picture, const std:
         return std::nullopt;
     for (int n = 0; n < max_names; ++n) {
         const std::string name = (n == 0 ? base : base + std::to_string(n)) + ".png";
-        const platform::io_result saved = write_new(fs, joined(folder, name), png);
+        const platform::io_result saved = write_new(fs, te::folder_path(folder).combine(name).str(), png);
         if (saved)
             return name;
         // A taken name, or a failed write on the plain name, moves on to

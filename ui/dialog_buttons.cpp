@@ -11,12 +11,6 @@ namespace {
 constexpr int save_id = 1;
 constexpr int dont_save_id = 3;
 
-void set_enabled(QWidget* window, bool on)
-{
-    if (window)
-        window->setEnabled(on);
-}
-
 }  // namespace
 
 std::array<recti, 2> ok_cancel_rects(const recti& r)
@@ -53,8 +47,8 @@ void OkCancel::bind(control_host& host)
 
 void OkCancel::enable(bool on)
 {
-    set_enabled(m_ok, on);
-    set_enabled(m_cancel, on);
+    enable_window(m_ok, on);
+    enable_window(m_cancel, on);
 }
 
 void OkCancel::destroy_windows()
@@ -90,7 +84,7 @@ void save_buttons::bind(control_host& host)
 void save_buttons::enable(bool on)
 {
     for (const auto& button : m_buttons)
-        set_enabled(button, on);
+        enable_window(button, on);
 }
 
 void save_buttons::destroy_windows()

@@ -24,11 +24,6 @@ constexpr int busy_icon = 67;
 constexpr int logo_side = 64;
 constexpr int logo_text_left = 80;
 
-QRect to_qrect(const recti& r)
-{
-    return QRect(r.left, r.top, r.width(), r.height());
-}
-
 // The height of a picture fitted into a `side` x `side` square, at least 1.
 int fitted_height(const pix::image& picture, int side)
 {

@@ -57,10 +57,8 @@ void rating_bar::bind(control_host&)
 
 void rating_bar::enable(bool on)
 {
-    if (m_edit)
-        m_edit->setEnabled(on);
-    if (m_stars)
-        m_stars->setEnabled(on);
+    enable_window(m_edit, on);
+    enable_window(m_stars, on);
 }
 
 void rating_bar::refresh()

@@ -23,11 +23,6 @@ constexpr int top_gap = 4;
 constexpr int strip = 32;
 constexpr int lines_asked = 12;
 
-QRect to_qrect(const recti& r)
-{
-    return QRect(r.left, r.top, r.width(), r.height());
-}
-
 int line_pitch()
 {
     return get_font_height(0) + 4;
@@ -288,10 +283,8 @@ void search_control::bind(control_host& host)
 
 void search_control::enable(bool on)
 {
-    if (m_edit)
-        m_edit->setEnabled(on);
-    if (m_list)
-        m_list->setEnabled(on);
+    enable_window(m_edit, on);
+    enable_window(m_list, on);
 }
 
 void search_control::destroy_windows()

@@ -45,14 +45,6 @@ void set_position(QSlider* trackbar, int position)
     trackbar->setValue(position);
 }
 
-void enable_both(QWidget* trackbar, QWidget* edit, bool on)
-{
-    if (trackbar)
-        trackbar->setEnabled(on);
-    if (edit)
-        edit->setEnabled(on);
-}
-
 int line_height()
 {
     return get_font_height(0) + 8;
@@ -106,7 +98,8 @@ void Slider::bind(control_host&)
 
 void Slider::enable(bool on)
 {
-    enable_both(m_trackbar, m_edit, on);
+    enable_window(m_trackbar, on);
+    enable_window(m_edit, on);
 }
 
 void Slider::destroy_windows()
@@ -198,7 +191,8 @@ void log_slider::bind(control_host&)
 
 void log_slider::enable(bool on)
 {
-    enable_both(m_trackbar, m_edit, on);
+    enable_window(m_trackbar, on);
+    enable_window(m_edit, on);
 }
 
 void log_slider::destroy_windows()

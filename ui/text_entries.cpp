@@ -26,12 +26,6 @@ int single_line_height()
     return get_font_height(0) + 8;
 }
 
-void set_enabled(QWidget* window, bool on)
-{
-    if (window)
-        window->setEnabled(on);
-}
-
 void set_text(QLineEdit* edit, const std::string& text)
 {
     if (edit)
@@ -61,7 +55,7 @@ void labelled_edit::bind(control_host&)
 
 void labelled_edit::enable(bool on)
 {
-    set_enabled(m_edit, on);
+    enable_window(m_edit, on);
 }
 
 void labelled_edit::destroy_windows()
@@ -168,8 +162,8 @@ void NumPairEdit::bind(control_host&)
 
 void NumPairEdit::enable(bool on)
 {
-    set_enabled(m_first, on);
-    set_enabled(m_second, on);
+    enable_window(m_first, on);
+    enable_window(m_second, on);
 }
 
 void NumPairEdit::refresh()
@@ -235,7 +229,7 @@ void MultiLineEdit::bind(control_host&)
 
 void MultiLineEdit::enable(bool on)
 {
-    set_enabled(m_edit, on);
+    enable_window(m_edit, on);
 }
 
 void MultiLineEdit::refresh()
