@@ -92,35 +92,41 @@ const std::vector<std::uint32_t>& duplicate_finder::similar_to(const image_signa
     return found->second;
 }
 
-void duplicate_finder::match(const std::vector<std::size_t>& files, const file_path& path)
-{
-    for (const std::size_t i : files)
-        m_matches[i].insert(path);
-}
-
 void duplicate_finder::add_by_name_and_size(const file_path& path, str::cached name, std::uint64_t size)
 {
     if (const auto found = m_by_name.find({name, size}); found != m_by_name.end())
-        match(found->second, path);
+        for (const std::size_t i : found->second)
+            m_matches[i].insert(path);
 }
 
 void duplicate_finder::add_candidate(const file_path& path, const prop::set& properties,
                                      const image_signature& signature)
 {
+    add_candidate_by(properties, signature, [&path] { return path; });
+}
+
+void duplicate_finder::find_matches(const prop::set& properties, const image_signature& signature)
+{
+    m_found.clear();
     if (!signature.is_empty())
         for (const std::uint32_t i : similar_to(signature))
-            m_matches[m_pictured[i]].insert(path);
-    const char* artist = properties.get_text(prop::album_artist, "");
-    const char* title = properties.get_text(prop::title, "");
-    if (*artist && *title)
-        if (const auto found = m_by_song.find({artist, title}); found != m_by_song.end())
-            match(found->second, path);
-    const char* camera = properties.get_text(prop::camera, "");
-    const char* name = properties.get_text(prop::file_name, "");
-    const std::uint64_t day = created_day(properties);
-    if (*camera && *name && day != 0)
-        if (const auto found = m_by_shot.find({camera, name, day}); found != m_by_shot.end())
-            match(found->second, path);
+            m_found.push_back(m_pictured[i]);
+    const auto add = [this](const std::vector<std::size_t>& files) { m_found.insert(m_found.end(), files.begin(), files.end()); };
+    if (!m_by_song.empty()) {
+        const char* artist = properties.get_text(prop::album_artist, "");
+        const char* title = properties.get_text(prop::title, "");
+        if (*artist && *title)
+            if (const auto found = m_by_song.find({artist, title}); found != m_by_song.end())
+                add(found->second);
+    }
+    if (!m_by_shot.empty()) {
+        const char* camera = properties.get_text(prop::camera, "");
+        const char* name = properties.get_text(prop::file_name, "");
+        const std::uint64_t day = created_day(properties);
+        if (*camera && *name && day != 0)
+            if (const auto found = m_by_shot.find({camera, name, day}); found != m_by_shot.end())
+                add(found->second);
+    }
 }
 
 void duplicate_finder::apply() const

@@ -42,6 +42,19 @@ public:
     // Rules 2 to 4 for a candidate.
     void add_candidate(const file_path& path, const prop::set& properties, const image_signature& signature);
 
+    // Rules 2 to 4 for a candidate whose path is made only when it matches
+    // (most candidates match nothing, and making a path interns its texts).
+    template <class MakePath>
+    void add_candidate_by(const prop::set& properties, const image_signature& signature, MakePath make_path)
+    {
+        find_matches(properties, signature);
+        if (m_found.empty())
+            return;
+        const file_path path = make_path();
+        for (const std::size_t i : m_found)
+            m_matches[i].insert(path);
+    }
+
     // Sets each result file's `duplicates` to the number of distinct paths
     // that matched it (0 when none).
     void apply() const;
@@ -72,7 +85,9 @@ private:
         std::size_t operator()(const image_signature& s) const;
     };
 
-    void match(const std::vector<std::size_t>& files, const file_path& path);
+    // The result files a candidate matches by rules 2 to 4 into m_found
+    // (repeats possible).
+    void find_matches(const prop::set& properties, const image_signature& signature);
     // The positions in m_pictured of the result signatures similar to
     // `signature`, found once per distinct signature: the result files come
     // back as candidates of their own, and copies share signatures.
@@ -88,6 +103,7 @@ private:
         m_by_song;
     std::unordered_map<shot_key, std::vector<std::size_t>, shot_hash, shot_eq> m_by_shot;
     std::vector<std::unordered_set<file_path>> m_matches;  // per result file
+    std::vector<std::size_t> m_found;                       // see find_matches
 };
 
 }  // namespace te

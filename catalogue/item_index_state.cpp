@@ -95,6 +95,7 @@ void item_index_state::install_loaded_rows(std::vector<stored_row> rows, std::ve
     rows.clear();
     const platform::thread_write_lock hold(m_rows_lock);
     m_stored.swap(loaded);
+    paths_changed();
     m_counters.swap(counters);
     m_counter_cache = std::move(cache);
     for (cloud_item_info& entry : cloud) {
@@ -198,11 +199,14 @@ void item_index_state::store_local(folder_path folder, const item_row_key& key, 
     if (found == m_stored.end()) {
         count_row(key, properties, /*add=*/true);
         m_stored.emplace(key, stored_value{properties, signature});
+        paths_changed();
     } else {
         recount(key, found->second.properties, properties);
         found->second = stored_value{properties, signature};
     }
     auto [row, added] = m_paths.try_emplace({folder, key.name});
+    if (added || !(row->second.key == key))
+        paths_changed();
     row->second.key = key;  // `missing` stays as the last listing left it
     if (added)
         row->second.kind = file_type::find(key.name.c_str()).kind;
@@ -288,9 +292,26 @@ void item_index_state::replace_paths(const std::vector<std::pair<folder_path, it
     }
     const platform::thread_write_lock hold(m_rows_lock);
     m_paths.swap(fresh);
+    paths_changed();
 }
 
 // ---- Lookups.
+
+std::shared_ptr<const item_index_state::path_snapshot> item_index_state::snapshot_of_paths() const
+{
+    const std::lock_guard hold(m_snapshot_mutex);
+    if (m_snapshot && m_snapshot_version == m_rows_version)
+        return m_snapshot;
+    auto fresh = std::make_shared<path_snapshot>();
+    fresh->reserve(m_paths.size());
+    for (const auto& [where, row] : m_paths) {
+        const auto stored = m_stored.find(row.key);
+        fresh->push_back({where.first, where.second, &row, stored == m_stored.end() ? nullptr : &stored->second});
+    }
+    m_snapshot = std::move(fresh);
+    m_snapshot_version = m_rows_version;
+    return m_snapshot;
+}
 
 bool item_index_state::find_stored_row(const item_row_key& key, prop::set& properties,
                                        image_signature& signature) const

@@ -262,6 +262,25 @@ private:
     using counter_map = std::unordered_map<prop::value_key_t, item_summary, prop::value_key_hash, prop::value_key_eq>;
     using path_map = std::map<std::pair<folder_path, str::cached>, path_value, path_key_less>;
 
+    // The path rows in order, each with its stored row (null when there is
+    // none), flat: walking every path row through the map node by node and
+    // looking each key up in the hash map costs two or three cache misses a
+    // row, which dominates a summary. Rebuilt on demand after the path rows
+    // or the set of stored rows changed; the stored rows it points to stay
+    // where they are until the stored map is swapped, which also makes the
+    // copy stale. Read under rows_lock shared.
+    struct path_snapshot_row {
+        folder_path folder;
+        str::cached name;
+        const path_value* path;      // the row in the map (its key, kind and flag)
+        const stored_value* stored;  // null: nothing stored under the row's key
+    };
+    using path_snapshot = std::vector<path_snapshot_row>;
+    // The current snapshot; under rows_lock shared (or exclusive).
+    std::shared_ptr<const path_snapshot> snapshot_of_paths() const;
+    // Marks the snapshot stale; under rows_lock exclusive.
+    void paths_changed() { ++m_rows_version; }
+
     // Under rows_lock exclusive.
     void store_cloud(const prop::set& properties, const image_signature& signature);
     void store_local(folder_path folder, const item_row_key& key, const prop::set& properties,
@@ -309,6 +328,10 @@ private:
     std::unordered_map<file_path, prop::set> m_xmp_cache;
     counter_map m_counters;
     std::unique_ptr<counted_value[]> m_counter_cache;  // see counters_of
+    std::uint64_t m_rows_version = 0;  // see paths_changed
+    mutable std::mutex m_snapshot_mutex;  // guards the two below; taken inside rows_lock
+    mutable std::shared_ptr<const path_snapshot> m_snapshot;
+    mutable std::uint64_t m_snapshot_version = 0;
     std::unordered_map<cloud_key, cloud_item_info, cloud_key_hash> m_cloud;
 
     friend class query_walk;

@@ -266,15 +266,19 @@ void item_index_state::add_cloud_matches(const search_matcher& matcher, const qu
                                          item_set& out) const
 {
     const platform::thread_read_lock hold(m_rows_lock);
+    folder_path account;  // entries of one account mostly follow each other
+    const image_signature none;
     for (const auto& [key, entry] : m_cloud) {
-        const folder_path account(entry.account_id);
+        if (std::string_view(account.c_str()) != entry.account_id)
+            account = folder_path(entry.account_id);
         const file_path tested(account, entry.properties.get_text(prop::file_name, ""));
-        const file_path listed(account, entry.id);
         std::int32_t flag_storage = 0;
-        const std::int32_t* flag = matcher.needs_flags ? flag_of(inputs, listed.str(), flag_storage) : nullptr;
-        const int matched = matcher.match(tested, entry.properties, image_signature{}, flag);
+        const std::int32_t* flag =
+            matcher.needs_flags ? flag_of(inputs, file_path(account, entry.id).str(), flag_storage) : nullptr;
+        const int matched = matcher.match(tested, entry.properties, none, flag);
         if (matched == match_none)
             continue;
+        const file_path listed(account, entry.id);
         std::shared_ptr<file_item> item = inputs.shown ? inputs.shown->find_file(listed) : nullptr;
         if (!item)
             item = std::make_shared<file_item>(entry);
@@ -333,17 +337,18 @@ void item_index_state::find_duplicates(const std::vector<std::shared_ptr<file_it
     duplicate_finder finder(files);
     {
         const platform::thread_read_lock hold(m_rows_lock);
-        for (const auto& [where, row] : m_paths) {
-            if (row.missing.load(std::memory_order_relaxed))
+        for (const path_snapshot_row& row : *snapshot_of_paths()) {
+            if (row.path->missing.load(std::memory_order_relaxed))
                 continue;
-            const file_path path(where.first, where.second.range().view());
-            finder.add_by_name_and_size(path, row.key.name, static_cast<std::uint64_t>(row.key.size));
-            if (const auto stored = m_stored.find(row.key); stored != m_stored.end())
-                finder.add_candidate(path, stored->second.properties, stored->second.signature);
+            const file_path path(row.folder, row.name.range().view());
+            finder.add_by_name_and_size(path, row.path->key.name, static_cast<std::uint64_t>(row.path->key.size));
+            if (row.stored != nullptr)
+                finder.add_candidate(path, row.stored->properties, row.stored->signature);
         }
         for (const auto& [key, entry] : m_cloud)
-            finder.add_candidate(file_path(folder_path(entry.account_id), entry.id), entry.properties,
-                                 entry.signature);
+            finder.add_candidate_by(entry.properties, entry.signature, [&entry = entry] {
+                return file_path(folder_path(entry.account_id), entry.id);
+            });
     }
     for (const auto& file : files)
         finder.add_candidate(file->path(), file->properties, file->signature);
@@ -365,18 +370,19 @@ item_summary item_index_state::summary_of(const search_t& query) const
     }
     const std::uint64_t today = date_t::now().day_number();
     const platform::thread_read_lock hold(m_rows_lock);
-    for (const auto& [where, row] : m_paths) {
-        const auto& place = where;  // clang cannot capture a structured binding
-        if (!query.selectors.empty() &&
-            std::none_of(query.selectors.begin(), query.selectors.end(),
-                         [&](const item_selector& s) { return selects(s, place.first, place.second); }))
+    const std::shared_ptr<const path_snapshot> snapshot = snapshot_of_paths();
+    const path_snapshot& rows = *snapshot;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const path_snapshot_row& row = rows[i];
+        if (row.stored == nullptr)
             continue;
-        const auto stored = m_stored.find(row.key);
-        if (stored == m_stored.end())
+        if (!query.selectors.empty()
+            && std::none_of(query.selectors.begin(), query.selectors.end(),
+                            [&](const item_selector& s) { return selects(s, row.folder, row.name); }))
             continue;
-        if (!match_terms(stored->second.properties, query.terms, row.kind, 0, today))
+        if (!match_terms(row.stored->properties, query.terms, row.path->kind, 0, today))
             continue;
-        summary.add_file(file_path(where.first, where.second.range().view()), stored->second.properties);
+        summary.add_file(file_path(row.folder, row.name.range().view()), row.stored->properties);
     }
     if (!query.selectors.empty() || query.terms.empty())
         return summary;

@@ -4,6 +4,7 @@
 #include "catalogue/item_index_state.h"
 
 #include "catalogue/file_item.h"
+#include "catalogue/search.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,34 @@ TEST_F(Index, CountersEqualAPlainRecountOverManyDistinctValues)
         EXPECT_EQ(got.latest_created, want.latest_created) << value.first << " " << value.second;
         EXPECT_EQ(got.latest_modified, want.latest_modified) << value.first << " " << value.second;
     }
+}
+
+// Summaries walk a copy of the path rows joined with their stored rows; it
+// must follow every change of either, and never point into stored rows
+// that a load replaced.
+TEST_F(Index, SummariesFollowEveryChangeOfPathsAndStoredRows)
+{
+    const te::search_t sea = te::search_t::parse("#sea -@video");
+    const auto summary = [&] { return index.summary_of(sea).items; };
+    store("/a", "x.jpg", tagged({"sea"}));
+    store("/a", "y.jpg", tagged({"hill"}));
+    EXPECT_EQ(summary(), 1);
+    store("/a", "y.jpg", tagged({"sea"}));  // replaced in place
+    EXPECT_EQ(summary(), 2);
+    store("/b", "x.jpg", tagged({"sea"}));  // a second path row for one stored row
+    EXPECT_EQ(summary(), 3);
+    index.update_properties(te::folder_path("/a"), key("y.jpg", 2000), tagged({"sea"}), {}, {});  // a new key
+    EXPECT_EQ(summary(), 3);
+
+    index.replace_paths({{te::folder_path("/c"), key("x.jpg")}, {te::folder_path("/c"), key("gone.jpg")}});
+    EXPECT_EQ(summary(), 1) << "a path row without a stored row counts nothing";
+    store("/c", "gone.jpg", tagged({"sea"}));
+    EXPECT_EQ(summary(), 2) << "its stored row arrived";
+
+    index.install_loaded_rows({{key("x.jpg"), tagged({"hill"}), {}}}, {});
+    EXPECT_EQ(summary(), 0) << "the loaded rows replace the stored ones";
+    index.install_loaded_rows({{key("x.jpg"), tagged({"sea"}), {}}, {key("gone.jpg"), tagged({"sea"}), {}}}, {});
+    EXPECT_EQ(summary(), 2);
 }
 
 TEST_F(Index, CountingWalksOfTheSuggestions)
