@@ -5,7 +5,7 @@
 
 #include <cstring>
 #include <initializer_list>
-#include <unordered_map>
+#include <array>
 
 namespace te {
 namespace {
@@ -25,7 +25,41 @@ std::uint64_t pack_lowered(const char* text)
     return packed;
 }
 
-using type_table = std::unordered_map<std::uint64_t, file_type>;
+// The packed extensions in an open-addressed table, at most a third full:
+// a look-up is a multiplication and mostly one probe. Queries that ask for
+// a file kind look up every item's name.
+class type_table {
+public:
+    // Files `type` under `key` (not 0) unless the key is filed already.
+    void emplace(std::uint64_t key, file_type type)
+    {
+        std::size_t at = slot_of(key);
+        while (m_keys[at] != 0 && m_keys[at] != key)
+            at = (at + 1) % slots;
+        if (m_keys[at] == key)
+            return;
+        m_keys[at] = key;
+        m_types[at] = type;
+    }
+
+    // The type filed under `key`, or null.
+    const file_type* find(std::uint64_t key) const
+    {
+        if (key == 0)
+            return nullptr;
+        for (std::size_t at = slot_of(key); m_keys[at] != 0; at = (at + 1) % slots)
+            if (m_keys[at] == key)
+                return &m_types[at];
+        return nullptr;
+    }
+
+private:
+    static constexpr std::size_t slots = 512;
+    static std::size_t slot_of(std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 55); }
+
+    std::array<std::uint64_t, slots> m_keys{};
+    std::array<file_type, slots> m_types{};
+};
 
 struct table_rows {
     file_kind kind;
@@ -95,13 +129,11 @@ file_type file_type::find(const char* path_or_name)
     const char* name = slash ? slash + 1 : path_or_name;
     const char* dot = std::strrchr(name, '.');
     const type_table& types = table();
-    if (dot && dot[1] != 0) {
-        const auto found = types.find(pack_lowered(dot + 1));
-        if (found != types.end())
-            return found->second;
-    }
-    const auto whole = types.find(pack_lowered(name));
-    return whole != types.end() ? whole->second : file_type{};
+    if (dot && dot[1] != 0)
+        if (const file_type* found = types.find(pack_lowered(dot + 1)))
+            return *found;
+    const file_type* whole = types.find(pack_lowered(name));
+    return whole ? *whole : file_type{};
 }
 
 }  // namespace te
