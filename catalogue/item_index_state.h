@@ -219,12 +219,22 @@ public:
 
     // ---- Queries (item_queries.cpp).
 
+    // Bits a query adds to the run's feature usage (app_context).
+    static constexpr std::uint64_t feature_names_folders = 0x100;
+    static constexpr std::uint64_t feature_text_term = 0x200;
+    static constexpr std::uint64_t feature_property_term = 0x400;
+    static constexpr std::uint64_t feature_presence_term = 0x800;
+    static constexpr std::uint64_t feature_recursive_folder = 0x1000;
+    static constexpr std::uint64_t feature_related_file = 0x2000;
+
     // The items `query` finds: the folders it names (or every indexed
     // folder, recursively, without the excluded ones, then the cloud
     // files), joined with the stored rows, tested with the query, folded,
     // with their duplicates counted and their flags set. Waits for the
     // database-ready event when the query needs stored properties; returns
-    // what it has when the run closes or the generation moves on.
+    // what it has when the run closes or the generation moves on. Adds the
+    // query's feature bits (above) to the run's feature usage: the folder
+    // and related-file bits at once, the term bits once the walk is done.
     item_set query_items(const search_t& query, const query_inputs& inputs);
 
     // Sets each file's `duplicates`: the number of distinct paths (indexed

@@ -75,12 +75,6 @@ const std::int32_t* flag_of(const query_inputs& inputs, const std::string& path,
     return &storage;
 }
 
-listed_file listing_of(const file_path& path, const platform::file_info& info)
-{
-    return {path, info.attributes, info.size, date_t(static_cast<std::uint64_t>(std::max<std::int64_t>(info.created, 0))),
-            date_t(static_cast<std::uint64_t>(std::max<std::int64_t>(info.modified, 0)))};
-}
-
 item_row_key key_of(const listed_file& file)
 {
     return {file.path.name(), file.modified.value(), static_cast<std::int64_t>(file.size)};
@@ -287,10 +281,44 @@ void item_index_state::add_cloud_matches(const search_matcher& matcher, const qu
     }
 }
 
+namespace {
+
+// The feature bits of what `query` names: folders, recursive ones, a
+// related file.
+std::uint64_t query_features(const search_t& query)
+{
+    std::uint64_t bits = 0;
+    if (!query.selectors.empty())
+        bits |= item_index_state::feature_names_folders;
+    if (std::any_of(query.selectors.begin(), query.selectors.end(), [](const item_selector& s) { return s.recursive; }))
+        bits |= item_index_state::feature_recursive_folder;
+    if (query.has_related())
+        bits |= item_index_state::feature_related_file;
+    return bits;
+}
+
+// The feature bits of the kinds of `query`'s terms.
+std::uint64_t term_features(const search_t& query)
+{
+    std::uint64_t bits = 0;
+    for (const search_term& term : query.terms) {
+        if (term.kind == term_kind::text)
+            bits |= item_index_state::feature_text_term;
+        else if (term.kind == term_kind::property)
+            bits |= item_index_state::feature_property_term;
+        else if (term.kind == term_kind::presence)
+            bits |= item_index_state::feature_presence_term;
+    }
+    return bits;
+}
+
+}  // namespace
+
 item_set item_index_state::query_items(const search_t& query, const query_inputs& inputs)
 {
     search_matcher matcher(query);
     item_set result;
+    m_context.feature_usage.fetch_or(query_features(query), std::memory_order_relaxed);
     if (needs_properties(query)) {
         std::array<platform::event*, 2> waited{&m_context.events.database_ready, &m_context.events.exit};
         if (platform::wait_any(waited) != 0)
@@ -314,6 +342,7 @@ item_set item_index_state::query_items(const search_t& query, const query_inputs
             return result;
         walk.walk(selector);
     }
+    m_context.feature_usage.fetch_or(term_features(query), std::memory_order_relaxed);
     if (query.selectors.empty())
         add_cloud_matches(matcher, inputs, result);
 

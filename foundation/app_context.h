@@ -12,6 +12,8 @@
 #include "foundation/no_copy.h"
 #include "platform/secret_store.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <stop_token>
 
@@ -38,6 +40,10 @@ public:
 
     global_events events;
     job_counters jobs;
+    // Usage bits of the "Features" word that code below the shell sets (the
+    // kinds of query asked, for example); the settings add them to the word
+    // they save.
+    std::atomic<std::uint64_t> feature_usage{0};
     crash_file_list crash_files;
     platform::secret_store secrets;
 

@@ -127,6 +127,7 @@ void app_frame::save_state()
     if (std::string address; m_hooks.address(address))
         m_store->write_string(address, nullptr, "Address");
     const auto today = static_cast<std::int32_t>(date_t::now().day_number());
+    m_values.features.fetch_or(m_context.feature_usage.load());
     if (!m_values.save(*m_store, m_context.secrets, today))
         log_line(secrets_kept_text);
     m_store->save();

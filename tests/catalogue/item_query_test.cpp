@@ -232,6 +232,36 @@ TEST_F(Query, RelatedFileStoresItselfAndCountsNoDuplicates)
     })) << "the related file itself";
 }
 
+TEST_F(Query, EachQueryAddsTheBitsOfWhatItUsesToTheFeatureWord)
+{
+    add("f/a.jpg", tagged("sea"));
+    const std::string f = dir / "f";
+    struct case_t {
+        std::string text;
+        std::uint64_t bits;
+    };
+    const case_t cases[] = {
+        {f, te::item_index_state::feature_names_folders},
+        {f + "/**", te::item_index_state::feature_names_folders | te::item_index_state::feature_recursive_folder},
+        {"sea", te::item_index_state::feature_text_term},
+        {"#sea", te::item_index_state::feature_property_term},
+        {"with:Rating -@video", te::item_index_state::feature_presence_term},
+        {"@photo", 0},
+    };
+    for (const case_t& c : cases) {
+        context.feature_usage = 0;
+        (void)run(c.text);
+        EXPECT_EQ(context.feature_usage.load(), c.bits) << c.text;
+    }
+    te::search_t related;
+    related.related_folder = folder("f");
+    related.related_name = str::string_pool::instance().intern(str::text_range("missing.jpg"));
+    context.feature_usage = 0x1;  // bits set before stay
+    (void)run(related);
+    EXPECT_EQ(context.feature_usage.load(), 0x1 | te::item_index_state::feature_related_file)
+        << "also when the related file is gone";
+}
+
 TEST_F(Query, ShownItemsAreReused)
 {
     add("f/a.jpg");
