@@ -17,6 +17,12 @@
 
 namespace te {
 
+listed_file listing_of(const file_path& path, const platform::file_info& info)
+{
+    return {path, info.attributes, info.size, date_t(static_cast<std::uint64_t>(std::max<std::int64_t>(info.created, 0))),
+            date_t(static_cast<std::uint64_t>(std::max<std::int64_t>(info.modified, 0)))};
+}
+
 namespace {
 
 // The sidecar properties, in the order in which they are listed and moved.

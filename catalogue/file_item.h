@@ -16,9 +16,17 @@
 #include <cstdint>
 #include <memory>
 
+namespace platform {
+struct file_info;
+}
+
 namespace te {
 
 struct cloud_item_info;
+
+// The listing record of the file at `path` from its attributes (negative
+// times read as the zero date).
+listed_file listing_of(const file_path& path, const platform::file_info& info);
 
 // Origins of a file item.
 inline constexpr std::int32_t origin_local = 0;

@@ -1,0 +1,62 @@
+// catalogue/load_item_thumbnail.cpp: reading one file for display at once.
+#include "catalogue/load_item_thumbnail.h"
+
+#include "catalogue/item_index_state.h"
+#include "media/codecs.h"
+#include "platform/file_system.h"
+
+#include <algorithm>
+
+namespace te {
+
+namespace {
+
+bool is_pictured(file_kind kind)
+{
+    return kind == file_kind::photo || kind == file_kind::video;
+}
+
+// The signature of the centred square of a decoded picture of 32-bit pixels.
+image_signature signature_of(const pix::surface& picture)
+{
+    const int side = std::min(picture.width, picture.height);
+    const std::uint8_t* first = picture.row((picture.height - side) / 2) + (picture.width - side) / 2 * 4;
+    return pix::calc_signature(first, side, picture.stride);
+}
+
+}  // namespace
+
+std::shared_ptr<file_item> load_item_thumbnail(const file_path& path, item_index_state& index, codecs& reader,
+                                               sizei size)
+{
+    platform::file_info info;
+    if (path.name().empty() || !platform::file_attributes_ex(path.str(), info))
+        return nullptr;
+    auto item = std::make_shared<file_item>(listing_of(path, info));
+    prop::set properties = item->properties;
+    image_signature signature;
+    prop::set stored;
+    if (index.find_stored_row(item_row_key{item->name, item->modified, static_cast<std::int64_t>(item->size)}, stored,
+                              signature))
+        properties.merge(stored);
+    pix::image thumbnail;
+    crash_file_list& crashes = index.context().crash_files;
+    if (item->origin == origin_local && !crashes.contains(path)) {
+        const crash_file_list::scope reading(crashes, path);
+        pix::surface picture;
+        prop::set read;
+        if (reader.thumbnail(path, picture, read, size)) {
+            thumbnail = reader.surface_to_image(picture);
+            const bool has_area = picture.width > 0 && picture.height > 0;
+            signature = is_pictured(item->kind) && has_area ? signature_of(picture) : image_signature{};
+            properties.merge(read);
+        }
+    }
+    item->set_properties(properties);
+    item->set_thumbnail(thumbnail, item->modified);
+    item->signature = signature;
+    index.update_item(*item);
+    return item;
+}
+
+}  // namespace te
