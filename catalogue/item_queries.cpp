@@ -19,8 +19,10 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <optional>
 #include <set>
+#include <thread>
 
 namespace te {
 
@@ -79,6 +81,9 @@ item_row_key key_of(const listed_file& file)
 {
     return {file.path.name(), file.modified.value(), static_cast<std::int64_t>(file.size)};
 }
+
+// Path rows per part of a summary summed on its own thread.
+constexpr std::size_t rows_per_summary_part = 25'000;
 
 // True when the path row lies where `selector` looks.
 bool selects(const item_selector& selector, folder_path folder, str::cached name)
@@ -401,17 +406,44 @@ item_summary item_index_state::summary_of(const search_t& query) const
     const platform::thread_read_lock hold(m_rows_lock);
     const std::shared_ptr<const path_snapshot> snapshot = snapshot_of_paths();
     const path_snapshot& rows = *snapshot;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const path_snapshot_row& row = rows[i];
-        if (row.stored == nullptr)
-            continue;
-        if (!query.selectors.empty()
-            && std::none_of(query.selectors.begin(), query.selectors.end(),
-                            [&](const item_selector& s) { return selects(s, row.folder, row.name); }))
-            continue;
-        if (!match_terms(row.stored->properties, query.terms, row.path->kind, 0, today))
-            continue;
-        summary.add_file(file_path(row.folder, row.name.range().view()), row.stored->properties);
+    const auto sum_rows = [&](std::size_t first, std::size_t last, item_summary& part) {
+        for (std::size_t i = first; i < last; ++i) {
+            const path_snapshot_row& row = rows[i];
+            if (row.stored == nullptr)
+                continue;
+            if (!query.selectors.empty()
+                && std::none_of(query.selectors.begin(), query.selectors.end(),
+                                [&](const item_selector& s) { return selects(s, row.folder, row.name); }))
+                continue;
+            if (!match_terms(row.stored->properties, query.terms, row.path->kind, 0, today))
+                continue;
+            part.add_file(file_path(row.folder, row.name.range().view()), row.stored->properties);
+        }
+    };
+    // Large collections are summed in parts on several threads, which read
+    // the rows under this thread's hold of rows_lock; the parts' sums do
+    // not depend on the order in which they are merged.
+    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t parts = std::clamp<std::size_t>(rows.size() / rows_per_summary_part, 1, threads);
+    std::vector<item_summary> sums(parts);
+    std::vector<std::exception_ptr> failures(parts);
+    {
+        const auto run_part = [&](std::size_t part) {
+            try {
+                sum_rows(rows.size() * part / parts, rows.size() * (part + 1) / parts, sums[part]);
+            } catch (...) {
+                failures[part] = std::current_exception();
+            }
+        };
+        std::vector<std::jthread> helpers;
+        for (std::size_t part = 1; part < parts; ++part)
+            helpers.emplace_back(run_part, part);
+        run_part(0);
+    }
+    for (std::size_t part = 0; part < parts; ++part) {
+        if (failures[part])
+            std::rethrow_exception(failures[part]);
+        summary.merge(sums[part]);
     }
     if (!query.selectors.empty() || query.terms.empty())
         return summary;

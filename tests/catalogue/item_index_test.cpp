@@ -276,6 +276,37 @@ TEST_F(Index, SummariesFollowEveryChangeOfPathsAndStoredRows)
     EXPECT_EQ(summary(), 2);
 }
 
+// A large collection is summed in parts on several threads; the sum must
+// be the one adding its matching rows one by one gives.
+TEST_F(Index, SummaryOfALargeCollectionEqualsTheSumOfItsRows)
+{
+    constexpr int row_count = 90'000;
+    std::vector<te::stored_row> rows;
+    std::vector<std::pair<te::folder_path, te::item_row_key>> paths;
+    te::item_summary expected;
+    const std::uint64_t today = te::date_t::now().day_number();
+    for (int i = 0; i < row_count; ++i) {
+        const te::item_row_key k = key(("p" + std::to_string(i) + ".jpg").c_str(), 1000 + i, 10 + i);
+        prop::set set = tagged({i % 7 == 0 ? "sea" : "hill"});
+        set.set_date(prop::created, te::date_t(te::date_t::ticks_per_day * (today - 1 - (i * 31) % 9000)));
+        set.set_u64_as_real(prop::size, std::uint64_t(100 + i));
+        const te::folder_path folder(i % 2 ? "/a" : "/b");
+        if (i % 7 == 0)
+            expected.add_file(te::file_path(folder, k.name.range().view()), set);
+        rows.push_back({k, std::move(set), {}});
+        paths.emplace_back(folder, k);
+    }
+    index.install_loaded_rows(std::move(rows), {});
+    index.replace_paths(paths);
+    const te::item_summary summary = index.summary_of(te::search_t::parse("#sea -@video"));  // two terms: a walk
+    EXPECT_EQ(summary.items, expected.items);
+    EXPECT_EQ(summary.photos, expected.photos);
+    EXPECT_EQ(summary.photo_bytes, expected.photo_bytes);
+    EXPECT_EQ(summary.total_bytes, expected.total_bytes);
+    EXPECT_EQ(summary.latest_created, expected.latest_created);
+    EXPECT_EQ(summary.latest_modified, expected.latest_modified);
+}
+
 TEST_F(Index, CountingWalksOfTheSuggestions)
 {
     store("/A", "1.jpg", tagged({"family"}));
