@@ -255,9 +255,8 @@ std::int32_t item_loader::load_thumbnails(const std::vector<std::shared_ptr<file
     bool going = true;
     for (const auto& [folder, group] : group_local_items(items)) {
         const item_assembler assembler(m_index, folder, options.show_hidden);
-        going = load_each(group, [&](const item_ptr& item) {
-            return load_file_thumbnail({assembler, reader, folder}, item, options);
-        });
+        const shown_folder job{assembler, reader, folder};
+        going = load_each(group, [&](const item_ptr& item) { return load_file_thumbnail(job, item, options); });
         if (!going)
             break;
     }
