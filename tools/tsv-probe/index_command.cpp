@@ -61,6 +61,23 @@ bool open_database(te::database& db, const std::string& file)
     return false;
 }
 
+// One run of the probe over a metadata database.
+struct database_run {
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::item_index_state index{context};
+    te::database db{index, context};
+
+    // Opens the database FILE for `command` working on `folder`; false, with
+    // a message, when the folder is missing or the database stays closed.
+    bool open_over(te::folder_path folder, const char* command, const std::string& file)
+    {
+        if (folder.exists())
+            return open_database(db, file);
+        std::fprintf(stderr, "tsv-probe %s: %s is not a folder\n", command, folder.c_str());
+        return false;
+    }
+};
+
 // The database thread of the probe: writes the index's pending rows each
 // time the maintenance event is signalled (the indexer signals it after each
 // folder) and runs the posted database tasks, until `done` is set; then
@@ -158,15 +175,12 @@ int run_index(std::span<char*> args)
         threads = static_cast<unsigned>(std::max(1, std::atoi(args[4])));
     }
     const te::folder_path root(args[0]);
-    if (!root.exists()) {
-        std::fprintf(stderr, "tsv-probe index: %s is not a folder\n", args[0]);
+    database_run run;
+    if (!run.open_over(root, "index", args[2]))
         return 1;
-    }
-    te::app_context context{std::make_unique<platform::null_secret_backend>()};
-    te::item_index_state index(context);
-    te::database db(index, context);
-    if (!open_database(db, args[2]))
-        return 1;
+    te::app_context& context = run.context;
+    te::item_index_state& index = run.index;
+    te::database& db = run.db;
     te::location_cache places;
     std::int32_t read = 0;
     {
@@ -214,15 +228,12 @@ int run_refresh(std::span<char*> args)
         return 2;
     }
     const te::folder_path root(args[0]);
-    if (!root.exists()) {
-        std::fprintf(stderr, "tsv-probe refresh: %s is not a folder\n", args[0]);
+    database_run run;
+    if (!run.open_over(root, "refresh", args[2]))
         return 1;
-    }
-    te::app_context context{std::make_unique<platform::null_secret_backend>()};
-    te::item_index_state index(context);
-    te::database db(index, context);
-    if (!open_database(db, args[2]))
-        return 1;
+    te::app_context& context = run.context;
+    te::item_index_state& index = run.index;
+    te::database& db = run.db;
     const auto items = shown_files(root, index, db);
     te::location_cache places;
     std::int32_t read = 0;
