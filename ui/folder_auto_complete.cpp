@@ -28,11 +28,14 @@ struct icase_less {
     bool operator()(const std::string& a, const std::string& b) const { return str::icmp(a.c_str(), b.c_str()) < 0; }
 };
 
+// Only the lines kept are put in order: a common letter can match
+// thousands of folders.
 void sort_and_cap(std::vector<te::text_parts>& lines)
 {
-    std::sort(lines.begin(), lines.end(), te::text_parts::less);
-    if (lines.size() > max_folder_lines)
-        lines.resize(max_folder_lines);
+    const std::size_t kept = std::min(lines.size(), max_folder_lines);
+    std::partial_sort(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(kept), lines.end(),
+                      te::text_parts::less);
+    lines.resize(kept);
 }
 
 }  // namespace
@@ -106,7 +109,7 @@ std::vector<te::text_parts> folder_auto_complete::lines_for(const std::string& t
 
 void folder_auto_complete::search(const std::string& text, std::function<void()> done)
 {
-    const unsigned generation = ++m_generation;
+    const unsigned generation = ++*m_generation;
     if (text.empty()) {
         publish(lines_for_nothing(), done);
         return;
@@ -120,13 +123,15 @@ void folder_auto_complete::search(const std::string& text, std::function<void()>
     const bool hidden = m_places.show_hidden();
     std::weak_ptr<folder_auto_complete> weak = weak_from_this();
     folder_places_i& places = m_places;
-    places.queue_listing([weak, typed, hidden, text, generation, done, &places] {
+    places.queue_listing([weak, latest = m_generation, typed, hidden, text, generation, done, &places] {
+        if (latest->load() != generation)
+            return;  // typed over before a worker came to it
         std::vector<std::string> sub_folders;
         for (const te::listed_folder& found : te::list_folder_contents(typed, hidden).folders)
             sub_folders.push_back(found.folder.str());
         places.queue_ui([weak, text, generation, done, sub_folders = std::move(sub_folders)] {
             auto self = weak.lock();
-            if (!self || generation != self->m_generation || sub_folders.empty())
+            if (!self || generation != self->m_generation->load() || sub_folders.empty())
                 return;
             scores candidates = self->m_candidates;
             for (const std::string& folder : sub_folders)
@@ -134,6 +139,11 @@ void folder_auto_complete::search(const std::string& text, std::function<void()>
             self->publish(self->lines_for(text, candidates), done);
         });
     });
+}
+
+bool folder_auto_complete::line_clicked(const te::text_parts*, bool double_click)
+{
+    return double_click;
 }
 
 }  // namespace ui

@@ -11,12 +11,15 @@
 // Listing a typed folder runs off the user-interface thread, so a slow or
 // vanished folder never holds up typing: the lines are offered at once and
 // again with the sub-folders when the listing comes back; an answer for a
-// text that was typed over meanwhile is dropped. User-interface thread
-// only, except the listing task.
+// text that was typed over meanwhile is dropped, and a listing whose text
+// was typed over before a worker took it up is not made at all.
+// User-interface thread only, except the listing task.
 #pragma once
 
 #include "foundation/text_parts.h"
+#include "ui/suggestion_source.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,21 +46,28 @@ public:
 
 inline constexpr std::size_t max_folder_lines = 12;
 
-class folder_auto_complete : public std::enable_shared_from_this<folder_auto_complete> {
+class folder_auto_complete final : public suggestion_source_i,
+                                   public std::enable_shared_from_this<folder_auto_complete> {
 public:
     // `places` must outlive the source; `recent` is oldest first.
     folder_auto_complete(folder_places_i& places, std::vector<std::string> recent);
 
     // Collects the root locations and the indexed folders once, before the
     // first search.
-    void prepare();
+    void prepare() override;
 
     // Replaces results() with the lines for `text` and queues `done` on
     // the user-interface thread; for a typed existing folder once more
     // when its sub-folders are known, unless another search came first.
-    void search(const std::string& text, std::function<void()> done);
+    void search(const std::string& text, std::function<void()> done) override;
 
-    const std::vector<te::text_parts>& results() const { return m_results; }
+    const std::vector<te::text_parts>& results() const override { return m_results; }
+
+    // Twelve lines; a chosen line fills the entry; a double click confirms,
+    // on a line or not.
+    int preferred_lines() const override { return static_cast<int>(max_folder_lines); }
+    bool fills_edit() const override { return true; }
+    bool line_clicked(const te::text_parts* line, bool double_click) override;
 
 private:
     using scores = std::map<std::string, int>;
@@ -71,7 +81,8 @@ private:
     scores m_roots;
     scores m_candidates;
     std::vector<te::text_parts> m_results;
-    unsigned m_generation = 0;
+    // The latest search; shared with the listing tasks, which skip stale work.
+    std::shared_ptr<std::atomic<unsigned>> m_generation = std::make_shared<std::atomic<unsigned>>(0);
 };
 
 // True when `text` is typed as a path (it starts with '/').

@@ -1,13 +1,15 @@
-// ui/search_control.cpp: the folder entry and its suggestion list.
+// ui/search_control.cpp: the auto-complete entry and its suggestion list.
 #include "ui/search_control.h"
 
 #include "foundation/arithmetic.h"
 #include "render/colors.h"
 #include "render/paint_helpers.h"
 #include "render/resource_cache.h"
+#include "render/text_layout.h"
 #include "ui/control_host.h"
 #include "ui/dialog_edit.h"
-#include "ui/folder_auto_complete.h"
+#include "ui/host_button.h"
+#include "ui/suggestion_source.h"
 #include "ui/text_parts_drawing.h"
 
 #include <QKeyEvent>
@@ -21,7 +23,6 @@ namespace {
 
 constexpr int top_gap = 4;
 constexpr int strip = 32;
-constexpr int lines_asked = 12;
 
 int line_pitch()
 {
@@ -30,7 +31,7 @@ int line_pitch()
 
 }  // namespace
 
-list_window::list_window(control_host& host, std::shared_ptr<folder_auto_complete> source, DialogEdit* edit)
+list_window::list_window(control_host& host, std::shared_ptr<suggestion_source_i> source, DialogEdit* edit)
     : QWidget(&host), m_host(host), m_source(std::move(source)), m_edit(edit)
 {
     setFont(get_font(0));
@@ -42,7 +43,7 @@ list_window::list_window(control_host& host, std::shared_ptr<folder_auto_complet
 
 int list_window::preferred_height() const
 {
-    return lines_asked * line_pitch() + 2 * top_gap;
+    return (m_source ? m_source->preferred_lines() : 0) * line_pitch() + 2 * top_gap;
 }
 
 void list_window::layout()
@@ -65,6 +66,18 @@ void list_window::results_changed()
     layout();
     m_scroll = 0;
     update();
+    if (!m_source || m_source->fills_edit())
+        return;
+    if (!m_lines.empty())
+        select(0);
+    enable_ok(m_selected >= 0);
+}
+
+void list_window::enable_ok(bool on)
+{
+    for (host_button* button : m_host.findChildren<host_button*>())
+        if (button->id() == id_ok)
+            button->setEnabled(on);
 }
 
 int list_window::find_item(QPoint point) const
@@ -100,16 +113,19 @@ void list_window::make_visible(int index)
 
 void list_window::select(int index)
 {
-    if (index == m_selected)
+    if (index == m_selected || index >= static_cast<int>(m_lines.size()))
         return;
     m_selected = index;
     update();
     if (index < 0)
         return;
-    if (m_edit) {
+    const te::text_parts& line = m_lines[static_cast<std::size_t>(index)];
+    if (m_source && !m_source->fills_edit())
+        m_source->line_chosen(line);
+    else if (m_edit) {
         // The edit's change stores the text but starts no search.
         ++m_updating;
-        m_edit->setText(QString::fromStdString(m_lines[static_cast<std::size_t>(index)].to_query_text(false)));
+        m_edit->setText(QString::fromStdString(line.to_query_text(false)));
         m_edit->selectAll();
         m_edit->setFocus(Qt::OtherFocusReason);
         --m_updating;
@@ -151,6 +167,9 @@ void list_window::paintEvent(QPaintEvent* event)
             painter.fillRect(to_qrect(r), qcolor_from_colorref(theme_color(10)));
         draw_text_parts(context, m_lines[i], {r.left + 8, r.top + 4, r.right - 8, r.bottom - 4});
     }
+    if (m_lines.empty() && m_source)
+        context.draw_text(m_source->empty_hint(), {32, 32, width() - 32, height() - 32}, 1, align_wrap_center,
+                          theme_color(14));
     if (m_content <= height())
         return;
     const int top = te::mul_div(m_scroll, height(), m_content);
@@ -205,8 +224,17 @@ void list_window::mousePressEvent(QMouseEvent* event)
         }
         return;
     }
-    set_hover(find_item(at));
-    select(find_item(at));
+    click(at, /*double_click=*/false);
+}
+
+void list_window::click(QPoint at, bool double_click)
+{
+    const int index = find_item(at);
+    set_hover(index);
+    select(index);
+    const te::text_parts* line = index < 0 ? nullptr : &m_lines[static_cast<std::size_t>(index)];
+    if (m_source && m_source->line_clicked(line, double_click))
+        m_host.command(id_ok, command_clicked);
 }
 
 void list_window::mouseReleaseEvent(QMouseEvent*)
@@ -220,10 +248,7 @@ void list_window::mouseReleaseEvent(QMouseEvent*)
 
 void list_window::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    const QPoint at = event->position().toPoint();
-    set_hover(find_item(at));
-    select(find_item(at));
-    m_host.command(id_ok, command_clicked);
+    click(event->position().toPoint(), /*double_click=*/true);
 }
 
 void list_window::wheelEvent(QWheelEvent* event)
@@ -236,7 +261,7 @@ void list_window::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-search_control::search_control(control_host& host, std::string& value, std::shared_ptr<folder_auto_complete> source)
+search_control::search_control(control_host& host, std::string& value, std::shared_ptr<suggestion_source_i> source)
     : m_value(value), m_source(std::move(source)), m_edit(new DialogEdit(&host, value))
 {
     host.next_control_id();

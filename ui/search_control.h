@@ -1,13 +1,16 @@
-// ui/search_control.h: the folder entry of the copy and move dialogs: an
-// edit field (bound to the caller's text, which it holds on every change)
-// over an always-visible list of highlighted suggestion lines from a
-// folder_auto_complete source. Typing asks the source to search; its lines
-// arrive later through the user-interface queue. Up and Down move the
-// list's selection from any control of the dialog (wrapping at the ends);
-// choosing a line (keys, click) writes its folder into the edit without a
-// new search; a double click confirms the dialog. The list scrolls with the
-// wheel (60 pixels a notch) and with a thumb dragged in its right 32
-// pixels. User-interface thread only.
+// ui/search_control.h: the auto-complete entry of dialogs: an edit field
+// (bound to the caller's text, which it holds on every change) over an
+// always-visible list of highlighted suggestion lines from a source
+// (ui/suggestion_source.h: folders, places or programs). Typing asks the
+// source to search; its lines arrive later through the user-interface
+// queue. Up and Down move the list's selection from any control of the
+// dialog (wrapping at the ends). Choosing a line (keys, click) writes a
+// folder into the edit without a new search, or hands any other line to
+// its source, which then also has the first line of new results selected
+// and the dialog's OK button enabled exactly while a line is selected. The
+// source says whether a click confirms the dialog (a folder entry: any
+// double click). The list scrolls with the wheel (60 pixels a notch) and
+// with a thumb dragged in its right 32 pixels. User-interface thread only.
 #pragma once
 
 #include "foundation/text_parts.h"
@@ -24,18 +27,19 @@ class QLineEdit;
 namespace ui {
 
 class DialogEdit;
-class folder_auto_complete;
+class suggestion_source_i;
 
 class list_window final : public QWidget {
 public:
     // An empty list under `host` choosing into `edit`.
-    list_window(control_host& host, std::shared_ptr<folder_auto_complete> source, DialogEdit* edit);
+    list_window(control_host& host, std::shared_ptr<suggestion_source_i> source, DialogEdit* edit);
 
     // Takes the source's lines: nothing selected or hovered, scrolled to
-    // the top.
+    // the top; for a source that takes its lines itself, then the first
+    // line selected and OK enabled exactly while one is.
     void results_changed();
-    // Makes line `index` (-1 none) the selected one; a line writes its
-    // folder into the edit and is scrolled into view.
+    // Makes line `index` (-1 none) the selected one; a line fills the edit
+    // or goes to the source, and is scrolled into view.
     void select(int index);
     // Up (step <= 0) or down, wrapping; nothing on an empty list.
     void move_selection(int step);
@@ -45,7 +49,7 @@ public:
     // line; -1 for none.
     int find_item(QPoint point) const;
 
-    // Twelve lines and the margins.
+    // The source's preferred number of lines and the margins.
     int preferred_height() const;
     // True while the list writes the edit itself.
     bool updating() const { return m_updating > 0; }
@@ -53,6 +57,7 @@ public:
     const std::vector<te::text_parts>& lines() const { return m_lines; }
     const std::vector<recti>& line_bounds() const { return m_bounds; }
     int selected() const { return m_selected; }
+    int hover() const { return m_hover; }
     int scroll_offset() const { return m_scroll; }
     int content_height() const { return m_content; }
 
@@ -70,9 +75,13 @@ private:
     void layout();
     void make_visible(int index);
     void set_hover(int index);
+    // Selects the line at `at` (or none) and lets the source say whether
+    // the click confirms the dialog.
+    void click(QPoint at, bool double_click);
+    void enable_ok(bool on);
 
     control_host& m_host;
-    std::shared_ptr<folder_auto_complete> m_source;
+    std::shared_ptr<suggestion_source_i> m_source;
     QPointer<DialogEdit> m_edit;
     std::vector<te::text_parts> m_lines;
     std::vector<recti> m_bounds;
@@ -90,7 +99,7 @@ private:
 class search_control final : public control_base, public std::enable_shared_from_this<search_control> {
 public:
     // `value` (the initial and the final text) must outlive the control.
-    search_control(control_host& host, std::string& value, std::shared_ptr<folder_auto_complete> source);
+    search_control(control_host& host, std::string& value, std::shared_ptr<suggestion_source_i> source);
 
     // Registers the change and key handlers, lets the source prepare and
     // runs the first search. Throws std::bad_weak_ptr when not owned by a
@@ -110,7 +119,7 @@ private:
     void search();
 
     std::string& m_value;
-    std::shared_ptr<folder_auto_complete> m_source;
+    std::shared_ptr<suggestion_source_i> m_source;
     QPointer<DialogEdit> m_edit;
     QPointer<list_window> m_list;
 };

@@ -140,6 +140,20 @@ TEST(FolderAutoComplete, AStaleListingIsDropped)
     EXPECT_TRUE(shown(*source).empty()) << "a vanished folder adds nothing";
 }
 
+TEST(FolderAutoComplete, AListingTypedOverBeforeAWorkerTookItIsNotMade)
+{
+    const test_support::temp_folder tree;
+    fake_places places;
+    auto source = std::make_shared<ui::folder_auto_complete>(places, std::vector<std::string>{});
+    source->prepare();
+    source->search(tree.path() + "/", [] {});
+    source->search("x", [] {});
+    ASSERT_EQ(places.listings.size(), 1U);
+    ASSERT_EQ(places.ui_tasks.size(), 2U) << "the two searches' reports";
+    fake_places::run(places.listings);
+    EXPECT_EQ(places.ui_tasks.size(), 2U) << "no listing was made, so no answer comes";
+}
+
 TEST(FolderAutoComplete, AtMostTwelveLinesBestFirst)
 {
     fake_places places;
