@@ -1,7 +1,8 @@
 // tools/tsv-probe/dialog_test_command.cpp: `tsv-probe dialog-test OUT.png`
 // fills a pop-up dialog with one of each dialog control (title, label,
 // help band, picture preview, busy panel, task toolbar, text entries,
-// choices, sliders, rating bar, composite inputs, display controls, close,
+// choices, sliders, rating bar, composite inputs, display controls, the
+// folder auto-complete entry, the shared controls of command dialogs, close,
 // OK/Cancel and save buttons), lays it out offscreen and writes a
 // screenshot of it as a PNG, so the dialog toolkit can be looked at.
 // Prints the dialog's size and each control's bounds as JSON (never a
@@ -14,13 +15,16 @@
 #include "ui/choices.h"
 #include "ui/close.h"
 #include "ui/composite_inputs.h"
+#include "ui/control_factories.h"
 #include "ui/dialog_buttons.h"
 #include "ui/display_controls.h"
 #include "ui/help.h"
 #include "ui/images.h"
 #include "ui/label.h"
 #include "ui/message_popup.h"
+#include "ui/folder_auto_complete.h"
 #include "ui/rating_bar.h"
+#include "ui/search_control.h"
 #include "ui/sliders.h"
 #include "ui/task_toolbar.h"
 #include "ui/text_entries.h"
@@ -28,9 +32,11 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QMetaObject>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -71,7 +77,49 @@ struct sample_values {
     int rating = 3;
     std::string titles[2] = {"Cats", "Trips"};
     std::string criteria[2] = {"cat", "/home/user/Pictures/trips"};
+    std::string destination;
+    bool open_after = true;
+    std::string email = "me@example.org";
+    double lights = 0.2;
 };
+
+// Made-up browsing state for the folder entry: a few root locations and
+// indexed folders, no disk access; work runs from the event loop.
+class sample_places final : public ui::folder_places_i {
+public:
+    std::vector<std::string> root_folders() override
+    {
+        return {"/home/user/Pictures", "/home/user/Videos", "/media/user/CARD"};
+    }
+    std::vector<std::string> indexed_item_folders() override
+    {
+        return std::vector<std::string>(40, "/home/user/Pictures/2019");
+    }
+    bool show_hidden() override { return false; }
+    void queue_listing(std::function<void()> task) override { queue_ui(std::move(task)); }
+    void queue_ui(std::function<void()> task) override
+    {
+        QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection);
+    }
+};
+
+// The destination entry and the controls that command dialogs share.
+ui::control_list shared_controls(ui::control_host& host, sample_values& v, ui::folder_places_i& places)
+{
+    const std::vector<std::string> recent = {"/home/user/Pictures/trips", "/home/user/Desktop"};
+    return {
+        ui::make_destination_label(host),
+        std::make_shared<ui::search_control>(host, v.destination, ui::make_folder_auto_complete(places, recent)),
+        ui::make_open_afterwards(host, v.open_after),
+        ui::make_login_email(host, v.email),
+        ui::make_tag_field(host, v.tags),
+        ui::make_tag_help(host),
+        ui::make_color_title(host, 10),
+        ui::make_darks_slider(host, v.darks, -1, 1),
+        ui::make_lights_slider(host, v.lights, -1, 1),
+        ui::make_color_toolbar(host),
+    };
+}
 
 ui::control_list input_controls(ui::control_host& host, sample_values& v, const std::vector<pix::image>& pictures)
 {
@@ -147,7 +195,11 @@ int run(std::span<char*> args)
     };
     const ui::control_list inputs = input_controls(host, values, pictures);
     controls.insert(controls.begin() + 6, inputs.begin(), inputs.end());
+    sample_places places;
+    const ui::control_list shared = shared_controls(host, values, places);
+    controls.insert(controls.end() - 3, shared.begin(), shared.end());
     popup.show_controls(controls, 500);
+    QApplication::processEvents();  // the folder suggestions arrive
 
     QByteArray png;
     QBuffer buffer(&png);
