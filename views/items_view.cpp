@@ -146,8 +146,15 @@ void items_view::items_changed(bool reset_scroll)
     m_hover.reset();
     m_hovered_group.reset();
     m_layout.clear();
-    if (reset_scroll)
+    if (reset_scroll) {
         m_layout.set_scroll(0);
+        // Another list: the item the media display still shows keeps the
+        // focus when nothing else has it.
+        if (!m_actions->focused_item()) {
+            if (auto shown = m_actions->displayed_item())
+                m_actions->select(shown, /*toggle=*/false, /*extend=*/false);
+        }
+    }
     m_focus_visible = true;
     layout_groups();
 }

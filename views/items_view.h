@@ -79,8 +79,9 @@ public:
     void layout(const ui::measure_context& context) override;
     void on_resize(const ui::measure_context& context, ui::window_pos& moves, const recti& view_rect) override;
     // The shown items were replaced: drops the hover item and every cell
-    // record, scrolls to the top when `reset_scroll`, lays out and scrolls
-    // the focused item into view.
+    // record; when `reset_scroll`, scrolls to the top and, while nothing is
+    // focused, selects the item the media display shows (when it is
+    // listed); lays out and scrolls the focused item into view.
     void items_changed(bool reset_scroll) override;
     // Drops the textures of items outside the drawn area.
     void on_timer() override;

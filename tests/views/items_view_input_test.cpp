@@ -220,6 +220,29 @@ TEST_F(ItemsViewInput, UpFromTheFirstRowFallsBackToThePreviousItem)
     EXPECT_EQ(m_state.log.back().find("extend") != std::string::npos, true) << "Shift extends";
 }
 
+TEST_F(ItemsViewInput, ANewListFocusesTheShownItemWhenNothingHasTheFocus)
+{
+    ui::window_pos moves(0, 0);
+    m_view.on_resize({}, moves, {0, 0, 1000, 300});
+    ASSERT_TRUE(m_view.grid().needs_scroll());
+    m_state.displayed = m_folder;  // at the top of the list
+    m_view.scroll_to(100);
+    m_view.items_changed(/*reset_scroll=*/false);
+    EXPECT_TRUE(m_state.log.empty()) << "the same list again: the selection stays";
+    EXPECT_EQ(m_view.grid().scroll_y(), 100);
+
+    m_view.items_changed(/*reset_scroll=*/true);
+    EXPECT_EQ(m_state.log, (std::vector<std::string>{"select Trip"}));
+    EXPECT_EQ(m_state.focus, m_folder);
+    EXPECT_EQ(m_view.grid().scroll_y(), 0) << "another list starts at the top";
+
+    m_state.log.clear();
+    m_state.focus = photo(7);
+    m_view.items_changed(/*reset_scroll=*/true);
+    EXPECT_TRUE(m_state.log.empty()) << "a focused item keeps the focus";
+    EXPECT_GT(m_view.grid().scroll_y(), 0) << "and is scrolled into view";
+}
+
 TEST_F(ItemsViewInput, ArrowsHomeEndAndOtherKeys)
 {
     m_state.select(photo(2), false, false);
