@@ -145,6 +145,7 @@ void items_view::items_changed(bool reset_scroll)
 {
     m_hover.reset();
     m_hovered_group.reset();
+    m_hovered_element = {};
     m_layout.clear();
     if (reset_scroll) {
         m_layout.set_scroll(0);
@@ -380,9 +381,16 @@ void items_view::draw_header(paint& p, group_place& place)
     fill_shaded(p.canvas, r, ui::theme_color(grid_colour::grey), mul_div(a, 3, 4));
     if (place.picture_header)
         draw_header_picture(p, place, {r.left + 4, r.top + 4, r.left + 146, text.bottom});
-    if (place.group == m_hovered_group && !place.group->items.empty()) {
-        fill_shaded(p.canvas, {r.left, r.top, r.right, text.bottom + 4}, ui::theme_color(grid_colour::light_grey),
-                    std::min(p.hover_fade, a) / 2);
+    if (place.group == m_hovered_group) {
+        // The clickable element under the pointer, else the band that
+        // selects the group's items.
+        recti lit;
+        if (!m_hovered_element.is_empty())
+            lit = shifted(m_hovered_element, -p.sx, -p.sy);
+        else if (!place.group->items.empty())
+            lit = {r.left, r.top, r.right, text.bottom + 4};
+        if (!lit.is_empty())
+            fill_shaded(p.canvas, lit, ui::theme_color(grid_colour::light_grey), std::min(p.hover_fade, a) / 2);
     }
     if (!place.picture_header) {
         p.canvas.draw_icon(place.group->icon, r.left + 10, (r.top + text.bottom + 4 - 32) / 2, /*small=*/false,

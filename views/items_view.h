@@ -175,8 +175,9 @@ public:
     // Makes `item` (may be null) the hover item, drawn enlarged on top.
     void set_hover(std::shared_ptr<drawable_item> item);
 
-    // The group whose header band is under the pointer (may be null); its
-    // band is lit.
+    // The group whose header band is under the pointer (may be null); the
+    // clickable header element under the pointer is lit (hovered_element),
+    // else its band when the group has items.
     void set_hovered_group(std::shared_ptr<item_break> group);
 
     // Scrolls so that `item`'s place is within the view (its top at the
@@ -198,6 +199,9 @@ public:
     const recti& hover_rect() const { return m_hover_rect; }
     const std::shared_ptr<drawable_item>& hover_item() const { return m_hover; }
     const std::shared_ptr<item_break>& hovered_group() const { return m_hovered_group; }
+    // The lit header element's rectangle (content coordinates), empty when
+    // the pointer is on no clickable header element.
+    const recti& hovered_element() const { return m_hovered_element; }
     bool focus_visible() const { return m_focus_visible; }
 
 private:
@@ -243,6 +247,7 @@ private:
     recti m_visible;             // content coordinates of the last frame
     std::shared_ptr<drawable_item> m_hover;
     std::shared_ptr<item_break> m_hovered_group;
+    recti m_hovered_element;     // content coordinates; empty: the band is lit
     recti m_hover_rect;          // content coordinates
     bool m_focus_visible = true; // scroll the focused item into view at the next layout
     bool m_over_strip = false;

@@ -7,6 +7,7 @@
 #include "catalogue/item_set.h"
 #include "foundation/arithmetic.h"
 #include "platform/virtual_keys.h"
+#include "ui/ui_elements.h"
 #include "views/items_input.h"
 #include "render/canvas.h"
 #include "views/view_tooltip.h"
@@ -33,6 +34,17 @@ int clickable_element_at(const group_place& place, pointi c)
         if (elements[i].click && place.header.bounds[i].contains(c))
             return static_cast<int>(i);
     return -1;
+}
+
+// The highlight of the clickable header element of `place` under the
+// content point `c`: its bounds (which hold 2 pixels around what is
+// drawn), kept within the header's text rectangle; empty when none.
+recti clickable_element_rect(const group_place& place, pointi c)
+{
+    const int i = clickable_element_at(place, c);
+    if (i < 0)
+        return {};
+    return ui::intersect(place.header.bounds[static_cast<std::size_t>(i)], place.header_text);
 }
 
 // The header elements `from` (texts and icons) appended to `to`.
@@ -271,12 +283,21 @@ void items_view::update_hover(pointi p)
     }
     std::shared_ptr<drawable_item> item;
     std::shared_ptr<item_break> group;
+    recti element;
     if (!on_zoom && !over_strip && !on_border) {
         const pointi c = content_point(p);
-        if (const group_place* place = header_at(c))
+        if (const group_place* place = header_at(c)) {
             group = place->group;  // on a header band no item is enlarged
-        else
+            element = clickable_element_rect(*place, c);
+        } else {
             item = item_at(c);
+        }
+    }
+    if (element != m_hovered_element) {
+        m_hovered_element = element;
+        if (!element.is_empty())
+            host().aim_fade(view_fade::hover, 255);
+        invalidate();
     }
     if (group != m_hovered_group)
         set_hovered_group(std::move(group));
@@ -297,6 +318,7 @@ void items_view::on_mouse_leave()
         m_over_splitter = false;
         update_marks();
     }
+    m_hovered_element = {};
     if (m_hovered_group)
         set_hovered_group(nullptr);
     if (m_hover)

@@ -76,8 +76,10 @@ class fake_host final : public te::null_view_host {
 public:
     int items_fade = 255;
     int repaints = 0;
+    int hover_aims = 0;
 
     int fade(te::view_fade which) const override { return which == te::view_fade::items ? items_fade : 255; }
+    void aim_fade(te::view_fade which, int target) override { hover_aims += which == te::view_fade::hover && target == 255; }
     void request_repaint() override { ++repaints; }
 };
 
@@ -397,6 +399,34 @@ TEST_F(ItemsDrawing, AlbumHeaderShowsTheHoverItemsPictureElseTheFirst)
     shown = header_picture(redraw());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_LT(shown[0].width(), shown[0].height()) << "the hover item's picture: tall";
+}
+
+TEST_F(ItemsDrawing, HoveredHeaderLightsTheClickableElementElseTheBand)
+{
+    auto group = add_group({add_item("a"), add_item("b")});
+    group->elements.add_text("Search this", 0, 1, 0, 0).click = [] {};
+    draw();
+    const auto& place = m_view.grid().groups()[0];
+    ASSERT_EQ(place.header.bounds.size(), 2u);
+    const recti link = place.header.bounds[1];
+    const recti title = place.header.bounds[0];
+    const auto lit = [&] { return fills_of(redraw(), te::grid_colour::light_grey, 255 / 2); };
+
+    m_view.on_mouse_move({(link.left + link.right) / 2, (link.top + link.bottom) / 2}, {});
+    EXPECT_EQ(m_view.hovered_group(), group);
+    EXPECT_EQ(lit(), (std::vector<recti>{link})) << "only the element under the pointer";
+    EXPECT_EQ(m_host.hover_aims, 1);
+
+    m_view.on_mouse_move({(title.left + title.right) / 2, (title.top + title.bottom) / 2}, {});
+    const recti band{place.bounds.left, place.bounds.top, place.bounds.right, place.header_text.bottom + 4};
+    EXPECT_EQ(lit(), (std::vector<recti>{band})) << "a title that does nothing: the band, which selects";
+
+    group->items.clear();
+    draw();
+    m_view.on_mouse_move({(title.left + title.right) / 2, (title.top + title.bottom) / 2}, {});
+    EXPECT_TRUE(lit().empty()) << "a group without items has no band to select";
+    m_view.on_mouse_leave();
+    EXPECT_TRUE(m_view.hovered_element().is_empty());
 }
 
 TEST_F(ItemsDrawing, ScrollStripOnlyWhenTheContentOverflows)
