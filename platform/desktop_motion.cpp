@@ -39,6 +39,10 @@ bool animation_allowed(std::string_view desktop, std::string_view qt_theme, bool
 
 bool desktop_allows_animation()
 {
+    // The effect flags belong to QApplication; a program that made only a
+    // QGuiApplication (benches, probes) has no desktop answer to ask for.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return true;
     return animation_allowed(environment("XDG_CURRENT_DESKTOP"), environment("QT_QPA_PLATFORMTHEME"),
                              QApplication::isEffectEnabled(Qt::UI_General));
 }

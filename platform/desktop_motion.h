@@ -3,7 +3,7 @@
 // a KDE session (its "GraphicEffectsLevel", which turns Qt's general UI
 // effects off); other desktops' themes report no effects at all, which
 // says nothing about the user's wish, so there animation is allowed.
-// User-interface thread, with a QApplication.
+// User-interface thread.
 #pragma once
 
 #include <string_view>
@@ -16,7 +16,8 @@ namespace platform {
 // off (`general_effects`).
 bool animation_allowed(std::string_view desktop, std::string_view qt_theme, bool general_effects);
 
-// animation_allowed for this session and Qt's current effects setting.
+// animation_allowed for this session and Qt's current effects setting;
+// true without a QApplication (only it holds the effects setting).
 bool desktop_allows_animation();
 
 }  // namespace platform
