@@ -181,6 +181,12 @@ void view_state::show_view(int mode)
     state.view_changed(mode);
 }
 
+bool view_state::screen_saver_allowed() const
+{
+    const bool media_plays = (media_info.has_video || media_info.has_audio) && clock.state == av_clock::state_playing;
+    return !full_screen && !slideshow && !media_plays;
+}
+
 void view_state::browse_adapter::navigate(const search_t& target)
 {
     (void)m_owner.navigate(target);  // a refused navigation changes nothing

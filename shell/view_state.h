@@ -116,6 +116,10 @@ public:
     // last mouse input, while a command or menu runs, while an audio file is
     // shown, and while a dialog has disabled the main window.
     bool controls_visible() const;
+    // Whether the screen saver and the display's power saving may run: not
+    // in full screen, not during a slideshow, and not while media with
+    // video or sound plays.
+    bool screen_saver_allowed() const;
 
     // ---- Selection and focus (view_state_selection.cpp). Order is display
     // order: `groups` in order, each group's items in order.

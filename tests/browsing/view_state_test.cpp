@@ -182,6 +182,27 @@ TEST(ViewStateAccessors, ControlsStayVisibleForFortyTicksThenOnlyWhileBusy)
     EXPECT_TRUE(b.state.controls_visible());
 }
 
+TEST(ViewStateAccessors, TheScreenSaverRunsUnlessSomethingIsWatched)
+{
+    browsing b;
+    EXPECT_TRUE(b.state.screen_saver_allowed());
+    b.state.full_screen = true;  // full screen stops it even when nothing plays
+    EXPECT_FALSE(b.state.screen_saver_allowed());
+    b.state.full_screen = false;
+    b.state.slideshow = true;
+    EXPECT_FALSE(b.state.screen_saver_allowed());
+    b.state.slideshow = false;
+
+    b.state.media_info.has_video = true;
+    b.clock.state = av_clock::state_playing;
+    EXPECT_FALSE(b.state.screen_saver_allowed());
+    b.clock.state = av_clock::state_paused;  // pausing lets it run again
+    EXPECT_TRUE(b.state.screen_saver_allowed());
+    b.state.media_info = {};
+    b.clock.state = av_clock::state_playing;  // a photo: nothing plays
+    EXPECT_TRUE(b.state.screen_saver_allowed());
+}
+
 TEST(ViewStateAccessors, CurrentFolderIsTheFirstSelectorElsePictures)
 {
     test_support::temp_folder config;

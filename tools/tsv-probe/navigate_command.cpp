@@ -5,11 +5,12 @@
 // folder: "**", "*.jpg", "..", or a new query, which without folders
 // searches the indexed folder). The item flags are read on a database
 // thread (from the metadata database FILE, its extension made ".db", whose
-// rows fill the item index; none without --db), the query runs on a worker thread over the item
-// index, and the result is applied on this thread, which plays the
-// user-interface thread. Prints the groups with their items as JSON lines,
-// then one line with the search, the focused item, the selection and the
-// history. --focus NAME focuses that item of FOLDER once it is listed.
+// rows fill the item index; none without --db), the query runs on a worker
+// thread over the item index, and the result is applied on this thread,
+// which plays the user-interface thread. Prints the groups with their items
+// as JSON lines, then one line with the search, the focused item, the
+// selection and the history. --focus NAME focuses that item of FOLDER once
+// it is listed. A missing folder changes nothing, says so and exits with 1.
 #include "probe.h"
 
 #include "catalogue/async_strategy.h"
