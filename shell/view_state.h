@@ -128,8 +128,7 @@ public:
     // selects only it and clears the anchor; `toggle` flips it and anchors
     // there; `extend` selects the range from the anchor (or the focus) to it,
     // keeping the other flags when `toggle` is held too. The item becomes the
-    // focus (the shell is told) unless it is the range's other end. Then
-    // update_selection.
+    // focus (the shell is told when that changed). Then update_selection.
     void select(const std::shared_ptr<drawable_item>& item, bool toggle, bool extend);
     // Sets the selected flag of every item of `items` (after clearing every
     // listed item's flag unless `extend`); the first of them, when listed,

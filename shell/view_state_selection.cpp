@@ -61,7 +61,10 @@ void view_state::select(const std::shared_ptr<drawable_item>& item, bool toggle,
         anchor.reset();
     }
 
-    if (item != range_end) {
+    // The clicked item is focused, also when it is the range's fixed end
+    // (a plain click on the anchor of a range must not leave the focus on
+    // the range's far end).
+    if (item != focus) {
         focus = item;
         state.focus_changed();
     }

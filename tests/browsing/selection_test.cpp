@@ -74,6 +74,7 @@ const click_case click_cases[] = {
     {"ShiftAfterCtrlDeselectRangesFromIt",
      {{"b", false, false}, {"d", false, true}, {"c", true, false}, {"e", false, true}}, "cde", "e", "c"},
     {"CtrlShiftKeepsTheOthers", {{"a", false, false}, {"c", true, false}, {"e", true, true}}, "acde", "e", "c"},
+    {"PlainClickOnTheAnchorFocusesIt", {{"a", false, false}, {"c", false, true}, {"a", false, false}}, "a", "a", "-"},
     {"ShiftWithoutFocusIsAPlainClick", {{"d", false, true}}, "d", "d", "-"},
     {"CtrlTwiceDeselects", {{"b", true, false}, {"b", true, false}}, "", "b", "b"},
 };
