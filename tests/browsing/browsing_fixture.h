@@ -21,29 +21,17 @@
 namespace browsing_test {
 
 // Counts what the browsing state tells the shell.
-class recording_state final : public te::state_strategy {
+class recording_state final : public te::null_state_strategy {
 public:
-    bool toggle_full_screen() override { return false; }
     bool prompt_unsaved_changes(const te::search_t&) override { return refuse_to_leave; }
     void focus_changed() override { ++focus_changes; }
-    void release_textures() override {}
-    void update_layout() override {}
-    void refresh_cloud_accounts() override {}
-    void fonts_changed() override {}
-    void display_changed(bool, bool) override {}
-    void media_state_changed() override {}
     void view_changed(int mode) override { views.push_back(mode); }
-    void invalidate_layout() override {}
     void items_changed(const te::search_t& shown, bool reset) override
     {
         items_shown.push_back(shown.text());
         resets.push_back(reset);
     }
     void selection_changed() override { ++selection_changes; }
-    void tooltip_changed() override {}
-    void sort_changed() override {}
-    void request_indexing() override {}
-    void command_tooltip(ui_elements&, int) override {}
     te::index_folders index_folders() override { return indexed; }
 
     bool refuse_to_leave = false;

@@ -44,23 +44,6 @@
 
 namespace {
 
-// Opens the database FILE over `index`; false, with a message, when it
-// stays closed.
-bool open_database(te::database& db, const std::string& file)
-{
-    const te::file_path path(file);
-    try {
-        db.open(path.folder().is_empty() ? te::folder_path(".") : path.folder(), path.name().c_str());
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "tsv-probe: %s: %s\n", file.c_str(), error.what());
-        return false;
-    }
-    if (db.is_open())
-        return true;
-    std::fprintf(stderr, "tsv-probe: %s cannot be opened\n", file.c_str());
-    return false;
-}
-
 // One run of the probe over a metadata database.
 struct database_run {
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
@@ -72,7 +55,7 @@ struct database_run {
     bool open_over(te::folder_path folder, const char* command, const std::string& file)
     {
         if (folder.exists())
-            return open_database(db, file);
+            return probe::open_database(db, file);
         std::fprintf(stderr, "tsv-probe %s: %s is not a folder\n", command, folder.c_str());
         return false;
     }
@@ -288,7 +271,7 @@ int run_query(std::span<char*> args)
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
     te::item_index_state index(context);
     te::database db(index, context);
-    if (!open_database(db, file))
+    if (!probe::open_database(db, file))
         return 1;
     const te::search_t query = te::search_t::parse(text);
     te::query_inputs inputs;
@@ -309,3 +292,18 @@ const probe::registration query_reg{"query", "--db FILE [--folder FOLDER]... [--
                                     &run_query};
 
 }  // namespace
+
+bool probe::open_database(te::database& db, const std::string& file)
+{
+    const te::file_path path(file);
+    try {
+        db.open(path.folder().is_empty() ? te::folder_path(".") : path.folder(), path.name().c_str());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tsv-probe: %s: %s\n", file.c_str(), error.what());
+        return false;
+    }
+    if (db.is_open())
+        return true;
+    std::fprintf(stderr, "tsv-probe: %s cannot be opened\n", file.c_str());
+    return false;
+}

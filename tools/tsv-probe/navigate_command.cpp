@@ -127,19 +127,6 @@ std::optional<options> parse(std::span<char*> args)
     return out;
 }
 
-// Opens FILE's database and loads its rows into the index; false, with a
-// message, when it stays closed.
-bool open_database(te::database& db, const std::string& file)
-{
-    const te::file_path path(file);
-    try {
-        db.open(path.folder().is_empty() ? te::folder_path(".") : path.folder(), path.name().c_str());
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "tsv-probe navigate: %s: %s\n", file.c_str(), error.what());
-        return false;
-    }
-    return db.is_open();
-}
 
 // Serves the user-interface queue until `shell` saw `wanted` results.
 void serve_until_shown(te::app_context& context, probe_async& async, const probe_shell& shell, int wanted)
@@ -166,7 +153,7 @@ int run(std::span<char*> args)
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
     te::item_index_state index(context);
     te::database db(index, context);
-    if (!wanted->db_file.empty() && !open_database(db, wanted->db_file))
+    if (!wanted->db_file.empty() && !probe::open_database(db, wanted->db_file))
         return 1;
     context.events.database_ready.set();
 

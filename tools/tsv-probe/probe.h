@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace te {
+class database;
 class drawable_item;
 class item_break;
 class item_set;
@@ -42,6 +43,11 @@ std::string describe_item(const std::shared_ptr<te::drawable_item>& item);
 // The items of `set` grouped for `query` in `order`: each group's line
 // (titles, key text, display mode, item count), then its items.
 void print_groups(const te::item_set& set, const te::search_t& query, te::sort_order order);
+
+// Opens the metadata database FILE (its extension made ".db") and loads its
+// rows into the database's index; false, with a message on stderr, when it
+// stays closed.
+bool open_database(te::database& db, const std::string& file);
 
 // Each group's line, then its items, of groups already built.
 void print_group_list(const std::vector<std::shared_ptr<te::item_break>>& groups);
