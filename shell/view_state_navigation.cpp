@@ -22,6 +22,8 @@
 #include "platform/file_system.h"
 #include "shell/settings_values.h"
 
+#include <utility>
+
 namespace te {
 
 struct view_state::load {
@@ -65,10 +67,13 @@ bool view_state::navigate(const search_t& target)
 
 bool view_state::open_path(const file_path& path)
 {
-    focus_name = path.name().c_str();
+    std::string previous = std::exchange(focus_name, path.name().c_str());
     search_t target;
     target.selectors.push_back(item_selector{path.folder()});
-    return navigate(target);
+    if (navigate(target))
+        return true;
+    focus_name = std::move(previous);  // a refused move changes nothing
+    return false;
 }
 
 bool view_state::browse_back()
@@ -91,8 +96,13 @@ bool view_state::browse(int delta)
     std::string name;
     if (!history.step(delta, target, name))
         return false;
-    focus_name = std::move(name);
-    return navigate(target);
+    std::string previous = std::exchange(focus_name, std::move(name));
+    if (navigate(target))
+        return true;
+    // A refused move changes nothing: back to the entry we were on.
+    (void)history.step(-delta, target, name);
+    focus_name = std::move(previous);
+    return false;
 }
 
 void view_state::open(const search_t& target, bool changed)

@@ -231,6 +231,29 @@ TEST_F(Navigation, BackAndForwardRestoreTheListAndTheItemShownWhenLeft)
     EXPECT_FALSE(b.state.browse_forward());
 }
 
+TEST_F(Navigation, GoingBackToAFolderThatVanishedChangesNothing)
+{
+    test_support::temp_folder doomed;
+    te::search_t gone;
+    gone.selectors.push_back(te::item_selector{te::folder_path(doomed.path() + "/later")});
+    std::filesystem::create_directory(doomed / "later");
+    ASSERT_TRUE(b.state.navigate(gone));
+    b.async.run_all();
+    ASSERT_TRUE(b.state.navigate(folder(first)));
+    b.async.run_all();
+    std::filesystem::remove(doomed / "later");
+    b.state.focus_name = "wanted.jpg";
+
+    EXPECT_FALSE(b.state.browse_back());
+    EXPECT_EQ(b.state.history.position(), 1);
+    EXPECT_EQ(b.state.focus_name, "wanted.jpg");
+    EXPECT_EQ(b.state.search.text(), first.path());
+    EXPECT_EQ(listed(), "a.jpg,b.jpg,c.jpg");
+
+    EXPECT_FALSE(b.state.open_path(te::file_path(te::folder_path(doomed / "later"), "x.jpg")));
+    EXPECT_EQ(b.state.focus_name, "wanted.jpg");
+}
+
 TEST_F(Navigation, AQueryRunningAtExitPostsNothing)
 {
     ASSERT_TRUE(b.state.navigate(folder(first)));
