@@ -24,10 +24,6 @@ std::string_view name_of(const std::string& folder)
     return std::string_view(folder).substr(slash + 1);
 }
 
-struct icase_less {
-    bool operator()(const std::string& a, const std::string& b) const { return str::icmp(a.c_str(), b.c_str()) < 0; }
-};
-
 // Only the lines kept are put in order: a common letter can match
 // thousands of folders.
 void sort_and_cap(std::vector<te::text_parts>& lines)
@@ -71,7 +67,7 @@ void folder_auto_complete::publish(std::vector<te::text_parts> lines, const std:
 std::vector<te::text_parts> folder_auto_complete::lines_for_nothing() const
 {
     std::vector<te::text_parts> lines;
-    std::set<std::string, icase_less> offered;
+    std::set<std::string> offered;  // byte-exact: "/Photos" and "/photos" are two folders
     int score = recent_score;
     for (const std::string& folder : m_recent) {
         if (!offered.insert(te::folder_path(folder).str()).second)

@@ -59,15 +59,16 @@ TEST(FolderAutoComplete, NothingTypedOffersRecentFoldersFirstAndOnce)
     fake_places places;
     places.roots = {"/home/u", "/media/card", "/home/u"};
     auto source = std::make_shared<ui::folder_auto_complete>(places,
-                                                             std::vector<std::string>{"/a", "/b", "/media/card", "/b"});
+                                                             std::vector<std::string>{"/a", "/b", "/media/card", "/b", "/B"});
     source->prepare();
     int calls = 0;
     source->search("", [&] { ++calls; });
     EXPECT_EQ(calls, 0) << "the answer comes through the queue";
     fake_places::run(places.ui_tasks);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(shown(*source), (std::vector<std::string>{"/media/card", "/b", "/a", "/home/u"}))
-        << "most recent first, a recent root once, then the roots by how often they were found";
+    EXPECT_EQ(shown(*source), (std::vector<std::string>{"/B", "/media/card", "/b", "/a", "/home/u"}))
+        << "most recent first, a recent root once, then the roots by how often they were found; "
+           "names differing only in case are two folders";
 }
 
 TEST(FolderAutoComplete, NamesMatchTheLastElementAndOneLetterItsStart)
