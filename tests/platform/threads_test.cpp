@@ -47,13 +47,16 @@ TEST(SetThreadName, NamesCutTo15BytesAtACharacterBoundary)
 
 TEST(SetLowestPriority, MakesTheThreadNiceTenAndNoLessNice)
 {
+    // The process may already run niced (a CI runner under `nice`); only
+    // the calling thread may change, whatever it started at.
+    const int nice_before = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
     int nice_after = 0;
     std::thread([&] {
         platform::set_lowest_priority();
         nice_after = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
     }).join();
     EXPECT_GE(nice_after, 10);
-    EXPECT_LT(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), 10)
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), nice_before)
         << "only the calling thread changes";
 
     int nicer_after = 0;
