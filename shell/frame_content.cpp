@@ -76,6 +76,7 @@ frame_content::frame_content(parts with, std::uint32_t seed)
       m_source(std::make_unique<state_source>(m_state)),
       m_items(m_state, *m_source, m_metrics, *this)
 {
+    m_items.add_indexing_bar(m_context.jobs, m_run.loader.progress());
 }
 
 frame_content::~frame_content()

@@ -144,6 +144,7 @@ auto& fade_in(State& state, view_fade which)
     switch (which) {
     case view_fade::controls: return state.controls_fade;
     case view_fade::hover: return state.hover_fade;
+    case view_fade::panel: return state.panel_fade;
     case view_fade::searching: return state.searching_fade;
     case view_fade::items: break;
     }

@@ -65,6 +65,7 @@ void grid_button_tool::drag(pointi p)
 
 void grid_button_tool::end(pointi p, key_state)
 {
+    m_view.click_panels(p);
     m_view.click_header(p);
     m_view.update_hover(p);
 }

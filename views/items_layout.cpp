@@ -104,6 +104,14 @@ int splitter_position(int item_splitter, int view_width)
     return mul_div(item_splitter, view_width, 10000);
 }
 
+side_bar_room side_bar_room::of(const recti& panel)
+{
+    side_bar_room room;
+    room.inner = {panel.left + 8, panel.top + 8, panel.right - 4, panel.bottom - 8};
+    room.large = room.inner.width() >= 201 && room.inner.height() >= 201;
+    return room;
+}
+
 grid_area grid_area::of(int view_width, int item_splitter, int items_scale, bool scroll_strip)
 {
     grid_area a;

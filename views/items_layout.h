@@ -54,6 +54,17 @@ int thumbnail_row_height(int items_scale);
 // 10000).
 int splitter_position(int item_splitter, int view_width);
 
+// The room of the bar over the side panel `panel` (the indexing notice):
+// the bar spans the inner rectangle (left + 8, top + 8, right - 4,
+// bottom - 8) from its top, and shows only when that rectangle is at least
+// 201 pixels each way.
+struct side_bar_room {
+    recti inner;
+    bool large = false;
+
+    static side_bar_room of(const recti& panel);
+};
+
 // How the width is shared, for one view size and one scroll-strip state.
 struct grid_area {
     int split = 0;        // the border

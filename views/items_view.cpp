@@ -93,7 +93,7 @@ void items_view::activate(const recti& view_rect)
     m_width = view_rect.width();
     m_height = view_rect.height();
     set_hover(nullptr);
-    layout_groups();
+    layout_all();
 }
 
 void items_view::deactivate()
@@ -103,12 +103,12 @@ void items_view::deactivate()
 
 void items_view::refresh()
 {
-    layout_groups();
+    layout_all();
 }
 
 void items_view::layout(const ui::measure_context&)
 {
-    layout_groups();
+    layout_all();
 }
 
 void items_view::on_resize(const ui::measure_context&, ui::window_pos&, const recti& view_rect)
@@ -118,7 +118,46 @@ void items_view::on_resize(const ui::measure_context&, ui::window_pos&, const re
 
 void items_view::on_timer()
 {
+    if (m_indexing) {
+        const bool visible = m_indexing->is_visible();
+        const bool changed = visible && m_indexing->tick();
+        if (changed || visible != m_bar_visible) {
+            layout_overlays();
+            invalidate();
+        }
+    }
     release_offscreen_textures();
+}
+
+void items_view::add_indexing_bar(const job_counters& jobs, indexing_progress& progress)
+{
+    m_indexing = std::make_unique<indexing_control>(host(), jobs, progress);
+    layout_overlays();
+}
+
+void items_view::click_panels(pointi p)
+{
+    if (m_indexing && m_bar_shown)
+        m_indexing->click(p);
+}
+
+void items_view::layout_all()
+{
+    layout_overlays();
+    layout_groups();
+}
+
+void items_view::layout_overlays()
+{
+    if (!m_indexing)
+        return;
+    const side_bar_room room = side_bar_room::of({0, 0, splitter_position(m_settings.item_splitter, m_width), m_height});
+    m_bar_visible = m_indexing->is_visible();
+    m_bar_shown = m_bar_visible && room.large;
+    const ui::measure_context context;
+    const int bar_height = m_indexing->measure(context, {room.inner.width(), room.inner.height()}).cy;
+    host().aim_fade(view_fade::panel, m_bar_shown ? 255 : 0);
+    m_indexing->layout(context, {room.inner.left, room.inner.top, room.inner.right, room.inner.top + bar_height});
 }
 
 bool items_view::in_scroll_area(pointi p)
@@ -129,7 +168,7 @@ bool items_view::in_scroll_area(pointi p)
 void items_view::set_settings(const items_view_settings& settings)
 {
     m_settings = settings;
-    layout_groups();
+    layout_all();
 }
 
 void items_view::resize(int width, int height)
@@ -138,7 +177,7 @@ void items_view::resize(int width, int height)
         return;
     m_width = width;
     m_height = height;
-    layout_groups();
+    layout_all();
 }
 
 void items_view::items_changed(bool reset_scroll)
@@ -157,7 +196,7 @@ void items_view::items_changed(bool reset_scroll)
         }
     }
     m_focus_visible = true;
-    layout_groups();
+    layout_all();
 }
 
 void items_view::thumbnails_changed()
@@ -289,6 +328,10 @@ void items_view::render(render::canvas& canvas, view_tool*)
     p.focused = m_source.focused_item();
 
     draw_groups(p);
+    if (m_indexing) {
+        m_indexing->draw(canvas, canvas_colour(ui::theme_color(grid_colour::yellow), 255),
+                         std::min(host().fade(view_fade::panel), p.items_fade));
+    }
     if (m_searching.is_visible())
         m_searching.draw(canvas);
     m_focus_visible = false;

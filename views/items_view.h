@@ -45,7 +45,9 @@ class grid_metrics_i;
 class item_break;
 class items_source_i;
 class thumbnail_requests_i;
+struct indexing_progress;
 struct item_info;
+struct job_counters;
 
 // The settings the grid reads.
 struct items_view_settings {
@@ -83,7 +85,9 @@ public:
     // focused, selects the item the media display shows (when it is
     // listed); lays out and scrolls the focused item into view.
     void items_changed(bool reset_scroll) override;
-    // Drops the textures of items outside the drawn area.
+    // Follows the indexing figures in the indexing bar (laying the side
+    // panel out again when the bar comes, goes or changes its text), then
+    // drops the textures of items outside the drawn area.
     void on_timer() override;
     // Right of the border while the content is taller than the view.
     bool in_scroll_area(pointi p) override;
@@ -154,6 +158,16 @@ public:
 
     // ---- The grid.
 
+    // Adds the indexing bar at the top of the side panel, shown while
+    // `jobs` counts indexing passes, with the figures of `progress` (both
+    // outlive the view). Without it the side panel shows no bar.
+    void add_indexing_bar(const job_counters& jobs, indexing_progress& progress);
+    indexing_control* indexing_bar() { return m_indexing.get(); }
+
+    // Runs the click of the side panel's bar at `p` (its links) while the
+    // bar shows.
+    void click_panels(pointi p);
+
     // Takes new settings and lays out again.
     void set_settings(const items_view_settings& settings);
     const items_view_settings& settings() const { return m_settings; }
@@ -219,6 +233,11 @@ private:
                                int opacity);
     void draw_marked_item(paint& p, const std::shared_ptr<drawable_item>& item, const item_marks& marks);
     void request_thumbnails(paint& p);
+    // The side panel's bar, then the groups.
+    void layout_all();
+    // Places the indexing bar at the top of the side panel and aims the
+    // panel fade at whether it shows.
+    void layout_overlays();
     void update_hover_rect();
     group_place* place_of(const drawable_item& item, item_cell*& cell);
 
@@ -241,6 +260,9 @@ private:
     thumbnail_requests_i& m_thumbnails;
     items_view_settings m_settings;
     searching_control m_searching;
+    std::unique_ptr<indexing_control> m_indexing;
+    bool m_bar_visible = false;  // the indexing bar's visibility at the last side panel layout
+    bool m_bar_shown = false;    // ... and it had room: only then it takes the pointer
     items_layout m_layout;
     int m_width = 0;
     int m_height = 0;

@@ -101,6 +101,7 @@ view_tool* items_view::tool_at(pointi p)
     facts.on_zoom = over_zoom(p);
     facts.split = split();
     facts.view_width = m_width;
+    facts.on_panel = m_indexing && m_bar_shown && m_indexing->hit_test(p);
     const pointi c = content_point(p);
     if (p.x > facts.split) {
         if (const group_place* place = header_at(c))
@@ -281,10 +282,13 @@ void items_view::update_hover(pointi p)
         m_over_splitter = on_border;
         update_marks();
     }
+    const bool in_zone = on_zoom || over_strip || on_border;
+    if (m_indexing)
+        m_indexing->hover(p, in_zone || !m_bar_shown);
     std::shared_ptr<drawable_item> item;
     std::shared_ptr<item_break> group;
     recti element;
-    if (!on_zoom && !over_strip && !on_border) {
+    if (!in_zone) {
         const pointi c = content_point(p);
         if (const group_place* place = header_at(c)) {
             group = place->group;  // on a header band no item is enlarged

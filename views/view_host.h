@@ -11,6 +11,7 @@ namespace te {
 enum class view_fade {
     controls,   // overlays, hidden after idle time
     hover,      // the highlight of the element under the pointer
+    panel,      // the bar over the side panel (the indexing notice)
     searching,  // 255 while a search is answered
     items,      // the views' content
 };

@@ -5,7 +5,9 @@
 // per-frame texture budget.
 #include "views/items_view.h"
 
+#include "catalogue/item_loader.h"
 #include "catalogue/search.h"
+#include "foundation/job_counters.h"
 #include "foundation/arithmetic.h"
 #include "grid_fixtures.h"
 #include "media/jpeg_encoder.h"
@@ -465,6 +467,29 @@ TEST_F(ItemsDrawing, SearchingNoticeSpansTheGridTopWhileShown)
     EXPECT_EQ(shown[0].right, area.right);
     EXPECT_EQ(shown[0].top, 0);
     EXPECT_GT(shown[0].bottom, 16);
+}
+
+TEST_F(ItemsDrawing, IndexingBarIsYellowOverTheSidePanelWhileIndexing)
+{
+    add_group({add_item("a")});
+    te::items_view_settings settings = m_view.settings();
+    settings.item_splitter = 5000;
+    m_view.set_settings(settings);
+    te::job_counters jobs;
+    te::indexing_progress progress;
+    m_view.add_indexing_bar(jobs, progress);
+    const auto bars = [&](const std::vector<shape>& all) {
+        return fills_of(all, te::grid_colour::yellow, te::mul_div(255, 3, 4));
+    };
+    jobs.indexing_count = 1;
+    m_view.on_timer();
+    const auto shown = bars(draw());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], m_view.indexing_bar()->bounds());
+    EXPECT_LT(shown[0].right, te::splitter_position(5000, view_width)) << "within the side panel";
+
+    m_host.items_fade = 0;  // the content faded out: so is the bar
+    EXPECT_TRUE(bars(redraw()).empty());
 }
 
 TEST_F(ItemsDrawing, AsksForVisibleThumbnailsFirstThenNearOnes)

@@ -8,7 +8,9 @@
 #include "views/zoom_inset.h"
 
 #include "catalogue/folder_item.h"
+#include "catalogue/item_loader.h"
 #include "catalogue/item_set.h"
+#include "foundation/job_counters.h"
 #include "grid_fixtures.h"
 #include "views/grid_actions.h"
 #include "views/items_source.h"
@@ -120,6 +122,17 @@ public:
     int drag_effects = 0;
 };
 
+// Remembers where the side panel's fade was last aimed.
+class panel_host final : public te::null_view_host {
+public:
+    int panel_target = -1;
+    void aim_fade(te::view_fade which, int target) override
+    {
+        if (which == te::view_fade::panel)
+            panel_target = target;
+    }
+};
+
 class ItemsViewInput : public testing::Test {
 protected:
     ItemsViewInput()
@@ -153,7 +166,7 @@ protected:
     grid_test::fixed_metrics m_metrics;
     grid_test::group_maker m_groups;
     te::null_thumbnail_requests m_thumbs;
-    te::null_view_host m_host;
+    panel_host m_host;
     fake_state m_state;
     std::shared_ptr<te::folder_item> m_folder;
     te::items_view m_view{m_host, m_state, m_metrics, m_thumbs};
@@ -415,6 +428,49 @@ TEST_F(ItemsViewInput, StripTooltipNamesTheGroupNearestOnTheStrip)
     te::view_tooltip top;
     m_view.tooltip_at(top, {990, 0});
     EXPECT_EQ(top.elements.entries.size(), 1u) << "the folders group at the top";
+}
+
+TEST_F(ItemsViewInput, IndexingBarFollowsTheIndexerAtTheTopOfTheSidePanel)
+{
+    te::job_counters jobs;
+    te::indexing_progress progress;
+    m_view.add_indexing_bar(jobs, progress);
+    te::indexing_control& bar = *m_view.indexing_bar();
+    EXPECT_EQ(m_host.panel_target, 0) << "no indexing pass: the bar is hidden";
+
+    jobs.indexing_count = 1;
+    progress.folder_count = 3;
+    progress.scan_total = 200;
+    progress.scan_done = 84;
+    m_view.on_timer();
+    EXPECT_EQ(bar.title(), "Indexing 3 folders (42%)");
+    EXPECT_EQ(m_host.panel_target, 255);
+    const recti bounds = bar.bounds();
+    EXPECT_EQ(bounds.left, 8);
+    EXPECT_EQ(bounds.top, 8);
+    EXPECT_EQ(bounds.right, m_view.split() - 4);
+    EXPECT_GT(bounds.height(), 24);
+
+    // "Please index later" is a button of the grid.
+    const recti link = bar.elements().entries[4].bounds;
+    const pointi on_link{(link.left + link.right) / 2, (link.top + link.bottom) / 2};
+    te::view_tool* tool = m_view.tool_at(on_link);
+    ASSERT_NE(dynamic_cast<te::grid_button_tool*>(tool), nullptr);
+    tool->begin(on_link, {});
+    tool->end(on_link, {});
+    EXPECT_TRUE(progress.index_later.load());
+
+    jobs.indexing_count = 0;  // the pass stopped
+    m_view.on_timer();
+    EXPECT_EQ(m_host.panel_target, 0);
+    EXPECT_EQ(m_view.tool_at(on_link), nullptr) << "a hidden bar takes no press";
+
+    // A side panel without 201 pixels of room inside never shows the bar.
+    jobs.indexing_count = 1;
+    te::items_view_settings narrow = m_view.settings();
+    narrow.item_splitter = 2000;  // 200 of 1000 pixels
+    m_view.set_settings(narrow);
+    EXPECT_EQ(m_host.panel_target, 0);
 }
 
 TEST_F(ItemsViewInput, ZoomInsetShowsThePhotoAtFullSizeWhilePressed)
