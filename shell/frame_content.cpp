@@ -198,6 +198,9 @@ bool frame_content::prompt_unsaved_changes(const search_t&)
 
 void frame_content::focus_changed()
 {
+    // Keys move the focus anywhere in the list: the grid follows it.
+    if (m_items_active && m_state.focus)
+        m_items.scroll_into_view(*m_state.focus);
     m_state.request_repaint();
 }
 

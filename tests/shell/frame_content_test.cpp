@@ -1,7 +1,8 @@
 // Tests of the main window with its content (offscreen, no OpenGL): the
 // start argument opens its folder in the grid with the file focused, the
 // folder is watched, a photo added to it is listed after the refresh delay
-// (the timer driven by hand), and keys in the render window reach the grid.
+// (the timer driven by hand), and keys in the render window reach the grid
+// and scroll the focus into view.
 #include "shell/frame_content.h"
 
 #include "catalogue/file_item.h"
@@ -91,6 +92,33 @@ TEST_F(FrameContent, ArrowKeysInTheRenderWindowMoveTheFocus)
     QCoreApplication::sendEvent(&frame.render(), &left);
     ASSERT_TRUE(content.state().focus);
     EXPECT_STREQ(content.state().focus->name.c_str(), "a.jpg");
+    frame.close();
+}
+
+TEST_F(FrameContent, PageDownScrollsTheNewFocusIntoView)
+{
+    // Enough photos that the grid is several pages tall.
+    for (int i = 0; i < 120; ++i)
+        std::filesystem::copy_file(TSV_FIXTURES_DIR "/photos/camera.jpg",
+                                   std::filesystem::path(photos) / ("p" + std::to_string(i) + ".jpg"));
+    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/a.jpg", false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 122 && content.state().focus; });
+    const te::items_layout& grid = content.items().grid();
+    ASSERT_TRUE(grid.needs_scroll());
+    QFocusEvent focus_in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(&frame.render(), &focus_in);
+    for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Down}) {
+        const std::shared_ptr<te::drawable_item> before = content.state().focus;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&frame.render(), &press);
+        ASSERT_TRUE(content.state().focus);
+        ASSERT_NE(content.state().focus, before) << "the key moves the focus";
+        EXPECT_GT(grid.scroll_y(), 0);
+        EXPECT_EQ(grid.scroll_to_show(content.state().focus->place.rounded()), grid.scroll_y())
+            << "key " << key << ": the focused item is shown whole";
+    }
     frame.close();
 }
 
