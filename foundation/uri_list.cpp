@@ -1,6 +1,8 @@
 // foundation/uri_list.cpp: file URIs and the lists that carry them.
 #include "foundation/uri_list.h"
 
+#include "foundation/text.h"
+
 #include <algorithm>
 
 namespace str {
@@ -11,17 +13,6 @@ bool is_unreserved(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
            c == '_' || c == '~' || c == '/';
-}
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool starts_with_folded(std::string_view text, std::string_view prefix)
@@ -43,8 +34,8 @@ std::optional<std::string> percent_decode(std::string_view escaped)
         if (c == '%') {
             if (i + 2 >= escaped.size())
                 return std::nullopt;
-            const int high = hex_value(escaped[i + 1]);
-            const int low = hex_value(escaped[i + 2]);
+            const int high = str::hex_digit_value(escaped[i + 1]);
+            const int low = str::hex_digit_value(escaped[i + 2]);
             if (high < 0 || low < 0)
                 return std::nullopt;
             c = static_cast<char>(high * 16 + low);
