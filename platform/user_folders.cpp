@@ -107,13 +107,41 @@ std::string cache_home()
     return base_folder("XDG_CACHE_HOME", "/.cache");
 }
 
+namespace {
+
+// The folder that xdg-user-dirs makes for `which` by default.
+std::string_view default_name_of(user_folder which)
+{
+    switch (which) {
+    case user_folder::desktop: return "Desktop";
+    case user_folder::documents: return "Documents";
+    case user_folder::downloads: return "Downloads";
+    case user_folder::music: return "Music";
+    case user_folder::pictures: return "Pictures";
+    case user_folder::videos: return "Videos";
+    }
+    return {};
+}
+
+// HOME/<default name> when that folder exists, else empty.
+std::string existing_default_folder(user_folder which, const std::string& home)
+{
+    if (home.empty())
+        return {};
+    const std::string path = home + "/" + std::string(default_name_of(which));
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? path : std::string();
+}
+
+}  // namespace
+
 std::string user_folder_path(user_folder which)
 {
     const std::string config = config_home();
-    if (config.empty())
-        return {};
-    std::ifstream file(config + "/user-dirs.dirs");
     const std::string home = home_folder();
+    if (config.empty())
+        return existing_default_folder(which, home);
+    std::ifstream file(config + "/user-dirs.dirs");
     const std::string_view key = key_of(which);
     std::string line;
     while (std::getline(file, line)) {
@@ -123,8 +151,9 @@ std::string user_folder_path(user_folder which)
         const std::string path = without_trailing_slash(value_of(text.substr(key.size() + 1), home));
         return path == home ? std::string() : path;
     }
-    return {};
+    return existing_default_folder(which, home);
 }
+
 
 bool ensure_private_folder(const std::string& path)
 {

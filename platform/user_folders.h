@@ -26,9 +26,10 @@ std::string cache_home();
 enum class user_folder { desktop, documents, downloads, music, pictures, videos };
 
 // The folder named for `which` in config_home() + "/user-dirs.dirs"
-// ("$HOME/..." or an absolute path). Empty when the file or the line is
-// missing or malformed, and when it names the home folder itself (the
-// convention for "no such folder").
+// ("$HOME/..." or an absolute path). When the file or the line is missing,
+// the usual folder in the home ("Pictures"...) when it exists. Empty when
+// none is found, when the line is malformed, and when it names the home
+// folder itself (the convention for "no such folder").
 std::string user_folder_path(user_folder which);
 
 // Creates the folder `path` with mode 0700 (only its owner may enter) when it

@@ -62,9 +62,12 @@ TEST_F(UserFolders, ReadsUserDirsWithTheirConventions)
     }
 }
 
-TEST_F(UserFolders, MissingFileGivesNoFolders)
+TEST_F(UserFolders, MissingFileGivesTheUsualFolderOnlyWhenItExists)
 {
     EXPECT_EQ(platform::user_folder_path(user_folder::pictures), "");
+    home.write("Pictures/a.jpg", "x");
+    EXPECT_EQ(platform::user_folder_path(user_folder::pictures), home / "Pictures");
+    EXPECT_EQ(platform::user_folder_path(user_folder::music), "");
 }
 
 TEST(ExecutableFolder, IsTheTestProgramsFolder)
