@@ -16,14 +16,9 @@ constexpr colorref dark_raised = 0x222222;
 constexpr colorref disabled_text = 0x808080;
 constexpr int checked_menu_icon = 8;
 
-QRect qrect(const recti& r)
-{
-    return {r.left, r.top, r.width(), r.height()};
-}
-
 void fill(QPainter& p, const recti& r, colorref c)
 {
-    p.fillRect(qrect(r), qcolor_from_colorref(c));
+    p.fillRect(to_qrect(r), qcolor_from_colorref(c));
 }
 
 // A one-pixel frame just inside `r`.
@@ -206,7 +201,7 @@ colorref draw_toolbar_button(QPainter& p, const recti& r, const toolbar_button& 
         p.save();
         p.setFont(font);
         p.setPen(qcolor_from_colorref(text_colour));
-        p.setClipRect(qrect(r));
+        p.setClipRect(to_qrect(r));
         p.drawText(QRect(x, r.top, r.right - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                    QString::fromStdString(b.text));
         p.restore();

@@ -46,6 +46,12 @@ private:
 // shape (soft edges kept) when `silhouette`.
 void draw_icon(QPainter& painter, int index, int x, int y, bool small, bool dimmed, bool silhouette);
 
+// `r` as a Qt rectangle.
+inline QRect to_qrect(const recti& r)
+{
+    return QRect(r.left, r.top, r.width(), r.height());
+}
+
 // `r` filled with a vertical gradient from `top` to `bottom`.
 void gradient_fill_vertical(QPainter& painter, const recti& r, colorref top, colorref bottom);
 

@@ -171,7 +171,7 @@ void Date::destroy_windows()
 
 sizei Date::measure(const measure_context&, int available)
 {
-    return {available, get_font_height(0) + 8};
+    return {available, input_line_height()};
 }
 
 void Date::position_windows(const measure_context&, window_pos& batch)

@@ -32,11 +32,6 @@ constexpr int remove_icon = 13;
 constexpr int no_image = -2;
 constexpr int toolbar_width = 42;
 
-int line_height()
-{
-    return get_font_height(0) + 8;
-}
-
 std::vector<sizei> button_sizes(const std::vector<tool_button*>& buttons)
 {
     std::vector<sizei> sizes;
@@ -204,7 +199,7 @@ void folder_picker::destroy_windows()
 
 sizei folder_picker::measure(const measure_context&, int available)
 {
-    return {std::clamp(available, 200, 500), line_height()};
+    return {std::clamp(available, 200, 500), input_line_height()};
 }
 
 void folder_picker::position_windows(const measure_context&, window_pos& batch)
@@ -288,7 +283,7 @@ void TwoColTable::position_windows(const measure_context&, window_pos& batch)
     const int third = te::mul_div(b.right - b.left, 1, 3);
     for (std::size_t i = 0; i < m_titles.size(); ++i) {
         const int y = b.top + static_cast<int>(i + 1) * pitch;
-        const int bottom = y + line_height();
+        const int bottom = y + input_line_height();
         batch.move(m_title_edits[i], {b.left, y, b.left + third, bottom}, m_visible);
         batch.move(m_criteria_edits[i], {b.left + third + 4, y, b.right, bottom}, m_visible);
     }
@@ -298,7 +293,7 @@ void TwoColTable::draw(draw_context& context, QPoint offset)
 {
     const recti r = offset_rect(m_bounds, offset);
     const int third = te::mul_div(r.right - r.left, 1, 3);
-    const int bottom = r.top + line_height();
+    const int bottom = r.top + input_line_height();
     context.draw_text("Title", {r.left, r.top, r.left + third, bottom}, 0, align_center, theme_color(8));
     context.draw_text("Search criteria or folder", {r.left + third + 4, r.top, r.right, bottom}, 0, align_center,
                       theme_color(8));
@@ -349,7 +344,7 @@ void cloud_account::destroy_windows()
 
 sizei cloud_account::measure(const measure_context&, int available)
 {
-    return {std::clamp(available, 200, 500), line_height()};
+    return {std::clamp(available, 200, 500), input_line_height()};
 }
 
 void cloud_account::position_windows(const measure_context&, window_pos& batch)

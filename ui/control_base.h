@@ -6,6 +6,8 @@
 #pragma once
 
 #include "media/geometry.h"
+#include "render/paint_helpers.h"
+#include "render/resource_cache.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -104,10 +106,10 @@ protected:
 
 using control_list = std::vector<std::shared_ptr<control_base>>;
 
-// `r` as a Qt rectangle.
-inline QRect to_qrect(const recti& r)
+// The height of a one-line input control: the font height of kind 0 plus 8.
+inline int input_line_height()
 {
-    return QRect(r.left, r.top, r.width(), r.height());
+    return get_font_height(0) + 8;
 }
 
 // Enables or disables `window` when it still exists.

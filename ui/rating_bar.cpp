@@ -76,7 +76,7 @@ void rating_bar::destroy_windows()
 
 sizei rating_bar::measure(const measure_context&, int available)
 {
-    return {available, get_font_height(0) + 8};
+    return {available, input_line_height()};
 }
 
 void rating_bar::position_windows(const measure_context&, window_pos& batch)

@@ -45,11 +45,6 @@ void set_position(QSlider* trackbar, int position)
     trackbar->setValue(position);
 }
 
-int line_height()
-{
-    return get_font_height(0) + 8;
-}
-
 }  // namespace
 
 Slider::Slider(control_host& host, int& value, int minimum, int maximum)
@@ -110,7 +105,7 @@ void Slider::destroy_windows()
 
 sizei Slider::measure(const measure_context&, int available)
 {
-    return {std::clamp(available, 200, 500), line_height()};
+    return {std::clamp(available, 200, 500), input_line_height()};
 }
 
 void Slider::position_windows(const measure_context&, window_pos& batch)
@@ -203,7 +198,7 @@ void log_slider::destroy_windows()
 
 sizei log_slider::measure(const measure_context&, int available)
 {
-    return {available, line_height()};
+    return {available, input_line_height()};
 }
 
 void log_slider::position_windows(const measure_context&, window_pos& batch)

@@ -21,11 +21,6 @@ namespace {
 constexpr int pair_box_width = 60;
 constexpr int pair_second_offset = 100;
 
-int single_line_height()
-{
-    return get_font_height(0) + 8;
-}
-
 void set_text(QLineEdit* edit, const std::string& text)
 {
     if (edit)
@@ -65,7 +60,7 @@ void labelled_edit::destroy_windows()
 
 sizei labelled_edit::measure(const measure_context&, int available)
 {
-    return {std::clamp(available, 200, 500), single_line_height()};
+    return {std::clamp(available, 200, 500), input_line_height()};
 }
 
 void labelled_edit::position_windows(const measure_context&, window_pos& batch)
@@ -180,7 +175,7 @@ void NumPairEdit::destroy_windows()
 
 sizei NumPairEdit::measure(const measure_context&, int available)
 {
-    return {std::clamp(available, 200, 500), single_line_height()};
+    return {std::clamp(available, 200, 500), input_line_height()};
 }
 
 void NumPairEdit::position_windows(const measure_context&, window_pos& batch)

@@ -42,11 +42,6 @@ void press(QWidget* target, int key)
     QApplication::sendEvent(target, &down);
 }
 
-QRect rect_of(const recti& r)
-{
-    return QRect(r.left, r.top, r.width(), r.height());
-}
-
 TEST(NumberText, ReadsTheLeadingNumberAndSaturates)
 {
     const struct {
@@ -73,7 +68,7 @@ TEST(TextEntries, EditStoresEveryKeystrokeAndKeepsTheLabelColumn)
     type(edit->window(), QStringLiteral("é"));
     EXPECT_EQ(plain, "xy\xC3\xA9") << "UTF-8 in the bound string";
 
-    EXPECT_EQ(edit->window()->geometry(), rect_of(edit->bounds())) << "no label, no column";
+    EXPECT_EQ(edit->window()->geometry(), ui::to_qrect(edit->bounds())) << "no label, no column";
     const recti b = with_label->bounds();
     EXPECT_EQ(with_label->window()->geometry(), QRect(b.left + 100, b.top, b.width() - 100, b.height()));
 
@@ -261,7 +256,7 @@ TEST(Choices, CheckEnablesItsNestedControlWhileChecked)
     const recti n = nested->bounds();
     EXPECT_EQ(n.left, b.left + 32);
     EXPECT_EQ(n.top, b.top + check->window()->height() + 8);
-    EXPECT_EQ(nested->window()->geometry(), rect_of(n));
+    EXPECT_EQ(nested->window()->geometry(), ui::to_qrect(n));
 }
 
 TEST(Choices, RadioButtonsOfOneHostFormAGroup)
