@@ -173,7 +173,7 @@ void query_five_terms_over_cloud_rows(benchmark::State& state)
     const te::search_t query = te::search_t::parse(five_terms);
     std::size_t found = 0;
     for (auto _ : state)
-        found = run.index.query_items(query, te::query_inputs{}).files.size();
+        found = run.index.query_items(query, te::query_inputs{}).items.files.size();
     state.counters["matched"] = static_cast<double>(found);
 }
 BENCHMARK(query_five_terms_over_cloud_rows)->Unit(benchmark::kMillisecond);

@@ -30,6 +30,7 @@
 #include "catalogue/item_row_key.h"
 #include "catalogue/item_set.h"
 #include "catalogue/item_summary.h"
+#include "catalogue/query_result.h"
 #include "foundation/app_context.h"
 #include "foundation/file_path.h"
 #include "foundation/folder_path.h"
@@ -235,7 +236,10 @@ public:
     // what it has when the run closes or the generation moves on. Adds the
     // query's feature bits (above) to the run's feature usage: the folder
     // and related-file bits at once, the term bits once the walk is done.
-    item_set query_items(const search_t& query, const query_inputs& inputs);
+    // Never writes the shown items of `inputs`: the files among them that
+    // it finds again stand as staged copies in the result until its
+    // apply() runs on the user-interface thread (see query_result.h).
+    query_result query_items(const search_t& query, const query_inputs& inputs);
 
     // Sets each file's `duplicates`: the number of distinct paths (indexed
     // files, cloud entries and the files themselves) that share its name
@@ -327,7 +331,7 @@ private:
 
     // Query helpers (item_queries.cpp).
     void load_related(const search_t& query, const query_inputs& inputs, struct search_matcher& matcher);
-    void add_cloud_matches(const struct search_matcher& matcher, const query_inputs& inputs, item_set& out) const;
+    void add_cloud_matches(const struct search_matcher& matcher, const query_inputs& inputs, query_result& out) const;
 
     app_context& m_context;
     mutable std::recursive_mutex m_pending_mutex;

@@ -8,6 +8,7 @@
 #include "catalogue/folder_item.h"
 #include "catalogue/index_folders.h"
 #include "catalogue/item_path_index.h"
+#include "catalogue/query_result.h"
 #include "catalogue/search.h"
 #include "catalogue/search_matcher.h"
 #include "foundation/fold.h"
@@ -99,7 +100,7 @@ bool selects(const item_selector& selector, folder_path folder, str::cached name
 class query_walk {
 public:
     query_walk(item_index_state& index, const search_t& query, const search_matcher& matcher,
-               const query_inputs& inputs, const std::unordered_set<folder_path>& excluded, item_set& result)
+               const query_inputs& inputs, const std::unordered_set<folder_path>& excluded, query_result& result)
         : m_index(index), m_query(query), m_matcher(matcher), m_inputs(inputs), m_excluded(excluded),
           m_result(result), m_needs_properties(needs_properties(query))
     {
@@ -140,24 +141,26 @@ private:
                 stack.push_back(folder);
                 continue;
             }
-            std::shared_ptr<folder_item> item = m_inputs.shown ? m_inputs.shown->find_folder(folder) : nullptr;
-            if (!item)
-                item = std::make_shared<folder_item>(listed);
+            std::shared_ptr<folder_item> shown = m_inputs.shown ? m_inputs.shown->find_folder(folder) : nullptr;
+            std::shared_ptr<folder_item> item = shown ? shown : std::make_shared<folder_item>(listed);
             std::int32_t flag = 0;
             if (m_matcher.needs_flags)
                 (void)flag_of(m_inputs, folder.str(), flag);
-            item->flag = flag;
-            if (m_matcher.has_terms && !match_folder(*item))
+            if (m_matcher.has_terms && !match_folder(*item, flag))
                 continue;
-            m_result.folders.push_back(std::move(item));
+            if (shown)
+                m_result.stage_folder_flag(shown, flag);  // a shown item changes on the UI thread only
+            else
+                item->flag = flag;
+            m_result.items.folders.push_back(std::move(item));
         }
     }
 
-    bool match_folder(const folder_item& item) const
+    bool match_folder(const folder_item& item, std::int32_t flag) const
     {
         prop::set name;
         name.set_text(prop::file_name, item.name);
-        return match_terms(name, m_query.terms, file_kind::folder, item.flag, m_matcher.today);
+        return match_terms(name, m_query.terms, file_kind::folder, flag, m_matcher.today);
     }
 
     void add_files(const item_selector& selector, const item_assembler& assembler)
@@ -192,7 +195,7 @@ private:
             return;
         std::shared_ptr<file_item> item = m_inputs.shown ? m_inputs.shown->find_file(path) : nullptr;
         if (item) {
-            item->assign_listed_file(listed);
+            item = m_result.stage_file(std::move(item), &listed);  // keeps its own properties
         } else {
             item = std::make_shared<file_item>(listed);
             if (!properties.empty())
@@ -200,7 +203,7 @@ private:
             item->signature = signature;
         }
         item->match_kind = matched;
-        m_result.files.push_back(std::move(item));
+        m_result.items.files.push_back(std::move(item));
     }
 
     bool should_read(const listed_file& listed, file_kind kind) const
@@ -227,7 +230,7 @@ private:
     const search_matcher& m_matcher;
     const query_inputs& m_inputs;
     const std::unordered_set<folder_path>& m_excluded;
-    item_set& m_result;
+    query_result& m_result;
     const bool m_needs_properties;
     std::optional<codecs> m_codecs;  // made on the first read; one per walk
 };
@@ -262,7 +265,7 @@ void item_index_state::load_related(const search_t& query, const query_inputs&, 
 }
 
 void item_index_state::add_cloud_matches(const search_matcher& matcher, const query_inputs& inputs,
-                                         item_set& out) const
+                                         query_result& out) const
 {
     const platform::thread_read_lock hold(m_rows_lock);
     folder_path account;  // entries of one account mostly follow each other
@@ -279,10 +282,9 @@ void item_index_state::add_cloud_matches(const search_matcher& matcher, const qu
             continue;
         const file_path listed(account, entry.id);
         std::shared_ptr<file_item> item = inputs.shown ? inputs.shown->find_file(listed) : nullptr;
-        if (!item)
-            item = std::make_shared<file_item>(entry);
+        item = item ? out.stage_file(std::move(item), nullptr) : std::make_shared<file_item>(entry);
         item->match_kind = matched;
-        out.files.push_back(std::move(item));
+        out.items.files.push_back(std::move(item));
     }
 }
 
@@ -319,10 +321,10 @@ std::uint64_t term_features(const search_t& query)
 
 }  // namespace
 
-item_set item_index_state::query_items(const search_t& query, const query_inputs& inputs)
+query_result item_index_state::query_items(const search_t& query, const query_inputs& inputs)
 {
     search_matcher matcher(query);
-    item_set result;
+    query_result result;
     m_context.feature_usage.fetch_or(query_features(query), std::memory_order_relaxed);
     if (needs_properties(query)) {
         std::array<platform::event*, 2> waited{&m_context.events.database_ready, &m_context.events.exit};
@@ -351,14 +353,15 @@ item_set item_index_state::query_items(const search_t& query, const query_inputs
     if (query.selectors.empty())
         add_cloud_matches(matcher, inputs, result);
 
-    result.remove_duplicates(/*by_path=*/query.has_related());
+    item_set& found = result.items;
+    found.remove_duplicates(/*by_path=*/query.has_related());
     if (query.has_related()) {
-        for (const auto& file : result.files)
+        for (const auto& file : found.files)
             file->duplicates = 0;
     } else {
-        find_duplicates(result.files);
+        find_duplicates(found.files);
     }
-    for (const auto& file : result.files) {
+    for (const auto& file : found.files) {
         std::int32_t flag = 0;
         (void)flag_of(inputs, file->path().str(), flag);
         file->flag = flag;

@@ -7,8 +7,10 @@
 //     folders and hands the query to an async worker;
 //  2. query stage (worker): asks the item index for the result, reusing
 //     the objects of the shown items, and posts it back;
-//  3. apply stage (user-interface thread): replaces the list, keeping focus
-//     and selection, groups it and tells the shell.
+//  3. apply stage (user-interface thread): gives the reused shown items
+//     what the query found for them (only this thread writes them), then
+//     replaces the list, keeping focus and selection, groups it and tells
+//     the shell.
 // Every load takes a new generation when it starts (on the user-interface
 // thread, in the order the user asked); a query stops early when the
 // generation moves on, and a result whose generation is no longer the
@@ -143,12 +145,12 @@ void view_state::run_query(const std::shared_ptr<load>& job)
     inputs.generation = &query_generation;
     inputs.generation_value = job->generation;
     inputs.show_hidden = m_options.hidden.load();
-    item_set result = index.query_items(job->search, inputs);
+    query_result result = index.query_items(job->search, inputs);
     if (m_context.is_closing() || query_generation.load() != job->generation)
         return;
     async.queue_ui([this, job, result = std::move(result)]() mutable {
         if (job->generation == query_generation.load())
-            apply_result(job->search, std::move(result), job->changed);
+            apply_result(job->search, std::move(result).apply(), job->changed);
     });
 }
 

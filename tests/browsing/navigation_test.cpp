@@ -176,6 +176,31 @@ TEST_F(Navigation, AReloadReusesTheListedObjectsAndKeepsFocusAndSelection)
     EXPECT_EQ(b.state.selection.files[0], bee);
 }
 
+TEST_F(Navigation, AReloadChangesShownItemsOnlyInTheApplyStage)
+{
+    ASSERT_TRUE(b.state.navigate(folder(first)));
+    b.async.run_all();
+    const auto a = std::dynamic_pointer_cast<te::file_item>(item("a.jpg"));
+    ASSERT_TRUE(a);
+    const std::uint64_t old_size = a->size;
+    first.write("a.jpg", "a picture that grew since it was listed");
+
+    b.state.reopen();
+    b.async.answer_flag_reads({{first / "a.jpg", te::flag_delete}});
+    b.async.run_ui();
+    ASSERT_EQ(b.async.workers.size(), 1u);
+    b.async.run_worker(0);  // the query finds the shown item again
+    EXPECT_EQ(a->size, old_size) << "the worker wrote an item the view may be drawing";
+    EXPECT_EQ(a->properties.get_size(), old_size);
+    EXPECT_EQ(a->flag, 0);
+
+    b.async.run_ui();  // apply stage
+    EXPECT_EQ(item("a.jpg"), a);
+    EXPECT_EQ(a->size, 39u);
+    EXPECT_EQ(a->properties.get_size(), 39u);
+    EXPECT_EQ(a->flag, te::flag_delete);
+}
+
 TEST_F(Navigation, AFocusNameWaitsForAResultThatHoldsIt)
 {
     ASSERT_TRUE(b.state.open_path(te::file_path(te::folder_path(first.path()), "e.jpg")));

@@ -58,7 +58,18 @@ struct Query : testing::Test {
         inputs.folders = &folders;
         inputs.flags = &flags;
         inputs.show_hidden = hidden;
-        return index.query_items(query, inputs);
+        return index.query_items(query, inputs).items;
+    }
+
+    // The files and folders of `folder` flagged for action.
+    static te::search_t flagged_for_action(const std::string& folder)
+    {
+        te::search_t query = te::search_t::parse(folder);
+        te::search_term term;
+        term.kind = te::term_kind::flag;
+        term.flag = te::flag_action;
+        query.terms.push_back(term);
+        return query;
     }
 
     static std::multiset<std::string> names(const te::item_set& set)
@@ -207,12 +218,7 @@ TEST_F(Query, FlagsComeFromTheMapAndFlagTermsTestThem)
     const te::item_set all = run(dir / "f");
     for (const auto& f : all.files)
         EXPECT_EQ(f->flag, std::string(f->name.c_str()) == "a.jpg" ? te::flag_action : 0);
-    te::search_t flagged = te::search_t::parse(dir / "f");
-    te::search_term term;
-    term.kind = te::term_kind::flag;
-    term.flag = te::flag_action;
-    flagged.terms.push_back(term);
-    EXPECT_EQ(names(run(flagged)), (std::multiset<std::string>{"a.jpg"}));
+    EXPECT_EQ(names(run(flagged_for_action(dir / "f"))), (std::multiset<std::string>{"a.jpg"}));
 }
 
 TEST_F(Query, RelatedFileStoresItselfAndCountsNoDuplicates)
@@ -262,18 +268,84 @@ TEST_F(Query, EachQueryAddsTheBitsOfWhatItUsesToTheFeatureWord)
         << "also when the related file is gone";
 }
 
-TEST_F(Query, ShownItemsAreReused)
+TEST_F(Query, ShownItemsAreReusedButChangedOnlyByApply)
 {
     add("f/a.jpg");
+    dir.write("f/sub/b.jpg", "data");
     const te::item_set first = run(dir / "f");
     ASSERT_EQ(first.files.size(), 1u);
+    ASSERT_EQ(first.folders.size(), 1u);
+    const std::shared_ptr<te::file_item> shown_file = first.files[0];
+    const std::shared_ptr<te::folder_item> shown_folder = first.folders[0];
     te::item_path_index shown;
     shown.add(first);
+
+    add("f/a.jpg", {}, "longer data");  // the file changed since it was shown
+    flags[dir / "f/a.jpg"] = te::flag_action;
+    flags[dir / "f/sub"] = te::flag_action;
     te::query_inputs inputs;
     inputs.shown = &shown;
-    const te::item_set second = index.query_items(te::search_t::parse(dir / "f"), inputs);
-    ASSERT_EQ(second.files.size(), 1u);
-    EXPECT_EQ(second.files[0], first.files[0]);
+    inputs.flags = &flags;
+    te::query_result result = index.query_items(flagged_for_action(dir / "f"), inputs);
+
+    // The worker's result leaves the shown items as the view draws them.
+    ASSERT_EQ(result.items.files.size(), 1u);
+    EXPECT_NE(result.items.files[0], shown_file);
+    EXPECT_EQ(result.items.files[0]->size, 11u);
+    EXPECT_EQ(shown_file->size, 4u);
+    EXPECT_EQ(shown_file->properties.get_size(), 4u);
+    EXPECT_EQ(shown_file->flag, 0);
+    EXPECT_EQ(shown_folder->flag, 0);
+
+    const te::item_set applied = std::move(result).apply();
+    ASSERT_EQ(applied.files.size(), 1u);
+    ASSERT_EQ(applied.folders.size(), 1u);
+    EXPECT_EQ(applied.files[0], shown_file) << "the shown object comes back, with its thumbnail";
+    EXPECT_EQ(applied.folders[0], shown_folder);
+    EXPECT_EQ(shown_file->size, 11u);
+    EXPECT_EQ(shown_file->properties.get_size(), 11u);
+    EXPECT_EQ(shown_file->flag, te::flag_action);
+    EXPECT_EQ(shown_folder->flag, te::flag_action);
+}
+
+// Under ThreadSanitizer: a query on a worker finds shown items again while
+// this thread, like the user-interface thread, reads what the view draws
+// of them; any write of the query to a shown item is a data race.
+TEST_F(Query, AQueryOnAWorkerLeavesTheShownItemsToTheirThread)
+{
+    add("f/a.jpg");
+    add("f/b.jpg");
+    dir.write("f/sub/c.jpg", "data");
+    const te::item_set first = run(dir / "f");
+    ASSERT_EQ(first.files.size(), 2u);
+    te::item_path_index shown;
+    shown.add(first);
+    add("f/a.jpg", {}, "longer data");
+    flags[dir / "f/b.jpg"] = te::flag_action;
+    flags[dir / "f/sub"] = te::flag_action;
+
+    std::atomic<bool> done{false};
+    te::query_result result;
+    std::thread worker([&] {
+        te::query_inputs inputs;
+        inputs.shown = &shown;
+        inputs.flags = &flags;
+        result = index.query_items(flagged_for_action(dir / "f"), inputs);
+        done = true;
+    });
+    std::uint64_t drawn = 0;
+    do {
+        for (const auto& file : first.files) {
+            te::item_info info;
+            file->display_info(info);
+            drawn += info.size + info.modified + static_cast<std::uint64_t>(info.flag + info.duplicates) +
+                     static_cast<std::uint64_t>(file->match_kind) + (file->kind == te::file_kind::photo);
+        }
+        drawn += static_cast<std::uint64_t>(first.folders[0]->flag);
+    } while (!done.load());
+    worker.join();
+    EXPECT_GT(drawn, 0u);
+    EXPECT_EQ(names(std::move(result).apply()), (std::multiset<std::string>{"b.jpg", "sub/"}));
 }
 
 TEST_F(Query, SummaryOfOneTagTermIsItsCounterWhateverTheFolder)
@@ -311,10 +383,10 @@ TEST_F(Query, CancelledQueryStops)
     te::query_inputs inputs;
     inputs.generation = &generation;
     inputs.generation_value = 1;
-    EXPECT_TRUE(index.query_items(te::search_t::parse(dir / "f"), inputs).files.empty());
+    EXPECT_TRUE(index.query_items(te::search_t::parse(dir / "f"), inputs).items.files.empty());
     context.begin_closing();
     inputs.generation = nullptr;
-    EXPECT_TRUE(index.query_items(te::search_t::parse(dir / "f"), inputs).files.empty());
+    EXPECT_TRUE(index.query_items(te::search_t::parse(dir / "f"), inputs).items.files.empty());
 }
 
 TEST_F(Query, LoopingLinksAreWalkedOnce)

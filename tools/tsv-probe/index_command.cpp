@@ -278,7 +278,7 @@ int run_query(std::span<char*> args)
     inputs.folders = &folders;
     te::item_flag_map flags;
     inputs.flags = &db.load_item_flags(flags);
-    const te::item_set result = index.query_items(query, inputs);
+    const te::item_set result = index.query_items(query, inputs).items;
     std::printf("{\"query\":%s,\"folders\":%zu,\"files\":%zu}\n", probe::json_quote(query.text()).c_str(),
                 result.folders.size(), result.files.size());
     probe::print_groups(result, query, order);

@@ -1,0 +1,71 @@
+#include "catalogue/query_result.h"
+
+#include "catalogue/file_item.h"
+#include "catalogue/folder_item.h"
+
+namespace te {
+
+namespace {
+
+// A fresh item with the facts of `shown` that a query reads or refreshes.
+std::shared_ptr<file_item> copy_of(const file_item& shown)
+{
+    listed_file listed;
+    listed.path = file_path(shown.folder, shown.name.range().view());
+    auto copy = std::make_shared<file_item>(listed);
+    copy->origin = shown.origin;
+    copy->read_only = shown.read_only;
+    copy->cloud_id = shown.cloud_id;
+    copy->kind = shown.kind;
+    copy->properties = shown.properties;
+    copy->signature = shown.signature;
+    copy->size = shown.size;
+    copy->modified = shown.modified;
+    copy->created = shown.created;
+    copy->match_kind = shown.match_kind;
+    copy->flag = shown.flag;
+    copy->duplicates = shown.duplicates;
+    return copy;
+}
+
+}  // namespace
+
+std::shared_ptr<file_item> query_result::stage_file(std::shared_ptr<file_item> shown, const listed_file* listed)
+{
+    std::shared_ptr<file_item> copy = copy_of(*shown);
+    std::optional<listed_file> refreshed;
+    if (listed) {
+        copy->assign_listed_file(*listed);
+        refreshed = *listed;
+    }
+    m_files.emplace(copy.get(), staged_file{copy, std::move(shown), std::move(refreshed)});
+    return copy;
+}
+
+void query_result::stage_folder_flag(std::shared_ptr<folder_item> shown, std::int32_t flag)
+{
+    m_folder_flags.emplace_back(std::move(shown), flag);
+}
+
+item_set query_result::apply() &&
+{
+    for (std::shared_ptr<file_item>& file : items.files) {
+        const auto staged = m_files.find(file.get());
+        if (staged == m_files.end())
+            continue;
+        file_item& shown = *staged->second.shown;
+        if (staged->second.listed)
+            shown.assign_listed_file(*staged->second.listed);
+        shown.match_kind = file->match_kind;
+        shown.flag = file->flag;
+        shown.duplicates = file->duplicates;
+        file = staged->second.shown;
+    }
+    for (auto& [folder, flag] : m_folder_flags)
+        folder->flag = flag;
+    m_files.clear();
+    m_folder_flags.clear();
+    return std::move(items);
+}
+
+}  // namespace te
