@@ -118,6 +118,8 @@ void items_view::on_resize(const ui::measure_context&, ui::window_pos&, const re
 
 void items_view::on_timer()
 {
+    if (any_group_touched())
+        thumbnails_changed();
     if (m_indexing) {
         const bool visible = m_indexing->is_visible();
         const bool changed = visible && m_indexing->tick();
@@ -202,6 +204,13 @@ void items_view::items_changed(bool reset_scroll)
 void items_view::thumbnails_changed()
 {
     layout_groups();
+}
+
+bool items_view::any_group_touched() const
+{
+    const auto groups = m_source.groups();
+    return std::any_of(groups.begin(), groups.end(),
+                       [](const std::shared_ptr<item_break>& group) { return group && group->needs_layout.load() != 0; });
 }
 
 void items_view::layout_groups()

@@ -15,7 +15,9 @@
 //  3. After a paint whose visible or near items changed, the view calls
 //     thumbnail_requests_i::request with the visible items, then the near
 //     ones.
-//  4. on_timer() drops the textures of items outside the drawn area.
+//  4. on_timer() lays out again the groups whose items changed (whatever
+//     thread touched them) and drops the textures of items outside the
+//     drawn area.
 // Items are drawn where their gliding place (drawable_item::place) is;
 // the layout aims it at the item's cell, the hover item's at its
 // enlarged rectangle. The view keeps no item beyond a frame except the
@@ -85,9 +87,12 @@ public:
     // focused, selects the item the media display shows (when it is
     // listed); lays out and scrolls the focused item into view.
     void items_changed(bool reset_scroll) override;
-    // Follows the indexing figures in the indexing bar (laying the side
-    // panel out again when the bar comes, goes or changes its text), then
-    // drops the textures of items outside the drawn area.
+    // Lays the groups out again when an item of one of them changed since
+    // the last layout (its group's needs_layout was set: thumbnails or
+    // properties arrived, so cells follow the pictures' shapes); follows
+    // the indexing figures in the indexing bar (laying the side panel out
+    // again when the bar comes, goes or changes its text); then drops the
+    // textures of items outside the drawn area.
     void on_timer() override;
     // Right of the border while the content is taller than the view.
     bool in_scroll_area(pointi p) override;
@@ -220,6 +225,9 @@ public:
 
 private:
     struct paint;  // one frame's context (items_view.cpp)
+
+    // True when some shown group's needs_layout is set.
+    bool any_group_touched() const;
 
     void draw_groups(paint& p);
     void draw_header(paint& p, group_place& place);

@@ -183,6 +183,22 @@ TEST_F(ItemsViewInput, LaysItemsOutWhereTheyAreHit)
     EXPECT_LT(photo(0)->place.rounded().top, photo(7)->place.rounded().top) << "more than one row";
 }
 
+TEST_F(ItemsViewInput, ItemsTouchedSinceTheLayoutAreLaidOutOnTheNextTimerTick)
+{
+    const int landscape_width = photo(0)->place.rounded().width();
+    // What a thumbnail load does on the user-interface thread: a portrait
+    // picture, then the properties (which touch the group).
+    photo(0)->set_thumbnail(grid_test::item("q.jpg", 300, 400)->thumbnail, 1);
+    photo(0)->set_properties(photo(0)->properties);
+    EXPECT_EQ(photo(0)->place.rounded().width(), landscape_width) << "no layout yet";
+
+    m_view.on_timer();
+    EXPECT_LT(photo(0)->place.rounded().width(), landscape_width) << "the cell follows the portrait picture";
+    const recti laid_out = photo(0)->place.rounded();
+    m_view.on_timer();
+    EXPECT_EQ(photo(0)->place.rounded(), laid_out);
+}
+
 TEST_F(ItemsViewInput, PressesNearTheBorderOrOnTheStripTakeThoseTools)
 {
     // A press 4 pixels right of the border, over the grid's first column.
