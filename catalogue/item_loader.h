@@ -133,7 +133,7 @@ public:
     std::atomic<std::uint32_t> thumbnail_requests{0};
 
     // Brings the shown items of `shown` up to date: raises the
-    // scanning-items counter, signals the refresh event, runs refresh_files
+    // scanning-items counter, signals the repaint event, runs refresh_files
     // on its files and refresh_summaries on its folders (`folders`: the
     // index locations), then signals the maintenance and summaries events.
     void refresh_items(const te::index_folders& folders, const item_set& shown,

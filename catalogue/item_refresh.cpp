@@ -97,7 +97,9 @@ void item_loader::refresh_items(const te::index_folders& folders, const item_set
 {
     global_events& events = m_index.context().events;
     const scope_locked_inc scanning(m_index.context().jobs.scanning_items);
-    events.refresh.set();
+    // A repaint, not a reload: a reload shows the items anew, and showing
+    // items starts a refresh, which would start over for ever.
+    events.repaint.set();
     (void)refresh_files(shown.files, generation, generation_value, show_hidden);
     refresh_summaries(folders, shown.folders, generation, generation_value, show_hidden);
     events.database_maintenance.set();

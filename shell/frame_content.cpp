@@ -263,7 +263,20 @@ void frame_content::items_changed(const search_t& shown, bool reset)
     }
     if (m_items_active)
         m_items.items_changed(reset);
+    refresh_shown_items();
     update_layout();
+}
+
+void frame_content::refresh_shown_items()
+{
+    item_loader& loader = m_run.loader;
+    const std::uint32_t generation = ++loader.refresh_requests;
+    m_run.queue_async([&loader, shown = m_state.display_items, folders = index_folders(), generation,
+                       hidden = m_values.hidden.load()] {
+        if (loader.refresh_requests.load() != generation)
+            return;  // newer items were shown while this request waited
+        loader.refresh_items(folders, shown, &loader.refresh_requests, generation, hidden);
+    });
 }
 
 void frame_content::selection_changed()

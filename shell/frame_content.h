@@ -4,7 +4,9 @@
 //  - as frame_hooks, the frame asks the browsing state (reload, view mode,
 //    the start location, the address saved at exit);
 //  - as state_strategy, the browsing state tells the frame what changed
-//    (new items: watch their folders and lay the grid out again; another
+//    (new items: watch their folders, lay the grid out again and refresh
+//    the items on a worker, so files the index lacks get their titles,
+//    durations and dates; another
 //    view: make it the render window's view; layout; indexing requests).
 // It also serves the grid's thumbnail requests: each request replaces the
 // previous one and runs on an async worker, visible items first.
@@ -105,6 +107,11 @@ public:
 
 private:
     class state_source;
+
+    // Posts a refresh of the shown items (read again when their files
+    // changed since their last scan, folder summaries made anew) to a
+    // worker; a newer request stops the older one.
+    void refresh_shown_items();
 
     app_context& m_context;
     settings& m_values;

@@ -80,6 +80,21 @@ TEST_F(FrameContent, OpensTheStartFolderInTheGridAndListsANewFileAfterTheDelay)
     EXPECT_EQ(frame.thread_count(), 0u);
 }
 
+TEST_F(FrameContent, ShownFilesTheIndexLacksAreReadForTheirTitles)
+{
+    std::filesystem::copy_file(TSV_FIXTURES_DIR "/media/id3v24.mp3", std::filesystem::path(photos) / "song.mp3");
+    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 3; });
+    const std::shared_ptr<te::drawable_item> song = content.state().display_items.find_by_name("song.mp3");
+    ASSERT_TRUE(song);
+    const auto& file = static_cast<const te::file_item&>(*song);
+    pump_until([&] { return file.properties.get_text(prop::title, nullptr) != nullptr; });
+    EXPECT_STREQ(file.properties.get_text(prop::title, ""), "Grüße");
+    frame.close();
+}
+
 TEST_F(FrameContent, ArrowKeysInTheRenderWindowMoveTheFocus)
 {
     te::app_frame frame({context, values, content.run(), content, updates}, photos + "/b.jpg", false, false);
