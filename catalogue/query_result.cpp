@@ -7,24 +7,33 @@ namespace te {
 
 namespace {
 
-// A fresh item with the facts of `shown` that a query reads or refreshes.
-std::shared_ptr<file_item> copy_of(const file_item& shown)
+// A fresh item with the facts of `shown` that a query reads or refreshes,
+// refreshed from `listed` when one is given (the listing's Modified and
+// Size over the shown properties, as file_item::assign_listed_file does).
+std::shared_ptr<file_item> copy_of(const file_item& shown, const listed_file* listed)
 {
-    listed_file listed;
-    listed.path = file_path(shown.folder, shown.name.range().view());
-    auto copy = std::make_shared<file_item>(listed);
-    copy->origin = shown.origin;
-    copy->read_only = shown.read_only;
-    copy->cloud_id = shown.cloud_id;
-    copy->kind = shown.kind;
+    std::shared_ptr<file_item> copy;
+    if (listed) {
+        copy = std::make_shared<file_item>(*listed);
+    } else {
+        listed_file record;
+        record.path = file_path(shown.folder, shown.name.range().view());
+        copy = std::make_shared<file_item>(record);
+        copy->origin = shown.origin;
+        copy->read_only = shown.read_only;
+        copy->cloud_id = shown.cloud_id;
+        copy->kind = shown.kind;
+        copy->size = shown.size;
+        copy->modified = shown.modified;
+        copy->created = shown.created;
+    }
     copy->properties = shown.properties;
     copy->signature = shown.signature;
-    copy->size = shown.size;
-    copy->modified = shown.modified;
-    copy->created = shown.created;
     copy->match_kind = shown.match_kind;
     copy->flag = shown.flag;
     copy->duplicates = shown.duplicates;
+    if (listed)
+        copy->assign_listed_file(*listed);
     return copy;
 }
 
@@ -32,12 +41,10 @@ std::shared_ptr<file_item> copy_of(const file_item& shown)
 
 std::shared_ptr<file_item> query_result::stage_file(std::shared_ptr<file_item> shown, const listed_file* listed)
 {
-    std::shared_ptr<file_item> copy = copy_of(*shown);
+    std::shared_ptr<file_item> copy = copy_of(*shown, listed);
     std::optional<listed_file> refreshed;
-    if (listed) {
-        copy->assign_listed_file(*listed);
+    if (listed)
         refreshed = *listed;
-    }
     m_files.emplace(copy.get(), staged_file{copy, std::move(shown), std::move(refreshed)});
     return copy;
 }
