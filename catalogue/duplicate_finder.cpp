@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <thread>
 
 namespace te {
 
@@ -76,6 +77,23 @@ duplicate_finder::duplicate_finder(const std::vector<std::shared_ptr<file_item>>
     for (const std::size_t i : m_pictured)
         signatures.push_back(&files[i]->signature);
     m_signatures = std::make_unique<signature_index>(signatures);
+    find_similar_among_result(signatures);
+}
+
+void duplicate_finder::find_similar_among_result(const std::vector<const image_signature*>& signatures)
+{
+    std::vector<std::vector<std::uint32_t>> similar(signatures.size());
+    for (std::uint32_t k = 0; k < similar.size(); ++k)
+        similar[k].push_back(k);  // a signature is similar to itself
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    for (const auto& [a, b] : m_signatures->similar_pairs(threads)) {
+        similar[a].push_back(b);
+        similar[b].push_back(a);
+    }
+    // Copies sharing a signature have the same answer: the first one kept
+    // serves them all.
+    for (std::size_t k = 0; k < similar.size(); ++k)
+        m_similar.try_emplace(*signatures[k], std::move(similar[k]));
 }
 
 std::size_t duplicate_finder::signature_hash::operator()(const image_signature& s) const

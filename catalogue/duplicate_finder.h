@@ -11,8 +11,11 @@
 //
 // Signatures are not compared pair by pair: the result's photos and videos
 // are filed in a te::signature_index, which finds exactly the ones a
-// comparison of every pair would find similar to a candidate.
-// One finder serves one call on one thread.
+// comparison of every pair would find similar to a candidate. Each result
+// file comes back as a candidate of its own, so the similar pairs among the
+// result are found at once when the finder is made, on every core.
+// One finder serves one call on one thread (it starts and joins its
+// helpers within the constructor).
 #pragma once
 
 #include "catalogue/image_signature.h"
@@ -33,7 +36,8 @@ class file_item;
 
 class duplicate_finder {
 public:
-    // Indexes the result files (read only; they must outlive the finder).
+    // Indexes the result files (read only; they must outlive the finder)
+    // and finds the similar signatures among them. Throws std::bad_alloc.
     explicit duplicate_finder(const std::vector<std::shared_ptr<file_item>>& files);
 
     // Rule 1 for a candidate known by its name and size.
@@ -88,6 +92,9 @@ private:
     // The result files a candidate matches by rules 2 to 4 into m_found
     // (repeats possible).
     void find_matches(const prop::set& properties, const image_signature& signature);
+    // Fills m_similar for each of `signatures` (those of m_pictured, in its
+    // order) from the similar pairs among them.
+    void find_similar_among_result(const std::vector<const image_signature*>& signatures);
     // The positions in m_pictured of the result signatures similar to
     // `signature`, found once per distinct signature: the result files come
     // back as candidates of their own, and copies share signatures.

@@ -1,9 +1,15 @@
-// catalogue/signature_index.cpp: building the k-d tree of group sums and the
-// distances the search prunes with.
+// catalogue/signature_index.cpp: the sorted run of signatures, the scan that
+// applies the bounds four signatures at a time, and the pair search split
+// over threads.
 #include "catalogue/signature_index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <exception>
+#include <numeric>
+#include <system_error>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,17 +19,17 @@ namespace te {
 
 namespace {
 
-// Deeper than this a node stays a leaf, however many points it holds: the
-// search keeps at most one pending node per level plus one, within its
-// stack of 64.
-constexpr int max_depth = 60;
+// The points whose pairs one task of similar_pairs finds: small enough that
+// the tasks share out unevenly sized runs well, large enough that taking one
+// costs nothing.
+constexpr std::size_t points_per_task = 256;
 
-// The sum of the absolute gaps of the 64 byte pairs.
-inline int byte_gap(const std::uint8_t* a, const std::uint8_t* b)
+// The sum of the absolute gaps of the `count` byte pairs (a multiple of 16).
+inline int byte_gap(const std::uint8_t* a, const std::uint8_t* b, std::size_t count)
 {
 #if defined(__SSE2__)
     __m128i total = _mm_setzero_si128();
-    for (std::size_t at = 0; at < 64; at += 16) {
+    for (std::size_t at = 0; at < count; at += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
         total = _mm_add_epi64(total, _mm_sad_epu8(x, y));
@@ -31,115 +37,150 @@ inline int byte_gap(const std::uint8_t* a, const std::uint8_t* b)
     return _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_srli_si128(total, 8));
 #else
     int total = 0;
-    for (std::size_t i = 0; i < 64; ++i)
+    for (std::size_t i = 0; i < count; ++i)
         total += std::abs(int(a[i]) - int(b[i]));
     return total;
 #endif
 }
 
-// The squared distance from `sums` to the box [low, high], each axis cut
-// to cut.
-template <class Sums>
-inline int box_gap(const Sums& low, const Sums& high, const Sums& sums, int cut)
+// Bit k set when the first 32 bytes of `points[k]` (k < 4) lie within
+// `bound` absolute gaps of those of `asked`.
+inline unsigned four_within(const image_signature& asked, const image_signature* points, int bound)
 {
-    int total = 0;
-    for (std::size_t g = 0; g < sums.size(); ++g) {
-        const int below = low[g] - sums[g];
-        const int above = sums[g] - high[g];
-        const int d = std::min(std::max({below, above, 0}), cut);
-        total += d * d;
-    }
-    return total;
+#if defined(__SSE2__)
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(asked.bytes.data()));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(asked.bytes.data() + 16));
+    const auto gap = [&](const image_signature& p) {
+        const auto* bytes = reinterpret_cast<const __m128i*>(p.bytes.data());
+        return _mm_add_epi32(_mm_sad_epu8(low, _mm_loadu_si128(bytes)),
+                             _mm_sad_epu8(high, _mm_loadu_si128(bytes + 1)));
+    };
+    // Each gap is two partial sums, in 32-bit lanes 0 and 2; add them, then
+    // pack the four totals (at most 8160) into 16-bit lanes 0, 2, 4, 6.
+    const __m128i g0 = gap(points[0]);
+    const __m128i g1 = gap(points[1]);
+    const __m128i g2 = gap(points[2]);
+    const __m128i g3 = gap(points[3]);
+    const __m128i g01 = _mm_add_epi32(_mm_unpacklo_epi64(g0, g1), _mm_unpackhi_epi64(g0, g1));
+    const __m128i g23 = _mm_add_epi32(_mm_unpacklo_epi64(g2, g3), _mm_unpackhi_epi64(g2, g3));
+    const __m128i beyond = _mm_cmpgt_epi16(_mm_packs_epi32(g01, g23), _mm_set1_epi16(static_cast<short>(bound)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(beyond));
+    unsigned within = 0;
+    for (unsigned k = 0; k < 4; ++k)
+        if ((mask & (1u << (4 * k))) == 0)
+            within |= 1u << k;
+    return within;
+#else
+    unsigned within = 0;
+    for (unsigned k = 0; k < 4; ++k)
+        if (byte_gap(asked.bytes.data(), points[k].bytes.data(), 32) <= bound)
+            within |= 1u << k;
+    return within;
+#endif
+}
+
+// Bounds (2) and the rule, for a point that passed bound (3).
+inline bool confirmed(const image_signature& asked, const image_signature& point)
+{
+    return byte_gap(asked.bytes.data(), point.bytes.data(), 64) <= max_similar_sum_gap
+           && signature_is_similar(asked, point);
 }
 
 }  // namespace
 
 signature_index::signature_index(const std::vector<const image_signature*>& signatures)
-    : m_signatures(signatures)
 {
-    m_points.reserve(signatures.size());
+    std::vector<int> sums(signatures.size());
     for (std::size_t i = 0; i < signatures.size(); ++i)
-        m_points.push_back({signatures[i]->bytes, sums_of(*signatures[i]), static_cast<std::uint32_t>(i)});
-    if (m_points.empty())
-        return;
-    m_nodes.reserve(2 * (m_points.size() / leaf_size + 1));
-    m_nodes.emplace_back();
-    build(0, 0, static_cast<std::uint32_t>(m_points.size()), 0);
+        sums[i] = signatures[i]->byte_sum();
+    m_filed.resize(signatures.size());
+    std::iota(m_filed.begin(), m_filed.end(), 0u);
+    std::sort(m_filed.begin(), m_filed.end(), [&sums](std::uint32_t a, std::uint32_t b) {
+        return sums[a] < sums[b] || (sums[a] == sums[b] && a < b);
+    });
+    m_points.reserve(signatures.size());
+    m_sums.reserve(signatures.size());
+    for (const std::uint32_t i : m_filed) {
+        m_points.push_back(*signatures[i]);
+        m_sums.push_back(sums[i]);
+    }
 }
 
-signature_index::group_sums signature_index::sums_of(const image_signature& s)
+template <class Found>
+void signature_index::scan(const image_signature& asked, std::size_t first, std::size_t last, Found found) const
 {
-    int sums[groups] = {};
-    for (std::size_t i = 0; i < s.bytes.size(); ++i)
-        sums[i / 4] += s.bytes[i];
-    for (int half = 1; half < groups; half *= 2)
-        for (int block = 0; block < groups; block += 2 * half)
-            for (int i = block; i < block + half; ++i) {
-                const int a = sums[i];
-                const int b = sums[i + half];
-                sums[i] = a + b;
-                sums[i + half] = a - b;
-            }
-    group_sums turned;
-    for (int g = 0; g < groups; ++g)
-        turned[g] = static_cast<std::int16_t>(sums[g]);
-    return turned;
+    static_assert(half == 32, "four_within reads 32 bytes");
+    std::size_t k = first;
+    for (; k + 4 <= last; k += 4) {
+        const unsigned within = four_within(asked, &m_points[k], max_half_gap);
+        for (unsigned at = 0; within >> at; ++at)
+            if ((within >> at & 1u) != 0 && confirmed(asked, m_points[k + at]))
+                found(k + at);
+    }
+    for (; k < last; ++k)
+        if (byte_gap(asked.bytes.data(), m_points[k].bytes.data(), half) <= max_half_gap
+            && confirmed(asked, m_points[k]))
+            found(k);
 }
 
 void signature_index::find_similar(const image_signature& asked, std::vector<std::uint32_t>& found) const
 {
-    if (m_nodes.empty())
-        return;
-    const group_sums sums = sums_of(asked);
-    std::size_t pending[64];
-    std::size_t depth = 0;
-    pending[depth++] = 0;
-    while (depth > 0) {
-        const node& n = m_nodes[pending[--depth]];
-        if (box_gap(n.low, n.high, sums, gap_cut) > max_group_gap)
-            continue;
-        if (n.left != 0) {
-            pending[depth++] = n.left;
-            pending[depth++] = n.left + 1;
-            continue;
-        }
-        for (std::size_t i = n.first; i < n.last; ++i) {
-            const point& p = m_points[i];
-            if (byte_gap(p.bytes.data(), asked.bytes.data()) <= max_similar_sum_gap
-                && signature_is_similar(asked, *m_signatures[p.signature]))
-                found.push_back(p.signature);
-        }
+    const int sum = asked.byte_sum();
+    const auto first = std::lower_bound(m_sums.begin(), m_sums.end(), sum - max_similar_sum_gap);
+    const auto last = std::upper_bound(first, m_sums.end(), sum + max_similar_sum_gap);
+    scan(asked, static_cast<std::size_t>(first - m_sums.begin()), static_cast<std::size_t>(last - m_sums.begin()),
+         [&](std::size_t k) { found.push_back(m_filed[k]); });
+}
+
+void signature_index::pairs_from(std::size_t first, std::size_t last, std::vector<pair>& out) const
+{
+    auto end = m_sums.begin() + static_cast<std::ptrdiff_t>(first);
+    for (std::size_t i = first; i < last; ++i) {
+        end = std::upper_bound(end, m_sums.end(), m_sums[i] + max_similar_sum_gap);
+        const std::uint32_t a = m_filed[i];
+        scan(m_points[i], i + 1, static_cast<std::size_t>(end - m_sums.begin()), [&](std::size_t k) {
+            const std::uint32_t b = m_filed[k];
+            out.emplace_back(std::min(a, b), std::max(a, b));
+        });
     }
 }
 
-void signature_index::build(std::size_t at, std::uint32_t first, std::uint32_t last, int depth)
+std::vector<signature_index::pair> signature_index::similar_pairs(unsigned threads) const
 {
-    group_sums low = m_points[first].sums;
-    group_sums high = low;
-    for (std::uint32_t i = first + 1; i < last; ++i)
-        for (int g = 0; g < groups; ++g) {
-            low[g] = std::min(low[g], m_points[i].sums[g]);
-            high[g] = std::max(high[g], m_points[i].sums[g]);
+    const std::size_t tasks = (m_points.size() + points_per_task - 1) / points_per_task;
+    std::vector<std::vector<pair>> found(tasks);
+    std::atomic<std::size_t> next{0};
+    const std::size_t workers = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(tasks, 1));
+    std::vector<std::exception_ptr> failures(workers);
+    const auto work = [&](std::size_t worker) {
+        try {
+            for (std::size_t task; (task = next.fetch_add(1, std::memory_order_relaxed)) < tasks;)
+                pairs_from(task * points_per_task, std::min(m_points.size(), (task + 1) * points_per_task),
+                           found[task]);
+        } catch (...) {
+            failures[worker] = std::current_exception();
         }
-    m_nodes[at].low = low;
-    m_nodes[at].high = high;
-    m_nodes[at].first = first;
-    m_nodes[at].last = last;
-    int axis = 0;
-    for (int g = 1; g < groups; ++g)
-        if (high[g] - low[g] > high[axis] - low[axis])
-            axis = g;
-    if (last - first <= leaf_size || depth >= max_depth || high[axis] == low[axis])
-        return;
-    const std::uint32_t middle = first + (last - first) / 2;
-    std::nth_element(m_points.begin() + first, m_points.begin() + middle, m_points.begin() + last,
-                     [axis](const point& a, const point& b) { return a.sums[axis] < b.sums[axis]; });
-    const auto left = static_cast<std::uint32_t>(m_nodes.size());
-    m_nodes.emplace_back();
-    m_nodes.emplace_back();
-    m_nodes[at].left = left;
-    build(left, first, middle, depth + 1);
-    build(left + 1, middle, last, depth + 1);
+    };
+    {
+        std::vector<std::jthread> helpers;
+        helpers.reserve(workers - 1);
+        try {
+            for (std::size_t worker = 1; worker < workers; ++worker)
+                helpers.emplace_back(work, worker);
+        } catch (const std::system_error&) {
+            // No more threads to be had: those started and this one share
+            // the tasks.
+        }
+        work(0);
+    }  // joins the helpers
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    std::vector<pair> pairs;
+    for (const std::vector<pair>& part : found)
+        pairs.insert(pairs.end(), part.begin(), part.end());
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
 }
 
 }  // namespace te

@@ -1,22 +1,22 @@
 // catalogue/signature_index.h: many image signatures filed so that all those
-// similar to a given one (te::signature_is_similar) are found without
-// comparing it with every one of them.
+// similar to a given one (te::signature_is_similar), and all similar pairs
+// among them, are found without comparing every pair.
 //
-// Each signature is summed in 16 groups of 4 bytes. For similar signatures
-// the squared byte gaps add up to at most 2221, so by Cauchy-Schwarz within
-// each group the squared gaps of the 16 group sums add up to at most 4 x
-// 2221: a similar signature lies in that ball around the asked one in the
-// space of group sums. The group sums are turned by the 16-point
-// Walsh-Hadamard transform, which multiplies every distance by 4 (the ball
-// becomes one of squared radius 16 x 4 x 2221) but puts what all bytes
-// share (a picture's contrast: the one direction along which signatures
-// spread most) on one axis alone. The turned sums are filed in a k-d tree
-// whose nodes keep the bounding box of their points; a search skips every
-// node whose box lies outside the ball, tests the sum of the absolute byte
-// gaps of each point left (at most te::max_similar_sum_gap for similar
-// signatures, by the same argument as the byte-sum bound), and compares the
-// squared gaps of those that pass. Exactly the signatures
-// that a comparison with every one finds similar are found.
+// For similar signatures the 64 byte gaps d_i have squared sum at most 2221.
+// Three consequences, each a necessary condition, are tested from cheapest
+// to dearest before the rule itself:
+//  1. The byte sums differ by at most te::max_similar_sum_gap (376), since
+//     |sum d_i| <= sum |d_i| and (2) bounds that.
+//  2. The sum of the 64 absolute gaps is at most 376 (the argument for the
+//     byte-sum bound in image_signature.h bounds sum |d_i| itself).
+//  3. The sum of the absolute gaps of the first 32 bytes is at most 266: by
+//     Cauchy-Schwarz (sum of 32 |d_i|)^2 <= 32 x (sum of their d_i^2)
+//     <= 32 x 2221 = 71072 < 267^2.
+// The signatures are kept sorted by byte sum, so (1) leaves one run of them
+// to scan per search; (3) then costs two SSE2 sum-of-absolute-differences
+// instructions a signature and rejects nearly all of the run, (2) and the
+// rule see the rest. Exactly the signatures that a comparison with every one
+// finds similar are found.
 //
 // Built once, then read only: searching from several threads at once is
 // safe.
@@ -24,59 +24,50 @@
 
 #include "catalogue/image_signature.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace te {
 
 class signature_index {
 public:
-    // Files `signatures`, which must outlive the index; the i-th is found
-    // as `i`. Empty signatures are filed like any other.
+    using pair = std::pair<std::uint32_t, std::uint32_t>;
+
+    // Files copies of `signatures`; the i-th is found as `i`. Empty
+    // signatures are filed like any other.
     explicit signature_index(const std::vector<const image_signature*>& signatures);
 
     // Appends to `found` the index of each filed signature similar to
     // `asked` (once each, in no particular order).
     void find_similar(const image_signature& asked, std::vector<std::uint32_t>& found) const;
 
+    // Every pair {i, j}, i < j, of filed signatures that are similar, in
+    // ascending order; each pair is compared once. Runs on up to `threads`
+    // threads, the calling one among them (0 counts as 1); the answer does
+    // not depend on how many. When no helper thread can be started the
+    // calling thread does all. Throws what the search threw (std::bad_alloc).
+    [[nodiscard]] std::vector<pair> similar_pairs(unsigned threads) const;
+
 private:
-    static constexpr int groups = 16;
-    // The bound on the squared gaps of the turned group sums (4 bytes a
-    // group, 16 for the transform).
-    static constexpr int max_group_gap = 16 * 4 * (signature_similarity_threshold - 1);
-    // A gap this large on one axis alone is beyond the bound (its square
-    // is); gaps are cut to it before squaring, so that sums of squares
-    // stay within 32 bits.
-    static constexpr int gap_cut = 378;
-    static_assert(gap_cut * gap_cut > max_group_gap);
-    static constexpr std::size_t leaf_size = 32;
+    // Bound (3): the first `half` bytes' absolute gaps sum to at most this.
+    static constexpr int half = 32;
+    static constexpr int max_half_gap = 266;
+    static_assert(max_half_gap * max_half_gap <= half * (signature_similarity_threshold - 1)
+                  && (max_half_gap + 1) * (max_half_gap + 1) > half * (signature_similarity_threshold - 1));
 
-    using group_sums = std::array<std::int16_t, groups>;
-    using byte_array = std::array<std::uint8_t, 64>;
-    struct point {
-        byte_array bytes;         // a copy of the signature, next to its sums
-        group_sums sums;
-        std::uint32_t signature;  // index into m_signatures
-    };
-    struct node {
-        group_sums low;            // the box of the node's points
-        group_sums high;
-        std::uint32_t first;       // the points [first, last) of m_points
-        std::uint32_t last;
-        std::uint32_t left = 0;    // 0: a leaf; else the left child, the right one after it
-    };
+    // The positions k in [first, last) of m_points similar to `asked`, in
+    // ascending order, each passed to `found(k)`.
+    template <class Found>
+    void scan(const image_signature& asked, std::size_t first, std::size_t last, Found found) const;
+    // The similar pairs {i, j}, i in [first, last), j > i, appended to `out`
+    // as filed indexes (smaller first).
+    void pairs_from(std::size_t first, std::size_t last, std::vector<pair>& out) const;
 
-    // The turned group sums of `s` (each within +-16320).
-    static group_sums sums_of(const image_signature& s);
-    // Files the points [first, last) under the node `at`, splitting it at
-    // depth `depth` (which bounds the search stack).
-    void build(std::size_t at, std::uint32_t first, std::uint32_t last, int depth);
-
-    std::vector<const image_signature*> m_signatures;
-    std::vector<point> m_points;
-    std::vector<node> m_nodes;  // the root first
+    std::vector<image_signature> m_points;  // by ascending byte sum
+    std::vector<int> m_sums;                // the byte sum of each point
+    std::vector<std::uint32_t> m_filed;     // the filed index of each point
 };
 
 }  // namespace te

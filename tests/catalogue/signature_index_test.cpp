@@ -1,6 +1,7 @@
 // The signature index finds exactly what comparing every pair finds, also
-// for signatures at the similarity bound and among many that share their
-// contrast (the case its filters cannot separate).
+// for signatures at the similarity bound, at each of its filters' bounds and
+// among many that share their contrast (the case its filters cannot
+// separate); the pair search answers the same on any number of threads.
 #include "catalogue/signature_index.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,72 @@ TEST(SignatureIndex, FindsExactlyWhatEveryPairFinds)
     EXPECT_GT(similar_pairs, 100u) << "the set holds near copies";
 }
 
+TEST(SignatureIndex, SimilarPairsAreEveryPairThatIsSimilarOnAnyThreadCount)
+{
+    const auto filed = seeded_set(3000, 23);
+    std::vector<te::signature_index::pair> expected;
+    for (std::uint32_t i = 0; i < filed.size(); ++i)
+        for (std::uint32_t j = i + 1; j < filed.size(); ++j)
+            if (te::signature_is_similar(filed[i], filed[j]))
+                expected.emplace_back(i, j);
+    ASSERT_GT(expected.size(), 100u) << "the set holds near copies";
+    const te::signature_index index(pointers(filed));
+    for (const unsigned threads : {0u, 1u, 3u, 64u})
+        EXPECT_EQ(index.similar_pairs(threads), expected) << threads << " threads";
+}
+
+// Pairs whose gaps meet one of the index's filters exactly: still similar,
+// so a filter one short would lose them. Each second signature is built
+// from the first by adding `gaps` to its bytes in order.
+TEST(SignatureIndex, PairsAtEachFilterBoundAreFound)
+{
+    struct bound_case {
+        const char* name;
+        std::vector<int> gaps;
+    };
+    const auto repeat = [](std::vector<int> gaps, int count, int gap) {
+        gaps.insert(gaps.end(), count, gap);
+        return gaps;
+    };
+    // 56 x 36 + 8 x 25 = 2216: absolute gaps and byte sums 376 apart.
+    const auto spread = repeat(repeat({}, 56, 6), 8, 5);
+    // 10 x 81 + 22 x 64 = 2218, all in the first 32 bytes: their absolute
+    // gaps sum to 266.
+    const auto first_half = repeat(repeat({}, 10, 9), 22, 8);
+    std::vector<int> mixed_signs = spread;
+    for (std::size_t i = 0; i < mixed_signs.size(); i += 2)
+        mixed_signs[i] = -mixed_signs[i];
+    const bound_case cases[] = {
+        {"byte sums 376 apart", spread},
+        {"first half's gaps 266", first_half},
+        {"absolute gaps 376, sums equal", mixed_signs},
+    };
+    for (const bound_case& c : cases) {
+        te::image_signature low;
+        low.bytes.fill(120);
+        te::image_signature high = low;
+        for (std::size_t i = 0; i < c.gaps.size(); ++i)
+            high.bytes[i] = static_cast<std::uint8_t>(low.bytes[i] + c.gaps[i]);
+        ASSERT_TRUE(te::signature_is_similar(low, high)) << c.name;
+        // Filler on both sides of the pair in byte-sum order, some of it
+        // similar to one of the two; its amount moves the pair through the
+        // scan's blocks of four and the rest after them.
+        for (std::size_t filler = 40; filler < 44; ++filler) {
+            std::vector<te::image_signature> filed = seeded_set(filler, 5);
+            filed.push_back(low);
+            filed.push_back(high);
+            const auto low_at = static_cast<std::uint32_t>(filed.size() - 2);
+            const auto high_at = low_at + 1;
+            const te::signature_index index(pointers(filed));
+            const auto pairs = index.similar_pairs(2);
+            EXPECT_TRUE(std::binary_search(pairs.begin(), pairs.end(), te::signature_index::pair{low_at, high_at}))
+                << c.name << ", " << filler;
+            EXPECT_EQ(index_answer(index, low), every_pair_answer(filed, low)) << c.name << ", " << filler;
+            EXPECT_EQ(index_answer(index, high), every_pair_answer(filed, high)) << c.name << ", " << filler;
+        }
+    }
+}
+
 TEST(SignatureIndex, SquaredGapsOf2221AreSimilarAnd2222AreNot)
 {
     // Gaps spread over many bytes, so that only the exact test tells the
@@ -105,6 +172,7 @@ TEST(SignatureIndex, EmptyIndexFindsNothing)
     te::image_signature asked;
     asked.bytes.fill(1);
     EXPECT_TRUE(index_answer(index, asked).empty());
+    EXPECT_TRUE(index.similar_pairs(4).empty());
 }
 
 }  // namespace
