@@ -7,8 +7,9 @@
 //  - a five-term query over the rows: the summary a navigation entry asks
 //    for (every local row tested), and query_items over the same rows held
 //    as cloud entries (items made for every match);
-//  - duplicate search over 100,000 signatures, beside the peer: the plain
-//    comparison of every pair, on 10,000 of them.
+//  - duplicate search over 100,000 signatures (and its comparison of
+//    signatures alone, on one thread and on every core), beside the peer:
+//    the plain comparison of every pair, on 10,000 of them.
 // Signatures are made-up: each picture has its own contrast (24 to 245, as
 // flat and busy pictures differ), its bytes drawn up to it independently;
 // every tenth is a near copy of the one before. Independent random bytes
@@ -23,6 +24,7 @@
 #include "catalogue/item_loader.h"
 #include "catalogue/location_cache.h"
 #include "catalogue/search.h"
+#include "catalogue/signature_index.h"
 #include "platform/file_system.h"
 
 #include "bench_support.h"
@@ -32,6 +34,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -209,7 +212,32 @@ void duplicates_100k(benchmark::State& state)
         with_copies += file->duplicates > 1;
     state.counters["with_copies"] = static_cast<double>(with_copies);
 }
-BENCHMARK(duplicates_100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(duplicates_100k)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+
+// The similar pairs among the same 100,000 signatures alone, on one thread
+// and on every core (argument 0): the part of the duplicate search that
+// compares signatures.
+void similar_pairs_100k(benchmark::State& state)
+{
+    static const auto signatures = [] {
+        std::vector<te::image_signature> out;
+        for (std::size_t i = 0; i < duplicate_count; ++i)
+            out.push_back(signature_of(i));
+        return out;
+    }();
+    std::vector<const te::image_signature*> filed;
+    for (const auto& s : signatures)
+        filed.push_back(&s);
+    const te::signature_index index(filed);
+    const unsigned threads = state.range(0) > 0 ? static_cast<unsigned>(state.range(0))
+                                                : std::max(1u, std::thread::hardware_concurrency());
+    std::size_t pairs = 0;
+    for (auto _ : state)
+        pairs = index.similar_pairs(threads).size();
+    state.counters["similar_pairs"] = static_cast<double>(pairs);
+    state.counters["threads"] = threads;
+}
+BENCHMARK(similar_pairs_100k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
 void peer_every_pair_10k(benchmark::State& state)
 {

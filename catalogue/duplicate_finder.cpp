@@ -4,6 +4,7 @@
 #include "foundation/text.h"
 
 #include <algorithm>
+#include <numeric>
 #include <string_view>
 #include <thread>
 
@@ -77,23 +78,30 @@ duplicate_finder::duplicate_finder(const std::vector<std::shared_ptr<file_item>>
     for (const std::size_t i : m_pictured)
         signatures.push_back(&files[i]->signature);
     m_signatures = std::make_unique<signature_index>(signatures);
-    find_similar_among_result(signatures);
+    find_similar_among_result();
 }
 
-void duplicate_finder::find_similar_among_result(const std::vector<const image_signature*>& signatures)
+void duplicate_finder::find_similar_among_result()
 {
-    std::vector<std::vector<std::uint32_t>> similar(signatures.size());
-    for (std::uint32_t k = 0; k < similar.size(); ++k)
-        similar[k].push_back(k);  // a signature is similar to itself
+    const std::size_t count = m_pictured.size();
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    for (const auto& [a, b] : m_signatures->similar_pairs(threads)) {
-        similar[a].push_back(b);
-        similar[b].push_back(a);
+    const std::vector<signature_index::pair> pairs = m_signatures->similar_pairs(threads);
+    m_near_first.assign(count + 1, 0);
+    for (std::size_t k = 0; k < count; ++k)
+        m_near_first[k + 1] = 1;  // a signature is similar to itself
+    for (const auto& [a, b] : pairs) {
+        ++m_near_first[a + 1];
+        ++m_near_first[b + 1];
     }
-    // Copies sharing a signature have the same answer: the first one kept
-    // serves them all.
-    for (std::size_t k = 0; k < similar.size(); ++k)
-        m_similar.try_emplace(*signatures[k], std::move(similar[k]));
+    std::partial_sum(m_near_first.begin(), m_near_first.end(), m_near_first.begin());
+    m_near.resize(m_near_first.back());
+    std::vector<std::uint32_t> filled(m_near_first.begin(), m_near_first.end() - 1);
+    for (std::uint32_t k = 0; k < count; ++k)
+        m_near[filled[k]++] = k;
+    for (const auto& [a, b] : pairs) {
+        m_near[filled[a]++] = b;
+        m_near[filled[b]++] = a;
+    }
 }
 
 std::size_t duplicate_finder::signature_hash::operator()(const image_signature& s) const
@@ -102,8 +110,10 @@ std::size_t duplicate_finder::signature_hash::operator()(const image_signature& 
         std::string_view(reinterpret_cast<const char*>(s.bytes.data()), s.bytes.size()));
 }
 
-const std::vector<std::uint32_t>& duplicate_finder::similar_to(const image_signature& signature)
+std::span<const std::uint32_t> duplicate_finder::similar_to(const image_signature& signature)
 {
+    if (const std::optional<std::uint32_t> k = m_signatures->find_equal(signature))
+        return std::span(m_near).subspan(m_near_first[*k], m_near_first[*k + 1] - m_near_first[*k]);
     const auto [found, added] = m_similar.try_emplace(signature);
     if (added)
         m_signatures->find_similar(signature, found->second);

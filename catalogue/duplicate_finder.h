@@ -26,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -92,19 +93,24 @@ private:
     // The result files a candidate matches by rules 2 to 4 into m_found
     // (repeats possible).
     void find_matches(const prop::set& properties, const image_signature& signature);
-    // Fills m_similar for each of `signatures` (those of m_pictured, in its
-    // order) from the similar pairs among them.
-    void find_similar_among_result(const std::vector<const image_signature*>& signatures);
+    // Fills m_near_first and m_near from the similar pairs among the
+    // signatures of m_pictured (filed in m_signatures in its order).
+    void find_similar_among_result();
     // The positions in m_pictured of the result signatures similar to
-    // `signature`, found once per distinct signature: the result files come
-    // back as candidates of their own, and copies share signatures.
-    const std::vector<std::uint32_t>& similar_to(const image_signature& signature);
+    // `signature`: from the pairs found up front when it is one of them,
+    // else searched once per distinct signature (copies share signatures).
+    std::span<const std::uint32_t> similar_to(const image_signature& signature);
 
     const std::vector<std::shared_ptr<file_item>>& m_files;
     std::unordered_map<std::pair<str::cached, std::uint64_t>, std::vector<std::size_t>, name_size_hash> m_by_name;
     // The result's photos and videos with a signature, and their index.
     std::vector<std::size_t> m_pictured;
     std::unique_ptr<signature_index> m_signatures;
+    // The positions in m_pictured similar to the one at k (itself
+    // included) are m_near[m_near_first[k] .. m_near_first[k + 1]).
+    std::vector<std::uint32_t> m_near_first;
+    std::vector<std::uint32_t> m_near;
+    // The answers for candidate signatures not in the result.
     std::unordered_map<image_signature, std::vector<std::uint32_t>, signature_hash> m_similar;
     std::unordered_map<std::pair<const char*, const char*>, std::vector<std::size_t>, text_pair_hash, text_pair_eq>
         m_by_song;

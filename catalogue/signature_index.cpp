@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <numeric>
 #include <system_error>
@@ -104,6 +105,38 @@ signature_index::signature_index(const std::vector<const image_signature*>& sign
         m_points.push_back(*signatures[i]);
         m_sums.push_back(sums[i]);
     }
+    file_for_equal();
+}
+
+std::size_t signature_index::hash_of(const image_signature& s)
+{
+    std::uint64_t hash = 0;
+    for (std::size_t at = 0; at < s.bytes.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.bytes.data() + at, 8);
+        hash = (hash ^ word) * 0x9e3779b97f4a7c15ULL;
+        hash ^= hash >> 29;
+    }
+    return static_cast<std::size_t>(hash);
+}
+
+void signature_index::file_for_equal()
+{
+    std::size_t size = 16;
+    while (size < 2 * m_points.size())
+        size *= 2;
+    m_equal.assign(size, no_point);
+    // Equal signatures have equal sums, so they lie next to each other in
+    // filed order: the first one, of the lowest filed index, is kept.
+    for (std::uint32_t k = 0; k < m_points.size(); ++k)
+        for (std::size_t slot = hash_of(m_points[k]) & (size - 1);; slot = (slot + 1) & (size - 1)) {
+            if (m_equal[slot] == no_point) {
+                m_equal[slot] = k;
+                break;
+            }
+            if (m_points[m_equal[slot]] == m_points[k])
+                break;
+        }
 }
 
 template <class Found>
@@ -130,6 +163,18 @@ void signature_index::find_similar(const image_signature& asked, std::vector<std
     const auto last = std::upper_bound(first, m_sums.end(), sum + max_similar_sum_gap);
     scan(asked, static_cast<std::size_t>(first - m_sums.begin()), static_cast<std::size_t>(last - m_sums.begin()),
          [&](std::size_t k) { found.push_back(m_filed[k]); });
+}
+
+std::optional<std::uint32_t> signature_index::find_equal(const image_signature& asked) const
+{
+    const std::size_t mask = m_equal.size() - 1;
+    for (std::size_t slot = hash_of(asked) & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t k = m_equal[slot];
+        if (k == no_point)
+            return std::nullopt;
+        if (m_points[k] == asked)
+            return m_filed[k];
+    }
 }
 
 void signature_index::pairs_from(std::size_t first, std::size_t last, std::vector<pair>& out) const

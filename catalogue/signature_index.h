@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,10 @@ public:
     // Appends to `found` the index of each filed signature similar to
     // `asked` (once each, in no particular order).
     void find_similar(const image_signature& asked, std::vector<std::uint32_t>& found) const;
+
+    // The index of a filed signature equal to `asked` (the lowest such),
+    // or nothing when none is.
+    [[nodiscard]] std::optional<std::uint32_t> find_equal(const image_signature& asked) const;
 
     // Every pair {i, j}, i < j, of filed signatures that are similar, in
     // ascending order; each pair is compared once. Runs on up to `threads`
@@ -65,9 +70,21 @@ private:
     // as filed indexes (smaller first).
     void pairs_from(std::size_t first, std::size_t last, std::vector<pair>& out) const;
 
-    std::vector<image_signature> m_points;  // by ascending byte sum
+    // A hash of the 64 bytes.
+    static std::size_t hash_of(const image_signature& s);
+    // Fills m_equal from m_points.
+    void file_for_equal();
+
+    static constexpr std::uint32_t no_point = 0xffffffff;
+
+    // Ordered by byte sum, then filed index.
+    std::vector<image_signature> m_points;
     std::vector<int> m_sums;                // the byte sum of each point
     std::vector<std::uint32_t> m_filed;     // the filed index of each point
+    // Open addressing by hash_of (a power of two of slots, at most half
+    // used): the position of the first point of each distinct signature,
+    // or no_point.
+    std::vector<std::uint32_t> m_equal;
 };
 
 }  // namespace te

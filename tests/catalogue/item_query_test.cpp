@@ -174,6 +174,33 @@ TEST_F(Query, SimilarSignaturesAndSameSongsAreDuplicates)
     EXPECT_EQ(counts, (std::vector<int>{2, 3, 2, 1, 2, 2, 1}));
 }
 
+TEST_F(Query, StoredRowsOutsideTheResultCountBySignature)
+{
+    // Rows not in the result are asked for by their own signatures: one
+    // equal to a result file's, one only similar, one not similar.
+    const auto filled = [](std::uint8_t fill, int bump) {
+        te::image_signature s;
+        s.bytes.fill(fill);
+        s.bytes[5] = static_cast<std::uint8_t>(fill + bump);
+        return s;
+    };
+    const auto store = [&](const char* name, const te::image_signature& signature) {
+        index.update_properties(folder("stored"), {str::string_pool::instance().intern(name), 1, 1}, {}, signature, {});
+    };
+    store("equal.jpg", filled(80, 0));
+    store("near.jpg", filled(80, 47));
+    store("far.jpg", filled(80, 48));
+    te::listed_file listed{te::file_path(dir / "result/a.jpg"), 0, 2, {}, {}};
+    auto a = std::make_shared<te::file_item>(listed);
+    a->signature = filled(80, 0);
+    listed.path = te::file_path(dir / "result/b.jpg");
+    auto b = std::make_shared<te::file_item>(listed);
+    b->signature = filled(200, 0);
+    index.find_duplicates({a, b});
+    EXPECT_EQ(a->duplicates, 3) << "itself, equal.jpg and near.jpg (47^2 < 2222 <= 48^2)";
+    EXPECT_EQ(b->duplicates, 1);
+}
+
 TEST_F(Query, SignatureSearchFindsWhatComparingEveryPairFinds)
 {
     // Clusters of near copies with gaps around the similarity limit, spread

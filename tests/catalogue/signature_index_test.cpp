@@ -166,6 +166,20 @@ TEST(SignatureIndex, SquaredGapsOf2221AreSimilarAnd2222AreNot)
     EXPECT_EQ(index_answer(index, past_bound), every_pair_answer(filed, past_bound));
 }
 
+TEST(SignatureIndex, FindsTheLowestEqualSignature)
+{
+    auto filed = seeded_set(200, 31);
+    filed.push_back(filed[150]);
+    filed.push_back(filed[7]);
+    const te::signature_index index(pointers(filed));
+    EXPECT_EQ(index.find_equal(filed[150]), 150u);
+    EXPECT_EQ(index.find_equal(filed[201]), 7u);
+    EXPECT_EQ(index.find_equal(filed[42]), 42u);
+    te::image_signature absent = filed[42];
+    absent.bytes[63] = static_cast<std::uint8_t>(absent.bytes[63] ^ 1);
+    EXPECT_EQ(index.find_equal(absent), std::nullopt);
+}
+
 TEST(SignatureIndex, EmptyIndexFindsNothing)
 {
     const te::signature_index index({});
@@ -173,6 +187,7 @@ TEST(SignatureIndex, EmptyIndexFindsNothing)
     asked.bytes.fill(1);
     EXPECT_TRUE(index_answer(index, asked).empty());
     EXPECT_TRUE(index.similar_pairs(4).empty());
+    EXPECT_EQ(index.find_equal(asked), std::nullopt);
 }
 
 }  // namespace
