@@ -126,8 +126,9 @@ void signature_index::file_for_equal()
     while (size < 2 * m_points.size())
         size *= 2;
     m_equal.assign(size, no_point);
-    // Equal signatures have equal sums, so they lie next to each other in
-    // filed order: the first one, of the lowest filed index, is kept.
+    // Equal signatures have equal sums, and points of equal sums are in
+    // filed order: of equal ones, the one of the lowest filed index is met
+    // first and kept.
     for (std::uint32_t k = 0; k < m_points.size(); ++k)
         for (std::size_t slot = hash_of(m_points[k]) & (size - 1);; slot = (slot + 1) & (size - 1)) {
             if (m_equal[slot] == no_point) {

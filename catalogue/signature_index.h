@@ -1,6 +1,7 @@
 // catalogue/signature_index.h: many image signatures filed so that all those
 // similar to a given one (te::signature_is_similar), and all similar pairs
-// among them, are found without comparing every pair.
+// among them, are found without comparing every pair; and so that one equal
+// to a given one is found by hash.
 //
 // For similar signatures the 64 byte gaps d_i have squared sum at most 2221.
 // Three consequences, each a necessary condition, are tested from cheapest
@@ -14,8 +15,8 @@
 //     <= 32 x 2221 = 71072 < 267^2.
 // The signatures are kept sorted by byte sum, so (1) leaves one run of them
 // to scan per search; (3) then costs two SSE2 sum-of-absolute-differences
-// instructions a signature and rejects nearly all of the run, (2) and the
-// rule see the rest. Exactly the signatures that a comparison with every one
+// instructions a signature (a plain loop where SSE2 is missing) and rejects
+// nearly all of the run, (2) and the rule see the rest. Exactly the signatures that a comparison with every one
 // finds similar are found.
 //
 // Built once, then read only: searching from several threads at once is
@@ -66,8 +67,8 @@ private:
     // ascending order, each passed to `found(k)`.
     template <class Found>
     void scan(const image_signature& asked, std::size_t first, std::size_t last, Found found) const;
-    // The similar pairs {i, j}, i in [first, last), j > i, appended to `out`
-    // as filed indexes (smaller first).
+    // The similar pairs of points i in [first, last) and j > i, appended to
+    // `out` as filed indexes (the smaller first).
     void pairs_from(std::size_t first, std::size_t last, std::vector<pair>& out) const;
 
     // A hash of the 64 bytes.
