@@ -1,0 +1,115 @@
+#include "foundation/work_crew.h"
+
+#include "platform/threads.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace te {
+
+work_crew::work_crew(unsigned helpers, const char* name) : m_limit(2 * std::size_t{helpers})
+{
+    m_helpers.reserve(helpers);
+    try {
+        for (unsigned i = 0; i < helpers; ++i)
+            m_helpers.emplace_back([this, name] {
+                platform::set_thread_name(name);
+                serve();
+            });
+    } catch (...) {
+        {
+            const std::lock_guard hold(m_mutex);
+            m_ending = true;
+        }
+        m_work.notify_all();
+        platform::join_all(m_helpers);
+        throw;
+    }
+}
+
+work_crew::~work_crew()
+{
+    try {
+        wait();
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the owner gave up on the job; its failure goes with it
+    }
+    {
+        const std::lock_guard hold(m_mutex);
+        m_ending = true;
+    }
+    m_work.notify_all();
+    for (std::thread& helper : m_helpers)
+        helper.join();
+}
+
+unsigned work_crew::helpers_for(unsigned limit)
+{
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return std::min(limit, hardware > 1 ? hardware - 1 : 0u);
+}
+
+bool work_crew::run_one(std::unique_lock<std::mutex>& hold)
+{
+    if (m_tasks.empty())
+        return false;
+    std::function<void()> task = std::move(m_tasks.front());
+    m_tasks.pop_front();
+    ++m_running;
+    hold.unlock();
+    m_space.notify_one();
+    std::exception_ptr failure;
+    try {
+        task();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    task = nullptr;  // what the task holds goes before it counts as finished
+    hold.lock();
+    --m_running;
+    if (failure && !m_failure)
+        m_failure = failure;
+    m_space.notify_all();
+    return true;
+}
+
+void work_crew::serve()
+{
+    std::unique_lock hold(m_mutex);
+    for (;;) {
+        m_work.wait(hold, [this] { return m_ending || !m_tasks.empty(); });
+        if (m_tasks.empty())
+            return;  // ending, nothing left
+        run_one(hold);
+    }
+}
+
+void work_crew::post(std::function<void()> task)
+{
+    if (m_helpers.empty()) {
+        try {
+            task();
+        } catch (...) {
+            if (!m_failure)
+                m_failure = std::current_exception();
+        }
+        return;
+    }
+    {
+        std::unique_lock hold(m_mutex);
+        m_space.wait(hold, [this] { return m_tasks.size() < m_limit; });
+        m_tasks.push_back(std::move(task));
+    }
+    m_work.notify_one();
+}
+
+void work_crew::wait()
+{
+    std::unique_lock hold(m_mutex);
+    while (run_one(hold)) {
+    }
+    m_space.wait(hold, [this] { return m_tasks.empty() && m_running == 0; });
+    if (std::exception_ptr failure = std::exchange(m_failure, nullptr))
+        std::rethrow_exception(failure);
+}
+
+}  // namespace te
