@@ -3,7 +3,9 @@
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
 #include "catalogue/item_set.h"
+#include "catalogue/stored_row_batch.h"
 #include "foundation/item_selector.h"
+#include "foundation/work_crew.h"
 #include "platform/file_system.h"
 
 #include <sqlite3.h>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -94,6 +97,71 @@ private:
 
 // ---- Stored formats.
 
+void string_table::add(std::uint32_t id, str::cached text)
+{
+    // Dense while ids stay within twice the texts held: a crafted id far
+    // away must not make the vector huge.
+    if (id < m_dense.size() || id <= 2 * m_dense.size() + 1024) {
+        if (id >= m_dense.size()) {
+            m_dense.resize(std::size_t{id} + 1);
+            m_present.resize(std::size_t{id} + 1);
+        }
+        m_dense[id] = text;
+        m_present[id] = true;
+    } else {
+        m_sparse[id] = text;
+    }
+    if (m_ids_built)
+        m_ids.try_emplace(text, id);
+}
+
+void string_table::erase(std::uint32_t id)
+{
+    const str::cached* text = text_of(id);
+    if (text == nullptr)
+        return;
+    if (const auto found = m_ids.find(*text); found != m_ids.end() && found->second == id)
+        m_ids.erase(found);
+    if (id < m_dense.size()) {
+        m_dense[id] = str::cached();
+        m_present[id] = false;
+    } else {
+        m_sparse.erase(id);
+    }
+}
+
+void string_table::clear()
+{
+    m_dense.clear();
+    m_present.clear();
+    m_sparse.clear();
+    m_ids.clear();
+    m_ids_built = false;
+}
+
+const str::cached* string_table::text_of(std::uint32_t id) const
+{
+    if (id < m_dense.size())
+        return m_present[id] ? &m_dense[id] : nullptr;
+    const auto found = m_sparse.find(id);
+    return found == m_sparse.end() ? nullptr : &found->second;
+}
+
+std::uint32_t string_table::id_of(str::cached text)
+{
+    if (!m_ids_built) {
+        m_ids.reserve(m_dense.size() + m_sparse.size());
+        for (std::size_t id = 0; id < m_dense.size(); ++id)
+            if (m_present[id])
+                m_ids.try_emplace(m_dense[id], static_cast<std::uint32_t>(id));
+        for (const auto& [id, stored] : m_sparse)
+            m_ids.try_emplace(stored, id);
+        m_ids_built = true;
+    }
+    const auto found = m_ids.find(text);
+    return found == m_ids.end() ? 0 : found->second;
+}
+
 std::optional<prop::set> decode_properties(std::span<const std::uint8_t> bytes, const string_table& strings)
 {
     if (bytes.size() % record_size != 0)
@@ -114,10 +182,10 @@ std::optional<prop::set> decode_properties(std::span<const std::uint8_t> bytes, 
         } else if (raw == 0) {
             entries.push_back(prop::key_val::of_text(k, str::cached()));
         } else {
-            const auto found = strings.by_id.find(raw);
-            if (found == strings.by_id.end())
+            const str::cached* text = strings.text_of(raw);
+            if (text == nullptr)
                 return std::nullopt;
-            entries.push_back(prop::key_val::of_text(k, found->second));
+            entries.push_back(prop::key_val::of_text(k, *text));
         }
         if (entries.size() > 1) {
             const prop::key* before = entries[entries.size() - 2].key;
@@ -263,7 +331,7 @@ sqlite3_stmt* database::prepare(const char* sql)
 // ---- Opening and closing.
 
 database::database(item_index_state& index, app_context& context, platform::write_fs_i& fs, const char* vfs)
-    : m_index(index), m_context(context), m_fs(fs), m_vfs(vfs)
+    : m_index(index), m_context(context), m_fs(fs), m_vfs(vfs), m_load_helpers(work_crew::helpers_for(3))
 {
 }
 
@@ -373,8 +441,7 @@ void database::close()
         return;
     flush_writes();
     close_connection();
-    m_strings.by_id.clear();
-    m_strings.by_text.clear();
+    m_strings.clear();
 }
 
 // ---- Loading.
@@ -418,17 +485,102 @@ bool database::read_all(const char* sql, const std::function<void(sqlite3_stmt*)
     return !(failed && is_corruption(rc));
 }
 
-bool database::load_strings()
+namespace {
+
+// Hands the rows of one table to the load crew a batch at a time: the
+// database thread adds rows to the current batch, and each full batch goes
+// to a helper, which runs `process` on it. The batches stay in table order
+// until the feed goes.
+template <class batch_t>
+class batch_feed final : public no_copy {
+public:
+    batch_feed(work_crew& crew, std::function<void(batch_t&)> process)
+        : m_crew(crew), m_process(std::move(process))
+    {
+    }
+    // A batch may still be in a helper's hands when a throw ends the feed.
+    ~batch_feed() override
+    {
+        try {
+            m_crew.wait();
+        } catch (...) {  // NOLINT(bugprone-empty-catch): the load ends with the first failure already
+        }
+    }
+
+    // The batch that takes the next row.
+    batch_t& current()
+    {
+        if (m_batches.empty())
+            m_batches.emplace_back();
+        return m_batches.back();
+    }
+
+    // Hands the current batch on when it is full.
+    void added()
+    {
+        if (!m_batches.back().full())
+            return;
+        hand_on(m_batches.back());
+        m_batches.emplace_back();
+    }
+
+    // Hands the last batch on, waits for every helper and returns the
+    // processed batches in order. Rethrows what a helper threw.
+    std::deque<batch_t>& finish()
+    {
+        if (!m_batches.empty() && m_batches.back().size() != 0)
+            hand_on(m_batches.back());
+        m_crew.wait();
+        return m_batches;
+    }
+
+private:
+    void hand_on(batch_t& batch)
+    {
+        m_crew.post([this, &batch] { m_process(batch); });
+    }
+
+    work_crew& m_crew;
+    std::function<void(batch_t&)> m_process;
+    std::deque<batch_t> m_batches;  // a deque: a batch stays put while rows are added behind it
+};
+
+}  // namespace
+
+bool database::load_strings(work_crew& crew)
 {
-    m_strings.by_id.clear();
-    m_strings.by_text.clear();
-    auto& pool = str::string_pool::instance();
-    return read_all("select id, name from strings", [&](sqlite3_stmt* handle) {
-        const str::cached name = pool.intern(str::text_range(text_of(handle, 1)));
-        const auto id = static_cast<std::uint32_t>(sqlite3_column_int(handle, 0));
-        m_strings.by_id[id] = name;
-        m_strings.by_text.emplace(name, id);
+    m_strings.clear();
+    batch_feed<text_batch> feed(crew, [](text_batch& batch) { batch.intern(); });
+    const bool sound = read_all("select id, name from strings", [&](sqlite3_stmt* handle) {
+        feed.current().add(static_cast<std::uint32_t>(sqlite3_column_int(handle, 0)),
+                           std::string_view(text_of(handle, 1)));
+        feed.added();
     });
+    for (const text_batch& batch : feed.finish())
+        batch.record(m_strings);
+    return sound;
+}
+
+bool database::load_rows(work_crew& crew, std::vector<stored_row>& rows, std::vector<cloud_item_info>& cloud)
+{
+    batch_feed<row_batch> feed(crew, [this](row_batch& batch) { batch.decode(m_strings); });
+    const bool sound = read_all("select name, modified, size, properties, hash from item_properties",
+                                [&](sqlite3_stmt* handle) {
+        feed.current().add(std::string_view(text_of(handle, 0)), sqlite3_column_int64(handle, 1),
+                           sqlite3_column_int64(handle, 2), blob_of(handle, 3), blob_of(handle, 4));
+        feed.added();
+    });
+    std::deque<row_batch>& batches = feed.finish();
+    std::size_t local_count = 0;
+    for (row_batch& batch : batches)
+        local_count += batch.local().size();
+    rows.reserve(local_count);
+    for (row_batch& batch : batches) {
+        std::move(batch.local().begin(), batch.local().end(), std::back_inserter(rows));
+        std::move(batch.cloud().begin(), batch.cloud().end(), std::back_inserter(cloud));
+        batch = row_batch();  // its copies of the column bytes go at once
+    }
+    return sound;
 }
 
 void database::load()
@@ -436,30 +588,11 @@ void database::load()
     const std::lock_guard hold(m_mutex);
     std::vector<stored_row> rows;
     std::vector<cloud_item_info> cloud;
-    rows.reserve(20000);
-    cloud.reserve(20000);
-    auto& pool = str::string_pool::instance();
-    bool sound = load_strings();
-    sound = sound && read_all("select name, modified, size, properties, hash from item_properties",
-                              [&](sqlite3_stmt* handle) {
-        const char* name = text_of(handle, 0);
-        auto properties = decode_properties(blob_of(handle, 3), m_strings);
-        const auto signature = decode_signature(blob_of(handle, 4));
-        if (!*name || !properties || !signature)
-            return;  // a malformed row: its file is read again
-        if (!properties->is_null(prop::cloud_account_id)) {
-            cloud.push_back({properties->get_text(prop::cloud_account_id, ""), properties->get_text(prop::id, ""),
-                             std::move(*properties), *signature});
-            return;
-        }
-        stored_row row;
-        row.key.name = pool.intern(str::text_range(name));
-        row.key.modified = static_cast<std::uint64_t>(sqlite3_column_int64(handle, 1));
-        row.key.size = sqlite3_column_int64(handle, 2);
-        row.properties = std::move(*properties);
-        row.signature = *signature;
-        rows.push_back(std::move(row));
-    });
+    bool sound = false;
+    {
+        work_crew crew(m_load_helpers, "cache load");
+        sound = load_strings(crew) && load_rows(crew, rows, cloud);
+    }
     if (!sound) {
         // A corrupt file: start again on a new one; the old one is kept
         // beside it.
@@ -469,10 +602,9 @@ void database::load()
         move_aside();
         if (open_connection() && !apply_schema())
             close_connection();
-        m_strings.by_id.clear();
-        m_strings.by_text.clear();
+        m_strings.clear();
     }
-    m_index.install_loaded_rows(std::move(rows), std::move(cloud));
+    m_index.install_loaded_rows(std::move(rows), std::move(cloud), m_load_helpers);
 }
 
 // ---- Writing.
@@ -492,15 +624,14 @@ void database::refresh_cache_size()
 
 std::uint32_t database::string_id(str::cached text)
 {
-    if (const auto found = m_strings.by_text.find(text); found != m_strings.by_text.end())
-        return found->second;
+    if (const std::uint32_t id = m_strings.id_of(text); id != 0)
+        return id;
     statement insert(*this, insert_string_sql);
     insert.bind_text(1, text.c_str());
     if (!insert.run())
         return 0;  // no id: the value is not stored, other texts keep theirs
     const auto id = static_cast<std::uint32_t>(sqlite3_last_insert_rowid(m_connection));
-    m_strings.by_id[id] = text;
-    m_strings.by_text[text] = id;
+    m_strings.add(id, text);
     m_strings_added.push_back(id);
     return id;
 }
@@ -616,10 +747,8 @@ void database::flush_writes()
     if (!transaction.commit()) {
         // Nothing of this flush is stored: the texts it added are gone
         // again, and its rows wait for the next flush.
-        for (const std::uint32_t id : m_strings_added) {
-            m_strings.by_text.erase(m_strings.by_id[id]);
-            m_strings.by_id.erase(id);
-        }
+        for (const std::uint32_t id : m_strings_added)
+            m_strings.erase(id);
         m_index.return_pending_rows(std::move(rows));
         return;
     }
@@ -788,7 +917,8 @@ void database::reset()
     }
     // The index keeps its rows; only the texts of the file are read.
     const std::lock_guard hold(m_mutex);
-    (void)load_strings();
+    work_crew crew(m_load_helpers, "cache load");
+    (void)load_strings(crew);
     refresh_cache_size();
 }
 

@@ -55,6 +55,7 @@ namespace te {
 
 class drawable_item;
 class item_set;
+class work_crew;
 
 // The database file's base name in the data folder.
 inline constexpr char metadata_cache_name[] = "tessavorin_metadata_cache";
@@ -62,10 +63,32 @@ inline constexpr char metadata_cache_name[] = "tessavorin_metadata_cache";
 // The most property records one row stores.
 inline constexpr std::size_t max_stored_properties = 200;
 
-// Text ids of the strings table, both ways.
-struct string_table {
-    std::unordered_map<std::uint32_t, str::cached> by_id;
-    std::unordered_map<str::cached, std::uint32_t> by_text;
+// Text ids of the strings table, both ways. The table gives its rows ids
+// from 1 up, so texts are held in a vector by id; an id far past the count
+// (a crafted file) goes to a side map. The way from text to id is needed
+// only to write, so it is built on its first use.
+class string_table {
+public:
+    // Records `text` under `id` (replacing what the id held).
+    void add(std::uint32_t id, str::cached text);
+    // Forgets `id` and its text.
+    void erase(std::uint32_t id);
+    void clear();
+
+    // The text of `id`; null when the table has none. Any thread, while no
+    // other thread changes the table.
+    const str::cached* text_of(std::uint32_t id) const;
+
+    // The id of `text` (the lowest, should two ids hold it); 0 when the
+    // table has none.
+    std::uint32_t id_of(str::cached text);
+
+private:
+    std::vector<str::cached> m_dense;   // by id
+    std::vector<bool> m_present;        // by id: m_dense holds a text
+    std::map<std::uint32_t, str::cached> m_sparse;  // ids past the dense ones
+    std::unordered_map<str::cached, std::uint32_t> m_ids;  // empty until id_of
+    bool m_ids_built = false;
 };
 
 // Decodes a properties BLOB; nothing when it is malformed: a length that is
@@ -194,12 +217,22 @@ public:
     // The clock of day numbers: FILETIME of now (UTC). Tests inject one.
     void set_clock(std::function<std::uint64_t()> now) { m_now = std::move(now); }
 
+    // The helper threads that intern and decode stored rows while a load
+    // reads them (0: the database thread does it all); by default one less
+    // than the hardware threads, at most 3.
+    void set_load_helpers(unsigned helpers) { m_load_helpers = helpers; }
+
 private:
     bool open_connection();
     void close_connection();
     bool apply_schema();
     void load();
-    bool load_strings();
+    // Read the strings table into m_strings, and the rows of
+    // item_properties into `rows` and `cloud`, the helpers of `crew`
+    // interning and decoding while the database thread steps; false when
+    // the file turned out corrupt.
+    bool load_strings(work_crew& crew);
+    bool load_rows(work_crew& crew, std::vector<stored_row>& rows, std::vector<cloud_item_info>& cloud);
     // Reads every row of `sql` (prepared for this one use); false when the
     // file turned out corrupt.
     bool read_all(const char* sql, const std::function<void(sqlite3_stmt*)>& row);
@@ -223,6 +256,7 @@ private:
     std::map<std::string, sqlite3_stmt*> m_statements;  // by SQL text, byte for byte
     std::atomic<int> m_errors{0};
     std::function<std::uint64_t()> m_now;
+    unsigned m_load_helpers;
 };
 
 }  // namespace te

@@ -35,6 +35,7 @@
 #include "foundation/file_path.h"
 #include "foundation/folder_path.h"
 #include "foundation/no_copy.h"
+#include "foundation/work_crew.h"
 #include "metadata/image.h"
 #include "metadata/property_set.h"
 #include "platform/read_write_lock.h"
@@ -53,6 +54,7 @@ namespace te {
 
 class file_item;
 class item_path_index;
+class ready_count;
 struct index_folders;
 struct search_t;
 
@@ -114,7 +116,10 @@ public:
     // Makes `rows` (any order; one row per key, later duplicates dropped)
     // the stored rows and `cloud` the cloud entries (an entry already held
     // stays), and counts them all anew. `paths` and the pending rows stay.
-    void install_loaded_rows(std::vector<stored_row> rows, std::vector<cloud_item_info> cloud);
+    // `helpers` threads share the work (0: the calling thread does it all;
+    // the result is the same).
+    void install_loaded_rows(std::vector<stored_row> rows, std::vector<cloud_item_info> cloud,
+                             unsigned helpers = work_crew::helpers_for(3));
 
     // Every pending row, taken out at once; the index is left with none.
     pending_rows take_pending_rows();
@@ -323,6 +328,20 @@ private:
                           const prop::set& properties, bool add);
     // The same on the index's own counters, under rows_lock exclusive.
     void count_row(const item_row_key& key, const prop::set& properties, bool add);
+    // Adds (removes) one row's share in the counters of one value.
+    static void add_share(const counted_value& counted, const item_summary::row_share& share, bool add);
+
+    using stored_map = std::unordered_map<item_row_key, stored_value, row_key_hash>;
+    // Loading: stores `rows` (their properties moved out) in `loaded`
+    // (reserved for them) in row order; added[i] points at row i's entry,
+    // or stays null when an earlier row had its key. Publishes the rows
+    // done to `stored` as it goes.
+    static void store_loaded_rows(std::vector<stored_row>& rows, stored_map& loaded,
+                                  std::vector<const stored_map::value_type*>& added, ready_count& stored);
+    // Loading: counts the values of part `part` of the property keys of the
+    // `added` rows into parts[part], following `stored` until it closes.
+    static void count_loaded_rows(const std::vector<const stored_map::value_type*>& added, ready_count& stored,
+                                  std::size_t part, std::vector<counter_map>& parts);
     void queue(const item_row_key& key, pending_row row);
 
     // Under rows_lock shared: calls `visit` with every stored row's and
@@ -336,7 +355,7 @@ private:
     app_context& m_context;
     mutable std::recursive_mutex m_pending_mutex;
     mutable platform::read_write_lock m_rows_lock;
-    std::unordered_map<item_row_key, stored_value, row_key_hash> m_stored;  // one row per key
+    stored_map m_stored;  // one row per key
     path_map m_paths;
     pending_rows m_pending;
     std::unordered_map<file_path, prop::set> m_xmp_cache;

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         te::string_table table;
         for (std::uint32_t id = 1; id <= 4; ++id) {
             const str::cached text = str::string_pool::instance().intern(str::text_range(id % 2 ? "one" : "two"));
-            table.by_id[id] = text;
+            table.add(id, text);
         }
         return table;
     }();

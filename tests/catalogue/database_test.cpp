@@ -17,7 +17,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -100,14 +102,29 @@ struct Database : testing::Test {
     // written by the program, or rows no version of it writes).
     std::int64_t query_int(const std::string& sql)
     {
+        std::int64_t value = -1;
+        query(sql, [&](sqlite3_stmt* st) { value = sqlite3_column_int64(st, 0); });
+        return value;
+    }
+
+    std::string query_text(const std::string& sql)
+    {
+        std::string value;
+        query(sql, [&](sqlite3_stmt* st) { value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0)); });
+        return value;
+    }
+
+    // Calls `read` with the first row of `sql`, when there is one.
+    void query(const std::string& sql, const std::function<void(sqlite3_stmt*)>& read)
+    {
         sqlite3* raw = nullptr;
         EXPECT_EQ(sqlite3_open(db_path().c_str(), &raw), SQLITE_OK);
         sqlite3_stmt* st = nullptr;
         EXPECT_EQ(sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
-        const std::int64_t value = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            read(st);
         sqlite3_finalize(st);
         sqlite3_close(raw);
-        return value;
     }
 
     void execute(const std::string& sql)
@@ -364,6 +381,91 @@ TEST_F(Database, MalformedRowsAreSkippedAndTheRestLoads)
     EXPECT_EQ(properties, titled("good", 2));
 }
 
+// Loading reads rows and texts in batches, on helper threads or not: a
+// file of more rows and texts than a batch holds, with malformed rows at
+// the edges of batches, loads the same rows either way.
+class DatabaseLoad : public Database, public testing::WithParamInterface<unsigned> {};
+
+TEST_P(DatabaseLoad, ReadsEveryWellFormedRowAcrossBatches)
+{
+    constexpr int row_count = 5000;  // more than a batch of rows; twice as many texts as a batch of texts
+    const auto properties_of = [](int i) {
+        prop::set set = titled(("title " + std::to_string(i)).c_str(), i % 6);
+        set.set_string(prop::camera, "camera " + std::to_string(i));
+        return set;
+    };
+    const auto name_of = [](int i) { return "p" + std::to_string(i) + ".jpg"; };
+    open();
+    for (int i = 0; i < row_count; ++i)
+        store(name_of(i).c_str(), properties_of(i), static_cast<std::uint8_t>(1 + i % 200));
+    run->db.flush_writes();
+    run.reset();
+    // Rows are read in rowid order: spoil the rows at the edges of batches.
+    const std::vector<int> spoiled = {1, 2048, 2049, 4096, row_count};
+    for (const int rowid : spoiled)
+        execute("update item_properties set hash = zeroblob(63) where rowid = " + std::to_string(rowid));
+    std::vector<std::string> spoiled_names;
+    for (const int rowid : spoiled)
+        spoiled_names.push_back(query_text("select name from item_properties where rowid = " + std::to_string(rowid)));
+
+    run = std::make_unique<run_state>();
+    run->db.set_load_helpers(GetParam());
+    open();
+    EXPECT_EQ(run->index.stored_count(), std::size_t(row_count) - spoiled.size());
+    for (int i = 0; i < row_count; ++i) {
+        const std::string name = name_of(i);
+        prop::set properties;
+        te::image_signature sig;
+        const bool was_spoiled = std::find(spoiled_names.begin(), spoiled_names.end(), name) != spoiled_names.end();
+        ASSERT_EQ(find(name.c_str(), properties, sig), !was_spoiled) << name;
+        if (was_spoiled)
+            continue;
+        ASSERT_EQ(properties, properties_of(i)) << name;
+        ASSERT_EQ(sig, signature(static_cast<std::uint8_t>(1 + i % 200))) << name;
+    }
+    // The texts read back are the ones writing reuses: nothing is added.
+    store(name_of(0).c_str(), properties_of(0));
+    run->db.flush_writes();
+    EXPECT_EQ(query_int("select count(*) from strings"), 2 * row_count);
+    EXPECT_EQ(run->db.errors(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Helpers, DatabaseLoad, testing::Values(0u, 3u),
+                         [](const auto& info) { return "Helpers" + std::to_string(info.param); });
+
+TEST(StoredFormat, StringTableFindsTextsByIdAndIdsByText)
+{
+    auto& pool = str::string_pool::instance();
+    const str::cached a = pool.intern(str::text_range("alpha"));
+    const str::cached b = pool.intern(str::text_range("beta"));
+    te::string_table table;
+    table.add(1, a);
+    table.add(2, b);
+    table.add(4'000'000'000u, a);  // a crafted id far past the others
+    table.add(7, b);
+    ASSERT_NE(table.text_of(4'000'000'000u), nullptr);
+    EXPECT_EQ(*table.text_of(4'000'000'000u), a);
+    EXPECT_EQ(*table.text_of(7), b);
+    EXPECT_EQ(table.text_of(3), nullptr);
+    EXPECT_EQ(table.text_of(3'999'999'999u), nullptr);
+    EXPECT_EQ(table.id_of(a), 1u) << "the lowest id of a text";
+    EXPECT_EQ(table.id_of(b), 2u);
+
+    const str::cached c = pool.intern(str::text_range("gamma"));
+    EXPECT_EQ(table.id_of(c), 0u);
+    table.add(8, c);
+    EXPECT_EQ(table.id_of(c), 8u) << "texts added after the first look-up are found";
+    table.erase(8);
+    EXPECT_EQ(table.id_of(c), 0u);
+    EXPECT_EQ(table.text_of(8), nullptr);
+    table.erase(1);
+    EXPECT_EQ(table.text_of(1), nullptr);
+    EXPECT_EQ(*table.text_of(4'000'000'000u), a);
+    table.clear();
+    EXPECT_EQ(table.text_of(2), nullptr);
+    EXPECT_EQ(table.id_of(b), 0u);
+}
+
 struct decode_case {
     const char* name;
     std::vector<std::uint8_t> bytes;
@@ -373,7 +475,7 @@ struct decode_case {
 TEST(StoredFormat, DecodesOnlyWellFormedBlobs)
 {
     te::string_table strings;
-    strings.by_id[5] = str::string_pool::instance().intern(str::text_range("five"));
+    strings.add(5, str::string_pool::instance().intern(str::text_range("five")));
     const auto lo = [](const prop::key* k) { return static_cast<std::uint8_t>(k->code & 0xFF); };
     const auto hi = [](const prop::key* k) { return static_cast<std::uint8_t>(k->code >> 8); };
     const decode_case cases[] = {
