@@ -1,7 +1,8 @@
 // bench/index_bench.cpp: the item index and the metadata cache at the size
 // of a large collection (bench/search_library.h, 200,000 items):
-//  - loading 200,000 stored rows at start (open, read, install), beside the
-//    peer: the sqlite3 shell reading the same rows of the same file;
+//  - loading 200,000 stored rows at start (open, read, install), on one
+//    thread and with the load's helper threads, beside the peer: the
+//    sqlite3 shell reading the same rows of the same file;
 //    "bytes_per_row" is the index's heap and string-pool memory per row
 //    after the database is closed again (thumbnails are never held);
 //  - a five-term query over the rows: the summary a navigation entry asks
@@ -25,6 +26,7 @@
 #include "catalogue/location_cache.h"
 #include "catalogue/search.h"
 #include "catalogue/signature_index.h"
+#include "foundation/work_crew.h"
 #include "platform/file_system.h"
 
 #include "bench_support.h"
@@ -40,6 +42,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -109,26 +112,42 @@ std::size_t heap_bytes()
     return mallinfo2().uordblks + str::string_pool::arena_bytes();
 }
 
+// Times the open alone: the heap is measured, and the index made and freed
+// again, with the clock stopped. The CPU time is that of the whole process
+// (the load's helper threads included); `helpers` (the argument) is the
+// number of helper threads the load may use (0: one thread).
 void load_rows(benchmark::State& state)
 {
     const collection& c = library();
     std::size_t loaded = 0;
     double per_row = 0;
     for (auto _ : state) {
-        const std::size_t before = heap_bytes();
-        run_state run;
-        te::database db(run.index, run.context);
-        db.open(te::folder_path(c.folder), te::metadata_cache_name);
-        loaded = run.index.stored_count();
         state.PauseTiming();
-        db.close();
+        const std::size_t before = heap_bytes();
+        std::optional<run_state> run(std::in_place);
+        std::optional<te::database> db(std::in_place, run->index, run->context);
+        db->set_load_helpers(static_cast<unsigned>(state.range(0)));
+        state.ResumeTiming();
+        db->open(te::folder_path(c.folder), te::metadata_cache_name);
+        loaded = run->index.stored_count();
+        state.PauseTiming();
+        db->close();
         per_row = static_cast<double>(heap_bytes() - before) / static_cast<double>(loaded);
+        db.reset();
+        run.reset();
         state.ResumeTiming();
     }
     state.counters["rows"] = static_cast<double>(loaded);
     state.counters["bytes_per_row"] = per_row;
 }
-BENCHMARK(load_rows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(load_rows)
+    ->ArgName("helpers")
+    ->Arg(0)
+    ->Arg(te::work_crew::helpers_for(3))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(5);
 
 void peer_sqlite3_shell_reads_rows(benchmark::State& state)
 {
