@@ -4,6 +4,7 @@
 // 200,000 items (bench/search_library.h). The cost per item is the
 // "ns_per_item" counter; "matched" is the share of items that matched.
 #include "bench/search_library.h"
+#include "catalogue/match_memo.h"
 #include "catalogue/search.h"
 #include "catalogue/search_matcher.h"
 
@@ -38,9 +39,10 @@ void match_query(benchmark::State& state, const search_library::query_case& c)
     const te::image_signature none;
     int matched = 0;
     for (auto _ : state) {
+        te::match_memo memo;  // one per run, as a query's walk keeps one
         matched = 0;
         for (const auto& item : items)
-            matched += matcher.match(item.path, item.properties, none, nullptr) != te::match_none;
+            matched += matcher.match(item.path, item.properties, none, nullptr, &memo) != te::match_none;
         benchmark::DoNotOptimize(matched);
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(item_count));

@@ -6,10 +6,10 @@
 
 namespace te {
 
-int match_item(const search_matcher& matcher, const file_item& item)
+int match_item(const search_matcher& matcher, const file_item& item, match_memo* memo)
 {
     const std::int32_t flag = item.flag;
-    return matcher.match(item.path(), item.properties, item.signature, matcher.needs_flags ? &flag : nullptr);
+    return matcher.match(item.path(), item.properties, item.signature, matcher.needs_flags ? &flag : nullptr, memo);
 }
 
 bool match_folder(const search_matcher& matcher, const folder_item& folder)

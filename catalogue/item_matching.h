@@ -7,11 +7,13 @@ namespace te {
 
 class file_item;
 class folder_item;
+class match_memo;
 struct search_matcher;
 
 // The matcher's result for the file: its path, properties and signature,
 // and its flag when the query tests flags; 0 when it does not match.
-[[nodiscard]] int match_item(const search_matcher& matcher, const file_item& item);
+// `memo` is the calling thread's memo for a run over many items, or null.
+[[nodiscard]] int match_item(const search_matcher& matcher, const file_item& item, match_memo* memo = nullptr);
 
 // True when the folder passes the query's terms (always when it has none):
 // the terms are tested on a set holding only FileName (the folder's name)

@@ -10,6 +10,7 @@
 #include "catalogue/item_path_index.h"
 #include "catalogue/query_result.h"
 #include "catalogue/search.h"
+#include "catalogue/match_memo.h"
 #include "catalogue/search_matcher.h"
 #include "foundation/fold.h"
 #include "foundation/item_selector.h"
@@ -190,7 +191,7 @@ private:
             read_now(assembler, path, kind, properties, signature);
         std::int32_t flag_storage = 0;
         const std::int32_t* flag = m_matcher.needs_flags ? flag_of(m_inputs, path.str(), flag_storage) : nullptr;
-        const int matched = m_matcher.match(path, properties, signature, flag);
+        const int matched = m_matcher.match(path, properties, signature, flag, &m_memo);
         if (matched == match_none)
             return;
         std::shared_ptr<file_item> item = m_inputs.shown ? m_inputs.shown->find_file(path) : nullptr;
@@ -233,6 +234,7 @@ private:
     query_result& m_result;
     const bool m_needs_properties;
     std::optional<codecs> m_codecs;  // made on the first read; one per walk
+    match_memo m_memo;               // the texts this walk has searched
 };
 
 void item_index_state::load_related(const search_t& query, const query_inputs&, search_matcher& matcher)
@@ -270,6 +272,7 @@ void item_index_state::add_cloud_matches(const search_matcher& matcher, const qu
     const platform::thread_read_lock hold(m_rows_lock);
     folder_path account;  // entries of one account mostly follow each other
     const image_signature none;
+    match_memo memo;
     for (const auto& [key, entry] : m_cloud) {
         if (std::string_view(account.c_str()) != entry.account_id)
             account = folder_path(entry.account_id);
@@ -277,7 +280,7 @@ void item_index_state::add_cloud_matches(const search_matcher& matcher, const qu
         std::int32_t flag_storage = 0;
         const std::int32_t* flag =
             matcher.needs_flags ? flag_of(inputs, file_path(account, entry.id).str(), flag_storage) : nullptr;
-        const int matched = matcher.match(tested, entry.properties, none, flag);
+        const int matched = matcher.match(tested, entry.properties, none, flag, &memo);
         if (matched == match_none)
             continue;
         const file_path listed(account, entry.id);

@@ -1,11 +1,12 @@
-// catalogue/search_matcher.cpp: the related-item tests, the term tests and
-// the and/or evaluation with groups.
+// catalogue/search_matcher.cpp: the related-item tests and the and/or
+// evaluation of the prepared terms with groups.
 #include "catalogue/search_matcher.h"
 
+#include "catalogue/match_memo.h"
 #include "foundation/date.h"
-#include "foundation/fold.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <initializer_list>
 
@@ -14,112 +15,10 @@ namespace {
 
 constexpr int stack_size = 32;  // depth 0 is the top level; 31 the deepest
 
-bool kind_in_class(file_kind kind, file_kind search_class)
-{
-    switch (search_class) {
-    case file_kind::media:
-        return kind == file_kind::photo || kind == file_kind::video || kind == file_kind::audio;
-    case file_kind::playable: return kind == file_kind::video || kind == file_kind::audio;
-    case file_kind::any: return true;
-    default: return false;
-    }
-}
-
-bool is_class(file_kind k)
-{
-    return k == file_kind::media || k == file_kind::playable || k == file_kind::any;
-}
-
-bool test_media(file_kind kind, file_kind wanted)
-{
-    if (kind == wanted)
-        return true;
-    if (is_class(wanted))
-        return kind_in_class(kind, wanted);
-    return is_class(kind) && kind_in_class(wanted, kind);
-}
-
-bool test_text(const prop::set& properties, const str::folded_word& word)
-{
-    return std::any_of(properties.begin(), properties.end(), [&](const prop::key_val& e) {
-        return e.key->type == prop::value_type::text && !word.find_in(e.value.text).is_null();
-    });
-}
-
-// The non-empty entries of `key` in set order, tested by `passes`; dates
-// are plausible up to the day number `today`.
-template <class Test>
-bool any_entry(const prop::set& properties, const prop::key* key, std::uint64_t today, Test passes)
-{
-    for (const prop::key_val& e : properties.entries_of(key))
-        if (!e.is_empty(today) && passes(e))
-            return true;
-    return false;
-}
-
-// The entry of exactly `key` when it is not empty (as prop::set's getters
-// see it), else null.
-const prop::key_val* entry_of(const prop::set& properties, const prop::key* key, std::uint64_t today)
-{
-    const auto entries = properties.entries_of(key);
-    return !entries.empty() && !entries.front().is_empty(today) ? &entries.front() : nullptr;
-}
-
-bool test_value(const search_term& term, const prop::key_val& entry)
-{
-    // A text asked for as it is ("city:Paris", "#holiday"): equal ignoring
-    // case, as compare() would find, without its detour.
-    if (entry.key->type == prop::value_type::text && !term.less && !term.greater && !term.approximate)
-        return str::icmp(entry.value.text, term.value.value.text) == 0;
-    const int c = entry.compare(term.value, term.approximate);
-    if (term.equal && c == 0)
-        return true;
-    if (term.greater && c < 0)
-        return true;
-    if (term.less && c > 0)
-        return true;
-    return !term.less && !term.greater && c == 0;
-}
-
-bool test_date(const search_term& term, const prop::key_val& entry, std::uint64_t today)
-{
-    const date_t date = date_t::from_seconds_since_2000(entry.value.i);
-    if (!is_plausible_day(date.day_number(), today))
-        return false;
-    if (term.kind == term_kind::within_days)
-        return std::int64_t(today) - std::int64_t(date.day_number()) < term.number;
-    const auto civil = date.to_civil();
-    if (!civil)
-        return false;
-    return (term.kind == term_kind::year ? civil->year : civil->month) == term.number;
-}
-
-// `word` is the term's text, folded; null when the caller has not folded it.
-bool test_term(const search_term& term, const str::folded_word* word, const prop::set& properties,
-               file_kind kind, std::int32_t flag, std::uint64_t today)
-{
-    switch (term.kind) {
-    case term_kind::media: return test_media(kind, term.media);
-    case term_kind::flag: return flag == term.flag;
-    case term_kind::text:
-        return word != nullptr ? test_text(properties, *word)
-                               : test_text(properties, str::folded_word{str::text_range(term.text)});
-    case term_kind::presence: return entry_of(properties, term.value.key, today) != nullptr;
-    case term_kind::property:
-        return any_entry(properties, term.value.key, today,
-                         [&](const prop::key_val& e) { return test_value(term, e); });
-    case term_kind::year:
-    case term_kind::month:
-    case term_kind::within_days:
-        return any_entry(properties, term.value.key, today,
-                         [&](const prop::key_val& e) { return test_date(term, e, today); });
-    }
-    return false;
-}
-
 struct level {
     bool joins_with_and;  // how the group joins the level around it
     bool value;
+    bool decides;  // false: the level around it is settled, so this level's value is not needed
 };
 
 void combine(bool& into, bool value, bool with_and)
@@ -127,10 +26,100 @@ void combine(bool& into, bool value, bool with_and)
     into = with_and ? into && value : into || value;
 }
 
+bool passes(const term_test& test, item_view& item)
+{
+    return test.holds(item) == test.term->positive;
+}
+
+// A list without groups joined only by "and" or only by "or" (a first
+// term's "or" would make it count for nothing): its terms in the order of
+// their cost, with `joined_by_or` telling which; empty for any other list.
+std::vector<std::uint32_t> plain_order(std::span<const term_test> tests, bool& joined_by_or)
+{
+    joined_by_or = false;
+    if (tests.size() < 2)
+        return {};
+    const auto joins_or = [](const term_test& t) { return t.term->join == join_or; };
+    if (std::any_of(tests.begin(), tests.end(), [](const term_test& t) { return t.term->open > 0; }))
+        return {};
+    if (joins_or(tests[0]))
+        return {};
+    const std::size_t or_joins = std::count_if(tests.begin() + 1, tests.end(), joins_or);
+    if (or_joins != 0 && or_joins != tests.size() - 1)
+        return {};
+    joined_by_or = or_joins != 0;
+    std::vector<std::uint32_t> order(tests.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return tests[a].cost() < tests[b].cost(); });
+    return order;
+}
+
+// The and/or evaluation of `tests` with groups, left to right. A term is
+// tested only when its result can change its level: not after a failure
+// under "and" or a success under "or", and not inside a group whose
+// enclosing level is already settled for the group's join.
+bool evaluate_groups(std::span<const term_test> tests, item_view& item)
+{
+    level stack[stack_size];
+    std::fill(std::begin(stack), std::end(stack), level{true, true, true});
+    int depth = 0;
+    for (const term_test& test : tests) {
+        const search_term& term = *test.term;
+        const bool with_and = term.join != join_or;
+        level& here = stack[depth];
+        const bool changes_here = here.decides && here.value == with_and;
+        if (term.open <= 0) {
+            if (changes_here)
+                combine(here.value, passes(test, item), with_and);
+        } else {
+            // Openings beyond the deepest level are ignored, and so is the
+            // term's result then.
+            const bool opens = depth < stack_size - 1;
+            const bool v = opens && changes_here && passes(test, item);
+            for (std::int32_t n = 0; n < term.open && depth < stack_size - 1; ++n)
+                stack[++depth] = level{with_and, v, changes_here};
+        }
+        for (std::int32_t n = 0; n < term.close && depth > 0; ++n, --depth)
+            combine(stack[depth - 1].value, stack[depth].value, stack[depth].joins_with_and);
+    }
+    return stack[0].value;
+}
+
+// The and/or evaluation of `tests`; `order` is plain_order's.
+bool evaluate(std::span<const term_test> tests, std::span<const std::uint32_t> order, bool joined_by_or,
+              item_view& item)
+{
+    if (tests.size() == 1)
+        return passes(tests[0], item);
+    if (order.empty())
+        return evaluate_groups(tests, item);
+    for (const std::uint32_t i : order)
+        if (passes(tests[i], item) == joined_by_or)
+            return joined_by_or;
+    return !joined_by_or;
+}
+
+std::vector<term_test> prepare(std::span<const search_term> terms)
+{
+    std::vector<term_test> tests;
+    tests.reserve(terms.size());
+    for (const search_term& term : terms)
+        tests.emplace_back(term);
+    return tests;
+}
+
+std::uint64_t next_matcher_id()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 // The day number of the Created value; 0 when it is absent or implausible.
 std::uint64_t day_of(const prop::set& properties, std::uint64_t today)
 {
-    const prop::key_val* created = entry_of(properties, prop::created, today);
+    const prop::key_val* created = first_entry(properties, prop::created, today);
     return created ? date_t::from_seconds_since_2000(created->value.i).day_number() : 0;
 }
 
@@ -142,51 +131,7 @@ bool same_text(const prop::set& a, const prop::set& b, const prop::key* key)
 bool has_all(const prop::set& properties, std::initializer_list<const prop::key*> keys, std::uint64_t today)
 {
     return std::all_of(keys.begin(), keys.end(),
-                       [&](const prop::key* k) { return entry_of(properties, k, today) != nullptr; });
-}
-
-// The and/or evaluation of `terms` with groups; `words` is empty or holds
-// the folded text of each term.
-bool evaluate(const prop::set& properties, std::span<const search_term> terms,
-              std::span<const str::folded_word> words, file_kind kind, std::int32_t flag,
-              std::uint64_t today)
-{
-    const auto holds = [&](std::size_t i) {
-        const str::folded_word* word = words.empty() ? nullptr : &words[i];
-        return test_term(terms[i], word, properties, kind, flag, today) == terms[i].positive;
-    };
-    if (terms.size() == 1)
-        return holds(0);
-    level stack[stack_size];
-    std::fill(std::begin(stack), std::end(stack), level{true, true});
-    int depth = 0;
-    for (std::size_t i = 0; i < terms.size(); ++i) {
-        const search_term& term = terms[i];
-        const bool with_and = term.join != join_or;
-        if (term.open <= 0) {
-            // A false level stays false under "and", a true one true under
-            // "or": the term cannot change it then and is not tested.
-            bool& into = stack[depth].value;
-            if (into == with_and)
-                combine(into, holds(i), with_and);
-        } else {
-            const bool v = holds(i);
-            for (std::int32_t n = 0; n < term.open && depth < stack_size - 1; ++n)
-                stack[++depth] = level{with_and, v};
-        }
-        for (std::int32_t n = 0; n < term.close && depth > 0; ++n, --depth)
-            combine(stack[depth - 1].value, stack[depth].value, stack[depth].joins_with_and);
-    }
-    return stack[0].value;
-}
-
-std::vector<str::folded_word> fold_words(const search_t& q)
-{
-    std::vector<str::folded_word> words;
-    words.reserve(q.terms.size());
-    for (const search_term& term : q.terms)
-        words.emplace_back(str::text_range(term.text));
-    return words;
+                       [&](const prop::key* k) { return first_entry(properties, k, today) != nullptr; });
 }
 
 }  // namespace
@@ -194,7 +139,11 @@ std::vector<str::folded_word> fold_words(const search_t& q)
 bool match_terms(const prop::set& properties, std::span<const search_term> terms, file_kind kind,
                  std::int32_t flag, std::uint64_t today)
 {
-    return evaluate(properties, terms, {}, kind, flag, today);
+    const std::vector<term_test> tests = prepare(terms);
+    bool joined_by_or = false;
+    const std::vector<std::uint32_t> order = plain_order(tests, joined_by_or);
+    item_view item{properties, nullptr, flag, today, nullptr, kind, true};
+    return evaluate(tests, order, joined_by_or, item);
 }
 
 double distance_km(double latitude1, double longitude1, double latitude2, double longitude2)
@@ -215,12 +164,18 @@ search_matcher::search_matcher(const search_t& q, std::uint64_t today_day)
       needs_flags(std::any_of(q.terms.begin(), q.terms.end(),
                               [](const search_term& t) { return t.kind == term_kind::flag; })),
       has_terms(!q.terms.empty()),
+      has_related_item(q.has_related()),
       needs_kind(q.has_related()
                  || std::any_of(q.terms.begin(), q.terms.end(),
                                 [](const search_term& t) { return t.kind == term_kind::media; })),
       today(today_day),
-      words(fold_words(q))
+      id(next_matcher_id()),
+      tests(prepare(q.terms))
 {
+    order = plain_order(tests, plain_or);
+    for (term_test& test : tests)
+        if (test.op == test_op::word && memo_words < match_memo::max_words)
+            test.memo_slot = memo_words++;
 }
 
 int search_matcher::relation(const file_path& path, file_kind kind, const prop::set& properties,
@@ -253,18 +208,18 @@ int search_matcher::relation(const file_path& path, file_kind kind, const prop::
 }
 
 int search_matcher::match(const file_path& path, const prop::set& properties,
-                          const image_signature& signature, const std::int32_t* flag) const
+                          const image_signature& signature, const std::int32_t* flag, match_memo* memo) const
 {
-    // Without a related item or a file-kind term, nothing reads the kind.
-    const file_kind kind = needs_kind ? file_type::find(path.name()).kind : file_kind::other;
+    item_view item{properties, path.name().c_str(), flag ? *flag : flag_none, today, memo};
     int result = match_plain;
-    if (needs_kind && query->has_related()) {
-        result = relation(path, kind, properties, signature);
+    if (has_related_item) {
+        result = relation(path, item.file_kind_of(), properties, signature);
         if (result == match_none)
             return match_none;
     }
-    const std::int32_t state = flag ? *flag : flag_none;
-    return evaluate(properties, query->terms, words, kind, state, today) ? result : match_none;
+    if (memo != nullptr && memo_words != 0)
+        memo->serve(id, memo_words);
+    return evaluate(tests, order, plain_or, item) ? result : match_none;
 }
 
 }  // namespace te

@@ -8,17 +8,21 @@
 // to 31 nested groups (deeper openings are ignored, surplus closings too).
 //
 // Matching allocates nothing and reads no clock: the evaluation stack is 32
-// entries on the caller's frame, today's date is taken once per matcher, a
-// term that cannot change its level's result (an "and" after a failure, an
-// "or" after a success) is not tested, and the file kind is looked up only
-// when something needs it. The matcher and its query are read-only during a run, so
-// one matcher may serve one worker thread while others run other queries.
+// entries on the caller's frame and today's date is taken once per matcher.
+// The terms are prepared once (term_test.h). A term that cannot change the
+// result is not tested: an "and" after a failure, an "or" after a success,
+// and a whole group whose level is already decided; a plain list joined
+// only by "and" (or only by "or") tests its cheapest terms first. The file
+// kind is looked up only when something needs it. With a memo
+// (match_memo.h), each shared text is searched for a free-text word once
+// per run. The matcher and its query are read-only during a run, so one
+// matcher may serve several threads at once, each with its own memo.
 #pragma once
 
 #include "catalogue/image_signature.h"
 #include "catalogue/search.h"
+#include "catalogue/term_test.h"
 #include "foundation/file_path.h"
-#include "foundation/fold.h"
 #include "metadata/file_type.h"
 #include "metadata/property_set.h"
 
@@ -44,9 +48,14 @@ struct search_matcher {
     image_signature related_signature;    // filled by the item index
     bool needs_flags;                     // some term tests the flag state
     bool has_terms;                       // the query has at least one term
+    bool has_related_item;                // the query has a related item
     bool needs_kind;                      // a related item or a file-kind term reads the file kind
     std::uint64_t today;                  // today's UTC day number, for "within N days"
-    std::vector<str::folded_word> words;  // each term's text folded once, for free-text terms
+    std::uint64_t id;                     // tells this matcher's memos from others'
+    std::vector<term_test> tests;         // each term prepared, in query order
+    std::vector<std::uint32_t> order;     // the order to test a plain list in; empty otherwise
+    bool plain_or = false;                // `order` is joined by "or" (else by "and")
+    int memo_words = 0;                   // free-text terms a memo remembers
 
     // A matcher for `q` with empty related data; today is read from the clock.
     explicit search_matcher(const search_t& q);
@@ -56,9 +65,13 @@ struct search_matcher {
     // The match result for one file: match_none, or match_plain when the
     // query has no related item, else match_related, match_near or
     // match_near_same_day. `flag` is the file's flag state (0 none, 1 action,
-    // 2 delete); null reads as 0.
+    // 2 delete); null reads as 0. `memo`, when given, is the calling
+    // thread's memo for this run (it is made to serve this matcher); the
+    // result is the same with or without one. Throws std::bad_alloc only
+    // when a memo's first use cannot allocate its tables.
     [[nodiscard]] int match(const file_path& path, const prop::set& properties,
-                            const image_signature& signature, const std::int32_t* flag) const;
+                            const image_signature& signature, const std::int32_t* flag,
+                            match_memo* memo = nullptr) const;
 
     // The relation of a file to the related item: match_related, match_near,
     // match_near_same_day or match_none.
@@ -69,7 +82,8 @@ struct search_matcher {
 // True when `properties`, of a file of `kind` (folders: file_kind::folder)
 // with flag state `flag`, satisfy `terms`. An empty list matches; a single
 // term matches when its test agrees with its positive flag. `today` is the
-// UTC day number that "within N days" counts from.
+// UTC day number that "within N days" counts from. Prepares the terms on
+// each call (allocates); a matcher prepares them once.
 [[nodiscard]] bool match_terms(const prop::set& properties, std::span<const search_term> terms,
                                file_kind kind, std::int32_t flag, std::uint64_t today);
 

@@ -12,9 +12,6 @@ namespace te {
 namespace {
 
 constexpr std::uint64_t ticks_per_millisecond = 10'000;
-constexpr std::uint64_t day_1800_01_01 = 72'683;
-constexpr std::uint64_t day_1970_01_01 = 134'774;
-constexpr std::uint64_t day_1904_01_01 = 110'667;
 // FILETIME values above this have no calendar form.
 constexpr std::uint64_t largest_civil_value = std::numeric_limits<std::int64_t>::max();
 
@@ -98,12 +95,6 @@ std::optional<date_t> read_year_first(std::string_view text)
 
 }  // namespace
 
-bool is_plausible_day(std::uint64_t day, std::uint64_t today)
-{
-    return day >= day_1800_01_01 && day <= today && day != day_1970_01_01
-           && day != day_1904_01_01;
-}
-
 date_t date_t::now()
 {
     const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
@@ -174,13 +165,6 @@ std::int32_t date_t::to_seconds_since_2000() const
         || seconds > std::numeric_limits<std::int32_t>::max())
         return 0;
     return static_cast<std::int32_t>(seconds);
-}
-
-date_t date_t::from_seconds_since_2000(std::int32_t seconds)
-{
-    if (seconds == 0)
-        return date_t();
-    return date_t(static_cast<std::uint64_t>(seconds + epoch_2000_seconds) * ticks_per_second);
 }
 
 int date_t::year_month() const

@@ -65,7 +65,12 @@ public:
     // gives 0, "no date", rather than a wrapped value in another year.
     std::int32_t to_seconds_since_2000() const;
     // The date of a property value; 0 gives the zero date.
-    static date_t from_seconds_since_2000(std::int32_t seconds);
+    static constexpr date_t from_seconds_since_2000(std::int32_t seconds)
+    {
+        if (seconds == 0)
+            return date_t();
+        return date_t(static_cast<std::uint64_t>(seconds + epoch_2000_seconds) * ticks_per_second);
+    }
 
     // year * 100 + month of a plausible date; 0 for one that is not.
     int year_month() const;
@@ -99,8 +104,18 @@ private:
     std::uint64_t m_value = 0;
 };
 
+// Day numbers (FILETIME / ticks per day) of the first plausible day and of
+// the two days that stand for a missing date.
+inline constexpr std::uint64_t day_1800_01_01 = 72'683;
+inline constexpr std::uint64_t day_1904_01_01 = 110'667;
+inline constexpr std::uint64_t day_1970_01_01 = 134'774;
+
 // The plausibility test of date_t::is_valid against a given day number of
 // today.
-bool is_plausible_day(std::uint64_t day_number, std::uint64_t today_day_number);
+constexpr bool is_plausible_day(std::uint64_t day_number, std::uint64_t today_day_number)
+{
+    return day_number >= day_1800_01_01 && day_number <= today_day_number && day_number != day_1970_01_01
+        && day_number != day_1904_01_01;
+}
 
 }  // namespace te

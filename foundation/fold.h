@@ -42,6 +42,8 @@ text_range find_folded(text_range text, text_range word);
 // inline, without measuring them, as long as no byte can start the word.
 class folded_word {
 public:
+    // A word that is found nowhere.
+    folded_word() = default;
     // `word` must outlive this object.
     explicit folded_word(text_range word);
 

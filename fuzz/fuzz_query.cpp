@@ -1,6 +1,7 @@
 // fuzz/fuzz_query.cpp: parses arbitrary bytes as a search query, writes the
 // query back as text, parses that again and matches both against a small
 // property set. Nothing may crash or read out of range.
+#include "catalogue/match_memo.h"
 #include "catalogue/search.h"
 #include "catalogue/search_matcher.h"
 
@@ -27,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t flag = te::flag_action;
     const te::search_matcher matcher(query, 8'000);
     static_cast<void>(matcher.match(te::file_path("/photos/a.jpg"), properties, te::image_signature{}, &flag));
+    te::match_memo memo;
+    static_cast<void>(matcher.match(te::file_path("/photos/a.jpg"), properties, te::image_signature{}, &flag, &memo));
     te::search_t parent = query.parent();
     static_cast<void>(parent.next_period(size % 2 == 0).text());
     return 0;

@@ -54,25 +54,6 @@ set::const_iterator set::lower_bound(const key* k) const
     return m_entries.begin() + (first - m_entries.data());
 }
 
-std::span<const key_val> set::entries_of(const key* k) const
-{
-    // Up to this many entries a scan for the key pointer beats the search,
-    // which reads each probed entry's key row for its code.
-    constexpr std::size_t scanned = 16;
-    const key_val* first = m_entries.data();
-    const key_val* end = first + m_entries.size();
-    if (m_entries.size() <= scanned) {
-        while (first != end && first->key != k)
-            ++first;
-    } else {
-        first += lower_bound(k) - m_entries.begin();
-    }
-    const key_val* last = first;
-    while (last != end && last->key == k)
-        ++last;
-    return {first, last};
-}
-
 std::vector<key_val>::iterator set::find(const key* k)
 {
     auto at = std::lower_bound(m_entries.begin(), m_entries.end(), k->code, code_below);

@@ -65,8 +65,26 @@ public:
     const_iterator lower_bound(const key* k) const;
 
     // The entries of exactly `k` (several for a multi-valued key, none when
-    // absent), in set order; empty values included.
-    std::span<const key_val> entries_of(const key* k) const;
+    // absent), in set order; empty values included. Inline: a query tests
+    // it for every item.
+    std::span<const key_val> entries_of(const key* k) const
+    {
+        // Up to this many entries a scan for the key pointer beats the
+        // search, which reads each probed entry's key row for its code.
+        constexpr std::size_t scanned = 16;
+        const key_val* first = m_entries.data();
+        const key_val* end = first + m_entries.size();
+        if (m_entries.size() <= scanned) {
+            while (first != end && first->key != k)
+                ++first;
+        } else {
+            first += lower_bound(k) - m_entries.begin();
+        }
+        const key_val* last = first;
+        while (last != end && last->key == k)
+            ++last;
+        return {first, last};
+    }
 
     // Stores `e`: overwrites the entry of the same key (for a multi-valued
     // key: the entry of an equal value, so the later spelling of a tag

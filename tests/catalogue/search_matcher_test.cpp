@@ -2,11 +2,14 @@
 // their depth limit, flags, "within N days", and the related-item tests.
 #include "catalogue/search_matcher.h"
 
+#include "catalogue/match_memo.h"
 #include "foundation/date.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -177,6 +180,123 @@ TEST(SearchMatcher, WithinDaysCountsUtcDayNumbers)
     EXPECT_FALSE(matches("modified:7", six_days, te::file_kind::photo, today));
 }
 
+// The and/or evaluation of the definition, term by term with no term
+// skipped: each term tested alone (a one-term list), then combined left to
+// right through the 32-entry stack.
+bool evaluate_every_term(const std::vector<te::search_term>& terms, const prop::set& properties,
+                         te::file_kind kind, std::int32_t flag, std::uint64_t today)
+{
+    const auto holds = [&](const te::search_term& t) {
+        return te::match_terms(properties, std::span(&t, 1), kind, flag, today);
+    };
+    if (terms.size() == 1)
+        return holds(terms[0]);
+    struct level {
+        bool with_and = true;
+        bool value = true;
+    } stack[32];
+    int depth = 0;
+    const auto combine = [](bool& into, bool v, bool with_and) { into = with_and ? into && v : into || v; };
+    for (const te::search_term& t : terms) {
+        const bool v = holds(t);
+        const bool with_and = t.join != te::join_or;
+        if (t.open <= 0)
+            combine(stack[depth].value, v, with_and);
+        for (int n = 0; n < t.open; ++n)
+            if (depth < 31)
+                stack[++depth] = level{with_and, v};
+        for (int n = 0; n < t.close; ++n)
+            if (depth > 0) {
+                combine(stack[depth - 1].value, stack[depth].value, stack[depth].with_and);
+                --depth;
+            }
+    }
+    return stack[0].value;
+}
+
+// Random queries of every term kind, negations, "or" joins (a first one
+// too) and groups, unbalanced and deeper than the stack: the matcher, which
+// skips terms that cannot change the result, tests plain lists cheapest
+// first and remembers texts in a memo, must agree with the evaluation of
+// every term on every item, with and without a memo, and with one memo
+// handed from query to query.
+TEST(SearchMatcher, SkippingAndReorderingKeepTheResult)
+{
+    const char* const atoms[] = {"#holiday", "#sea", "city:paris", "4", ">=3", "<3", "@photo", "@video",
+                                 "@media", "paris", "cafe", "world", "xyz", "with:Rating", "without:rating",
+                                 "2014", "May", "@delete", "created:>=2014-05-07", "created:<2015-06-01",
+                                 "modified:2014", "f/2.8", "~duration:750", "640x480", "list"};
+    const std::vector<item> items = library();
+    std::mt19937 random(20141207);
+    const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    te::match_memo shared_memo;
+    for (int q = 0; q < 3000; ++q) {
+        std::string text;
+        const int count = 1 + pick(6);
+        for (int i = 0; i < count; ++i) {
+            if (pick(3) == 0)
+                text += "or ";
+            text += std::string(static_cast<std::size_t>(pick(5) == 0 ? 33 : pick(3) == 0 ? pick(3) : 0), '(');
+            if (pick(4) == 0)
+                text += '-';
+            text += atoms[pick(std::size(atoms))];
+            text += std::string(static_cast<std::size_t>(pick(3) == 0 ? pick(4) : 0), ')');
+            text += ' ';
+        }
+        const te::search_t query = te::search_t::parse(text);
+        const te::search_matcher matcher(query);
+        te::match_memo own_memo;
+        for (int round = 0; round < 2; ++round) {  // the second round answers from the memos
+            for (const item& i : items) {
+                const te::file_path path(te::folder_path("/photos"), i.name);
+                const te::file_kind kind = te::file_type::find(i.name.c_str()).kind;
+                const bool want = evaluate_every_term(query.terms, i.properties, kind, i.flag, matcher.today);
+                const auto got = [&](te::match_memo* memo) {
+                    return matcher.match(path, i.properties, te::image_signature{}, &i.flag, memo) != te::match_none;
+                };
+                ASSERT_EQ(got(nullptr), want) << text << " on " << i.name;
+                ASSERT_EQ(got(&own_memo), want) << text << " on " << i.name << " (memo)";
+                ASSERT_EQ(got(&shared_memo), want) << text << " on " << i.name << " (shared memo)";
+            }
+        }
+    }
+}
+
+TEST(SearchMatcher, DatesCompareByUtcDay)
+{
+    const auto at = [](int d, int hour, int minute) {
+        prop::set p;
+        p.set_date(prop::created, *te::date_t::from_civil(te::civil_time{2014, 5, d, hour, minute, 59, 0}));
+        return p;
+    };
+    prop::set missing;  // 1970-01-01 stands for no date
+    missing.set_date(prop::created, *te::date_t::from_civil(te::civil_time{1970, 1, 1, 12, 0, 0, 0}));
+    const struct {
+        const char* query;
+        bool day_before_late, day_early, day_late, day_after_early, missing_date;
+    } cases[] = {
+        {"created:2014-05-07", false, true, true, false, false},
+        {"created:>=2014-05-07", false, true, true, true, false},
+        {"created:>2014-05-07", false, false, false, true, false},
+        {"created:<2014-05-07", true, false, false, false, false},
+        {"created:<=2014-05-07", true, true, true, false, false},
+        {"-created:<2014-05-07", false, true, true, true, true},
+        {"created:<2000-01-02", false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const te::search_t q = te::search_t::parse(c.query);
+        const te::search_matcher matcher(q);
+        const auto test = [&](const prop::set& p) {
+            return matcher.match(te::file_path("/p/a.jpg"), p, te::image_signature{}, nullptr) != te::match_none;
+        };
+        EXPECT_EQ(test(at(6, 23, 59)), c.day_before_late) << c.query;
+        EXPECT_EQ(test(at(7, 0, 0)), c.day_early) << c.query;
+        EXPECT_EQ(test(at(7, 23, 59)), c.day_late) << c.query;
+        EXPECT_EQ(test(at(8, 0, 0)), c.day_after_early) << c.query;
+        EXPECT_EQ(test(missing), c.missing_date) << c.query;
+    }
+}
+
 TEST(SearchMatcher, FlagTermsAskForFlags)
 {
     EXPECT_TRUE(te::search_matcher(te::search_t::parse("@action #x")).needs_flags);
@@ -281,7 +401,11 @@ TEST_F(RelatedItems, NearPlacesAndDays)
 
 TEST_F(RelatedItems, TermsStillApply)
 {
+    // A matcher reads the terms when it is made.
     query.terms = te::search_t::parse("#kept").terms;
+    const prop::set kept_related = related();
+    matcher = std::make_unique<te::search_matcher>(query);
+    related() = kept_related;
     prop::set tagged = placed(10, day(2019, 7, 14));
     EXPECT_EQ(match("/x", "a.jpg", tagged), te::match_none);
     tagged.set_string(prop::tag, "kept");

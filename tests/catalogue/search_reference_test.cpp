@@ -3,6 +3,7 @@
 // finds, for every query shape (AND lists, OR groups, negation, date
 // ranges, free-text words) and share of matches.
 #include "bench/search_library.h"
+#include "catalogue/match_memo.h"
 #include "catalogue/search_matcher.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +31,13 @@ TEST_P(SearchReference, MatchesWhatThePlainEvaluationFinds)
     const te::search_matcher matcher(query);
     std::size_t expected = 0;
     std::size_t wrong = 0;
+    te::match_memo memo;  // as the benchmark runs it
     for (const auto& item : library()) {
         const bool want = c.reference(item.raw);
-        const bool got = matcher.match(item.path, item.properties, te::image_signature{}, nullptr)
+        const bool got = matcher.match(item.path, item.properties, te::image_signature{}, nullptr, &memo)
             != te::match_none;
+        EXPECT_EQ(matcher.match(item.path, item.properties, te::image_signature{}, nullptr) != te::match_none, got)
+            << c.text << ": the memo changed the result for " << item.path.str();
         expected += want;
         if (got != want && ++wrong <= 3)
             ADD_FAILURE() << c.text << ": item " << item.path.str() << " should " << (want ? "" : "not ")

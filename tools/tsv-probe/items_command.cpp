@@ -15,6 +15,7 @@
 #include "catalogue/item_assembler.h"
 #include "catalogue/item_grouping.h"
 #include "catalogue/item_matching.h"
+#include "catalogue/match_memo.h"
 #include "catalogue/item_set.h"
 #include "catalogue/search.h"
 #include "catalogue/search_matcher.h"
@@ -64,6 +65,7 @@ te::item_set assemble(const te::folder_path& folder, bool show_hidden, const te:
             set.folders.push_back(std::move(item));
     }
     codecs reader;
+    te::match_memo memo;
     for (const auto& [path, listed] : assembler.files()) {
         auto item = std::make_shared<te::file_item>(listed);
         if (te::is_sidecar(item->kind))
@@ -74,7 +76,7 @@ te::item_set assemble(const te::folder_path& folder, bool show_hidden, const te:
         (void)reader.scan_metadata(path, picture, properties);  // unreadable files keep their listing facts
         assembler.merge_scan_result(path, properties, picture, thumbnail_loaded);
         item->set_properties(properties);
-        item->match_kind = te::match_item(matcher, *item);
+        item->match_kind = te::match_item(matcher, *item, &memo);
         if (item->match_kind != 0)
             set.files.push_back(std::move(item));
     }

@@ -1,0 +1,98 @@
+// catalogue/match_memo.h: what one thread's run of a matcher has already
+// found out about the texts it searched.
+//
+// Interned texts are shared: one pointer stands for a camera model, a tag
+// or a place name in thousands of items, and it never moves or changes. A
+// memo remembers, per free-text word of the query, whether the word occurs
+// in a text, keyed by the text's pointer, so each shared text is folded and
+// searched once per run instead of once per item.
+//
+// Each word has two tables of text pointers, the answer kept in bit 0 of
+// each slot: 1024 slots (8 KiB) looked at first, one slot per text, where
+// texts seen in item after item stay; behind them 8192 sets of 8 slots
+// (512 KiB), one cache line each, which keep tens of thousands of texts
+// that recur less often. File names are nearly all distinct and are not
+// remembered (term_test.cpp). At most 4 words are remembered per query
+// (about 2 MiB); later words are searched every time. Texts at odd
+// addresses (literals, never arena copies) are searched every time. A memo
+// serves one matcher at a time and drops what it knew when handed another.
+// One thread only: each thread of a run keeps its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace te {
+
+class match_memo {
+public:
+    // Words of one query that a memo remembers at most.
+    static constexpr int max_words = 4;
+
+    // An empty memo; it allocates on first use.
+    match_memo() = default;
+
+    // Makes the memo serve the matcher `owner` (search_matcher's id) with
+    // `words` remembered words (at most max_words): keeps what it knew when
+    // it already serves it, else forgets everything. Throws std::bad_alloc
+    // when the tables cannot be made.
+    void serve(std::uint64_t owner, int words);
+
+    // Whether word `word` (0 .. words - 1 of serve) occurs in the interned
+    // `text`: the remembered answer, or `find(text)`, which is remembered.
+    template <class Find>
+    bool found(int word, const char* text, Find find)
+    {
+        const auto bits = reinterpret_cast<std::uintptr_t>(text);
+        if ((bits & 1) != 0)  // the answer lives in bit 0 of a slot
+            return find(text);
+        std::uintptr_t& front = m_front[(static_cast<std::size_t>(word) << front_bits) | hash(bits, front_bits)];
+        if ((front & ~std::uintptr_t{1}) == bits)
+            return (front & 1) != 0;
+        const bool result = found_in_sets(word, text, find);
+        front = bits | static_cast<std::uintptr_t>(result);
+        return result;
+    }
+
+private:
+    template <class Find>
+    bool found_in_sets(int word, const char* text, Find find)
+    {
+        const auto bits = reinterpret_cast<std::uintptr_t>(text);
+        std::uintptr_t* set = &m_slots[((static_cast<std::size_t>(word) << set_bits) | hash(bits, set_bits)) * ways];
+        int free = -1;
+        for (int i = 0; i < ways; ++i) {
+            if ((set[i] & ~std::uintptr_t{1}) == bits)
+                return (set[i] & 1) != 0;
+            if (set[i] == 0 && free < 0)
+                free = i;
+        }
+        const bool result = find(text);
+        const int slot = free >= 0 ? free : static_cast<int>(m_turn++ % ways);
+        set[slot] = bits | static_cast<std::uintptr_t>(result);
+        return result;
+    }
+
+    static constexpr int ways = 8;       // slots of a set: one 64-byte cache line
+    static constexpr int set_bits = 13;    // 8192 sets of 8 slots per word
+    static constexpr int front_bits = 10;  // 1024 slots per word looked at first
+
+    static std::size_t hash(std::uintptr_t bits, int width)
+    {
+        // Interned texts start on 4-byte boundaries, so the low bits carry
+        // little; a multiplicative hash spreads the rest.
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(bits) * 0x9E3779B97F4A7C15ull) >> (64 - width));
+    }
+
+    static constexpr std::size_t slots_per_word = std::size_t{ways} << set_bits;
+
+    std::uint64_t m_owner = 0;  // 0: serves no matcher
+    int m_words = 0;
+    unsigned m_turn = 0;  // picks the slot a full set gives up
+    std::unique_ptr<std::uintptr_t[]> m_slots;  // the sets of every word
+    std::unique_ptr<std::uintptr_t[]> m_front;  // each word's slots looked at first
+    // A slot holds a text pointer | its answer; 0 is an empty slot.
+};
+
+}  // namespace te

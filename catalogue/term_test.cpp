@@ -1,0 +1,241 @@
+// catalogue/term_test.cpp: preparing a term and testing it against an item.
+#include "catalogue/term_test.h"
+
+#include "catalogue/match_memo.h"
+#include "foundation/date.h"
+
+#include <algorithm>
+
+namespace te {
+namespace {
+
+bool kind_in_class(file_kind kind, file_kind search_class)
+{
+    switch (search_class) {
+    case file_kind::media:
+        return kind == file_kind::photo || kind == file_kind::video || kind == file_kind::audio;
+    case file_kind::playable: return kind == file_kind::video || kind == file_kind::audio;
+    case file_kind::any: return true;
+    default: return false;
+    }
+}
+
+bool is_class(file_kind k)
+{
+    return k == file_kind::media || k == file_kind::playable || k == file_kind::any;
+}
+
+bool test_media(file_kind kind, file_kind wanted)
+{
+    if (kind == wanted)
+        return true;
+    if (is_class(wanted))
+        return kind_in_class(kind, wanted);
+    return is_class(kind) && kind_in_class(wanted, kind);
+}
+
+std::uint64_t day_of(std::int32_t seconds_since_2000)
+{
+    return date_t::from_seconds_since_2000(seconds_since_2000).day_number();
+}
+
+// The non-empty entries of `key` in set order, tested by `passes`; dates
+// are plausible up to the day number `today`.
+template <class Test>
+bool any_entry(const prop::set& properties, const prop::key* key, std::uint64_t today, Test passes)
+{
+    for (const prop::key_val& e : properties.entries_of(key))
+        if (!e.is_empty(today) && passes(e))
+            return true;
+    return false;
+}
+
+bool test_value(const search_term& term, const prop::key_val& entry)
+{
+    const int c = entry.compare(term.value, term.approximate);
+    if (term.equal && c == 0)
+        return true;
+    if (term.greater && c < 0)
+        return true;
+    if (term.less && c > 0)
+        return true;
+    return !term.less && !term.greater && c == 0;
+}
+
+bool test_date(const search_term& term, const prop::key_val& entry, std::uint64_t today)
+{
+    const date_t date = date_t::from_seconds_since_2000(entry.value.i);
+    if (!is_plausible_day(date.day_number(), today))
+        return false;
+    if (term.kind == term_kind::within_days)
+        return std::int64_t(today) - std::int64_t(date.day_number()) < term.number;
+    const auto civil = date.to_civil();
+    if (!civil)
+        return false;
+    return (term.kind == term_kind::year ? civil->year : civil->month) == term.number;
+}
+
+// Which side of the term's value passes a comparison: the item's value
+// below it, equal to it, above it (bits 0, 1, 2). '>' accepts the greater
+// values, '<' the smaller, '=' or no comparison the equal ones.
+std::uint8_t accepted_sides(const search_term& term)
+{
+    const bool equal = term.equal || (!term.less && !term.greater);
+    return static_cast<std::uint8_t>((term.less ? 1 : 0) | (equal ? 2 : 0) | (term.greater ? 4 : 0));
+}
+
+// True for a comparison that key_val::compare makes on the numbers
+// themselves: integers, unsigned integers and dates (by day), not
+// approximate. Such keys never compare by their displayed texts.
+bool compares_numbers(const search_term& term)
+{
+    const prop::value_type type = term.value.key->type;
+    return !term.approximate
+        && (type == prop::value_type::integer || type == prop::value_type::unsigned_integer
+            || type == prop::value_type::date);
+}
+
+// The number of a value as compares_numbers compares it (dates by day).
+std::int64_t number_of(const prop::key_val& e)
+{
+    switch (e.key->type) {
+    case prop::value_type::unsigned_integer: return e.value.u;
+    case prop::value_type::date: return static_cast<std::int64_t>(day_of(e.value.i));
+    default: return e.value.i;
+    }
+}
+
+// The same for an entry of the item, with key_val::is_empty(today) decided
+// alongside: false for 0 and for a date that is not plausible.
+bool read_number(const prop::key_val& e, std::uint64_t today, std::int64_t& number)
+{
+    switch (e.key->type) {
+    case prop::value_type::date: {
+        const std::uint64_t day = day_of(e.value.i);
+        number = static_cast<std::int64_t>(day);
+        return is_plausible_day(day, today);
+    }
+    case prop::value_type::unsigned_integer: number = e.value.u; break;
+    default: number = e.value.i; break;
+    }
+    return e.value.u != 0;
+}
+
+// Equal ignoring case, as str::icmp finds. Interned texts are compared as
+// pointers first; two ASCII first bytes that differ after lowering decide
+// without a call.
+bool same_text(const char* entry, const char* wanted)
+{
+    if (entry == wanted)
+        return true;
+    if (entry == nullptr || wanted == nullptr)
+        return false;
+    const auto a = static_cast<unsigned char>(*entry);
+    const auto b = static_cast<unsigned char>(*wanted);
+    if ((a | b) < 0x80 && (a | 0x20) != (b | 0x20))
+        return false;
+    return str::icmp(entry, wanted) == 0;
+}
+
+bool test_word(const prop::set& properties, const term_test& test, match_memo* memo)
+{
+    const auto holds_word = [&test](const char* text) { return !test.word.find_in(text).is_null(); };
+    const auto searched = [](const prop::key_val& e) {
+        return e.key->type == prop::value_type::text && e.value.text != nullptr;
+    };
+    if (memo == nullptr || test.memo_slot < 0) {
+        return std::any_of(properties.begin(), properties.end(),
+                           [&](const prop::key_val& e) { return searched(e) && holds_word(e.value.text); });
+    }
+    // A file name is nearly always its own, so remembering it would only
+    // push out texts that items share.
+    return std::any_of(properties.begin(), properties.end(), [&](const prop::key_val& e) {
+        if (!searched(e))
+            return false;
+        return e.key == prop::file_name ? holds_word(e.value.text)
+                                        : memo->found(test.memo_slot, e.value.text, holds_word);
+    });
+}
+
+test_op op_of(const search_term& t)
+{
+    switch (t.kind) {
+    case term_kind::text: return test_op::word;
+    case term_kind::flag: return test_op::flag;
+    case term_kind::media: return test_op::media;
+    case term_kind::presence: return test_op::presence;
+    case term_kind::year:
+    case term_kind::month:
+    case term_kind::within_days: return test_op::date_part;
+    case term_kind::property: break;
+    }
+    const bool text = t.value.key->type == prop::value_type::text;
+    if (text && !t.less && !t.greater && !t.approximate)
+        return test_op::text_equal;
+    return compares_numbers(t) ? test_op::number : test_op::property;
+}
+
+}  // namespace
+
+file_kind item_view::file_kind_of()
+{
+    if (!kind_known) {
+        kind = file_type::find(name).kind;
+        kind_known = true;
+    }
+    return kind;
+}
+
+term_test::term_test(const search_term& t) : term(&t), op(op_of(t)), key(t.value.key)
+{
+    switch (op) {
+    case test_op::word:
+        word = str::folded_word(str::text_range(t.text));
+        break;
+    case test_op::text_equal:
+        text = t.value.value.text;
+        break;
+    case test_op::number:
+        accepts = accepted_sides(t);
+        number = number_of(t.value);
+        break;
+    default:
+        break;
+    }
+}
+
+bool term_test::holds(item_view& item) const
+{
+    const prop::set& properties = item.properties;
+    const std::uint64_t today = item.today;
+    switch (op) {
+    case test_op::flag: return item.flag == term->flag;
+    case test_op::presence: return first_entry(properties, key, today) != nullptr;
+    case test_op::number:
+        for (const prop::key_val& e : properties.entries_of(key)) {
+            std::int64_t n = 0;
+            if (read_number(e, today, n) && ((accepts >> (n < number ? 0 : n == number ? 1 : 2)) & 1) != 0)
+                return true;
+        }
+        return false;
+    case test_op::text_equal:
+        return any_entry(properties, key, today,
+                         [this](const prop::key_val& e) { return same_text(e.value.text, text); });
+    case test_op::property:
+        return any_entry(properties, key, today, [this](const prop::key_val& e) { return test_value(*term, e); });
+    case test_op::date_part:
+        return any_entry(properties, key, today,
+                         [this, today](const prop::key_val& e) { return test_date(*term, e, today); });
+    case test_op::media: return test_media(item.file_kind_of(), term->media);
+    case test_op::word: return test_word(properties, *this, item.memo);
+    }
+    return false;
+}
+
+const prop::key_val* first_entry(const prop::set& properties, const prop::key* key, std::uint64_t today)
+{
+    const auto entries = properties.entries_of(key);
+    return !entries.empty() && !entries.front().is_empty(today) ? &entries.front() : nullptr;
+}
+
+}  // namespace te

@@ -1,0 +1,77 @@
+// catalogue/term_test.h: one search term prepared for testing many items.
+//
+// A query's terms are read once, when a matcher is made, into tests that
+// need no decoding per item: the text of a free-text term is folded, a
+// number or date comparison becomes the range of values it accepts (dates
+// as day numbers), and "Key:text" keeps the term's interned text so that an
+// entry holding the same pointer passes without reading its bytes. Each
+// test gives exactly the result of the term's own definition
+// (search_matcher.h); the term's positive flag is applied by the caller.
+// Plain values; a test reads the item and, for free-text words, may write
+// the caller's memo only.
+#pragma once
+
+#include "catalogue/search_term.h"
+#include "foundation/fold.h"
+#include "metadata/file_type.h"
+#include "metadata/property_set.h"
+
+#include <cstdint>
+
+namespace te {
+
+class match_memo;
+
+// How a prepared term tests an item.
+enum class test_op : std::uint8_t {
+    flag,        // the flag state equals the term's flag
+    presence,    // the first entry of `key` is not empty
+    number,      // an entry of integer, unsigned or date `key` lies in the accepted range
+    text_equal,  // an entry of text `key` equals the term's text ignoring case
+    property,    // any other comparison of `key` (key_val::compare)
+    date_part,   // year, month or "within N days" of date `key`
+    media,       // the file kind is of the term's class (reads the kind)
+    word,        // some text entry holds the term's folded text
+};
+
+// What a test reads of one file. The kind is looked up on first use.
+struct item_view {
+    const prop::set& properties;
+    const char* name;         // the file name, for the kind; may be null when `kind_known`
+    std::int32_t flag;        // 0 none, 1 action, 2 delete
+    std::uint64_t today;      // today's UTC day number
+    match_memo* memo;         // null: free-text words are searched every time
+    file_kind kind = file_kind::other;
+    bool kind_known = false;
+
+    // The file kind: file_type::find of the name, looked up once.
+    file_kind file_kind_of();
+};
+
+struct term_test {
+    const search_term* term;  // not owned
+    test_op op = test_op::property;
+    const prop::key* key = nullptr;
+    std::uint8_t accepts = 0;      // number: bit 0 below, bit 1 equal, bit 2 above the term's number
+    std::int64_t number = 0;       // number: the term's value (a day number for dates)
+    const char* text = nullptr;    // text_equal: the term's interned text
+    str::folded_word word;         // word: the term's text, folded
+    int memo_slot = -1;            // word: the memo table that remembers it; -1 none
+
+    // Prepares `t`, which must outlive the test.
+    explicit term_test(const search_term& t);
+
+    // The term's test (not its negation) against the item.
+    [[nodiscard]] bool holds(item_view& item) const;
+
+    // A rough cost of one test, for ordering the terms of a plain and/or
+    // list: flags and numbers first, free-text words last.
+    [[nodiscard]] int cost() const { return static_cast<int>(op); }
+};
+
+// The first entry of exactly `key` in `properties` when it is not empty,
+// with dates plausible up to the day number `today`; else null.
+[[nodiscard]] const prop::key_val* first_entry(const prop::set& properties, const prop::key* key,
+                                               std::uint64_t today);
+
+}  // namespace te
