@@ -55,6 +55,16 @@ public:
         return result;
     }
 
+    // Starts loading the set that found() will read for `text` when the
+    // first table does not hold it, so that several texts' loads overlap.
+    void prefetch(int word, const char* text) const
+    {
+        const auto bits = reinterpret_cast<std::uintptr_t>(text);
+        const std::uintptr_t front = m_front[(static_cast<std::size_t>(word) << front_bits) | hash(bits, front_bits)];
+        if ((front & ~std::uintptr_t{1}) != bits)
+            __builtin_prefetch(&m_slots[((static_cast<std::size_t>(word) << set_bits) | hash(bits, set_bits)) * ways]);
+    }
+
 private:
     template <class Find>
     bool found_in_sets(int word, const char* text, Find find)

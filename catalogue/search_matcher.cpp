@@ -62,8 +62,8 @@ std::vector<std::uint32_t> plain_order(std::span<const term_test> tests, bool& j
 // enclosing level is already settled for the group's join.
 bool evaluate_groups(std::span<const term_test> tests, item_view& item)
 {
-    level stack[stack_size];
-    std::fill(std::begin(stack), std::end(stack), level{true, true, true});
+    level stack[stack_size];  // an entry is written when its group opens
+    stack[0] = level{true, true, true};
     int depth = 0;
     for (const term_test& test : tests) {
         const search_term& term = *test.term;

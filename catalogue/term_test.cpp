@@ -148,7 +148,11 @@ bool test_word(const prop::set& properties, const term_test& test, match_memo* m
                            [&](const prop::key_val& e) { return searched(e) && holds_word(e.value.text); });
     }
     // A file name is nearly always its own, so remembering it would only
-    // push out texts that items share.
+    // push out texts that items share. The loads of the texts that the
+    // memo may not hold are started first, so that they overlap.
+    for (const prop::key_val& e : properties)
+        if (searched(e) && e.key != prop::file_name)
+            memo->prefetch(test.memo_slot, e.value.text);
     return std::any_of(properties.begin(), properties.end(), [&](const prop::key_val& e) {
         if (!searched(e))
             return false;
