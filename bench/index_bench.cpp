@@ -115,7 +115,8 @@ std::size_t heap_bytes()
 // Times the open alone: the heap is measured, and the index made and freed
 // again, with the clock stopped. The CPU time is that of the whole process
 // (the load's helper threads included); `helpers` (the argument) is the
-// number of helper threads the load may use (0: one thread).
+// database's load helpers: that many decode rows and that many store and
+// count them, beside the database thread (0: one thread does it all).
 void load_rows(benchmark::State& state)
 {
     const collection& c = library();

@@ -2,14 +2,17 @@
 
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
+#include "catalogue/index_row_loader.h"
 #include "catalogue/item_set.h"
 #include "catalogue/stored_row_batch.h"
 #include "foundation/item_selector.h"
+#include "foundation/ready_count.h"
 #include "foundation/work_crew.h"
 #include "platform/file_system.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -489,12 +492,12 @@ namespace {
 
 // Hands the rows of one table to the load crew a batch at a time: the
 // database thread adds rows to the current batch, and each full batch goes
-// to a helper, which runs `process` on it. The batches stay in table order
-// until the feed goes.
+// to a helper, which runs `process` on it with its number (0 for the
+// first). The batches stay in table order until the feed goes.
 template <class batch_t>
 class batch_feed final : public no_copy {
 public:
-    batch_feed(work_crew& crew, std::function<void(batch_t&)> process)
+    batch_feed(work_crew& crew, std::function<void(batch_t&, std::size_t)> process)
         : m_crew(crew), m_process(std::move(process))
     {
     }
@@ -520,7 +523,7 @@ public:
     {
         if (!m_batches.back().full())
             return;
-        hand_on(m_batches.back());
+        hand_on();
         m_batches.emplace_back();
     }
 
@@ -529,19 +532,19 @@ public:
     std::deque<batch_t>& finish()
     {
         if (!m_batches.empty() && m_batches.back().size() != 0)
-            hand_on(m_batches.back());
+            hand_on();
         m_crew.wait();
         return m_batches;
     }
 
 private:
-    void hand_on(batch_t& batch)
+    void hand_on()
     {
-        m_crew.post([this, &batch] { m_process(batch); });
+        m_crew.post([this, &batch = m_batches.back(), number = m_batches.size() - 1] { m_process(batch, number); });
     }
 
     work_crew& m_crew;
-    std::function<void(batch_t&)> m_process;
+    std::function<void(batch_t&, std::size_t)> m_process;
     std::deque<batch_t> m_batches;  // a deque: a batch stays put while rows are added behind it
 };
 
@@ -550,7 +553,7 @@ private:
 bool database::load_strings(work_crew& crew)
 {
     m_strings.clear();
-    batch_feed<text_batch> feed(crew, [](text_batch& batch) { batch.intern(); });
+    batch_feed<text_batch> feed(crew, [](text_batch& batch, std::size_t) { batch.intern(); });
     const bool sound = read_all("select id, name from strings", [&](sqlite3_stmt* handle) {
         feed.current().add(static_cast<std::uint32_t>(sqlite3_column_int(handle, 0)),
                            std::string_view(text_of(handle, 1)));
@@ -561,22 +564,34 @@ bool database::load_strings(work_crew& crew)
     return sound;
 }
 
-bool database::load_rows(work_crew& crew, std::vector<stored_row>& rows, std::vector<cloud_item_info>& cloud)
+bool database::load_rows(work_crew& crew, item_index_state::row_loader& loader, std::vector<cloud_item_info>& cloud)
 {
-    batch_feed<row_batch> feed(crew, [this](row_batch& batch) { batch.decode(m_strings); });
+    // Decoded batches go to the loader in table order: each waits for the
+    // one before it. A failed batch closes the order, and the batches
+    // behind it give up.
+    (void)read_all("select count(*) from item_properties", [&](sqlite3_stmt* handle) {
+        loader.expect(static_cast<std::size_t>(std::max<std::int64_t>(sqlite3_column_int64(handle, 0), 0)));
+    });
+    ready_count handed;
+    batch_feed<row_batch> feed(crew, [&](row_batch& batch, std::size_t number) {
+        try {
+            batch.decode(m_strings);
+            if (number > 0 && handed.wait_beyond(number - 1) < number)
+                return;
+            loader.add(std::move(batch.local()));
+            handed.publish(number + 1);
+        } catch (...) {
+            handed.close();
+            throw;
+        }
+    });
     const bool sound = read_all("select name, modified, size, properties, hash from item_properties",
                                 [&](sqlite3_stmt* handle) {
         feed.current().add(std::string_view(text_of(handle, 0)), sqlite3_column_int64(handle, 1),
                            sqlite3_column_int64(handle, 2), blob_of(handle, 3), blob_of(handle, 4));
         feed.added();
     });
-    std::deque<row_batch>& batches = feed.finish();
-    std::size_t local_count = 0;
-    for (row_batch& batch : batches)
-        local_count += batch.local().size();
-    rows.reserve(local_count);
-    for (row_batch& batch : batches) {
-        std::move(batch.local().begin(), batch.local().end(), std::back_inserter(rows));
+    for (row_batch& batch : feed.finish()) {
         std::move(batch.cloud().begin(), batch.cloud().end(), std::back_inserter(cloud));
         batch = row_batch();  // its copies of the column bytes go at once
     }
@@ -586,25 +601,26 @@ bool database::load_rows(work_crew& crew, std::vector<stored_row>& rows, std::ve
 void database::load()
 {
     const std::lock_guard hold(m_mutex);
-    std::vector<stored_row> rows;
     std::vector<cloud_item_info> cloud;
     bool sound = false;
+    std::optional<item_index_state::row_loader> loader(std::in_place, m_index, m_load_helpers);
     {
         work_crew crew(m_load_helpers, "cache load");
-        sound = load_strings(crew) && load_rows(crew, rows, cloud);
+        sound = load_strings(crew) && load_rows(crew, *loader, cloud);
     }
-    if (!sound) {
-        // A corrupt file: start again on a new one; the old one is kept
-        // beside it.
-        rows.clear();
-        cloud.clear();
+    if (sound) {
+        loader->install(std::move(cloud));
+        return;
+    }
+    // A corrupt file: start again on a new one; the old one is kept beside
+    // it, and the index takes no rows.
+    loader.reset();
+    close_connection();
+    move_aside();
+    if (open_connection() && !apply_schema())
         close_connection();
-        move_aside();
-        if (open_connection() && !apply_schema())
-            close_connection();
-        m_strings.clear();
-    }
-    m_index.install_loaded_rows(std::move(rows), std::move(cloud), m_load_helpers);
+    m_strings.clear();
+    m_index.install_loaded_rows({}, {}, 0);
 }
 
 // ---- Writing.

@@ -217,9 +217,10 @@ public:
     // The clock of day numbers: FILETIME of now (UTC). Tests inject one.
     void set_clock(std::function<std::uint64_t()> now) { m_now = std::move(now); }
 
-    // The helper threads that intern and decode stored rows while a load
-    // reads them (0: the database thread does it all); by default one less
-    // than the hardware threads, at most 3.
+    // The helper threads of a load: as many intern and decode rows while
+    // the database thread reads on, and as many store and count them in the
+    // index (0: the database thread does it all; the rows loaded are the
+    // same). By default one less than the hardware threads, at most 3.
     void set_load_helpers(unsigned helpers) { m_load_helpers = helpers; }
 
 private:
@@ -228,11 +229,11 @@ private:
     bool apply_schema();
     void load();
     // Read the strings table into m_strings, and the rows of
-    // item_properties into `rows` and `cloud`, the helpers of `crew`
-    // interning and decoding while the database thread steps; false when
-    // the file turned out corrupt.
+    // item_properties into `loader` (local rows, in table order) and
+    // `cloud`, the helpers of `crew` interning and decoding while the
+    // database thread steps; false when the file turned out corrupt.
     bool load_strings(work_crew& crew);
-    bool load_rows(work_crew& crew, std::vector<stored_row>& rows, std::vector<cloud_item_info>& cloud);
+    bool load_rows(work_crew& crew, item_index_state::row_loader& loader, std::vector<cloud_item_info>& cloud);
     // Reads every row of `sql` (prepared for this one use); false when the
     // file turned out corrupt.
     bool read_all(const char* sql, const std::function<void(sqlite3_stmt*)>& row);

@@ -1,14 +1,11 @@
 #include "catalogue/item_index_state.h"
 
 #include "catalogue/file_item.h"
-#include "foundation/ready_count.h"
-#include "foundation/work_crew.h"
+#include "catalogue/index_row_loader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <iterator>
-#include <optional>
 
 namespace te {
 
@@ -81,34 +78,13 @@ item_index_state::~item_index_state() = default;
 void item_index_state::install_loaded_rows(std::vector<stored_row> rows, std::vector<cloud_item_info> cloud,
                                            unsigned helpers)
 {
-    // The rows are stored and counted before the lock is taken, so readers
-    // wait only for the swap and the cloud entries. Helpers count the rows
-    // already stored while this thread stores the next ones.
-    stored_map loaded;
-    loaded.reserve(rows.size());
-    std::vector<const stored_map::value_type*> added(rows.size(), nullptr);
-    std::vector<counter_map> parts(std::max(helpers, 1u));
-    {
-        ready_count stored;
-        work_crew crew(helpers, "index load");
-        const auto count_parts = [&] {
-            for (std::size_t part = 0; part < parts.size(); ++part)
-                crew.post([&, part] { count_loaded_rows(added, stored, part, parts); });
-        };
-        if (helpers > 0)
-            count_parts();
-        {
-            const close_on_exit closing(stored);
-            store_loaded_rows(rows, loaded, added, stored);
-        }
-        if (helpers == 0)
-            count_parts();
-        crew.wait();
-    }
-    rows.clear();
-    counter_map counters = std::move(parts[0]);
-    for (std::size_t part = 1; part < parts.size(); ++part)
-        counters.merge(parts[part]);
+    row_loader loader(*this, helpers);
+    loader.add(std::move(rows));
+    loader.install(std::move(cloud));
+}
+
+void item_index_state::swap_in_loaded(stored_map& loaded, counter_map& counters, std::vector<cloud_item_info> cloud)
+{
     const platform::thread_write_lock hold(m_rows_lock);
     m_stored.swap(loaded);
     paths_changed();
@@ -116,66 +92,9 @@ void item_index_state::install_loaded_rows(std::vector<stored_row> rows, std::ve
     m_counter_cache = std::make_unique<counted_value[]>(counter_cache_size);
     for (cloud_item_info& entry : cloud) {
         const cloud_key key = key_of_cloud(entry.properties);
-        const auto [it, added_entry] = m_cloud.try_emplace(key, std::move(entry));
-        if (added_entry)
+        const auto [it, added] = m_cloud.try_emplace(key, std::move(entry));
+        if (added)
             count_row(cloud_row_key(it->second.properties), it->second.properties, /*add=*/true);
-    }
-}
-
-void item_index_state::store_loaded_rows(std::vector<stored_row>& rows, stored_map& loaded,
-                                         std::vector<const stored_map::value_type*>& added, ready_count& stored)
-{
-    // Readers of the entries stored so far read only their keys and values,
-    // which later inserts leave alone (the map was reserved: no rehash).
-    constexpr std::size_t published_every = 4096;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        stored_row& row = rows[i];
-        const auto [it, stored_now] = loaded.try_emplace(row.key, stored_value{std::move(row.properties), row.signature});
-        if (stored_now)
-            added[i] = &*it;
-        if ((i + 1) % published_every == 0)
-            stored.publish(i + 1);
-    }
-    stored.publish(rows.size());
-}
-
-void item_index_state::count_loaded_rows(const std::vector<const stored_map::value_type*>& added,
-                                         ready_count& stored, std::size_t part, std::vector<counter_map>& parts)
-{
-    // A counter's latest dates depend on the order in which rows are added,
-    // so each counter is counted by one part, in row order: a part takes
-    // the values of some property keys (Created with Year, which both count
-    // years). The parts' counters are disjoint and merge without a clash.
-    // Values that differ from file to file miss the table of recent values
-    // and cost the most, so Size, Created and Modified go to parts of their
-    // own while there are enough.
-    const auto part_of = [&parts](const prop::key* k) {
-        const prop::key* costly[] = {prop::size, prop::created, prop::modified};
-        if (k == prop::year)
-            k = prop::created;
-        for (std::size_t i = 0; i < std::size(costly); ++i)
-            if (k == costly[i])
-                return i % parts.size();
-        return (std::size(costly) + k->code) % parts.size();
-    };
-    counter_map& counters = parts[part];
-    counters.max_load_factor(1.0f);
-    const auto cache = std::make_unique<counted_value[]>(counter_cache_size);
-    std::size_t done = 0;
-    for (std::size_t ready = stored.wait_beyond(0); ready > done; ready = stored.wait_beyond(done)) {
-        for (; done < ready; ++done) {
-            const stored_map::value_type* row = added[done];
-            if (row == nullptr)
-                continue;  // a later row of a key already stored
-            std::optional<item_summary::row_share> share;
-            for (const prop::key_val& e : row->second.properties) {
-                if (!e.key->is_summarised() || part_of(e.key) != part)
-                    continue;
-                if (!share)
-                    share = item_summary::share_of(row->first, row->second.properties);
-                add_share(counters_of(counters, cache.get(), e), *share, /*add=*/true);
-            }
-        }
     }
 }
 

@@ -54,7 +54,6 @@ namespace te {
 
 class file_item;
 class item_path_index;
-class ready_count;
 struct index_folders;
 struct search_t;
 
@@ -120,6 +119,9 @@ public:
     // the result is the same).
     void install_loaded_rows(std::vector<stored_row> rows, std::vector<cloud_item_info> cloud,
                              unsigned helpers = work_crew::helpers_for(3));
+
+    // The same in steps, while a load still reads rows (index_row_loader.h).
+    class row_loader;
 
     // Every pending row, taken out at once; the index is left with none.
     pending_rows take_pending_rows();
@@ -332,16 +334,9 @@ private:
     static void add_share(const counted_value& counted, const item_summary::row_share& share, bool add);
 
     using stored_map = std::unordered_map<item_row_key, stored_value, row_key_hash>;
-    // Loading: stores `rows` (their properties moved out) in `loaded`
-    // (reserved for them) in row order; added[i] points at row i's entry,
-    // or stays null when an earlier row had its key. Publishes the rows
-    // done to `stored` as it goes.
-    static void store_loaded_rows(std::vector<stored_row>& rows, stored_map& loaded,
-                                  std::vector<const stored_map::value_type*>& added, ready_count& stored);
-    // Loading: counts the values of part `part` of the property keys of the
-    // `added` rows into parts[part], following `stored` until it closes.
-    static void count_loaded_rows(const std::vector<const stored_map::value_type*>& added, ready_count& stored,
-                                  std::size_t part, std::vector<counter_map>& parts);
+    // Makes `loaded` the stored rows and `counters` their counters, then
+    // adds the `cloud` entries not held yet (see install_loaded_rows).
+    void swap_in_loaded(stored_map& loaded, counter_map& counters, std::vector<cloud_item_info> cloud);
     void queue(const item_row_key& key, pending_row row);
 
     // Under rows_lock shared: calls `visit` with every stored row's and

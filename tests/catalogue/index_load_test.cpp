@@ -1,11 +1,13 @@
-// Installing the rows a database load read: with any number of helper
-// threads the stored rows and every counter (its latest dates included,
-// which depend on the order rows are counted in) equal adding the rows one
-// by one in their order, the first row of a key winning.
-#include "catalogue/item_index_state.h"
+// Installing the rows a database load read, batch by batch as the load
+// hands them over: with any number of helper threads the stored rows and
+// every counter (its latest dates included, which depend on the order rows
+// are counted in) equal adding the rows one by one in their order, the
+// first row of a key winning.
+#include "catalogue/index_row_loader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <tuple>
@@ -61,8 +63,9 @@ TEST_P(IndexLoad, EqualsAddingTheRowsOneByOne)
     std::vector<te::stored_row> rows;
     reference_counters expected;
     for (int i = 0; i < row_count; ++i) {
-        // Every fiftieth row repeats the key of the row before: it is dropped.
-        const int key_index = i % 50 == 49 ? i - 1 : i;
+        // Every fiftieth row repeats the key of the row before (the first
+        // batch's last row, once): it is dropped.
+        const int key_index = i % 50 == 0 && i > 0 ? i - 1 : i;
         const te::item_row_key key = key_of(key_index, today);
         if (key_index == i)
             properties_of(i, today).count_values(key, expected, /*add=*/true);
@@ -70,13 +73,25 @@ TEST_P(IndexLoad, EqualsAddingTheRowsOneByOne)
     }
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
     te::item_index_state index{context};
-    index.install_loaded_rows(std::move(rows), {}, GetParam());
+    {
+        te::item_index_state::row_loader loader(index, GetParam());
+        loader.expect(rows.size());
+        constexpr std::size_t batch_rows = 700;
+        for (std::size_t first = 0; first < rows.size(); first += batch_rows) {
+            const auto from = rows.begin() + static_cast<std::ptrdiff_t>(first);
+            loader.add({from, from + static_cast<std::ptrdiff_t>(std::min(batch_rows, rows.size() - first))});
+            if (first == 0)
+                loader.add({});  // a batch of malformed rows only
+        }
+        EXPECT_EQ(index.stored_count(), 0u) << "nothing shows before install";
+        loader.install({});
+    }
 
-    EXPECT_EQ(index.stored_count(), std::size_t(row_count - row_count / 50));
+    EXPECT_EQ(index.stored_count(), std::size_t(row_count - (row_count - 1) / 50));
     prop::set stored;
     te::image_signature signature;
-    ASSERT_TRUE(index.find_stored_row(key_of(48, today), stored, signature));
-    EXPECT_EQ(stored, properties_of(48, today)) << "the first row of a key wins";
+    ASSERT_TRUE(index.find_stored_row(key_of(699, today), stored, signature));
+    EXPECT_EQ(stored, properties_of(699, today)) << "the first row of a key wins, across batches";
 
     std::map<std::string, std::size_t> values_per_key;
     for (const auto& [value, counter] : expected.by_value) {
@@ -96,7 +111,26 @@ TEST_P(IndexLoad, EqualsAddingTheRowsOneByOne)
         EXPECT_EQ(index.value_counts_of(name.c_str()).size(), count) << name << ": no counter more or less";
 }
 
-INSTANTIATE_TEST_SUITE_P(Helpers, IndexLoad, testing::Values(0u, 1u, 3u, 5u),
+INSTANTIATE_TEST_SUITE_P(Helpers, IndexLoad, testing::Values(0u, 1u, 3u, 6u),
                          [](const auto& info) { return "Helpers" + std::to_string(info.param); });
+
+}  // namespace
+
+namespace {
+
+// A loader that goes without install leaves the index as it was, and its
+// helpers end.
+TEST(IndexLoadAbandoned, LeavesTheIndexAsItWas)
+{
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::item_index_state index{context};
+    index.install_loaded_rows({{key_of(1, 1000), properties_of(1, 1000), {}}}, {});
+    {
+        te::item_index_state::row_loader loader(index, 3);
+        loader.add({{key_of(2, 1000), properties_of(2, 1000), {}}, {key_of(3, 1000), properties_of(3, 1000), {}}});
+    }
+    EXPECT_EQ(index.stored_count(), 1u);
+    EXPECT_EQ(index.value_counts_of("Tag").size(), 1u);
+}
 
 }  // namespace
