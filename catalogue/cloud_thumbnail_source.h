@@ -8,21 +8,22 @@
 
 namespace te {
 
-class file_item;
+struct file_snapshot;
 
 class cloud_thumbnail_source_i {
 public:
     virtual ~cloud_thumbnail_source_i() = default;
 
-    // The service's thumbnail of the cloud listing item `item`, fitted into
-    // `width` x `height`; an incomplete picture when it gives none.
-    virtual pix::image load(const file_item& item, int width, int height) = 0;
+    // The service's thumbnail of the cloud listing item of `item` (a
+    // snapshot: read it, never the item it names), fitted into `width` x
+    // `height`; an incomplete picture when it gives none.
+    virtual pix::image load(const file_snapshot& item, int width, int height) = 0;
 };
 
 // A source that gives no thumbnails.
 class null_cloud_thumbnail_source final : public cloud_thumbnail_source_i {
 public:
-    pix::image load(const file_item&, int, int) override { return {}; }
+    pix::image load(const file_snapshot&, int, int) override { return {}; }
 };
 
 }  // namespace te

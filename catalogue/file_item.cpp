@@ -162,9 +162,17 @@ void file_item::set_thumbnail(const pix::image& picture, std::uint64_t stamp)
 
 bool file_item::needs_thumbnail() const
 {
+    return !thumbnail_blocked() && thumbnail_outdated();
+}
+
+bool file_item::thumbnail_blocked() const
+{
+    return thumbnail_loading || thumbnail_failed || thumbnail_pending;
+}
+
+bool file_item::thumbnail_outdated() const
+{
     if (kind != file_kind::photo && kind != file_kind::video && kind != file_kind::audio)
-        return false;
-    if (thumbnail_loading || thumbnail_failed || thumbnail_pending)
         return false;
     if (!thumbnail.is_complete() || thumbnail_stamp != modified)
         return true;

@@ -91,8 +91,17 @@ public:
     // and its thumbnail is incomplete, was made from another version of the
     // file (stamp other than `modified`), or LastThumbnailLoad is missing or
     // older than `modified`. Reads fields the user-interface thread writes:
-    // call there, or on a worker that accepts a stale answer.
+    // call there (workers use file_snapshot::needs_thumbnail).
     bool needs_thumbnail() const;
+
+    // True while a load runs on the item, or after one failed or was left
+    // pending (the atomic flags). Any thread.
+    bool thumbnail_blocked() const;
+
+    // needs_thumbnail without the flags: a photo, video or audio file whose
+    // thumbnail is incomplete, stale or without a current
+    // LastThumbnailLoad. User-interface thread.
+    bool thumbnail_outdated() const;
 
     // The number of the sidecar properties Subtitles, Xmp and Thumbnail that
     // are present and not empty (0 to 3).

@@ -230,6 +230,14 @@ void item_index_state::update_properties(folder_path folder, const item_row_key&
     queue(key, pending_row{properties, thumbnail, signature});
 }
 
+item_row_key stored_key_of(std::int32_t origin, str::cached name, std::uint64_t modified, std::uint64_t size,
+                           const prop::set& properties)
+{
+    if (origin == origin_cloud_listing)
+        return cloud_row_key(properties);
+    return item_row_key{name, modified, static_cast<std::int64_t>(size)};
+}
+
 void item_index_state::update_item(const file_item& item)
 {
     update_item(item, item.properties, item.signature, item.thumbnail);
@@ -238,15 +246,8 @@ void item_index_state::update_item(const file_item& item)
 void item_index_state::update_item(const file_item& item, const prop::set& properties,
                                    const image_signature& signature, const pix::image& thumbnail)
 {
-    item_row_key key;
-    if (item.origin == origin_cloud_listing) {
-        key = cloud_row_key(properties);
-    } else {
-        key.name = item.name;
-        key.modified = item.modified;
-        key.size = static_cast<std::int64_t>(item.size);
-    }
-    update_properties(item.folder, key, properties, signature, thumbnail);
+    update_properties(item.folder, stored_key_of(item.origin, item.name, item.modified, item.size, properties),
+                      properties, signature, thumbnail);
 }
 
 void item_index_state::add_cloud_items(const std::vector<cloud_item_info>& listed)

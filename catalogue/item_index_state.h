@@ -88,6 +88,12 @@ struct cloud_key_hash {
 // The row key of a cloud file, made from its FileName, Created and Size.
 item_row_key cloud_row_key(const prop::set& properties);
 
+// The key a file item is stored under: a cloud listing item's (`origin`
+// origin_cloud_listing) from `properties` (cloud_row_key), any other's
+// from its `name`, `modified` time and `size`.
+item_row_key stored_key_of(std::int32_t origin, str::cached name, std::uint64_t modified, std::uint64_t size,
+                           const prop::set& properties);
+
 // True when `properties` belong to a cloud file (non-empty CloudAccountId).
 bool is_cloud_properties(const prop::set& properties);
 

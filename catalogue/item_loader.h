@@ -15,9 +15,11 @@
 //    (item_refresh.cpp): shown files are read again when they changed since
 //    their LastScan, shown folders get fresh summaries, and shown items
 //    without a thumbnail get one. They run on worker threads, possibly
-//    beside a pass and each other. They compute on the worker and post
-//    every change of a shown item to the user-interface thread; stores go
-//    into the index, flags come from the database thread.
+//    beside a pass and each other. They read only the snapshots of the
+//    shown items (item_snapshot.h) that the user-interface thread took when
+//    it posted them, compute on the worker and post every change of a shown
+//    item back to that thread; stores go into the index, flags come from
+//    the database thread.
 // One bad file never stops a pass: an exception while reading a file or
 // listing a folder is logged and the pass goes on. A file on the crash-file
 // list or a cloud placeholder is never opened; it is stored with the facts
@@ -56,11 +58,11 @@ namespace te {
 
 class async_strategy;
 class cloud_thumbnail_source_i;
-class file_item;
-class folder_item;
 class item_assembler;
 class item_index_state;
-class item_set;
+struct file_snapshot;
+struct folder_snapshot;
+struct shown_snapshot;
 
 // What a thumbnail load needs besides its items.
 struct thumbnail_options {
@@ -132,11 +134,12 @@ public:
     std::atomic<std::uint32_t> refresh_requests{0};
     std::atomic<std::uint32_t> thumbnail_requests{0};
 
-    // Brings the shown items of `shown` up to date: raises the
+    // Brings the shown items of `shown` (snapshots with at least their
+    // preserved values) up to date: raises the
     // scanning-items counter, signals the repaint event, runs refresh_files
     // on its files and refresh_summaries on its folders (`folders`: the
     // index locations), then signals the maintenance and summaries events.
-    void refresh_items(const te::index_folders& folders, const item_set& shown,
+    void refresh_items(const te::index_folders& folders, const shown_snapshot& shown,
                        const std::atomic<std::uint32_t>* generation, std::uint32_t generation_value,
                        bool show_hidden = false);
 
@@ -150,7 +153,7 @@ public:
     // index. Every listed item is refreshed from its listing and has its
     // flag loaded. Takes no new item once refresh_seconds have passed since
     // it began. Returns the number of files read.
-    std::int32_t refresh_files(const std::vector<std::shared_ptr<file_item>>& files,
+    std::int32_t refresh_files(const std::vector<file_snapshot>& files,
                                const std::atomic<std::uint32_t>* generation, std::uint32_t generation_value,
                                bool show_hidden = false);
 
@@ -158,11 +161,12 @@ public:
     // one) the summary of its files, recursively, with the durations and
     // creation dates of their stored rows; a folder outside them gets an
     // empty summary.
-    void refresh_summaries(const te::index_folders& folders, const std::vector<std::shared_ptr<folder_item>>& shown,
+    void refresh_summaries(const te::index_folders& folders, const std::vector<folder_snapshot>& shown,
                            const std::atomic<std::uint32_t>* generation, std::uint32_t generation_value,
                            bool show_hidden = false);
 
-    // Makes the thumbnails that the items need (file_item::needs_thumbnail):
+    // Makes the thumbnails that the items need (file_snapshot::needs_thumbnail;
+    // the snapshots hold all their properties):
     // a local file is decoded at the options' size; a file the program must
     // not open (cloud placeholder, crash list) takes the desktop's cached
     // thumbnail; a cloud listing item asks the options' cloud source. A
@@ -171,7 +175,7 @@ public:
     // thumbnail, its signature (photos and videos) and LastThumbnailLoad,
     // and are stored; the maintenance and refresh events are then
     // signalled. Returns the number of thumbnails loaded.
-    std::int32_t load_thumbnails(const std::vector<std::shared_ptr<file_item>>& items,
+    std::int32_t load_thumbnails(const std::vector<file_snapshot>& items,
                                  const std::atomic<std::uint32_t>* generation, std::uint32_t generation_value,
                                  const thumbnail_options& options);
 
@@ -187,15 +191,13 @@ private:
     // once when they need none, else on the locations thread after the
     // lookup of their coordinates.
     void with_place_names(prop::set properties, std::function<void(const prop::set&)> then);
-    bool refresh_file(const shown_folder& job, const std::shared_ptr<file_item>& item);
-    bool load_file_thumbnail(const shown_folder& job, const std::shared_ptr<file_item>& item,
-                             const thumbnail_options& options);
-    bool load_cloud_thumbnail(codecs& reader, const std::shared_ptr<file_item>& item,
-                              const thumbnail_options& options);
+    bool refresh_file(const shown_folder& job, const file_snapshot& shown);
+    bool load_file_thumbnail(const shown_folder& job, const file_snapshot& shown, const thumbnail_options& options);
+    bool load_cloud_thumbnail(codecs& reader, const file_snapshot& shown, const thumbnail_options& options);
     // Posts `picture` (stamped with the item's modified time), `signature`
     // and `properties` (LastThumbnailLoad set to now) to the item and
     // stores them in the index.
-    void give_thumbnail(const std::shared_ptr<file_item>& item, const pix::image& picture,
+    void give_thumbnail(const file_snapshot& shown, const pix::image& picture,
                         const image_signature& signature, prop::set properties);
 
     item_index_state& m_index;

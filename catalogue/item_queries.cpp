@@ -142,25 +142,25 @@ private:
                 stack.push_back(folder);
                 continue;
             }
-            std::shared_ptr<folder_item> shown = m_inputs.shown ? m_inputs.shown->find_folder(folder) : nullptr;
-            std::shared_ptr<folder_item> item = shown ? shown : std::make_shared<folder_item>(listed);
+            const folder_snapshot* shown = m_inputs.shown ? m_inputs.shown->find_folder(folder) : nullptr;
+            std::shared_ptr<folder_item> item = shown ? shown->item : std::make_shared<folder_item>(listed);
             std::int32_t flag = 0;
             if (m_matcher.needs_flags)
                 (void)flag_of(m_inputs, folder.str(), flag);
-            if (m_matcher.has_terms && !match_folder(*item, flag))
+            if (m_matcher.has_terms && !match_folder(shown ? shown->name : item->name, flag))
                 continue;
             if (shown)
-                m_result.stage_folder_flag(shown, flag);  // a shown item changes on the UI thread only
+                m_result.stage_folder_flag(shown->item, flag);  // a shown item changes on the UI thread only
             else
                 item->flag = flag;
             m_result.items.folders.push_back(std::move(item));
         }
     }
 
-    bool match_folder(const folder_item& item, std::int32_t flag) const
+    bool match_folder(str::cached folder_name, std::int32_t flag) const
     {
         prop::set name;
-        name.set_text(prop::file_name, item.name);
+        name.set_text(prop::file_name, folder_name);
         return match_terms(name, m_query.terms, file_kind::folder, flag, m_matcher.today);
     }
 
@@ -194,9 +194,10 @@ private:
         const int matched = m_matcher.match(path, properties, signature, flag, &m_memo);
         if (matched == match_none)
             return;
-        std::shared_ptr<file_item> item = m_inputs.shown ? m_inputs.shown->find_file(path) : nullptr;
-        if (item) {
-            item = m_result.stage_file(std::move(item), &listed);  // keeps its own properties
+        const file_snapshot* shown = m_inputs.shown ? m_inputs.shown->find_file(path) : nullptr;
+        std::shared_ptr<file_item> item;
+        if (shown) {
+            item = m_result.stage_file(*shown, &listed);  // keeps its own properties
         } else {
             item = std::make_shared<file_item>(listed);
             if (!properties.empty())
@@ -284,8 +285,8 @@ void item_index_state::add_cloud_matches(const search_matcher& matcher, const qu
         if (matched == match_none)
             continue;
         const file_path listed(account, entry.id);
-        std::shared_ptr<file_item> item = inputs.shown ? inputs.shown->find_file(listed) : nullptr;
-        item = item ? out.stage_file(std::move(item), nullptr) : std::make_shared<file_item>(entry);
+        const file_snapshot* shown = inputs.shown ? inputs.shown->find_file(listed) : nullptr;
+        std::shared_ptr<file_item> item = shown ? out.stage_file(*shown, nullptr) : std::make_shared<file_item>(entry);
         item->match_kind = matched;
         out.items.files.push_back(std::move(item));
     }

@@ -1,7 +1,8 @@
 // catalogue/item_refresh.cpp: item_loader's jobs for the items on screen:
 // the refresh of shown files and folder summaries, and thumbnail loads.
 // Shown items are written only on the user-interface thread: these jobs
-// read them, compute on the worker and post every assignment.
+// read only the snapshots taken when they were posted, compute on the
+// worker and post every assignment.
 #include "catalogue/item_loader.h"
 
 #include "catalogue/async_strategy.h"
@@ -12,7 +13,7 @@
 #include "catalogue/folder_item.h"
 #include "catalogue/item_assembler.h"
 #include "catalogue/item_index_state.h"
-#include "catalogue/item_set.h"
+#include "catalogue/item_snapshot.h"
 #include "foundation/error_log.h"
 #include "media/codecs.h"
 #include "metadata/property_key.h"
@@ -30,7 +31,7 @@ constexpr char refresh_place[] = "void __thiscall item_loader::refresh_files(voi
 constexpr char thumbnails_place[] = "void __thiscall item_loader::load_thumbnails(void)";
 
 using item_ptr = std::shared_ptr<file_item>;
-using items_by_folder = std::vector<std::pair<folder_path, std::vector<item_ptr>>>;
+using items_by_folder = std::vector<std::pair<folder_path, std::vector<const file_snapshot*>>>;
 
 std::int64_t whole_seconds(date_t time)
 {
@@ -44,33 +45,33 @@ bool has_signature(file_kind kind)
 
 // The items of `items` (cloud listing items left out) grouped by folder,
 // folders and items in the order met, so that each folder is listed once.
-items_by_folder group_local_items(const std::vector<item_ptr>& items)
+items_by_folder group_local_items(const std::vector<file_snapshot>& items)
 {
     items_by_folder out;
     std::unordered_map<folder_path, std::size_t> where;
-    for (const item_ptr& item : items) {
-        if (!item || item->origin == origin_cloud_listing || item->folder.is_empty())
+    for (const file_snapshot& item : items) {
+        if (item.origin == origin_cloud_listing || item.folder.is_empty())
             continue;
-        const auto [found, added] = where.try_emplace(item->folder, out.size());
+        const auto [found, added] = where.try_emplace(item.folder, out.size());
         if (added)
-            out.emplace_back(item->folder, std::vector<item_ptr>());
-        out[found->second].second.push_back(item);
+            out.emplace_back(item.folder, std::vector<const file_snapshot*>());
+        out[found->second].second.push_back(&item);
     }
     return out;
 }
 
 // True for a file the program must not open itself: a cloud placeholder
 // (opening it downloads it) or a file that crashed the program before.
-bool asks_the_desktop(const file_item& item, const file_path& path, const crash_file_list& crashes)
+bool asks_the_desktop(const file_snapshot& item, const file_path& path, const crash_file_list& crashes)
 {
     return item.origin == origin_cloud_placeholder || crashes.contains(path);
 }
 
 // Asks the database thread for the stored flag of `item`; the user-interface
 // thread gives it to the item and signals the refresh event when it changed.
-void post_flag_load(async_strategy& async, global_events& events, const item_ptr& item)
+void post_flag_load(async_strategy& async, global_events& events, const file_snapshot& item)
 {
-    async.queue_database([&async, &events, weak = std::weak_ptr(item), path = item->path().str()](database& db) {
+    async.queue_database([&async, &events, weak = std::weak_ptr(item.item), path = item.path().str()](database& db) {
         const std::int32_t flag = db.load_item_flag(path);
         async.queue_ui([&events, weak, flag] {
             const item_ptr shown = weak.lock();
@@ -91,7 +92,7 @@ struct item_loader::shown_folder {
     folder_path folder;
 };
 
-void item_loader::refresh_items(const te::index_folders& folders, const item_set& shown,
+void item_loader::refresh_items(const te::index_folders& folders, const shown_snapshot& shown,
                                 const std::atomic<std::uint32_t>* generation, std::uint32_t generation_value,
                                 bool show_hidden)
 {
@@ -106,7 +107,7 @@ void item_loader::refresh_items(const te::index_folders& folders, const item_set
     events.summaries.set();
 }
 
-std::int32_t item_loader::refresh_files(const std::vector<std::shared_ptr<file_item>>& files,
+std::int32_t item_loader::refresh_files(const std::vector<file_snapshot>& files,
                                         const std::atomic<std::uint32_t>* generation,
                                         std::uint32_t generation_value, bool show_hidden)
 {
@@ -118,11 +119,11 @@ std::int32_t item_loader::refresh_files(const std::vector<std::shared_ptr<file_i
             break;
         const item_assembler assembler(m_index, folder, show_hidden);
         const shown_folder job{assembler, reader, folder};
-        for (const item_ptr& item : items) {
+        for (const file_snapshot* item : items) {
             if (!is_current(generation, generation_value) || whole_seconds(m_clock.now()) > deadline)
                 return read;
             try {
-                read += refresh_file(job, item) ? 1 : 0;
+                read += refresh_file(job, *item) ? 1 : 0;
             } catch (const std::exception& error) {
                 log_exception(refresh_place, error);
             }
@@ -131,23 +132,23 @@ std::int32_t item_loader::refresh_files(const std::vector<std::shared_ptr<file_i
     return read;
 }
 
-bool item_loader::refresh_file(const shown_folder& job, const std::shared_ptr<file_item>& item)
+bool item_loader::refresh_file(const shown_folder& job, const file_snapshot& shown)
 {
-    const file_path path = item->path();
+    const file_path path = shown.path();
     listed_file listed;
     if (!job.assembler.find(path, listed))
         return false;
-    const item_row_key key{item->name, listed.modified.value(), static_cast<std::int64_t>(listed.size)};
+    const item_row_key key{shown.name, listed.modified.value(), static_cast<std::int64_t>(listed.size)};
     prop::set properties;
     image_signature signature;
     (void)m_index.find_stored_row(key, properties, signature);
-    for (const prop::key_val& value : item->properties)
+    for (const prop::key_val& value : shown.properties)
         if (value.key->is_preserved())
             properties.insert(value);
-    if (!item->signature.is_empty())
-        signature = item->signature;
+    if (!shown.signature.is_empty())
+        signature = shown.signature;
     if (properties.is_null(prop::last_scan))
-        scan_info_from_title(properties, item->name.c_str());
+        scan_info_from_title(properties, shown.name.c_str());
 
     const std::int32_t modified = listed.modified.to_seconds_since_2000();
     const bool changed = properties.get_date(prop::last_scan, date_t()).to_seconds_since_2000() < modified;
@@ -159,7 +160,7 @@ bool item_loader::refresh_file(const shown_folder& job, const std::shared_ptr<fi
     if (sidecar_loaded || changed) {
         properties.set_date(prop::last_scan, m_clock.now());
         crash_file_list& crashes = m_index.context().crash_files;
-        if (asks_the_desktop(*item, path, crashes)) {
+        if (asks_the_desktop(shown, path, crashes)) {
             read = shell_properties::read(path.str(), properties, picture) == shell_properties::done;
             if (read)
                 properties.set_date(prop::last_scan, m_clock.now());
@@ -176,13 +177,13 @@ bool item_loader::refresh_file(const shown_folder& job, const std::shared_ptr<fi
     // of the file, none was loaded since the file changed, and the read gave
     // one.
     const bool new_thumbnail =
-        read && item->thumbnail_stamp != listed.modified.value()
+        read && shown.thumbnail_stamp != listed.modified.value()
         && properties.get_date(prop::last_thumbnail_load, date_t()).to_seconds_since_2000() < modified
-        && picture.is_complete() && (!item->thumbnail.is_complete() || changed);
-    if (new_thumbnail && has_signature(item->kind))
+        && picture.is_complete() && (!shown.has_thumbnail || changed);
+    if (new_thumbnail && has_signature(shown.kind))
         signature = job.reader.image_signature(picture);
 
-    m_async.queue_ui([item, listed, read, new_thumbnail, picture, signature] {
+    m_async.queue_ui([item = shown.item, listed, read, new_thumbnail, picture, signature] {
         item->assign_listed_file(listed);
         if (new_thumbnail)
             item->set_thumbnail(picture, listed.modified.value());
@@ -191,27 +192,27 @@ bool item_loader::refresh_file(const shown_folder& job, const std::shared_ptr<fi
     });
     if (read) {
         const pix::image stored_picture = new_thumbnail ? picture : pix::image();
-        with_place_names(properties, [this, item, folder = job.folder, key, signature,
+        with_place_names(properties, [this, item = shown.item, folder = job.folder, key, signature,
                                       stored_picture](const prop::set& done) {
             m_async.queue_ui([item, done] { item->set_properties(done); });
             m_index.update_properties(folder, key, done, signature, stored_picture);
         });
     }
-    post_flag_load(m_async, m_index.context().events, item);
+    post_flag_load(m_async, m_index.context().events, shown);
     return read;
 }
 
 void item_loader::refresh_summaries(const te::index_folders& folders,
-                                    const std::vector<std::shared_ptr<folder_item>>& shown,
+                                    const std::vector<folder_snapshot>& shown,
                                     const std::atomic<std::uint32_t>* generation, std::uint32_t generation_value,
                                     bool show_hidden)
 {
-    for (const std::shared_ptr<folder_item>& item : shown) {
+    for (const folder_snapshot& folder_shown : shown) {
         if (!is_current(generation, generation_value))
             return;
         item_summary summary;
         entered_folders entered;
-        std::vector<folder_path> stack{item->folder};
+        std::vector<folder_path> stack{folder_shown.folder};
         while (!stack.empty() && is_current(generation, generation_value)) {
             const folder_path folder = stack.back();
             stack.pop_back();
@@ -227,27 +228,27 @@ void item_loader::refresh_summaries(const te::index_folders& folders,
                 summary.add_listed_file(file, facts.created, facts.duration);
             }
         }
-        m_async.queue_ui([item, summary] {
+        m_async.queue_ui([item = folder_shown.item, summary] {
             item->summary = summary;
             item->touch_group();
         });
     }
 }
 
-std::int32_t item_loader::load_thumbnails(const std::vector<std::shared_ptr<file_item>>& items,
+std::int32_t item_loader::load_thumbnails(const std::vector<file_snapshot>& items,
                                           const std::atomic<std::uint32_t>* generation,
                                           std::uint32_t generation_value, const thumbnail_options& options)
 {
     codecs reader(m_index.context().closing_token());
     std::int32_t loaded = 0;
-    const auto load_each = [&](const std::vector<item_ptr>& group, auto&& load_one) {
-        for (const item_ptr& item : group) {
+    const auto load_each = [&](const std::vector<const file_snapshot*>& group, auto&& load_one) {
+        for (const file_snapshot* item : group) {
             if (!is_current(generation, generation_value))
                 return false;
             if (!item->needs_thumbnail())
                 continue;
             try {
-                loaded += load_one(item) ? 1 : 0;
+                loaded += load_one(*item) ? 1 : 0;
             } catch (const std::exception& error) {
                 log_exception(thumbnails_place, error);
             }
@@ -258,16 +259,16 @@ std::int32_t item_loader::load_thumbnails(const std::vector<std::shared_ptr<file
     for (const auto& [folder, group] : group_local_items(items)) {
         const item_assembler assembler(m_index, folder, options.show_hidden);
         const shown_folder job{assembler, reader, folder};
-        going = load_each(group, [&](const item_ptr& item) { return load_file_thumbnail(job, item, options); });
+        going = load_each(group, [&](const file_snapshot& item) { return load_file_thumbnail(job, item, options); });
         if (!going)
             break;
     }
     if (going) {
-        std::vector<item_ptr> cloud;
-        for (const item_ptr& item : items)
-            if (item && item->origin == origin_cloud_listing)
-                cloud.push_back(item);
-        load_each(cloud, [&](const item_ptr& item) { return load_cloud_thumbnail(reader, item, options); });
+        std::vector<const file_snapshot*> cloud;
+        for (const file_snapshot& item : items)
+            if (item.origin == origin_cloud_listing)
+                cloud.push_back(&item);
+        load_each(cloud, [&](const file_snapshot& item) { return load_cloud_thumbnail(reader, item, options); });
     }
     if (loaded > 0) {
         m_index.context().events.database_maintenance.set();
@@ -276,29 +277,30 @@ std::int32_t item_loader::load_thumbnails(const std::vector<std::shared_ptr<file
     return loaded;
 }
 
-bool item_loader::load_file_thumbnail(const shown_folder& job, const std::shared_ptr<file_item>& item,
+bool item_loader::load_file_thumbnail(const shown_folder& job, const file_snapshot& shown,
                                       const thumbnail_options& options)
 {
-    const file_path path = item->path();
+    const file_path path = shown.path();
     listed_file listed;
     if (!job.assembler.find(path, listed))
         return false;
-    const thumbnail_loading_scope loading(item);
-    prop::set properties = item->properties;
-    image_signature signature = item->signature;
+    file_item& flags = *shown.item;  // only its atomic thumbnail-load flags
+    const thumbnail_loading_scope loading(shown.item);
+    prop::set properties = shown.properties;
+    image_signature signature = shown.signature;
     pix::image picture;
     crash_file_list& crashes = m_index.context().crash_files;
-    if (asks_the_desktop(*item, path, crashes)) {
+    if (asks_the_desktop(shown, path, crashes)) {
         const int result = shell_properties::thumbnail(path.str(), picture);
         if (result == shell_properties::pending) {
-            item->thumbnail_pending = true;
+            flags.thumbnail_pending = true;
             return false;
         }
         if (result != shell_properties::done || !picture.is_complete()) {
-            item->thumbnail_failed = true;
+            flags.thumbnail_failed = true;
             return false;
         }
-        if (has_signature(item->kind))
+        if (has_signature(shown.kind))
             signature = job.reader.image_signature(picture);
     } else {
         pix::surface decoded;
@@ -311,45 +313,45 @@ bool item_loader::load_file_thumbnail(const shown_folder& job, const std::shared
         if (decoded_ok)
             picture = job.reader.surface_to_image(decoded);
         if (!picture.is_complete()) {
-            item->thumbnail_failed = true;
+            flags.thumbnail_failed = true;
             return false;
         }
-        if (has_signature(item->kind))
+        if (has_signature(shown.kind))
             signature = codecs::surface_signature(decoded);
         properties.merge(read);
     }
     pix::image sidecar;
     bool sidecar_loaded = false;
     job.assembler.merge_scan_result(path, properties, sidecar, sidecar_loaded);
-    give_thumbnail(item, picture, signature, std::move(properties));
+    give_thumbnail(shown, picture, signature, std::move(properties));
     return true;
 }
 
-bool item_loader::load_cloud_thumbnail(codecs& reader, const std::shared_ptr<file_item>& item,
-                                       const thumbnail_options& options)
+bool item_loader::load_cloud_thumbnail(codecs& reader, const file_snapshot& shown, const thumbnail_options& options)
 {
-    const thumbnail_loading_scope loading(item);
-    const pix::image picture = options.cloud ? options.cloud->load(*item, options.width, options.height) : pix::image();
+    const thumbnail_loading_scope loading(shown.item);
+    const pix::image picture = options.cloud ? options.cloud->load(shown, options.width, options.height) : pix::image();
     if (!picture.is_complete()) {
-        item->thumbnail_failed = true;
+        shown.item->thumbnail_failed = true;
         return false;
     }
-    const image_signature signature = has_signature(item->kind) ? reader.image_signature(picture) : item->signature;
-    give_thumbnail(item, picture, signature, item->properties);
+    const image_signature signature = has_signature(shown.kind) ? reader.image_signature(picture) : shown.signature;
+    give_thumbnail(shown, picture, signature, shown.properties);
     return true;
 }
 
-void item_loader::give_thumbnail(const std::shared_ptr<file_item>& item, const pix::image& picture,
+void item_loader::give_thumbnail(const file_snapshot& shown, const pix::image& picture,
                                  const image_signature& signature, prop::set properties)
 {
     properties.set_date(prop::last_thumbnail_load, m_clock.now());
-    const std::uint64_t stamp = item->modified;
-    m_async.queue_ui([item, picture, stamp, signature, properties] {
+    const std::uint64_t stamp = shown.modified;
+    m_async.queue_ui([item = shown.item, picture, stamp, signature, properties] {
         item->set_thumbnail(picture, stamp);
         item->signature = signature;
         item->set_properties(properties);
     });
-    m_index.update_item(*item, properties, signature, picture);
+    const item_row_key key = stored_key_of(shown.origin, shown.name, shown.modified, shown.size, properties);
+    m_index.update_properties(shown.folder, key, properties, signature, picture);
 }
 
 }  // namespace te

@@ -10,7 +10,7 @@ namespace {
 // A fresh item with the facts of `shown` that a query reads or refreshes,
 // refreshed from `listed` when one is given (the listing's Modified and
 // Size over the shown properties, as file_item::assign_listed_file does).
-std::shared_ptr<file_item> copy_of(const file_item& shown, const listed_file* listed)
+std::shared_ptr<file_item> copy_of(const file_snapshot& shown, const listed_file* listed)
 {
     std::shared_ptr<file_item> copy;
     if (listed) {
@@ -39,13 +39,13 @@ std::shared_ptr<file_item> copy_of(const file_item& shown, const listed_file* li
 
 }  // namespace
 
-std::shared_ptr<file_item> query_result::stage_file(std::shared_ptr<file_item> shown, const listed_file* listed)
+std::shared_ptr<file_item> query_result::stage_file(const file_snapshot& shown, const listed_file* listed)
 {
-    std::shared_ptr<file_item> copy = copy_of(*shown, listed);
+    std::shared_ptr<file_item> copy = copy_of(shown, listed);
     std::optional<listed_file> refreshed;
     if (listed)
         refreshed = *listed;
-    m_files.emplace(copy.get(), staged_file{copy, std::move(shown), std::move(refreshed)});
+    m_files.emplace(copy.get(), staged_file{copy, shown.item, std::move(refreshed)});
     return copy;
 }
 

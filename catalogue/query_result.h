@@ -3,9 +3,10 @@
 //
 // A query reuses the shown items it finds again (they keep their thumbnails
 // and textures), but shown items are written only on the user-interface
-// thread (see drawable_item.h). So, on the worker:
+// thread (see drawable_item.h). So, on the worker, which reads only the
+// snapshots of the shown items taken before the query was posted:
 //  1. a shown file found again is replaced in `items` by a staged copy, a
-//     fresh file_item with the shown one's facts; the query refreshes,
+//     fresh file_item with the facts of its snapshot; the query refreshes,
 //     folds, counts and flags the copy as it would a new item;
 //  2. a shown folder found again stands in `items` itself, untouched; its
 //     new flag waits beside it.
@@ -15,6 +16,7 @@
 #pragma once
 
 #include "catalogue/item_set.h"
+#include "catalogue/item_snapshot.h"
 #include "foundation/folder_listing.h"
 
 #include <cstdint>
@@ -32,11 +34,12 @@ public:
     // apply().
     item_set items;
 
-    // A staged copy of `shown` (its path, origin, kind, properties,
-    // signature, size and times), refreshed from `listed` when one is
-    // given (as file_item::assign_listed_file does); the copy is recorded
-    // and returned for the query to work on. Reads `shown` only.
-    std::shared_ptr<file_item> stage_file(std::shared_ptr<file_item> shown, const listed_file* listed);
+    // A staged copy of the shown file of `shown` (its path, origin, kind,
+    // properties, signature, size and times), refreshed from `listed` when
+    // one is given (as file_item::assign_listed_file does); the copy is
+    // recorded and returned for the query to work on. Reads the snapshot
+    // only.
+    std::shared_ptr<file_item> stage_file(const file_snapshot& shown, const listed_file* listed);
 
     // Records `flag` for the shown folder `shown`, which apply() sets.
     void stage_folder_flag(std::shared_ptr<folder_item> shown, std::int32_t flag);

@@ -5,6 +5,7 @@
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
 #include "catalogue/item_loader.h"
+#include "catalogue/item_snapshot.h"
 #include "foundation/error_log.h"
 #include "foundation/file_path.h"
 #include "platform/user_folders.h"
@@ -271,7 +272,9 @@ void frame_content::refresh_shown_items()
 {
     item_loader& loader = m_run.loader;
     const std::uint32_t generation = ++loader.refresh_requests;
-    m_run.queue_async([&loader, shown = m_state.display_items, folders = index_folders(), generation,
+    // The job reads snapshots: the shown items change here meanwhile.
+    m_run.queue_async([&loader, shown = snapshots_of(m_state.display_items, snapshot_values::preserved),
+                       folders = index_folders(), generation,
                        hidden = m_values.hidden.load()] {
         if (loader.refresh_requests.load() != generation)
             return;  // newer items were shown while this request waited
@@ -316,12 +319,20 @@ void frame_content::request(std::span<const std::shared_ptr<drawable_item>> visi
     if (files.empty())
         return;
     item_loader& loader = m_run.loader;
-    const std::uint32_t generation = ++loader.thumbnail_requests;
+    const std::uint32_t generation = ++loader.thumbnail_requests;  // stops the older job, whatever this one takes
+    // The job reads snapshots, of the files whose thumbnail is outdated
+    // now (it would pass over the others).
+    std::vector<file_snapshot> outdated;
+    for (std::shared_ptr<file_item>& file : files)
+        if (file->thumbnail_outdated())
+            outdated.push_back(snapshot_of(std::move(file)));
+    if (outdated.empty())
+        return;
     thumbnail_options options;
     options.width = m_values.thumbnail_width;
     options.height = m_values.thumbnail_height;
     options.show_hidden = m_values.hidden;
-    m_run.queue_async([&loader, files = std::move(files), generation, options] {
+    m_run.queue_async([&loader, files = std::move(outdated), generation, options] {
         if (loader.thumbnail_requests.load() != generation)
             return;  // a newer request came while this one waited: skip listing the folder
         (void)loader.load_thumbnails(files, &loader.thumbnail_requests, generation, options);

@@ -337,7 +337,8 @@ TEST_F(Query, ShownItemsAreReusedButChangedOnlyByApply)
 
 // Under ThreadSanitizer: a query on a worker finds shown items again while
 // this thread, like the user-interface thread, reads what the view draws
-// of them; any write of the query to a shown item is a data race.
+// of them and replaces their properties; any write of the query to a shown
+// item, or any read of one (the query works on snapshots), is a data race.
 TEST_F(Query, AQueryOnAWorkerLeavesTheShownItemsToTheirThread)
 {
     add("f/a.jpg");
@@ -363,6 +364,9 @@ TEST_F(Query, AQueryOnAWorkerLeavesTheShownItemsToTheirThread)
     std::uint64_t drawn = 0;
     do {
         for (const auto& file : first.files) {
+            prop::set replaced = file->properties;
+            replaced.set_int(prop::rating, static_cast<std::int32_t>(drawn % 5));
+            file->set_properties(replaced);
             te::item_info info;
             file->display_info(info);
             drawn += info.size + info.modified + static_cast<std::uint64_t>(info.flag + info.duplicates) +

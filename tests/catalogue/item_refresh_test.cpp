@@ -1,7 +1,8 @@
 // The jobs for shown items: the refresh of changed and unchanged files on a
 // clock the test moves, its time limit, flags, folder summaries, and the
 // thumbnail loads with their flags, from files, from the desktop's
-// thumbnail cache and from a cloud service.
+// thumbnail cache and from a cloud service; the jobs work on the snapshots
+// taken when they were posted, also while the items change meanwhile.
 #include "catalogue/async_strategy.h"
 #include "catalogue/cloud_item_info.h"
 #include "catalogue/cloud_thumbnail_source.h"
@@ -11,6 +12,7 @@
 #include "catalogue/item_index_state.h"
 #include "catalogue/item_loader.h"
 #include "catalogue/item_set.h"
+#include "catalogue/item_snapshot.h"
 #include "catalogue/location_cache.h"
 #include "foundation/folder_listing.h"
 #include "metadata/property_key.h"
@@ -26,7 +28,9 @@
 
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -66,7 +70,7 @@ private:
 class pictures_from_service final : public te::cloud_thumbnail_source_i {
 public:
     explicit pictures_from_service(pix::image picture) : m_picture(std::move(picture)) {}
-    pix::image load(const te::file_item&, int, int) override
+    pix::image load(const te::file_snapshot&, int, int) override
     {
         ++asked;
         return m_picture;
@@ -75,6 +79,46 @@ public:
 
 private:
     pix::image m_picture;
+};
+
+// Runs database and location tasks at once, on the calling thread, but
+// keeps user-interface tasks until the test's own thread runs them, as the
+// user-interface thread would.
+class posted_to_this_thread final : public te::async_strategy {
+public:
+    posted_to_this_thread(te::database& db, te::location_cache& places) : m_direct(db, places) {}
+    void queue_database(std::function<void(te::database&)> task) override { m_direct.queue_database(std::move(task)); }
+    void queue_location(std::function<void(te::location_cache&)> task) override
+    {
+        m_direct.queue_location(std::move(task));
+    }
+    void queue_ui(std::function<void()> task) override
+    {
+        const std::lock_guard hold(m_mutex);
+        m_posted.push_back(std::move(task));
+    }
+    void queue_async(std::function<void()> task) override { task(); }
+    void load_item_flags(std::function<void(te::item_flag_map)> done) override
+    {
+        m_direct.load_item_flags(std::move(done));
+    }
+
+    // Runs the user-interface tasks posted so far.
+    void run_posted()
+    {
+        std::vector<std::function<void()>> tasks;
+        {
+            const std::lock_guard hold(m_mutex);
+            tasks.swap(m_posted);
+        }
+        for (const auto& task : tasks)
+            task();
+    }
+
+private:
+    te::direct_async_strategy m_direct;
+    std::mutex m_mutex;
+    std::vector<std::function<void()>> m_posted;
 };
 
 class ItemRefresh : public testing::Test {
@@ -112,16 +156,21 @@ protected:
 
     std::int32_t refresh(const std::vector<std::shared_ptr<te::file_item>>& items)
     {
-        return loader.refresh_files(items, nullptr, 0);
+        return loader.refresh_files(te::snapshots_of(items, te::snapshot_values::preserved), nullptr, 0);
     }
 
     std::int32_t load(const std::vector<std::shared_ptr<te::file_item>>& items,
                       te::cloud_thumbnail_source_i* cloud = nullptr)
     {
+        return loader.load_thumbnails(te::snapshots_of(items), nullptr, 0, small(cloud));
+    }
+
+    static te::thumbnail_options small(te::cloud_thumbnail_source_i* cloud = nullptr)
+    {
         te::thumbnail_options options;
         options.width = options.height = 64;
         options.cloud = cloud;
-        return loader.load_thumbnails(items, nullptr, 0, options);
+        return options;
     }
 
     static std::int32_t last_scan(const te::file_item& item)
@@ -224,12 +273,14 @@ TEST_F(ItemRefresh, SummarisesShownFoldersInsideTheIndexedOnesOnly)
     folders.included.insert(te::folder_path(dir / "lib"));
     folders.excluded.insert(te::folder_path(dir / "lib/a/private"));
     std::vector<std::shared_ptr<te::folder_item>> shown_folders;
+    std::vector<te::folder_snapshot> snapshots;
     for (const char* name : {"lib/a", "other"}) {
         te::listed_folder listed;
         listed.folder = te::folder_path(dir / name);
         shown_folders.push_back(std::make_shared<te::folder_item>(listed));
+        snapshots.push_back(te::snapshot_of(shown_folders.back()));
     }
-    loader.refresh_summaries(folders, shown_folders, nullptr, 0);
+    loader.refresh_summaries(folders, snapshots, nullptr, 0);
     const te::item_summary& inside = shown_folders[0]->summary;
     EXPECT_EQ(inside.audio, 2) << "the excluded sub-folder is left out";
     EXPECT_EQ(inside.audio_bytes, 3u);
@@ -363,6 +414,87 @@ TEST_F(ItemRefresh, CloudListingItemsTakeTheServicesThumbnailOnly)
     const auto other = std::make_shared<te::file_item>(info);
     EXPECT_EQ(load({other}), 0) << "no service";
     EXPECT_TRUE(other->thumbnail_failed);
+}
+
+TEST_F(ItemRefresh, JobsUseTheItemsAsTheyWereWhenPostedAndTheFlagsAsTheyAreNow)
+{
+    put("p.jpg", photo());
+    put("q.jpg", photo());
+    const auto item = shown("p.jpg");
+    const auto other = shown("q.jpg");
+    const std::vector<te::file_snapshot> refresh_job = te::snapshots_of({item}, te::snapshot_values::preserved);
+    const std::vector<te::file_snapshot> thumbnail_job = te::snapshots_of({item, other});
+
+    // After the jobs were posted, the user-interface thread changes the
+    // item: it looks scanned, renamed and pictured now.
+    item->properties.set_date(prop::last_scan, posix(clock.seconds + day));
+    item->name = str::string_pool::instance().intern(str::text_range("renamed.jpg"));
+    item->set_thumbnail(pix::image(blob_of(std::string(20, 'x')), 4, 4, pix::format_jpeg), item->modified);
+    item->properties.set_date(prop::last_thumbnail_load, posix(clock.seconds + day));
+    ASSERT_FALSE(item->needs_thumbnail());
+    other->thumbnail_failed = true;  // a load that failed meanwhile
+
+    EXPECT_EQ(loader.refresh_files(refresh_job, nullptr, 0), 1) << "the posted path, never scanned: read";
+    EXPECT_STREQ(item->name.c_str(), "p.jpg") << "the listing's name came back to the item";
+    EXPECT_EQ(last_scan(*item), posix(clock.seconds).to_seconds_since_2000());
+
+    EXPECT_EQ(loader.load_thumbnails(thumbnail_job, nullptr, 0, small()), 1)
+        << "the item lacked a thumbnail when posted; the failure flag is read as it is now";
+    EXPECT_GT(item->thumbnail.width(), 4u);
+    EXPECT_FALSE(other->thumbnail.is_complete());
+}
+
+// Under ThreadSanitizer: the refresh and thumbnail jobs run on a worker
+// while this thread, as the user-interface thread does, writes the shown
+// items (their listing, properties and thumbnail) and applies what the
+// jobs post. A job that read a shown item instead of its snapshot races
+// with these writes, and may copy a property set or picture being freed.
+TEST_F(ItemRefresh, JobsOnAWorkerLeaveTheShownItemsToTheirThread)
+{
+    std::vector<std::shared_ptr<te::file_item>> items;
+    std::vector<te::listed_file> listings;
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "w/f" + std::to_string(i) + ".jpg";
+        put(name, photo());
+        items.push_back(shown(name));
+        for (const te::listed_file& file : te::list_folder_contents(te::folder_path(dir / "w"), false).files)
+            if (file.path == items.back()->path())
+                listings.push_back(file);
+    }
+    ASSERT_EQ(listings.size(), items.size());
+    const std::vector<te::file_snapshot> refresh_job = te::snapshots_of(items, te::snapshot_values::preserved);
+    const std::vector<te::file_snapshot> thumbnail_job = te::snapshots_of(items);
+    posted_to_this_thread ui(db, places);
+    te::item_loader on_worker(index, ui, 1, clock);
+
+    std::atomic<bool> done{false};
+    std::int32_t read = 0;
+    std::int32_t made = 0;
+    std::thread worker([&] {
+        read = on_worker.refresh_files(refresh_job, nullptr, 0);
+        made = on_worker.load_thumbnails(thumbnail_job, nullptr, 0, small());
+        done = true;
+    });
+    do {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            te::file_item& item = *items[i];
+            item.assign_listed_file(listings[i]);
+            prop::set grown = item.properties;
+            grown.set_int(prop::rating, static_cast<std::int32_t>(grown.size() % 5));
+            item.set_properties(grown);
+            item.set_thumbnail(pix::image(item.thumbnail), item.thumbnail_stamp);
+        }
+        ui.run_posted();
+    } while (!done.load());
+    worker.join();
+    ui.run_posted();
+
+    EXPECT_EQ(read, 4);
+    EXPECT_EQ(made, 4);
+    for (const auto& item : items) {
+        EXPECT_TRUE(item->thumbnail.is_complete()) << item->name.c_str();
+        EXPECT_FALSE(item->properties.is_null(prop::last_thumbnail_load)) << item->name.c_str();
+    }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "catalogue/item_assembler.h"
 #include "catalogue/search.h"
 #include "catalogue/item_loader.h"
+#include "catalogue/item_snapshot.h"
 #include "catalogue/location_cache.h"
 #include "foundation/folder_listing.h"
 #include "metadata/property_key.h"
@@ -226,8 +227,8 @@ int run_refresh(std::span<char*> args)
         database_thread writer(context, db);
         async.attach(writer);
         te::item_loader loader(index, async, 1);
-        read = loader.refresh_files(items, nullptr, 0);
-        made = loader.load_thumbnails(items, nullptr, 0, te::thumbnail_options{});
+        read = loader.refresh_files(te::snapshots_of(items), nullptr, 0);
+        made = loader.load_thumbnails(te::snapshots_of(items), nullptr, 0, te::thumbnail_options{});
     }
     for (const auto& item : items) {
         std::printf("{\"name\":%s,\"last_scan\":%d,\"thumbnail\":[%u,%u],\"failed\":%s,\"flag\":%d}\n",
