@@ -92,6 +92,7 @@ void items_view::activate(const recti& view_rect)
 {
     m_width = view_rect.width();
     m_height = view_rect.height();
+    m_pointer.reset();
     set_hover(nullptr);
     layout_all();
 }
@@ -240,6 +241,8 @@ bool items_view::scroll_to(int y)
 {
     if (!m_layout.set_scroll(y))
         return false;
+    if (m_pointer)
+        update_hover(*m_pointer);  // the content moved under the pointer
     update_hover_rect();
     invalidate();
     return true;

@@ -34,6 +34,7 @@
 #include "views/zoom_inset.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace render {
@@ -188,7 +189,9 @@ public:
     // asks for a repaint.
     void layout_groups();
 
-    // Scrolls to `y`, clamped; true when the position changed.
+    // Scrolls to `y`, clamped; true when the position changed. The hover
+    // item then follows what is under the pointer (none when the pointer
+    // is outside the view).
     bool scroll_to(int y);
 
     // Makes `item` (may be null) the hover item, drawn enlarged on top.
@@ -279,6 +282,7 @@ private:
     std::shared_ptr<item_break> m_hovered_group;
     recti m_hovered_element;     // content coordinates; empty: the band is lit
     recti m_hover_rect;          // content coordinates
+    std::optional<pointi> m_pointer;  // view coordinates; none while the pointer is outside
     bool m_focus_visible = true; // scroll the focused item into view at the next layout
     bool m_over_strip = false;
     bool m_strip_dragging = false;

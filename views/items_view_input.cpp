@@ -311,11 +311,13 @@ void items_view::update_hover(pointi p)
 
 void items_view::on_mouse_move(pointi p, key_state)
 {
+    m_pointer = p;
     update_hover(p);
 }
 
 void items_view::on_mouse_leave()
 {
+    m_pointer.reset();
     layout_zoom(false);
     if (m_over_strip || m_over_splitter) {
         m_over_strip = false;

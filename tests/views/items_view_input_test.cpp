@@ -234,6 +234,27 @@ TEST_F(ItemsViewInput, HoverEnlargesItemsButNeverOnAHeaderBand)
     EXPECT_EQ(m_view.hovered_group(), nullptr);
 }
 
+TEST_F(ItemsViewInput, AfterAKeyScrollTheHoverFollowsWhatIsUnderThePointer)
+{
+    ui::window_pos moves(0, 0);
+    m_view.on_resize({}, moves, {0, 0, 1000, 300});
+    ASSERT_TRUE(m_view.grid().needs_scroll());
+    const pointi pointer = centre(*photo(1));
+    m_view.on_mouse_move(pointer, {});
+    ASSERT_EQ(m_view.hover_item(), photo(1));
+
+    EXPECT_TRUE(m_view.on_key_down(35, {}));  // End scrolls the last item into view
+    ASSERT_GT(m_view.grid().scroll_y(), 0);
+    EXPECT_NE(m_view.hover_item(), photo(1)) << "the photo moved away from the pointer";
+    const std::shared_ptr<te::drawable_item> after_scroll = m_view.hover_item();
+    m_view.on_mouse_move(pointer, {});
+    EXPECT_EQ(m_view.hover_item(), after_scroll) << "the item under the pointer now, or none";
+
+    m_view.on_mouse_leave();
+    m_view.scroll_to(0);
+    EXPECT_EQ(m_view.hover_item(), nullptr) << "a pointer outside the view hovers nothing";
+}
+
 TEST_F(ItemsViewInput, UpFromTheFirstRowFallsBackToThePreviousItem)
 {
     m_state.select(photo(1), false, false);
