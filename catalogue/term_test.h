@@ -22,7 +22,8 @@ namespace te {
 
 class match_memo;
 
-// How a prepared term tests an item.
+// How a prepared term tests an item, from the cheapest test to the
+// dearest (term_test::cost).
 enum class test_op : std::uint8_t {
     flag,        // the flag state equals the term's flag
     presence,    // the first entry of `key` is not empty
