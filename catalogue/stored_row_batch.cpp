@@ -45,6 +45,7 @@ void text_batch::intern()
         m_texts.push_back(pool.intern(str::text_range(m_bytes.data() + begin, m_bytes.data() + r.end)));
         begin = r.end;
     }
+    m_bytes = {};  // the copies are done with
 }
 
 void text_batch::record(string_table& table) const
@@ -103,6 +104,8 @@ void row_batch::decode(const string_table& strings)
         out.properties = std::move(*properties);
         out.signature = *signature;
     }
+    m_bytes = {};  // the copies are done with
+    m_rows = {};
 }
 
 }  // namespace te

@@ -32,7 +32,7 @@ public:
     // True when the batch should be handed on: 4096 rows or 4 MiB of text.
     bool full() const;
 
-    // Interns every text (any thread; once).
+    // Interns every text (any thread; once), then frees the copies.
     void intern();
 
     // Records every (id, interned text) in `table` in row order; after
@@ -62,8 +62,8 @@ public:
     // Decodes every row with the texts of `strings` (decode_properties,
     // decode_signature) into a stored row, or a cloud entry when its
     // properties hold a CloudAccountId; malformed rows and rows without a
-    // name are left out. Any thread; once; `strings` must not change
-    // meanwhile.
+    // name are left out. Then frees the copies. Any thread; once;
+    // `strings` must not change meanwhile.
     void decode(const string_table& strings);
 
     // The decoded rows, to be moved out after decode().
