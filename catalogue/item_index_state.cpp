@@ -2,6 +2,7 @@
 
 #include "catalogue/file_item.h"
 #include "catalogue/index_row_loader.h"
+#include "foundation/hash_mix.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,37 +10,10 @@
 
 namespace te {
 
-namespace {
-
-// Folds `value` into `seed` and scatters the bits (the splitmix64 finaliser):
-// interned pointers, dates and sizes rise together from row to row, and a
-// weaker mix piles such keys into few buckets of the hash maps.
-std::size_t mix(std::size_t seed, std::size_t value)
-{
-    std::uint64_t z = seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-}
-
-cloud_key key_of_cloud(const prop::set& properties)
-{
-    auto& pool = str::string_pool::instance();
-    return {pool.intern_static(properties.get_text(prop::cloud_account_id, "")),
-            pool.intern_static(properties.get_text(prop::id, ""))};
-}
-
-}  // namespace
-
 std::size_t row_key_hash::operator()(const item_row_key& key) const
 {
-    return mix(mix(std::hash<str::cached>()(key.name), std::hash<std::uint64_t>()(key.modified)),
-               std::hash<std::int64_t>()(key.size));
-}
-
-std::size_t cloud_key_hash::operator()(const cloud_key& key) const
-{
-    return mix(std::hash<str::cached>()(key.first), std::hash<str::cached>()(key.second));
+    return hash_mix(hash_mix(std::hash<str::cached>()(key.name), std::hash<std::uint64_t>()(key.modified)),
+                    std::hash<std::int64_t>()(key.size));
 }
 
 item_row_key cloud_row_key(const prop::set& properties)
@@ -68,7 +42,6 @@ item_index_state::item_index_state(app_context& context) : m_context(context)
 {
     m_pending.max_load_factor(1.0f);
     m_counters.max_load_factor(1.0f);
-    m_cloud.max_load_factor(1.0f);
 }
 
 item_index_state::~item_index_state() = default;
@@ -91,10 +64,11 @@ void item_index_state::swap_in_loaded(stored_map& loaded, counter_map& counters,
     m_counters.swap(counters);
     m_counter_cache = std::make_unique<counted_value[]>(counter_cache_size);
     for (cloud_item_info& entry : cloud) {
-        const cloud_key key = key_of_cloud(entry.properties);
-        const auto [it, added] = m_cloud.try_emplace(key, std::move(entry));
-        if (added)
-            count_row(cloud_row_key(it->second.properties), it->second.properties, /*add=*/true);
+        const cloud_key key = cloud_key_of(entry.properties);
+        if (m_cloud.add(key, std::move(entry))) {
+            const prop::set& added = m_cloud.properties(m_cloud.size() - 1);
+            count_row(cloud_row_key(added), added, /*add=*/true);
+        }
     }
 }
 
@@ -135,7 +109,7 @@ const item_index_state::counted_value& item_index_state::counters_of(counter_map
                                                                       const prop::key_val& e)
 {
     const std::uint64_t bits = reinterpret_cast<std::uintptr_t>(e.value.text);  // all 8 bytes of the value
-    const std::size_t slot = mix(reinterpret_cast<std::uintptr_t>(e.key), bits) & (counter_cache_size - 1);
+    const std::size_t slot = hash_mix(reinterpret_cast<std::uintptr_t>(e.key), bits) & (counter_cache_size - 1);
     counted_value& cached = cache[slot];
     if (cached.key == e.key && cached.bits == bits)
         return cached;
@@ -174,18 +148,17 @@ void item_index_state::count_row(const item_row_key& key, const prop::set& prope
 
 void item_index_state::store_cloud(const prop::set& properties, const image_signature& signature)
 {
-    const cloud_key key = key_of_cloud(properties);
-    const auto found = m_cloud.find(key);
-    if (found == m_cloud.end()) {
+    const cloud_key key = cloud_key_of(properties);
+    const std::size_t found = m_cloud.find(key);
+    if (found == cloud_entries::npos) {
         count_row(cloud_row_key(properties), properties, /*add=*/true);
-        m_cloud.emplace(key, cloud_item_info{key.first.c_str(), key.second.c_str(), properties, signature});
+        m_cloud.add(key, cloud_item_info{key.first.c_str(), key.second.c_str(), properties, signature});
         return;
     }
-    const item_row_key row_key = cloud_row_key(properties);
-    count_row(cloud_row_key(found->second.properties), found->second.properties, /*add=*/false);
-    count_row(row_key, properties, /*add=*/true);
-    found->second.properties = properties;
-    found->second.signature = signature;
+    const prop::set& old_properties = m_cloud.properties(found);
+    count_row(cloud_row_key(old_properties), old_properties, /*add=*/false);
+    count_row(cloud_row_key(properties), properties, /*add=*/true);
+    m_cloud.assign(found, properties, signature);
 }
 
 void item_index_state::store_local(folder_path folder, const item_row_key& key, const prop::set& properties,
@@ -252,26 +225,46 @@ void item_index_state::update_item(const file_item& item, const prop::set& prope
 
 void item_index_state::add_cloud_items(const std::vector<cloud_item_info>& listed)
 {
-    pending_rows queued;
+    // The entries change first and the rows to write are copied from them
+    // after, so that the entries' new properties lie side by side in memory
+    // for the queries that walk them. An entry listed twice has the row of
+    // its earlier change copied before it changes again.
+    struct change {
+        item_row_key key;
+        std::size_t entry;
+        std::optional<pending_row> row;  // set when the entry changed again
+    };
+    std::vector<change> changes;
+    changes.reserve(listed.size());
+    std::unordered_map<std::size_t, std::size_t> latest;  // entry -> its last change
     const platform::thread_write_lock hold(m_rows_lock);
     for (const cloud_item_info& file : listed) {
-        const cloud_key key = key_of_cloud(file.properties);
+        const cloud_key key = cloud_key_of(file.properties);
         const item_row_key row_key = cloud_row_key(file.properties);
-        const auto found = m_cloud.find(key);
-        if (found == m_cloud.end()) {
-            m_cloud.emplace(key, file);
+        const std::size_t found = m_cloud.find(key);
+        if (found == cloud_entries::npos) {
+            m_cloud.add(key, file);
             count_row(row_key, file.properties, /*add=*/true);
-            queued.insert_or_assign(row_key, pending_row{file.properties, {}, file.signature});
+            latest[m_cloud.size() - 1] = changes.size();
+            changes.push_back({row_key, m_cloud.size() - 1, std::nullopt});
             continue;
         }
+        if (const auto earlier = latest.find(found); earlier != latest.end())
+            changes[earlier->second].row = pending_row{m_cloud.properties(found), {}, m_cloud.signature(found)};
         prop::set merged = file.properties;
-        for (const prop::key_val& kept : found->second.properties)
+        for (const prop::key_val& kept : m_cloud.properties(found))
             if (kept.key->is_preserved())
                 merged.insert(kept);
-        recount(row_key, found->second.properties, merged);
-        found->second.properties = merged;
-        found->second.signature = file.signature;
-        queued.insert_or_assign(row_key, pending_row{std::move(merged), {}, file.signature});
+        recount(row_key, m_cloud.properties(found), merged);
+        m_cloud.assign(found, std::move(merged), file.signature);
+        latest[found] = changes.size();
+        changes.push_back({row_key, found, std::nullopt});
+    }
+    pending_rows queued;
+    for (change& c : changes) {
+        if (!c.row)
+            c.row = pending_row{m_cloud.properties(c.entry), {}, m_cloud.signature(c.entry)};
+        queued.insert_or_assign(c.key, std::move(*c.row));
     }
     const std::lock_guard pending(m_pending_mutex);
     for (auto& [key, row] : queued)
@@ -303,7 +296,8 @@ std::shared_ptr<const item_index_state::path_snapshot> item_index_state::snapsho
     fresh->reserve(m_paths.size());
     for (const auto& [where, row] : m_paths) {
         const auto stored = m_stored.find(row.key);
-        fresh->push_back({where.first, where.second, &row, stored == m_stored.end() ? nullptr : &stored->second});
+        fresh->push_back({where.first, where.second, row.key, row.kind, &row,
+                          stored == m_stored.end() ? nullptr : &stored->second});
     }
     m_snapshot = std::move(fresh);
     m_snapshot_version = m_rows_version;
@@ -420,8 +414,8 @@ void item_index_state::for_each_properties(const std::function<void(const prop::
     const platform::thread_read_lock hold(m_rows_lock);
     for (const auto& [key, value] : m_stored)
         visit(value.properties);
-    for (const auto& [key, entry] : m_cloud)
-        visit(entry.properties);
+    for (std::size_t i = 0; i < m_cloud.size(); ++i)
+        visit(m_cloud.properties(i));
 }
 
 void item_index_state::distinct_values(const prop::key* k, std::unordered_map<std::string, int>& counts) const

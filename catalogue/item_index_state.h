@@ -23,7 +23,9 @@
 // function below runs under its lock. Any thread.
 #pragma once
 
+#include "catalogue/cloud_entries.h"
 #include "catalogue/cloud_item_info.h"
+#include "catalogue/duplicate_keys.h"
 #include "catalogue/image_signature.h"
 #include "catalogue/item_assembler.h"
 #include "catalogue/item_flag_map.h"
@@ -76,14 +78,6 @@ struct row_key_hash {
 };
 
 using pending_rows = std::unordered_map<item_row_key, pending_row, row_key_hash>;
-
-// The key of a cloud file: (account id, provider id), both interned and
-// compared byte for byte (providers' ids are case-sensitive).
-using cloud_key = std::pair<str::cached, str::cached>;
-
-struct cloud_key_hash {
-    std::size_t operator()(const cloud_key& key) const;
-};
 
 // The row key of a cloud file, made from its FileName, Created and Size.
 item_row_key cloud_row_key(const prop::set& properties);
@@ -276,6 +270,12 @@ private:
     struct stored_value {
         prop::set properties;
         image_signature signature;
+        duplicate_keys keys;  // of the two above
+
+        stored_value(prop::set p, const image_signature& s)
+            : properties(std::move(p)), signature(s), keys(duplicate_keys::of(properties, signature))
+        {
+        }
     };
     struct path_key_less {
         bool operator()(const std::pair<folder_path, str::cached>& a,
@@ -299,7 +299,9 @@ private:
     struct path_snapshot_row {
         folder_path folder;
         str::cached name;
-        const path_value* path;      // the row in the map (its key, kind and flag)
+        item_row_key key;            // the path row's
+        file_kind kind;              // of the name
+        const path_value* path;      // the row in the map (for its missing flag)
         const stored_value* stored;  // null: nothing stored under the row's key
     };
     using path_snapshot = std::vector<path_snapshot_row>;
@@ -366,7 +368,7 @@ private:
     mutable std::mutex m_snapshot_mutex;  // guards the two below; taken inside rows_lock
     mutable std::shared_ptr<const path_snapshot> m_snapshot;
     mutable std::uint64_t m_snapshot_version = 0;
-    std::unordered_map<cloud_key, cloud_item_info, cloud_key_hash> m_cloud;
+    cloud_entries m_cloud;  // the files of the cloud accounts
 
     friend class query_walk;
 };

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <set>
 #include <thread>
@@ -86,6 +87,21 @@ item_row_key key_of(const listed_file& file)
 
 // Path rows per part of a summary summed on its own thread.
 constexpr std::size_t rows_per_summary_part = 25'000;
+
+// How many rows ahead a walk over every row asks for the memory it will
+// read: such walks wait on cache misses (rows, hash-map nodes and property
+// entries lie all over the heap), not on the tests, unless the misses are
+// started early and overlap.
+constexpr std::size_t rows_ahead = 8;
+
+// Starts loading the entries of `properties` into the cache.
+void prefetch_entries(const prop::set& properties)
+{
+    const char* first = reinterpret_cast<const char*>(std::to_address(properties.begin()));
+    const char* last = reinterpret_cast<const char*>(std::to_address(properties.end()));
+    for (const char* line = first; line < last; line += 64)
+        __builtin_prefetch(line);
+}
 
 // True when the path row lies where `selector` looks.
 bool selects(const item_selector& selector, folder_path folder, str::cached name)
@@ -271,22 +287,21 @@ void item_index_state::add_cloud_matches(const search_matcher& matcher, const qu
                                          query_result& out) const
 {
     const platform::thread_read_lock hold(m_rows_lock);
-    folder_path account;  // entries of one account mostly follow each other
     const image_signature none;
     match_memo memo;
-    for (const auto& [key, entry] : m_cloud) {
-        if (std::string_view(account.c_str()) != entry.account_id)
-            account = folder_path(entry.account_id);
-        const file_path tested(account, entry.properties.get_text(prop::file_name, ""));
+    const std::size_t count = m_cloud.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + rows_ahead < count)
+            prefetch_entries(m_cloud.properties(i + rows_ahead));
         std::int32_t flag_storage = 0;
         const std::int32_t* flag =
-            matcher.needs_flags ? flag_of(inputs, file_path(account, entry.id).str(), flag_storage) : nullptr;
-        const int matched = matcher.match(tested, entry.properties, none, flag, &memo);
+            matcher.needs_flags ? flag_of(inputs, m_cloud.listed(i).str(), flag_storage) : nullptr;
+        const int matched = matcher.match(m_cloud.tested(i), m_cloud.properties(i), none, flag, &memo);
         if (matched == match_none)
             continue;
-        const file_path listed(account, entry.id);
-        const file_snapshot* shown = inputs.shown ? inputs.shown->find_file(listed) : nullptr;
-        std::shared_ptr<file_item> item = shown ? out.stage_file(*shown, nullptr) : std::make_shared<file_item>(entry);
+        const file_snapshot* shown = inputs.shown ? inputs.shown->find_file(m_cloud.listed(i)) : nullptr;
+        std::shared_ptr<file_item> item =
+            shown ? out.stage_file(*shown, nullptr) : std::make_shared<file_item>(m_cloud.info(i));
         item->match_kind = matched;
         out.items.files.push_back(std::move(item));
     }
@@ -376,20 +391,30 @@ query_result item_index_state::query_items(const search_t& query, const query_in
 void item_index_state::find_duplicates(const std::vector<std::shared_ptr<file_item>>& files) const
 {
     duplicate_finder finder(files);
+    // Most indexed files match no result file; the filter passes over them
+    // without making their paths or reading their properties.
+    const duplicate_filter filter(files);
     {
         const platform::thread_read_lock hold(m_rows_lock);
-        for (const path_snapshot_row& row : *snapshot_of_paths()) {
-            if (row.path->missing.load(std::memory_order_relaxed))
+        const std::shared_ptr<const path_snapshot> snapshot = snapshot_of_paths();
+        const path_snapshot& rows = *snapshot;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i + rows_ahead < rows.size() && rows[i + rows_ahead].stored)
+                __builtin_prefetch(&rows[i + rows_ahead].stored->keys);
+            const path_snapshot_row& row = rows[i];
+            const auto size = static_cast<std::uint64_t>(row.key.size);
+            const bool same_name = filter.may_share_name(row.key.name, size);
+            const bool candidate = row.stored != nullptr && filter.may_match(row.stored->keys);
+            if ((!same_name && !candidate) || row.path->missing.load(std::memory_order_relaxed))
                 continue;
             const file_path path(row.folder, row.name.range().view());
-            finder.add_by_name_and_size(path, row.path->key.name, static_cast<std::uint64_t>(row.path->key.size));
-            if (row.stored != nullptr)
+            if (same_name)
+                finder.add_by_name_and_size(path, row.key.name, size);
+            if (candidate)
                 finder.add_candidate(path, row.stored->properties, row.stored->signature);
         }
-        for (const auto& [key, entry] : m_cloud)
-            finder.add_candidate_by(entry.properties, entry.signature, [&entry = entry] {
-                return file_path(folder_path(entry.account_id), entry.id);
-            });
+        for (const std::size_t i : m_cloud.duplicate_candidates(filter))
+            finder.add_candidate(m_cloud.listed(i), m_cloud.properties(i), m_cloud.signature(i));
     }
     for (const auto& file : files)
         finder.add_candidate(file->path(), file->properties, file->signature);
@@ -415,6 +440,11 @@ item_summary item_index_state::summary_of(const search_t& query) const
     const path_snapshot& rows = *snapshot;
     const auto sum_rows = [&](std::size_t first, std::size_t last, item_summary& part) {
         for (std::size_t i = first; i < last; ++i) {
+            // The stored row two steps ahead, its property entries one step.
+            if (i + 2 * rows_ahead < last && rows[i + 2 * rows_ahead].stored)
+                __builtin_prefetch(rows[i + 2 * rows_ahead].stored);
+            if (i + rows_ahead < last && rows[i + rows_ahead].stored)
+                prefetch_entries(rows[i + rows_ahead].stored->properties);
             const path_snapshot_row& row = rows[i];
             if (row.stored == nullptr)
                 continue;
@@ -422,7 +452,7 @@ item_summary item_index_state::summary_of(const search_t& query) const
                 && std::none_of(query.selectors.begin(), query.selectors.end(),
                                 [&](const item_selector& s) { return selects(s, row.folder, row.name); }))
                 continue;
-            if (!match_terms(row.stored->properties, query.terms, row.path->kind, 0, today))
+            if (!match_terms(row.stored->properties, query.terms, row.kind, 0, today))
                 continue;
             part.add_file(file_path(row.folder, row.name.range().view()), row.stored->properties);
         }
@@ -454,10 +484,11 @@ item_summary item_index_state::summary_of(const search_t& query) const
     }
     if (!query.selectors.empty() || query.terms.empty())
         return summary;
-    for (const auto& [key, entry] : m_cloud) {
-        const char* name = entry.properties.get_text(prop::file_name, "");
-        if (match_terms(entry.properties, query.terms, file_type::find(name).kind, 0, today))
-            summary.add_file(file_path(folder_path(entry.account_id), entry.id), entry.properties);
+    for (std::size_t i = 0; i < m_cloud.size(); ++i) {
+        if (i + rows_ahead < m_cloud.size())
+            prefetch_entries(m_cloud.properties(i + rows_ahead));
+        if (match_terms(m_cloud.properties(i), query.terms, m_cloud.kind(i), 0, today))
+            summary.add_file(m_cloud.listed(i), m_cloud.properties(i));
     }
     return summary;
 }

@@ -1,0 +1,77 @@
+#include "catalogue/duplicate_keys.h"
+
+#include "catalogue/file_item.h"
+#include "foundation/hash_mix.h"
+#include "foundation/text.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace te {
+
+duplicate_keys duplicate_keys::of(const prop::set& properties, const image_signature& signature)
+{
+    duplicate_keys keys;
+    keys.has_signature = !signature.is_empty();
+    const char* artist = properties.get_text(prop::album_artist, "");
+    const char* title = properties.get_text(prop::title, "");
+    if (*artist && *title) {
+        keys.has_song = true;
+        keys.song = str::ihash().append(artist).append_number(0).append(title).value();
+    }
+    const char* camera = properties.get_text(prop::camera, "");
+    const char* name = properties.get_text(prop::file_name, "");
+    const std::uint64_t day = properties.get_date(prop::created, date_t()).day_number();
+    if (*camera && *name && day != 0) {
+        keys.has_shot = true;
+        keys.shot = str::ihash()
+                        .append(camera)
+                        .append_number(0)
+                        .append(name)
+                        .append_number(static_cast<std::uint32_t>(day))
+                        .append_number(static_cast<std::uint32_t>(day >> 32))
+                        .value();
+    }
+    return keys;
+}
+
+duplicate_filter::duplicate_filter(const std::vector<std::shared_ptr<file_item>>& files)
+{
+    for (const auto& file : files) {
+        const duplicate_keys keys = duplicate_keys::of(file->properties, image_signature{});
+        if (keys.has_song)
+            m_songs.add(keys.song);
+        if (keys.has_shot)
+            m_shots.add(keys.shot);
+        if ((file->kind == file_kind::photo || file->kind == file_kind::video) && !file->signature.is_empty())
+            m_pictured = true;
+        m_names.add(name_hash(file->name, file->size));
+    }
+    m_songs.seal();
+    m_shots.seal();
+    m_names.seal();
+}
+
+std::uint64_t duplicate_filter::name_hash(str::cached name, std::uint64_t size)
+{
+    return hash_mix(std::hash<str::cached>()(name), size);
+}
+
+void duplicate_filter::hash_set::add(std::uint64_t hash)
+{
+    m_bits.set(hash % table_bits);
+    m_sorted.push_back(hash);
+}
+
+void duplicate_filter::hash_set::seal()
+{
+    std::sort(m_sorted.begin(), m_sorted.end());
+    m_sorted.erase(std::unique(m_sorted.begin(), m_sorted.end()), m_sorted.end());
+}
+
+bool duplicate_filter::hash_set::contains_exactly(std::uint64_t hash) const
+{
+    return std::binary_search(m_sorted.begin(), m_sorted.end(), hash);
+}
+
+}  // namespace te
