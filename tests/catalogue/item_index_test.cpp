@@ -136,6 +136,27 @@ TEST_F(Index, CloudListingKeepsTheValuesTheProgramMaintains)
     EXPECT_EQ((std::map<std::string, int>{{"new title", 1}}), counts_of(index, "Country"));
 }
 
+// A listing that names one file twice, renamed in between, queues a row
+// under each name: the first with the first values, the second merged.
+TEST_F(Index, ListingOneFileTwiceQueuesEachStateUnderItsKey)
+{
+    te::cloud_item_info first{"Cloud-0", "abc", cloud_file("abc", "one"), {}};
+    first.properties.set_int(prop::last_scan, 5);
+    te::cloud_item_info second{"Cloud-0", "abc", cloud_file("abc", "two"), signature(4)};
+    second.properties.set_string(prop::file_name, "renamed.jpg");
+    index.add_cloud_items({first, second});
+
+    const te::pending_rows pending = index.take_pending_rows();
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_EQ(pending.at(te::cloud_row_key(first.properties)).properties, first.properties);
+    const te::pending_row& after = pending.at(te::cloud_row_key(second.properties));
+    EXPECT_STREQ(after.properties.get_text(prop::title, ""), "two");
+    EXPECT_EQ(after.properties.get_int(prop::last_scan, 0), 5) << "kept from the first";
+    EXPECT_EQ(after.signature, signature(4));
+    EXPECT_EQ(index.cloud_count(), 1u);
+    EXPECT_EQ((std::map<std::string, int>{{"two", 1}}), counts_of(index, "Country"));
+}
+
 TEST_F(Index, PendingQueueKeepsTheLatestRowPerKeyAndWakesTheDatabase)
 {
     EXPECT_FALSE(context.events.database_maintenance.try_wait());

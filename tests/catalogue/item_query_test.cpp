@@ -4,6 +4,7 @@
 // database and walks over looping links.
 #include "catalogue/item_index_state.h"
 
+#include "catalogue/duplicate_finder.h"
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
 #include "catalogue/index_folders.h"
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -426,6 +428,180 @@ TEST_F(Query, LoopingLinksAreWalkedOnce)
     ASSERT_EQ(symlink(dir.path().c_str(), (dir / "loop/back").c_str()), 0);
     ASSERT_EQ(symlink((dir / "loop").c_str(), (dir / "loop/self").c_str()), 0);
     EXPECT_EQ(names(run(dir / "loop/**")), (std::multiset<std::string>{"a.jpg"}));
+}
+
+// Cloud files whose keys of a copy differ from a result file's only in
+// case, or only in the hour, count as its copies; an entry's keys follow
+// its updates, and a renamed entry is matched by its new name's kind.
+TEST_F(Query, CloudEntriesCountAsCopiesByTheirCurrentKeys)
+{
+    const auto cloud = [](const char* id, const char* name) {
+        prop::set set;
+        set.set_string(prop::cloud_account_id, "Cloud-0");
+        set.set_string(prop::id, id);
+        set.set_string(prop::file_name, name);
+        return set;
+    };
+    const te::date_t noon = *te::date_t::from_civil(te::civil_time{2020, 5, 1, 12, 0, 0, 0});
+    const te::date_t evening = *te::date_t::from_civil(te::civil_time{2020, 5, 1, 20, 0, 0, 0});
+    prop::set song = cloud("s1", "track.mp3");
+    song.set_string(prop::album_artist, "BAND");
+    song.set_string(prop::title, "song");
+    prop::set shot = cloud("p1", "img_1.jpg");
+    shot.set_string(prop::camera, "x100v");
+    shot.set_date(prop::created, evening);
+    prop::set renamed = cloud("r1", "clip.jpg");
+    renamed.set_string(prop::album_artist, "Old");
+    renamed.set_string(prop::title, "Tune");
+    index.add_cloud_items({{"Cloud-0", "s1", song, {}}, {"Cloud-0", "p1", shot, {}}, {"Cloud-0", "r1", renamed, {}}});
+    renamed.set_string(prop::file_name, "clip.mp3");
+    renamed.set_string(prop::album_artist, "New");
+    index.update_properties(te::folder_path(), te::cloud_row_key(renamed), renamed, {}, {});
+
+    te::listed_file listed{te::file_path(dir / "x"), 0, 1, {}, {}};
+    const auto result_file = [&](const char* name, std::initializer_list<std::pair<const prop::key*, const char*>> texts) {
+        listed.path = te::file_path(dir / name);
+        auto item = std::make_shared<te::file_item>(listed);
+        item->properties.set_string(prop::file_name, name);
+        for (const auto& [k, text] : texts)
+            item->properties.set_string(k, text);
+        return item;
+    };
+    auto photo = result_file("IMG_1.JPG", {{prop::camera, "X100V"}});
+    photo->properties.set_date(prop::created, noon);
+    const auto counts_of = [&](const std::vector<std::shared_ptr<te::file_item>>& files) {
+        index.find_duplicates(files);
+        std::vector<int> counts;
+        for (const auto& f : files)
+            counts.push_back(f->duplicates);
+        return counts;
+    };
+    EXPECT_EQ(counts_of({result_file("a.mp3", {{prop::album_artist, "Band"}, {prop::title, "Song"}}), photo,
+                         result_file("c.mp3", {{prop::album_artist, "new"}, {prop::title, "tune"}})}),
+              (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(counts_of({result_file("b.mp3", {{prop::album_artist, "Old"}, {prop::title, "Tune"}})}),
+              (std::vector<int>{1}))
+        << "the updated entry's old keys match nothing";
+
+    EXPECT_EQ(names(run("@audio")), (std::multiset<std::string>{"track.mp3", "clip.mp3"}));
+    EXPECT_EQ(index.summary_of(te::search_t::parse("@audio")).items, 2);
+    EXPECT_EQ(names(run("@photo")), (std::multiset<std::string>{"img_1.jpg"}));
+}
+
+// The duplicate search reaches only the path rows and cloud entries whose
+// keys can match a result file; over a collection full of near misses (keys
+// that differ in case, day, size or signature; missing rows; updated cloud
+// entries) it must count exactly what handing every row and entry to the
+// finder counts.
+TEST_F(Query, DuplicateSearchCountsWhatEveryCandidateWouldCount)
+{
+    std::uint32_t seed = 99;
+    const auto pick = [&seed](std::size_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::size_t>((seed >> 8) % n);
+    };
+    const char* cameras[] = {"X100V", "x100v", "NIKON D750", ""};
+    const char* names_[] = {"IMG_1.JPG", "img_1.jpg", "IMG_2.JPG", "a.mp3"};
+    const char* artists[] = {"Band", "BAND", "Other", ""};
+    const char* titles[] = {"Song", "song", "Tune"};
+    const std::uint64_t days[] = {0, 150'000, 150'001};
+    te::image_signature base;
+    for (std::size_t i = 0; i < base.bytes.size(); ++i)
+        base.bytes[i] = static_cast<std::uint8_t>(40 + i);
+    const auto signature_of = [&](std::size_t choice) {
+        te::image_signature s = choice == 0 ? te::image_signature{} : base;
+        if (choice == 2)
+            s.bytes[0] = static_cast<std::uint8_t>(s.bytes[0] + 30);  // similar
+        if (choice == 3)
+            s.bytes.fill(200);  // not similar
+        return s;
+    };
+    const auto random_properties = [&](const char* name) {
+        prop::set set;
+        set.set_string(prop::file_name, name);
+        if (const char* camera = cameras[pick(4)]; *camera)
+            set.set_string(prop::camera, camera);
+        if (const std::uint64_t day = days[pick(3)])
+            set.set_date(prop::created, te::date_t(day * te::date_t::ticks_per_day + pick(2) * 36'000'000'000ULL));
+        if (const char* artist = artists[pick(4)]; *artist)
+            set.set_string(prop::album_artist, artist);
+        set.set_string(prop::title, titles[pick(3)]);
+        return set;
+    };
+
+    for (int i = 0; i < 300; ++i) {
+        const char* name = names_[pick(4)];
+        const te::item_row_key key{str::string_pool::instance().intern(str::text_range(name)), pick(3),
+                                   static_cast<std::int64_t>(10 + pick(2))};
+        index.update_properties(folder("l" + std::to_string(pick(8))), key, random_properties(name),
+                                signature_of(pick(4)), {});
+    }
+    index.mark_missing(folder("l3"), {});
+    std::map<std::string, te::cloud_item_info> cloud;  // by id: the entries as they end
+    for (int i = 0; i < 300; ++i) {
+        const std::string id = "id" + std::to_string(i);
+        te::cloud_item_info entry{"Cloud-0", id, random_properties(names_[pick(4)]), signature_of(pick(4))};
+        entry.properties.set_string(prop::cloud_account_id, "Cloud-0");
+        entry.properties.set_string(prop::id, id);
+        cloud[id] = entry;
+    }
+    std::vector<te::cloud_item_info> listing;
+    for (const auto& [id, entry] : cloud)
+        listing.push_back(entry);
+    index.add_cloud_items(listing);
+    for (int i = 0; i < 300; i += 3) {
+        te::cloud_item_info& entry = cloud["id" + std::to_string(i)];
+        prop::set changed = random_properties(names_[pick(4)]);
+        changed.set_string(prop::cloud_account_id, "Cloud-0");
+        changed.set_string(prop::id, entry.id);
+        entry.properties = changed;
+        entry.signature = signature_of(pick(4));
+        index.update_properties(te::folder_path(), te::cloud_row_key(changed), changed, entry.signature, {});
+    }
+
+    std::vector<std::shared_ptr<te::file_item>> files;
+    std::vector<std::shared_ptr<te::file_item>> copies;
+    for (int i = 0; i < 40; ++i) {
+        const char* name = names_[pick(4)];
+        te::listed_file listed{te::file_path(folder("r" + std::to_string(i)), name), 0, 10 + pick(2), {}, {}};
+        for (auto* into : {&files, &copies}) {
+            auto item = std::make_shared<te::file_item>(listed);
+            into->push_back(item);
+        }
+        const prop::set properties = random_properties(name);
+        const te::image_signature signature = signature_of(pick(4));
+        for (auto* from : {&files, &copies}) {
+            for (const prop::key_val& e : properties)
+                from->back()->properties.insert(e);
+            from->back()->signature = signature;
+        }
+    }
+    index.find_duplicates(files);
+
+    te::duplicate_finder every(copies);
+    for (const auto& row : index.path_rows()) {
+        if (row.missing)
+            continue;
+        const te::file_path path(row.folder, row.key.name.range().view());
+        every.add_by_name_and_size(path, row.key.name, static_cast<std::uint64_t>(row.key.size));
+        prop::set properties;
+        te::image_signature signature;
+        if (index.find_stored_row(row.key, properties, signature))
+            every.add_candidate(path, properties, signature);
+    }
+    for (const auto& [id, entry] : cloud)
+        every.add_candidate(te::file_path(te::folder_path(entry.account_id), entry.id), entry.properties,
+                            entry.signature);
+    for (const auto& file : copies)
+        every.add_candidate(file->path(), file->properties, file->signature);
+    every.apply();
+
+    int with_copies = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(files[i]->duplicates, copies[i]->duplicates) << files[i]->path().str();
+        with_copies += files[i]->duplicates > 1;
+    }
+    EXPECT_GT(with_copies, 10) << "the collection must hold copies to find";
 }
 
 TEST(Exclusion, ComparesWholePathElements)
