@@ -35,6 +35,21 @@ duplicate_keys duplicate_keys::of(const prop::set& properties, const image_signa
     return keys;
 }
 
+duplicate_keys lazy_duplicate_keys::get(const prop::set& properties, const image_signature& signature_) const
+{
+    if (const std::uint8_t bits = m_made.load(std::memory_order_acquire)) {
+        const std::uint64_t hashes = m_hashes.load(std::memory_order_relaxed);
+        return {static_cast<std::uint32_t>(hashes >> 32), static_cast<std::uint32_t>(hashes),
+                (bits & song) != 0, (bits & shot) != 0, (bits & signature) != 0};
+    }
+    const duplicate_keys keys = duplicate_keys::of(properties, signature_);
+    m_hashes.store(std::uint64_t{keys.song} << 32 | keys.shot, std::memory_order_relaxed);
+    m_made.store(made | (keys.has_song ? song : 0) | (keys.has_shot ? shot : 0) |
+                     (keys.has_signature ? signature : 0),
+                 std::memory_order_release);
+    return keys;
+}
+
 duplicate_filter::duplicate_filter(const std::vector<std::shared_ptr<file_item>>& files)
 {
     for (const auto& file : files) {

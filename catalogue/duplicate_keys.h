@@ -22,6 +22,7 @@
 #include "foundation/string_pool.h"
 #include "metadata/property_set.h"
 
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -40,6 +41,34 @@ struct duplicate_keys {
 
     // The keys of a file with `properties` and `signature`.
     static duplicate_keys of(const prop::set& properties, const image_signature& signature);
+};
+
+// The duplicate keys of a value that readers share, made by the first
+// reader that asks for them and kept until the value changes. Readers may
+// ask at the same time (they make equal keys; the stores are atomic); the
+// owner forgets the keys, with no reader present, whenever the properties
+// or the signature change. A copy starts with no keys made.
+class lazy_duplicate_keys {
+public:
+    lazy_duplicate_keys() = default;
+    lazy_duplicate_keys(const lazy_duplicate_keys&) noexcept {}
+    lazy_duplicate_keys& operator=(const lazy_duplicate_keys&) noexcept
+    {
+        forget();
+        return *this;
+    }
+
+    // The keys of `properties` and `signature`, which must be the ones
+    // they were made of since the last forget().
+    [[nodiscard]] duplicate_keys get(const prop::set& properties, const image_signature& signature) const;
+
+    // Drops the keys made.
+    void forget() noexcept { m_made.store(0, std::memory_order_relaxed); }
+
+private:
+    static constexpr std::uint8_t made = 0x80, song = 0x1, shot = 0x2, signature = 0x4;
+    mutable std::atomic<std::uint64_t> m_hashes{0};  // song << 32 | shot
+    mutable std::atomic<std::uint8_t> m_made{0};     // 0: none made; else `made` | the has_ bits
 };
 
 class duplicate_filter {

@@ -270,12 +270,7 @@ private:
     struct stored_value {
         prop::set properties;
         image_signature signature;
-        duplicate_keys keys;  // of the two above
-
-        stored_value(prop::set p, const image_signature& s)
-            : properties(std::move(p)), signature(s), keys(duplicate_keys::of(properties, signature))
-        {
-        }
+        lazy_duplicate_keys keys;  // of the two above
     };
     struct path_key_less {
         bool operator()(const std::pair<folder_path, str::cached>& a,

@@ -402,9 +402,11 @@ void item_index_state::find_duplicates(const std::vector<std::shared_ptr<file_it
             if (i + rows_ahead < rows.size() && rows[i + rows_ahead].stored)
                 __builtin_prefetch(&rows[i + rows_ahead].stored->keys);
             const path_snapshot_row& row = rows[i];
+            const stored_value* stored = row.stored;
             const auto size = static_cast<std::uint64_t>(row.key.size);
             const bool same_name = filter.may_share_name(row.key.name, size);
-            const bool candidate = row.stored != nullptr && filter.may_match(row.stored->keys);
+            const bool candidate =
+                stored != nullptr && filter.may_match(stored->keys.get(stored->properties, stored->signature));
             if ((!same_name && !candidate) || row.path->missing.load(std::memory_order_relaxed))
                 continue;
             const file_path path(row.folder, row.name.range().view());

@@ -532,7 +532,7 @@ TEST_F(Query, DuplicateSearchCountsWhatEveryCandidateWouldCount)
     for (int i = 0; i < 300; ++i) {
         const char* name = names_[pick(4)];
         const te::item_row_key key{str::string_pool::instance().intern(str::text_range(name)), pick(3),
-                                   static_cast<std::int64_t>(10 + pick(2))};
+                                   static_cast<std::int64_t>(10 + pick(4))};  // 12, 13: no result file
         index.update_properties(folder("l" + std::to_string(pick(8))), key, random_properties(name),
                                 signature_of(pick(4)), {});
     }
@@ -576,32 +576,42 @@ TEST_F(Query, DuplicateSearchCountsWhatEveryCandidateWouldCount)
             from->back()->signature = signature;
         }
     }
-    index.find_duplicates(files);
+    const auto compare = [&](const char* when) {
+        index.find_duplicates(files);
+        te::duplicate_finder every(copies);
+        for (const auto& row : index.path_rows()) {
+            if (row.missing)
+                continue;
+            const te::file_path path(row.folder, row.key.name.range().view());
+            every.add_by_name_and_size(path, row.key.name, static_cast<std::uint64_t>(row.key.size));
+            prop::set properties;
+            te::image_signature signature;
+            if (index.find_stored_row(row.key, properties, signature))
+                every.add_candidate(path, properties, signature);
+        }
+        for (const auto& [id, entry] : cloud)
+            every.add_candidate(te::file_path(te::folder_path(entry.account_id), entry.id), entry.properties,
+                                entry.signature);
+        for (const auto& file : copies)
+            every.add_candidate(file->path(), file->properties, file->signature);
+        every.apply();
+        int with_copies = 0;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(files[i]->duplicates, copies[i]->duplicates) << files[i]->path().str() << ", " << when;
+            with_copies += files[i]->duplicates > 1;
+        }
+        EXPECT_GT(with_copies, 10) << "the collection must hold copies to find, " << when;
+    };
+    compare("first search");
 
-    te::duplicate_finder every(copies);
+    // Stored rows that change keep no keys of their old values.
     for (const auto& row : index.path_rows()) {
-        if (row.missing)
+        if (pick(2) == 0)
             continue;
-        const te::file_path path(row.folder, row.key.name.range().view());
-        every.add_by_name_and_size(path, row.key.name, static_cast<std::uint64_t>(row.key.size));
-        prop::set properties;
-        te::image_signature signature;
-        if (index.find_stored_row(row.key, properties, signature))
-            every.add_candidate(path, properties, signature);
+        const char* name = row.key.name.c_str();
+        index.update_properties(row.folder, row.key, random_properties(name), signature_of(pick(4)), {});
     }
-    for (const auto& [id, entry] : cloud)
-        every.add_candidate(te::file_path(te::folder_path(entry.account_id), entry.id), entry.properties,
-                            entry.signature);
-    for (const auto& file : copies)
-        every.add_candidate(file->path(), file->properties, file->signature);
-    every.apply();
-
-    int with_copies = 0;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        EXPECT_EQ(files[i]->duplicates, copies[i]->duplicates) << files[i]->path().str();
-        with_copies += files[i]->duplicates > 1;
-    }
-    EXPECT_GT(with_copies, 10) << "the collection must hold copies to find";
+    compare("after updates");
 }
 
 TEST(Exclusion, ComparesWholePathElements)
