@@ -5,6 +5,7 @@
 #include "catalogue/index_row_loader.h"
 #include "catalogue/item_set.h"
 #include "catalogue/stored_row_batch.h"
+#include "foundation/error_log.h"
 #include "foundation/item_selector.h"
 #include "foundation/ready_count.h"
 #include "foundation/work_crew.h"
@@ -506,7 +507,10 @@ public:
     {
         try {
             m_crew.wait();
-        } catch (...) {  // NOLINT(bugprone-empty-catch): the load ends with the first failure already
+        } catch (const std::exception& error) {  // the load ends with an earlier failure
+            log_exception("te::batch_feed::~batch_feed()", error);
+        } catch (...) {
+            log_line("te::batch_feed::~batch_feed() - an exception of unknown type");
         }
     }
 

@@ -37,9 +37,14 @@ item_index_state::row_loader::row_loader(item_index_state& index, unsigned helpe
     }
     if (!m_helped)
         return;
-    m_crew.post([this] { store_all(); });
-    for (std::size_t part = 0; part < m_parts.size(); ++part)
-        m_crew.post([this, part] { count_all(part); });
+    try {
+        m_crew.post([this] { store_all(); });
+        for (std::size_t part = 0; part < m_parts.size(); ++part)
+            m_crew.post([this, part] { count_all(part); });
+    } catch (...) {
+        m_received.close();  // the tasks posted end, and the crew can go
+        throw;
+    }
 }
 
 item_index_state::row_loader::~row_loader()

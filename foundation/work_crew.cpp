@@ -1,5 +1,6 @@
 #include "foundation/work_crew.h"
 
+#include "foundation/error_log.h"
 #include "platform/threads.h"
 
 #include <algorithm>
@@ -31,7 +32,10 @@ work_crew::~work_crew()
 {
     try {
         wait();
-    } catch (...) {  // NOLINT(bugprone-empty-catch): the owner gave up on the job; its failure goes with it
+    } catch (const std::exception& error) {  // the owner gave up on the job; its failure is only logged
+        log_exception("te::work_crew::~work_crew()", error);
+    } catch (...) {
+        log_line("te::work_crew::~work_crew() - an exception of unknown type");
     }
     {
         const std::lock_guard hold(m_mutex);

@@ -35,8 +35,8 @@ public:
     // std::system_error when a thread cannot be started; the threads
     // already started end again.
     work_crew(unsigned helpers, const char* name);
-    // Waits for the tasks still queued (their exceptions are dropped), then
-    // ends the helpers.
+    // Waits for the tasks still queued (a task's exception is only logged),
+    // then ends the helpers.
     ~work_crew() override;
 
     // Queues `task` (runs it at once without helpers); waits first while

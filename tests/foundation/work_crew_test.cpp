@@ -1,7 +1,9 @@
 // The helper threads of one job: every task runs once whatever the number
 // of helpers, a failing task leaves the others running and its exception
-// comes out of wait(), and a crew that goes waits for what was queued.
+// comes out of wait(), and a crew that goes waits for what was queued and
+// logs a failure nobody waited for.
 // Then the ready count that lets readers follow a writer.
+#include "foundation/error_log.h"
 #include "foundation/ready_count.h"
 #include "foundation/work_crew.h"
 
@@ -50,9 +52,10 @@ TEST_P(WorkCrew, WaitRethrowsTheFirstFailureOnceTheOthersRan)
     EXPECT_NO_THROW(crew.wait()) << "reported once";
 }
 
-TEST_P(WorkCrew, GoingWaitsForTheQueuedTasks)
+TEST_P(WorkCrew, GoingWaitsForTheQueuedTasksAndLogsTheirFailure)
 {
     std::atomic<int> ran{0};
+    const std::int32_t logged = te::exception_count.load();
     {
         te::work_crew crew(GetParam(), "test crew");
         for (int i = 0; i < 200; ++i)
@@ -60,6 +63,7 @@ TEST_P(WorkCrew, GoingWaitsForTheQueuedTasks)
         crew.post([] { throw std::runtime_error("dropped with the crew"); });
     }
     EXPECT_EQ(ran.load(), 200);
+    EXPECT_EQ(te::exception_count.load(), logged + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Helpers, WorkCrew, testing::Values(0u, 1u, 3u),
