@@ -1,12 +1,15 @@
 // bench/items_bench.cpp: assembling a folder of 2,000 photos with 1,000 XMP
 // sidecars (every sidecar parsed, and again with the parsed sidecars cached
-// in the index), and grouping 20,000 items in the default order and by date
-// created (sorting included). The folder is made once under $TMPDIR.
+// in the index), grouping 20,000 items in the default order and by date
+// created (sorting included), and taking snapshots of them for a worker.
+// The folder is made once under $TMPDIR.
 #include "catalogue/browse_actions.h"
 #include "catalogue/file_item.h"
 #include "catalogue/item_assembler.h"
 #include "catalogue/item_grouping.h"
+#include "catalogue/item_path_index.h"
 #include "catalogue/item_set.h"
+#include "catalogue/item_snapshot.h"
 #include "catalogue/search.h"
 #include "catalogue/section_display_modes.h"
 #include "platform/file_system.h"
@@ -117,5 +120,31 @@ void group_items(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * item_count);
 }
 BENCHMARK(group_items)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond);
+
+// What the user-interface thread adds when it posts a job on the shown
+// items: their snapshots, with every value (Arg 0: thumbnails, queries) or
+// only the preserved ones (Arg 1: the refresh).
+void snapshot_items(benchmark::State& state)
+{
+    const te::item_set set = make_items();
+    const auto values = state.range(0) == 0 ? te::snapshot_values::all : te::snapshot_values::preserved;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(te::snapshots_of(set, values));
+    state.SetItemsProcessed(state.iterations() * item_count);
+}
+BENCHMARK(snapshot_items)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The shown-item index a reload builds before its query (snapshots by path).
+void index_shown_items(benchmark::State& state)
+{
+    const te::item_set set = make_items();
+    for (auto _ : state) {
+        te::item_path_index shown;
+        shown.add(set);
+        benchmark::DoNotOptimize(shown);
+    }
+    state.SetItemsProcessed(state.iterations() * item_count);
+}
+BENCHMARK(index_shown_items)->Unit(benchmark::kMillisecond);
 
 }  // namespace
