@@ -25,11 +25,6 @@ std::size_t cloud_entries::find(const cloud_key& key) const
     return found == m_positions.end() ? npos : found->second;
 }
 
-file_kind cloud_entries::kind_of(const prop::set& properties)
-{
-    return file_type::find(properties.get_text(prop::file_name, "")).kind;
-}
-
 file_path cloud_entries::tested_of(const std::string& account_id, const prop::set& properties)
 {
     return file_path(folder_path(account_id), properties.get_text(prop::file_name, ""));
@@ -53,12 +48,10 @@ bool cloud_entries::add(const cloud_key& key, cloud_item_info info)
     if (m_positions.contains(key))
         return false;
     const file_path tested = tested_of(info.account_id, info.properties);
-    const file_kind kind = kind_of(info.properties);
     const file_path listed(folder_path(info.account_id), info.id);
     const duplicate_keys keys = duplicate_keys::of(info.properties, info.signature);
     make_room(m_properties);
     make_room(m_tested);
-    make_room(m_kinds);
     make_room(m_rest);
     m_positions.emplace(key, size());
     try {
@@ -71,7 +64,6 @@ bool cloud_entries::add(const cloud_key& key, cloud_item_info info)
     // Nothing below can fail: there is room in every column.
     m_properties.push_back(std::move(info.properties));
     m_tested.push_back(tested);
-    m_kinds.push_back(kind);
     m_rest.push_back({std::move(info.account_id), std::move(info.id), info.signature, listed, keys});
     return true;
 }
@@ -88,7 +80,6 @@ void cloud_entries::assign(std::size_t i, prop::set properties, const image_sign
         file_keys(i, m_rest[i].keys, /*add=*/true);  // takes the room just freed
         throw;
     }
-    m_kinds[i] = kind_of(properties);
     m_properties[i] = std::move(properties);
     m_tested[i] = tested;
     m_rest[i].signature = signature;

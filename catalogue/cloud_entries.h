@@ -4,12 +4,11 @@
 //
 // Queries walk every entry, so what each walk reads lies in flat columns of
 // its own, read front to back: the properties and the tested path (account
-// folder, FileName) for matching, the kind for summaries. The rest (the
-// listing's ids, the signature, the item's path) lies apart and is read for
-// the entries that match. The duplicate search walks none of them: the
-// entries are also filed by their duplicate keys, so it visits only those
-// that can match a result file. Every column and file follows each change
-// of its entry.
+// folder, FileName) for matching. The rest (the listing's ids, the
+// signature, the item's path) lies apart and is read for the entries that
+// match. The duplicate search walks none of them: the entries are also
+// filed by their duplicate keys, so it visits only those that can match a
+// result file. Every column and file follows each change of its entry.
 //
 // Not thread-safe: the item index guards it with its rows lock.
 #pragma once
@@ -19,7 +18,6 @@
 #include "catalogue/image_signature.h"
 #include "foundation/file_path.h"
 #include "foundation/string_pool.h"
-#include "metadata/file_type.h"
 #include "metadata/property_set.h"
 
 #include <cstddef>
@@ -62,7 +60,6 @@ public:
     // Entry `i`'s parts (i < size()).
     const prop::set& properties(std::size_t i) const { return m_properties[i]; }
     const file_path& tested(std::size_t i) const { return m_tested[i]; }  // (account folder, FileName)
-    file_kind kind(std::size_t i) const { return m_kinds[i]; }            // of FileName
     const file_path& listed(std::size_t i) const { return m_rest[i].listed; }  // (account folder, provider id)
     const image_signature& signature(std::size_t i) const { return m_rest[i].signature; }
 
@@ -82,10 +79,8 @@ private:
         file_path listed;
         duplicate_keys keys;  // of the properties and the signature
     };
-    // The tested path and the kind of an entry of `account_id` with
-    // `properties`.
+    // The tested path of an entry of `account_id` with `properties`.
     static file_path tested_of(const std::string& account_id, const prop::set& properties);
-    static file_kind kind_of(const prop::set& properties);
 
     // Files (or, `add` false, takes out) entry `i` under its keys.
     void file_keys(std::size_t i, const duplicate_keys& keys, bool add);
@@ -96,7 +91,6 @@ private:
     std::unordered_set<std::size_t> m_signed;                        // entries with a signature
     std::vector<prop::set> m_properties;
     std::vector<file_path> m_tested;
-    std::vector<file_kind> m_kinds;
     std::vector<rest> m_rest;
 };
 

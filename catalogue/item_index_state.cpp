@@ -177,8 +177,6 @@ void item_index_state::store_local(folder_path folder, const item_row_key& key, 
     if (added || !(row->second.key == key))
         paths_changed();
     row->second.key = key;  // `missing` stays as the last listing left it
-    if (added)
-        row->second.kind = file_type::find(key.name.c_str()).kind;
 }
 
 void item_index_state::queue(const item_row_key& key, pending_row row)
@@ -276,9 +274,7 @@ void item_index_state::replace_paths(const std::vector<std::pair<folder_path, it
 {
     path_map fresh;
     for (const auto& [folder, key] : rows) {
-        path_value& row = fresh[{folder, key.name}];
-        row.key = key;
-        row.kind = file_type::find(key.name.c_str()).kind;
+        fresh[{folder, key.name}].key = key;
     }
     const platform::thread_write_lock hold(m_rows_lock);
     m_paths.swap(fresh);
@@ -296,9 +292,16 @@ std::shared_ptr<const item_index_state::path_snapshot> item_index_state::snapsho
     fresh->reserve(m_paths.size());
     for (const auto& [where, row] : m_paths) {
         const auto stored = m_stored.find(row.key);
-        fresh->push_back({where.first, where.second, row.key, row.kind, &row,
+        fresh->push_back({file_path::of_interned(where.first, where.second), row.key, &row,
                           stored == m_stored.end() ? nullptr : &stored->second});
     }
+    // Walks visit every row and add nothing that depends on the order, so
+    // the rows go in the order of their stored rows in memory: reading
+    // those front to back lets the processor fetch ahead, where the order of
+    // the paths jumps all over the heap.
+    std::sort(fresh->begin(), fresh->end(), [](const path_snapshot_row& a, const path_snapshot_row& b) {
+        return std::less<const stored_value*>()(a.stored, b.stored);
+    });
     m_snapshot = std::move(fresh);
     m_snapshot_version = m_rows_version;
     return m_snapshot;

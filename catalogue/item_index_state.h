@@ -278,25 +278,22 @@ private:
     };
     struct path_value {
         item_row_key key;
-        file_kind kind = file_kind::other;  // of the name
         std::atomic<bool> missing{false};  // written under rows_lock shared
     };
     using counter_map = std::unordered_map<prop::value_key_t, item_summary, prop::value_key_hash, prop::value_key_eq>;
     using path_map = std::map<std::pair<folder_path, str::cached>, path_value, path_key_less>;
 
-    // The path rows in order, each with its stored row (null when there is
-    // none), flat: walking every path row through the map node by node and
+    // The path rows, each with its stored row (null when there is none),
+    // flat and in the order of the stored rows in memory: walking every path row through the map node by node and
     // looking each key up in the hash map costs two or three cache misses a
     // row, which dominates a summary. Rebuilt on demand after the path rows
     // or the set of stored rows changed; the stored rows it points to stay
     // where they are until the stored map is swapped, which also makes the
     // copy stale. Read under rows_lock shared.
     struct path_snapshot_row {
-        folder_path folder;
-        str::cached name;
+        file_path path;              // the row's folder and name
         item_row_key key;            // the path row's
-        file_kind kind;              // of the name
-        const path_value* path;      // the row in the map (for its missing flag)
+        const path_value* value;     // the row in the map (for its missing flag)
         const stored_value* stored;  // null: nothing stored under the row's key
     };
     using path_snapshot = std::vector<path_snapshot_row>;

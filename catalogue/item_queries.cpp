@@ -407,13 +407,12 @@ void item_index_state::find_duplicates(const std::vector<std::shared_ptr<file_it
             const bool same_name = filter.may_share_name(row.key.name, size);
             const bool candidate =
                 stored != nullptr && filter.may_match(stored->keys.get(stored->properties, stored->signature));
-            if ((!same_name && !candidate) || row.path->missing.load(std::memory_order_relaxed))
+            if ((!same_name && !candidate) || row.value->missing.load(std::memory_order_relaxed))
                 continue;
-            const file_path path(row.folder, row.name.range().view());
             if (same_name)
-                finder.add_by_name_and_size(path, row.key.name, size);
+                finder.add_by_name_and_size(row.path, row.key.name, size);
             if (candidate)
-                finder.add_candidate(path, row.stored->properties, row.stored->signature);
+                finder.add_candidate(row.path, stored->properties, stored->signature);
         }
         for (const std::size_t i : m_cloud.duplicate_candidates(filter))
             finder.add_candidate(m_cloud.listed(i), m_cloud.properties(i), m_cloud.signature(i));
@@ -436,11 +435,16 @@ item_summary item_index_state::summary_of(const search_t& query) const
         const auto [name, value] = query.terms[0].value.value_key();
         return name && value ? counter_summary(name, value) : summary;
     }
-    const std::uint64_t today = date_t::now().day_number();
+    // The terms alone: a summary tests no relation to a related file.
+    search_t terms;
+    terms.terms = query.terms;
+    const search_matcher matcher(terms);
+    const image_signature none;
     const platform::thread_read_lock hold(m_rows_lock);
     const std::shared_ptr<const path_snapshot> snapshot = snapshot_of_paths();
     const path_snapshot& rows = *snapshot;
     const auto sum_rows = [&](std::size_t first, std::size_t last, item_summary& part) {
+        match_memo memo;
         for (std::size_t i = first; i < last; ++i) {
             // The stored row two steps ahead, its property entries one step.
             if (i + 2 * rows_ahead < last && rows[i + 2 * rows_ahead].stored)
@@ -451,12 +455,13 @@ item_summary item_index_state::summary_of(const search_t& query) const
             if (row.stored == nullptr)
                 continue;
             if (!query.selectors.empty()
-                && std::none_of(query.selectors.begin(), query.selectors.end(),
-                                [&](const item_selector& s) { return selects(s, row.folder, row.name); }))
+                && std::none_of(query.selectors.begin(), query.selectors.end(), [&](const item_selector& s) {
+                       return selects(s, row.path.folder(), row.path.name());
+                   }))
                 continue;
-            if (!match_terms(row.stored->properties, query.terms, row.kind, 0, today))
+            if (matcher.has_terms && matcher.match(row.path, row.stored->properties, none, nullptr, &memo) == match_none)
                 continue;
-            part.add_file(file_path(row.folder, row.name.range().view()), row.stored->properties);
+            part.add_file(row.path, row.stored->properties);
         }
     };
     // Large collections are summed in parts on several threads, which read
@@ -486,10 +491,11 @@ item_summary item_index_state::summary_of(const search_t& query) const
     }
     if (!query.selectors.empty() || query.terms.empty())
         return summary;
+    match_memo memo;
     for (std::size_t i = 0; i < m_cloud.size(); ++i) {
         if (i + rows_ahead < m_cloud.size())
             prefetch_entries(m_cloud.properties(i + rows_ahead));
-        if (match_terms(m_cloud.properties(i), query.terms, m_cloud.kind(i), 0, today))
+        if (matcher.match(m_cloud.tested(i), m_cloud.properties(i), none, nullptr, &memo) != match_none)
             summary.add_file(m_cloud.listed(i), m_cloud.properties(i));
     }
     return summary;

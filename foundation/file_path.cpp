@@ -131,6 +131,14 @@ file_path::file_path(folder_path folder, std::string_view name)
     m_name = str::string_pool::instance().intern(name);
 }
 
+file_path file_path::of_interned(folder_path folder, str::cached name)
+{
+    file_path path;
+    path.m_folder = folder;
+    path.m_name = name;
+    return path;
+}
+
 file_path::file_path(folder_path folder, std::string_view name, std::string_view extension)
 {
     if (has_nul(name) || has_nul(extension))

@@ -48,6 +48,10 @@ public:
     // gives the empty path (here and below).
     file_path(folder_path folder, std::string_view name);
 
+    // The folder and the name as given, already interned (a name taken
+    // from another path or key): nothing is interned again.
+    static file_path of_interned(folder_path folder, str::cached name);
+
     // The name with its extension replaced by `extension` (a '.' is put in
     // front unless it has one), or with it appended when the name has none;
     // an empty `extension` removes the name's extension. A resulting name
