@@ -7,7 +7,9 @@
 //    after the database is closed again (thumbnails are never held);
 //  - a five-term query over the rows: the summary a navigation entry asks
 //    for (every local row tested), and query_items over the same rows held
-//    as cloud entries (items made for every match);
+//    as cloud entries (items made for every match), each on one thread and
+//    with helpers, beside the peer: the sqlite3 shell answering a WHERE of
+//    five terms over the same file;
 //  - duplicate search over 100,000 signatures (and its comparison of
 //    signatures alone, on one thread and on every core), beside the peer:
 //    the plain comparison of every pair, on 10,000 of them.
@@ -161,9 +163,18 @@ void peer_sqlite3_shell_reads_rows(benchmark::State& state)
 }
 BENCHMARK(peer_sqlite3_shell_reads_rows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The five-term benchmarks run on the calling thread alone (helpers:0) and
+// with the helpers a query uses by default; the CPU time is that of the
+// whole process.
+unsigned default_query_helpers()
+{
+    return std::max(std::thread::hardware_concurrency(), 1u) - 1;
+}
+
 void summary_five_terms(benchmark::State& state)
 {
     te::item_index_state& index = library().state.index;
+    index.set_query_helpers(static_cast<unsigned>(state.range(0)));
     const te::search_t query = te::search_t::parse(five_terms);
     te::search_t everywhere = query;
     everywhere.selectors.push_back(te::item_selector{te::folder_path("/home"), str::string_pool::instance().intern_static("*.*"), true});
@@ -172,7 +183,26 @@ void summary_five_terms(benchmark::State& state)
         items = index.summary_of(everywhere).items;
     state.counters["matched"] = items;
 }
-BENCHMARK(summary_five_terms)->Unit(benchmark::kMillisecond);
+BENCHMARK(summary_five_terms)
+    ->ArgName("helpers")
+    ->Arg(0)
+    ->Arg(default_query_helpers())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// The peer: the sqlite3 shell counting the rows of the same file that pass
+// a WHERE of five terms (a full scan of 200,000 rows, shell start included).
+void peer_sqlite3_shell_five_terms(benchmark::State& state)
+{
+    const std::string command = "sqlite3 -batch '" + library().file +
+                                "' \"select count(*) from item_properties where name like 'IMG%' and size % 10 = 3 "
+                                "and modified > 0 and length(properties) > 40 and hash is not null\" > /dev/null";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("sqlite3 failed");
+}
+BENCHMARK(peer_sqlite3_shell_five_terms)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void query_five_terms_over_cloud_rows(benchmark::State& state)
 {
@@ -193,13 +223,20 @@ void query_five_terms_over_cloud_rows(benchmark::State& state)
         return true;
     }();
     benchmark::DoNotOptimize(filled);
+    run.index.set_query_helpers(static_cast<unsigned>(state.range(0)));
     const te::search_t query = te::search_t::parse(five_terms);
     std::size_t found = 0;
     for (auto _ : state)
         found = run.index.query_items(query, te::query_inputs{}).items.files.size();
     state.counters["matched"] = static_cast<double>(found);
 }
-BENCHMARK(query_five_terms_over_cloud_rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(query_five_terms_over_cloud_rows)
+    ->ArgName("helpers")
+    ->Arg(0)
+    ->Arg(default_query_helpers())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 std::vector<std::shared_ptr<te::file_item>> pictures(std::size_t count)
 {

@@ -38,7 +38,8 @@ bool item_index_state::path_key_less::operator()(const std::pair<folder_path, st
     return a.second != b.second && std::strcmp(a.second.c_str(), b.second.c_str()) < 0;
 }
 
-item_index_state::item_index_state(app_context& context) : m_context(context)
+item_index_state::item_index_state(app_context& context)
+    : m_context(context), m_query_helpers(std::max(std::thread::hardware_concurrency(), 1u) - 1)
 {
     m_pending.max_load_factor(1.0f);
     m_counters.max_load_factor(1.0f);

@@ -259,6 +259,12 @@ public:
     // a flag term, or an empty query, gives an empty summary.
     item_summary summary_of(const search_t& query) const;
 
+    // The helper threads that a walk over every path row or cloud entry
+    // (summaries, cloud matches) may use beside the calling thread: one
+    // less than the hardware threads unless set; 0 walks on the calling
+    // thread alone. Any thread.
+    void set_query_helpers(unsigned helpers) { m_query_helpers.store(helpers, std::memory_order_relaxed); }
+
     // ---- assembler_index_i (the item assembler's lasting effects).
     void mark_missing(folder_path folder, const std::vector<str::cached>& listed_names) override;
     std::optional<prop::set> cached_sidecar(const file_path& path, std::int32_t last_write) override;
@@ -344,6 +350,8 @@ private:
     void for_each_properties(const std::function<void(const prop::set&)>& visit) const;
 
     // Query helpers (item_queries.cpp).
+    // The parts to walk `rows` rows in (see set_query_helpers).
+    std::size_t parts_for(std::size_t rows) const;
     void load_related(const search_t& query, const query_inputs& inputs, struct search_matcher& matcher);
     void add_cloud_matches(const struct search_matcher& matcher, const query_inputs& inputs, query_result& out) const;
 
@@ -361,6 +369,7 @@ private:
     mutable std::shared_ptr<const path_snapshot> m_snapshot;
     mutable std::uint64_t m_snapshot_version = 0;
     cloud_entries m_cloud;  // the files of the cloud accounts
+    std::atomic<unsigned> m_query_helpers;  // see set_query_helpers
 
     friend class query_walk;
 };

@@ -85,8 +85,34 @@ item_row_key key_of(const listed_file& file)
     return {file.path.name(), file.modified.value(), static_cast<std::int64_t>(file.size)};
 }
 
-// Path rows per part of a summary summed on its own thread.
-constexpr std::size_t rows_per_summary_part = 25'000;
+// Rows per part of a walk over every path row or cloud entry; each part
+// but the first runs on a helper thread.
+constexpr std::size_t rows_per_part = 25'000;
+
+// Runs `run(first, last, part)` over `parts` consecutive slices of
+// [0, rows): part 0 on this thread, the others on helper threads that end
+// before this returns. Rethrows the first part's exception once all ended.
+template <class Run>
+void run_in_parts(std::size_t rows, std::size_t parts, Run run)
+{
+    std::vector<std::exception_ptr> failures(parts);
+    {
+        const auto run_part = [&](std::size_t part) {
+            try {
+                run(rows * part / parts, rows * (part + 1) / parts, part);
+            } catch (...) {
+                failures[part] = std::current_exception();
+            }
+        };
+        std::vector<std::jthread> helpers;
+        for (std::size_t part = 1; part < parts; ++part)
+            helpers.emplace_back(run_part, part);
+        run_part(0);
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
 
 // How many rows ahead a walk over every row asks for the memory it will
 // read: such walks wait on cache misses (rows, hash-map nodes and property
@@ -283,28 +309,43 @@ void item_index_state::load_related(const search_t& query, const query_inputs&, 
     matcher.related_signature = signature;
 }
 
+std::size_t item_index_state::parts_for(std::size_t rows) const
+{
+    const std::size_t helpers = m_query_helpers.load(std::memory_order_relaxed);
+    return std::clamp<std::size_t>(rows / rows_per_part, 1, helpers + 1);
+}
+
 void item_index_state::add_cloud_matches(const search_matcher& matcher, const query_inputs& inputs,
                                          query_result& out) const
 {
     const platform::thread_read_lock hold(m_rows_lock);
-    const image_signature none;
-    match_memo memo;
+    // Many entries are tested in parts on several threads, each with its
+    // own memo; the items of the matches are made here, in entry order.
     const std::size_t count = m_cloud.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + rows_ahead < count)
-            prefetch_entries(m_cloud.properties(i + rows_ahead));
-        std::int32_t flag_storage = 0;
-        const std::int32_t* flag =
-            matcher.needs_flags ? flag_of(inputs, m_cloud.listed(i).str(), flag_storage) : nullptr;
-        const int matched = matcher.match(m_cloud.tested(i), m_cloud.properties(i), none, flag, &memo);
-        if (matched == match_none)
-            continue;
-        const file_snapshot* shown = inputs.shown ? inputs.shown->find_file(m_cloud.listed(i)) : nullptr;
-        std::shared_ptr<file_item> item =
-            shown ? out.stage_file(*shown, nullptr) : std::make_shared<file_item>(m_cloud.info(i));
-        item->match_kind = matched;
-        out.items.files.push_back(std::move(item));
-    }
+    const std::size_t parts = parts_for(count);
+    std::vector<std::vector<std::pair<std::size_t, int>>> found(parts);  // (entry, match result)
+    run_in_parts(count, parts, [&](std::size_t first, std::size_t last, std::size_t part) {
+        const image_signature none;
+        match_memo memo;
+        for (std::size_t i = first; i < last; ++i) {
+            if (i + rows_ahead < last)
+                prefetch_entries(m_cloud.properties(i + rows_ahead));
+            std::int32_t flag_storage = 0;
+            const std::int32_t* flag =
+                matcher.needs_flags ? flag_of(inputs, m_cloud.listed(i).str(), flag_storage) : nullptr;
+            const int matched = matcher.match(m_cloud.tested(i), m_cloud.properties(i), none, flag, &memo);
+            if (matched != match_none)
+                found[part].emplace_back(i, matched);
+        }
+    });
+    for (const auto& part : found)
+        for (const auto& [i, matched] : part) {
+            const file_snapshot* shown = inputs.shown ? inputs.shown->find_file(m_cloud.listed(i)) : nullptr;
+            std::shared_ptr<file_item> item =
+                shown ? out.stage_file(*shown, nullptr) : std::make_shared<file_item>(m_cloud.info(i));
+            item->match_kind = matched;
+            out.items.files.push_back(std::move(item));
+        }
 }
 
 namespace {
@@ -467,28 +508,12 @@ item_summary item_index_state::summary_of(const search_t& query) const
     // Large collections are summed in parts on several threads, which read
     // the rows under this thread's hold of rows_lock; the parts' sums do
     // not depend on the order in which they are merged.
-    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t parts = std::clamp<std::size_t>(rows.size() / rows_per_summary_part, 1, threads);
+    const std::size_t parts = parts_for(rows.size());
     std::vector<item_summary> sums(parts);
-    std::vector<std::exception_ptr> failures(parts);
-    {
-        const auto run_part = [&](std::size_t part) {
-            try {
-                sum_rows(rows.size() * part / parts, rows.size() * (part + 1) / parts, sums[part]);
-            } catch (...) {
-                failures[part] = std::current_exception();
-            }
-        };
-        std::vector<std::jthread> helpers;
-        for (std::size_t part = 1; part < parts; ++part)
-            helpers.emplace_back(run_part, part);
-        run_part(0);
-    }
-    for (std::size_t part = 0; part < parts; ++part) {
-        if (failures[part])
-            std::rethrow_exception(failures[part]);
-        summary.merge(sums[part]);
-    }
+    run_in_parts(rows.size(), parts,
+                 [&](std::size_t first, std::size_t last, std::size_t part) { sum_rows(first, last, sums[part]); });
+    for (const item_summary& part : sums)
+        summary.merge(part);
     if (!query.selectors.empty() || query.terms.empty())
         return summary;
     match_memo memo;
