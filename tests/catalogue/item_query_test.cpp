@@ -488,6 +488,34 @@ TEST_F(Query, CloudEntriesCountAsCopiesByTheirCurrentKeys)
     EXPECT_EQ(names(run("@photo")), (std::multiset<std::string>{"img_1.jpg"}));
 }
 
+// Many cloud entries are tested in parts on several threads; the items come
+// out as on one thread, in entry order.
+TEST_F(Query, ManyCloudEntriesMatchAsOnOneThread)
+{
+    std::vector<te::cloud_item_info> listing;
+    for (int i = 0; i < 60'000; ++i) {
+        const std::string id = "id" + std::to_string(i);
+        prop::set set;
+        set.set_string(prop::cloud_account_id, "Cloud-0");
+        set.set_string(prop::id, id);
+        set.set_string(prop::file_name, id + (i % 3 == 0 ? ".mp3" : ".jpg"));
+        if (i % 7 == 0)
+            set.set_string(prop::tag, "sea");
+        listing.push_back({"Cloud-0", id, std::move(set), {}});
+    }
+    index.add_cloud_items(listing);
+    const auto ids = [&](unsigned helpers) {
+        index.set_query_helpers(helpers);
+        std::vector<std::string> out;
+        for (const auto& f : run("#sea @photo").files)
+            out.push_back(f->cloud_id.c_str());
+        return out;
+    };
+    const std::vector<std::string> alone = ids(0);
+    EXPECT_EQ(alone.size(), 5714u);  // i % 7 == 0 and i % 3 != 0
+    EXPECT_EQ(ids(3), alone);
+}
+
 // The duplicate search reaches only the path rows and cloud entries whose
 // keys can match a result file; over a collection full of near misses (keys
 // that differ in case, day, size or signature; missing rows; updated cloud
