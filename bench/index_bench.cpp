@@ -152,14 +152,19 @@ BENCHMARK(load_rows)
     ->MeasureProcessCPUTime()
     ->Iterations(5);
 
-void peer_sqlite3_shell_reads_rows(benchmark::State& state)
+// Times the sqlite3 shell running `sql` (no double quotes) on the
+// library's file, its output dropped.
+void time_sqlite3_shell(benchmark::State& state, const std::string& sql)
 {
-    const std::string command = "sqlite3 -batch '" + library().file +
-                                "' 'select name, modified, size, hex(properties), hex(hash) from item_properties' "
-                                "> /dev/null";
+    const std::string command = "sqlite3 -batch '" + library().file + "' \"" + sql + "\" > /dev/null";
     for (auto _ : state)
         if (std::system(command.c_str()) != 0)
             state.SkipWithError("sqlite3 failed");
+}
+
+void peer_sqlite3_shell_reads_rows(benchmark::State& state)
+{
+    time_sqlite3_shell(state, "select name, modified, size, hex(properties), hex(hash) from item_properties");
 }
 BENCHMARK(peer_sqlite3_shell_reads_rows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -195,12 +200,8 @@ BENCHMARK(summary_five_terms)
 // a WHERE of five terms (a full scan of 200,000 rows, shell start included).
 void peer_sqlite3_shell_five_terms(benchmark::State& state)
 {
-    const std::string command = "sqlite3 -batch '" + library().file +
-                                "' \"select count(*) from item_properties where name like 'IMG%' and size % 10 = 3 "
-                                "and modified > 0 and length(properties) > 40 and hash is not null\" > /dev/null";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("sqlite3 failed");
+    time_sqlite3_shell(state, "select count(*) from item_properties where name like 'IMG%' and size % 10 = 3 "
+                              "and modified > 0 and length(properties) > 40 and hash is not null");
 }
 BENCHMARK(peer_sqlite3_shell_five_terms)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
