@@ -20,6 +20,7 @@
 #include "catalogue/search.h"
 #include "foundation/date.h"
 #include "foundation/file_path.h"
+#include "metadata/file_type.h"
 #include "metadata/property_set.h"
 
 #include <cstdint>
@@ -138,6 +139,7 @@ inline prop::set make_properties(const fields& f, std::size_t index)
 struct item {
     fields raw;
     te::file_path path;
+    te::file_kind kind;  // file_type::find of the name, as items keep it
     prop::set properties;
 };
 
@@ -151,7 +153,9 @@ inline std::vector<item> make_library(std::size_t count)
         const prop::set grown = make_properties(f, i);
         prop::set stored;  // exact size, as sets loaded from the database are
         stored.assign(grown.begin(), grown.end());
-        items.push_back(item{f, te::file_path(folder, f.name(i).c_str()), std::move(stored)});
+        te::file_path path(folder, f.name(i).c_str());
+        const te::file_kind kind = te::file_type::find(path.name().c_str()).kind;
+        items.push_back(item{f, std::move(path), kind, std::move(stored)});
     }
     return items;
 }

@@ -233,7 +233,7 @@ private:
             read_now(assembler, path, kind, properties, signature);
         std::int32_t flag_storage = 0;
         const std::int32_t* flag = m_matcher.needs_flags ? flag_of(m_inputs, path.str(), flag_storage) : nullptr;
-        const int matched = m_matcher.match(path, properties, signature, flag, &m_memo);
+        const int matched = m_matcher.match(path, kind, properties, signature, flag, &m_memo);
         if (matched == match_none)
             return;
         const file_snapshot* shown = m_inputs.shown ? m_inputs.shown->find_file(path) : nullptr;

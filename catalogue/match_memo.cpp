@@ -5,7 +5,7 @@
 
 namespace te {
 
-void match_memo::serve(std::uint64_t owner, int words)
+void match_memo::start_serving(std::uint64_t owner, int words)
 {
     const int wanted = std::clamp(words, 0, max_words);
     if (owner == m_owner && wanted <= m_words)

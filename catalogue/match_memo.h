@@ -37,7 +37,14 @@ public:
     // `words` remembered words (at most max_words): keeps what it knew when
     // it already serves it, else forgets everything. Throws std::bad_alloc
     // when the tables cannot be made.
-    void serve(std::uint64_t owner, int words);
+    void serve(std::uint64_t owner, int words)
+    {
+        if (owner != m_owner || words > m_words)
+            start_serving(owner, words);
+    }
+
+    // True when the memo serves the matcher `owner` (set by serve()).
+    [[nodiscard]] bool serves(std::uint64_t owner) const { return owner != 0 && owner == m_owner; }
 
     // Whether word `word` (0 .. words - 1 of serve) occurs in the interned
     // `text`: the remembered answer, or `find(text)`, which is remembered.
@@ -66,6 +73,9 @@ public:
     }
 
 private:
+    // serve() for a new owner or more words than the tables hold.
+    void start_serving(std::uint64_t owner, int words);
+
     template <class Find>
     bool found_in_sets(int word, const char* text, Find find)
     {

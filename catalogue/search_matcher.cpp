@@ -31,29 +31,63 @@ bool passes(const term_test& test, item_view& item)
     return test.holds(item) == test.term->positive;
 }
 
-// A list without groups joined only by "and" or only by "or" (a first
-// term's "or" would make it count for nothing): its terms in the order of
-// their cost, with `joined_by_or` telling which; empty for any other list.
-std::vector<std::uint32_t> plain_order(std::span<const term_test> tests, bool& joined_by_or)
+// The query as clauses, when it has that shape: each clause a single term
+// or one group of terms without groups inside, the terms of a group joined
+// only by "and" or only by "or", and the clauses joined only by "and" or
+// only by "or" (a first clause's "or" would make it count for nothing, and
+// a group left open drops its value: such lists are not clauses). Fills
+// `order` with the term indices clause by clause, each clause's terms
+// cheapest first, and returns the clauses cheapest first, with
+// `joined_by_or` telling how they are joined; empty for any other list.
+std::vector<test_clause> flat_clauses(std::span<const term_test> tests, std::vector<std::uint32_t>& order,
+                                      bool& joined_by_or)
 {
     joined_by_or = false;
+    order.clear();
     if (tests.size() < 2)
         return {};
-    const auto joins_or = [](const term_test& t) { return t.term->join == join_or; };
-    if (std::any_of(tests.begin(), tests.end(), [](const term_test& t) { return t.term->open > 0; }))
+    std::vector<test_clause> clauses;
+    std::vector<bool> clause_joins_or;  // how each clause joins the one before it
+    bool in_group = false;
+    bool inner_join_known = false;
+    for (std::uint32_t i = 0; i < tests.size(); ++i) {
+        const search_term& term = *tests[i].term;
+        const bool joins_or = term.join == join_or;
+        if (term.open > 1 || term.close > 1 || (term.open > 0 && in_group))
+            return {};
+        if (in_group) {
+            test_clause& group = clauses.back();
+            if (inner_join_known && group.joined_by_or != joins_or)
+                return {};
+            group.joined_by_or = joins_or;
+            inner_join_known = true;
+            ++group.end;
+        } else {
+            clauses.push_back(test_clause{i, i + 1, false, 0});
+            clause_joins_or.push_back(joins_or);
+            in_group = term.open > 0;
+            inner_join_known = false;
+        }
+        if (term.close > 0)  // a closing outside a group is ignored
+            in_group = false;
+        order.push_back(i);
+    }
+    const std::size_t or_joins = std::count(clause_joins_or.begin() + 1, clause_joins_or.end(), true);
+    if (in_group || clauses.size() < 2 || clause_joins_or[0]
+        || (or_joins != 0 && or_joins != clauses.size() - 1)) {
+        order.clear();
         return {};
-    if (joins_or(tests[0]))
-        return {};
-    const std::size_t or_joins = std::count_if(tests.begin() + 1, tests.end(), joins_or);
-    if (or_joins != 0 && or_joins != tests.size() - 1)
-        return {};
+    }
     joined_by_or = or_joins != 0;
-    std::vector<std::uint32_t> order(tests.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<std::uint32_t>(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return tests[a].cost() < tests[b].cost(); });
-    return order;
+    const auto cheaper = [&](std::uint32_t a, std::uint32_t b) { return tests[a].cost() < tests[b].cost(); };
+    for (test_clause& c : clauses) {
+        std::stable_sort(order.begin() + c.begin, order.begin() + c.end, cheaper);
+        for (std::uint32_t i = c.begin; i < c.end; ++i)
+            c.cost += tests[order[i]].cost();
+    }
+    std::stable_sort(clauses.begin(), clauses.end(),
+                     [](const test_clause& a, const test_clause& b) { return a.cost < b.cost; });
+    return clauses;
 }
 
 // The and/or evaluation of `tests` with groups, left to right. A term is
@@ -87,16 +121,27 @@ bool evaluate_groups(std::span<const term_test> tests, item_view& item)
     return stack[0].value;
 }
 
-// The and/or evaluation of `tests`; `order` is plain_order's.
-bool evaluate(std::span<const term_test> tests, std::span<const std::uint32_t> order, bool joined_by_or,
-              item_view& item)
+// The value of one clause of flat_clauses.
+bool clause_holds(std::span<const term_test> tests, std::span<const std::uint32_t> order, const test_clause& c,
+                  item_view& item)
+{
+    for (std::uint32_t i = c.begin; i < c.end; ++i)
+        if (passes(tests[order[i]], item) == c.joined_by_or)
+            return c.joined_by_or;
+    return !c.joined_by_or;
+}
+
+// The and/or evaluation of `tests`: by the clauses of flat_clauses when
+// the query has them, else left to right with groups.
+bool evaluate(std::span<const term_test> tests, std::span<const std::uint32_t> order,
+              std::span<const test_clause> clauses, bool joined_by_or, item_view& item)
 {
     if (tests.size() == 1)
         return passes(tests[0], item);
-    if (order.empty())
+    if (clauses.empty())
         return evaluate_groups(tests, item);
-    for (const std::uint32_t i : order)
-        if (passes(tests[i], item) == joined_by_or)
+    for (const test_clause& c : clauses)
+        if (clause_holds(tests, order, c, item) == joined_by_or)
             return joined_by_or;
     return !joined_by_or;
 }
@@ -141,9 +186,10 @@ bool match_terms(const prop::set& properties, std::span<const search_term> terms
 {
     const std::vector<term_test> tests = prepare(terms);
     bool joined_by_or = false;
-    const std::vector<std::uint32_t> order = plain_order(tests, joined_by_or);
+    std::vector<std::uint32_t> order;
+    const std::vector<test_clause> clauses = flat_clauses(tests, order, joined_by_or);
     item_view item{properties, nullptr, flag, today, nullptr, kind, true};
-    return evaluate(tests, order, joined_by_or, item);
+    return evaluate(tests, order, clauses, joined_by_or, item);
 }
 
 double distance_km(double latitude1, double longitude1, double latitude2, double longitude2)
@@ -172,7 +218,7 @@ search_matcher::search_matcher(const search_t& q, std::uint64_t today_day)
       id(next_matcher_id()),
       tests(prepare(q.terms))
 {
-    order = plain_order(tests, plain_or);
+    clauses = flat_clauses(tests, order, plain_or);
     for (term_test& test : tests)
         if (test.op == test_op::word && memo_words < match_memo::max_words)
             test.memo_slot = memo_words++;
@@ -207,19 +253,40 @@ int search_matcher::relation(const file_path& path, file_kind kind, const prop::
     return same_day ? match_near_same_day : match_near;
 }
 
+void search_matcher::prefetch(const prop::set& properties, const match_memo* memo) const
+{
+    if (memo == nullptr || memo_words == 0 || !memo->serves(id))
+        return;
+    for (const term_test& test : tests)
+        if (test.memo_slot >= 0)
+            prefetch_word(properties, test, *memo);
+}
+
 int search_matcher::match(const file_path& path, const prop::set& properties,
                           const image_signature& signature, const std::int32_t* flag, match_memo* memo) const
 {
     item_view item{properties, path.name().c_str(), flag ? *flag : flag_none, today, memo};
+    return match(item, path, signature);
+}
+
+int search_matcher::match(const file_path& path, file_kind kind, const prop::set& properties,
+                          const image_signature& signature, const std::int32_t* flag, match_memo* memo) const
+{
+    item_view item{properties, path.name().c_str(), flag ? *flag : flag_none, today, memo, kind, true};
+    return match(item, path, signature);
+}
+
+int search_matcher::match(item_view& item, const file_path& path, const image_signature& signature) const
+{
     int result = match_plain;
     if (has_related_item) {
-        result = relation(path, item.file_kind_of(), properties, signature);
+        result = relation(path, item.file_kind_of(), item.properties, signature);
         if (result == match_none)
             return match_none;
     }
-    if (memo != nullptr && memo_words != 0)
-        memo->serve(id, memo_words);
-    return evaluate(tests, order, plain_or, item) ? result : match_none;
+    if (item.memo != nullptr && memo_words != 0)
+        item.memo->serve(id, memo_words);
+    return evaluate(tests, order, clauses, plain_or, item) ? result : match_none;
 }
 
 }  // namespace te

@@ -11,9 +11,11 @@
 // entries on the caller's frame and today's date is taken once per matcher.
 // The terms are prepared once (term_test.h). A term that cannot change the
 // result is not tested: an "and" after a failure, an "or" after a success,
-// and a whole group whose level is already decided; a plain list joined
-// only by "and" (or only by "or") tests its cheapest terms first. The file
-// kind is looked up only when something needs it. With a memo
+// and a whole group whose level is already decided. A query of clauses
+// (single terms and groups without inner groups, each joined only by "and"
+// or only by "or") tests its cheapest clauses first, and in each clause
+// its cheapest terms first. The file kind is looked up only when something
+// needs it, and not at all when the caller knows it. With a memo
 // (match_memo.h), each shared text is searched for a free-text word once
 // per run. The matcher and its query are read-only during a run, so one
 // matcher may serve several threads at once, each with its own memo.
@@ -42,6 +44,16 @@ inline constexpr int match_near_same_day = 5;   // ... and created on the same d
 // Places closer than this are near (kilometres).
 inline constexpr double near_distance_km = 0.2;
 
+// A run of a prepared query's terms (search_matcher::order[begin, end))
+// that gives one value: a single term, or one group whose terms are joined
+// only by "and" or only by "or".
+struct test_clause {
+    std::uint32_t begin;
+    std::uint32_t end;
+    bool joined_by_or;  // the group's terms are joined by "or" (else by "and")
+    int cost;           // the sum of its terms' term_test::cost
+};
+
 struct search_matcher {
     const search_t* query;                // not owned; outlives the run
     prop::set related_properties;         // filled by the item index
@@ -53,8 +65,9 @@ struct search_matcher {
     std::uint64_t today;                  // today's UTC day number, for "within N days"
     std::uint64_t id;                     // tells this matcher's memos from others'
     std::vector<term_test> tests;         // each term prepared, in query order
-    std::vector<std::uint32_t> order;     // the order to test a plain list in; empty otherwise
-    bool plain_or = false;                // `order` is joined by "or" (else by "and")
+    std::vector<std::uint32_t> order;     // the terms clause by clause, as `clauses` test them
+    std::vector<test_clause> clauses;     // a query of plain clauses, cheapest first; empty otherwise
+    bool plain_or = false;                // the clauses are joined by "or" (else by "and")
     int memo_words = 0;                   // free-text terms a memo remembers
 
     // A matcher for `q` with empty related data; today is read from the clock.
@@ -73,10 +86,27 @@ struct search_matcher {
                             const image_signature& signature, const std::int32_t* flag,
                             match_memo* memo = nullptr) const;
 
+    // Starts loading what match() will read of `properties` beyond their
+    // entries, without waiting: for each free-text word the memo's tables
+    // for the item's shared texts (`memo` must have served this matcher
+    // in a match() call, else nothing is done). A walk over many items
+    // calls it a few items ahead of match(), after properties.prefetch()
+    // further ahead, so that the loads overlap; results never change.
+    void prefetch(const prop::set& properties, const match_memo* memo) const;
+
+    // The same for a file whose kind the caller has looked up already
+    // (file_type::find of the path's name), which saves the look-up.
+    [[nodiscard]] int match(const file_path& path, file_kind kind, const prop::set& properties,
+                            const image_signature& signature, const std::int32_t* flag,
+                            match_memo* memo = nullptr) const;
+
     // The relation of a file to the related item: match_related, match_near,
     // match_near_same_day or match_none.
     [[nodiscard]] int relation(const file_path& path, file_kind kind, const prop::set& properties,
                                const image_signature& signature) const;
+
+private:
+    int match(item_view& item, const file_path& path, const image_signature& signature) const;
 };
 
 // True when `properties`, of a file of `kind` (folders: file_kind::folder)

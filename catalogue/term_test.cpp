@@ -137,22 +137,21 @@ bool same_text(const char* entry, const char* wanted)
     return str::icmp(entry, wanted) == 0;
 }
 
+bool searched(const prop::key_val& e)
+{
+    return e.key->type == prop::value_type::text && e.value.text != nullptr;
+}
+
 bool test_word(const prop::set& properties, const term_test& test, match_memo* memo)
 {
     const auto holds_word = [&test](const char* text) { return !test.word.find_in(text).is_null(); };
-    const auto searched = [](const prop::key_val& e) {
-        return e.key->type == prop::value_type::text && e.value.text != nullptr;
-    };
     if (memo == nullptr || test.memo_slot < 0) {
         return std::any_of(properties.begin(), properties.end(),
                            [&](const prop::key_val& e) { return searched(e) && holds_word(e.value.text); });
     }
     // A file name is nearly always its own, so remembering it would only
-    // push out texts that items share. The loads of the texts that the
-    // memo may not hold are started first, so that they overlap.
-    for (const prop::key_val& e : properties)
-        if (searched(e) && e.key != prop::file_name)
-            memo->prefetch(test.memo_slot, e.value.text);
+    // push out texts that items share. A walk over many items starts the
+    // memo's loads ahead (prefetch_word).
     return std::any_of(properties.begin(), properties.end(), [&](const prop::key_val& e) {
         if (!searched(e))
             return false;
@@ -234,6 +233,13 @@ bool term_test::holds(item_view& item) const
     case test_op::word: return test_word(properties, *this, item.memo);
     }
     return false;
+}
+
+void prefetch_word(const prop::set& properties, const term_test& test, const match_memo& memo)
+{
+    for (const prop::key_val& e : properties)
+        if (searched(e) && e.key != prop::file_name)
+            memo.prefetch(test.memo_slot, e.value.text);
 }
 
 const prop::key_val* first_entry(const prop::set& properties, const prop::key* key, std::uint64_t today)

@@ -61,6 +61,15 @@ public:
     template <class It>
     void assign(It first, It last) { m_entries.assign(first, last); }
 
+    // Starts loading the entries into the cache without waiting for them,
+    // for a walk over many sets that reads each one soon after; changes
+    // nothing.
+    void prefetch() const
+    {
+        __builtin_prefetch(m_entries.data());
+        __builtin_prefetch(reinterpret_cast<const char*>(m_entries.data()) + 64);
+    }
+
     // The first entry whose code is not below `k`'s code.
     const_iterator lower_bound(const key* k) const;
 

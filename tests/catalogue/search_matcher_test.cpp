@@ -257,6 +257,10 @@ TEST(SearchMatcher, SkippingAndReorderingKeepTheResult)
                 ASSERT_EQ(got(nullptr), want) << text << " on " << i.name;
                 ASSERT_EQ(got(&own_memo), want) << text << " on " << i.name << " (memo)";
                 ASSERT_EQ(got(&shared_memo), want) << text << " on " << i.name << " (shared memo)";
+                ASSERT_EQ(matcher.match(path, kind, i.properties, te::image_signature{}, &i.flag, &own_memo)
+                              != te::match_none,
+                          want)
+                    << text << " on " << i.name << " (kind given)";
             }
         }
     }

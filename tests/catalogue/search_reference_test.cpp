@@ -38,6 +38,10 @@ TEST_P(SearchReference, MatchesWhatThePlainEvaluationFinds)
             != te::match_none;
         EXPECT_EQ(matcher.match(item.path, item.properties, te::image_signature{}, nullptr) != te::match_none, got)
             << c.text << ": the memo changed the result for " << item.path.str();
+        EXPECT_EQ(matcher.match(item.path, item.kind, item.properties, te::image_signature{}, nullptr, &memo)
+                      != te::match_none,
+                  got)
+            << c.text << ": the given kind changed the result for " << item.path.str();
         expected += want;
         if (got != want && ++wrong <= 3)
             ADD_FAILURE() << c.text << ": item " << item.path.str() << " should " << (want ? "" : "not ")
