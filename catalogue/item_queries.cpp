@@ -120,15 +120,6 @@ void run_in_parts(std::size_t rows, std::size_t parts, Run run)
 // started early and overlap.
 constexpr std::size_t rows_ahead = 8;
 
-// Starts loading the entries of `properties` into the cache.
-void prefetch_entries(const prop::set& properties)
-{
-    const char* first = reinterpret_cast<const char*>(std::to_address(properties.begin()));
-    const char* last = reinterpret_cast<const char*>(std::to_address(properties.end()));
-    for (const char* line = first; line < last; line += 64)
-        __builtin_prefetch(line);
-}
-
 // True when the path row lies where `selector` looks.
 bool selects(const item_selector& selector, folder_path folder, str::cached name)
 {
@@ -329,7 +320,7 @@ void item_index_state::add_cloud_matches(const search_matcher& matcher, const qu
         match_memo memo;
         for (std::size_t i = first; i < last; ++i) {
             if (i + rows_ahead < last)
-                prefetch_entries(m_cloud.properties(i + rows_ahead));
+                m_cloud.properties(i + rows_ahead).prefetch();
             std::int32_t flag_storage = 0;
             const std::int32_t* flag =
                 matcher.needs_flags ? flag_of(inputs, m_cloud.listed(i).str(), flag_storage) : nullptr;
@@ -491,7 +482,7 @@ item_summary item_index_state::summary_of(const search_t& query) const
             if (i + 2 * rows_ahead < last && rows[i + 2 * rows_ahead].stored)
                 __builtin_prefetch(rows[i + 2 * rows_ahead].stored);
             if (i + rows_ahead < last && rows[i + rows_ahead].stored)
-                prefetch_entries(rows[i + rows_ahead].stored->properties);
+                rows[i + rows_ahead].stored->properties.prefetch();
             const path_snapshot_row& row = rows[i];
             if (row.stored == nullptr)
                 continue;
@@ -519,7 +510,7 @@ item_summary item_index_state::summary_of(const search_t& query) const
     match_memo memo;
     for (std::size_t i = 0; i < m_cloud.size(); ++i) {
         if (i + rows_ahead < m_cloud.size())
-            prefetch_entries(m_cloud.properties(i + rows_ahead));
+            m_cloud.properties(i + rows_ahead).prefetch();
         if (matcher.match(m_cloud.tested(i), m_cloud.properties(i), none, nullptr, &memo) != match_none)
             summary.add_file(m_cloud.listed(i), m_cloud.properties(i));
     }

@@ -66,8 +66,10 @@ public:
     // nothing.
     void prefetch() const
     {
-        __builtin_prefetch(m_entries.data());
-        __builtin_prefetch(reinterpret_cast<const char*>(m_entries.data()) + 64);
+        const char* first = reinterpret_cast<const char*>(m_entries.data());
+        const char* last = reinterpret_cast<const char*>(m_entries.data() + m_entries.size());
+        for (const char* line = first; line < last; line += 64)
+            __builtin_prefetch(line);
     }
 
     // The first entry whose code is not below `k`'s code.
