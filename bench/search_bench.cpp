@@ -17,10 +17,8 @@ namespace {
 
 constexpr const char* five_terms = "#holiday >=3 paris 2014 -@video";
 constexpr std::size_t item_count = 200'000;
-// How many items ahead the match loop starts loading an item's entries, and
-// what the matcher reads through them.
+// How many items ahead the match loop starts loading an item's entries.
 constexpr std::size_t entries_ahead = 8;
-constexpr std::size_t texts_ahead = 4;
 
 void parse_five_terms(benchmark::State& state)
 {
@@ -45,14 +43,12 @@ void match_query(benchmark::State& state, const search_library::query_case& c)
     for (auto _ : state) {
         te::match_memo memo;  // one per run, as a query's walk keeps one
         matched = 0;
-        // As a walk over an array of items does: each item's entries are
-        // loaded well ahead, then what the matcher reads through them.
+        // As a walk over an array of items does, each item's entries are
+        // loaded ahead.
         const std::size_t n = items.size();
         for (std::size_t i = 0; i < n; ++i) {
             if (i + entries_ahead < n)
                 items[i + entries_ahead].properties.prefetch();
-            if (i + texts_ahead < n)
-                matcher.prefetch(items[i + texts_ahead].properties, &memo);
             const auto& item = items[i];
             matched += matcher.match(item.path, item.kind, item.properties, none, nullptr, &memo) != te::match_none;
         }

@@ -43,9 +43,6 @@ public:
             start_serving(owner, words);
     }
 
-    // True when the memo serves the matcher `owner` (set by serve()).
-    [[nodiscard]] bool serves(std::uint64_t owner) const { return owner != 0 && owner == m_owner; }
-
     // Whether word `word` (0 .. words - 1 of serve) occurs in the interned
     // `text`: the remembered answer, or `find(text)`, which is remembered.
     template <class Find>
@@ -60,16 +57,6 @@ public:
         const bool result = found_in_sets(word, text, find);
         front = bits | static_cast<std::uintptr_t>(result);
         return result;
-    }
-
-    // Starts loading the set that found() will read for `text` when the
-    // first table does not hold it, so that several texts' loads overlap.
-    void prefetch(int word, const char* text) const
-    {
-        const auto bits = reinterpret_cast<std::uintptr_t>(text);
-        const std::uintptr_t front = m_front[(static_cast<std::size_t>(word) << front_bits) | hash(bits, front_bits)];
-        if ((front & ~std::uintptr_t{1}) != bits)
-            __builtin_prefetch(&m_slots[((static_cast<std::size_t>(word) << set_bits) | hash(bits, set_bits)) * ways]);
     }
 
 private:

@@ -253,15 +253,6 @@ int search_matcher::relation(const file_path& path, file_kind kind, const prop::
     return same_day ? match_near_same_day : match_near;
 }
 
-void search_matcher::prefetch(const prop::set& properties, const match_memo* memo) const
-{
-    if (memo == nullptr || memo_words == 0 || !memo->serves(id))
-        return;
-    for (const term_test& test : tests)
-        if (test.memo_slot >= 0)
-            prefetch_word(properties, test, *memo);
-}
-
 int search_matcher::match(const file_path& path, const prop::set& properties,
                           const image_signature& signature, const std::int32_t* flag, match_memo* memo) const
 {

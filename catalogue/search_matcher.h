@@ -86,14 +86,6 @@ struct search_matcher {
                             const image_signature& signature, const std::int32_t* flag,
                             match_memo* memo = nullptr) const;
 
-    // Starts loading what match() will read of `properties` beyond their
-    // entries, without waiting: for each free-text word the memo's tables
-    // for the item's shared texts (`memo` must have served this matcher
-    // in a match() call, else nothing is done). A walk over many items
-    // calls it a few items ahead of match(), after properties.prefetch()
-    // further ahead, so that the loads overlap; results never change.
-    void prefetch(const prop::set& properties, const match_memo* memo) const;
-
     // The same for a file whose kind the caller has looked up already
     // (file_type::find of the path's name), which saves the look-up.
     [[nodiscard]] int match(const file_path& path, file_kind kind, const prop::set& properties,

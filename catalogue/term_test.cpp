@@ -150,8 +150,7 @@ bool test_word(const prop::set& properties, const term_test& test, match_memo* m
                            [&](const prop::key_val& e) { return searched(e) && holds_word(e.value.text); });
     }
     // A file name is nearly always its own, so remembering it would only
-    // push out texts that items share. A walk over many items starts the
-    // memo's loads ahead (prefetch_word).
+    // push out texts that items share.
     return std::any_of(properties.begin(), properties.end(), [&](const prop::key_val& e) {
         if (!searched(e))
             return false;
@@ -233,13 +232,6 @@ bool term_test::holds(item_view& item) const
     case test_op::word: return test_word(properties, *this, item.memo);
     }
     return false;
-}
-
-void prefetch_word(const prop::set& properties, const term_test& test, const match_memo& memo)
-{
-    for (const prop::key_val& e : properties)
-        if (searched(e) && e.key != prop::file_name)
-            memo.prefetch(test.memo_slot, e.value.text);
 }
 
 const prop::key_val* first_entry(const prop::set& properties, const prop::key* key, std::uint64_t today)

@@ -70,10 +70,6 @@ struct term_test {
     [[nodiscard]] int cost() const { return static_cast<int>(op); }
 };
 
-// Starts loading what the word test `test` (with a memo slot) will read
-// of `memo` for the shared texts of `properties`; reads the entries.
-void prefetch_word(const prop::set& properties, const term_test& test, const match_memo& memo);
-
 // The first entry of exactly `key` in `properties` when it is not empty,
 // with dates plausible up to the day number `today`; else null.
 [[nodiscard]] const prop::key_val* first_entry(const prop::set& properties, const prop::key* key,
