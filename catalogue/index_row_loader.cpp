@@ -83,7 +83,7 @@ void item_index_state::row_loader::store(batch& rows)
     rows.added.assign(rows.rows.size(), nullptr);
     for (std::size_t i = 0; i < rows.rows.size(); ++i) {
         stored_row& row = rows.rows[i];
-        const auto [it, stored] = m_loaded.try_emplace(row.key, stored_value{std::move(row.properties), row.signature});
+        const auto [it, stored] = m_loaded.try_emplace(row.key, stored_value{std::move(row.properties), row.signature, {}});
         if (stored)
             rows.added[i] = &*it;
     }

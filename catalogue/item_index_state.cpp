@@ -168,11 +168,11 @@ void item_index_state::store_local(folder_path folder, const item_row_key& key, 
     const auto found = m_stored.find(key);
     if (found == m_stored.end()) {
         count_row(key, properties, /*add=*/true);
-        m_stored.emplace(key, stored_value{properties, signature});
+        m_stored.emplace(key, stored_value{properties, signature, {}});
         paths_changed();
     } else {
         recount(key, found->second.properties, properties);
-        found->second = stored_value{properties, signature};
+        found->second = stored_value{properties, signature, {}};
     }
     auto [row, added] = m_paths.try_emplace({folder, key.name});
     if (added || !(row->second.key == key))

@@ -8,6 +8,7 @@
 #include "catalogue/item_index_state.h"
 #include "catalogue/location_cache.h"
 #include "foundation/error_log.h"
+#include "foundation/run_on_threads.h"
 #include "media/codecs.h"
 #include "metadata/property_key.h"
 #include "platform/file_system.h"
@@ -193,11 +194,7 @@ std::int32_t item_loader::scan_folder(const folder_scan& job)
         }
     };
     const std::size_t helpers = std::min<std::size_t>(m_reading_threads, job.names.size());
-    std::vector<std::jthread> threads;
-    for (std::size_t i = 1; i < helpers; ++i)
-        threads.emplace_back(read_files);
-    read_files();
-    threads.clear();  // joins
+    run_on_threads(helpers, [&](std::size_t) { read_files(); });
     return stored;
 }
 

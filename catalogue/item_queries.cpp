@@ -14,6 +14,7 @@
 #include "catalogue/search_matcher.h"
 #include "foundation/fold.h"
 #include "foundation/item_selector.h"
+#include "foundation/run_on_threads.h"
 #include "foundation/wildcard.h"
 #include "media/codecs.h"
 #include "platform/event.h"
@@ -21,11 +22,9 @@
 
 #include <algorithm>
 #include <array>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <set>
-#include <thread>
 
 namespace te {
 
@@ -90,28 +89,11 @@ item_row_key key_of(const listed_file& file)
 constexpr std::size_t rows_per_part = 25'000;
 
 // Runs `run(first, last, part)` over `parts` consecutive slices of
-// [0, rows): part 0 on this thread, the others on helper threads that end
-// before this returns. Rethrows the first part's exception once all ended.
+// [0, rows), part 0 on this thread (te::run_on_threads).
 template <class Run>
 void run_in_parts(std::size_t rows, std::size_t parts, Run run)
 {
-    std::vector<std::exception_ptr> failures(parts);
-    {
-        const auto run_part = [&](std::size_t part) {
-            try {
-                run(rows * part / parts, rows * (part + 1) / parts, part);
-            } catch (...) {
-                failures[part] = std::current_exception();
-            }
-        };
-        std::vector<std::jthread> helpers;
-        for (std::size_t part = 1; part < parts; ++part)
-            helpers.emplace_back(run_part, part);
-        run_part(0);
-    }
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+    run_on_threads(parts, [&](std::size_t part) { run(rows * part / parts, rows * (part + 1) / parts, part); });
 }
 
 // How many rows ahead a walk over every row asks for the memory it will

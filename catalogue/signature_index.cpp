@@ -3,14 +3,13 @@
 // over threads.
 #include "catalogue/signature_index.h"
 
+#include "foundation/run_on_threads.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <numeric>
-#include <system_error>
-#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -197,31 +196,10 @@ std::vector<signature_index::pair> signature_index::similar_pairs(unsigned threa
     std::vector<std::vector<pair>> found(tasks);
     std::atomic<std::size_t> next{0};
     const std::size_t workers = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(tasks, 1));
-    std::vector<std::exception_ptr> failures(workers);
-    const auto work = [&](std::size_t worker) {
-        try {
-            for (std::size_t task; (task = next.fetch_add(1, std::memory_order_relaxed)) < tasks;)
-                pairs_from(task * points_per_task, std::min(m_points.size(), (task + 1) * points_per_task),
-                           found[task]);
-        } catch (...) {
-            failures[worker] = std::current_exception();
-        }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        helpers.reserve(workers - 1);
-        try {
-            for (std::size_t worker = 1; worker < workers; ++worker)
-                helpers.emplace_back(work, worker);
-        } catch (const std::system_error&) {
-            // No more threads to be had: those started and this one share
-            // the tasks.
-        }
-        work(0);
-    }  // joins the helpers
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+    run_on_threads(workers, [&](std::size_t) {
+        for (std::size_t task; (task = next.fetch_add(1, std::memory_order_relaxed)) < tasks;)
+            pairs_from(task * points_per_task, std::min(m_points.size(), (task + 1) * points_per_task), found[task]);
+    });
     std::vector<pair> pairs;
     for (const std::vector<pair>& part : found)
         pairs.insert(pairs.end(), part.begin(), part.end());
