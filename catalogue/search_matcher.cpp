@@ -37,8 +37,10 @@ bool passes(const term_test& test, item_view& item)
 // only by "or" (a first clause's "or" would make it count for nothing, and
 // a group left open drops its value: such lists are not clauses). Fills
 // `order` with the term indices clause by clause, each clause's terms
-// cheapest first, and returns the clauses cheapest first, with
-// `joined_by_or` telling how they are joined; empty for any other list.
+// cheapest first, and returns the clauses ordered by their dearest term
+// (in query order where those cost the same: a user's first group is as
+// likely as any to decide), with `joined_by_or` telling how they are
+// joined; empty for any other list.
 std::vector<test_clause> flat_clauses(std::span<const term_test> tests, std::vector<std::uint32_t>& order,
                                       bool& joined_by_or)
 {
@@ -82,8 +84,7 @@ std::vector<test_clause> flat_clauses(std::span<const term_test> tests, std::vec
     const auto cheaper = [&](std::uint32_t a, std::uint32_t b) { return tests[a].cost() < tests[b].cost(); };
     for (test_clause& c : clauses) {
         std::stable_sort(order.begin() + c.begin, order.begin() + c.end, cheaper);
-        for (std::uint32_t i = c.begin; i < c.end; ++i)
-            c.cost += tests[order[i]].cost();
+        c.cost = tests[order[c.end - 1]].cost();
     }
     std::stable_sort(clauses.begin(), clauses.end(),
                      [](const test_clause& a, const test_clause& b) { return a.cost < b.cost; });

@@ -51,7 +51,7 @@ struct test_clause {
     std::uint32_t begin;
     std::uint32_t end;
     bool joined_by_or;  // the group's terms are joined by "or" (else by "and")
-    int cost;           // the sum of its terms' term_test::cost
+    int cost;           // the dearest term_test::cost of its terms
 };
 
 struct search_matcher {
