@@ -176,6 +176,16 @@ unsigned default_query_helpers()
     return std::max(std::thread::hardware_concurrency(), 1u) - 1;
 }
 
+void alone_and_with_helpers(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("helpers")
+        ->Arg(0)
+        ->Arg(default_query_helpers())
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
+}
+
 void summary_five_terms(benchmark::State& state)
 {
     te::item_index_state& index = library().state.index;
@@ -188,13 +198,7 @@ void summary_five_terms(benchmark::State& state)
         items = index.summary_of(everywhere).items;
     state.counters["matched"] = items;
 }
-BENCHMARK(summary_five_terms)
-    ->ArgName("helpers")
-    ->Arg(0)
-    ->Arg(default_query_helpers())
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
+BENCHMARK(summary_five_terms)->Apply(alone_and_with_helpers);
 
 // The peer: the sqlite3 shell counting the rows of the same file that pass
 // a WHERE of five terms (a full scan of 200,000 rows, shell start included).
@@ -231,13 +235,7 @@ void query_five_terms_over_cloud_rows(benchmark::State& state)
         found = run.index.query_items(query, te::query_inputs{}).items.files.size();
     state.counters["matched"] = static_cast<double>(found);
 }
-BENCHMARK(query_five_terms_over_cloud_rows)
-    ->ArgName("helpers")
-    ->Arg(0)
-    ->Arg(default_query_helpers())
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
+BENCHMARK(query_five_terms_over_cloud_rows)->Apply(alone_and_with_helpers);
 
 std::vector<std::shared_ptr<te::file_item>> pictures(std::size_t count)
 {
