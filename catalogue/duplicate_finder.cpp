@@ -1,5 +1,6 @@
 #include "catalogue/duplicate_finder.h"
 
+#include "catalogue/duplicate_keys.h"
 #include "catalogue/file_item.h"
 #include "foundation/text.h"
 
@@ -15,11 +16,6 @@ namespace {
 bool is_pictured(file_kind kind)
 {
     return kind == file_kind::photo || kind == file_kind::video;
-}
-
-std::uint64_t created_day(const prop::set& properties)
-{
-    return properties.get_date(prop::created, date_t()).day_number();
 }
 
 }  // namespace
@@ -63,15 +59,10 @@ duplicate_finder::duplicate_finder(const std::vector<std::shared_ptr<file_item>>
         m_by_name[{file.name, file.size}].push_back(i);
         if (is_pictured(file.kind) && !file.signature.is_empty())
             m_pictured.push_back(i);
-        const char* artist = file.properties.get_text(prop::album_artist, "");
-        const char* title = file.properties.get_text(prop::title, "");
-        if (*artist && *title)
-            m_by_song[{artist, title}].push_back(i);
-        const char* camera = file.properties.get_text(prop::camera, "");
-        const char* name = file.properties.get_text(prop::file_name, "");
-        const std::uint64_t day = created_day(file.properties);
-        if (*camera && *name && day != 0)
-            m_by_shot[{camera, name, day}].push_back(i);
+        if (const auto song = song_texts::of(file.properties))
+            m_by_song[{song->artist, song->title}].push_back(i);
+        if (const auto shot = shot_texts::of(file.properties))
+            m_by_shot[{shot->camera, shot->name, shot->day}].push_back(i);
     }
     std::vector<const image_signature*> signatures;
     signatures.reserve(m_pictured.size());
@@ -140,21 +131,14 @@ void duplicate_finder::find_matches(const prop::set& properties, const image_sig
         for (const std::uint32_t i : similar_to(signature))
             m_found.push_back(m_pictured[i]);
     const auto add = [this](const std::vector<std::size_t>& files) { m_found.insert(m_found.end(), files.begin(), files.end()); };
-    if (!m_by_song.empty()) {
-        const char* artist = properties.get_text(prop::album_artist, "");
-        const char* title = properties.get_text(prop::title, "");
-        if (*artist && *title)
-            if (const auto found = m_by_song.find({artist, title}); found != m_by_song.end())
+    if (!m_by_song.empty())
+        if (const auto song = song_texts::of(properties))
+            if (const auto found = m_by_song.find({song->artist, song->title}); found != m_by_song.end())
                 add(found->second);
-    }
-    if (!m_by_shot.empty()) {
-        const char* camera = properties.get_text(prop::camera, "");
-        const char* name = properties.get_text(prop::file_name, "");
-        const std::uint64_t day = created_day(properties);
-        if (*camera && *name && day != 0)
-            if (const auto found = m_by_shot.find({camera, name, day}); found != m_by_shot.end())
+    if (!m_by_shot.empty())
+        if (const auto shot = shot_texts::of(properties))
+            if (const auto found = m_by_shot.find({shot->camera, shot->name, shot->day}); found != m_by_shot.end())
                 add(found->second);
-    }
 }
 
 void duplicate_finder::apply() const

@@ -9,27 +9,41 @@
 
 namespace te {
 
+std::optional<song_texts> song_texts::of(const prop::set& properties)
+{
+    const char* artist = properties.get_text(prop::album_artist, "");
+    const char* title = properties.get_text(prop::title, "");
+    if (!*artist || !*title)
+        return std::nullopt;
+    return song_texts{artist, title};
+}
+
+std::optional<shot_texts> shot_texts::of(const prop::set& properties)
+{
+    const char* camera = properties.get_text(prop::camera, "");
+    const char* name = properties.get_text(prop::file_name, "");
+    const std::uint64_t day = properties.get_date(prop::created, date_t()).day_number();
+    if (!*camera || !*name || day == 0)
+        return std::nullopt;
+    return shot_texts{camera, name, day};
+}
+
 duplicate_keys duplicate_keys::of(const prop::set& properties, const image_signature& signature)
 {
     duplicate_keys keys;
     keys.has_signature = !signature.is_empty();
-    const char* artist = properties.get_text(prop::album_artist, "");
-    const char* title = properties.get_text(prop::title, "");
-    if (*artist && *title) {
+    if (const auto song = song_texts::of(properties)) {
         keys.has_song = true;
-        keys.song = str::ihash().append(artist).append_number(0).append(title).value();
+        keys.song = str::ihash().append(song->artist).append_number(0).append(song->title).value();
     }
-    const char* camera = properties.get_text(prop::camera, "");
-    const char* name = properties.get_text(prop::file_name, "");
-    const std::uint64_t day = properties.get_date(prop::created, date_t()).day_number();
-    if (*camera && *name && day != 0) {
+    if (const auto shot = shot_texts::of(properties)) {
         keys.has_shot = true;
         keys.shot = str::ihash()
-                        .append(camera)
+                        .append(shot->camera)
                         .append_number(0)
-                        .append(name)
-                        .append_number(static_cast<std::uint32_t>(day))
-                        .append_number(static_cast<std::uint32_t>(day >> 32))
+                        .append(shot->name)
+                        .append_number(static_cast<std::uint32_t>(shot->day))
+                        .append_number(static_cast<std::uint32_t>(shot->day >> 32))
                         .value();
     }
     return keys;

@@ -26,11 +26,29 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace te {
 
 class file_item;
+
+// The texts a file is filed under as a song: AlbumArtist and Title, both
+// non-empty; nothing otherwise.
+struct song_texts {
+    const char* artist;
+    const char* title;
+    static std::optional<song_texts> of(const prop::set& properties);
+};
+
+// The texts and day a file is filed under as a shot: Camera and FileName,
+// both non-empty, and the day of Created, not 0; nothing otherwise.
+struct shot_texts {
+    const char* camera;
+    const char* name;
+    std::uint64_t day;
+    static std::optional<shot_texts> of(const prop::set& properties);
+};
 
 struct duplicate_keys {
     std::uint32_t song = 0;  // see has_song
