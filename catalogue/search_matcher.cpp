@@ -26,30 +26,31 @@ void combine(bool& into, bool value, bool with_and)
     into = with_and ? into && value : into || value;
 }
 
-bool passes(const term_test& test, item_view& item)
-{
-    return test.holds(item) == test.term->positive;
-}
-
 // The query as clauses, when it has that shape: each clause a single term
 // or one group of terms without groups inside, the terms of a group joined
 // only by "and" or only by "or", and the clauses joined only by "and" or
 // only by "or" (a first clause's "or" would make it count for nothing, and
-// a group left open drops its value: such lists are not clauses). Fills
-// `order` with the term indices clause by clause, each clause's terms
-// cheapest first, and returns the clauses ordered by their dearest term
-// (in query order where those cost the same: a user's first group is as
-// likely as any to decide), with `joined_by_or` telling how they are
-// joined; empty for any other list.
-std::vector<test_clause> flat_clauses(std::span<const term_test> tests, std::vector<std::uint32_t>& order,
+// a group left open drops its value: such lists are not clauses). Clauses
+// whose terms join as the clauses do are one clause (a and (b and c) is
+// a and b and c). Fills `ordered` with copies of the terms clause by
+// clause, each clause's terms cheapest first, and returns the clauses
+// ordered by their dearest term (in query order where those cost the same:
+// a user's first group is as likely as any to decide), with `joined_by_or`
+// telling how they are joined; empty for any other list.
+std::vector<test_clause> flat_clauses(std::span<const term_test> tests, std::vector<term_test>& ordered,
                                       bool& joined_by_or)
 {
     joined_by_or = false;
-    order.clear();
+    ordered.clear();
     if (tests.size() < 2)
         return {};
-    std::vector<test_clause> clauses;
-    std::vector<bool> clause_joins_or;  // how each clause joins the one before it
+    struct group {
+        std::uint32_t begin;
+        std::uint32_t end;
+        bool inner_or;
+        bool joins_or;  // how it joins the clause before it
+    };
+    std::vector<group> groups;
     bool in_group = false;
     bool inner_join_known = false;
     for (std::uint32_t i = 0; i < tests.size(); ++i) {
@@ -58,33 +59,51 @@ std::vector<test_clause> flat_clauses(std::span<const term_test> tests, std::vec
         if (term.open > 1 || term.close > 1 || (term.open > 0 && in_group))
             return {};
         if (in_group) {
-            test_clause& group = clauses.back();
-            if (inner_join_known && group.joined_by_or != joins_or)
+            group& g = groups.back();
+            if (inner_join_known && g.inner_or != joins_or)
                 return {};
-            group.joined_by_or = joins_or;
+            g.inner_or = joins_or;
             inner_join_known = true;
-            ++group.end;
+            ++g.end;
         } else {
-            clauses.push_back(test_clause{i, i + 1, false, 0});
-            clause_joins_or.push_back(joins_or);
+            groups.push_back(group{i, i + 1, false, joins_or});
             in_group = term.open > 0;
             inner_join_known = false;
         }
         if (term.close > 0)  // a closing outside a group is ignored
             in_group = false;
-        order.push_back(i);
     }
-    const std::size_t or_joins = std::count(clause_joins_or.begin() + 1, clause_joins_or.end(), true);
-    if (in_group || clauses.size() < 2 || clause_joins_or[0]
-        || (or_joins != 0 && or_joins != clauses.size() - 1)) {
-        order.clear();
+    const auto or_joins = std::count_if(groups.begin() + 1, groups.end(), [](const group& g) { return g.joins_or; });
+    if (in_group || groups.size() < 2 || groups[0].joins_or
+        || (or_joins != 0 && static_cast<std::size_t>(or_joins) != groups.size() - 1))
         return {};
-    }
     joined_by_or = or_joins != 0;
-    const auto cheaper = [&](std::uint32_t a, std::uint32_t b) { return tests[a].cost() < tests[b].cost(); };
+    // A single term or a group joined inside as the clauses are joined
+    // goes into the first clause.
+    const auto merges = [&](const group& g) { return g.end - g.begin == 1 || g.inner_or == joined_by_or; };
+    std::vector<test_clause> clauses;
+    const auto add_clause = [&](bool inner_or) {
+        clauses.push_back(test_clause{static_cast<std::uint32_t>(ordered.size()),
+                                      static_cast<std::uint32_t>(ordered.size()), inner_or, 0});
+    };
+    add_clause(joined_by_or);
+    for (const group& g : groups)
+        if (merges(g))
+            for (std::uint32_t i = g.begin; i < g.end; ++i, ++clauses.back().end)
+                ordered.push_back(tests[i]);
+    for (const group& g : groups) {
+        if (merges(g))
+            continue;
+        add_clause(g.inner_or);
+        for (std::uint32_t i = g.begin; i < g.end; ++i, ++clauses.back().end)
+            ordered.push_back(tests[i]);
+    }
+    if (clauses.front().begin == clauses.front().end)
+        clauses.erase(clauses.begin());
+    const auto cheaper = [](const term_test& a, const term_test& b) { return a.cost() < b.cost(); };
     for (test_clause& c : clauses) {
-        std::stable_sort(order.begin() + c.begin, order.begin() + c.end, cheaper);
-        c.cost = tests[order[c.end - 1]].cost();
+        std::stable_sort(ordered.begin() + c.begin, ordered.begin() + c.end, cheaper);
+        c.cost = ordered[c.end - 1].cost();
     }
     std::stable_sort(clauses.begin(), clauses.end(),
                      [](const test_clause& a, const test_clause& b) { return a.cost < b.cost; });
@@ -107,12 +126,12 @@ bool evaluate_groups(std::span<const term_test> tests, item_view& item)
         const bool changes_here = here.decides && here.value == with_and;
         if (term.open <= 0) {
             if (changes_here)
-                combine(here.value, passes(test, item), with_and);
+                combine(here.value, test.passes(item), with_and);
         } else {
             // Openings beyond the deepest level are ignored, and so is the
             // term's result then.
             const bool opens = depth < stack_size - 1;
-            const bool v = opens && changes_here && passes(test, item);
+            const bool v = opens && changes_here && test.passes(item);
             for (std::int32_t n = 0; n < term.open && depth < stack_size - 1; ++n)
                 stack[++depth] = level{with_and, v, changes_here};
         }
@@ -123,26 +142,26 @@ bool evaluate_groups(std::span<const term_test> tests, item_view& item)
 }
 
 // The value of one clause of flat_clauses.
-bool clause_holds(std::span<const term_test> tests, std::span<const std::uint32_t> order, const test_clause& c,
-                  item_view& item)
+bool clause_holds(const term_test* first, const term_test* last, bool joined_by_or, item_view& item)
 {
-    for (std::uint32_t i = c.begin; i < c.end; ++i)
-        if (passes(tests[order[i]], item) == c.joined_by_or)
-            return c.joined_by_or;
-    return !c.joined_by_or;
+    for (; first != last; ++first)
+        if (first->passes(item) == joined_by_or)
+            return joined_by_or;
+    return !joined_by_or;
 }
 
-// The and/or evaluation of `tests`: by the clauses of flat_clauses when
-// the query has them, else left to right with groups.
-bool evaluate(std::span<const term_test> tests, std::span<const std::uint32_t> order,
+// The and/or evaluation of `tests`: by the clauses of flat_clauses over
+// `ordered` when the query has them, else left to right with groups.
+bool evaluate(std::span<const term_test> tests, std::span<const term_test> ordered,
               std::span<const test_clause> clauses, bool joined_by_or, item_view& item)
 {
     if (tests.size() == 1)
-        return passes(tests[0], item);
+        return tests[0].passes(item);
     if (clauses.empty())
         return evaluate_groups(tests, item);
+    const term_test* terms = ordered.data();
     for (const test_clause& c : clauses)
-        if (clause_holds(tests, order, c, item) == joined_by_or)
+        if (clause_holds(terms + c.begin, terms + c.end, c.joined_by_or, item) == joined_by_or)
             return joined_by_or;
     return !joined_by_or;
 }
@@ -187,10 +206,10 @@ bool match_terms(const prop::set& properties, std::span<const search_term> terms
 {
     const std::vector<term_test> tests = prepare(terms);
     bool joined_by_or = false;
-    std::vector<std::uint32_t> order;
-    const std::vector<test_clause> clauses = flat_clauses(tests, order, joined_by_or);
+    std::vector<term_test> ordered;
+    const std::vector<test_clause> clauses = flat_clauses(tests, ordered, joined_by_or);
     item_view item{properties, nullptr, flag, today, nullptr, kind, true};
-    return evaluate(tests, order, clauses, joined_by_or, item);
+    return evaluate(tests, ordered, clauses, joined_by_or, item);
 }
 
 double distance_km(double latitude1, double longitude1, double latitude2, double longitude2)
@@ -219,10 +238,10 @@ search_matcher::search_matcher(const search_t& q, std::uint64_t today_day)
       id(next_matcher_id()),
       tests(prepare(q.terms))
 {
-    clauses = flat_clauses(tests, order, plain_or);
     for (term_test& test : tests)
         if (test.op == test_op::word && memo_words < match_memo::max_words)
             test.memo_slot = memo_words++;
+    clauses = flat_clauses(tests, ordered, plain_or);
 }
 
 int search_matcher::relation(const file_path& path, file_kind kind, const prop::set& properties,
@@ -278,7 +297,7 @@ int search_matcher::match(item_view& item, const file_path& path, const image_si
     }
     if (item.memo != nullptr && memo_words != 0)
         item.memo->serve(id, memo_words);
-    return evaluate(tests, order, clauses, plain_or, item) ? result : match_none;
+    return evaluate(tests, ordered, clauses, plain_or, item) ? result : match_none;
 }
 
 }  // namespace te

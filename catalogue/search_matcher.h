@@ -44,9 +44,8 @@ inline constexpr int match_near_same_day = 5;   // ... and created on the same d
 // Places closer than this are near (kilometres).
 inline constexpr double near_distance_km = 0.2;
 
-// A run of a prepared query's terms (search_matcher::order[begin, end))
-// that gives one value: a single term, or one group whose terms are joined
-// only by "and" or only by "or".
+// A run of a prepared query's terms (search_matcher::ordered[begin, end))
+// that gives one value: terms joined only by "and" or only by "or".
 struct test_clause {
     std::uint32_t begin;
     std::uint32_t end;
@@ -65,7 +64,7 @@ struct search_matcher {
     std::uint64_t today;                  // today's UTC day number, for "within N days"
     std::uint64_t id;                     // tells this matcher's memos from others'
     std::vector<term_test> tests;         // each term prepared, in query order
-    std::vector<std::uint32_t> order;     // the terms clause by clause, as `clauses` test them
+    std::vector<term_test> ordered;       // copies of the terms clause by clause, as `clauses` test them
     std::vector<test_clause> clauses;     // a query of plain clauses, cheapest first; empty otherwise
     bool plain_or = false;                // the clauses are joined by "or" (else by "and")
     int memo_words = 0;                   // free-text terms a memo remembers

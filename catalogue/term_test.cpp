@@ -105,38 +105,6 @@ std::int64_t number_of(const prop::key_val& e)
     }
 }
 
-// The same for an entry of the item, with key_val::is_empty(today) decided
-// alongside: false for 0 and for a date that is not plausible.
-bool read_number(const prop::key_val& e, std::uint64_t today, std::int64_t& number)
-{
-    switch (e.key->type) {
-    case prop::value_type::date: {
-        const std::uint64_t day = day_of(e.value.i);
-        number = static_cast<std::int64_t>(day);
-        return is_plausible_day(day, today);
-    }
-    case prop::value_type::unsigned_integer: number = e.value.u; break;
-    default: number = e.value.i; break;
-    }
-    return e.value.u != 0;
-}
-
-// Equal ignoring case, as str::icmp finds. Interned texts are compared as
-// pointers first; two ASCII first bytes that differ after lowering decide
-// without a call.
-bool same_text(const char* entry, const char* wanted)
-{
-    if (entry == wanted)
-        return true;
-    if (entry == nullptr || wanted == nullptr)
-        return false;
-    const auto a = static_cast<unsigned char>(*entry);
-    const auto b = static_cast<unsigned char>(*wanted);
-    if ((a | b) < 0x80 && (a | 0x20) != (b | 0x20))
-        return false;
-    return str::icmp(entry, wanted) == 0;
-}
-
 bool searched(const prop::key_val& e)
 {
     return e.key->type == prop::value_type::text && e.value.text != nullptr;
@@ -145,18 +113,19 @@ bool searched(const prop::key_val& e)
 bool test_word(const prop::set& properties, const term_test& test, match_memo* memo)
 {
     const auto holds_word = [&test](const char* text) { return !test.word.find_in(text).is_null(); };
-    if (memo == nullptr || test.memo_slot < 0) {
-        return std::any_of(properties.begin(), properties.end(),
-                           [&](const prop::key_val& e) { return searched(e) && holds_word(e.value.text); });
-    }
-    // A file name is nearly always its own, so remembering it would only
-    // push out texts that items share.
-    return std::any_of(properties.begin(), properties.end(), [&](const prop::key_val& e) {
+    const bool remembers = memo != nullptr && test.memo_slot >= 0;
+    for (const prop::key_val& e : properties) {
         if (!searched(e))
-            return false;
-        return e.key == prop::file_name ? holds_word(e.value.text)
-                                        : memo->found(test.memo_slot, e.value.text, holds_word);
-    });
+            continue;
+        // A file name is nearly always its own, so remembering it would
+        // only push out texts that items share.
+        const bool found = remembers && e.key != prop::file_name
+            ? memo->found(test.memo_slot, e.value.text, holds_word)
+            : holds_word(e.value.text);
+        if (found)
+            return true;
+    }
+    return false;
 }
 
 test_op op_of(const search_term& t)
@@ -188,7 +157,7 @@ file_kind item_view::file_kind_of()
     return kind;
 }
 
-term_test::term_test(const search_term& t) : term(&t), op(op_of(t)), key(t.value.key)
+term_test::term_test(const search_term& t) : term(&t), op(op_of(t)), key(t.value.key), positive(t.positive)
 {
     switch (op) {
     case test_op::word:
@@ -206,23 +175,11 @@ term_test::term_test(const search_term& t) : term(&t), op(op_of(t)), key(t.value
     }
 }
 
-bool term_test::holds(item_view& item) const
+bool term_test::holds_dear(item_view& item) const
 {
     const prop::set& properties = item.properties;
     const std::uint64_t today = item.today;
     switch (op) {
-    case test_op::flag: return item.flag == term->flag;
-    case test_op::presence: return first_entry(properties, key, today) != nullptr;
-    case test_op::number:
-        for (const prop::key_val& e : properties.entries_of(key)) {
-            std::int64_t n = 0;
-            if (read_number(e, today, n) && ((accepts >> (n < number ? 0 : n == number ? 1 : 2)) & 1) != 0)
-                return true;
-        }
-        return false;
-    case test_op::text_equal:
-        return any_entry(properties, key, today,
-                         [this](const prop::key_val& e) { return same_text(e.value.text, text); });
     case test_op::property:
         return any_entry(properties, key, today, [this](const prop::key_val& e) { return test_value(*term, e); });
     case test_op::date_part:
@@ -230,14 +187,8 @@ bool term_test::holds(item_view& item) const
                          [this, today](const prop::key_val& e) { return test_date(*term, e, today); });
     case test_op::media: return test_media(item.file_kind_of(), term->media);
     case test_op::word: return test_word(properties, *this, item.memo);
+    default: return holds(item);  // the inline tests
     }
-    return false;
-}
-
-const prop::key_val* first_entry(const prop::set& properties, const prop::key* key, std::uint64_t today)
-{
-    const auto entries = properties.entries_of(key);
-    return !entries.empty() && !entries.front().is_empty(today) ? &entries.front() : nullptr;
 }
 
 }  // namespace te

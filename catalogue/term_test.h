@@ -12,6 +12,7 @@
 #pragma once
 
 #include "catalogue/search_term.h"
+#include "foundation/date.h"
 #include "foundation/fold.h"
 #include "metadata/file_type.h"
 #include "metadata/property_set.h"
@@ -58,21 +59,101 @@ struct term_test {
     const char* text = nullptr;    // text_equal: the term's interned text
     str::folded_word word;         // word: the term's text, folded
     int memo_slot = -1;            // word: the memo table that remembers it; -1 none
+    bool positive = true;          // the term's positive flag: false for a negated term
 
     // Prepares `t`, which must outlive the test.
     explicit term_test(const search_term& t);
 
-    // The term's test (not its negation) against the item.
+    // The term's test (not its negation) against the item. The cheap tests
+    // are inline, as a matcher runs one for every term and item.
     [[nodiscard]] bool holds(item_view& item) const;
+
+    // Whether the item passes the term: holds, or for a negated term does
+    // not hold.
+    [[nodiscard]] bool passes(item_view& item) const { return holds(item) == positive; }
 
     // A rough cost of one test, for ordering the terms of a plain and/or
     // list: flags and numbers first, free-text words last.
     [[nodiscard]] int cost() const { return static_cast<int>(op); }
+
+private:
+    bool holds_number(const prop::set& properties, std::uint64_t today) const;
+    bool holds_text(const prop::set& properties) const;
+    // The tests that are not inline: property, date_part, media, word.
+    bool holds_dear(item_view& item) const;
 };
 
 // The first entry of exactly `key` in `properties` when it is not empty,
 // with dates plausible up to the day number `today`; else null.
-[[nodiscard]] const prop::key_val* first_entry(const prop::set& properties, const prop::key* key,
-                                               std::uint64_t today);
+[[nodiscard]] inline const prop::key_val* first_entry(const prop::set& properties, const prop::key* key,
+                                                      std::uint64_t today)
+{
+    const auto entries = properties.entries_of(key);
+    return !entries.empty() && !entries.front().is_empty(today) ? &entries.front() : nullptr;
+}
+
+// The number of an item's entry as a "number" test compares it: dates by
+// day, integers and unsigned integers as they are. Returns false when the
+// entry is empty (key_val::is_empty(today)): 0, or a date that is not
+// plausible.
+inline bool read_number(const prop::key_val& e, std::uint64_t today, std::int64_t& number)
+{
+    switch (e.key->type) {
+    case prop::value_type::date: {
+        const std::uint64_t day = te::date_t::from_seconds_since_2000(e.value.i).day_number();
+        number = static_cast<std::int64_t>(day);
+        return te::is_plausible_day(day, today);
+    }
+    case prop::value_type::unsigned_integer: number = e.value.u; break;
+    default: number = e.value.i; break;
+    }
+    return e.value.u != 0;
+}
+
+// Equal ignoring case, as str::icmp finds. Interned texts are compared as
+// pointers first; two ASCII first bytes that differ after lowering decide
+// without a call.
+inline bool same_text(const char* entry, const char* wanted)
+{
+    if (entry == wanted)
+        return true;
+    if (entry == nullptr || wanted == nullptr)
+        return false;
+    const auto a = static_cast<unsigned char>(*entry);
+    const auto b = static_cast<unsigned char>(*wanted);
+    if ((a | b) < 0x80 && (a | 0x20) != (b | 0x20))
+        return false;
+    return str::icmp(entry, wanted) == 0;
+}
+
+inline bool term_test::holds(item_view& item) const
+{
+    switch (op) {
+    case test_op::flag: return item.flag == term->flag;
+    case test_op::presence: return first_entry(item.properties, key, item.today) != nullptr;
+    case test_op::number: return holds_number(item.properties, item.today);
+    case test_op::text_equal: return holds_text(item.properties);
+    default: return holds_dear(item);
+    }
+}
+
+inline bool term_test::holds_number(const prop::set& properties, std::uint64_t today) const
+{
+    for (const prop::key_val& e : properties.entries_of(key)) {
+        std::int64_t n = 0;
+        if (read_number(e, today, n) && ((accepts >> (n < number ? 0 : n == number ? 1 : 2)) & 1) != 0)
+            return true;
+    }
+    return false;
+}
+
+inline bool term_test::holds_text(const prop::set& properties) const
+{
+    // Texts are never dates, so is_empty needs no day.
+    for (const prop::key_val& e : properties.entries_of(key))
+        if (!e.is_empty(0) && same_text(e.value.text, text))
+            return true;
+    return false;
+}
 
 }  // namespace te

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace str {
 
 namespace {
@@ -120,7 +124,65 @@ folded_word::folded_word(text_range word) : m_word(word)
         m_second = read_folded(p, word.end);
         m_second_case_bit = case_bit(m_second);
     }
+    // The bytes find_in_blocks compares with: a unit beyond ASCII never
+    // equals an ASCII byte, and 0x80 equals only a byte that stops the scan
+    // anyway; without a second unit, every byte | 0xFF equals 0xFF.
+    const auto lane = [this](int row, int value) { std::memset(m_lanes[row], value, sizeof m_lanes[row]); };
+    lane(0, m_first < 0x80 ? m_first : 0x80);
+    lane(1, m_first_case_bit);
+    lane(2, m_second < 0 ? 0xFF : m_second < 0x80 ? m_second : 0x80);
+    lane(3, m_second < 0 ? 0xFF : m_second_case_bit);
 }
+
+#if defined(__SSE2__)
+// It stops where a byte-by-byte loop would stop: at the terminator (not
+// found), at a byte beyond ASCII, or at a byte that folds to the first unit
+// followed by one that may_follow (both searched on by find_from). The
+// loads are aligned, and an aligned block that holds a byte of the text
+// never crosses a page, so reading the block's bytes after the terminator
+// cannot fault, as in strlen; those bytes never decide anything. The
+// sanitizers would report them, so they do not look at this function.
+__attribute__((no_sanitize("address", "thread"))) text_range folded_word::find_in_blocks(const char* text) const
+{
+    const auto mask = [](__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); };
+    const auto lane = [this](int row) { return _mm_load_si128(reinterpret_cast<const __m128i*>(m_lanes[row])); };
+    const __m128i first = lane(0);
+    const __m128i first_case = lane(1);
+    const __m128i second = lane(2);
+    const __m128i second_case = lane(3);
+    const auto offset = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(text) & 15);
+    const char* block = text - offset;
+    unsigned in_text = 0xFFFFu << offset;  // the bits of the bytes from `text` on
+    for (;; block += 16, in_text = 0xFFFF) {
+        const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+        const unsigned ends = mask(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+        const unsigned high = mask(bytes);
+        const unsigned follows = mask(_mm_cmpeq_epi8(_mm_or_si128(bytes, second_case), second)) | high;
+        // The last byte's next one is in the next block; it is tested below.
+        const unsigned starts =
+            mask(_mm_cmpeq_epi8(_mm_or_si128(bytes, first_case), first)) & ((follows >> 1) | 0x8000u);
+        for (unsigned stops = (ends | high | starts) & in_text; stops != 0; stops &= stops - 1) {
+            const int i = __builtin_ctz(stops);
+            const unsigned bit = 1u << i;
+            if ((ends & bit) != 0)
+                return {};
+            if ((high & bit) != 0 || i < 15 || may_follow(block[i + 1]))
+                return find_from(block + i);
+        }
+    }
+}
+#else
+text_range folded_word::find_in_blocks(const char* text) const
+{
+    for (const char* p = text;; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte == 0)
+            return {};
+        if (byte >= 0x80 || ((byte | m_first_case_bit) == m_first && may_follow(p[1])))
+            return find_from(p);
+    }
+}
+#endif
 
 text_range folded_word::find_from(const char* text) const
 {

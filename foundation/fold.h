@@ -38,8 +38,8 @@ int fold_char(int unit);
 text_range find_folded(text_range text, text_range word);
 
 // A word to find in many texts (the free-text term of a search runs over
-// every text of every item): most texts are passed over byte by byte,
-// inline, without measuring them, as long as no byte can start the word.
+// every text of every item): most texts are passed over without measuring
+// them, as long as no byte can start the word.
 class folded_word {
 public:
     // A word that is found nowhere.
@@ -48,24 +48,13 @@ public:
     explicit folded_word(text_range word);
 
     // find_folded(text, word) for the NUL-terminated `text`; null reads as
-    // empty.
+    // empty. Texts are passed over 16 bytes at a time as long as no byte
+    // can start the word.
     text_range find_in(const char* text) const
     {
         if (text == nullptr || m_word.empty())
             return {};
-        for (const char* p = text;; ++p) {
-            const auto byte = static_cast<unsigned char>(*p);
-            if (byte == 0)
-                return {};
-            if (byte >= 0x80)
-                return find_from(p);
-            if ((byte | m_first_case_bit) == m_first) {
-                // The next byte, when ASCII, must fold to the second unit.
-                const auto next = static_cast<unsigned char>(p[1]);
-                if (m_second < 0 || next >= 0x80 || (next | m_second_case_bit) == m_second)
-                    return find_from(p);
-            }
-        }
+        return find_in_blocks(text);
     }
 
 private:
@@ -73,11 +62,25 @@ private:
     // byte may start it.
     text_range find_from(const char* text) const;
 
+    // Whether the byte after one that folds to the word's first unit may
+    // go on the word: the word has one unit, the byte is beyond ASCII, or
+    // it folds to the second unit.
+    bool may_follow(char next) const
+    {
+        const auto byte = static_cast<unsigned char>(next);
+        return m_second < 0 || byte >= 0x80 || (byte | m_second_case_bit) == m_second;
+    }
+
+    // find_in for a text that is not null, 16 bytes at a time (or a byte
+    // at a time without SSE2).
+    text_range find_in_blocks(const char* text) const;
+
     text_range m_word;
     int m_first = 0;              // the word's first folded unit
     int m_first_case_bit = 0;     // 0x20 when m_first is a letter: either case matches it
     int m_second = -1;            // the second folded unit; -1 when there is none
     int m_second_case_bit = 0;
+    alignas(16) unsigned char m_lanes[4][16] = {};  // first, its case bit, second, its case bit; 16 of each
 };
 
 }  // namespace str

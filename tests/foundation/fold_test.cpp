@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace {
@@ -111,6 +114,35 @@ TEST(FindFolded, FindsAccentAndCaseInsensitively)
         EXPECT_EQ(got.end, text.data() + text.find(c.found) + std::string(c.found).size());
     }
     EXPECT_TRUE(str::folded_word(str::text_range("a")).find_in(nullptr).is_null());
+}
+
+TEST(FoldedWord, FindsWhatFindFoldedFindsAtEveryAlignment)
+{
+    // Texts of letters that start or go on the words, in both cases, with
+    // accented letters among them, placed at each of the 16 offsets of an
+    // aligned buffer so that starts, second units, accents and terminators
+    // fall on and across the edges of 16-byte blocks.
+    const char* pieces[] = {"s", "S", "u", "U", "n", "y", "x", " ", "\xC3\xBC", "\xC3\x9C", "\xC3\x9F", "1"};
+    const char* words[] = {"sunny", "su", "s", "u\xCC\x88", "\xC3\xBC", "ss", "1s", "x", "\xC3\x9F"};
+    std::mt19937 random(7);
+    alignas(16) char buffer[96];
+    for (int round = 0; round < 4000; ++round) {
+        std::string text;
+        const int pieces_in_text = static_cast<int>(random() % 40);
+        for (int i = 0; i < pieces_in_text; ++i)
+            text += pieces[random() % std::size(pieces)];
+        text.resize(std::min<std::size_t>(text.size(), 60));
+        const std::size_t offset = random() % 16;
+        std::memset(buffer, 's', sizeof buffer);  // bytes after the terminator must not count
+        std::memcpy(buffer + offset, text.c_str(), text.size() + 1);
+        const char* placed = buffer + offset;
+        for (const char* word : words) {
+            const str::text_range expected = str::find_folded(str::text_range(placed), str::text_range(word));
+            const str::text_range got = str::folded_word(str::text_range(word)).find_in(placed);
+            ASSERT_EQ(got.begin, expected.begin) << "text '" << text << "' at " << offset << ", word " << word;
+            ASSERT_EQ(got.end, expected.end);
+        }
+    }
 }
 
 TEST(FindFolded, StaysInsideCutShortRanges)
