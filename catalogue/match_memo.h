@@ -7,13 +7,13 @@
 // in a text, keyed by the text's pointer, so each shared text is folded and
 // searched once per run instead of once per item.
 //
-// Each word has two tables of text pointers, the answer kept in bit 0 of
-// each slot: 1024 slots (8 KiB) looked at first, one slot per text, where
-// texts seen in item after item stay; behind them 8192 sets of 8 slots
-// (512 KiB), one cache line each, which keep tens of thousands of texts
-// that recur less often. File names are nearly all distinct and are not
-// remembered (term_test.cpp). At most 4 words are remembered per query
-// (about 2 MiB); later words are searched every time. Texts at odd
+// Each word has one table of 65,536 slots (512 KiB), a slot per text
+// chosen by a hash of its pointer, holding the pointer with the answer in
+// bit 0; a text that lands on a taken slot takes it over. Looking up is a
+// multiply, a load and a compare, and a library's shared texts, tens of
+// thousands of titles among them, mostly keep their slots. File names are nearly all distinct
+// and are not remembered (term_test.cpp). At most 4 words are remembered
+// per query (2 MiB); later words are searched every time. Texts at odd
 // addresses (literals, never arena copies) are searched every time. A memo
 // serves one matcher at a time and drops what it knew when handed another.
 // One thread only: each thread of a run keeps its own.
@@ -51,11 +51,11 @@ public:
         const auto bits = reinterpret_cast<std::uintptr_t>(text);
         if ((bits & 1) != 0)  // the answer lives in bit 0 of a slot
             return find(text);
-        std::uintptr_t& front = m_front[(static_cast<std::size_t>(word) << front_bits) | hash(bits, front_bits)];
-        if ((front & ~std::uintptr_t{1}) == bits)
-            return (front & 1) != 0;
-        const bool result = found_in_sets(word, text, find);
-        front = bits | static_cast<std::uintptr_t>(result);
+        std::uintptr_t& slot = m_slots[(static_cast<std::size_t>(word) << slot_bits) | hash(bits)];
+        if ((slot & ~std::uintptr_t{1}) == bits)
+            return (slot & 1) != 0;
+        const bool result = find(text);
+        slot = bits | static_cast<std::uintptr_t>(result);
         return result;
     }
 
@@ -63,43 +63,22 @@ private:
     // serve() for a new owner or more words than the tables hold.
     void start_serving(std::uint64_t owner, int words);
 
-    template <class Find>
-    bool found_in_sets(int word, const char* text, Find find)
-    {
-        const auto bits = reinterpret_cast<std::uintptr_t>(text);
-        std::uintptr_t* set = &m_slots[((static_cast<std::size_t>(word) << set_bits) | hash(bits, set_bits)) * ways];
-        int free = -1;
-        for (int i = 0; i < ways; ++i) {
-            if ((set[i] & ~std::uintptr_t{1}) == bits)
-                return (set[i] & 1) != 0;
-            if (set[i] == 0 && free < 0)
-                free = i;
-        }
-        const bool result = find(text);
-        const int slot = free >= 0 ? free : static_cast<int>(m_turn++ % ways);
-        set[slot] = bits | static_cast<std::uintptr_t>(result);
-        return result;
-    }
+    static constexpr int slot_bits = 16;  // 65,536 slots per word
 
-    static constexpr int ways = 8;       // slots of a set: one 64-byte cache line
-    static constexpr int set_bits = 13;    // 8192 sets of 8 slots per word
-    static constexpr int front_bits = 10;  // 1024 slots per word looked at first
-
-    static std::size_t hash(std::uintptr_t bits, int width)
+    static std::size_t hash(std::uintptr_t bits)
     {
         // Interned texts start on 4-byte boundaries, so the low bits carry
         // little; a multiplicative hash spreads the rest.
-        return static_cast<std::size_t>((static_cast<std::uint64_t>(bits) * 0x9E3779B97F4A7C15ull) >> (64 - width));
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(bits) * 0x9E3779B97F4A7C15ull) >> (64 - slot_bits));
     }
 
-    static constexpr std::size_t slots_per_word = std::size_t{ways} << set_bits;
+    static constexpr std::size_t slots_per_word = std::size_t{1} << slot_bits;
 
     std::uint64_t m_owner = 0;  // 0: serves no matcher
     int m_words = 0;
-    unsigned m_turn = 0;  // picks the slot a full set gives up
-    std::unique_ptr<std::uintptr_t[]> m_slots;  // the sets of every word
-    std::unique_ptr<std::uintptr_t[]> m_front;  // each word's slots looked at first
-    // A slot holds a text pointer | its answer; 0 is an empty slot.
+    // Each word's slots, one table after another. A slot holds a text
+    // pointer | its answer; 0 is an empty slot.
+    std::unique_ptr<std::uintptr_t[]> m_slots;
 };
 
 }  // namespace te
