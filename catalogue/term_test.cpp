@@ -114,6 +114,7 @@ bool test_word(const prop::set& properties, const term_test& test, match_memo* m
 {
     const auto holds_word = [&test](const char* text) { return !test.word.find_in(text).is_null(); };
     const bool remembers = memo != nullptr && test.memo_slot >= 0;
+    bool any = false;
     for (const prop::key_val& e : properties) {
         if (!searched(e))
             continue;
@@ -122,10 +123,12 @@ bool test_word(const prop::set& properties, const term_test& test, match_memo* m
         const bool found = remembers && e.key != prop::file_name
             ? memo->found(test.memo_slot, e.value.text, holds_word)
             : holds_word(e.value.text);
-        if (found)
-            return true;
+        // Every text is looked at, without stopping at the first that
+        // holds the word: a set has few texts, and a branch on answers that
+        // vary from item to item costs more than the texts after it.
+        any |= found;
     }
-    return false;
+    return any;
 }
 
 test_op op_of(const search_term& t)
