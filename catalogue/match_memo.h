@@ -49,13 +49,12 @@ public:
     bool found(int word, const char* text, Find find)
     {
         const auto bits = reinterpret_cast<std::uintptr_t>(text);
-        if ((bits & 1) != 0)  // the answer lives in bit 0 of a slot
-            return find(text);
         std::uintptr_t& slot = m_slots[(static_cast<std::size_t>(word) << slot_bits) | hash(bits)];
-        if ((slot & ~std::uintptr_t{1}) == bits)
+        if ((slot & ~std::uintptr_t{1}) == bits)  // never for an odd address
             return (slot & 1) != 0;
         const bool result = find(text);
-        slot = bits | static_cast<std::uintptr_t>(result);
+        if ((bits & 1) == 0)  // the answer lives in bit 0 of the slot
+            slot = bits | static_cast<std::uintptr_t>(result);
         return result;
     }
 

@@ -283,7 +283,7 @@ int search_matcher::match(const file_path& path, const prop::set& properties,
 int search_matcher::match(const file_path& path, file_kind kind, const prop::set& properties,
                           const image_signature& signature, const std::int32_t* flag, match_memo* memo) const
 {
-    item_view item{properties, path.name().c_str(), flag ? *flag : flag_none, today, memo, kind, true};
+    item_view item{properties, nullptr, flag ? *flag : flag_none, today, memo, kind, true};
     return match(item, path, signature);
 }
 
