@@ -11,10 +11,11 @@
 // chosen by a hash of its pointer, holding the pointer with the answer in
 // bit 0; a text that lands on a taken slot takes it over. Looking up is a
 // multiply, a load and a compare, and a library's shared texts, tens of
-// thousands of titles among them, mostly keep their slots. File names are nearly all distinct
-// and are not remembered (term_test.cpp). At most 4 words are remembered
-// per query (2 MiB); later words are searched every time. Texts at odd
-// addresses (literals, never arena copies) are searched every time. A memo
+// thousands of titles among them, mostly keep their slots. File names are
+// nearly all distinct and are not remembered (term_test.cpp). At most 4
+// words are remembered per query (2 MiB); later words are searched every
+// time. Texts at odd addresses (literals, never arena copies) are searched
+// every time. A memo
 // serves one matcher at a time and drops what it knew when handed another.
 // One thread only: each thread of a run keeps its own.
 #pragma once

@@ -6,7 +6,7 @@
 // as day numbers), and "Key:text" keeps the term's interned text so that an
 // entry holding the same pointer passes without reading its bytes. Each
 // test gives exactly the result of the term's own definition
-// (search_matcher.h); the term's positive flag is applied by the caller.
+// (search_matcher.h): holds() without the term's sign, passes() with it.
 // Plain values; a test reads the item and, for free-text words, may write
 // the caller's memo only.
 #pragma once
