@@ -77,7 +77,6 @@ struct term_test {
     [[nodiscard]] int cost() const { return static_cast<int>(op); }
 
 private:
-    bool holds_presence(const prop::set& properties, std::uint64_t today) const;
     bool holds_number(const prop::set& properties, std::uint64_t today) const;
     bool holds_text(const prop::set& properties) const;
     // The tests that are not inline: property, date_part, media, word.
@@ -131,28 +130,10 @@ inline bool term_test::holds(item_view& item) const
 {
     switch (op) {
     case test_op::flag: return item.flag == term->flag;
-    case test_op::presence: return holds_presence(item.properties, item.today);
+    case test_op::presence: return first_entry(item.properties, key, item.today) != nullptr;
     case test_op::number: return holds_number(item.properties, item.today);
     case test_op::text_equal: return holds_text(item.properties);
     default: return holds_dear(item);
-    }
-}
-
-inline bool term_test::holds_presence(const prop::set& properties, std::uint64_t today) const
-{
-    // first_entry, with the emptiness of numbers and dates decided inline.
-    const auto entries = properties.entries_of(key);
-    if (entries.empty())
-        return false;
-    const prop::key_val& e = entries.front();
-    switch (e.key->type) {
-    case prop::value_type::integer:
-    case prop::value_type::unsigned_integer:
-    case prop::value_type::date: {
-        std::int64_t n = 0;
-        return read_number(e, today, n);
-    }
-    default: return !e.is_empty(today);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "metadata/property_key.h"
 
+#include "foundation/date.h"
 #include "foundation/string_pool.h"
 
 #include <cstdint>
@@ -58,9 +59,16 @@ struct key_val {
     // for callers that test many values in one go.
     bool is_empty(std::uint64_t today_day) const
     {
-        if (key->type == value_type::text)  // the common case, inline
-            return value.text == nullptr || *value.text == '\0';
-        return is_empty_by_type(today_day);
+        // Texts, numbers and dates, which queries test item after item,
+        // inline.
+        switch (key->type) {
+        case value_type::text: return value.text == nullptr || *value.text == '\0';
+        case value_type::integer:
+        case value_type::unsigned_integer: return value.u == 0 || key == null;
+        case value_type::date:
+            return !te::is_plausible_day(te::date_t::from_seconds_since_2000(value.i).day_number(), today_day);
+        default: return is_empty_by_type(today_day);
+        }
     }
 
     // -1, 0 or 1 (negative: this entry sorts first). Orders by key code; for
