@@ -71,7 +71,10 @@ sizei sizei::scale_to_fit(sizei size, sizei box, bool keep_small)
     const int ratio = std::min(te::mul_div(box.cx, ratio_unit, size.cx), te::mul_div(box.cy, ratio_unit, size.cy));
     if (keep_small && ratio >= ratio_unit)
         return size;
-    return {std::max(1, te::mul_div(size.cx, ratio, ratio_unit)), std::max(1, te::mul_div(size.cy, ratio, ratio_unit))};
+    const auto side = [ratio](int length, int limit) {
+        return std::max(1, std::min(limit, te::mul_div(length, ratio, ratio_unit)));
+    };
+    return {side(size.cx, box.cx), side(size.cy, box.cy)};
 }
 
 sizei sizei::fit_in_square(sizei size, int side, bool keep_small)

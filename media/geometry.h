@@ -43,7 +43,9 @@ struct sizei {
     // box/size per side (mul_div, units of 1/100000). With keep_small a size
     // that already fits comes back unchanged; otherwise it is scaled to touch
     // the box (enlarged if small). A side that scales to 0 or less becomes 1;
-    // a zero side of `size` gives a ratio of -1 and so a 1-pixel side.
+    // a zero side of `size` gives a ratio of -1 and so a 1-pixel side. A side
+    // never comes out larger than the box's (the ratio's rounding could push
+    // the long side of a very thin size past it).
     static sizei scale_to_fit(sizei size, sizei box, bool keep_small);
 
     // scale_to_fit into the square box (side, side).

@@ -22,6 +22,32 @@ bool size_allowed(std::int64_t width, std::int64_t height)
     return width > 0 && height > 0 && width <= max_side && height <= max_side && width * height * 4 <= max_pixel_bytes;
 }
 
+std::uint32_t read_u32be(const std::uint8_t* p)
+{
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// False for a PNG with a chunk before its end that claims more bytes than
+// the file holds. Such a file cannot decode (the reader fails at the missing
+// bytes), but libpng allocates the claimed size first: a few hundred bytes
+// could ask for 2 GiB. Other formats, and bytes after IEND, pass.
+bool png_chunks_fit(std::span<const std::uint8_t> bytes)
+{
+    static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < sizeof signature || std::memcmp(bytes.data(), signature, sizeof signature) != 0)
+        return true;
+    std::size_t at = sizeof signature;
+    while (bytes.size() - at >= 8) {
+        const std::uint64_t length = read_u32be(bytes.data() + at);
+        if (length + 12 > bytes.size() - at)
+            return false;
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0)
+            return true;
+        at += static_cast<std::size_t>(length) + 12;
+    }
+    return true;  // ends between chunks: the reader reports that itself
+}
+
 bool format_has_alpha(QImage::Format format)
 {
     return QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha;
@@ -34,11 +60,13 @@ struct picture_reader::state {
     QBuffer buffer;
     QImageReader reader;
     std::optional<picture_header> header;
+    bool readable = true;
 };
 
 picture_reader::picture_reader(std::span<const std::uint8_t> bytes) : m(std::make_unique<state>())
 {
     const auto size = static_cast<qsizetype>(std::min<std::size_t>(bytes.size(), std::numeric_limits<int>::max()));
+    m->readable = png_chunks_fit(bytes);
     m->bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), size);
     m->buffer.setBuffer(&m->bytes);
     m->buffer.open(QIODevice::ReadOnly);
@@ -53,7 +81,7 @@ std::optional<picture_header> picture_reader::header()
 {
     if (m->header)
         return m->header;
-    if (!m->reader.canRead())
+    if (!m->readable || !m->reader.canRead())
         return std::nullopt;
     const QSize size = m->reader.size();
     if (!size_allowed(size.width(), size.height()))

@@ -6,7 +6,9 @@
 //
 // Every size is checked before pixels are allocated: sides up to 2^24 and
 // at most 1 GiB of decoded pixels (the readers' own allocation limit is set
-// to the same), so a crafted header costs no memory. The reader does not own
+// to the same), so a crafted header costs no memory. So is every PNG
+// chunk's length: a chunk claiming more bytes than the file holds refuses
+// the file before libpng allocates what it claims. The reader does not own
 // the bytes: the caller keeps them alive and unchanged while it reads.
 // One reader per picture and thread.
 #pragma once

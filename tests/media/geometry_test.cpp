@@ -30,6 +30,8 @@ TEST(Geometry, ScaleToFit)
         {"small kept", {100, 50}, {300, 300}, true, {100, 50}},
         {"exact fit kept", {300, 200}, {300, 300}, true, {300, 200}},
         {"thin side stays one", {1, 10000}, {300, 300}, false, {1, 300}},
+        {"very thin stays inside the box", {1, 1703956}, {64, 64}, false, {1, 64}},
+        {"very wide stays inside the box", {1703956, 3}, {64, 64}, false, {64, 1}},
         {"portrait", {3000, 4000}, {256, 256}, false, {192, 256}},
         {"zero side gives one pixel", {0, 100}, {300, 300}, false, {1, 1}},
     };

@@ -7,6 +7,8 @@
 #include "media/encoders.h"
 #include "media/jpeg_encoder.h"
 #include "picture_fixtures.h"
+#include "platform/picture_reader.h"
+#include "support/png_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,37 @@ TEST(PictureCodecs, FewBytesClaimingAHugePictureAllocateNothing)
     pix::surface out;
     EXPECT_FALSE(c.decode_jpeg_to_surface(const_buffer(test_pictures::blob_of(jpeg)), out, {0, 0}));
     EXPECT_FALSE(c.decode_jpeg_to_surface(const_buffer(test_pictures::blob_of(jpeg)), out, {256, 256}));
+}
+
+// A PNG chunk claiming more bytes than the file holds once made libpng
+// allocate the claimed size (2 GiB from a 300-byte file) before failing.
+// Such files are refused at the header; chunks that fit, and bytes after
+// IEND, still decode.
+TEST(PictureCodecs, PngChunkLongerThanTheFileIsRefusedAtTheHeader)
+{
+    const std::string good = test_support::png_bytes(4, 3);
+    const std::string body = good.substr(0, good.size() - 12);  // without IEND
+    std::string iend;
+    test_support::append_png_chunk(iend, "IEND", "");
+    std::string fitting_text = body;
+    test_support::append_png_chunk(fitting_text, "tEXt", test_support::png_text("Title", "fits"));
+    fitting_text += iend;
+    std::string overrun = body;
+    test_support::append_u32be(overrun, 0x77000025);
+    overrun += "tEXtTitle";
+    overrun += iend;
+    std::string after_end = good;
+    test_support::append_u32be(after_end, 0x77000025);
+    after_end += "tEXt";
+
+    codecs c;
+    for (const std::string& bytes : {good, fitting_text, after_end}) {
+        const pix::surface s = c.decode_to_surface(const_buffer(test_pictures::blob_of(bytes)));
+        EXPECT_TRUE(s.is_valid() && s.width == 4 && s.height == 3);
+    }
+    const std::span<const std::uint8_t> refused(reinterpret_cast<const std::uint8_t*>(overrun.data()), overrun.size());
+    EXPECT_FALSE(platform::picture_reader(refused).header());
+    EXPECT_FALSE(c.decode_to_surface(const_buffer(test_pictures::blob_of(overrun))).is_valid());
 }
 
 TEST(PictureCodecs, ScaledDecodingFitsTheLimit)
