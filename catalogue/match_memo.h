@@ -44,20 +44,32 @@ public:
             start_serving(owner, words);
     }
 
-    // Whether word `word` (0 .. words - 1 of serve) occurs in the interned
-    // `text`: the remembered answer, or `find(text)`, which is remembered.
-    template <class Find>
-    bool found(int word, const char* text, Find find)
-    {
-        const auto bits = reinterpret_cast<std::uintptr_t>(text);
-        std::uintptr_t& slot = m_slots[(static_cast<std::size_t>(word) << slot_bits) | hash(bits)];
-        if ((slot & ~std::uintptr_t{1}) == bits)  // never for an odd address
-            return (slot & 1) != 0;
-        const bool result = find(text);
-        if ((bits & 1) == 0)  // the answer lives in bit 0 of the slot
-            slot = bits | static_cast<std::uintptr_t>(result);
-        return result;
-    }
+    // The answers remembered for one word of the query.
+    class answers {
+    public:
+        // Whether the word occurs in the interned `text`: the remembered
+        // answer, or `find(text)`, which is remembered.
+        template <class Find>
+        bool found(const char* text, Find find) const
+        {
+            const auto bits = reinterpret_cast<std::uintptr_t>(text);
+            std::uintptr_t& slot = m_slots[hash(bits)];
+            if ((slot & ~std::uintptr_t{1}) == bits)  // never for an odd address
+                return (slot & 1) != 0;
+            const bool result = find(text);
+            if ((bits & 1) == 0)  // the answer lives in bit 0 of the slot
+                slot = bits | static_cast<std::uintptr_t>(result);
+            return result;
+        }
+
+    private:
+        friend class match_memo;
+        explicit answers(std::uintptr_t* slots) : m_slots(slots) {}
+        std::uintptr_t* m_slots;
+    };
+
+    // The answers of word `word` (0 .. words - 1 of serve).
+    answers of_word(int word) const { return answers(m_slots.get() + (static_cast<std::size_t>(word) << slot_bits)); }
 
 private:
     // serve() for a new owner or more words than the tables hold.

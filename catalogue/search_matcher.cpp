@@ -152,8 +152,10 @@ bool clause_holds(const term_test* first, const term_test* last, bool joined_by_
 
 // The and/or evaluation of `tests`: by the clauses of flat_clauses over
 // `ordered` when the query has them, else left to right with groups.
-bool evaluate(std::span<const term_test> tests, std::span<const term_test> ordered,
-              std::span<const test_clause> clauses, bool joined_by_or, item_view& item)
+__attribute__((always_inline)) inline bool evaluate(std::span<const term_test> tests,
+                                                    std::span<const term_test> ordered,
+                                                    std::span<const test_clause> clauses, bool joined_by_or,
+                                                    item_view& item)
 {
     if (tests.size() == 1)
         return tests[0].passes(item);
@@ -273,6 +275,22 @@ int search_matcher::relation(const file_path& path, file_kind kind, const prop::
     return same_day ? match_near_same_day : match_near;
 }
 
+// Runs for every item; inlined into both callers, as is evaluate, because
+// a call costs a measurable share of a one-term match.
+__attribute__((always_inline)) inline int search_matcher::match(item_view& item, const file_path& path,
+                                                                const image_signature& signature) const
+{
+    int result = match_plain;
+    if (has_related_item) {
+        result = relation(path, item.file_kind_of(), item.properties, signature);
+        if (result == match_none)
+            return match_none;
+    }
+    if (item.memo != nullptr && memo_words != 0)
+        item.memo->serve(id, memo_words);
+    return evaluate(tests, ordered, clauses, plain_or, item) ? result : match_none;
+}
+
 int search_matcher::match(const file_path& path, const prop::set& properties,
                           const image_signature& signature, const std::int32_t* flag, match_memo* memo) const
 {
@@ -285,19 +303,6 @@ int search_matcher::match(const file_path& path, file_kind kind, const prop::set
 {
     item_view item{properties, nullptr, flag ? *flag : flag_none, today, memo, kind, true};
     return match(item, path, signature);
-}
-
-int search_matcher::match(item_view& item, const file_path& path, const image_signature& signature) const
-{
-    int result = match_plain;
-    if (has_related_item) {
-        result = relation(path, item.file_kind_of(), item.properties, signature);
-        if (result == match_none)
-            return match_none;
-    }
-    if (item.memo != nullptr && memo_words != 0)
-        item.memo->serve(id, memo_words);
-    return evaluate(tests, ordered, clauses, plain_or, item) ? result : match_none;
 }
 
 }  // namespace te

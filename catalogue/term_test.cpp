@@ -105,31 +105,40 @@ std::int64_t number_of(const prop::key_val& e)
     }
 }
 
+// Whether the word test looks at the entry. A null text is looked at too:
+// it holds nothing, and both find_in and the memo say so.
 bool searched(const prop::key_val& e)
 {
-    return e.key->type == prop::value_type::text && e.value.text != nullptr;
+    return e.key->type == prop::value_type::text;
 }
 
-bool test_word(const prop::set& properties, const term_test& test, match_memo* memo)
+}  // namespace
+
+bool term_test::holds_word(const prop::set& properties, match_memo* memo) const
 {
-    const auto holds_word = [&test](const char* text) { return !test.word.find_in(text).is_null(); };
-    const bool remembers = memo != nullptr && test.memo_slot >= 0;
+    const auto found_in = [this](const char* text) { return !word.find_in(text).is_null(); };
+    // Every text is looked at, without stopping at the first that holds the
+    // word: a set has few texts, and a branch on answers that vary from item
+    // to item costs more than the texts after it.
     bool any = false;
+    if (memo == nullptr || memo_slot < 0) {
+        for (const prop::key_val& e : properties)
+            if (searched(e))
+                any |= found_in(e.value.text);
+        return any;
+    }
+    const match_memo::answers answers = memo->of_word(memo_slot);
     for (const prop::key_val& e : properties) {
         if (!searched(e))
             continue;
         // A file name is nearly always its own, so remembering it would
         // only push out texts that items share.
-        const bool found = remembers && e.key != prop::file_name
-            ? memo->found(test.memo_slot, e.value.text, holds_word)
-            : holds_word(e.value.text);
-        // Every text is looked at, without stopping at the first that
-        // holds the word: a set has few texts, and a branch on answers that
-        // vary from item to item costs more than the texts after it.
-        any |= found;
+        any |= e.key == prop::file_name ? found_in(e.value.text) : answers.found(e.value.text, found_in);
     }
     return any;
 }
+
+namespace {
 
 test_op op_of(const search_term& t)
 {
@@ -189,7 +198,7 @@ bool term_test::holds_dear(item_view& item) const
         return any_entry(properties, key, today,
                          [this, today](const prop::key_val& e) { return test_date(*term, e, today); });
     case test_op::media: return test_media(item.file_kind_of(), term->media);
-    case test_op::word: return test_word(properties, *this, item.memo);
+    case test_op::word: return holds_word(properties, item.memo);
     default: return holds(item);  // the inline tests
     }
 }

@@ -124,7 +124,13 @@ folded_word::folded_word(text_range word) : m_word(word)
         m_second = read_folded(p, word.end);
         m_second_case_bit = case_bit(m_second);
     }
-    // The bytes find_in_blocks compares with: a unit beyond ASCII never
+    if (word.size() <= sizeof m_ascii
+        && std::all_of(word.begin, word.end, [](char c) { return c != 0 && static_cast<unsigned char>(c) < 0x80; })) {
+        m_ascii_size = static_cast<int>(word.size());
+        for (int k = 0; k < m_ascii_size; ++k)
+            m_ascii[k] = static_cast<unsigned char>(fold_ascii(static_cast<unsigned char>(word.begin[k])));
+    }
+    // The bytes next_start compares with: a unit beyond ASCII never
     // equals an ASCII byte, and 0x80 equals only a byte that stops the scan
     // anyway; without a second unit, every byte | 0xFF equals 0xFF.
     const auto lane = [this](int row, int value) { std::memset(m_lanes[row], value, sizeof m_lanes[row]); };
@@ -135,14 +141,16 @@ folded_word::folded_word(text_range word) : m_word(word)
 }
 
 #if defined(__SSE2__)
-// It stops where a byte-by-byte loop would stop: at the terminator (not
-// found), at a byte beyond ASCII, or at a byte that folds to the first unit
-// followed by one that may_follow (both searched on by find_from). The
+#define TE_FOLD_SCAN __attribute__((no_sanitize("address", "thread")))
+// It stops where a byte-by-byte loop would stop: at the terminator, at a
+// byte beyond ASCII, or at a byte that folds to the first unit followed by
+// one that may_follow (find_in_text decides there). The
 // loads are aligned, and an aligned block that holds a byte of the text
 // never crosses a page, so reading the block's bytes after the terminator
 // cannot fault, as in strlen; those bytes never decide anything. The
 // sanitizers would report them, so they do not look at this function.
-__attribute__((no_sanitize("address", "thread"))) text_range folded_word::find_in_blocks(const char* text) const
+__attribute__((no_sanitize("address", "thread"), always_inline)) inline const char* folded_word::next_start(
+    const char* text) const
 {
     const auto mask = [](__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); };
     const auto lane = [this](int row) { return _mm_load_si128(reinterpret_cast<const __m128i*>(m_lanes[row])); };
@@ -165,28 +173,49 @@ __attribute__((no_sanitize("address", "thread"))) text_range folded_word::find_i
             const int i = __builtin_ctz(stops);
             const unsigned bit = 1u << i;
             if ((ends & bit) != 0)
-                return {};
+                return nullptr;
             if ((high & bit) != 0 || i < 15 || may_follow(block[i + 1]))
-                return find_from(block + i);
+                return block + i;
         }
     }
 }
 #else
-text_range folded_word::find_in_blocks(const char* text) const
+#define TE_FOLD_SCAN
+inline const char* folded_word::next_start(const char* text) const
 {
     for (const char* p = text;; ++p) {
         const auto byte = static_cast<unsigned char>(*p);
         if (byte == 0)
-            return {};
+            return nullptr;
         if (byte >= 0x80 || ((byte | m_first_case_bit) == m_first && may_follow(p[1])))
-            return find_from(p);
+            return p;
     }
 }
 #endif
 
-text_range folded_word::find_from(const char* text) const
+// The scan runs inline in both functions below, so that the common case (no
+// start, or a start that decides) is one call; the sanitizers skip them as
+// they skip the scan.
+TE_FOLD_SCAN text_range folded_word::find_in_text(const char* text) const
 {
-    return find_folded(text_range(text, text + std::strlen(text)), m_word);
+    const char* start = next_start(text);
+    return start != nullptr ? find_from(start) : text_range();
+}
+
+TE_FOLD_SCAN text_range folded_word::find_from(const char* start) const
+{
+    for (;;) {
+        // Most starts are told by comparing ASCII bytes; the rest by
+        // folding from there on.
+        switch (ascii_at(start)) {
+        case ascii_answer::found: return {start, start + m_ascii_size};
+        case ascii_answer::unknown: return find_folded(text_range(start, start + std::strlen(start)), m_word);
+        case ascii_answer::not_here: break;
+        }
+        start = next_start(start + 1);  // an ASCII byte, not the terminator
+        if (start == nullptr)
+            return {};
+    }
 }
 
 }  // namespace str

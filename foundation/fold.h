@@ -54,13 +54,37 @@ public:
     {
         if (text == nullptr || m_word.empty())
             return {};
-        return find_in_blocks(text);
+        return find_in_text(text);
     }
 
 private:
-    // find_folded of the word in the NUL-terminated `text`, whose first
-    // byte may start it.
-    text_range find_from(const char* text) const;
+    // find_in for a text that is not null.
+    text_range find_in_text(const char* text) const;
+
+    // find_folded of the word in the NUL-terminated `text` from `start`, a
+    // byte next_start gave, on.
+    text_range find_from(const char* start) const;
+
+    // What comparing an ASCII word with the bytes at `p` tells.
+    enum class ascii_answer : std::uint8_t { found, not_here, unknown };
+
+    // Whether the word occurs at `p` when it and the bytes it would cover
+    // are ASCII; unknown for a longer or non-ASCII word, or when a byte
+    // beyond ASCII comes first (it may fold to anything). Stops at the
+    // terminator.
+    ascii_answer ascii_at(const char* p) const
+    {
+        if (m_ascii_size == 0)
+            return ascii_answer::unknown;
+        for (int k = 0; k < m_ascii_size; ++k) {
+            const auto byte = static_cast<unsigned char>(p[k]);
+            if (byte >= 0x80)
+                return ascii_answer::unknown;
+            if ((byte >= 'A' && byte <= 'Z' ? byte + 32 : byte) != m_ascii[k])
+                return ascii_answer::not_here;
+        }
+        return ascii_answer::found;
+    }
 
     // Whether the byte after one that folds to the word's first unit may
     // go on the word: the word has one unit, the byte is beyond ASCII, or
@@ -71,15 +95,19 @@ private:
         return m_second < 0 || byte >= 0x80 || (byte | m_second_case_bit) == m_second;
     }
 
-    // find_in for a text that is not null, 16 bytes at a time (or a byte
-    // at a time without SSE2).
-    text_range find_in_blocks(const char* text) const;
+    // The first byte from `text` on that may start the word: a byte beyond
+    // ASCII, or one that folds to its first unit followed by one that
+    // may_follow; null at the terminator. 16 bytes at a time (or a byte at
+    // a time without SSE2).
+    const char* next_start(const char* text) const;
 
     text_range m_word;
-    int m_first = 0;              // the word's first folded unit
-    int m_first_case_bit = 0;     // 0x20 when m_first is a letter: either case matches it
-    int m_second = -1;            // the second folded unit; -1 when there is none
+    int m_first = 0;                 // the word's first folded unit
+    int m_first_case_bit = 0;        // 0x20 when m_first is a letter: either case matches it
+    int m_second = -1;               // the second folded unit; -1 when there is none
     int m_second_case_bit = 0;
+    int m_ascii_size = 0;            // bytes in m_ascii; 0 unless the word is short ASCII without NUL
+    unsigned char m_ascii[31] = {};  // the word folded, when it is ASCII
     alignas(16) unsigned char m_lanes[4][16] = {};  // first, its case bit, second, its case bit; 16 of each
 };
 
