@@ -114,7 +114,8 @@ bool searched(const prop::key_val& e)
 
 }  // namespace
 
-bool term_test::holds_word(const prop::set& properties, match_memo* memo) const
+__attribute__((always_inline)) inline bool term_test::holds_word(const prop::set& properties,
+                                                                 match_memo* memo) const
 {
     const auto found_in = [this](const char* text) { return !word.find_in(text).is_null(); };
     // Every text is looked at, without stopping at the first that holds the
@@ -189,6 +190,9 @@ term_test::term_test(const search_term& t) : term(&t), op(op_of(t)), key(t.value
 
 bool term_test::holds_dear(item_view& item) const
 {
+    // Words first and inline: a one-word query then costs one call an item.
+    if (op == test_op::word)
+        return holds_word(item.properties, item.memo);
     const prop::set& properties = item.properties;
     const std::uint64_t today = item.today;
     switch (op) {
@@ -198,7 +202,6 @@ bool term_test::holds_dear(item_view& item) const
         return any_entry(properties, key, today,
                          [this, today](const prop::key_val& e) { return test_date(*term, e, today); });
     case test_op::media: return test_media(item.file_kind_of(), term->media);
-    case test_op::word: return holds_word(properties, item.memo);
     default: return holds(item);  // the inline tests
     }
 }

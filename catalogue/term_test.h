@@ -80,7 +80,7 @@ private:
     bool holds_number(const prop::set& properties, std::uint64_t today) const;
     bool holds_text(const prop::set& properties) const;
     bool holds_word(const prop::set& properties, match_memo* memo) const;
-    // The tests that are not inline: property, date_part, media.
+    // The tests that are not inline: property, date_part, media, word.
     bool holds_dear(item_view& item) const;
 };
 
@@ -134,7 +134,6 @@ inline bool term_test::holds(item_view& item) const
     case test_op::presence: return first_entry(item.properties, key, item.today) != nullptr;
     case test_op::number: return holds_number(item.properties, item.today);
     case test_op::text_equal: return holds_text(item.properties);
-    case test_op::word: return holds_word(item.properties, item.memo);
     default: return holds_dear(item);
     }
 }
