@@ -1,6 +1,10 @@
 // media/surface_scaler.cpp: bicubic resizing of BGRA surfaces.
 #include "media/surface_scaler.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 extern "C" {
 #include <libswscale/swscale.h>
 }
@@ -10,10 +14,65 @@ surface_scaler::~surface_scaler()
     sws_freeContext(m_context);
 }
 
+namespace {
+
+// The largest reduction along one axis left to the bicubic filter. Its
+// filter reads about four source lines per reduction step for every output
+// line, and its set-up grows with the reduction: a 1 x 1,700,000 strip fitted
+// into 64 x 64 took two seconds. A larger reduction is first done by
+// averaging whole blocks of pixels. Thumbnails of ordinary pictures stay
+// below it and are scaled exactly as before.
+constexpr int max_filter_reduction = 64;
+
+// The factor by which to average blocks along an axis of `from` pixels
+// reduced to `to`: 1 while the filter can do it alone.
+int block_factor(int from, int to)
+{
+    const std::int64_t limit = std::int64_t{to} * max_filter_reduction;
+    return from > limit ? static_cast<int>(from / limit) : 1;
+}
+
+// `source` reduced by averaging blocks of fx x fy pixels (the last block of
+// a row or column holds what is left). False when it cannot be allocated.
+bool average_blocks(const pix::surface& source, int fx, int fy, pix::surface& out)
+{
+    const int width = (source.width + fx - 1) / fx;
+    const int height = (source.height + fy - 1) / fy;
+    if (!out.allocate(width, height, source.has_alpha))
+        return false;
+    std::vector<std::uint64_t> sums(static_cast<std::size_t>(width) * 4);
+    for (int y = 0; y < height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int first_row = y * fy;
+        const int rows = std::min(fy, source.height - first_row);
+        for (int r = 0; r < rows; ++r) {
+            const std::uint8_t* in = source.row(first_row + r);
+            for (int x = 0; x < source.width; ++x)
+                for (int c = 0; c < 4; ++c)
+                    sums[static_cast<std::size_t>(x / fx) * 4 + c] += in[x * 4 + c];
+        }
+        std::uint8_t* to = out.row(y);
+        for (int x = 0; x < width; ++x) {
+            const std::uint64_t count = static_cast<std::uint64_t>(rows) * std::min(fx, source.width - x * fx);
+            for (int c = 0; c < 4; ++c)
+                to[x * 4 + c] = static_cast<std::uint8_t>((sums[static_cast<std::size_t>(x) * 4 + c] + count / 2) / count);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool surface_scaler::scale(const pix::surface& source, pix::surface& out, sizei target)
 {
     if (!source.is_valid() || !pix::surface::is_allocatable(target.cx, target.cy))
         return false;
+    const int fx = block_factor(source.width, target.cx);
+    const int fy = block_factor(source.height, target.cy);
+    if (fx > 1 || fy > 1) {
+        pix::surface averaged;
+        return average_blocks(source, fx, fy, averaged) && scale(averaged, out, target);
+    }
     m_context = sws_getCachedContext(m_context, source.width, source.height, AV_PIX_FMT_BGRA, target.cx, target.cy,
                                      AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (m_context == nullptr)

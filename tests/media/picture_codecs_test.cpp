@@ -210,6 +210,34 @@ TEST(PictureCodecs, ResampleSharesAFittingSurface)
     EXPECT_FALSE(c.resample(pix::surface(), untouched, {10, 10}));
 }
 
+// A reduction far beyond what the bicubic filter handles well (a 3 x
+// 300,000 strip once took seconds to fit) averages blocks first; the result
+// keeps the strip's halves, its opacity and the fitted size.
+TEST(PictureCodecs, ExtremeReductionsAverageBlocksFirst)
+{
+    pix::surface strip;
+    ASSERT_TRUE(strip.allocate(3, 300'001, false));
+    for (int y = 0; y < strip.height; ++y) {
+        const std::uint8_t v = y < 150'000 ? 200 : 40;
+        for (int x = 0; x < 3; ++x) {
+            std::uint8_t* p = strip.row(y) + x * 4;
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+    }
+    codecs c;
+    pix::surface out;
+    ASSERT_TRUE(c.resample(strip, out, {64, 64}));
+    const sizei fitted = sizei::scale_to_fit({3, 300'001}, {64, 64}, false);
+    ASSERT_EQ(out.width, fitted.cx);
+    ASSERT_EQ(out.height, fitted.cy);
+    const int last = out.height - 1;
+    EXPECT_NEAR(pixel(out, 0, 5)[1], 200, 2);
+    EXPECT_NEAR(pixel(out, 0, last - 5)[1], 40, 2);
+    EXPECT_EQ(pixel(out, 0, last - 5)[3], 255);
+    EXPECT_NEAR(pixel(out, 0, last)[1], 40, 2);
+}
+
 TEST(PictureCodecs, StoredFormIsPngWithAlphaAndJpegWithout)
 {
     codecs c;
