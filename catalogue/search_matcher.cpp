@@ -86,17 +86,19 @@ std::vector<test_clause> flat_clauses(std::span<const term_test> tests, std::vec
         clauses.push_back(test_clause{static_cast<std::uint32_t>(ordered.size()),
                                       static_cast<std::uint32_t>(ordered.size()), inner_or, 0});
     };
+    const auto append = [&](const group& g) {
+        ordered.insert(ordered.end(), tests.begin() + g.begin, tests.begin() + g.end);
+        clauses.back().end = static_cast<std::uint32_t>(ordered.size());
+    };
     add_clause(joined_by_or);
     for (const group& g : groups)
         if (merges(g))
-            for (std::uint32_t i = g.begin; i < g.end; ++i, ++clauses.back().end)
-                ordered.push_back(tests[i]);
+            append(g);
     for (const group& g : groups) {
         if (merges(g))
             continue;
         add_clause(g.inner_or);
-        for (std::uint32_t i = g.begin; i < g.end; ++i, ++clauses.back().end)
-            ordered.push_back(tests[i]);
+        append(g);
     }
     if (clauses.front().begin == clauses.front().end)
         clauses.erase(clauses.begin());

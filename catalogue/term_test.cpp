@@ -34,11 +34,6 @@ bool test_media(file_kind kind, file_kind wanted)
     return is_class(kind) && kind_in_class(wanted, kind);
 }
 
-std::uint64_t day_of(std::int32_t seconds_since_2000)
-{
-    return date_t::from_seconds_since_2000(seconds_since_2000).day_number();
-}
-
 // The non-empty entries of `key` in set order, tested by `passes`; dates
 // are plausible up to the day number `today`.
 template <class Test>
@@ -93,16 +88,6 @@ bool compares_numbers(const search_term& term)
     return !term.approximate
         && (type == prop::value_type::integer || type == prop::value_type::unsigned_integer
             || type == prop::value_type::date);
-}
-
-// The number of a value as compares_numbers compares it (dates by day).
-std::int64_t number_of(const prop::key_val& e)
-{
-    switch (e.key->type) {
-    case prop::value_type::unsigned_integer: return e.value.u;
-    case prop::value_type::date: return static_cast<std::int64_t>(day_of(e.value.i));
-    default: return e.value.i;
-    }
 }
 
 // Whether the word test looks at the entry. A null text is looked at too:

@@ -93,22 +93,16 @@ private:
     return !entries.empty() && !entries.front().is_empty(today) ? &entries.front() : nullptr;
 }
 
-// The number of an item's entry as a "number" test compares it: dates by
-// day, integers and unsigned integers as they are. Returns false when the
-// entry is empty (key_val::is_empty(today)): 0, or a date that is not
-// plausible.
-inline bool read_number(const prop::key_val& e, std::uint64_t today, std::int64_t& number)
+// The number of a value as a "number" test compares it: dates by day,
+// integers and unsigned integers as they are.
+inline std::int64_t number_of(const prop::key_val& e)
 {
     switch (e.key->type) {
-    case prop::value_type::date: {
-        const std::uint64_t day = te::date_t::from_seconds_since_2000(e.value.i).day_number();
-        number = static_cast<std::int64_t>(day);
-        return te::is_plausible_day(day, today);
+    case prop::value_type::unsigned_integer: return static_cast<std::int64_t>(e.value.u);
+    case prop::value_type::date:
+        return static_cast<std::int64_t>(te::date_t::from_seconds_since_2000(e.value.i).day_number());
+    default: return e.value.i;
     }
-    case prop::value_type::unsigned_integer: number = e.value.u; break;
-    default: number = e.value.i; break;
-    }
-    return e.value.u != 0;
 }
 
 // Equal ignoring case, as str::icmp finds. Interned texts are compared as
@@ -141,8 +135,13 @@ inline bool term_test::holds(item_view& item) const
 inline bool term_test::holds_number(const prop::set& properties, std::uint64_t today) const
 {
     for (const prop::key_val& e : properties.entries_of(key)) {
-        std::int64_t n = 0;
-        if (read_number(e, today, n) && ((accepts >> (n < number ? 0 : n == number ? 1 : 2)) & 1) != 0)
+        const std::int64_t n = number_of(e);
+        // key_val::is_empty(today) for a number or date, decided from the
+        // number just read (sets never hold entries of the Null key).
+        const bool empty = e.key->type == prop::value_type::date
+            ? !te::is_plausible_day(static_cast<std::uint64_t>(n), today)
+            : e.value.u == 0;
+        if (!empty && ((accepts >> (n < number ? 0 : n == number ? 1 : 2)) & 1) != 0)
             return true;
     }
     return false;
