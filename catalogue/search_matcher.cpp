@@ -246,6 +246,7 @@ search_matcher::search_matcher(const search_t& q, std::uint64_t today_day)
         if (test.op == test_op::word && memo_words < match_memo::max_words)
             test.memo_slot = memo_words++;
     clauses = flat_clauses(tests, ordered, plain_or);
+    lone_word = tests.size() == 1 && tests.front().op == test_op::word && !has_related_item;
 }
 
 int search_matcher::relation(const file_path& path, file_kind kind, const prop::set& properties,
@@ -293,18 +294,46 @@ __attribute__((always_inline)) inline int search_matcher::match(item_view& item,
     return evaluate(tests, ordered, clauses, plain_or, item) ? result : match_none;
 }
 
-int search_matcher::match(const file_path& path, const prop::set& properties,
-                          const image_signature& signature, const std::int32_t* flag, match_memo* memo) const
+// A query of one word is the commonest search there is, and needs neither
+// the file's kind, nor its flag, nor the and/or evaluation: it skips
+// filling an item_view and the calls through holds(). The public match
+// calls only pick this or match_item, so that neither path pays for the
+// other's frame.
+int search_matcher::match_lone_word(const prop::set& properties, match_memo* memo) const
+{
+    if (memo != nullptr)
+        memo->serve(id, memo_words);
+    return tests.front().word_passes(properties, memo) ? match_plain : match_none;
+}
+
+int search_matcher::match_item(const file_path& path, const prop::set& properties,
+                               const image_signature& signature, const std::int32_t* flag, match_memo* memo) const
 {
     item_view item{properties, path.name().c_str(), flag ? *flag : flag_none, today, memo};
     return match(item, path, signature);
 }
 
-int search_matcher::match(const file_path& path, file_kind kind, const prop::set& properties,
-                          const image_signature& signature, const std::int32_t* flag, match_memo* memo) const
+int search_matcher::match_item(const file_path& path, file_kind kind, const prop::set& properties,
+                               const image_signature& signature, const std::int32_t* flag, match_memo* memo) const
 {
     item_view item{properties, nullptr, flag ? *flag : flag_none, today, memo, kind, true};
     return match(item, path, signature);
+}
+
+int search_matcher::match(const file_path& path, const prop::set& properties,
+                          const image_signature& signature, const std::int32_t* flag, match_memo* memo) const
+{
+    if (lone_word)
+        return match_lone_word(properties, memo);
+    return match_item(path, properties, signature, flag, memo);
+}
+
+int search_matcher::match(const file_path& path, file_kind kind, const prop::set& properties,
+                          const image_signature& signature, const std::int32_t* flag, match_memo* memo) const
+{
+    if (lone_word)
+        return match_lone_word(properties, memo);
+    return match_item(path, kind, properties, signature, flag, memo);
 }
 
 }  // namespace te

@@ -68,6 +68,7 @@ struct search_matcher {
     std::vector<test_clause> clauses;     // a query of plain clauses, cheapest first; empty otherwise
     bool plain_or = false;                // the clauses are joined by "or" (else by "and")
     int memo_words = 0;                   // free-text terms a memo remembers
+    bool lone_word = false;               // the query is one free-text word (maybe negated), nothing else
 
     // A matcher for `q` with empty related data; today is read from the clock.
     explicit search_matcher(const search_t& q);
@@ -98,6 +99,16 @@ struct search_matcher {
 
 private:
     int match(item_view& item, const file_path& path, const image_signature& signature) const;
+    // The public matches for any query but a lone word. Out of line, so
+    // that the public calls set up no frame before choosing.
+    [[gnu::noinline]] int match_item(const file_path& path, const prop::set& properties,
+                                     const image_signature& signature, const std::int32_t* flag,
+                                     match_memo* memo) const;
+    [[gnu::noinline]] int match_item(const file_path& path, file_kind kind, const prop::set& properties,
+                                     const image_signature& signature, const std::int32_t* flag,
+                                     match_memo* memo) const;
+    // The public matches when `lone_word`.
+    [[gnu::noinline]] int match_lone_word(const prop::set& properties, match_memo* memo) const;
 };
 
 // True when `properties`, of a file of `kind` (folders: file_kind::folder)

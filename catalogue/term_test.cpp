@@ -124,6 +124,11 @@ __attribute__((always_inline)) inline bool term_test::holds_word(const prop::set
     return any;
 }
 
+bool term_test::word_passes(const prop::set& properties, match_memo* memo) const
+{
+    return holds_word(properties, memo) == positive;
+}
+
 namespace {
 
 test_op op_of(const search_term& t)
