@@ -114,12 +114,13 @@ __attribute__((always_inline)) inline bool term_test::holds_word(const prop::set
         return any;
     }
     const match_memo::answers answers = memo->of_word(memo_slot);
+    const prop::key* const name_key = prop::file_name;  // read once, not after every memo store
     for (const prop::key_val& e : properties) {
         if (!searched(e))
             continue;
         // A file name is nearly always its own, so remembering it would
         // only push out texts that items share.
-        any |= e.key == prop::file_name ? found_in(e.value.text) : answers.found(e.value.text, found_in);
+        any |= e.key == name_key ? found_in(e.value.text) : answers.found(e.value.text, found_in);
     }
     return any;
 }

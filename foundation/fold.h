@@ -52,13 +52,15 @@ public:
     // can start the word.
     text_range find_in(const char* text) const
     {
-        if (text == nullptr || m_word.empty())
+        if (text == nullptr)
             return {};
         return find_in_text(text);
     }
 
 private:
-    // find_in for a text that is not null.
+    // find_in for a text that is not null. An empty word needs no test of
+    // its own: its scan stops only at the terminator or at a byte beyond
+    // ASCII, and find_folded finds an empty word nowhere.
     text_range find_in_text(const char* text) const;
 
     // find_folded of the word in the NUL-terminated `text` from `start`, a

@@ -82,6 +82,7 @@ TEST(FindFolded, FindsAccentAndCaseInsensitively)
         {"WordLongerThanText", "ab", "abc", nullptr},
         {"MatchAtEnd", "xxab", "ab", "ab"},
         {"EmptyWord", "abc", "", nullptr},
+        {"EmptyWordInAccentedText", "Z\xC3\xBCrich", "", nullptr},
         {"EmptyText", "", "a", nullptr},
         {"GreekNotLatin", "\xCE\xB1", "a", nullptr},
         // Longer texts, passed over eight bytes at a time.
@@ -123,7 +124,7 @@ TEST(FoldedWord, FindsWhatFindFoldedFindsAtEveryAlignment)
     // aligned buffer so that starts, second units, accents and terminators
     // fall on and across the edges of 16-byte blocks.
     const char* pieces[] = {"s", "S", "u", "U", "n", "y", "x", " ", "\xC3\xBC", "\xC3\x9C", "\xC3\x9F", "1"};
-    const char* words[] = {"sunny", "su", "s", "u\xCC\x88", "\xC3\xBC", "ss", "1s", "x", "\xC3\x9F"};
+    const char* words[] = {"sunny", "su", "s", "u\xCC\x88", "\xC3\xBC", "ss", "1s", "x", "\xC3\x9F", ""};
     std::mt19937 random(7);
     alignas(16) char buffer[96];
     for (int round = 0; round < 4000; ++round) {
