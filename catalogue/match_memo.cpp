@@ -11,10 +11,10 @@ void match_memo::start_serving(std::uint64_t owner, int words)
     if (owner == m_owner && wanted <= m_words)
         return;
     if (wanted > m_words) {
-        m_slots = std::make_unique<std::uintptr_t[]>(static_cast<std::size_t>(wanted) * slots_per_word);
+        m_slots = std::make_unique<std::uint32_t[]>(static_cast<std::size_t>(wanted) * slots_per_word);
         m_words = wanted;
     } else {
-        std::fill_n(m_slots.get(), static_cast<std::size_t>(m_words) * slots_per_word, std::uintptr_t{0});
+        std::fill_n(m_slots.get(), static_cast<std::size_t>(m_words) * slots_per_word, std::uint32_t{0});
     }
     m_owner = owner;
 }

@@ -7,17 +7,21 @@
 // in a text, keyed by the text's pointer, so each shared text is folded and
 // searched once per run instead of once per item.
 //
-// Each word has one table of 65,536 slots (512 KiB), a slot per text
-// chosen by a hash of its pointer, holding the pointer with the answer in
-// bit 0; a text that lands on a taken slot takes it over. Looking up is a
-// multiply, a load and a compare, and a library's shared texts, tens of
-// thousands of titles among them, mostly keep their slots. File names are
-// nearly all distinct and are not remembered (term_test.cpp). At most 4
-// words are remembered per query (2 MiB); later words are searched every
-// time. Texts at odd addresses (literals, never arena copies) are searched
-// every time. A memo
-// serves one matcher at a time and drops what it knew when handed another.
-// One thread only: each thread of a run keeps its own.
+// Each word has one table of 65,536 slots of 4 bytes (256 KiB), a slot
+// per text chosen by a hash of its address, holding the rest of that hash
+// with the answer; a text that lands on a taken slot takes it over. The
+// hash maps addresses one to one, so a slot never answers for another
+// text. Looking up is a multiply, a load and a compare, and a library's
+// shared texts, tens of thousands of titles among them, mostly keep their
+// slots. The table is kept small because the walk over the items streams
+// far more than the cache holds: at 8 bytes a slot, the memo itself fell
+// out of the cache and a free-text word cost about a tenth more. File names
+// are nearly all distinct and are not remembered (term_test.cpp). At most 4
+// words are remembered per query (1 MiB); later words are searched every
+// time. Texts off a 4-byte boundary (literals, never arena copies) are
+// searched every time. A memo serves one matcher at a time and drops what
+// it knew when handed another. One thread only: each thread of a run keeps
+// its own.
 #pragma once
 
 #include <cstddef>
@@ -53,19 +57,24 @@ public:
         bool found(const char* text, Find find) const
         {
             const auto bits = reinterpret_cast<std::uintptr_t>(text);
-            std::uintptr_t& slot = m_slots[hash(bits)];
-            if ((slot & ~std::uintptr_t{1}) == bits)  // never for an odd address
+            if ((bits & ~remembered_mask) != 0)  // beyond 2^47 or off a 4-byte boundary
+                return find(text);
+            // The 45 bits at the top, mixed; the low 19 bits are 0.
+            const std::uint64_t mixed = (static_cast<std::uint64_t>(bits) << 17) * mix;
+            std::uint32_t& slot = m_slots[mixed >> (64 - slot_bits)];
+            // The other mixed bits, above two bits that are 0 (slot_bits >= 15).
+            const auto wanted = static_cast<std::uint32_t>(mixed >> (32 - slot_bits)) | 2;
+            if ((slot & ~std::uint32_t{1}) == wanted)
                 return (slot & 1) != 0;
             const bool result = find(text);
-            if ((bits & 1) == 0)  // the answer lives in bit 0 of the slot
-                slot = bits | static_cast<std::uintptr_t>(result);
+            slot = wanted | static_cast<std::uint32_t>(result);
             return result;
         }
 
     private:
         friend class match_memo;
-        explicit answers(std::uintptr_t* slots) : m_slots(slots) {}
-        std::uintptr_t* m_slots;
+        explicit answers(std::uint32_t* slots) : m_slots(slots) {}
+        std::uint32_t* m_slots;
     };
 
     // The answers of word `word` (0 .. words - 1 of serve).
@@ -75,22 +84,24 @@ private:
     // serve() for a new owner or more words than the tables hold.
     void start_serving(std::uint64_t owner, int words);
 
+    // A text is remembered by the 45 bits of its address that can vary:
+    // interned texts start on 4-byte boundaries below 2^47, where Linux puts
+    // every user address. Shifted to the top of 64 bits, those 45 bits are
+    // mixed by an odd multiplier, which maps them one to one; the top 16
+    // mixed bits pick the slot and the other 29 are kept in it, so equal
+    // slot contents mean equal addresses. Texts outside that range are
+    // searched every time.
     static constexpr int slot_bits = 16;  // 65,536 slots per word
-
-    static std::size_t hash(std::uintptr_t bits)
-    {
-        // Interned texts start on 4-byte boundaries, so the low bits carry
-        // little; a multiplicative hash spreads the rest.
-        return static_cast<std::size_t>((static_cast<std::uint64_t>(bits) * 0x9E3779B97F4A7C15ull) >> (64 - slot_bits));
-    }
-
+    static constexpr std::uintptr_t remembered_mask = ((std::uintptr_t{1} << 47) - 1) & ~std::uintptr_t{3};
+    static constexpr std::uint64_t mix = 0x13C6EF372FE9ull;  // about 2^45 / golden ratio, odd
     static constexpr std::size_t slots_per_word = std::size_t{1} << slot_bits;
+    static_assert(slot_bits >= 15 && slot_bits <= 45, "a slot keeps 45 - slot_bits bits above two flag bits");
 
     std::uint64_t m_owner = 0;  // 0: serves no matcher
     int m_words = 0;
-    // Each word's slots, one table after another. A slot holds a text
-    // pointer | its answer; 0 is an empty slot.
-    std::unique_ptr<std::uintptr_t[]> m_slots;
+    // Each word's slots, one table after another. A slot holds a text's
+    // kept bits << 2 | 2 | its answer; 0 is an empty slot.
+    std::unique_ptr<std::uint32_t[]> m_slots;
 };
 
 }  // namespace te

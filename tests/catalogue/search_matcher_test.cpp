@@ -266,6 +266,41 @@ TEST(SearchMatcher, SkippingAndReorderingKeepTheResult)
     }
 }
 
+// Far more texts than the memo has slots, spread over the whole range of
+// user addresses, so that texts keep taking slots from each other: each
+// must still get its own answer, never one remembered for a text that
+// shared its slot, and answers asked again soon after must come from the
+// memo. Texts off a 4-byte boundary are searched every time. The memo never
+// reads a text, so the texts are bare addresses.
+TEST(MatchMemo, AnswersOnlyForTheTextItRemembers)
+{
+    const auto text_at = [](std::uint64_t address) { return reinterpret_cast<const char*>(address); };
+    const auto truth = [](const char* text) { return reinterpret_cast<std::uintptr_t>(text) / 4 % 3 == 0; };
+    std::size_t searches = 0;
+    const auto find = [&](const char* text) {
+        ++searches;
+        return truth(text);
+    };
+    te::match_memo memo;
+    memo.serve(1, 1);
+    const te::match_memo::answers answers = memo.of_word(0);
+    std::mt19937_64 random(11);
+    constexpr int asked = 400'000;
+    for (int i = 0; i < asked; ++i) {
+        // Half anywhere below 2^47, half in one 1 MiB block.
+        const std::uint64_t address = i % 2 == 0 ? random() % (std::uint64_t{1} << 47) & ~std::uint64_t{3}
+                                                 : 0x7f0000000000 + 4 * (random() % (1 << 18));
+        ASSERT_EQ(answers.found(text_at(address), find), truth(text_at(address))) << std::hex << address;
+        const std::size_t before = searches;
+        ASSERT_EQ(answers.found(text_at(address), find), truth(text_at(address))) << std::hex << address;
+        ASSERT_EQ(searches, before) << "asked again at once, " << std::hex << address << " was searched again";
+    }
+    const std::size_t before = searches;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(answers.found(text_at(0x7f0000000006), find), truth(text_at(0x7f0000000006)));
+    EXPECT_EQ(searches, before + 2);
+}
+
 TEST(SearchMatcher, DatesCompareByUtcDay)
 {
     const auto at = [](int d, int hour, int minute) {
