@@ -144,13 +144,12 @@ folded_word::folded_word(text_range word) : m_word(word)
 #define TE_FOLD_SCAN __attribute__((no_sanitize("address", "thread")))
 // It stops where a byte-by-byte loop would stop: at the terminator, at a
 // byte beyond ASCII, or at a byte that folds to the first unit followed by
-// one that may_follow (find_in_text decides there). The
-// loads are aligned, and an aligned block that holds a byte of the text
-// never crosses a page, so reading the block's bytes after the terminator
-// cannot fault, as in strlen; those bytes never decide anything. The
-// sanitizers would report them, so they do not look at this function.
-__attribute__((no_sanitize("address", "thread"), always_inline)) inline const char* folded_word::next_start(
-    const char* text) const
+// one that may_follow (find_in_text decides there). The loads are aligned,
+// and an aligned block that holds a byte of the text never crosses a page,
+// so reading the block's bytes after the terminator cannot fault, as in
+// strlen; those bytes never decide anything. The sanitizers would report
+// them, so they do not look at this function (TE_FOLD_SCAN).
+TE_FOLD_SCAN __attribute__((always_inline)) inline const char* folded_word::next_start(const char* text) const
 {
     const auto mask = [](__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); };
     const auto lane = [this](int row) { return _mm_load_si128(reinterpret_cast<const __m128i*>(m_lanes[row])); };
