@@ -16,6 +16,8 @@ void match_memo::start_serving(std::uint64_t owner, int words)
     } else {
         std::fill_n(m_slots.get(), static_cast<std::size_t>(m_words) * slots_per_word, std::uint32_t{0});
     }
+    for (int word = 0; word < m_words; ++word)
+        m_tables[word] = m_slots.get() + static_cast<std::size_t>(word) * slots_per_word;
     m_owner = owner;
 }
 

@@ -44,9 +44,13 @@ public:
     // when the tables cannot be made.
     void serve(std::uint64_t owner, int words)
     {
-        if (owner != m_owner || words > m_words)
+        if (!serves(owner, words))
             start_serving(owner, words);
     }
+
+    // Whether the memo already serves `owner` with `words` words, so that
+    // serve() would do nothing.
+    bool serves(std::uint64_t owner, int words) const { return owner == m_owner && words <= m_words; }
 
     // The answers remembered for one word of the query.
     class answers {
@@ -64,8 +68,9 @@ public:
             std::uint32_t& slot = m_slots[mixed >> (64 - slot_bits)];
             // The other mixed bits, above two bits that are 0 (slot_bits >= 15).
             const auto wanted = static_cast<std::uint32_t>(mixed >> (32 - slot_bits)) | 2;
-            if ((slot & ~std::uint32_t{1}) == wanted)
-                return (slot & 1) != 0;
+            const std::uint32_t differs = slot ^ wanted;  // the answer bit alone when the slot is the text's
+            if (differs <= 1)
+                return (differs & 1) != 0;
             const bool result = find(text);
             slot = wanted | static_cast<std::uint32_t>(result);
             return result;
@@ -78,7 +83,7 @@ public:
     };
 
     // The answers of word `word` (0 .. words - 1 of serve).
-    answers of_word(int word) const { return answers(m_slots.get() + (static_cast<std::size_t>(word) << slot_bits)); }
+    answers of_word(int word) const { return answers(m_tables[word]); }
 
 private:
     // serve() for a new owner or more words than the tables hold.
@@ -102,6 +107,9 @@ private:
     // Each word's slots, one table after another. A slot holds a text's
     // kept bits << 2 | 2 | its answer; 0 is an empty slot.
     std::unique_ptr<std::uint32_t[]> m_slots;
+    // Where each word's table starts in m_slots. One pointer, so that a
+    // loop over an item's texts keeps it in a register.
+    std::uint32_t* m_tables[max_words] = {};
 };
 
 }  // namespace te

@@ -298,12 +298,20 @@ __attribute__((always_inline)) inline int search_matcher::match(item_view& item,
 // the file's kind, nor its flag, nor the and/or evaluation: it skips
 // filling an item_view and the calls through holds(). The public match
 // calls only pick this or match_item, so that neither path pays for the
-// other's frame.
-int search_matcher::match_lone_word(const prop::set& properties, match_memo* memo) const
+// other's frame. Both ways out are tail calls, so this sets up no frame
+// either: the memo is made to serve this matcher out of line, once a walk.
+inline int search_matcher::match_lone_word(const prop::set& properties, match_memo* memo) const
 {
-    if (memo != nullptr)
-        memo->serve(id, memo_words);
-    return tests.front().word_passes(properties, memo) ? match_plain : match_none;
+    static_assert(match_none == 0 && match_plain == 1, "word_passes gives 1 or 0");
+    if (memo != nullptr && !memo->serves(id, memo_words))
+        return serve_and_match_lone_word(properties, *memo);
+    return tests.front().word_passes(properties, memo);
+}
+
+int search_matcher::serve_and_match_lone_word(const prop::set& properties, match_memo& memo) const
+{
+    memo.serve(id, memo_words);
+    return tests.front().word_passes(properties, &memo);
 }
 
 int search_matcher::match_item(const file_path& path, const prop::set& properties,

@@ -107,8 +107,10 @@ private:
     [[gnu::noinline]] int match_item(const file_path& path, file_kind kind, const prop::set& properties,
                                      const image_signature& signature, const std::int32_t* flag,
                                      match_memo* memo) const;
-    // The public matches when `lone_word`.
-    [[gnu::noinline]] int match_lone_word(const prop::set& properties, match_memo* memo) const;
+    // The public matches when `lone_word`; the second makes `memo` serve
+    // this matcher first.
+    int match_lone_word(const prop::set& properties, match_memo* memo) const;
+    [[gnu::noinline]] int serve_and_match_lone_word(const prop::set& properties, match_memo& memo) const;
 };
 
 // True when `properties`, of a file of `kind` (folders: file_kind::folder)

@@ -3,6 +3,7 @@
 
 #include "catalogue/match_memo.h"
 #include "foundation/date.h"
+#include "foundation/fold_scan.h"
 
 #include <algorithm>
 
@@ -120,14 +121,17 @@ __attribute__((always_inline)) inline bool term_test::holds_word(const prop::set
             continue;
         // A file name is nearly always its own, so remembering it would
         // only push out texts that items share.
-        any |= e.key == name_key ? found_in(e.value.text) : answers.found(e.value.text, found_in);
+        if (e.key != name_key)
+            any |= answers.found(e.value.text, found_in);
+        else if (e.value.text != nullptr)
+            any |= !word.find_in_here(e.value.text).is_null();
     }
     return any;
 }
 
-bool term_test::word_passes(const prop::set& properties, match_memo* memo) const
+int term_test::word_passes(const prop::set& properties, match_memo* memo) const
 {
-    return holds_word(properties, memo) == positive;
+    return holds_word(properties, memo) == positive ? 1 : 0;
 }
 
 namespace {

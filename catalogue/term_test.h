@@ -79,7 +79,7 @@ struct term_test {
     // passes() for a word test, with no item_view to fill: whether the word
     // occurs in a text of `properties` (not, for a negated term). `memo` is
     // as item_view::memo.
-    [[nodiscard]] bool word_passes(const prop::set& properties, match_memo* memo) const;
+    [[nodiscard]] int word_passes(const prop::set& properties, match_memo* memo) const;
 
 private:
     bool holds_number(const prop::set& properties, std::uint64_t today) const;

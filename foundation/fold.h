@@ -57,6 +57,11 @@ public:
         return find_in_text(text);
     }
 
+    // find_in for a text that is not null, inline (foundation/fold_scan.h):
+    // for a loop over many short texts, where a call for each would cost
+    // as much as the search.
+    text_range find_in_here(const char* text) const;
+
 private:
     // find_in for a text that is not null. An empty word needs no test of
     // its own: its scan stops only at the terminator or at a byte beyond
