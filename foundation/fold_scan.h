@@ -18,9 +18,10 @@ namespace str {
 #define TE_FOLD_SCAN __attribute__((no_sanitize("address", "thread")))
 // It stops where a byte-by-byte loop would stop: at the terminator, at a
 // byte beyond ASCII, or at a byte that folds to the first unit followed by
-// one that may_follow (find_in_text decides there). The loads are aligned,
-// and an aligned block that holds a byte of the text never crosses a page,
-// so reading the block's bytes after the terminator cannot fault, as in
+// one that may_follow (find_in_text decides there). A block of 16 bytes is
+// read whole only where it lies in one page: the first block from `text`
+// when it does (most texts end in it), then aligned blocks, which always
+// do. So reading a block's bytes after the terminator cannot fault, as in
 // strlen; those bytes never decide anything. The sanitizers would report
 // them, so they do not look at this function (TE_FOLD_SCAN).
 TE_FOLD_SCAN __attribute__((always_inline)) inline const char* folded_word::next_start(const char* text) const
@@ -31,11 +32,9 @@ TE_FOLD_SCAN __attribute__((always_inline)) inline const char* folded_word::next
     const __m128i first_case = lane(1);
     const __m128i second = lane(2);
     const __m128i second_case = lane(3);
-    const auto offset = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(text) & 15);
-    const char* block = text - offset;
-    unsigned in_text = 0xFFFFu << offset;  // the bits of the bytes from `text` on
-    for (;; block += 16, in_text = 0xFFFF) {
-        const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+    // Whether the bytes of `bytes`, the 16 at `block`, whose bits are set
+    // in `in_text` decide the scan; `*stop` is then its result.
+    const auto decides = [&](const char* block, __m128i bytes, unsigned in_text, const char** stop) {
         const unsigned ends = mask(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
         const unsigned high = mask(bytes);
         const unsigned follows = mask(_mm_cmpeq_epi8(_mm_or_si128(bytes, second_case), second)) | high;
@@ -45,11 +44,29 @@ TE_FOLD_SCAN __attribute__((always_inline)) inline const char* folded_word::next
         for (unsigned stops = (ends | high | starts) & in_text; stops != 0; stops &= stops - 1) {
             const int i = __builtin_ctz(stops);
             const unsigned bit = 1u << i;
-            if ((ends & bit) != 0)
-                return nullptr;
-            if ((high & bit) != 0 || i < 15 || may_follow(block[i + 1]))
-                return block + i;
+            if ((ends & bit) != 0) {
+                *stop = nullptr;
+                return true;
+            }
+            if ((high & bit) != 0 || i < 15 || may_follow(block[i + 1])) {
+                *stop = block + i;
+                return true;
+            }
         }
+        return false;
+    };
+    const char* stop = nullptr;
+    constexpr std::uintptr_t page = 4096;
+    if ((reinterpret_cast<std::uintptr_t>(text) & (page - 1)) <= page - 16) {
+        if (decides(text, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)), 0xFFFF, &stop))
+            return stop;
+        text += 16;  // none of the 16 bytes ends the text
+    }
+    const auto offset = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(text) & 15);
+    const char* block = text - offset;
+    for (unsigned in_text = 0xFFFFu << offset;; block += 16, in_text = 0xFFFF) {
+        if (decides(block, _mm_load_si128(reinterpret_cast<const __m128i*>(block)), in_text, &stop))
+            return stop;
     }
 }
 #else

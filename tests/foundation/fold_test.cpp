@@ -9,6 +9,9 @@
 #include <random>
 #include <string>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 TEST(FoldTable, HoldsAsciiAndLatinKeysOnly)
@@ -144,6 +147,33 @@ TEST(FoldedWord, FindsWhatFindFoldedFindsAtEveryAlignment)
             ASSERT_EQ(got.end, expected.end);
         }
     }
+}
+
+TEST(FoldedWord, ReadsNothingBeyondThePageOfTheTerminator)
+{
+    // Texts that end on the last bytes of a page followed by a page that
+    // cannot be read: a block of 16 bytes read across the edge would fault.
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    char* const edge = static_cast<char*>(pages) + page;
+    ASSERT_EQ(mprotect(edge, page, PROT_NONE), 0);
+    const char* words[] = {"sunny", "s", "ss", "\xC3\xBC", ""};
+    for (std::size_t length = 0; length < 40; ++length) {
+        // "xx...xs": the scan for most words runs to the terminator.
+        char* text = edge - length - 1;
+        std::memset(text, 'x', length);
+        if (length > 0)
+            text[length - 1] = 's';
+        text[length] = 0;
+        for (const char* word : words) {
+            const str::text_range expected = str::find_folded(str::text_range(text), str::text_range(word));
+            const str::text_range got = str::folded_word(str::text_range(word)).find_in(text);
+            EXPECT_EQ(got.begin, expected.begin) << "length " << length << ", word " << word;
+            EXPECT_EQ(got.end, expected.end);
+        }
+    }
+    munmap(pages, 2 * page);
 }
 
 TEST(FindFolded, StaysInsideCutShortRanges)
