@@ -76,9 +76,9 @@ struct term_test {
     // list: flags and numbers first, free-text words last.
     [[nodiscard]] int cost() const { return static_cast<int>(op); }
 
-    // passes() for a word test, with no item_view to fill: whether the word
-    // occurs in a text of `properties` (not, for a negated term). `memo` is
-    // as item_view::memo.
+    // passes() for a word test, with no item_view to fill: 1 when the word
+    // occurs in a text of `properties` (does not, for a negated term), else
+    // 0, as the matcher's results count. `memo` is as item_view::memo.
     [[nodiscard]] int word_passes(const prop::set& properties, match_memo* memo) const;
 
 private:
