@@ -1,7 +1,7 @@
 // fuzz/fuzz_text.cpp: feeds arbitrary bytes to the text core: decoding,
-// conversion, folded compare and search, splitting and number reading, both
-// as exactly sized ranges (no terminator to stop at) and as NUL-terminated
-// texts. Also checks that the UTF-16 round trip of valid UTF-8 without
+// conversion, folded compare and search (plain and prepared), splitting and
+// number reading, both as exactly sized ranges (no terminator to stop at)
+// and as NUL-terminated texts. Also checks that the UTF-16 round trip of valid UTF-8 without
 // four-byte characters gives the bytes back.
 #include "foundation/fold.h"
 #include "foundation/natural_order.h"
@@ -39,6 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string a = first.str();  // NUL-terminated copies
     const std::string b = second.str();
+    // The prepared word, which scans 16 bytes at a time, finds what the
+    // plain search finds.
+    const str::text_range plain = str::find_folded(str::text_range(a.c_str()), second);
+    const str::text_range prepared = str::folded_word(second).find_in(a.c_str());
+    if (prepared.begin != plain.begin || prepared.end != plain.end)
+        std::abort();
     sum += static_cast<unsigned>(str::icmp(a.c_str(), b.c_str()));
     sum += static_cast<unsigned>(str::natural_compare(a.c_str(), b.c_str()));
     sum += str::istarts_with(a.c_str(), b.c_str()) + str::iends_with(a.c_str(), b.c_str());
