@@ -15,8 +15,8 @@
 // multiply, a load and a compare of the four slots at once. A library's
 // shared texts, tens of thousands of titles among them, mostly keep their
 // slots: with one slot per hash, a walk over 200,000 items with 40,000
-// titles searched 32,000 titles a second time because they had pushed each
-// other out; sets of four leave about 6,000. The table is kept small
+// titles searched a title again 32,000 times because titles had pushed
+// each other out; sets of four leave about 6,000. The table is kept small
 // because the walk over the items streams far more than the cache holds:
 // at 8 bytes a slot, the memo itself fell out of the cache and a free-text
 // word cost about a tenth more. File names are nearly all distinct and are
