@@ -120,7 +120,8 @@ __attribute__((always_inline)) inline bool term_test::holds_word(const prop::set
         if (!searched(e))
             continue;
         // A file name is nearly always its own, so remembering it would
-        // only push out texts that items share.
+        // only push out texts that items share. It is searched inline: for
+        // a short name, a call costs about as much as the search.
         if (e.key != name_key)
             any |= answers.found(e.value.text, found_in);
         else if (e.value.text != nullptr)
