@@ -56,7 +56,7 @@ TE_FOLD_SCAN __attribute__((always_inline)) inline const char* folded_word::next
         return false;
     };
     const char* stop = nullptr;
-    constexpr std::uintptr_t page = 4096;
+    constexpr std::uintptr_t page = 4096;  // the smallest page on x86
     if ((reinterpret_cast<std::uintptr_t>(text) & (page - 1)) <= page - 16) {
         if (decides(text, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)), 0xFFFF, &stop))
             return stop;
