@@ -44,6 +44,9 @@ public:
 
     // An empty memo; it allocates on first use.
     match_memo() = default;
+    // Stays where it is: its word tables point into its own slots.
+    match_memo(const match_memo&) = delete;
+    match_memo& operator=(const match_memo&) = delete;
 
     // Makes the memo serve the matcher `owner` (search_matcher's id) with
     // `words` remembered words (at most max_words): keeps what it knew when
