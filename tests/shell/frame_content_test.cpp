@@ -35,7 +35,7 @@ protected:
         std::filesystem::create_directory(home / "data");
         std::filesystem::create_directory(photos);
         for (const char* name : {"a.jpg", "b.jpg"})
-            std::filesystem::copy_file(TSV_FIXTURES_DIR "/photos/camera.jpg", std::filesystem::path(photos) / name);
+            std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg", std::filesystem::path(photos) / name);
     }
 
     void pump_until(const std::function<bool()>& done)
@@ -71,7 +71,7 @@ TEST_F(FrameContent, OpensTheStartFolderInTheGridAndListsANewFileAfterTheDelay)
     EXPECT_TRUE(content.address(address));
     EXPECT_EQ(address, photos);
 
-    std::filesystem::copy_file(TSV_FIXTURES_DIR "/photos/camera.jpg", std::filesystem::path(photos) / "c.jpg");
+    std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg", std::filesystem::path(photos) / "c.jpg");
     pump_until([&] { return frame.refresh_countdown() > 0; });
     for (int i = 0; i < te::app_frame::refresh_delay_ticks; ++i)
         frame.on_timer();
@@ -82,7 +82,7 @@ TEST_F(FrameContent, OpensTheStartFolderInTheGridAndListsANewFileAfterTheDelay)
 
 TEST_F(FrameContent, ShownFilesTheIndexLacksAreReadForTheirTitles)
 {
-    std::filesystem::copy_file(TSV_FIXTURES_DIR "/media/id3v24.mp3", std::filesystem::path(photos) / "song.mp3");
+    std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/media/id3v24.mp3", std::filesystem::path(photos) / "song.mp3");
     te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
     content.attach(frame);
     frame.open();
@@ -114,7 +114,7 @@ TEST_F(FrameContent, PageDownScrollsTheNewFocusIntoView)
 {
     // Enough photos that the grid is several pages tall.
     for (int i = 0; i < 120; ++i)
-        std::filesystem::copy_file(TSV_FIXTURES_DIR "/photos/camera.jpg",
+        std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg",
                                    std::filesystem::path(photos) / ("p" + std::to_string(i) + ".jpg"));
     te::app_frame frame({context, values, content.run(), content, updates}, photos + "/a.jpg", false, false);
     content.attach(frame);

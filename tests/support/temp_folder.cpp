@@ -24,6 +24,12 @@ temp_folder::~temp_folder()
     std::filesystem::remove_all(m_path, ignored);
 }
 
+const std::string& fixtures_dir()
+{
+    static const std::string folder = TSV_FIXTURES_FOLDER;
+    return folder;
+}
+
 std::string temp_folder::operator/(std::string_view name) const
 {
     return m_path + "/" + std::string(name);

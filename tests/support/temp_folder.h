@@ -32,4 +32,15 @@ private:
 // The whole content of a file; throws std::runtime_error when unreadable.
 std::string read_file(const std::string& path);
 
+// The folder of committed sample files (tests/fixtures), without a trailing
+// '/'. Kept out of the compile flags of the suites, so that a checkout in
+// another folder compiles them to the same objects.
+const std::string& fixtures_dir();
+
+}  // namespace test_support
+
+#define TSV_FIXTURES_DIR (::test_support::fixtures_dir())
+
+namespace test_support {
+
 }  // namespace test_support
