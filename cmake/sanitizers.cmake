@@ -1,6 +1,13 @@
-# Compiler flags of the sanitizer and fuzzing builds; they apply to every
-# target so that the library and the tests agree.
-if(TSV_SANITIZE)
+# Compiler flags of the sanitizer and fuzzing builds. The sanitizers apply to
+# every target so that the library and the tests agree. A fuzzing build
+# (clang) also instruments the program's code for libFuzzer's coverage
+# (tsv_fuzz_instrument below): the same library objects then serve the tests,
+# linked with GoogleTest, and the fuzz targets, linked with libFuzzer. The
+# sanitizer runtime answers the coverage hooks in binaries without libFuzzer.
+if(TSV_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "TSV_FUZZ needs clang (CC=clang CXX=clang++)")
+endif()
+if(TSV_SANITIZE OR TSV_FUZZ)
   # _GLIBCXX_ASSERTIONS makes the standard library check what the sanitizers
   # cannot see, such as reading an empty std::optional.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
@@ -11,11 +18,11 @@ if(TSV_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
-if(TSV_FUZZ)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    message(FATAL_ERROR "TSV_FUZZ needs clang (CC=clang CXX=clang++)")
+
+# Adds libFuzzer's coverage instrumentation to the code of `target` in a
+# fuzzing build; does nothing in other builds.
+function(tsv_fuzz_instrument target)
+  if(TSV_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
-                      -fno-sanitize-recover=undefined -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS)
-  add_link_options(-fsanitize=address,undefined)
-endif()
+endfunction()

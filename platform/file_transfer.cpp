@@ -21,6 +21,13 @@ namespace {
 constexpr int max_number = 10000;
 constexpr int max_depth = 256;
 
+// Closes an open folder listing; an owner type, so that a function pointer
+// with closedir's attributes is never a template argument.
+struct close_folder {
+    void operator()(DIR* folder) const { ::closedir(folder); }
+};
+using folder_owner = std::unique_ptr<DIR, close_folder>;
+
 std::string parent_of(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -211,7 +218,7 @@ private:
     // part that fails is reported and the rest still go. True when all went.
     bool copy_children(const std::string& source, const std::string& destination, int depth)
     {
-        std::unique_ptr<DIR, decltype(&::closedir)> folder(::opendir(source.c_str()), &::closedir);
+        folder_owner folder(::opendir(source.c_str()));
         if (!folder) {
             fail(source, from_errno());
             return false;
@@ -273,7 +280,7 @@ private:
         if (!S_ISDIR(info.st_mode))
             return m_fs.unlink(path);
         {
-            std::unique_ptr<DIR, decltype(&::closedir)> folder(::opendir(path.c_str()), &::closedir);
+            folder_owner folder(::opendir(path.c_str()));
             if (!folder)
                 return from_errno();
             while (const dirent* entry = ::readdir(folder.get())) {
