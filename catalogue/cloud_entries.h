@@ -15,9 +15,9 @@
 
 #include "catalogue/cloud_item_info.h"
 #include "catalogue/duplicate_keys.h"
-#include "catalogue/image_signature.h"
 #include "foundation/file_path.h"
 #include "foundation/string_pool.h"
+#include "media/image_signature.h"
 #include "metadata/property_set.h"
 
 #include <cstddef>

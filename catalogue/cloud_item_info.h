@@ -2,7 +2,7 @@
 // the providers hand their listings to the item index. Plain value.
 #pragma once
 
-#include "catalogue/image_signature.h"
+#include "media/image_signature.h"
 #include "metadata/property_set.h"
 
 #include <string>

@@ -18,9 +18,9 @@
 // helpers within the constructor).
 #pragma once
 
-#include "catalogue/image_signature.h"
 #include "catalogue/signature_index.h"
 #include "foundation/file_path.h"
+#include "media/image_signature.h"
 #include "metadata/property_set.h"
 
 #include <array>

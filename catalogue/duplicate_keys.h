@@ -18,8 +18,8 @@
 // thread.
 #pragma once
 
-#include "catalogue/image_signature.h"
 #include "foundation/string_pool.h"
+#include "media/image_signature.h"
 #include "metadata/property_set.h"
 
 #include <atomic>

@@ -6,10 +6,10 @@
 #pragma once
 
 #include "catalogue/drawable_item.h"
-#include "catalogue/image_signature.h"
 #include "foundation/file_path.h"
 #include "foundation/folder_listing.h"
 #include "foundation/folder_path.h"
+#include "media/image_signature.h"
 #include "metadata/property_set.h"
 
 #include <atomic>

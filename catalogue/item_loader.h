@@ -36,10 +36,10 @@
 // and its request counters, which any thread may read.
 #pragma once
 
-#include "catalogue/image_signature.h"
 #include "catalogue/index_folders.h"
 #include "foundation/clock.h"
 #include "foundation/no_copy.h"
+#include "media/image_signature.h"
 #include "metadata/image.h"
 #include "metadata/property_set.h"
 

@@ -11,10 +11,10 @@
 #pragma once
 
 #include "catalogue/file_item.h"
-#include "catalogue/image_signature.h"
 #include "foundation/file_path.h"
 #include "foundation/folder_path.h"
 #include "foundation/string_pool.h"
+#include "media/image_signature.h"
 #include "metadata/file_type.h"
 #include "metadata/property_set.h"
 

@@ -21,10 +21,10 @@
 // matcher may serve several threads at once, each with its own memo.
 #pragma once
 
-#include "catalogue/image_signature.h"
 #include "catalogue/search.h"
 #include "catalogue/term_test.h"
 #include "foundation/file_path.h"
+#include "media/image_signature.h"
 #include "metadata/file_type.h"
 #include "metadata/property_set.h"
 

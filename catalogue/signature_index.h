@@ -23,7 +23,7 @@
 // safe.
 #pragma once
 
-#include "catalogue/image_signature.h"
+#include "media/image_signature.h"
 
 #include <cstddef>
 #include <cstdint>

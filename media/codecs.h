@@ -10,10 +10,10 @@
 // picture, false, empty signature); library errors are logged, never thrown.
 #pragma once
 
-#include "catalogue/image_signature.h"
 #include "foundation/no_copy.h"
 #include "media/const_buffer.h"
 #include "media/geometry.h"
+#include "media/image_signature.h"
 #include "media/jpeg_decoder.h"
 #include "media/jpeg_encoder.h"
 #include "media/surface.h"

@@ -1,11 +1,11 @@
-// catalogue/image_signature.cpp: computing and comparing picture signatures.
+// media/image_signature.cpp: computing and comparing picture signatures.
 //
 // Steps of a signature: find the brightest corner, build the integral image
 // of the grey picture turned so that corner lies top left, sample a 26 x 26
 // grid of box-filtered values, turn the grid's gradients into a 6 x 6 x 4
 // histogram, normalise it with clipping, quantise it to bytes and keep the
 // middle 64 of the 144.
-#include "catalogue/image_signature.h"
+#include "media/image_signature.h"
 
 #include <algorithm>
 #include <cmath>

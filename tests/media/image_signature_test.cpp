@@ -1,6 +1,6 @@
 // Signatures of generated pictures: copies (turned, smaller, re-encoded) stay
 // similar, other pictures do not; and the comparison's threshold arithmetic.
-#include "catalogue/image_signature.h"
+#include "media/image_signature.h"
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>

@@ -1,4 +1,4 @@
-// catalogue/image_signature.h: the 64-byte content signature of a picture and
+// media/image_signature.h: the 64-byte content signature of a picture and
 // the test that tells near copies apart from other pictures.
 //
 // A signature describes the coarse gradient structure of the centred square of
