@@ -1,5 +1,4 @@
 # The system libraries the program is built on, all from Debian packages.
-# TSV_LIBRARIES collects the link targets of tessavorin_core.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets
@@ -23,11 +22,15 @@ pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0 gio-unix-2.0)
 
-set(TSV_LIBRARIES
+# TSV_QT_LIBRARIES: Qt, for platform/ and the user-interface layers only.
+# TSV_SYSTEM_LIBRARIES: every other system library. TSV_LIBRARIES: both.
+set(TSV_QT_LIBRARIES
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets
-  Qt6::PrintSupport Qt6::DBus
+  Qt6::PrintSupport Qt6::DBus)
+set(TSV_SYSTEM_LIBRARIES
   PkgConfig::SQLITE PkgConfig::FFMPEG PkgConfig::TURBOJPEG PkgConfig::LIBRAW
   PkgConfig::EXEMPI PkgConfig::EXPAT PkgConfig::OPENSSL PkgConfig::HUNSPELL
   PkgConfig::ZLIB PkgConfig::MINIZIP PkgConfig::CURL PkgConfig::LIBSECRET
   PkgConfig::PNG PkgConfig::TIFF PkgConfig::PULSE PkgConfig::GIO
   gif Threads::Threads)
+set(TSV_LIBRARIES ${TSV_QT_LIBRARIES} ${TSV_SYSTEM_LIBRARIES})

@@ -1,4 +1,4 @@
-# Text resources compiled into tessavorin_core without Qt: every
+# Text resources compiled into the catalogue layer without Qt: every
 # resources/*.sql file becomes <build>/generated/resources/<name>.inc, a C++
 # raw string literal that code includes (that folder is on the include path) as
 #   static const char text[] =

@@ -1,0 +1,42 @@
+# The program's code as one static library per layer, lowest first. A layer
+# links the layers below it PUBLIC and the system libraries its code calls
+# PRIVATE, so Qt's headers reach only the layers that use Qt in their own
+# headers; tessavorin_core is the whole (every layer and every system library)
+# for the program, the probe, the tests, the benchmarks and the fuzz targets.
+#
+# A layer's code must not call into a layer above it. Each layer therefore
+# gets a link check, tsv_layer_link_<layer>: an executable made of all of the
+# layer's objects and only what the layer links, so a reference to a symbol
+# of a higher layer fails to link (scripts/check-layers refuses the include
+# itself). The checks build with the target tsv_layer_links.
+
+add_custom_target(tsv_layer_links)
+
+# tsv_add_layer(NAME FOLDERS folder... [EXCLUDE file...] [SOURCES file...]
+#               [PUBLIC lib...] [PRIVATE lib...])
+# Makes the static library NAME of the .cpp and .c files under FOLDERS (minus
+# EXCLUDE, plus SOURCES) and its link check.
+function(tsv_add_layer name)
+  cmake_parse_arguments(PARSE_ARGV 1 layer "" "" "FOLDERS;EXCLUDE;SOURCES;PUBLIC;PRIVATE")
+  set(sources ${layer_SOURCES})
+  foreach(folder IN LISTS layer_FOLDERS)
+    file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS
+         ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
+    list(APPEND sources ${folder_sources})
+  endforeach()
+  if(layer_EXCLUDE)
+    list(REMOVE_ITEM sources ${layer_EXCLUDE})
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC ${layer_PUBLIC} PRIVATE ${layer_PRIVATE})
+  tsv_fuzz_instrument(${name})
+
+  set(main ${CMAKE_BINARY_DIR}/generated/layer_link_main.cpp)
+  if(NOT EXISTS ${main})
+    file(WRITE ${main} "int main() { return 0; }\n")
+  endif()
+  add_executable(tsv_layer_link_${name} EXCLUDE_FROM_ALL ${main})
+  target_link_libraries(tsv_layer_link_${name} PRIVATE
+    "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
+  add_dependencies(tsv_layer_links tsv_layer_link_${name})
+endfunction()
