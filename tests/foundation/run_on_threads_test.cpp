@@ -21,8 +21,9 @@ TEST(RunOnThreads, EveryShareRunsOnceAndShareZeroOnTheCaller)
         });
         for (std::size_t k = 0; k < workers; ++k)
             EXPECT_EQ(runs[k], 1) << workers << " workers, share " << k;
-        if (workers > 0)
+        if (workers > 0) {
             EXPECT_EQ(zero_ran_on, std::this_thread::get_id());
+        }
     }
 }
 
