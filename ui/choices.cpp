@@ -6,6 +6,7 @@
 #include "ui/control_host.h"
 #include "ui/dialog_edit.h"
 #include "ui/host_button.h"
+#include "ui/window_pos.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -12,6 +12,8 @@
 #include "foundation/date.h"
 #include "ui/control_base.h"
 
+#include <QPointer>
+
 #include <string>
 #include <vector>
 

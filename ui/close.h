@@ -6,6 +6,8 @@
 
 #include "ui/control_base.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <string>
 

@@ -14,6 +14,7 @@
 #include "ui/dialog_edit.h"
 #include "ui/host_button.h"
 #include "ui/tool_button.h"
+#include "ui/window_pos.h"
 
 #include <QCompleter>
 #include <QFileDialog>

@@ -13,6 +13,8 @@
 #include "ui/control_base.h"
 #include "ui/tool_button.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <optional>
 #include <span>

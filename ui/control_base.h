@@ -1,62 +1,30 @@
 // ui/control_base.h: the interface every control of the dialog toolkit
-// implements, and the two contexts the host hands them: the measuring
-// context (margin and spacing) and the batch of child-widget moves.
-// Controls are always owned by std::shared_ptr (made with make_shared) and
-// live on the user-interface thread.
+// implements, and the measuring context (margin and spacing) the host hands
+// them; the batch of child-widget moves is ui/window_pos.h. Controls are
+// always owned by std::shared_ptr (made with make_shared) and live on the
+// user-interface thread. Widgets appear here only as pointers, so that code
+// that holds controls does not compile Qt's widget headers.
 #pragma once
 
 #include "media/geometry.h"
-#include "render/paint_helpers.h"
-#include "render/resource_cache.h"
 
 #include <QPoint>
-#include <QPointer>
-#include <QWidget>
 
 #include <memory>
 #include <vector>
+
+class QWidget;
 
 namespace ui {
 
 class control_host;
 class draw_context;
+class window_pos;
 
 // What a control may use while it measures itself.
 struct measure_context {
     int margin = 8;
     int spacing = 4;
-};
-
-// A batch of child-widget moves, applied in order; the order of the moves
-// is also the Tab order of the widgets.
-class window_pos {
-public:
-    // `x_offset` and `y_offset` are taken off every queued rectangle (the
-    // host's scroll offsets).
-    window_pos(int x_offset, int y_offset) : m_x_offset(x_offset), m_y_offset(y_offset) {}
-
-    // Queues `window` at `r` (content coordinates), shown or hidden.
-    void move(QWidget* window, const recti& r, bool visible);
-    // Queues `window` at `r` keeping whether it is shown.
-    void move_keep_visibility(QWidget* window, const recti& r);
-    // Moves every queued widget (deleted ones are skipped) and chains
-    // their Tab order in queue order.
-    void apply();
-    // The queued widgets in queue order.
-    std::vector<QWidget*> windows() const;
-
-private:
-    enum class show { yes, no, keep };
-    struct entry {
-        QPointer<QWidget> window;
-        QRect rect;
-        show visibility;
-    };
-    void queue(QWidget* window, const recti& r, show visibility);
-
-    int m_x_offset;
-    int m_y_offset;
-    std::vector<entry> m_moves;
 };
 
 class control_base {
@@ -107,17 +75,10 @@ protected:
 using control_list = std::vector<std::shared_ptr<control_base>>;
 
 // The height of a one-line input control: the font height of kind 0 plus 8.
-inline int input_line_height()
-{
-    return get_font_height(0) + 8;
-}
+int input_line_height();
 
 // Enables or disables `window` when it still exists.
-inline void enable_window(QWidget* window, bool on)
-{
-    if (window)
-        window->setEnabled(on);
-}
+void enable_window(QWidget* window, bool on);
 
 // `r` less the offset.
 inline recti offset_rect(const recti& r, QPoint offset)

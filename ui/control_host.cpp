@@ -8,6 +8,7 @@
 #include "render/resource_cache.h"
 #include "ui/host_layout.h"
 #include "ui/toolbar.h"
+#include "ui/window_pos.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

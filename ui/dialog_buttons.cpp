@@ -3,6 +3,7 @@
 
 #include "ui/control_host.h"
 #include "ui/host_button.h"
+#include "ui/window_pos.h"
 
 namespace ui {
 

@@ -8,6 +8,8 @@
 
 #include "ui/control_base.h"
 
+#include <QPointer>
+
 #include <array>
 #include <string>
 

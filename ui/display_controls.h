@@ -14,10 +14,13 @@
 #include "ui/control_base.h"
 
 #include <QImage>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
 #include <string>
+
+class QPainter;
 
 namespace ui {
 

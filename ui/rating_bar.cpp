@@ -6,6 +6,7 @@
 #include "ui/dialog_edit.h"
 #include "ui/rating_scale.h"
 #include "ui/rating_stars.h"
+#include "ui/window_pos.h"
 
 namespace ui {
 

@@ -7,6 +7,8 @@
 
 #include "ui/control_base.h"
 
+#include <QPointer>
+
 #include <string>
 
 class QLineEdit;

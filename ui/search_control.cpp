@@ -11,6 +11,7 @@
 #include "ui/host_button.h"
 #include "ui/suggestion_source.h"
 #include "ui/text_parts_drawing.h"
+#include "ui/window_pos.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

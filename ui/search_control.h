@@ -16,6 +16,7 @@
 #include "foundation/text_parts.h"
 #include "ui/control_base.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>

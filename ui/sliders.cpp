@@ -8,6 +8,7 @@
 #include "ui/control_host.h"
 #include "ui/dialog_edit.h"
 #include "ui/slider_scale.h"
+#include "ui/window_pos.h"
 
 #include <QRegularExpressionValidator>
 #include <QSlider>

@@ -2,6 +2,7 @@
 #include "ui/task_toolbar.h"
 
 #include "ui/control_host.h"
+#include "ui/window_pos.h"
 
 namespace ui {
 

@@ -9,6 +9,7 @@
 #include "ui/dialog_edit.h"
 #include "ui/number_text.h"
 #include "ui/spell_edit.h"
+#include "ui/window_pos.h"
 
 #include <QTextCursor>
 

@@ -10,6 +10,8 @@
 
 #include "ui/control_base.h"
 
+#include <QPointer>
+
 #include <span>
 #include <string>
 

@@ -1,7 +1,24 @@
-// ui/window_pos.cpp: the batch of child-widget moves.
+// ui/window_pos.cpp: the batch of child-widget moves, and the control
+// helpers that touch widgets.
+#include "ui/window_pos.h"
+
+#include "render/resource_cache.h"
 #include "ui/control_base.h"
 
+#include <QWidget>
+
 namespace ui {
+
+int input_line_height()
+{
+    return get_font_height(0) + 8;
+}
+
+void enable_window(QWidget* window, bool on)
+{
+    if (window)
+        window->setEnabled(on);
+}
 
 void window_pos::queue(QWidget* window, const recti& r, show visibility)
 {

@@ -16,6 +16,7 @@
 #include "views/items_source.h"
 #include "render/canvas.h"
 #include "ui/control_base.h"
+#include "ui/window_pos.h"
 
 #include <gtest/gtest.h>
 
