@@ -5,7 +5,7 @@
 # for the program, the probe, the tests, the benchmarks and the fuzz targets.
 #
 # A layer's code must not call into a layer above it. Each layer therefore
-# gets a link check, tsv_layer_link_<layer>: an executable made of all of the
+# gets a link check, <layer>_link_check: an executable made of all of the
 # layer's objects and only what the layer links, so a reference to a symbol
 # of a higher layer fails to link (scripts/check-layers refuses the include
 # itself). The checks build with the target tsv_layer_links.
@@ -35,8 +35,8 @@ function(tsv_add_layer name)
   if(NOT EXISTS ${main})
     file(WRITE ${main} "int main() { return 0; }\n")
   endif()
-  add_executable(tsv_layer_link_${name} EXCLUDE_FROM_ALL ${main})
-  target_link_libraries(tsv_layer_link_${name} PRIVATE
+  add_executable(${name}_link_check EXCLUDE_FROM_ALL ${main})
+  target_link_libraries(${name}_link_check PRIVATE
     "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
-  add_dependencies(tsv_layer_links tsv_layer_link_${name})
+  add_dependencies(tsv_layer_links ${name}_link_check)
 endfunction()
