@@ -86,6 +86,13 @@ public:
     int height() const { return m_height; }
     const recti& bounds() const { return m_bounds; }
 
+    // Device pixels per logical pixel of the window (2 on a doubled
+    // screen); values below 1 count as 1. Everything is laid out in logical
+    // pixels; the frame is drawn at width x height times the ratio, and
+    // glyphs are rasterised at it. A change resets the fonts.
+    void set_pixel_ratio(double ratio);
+    double pixel_ratio() const { return m_pixel_ratio; }
+
     // Starts a paint at `frame_time` (seconds): empties the batches.
     void begin_paint(double frame_time);
     double frame_time() const { return m_frame_time; }
@@ -180,6 +187,7 @@ private:
     std::recursive_mutex m_lock;
     std::unique_ptr<gpu_backend_i> m_device;
     int m_width = 0;
+    double m_pixel_ratio = 1;
     int m_height = 0;
     recti m_bounds;
     double m_frame_time = 0;

@@ -146,10 +146,7 @@ void draw_icon(QPainter& p, int index)
         p.drawPolygon(QPolygonF({{0.6, 0.68}, {0.68, 0.6}, {0.92, 0.84}, {0.84, 0.92}}));
         return;
     }
-    case 67:  // star: rate
-        p.drawPolygon(star(5, 0.46, 0.2));
-        return;
-    case 68: {  // star outline: not rated
+    case 67: {  // star outline: rate, a star not lit
         QPainterPath outline;
         outline.addPolygon(star(5, 0.46, 0.2));
         outline.addPolygon(star(5, 0.3, 0.12));
@@ -157,6 +154,9 @@ void draw_icon(QPainter& p, int index)
         p.drawPath(outline);
         return;
     }
+    case 68:  // filled star: a lit star of a rating
+        p.drawPolygon(star(5, 0.46, 0.2));
+        return;
     case 70: {  // tag
         QPainterPath tag;
         tag.addPolygon(QPolygonF({{0.1, 0.1}, {0.5, 0.1}, {0.92, 0.52}, {0.52, 0.92}, {0.1, 0.5}, {0.1, 0.1}}));
