@@ -51,6 +51,7 @@ int error_of(CURLcode code)
         return ECONNREFUSED;
     case CURLE_OPERATION_TIMEDOUT:
         return ETIMEDOUT;
+    case CURLE_SSL_CONNECT_ERROR:  // a peer the handshake does not verify ends here too
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
         return EACCES;

@@ -26,7 +26,8 @@ struct fetch_options {
 //   EHOSTUNREACH  the host name does not resolve
 //   ECONNREFUSED  no connection could be made
 //   ETIMEDOUT     the connect or total time-out passed
-//   EACCES        the peer's certificate or host name did not verify
+//   EACCES        no secure connection: the TLS handshake failed or the
+//                 peer's certificate or host name did not verify
 //   EFBIG         the body is over the cap
 //   EPROTO        the answer's status is not 2xx ("... answered status 404")
 //   EIO           any other transfer or TLS failure
