@@ -57,8 +57,6 @@ struct capability_case {
     const char* message;
 };
 
-const char* const cloud_text = "in the cloud";
-
 std::vector<capability_case> capability_cases()
 {
     return {

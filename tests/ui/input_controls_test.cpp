@@ -2,6 +2,7 @@
 // the rating bar in a dialog host, driven offscreen: what typing, clicking
 // and dragging store in the bound values, and where the widgets go.
 #include "render/colors.h"
+#include "render/paint_helpers.h"
 #include "render/resource_cache.h"
 #include "render/theme_colors.h"
 #include "ui/choices.h"
