@@ -178,6 +178,8 @@ void view_state::request_layout()
 
 void view_state::show_view(int mode)
 {
+    if (!state.has_view(mode))
+        return;  // switching to nothing would strand the user
     view_mode = mode;
     state.view_changed(mode);
 }

@@ -188,9 +188,11 @@ public:
     void request_repaint() override;
     void request_layout() override;
     // The shown view, and a switch to `mode` (the shell is told even when
-    // it is shown already: titles and panels are refreshed).
+    // it is shown already: titles and panels are refreshed). A mode the
+    // shell has no view for is never switched to.
     int shown_view() const override { return view_mode; }
     void show_view(int mode) override;
+    bool has_view(int mode) const override { return state.has_view(mode); }
 
     // ---- Members (names as the views and commands use them).
 

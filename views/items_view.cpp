@@ -397,7 +397,8 @@ void items_view::draw_groups(paint& p)
     m_near_items.clear();
     if (!m_source.has_items()) {
         const int left = std::min(m_layout.area().split, m_width - narrowest_grid);
-        p.canvas.draw_text("Empty", {left, 0, m_width - 4, m_height}, 1, title_alignment, p.text(p.items_fade));
+        p.canvas.draw_text(m_source.empty_text(), {left, 0, m_width - 4, m_height}, 1, title_alignment,
+                           p.text(p.items_fade));
         return;
     }
     for (group_place& place : m_layout.groups()) {
