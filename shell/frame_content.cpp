@@ -26,21 +26,20 @@ class frame_content::state_source final : public items_source_i {
 public:
     // `missing` names a shown folder that no longer exists (or is empty);
     // it lives as long as the source.
-    state_source(const view_state& state, const std::string& missing) : m_state(state), m_missing(missing) {}
-    std::span<const std::shared_ptr<item_break>> groups() const override { return m_state.groups; }
-    bool has_items() const override
+    state_source(const selection_state& listing, const std::string& missing) : m_listing(listing), m_missing(missing)
     {
-        return !m_state.display_items.folders.empty() || !m_state.display_items.files.empty();
     }
-    std::shared_ptr<drawable_item> focused_item() const override { return m_state.focus; }
-    sort_order order() const override { return m_state.sort_order; }
+    std::span<const std::shared_ptr<item_break>> groups() const override { return m_listing.groups(); }
+    bool has_items() const override { return m_listing.has_items(); }
+    std::shared_ptr<drawable_item> focused_item() const override { return m_listing.focus(); }
+    sort_order order() const override { return m_listing.order(); }
     std::string empty_text() const override
     {
         return m_missing.empty() ? "Empty" : "The folder " + m_missing + " no longer exists.";
     }
 
 private:
-    const view_state& m_state;
+    const selection_state& m_listing;
     const std::string& m_missing;
 };
 
@@ -57,11 +56,7 @@ constexpr int vk_escape = 0x1B;
 constexpr int vk_browser_back = 0xA6;
 constexpr int vk_browser_forward = 0xA7;
 
-// True while the shown media has video or sound and plays.
-bool is_playing(const view_state& state)
-{
-    return (state.media_info.has_video || state.media_info.has_audio) && state.clock.state == av_clock::state_playing;
-}
+
 
 // A search of the one folder `folder`, its files and folders, not recursive.
 search_t folder_search(const std::string& folder)
@@ -101,7 +96,7 @@ frame_content::frame_content(parts with, std::uint32_t seed)
       m_volumes(with.volumes),
       m_run(with.context, with.values, std::move(with.data_folder), with.audio, with.volumes),
       m_state(with.context, with.values, *this, m_run, m_run.player, m_run.clock, m_run.index, seed),
-      m_source(std::make_unique<state_source>(m_state, m_missing)),
+      m_source(std::make_unique<state_source>(m_state.selection(), m_missing)),
       m_items(m_state, *m_source, m_metrics, *this)
 {
     m_items.add_indexing_bar(m_context.jobs, m_run.loader.progress());
@@ -135,14 +130,13 @@ void frame_content::update_layout()
 
 void frame_content::reopen()
 {
-    if (names_something(m_state.search))
-        m_state.reopen();
+    if (names_something(m_state.navigation().search()))
+        m_state.navigation().reopen();
 }
 
 void frame_content::summaries_changed()
 {
-    m_state.display_summary = m_state.display_items.summary(/*include_folder_contents=*/false);
-    m_state.deep_summary = m_state.display_items.summary(/*include_folder_contents=*/true);
+    m_state.selection().refresh_summaries();
     m_state.request_repaint();
 }
 
@@ -153,20 +147,21 @@ bool frame_content::keep_open_for_unsaved_changes()
 
 bool frame_content::address(std::string& out) const
 {
-    if (!names_something(m_state.search))
+    const search_t& shown = m_state.navigation().search();
+    if (!names_something(shown))
         return false;
-    out = m_state.search.text();
+    out = shown.text();
     return true;
 }
 
 int frame_content::view_mode() const
 {
-    return m_state.view_mode;
+    return m_state.navigation().shown_view();
 }
 
 bool frame_content::full_screen() const
 {
-    return m_state.full_screen;
+    return m_state.window().full_screen();
 }
 
 void frame_content::timer_tick()
@@ -177,13 +172,10 @@ void frame_content::timer_tick()
 
 void frame_content::animation_tick()
 {
-    bool moved = false;
-    for (animated_int* fade : {&m_state.controls_fade, &m_state.hover_fade, &m_state.panel_fade,
-                               &m_state.searching_fade, &m_state.dim_fade, &m_state.items_fade, &m_state.grid_fade})
-        moved |= fade->step();
-    for (const auto& folder : m_state.display_items.folders)
+    bool moved = m_state.fades().step();
+    for (const auto& folder : m_state.selection().items().folders)
         moved |= folder->step_animation();
-    for (const auto& file : m_state.display_items.files)
+    for (const auto& file : m_state.selection().items().files)
         moved |= file->step_animation();
     m_moving = moved;
     if (moved)
@@ -208,8 +200,9 @@ bool frame_content::open_argument(const std::string& argument)
     const start_location where = locate_start(argument);
     if (where.folder.empty())
         return false;
-    return where.focus_file.empty() ? m_state.navigate(folder_search(where.folder))
-                                    : m_state.open_path(file_path(where.focus_file));
+    navigation_state& navigation = m_state.navigation();
+    return where.focus_file.empty() ? navigation.navigate(folder_search(where.folder))
+                                    : navigation.open_path(file_path(where.focus_file));
 }
 
 void frame_content::open_start_location(const std::string& argument, const start_settings& start)
@@ -218,43 +211,44 @@ void frame_content::open_start_location(const std::string& argument, const start
         return;
     if (!start.address.empty()) {
         const search_t saved = search_t::parse(start.address);
-        if (names_something(saved) && m_state.navigate(saved))
+        if (names_something(saved) && m_state.navigation().navigate(saved))
             return;
     }
     // Pictures, else the home folder: a first start always shows a folder.
     for (const std::string& folder : {platform::user_folder_path(platform::user_folder::pictures),
                                       platform::home_folder()})
-        if (m_state.navigate(folder_search(folder)))
+        if (m_state.navigation().navigate(folder_search(folder)))
             return;
 }
 
 bool frame_content::on_special_key(int key)
 {
+    navigation_state& navigation = m_state.navigation();
     switch (key) {
     case vk_escape: return on_escape();
     case vk_browser_back:
-        if (m_state.view_mode != te::view_mode::items) {
-            m_state.show_view(te::view_mode::items);
+        if (navigation.shown_view() != te::view_mode::items) {
+            navigation.show_view(te::view_mode::items);
             return true;
         }
-        (void)m_state.browse_back();
+        (void)navigation.browse_back();
         return true;
-    case vk_browser_forward: (void)m_state.browse_forward(); return true;
+    case vk_browser_forward: (void)navigation.browse_forward(); return true;
     default: return false;
     }
 }
 
 bool frame_content::on_escape()
 {
-    if (m_state.slideshow && !is_playing(m_state)) {
-        m_state.slideshow = false;
-        m_state.slideshow_ticks = 0;
+    media_display& media = m_state.media();
+    if (media.slideshow() && !media.plays()) {
+        media.stop_slideshow();
         m_state.request_repaint();
         apply_screen_saver();
         return true;
     }
-    if (m_state.view_mode != te::view_mode::items) {
-        m_state.show_view(te::view_mode::items);
+    if (m_state.navigation().shown_view() != te::view_mode::items) {
+        m_state.navigation().show_view(te::view_mode::items);
         return true;
     }
     return false;
@@ -262,7 +256,7 @@ bool frame_content::on_escape()
 
 bool frame_content::timers_wanted() const
 {
-    return m_state.slideshow || is_playing(m_state) || m_state.queries_running.load() > 0;
+    return m_state.media().slideshow() || m_state.media().plays() || m_state.navigation().queries_running() > 0;
 }
 
 void frame_content::apply_screen_saver()
@@ -275,7 +269,7 @@ void frame_content::apply_screen_saver()
 
 bool frame_content::toggle_full_screen()
 {
-    return m_state.full_screen;  // full screen is not built: the state stays
+    return m_state.window().full_screen();  // full screen is not built: the state stays
 }
 
 bool frame_content::prompt_unsaved_changes(const search_t&)
@@ -286,14 +280,14 @@ bool frame_content::prompt_unsaved_changes(const search_t&)
 void frame_content::focus_changed()
 {
     // Keys move the focus anywhere in the list: the grid follows it.
-    if (m_items_active && m_state.focus)
-        m_items.scroll_into_view(*m_state.focus);
+    if (m_items_active && m_state.selection().focus())
+        m_items.scroll_into_view(*m_state.selection().focus());
     m_state.request_repaint();
 }
 
 void frame_content::release_textures()
 {
-    m_state.display.clear();
+    m_state.media().clear_elements();
     m_items.release_offscreen_textures();
 }
 
@@ -363,7 +357,7 @@ void frame_content::refresh_shown_items()
     item_loader& loader = m_run.loader;
     const std::uint32_t generation = ++loader.refresh_requests;
     // The job reads snapshots: the shown items change here meanwhile.
-    m_run.queue_async([&loader, shown = snapshots_of(m_state.display_items, snapshot_values::preserved),
+    m_run.queue_async([&loader, shown = snapshots_of(m_state.selection().items(), snapshot_values::preserved),
                        folders = index_folders(), generation,
                        hidden = m_values.hidden.load()] {
         if (loader.refresh_requests.load() != generation)

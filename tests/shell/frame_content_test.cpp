@@ -69,14 +69,7 @@ protected:
         QCoreApplication::sendEvent(&frame.render(), &event);
     }
 
-    // Shows `mode` as the browsing state would if it had that view.
-    void force_view(int mode)
-    {
-        content.state().view_mode = mode;
-        content.view_changed(mode);
-    }
-
-    std::size_t listed() { return content.state().display_items.files.size(); }
+    std::size_t listed() { return content.state().selection().items().files.size(); }
 
     test_support::temp_folder home;
     test_support::scoped_env env;
@@ -95,9 +88,9 @@ TEST_F(FrameContent, OpensTheStartFolderInTheGridAndListsANewFileAfterTheDelay)
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
-    EXPECT_EQ(content.state().view_mode, te::view_mode::items);
-    ASSERT_TRUE(content.state().focus);
-    EXPECT_STREQ(content.state().focus->name.c_str(), "b.jpg") << "the file of the start argument is focused";
+    EXPECT_EQ(content.state().navigation().shown_view(), te::view_mode::items);
+    ASSERT_TRUE(content.state().selection().focus());
+    EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "b.jpg") << "the file of the start argument is focused";
     EXPECT_EQ(frame.watched_folders(), std::vector<te::folder_path>{te::folder_path(photos)});
     std::string address;
     EXPECT_TRUE(content.address(address));
@@ -119,7 +112,7 @@ TEST_F(FrameContent, ShownFilesTheIndexLacksAreReadForTheirTitles)
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 3; });
-    const std::shared_ptr<te::drawable_item> song = content.state().display_items.find_by_name("song.mp3");
+    const std::shared_ptr<te::drawable_item> song = content.state().selection().items().find_by_name("song.mp3");
     ASSERT_TRUE(song);
     const auto& file = static_cast<const te::file_item&>(*song);
     pump_until([&] { return file.properties.get_text(prop::title, nullptr) != nullptr; });
@@ -132,13 +125,13 @@ TEST_F(FrameContent, ArrowKeysInTheRenderWindowMoveTheFocus)
     te::app_frame frame({context, values, content.run(), content, updates}, photos + "/b.jpg", false, false);
     content.attach(frame);
     frame.open();
-    pump_until([&] { return listed() == 2 && content.state().focus; });
+    pump_until([&] { return listed() == 2 && content.state().selection().focus(); });
     QFocusEvent focus_in(QEvent::FocusIn);
     QCoreApplication::sendEvent(&frame.render(), &focus_in);
     QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
     QCoreApplication::sendEvent(&frame.render(), &left);
-    ASSERT_TRUE(content.state().focus);
-    EXPECT_STREQ(content.state().focus->name.c_str(), "a.jpg");
+    ASSERT_TRUE(content.state().selection().focus());
+    EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "a.jpg");
     frame.close();
 }
 
@@ -151,19 +144,19 @@ TEST_F(FrameContent, PageDownScrollsTheNewFocusIntoView)
     te::app_frame frame({context, values, content.run(), content, updates}, photos + "/a.jpg", false, false);
     content.attach(frame);
     frame.open();
-    pump_until([&] { return listed() == 122 && content.state().focus; });
+    pump_until([&] { return listed() == 122 && content.state().selection().focus(); });
     const te::items_layout& grid = content.items().grid();
     ASSERT_TRUE(grid.needs_scroll());
     QFocusEvent focus_in(QEvent::FocusIn);
     QCoreApplication::sendEvent(&frame.render(), &focus_in);
     for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Down}) {
-        const std::shared_ptr<te::drawable_item> before = content.state().focus;
+        const std::shared_ptr<te::drawable_item> before = content.state().selection().focus();
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(&frame.render(), &press);
-        ASSERT_TRUE(content.state().focus);
-        ASSERT_NE(content.state().focus, before) << "the key moves the focus";
+        ASSERT_TRUE(content.state().selection().focus());
+        ASSERT_NE(content.state().selection().focus(), before) << "the key moves the focus";
         EXPECT_GT(grid.scroll_y(), 0);
-        EXPECT_EQ(grid.scroll_to_show(content.state().focus->place.rounded()), grid.scroll_y())
+        EXPECT_EQ(grid.scroll_to_show(content.state().selection().focus()->place.rounded()), grid.scroll_y())
             << "key " << key << ": the focused item is shown whole";
     }
     frame.close();
@@ -177,7 +170,7 @@ TEST_F(FrameContent, WithoutAStartArgumentTheSavedAddressOpens)
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
-    EXPECT_FALSE(content.state().focus);
+    EXPECT_FALSE(content.state().selection().focus());
     frame.close();
 }
 
@@ -188,7 +181,7 @@ TEST_F(FrameContent, AViewThatDoesNotExistIsNeverShown)
     frame.open();
     pump_until([&] { return listed() == 2; });
     content.state().show_view(te::view_mode::settings);
-    EXPECT_EQ(content.state().view_mode, te::view_mode::items);
+    EXPECT_EQ(content.state().navigation().shown_view(), te::view_mode::items);
     EXPECT_TRUE(content.items_shown());
 
     te::indexing_control& bar = *content.items().indexing_bar();
@@ -198,21 +191,23 @@ TEST_F(FrameContent, AViewThatDoesNotExistIsNeverShown)
     frame.close();
 }
 
-TEST_F(FrameContent, EscapeAndBackReturnToTheItemsView)
+TEST_F(FrameContent, EscapeStopsASlideshowAndTheBackKeyGoesBack)
 {
     te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
-    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Back}) {
-        SCOPED_TRACE(key);
-        force_view(te::view_mode::media);
-        ASSERT_FALSE(content.items_shown());
-        press(frame, key);
-        EXPECT_EQ(content.state().view_mode, te::view_mode::items);
-        EXPECT_TRUE(content.items_shown());
-        EXPECT_EQ(listed(), 2u) << "the same folder";
-    }
+    te::media_display& media = content.state().media();
+    media.start_slideshow();
+    press(frame, Qt::Key_Escape);
+    EXPECT_FALSE(media.slideshow());
+
+    ASSERT_TRUE(content.open_argument(home.path()));
+    pump_until([&] { return listed() == 0; });
+    press(frame, Qt::Key_Back);
+    pump_until([&] { return listed() == 2; });
+    EXPECT_EQ(content.state().navigation().search().selectors.front().folder, te::folder_path(photos));
+    EXPECT_EQ(content.state().navigation().shown_view(), te::view_mode::items);
     frame.close();
 }
 
@@ -223,9 +218,9 @@ TEST_F(FrameContent, AFirstStartWithoutPicturesShowsTheHomeFolder)
     te::app_frame frame({context, values, content.run(), content, updates}, home / "missing.jpg", false, false);
     content.attach(frame);
     frame.open();
-    ASSERT_TRUE(pump_at_most([&] { return content.state().display_items.find_by_name("photos") != nullptr; }))
-        << "shown: " << content.state().search.text();
-    EXPECT_EQ(content.state().search.selectors.front().folder, te::folder_path(home.path()));
+    ASSERT_TRUE(pump_at_most([&] { return content.state().selection().items().find_by_name("photos") != nullptr; }))
+        << "shown: " << content.state().navigation().search().text();
+    EXPECT_EQ(content.state().navigation().search().selectors.front().folder, te::folder_path(home.path()));
     frame.close();
 }
 
@@ -253,20 +248,22 @@ TEST_F(FrameContent, PlaybackKeepsTheScreenSaverOffUntilPausedOrClosed)
     te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
     content.attach(frame);
     frame.open();
-    te::view_state& state = content.state();
-    state.media_info.has_audio = true;
-    state.clock.state = av_clock::state_playing;
+    te::media_display& media = content.state().media();
+    av_media_info sound;
+    sound.has_audio = true;
+    media.set_info(sound);
+    media.clock().state = av_clock::state_playing;
     content.media_state_changed();
     EXPECT_FALSE(frame.screen_saver.allowed()) << "playing";
-    state.clock.state = av_clock::state_paused;
+    media.clock().state = av_clock::state_paused;
     content.media_state_changed();
     EXPECT_TRUE(frame.screen_saver.allowed()) << "paused";
-    state.clock.state = av_clock::state_playing;
+    media.clock().state = av_clock::state_playing;
     content.media_state_changed();
     ASSERT_FALSE(frame.screen_saver.allowed());
     frame.close();
     EXPECT_TRUE(frame.screen_saver.allowed()) << "released at exit";
-    state.clock.state = av_clock::state_closed;
+    media.clock().state = av_clock::state_closed;
 }
 
 TEST_F(FrameContent, AnIdleWindowRunsNoTimer)
@@ -292,8 +289,8 @@ TEST_F(FrameContent, AnotherStartsArgumentOpensHere)
     EXPECT_FALSE(content.open_argument(home / "missing"));
     EXPECT_FALSE(content.open_argument(""));
     ASSERT_TRUE(content.open_argument(photos + "/b.jpg"));
-    pump_until([&] { return listed() == 2 && content.state().focus; });
-    EXPECT_STREQ(content.state().focus->name.c_str(), "b.jpg");
+    pump_until([&] { return listed() == 2 && content.state().selection().focus(); });
+    EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "b.jpg");
     frame.close();
 }
 
@@ -312,7 +309,7 @@ TEST_F(FrameContent, WithoutADatabaseFoldersAreReadFromTheDiskAndTheFailureIsSho
         broken.run().ui_queue.enqueue([dialog] { dialog->close(); });
     });
     frame.open();
-    pump_until([&] { return broken.state().display_items.files.size() == 2 && !shown.isEmpty(); });
+    pump_until([&] { return broken.state().selection().items().files.size() == 2 && !shown.isEmpty(); });
     EXPECT_NE(shown.indexOf("Thumbnail database cannot be opened."), -1) << shown.toStdString();
     EXPECT_TRUE(frame.isVisible());
     frame.close();
