@@ -130,7 +130,7 @@ void items_painter::draw_groups(pass& p)
     const items_frame& f = p.frame;
     if (!f.has_items) {
         const int left = std::min(p.layout.area().split, f.view.cx - narrowest_grid);
-        p.canvas.draw_text("Empty", {left, 0, f.view.cx - 4, f.view.cy}, 1, title_alignment, p.text(f.items_fade));
+        p.canvas.draw_text(f.empty_text, {left, 0, f.view.cx - 4, f.view.cy}, 1, title_alignment, p.text(f.items_fade));
         return;
     }
     for (group_place& place : p.layout.groups()) {
