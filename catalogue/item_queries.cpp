@@ -102,6 +102,10 @@ void run_in_parts(std::size_t rows, std::size_t parts, Run run)
 // started early and overlap.
 constexpr std::size_t rows_ahead = 8;
 
+// Long walks over the rows look at the closing flag this often: a few
+// microseconds of work apart, so that closing never waits on them.
+constexpr std::size_t rows_between_exit_checks = 4096;
+
 // True when the path row lies where `selector` looks.
 bool selects(const item_selector& selector, folder_path folder, str::cached name)
 {
@@ -404,7 +408,7 @@ query_result item_index_state::query_items(const search_t& query, const query_in
 
 void item_index_state::find_duplicates(const std::vector<std::shared_ptr<file_item>>& files) const
 {
-    duplicate_finder finder(files);
+    duplicate_finder finder(files, m_context.closing_token());
     // Most indexed files match no result file; the filter passes over them
     // without making their paths or reading their properties.
     const duplicate_filter filter(files);
@@ -413,6 +417,8 @@ void item_index_state::find_duplicates(const std::vector<std::shared_ptr<file_it
         const std::shared_ptr<const path_snapshot> snapshot = snapshot_of_paths();
         const path_snapshot& rows = *snapshot;
         for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i % rows_between_exit_checks == 0 && m_context.is_closing())
+                return;
             if (i + rows_ahead < rows.size() && rows[i + rows_ahead].stored)
                 __builtin_prefetch(&rows[i + rows_ahead].stored->keys);
             const path_snapshot_row& row = rows[i];
