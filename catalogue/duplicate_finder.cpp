@@ -67,6 +67,8 @@ std::size_t duplicate_finder::name_size_hash::operator()(const std::pair<str::ca
 duplicate_finder::duplicate_finder(const std::vector<std::shared_ptr<file_item>>& files, std::stop_token stop)
     : m_files(files), m_stop(std::move(stop)), m_keys(files.size())
 {
+    m_by_name.reserve(files.size());
+    m_by_signature.reserve(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         const file_item& f = *files[i];
         filed_keys& keys = m_keys[i];
@@ -84,6 +86,7 @@ duplicate_finder::duplicate_finder(const std::vector<std::shared_ptr<file_item>>
     m_name_paths.resize(m_by_name.size());
     m_song_paths.resize(m_by_song.size());
     m_shot_paths.resize(m_by_shot.size());
+    m_signature_paths.resize(m_signatures.size());
     std::vector<const image_signature*> signatures;
     signatures.reserve(m_signatures.size());
     for (const image_signature& s : m_signatures)
@@ -96,22 +99,24 @@ std::uint32_t duplicate_finder::number_of(const file_path& path)
     return group_of(m_numbers, path);
 }
 
-std::uint32_t duplicate_finder::look_of(const image_signature& signature)
+std::uint32_t duplicate_finder::other_group_of(const image_signature& signature)
 {
-    const auto [at, added] = m_look_of.try_emplace(signature, static_cast<std::uint32_t>(m_looks.size()));
-    if (added) {
-        const bool matches = m_by_signature.contains(signature) || m_signature_index->has_similar(signature);
-        m_looks.push_back(look{signature, matches, {}});
+    const auto [at, added] = m_others.try_emplace(signature, none);
+    if (added && m_signature_index->has_similar(signature)) {
+        at->second = static_cast<std::uint32_t>(m_other_signatures.size());
+        m_other_signatures.push_back(signature);
+        m_signature_paths.emplace_back();
     }
-    return at->second;
+    return at->second == none ? none : static_cast<std::uint32_t>(m_signatures.size()) + at->second;
 }
 
 duplicate_finder::matched duplicate_finder::match(const prop::set& properties, const image_signature& signature)
 {
     matched found;
-    if (!signature.is_empty() && !m_signatures.empty())
-        if (const std::uint32_t k = look_of(signature); m_looks[k].matches)
-            found.look = k;
+    if (!signature.is_empty() && !m_signatures.empty()) {
+        const auto at = m_by_signature.find(signature);
+        found.signature = at != m_by_signature.end() ? at->second : other_group_of(signature);
+    }
     if (!m_by_song.empty())
         if (const auto song = song_texts::of(properties))
             if (const auto at = m_by_song.find({song->artist, song->title}); at != m_by_song.end())
@@ -125,8 +130,8 @@ duplicate_finder::matched duplicate_finder::match(const prop::set& properties, c
 
 void duplicate_finder::file(const matched& found, std::uint32_t path)
 {
-    if (found.look != none)
-        m_looks[found.look].paths.push_back(path);
+    if (found.signature != none)
+        m_signature_paths[found.signature].push_back(path);
     if (found.song != none)
         m_song_paths[found.song].push_back(path);
     if (found.shot != none)
@@ -147,15 +152,12 @@ void duplicate_finder::add_candidate(const file_path& path, const prop::set& pro
 
 std::vector<std::int32_t> duplicate_finder::count() const
 {
-    // The candidates' distinct signatures that match some result file.
-    std::vector<const image_signature*> matching;
-    std::vector<std::uint32_t> look_at;
-    for (std::uint32_t k = 0; k < m_looks.size(); ++k)
-        if (m_looks[k].matches) {
-            matching.push_back(&m_looks[k].signature);
-            look_at.push_back(k);
-        }
-    const signature_index looks(matching);
+    // The other candidate signatures that look like some result signature.
+    std::vector<const image_signature*> others;
+    for (const image_signature& s : m_other_signatures)
+        others.push_back(&s);
+    const signature_index other_index(others);
+    const auto first_other = static_cast<std::uint32_t>(m_signatures.size());
 
     // The result files in runs of equal (signature, song, shot) groups.
     std::vector<std::uint32_t> order(m_files.size());
@@ -198,9 +200,13 @@ std::vector<std::int32_t> duplicate_finder::count() const
             counted = 0;
             if (keys.signature != none) {
                 similar.clear();
-                looks.find_similar(m_signatures[keys.signature], similar);
+                m_signature_index->find_similar(m_signatures[keys.signature], similar);
                 for (const std::uint32_t k : similar)
-                    add(m_looks[look_at[k]].paths);
+                    add(m_signature_paths[k]);
+                similar.clear();
+                other_index.find_similar(m_signatures[keys.signature], similar);
+                for (const std::uint32_t k : similar)
+                    add(m_signature_paths[first_other + k]);
             }
             if (keys.song != none)
                 add(m_song_paths[keys.song]);

@@ -15,9 +15,10 @@
 //    (name, size), per distinct signature, per song and per shot; the
 //    signature groups are filed in a te::signature_index;
 //  - a candidate that matches anything gets a number for its path, and
-//    that number goes into the list of each name, song or shot group it
-//    matches; candidates with equal signatures share one list, filed
-//    itself in a second signature index when the counting starts;
+//    that number goes into the list of each group it matches: its name,
+//    song and shot group, and its signature's (a result signature's, or
+//    one of its own, filed in a second index when the counting starts,
+//    when it only looks like some);
 //  - apply() counts, for the result files of one signature, song and shot
 //    group together, the distinct paths of the candidate lists of their
 //    similar signatures, their song and their shot once, then adds each
@@ -70,6 +71,9 @@ public:
         file(found, number_of(make_path()));
     }
 
+    // Makes room for `count` candidates' paths (a hint; any number works).
+    void expect_candidates(std::size_t count) { m_numbers.reserve(count); }
+
     // Sets each result file's `duplicates` to the number of distinct paths
     // that matched it (0 when none); does nothing once stopped.
     void apply();
@@ -99,20 +103,14 @@ private:
     };
 
     // The groups a candidate matches by rules 2 to 4 (none where it does
-    // not).
+    // not). A signature group is a result signature's number, or
+    // m_signatures.size() + the number of another candidate signature that
+    // is similar to some result signature.
     struct matched {
-        std::uint32_t look = none;  // its signature's entry in m_looks
+        std::uint32_t signature = none;
         std::uint32_t song = none;
         std::uint32_t shot = none;
-        [[nodiscard]] bool is_empty() const { return look == none && song == none && shot == none; }
-    };
-    // A distinct signature among the candidates: its number in m_looks, and
-    // the paths that came with it, or nothing when it matches no result
-    // file (then no path is kept for it).
-    struct look {
-        image_signature signature;
-        bool matches = false;
-        std::vector<std::uint32_t> paths;
+        [[nodiscard]] bool is_empty() const { return signature == none && song == none && shot == none; }
     };
     // The keys a result file is filed under (none where it has no such key).
     struct filed_keys {
@@ -123,8 +121,9 @@ private:
     };
 
     [[nodiscard]] matched match(const prop::set& properties, const image_signature& signature);
-    // The entry of `signature` in m_looks, made when new.
-    std::uint32_t look_of(const image_signature& signature);
+    // The signature group of a candidate's signature that is not a result
+    // signature, or none when it is similar to none of them.
+    std::uint32_t other_group_of(const image_signature& signature);
     // The number of `path`, given when new.
     std::uint32_t number_of(const file_path& path);
     void file(const matched& found, std::uint32_t path);
@@ -146,11 +145,14 @@ private:
 
     // The candidates' paths by number, and the numbers matched per group.
     std::unordered_map<file_path, std::uint32_t> m_numbers;
-    std::vector<std::vector<std::uint32_t>> m_name_paths;  // per name group
-    std::vector<std::vector<std::uint32_t>> m_song_paths;  // per song group
-    std::vector<std::vector<std::uint32_t>> m_shot_paths;  // per shot group
-    std::unordered_map<image_signature, std::uint32_t, image_signature_hash> m_look_of;
-    std::vector<look> m_looks;
+    std::vector<std::vector<std::uint32_t>> m_name_paths;       // per name group
+    std::vector<std::vector<std::uint32_t>> m_song_paths;       // per song group
+    std::vector<std::vector<std::uint32_t>> m_shot_paths;       // per shot group
+    std::vector<std::vector<std::uint32_t>> m_signature_paths;  // per signature group
+    // Candidate signatures that are no result signature: their number
+    // among the others when similar to one, else none.
+    std::unordered_map<image_signature, std::uint32_t, image_signature_hash> m_others;
+    std::vector<image_signature> m_other_signatures;
 };
 
 }  // namespace te

@@ -305,6 +305,8 @@ void item_index_state::add_cloud_matches(const search_matcher& matcher, const qu
         const image_signature none;
         match_memo memo;
         for (std::size_t i = first; i < last; ++i) {
+            if ((i - first) % rows_between_exit_checks == 0 && m_context.is_closing())
+                return;
             if (i + rows_ahead < last)
                 m_cloud.properties(i + rows_ahead).prefetch();
             std::int32_t flag_storage = 0;
@@ -389,6 +391,8 @@ query_result item_index_state::query_items(const search_t& query, const query_in
     m_context.feature_usage.fetch_or(term_features(query), std::memory_order_relaxed);
     if (query.selectors.empty())
         add_cloud_matches(matcher, inputs, result);
+    if (walk.is_cancelled())
+        return result;  // dropped by the caller; counting duplicates would only delay it
 
     item_set& found = result.items;
     found.remove_duplicates(/*by_path=*/query.has_related());
@@ -416,6 +420,7 @@ void item_index_state::find_duplicates(const std::vector<std::shared_ptr<file_it
         const platform::thread_read_lock hold(m_rows_lock);
         const std::shared_ptr<const path_snapshot> snapshot = snapshot_of_paths();
         const path_snapshot& rows = *snapshot;
+        finder.expect_candidates(std::min(rows.size(), 2 * files.size()));
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (i % rows_between_exit_checks == 0 && m_context.is_closing())
                 return;
@@ -466,6 +471,8 @@ item_summary item_index_state::summary_of(const search_t& query) const
     const auto sum_rows = [&](std::size_t first, std::size_t last, item_summary& part) {
         match_memo memo;
         for (std::size_t i = first; i < last; ++i) {
+            if ((i - first) % rows_between_exit_checks == 0 && m_context.is_closing())
+                return;
             // The stored row two steps ahead, its property entries one step.
             if (i + 2 * rows_ahead < last && rows[i + 2 * rows_ahead].stored)
                 __builtin_prefetch(rows[i + 2 * rows_ahead].stored);
@@ -497,6 +504,8 @@ item_summary item_index_state::summary_of(const search_t& query) const
         return summary;
     match_memo memo;
     for (std::size_t i = 0; i < m_cloud.size(); ++i) {
+        if (i % rows_between_exit_checks == 0 && m_context.is_closing())
+            return summary;
         if (i + rows_ahead < m_cloud.size())
             m_cloud.properties(i + rows_ahead).prefetch();
         if (matcher.match(m_cloud.tested(i), m_cloud.properties(i), none, nullptr, &memo) != match_none)

@@ -158,7 +158,7 @@ void signature_index::choose_axes(const std::vector<const image_signature*>& sig
     }
     for (std::size_t k = 0; k < dims; ++k)
         for (std::size_t j = 0; j < 64; ++j)
-            m_axes[k][j] = static_cast<float>(axes[k][j]);
+            m_by_byte[j][k] = static_cast<float>(axes[k][j]);
     // The float axes are orthonormal only up to rounding: their Gram matrix
     // G = A A^T has A's largest squared stretch as its largest eigenvalue,
     // which its largest absolute row sum bounds.
@@ -168,7 +168,7 @@ void signature_index::choose_axes(const std::vector<const image_signature*>& sig
         for (std::size_t p = 0; p < dims; ++p) {
             double dot = 0;
             for (std::size_t j = 0; j < 64; ++j)
-                dot += double(m_axes[k][j]) * double(m_axes[p][j]);
+                dot += double(m_by_byte[j][k]) * double(m_by_byte[j][p]);
             row += std::abs(dot);
         }
         stretch = std::max(stretch, row);
@@ -183,13 +183,11 @@ signature_index::coords signature_index::project(const image_signature& s) const
     coords out{};
     if (m_reach == 0)
         return out;
-    std::array<float, 64> bytes;
-    std::copy(s.bytes.begin(), s.bytes.end(), bytes.begin());
-    for (std::size_t k = 0; k < dims; ++k) {
-        float sum = 0;
-        for (std::size_t j = 0; j < 64; ++j)
-            sum += m_axes[k][j] * bytes[j];
-        out[k] = sum;
+    // Byte by byte, all axes at once: the sums over the axes vectorise.
+    for (std::size_t j = 0; j < 64; ++j) {
+        const float byte = s.bytes[j];
+        for (std::size_t k = 0; k < dims; ++k)
+            out[k] += m_by_byte[j][k] * byte;
     }
     return out;
 }

@@ -61,7 +61,7 @@ private:
         std::uint32_t far = 0;
     };
 
-    // Sets m_axes from a sample of `signatures`, and m_reach.
+    // Sets the axes from a sample of `signatures`, and m_reach.
     void choose_axes(const std::vector<const image_signature*>& signatures);
     [[nodiscard]] coords project(const image_signature& s) const;
     // Files points [first, last) of m_order under a new node; returns its
@@ -73,7 +73,9 @@ private:
     template <class Found>
     void search(const image_signature& asked, Found found) const;
 
-    std::array<std::array<float, 64>, dims> m_axes{};  // orthonormal, or zero
+    // The axes, orthonormal (or zero), by byte: m_by_byte[j][k] is the
+    // j-th component of axis k.
+    std::array<coords, 64> m_by_byte{};
     // Projected squared distances above this prove "not similar": 2221
     // times a bound on how much the axes (orthonormal up to rounding) can
     // lengthen a distance, with room for float rounding.
