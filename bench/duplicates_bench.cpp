@@ -141,12 +141,13 @@ void time_duplicates(benchmark::State& state, const std::vector<std::shared_ptr<
     for (const auto& file : files)
         run.index.update_properties(file->folder, {file->name, 0, static_cast<std::int64_t>(file->size)},
                                     file->properties, file->signature, {});
-    double peak_mb = 0;
-    for (auto _ : state) {
-        heap_watch watch;
+    for (auto _ : state)
         run.index.find_duplicates(files);
-        peak_mb = std::max(peak_mb, watch.peak_mb());
-    }
+    // The heap is watched in a call of its own: the watch takes malloc's
+    // locks, which would slow the timed calls.
+    heap_watch watch;
+    run.index.find_duplicates(files);
+    const double peak_mb = watch.peak_mb();
     std::size_t with_copies = 0;
     for (const auto& file : files)
         with_copies += file->duplicates > 1;
