@@ -8,8 +8,8 @@
 //
 // Threads: three bodies (read, decode_video, decode_audio) that the owner
 // runs on threads of its own (av_player_threads does it) until the run
-// closes; each pass waits at most 50 ms on its events and the exit event,
-// so closing never hangs. Tests call the passes directly instead.
+// closes; each pass waits on its events and the exit event (at most 50 ms
+// while media is open), so closing never hangs. Tests call the passes directly instead.
 // The current session is replaced only on the read thread, under a mutex;
 // each thread keeps its own copy, so a session lives until the last thread
 // lets go of it. Every command and every pass catches and logs exceptions.
@@ -24,6 +24,7 @@
 #include "media/frame_sink.h"
 #include "platform/event.h"
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -159,6 +160,10 @@ private:
     std::shared_ptr<av_session> take_session();
     std::string chosen_device() const;
     void notify();
+    // How long a thread body waits for its events: for ever while nothing
+    // is open (every command, open and close wakes it), so an idle player
+    // never wakes; else 50 ms.
+    int pass_wait() const;
     void make_audio_buffer();
     void drop_audio_buffer();
     void take_crossings();
@@ -190,9 +195,14 @@ private:
     audio_state m_audio;                       // audio thread's
 };
 
-// Runs the three bodies of `player` on threads named "media decode_video",
-// "media decode_audio" and "media read" (started in that order); the
-// destructor closes `context` (closing flag and exit event) and joins them.
+// The names of the player's threads, in start order, as the run's thread
+// table gives them (at most 15 bytes, so a debugger shows them whole). The
+// bodies leave the name of the thread that runs them alone.
+inline constexpr std::array<const char*, 3> player_thread_names{"decode_video", "decode_audio", "media read"};
+
+// Runs the three bodies of `player` on threads named after
+// player_thread_names (started in that order); the destructor closes
+// `context` (closing flag and exit event) and joins them.
 class av_player_threads : public te::no_copy {
 public:
     av_player_threads(te::app_context& context, av_player& player);
