@@ -57,18 +57,18 @@ std::vector<std::string> names(int count)
 TEST(ResultsSummary, ClosingTextsByteForByte)
 {
     const summary_case cases[] = {
-        {"all processed closes by itself", {5, 5}, std::nullopt},
-        {"total 0 closes by itself", {0, 0}, std::nullopt},
-        {"3 of 5 with 2 existing", {5, 3, 2}, "3 of 5 items were processed, ignored 2 existing."},
+        {"all processed closes by itself", {5, 5, 0, 0, {}, "", false}, std::nullopt},
+        {"total 0 closes by itself", {0, 0, 0, 0, {}, "", false}, std::nullopt},
+        {"3 of 5 with 2 existing", {5, 3, 2, 0, {}, "", false}, "3 of 5 items were processed, ignored 2 existing."},
         {"read-only and a failure with a system text",
-         {4, 1, 0, 2, {"d.jpg"}, "Permission denied"},
+         {4, 1, 0, 2, {"d.jpg"}, "Permission denied", false},
          "Permission denied\r\n\r\n1 of 4 items were processed, 2 readonly.\r\n\r\nFailed files: d.jpg"},
-        {"seven failures are listed", {7, 0, 0, 0, names(7)},
+        {"seven failures are listed", {7, 0, 0, 0, names(7), "", false},
          "0 of 7 items were processed.\r\n\r\nFailed files: f0.jpg, f1.jpg, f2.jpg, f3.jpg, f4.jpg, f5.jpg, f6.jpg"},
-        {"eight failures list no names", {8, 0, 0, 0, names(8)}, "0 of 8 items were processed."},
+        {"eight failures list no names", {8, 0, 0, 0, names(8), "", false}, "0 of 8 items were processed."},
         {"cancelled", {10, 2, 0, 0, {}, "", true}, "cancel was pressed after 2 of 10 items where processed."},
-        {"message alone with total 0", {0, 0, 0, 0, {}, "Nothing to import"}, "Nothing to import"},
-        {"all processed with a message", {2, 2, 0, 0, {}, "Done"}, "Done\r\n\r\n2 of 2 items were processed."},
+        {"message alone with total 0", {0, 0, 0, 0, {}, "Nothing to import", false}, "Nothing to import"},
+        {"all processed with a message", {2, 2, 0, 0, {}, "Done", false}, "Done\r\n\r\n2 of 2 items were processed."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(te::closing_text(c.tally), c.text) << c.name;
