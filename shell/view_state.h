@@ -135,8 +135,10 @@ public:
     // becomes the focus (empty otherwise; the anchor is cleared and the shell
     // told when the focus changes); then update_selection.
     void select_items(const std::vector<std::shared_ptr<drawable_item>>& items, bool extend);
-    // Rebuilds `selection` from the selected flags; when it changed, tells
-    // the shell selection_changed. Silent when nothing changed.
+    // Rebuilds `selection` from the selected flags; when it changed, sets
+    // `shown_item` to the single selected file (empty for any other
+    // selection) and tells the shell selection_changed. Silent when nothing
+    // changed.
     void update_selection();
     // Groups `display_items` for `search` and `sort_order` into `groups` and
     // links every item to its group.
@@ -208,10 +210,12 @@ public:
     search_t search;                              // the current search
     te::sort_order sort_order = te::sort_order::standard;  // also chooses the grouping
     std::string focus_name;                       // see invariant 4
+    bool searching = false;  // a load is in flight: from open until the newest result is applied
+    bool answered = false;   // the current search's result was applied (false while the first load runs)
     int view_mode = 0;                            // te::view_mode; 0 before the first view
     bool slideshow = false;
     bool play_requested = true;                   // a newly shown media item starts playing
-    std::shared_ptr<file_item> shown_item;        // what the media display belongs to
+    std::shared_ptr<file_item> shown_item;        // what the media display belongs to: the single selected file
     std::vector<std::shared_ptr<texture_state>> display;  // first = the shown picture
     double video_frame_time = -1.0;               // seconds; -1 none
 

@@ -114,6 +114,9 @@ void view_state::open(const search_t& target, bool changed)
     job->shown.add(display_items);
     job->changed = changed;
     job->generation = ++query_generation;
+    searching = true;
+    if (changed)
+        answered = false;
     aim_fade(view_fade::searching, 255);
     async.load_item_flags([this, job](item_flag_map flags) {
         job->flags = std::move(flags);
@@ -157,12 +160,19 @@ void view_state::run_query(const std::shared_ptr<load>& job)
 void view_state::apply_result(const search_t& target, item_set result, bool changed)
 {
     aim_fade(view_fade::searching, 0);
+    searching = false;
+    answered = true;
     const std::shared_ptr<drawable_item> named = focus_name.empty() ? nullptr : result.find_by_name(focus_name.c_str());
+    // Focus and range anchor stay when their items are listed again (a
+    // reload hands the same objects back), so a range being extended
+    // keeps its start while thumbnails arrive.
     const bool focus_kept = result.contains(focus.get());
+    const bool anchor_kept = result.contains(anchor.get());
     display_items = std::move(result);
     if (!focus_kept)
         focus.reset();
-    anchor.reset();
+    if (!anchor_kept)
+        anchor.reset();
     display_summary = display_items.summary(/*include_folder_contents=*/false);
     deep_summary = display_items.summary(/*include_folder_contents=*/true);
     update_groups();

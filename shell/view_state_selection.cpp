@@ -5,6 +5,7 @@
 #include "shell/view_state.h"
 
 #include "catalogue/drawable_item.h"
+#include "catalogue/file_item.h"
 #include "catalogue/item_grouping.h"
 
 #include <algorithm>
@@ -98,6 +99,10 @@ void view_state::update_selection()
     if (selected.folders == selection.folders && selected.files == selection.files)
         return;
     selection = std::move(selected);
+    // A single selected file is what the media display shows; the history
+    // records its name when the search is left.
+    const bool one_file = selection.folders.empty() && selection.files.size() == 1;
+    shown_item = one_file ? selection.files.front() : nullptr;
     state.selection_changed();
 }
 
