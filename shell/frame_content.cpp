@@ -32,6 +32,8 @@ public:
     }
     std::shared_ptr<drawable_item> focused_item() const override { return m_state.focus; }
     sort_order order() const override { return m_state.sort_order; }
+    bool searching() const override { return m_state.searching; }
+    bool answered() const override { return m_state.answered; }
 
 private:
     const view_state& m_state;
@@ -139,6 +141,9 @@ bool frame_content::full_screen() const
 
 void frame_content::timer_tick()
 {
+    // The overlays drawn over the views ("Searching...", the zoom inset)
+    // show while the controls are visible.
+    m_state.aim_fade(view_fade::controls, m_state.controls_visible() ? 255 : 0);
     if (m_items_active)
         m_items.on_timer();
 }

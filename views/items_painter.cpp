@@ -129,8 +129,11 @@ void items_painter::draw_groups(pass& p)
     m_near_items.clear();
     const items_frame& f = p.frame;
     if (!f.has_items) {
+        if (!f.answered)
+            return;  // not loaded yet: "Searching..." says so
         const int left = std::min(p.layout.area().split, f.view.cx - narrowest_grid);
-        p.canvas.draw_text("Empty", {left, 0, f.view.cx - 4, f.view.cy}, 1, title_alignment, p.text(f.items_fade));
+        p.canvas.draw_text("Empty", {left, 0, f.view.cx - 4, f.view.cy}, 1, title_alignment,
+                           theme_colour(grid_colour::light_text, f.items_fade));
         return;
     }
     for (group_place& place : p.layout.groups()) {

@@ -29,6 +29,13 @@ public:
 
     // The sort order of the shown items.
     virtual sort_order order() const = 0;
+
+    // True while a search is being answered (the grid shows "Searching...").
+    virtual bool searching() const = 0;
+
+    // True once the shown search has had its answer: before that an empty
+    // list means "not loaded yet", not "empty".
+    virtual bool answered() const = 0;
 };
 
 class thumbnail_requests_i {

@@ -35,9 +35,15 @@ void items_view::deactivate()
     release_offscreen_textures();
 }
 
+void items_view::set_actions(grid_actions_i& actions)
+{
+    m_actions = &actions;
+    set_settings(actions.grid_settings());
+}
+
 void items_view::refresh()
 {
-    layout_all();
+    set_settings(m_actions->grid_settings());
 }
 
 void items_view::layout(const ui::measure_context&)
@@ -251,6 +257,7 @@ items_frame items_view::frame_of()
     f.panel_fade = host().fade(view_fade::panel);
     f.order = m_source.order();
     f.has_items = m_source.has_items();
+    f.answered = m_source.answered();
     f.view_focused = has_focus();
     f.markers = m_settings.markers;
     f.focused = m_source.focused_item();
@@ -270,6 +277,7 @@ items_frame items_view::frame_of()
 void items_view::render(render::canvas& canvas, view_tool*)
 {
     resize(canvas.width(), canvas.height());
+    m_searching.set_visible(m_source.searching());
     const items_painted painted = m_painter.paint(canvas, m_layout, frame_of());
     m_visible = painted.visible;
     m_focus_visible = painted.focus_visible;

@@ -1,14 +1,19 @@
 // Tests of the main window with its content (offscreen, no OpenGL): the
 // start argument opens its folder in the grid with the file focused, the
 // folder is watched, a photo added to it is listed after the refresh delay
-// (the timer driven by hand), and keys in the render window reach the grid
-// and scroll the focus into view.
+// (the timer driven by hand), keys in the render window reach the grid and
+// scroll the focus into view or go back, the grid takes its saved settings,
+// and a folder being loaded shows "Searching..." until its answer.
 #include "shell/frame_content.h"
 
 #include "catalogue/file_item.h"
 #include "media/audio_output.h"
+#include "platform/registry.h"
 #include "platform/removable_volumes.h"
+#include "render/canvas.h"
+#include "render/recording_backend.h"
 #include "render/render_window.h"
+#include "render/theme_colors.h"
 #include "shell/app_frame.h"
 #include "shell/settings_values.h"
 #include "shell/version_check.h"
@@ -21,9 +26,28 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
+
+// Whether some vertex of `canvas`'s batches drawn with `shader` right of
+// `min_x` (a share of the width) has the colour `c` (0x00BBGGRR); its
+// alpha is not compared.
+bool draws_colour(const render::canvas& canvas, render::pixel_shader shader, ui::colorref c, float min_x = 0)
+{
+    const auto near = [](float value, ui::colorref colour, int shift) {
+        return std::abs(value - static_cast<float>((colour >> shift) & 0xFF) / 255.0f) < 1e-3f;
+    };
+    for (const auto& b : canvas.batches()) {
+        if (b.shader != shader)
+            continue;
+        for (const auto& v : b.vertices)
+            if (v.x >= min_x && near(v.r, c, 0) && near(v.g, c, 8) && near(v.b, c, 16) && v.a > 0)
+                return true;
+    }
+    return false;
+}
 
 class FrameContent : public testing::Test {
 protected:
@@ -45,6 +69,14 @@ protected:
     }
 
     std::size_t listed() { return content.state().display_items.files.size(); }
+
+    // `n` more photos in the photos folder: a grid several pages tall.
+    void add_photos(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg",
+                                       std::filesystem::path(photos) / ("p" + std::to_string(i) + ".jpg"));
+    }
 
     test_support::temp_folder home;
     test_support::scoped_env env;
@@ -112,10 +144,7 @@ TEST_F(FrameContent, ArrowKeysInTheRenderWindowMoveTheFocus)
 
 TEST_F(FrameContent, PageDownScrollsTheNewFocusIntoView)
 {
-    // Enough photos that the grid is several pages tall.
-    for (int i = 0; i < 120; ++i)
-        std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg",
-                                   std::filesystem::path(photos) / ("p" + std::to_string(i) + ".jpg"));
+    add_photos(120);
     te::app_frame frame({context, values, content.run(), content, updates}, photos + "/a.jpg", false, false);
     content.attach(frame);
     frame.open();
@@ -146,6 +175,99 @@ TEST_F(FrameContent, WithoutAStartArgumentTheSavedAddressOpens)
     frame.open();
     pump_until([&] { return listed() == 2; });
     EXPECT_FALSE(content.state().focus);
+    frame.close();
+}
+
+TEST_F(FrameContent, TheGridTakesTheSettingsSavedByTheLastRun)
+{
+    {
+        te::settings last_run;
+        last_run.items_scale = 2;
+        last_run.item_splitter = 3000;
+        last_run.highlight_large_items = false;
+        last_run.show_sidecar_markers = false;
+        platform::registry store;
+        (void)last_run.save(store, context.secrets, 0);
+    }
+    EXPECT_TRUE(content.items().settings().markers.highlight_large) << "on by default, as the settings are";
+    const platform::registry store;
+    values.load(store, context.secrets, 0);
+    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 2; });
+    const te::items_view_settings& applied = content.items().settings();
+    EXPECT_EQ(applied.items_scale, 2);
+    EXPECT_EQ(applied.item_splitter, 3000);
+    EXPECT_FALSE(applied.markers.highlight_large);
+    EXPECT_FALSE(applied.markers.sidecars);
+    EXPECT_TRUE(applied.markers.duplicates);
+    EXPECT_EQ(content.items().grid().last_inputs().items_scale, 2) << "laid out with them";
+    frame.close();
+}
+
+TEST_F(FrameContent, AltLeftGoesBackAndHomeShowsTheFirstHeading)
+{
+    add_photos(120);
+    const std::string other = home / "other";
+    std::filesystem::create_directory(other);
+    std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg", std::filesystem::path(other) / "x.jpg");
+    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/b.jpg", false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 122 && content.state().focus; });
+    QFocusEvent focus_in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(&frame.render(), &focus_in);
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(&frame.render(), &event);
+    };
+
+    press(Qt::Key_End);
+    ASSERT_GT(content.items().grid().scroll_y(), 0);
+    press(Qt::Key_Home);
+    EXPECT_EQ(content.items().grid().scroll_y(), 0) << "the first group's heading shows above its first item";
+
+    ASSERT_TRUE(content.state().navigate(te::search_t::parse(other)));
+    pump_until([&] { return listed() == 1; });
+    press(Qt::Key_Left, Qt::AltModifier);
+    ASSERT_EQ(content.state().search.text(), photos) << "back to the photos";
+    pump_until([&] { return listed() == 122; });
+    ASSERT_TRUE(content.state().focus);
+    EXPECT_STREQ(content.state().focus->name.c_str(), "a.jpg") << "the file selected when the folder was left";
+    frame.close();
+}
+
+TEST_F(FrameContent, AFolderBeingLoadedShowsSearchingAndOnlyItsEmptyAnswerShowsEmpty)
+{
+    const std::string empty = home / "empty";
+    std::filesystem::create_directory(empty);
+    render::canvas canvas;
+    canvas.create_device(std::make_unique<render::recording_backend>(/*software=*/true), /*use_gpu=*/true);
+    canvas.resize(800, 600);
+    // A timer tick, the animation ticks until the fades rest, one frame.
+    const auto draw = [&] {
+        content.timer_tick();
+        for (int i = 0; i < 100; ++i)
+            content.animation_tick();
+        canvas.begin_paint(0);
+        content.items().render(canvas, nullptr);
+    };
+    constexpr ui::colorref notice_yellow = 0x22DDEE;
+    constexpr float grid_side = 0.5f;  // right of the border: the indexing bar is yellow too
+    const ui::colorref light_text = ui::theme_color(7);
+
+    te::app_frame frame({context, values, content.run(), content, updates}, empty, false, false);
+    content.attach(frame);
+    frame.open();  // the load is in flight until its answer is handled here
+    draw();
+    EXPECT_TRUE(draws_colour(canvas, render::pixel_shader::colour, notice_yellow, grid_side)) << "Searching... shows";
+    EXPECT_FALSE(draws_colour(canvas, render::pixel_shader::glyph, light_text)) << "not Empty before the answer";
+
+    pump_until([&] { return content.state().answered; });
+    draw();
+    EXPECT_FALSE(draws_colour(canvas, render::pixel_shader::colour, notice_yellow, grid_side));
+    EXPECT_TRUE(draws_colour(canvas, render::pixel_shader::glyph, light_text)) << "Empty, readable on the dark ground";
     frame.close();
 }
 
