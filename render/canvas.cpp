@@ -78,6 +78,10 @@ void canvas::set_pixel_ratio(double ratio)
     if (ratio == m_pixel_ratio)
         return;
     m_pixel_ratio = ratio;
+    std::lock_guard guard(m_lock);
+    m_icon_atlas.reset();  // icons of the new density, in an atlas of its size
+    m_icons.clear();
+    m_icon_next = {};
     for (auto& [kind, f] : m_fonts) {
         f->reset();
         f->attach(m_device.get(), kind, m_pixel_ratio);

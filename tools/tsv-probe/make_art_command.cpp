@@ -5,7 +5,7 @@
 //    centre falling to 1 at the border, the product of one falloff per axis;
 //  - inner_edge.png (256 x 256): black, alpha 0 in the middle rising towards
 //    every border (215 at an edge, 249 in a corner);
-//  - icons16.png and icons32.png: the icon strips, icon n drawn from the same
+//  - icons16.png, icons32.png and icons64.png: the icon strips, icon n drawn from the same
 //    shapes at both sizes.
 #include "probe.h"
 
@@ -240,6 +240,7 @@ int run(std::span<char*> args)
         {"inner_edge.png", inner_edge()},
         {"icons16.png", icon_strip(16)},
         {"icons32.png", icon_strip(32)},
+        {"icons64.png", icon_strip(64)},
     };
     for (const auto& [file, picture] : pictures) {
         const std::string path = dir + "/" + file;
