@@ -24,19 +24,20 @@ namespace te {
 // What the grid reads of the browsing state.
 class frame_content::state_source final : public items_source_i {
 public:
-    explicit state_source(const view_state& state) : m_state(state) {}
-    std::span<const std::shared_ptr<item_break>> groups() const override { return m_state.groups; }
-    bool has_items() const override
+    state_source(const selection_state& listing, const navigation_state& navigation)
+        : m_listing(listing), m_navigation(navigation)
     {
-        return !m_state.display_items.folders.empty() || !m_state.display_items.files.empty();
     }
-    std::shared_ptr<drawable_item> focused_item() const override { return m_state.focus; }
-    sort_order order() const override { return m_state.sort_order; }
-    bool searching() const override { return m_state.searching; }
-    bool answered() const override { return m_state.answered; }
+    std::span<const std::shared_ptr<item_break>> groups() const override { return m_listing.groups(); }
+    bool has_items() const override { return m_listing.has_items(); }
+    std::shared_ptr<drawable_item> focused_item() const override { return m_listing.focus(); }
+    sort_order order() const override { return m_listing.order(); }
+    bool searching() const override { return m_navigation.searching(); }
+    bool answered() const override { return m_navigation.answered(); }
 
 private:
-    const view_state& m_state;
+    const selection_state& m_listing;
+    const navigation_state& m_navigation;
 };
 
 namespace {
@@ -76,7 +77,7 @@ frame_content::frame_content(parts with, std::uint32_t seed)
       m_volumes(with.volumes),
       m_run(with.context, with.values, std::move(with.data_folder), with.audio, with.volumes),
       m_state(with.context, with.values, *this, m_run, m_run.player, m_run.clock, m_run.index, seed),
-      m_source(std::make_unique<state_source>(m_state)),
+      m_source(std::make_unique<state_source>(m_state.selection(), m_state.navigation())),
       m_items(m_state, *m_source, m_metrics, *this)
 {
     m_items.add_indexing_bar(m_context.jobs, m_run.loader.progress());
@@ -105,14 +106,13 @@ void frame_content::update_layout()
 
 void frame_content::reopen()
 {
-    if (names_something(m_state.search))
-        m_state.reopen();
+    if (names_something(m_state.navigation().search()))
+        m_state.navigation().reopen();
 }
 
 void frame_content::summaries_changed()
 {
-    m_state.display_summary = m_state.display_items.summary(/*include_folder_contents=*/false);
-    m_state.deep_summary = m_state.display_items.summary(/*include_folder_contents=*/true);
+    m_state.selection().refresh_summaries();
     m_state.request_repaint();
 }
 
@@ -123,20 +123,21 @@ bool frame_content::keep_open_for_unsaved_changes()
 
 bool frame_content::address(std::string& out) const
 {
-    if (!names_something(m_state.search))
+    const search_t& shown = m_state.navigation().search();
+    if (!names_something(shown))
         return false;
-    out = m_state.search.text();
+    out = shown.text();
     return true;
 }
 
 int frame_content::view_mode() const
 {
-    return m_state.view_mode;
+    return m_state.navigation().shown_view();
 }
 
 bool frame_content::full_screen() const
 {
-    return m_state.full_screen;
+    return m_state.window().full_screen();
 }
 
 void frame_content::timer_tick()
@@ -150,13 +151,10 @@ void frame_content::timer_tick()
 
 void frame_content::animation_tick()
 {
-    bool moved = false;
-    for (animated_int* fade : {&m_state.controls_fade, &m_state.hover_fade, &m_state.panel_fade,
-                               &m_state.searching_fade, &m_state.dim_fade, &m_state.items_fade, &m_state.grid_fade})
-        moved |= fade->step();
-    for (const auto& folder : m_state.display_items.folders)
+    bool moved = m_state.fades().step();
+    for (const auto& folder : m_state.selection().items().folders)
         moved |= folder->step_animation();
-    for (const auto& file : m_state.display_items.files)
+    for (const auto& file : m_state.selection().items().files)
         moved |= file->step_animation();
     m_moving = moved;
     if (moved)
@@ -178,23 +176,24 @@ void frame_content::open_start_location(const std::string& argument, const start
 {
     const start_location where = locate_start(argument);
     if (!where.folder.empty()) {
-        if (where.focus_file.empty() ? m_state.navigate(folder_search(where.folder))
-                                     : m_state.open_path(file_path(where.focus_file)))
+        navigation_state& navigation = m_state.navigation();
+        if (where.focus_file.empty() ? navigation.navigate(folder_search(where.folder))
+                                     : navigation.open_path(file_path(where.focus_file)))
             return;
     }
     if (!start.address.empty()) {
         const search_t saved = search_t::parse(start.address);
-        if (names_something(saved) && m_state.navigate(saved))
+        if (names_something(saved) && m_state.navigation().navigate(saved))
             return;
     }
-    (void)m_state.navigate(folder_search(platform::user_folder_path(platform::user_folder::pictures)));
+    (void)m_state.navigation().navigate(folder_search(platform::user_folder_path(platform::user_folder::pictures)));
 }
 
 // ---- state_strategy.
 
 bool frame_content::toggle_full_screen()
 {
-    return m_state.full_screen;  // full screen is not built: the state stays
+    return m_state.window().full_screen();  // full screen is not built: the state stays
 }
 
 bool frame_content::prompt_unsaved_changes(const search_t&)
@@ -205,14 +204,14 @@ bool frame_content::prompt_unsaved_changes(const search_t&)
 void frame_content::focus_changed()
 {
     // Keys move the focus anywhere in the list: the grid follows it.
-    if (m_items_active && m_state.focus)
-        m_items.scroll_into_view(*m_state.focus);
+    if (m_items_active && m_state.selection().focus())
+        m_items.scroll_into_view(*m_state.selection().focus());
     m_state.request_repaint();
 }
 
 void frame_content::release_textures()
 {
-    m_state.display.clear();
+    m_state.media().clear_elements();
     m_items.release_offscreen_textures();
 }
 
@@ -278,7 +277,7 @@ void frame_content::refresh_shown_items()
     item_loader& loader = m_run.loader;
     const std::uint32_t generation = ++loader.refresh_requests;
     // The job reads snapshots: the shown items change here meanwhile.
-    m_run.queue_async([&loader, shown = snapshots_of(m_state.display_items, snapshot_values::preserved),
+    m_run.queue_async([&loader, shown = snapshots_of(m_state.selection().items(), snapshot_values::preserved),
                        folders = index_folders(), generation,
                        hidden = m_values.hidden.load()] {
         if (loader.refresh_requests.load() != generation)

@@ -14,6 +14,8 @@ enum class view_fade {
     panel,      // the bar over the side panel (the indexing notice)
     searching,  // 255 while a search is answered
     items,      // the views' content
+    dim,        // 200 while a dialog is up
+    grid,       // the edit view's straighten grid
 };
 
 // View modes, the numbers the frame and the commands use.

@@ -68,7 +68,7 @@ protected:
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
-    std::size_t listed() { return content.state().display_items.files.size(); }
+    std::size_t listed() { return content.state().selection().items().files.size(); }
 
     // `n` more photos in the photos folder: a grid several pages tall.
     void add_photos(int n)
@@ -95,9 +95,9 @@ TEST_F(FrameContent, OpensTheStartFolderInTheGridAndListsANewFileAfterTheDelay)
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
-    EXPECT_EQ(content.state().view_mode, te::view_mode::items);
-    ASSERT_TRUE(content.state().focus);
-    EXPECT_STREQ(content.state().focus->name.c_str(), "b.jpg") << "the file of the start argument is focused";
+    EXPECT_EQ(content.state().navigation().shown_view(), te::view_mode::items);
+    ASSERT_TRUE(content.state().selection().focus());
+    EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "b.jpg") << "the file of the start argument is focused";
     EXPECT_EQ(frame.watched_folders(), std::vector<te::folder_path>{te::folder_path(photos)});
     std::string address;
     EXPECT_TRUE(content.address(address));
@@ -119,7 +119,7 @@ TEST_F(FrameContent, ShownFilesTheIndexLacksAreReadForTheirTitles)
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 3; });
-    const std::shared_ptr<te::drawable_item> song = content.state().display_items.find_by_name("song.mp3");
+    const std::shared_ptr<te::drawable_item> song = content.state().selection().items().find_by_name("song.mp3");
     ASSERT_TRUE(song);
     const auto& file = static_cast<const te::file_item&>(*song);
     pump_until([&] { return file.properties.get_text(prop::title, nullptr) != nullptr; });
@@ -132,13 +132,13 @@ TEST_F(FrameContent, ArrowKeysInTheRenderWindowMoveTheFocus)
     te::app_frame frame({context, values, content.run(), content, updates}, photos + "/b.jpg", false, false);
     content.attach(frame);
     frame.open();
-    pump_until([&] { return listed() == 2 && content.state().focus; });
+    pump_until([&] { return listed() == 2 && content.state().selection().focus(); });
     QFocusEvent focus_in(QEvent::FocusIn);
     QCoreApplication::sendEvent(&frame.render(), &focus_in);
     QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
     QCoreApplication::sendEvent(&frame.render(), &left);
-    ASSERT_TRUE(content.state().focus);
-    EXPECT_STREQ(content.state().focus->name.c_str(), "a.jpg");
+    ASSERT_TRUE(content.state().selection().focus());
+    EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "a.jpg");
     frame.close();
 }
 
@@ -148,19 +148,19 @@ TEST_F(FrameContent, PageDownScrollsTheNewFocusIntoView)
     te::app_frame frame({context, values, content.run(), content, updates}, photos + "/a.jpg", false, false);
     content.attach(frame);
     frame.open();
-    pump_until([&] { return listed() == 122 && content.state().focus; });
+    pump_until([&] { return listed() == 122 && content.state().selection().focus(); });
     const te::items_layout& grid = content.items().grid();
     ASSERT_TRUE(grid.needs_scroll());
     QFocusEvent focus_in(QEvent::FocusIn);
     QCoreApplication::sendEvent(&frame.render(), &focus_in);
     for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Down}) {
-        const std::shared_ptr<te::drawable_item> before = content.state().focus;
+        const std::shared_ptr<te::drawable_item> before = content.state().selection().focus();
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(&frame.render(), &press);
-        ASSERT_TRUE(content.state().focus);
-        ASSERT_NE(content.state().focus, before) << "the key moves the focus";
+        ASSERT_TRUE(content.state().selection().focus());
+        ASSERT_NE(content.state().selection().focus(), before) << "the key moves the focus";
         EXPECT_GT(grid.scroll_y(), 0);
-        EXPECT_EQ(grid.scroll_to_show(content.state().focus->place.rounded()), grid.scroll_y())
+        EXPECT_EQ(grid.scroll_to_show(content.state().selection().focus()->place.rounded()), grid.scroll_y())
             << "key " << key << ": the focused item is shown whole";
     }
     frame.close();
@@ -174,7 +174,7 @@ TEST_F(FrameContent, WithoutAStartArgumentTheSavedAddressOpens)
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
-    EXPECT_FALSE(content.state().focus);
+    EXPECT_FALSE(content.state().selection().focus());
     frame.close();
 }
 
@@ -215,7 +215,7 @@ TEST_F(FrameContent, AltLeftGoesBackAndHomeShowsTheFirstHeading)
     te::app_frame frame({context, values, content.run(), content, updates}, photos + "/b.jpg", false, false);
     content.attach(frame);
     frame.open();
-    pump_until([&] { return listed() == 122 && content.state().focus; });
+    pump_until([&] { return listed() == 122 && content.state().selection().focus(); });
     QFocusEvent focus_in(QEvent::FocusIn);
     QCoreApplication::sendEvent(&frame.render(), &focus_in);
     const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -228,13 +228,13 @@ TEST_F(FrameContent, AltLeftGoesBackAndHomeShowsTheFirstHeading)
     press(Qt::Key_Home);
     EXPECT_EQ(content.items().grid().scroll_y(), 0) << "the first group's heading shows above its first item";
 
-    ASSERT_TRUE(content.state().navigate(te::search_t::parse(other)));
+    ASSERT_TRUE(content.state().navigation().navigate(te::search_t::parse(other)));
     pump_until([&] { return listed() == 1; });
     press(Qt::Key_Left, Qt::AltModifier);
-    ASSERT_EQ(content.state().search.text(), photos) << "back to the photos";
+    ASSERT_EQ(content.state().navigation().search().text(), photos) << "back to the photos";
     pump_until([&] { return listed() == 122; });
-    ASSERT_TRUE(content.state().focus);
-    EXPECT_STREQ(content.state().focus->name.c_str(), "a.jpg") << "the file selected when the folder was left";
+    ASSERT_TRUE(content.state().selection().focus());
+    EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "a.jpg") << "the file selected when the folder was left";
     frame.close();
 }
 
@@ -264,7 +264,8 @@ TEST_F(FrameContent, AFolderBeingLoadedShowsSearchingAndOnlyItsEmptyAnswerShowsE
     EXPECT_TRUE(draws_colour(canvas, render::pixel_shader::colour, notice_yellow, grid_side)) << "Searching... shows";
     EXPECT_FALSE(draws_colour(canvas, render::pixel_shader::glyph, light_text)) << "not Empty before the answer";
 
-    pump_until([&] { return content.state().answered; });
+    // Answered, and no reload (a folder watch event, say) in flight.
+    pump_until([&] { return content.state().navigation().answered() && !content.state().navigation().searching(); });
     draw();
     EXPECT_FALSE(draws_colour(canvas, render::pixel_shader::colour, notice_yellow, grid_side));
     EXPECT_TRUE(draws_colour(canvas, render::pixel_shader::glyph, light_text)) << "Empty, readable on the dark ground";
