@@ -61,6 +61,11 @@ bool view_state::controls_visible() const
     return m_window.main_window_disabled();
 }
 
+bool view_state::has_view(int mode) const
+{
+    return m_shell.has_view(mode);
+}
+
 bool view_state::screen_saver_allowed() const
 {
     return !m_window.full_screen() && !m_media.slideshow() && !m_media.plays();

@@ -116,6 +116,7 @@ public:
     // it is shown already: titles and panels are refreshed).
     int shown_view() const override { return m_navigation.shown_view(); }
     void show_view(int mode) override { m_navigation.show_view(mode); }
+    bool has_view(int mode) const override;
 
 private:
     class browse_adapter final : public browse_actions_i {

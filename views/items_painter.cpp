@@ -6,6 +6,7 @@
 #include "foundation/date.h"
 #include "metadata/property_format.h"
 #include "render/canvas.h"
+#include "render/text_layout.h"
 #include "render/texture.h"
 #include "views/indexing_panels.h"
 
@@ -131,9 +132,11 @@ void items_painter::draw_groups(pass& p)
     if (!f.has_items) {
         if (!f.answered)
             return;  // not loaded yet: "Searching..." says so
+        // Centred in the grid, wrapped when longer than a line (a path).
         const int left = std::min(p.layout.area().split, f.view.cx - narrowest_grid);
-        p.canvas.draw_text("Empty", {left, 0, f.view.cx - 4, f.view.cy}, 1, title_alignment,
-                           theme_colour(grid_colour::light_text, f.items_fade));
+        const int top = std::max(0, (f.view.cy - f.empty_text_height) / 2);
+        p.canvas.draw_text(f.empty_text, {left, top, f.view.cx - 4, top + f.empty_text_height}, 1,
+                           ui::align_wrap_center, theme_colour(grid_colour::light_text, f.items_fade));
         return;
     }
     for (group_place& place : p.layout.groups()) {

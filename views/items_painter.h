@@ -40,6 +40,8 @@ struct items_frame {
     sort_order order = sort_order::standard;
     bool has_items = false;      // the shown set holds a folder or a file
     bool answered = true;        // the shown search has had its answer
+    std::string empty_text = "Empty";  // said instead while it holds none
+    int empty_text_height = 0;   // its height, wrapped in the grid's width
     bool view_focused = false;   // the grid has the keyboard focus
     marker_settings markers;
     std::shared_ptr<drawable_item> focused;

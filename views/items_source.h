@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 
 namespace te {
 
@@ -36,6 +37,10 @@ public:
     // True once the shown search has had its answer: before that an empty
     // list means "not loaded yet", not "empty".
     virtual bool answered() const = 0;
+
+    // What the grid says while it shows no item: "Empty", or why nothing
+    // can be shown (a folder that no longer exists).
+    virtual std::string empty_text() const { return "Empty"; }
 };
 
 class thumbnail_requests_i {

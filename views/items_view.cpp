@@ -4,6 +4,7 @@
 #include "catalogue/item_break.h"
 #include "foundation/arithmetic.h"
 #include "render/canvas.h"
+#include "render/text_layout.h"
 #include "ui/control_base.h"
 #include "views/grid_metrics.h"
 #include "views/items_source.h"
@@ -258,6 +259,13 @@ items_frame items_view::frame_of()
     f.order = m_source.order();
     f.has_items = m_source.has_items();
     f.answered = m_source.answered();
+    if (!f.has_items) {
+        f.empty_text = m_source.empty_text();
+        const int left = std::min(m_layout.area().split, m_width - narrowest_grid);
+        // Measured with the fonts the canvas draws with, so that the text
+        // fits the rectangle it is drawn in.
+        f.empty_text_height = ui::measure_text(f.empty_text, 1, ui::align_wrap_center, m_width - 4 - left).cy;
+    }
     f.view_focused = has_focus();
     f.markers = m_settings.markers;
     f.focused = m_source.focused_item();
