@@ -31,14 +31,17 @@ namespace te {
 class browse_actions_i;
 class drawable_item;
 class media_display;
+class section_display_modes;
 class state_strategy;
 struct search_t;
 
 class selection_state final : public no_copy {
 public:
     // An empty list reporting to `shell`, whose selection `media` shows;
-    // its group headers act through `actions`. All outlive it.
-    selection_state(state_strategy& shell, browse_actions_i& actions, media_display& media);
+    // its group headers act through `actions` and keep their display modes
+    // in `modes`. All outlive it.
+    selection_state(state_strategy& shell, browse_actions_i& actions, section_display_modes& modes,
+                    media_display& media);
 
     // ---- What is listed.
 
@@ -112,6 +115,7 @@ private:
 
     state_strategy& m_shell;
     browse_actions_i& m_actions;
+    section_display_modes& m_modes;
     media_display& m_media;
     item_set m_items;
     std::vector<std::shared_ptr<item_break>> m_groups;

@@ -86,9 +86,9 @@ protected:
     }
 
     // Sends `key` to the render window as a person's key press would.
-    static void press(te::app_frame& frame, Qt::Key key)
+    static void press(te::app_frame& frame, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
         QCoreApplication::sendEvent(&frame.render(), &event);
     }
 
@@ -401,19 +401,14 @@ TEST_F(FrameContent, AltLeftGoesBackAndHomeShowsTheFirstHeading)
     pump_until([&] { return listed() == 122 && content.state().selection().focus(); });
     QFocusEvent focus_in(QEvent::FocusIn);
     QCoreApplication::sendEvent(&frame.render(), &focus_in);
-    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QKeyEvent event(QEvent::KeyPress, key, modifiers);
-        QCoreApplication::sendEvent(&frame.render(), &event);
-    };
-
-    press(Qt::Key_End);
+    press(frame, Qt::Key_End);
     ASSERT_GT(content.items().grid().scroll_y(), 0);
-    press(Qt::Key_Home);
+    press(frame, Qt::Key_Home);
     EXPECT_EQ(content.items().grid().scroll_y(), 0) << "the first group's heading shows above its first item";
 
     ASSERT_TRUE(content.state().navigation().navigate(te::search_t::parse(other)));
     pump_until([&] { return listed() == 1; });
-    press(Qt::Key_Left, Qt::AltModifier);
+    press(frame, Qt::Key_Left, Qt::AltModifier);
     ASSERT_EQ(content.state().navigation().search().text(), photos) << "back to the photos";
     pump_until([&] { return listed() == 122; });
     ASSERT_TRUE(content.state().selection().focus());
