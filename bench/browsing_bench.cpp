@@ -11,6 +11,9 @@
 #include "media/av_player.h"
 #include "platform/file_system.h"
 #include "shell/settings_values.h"
+#include "catalogue/item_index_state.h"
+#include "foundation/app_context.h"
+#include "shell/state_strategy.h"
 #include "shell/view_state.h"
 #include "tests/support/run_program.h"
 
@@ -74,7 +77,7 @@ void navigate_5000(benchmark::State& state)
     (void)sample_folder();  // made before the clock runs
     for (auto _ : state) {
         browsing b;
-        if (!b.state.navigate(b.folder()) || b.state.display_items.files.size() != photo_count)
+        if (!b.state.navigation().navigate(b.folder()) || b.state.selection().items().files.size() != photo_count)
             state.SkipWithError("the folder did not load");
     }
 }
@@ -83,23 +86,23 @@ BENCHMARK(navigate_5000)->Unit(benchmark::kMillisecond);
 void reload_5000(benchmark::State& state)
 {
     browsing b;
-    (void)b.state.navigate(b.folder());
+    (void)b.state.navigation().navigate(b.folder());
     for (auto _ : state)
-        b.state.reopen();
+        b.state.navigation().reopen();
 }
 BENCHMARK(reload_5000)->Unit(benchmark::kMillisecond);
 
 void shift_click_range_5000(benchmark::State& state)
 {
     browsing b;
-    (void)b.state.navigate(b.folder());
-    const auto first = b.state.groups.front()->items.front();
-    const auto last = b.state.groups.back()->items.back();
+    (void)b.state.navigation().navigate(b.folder());
+    const auto first = b.state.selection().groups().front()->items.front();
+    const auto last = b.state.selection().groups().back()->items.back();
     for (auto _ : state) {
-        b.state.select(first, /*toggle=*/false, /*extend=*/false);
-        b.state.select(last, /*toggle=*/false, /*extend=*/true);
+        b.state.selection().select(first, /*toggle=*/false, /*extend=*/false);
+        b.state.selection().select(last, /*toggle=*/false, /*extend=*/true);
     }
-    if (b.state.selection.files.size() != photo_count)
+    if (b.state.selection().selected().files.size() != photo_count)
         state.SkipWithError("the range is not the whole list");
 }
 BENCHMARK(shift_click_range_5000)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,9 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
+#include <cmath>
+
 namespace render {
 namespace {
 
@@ -111,7 +114,12 @@ void bubble_window::show_tip(sizei size, const content_painter& content, int off
 {
     m_placement = place_balloon(size, offset, side, anchor, m_monitor());
     const recti& r = m_placement.window;
-    m_picture = QImage(r.width(), r.height(), QImage::Format_ARGB32_Premultiplied);
+    // Painted at the screen's device pixels, so that a doubled screen shows
+    // it sharp rather than scaled up.
+    const qreal ratio = std::max<qreal>(1, devicePixelRatioF());
+    m_picture = QImage(static_cast<int>(std::ceil(r.width() * ratio)), static_cast<int>(std::ceil(r.height() * ratio)),
+                       QImage::Format_ARGB32_Premultiplied);
+    m_picture.setDevicePixelRatio(ratio);
     m_picture.fill(Qt::transparent);
     {
         QPainter painter(&m_picture);
@@ -121,9 +129,18 @@ void bubble_window::show_tip(sizei size, const content_painter& content, int off
         content(painter);
     }
     // Shaped to the balloon, so that a display without a compositor (which
-    // cannot blend a window with the screen) shows no box around it.
-    if (!m_overlay)
-        setMask(QBitmap::fromImage(m_picture.createAlphaMask(Qt::ThresholdAlphaDither)));
+    // cannot blend a window with the screen) shows no box around it. The
+    // mask is in logical pixels: the balloon's outline drawn once more at 1x.
+    if (!m_overlay) {
+        QImage outline(r.width(), r.height(), QImage::Format_ARGB32_Premultiplied);
+        outline.fill(Qt::transparent);
+        {
+            QPainter painter(&outline);
+            painter.setRenderHint(QPainter::Antialiasing);
+            draw_balloon(painter, r, m_placement.tip_x, m_placement.tip_y);
+        }
+        setMask(QBitmap::fromImage(outline.createAlphaMask(Qt::ThresholdAlphaDither)));
+    }
     place_at(r);
     m_fade.aim(255, animations_enabled);
     apply_opacity();

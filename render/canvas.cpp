@@ -7,6 +7,7 @@
 #include "render/text_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace render {
 
@@ -47,7 +48,7 @@ void canvas::create_device(std::unique_ptr<gpu_backend_i> backend, bool use_gpu)
         te::log_line("canvas: no GPU device could be made");
     }
     for (const int kind : font_kinds)
-        font(kind).attach(m_device.get(), kind);
+        font(kind).attach(m_device.get(), kind, m_pixel_ratio);
 }
 
 void canvas::release_device()
@@ -71,6 +72,22 @@ void canvas::resize(int width, int height)
     m_bounds = {0, 0, width, height};
 }
 
+void canvas::set_pixel_ratio(double ratio)
+{
+    ratio = ratio >= 1 ? ratio : 1;
+    if (ratio == m_pixel_ratio)
+        return;
+    m_pixel_ratio = ratio;
+    std::lock_guard guard(m_lock);
+    m_icon_atlas.reset();  // icons of the new density, in an atlas of its size
+    m_icons.clear();
+    m_icon_next = {};
+    for (auto& [kind, f] : m_fonts) {
+        f->reset();
+        f->attach(m_device.get(), kind, m_pixel_ratio);
+    }
+}
+
 void canvas::begin_paint(double frame_time)
 {
     std::lock_guard guard(m_lock);
@@ -87,7 +104,7 @@ void canvas::fonts_changed()
     for (const int kind : font_kinds) {
         render_font& f = font(kind);
         f.reset();
-        f.attach(m_device.get(), kind);
+        f.attach(m_device.get(), kind, m_pixel_ratio);
     }
     ui::clear_metrics_cache();
 }
@@ -97,7 +114,7 @@ render_font& canvas::font(int kind)
     auto& slot = m_fonts[kind];
     if (!slot) {
         slot = std::make_unique<render_font>();
-        slot->attach(m_device.get(), kind);
+        slot->attach(m_device.get(), kind, m_pixel_ratio);
     }
     return *slot;
 }
@@ -128,7 +145,8 @@ void canvas::render_frame()
     if (!m_device || m_width <= 0 || m_height <= 0)
         return;
     gpu_backend_i& gpu = *m_device;
-    gpu.begin_frame(m_width, m_height);
+    gpu.begin_frame(static_cast<int>(std::lround(m_width * m_pixel_ratio)),
+                    static_cast<int>(std::lround(m_height * m_pixel_ratio)));
     pixel_shader current_shader = pixel_shader::colour;
     const gpu_texture* current_view = nullptr;
     for (const batch& b : batches()) {

@@ -86,6 +86,13 @@ public:
     int height() const { return m_height; }
     const recti& bounds() const { return m_bounds; }
 
+    // Device pixels per logical pixel of the window (2 on a doubled
+    // screen); values below 1 count as 1. Everything is laid out in logical
+    // pixels; the frame is drawn at width x height times the ratio, and
+    // glyphs are rasterised at it. A change resets the fonts.
+    void set_pixel_ratio(double ratio);
+    double pixel_ratio() const { return m_pixel_ratio; }
+
     // Starts a paint at `frame_time` (seconds): empties the batches.
     void begin_paint(double frame_time);
     double frame_time() const { return m_frame_time; }
@@ -174,13 +181,22 @@ private:
     vertex make_vertex(double x, double y, const color& c, float u = 0, float v = 0) const;
     // Fans four corners around their centre: (0,1,C), (1,2,C), (2,3,C), (3,0,C).
     void fan(const pointd (&corners)[4], pointd centre, const color& cc, const color& ce);
-    // Puts icon `index` of the list into the atlas; false when it cannot.
-    bool cache_icon(std::uint32_t key, int index, bool small);
+    // Puts icon `index` of the list of `device_size` pixels into the atlas
+    // under `key`; false when it cannot.
+    bool cache_icon(std::uint32_t key, int index, int device_size);
+
+    // An icon in the atlas: its corner and side, atlas pixels.
+    struct cached_icon {
+        int x = 0;
+        int y = 0;
+        int size = 0;
+    };
 
     std::recursive_mutex m_lock;
     std::unique_ptr<gpu_backend_i> m_device;
     int m_width = 0;
     int m_height = 0;
+    double m_pixel_ratio = 1;
     recti m_bounds;
     double m_frame_time = 0;
 
@@ -191,7 +207,7 @@ private:
     texture m_inner_edge;
     texture m_icon_atlas;
     atlas_position m_icon_next;
-    std::map<std::uint32_t, atlas_position> m_icons;  // key: icon size << 16 | icon index
+    std::map<std::uint32_t, cached_icon> m_icons;  // key: device size << 16 | icon index
 
     std::map<int, std::unique_ptr<render_font>> m_fonts;
 };

@@ -10,11 +10,13 @@
 
 #include <QImage>
 
+#include <cmath>
+
 namespace render {
 namespace {
 
-constexpr int icon_atlas_size = 512;
-constexpr int icon_row_height = 32;
+constexpr int icon_atlas_base = 512;  // at a pixel ratio of 1
+constexpr int icon_row_base = 32;     // the largest icon at a pixel ratio of 1
 
 pixel_shader shader_for(const texture& t)
 {
@@ -24,6 +26,13 @@ pixel_shader shader_for(const texture& t)
 pointd point(int x, int y)
 {
     return {static_cast<double>(x), static_cast<double>(y)};
+}
+
+// The atlas and its rows are twice as large on a denser screen, where
+// icons come from the lists of twice the size.
+int icon_scale(double pixel_ratio)
+{
+    return pixel_ratio > 1 ? 2 : 1;
 }
 
 }  // namespace
@@ -175,9 +184,11 @@ void canvas::draw_shaded_rect(const recti& r, const color& c)
     fill_rect(r, lighter, c);
 }
 
-bool canvas::cache_icon(std::uint32_t key, int index, bool small)
+bool canvas::cache_icon(std::uint32_t key, int index, int device_size)
 {
-    const ui::image_list& list = small ? ui::small_icons() : ui::large_icons();
+    const int icon_atlas_size = icon_atlas_base * icon_scale(m_pixel_ratio);
+    const int icon_row_height = icon_row_base * icon_scale(m_pixel_ratio);
+    const ui::image_list& list = ui::icons_of_size(device_size);
     const int size = list.icon_size();
     const QImage icon = list.icon(index);
     if (icon.isNull() || !m_device)
@@ -189,7 +200,7 @@ bool canvas::cache_icon(std::uint32_t key, int index, bool small)
         return false;
     m_device->update_texture(*m_icon_atlas.gpu(), m_icon_next.x, m_icon_next.y, size, size, icon.constBits(),
                              static_cast<int>(icon.bytesPerLine()));
-    m_icons[key] = m_icon_next;
+    m_icons[key] = {m_icon_next.x, m_icon_next.y, size};
     m_icon_next.x += size;
     if (m_icon_next.x + icon_row_height >= icon_atlas_size) {
         m_icon_next.y += icon_row_height;
@@ -204,18 +215,21 @@ void canvas::draw_icon(int index, int x, int y, bool small, const color& c)
         return;
     std::lock_guard guard(m_lock);
     const int size = small ? 16 : 32;
-    const std::uint32_t key = static_cast<std::uint32_t>(size) << 16 | static_cast<std::uint32_t>(index);
+    // On a denser screen the icon comes from the list of its device size.
+    const int device_size = static_cast<int>(std::lround(size * m_pixel_ratio));
+    const std::uint32_t key = static_cast<std::uint32_t>(device_size) << 16 | static_cast<std::uint32_t>(index);
     auto found = m_icons.find(key);
     if (found == m_icons.end()) {
-        if (!cache_icon(key, index, small))
+        if (!cache_icon(key, index, device_size))
             return;
         found = m_icons.find(key);
     }
-    const atlas_position at = found->second;
+    const cached_icon at = found->second;
+    const int icon_atlas_size = icon_atlas_base * icon_scale(m_pixel_ratio);
     const float u0 = static_cast<float>(at.x) / icon_atlas_size;
-    const float u1 = static_cast<float>(at.x + size) / icon_atlas_size;
+    const float u1 = static_cast<float>(at.x + at.size) / icon_atlas_size;
     const float v0 = static_cast<float>(at.y) / icon_atlas_size;
-    const float v1 = static_cast<float>(at.y + size) / icon_atlas_size;
+    const float v1 = static_cast<float>(at.y + at.size) / icon_atlas_size;
     const vertex v[6] = {
         make_vertex(x, y, c, u0, v0),           make_vertex(x + size, y, c, u1, v0),
         make_vertex(x + size, y + size, c, u1, v1), make_vertex(x, y + size, c, u0, v1),

@@ -52,12 +52,14 @@ void canvas_surface::initializeGL()
 
 void canvas_surface::resizeGL(int width, int height)
 {
-    m_owner.resize_canvas(width, height);
+    m_owner.resize_canvas(width, height, devicePixelRatioF());
 }
 
 void canvas_surface::paintGL()
 {
     if (m_owner.draws_with_gpu()) {
+        // The window may have moved to a screen of another pixel ratio.
+        m_owner.resize_canvas(width(), height(), devicePixelRatioF());
         m_owner.paint_frame();
         return;
     }

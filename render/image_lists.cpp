@@ -31,4 +31,14 @@ const image_list& large_icons()
     return list;
 }
 
+const image_list& icons_of_size(int device_pixels)
+{
+    if (device_pixels <= 24)
+        return small_icons();
+    if (device_pixels <= 48)
+        return large_icons();
+    static const image_list list(QImage(render::resource_path("icons64.png")), 64);
+    return list;
+}
+
 }  // namespace ui

@@ -1,7 +1,8 @@
 // render/image_lists.h: the program's two icon lists. Every icon the program
 // draws (on the canvas, on buttons, in menus and elements) is an index into
 // them; index n shows the same picture in the 16-pixel and in the 32-pixel
-// list. The strips are PNG resources made by resources/make-art.
+// list, and in a 64-pixel list that stands in for the 32-pixel one on a
+// screen of twice the pixel density. The strips are PNG resources made by resources/make-art.
 // Made once on first use (safe against a concurrent first call) and kept
 // until the process ends; use on the user-interface thread.
 #pragma once
@@ -33,5 +34,9 @@ const image_list& small_icons();
 
 // The 32-pixel list.
 const image_list& large_icons();
+
+// The list whose icons are `device_pixels` square: 16, 32 or 64; the
+// nearest of them for other sizes.
+const image_list& icons_of_size(int device_pixels);
 
 }  // namespace ui

@@ -7,10 +7,13 @@
 #include "render/text_layout.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace render {
 namespace {
@@ -53,6 +56,29 @@ int advance_before(const std::vector<int>& advances, int index)
     return index > 0 ? advances[index - 1] : 0;
 }
 
+std::uint64_t glyph_key(int font, quint32 index)
+{
+    return (static_cast<std::uint64_t>(font) << 32) | index;
+}
+
+int font_of(std::uint64_t key)
+{
+    return static_cast<int>(key >> 32);
+}
+
+quint32 index_of(std::uint64_t key)
+{
+    return static_cast<quint32>(key & 0xFFFFFFFFu);
+}
+
+// What tells two raw fonts apart: family, style, weight and size.
+std::string identity_of(const QRawFont& font)
+{
+    return (font.familyName() + QLatin1Char('|') + font.styleName() + QLatin1Char('|') +
+            QString::number(font.weight()) + QLatin1Char('|') + QString::number(font.pixelSize()))
+        .toStdString();
+}
+
 }  // namespace
 
 render_font::~render_font()
@@ -60,20 +86,25 @@ render_font::~render_font()
     reset();
 }
 
-void render_font::attach(gpu_backend_i* device, int kind)
+void render_font::attach(gpu_backend_i* device, int kind, double pixel_ratio)
 {
     m_device = device;
     m_kind = kind;
+    m_ratio = pixel_ratio >= 1 ? pixel_ratio : 1;
 }
 
 void render_font::reset()
 {
     m_glyphs.clear();
+    m_shaped.clear();
+    m_raw_fonts.clear();
+    m_font_ids.clear();
     m_atlas.reset();
     m_device = nullptr;
     m_margin = 0;
     m_atlas_size = 0;
     m_line_height = 0;
+    m_ascent = 0;
     m_x = 0;
     m_y = 0;
 }
@@ -81,6 +112,7 @@ void render_font::reset()
 void render_font::measure_line_height()
 {
     m_line_height = ui::metrics_for(m_kind).line_height();
+    m_ascent = QFontMetrics(ui::get_font(m_kind)).ascent();
     m_margin = glyph_margin;
 }
 
@@ -96,28 +128,90 @@ bool render_font::create_atlas(int size)
     return true;
 }
 
-std::vector<std::uint8_t> render_font::rasterise(char32_t c, int w) const
+int render_font::font_id(const QRawFont& font)
 {
-    const int h = m_line_height;
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    const auto [at, added] = m_font_ids.emplace(identity_of(font), static_cast<int>(m_raw_fonts.size()));
+    if (added)
+        m_raw_fonts.push_back(font);
+    return at->second;
+}
+
+const std::vector<render_font::shaped_glyph>& render_font::shape(std::u32string_view line)
+{
+    const std::u32string text(line);
+    if (const auto found = m_shaped.find(text); found != m_shaped.end())
+        return found->second;
+    if (m_shaped.size() >= max_shaped_lines)
+        m_shaped.clear();
+    if (m_line_height == 0)
+        measure_line_height();
+
+    std::vector<shaped_glyph> glyphs;
+    QTextLayout layout(QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())),
+                       ui::get_font(m_kind));
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine one = layout.createLine();
+    if (one.isValid())
+        one.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    const double baseline = one.isValid() ? one.ascent() : 0;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const int id = font_id(run.rawFont());
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+            const std::uint64_t key = glyph_key(id, indexes[i]);
+            const glyph_box box = box_of(key);
+            if (box.width <= 0)
+                continue;  // a blank
+            glyphs.push_back({key, static_cast<float>(positions[i].x() + box.left),
+                              static_cast<float>(positions[i].y() - baseline)});
+        }
+    }
+    return m_shaped.emplace(text, std::move(glyphs)).first->second;
+}
+
+render_font::glyph_box render_font::box_of(std::uint64_t key) const
+{
+    const QRawFont& font = m_raw_fonts[static_cast<std::size_t>(font_of(key))];
+    const QRectF ink = font.boundingRect(index_of(key));
+    if (ink.width() <= 0 || ink.height() <= 0)
+        return {};  // a blank: nothing to draw
+    const QList<QPointF> advance = font.advancesForGlyphIndexes(QList<quint32>{index_of(key)});
+    const double pen = advance.isEmpty() ? 0 : advance.front().x();
+    const int left = std::min(0, static_cast<int>(std::floor(ink.left()))) - m_margin;
+    const int right = std::max(static_cast<int>(std::lround(pen)), static_cast<int>(std::ceil(ink.right()))) + m_margin;
+    return {left, right - left};
+}
+
+std::vector<std::uint8_t> render_font::rasterise(std::uint64_t key, const glyph_box& box, sizei& size) const
+{
+    size = {static_cast<int>(std::ceil(box.width * m_ratio)), static_cast<int>(std::ceil(m_line_height * m_ratio))};
+    QImage image(size.cx, size.cy, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(m_ratio);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        const QFont& font = ui::get_font(m_kind);
-        painter.setFont(font);
         painter.setPen(Qt::white);
-        painter.drawText(QPoint(m_margin, QFontMetrics(font).ascent()), QString::fromUcs4(&c, 1));
+        QGlyphRun run;
+        run.setRawFont(m_raw_fonts[static_cast<std::size_t>(font_of(key))]);
+        run.setGlyphIndexes({index_of(key)});
+        run.setPositions({QPointF(-box.left, m_ascent)});
+        painter.drawGlyphRun(QPointF(0, 0), run);
     }
-    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y) {
+    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(size.cx) * size.cy);
+    for (int y = 0; y < size.cy; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x)
-            coverage[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(qAlpha(row[x]));
+        for (int x = 0; x < size.cx; ++x)
+            coverage[static_cast<std::size_t>(y) * size.cx + x] = static_cast<std::uint8_t>(qAlpha(row[x]));
     }
     return coverage;
 }
 
-render_font::glyph_cell render_font::glyph(char32_t c)
+render_font::glyph_cell render_font::glyph(std::uint64_t key)
 {
     if (!m_device)
         return {};
@@ -125,14 +219,16 @@ render_font::glyph_cell render_font::glyph(char32_t c)
         measure_line_height();
     if (!m_atlas && !create_atlas(first_atlas_size))
         return {};
-    if (const auto found = m_glyphs.find(c); found != m_glyphs.end())
+    if (const auto found = m_glyphs.find(key); found != m_glyphs.end())
         return {found->second, m_atlas};
-
-    const int advance = ui::metrics_for(m_kind).advance(c);
-    if (advance <= 0 || m_line_height <= 0)
+    if (static_cast<std::size_t>(font_of(key)) >= m_raw_fonts.size() || m_line_height <= 0)
         return {};
-    const int w = advance + 2 * m_margin;
-    const int h = m_line_height;
+
+    const glyph_box box = box_of(key);
+    if (box.width <= 0)
+        return {};
+    const int w = static_cast<int>(std::ceil(box.width * m_ratio));
+    const int h = static_cast<int>(std::ceil(m_line_height * m_ratio));
     if (m_atlas_size < m_x + w) {
         m_y += h;
         m_x = 0;
@@ -140,19 +236,21 @@ render_font::glyph_cell render_font::glyph(char32_t c)
     while (m_atlas_size < m_y + h || m_atlas_size < w) {
         if (m_atlas_size >= max_atlas_size) {
             // Full at its largest size: draw this glyph from its own texture.
-            const auto coverage = rasterise(c, w);
-            auto own = m_device->create_texture(w, h, texture_format::alpha8, coverage.data(), w);
-            return {recti{0, 0, w, h}, std::move(own)};
+            sizei size;
+            const auto coverage = rasterise(key, box, size);
+            auto own = m_device->create_texture(size.cx, size.cy, texture_format::alpha8, coverage.data(), size.cx);
+            return {recti{0, 0, size.cx, size.cy}, std::move(own)};
         }
         m_glyphs.clear();
         if (!create_atlas(m_atlas_size * 2))
             return {};
     }
-    const auto coverage = rasterise(c, w);
-    m_device->update_texture(*m_atlas, m_x, m_y, w, h, coverage.data(), w);
-    const recti cell{m_x, m_y, m_x + w, m_y + h};
-    m_glyphs.emplace(c, cell);
-    m_x += w;
+    sizei size;
+    const auto coverage = rasterise(key, box, size);
+    m_device->update_texture(*m_atlas, m_x, m_y, size.cx, size.cy, coverage.data(), size.cx);
+    const recti cell{m_x, m_y, m_x + size.cx, m_y + size.cy};
+    m_glyphs.emplace(key, cell);
+    m_x += size.cx;
     return {cell, m_atlas};
 }
 
@@ -164,16 +262,6 @@ void render_font::draw(canvas& target, std::string_view text, const recti& r, co
         return;
     const color k0 = k.with_alpha(0);
 
-    // Rasterise every glyph first, so that atlas growth happens before any
-    // cell is used; a growth empties the atlas, so repeat until stable.
-    for (int pass = 0; pass < 3; ++pass) {
-        const auto atlas_before = m_atlas;
-        for (const char32_t c : units)
-            glyph(c);
-        if (m_atlas == atlas_before)
-            break;
-    }
-
     ui::font_metrics& metrics = ui::metrics_for(m_kind);
     ui::text_advances(metrics, units, unbounded_width, m_advances);
     const int line = metrics.line_height();
@@ -183,12 +271,15 @@ void render_font::draw(canvas& target, std::string_view text, const recti& r, co
     else
         spans.push_back({0, count, m_advances.back()});
 
-    const float sx = 1.0f / static_cast<float>(target.width());
-    const float sy = 1.0f / static_cast<float>(target.height());
-    quad_sink sink(target);
+    // Where each drawn line starts and which of its characters it keeps.
+    struct placed_line {
+        int x0 = 0, y = 0, start = 0, end = 0;
+        bool cut = false;
+    };
+    std::vector<placed_line> placed;
     for (std::size_t n = 0; n < spans.size(); ++n) {
         const ui::line_span& span = spans[n];
-        int x0 = r.left - m_margin;
+        int x0 = r.left;
         int y = r.top + static_cast<int>(n) * line;
         if (y + line > r.bottom)
             break;
@@ -208,31 +299,60 @@ void render_font::draw(canvas& target, std::string_view text, const recti& r, co
         case ui::align_wrap_center: x0 += std::max(0, (room - span_width) / 2); break;
         default: break;
         }
-        // Cut before the first character that overflows; the one before it fades.
+        // Cut before the first character that overflows; the glyph drawn
+        // last on the right then fades.
         int end = span.end;
-        int fading = -1;
         for (int i = span.start; i < span.end; ++i) {
             if (m_advances[i] - p > room) {
                 end = i;
-                fading = i - 1;
                 break;
             }
         }
-        for (int j = span.start; j < end; ++j) {
-            if (units[j] == U' ')
-                continue;
-            const glyph_cell g = glyph(units[j]);
+        while (end > span.start && units[end - 1] == U'\n')
+            --end;
+        placed.push_back({x0, y, span.start, end, end < span.end});
+    }
+
+    // Shape every line and rasterise every glyph first, so that atlas
+    // growth happens before any cell is used; a growth empties the atlas,
+    // so repeat until stable.
+    std::vector<const std::vector<shaped_glyph>*> shaped;
+    shaped.reserve(placed.size());
+    for (const placed_line& pl : placed)
+        shaped.push_back(&shape(std::u32string_view(units).substr(pl.start, pl.end - pl.start)));
+    for (int pass = 0; pass < 3; ++pass) {
+        const auto atlas_before = m_atlas;
+        for (const auto* glyphs : shaped)
+            for (const shaped_glyph& g : *glyphs)
+                glyph(g.key);
+        if (m_atlas == atlas_before)
+            break;
+    }
+
+    const float sx = 1.0f / static_cast<float>(target.width());
+    const float sy = 1.0f / static_cast<float>(target.height());
+    const float ratio = static_cast<float>(m_ratio);
+    quad_sink sink(target);
+    for (std::size_t n = 0; n < placed.size(); ++n) {
+        const placed_line& pl = placed[n];
+        const std::vector<shaped_glyph>& glyphs = *shaped[n];
+        float rightmost = -1e9f;
+        if (pl.cut)
+            for (const shaped_glyph& g : glyphs)
+                rightmost = std::max(rightmost, g.x);
+        for (const shaped_glyph& sg : glyphs) {
+            const glyph_cell g = glyph(sg.key);
             if (!g.texture || g.cell.width() <= 0)
                 continue;
-            const float pen = static_cast<float>(advance_before(m_advances, j) - p + x0);
-            const float top = static_cast<float>(y);
-            const float cw = static_cast<float>(g.cell.width());
-            const float ch = static_cast<float>(g.cell.height());
+            const float pen = static_cast<float>(pl.x0) + sg.x;
+            const float top = static_cast<float>(pl.y) + sg.y;
+            const float cw = static_cast<float>(g.cell.width()) / ratio;
+            const float ch = static_cast<float>(g.cell.height()) / ratio;
             const float tw = 1.0f / static_cast<float>(g.texture->width());
             const float th = 1.0f / static_cast<float>(g.texture->height());
             const float u0 = g.cell.left * tw, u1 = g.cell.right * tw;
             const float v0 = g.cell.top * th, v1 = g.cell.bottom * th;
-            const color& right = j == fading ? k0 : k;
+            const color& right = pl.cut && sg.x == rightmost ? k0 : k;
             const auto at = [&](float x, float yy, float u, float v, const color& c) {
                 return vertex{x * sx, yy * sy, 0, u, v, c.r, c.g, c.b, c.a};
             };

@@ -1,9 +1,13 @@
 // render/render_font.h: render::render_font, the glyph atlas of one font
-// kind. Characters are rasterised with QPainter, white on transparent, into
-// an 8-bit coverage texture when first needed; a text is drawn as one quad
-// per character through the glyph shader (coverage from the atlas, colour
-// from the vertex). Layout comes from ui::text_advances and ui::break_lines,
-// so a text takes the same room on the canvas as anywhere else.
+// kind. Lines are laid out by ui::text_advances and ui::break_lines (so a
+// text takes the same room on the canvas as anywhere else), then each line
+// is shaped by Qt's text layout (HarfBuzz): right-to-left runs come out in
+// visual order, Arabic joins, Indic scripts reorder and combining marks sit
+// on their base. The shaped glyphs, keyed by font and glyph index, are
+// rasterised with QPainter, white on transparent, into an 8-bit coverage
+// texture when first needed, at the canvas's device pixel ratio; each glyph
+// is one quad through the glyph shader (coverage from the atlas, colour from
+// the vertex).
 //
 // Atlas rules:
 //  1. The atlas starts at 256 x 256 with the first glyph; cells are placed
@@ -22,9 +26,14 @@
 #include "render/gpu_backend.h"
 #include "render/vertex.h"
 
+#include <QRawFont>
+
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace render {
@@ -46,16 +55,31 @@ public:
     render_font() = default;
     ~render_font() override;
 
-    // Points the font at `device` (may be null: nothing is rasterised) and
-    // the font kind whose QFont and measuring table it uses.
-    void attach(gpu_backend_i* device, int kind);
+    // One glyph of a shaped line: its atlas key and where its cell's left
+    // edge and its baseline lie, in logical pixels from the line's pen start
+    // and baseline. Blanks are left out.
+    struct shaped_glyph {
+        std::uint64_t key = 0;
+        float x = 0;
+        float y = 0;
+    };
 
-    // Drops the glyphs and the atlas and forgets the device.
+    // Points the font at `device` (may be null: nothing is rasterised), the
+    // font kind whose QFont and measuring table it uses, and the device
+    // pixels per logical pixel that glyphs are rasterised at (1 or more).
+    void attach(gpu_backend_i* device, int kind, double pixel_ratio = 1);
+
+    // Drops the glyphs, the shaped lines and the atlas and forgets the device.
     void reset();
 
-    // The cell of `c`, rasterised first when needed (see the atlas rules).
-    // An empty cell for a character of no width or without device.
-    glyph_cell glyph(char32_t c);
+    // The glyphs of one line of text in visual order, shaped once and kept
+    // (the cache is emptied when it grows past max_shaped_lines).
+    const std::vector<shaped_glyph>& shape(std::u32string_view line);
+
+    // The cell of glyph `key` (device pixels), rasterised first when needed
+    // (see the atlas rules). An empty cell for a glyph that covers nothing
+    // or without device.
+    glyph_cell glyph(std::uint64_t key);
 
     // Appends the quads of UTF-8 `text` (first 2000 characters) laid out in
     // `r` with `alignment`. Only whole lines are drawn; a single line wider
@@ -66,22 +90,40 @@ public:
 
     int atlas_size() const { return m_atlas_size; }
     int line_height() const { return m_line_height; }
+    double pixel_ratio() const { return m_ratio; }
     // Glyphs currently in the atlas.
     std::size_t cached_glyphs() const { return m_glyphs.size(); }
 
+    static constexpr std::size_t max_shaped_lines = 8192;
+
 private:
+    // Where a glyph's cell lies around its origin, logical pixels: `left`
+    // (0 or less) and `width` from the margin-widened ink box and advance.
+    struct glyph_box {
+        int left = 0;
+        int width = 0;
+    };
+
     void measure_line_height();
     bool create_atlas(int size);
-    // The coverage of `c` in a cell of w x line height, one byte a pixel.
-    std::vector<std::uint8_t> rasterise(char32_t c, int w) const;
+    int font_id(const QRawFont& font);
+    glyph_box box_of(std::uint64_t key) const;
+    // The coverage of glyph `key` in a cell of `box` x line height, at the
+    // pixel ratio, one byte a pixel; `size` receives the cell's device size.
+    std::vector<std::uint8_t> rasterise(std::uint64_t key, const glyph_box& box, sizei& size) const;
 
     gpu_backend_i* m_device = nullptr;
     int m_kind = 0;
+    double m_ratio = 1;
     std::shared_ptr<gpu_texture> m_atlas;
     int m_atlas_size = 0;
     int m_margin = 0;
     int m_line_height = 0;
-    std::map<char32_t, recti> m_glyphs;
+    int m_ascent = 0;
+    std::unordered_map<std::uint64_t, recti> m_glyphs;  // device-pixel cells
+    std::vector<QRawFont> m_raw_fonts;                   // by font id
+    std::map<std::string, int> m_font_ids;               // font identity -> id
+    std::unordered_map<std::u32string, std::vector<shaped_glyph>> m_shaped;
     std::vector<int> m_advances;  // reused by every draw
     int m_x = 0;                  // write position of the next cell
     int m_y = 0;

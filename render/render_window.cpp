@@ -107,8 +107,9 @@ void render_window::create_device()
     m_state.show_pointer(/*at_once=*/!animations_enabled);
 }
 
-void render_window::resize_canvas(int width, int height)
+void render_window::resize_canvas(int width, int height, double pixel_ratio)
 {
+    m_canvas.set_pixel_ratio(pixel_ratio);
     m_canvas.resize(width, height);
 }
 

@@ -67,8 +67,9 @@ public:
     void paint_frame();
     // Called by the surface when its context exists: makes the device.
     void create_device();
-    // Called by the surface when its size changes (pixels).
-    void resize_canvas(int width, int height);
+    // Called by the surface when its size (logical pixels) or its device
+    // pixel ratio changes.
+    void resize_canvas(int width, int height, double pixel_ratio);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -167,17 +167,18 @@ sizei measure_text(std::string_view text, int kind, int alignment, int width)
 
 namespace {
 
-// Draws characters [span.start, span.end) with the pen starting at x.
-void draw_span(QPainter& painter, std::u32string_view text, std::span<const int> advances,
-               const line_span& span, int x, int baseline)
+// Draws characters [span.start, span.end) as one shaped run with the pen
+// starting at x: Qt's layout puts right-to-left text in visual order, joins
+// Arabic and places combining marks on their base. Line feeds are dropped.
+void draw_span(QPainter& painter, std::u32string_view text, const line_span& span, int x, int baseline)
 {
-    const int base = sum_before(advances, span.start);
-    for (int j = span.start; j < span.end; ++j) {
-        if (text[j] == U' ' || text[j] == U'\n')
-            continue;
-        const int pen = x + sum_before(advances, j) - base;
-        painter.drawText(QPoint(pen, baseline), one_character(text[j]));
-    }
+    int end = span.end;
+    while (end > span.start && text[end - 1] == U'\n')
+        --end;
+    if (end <= span.start)
+        return;
+    const std::u32string_view line = text.substr(span.start, end - span.start);
+    painter.drawText(QPoint(x, baseline), QString::fromUcs4(line.data(), static_cast<qsizetype>(line.size())));
 }
 
 // The x of a single line of width `w` in `rect` for `alignment`.
@@ -217,7 +218,7 @@ void draw_text(QPainter& painter, std::string_view text, const recti& rect, int 
         const int x = placed ? single_line_x(rect, alignment, size.cx) : rect.left;
         const int y = placed ? rect.top + (rect.height() - size.cy) / 2 : rect.top;
         const line_span whole{0, static_cast<int>(units.size()), 0};
-        draw_span(painter, units, advances, whole, x, y + ascent);
+        draw_span(painter, units, whole, x, y + ascent);
         painter.restore();
         return;
     }
@@ -231,7 +232,7 @@ void draw_text(QPainter& painter, std::string_view text, const recti& rect, int 
         int x = rect.left;
         if (alignment == align_wrap_center)
             x += std::max(0, (rect.right - span.width - rect.left) / 2);
-        draw_span(painter, units, advances, span, x, y + ascent);
+        draw_span(painter, units, span, x, y + ascent);
         y += h;
     }
     painter.restore();

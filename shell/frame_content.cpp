@@ -24,17 +24,23 @@ namespace te {
 // What the grid reads of the browsing state.
 class frame_content::state_source final : public items_source_i {
 public:
-    explicit state_source(const view_state& state) : m_state(state) {}
-    std::span<const std::shared_ptr<item_break>> groups() const override { return m_state.groups; }
-    bool has_items() const override
+    // `missing` names a shown folder that no longer exists (or is empty);
+    // it lives as long as the source.
+    state_source(const selection_state& listing, const std::string& missing) : m_listing(listing), m_missing(missing)
     {
-        return !m_state.display_items.folders.empty() || !m_state.display_items.files.empty();
     }
-    std::shared_ptr<drawable_item> focused_item() const override { return m_state.focus; }
-    sort_order order() const override { return m_state.sort_order; }
+    std::span<const std::shared_ptr<item_break>> groups() const override { return m_listing.groups(); }
+    bool has_items() const override { return m_listing.has_items(); }
+    std::shared_ptr<drawable_item> focused_item() const override { return m_listing.focus(); }
+    sort_order order() const override { return m_listing.order(); }
+    std::string empty_text() const override
+    {
+        return m_missing.empty() ? "Empty" : "The folder " + m_missing + " no longer exists.";
+    }
 
 private:
-    const view_state& m_state;
+    const selection_state& m_listing;
+    const std::string& m_missing;
 };
 
 namespace {
@@ -44,6 +50,13 @@ constexpr char vanished_text[] = "A shown folder is gone: ";
 // The animation period while something moves: 30 frames a second.
 constexpr int moving_period_ms = 1000 / 30;
 constexpr int idle_period_ms = 100;
+
+// The frame's own keys (virtual-key numbers).
+constexpr int vk_escape = 0x1B;
+constexpr int vk_browser_back = 0xA6;
+constexpr int vk_browser_forward = 0xA7;
+
+
 
 // A search of the one folder `folder`, its files and folders, not recursive.
 search_t folder_search(const std::string& folder)
@@ -66,6 +79,15 @@ std::vector<folder_path> shown_folders(const search_t& search)
     return folders;
 }
 
+// The first of `folders` that is no longer a folder; empty when all are.
+std::string first_missing(const std::vector<folder_path>& folders)
+{
+    for (const folder_path& folder : folders)
+        if (!folder.exists())
+            return folder.str();
+    return {};
+}
+
 }  // namespace
 
 frame_content::frame_content(parts with, std::uint32_t seed)
@@ -74,7 +96,7 @@ frame_content::frame_content(parts with, std::uint32_t seed)
       m_volumes(with.volumes),
       m_run(with.context, with.values, std::move(with.data_folder), with.audio, with.volumes),
       m_state(with.context, with.values, *this, m_run, m_run.player, m_run.clock, m_run.index, seed),
-      m_source(std::make_unique<state_source>(m_state)),
+      m_source(std::make_unique<state_source>(m_state.selection(), m_missing)),
       m_items(m_state, *m_source, m_metrics, *this)
 {
     m_items.add_indexing_bar(m_context.jobs, m_run.loader.progress());
@@ -92,6 +114,11 @@ void frame_content::attach(app_frame& frame)
     m_items.set_actions(*m_actions);
 }
 
+std::string frame_content::empty_text() const
+{
+    return m_source->empty_text();
+}
+
 // ---- frame_hooks.
 
 void frame_content::update_layout()
@@ -103,14 +130,13 @@ void frame_content::update_layout()
 
 void frame_content::reopen()
 {
-    if (names_something(m_state.search))
-        m_state.reopen();
+    if (names_something(m_state.navigation().search()))
+        m_state.navigation().reopen();
 }
 
 void frame_content::summaries_changed()
 {
-    m_state.display_summary = m_state.display_items.summary(/*include_folder_contents=*/false);
-    m_state.deep_summary = m_state.display_items.summary(/*include_folder_contents=*/true);
+    m_state.selection().refresh_summaries();
     m_state.request_repaint();
 }
 
@@ -121,20 +147,21 @@ bool frame_content::keep_open_for_unsaved_changes()
 
 bool frame_content::address(std::string& out) const
 {
-    if (!names_something(m_state.search))
+    const search_t& shown = m_state.navigation().search();
+    if (!names_something(shown))
         return false;
-    out = m_state.search.text();
+    out = shown.text();
     return true;
 }
 
 int frame_content::view_mode() const
 {
-    return m_state.view_mode;
+    return m_state.navigation().shown_view();
 }
 
 bool frame_content::full_screen() const
 {
-    return m_state.full_screen;
+    return m_state.window().full_screen();
 }
 
 void frame_content::timer_tick()
@@ -145,13 +172,10 @@ void frame_content::timer_tick()
 
 void frame_content::animation_tick()
 {
-    bool moved = false;
-    for (animated_int* fade : {&m_state.controls_fade, &m_state.hover_fade, &m_state.panel_fade,
-                               &m_state.searching_fade, &m_state.dim_fade, &m_state.items_fade, &m_state.grid_fade})
-        moved |= fade->step();
-    for (const auto& folder : m_state.display_items.folders)
+    bool moved = m_state.fades().step();
+    for (const auto& folder : m_state.selection().items().folders)
         moved |= folder->step_animation();
-    for (const auto& file : m_state.display_items.files)
+    for (const auto& file : m_state.selection().items().files)
         moved |= file->step_animation();
     m_moving = moved;
     if (moved)
@@ -166,30 +190,86 @@ int frame_content::animation_period() const
 void frame_content::folder_vanished(const folder_path& folder)
 {
     log_line(std::string(vanished_text) + folder.str());
-    reopen();  // the grid then shows the folder empty
+    m_missing = folder.str();
+    reopen();  // the grid then says that the folder is gone
+    m_state.request_repaint();
+}
+
+bool frame_content::open_argument(const std::string& argument)
+{
+    const start_location where = locate_start(argument);
+    if (where.folder.empty())
+        return false;
+    navigation_state& navigation = m_state.navigation();
+    return where.focus_file.empty() ? navigation.navigate(folder_search(where.folder))
+                                    : navigation.open_path(file_path(where.focus_file));
 }
 
 void frame_content::open_start_location(const std::string& argument, const start_settings& start)
 {
-    const start_location where = locate_start(argument);
-    if (!where.folder.empty()) {
-        if (where.focus_file.empty() ? m_state.navigate(folder_search(where.folder))
-                                     : m_state.open_path(file_path(where.focus_file)))
-            return;
-    }
+    if (open_argument(argument))
+        return;
     if (!start.address.empty()) {
         const search_t saved = search_t::parse(start.address);
-        if (names_something(saved) && m_state.navigate(saved))
+        if (names_something(saved) && m_state.navigation().navigate(saved))
             return;
     }
-    (void)m_state.navigate(folder_search(platform::user_folder_path(platform::user_folder::pictures)));
+    // Pictures, else the home folder: a first start always shows a folder.
+    for (const std::string& folder : {platform::user_folder_path(platform::user_folder::pictures),
+                                      platform::home_folder()})
+        if (m_state.navigation().navigate(folder_search(folder)))
+            return;
+}
+
+bool frame_content::on_special_key(int key)
+{
+    navigation_state& navigation = m_state.navigation();
+    switch (key) {
+    case vk_escape: return on_escape();
+    case vk_browser_back:
+        if (navigation.shown_view() != te::view_mode::items) {
+            navigation.show_view(te::view_mode::items);
+            return true;
+        }
+        (void)navigation.browse_back();
+        return true;
+    case vk_browser_forward: (void)navigation.browse_forward(); return true;
+    default: return false;
+    }
+}
+
+bool frame_content::on_escape()
+{
+    media_display& media = m_state.media();
+    if (media.slideshow() && !media.plays()) {
+        media.stop_slideshow();
+        m_state.request_repaint();
+        apply_screen_saver();
+        return true;
+    }
+    if (m_state.navigation().shown_view() != te::view_mode::items) {
+        m_state.navigation().show_view(te::view_mode::items);
+        return true;
+    }
+    return false;
+}
+
+bool frame_content::timers_wanted() const
+{
+    return m_state.media().slideshow() || m_state.media().plays() || m_state.navigation().queries_running() > 0;
+}
+
+void frame_content::apply_screen_saver()
+{
+    if (m_frame)
+        (void)m_frame->screen_saver.allow(m_state.screen_saver_allowed());  // no session bus: nothing to do
 }
 
 // ---- state_strategy.
 
 bool frame_content::toggle_full_screen()
 {
-    return m_state.full_screen;  // full screen is not built: the state stays
+    return m_state.window().full_screen();  // full screen is not built: the state stays
 }
 
 bool frame_content::prompt_unsaved_changes(const search_t&)
@@ -200,14 +280,14 @@ bool frame_content::prompt_unsaved_changes(const search_t&)
 void frame_content::focus_changed()
 {
     // Keys move the focus anywhere in the list: the grid follows it.
-    if (m_items_active && m_state.focus)
-        m_items.scroll_into_view(*m_state.focus);
+    if (m_items_active && m_state.selection().focus())
+        m_items.scroll_into_view(*m_state.selection().focus());
     m_state.request_repaint();
 }
 
 void frame_content::release_textures()
 {
-    m_state.display.clear();
+    m_state.media().clear_elements();
     m_items.release_offscreen_textures();
 }
 
@@ -222,11 +302,13 @@ void frame_content::fonts_changed()
 
 void frame_content::display_changed(bool, bool)
 {
+    apply_screen_saver();
     update_layout();
 }
 
 void frame_content::media_state_changed()
 {
+    apply_screen_saver();
     update_layout();
 }
 
@@ -245,6 +327,7 @@ void frame_content::view_changed(int mode)
         }
         m_items_active = items_wanted;
     }
+    apply_screen_saver();
     update_layout();
 }
 
@@ -255,6 +338,7 @@ void frame_content::invalidate_layout()
 
 void frame_content::items_changed(const search_t& shown, bool reset)
 {
+    m_missing = first_missing(shown_folders(shown));
     if (m_frame) {
         std::vector<folder_path> folders = shown_folders(shown);
         std::vector<folder_path> watched = m_frame->watched_folders();
@@ -273,7 +357,7 @@ void frame_content::refresh_shown_items()
     item_loader& loader = m_run.loader;
     const std::uint32_t generation = ++loader.refresh_requests;
     // The job reads snapshots: the shown items change here meanwhile.
-    m_run.queue_async([&loader, shown = snapshots_of(m_state.display_items, snapshot_values::preserved),
+    m_run.queue_async([&loader, shown = snapshots_of(m_state.selection().items(), snapshot_values::preserved),
                        folders = index_folders(), generation,
                        hidden = m_values.hidden.load()] {
         if (loader.refresh_requests.load() != generation)

@@ -19,43 +19,42 @@ state_grid_actions::state_grid_actions(view_state& state, settings& values, QWid
 
 const item_set& state_grid_actions::shown_items() const
 {
-    return m_state.display_items;
+    return m_state.selection().items();
 }
 
 const item_set& state_grid_actions::selected_items() const
 {
-    return m_state.selection;
+    return m_state.selection().selected();
 }
 
 std::shared_ptr<drawable_item> state_grid_actions::focused_item() const
 {
-    return m_state.focus;
+    return m_state.selection().focus();
 }
 
 std::shared_ptr<drawable_item> state_grid_actions::displayed_item() const
 {
-    return m_state.shown_item;
+    return m_state.media().shown_item();
 }
 
 void state_grid_actions::select(const std::shared_ptr<drawable_item>& item, bool toggle, bool extend)
 {
-    m_state.select(item, toggle, extend);
+    m_state.selection().select(item, toggle, extend);
 }
 
 void state_grid_actions::select_items(const std::vector<std::shared_ptr<drawable_item>>& items)
 {
-    m_state.select_items(items, /*extend=*/false);
+    m_state.selection().select_items(items, /*extend=*/false);
 }
 
 std::shared_ptr<drawable_item> state_grid_actions::next_item(const drawable_item* from, bool forward) const
 {
-    return m_state.next_item(from, forward);
+    return m_state.selection().next_item(from, forward);
 }
 
 void state_grid_actions::stop_slideshow()
 {
-    m_state.slideshow = false;
-    m_state.slideshow_ticks = 0;
+    m_state.media().stop_slideshow();
 }
 
 void state_grid_actions::open(drawable_item& item)
@@ -65,7 +64,7 @@ void state_grid_actions::open(drawable_item& item)
 
 bool state_grid_actions::browse(bool forward)
 {
-    return forward ? m_state.browse_forward() : m_state.browse_back();
+    return forward ? m_state.navigation().browse_forward() : m_state.navigation().browse_back();
 }
 
 void state_grid_actions::store_grid_settings(int items_scale, int item_splitter)
@@ -81,18 +80,19 @@ int state_grid_actions::drag_out(std::unique_ptr<QMimeData> data, int effects)
 
 zoom_inset* state_grid_actions::zoom()
 {
-    return &m_state.zoom;
+    return &m_state.fades().zoom();
 }
 
 zoom_subject state_grid_actions::zoomed_photo() const
 {
     zoom_subject photo;
-    if (!m_state.shown_item || m_state.shown_item->kind != file_kind::photo || m_state.display.empty())
+    const media_display& media = m_state.media();
+    if (!media.shown_item() || media.shown_item()->kind != file_kind::photo || media.elements().empty())
         return photo;
-    const texture_state& shown = *m_state.display.front();
+    const texture_state& shown = *media.elements().front();
     photo.is_photo = true;
-    photo.pixel_size = m_state.media_pixel_size();
-    photo.shown = m_state.media_rect();
+    photo.pixel_size = media.pixel_size();
+    photo.shown = media.rect();
     photo.orientation = shown.orientation;
     photo.show_rotated = m_values.show_rotated.load();
     photo.picture = &shown.picture;
@@ -107,7 +107,7 @@ void state_grid_actions::set_zooming(bool on)
 
 bool state_grid_actions::full_screen() const
 {
-    return m_state.full_screen;
+    return m_state.window().full_screen();
 }
 
 void state_grid_actions::set_zoom_point(pointi offset)

@@ -60,8 +60,10 @@ public:
     // stop().
     void start(bodies run);
 
-    // Marks the run as closing, signals the exit event and joins every
-    // thread in start order. Later calls do nothing.
+    // The run's one stop sequence: marks the run as closing, signals the
+    // exit event, and only then joins every thread in start order, so a
+    // worker waiting on its queue or on the database always wakes and ends.
+    // Later calls do nothing. Must not be called from a worker thread.
     void stop();
 
     std::size_t size() const { return m_threads.size(); }

@@ -5,6 +5,7 @@
 #include "render/paint_helpers.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -27,7 +28,10 @@ void show_element_tip(render::bubble_window& balloon, const ui_elements& tip, in
         [&](QPainter& painter) {
             if (size.cx <= 0 || size.cy <= 0)
                 return;
-            QImage content(size.cx, size.cy, QImage::Format_ARGB32_Premultiplied);
+            const qreal ratio = std::max<qreal>(1, painter.device()->devicePixelRatioF());
+            QImage content(static_cast<int>(std::ceil(size.cx * ratio)), static_cast<int>(std::ceil(size.cy * ratio)),
+                           QImage::Format_ARGB32_Premultiplied);
+            content.setDevicePixelRatio(ratio);
             content.fill(Qt::transparent);
             {
                 draw_context context(content);

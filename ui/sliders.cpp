@@ -2,14 +2,17 @@
 #include "ui/sliders.h"
 
 #include "foundation/text_format.h"
+#include "render/colors.h"
 #include "render/paint_helpers.h"
 #include "render/resource_cache.h"
 #include "render/text_layout.h"
+#include "render/theme_colors.h"
 #include "ui/control_host.h"
 #include "ui/dialog_edit.h"
 #include "ui/slider_scale.h"
 
 #include <QRegularExpressionValidator>
+#include <QPainter>
 #include <QSlider>
 
 #include <algorithm>
@@ -23,9 +26,27 @@ namespace {
 constexpr int squared_range = 100;
 constexpr int log_label_width = 70;
 
+// A trackbar that frames itself in the accent colour while it has the
+// focus, so the keyboard's place is visible in every dialog style.
+class focus_framed_slider final : public QSlider {
+public:
+    using QSlider::QSlider;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QSlider::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setPen(::ui::qcolor_from_colorref(::ui::theme_color(10)));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
 QSlider* make_trackbar(control_host& host, int minimum, int maximum)
 {
-    auto* trackbar = new QSlider(Qt::Horizontal, &host);
+    auto* trackbar = new focus_framed_slider(Qt::Horizontal, &host);
     trackbar->setRange(minimum, maximum);
     trackbar->hide();
     return trackbar;

@@ -1,20 +1,36 @@
 // ui/spell_edit.cpp: the spell-checking edit.
 #include "ui/spell_edit.h"
 
+#include "render/colors.h"
+#include "render/theme_colors.h"
 #include "ui/spell_check.h"
 
 #include <QContextMenuEvent>
+
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
+
 namespace te::ui {
 
 namespace {
 
 constexpr std::size_t max_suggestions = 8;
+constexpr int frame_band = 4;           // the frame's width around the text
+constexpr int disabled_darkening = 66;  // per channel, for a disabled frame
+
+// What a paragraph was last checked with: its text and its misspelt words
+// (positions within the paragraph).
+class checked_paragraph final : public QTextBlockUserData {
+public:
+    QString text;
+    std::vector<word_span> misspelt;
+    bool stale = false;  // the dictionary changed since
+};
 
 bool is_word_char(char32_t c)
 {
@@ -53,17 +69,56 @@ std::vector<word_span> split_words(const QString& text)
 spell_edit::spell_edit(QWidget* parent) : QPlainTextEdit(parent)
 {
     setTabChangesFocus(true);
+    setFrameStyle(QFrame::NoFrame);
+    setViewportMargins(frame_band, frame_band, frame_band, frame_band);
+    // Checked after the change is complete, outside any paint.
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        check_changed_paragraphs();
+        viewport()->update();
+    });
+}
+
+void spell_edit::check_changed_paragraphs()
+{
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        auto* checked = static_cast<checked_paragraph*>(block.userData());
+        if (checked && !checked->stale && checked->text == text)
+            continue;
+        if (!checked) {
+            checked = new checked_paragraph;
+            block.setUserData(checked);  // the block owns it
+        }
+        checked->text = text;
+        checked->stale = false;
+        checked->misspelt.clear();
+        for (const word_span span : split_words(text)) {
+            ++m_words_checked;
+            if (!spell_check::is_correct(text.mid(span.first, span.end - span.first).toStdString()))
+                checked->misspelt.push_back(span);
+        }
+    }
+}
+
+void spell_edit::place_squiggles()
+{
+    m_squiggles.clear();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const auto* checked = static_cast<const checked_paragraph*>(block.userData());
+        if (!checked)
+            continue;
+        const int base = block.position();
+        for (const word_span span : checked->misspelt) {
+            const std::string word = checked->text.mid(span.first, span.end - span.first).toStdString();
+            add_squiggle(word, {base + span.first, base + span.end});
+        }
+    }
 }
 
 void spell_edit::check_text()
 {
-    m_squiggles.clear();
-    const QString text = toPlainText();
-    for (const word_span span : split_words(text)) {
-        const std::string word = text.mid(span.first, span.end - span.first).toStdString();
-        if (!spell_check::is_correct(word))
-            add_squiggle(word, span);
-    }
+    check_changed_paragraphs();
+    place_squiggles();
 }
 
 void spell_edit::add_squiggle(const std::string& word, word_span span)
@@ -78,10 +133,41 @@ void spell_edit::add_squiggle(const std::string& word, word_span span)
     m_squiggles.push_back({start.left(), start.top(), right, start.bottom() - 1, word, span});
 }
 
+bool spell_edit::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Paint:
+        paint_frame();  // the band around the viewport is this widget's own
+        return true;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::EnabledChange:
+        update();
+        break;
+    default: break;
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void spell_edit::paint_frame()
+{
+    QColor band = ::ui::qcolor_from_colorref(::ui::theme_color(12));
+    if (!isEnabled())
+        band.setRgb(std::max(0, band.red() - disabled_darkening), std::max(0, band.green() - disabled_darkening),
+                    std::max(0, band.blue() - disabled_darkening));
+    QPainter painter(this);
+    painter.fillRect(rect(), band);
+    if (!hasFocus())
+        return;
+    painter.setPen(::ui::qcolor_from_colorref(::ui::theme_color(10)));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.drawRect(rect().adjusted(1, 1, -2, -2));
+}
+
 void spell_edit::paintEvent(QPaintEvent* event)
 {
     QPlainTextEdit::paintEvent(event);
-    check_text();
+    place_squiggles();
     QPainter painter(viewport());
     QPen pen(QColor(255, 0, 0));
     pen.setWidth(1);
@@ -123,6 +209,10 @@ std::unique_ptr<QMenu> spell_edit::menu_at(QPoint point)
     const QString word = QString::fromStdString(target.word);
     menu->addAction(QStringLiteral("Add '%1'").arg(word), this, [this, word = target.word] {
         spell_check::add_word(word);
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+            if (auto* checked = static_cast<checked_paragraph*>(block.userData()))
+                checked->stale = true;
+        check_changed_paragraphs();
         viewport()->update();
     });
     menu->addSeparator();

@@ -1,6 +1,10 @@
 // ui/spell_edit.h: a multi-line edit that underlines misspelt words with a
 // dotted red line and offers, on a right click on one, up to eight
 // suggestions, adding the word to the user's words and the edit commands.
+// Words are looked up when a paragraph's text changes, never while
+// painting: each paragraph keeps the misspelt words of the text it was last
+// checked with, so a caret blink or a scroll only places the underlines.
+// The frame shows the focus with two nested accent rectangles.
 // User-interface thread only.
 #pragma once
 
@@ -42,8 +46,12 @@ public:
     // An empty edit; Tab moves the focus on and Enter reaches the dialog.
     explicit spell_edit(QWidget* parent = nullptr);
 
-    // Rebuilds the squiggles of the current text (done on every paint).
+    // Checks every paragraph whose text changed since its last check and
+    // rebuilds the squiggles (their places on screen) from the results.
     void check_text();
+
+    // Words looked up in the dictionary since construction.
+    std::size_t words_checked() const { return m_words_checked; }
 
     // Whether Enter inserts a line break (true) or reaches the dialog, as
     // it does at first.
@@ -60,15 +68,22 @@ public:
     std::unique_ptr<QMenu> menu_at(QPoint point);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Looks up the words of paragraphs that changed since their last check.
+    void check_changed_paragraphs();
+    // Places the squiggles of the checked paragraphs on screen.
+    void place_squiggles();
     void add_squiggle(const std::string& word, word_span span);
     void replace_word(word_span span, const QString& replacement);
+    void paint_frame();
 
     std::vector<squiggle> m_squiggles;
+    std::size_t m_words_checked = 0;
     bool m_want_return = false;
 };
 

@@ -178,6 +178,34 @@ sizei thumbnail_size(const drawable_item& item)
     return {static_cast<int>(item.thumbnail.width()), static_cast<int>(item.thumbnail.height())};
 }
 
+caption_heights measure_caption(const drawable_item& item, int width, grid_metrics_i& metrics)
+{
+    constexpr int centred = 2;
+    item_info info;
+    item.display_info(info);
+    caption_heights heights;
+    heights.title = metrics.measure_text(info.title, info.is_folder != 0 ? 1 : 0, centred, width).cy;
+    if (info.details[0] != 0)
+        heights.detail = metrics.measure_text(info.details, 0, centred, width).cy;
+    heights.sort_line = metrics.font_height(0);
+    return heights;
+}
+
+caption_plan plan_caption(const caption_heights& heights, const caption_facts& facts)
+{
+    caption_plan plan;
+    plan.texts = facts.hover || !facts.thumbnail || facts.other_group;
+    if (!plan.texts)
+        return plan;
+    plan.detail = facts.hover && heights.detail > 0;
+    plan.sort_line = facts.order == sort_order::size || facts.order == sort_order::date_created ||
+                     facts.order == sort_order::date_modified;
+    plan.rating = facts.order != sort_order::rating && facts.rating > 0;
+    plan.height = heights.title + (plan.detail ? heights.detail : 0) + (plan.sort_line ? heights.sort_line : 0) +
+                  (plan.rating ? 20 : 0);
+    return plan;
+}
+
 recti enlarged_rect(const enlarge_input& in)
 {
     const recti& b = in.bounds;
@@ -259,7 +287,8 @@ void items_layout::layout_pass(std::span<const std::shared_ptr<item_break>> grou
             place = std::move(previous[found->second]);
         }
         place.group = group;
-        if (group->needs_layout.exchange(0) != 0)
+        const bool items_changed = group->needs_layout.exchange(0) != 0;
+        if (items_changed)
             place.columns.dirty = true;
         if (place.cells.size() != group->items.size())
             place.cells.assign(group->items.size(), item_cell{});
@@ -270,6 +299,8 @@ void items_layout::layout_pass(std::span<const std::shared_ptr<item_break>> grou
         if (!group->items.empty())
             bottom = place.is_detail() ? place_detail_rows(place, y, metrics) : place_justified_rows(place, y);
         finish_header(place, header_top, bottom, metrics);
+        if (!place.is_detail())
+            measure_captions(place, items_changed, metrics);
         for (std::size_t k = 0; k < place.cells.size(); ++k)
             group->items[k]->place.set(place.cells[k].bounds, m_inputs.animate);
         y = bottom + grid_margin;
@@ -382,6 +413,27 @@ int items_layout::place_justified_rows(group_place& place, int y)
     return bottom;
 }
 
+// Only cells that show their caption without the pointer over them are
+// measured (no thumbnail, or a group that always shows captions), again
+// when their width or their item changed; the hover item's caption is
+// measured at its enlarged width by whoever enlarges it.
+void items_layout::measure_captions(group_place& place, bool items_changed, grid_metrics_i& metrics)
+{
+    const auto& items = place.group->items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        item_cell& cell = place.cells[i];
+        if (!place.group->other_group && has_thumbnail(*items[i])) {
+            cell.caption_width = -1;
+            continue;
+        }
+        const int width = cell.bounds.width();
+        if (!items_changed && cell.caption_width == width)
+            continue;
+        cell.caption = measure_caption(*items[i], width, metrics);
+        cell.caption_width = width;
+    }
+}
+
 void items_layout::finish_header(group_place& place, int header_top, int bottom, grid_metrics_i& metrics)
 {
     place.bounds = {m_area.left, header_top, m_area.right, bottom};
@@ -426,18 +478,41 @@ const group_place* items_layout::group_at(pointd point) const
     return nullptr;
 }
 
-const item_cell* items_layout::cell_of(const drawable_item& item) const
+namespace {
+
+// The record of `item`'s group in `groups` (const or not), `cell` set to
+// the item's cell; null when the item is not laid out.
+template <class Place, class Cell>
+Place* find_place(std::span<Place> groups, const drawable_item& item, Cell*& cell)
 {
+    cell = nullptr;
     const auto group = item.group.lock();
-    for (const group_place& place : m_groups) {
+    for (Place& place : groups) {
         if (group && place.group != group)
             continue;
         const auto& items = place.group->items;
-        for (std::size_t i = 0; i < items.size(); ++i)
-            if (items[i].get() == &item)
-                return &place.cells[i];
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i].get() == &item) {
+                cell = &place.cells[i];
+                return &place;
+            }
+        }
     }
     return nullptr;
+}
+
+}  // namespace
+
+const item_cell* items_layout::cell_of(const drawable_item& item) const
+{
+    const item_cell* cell = nullptr;
+    find_place(std::span<const group_place>(m_groups), item, cell);
+    return cell;
+}
+
+group_place* items_layout::place_of(const drawable_item& item, item_cell*& cell)
+{
+    return find_place(std::span<group_place>(m_groups), item, cell);
 }
 
 }  // namespace te

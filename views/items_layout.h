@@ -104,9 +104,48 @@ struct detail_columns {
     void fit(int available);
 };
 
+// The heights of an item's caption lines at one width (a cell's, or the
+// enlarged hover rectangle's), measured while laying out so that drawing
+// never measures: the title in its font (kind 1 for folders, else 0) and
+// the detail text (kind 0), both centred and wrapped at that width, and
+// the sort line (one line of kind 0). 0 for a line without text.
+struct caption_heights {
+    int title = 0;
+    int detail = 0;
+    int sort_line = 0;
+};
+
+// Measures `item`'s caption lines `width` pixels wide.
+caption_heights measure_caption(const drawable_item& item, int width, grid_metrics_i& metrics);
+
+// What decides a thumbnail cell's caption.
+struct caption_facts {
+    bool hover = false;        // drawn as the enlarged hover item
+    bool thumbnail = false;    // the item has a complete thumbnail
+    bool other_group = false;  // its group always shows captions
+    sort_order order = sort_order::standard;
+    int rating = 0;
+};
+
+// The lines a thumbnail cell shows under its picture, and their height:
+// the texts show when hovered, without a thumbnail, or in a group that
+// always shows them; the detail line only when hovered and not empty; the
+// sort line (size or a date) for the orders by size or date; the stars
+// (20 pixels) for a rating above 0 unless the order is by rating.
+struct caption_plan {
+    bool texts = false;
+    bool detail = false;
+    bool sort_line = false;
+    bool rating = false;
+    int height = 0;  // T: the lines' total height
+};
+caption_plan plan_caption(const caption_heights& heights, const caption_facts& facts);
+
 // One item's place.
 struct item_cell {
     recti bounds;        // content coordinates
+    caption_heights caption;  // at the bounds' width, while the cell shows its caption unhovered
+    int caption_width = -1;   // the width `caption` was measured at; -1: not measured
     sizei display_size;  // the texture size wanted; (0, 0) without thumbnail
     sizei texture_size_for;  // the display size the item's texture was made at
     std::uint8_t visibility = 0;  // 0 far, 1 visible, 2 near
@@ -196,11 +235,16 @@ public:
     // The cell of `item`, or null when it is not laid out.
     const item_cell* cell_of(const drawable_item& item) const;
 
+    // The record of `item`'s group with `cell` set to its cell; null (and
+    // `cell` null) when it is not laid out.
+    group_place* place_of(const drawable_item& item, item_cell*& cell);
+
 private:
     void layout_pass(std::span<const std::shared_ptr<item_break>> groups, grid_metrics_i& metrics);
     int place_header(group_place& place, int y, grid_metrics_i& metrics);
     int place_detail_rows(group_place& place, int y, grid_metrics_i& metrics);
     int place_justified_rows(group_place& place, int y);
+    void measure_captions(group_place& place, bool items_changed, grid_metrics_i& metrics);
     void finish_header(group_place& place, int header_top, int bottom, grid_metrics_i& metrics);
 
     std::vector<group_place> m_groups;

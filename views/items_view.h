@@ -1,7 +1,9 @@
 // views/items_view.h: te::items_view, the thumbnail grid. It lays the
-// groups of the browsing state out (items_layout.h), draws them on the
-// canvas at the canvas's size, scrolls, shows the hover item enlarged,
-// and tells the thumbnail workers which items are visible and near.
+// groups of the browsing state out (items_layout.h), has them drawn on the
+// canvas at the canvas's size (items_painter.h), scrolls, shows the hover
+// item enlarged, answers the pointer (items_view_input.cpp), the keys
+// (grid_keys.h) and tooltips (grid_tooltip.h), and tells the thumbnail
+// workers which items are visible and near.
 //
 // How the frame drives it (all on the user-interface thread), beside the
 // view_base calls (activate, render, on_resize, on_timer):
@@ -24,13 +26,14 @@
 // hover item, which set_hover replaces.
 #pragma once
 
-#include "catalogue/sort_order.h"
 #include "views/grid_actions.h"
 #include "views/grid_paint.h"
+#include "views/grid_textures.h"
 #include "views/grid_tools.h"
-#include "views/items_layout.h"
-#include "views/view_base.h"
 #include "views/indexing_panels.h"
+#include "views/items_layout.h"
+#include "views/items_painter.h"
+#include "views/view_base.h"
 #include "views/zoom_inset.h"
 
 #include <memory>
@@ -61,7 +64,7 @@ struct items_view_settings {
 
 class items_view final : public view_base {
 public:
-    static constexpr int textures_per_frame = 16;
+    static constexpr int textures_per_frame = grid_textures::per_frame;
 
     // Reads `source` (groups, focus, order) and `host` (fades, repaints),
     // measures with `metrics` and asks `thumbnails`; all four outlive the
@@ -129,10 +132,7 @@ public:
     // shown photo (when it can be zoomed) and moves the 100 % view with
     // the finger until it ends.
     void on_pan_end(pointi start, pointi current) override;
-    // On a header: the element's own tooltip, else "Click to select items"
-    // with the group's counts; on the strip of a scrolling grid (or while it
-    // is dragged): the titles of the group whose top lies nearest on the
-    // strip, the balloon opening to the left.
+    // As grid_tooltip.h says.
     void tooltip_at(view_tooltip& tip, pointi p) override;
 
     // What the tools use. Content points are view points plus the scroll.
@@ -178,9 +178,6 @@ public:
     void set_settings(const items_view_settings& settings);
     const items_view_settings& settings() const { return m_settings; }
 
-    // The view's client size changed: lays out when it differs.
-    void resize(int width, int height);
-
     // Thumbnails arrived: cell sizes follow the pictures' shapes, so lays
     // out again (the scroll position stays).
     void thumbnails_changed();
@@ -197,17 +194,9 @@ public:
     // Makes `item` (may be null) the hover item, drawn enlarged on top.
     void set_hover(std::shared_ptr<drawable_item> item);
 
-    // The group whose header band is under the pointer (may be null); the
-    // clickable header element under the pointer is lit (hovered_element),
-    // else its band when the group has items.
-    void set_hovered_group(std::shared_ptr<item_break> group);
-
     // Scrolls so that `item`'s place is within the view (its top at the
     // top when it lies above, its bottom at the bottom when below).
     void scroll_into_view(const drawable_item& item);
-
-    // Pointer states the strip and the splitter are drawn with.
-    void set_pointer_marks(bool over_strip, bool strip_dragging, bool over_splitter, bool splitter_captured);
 
     // Drops the textures of items outside the last drawn rectangle.
     void release_offscreen_textures();
@@ -218,39 +207,33 @@ public:
 
     const items_layout& grid() const { return m_layout; }
     const recti& visible_rect() const { return m_visible; }
-    const recti& hover_rect() const { return m_hover_rect; }
     const std::shared_ptr<drawable_item>& hover_item() const { return m_hover; }
     const std::shared_ptr<item_break>& hovered_group() const { return m_hovered_group; }
     // The lit header element's rectangle (content coordinates), empty when
     // the pointer is on no clickable header element.
     const recti& hovered_element() const { return m_hovered_element; }
-    bool focus_visible() const { return m_focus_visible; }
 
 private:
-    struct paint;  // one frame's context (items_view.cpp)
+    // The view's client size changed: lays out when it differs.
+    void resize(int width, int height);
+    // The group whose header band is under the pointer (may be null); the
+    // clickable header element under the pointer is lit (hovered_element),
+    // else its band when the group has items.
+    void set_hovered_group(std::shared_ptr<item_break> group);
+    // Pointer states the strip and the splitter are drawn with.
+    void set_pointer_marks(bool over_strip, bool strip_dragging, bool over_splitter, bool splitter_captured);
 
     // True when some shown group's needs_layout is set.
     bool any_group_touched() const;
 
-    void draw_groups(paint& p);
-    void draw_header(paint& p, group_place& place);
-    void draw_header_picture(paint& p, group_place& place, const recti& box);
-    void draw_item(paint& p, const group_place* place, item_cell& cell, drawable_item& item, const item_marks& marks);
-    void draw_detail_row(paint& p, const group_place* place, item_cell& cell, drawable_item& item, const recti& r,
-                         const item_info& info, int opacity);
-    void draw_thumbnail_cell(paint& p, const group_place* place, item_cell& cell, drawable_item& item,
-                             const recti& r, const item_info& info, const item_marks& marks, int opacity);
-    void draw_fitted_thumbnail(paint& p, item_cell& cell, drawable_item& item, const recti& box, int text_height,
-                               int opacity);
-    void draw_marked_item(paint& p, const std::shared_ptr<drawable_item>& item, const item_marks& marks);
-    void request_thumbnails(paint& p);
+    // What the painter needs beside the layout.
+    items_frame frame_of();
     // The side panel's bar, then the groups.
     void layout_all();
     // Places the indexing bar at the top of the side panel and aims the
     // panel fade at whether it shows.
     void layout_overlays();
     void update_hover_rect();
-    group_place* place_of(const drawable_item& item, item_cell*& cell);
 
     // Input (items_view_input.cpp).
     const group_place* header_at(pointi c) const;
@@ -259,11 +242,6 @@ private:
     // The inset hinted, shown while `hovered`, or hidden.
     void layout_zoom(bool hovered);
     void update_marks();
-    void select_step(bool forward, key_state keys);
-    void select_vertical(bool up, key_state keys);
-    void select_page(int delta, key_state keys);
-    void select_end(bool last, key_state keys);
-    void press_enter();
     void scroll_focused_into_view();
 
     items_source_i& m_source;
@@ -282,14 +260,14 @@ private:
     std::shared_ptr<item_break> m_hovered_group;
     recti m_hovered_element;     // content coordinates; empty: the band is lit
     recti m_hover_rect;          // content coordinates
+    caption_heights m_hover_caption;  // the hover item's caption at m_hover_rect's width
     std::optional<pointi> m_pointer;  // view coordinates; none while the pointer is outside
     bool m_focus_visible = true; // scroll the focused item into view at the next layout
     bool m_over_strip = false;
     bool m_strip_dragging = false;
     bool m_over_splitter = false;
     bool m_splitter_captured = false;
-    std::vector<std::shared_ptr<drawable_item>> m_visible_items;  // scratch of the last frame
-    std::vector<std::shared_ptr<drawable_item>> m_near_items;
+    items_painter m_painter;
 
     null_grid_actions m_no_actions;
     grid_actions_i* m_actions = &m_no_actions;

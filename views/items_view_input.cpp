@@ -6,24 +6,13 @@
 #include "catalogue/item_break.h"
 #include "catalogue/item_set.h"
 #include "foundation/arithmetic.h"
-#include "platform/virtual_keys.h"
-#include "ui/ui_elements.h"
-#include "views/items_input.h"
 #include "render/canvas.h"
-#include "views/view_tooltip.h"
-
-#include <algorithm>
-#include <cstdlib>
+#include "views/grid_keys.h"
+#include "views/grid_tooltip.h"
+#include "views/items_input.h"
 
 namespace te {
 namespace {
-
-namespace vk = platform::vk;
-
-bool is_media(const drawable_item& item)
-{
-    return item.kind == file_kind::photo || item.kind == file_kind::video || item.kind == file_kind::audio;
-}
 
 // The index of the first clickable header element of `place` holding the
 // content point `c`; -1 when none does.
@@ -45,22 +34,6 @@ recti clickable_element_rect(const group_place& place, pointi c)
     if (i < 0)
         return {};
     return ui::intersect(place.header.bounds[static_cast<std::size_t>(i)], place.header_text);
-}
-
-// The header elements `from` (texts and icons) appended to `to`.
-void append_elements(const ::ui_elements& from, ui::ui_elements& to)
-{
-    for (const ::ui_element& e : from.elements()) {
-        if (e.kind == ::ui_element::type::icon)
-            to.add_icon(e.icon, e.small, static_cast<int>(e.flags));
-        else
-            to.add_text(e.text, e.font_kind, e.alignment, static_cast<int>(e.flags), e.colour);
-    }
-}
-
-recti shifted_up(const recti& r, int dy)
-{
-    return {r.left, r.top - dy, r.right, r.bottom - dy};
 }
 
 }  // namespace
@@ -170,51 +143,7 @@ void items_view::on_xbutton_up(int button, key_state)
 
 void items_view::tooltip_at(view_tooltip& tip, pointi p)
 {
-    if (p.x < 0 || p.y < 0 || p.x > m_width || p.y > m_height)
-        return;
-    const int sy = m_layout.scroll_y();
-    const bool on_strip = m_strip_dragging || over_scroll_strip(p.x, m_width);
-    if (!on_strip || !m_layout.needs_scroll()) {
-        const pointi c = content_point(p);
-        const group_place* place = header_at(c);
-        if (!place)
-            return;
-        const auto& elements = place->group->elements.elements();
-        for (std::size_t i = 0; i < elements.size() && i < place->header.bounds.size(); ++i) {
-            if (elements[i].tooltip && place->header.bounds[i].contains(c)) {
-                ::ui_elements built;
-                elements[i].tooltip(built);
-                append_elements(built, tip.elements);
-                tip.anchor = tip.hot = shifted_up(place->header.bounds[i], sy);
-                return;
-            }
-        }
-        tip.elements.add_text("Click to select items", 0, 4, ui::break_after);
-        tip.elements.add_text(place->group->summary.to_string(), 0, 4, 0);
-        tip.anchor = tip.hot = shifted_up(place->header_text, sy);
-        return;
-    }
-    // The strip: the group whose top, mapped onto the strip, is nearest.
-    const int content = std::max(1, m_layout.content_height());
-    const group_place* nearest = nullptr;
-    int best = 0;
-    for (const group_place& place : m_layout.groups()) {
-        const int d = std::abs(mul_div(place.bounds.top, m_height, content) - p.y);
-        if (!nearest || d < best) {
-            nearest = &place;
-            best = d;
-        }
-    }
-    if (!nearest)
-        return;
-    for (const std::string& title : nearest->group->titles)
-        tip.elements.add_text(title, 0, 4, ui::break_after);
-    if (tip.empty())
-        return;
-    tip.anchor = {m_width - 24, p.y, m_width, p.y + 16};
-    tip.hot = {m_width - 24, p.y - 1, m_width, p.y + 1};
-    tip.width = 200;
-    tip.side = true;
+    fill_grid_tooltip(tip, m_layout, {m_width, m_height}, p, m_strip_dragging);
 }
 
 // ---- Scrolling, the thumbnail size and the border.
@@ -369,99 +298,10 @@ void items_view::on_pan_end(pointi start, pointi current)
 
 bool items_view::on_key_down(int key, key_state keys)
 {
-    switch (key) {
-    case vk::enter:
-        if (keys.control || keys.shift)
-            return false;
-        press_enter();
-        return true;
-    case vk::page_up:
-    case vk::page_down:
-        m_actions->stop_slideshow();
-        select_page(key == vk::page_up ? -m_height : m_height, keys);
-        return true;
-    case vk::end:
-    case vk::home: select_end(key == vk::end, keys); return true;
-    case vk::left:
-    case vk::right: select_step(key == vk::right, keys); return true;
-    case vk::up:
-    case vk::down: select_vertical(key == vk::up, keys); return true;
-    default: return false;
-    }
-}
-
-void items_view::press_enter()
-{
-    auto item = m_actions->focused_item();
-    if (!item)
-        item = m_actions->displayed_item();
-    if (!item)
-        return;
-    if (is_media(*item)) {
-        m_actions->toggle_play();
-        return;
-    }
-    if (!item->selected)
-        m_actions->select(item, false, false);
-    m_actions->open(*item);
-}
-
-void items_view::select_step(bool forward, key_state keys)
-{
-    const item_set& shown = m_actions->shown_items();
-    if (shown.folders.empty() && shown.files.empty())
-        return;
-    m_actions->stop_slideshow();
-    const auto focus = m_actions->focused_item();
-    select_with(m_actions->next_item(focus.get(), forward), keys);
-}
-
-void items_view::select_vertical(bool up, key_state keys)
-{
-    const auto focus = m_actions->focused_item();
-    if (!focus) {
-        select_step(!up, keys);
-        return;
-    }
-    const recti from = focus->place.rounded();
-    const item_set& shown = m_actions->shown_items();
-    auto found = up ? item_above(shown, from) : item_below(shown, from);
-    if (!found) {
-        select_step(!up, keys);
-        return;
-    }
-    m_actions->stop_slideshow();
-    select_with(found, keys);
-}
-
-void items_view::select_page(int delta, key_state keys)
-{
-    const auto focus = m_actions->focused_item();
-    pointi reference;
-    if (focus) {
-        const recti r = focus->place.rounded();
-        reference = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    } else {
-        reference = {(m_width + std::min(m_width - 64, split()) - 4) / 2, m_height / 2 + m_layout.scroll_y()};
-    }
-    reference.y += delta;
-    select_with(m_actions->shown_items().nearest_item(reference, focus.get()), keys);
-}
-
-void items_view::select_end(bool last, key_state keys)
-{
-    std::shared_ptr<drawable_item> target;
-    for (const group_place& place : m_layout.groups()) {
-        const auto& items = place.group->items;
-        if (items.empty())
-            continue;
-        target = last ? items.back() : items.front();
-        if (!last)
-            break;
-    }
-    select_with(target, keys);
-    m_actions->stop_slideshow();
-    scroll_focused_into_view();
+    const grid_key_result result = grid_key_down(*m_actions, {m_layout, {m_width, m_height}, split()}, key, keys);
+    if (result == grid_key_result::handled_show_focus)
+        scroll_focused_into_view();
+    return result != grid_key_result::ignored;
 }
 
 void items_view::scroll_focused_into_view()

@@ -10,6 +10,9 @@
 #include "catalogue/folder_item.h"
 #include "media/av_player.h"
 #include "shell/settings_values.h"
+#include "catalogue/item_index_state.h"
+#include "foundation/app_context.h"
+#include "shell/state_strategy.h"
 #include "shell/view_state.h"
 
 #include <deque>

@@ -33,7 +33,7 @@ protected:
     std::string listed() const
     {
         std::string out;
-        for (const auto& group : b.state.groups)
+        for (const auto& group : b.state.selection().groups())
             for (const auto& item : group->items)
                 out += (out.empty() ? "" : ",") + std::string(item->name.c_str());
         return out;
@@ -41,7 +41,7 @@ protected:
 
     std::shared_ptr<te::drawable_item> item(const char* name) const
     {
-        return b.state.display_items.find_by_name(name);
+        return b.state.selection().items().find_by_name(name);
     }
 
     static std::string name_of(const std::shared_ptr<te::drawable_item>& item)
@@ -56,11 +56,11 @@ protected:
 
 TEST_F(Navigation, LoadsOnTheWorkerAndAppliesOnTheUserInterfaceThread)
 {
-    ASSERT_TRUE(b.state.navigate(folder(first)));
+    ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
     EXPECT_EQ(b.shell.views, std::vector<int>{te::view_mode::items});
-    EXPECT_EQ(b.state.view_mode, te::view_mode::items);
-    EXPECT_EQ(b.state.history.entries().size(), 1u);
-    EXPECT_EQ(b.state.searching_fade.target, 255);
+    EXPECT_EQ(b.state.navigation().shown_view(), te::view_mode::items);
+    EXPECT_EQ(b.state.navigation().history().entries().size(), 1u);
+    EXPECT_EQ(b.state.fades().get(te::view_fade::searching).target, 255);
     ASSERT_EQ(b.async.flag_reads.size(), 1u);  // stage 0: the database thread reads the flags
     EXPECT_TRUE(b.async.workers.empty());
 
@@ -73,14 +73,14 @@ TEST_F(Navigation, LoadsOnTheWorkerAndAppliesOnTheUserInterfaceThread)
 
     b.async.run_ui();  // apply stage
     EXPECT_EQ(listed(), "a.jpg,b.jpg,c.jpg");
-    EXPECT_EQ(b.state.searching_fade.target, 0);
-    EXPECT_EQ(b.state.display_summary.photos, 3);
-    ASSERT_EQ(b.state.groups.size(), 1u);
-    EXPECT_EQ(b.state.groups[0]->items.size(), 3u);
+    EXPECT_EQ(b.state.fades().get(te::view_fade::searching).target, 0);
+    EXPECT_EQ(b.state.selection().summary().photos, 3);
+    ASSERT_EQ(b.state.selection().groups().size(), 1u);
+    EXPECT_EQ(b.state.selection().groups()[0]->items.size(), 3u);
     EXPECT_EQ(b.shell.items_shown, std::vector<std::string>{first.path()});
     EXPECT_EQ(b.shell.resets, std::vector<bool>{true});
-    EXPECT_TRUE(b.state.result_changed.load());
-    EXPECT_EQ(b.state.queries_running.load(), 0);
+    EXPECT_TRUE(b.state.navigation().take_result_changed());
+    EXPECT_EQ(b.state.navigation().queries_running(), 0);
 }
 
 // Which of the two loads' stages run first: the first load's query ends
@@ -88,10 +88,10 @@ TEST_F(Navigation, LoadsOnTheWorkerAndAppliesOnTheUserInterfaceThread)
 // while the second load begins.
 TEST_F(Navigation, OfTwoQuickNavigationsOnlyTheSecondIsShownWhenTheFirstEndsLast)
 {
-    ASSERT_TRUE(b.state.navigate(folder(first)));
+    ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
     b.async.answer_flag_reads();
     b.async.run_ui();
-    ASSERT_TRUE(b.state.navigate(folder(second)));
+    ASSERT_TRUE(b.state.navigation().navigate(folder(second)));
     b.async.answer_flag_reads();
     b.async.run_ui();
     ASSERT_EQ(b.async.workers.size(), 2u);
@@ -104,12 +104,12 @@ TEST_F(Navigation, OfTwoQuickNavigationsOnlyTheSecondIsShownWhenTheFirstEndsLast
 
 TEST_F(Navigation, AResultWaitingWhileANewerLoadBeginsIsDropped)
 {
-    ASSERT_TRUE(b.state.navigate(folder(first)));
+    ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
     b.async.answer_flag_reads();
     b.async.run_ui();
     b.async.run_worker(0);  // the first result waits on the queue
     ASSERT_EQ(b.async.ui.size(), 1u);
-    ASSERT_TRUE(b.state.navigate(folder(second)));
+    ASSERT_TRUE(b.state.navigation().navigate(folder(second)));
     b.async.run_all();
     EXPECT_EQ(listed(), "x.jpg");
     EXPECT_EQ(b.shell.items_shown, std::vector<std::string>{second.path()});
@@ -117,16 +117,16 @@ TEST_F(Navigation, AResultWaitingWhileANewerLoadBeginsIsDropped)
 
 TEST_F(Navigation, AMissingFolderOrAFileChangesNothing)
 {
-    ASSERT_TRUE(b.state.navigate(folder(first)));
+    ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
     b.async.run_all();
     const auto views = b.shell.views;
     for (const std::string& missing : {first / "gone", first / "a.jpg"}) {
         SCOPED_TRACE(missing);
         te::search_t target;
         target.selectors.push_back(te::item_selector{te::folder_path(missing)});
-        EXPECT_FALSE(b.state.navigate(target));
-        EXPECT_EQ(b.state.search.text(), first.path());
-        EXPECT_EQ(b.state.history.entries().size(), 1u);
+        EXPECT_FALSE(b.state.navigation().navigate(target));
+        EXPECT_EQ(b.state.navigation().search().text(), first.path());
+        EXPECT_EQ(b.state.navigation().history().entries().size(), 1u);
         EXPECT_TRUE(b.async.flag_reads.empty());
         EXPECT_EQ(listed(), "a.jpg,b.jpg,c.jpg");
         EXPECT_EQ(b.shell.views, views);
@@ -136,56 +136,56 @@ TEST_F(Navigation, AMissingFolderOrAFileChangesNothing)
 TEST_F(Navigation, AViewThatRefusesToBeLeftKeepsEverything)
 {
     b.shell.refuse_to_leave = true;
-    EXPECT_FALSE(b.state.navigate(folder(first)));
-    EXPECT_EQ(b.state.view_mode, 0);
-    EXPECT_TRUE(b.state.history.entries().empty());
+    EXPECT_FALSE(b.state.navigation().navigate(folder(first)));
+    EXPECT_EQ(b.state.navigation().shown_view(), 0);
+    EXPECT_TRUE(b.state.navigation().history().entries().empty());
     EXPECT_TRUE(b.async.flag_reads.empty());
 }
 
 TEST_F(Navigation, TheSameSearchAgainReloadsWithoutHistoryOrStoppingTheSlideshow)
 {
-    ASSERT_TRUE(b.state.navigate(folder(first)));
+    ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
     b.async.run_all();
-    b.state.slideshow = true;
-    ASSERT_TRUE(b.state.navigate(folder(first)));
+    b.state.media().start_slideshow();
+    ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
     b.async.run_all();
-    EXPECT_TRUE(b.state.slideshow);
-    EXPECT_EQ(b.state.history.entries().size(), 1u);
+    EXPECT_TRUE(b.state.media().slideshow());
+    EXPECT_EQ(b.state.navigation().history().entries().size(), 1u);
     EXPECT_EQ(b.shell.resets, (std::vector<bool>{true, false}));  // a reload keeps the scroll place
 }
 
 TEST_F(Navigation, AReloadReusesTheListedObjectsAndKeepsFocusAndSelection)
 {
-    ASSERT_TRUE(b.state.navigate(folder(first)));
+    ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
     b.async.run_all();
     const auto a = item("a.jpg");
     const auto bee = item("b.jpg");
     const auto c = item("c.jpg");
-    b.state.select(bee, false, false);
+    b.state.selection().select(bee, false, false);
     std::filesystem::rename(first / "c.jpg", first / "d.jpg");
 
-    b.state.reopen();
+    b.state.navigation().reopen();
     b.async.run_all();
     EXPECT_EQ(listed(), "a.jpg,b.jpg,d.jpg");
     EXPECT_EQ(item("a.jpg"), a);
     EXPECT_EQ(item("b.jpg"), bee);
     EXPECT_NE(item("d.jpg"), c);
-    EXPECT_EQ(b.state.focus, bee);
+    EXPECT_EQ(b.state.selection().focus(), bee);
     EXPECT_TRUE(bee->selected);
-    ASSERT_EQ(b.state.selection.files.size(), 1u);
-    EXPECT_EQ(b.state.selection.files[0], bee);
+    ASSERT_EQ(b.state.selection().selected().files.size(), 1u);
+    EXPECT_EQ(b.state.selection().selected().files[0], bee);
 }
 
 TEST_F(Navigation, AReloadChangesShownItemsOnlyInTheApplyStage)
 {
-    ASSERT_TRUE(b.state.navigate(folder(first)));
+    ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
     b.async.run_all();
     const auto a = std::dynamic_pointer_cast<te::file_item>(item("a.jpg"));
     ASSERT_TRUE(a);
     const std::uint64_t old_size = a->size;
     first.write("a.jpg", "a picture that grew since it was listed");
 
-    b.state.reopen();
+    b.state.navigation().reopen();
     b.async.answer_flag_reads({{first / "a.jpg", te::flag_delete}});
     b.async.run_ui();
     ASSERT_EQ(b.async.workers.size(), 1u);
@@ -203,18 +203,18 @@ TEST_F(Navigation, AReloadChangesShownItemsOnlyInTheApplyStage)
 
 TEST_F(Navigation, AFocusNameWaitsForAResultThatHoldsIt)
 {
-    ASSERT_TRUE(b.state.open_path(te::file_path(te::folder_path(first.path()), "e.jpg")));
+    ASSERT_TRUE(b.state.navigation().open_path(te::file_path(te::folder_path(first.path()), "e.jpg")));
     b.async.run_all();
-    EXPECT_EQ(b.state.focus_name, "e.jpg");  // not listed yet: still pending
-    EXPECT_EQ(b.state.focus, nullptr);
+    EXPECT_EQ(b.state.navigation().pending_focus_name(), "e.jpg");  // not listed yet: still pending
+    EXPECT_EQ(b.state.selection().focus(), nullptr);
 
     first.write("e.jpg", "new");
-    b.state.reopen();
+    b.state.navigation().reopen();
     b.async.run_all();
-    EXPECT_EQ(b.state.focus_name, "");
-    EXPECT_EQ(name_of(b.state.focus), "e.jpg");
-    ASSERT_EQ(b.state.selection.files.size(), 1u);
-    EXPECT_EQ(name_of(b.state.selection.files[0]), "e.jpg");
+    EXPECT_EQ(b.state.navigation().pending_focus_name(), "");
+    EXPECT_EQ(name_of(b.state.selection().focus()), "e.jpg");
+    ASSERT_EQ(b.state.selection().selected().files.size(), 1u);
+    EXPECT_EQ(name_of(b.state.selection().selected().files[0]), "e.jpg");
 }
 
 TEST_F(Navigation, AFocusNameMatchesExactlyFirstThenIgnoringCase)
@@ -223,37 +223,37 @@ TEST_F(Navigation, AFocusNameMatchesExactlyFirstThenIgnoringCase)
     first.write("img.jpg", "lower");
     for (const char* wanted : {"img.jpg", "IMG.JPG"}) {
         SCOPED_TRACE(wanted);
-        ASSERT_TRUE(b.state.open_path(te::file_path(te::folder_path(first.path()), wanted)));
+        ASSERT_TRUE(b.state.navigation().open_path(te::file_path(te::folder_path(first.path()), wanted)));
         b.async.run_all();
-        EXPECT_EQ(name_of(b.state.focus), wanted);
+        EXPECT_EQ(name_of(b.state.selection().focus()), wanted);
     }
-    ASSERT_TRUE(b.state.open_path(te::file_path(te::folder_path(first.path()), "B.jpg")));
+    ASSERT_TRUE(b.state.navigation().open_path(te::file_path(te::folder_path(first.path()), "B.jpg")));
     b.async.run_all();
-    EXPECT_EQ(name_of(b.state.focus), "b.jpg");
+    EXPECT_EQ(name_of(b.state.selection().focus()), "b.jpg");
 }
 
 TEST_F(Navigation, BackAndForwardRestoreTheListAndTheItemShownWhenLeft)
 {
-    ASSERT_TRUE(b.state.navigate(folder(first)));
+    ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
     b.async.run_all();
-    b.state.shown_item = std::static_pointer_cast<te::file_item>(item("b.jpg"));
-    ASSERT_TRUE(b.state.navigate(folder(second)));
+    b.state.media().set_shown_item(std::static_pointer_cast<te::file_item>(item("b.jpg")));
+    ASSERT_TRUE(b.state.navigation().navigate(folder(second)));
     b.async.run_all();
-    b.state.shown_item = std::static_pointer_cast<te::file_item>(item("x.jpg"));
+    b.state.media().set_shown_item(std::static_pointer_cast<te::file_item>(item("x.jpg")));
 
-    ASSERT_TRUE(b.state.browse_back());
+    ASSERT_TRUE(b.state.navigation().browse_back());
     b.async.run_all();
     EXPECT_EQ(listed(), "a.jpg,b.jpg,c.jpg");
-    EXPECT_EQ(name_of(b.state.focus), "b.jpg");
+    EXPECT_EQ(name_of(b.state.selection().focus()), "b.jpg");
     EXPECT_TRUE(item("b.jpg")->selected);
-    EXPECT_EQ(b.state.history.entries().size(), 2u);  // stepping adds no entry
-    EXPECT_FALSE(b.state.browse_back());             // nothing before the first
+    EXPECT_EQ(b.state.navigation().history().entries().size(), 2u);  // stepping adds no entry
+    EXPECT_FALSE(b.state.navigation().browse_back());             // nothing before the first
 
-    ASSERT_TRUE(b.state.browse_forward());
+    ASSERT_TRUE(b.state.navigation().browse_forward());
     b.async.run_all();
     EXPECT_EQ(listed(), "x.jpg");
-    EXPECT_EQ(name_of(b.state.focus), "x.jpg");
-    EXPECT_FALSE(b.state.browse_forward());
+    EXPECT_EQ(name_of(b.state.selection().focus()), "x.jpg");
+    EXPECT_FALSE(b.state.navigation().browse_forward());
 }
 
 TEST_F(Navigation, GoingBackToAFolderThatVanishedChangesNothing)
@@ -262,33 +262,34 @@ TEST_F(Navigation, GoingBackToAFolderThatVanishedChangesNothing)
     te::search_t gone;
     gone.selectors.push_back(te::item_selector{te::folder_path(doomed.path() + "/later")});
     std::filesystem::create_directory(doomed / "later");
-    ASSERT_TRUE(b.state.navigate(gone));
+    ASSERT_TRUE(b.state.navigation().navigate(gone));
     b.async.run_all();
-    ASSERT_TRUE(b.state.navigate(folder(first)));
+    ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
     b.async.run_all();
     std::filesystem::remove(doomed / "later");
-    b.state.focus_name = "wanted.jpg";
+    // A focus name waits: its file is not listed and the load not run.
+    ASSERT_TRUE(b.state.navigation().open_path(te::file_path(te::folder_path(first.path()), "wanted.jpg")));
 
-    EXPECT_FALSE(b.state.browse_back());
-    EXPECT_EQ(b.state.history.position(), 1);
-    EXPECT_EQ(b.state.focus_name, "wanted.jpg");
-    EXPECT_EQ(b.state.search.text(), first.path());
+    EXPECT_FALSE(b.state.navigation().browse_back());
+    EXPECT_EQ(b.state.navigation().history().position(), 1);
+    EXPECT_EQ(b.state.navigation().pending_focus_name(), "wanted.jpg");
+    EXPECT_EQ(b.state.navigation().search().text(), first.path());
     EXPECT_EQ(listed(), "a.jpg,b.jpg,c.jpg");
 
-    EXPECT_FALSE(b.state.open_path(te::file_path(te::folder_path(doomed / "later"), "x.jpg")));
-    EXPECT_EQ(b.state.focus_name, "wanted.jpg");
+    EXPECT_FALSE(b.state.navigation().open_path(te::file_path(te::folder_path(doomed / "later"), "x.jpg")));
+    EXPECT_EQ(b.state.navigation().pending_focus_name(), "wanted.jpg");
 }
 
 TEST_F(Navigation, AQueryRunningAtExitPostsNothing)
 {
-    ASSERT_TRUE(b.state.navigate(folder(first)));
+    ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
     b.async.answer_flag_reads();
     b.async.run_ui();
     b.context.begin_closing();
     b.async.run_worker(0);
     EXPECT_TRUE(b.async.ui.empty());
     EXPECT_EQ(listed(), "");
-    EXPECT_EQ(b.state.searching_fade.target, 255);  // stays until a load applies
+    EXPECT_EQ(b.state.fades().get(te::view_fade::searching).target, 255);  // stays until a load applies
 }
 
 }  // namespace

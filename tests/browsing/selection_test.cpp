@@ -16,24 +16,25 @@ class Selection : public testing::Test {
 protected:
     void SetUp() override
     {
+        te::item_set listed;
         for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "song.mp3", "notes.txt"}) {
             auto file = make_file(name);
             items[std::string(name).substr(0, std::string(name).find('.'))] = file;
-            b.state.display_items.files.push_back(file);
+            listed.files.push_back(file);
         }
-        b.state.update_groups();
+        b.state.selection().show(listed, te::search_t{});
     }
 
     void click(const std::string& name, bool toggle, bool extend)
     {
-        b.state.select(items.at(name), toggle, extend);
+        b.state.selection().select(items.at(name), toggle, extend);
     }
 
     // The names (without extension) of the selection, in its order.
     std::string selected() const
     {
         std::string out;
-        for (const auto& file : b.state.selection.files)
+        for (const auto& file : b.state.selection().selected().files)
             out += std::string(file->name.c_str()).substr(0, 1);
         return out;
     }
@@ -87,8 +88,8 @@ TEST_P(ClickRules, SelectFocusAndAnchor)
     for (const click_step& step : c.clicks)
         click(step.name, step.toggle, step.extend);
     EXPECT_EQ(selected(), c.selected);
-    EXPECT_EQ(short_name(b.state.focus), c.focus);
-    EXPECT_EQ(short_name(b.state.anchor), c.anchor);
+    EXPECT_EQ(short_name(b.state.selection().focus()), c.focus);
+    EXPECT_EQ(short_name(b.state.selection().anchor()), c.anchor);
     // The flags and the derived selection agree.
     for (const auto& [name, item] : items)
         EXPECT_EQ(item->selected, selected().find(name.substr(0, 1)) != std::string::npos && name.size() == 1)
@@ -111,56 +112,55 @@ TEST_F(Selection, ClickTellsTheShellOnlyWhatChanged)
 TEST_F(Selection, ClickOnAnUnlistedItemDoesNothing)
 {
     click("b", false, false);
-    b.state.select(make_file("b.jpg"), false, false);  // same name, another object
+    b.state.selection().select(make_file("b.jpg"), false, false);  // same name, another object
     EXPECT_EQ(selected(), "b");
-    EXPECT_EQ(short_name(b.state.focus), "b");
+    EXPECT_EQ(short_name(b.state.selection().focus()), "b");
 }
 
 TEST_F(Selection, UpdateSelectionIsSilentWhenNothingChanged)
 {
     items["c"]->selected = true;
-    b.state.update_selection();
+    b.state.selection().update_selection();
     EXPECT_EQ(b.shell.selection_changes, 1);
-    b.state.update_selection();
+    b.state.selection().update_selection();
     EXPECT_EQ(b.shell.selection_changes, 1);
     items["c"]->selected = false;
-    b.state.update_selection();
+    b.state.selection().update_selection();
     EXPECT_EQ(b.shell.selection_changes, 2);
-    EXPECT_TRUE(b.state.selection.files.empty());
+    EXPECT_TRUE(b.state.selection().selected().files.empty());
 }
 
 TEST_F(Selection, UpdateSelectionIgnoresItemsOutsideTheGroups)
 {
-    auto stray = make_file("z.jpg");
-    b.state.display_items.files.push_back(stray);  // listed but not grouped yet
+    auto stray = make_file("z.jpg");  // in no group
     stray->selected = true;
-    b.state.update_selection();
-    EXPECT_TRUE(b.state.selection.files.empty());
+    b.state.selection().update_selection();
+    EXPECT_TRUE(b.state.selection().selected().files.empty());
 }
 
 TEST_F(Selection, SelectItemsReplacesOrExtendsAndFocusesTheFirst)
 {
     click("a", false, false);
-    b.state.select_items({items["d"], items["c"]}, /*extend=*/false);
+    b.state.selection().select_items({items["d"], items["c"]}, /*extend=*/false);
     EXPECT_EQ(selected(), "cd");
-    EXPECT_EQ(short_name(b.state.focus), "d");
-    EXPECT_EQ(b.state.anchor, nullptr);
+    EXPECT_EQ(short_name(b.state.selection().focus()), "d");
+    EXPECT_EQ(b.state.selection().anchor(), nullptr);
 
-    b.state.select_items({items["a"]}, /*extend=*/true);
+    b.state.selection().select_items({items["a"]}, /*extend=*/true);
     EXPECT_EQ(selected(), "acd");
-    EXPECT_EQ(short_name(b.state.focus), "a");
+    EXPECT_EQ(short_name(b.state.selection().focus()), "a");
 
-    b.state.select_items({}, /*extend=*/false);  // an empty list clears focus and selection
+    b.state.selection().select_items({}, /*extend=*/false);  // an empty list clears focus and selection
     EXPECT_EQ(selected(), "");
-    EXPECT_EQ(b.state.focus, nullptr);
+    EXPECT_EQ(b.state.selection().focus(), nullptr);
 }
 
 TEST_F(Selection, GroupsLinkTheirItems)
 {
-    for (const auto& group : b.state.groups)
+    for (const auto& group : b.state.selection().groups())
         for (const auto& item : group->items)
             EXPECT_EQ(item->group.lock(), group);
-    EXPECT_EQ(b.state.groups.size(), 3u);  // photos, audio, other files
+    EXPECT_EQ(b.state.selection().groups().size(), 3u);  // photos, audio, other files
 }
 
 struct step_case {
@@ -187,7 +187,7 @@ TEST_P(NextItem, StepsThroughMediaItems)
 {
     const step_case& c = GetParam();
     const te::drawable_item* from = std::string(c.from) == "-" ? nullptr : items.at(c.from).get();
-    EXPECT_EQ(short_name(b.state.next_item(from, c.forward)), c.expected);
+    EXPECT_EQ(short_name(b.state.selection().next_item(from, c.forward)), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, NextItem, testing::ValuesIn(step_cases),
@@ -195,34 +195,35 @@ INSTANTIATE_TEST_SUITE_P(Steps, NextItem, testing::ValuesIn(step_cases),
 
 TEST_F(Selection, NextItemOfAListWithoutMediaIsEmpty)
 {
-    b.state.display_items.files = {items["notes"]};
-    b.state.update_groups();
-    EXPECT_EQ(b.state.next_item(items["notes"].get(), true), nullptr);
+    te::item_set listed;
+    listed.files = {items["notes"]};
+    b.state.selection().show(listed, te::search_t{});
+    EXPECT_EQ(b.state.selection().next_item(items["notes"].get(), true), nullptr);
 }
 
 TEST_F(Selection, SelectNextAndPreviousMoveThePlainSelection)
 {
     click("e", false, false);
-    b.state.select_next();
+    b.state.selection().select_next();
     EXPECT_EQ(selected(), "s");
-    b.state.select_next();
+    b.state.selection().select_next();
     EXPECT_EQ(selected(), "a");
-    b.state.select_previous();
+    b.state.selection().select_previous();
     EXPECT_EQ(selected(), "s");
 }
 
 TEST_F(Selection, NextUnselectedItemLooksAfterTheFocusThenFromTheStart)
 {
     click("c", false, false);
-    b.state.select_items({items["c"], items["d"], items["e"], items["song"], items["notes"]}, false);
-    b.state.select(items["d"], /*toggle=*/true, false);  // focus d, d deselected
-    b.state.select(items["d"], /*toggle=*/true, false);  // d selected again, focus stays d
-    EXPECT_EQ(short_name(b.state.next_unselected_item()), "a");  // nothing after d is free: wrap
-    b.state.select(items["notes"], /*toggle=*/true, false);  // notes free, focus notes
-    b.state.select(items["b"], /*toggle=*/true, false);       // b selected, focus b
-    EXPECT_EQ(short_name(b.state.next_unselected_item()), "notes");
-    b.state.select_items(b.state.display_items.items(), false);
-    EXPECT_EQ(b.state.next_unselected_item(), nullptr);
+    b.state.selection().select_items({items["c"], items["d"], items["e"], items["song"], items["notes"]}, false);
+    b.state.selection().select(items["d"], /*toggle=*/true, false);  // focus d, d deselected
+    b.state.selection().select(items["d"], /*toggle=*/true, false);  // d selected again, focus stays d
+    EXPECT_EQ(short_name(b.state.selection().next_unselected_item()), "a");  // nothing after d is free: wrap
+    b.state.selection().select(items["notes"], /*toggle=*/true, false);  // notes free, focus notes
+    b.state.selection().select(items["b"], /*toggle=*/true, false);       // b selected, focus b
+    EXPECT_EQ(short_name(b.state.selection().next_unselected_item()), "notes");
+    b.state.selection().select_items(b.state.selection().items().items(), false);
+    EXPECT_EQ(b.state.selection().next_unselected_item(), nullptr);
 }
 
 }  // namespace

@@ -21,8 +21,11 @@ using browsing_test::make_file;
 
 std::vector<const te::animated_int*> fades_in_draw_order(const te::view_state& s)
 {
-    return {&s.controls_fade, &s.hover_fade, &s.panel_fade, &s.searching_fade,
-            &s.dim_fade,      &s.items_fade, &s.zoom.fade()};
+    const te::view_fades& f = s.fades();
+    using te::view_fade;
+    return {&f.get(view_fade::controls), &f.get(view_fade::hover), &f.get(view_fade::panel),
+            &f.get(view_fade::searching), &f.get(view_fade::dim),  &f.get(view_fade::items),
+            &f.zoom().fade()};
 }
 
 TEST(ViewStateConstruction, DrawsPacesAndStepFactorInOrderFromTheSeed)
@@ -35,8 +38,8 @@ TEST(ViewStateConstruction, DrawsPacesAndStepFactorInOrderFromTheSeed)
         EXPECT_EQ(fade->current, 0);
         EXPECT_EQ(fade->target, 0);
     }
-    EXPECT_DOUBLE_EQ(b.state.zoom.rect().step_factor(), 0.4444 + draw() * 0.3333 / 32767);
-    EXPECT_EQ(b.state.grid_fade.period, 349 + te::mul_div(draw(), 33, 32768));
+    EXPECT_DOUBLE_EQ(b.state.fades().zoom().rect().step_factor(), 0.4444 + draw() * 0.3333 / 32767);
+    EXPECT_EQ(b.state.fades().get(te::view_fade::grid).period, 349 + te::mul_div(draw(), 33, 32768));
     EXPECT_EQ(b.state.random(), draw());  // random() continues the same sequence
 }
 
@@ -55,8 +58,8 @@ TEST(ViewStateConstruction, PacesAndStepFactorStayInRangeForAnySeed)
             EXPECT_GE(fade->period, 349);
             EXPECT_LE(fade->period, 382);
         }
-        EXPECT_GE(s.zoom.rect().step_factor(), 0.4444);
-        EXPECT_LE(s.zoom.rect().step_factor(), 0.7777);
+        EXPECT_GE(s.fades().zoom().rect().step_factor(), 0.4444);
+        EXPECT_LE(s.fades().zoom().rect().step_factor(), 0.7777);
     }
 }
 
@@ -71,13 +74,13 @@ TEST(ViewStateConstruction, RangeEndsComeFromTheSmallestAndLargestDraw)
 TEST(ViewStateConstruction, StartsEmptyAndUnplaced)
 {
     browsing b;
-    EXPECT_EQ(b.state.view_mode, 0);
-    EXPECT_EQ(b.state.history.position(), -1);
-    EXPECT_TRUE(b.state.play_requested);
-    EXPECT_EQ(b.state.animation_period, 100);
-    EXPECT_EQ(b.state.video_frame_time, -1.0);
-    EXPECT_TRUE(b.state.display_items.items().empty());
-    EXPECT_EQ(b.state.sort_order, te::sort_order::standard);
+    EXPECT_EQ(b.state.navigation().shown_view(), 0);
+    EXPECT_EQ(b.state.navigation().history().position(), -1);
+    EXPECT_TRUE(b.state.media().play_requested());
+    EXPECT_EQ(b.state.fades().period(), 100);
+    EXPECT_EQ(b.state.media().video_frame_time(), -1.0);
+    EXPECT_TRUE(b.state.selection().items().items().empty());
+    EXPECT_EQ(b.state.selection().order(), te::sort_order::standard);
 }
 
 pix::image picture_of(std::uint32_t width, std::uint32_t height)
@@ -118,9 +121,9 @@ TEST_P(MediaPixelSize, ExchangesSidesOfSidewaysPicturesWhenShownRotated)
     const size_case& c = GetParam();
     browsing b;
     b.options.show_rotated = c.show_rotated;
-    b.state.display.push_back(element({4000, 3000}, c.orientation));
-    b.state.display.push_back(element({10, 10}, 1));  // only the first counts
-    EXPECT_EQ(b.state.media_pixel_size(), c.expected);
+    b.state.media().add_element(element({4000, 3000}, c.orientation));
+    b.state.media().add_element(element({10, 10}, 1));  // only the first counts
+    EXPECT_EQ(b.state.media().pixel_size(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, MediaPixelSize, testing::ValuesIn(size_cases),
@@ -129,24 +132,24 @@ INSTANTIATE_TEST_SUITE_P(Orientations, MediaPixelSize, testing::ValuesIn(size_ca
 TEST(ViewStateAccessors, MediaPixelSizeWithoutAFullSize)
 {
     browsing b;
-    EXPECT_EQ(b.state.media_pixel_size(), (sizei{0, 0}));  // nothing displayed
+    EXPECT_EQ(b.state.media().pixel_size(), (sizei{0, 0}));  // nothing displayed
     auto shown = element({0, 0}, 6);
     shown->picture = picture_of(256, 128);
-    b.state.display.push_back(shown);
-    EXPECT_EQ(b.state.media_pixel_size(), (sizei{0, 0}));  // a picture that is not a placeholder
+    b.state.media().add_element(shown);
+    EXPECT_EQ(b.state.media().pixel_size(), (sizei{0, 0}));  // a picture that is not a placeholder
     shown->placeholder = true;
-    EXPECT_EQ(b.state.media_pixel_size(), (sizei{256, 128}));  // placeholders are never turned
+    EXPECT_EQ(b.state.media().pixel_size(), (sizei{256, 128}));  // placeholders are never turned
 }
 
 TEST(ViewStateAccessors, MediaRectRoundsTheCurrentPlace)
 {
     browsing b;
-    EXPECT_EQ(b.state.media_rect(), recti{});
+    EXPECT_EQ(b.state.media().rect(), recti{});
     auto shown = element({100, 50}, 1);
     shown->rectangle = te::animated_rect(0.5);
     shown->rectangle.set({10, 21, 111, 71}, /*animate=*/false);
-    b.state.display.push_back(shown);
-    EXPECT_EQ(b.state.media_rect(), (recti{10, 21, 111, 71}));
+    b.state.media().add_element(shown);
+    EXPECT_EQ(b.state.media().rect(), (recti{10, 21, 111, 71}));
 }
 
 TEST(ViewStateAccessors, FindLoadedImageMatchesTheObject)
@@ -156,29 +159,30 @@ TEST(ViewStateAccessors, FindLoadedImageMatchesTheObject)
     auto shown = element({4, 3}, 1);
     shown->item = photo;
     shown->picture = picture_of(4, 3);
-    b.state.display.push_back(shown);
-    EXPECT_EQ(b.state.find_loaded_image(photo.get()).width(), 4u);
-    EXPECT_EQ(b.state.find_loaded_image(make_file("a.jpg").get()).width(), 0u);  // same name, other item
+    b.state.media().add_element(shown);
+    EXPECT_EQ(b.state.media().find_loaded_image(photo.get()).width(), 4u);
+    EXPECT_EQ(b.state.media().find_loaded_image(make_file("a.jpg").get()).width(), 0u);  // same name, other item
 }
 
 TEST(ViewStateAccessors, ControlsStayVisibleForFortyTicksThenOnlyWhileBusy)
 {
     browsing b;
-    b.state.shown_item = make_file("a.jpg");
-    b.state.idle_ticks = 39;
+    b.state.media().set_shown_item(make_file("a.jpg"));
+    for (int tick = 0; tick < 39; ++tick)
+        b.state.window().count_idle_tick();
     EXPECT_TRUE(b.state.controls_visible());
-    b.state.idle_ticks = 40;
+    b.state.window().count_idle_tick();
     EXPECT_FALSE(b.state.controls_visible());
 
     b.context.jobs.commands_running = 1;  // a command or menu runs
     EXPECT_TRUE(b.state.controls_visible());
     b.context.jobs.commands_running = 0;
 
-    b.state.main_window_disabled = true;  // a dialog is up
+    b.state.window().set_main_window_disabled(true);  // a dialog is up
     EXPECT_TRUE(b.state.controls_visible());
-    b.state.main_window_disabled = false;
+    b.state.window().set_main_window_disabled(false);
 
-    b.state.shown_item = make_file("song.mp3");
+    b.state.media().set_shown_item(make_file("song.mp3"));
     EXPECT_TRUE(b.state.controls_visible());
 }
 
@@ -186,19 +190,21 @@ TEST(ViewStateAccessors, TheScreenSaverRunsUnlessSomethingIsWatched)
 {
     browsing b;
     EXPECT_TRUE(b.state.screen_saver_allowed());
-    b.state.full_screen = true;  // full screen stops it even when nothing plays
+    b.state.window().set_full_screen(true);  // full screen stops it even when nothing plays
     EXPECT_FALSE(b.state.screen_saver_allowed());
-    b.state.full_screen = false;
-    b.state.slideshow = true;
+    b.state.window().set_full_screen(false);
+    b.state.media().start_slideshow();
     EXPECT_FALSE(b.state.screen_saver_allowed());
-    b.state.slideshow = false;
+    b.state.media().stop_slideshow();
 
-    b.state.media_info.has_video = true;
+    av_media_info video;
+    video.has_video = true;
+    b.state.media().set_info(video);
     b.clock.state = av_clock::state_playing;
     EXPECT_FALSE(b.state.screen_saver_allowed());
     b.clock.state = av_clock::state_paused;  // pausing lets it run again
     EXPECT_TRUE(b.state.screen_saver_allowed());
-    b.state.media_info = {};
+    b.state.media().set_info({});
     b.clock.state = av_clock::state_playing;  // a photo: nothing plays
     EXPECT_TRUE(b.state.screen_saver_allowed());
 }
@@ -211,10 +217,11 @@ TEST(ViewStateAccessors, CurrentFolderIsTheFirstSelectorElsePictures)
     env.set("XDG_CONFIG_HOME", config.path().c_str());
 
     browsing b;
-    EXPECT_EQ(b.state.current_folder().str(), "/srv/photos");
-    b.state.search = te::search_t::parse("/tmp");
-    b.state.search.selectors.push_back(te::item_selector{te::folder_path("/var")});
-    EXPECT_EQ(b.state.current_folder().str(), "/tmp");
+    EXPECT_EQ(b.state.navigation().current_folder().str(), "/srv/photos");
+    te::search_t two = te::search_t::parse("/tmp");
+    two.selectors.push_back(te::item_selector{te::folder_path("/var")});
+    ASSERT_TRUE(b.state.navigation().navigate(two));
+    EXPECT_EQ(b.state.navigation().current_folder().str(), "/tmp");
 }
 
 TEST(ViewStateAccessors, SelectionFacts)
@@ -225,18 +232,21 @@ TEST(ViewStateAccessors, SelectionFacts)
     rated->properties.set_int(prop::rating, 4);
     auto placed = make_file("c.jpg");
     placed->properties.set_real(prop::latitude, 48.5f);
-    b.state.selection.files = {plain, rated, placed};
-    EXPECT_EQ(b.state.selected_rating(), 4);
-    EXPECT_FALSE(b.state.selection_has_location());  // a latitude alone is no place
+    te::item_set listed;
+    listed.files = {plain, rated, placed};
+    b.state.selection().show(listed, te::search_t{});
+    b.state.selection().select_items({plain, rated, placed}, /*extend=*/false);
+    EXPECT_EQ(b.state.selection().selected_rating(), 4);
+    EXPECT_FALSE(b.state.selection().selection_has_location());  // a latitude alone is no place
     placed->properties.set_real(prop::longitude, 9.1f);
-    EXPECT_TRUE(b.state.selection_has_location());
+    EXPECT_TRUE(b.state.selection().selection_has_location());
 
     EXPECT_FALSE(b.state.can_edit_selection());  // three selected
-    b.state.selection.files = {plain};
+    b.state.selection().select_items({plain}, /*extend=*/false);
     EXPECT_FALSE(b.state.can_edit_selection());  // nothing shown
-    b.state.shown_item = plain;
+    b.state.media().set_shown_item(plain);
     EXPECT_TRUE(b.state.can_edit_selection());
-    b.state.shown_item = make_file("notes.txt");
+    b.state.media().set_shown_item(make_file("notes.txt"));
     EXPECT_FALSE(b.state.can_edit_selection());
 }
 
@@ -248,7 +258,7 @@ TEST(ViewStateAsViewHost, FadesAimAndJumpWhileAnimationsAreOff)
 {
     browsing b;
     b.state.aim_fade(te::view_fade::hover, 255);
-    EXPECT_EQ(b.state.hover_fade.target, 255);
+    EXPECT_EQ(b.state.fades().get(te::view_fade::hover).target, 255);
     EXPECT_EQ(b.state.fade(te::view_fade::hover), 0);  // it glides there tick by tick
 
     te::item_fades_enabled = false;

@@ -185,15 +185,25 @@ TEST(ImageSignature, BlankTinyAndMissingPicturesHaveNoSignature)
 
 TEST(ImageSignature, SmallSquaresStayInsideTheirPixels)
 {
-    // Sides 2 and 3 leave corners without pixels and a one-entry clamp range;
-    // the sanitizers report any read outside the picture.
+    // Sides 2 and 3 leave corners without pixels and a one-entry clamp range.
+    // The same square alone and inside a bright frame must give the same
+    // signature: a read past its pixels would see the frame.
+    constexpr int border = 3;
     for (int side = 2; side <= 5; ++side) {
         SCOPED_TRACE(side);
-        picture p(side, side);
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x)
-                p.set(x, y, x * 60, y * 60, 200);
-        static_cast<void>(pix::calc_signature(p.at(0, 0), side, p.stride));
+        picture alone(side, side);
+        picture framed(side + 2 * border, side + 2 * border);
+        for (int y = 0; y < framed.height; ++y)
+            for (int x = 0; x < framed.width; ++x)
+                framed.set(x, y, 250, 10, 250);
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                alone.set(x, y, x * 60, y * 60, 200);
+                framed.set(x + border, y + border, x * 60, y * 60, 200);
+            }
+        }
+        EXPECT_EQ(pix::calc_signature(alone.at(0, 0), side, alone.stride),
+                  pix::calc_signature(framed.at(border, border), side, framed.stride));
     }
 }
 

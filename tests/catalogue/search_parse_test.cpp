@@ -266,8 +266,10 @@ TEST(SearchParseHostile, NeverFailsOnOddTexts)
         std::string("a\0b #\0", 6),
     };
     for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 32));
         const te::search_t q = te::search_t::parse(text);
-        static_cast<void>(q.text());
+        EXPECT_EQ(te::search_t::parse(text).compare(q), 0) << "the same text gives the same query";
+        EXPECT_EQ(te::search_t::parse(text).text(), q.text());
     }
 }
 

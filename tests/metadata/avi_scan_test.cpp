@@ -171,9 +171,9 @@ TEST(AviScan, MalformedFilesEndTheWalkAndKeepWhatWasRead)
 
 TEST(AviScan, EveryCutOfARealFileIsReadSafely)
 {
-    const bytes file = load_fixture("clip.avi");
-    for (std::size_t size = 0; size <= file.size(); size += (size < 2000 ? 1 : 97)) {
-        SCOPED_TRACE(size);
-        scan(bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size)));
-    }
+    // The stream header's handler is read from whatever bytes of it are
+    // left, so a cut inside it names a partial code: only the audio codec
+    // is checked by value.
+    expect_cuts_lose_but_never_invent(&media_scanner::read_avi, load_fixture("clip.avi"), 2000, 97,
+                                      {prop::audio_codec});
 }

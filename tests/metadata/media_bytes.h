@@ -9,7 +9,11 @@
 #include "metadata/image.h"
 #include "metadata/property_set.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <cstdint>
 #include <string>
@@ -47,6 +51,35 @@ inline scan_result read_bytes(te::format_reader reader, const bytes& file, prop:
 
 // The text of `key` in `set`, "(none)" when it has none.
 inline std::string text(const prop::set& set, const prop::key* key) { return set.get_text(key, "(none)"); }
+
+// Reads cuts of `file` (every size below `fine`, then every `step`-th) with
+// `reader` and checks each against the whole file: a cut may lose values but
+// never invents one, so every key it gives is one the whole file gives, and
+// each of the `single_source` text keys (read from one place in the file) is
+// either missing or the whole file's value.
+inline void expect_cuts_lose_but_never_invent(te::format_reader reader, const bytes& file, std::size_t fine,
+                                              std::size_t step, std::initializer_list<const prop::key*> single_source)
+{
+    const scan_result whole = read_bytes(reader, file);
+    ASSERT_TRUE(whole.done);
+    for (std::size_t size = 0; size < file.size(); size += (size < fine ? 1 : step)) {
+        SCOPED_TRACE(size);
+        const scan_result cut = read_bytes(reader, bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size)));
+        for (const prop::key_val& entry : cut.set) {
+            if (entry.is_empty())
+                continue;
+            const bool in_whole = std::any_of(whole.set.begin(), whole.set.end(),
+                                              [&](const prop::key_val& w) { return w.key == entry.key; });
+            EXPECT_TRUE(in_whole) << entry.key->name;
+        }
+        for (const prop::key* key : single_source) {
+            const std::string got = text(cut.set, key);
+            if (got == "(none)")
+                continue;
+            EXPECT_EQ(got, text(whole.set, key)) << key->name;
+        }
+    }
+}
 
 // A calendar time that must exist.
 inline te::date_t date_of(int y, int mo, int d, int h, int mi, int s)

@@ -282,9 +282,6 @@ TEST(Mp4Scan, DeepNestingStopsAtTheDepthLimit)
 
 TEST(Mp4Scan, EveryCutOfARealFileIsReadSafely)
 {
-    const bytes file = load_fixture("clip.mp4");
-    for (std::size_t size = 0; size <= file.size(); size += (size < 3000 ? 1 : 61)) {
-        SCOPED_TRACE(size);
-        scan(bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size)));
-    }
+    expect_cuts_lose_but_never_invent(&media_scanner::read_mp4, load_fixture("clip.mp4"), 3000, 61,
+                                      {prop::video_codec, prop::audio_codec, prop::genre});
 }

@@ -196,6 +196,21 @@ TEST_F(CanvasBatching, DroppedTextureLivesUntilTheNextPaint)
     EXPECT_TRUE(gpu.expired());
 }
 
+// On a screen of twice the density, icons come from the lists of twice the
+// size and still cover their logical size.
+TEST_F(CanvasBatching, IconsAtRatioTwoComeFromTheDoubleSizeLists)
+{
+    m_canvas.set_pixel_ratio(2);
+    m_canvas.draw_icon(5, 10, 20, /*small=*/false, white);
+    EXPECT_EQ(m_gpu->uploads().back().width, 64);
+    m_canvas.draw_icon(5, 10, 20, /*small=*/true, white);
+    EXPECT_EQ(m_gpu->uploads().back().width, 32);
+    const auto& v = m_canvas.batches().back().vertices;
+    ASSERT_GE(v.size(), 6u);
+    const float width = (v[v.size() - 6 + 1].x - v[v.size() - 6].x) * static_cast<float>(m_canvas.width());
+    EXPECT_NEAR(width, 16, 0.01) << "a small icon still covers 16 logical pixels";
+}
+
 TEST_F(CanvasBatching, IconRowsHoldFifteenLargeIcons)
 {
     for (int i = 0; i < 15; ++i)

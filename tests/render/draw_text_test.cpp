@@ -95,4 +95,69 @@ TEST(DrawText, ColourZeroKeepsThePen)
     EXPECT_TRUE(red);
 }
 
+// Pixels where two pictures of one size differ by more than `threshold` in
+// grey.
+int differing_pixels(const QImage& a, const QImage& b, int threshold = 96)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > threshold;
+    return count;
+}
+
+// `text` as Qt itself draws it in the font of kind 2, its baseline where
+// ui::draw_text puts the baseline of a left-aligned line in `r`.
+QImage drawn_by_qt(const QString& text, const recti& r)
+{
+    QImage image(400, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    painter.setFont(ui::get_font(2));
+    const QFontMetrics metrics(ui::get_font(2));
+    const int line = ui::metrics_for(2).line_height();
+    painter.drawText(QPoint(r.left, r.top + (r.height() - line) / 2 + metrics.ascent()), text);
+    return image;
+}
+
+QImage drawn_large(std::string_view text, const recti& r)
+{
+    QImage image(400, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    ui::draw_text(painter, text, r, 2, ui::align_left, 0x000000);
+    return image;
+}
+
+// Right-to-left, joined and combining text comes out as Qt shapes it: in
+// visual order, joined, with the accent on its letter. Drawing it one code
+// point at a time reverses Hebrew, leaves Arabic unjoined and loses the
+// accent.
+TEST(DrawText, ShapedRunsMatchQtsOwnRendering)
+{
+    const recti r{20, 20, 380, 180};
+    const struct {
+        const char* name;
+        const char* utf8;
+    } cases[] = {
+        {"Hebrew", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},                          // shalom
+        {"Arabic", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"},                // marhaba
+        {"combining accent", "Cafe\xCC\x81"},
+        {"Devanagari", "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87"},
+    };
+    for (const auto& c : cases) {
+        const QImage ours = drawn_large(c.utf8, r);
+        const QImage qt = drawn_by_qt(QString::fromUtf8(c.utf8), r);
+        const ink_box box = ink_of(qt);
+        ASSERT_GT(box.pixels, 20) << c.name << ": the reference has ink";
+        EXPECT_LE(differing_pixels(ours, qt), box.pixels / 50) << c.name;
+    }
+    // The measure of the test: the accent alone is more than it allows.
+    const QImage bare = drawn_by_qt(QStringLiteral("Cafe"), r);
+    const QImage accented = drawn_by_qt(QString::fromUtf8("Cafe\xCC\x81"), r);
+    EXPECT_GT(differing_pixels(bare, accented), ink_of(accented).pixels / 50);
+}
+
 }  // namespace

@@ -7,14 +7,18 @@
 #include "render/offscreen_target.h"
 #include "render/render_font.h"
 #include "render/render_window.h"
+#include "render/resource_cache.h"
 #include "render/text_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 
 namespace {
 
@@ -160,6 +164,86 @@ TEST_F(GlFrame, ShadowDarkensAlongTheQuadAndIconsTakeTheColour)
     EXPECT_GT(outer, next_to_edge) << "fading outward";
     EXPECT_TRUE(pixel_near(frame, 196, 76, 255, 255, 0, 10)) << "icon centre";
     EXPECT_TRUE(pixel_near(frame, 181, 61, 128, 128, 128, 10)) << "icon corner stays clear";
+}
+
+// At a device pixel ratio of 2 the canvas is laid out in logical pixels and
+// drawn over the whole device-sized target: a fill of the logical bottom
+// right quarter lands in the device's bottom right quarter, and text comes
+// out at twice the logical line height.
+TEST(GlPixelRatio, FrameAtRatioTwoCoversTheWholeTarget)
+{
+    std::string error;
+    auto target = render::offscreen_target::make(2 * frame_width, 2 * frame_height, error);
+    ASSERT_TRUE(target) << error;
+    auto backend = target->make_backend(error);
+    ASSERT_TRUE(backend) << error;
+    render::canvas canvas;
+    canvas.create_device(std::move(backend), /*use_gpu=*/false);
+    canvas.resize(frame_width, frame_height);
+    canvas.set_pixel_ratio(2);
+    canvas.begin_paint(0);
+    const render::color red{1, 0, 0, 1}, white{1, 1, 1, 1};
+    canvas.fill_rect({frame_width / 2, frame_height / 2, frame_width, frame_height}, red, red);
+    canvas.draw_text("MMMM", {0, 0, frame_width, 60}, 2, ui::align_left, white);
+    canvas.render_frame();
+    const QImage frame = target->read_back();
+    ASSERT_EQ(frame.width(), 2 * frame_width);
+    EXPECT_TRUE(pixel_near(frame, 2 * frame_width - 2, 2 * frame_height - 2, 255, 0, 0)) << "bottom right";
+    EXPECT_TRUE(pixel_near(frame, frame_width + 2, frame_height + 2, 255, 0, 0)) << "middle";
+    EXPECT_TRUE(pixel_near(frame, frame_width - 4, frame_height - 4, 0, 0, 0)) << "left of and above the fill";
+
+    int top = 1 << 30, bottom = -1;
+    for (int y = 0; y < 2 * 60; ++y)
+        for (int x = 0; x < 2 * frame_width; ++x)
+            if (qGreen(frame.pixel(x, y)) > 128)
+                top = std::min(top, y), bottom = std::max(bottom, y);
+    ASSERT_GE(bottom, 0) << "the text was drawn";
+    const QFontMetrics metrics(ui::get_font(2));
+    EXPECT_GT(bottom - top, metrics.capHeight() * 2 - 4) << "glyphs at device size, not logical";
+    target->make_current();
+    canvas.release_device();
+}
+
+// Right-to-left, joined and combining text on the canvas looks as Qt draws
+// the same text: in visual order, joined, the accent on its letter.
+TEST_F(GlFrame, ShapedTextMatchesQtsOwnRendering)
+{
+    const struct {
+        const char* name;
+        const char* utf8;
+    } cases[] = {
+        {"Hebrew", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
+        {"Arabic", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"},
+        {"combining accent", "Cafe\xCC\x81"},
+    };
+    const render::color white{1, 1, 1, 1};
+    const recti r{10, 10, frame_width - 10, frame_height - 10};
+    for (const auto& c : cases) {
+        m_canvas.begin_paint(0);
+        m_canvas.fill_rect({0, 0, frame_width, frame_height}, {0, 0, 0, 1}, {0, 0, 0, 1});
+        m_canvas.draw_text(c.utf8, r, 2, ui::align_left, white);
+        const QImage ours = draw().convertToFormat(QImage::Format_RGB32);
+
+        QImage qt(frame_width, frame_height, QImage::Format_RGB32);
+        qt.fill(Qt::black);
+        {
+            QPainter painter(&qt);
+            painter.setPen(Qt::white);
+            painter.setFont(ui::get_font(2));
+            const int line = ui::metrics_for(2).line_height();
+            painter.drawText(QPoint(r.left, r.top + (r.height() - line) / 2 + QFontMetrics(ui::get_font(2)).ascent()),
+                             QString::fromUtf8(c.utf8));
+        }
+        int ink = 0, differing = 0;
+        for (int y = 0; y < frame_height; ++y)
+            for (int x = 0; x < frame_width; ++x) {
+                const int a = qGray(ours.pixel(x, y)), b = qGray(qt.pixel(x, y));
+                ink += b > 128;
+                differing += std::abs(a - b) > 128;
+            }
+        ASSERT_GT(ink, 20) << c.name;
+        EXPECT_LE(differing, ink / 25) << c.name;
+    }
 }
 
 }  // namespace

@@ -27,12 +27,9 @@ public:
         m_secrets[key] = secret;
         return platform::keyring_result::ok;
     }
-    platform::keyring_result lookup(const std::string& key, std::string& secret) override
+    platform::keyring_result lookup_all(std::map<std::string, std::string>& secrets) override
     {
-        const auto found = m_secrets.find(key);
-        if (found == m_secrets.end())
-            return platform::keyring_result::missing;
-        secret = found->second;
+        secrets = m_secrets;
         return platform::keyring_result::ok;
     }
     platform::keyring_result remove(const std::string& key) override

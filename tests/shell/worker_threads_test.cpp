@@ -1,5 +1,6 @@
-// Tests of the worker threads of a run: the twelve named threads, the
-// database thread serving flag tasks, the newest-only preview requests, the
+// Tests of the worker threads of a run: the twelve named threads, the stop
+// sequence (closing flag, exit event, joins), the database thread serving
+// flag tasks, the newest-only preview requests, the
 // indexing lock shared with another copy, and closing with work queued.
 #include "shell/database_tasks.h"
 #include "shell/database_thread.h"
@@ -72,6 +73,30 @@ TEST_F(WorkerThreads, TwelveNamedThreadsStartInOrderAndJoin)
     }
     for (std::size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(names[i], te::worker_thread_names[i]);
+}
+
+TEST_F(WorkerThreads, StopSetsTheClosingFlagBeforeTheExitEventAndJoinsEveryThread)
+{
+    std::atomic<int> saw_closing{0};
+    std::atomic<int> ended{0};
+    te::worker_threads::bodies bodies;
+    for (auto& body : bodies) {
+        body = [&] {
+            context.events.exit.wait();  // latched: every thread wakes
+            if (context.is_closing())
+                ++saw_closing;
+            ++ended;
+        };
+    }
+    te::worker_threads threads(context);
+    threads.start(std::move(bodies));
+    threads.stop();
+    EXPECT_EQ(threads.size(), 0u);
+    EXPECT_EQ(ended, static_cast<int>(te::worker_thread_count)) << "every thread ended before stop returned";
+    EXPECT_EQ(saw_closing, static_cast<int>(te::worker_thread_count)) << "the flag was set before the event";
+
+    threads.stop();  // again: nothing to do
+    EXPECT_TRUE(context.events.exit.try_wait());
 }
 
 TEST_F(WorkerThreads, FlagsAreStoredAndReadThroughTheDatabaseThread)

@@ -1,7 +1,9 @@
 // tests/ui/input_controls_test.cpp: the text entries, choices, sliders and
 // the rating bar in a dialog host, driven offscreen: what typing, clicking
 // and dragging store in the bound values, and where the widgets go.
+#include "render/colors.h"
 #include "render/resource_cache.h"
+#include "render/theme_colors.h"
 #include "ui/choices.h"
 #include "ui/control_host.h"
 #include "ui/number_text.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -318,6 +321,28 @@ TEST(Sliders, SliderStoresTypedDigitsUnclampedAndFollowsTheTrackbar)
     const recti b = slider->bounds();
     EXPECT_EQ(slider->trackbar()->geometry().right() + 1, b.right - 84);
     EXPECT_EQ(slider->number_box()->geometry().left(), b.right - 76);
+}
+
+// The keyboard's place is visible: a focused trackbar is framed in the
+// accent colour, an unfocused one is not.
+TEST(Sliders, FocusedTrackbarShowsAnAccentFrame)
+{
+    ui::control_host host;
+    int quality = 50;
+    auto slider = std::make_shared<ui::Slider>(host, quality, 1, 100);
+    host.resize(420, 100);
+    host.show();
+    host.show_controls({slider}, 400);
+    QSlider* trackbar = slider->trackbar();
+    const QColor accent = ::ui::qcolor_from_colorref(::ui::theme_color(10));
+    EXPECT_NE(trackbar->grab().toImage().pixelColor(0, trackbar->height() / 2), accent);
+    host.activateWindow();
+    trackbar->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(trackbar->hasFocus());
+    const QImage focused = trackbar->grab().toImage();
+    EXPECT_EQ(focused.pixelColor(0, trackbar->height() / 2), accent);
+    EXPECT_EQ(focused.pixelColor(trackbar->width() - 1, trackbar->height() / 2), accent);
 }
 
 TEST(Sliders, LogSliderRoundsToTheShownNumberAndTracksDrags)

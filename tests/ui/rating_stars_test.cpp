@@ -3,6 +3,7 @@
 #include "ui/rating_stars.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 
@@ -30,7 +31,26 @@ TEST(rating_stars, previews_the_hovered_star_until_the_pointer_leaves)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&stars, &leave);
     EXPECT_EQ(stars.filled(), 3);
-    (void)stars.grab();  // paints with the icon strip
+}
+
+// A rating of 3 shows three filled stars, then two hollow outlines: the
+// centre of a lit star is ink, the centre of an unlit one is background.
+TEST(rating_stars, lit_stars_are_filled_and_the_rest_hollow)
+{
+    QLineEdit box;
+    rating_stars stars(&box);
+    stars.resize(120, 20);
+    stars.set_rating(3);
+    const QImage shot = stars.grab().toImage();
+    const QRgb background = shot.pixel(shot.width() - 1, 0);
+    const int y = (stars.height() - 16) / 2 + 8;
+    for (int i = 0; i < 5; ++i) {
+        const QRgb centre = shot.pixel(1 + i * 18 + 8, y);
+        if (i < 3)
+            EXPECT_NE(centre, background) << "star " << i << " is lit";
+        else
+            EXPECT_EQ(centre, background) << "star " << i << " is an outline";
+    }
 }
 
 TEST(rating_stars, clicks_write_the_star_number_into_the_box)

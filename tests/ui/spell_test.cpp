@@ -5,6 +5,8 @@
 
 #include "support/temp_folder.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QTextCursor>
 
@@ -188,6 +190,44 @@ TEST_F(spell_edit_test, add_item_stores_the_word_and_drops_its_underline)
     EXPECT_EQ(user_words(), "zorblat\n");
     m_edit.check_text();
     EXPECT_TRUE(m_edit.squiggles().empty());
+}
+
+// Painting (a caret blink, a scroll) looks up no word; a change looks up
+// only the words of the paragraph it changed.
+TEST_F(spell_edit_test, checks_words_when_a_paragraph_changes_never_when_painting)
+{
+    show("hello world cat\nbat hat wrld");
+    const std::size_t after_load = m_edit.words_checked();
+    EXPECT_EQ(after_load, 6u);
+    for (int i = 0; i < 5; ++i)
+        (void)m_edit.viewport()->grab();
+    EXPECT_EQ(m_edit.words_checked(), after_load) << "a paint looks up nothing";
+    EXPECT_EQ(underlined(), std::vector<std::string>{"wrld"});
+
+    QTextCursor cursor(m_edit.document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(" xat");
+    EXPECT_EQ(m_edit.words_checked(), after_load + 4) << "only the second paragraph again";
+    (void)m_edit.viewport()->grab();
+    EXPECT_EQ(underlined(), (std::vector<std::string>{"wrld", "xat"}));
+}
+
+// The focused edit draws two nested one-pixel accent rectangles.
+TEST_F(spell_edit_test, shows_the_focus_with_two_accent_rectangles)
+{
+    show("hello");
+    const QColor accent(0x32, 0x99, 0xEE);  // the theme's accent colour
+    const QImage unfocused = m_edit.grab().toImage();
+    EXPECT_NE(unfocused.pixelColor(0, 10), accent);
+    m_edit.activateWindow();
+    m_edit.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(m_edit.hasFocus());
+    const QImage focused = m_edit.grab().toImage();
+    EXPECT_EQ(focused.pixelColor(0, 10), accent);
+    EXPECT_EQ(focused.pixelColor(1, 10), accent);
+    EXPECT_NE(focused.pixelColor(2, 10), accent);
+    EXPECT_EQ(focused.pixelColor(focused.width() - 2, 10), accent);
 }
 
 }  // namespace

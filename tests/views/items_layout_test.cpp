@@ -343,3 +343,87 @@ TEST(EnlargedRect, DetailRowOnlyMovesInside)
 }
 
 }  // namespace
+
+// Metrics that count the texts measured in the title font's alignment.
+class counting_metrics final : public te::grid_metrics_i {
+public:
+    int centred = 0;
+
+    int font_height(int kind) override { return m_fixed.font_height(kind); }
+    sizei measure_text(std::string_view text, int kind, int alignment, int width) override
+    {
+        centred += alignment == 2 ? 1 : 0;
+        return m_fixed.measure_text(text, kind, alignment, width);
+    }
+
+private:
+    fixed_metrics m_fixed;
+};
+
+TEST(LayoutCaptions, MeasuredOnlyForCellsShowingThemAndOnlyAgainWhenChanged)
+{
+    group_maker make;
+    auto bare = grid_test::item("notes.txt");
+    auto photo = grid_test::item("photo.jpg", 120, 90);
+    std::vector<std::shared_ptr<te::item_break>> groups{make.group({bare, photo})};
+    counting_metrics metrics;
+    te::items_layout layout;
+    te::items_layout::inputs in;
+    in.view_width = 800;
+    in.view_height = 600;
+    in.item_splitter = 0;
+    layout.layout(groups, in, metrics);
+
+    const auto& cells = layout.groups()[0].cells;
+    EXPECT_EQ(cells[0].caption.title, 16) << "one line of the normal font";
+    EXPECT_EQ(cells[0].caption.sort_line, 16);
+    EXPECT_EQ(cells[0].caption_width, cells[0].bounds.width());
+    EXPECT_EQ(cells[1].caption_width, -1) << "a thumbnail shows its caption only hovered";
+    EXPECT_EQ(metrics.centred, 1);
+
+    layout.layout(groups, in, metrics);
+    EXPECT_EQ(metrics.centred, 1) << "nothing changed: nothing measured again";
+
+    groups[0]->needs_layout = 1;  // the item's properties arrived
+    layout.layout(groups, in, metrics);
+    EXPECT_EQ(metrics.centred, 2);
+
+    in.view_width = 500;  // the cells change width
+    layout.layout(groups, in, metrics);
+    EXPECT_EQ(metrics.centred, 3);
+    EXPECT_EQ(layout.groups()[0].cells[0].caption_width, layout.groups()[0].cells[0].bounds.width());
+}
+
+struct caption_case {
+    const char* name;
+    te::caption_facts facts;
+    bool texts, detail, sort_line, rating;
+    int height;  // with title 20, detail 30, sort line 16
+};
+const caption_case caption_cases[] = {
+    {"ThumbnailShowsNoCaption", {.thumbnail = true, .rating = 3}, false, false, false, false, 0},
+    {"NoThumbnailShowsTitleAndStars", {.rating = 3}, true, false, false, true, 20 + 20},
+    {"OtherGroupShowsTitle", {.thumbnail = true, .other_group = true}, true, false, false, false, 20},
+    {"HoverAddsTheDetailLine", {.hover = true, .thumbnail = true}, true, true, false, false, 20 + 30},
+    {"SizeOrderAddsTheSortLine", {.hover = true, .thumbnail = true, .order = te::sort_order::size}, true, true,
+     true, false, 20 + 30 + 16},
+    {"RatingOrderHidesTheStars", {.order = te::sort_order::rating, .rating = 5}, true, false, false, false, 20},
+};
+
+class CaptionPlan : public testing::TestWithParam<caption_case> {};
+
+TEST_P(CaptionPlan, ChoosesTheLinesAndAddsTheirHeights)
+{
+    const auto& c = GetParam();
+    const te::caption_plan plan = te::plan_caption({.title = 20, .detail = 30, .sort_line = 16}, c.facts);
+    EXPECT_EQ(plan.texts, c.texts);
+    EXPECT_EQ(plan.detail, c.detail);
+    EXPECT_EQ(plan.sort_line, c.sort_line);
+    EXPECT_EQ(plan.rating, c.rating);
+    EXPECT_EQ(plan.height, c.height);
+    EXPECT_FALSE(te::plan_caption({.title = 20, .detail = 0, .sort_line = 16}, {.hover = true}).detail)
+        << "no detail text, no detail line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, CaptionPlan, testing::ValuesIn(caption_cases),
+                         [](const auto& info) { return std::string(info.param.name); });

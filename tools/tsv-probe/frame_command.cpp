@@ -46,7 +46,7 @@ double ms_since(probe_clock::time_point start)
 std::size_t files_with_thumbnails(const te::view_state& state)
 {
     std::size_t count = 0;
-    for (const auto& file : state.display_items.files)
+    for (const auto& file : state.selection().items().files)
         count += file->needs_thumbnail() ? 0 : 1;
     return count;
 }
@@ -116,7 +116,7 @@ int run_frame(std::span<char*> args)
     // The first grid: the first paint after a result with groups arrived.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &frame, [&] {
-        if (first_grid_ms >= 0 || content.state().groups.empty())
+        if (first_grid_ms >= 0 || content.state().selection().groups().empty())
             return;
         frame.render().request_frame();
         first_grid_ms = ms_since(started);
@@ -134,7 +134,7 @@ int run_frame(std::span<char*> args)
                 "\"first_grid_ms\":%.1f,\"files\":%zu,\"thumbnails\":%zu,\"longest_pause_ms\":%.1f}\n",
                 probe::json_quote(frame.windowTitle().toStdString()).c_str(), frame.width(), frame.height(),
                 saved ? "true" : "false", context.is_closing() ? "true" : "false", frame.thread_count(),
-                first_grid_ms, content.state().display_items.files.size(), thumbnails, longest_pause_ms);
+                first_grid_ms, content.state().selection().items().files.size(), thumbnails, longest_pause_ms);
     return saved && context.is_closing() && frame.thread_count() == 0 ? 0 : 1;
 }
 

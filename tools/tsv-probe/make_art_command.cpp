@@ -5,7 +5,7 @@
 //    centre falling to 1 at the border, the product of one falloff per axis;
 //  - inner_edge.png (256 x 256): black, alpha 0 in the middle rising towards
 //    every border (215 at an edge, 249 in a corner);
-//  - icons16.png and icons32.png: the icon strips, icon n drawn from the same
+//  - icons16.png, icons32.png and icons64.png: the icon strips, icon n drawn from the same
 //    shapes at both sizes.
 #include "probe.h"
 
@@ -146,10 +146,7 @@ void draw_icon(QPainter& p, int index)
         p.drawPolygon(QPolygonF({{0.6, 0.68}, {0.68, 0.6}, {0.92, 0.84}, {0.84, 0.92}}));
         return;
     }
-    case 67:  // star: rate
-        p.drawPolygon(star(5, 0.46, 0.2));
-        return;
-    case 68: {  // star outline: not rated
+    case 67: {  // star outline: rate, a star not lit
         QPainterPath outline;
         outline.addPolygon(star(5, 0.46, 0.2));
         outline.addPolygon(star(5, 0.3, 0.12));
@@ -157,6 +154,9 @@ void draw_icon(QPainter& p, int index)
         p.drawPath(outline);
         return;
     }
+    case 68:  // filled star: a lit star of a rating
+        p.drawPolygon(star(5, 0.46, 0.2));
+        return;
     case 70: {  // tag
         QPainterPath tag;
         tag.addPolygon(QPolygonF({{0.1, 0.1}, {0.5, 0.1}, {0.92, 0.52}, {0.52, 0.92}, {0.1, 0.5}, {0.1, 0.1}}));
@@ -240,6 +240,7 @@ int run(std::span<char*> args)
         {"inner_edge.png", inner_edge()},
         {"icons16.png", icon_strip(16)},
         {"icons32.png", icon_strip(32)},
+        {"icons64.png", icon_strip(64)},
     };
     for (const auto& [file, picture] : pictures) {
         const std::string path = dir + "/" + file;

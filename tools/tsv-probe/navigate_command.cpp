@@ -23,6 +23,9 @@
 #include "platform/task_queue.h"
 #include "shell/database_tasks.h"
 #include "shell/settings_values.h"
+#include "catalogue/item_index_state.h"
+#include "foundation/app_context.h"
+#include "shell/state_strategy.h"
 #include "shell/view_state.h"
 
 #include <cstdio>
@@ -163,15 +166,17 @@ int run(std::span<char*> args)
     null_player player;
     av_clock clock;
     te::view_state state(context, values, shell, async, player, clock, index, /*seed=*/1);
-    state.sort_order = wanted->order;
+    te::navigation_state& navigation = state.navigation();
+    const te::selection_state& listing = state.selection();
+    state.selection().set_order(wanted->order, navigation.search());
     int code = 0;
     {
         const queue_thread database_thread(context, async.database_queue);
         const queue_thread worker(context, async.async_queue);
         te::search_t first;
         first.selectors.push_back(te::item_selector{folder});
-        const bool moved = wanted->focus.empty() ? state.navigate(first)
-                                                 : state.open_path(te::file_path(folder, wanted->focus));
+        const bool moved = wanted->focus.empty() ? navigation.navigate(first)
+                                                 : navigation.open_path(te::file_path(folder, wanted->focus));
         if (!moved) {
             std::fprintf(stderr, "tsv-probe navigate: %s is missing or not a folder; nothing changed\n",
                          wanted->folder.c_str());
@@ -179,8 +184,8 @@ int run(std::span<char*> args)
         } else {
             serve_until_shown(context, async, shell, 1);
             if (!wanted->query.empty()) {
-                const te::search_t typed = state.search.parse_relative(wanted->query);
-                if (!state.navigate(typed)) {
+                const te::search_t typed = navigation.search().parse_relative(wanted->query);
+                if (!navigation.navigate(typed)) {
                     std::fprintf(stderr, "tsv-probe navigate: a folder of %s is missing; nothing changed\n",
                                  wanted->query.c_str());
                     code = 1;
@@ -192,12 +197,12 @@ int run(std::span<char*> args)
         context.begin_closing();
         context.events.exit.set();
     }
-    probe::print_group_list(state.groups);
+    probe::print_group_list(listing.groups());
     std::printf("{\"search\":%s,\"focus\":%s,\"selected\":%s,\"history\":%zu,\"pending_focus\":%s}\n",
-                probe::json_quote(state.search.text()).c_str(),
-                state.focus ? probe::json_quote(state.focus->name.c_str()).c_str() : "null",
-                names_of(state.selection.items()).c_str(), state.history.entries().size(),
-                probe::json_quote(state.focus_name).c_str());
+                probe::json_quote(navigation.search().text()).c_str(),
+                listing.focus() ? probe::json_quote(listing.focus()->name.c_str()).c_str() : "null",
+                names_of(listing.selected().items()).c_str(), navigation.history().entries().size(),
+                probe::json_quote(navigation.pending_focus_name()).c_str());
     return code;
 }
 

@@ -1,0 +1,224 @@
+// shell/selection_state.cpp: the listed items and their m_selected: the
+// click rules, selecting a set of items, stepping from media item to media
+// item, and the grouping that gives the display order.
+#include "shell/selection_state.h"
+
+#include "catalogue/drawable_item.h"
+#include "catalogue/file_item.h"
+#include "catalogue/folder_item.h"
+#include "catalogue/item_grouping.h"
+#include "catalogue/search.h"
+#include "metadata/property_key.h"
+#include "shell/state_strategy.h"
+
+#include <algorithm>
+
+namespace te {
+
+namespace {
+
+bool is_media(const drawable_item& item)
+{
+    return !item.is_folder &&
+           (item.kind == file_kind::photo || item.kind == file_kind::video || item.kind == file_kind::audio);
+}
+
+// Every item of `m_groups` in display order.
+std::vector<std::shared_ptr<drawable_item>> in_display_order(const std::vector<std::shared_ptr<item_break>>& m_groups)
+{
+    std::vector<std::shared_ptr<drawable_item>> out;
+    for (const auto& group : m_groups)
+        out.insert(out.end(), group->items.begin(), group->items.end());
+    return out;
+}
+
+}  // namespace
+
+selection_state::selection_state(state_strategy& shell, browse_actions_i& actions) : m_shell(shell), m_actions(actions)
+{
+}
+
+void selection_state::show(item_set result, const search_t& search, const std::shared_ptr<drawable_item>& named)
+{
+    const bool focus_kept = result.contains(m_focus.get());
+    m_items = std::move(result);
+    if (!focus_kept)
+        m_focus.reset();
+    m_anchor.reset();
+    refresh_summaries();
+    regroup(search);
+    if (named)
+        select(named, /*toggle=*/false, /*extend=*/false);
+    update_selection();
+}
+
+void selection_state::set_order(te::sort_order order, const search_t& search)
+{
+    m_order = order;
+    regroup(search);
+    update_selection();
+}
+
+void selection_state::refresh_summaries()
+{
+    m_summary = m_items.summary(/*include_folder_contents=*/false);
+    m_deep_summary = m_items.summary(/*include_folder_contents=*/true);
+}
+
+void selection_state::clear()
+{
+    m_items = {};
+    m_groups.clear();
+    m_summary = {};
+    m_deep_summary = {};
+    m_selected = {};
+    m_focus.reset();
+    m_anchor.reset();
+}
+
+void selection_state::select(const std::shared_ptr<drawable_item>& item, bool toggle, bool extend)
+{
+    if (!m_items.contains(item.get()))
+        return;
+    if (!(m_anchor && m_items.contains(m_anchor.get()) && m_anchor->selected))
+        m_anchor = m_focus;
+    const std::shared_ptr<drawable_item> range_end = m_anchor;
+
+    if (extend && range_end) {
+        bool in_range = false;
+        for (const auto& each : in_display_order(m_groups)) {
+            const bool is_end = each == item || each == range_end;
+            if (each == item)
+                in_range = !in_range;
+            if (each == range_end)
+                in_range = !in_range;
+            if (in_range || is_end)
+                each->selected = true;
+            else if (!toggle)
+                each->selected = false;
+        }
+    } else if (toggle) {
+        item->selected = !item->selected;
+        m_anchor = item;
+    } else {
+        for (const auto& each : in_display_order(m_groups))
+            each->selected = false;
+        item->selected = true;
+        m_anchor.reset();
+    }
+
+    // The clicked item is focused, also when it is the range's fixed end
+    // (a plain click on the anchor of a range must not leave the focus on
+    // the range's far end).
+    if (item != m_focus) {
+        m_focus = item;
+        m_shell.focus_changed();
+    }
+    update_selection();
+}
+
+void selection_state::select_items(const std::vector<std::shared_ptr<drawable_item>>& items, bool extend)
+{
+    if (!extend)
+        for (const auto& each : m_items.items())
+            each->selected = false;
+    for (const auto& each : items)
+        each->selected = true;
+    std::shared_ptr<drawable_item> first =
+        !items.empty() && m_items.contains(items.front().get()) ? items.front() : nullptr;
+    if (first != m_focus) {
+        m_focus = std::move(first);
+        m_anchor.reset();
+        m_shell.focus_changed();
+    }
+    update_selection();
+}
+
+void selection_state::update_selection()
+{
+    item_set selected;
+    for (const auto& group : m_groups)
+        for (const auto& each : group->items)
+            if (each->selected)
+                each->add_to(selected);
+    if (selected.folders == m_selected.folders && selected.files == m_selected.files)
+        return;
+    m_selected = std::move(selected);
+    m_shell.selection_changed();
+}
+
+void selection_state::regroup(const search_t& search)
+{
+    build_groups(m_items, m_groups, m_actions, search, m_order);
+    for (const auto& group : m_groups)
+        for (const auto& each : group->items)
+            each->group = group;
+}
+
+std::shared_ptr<drawable_item> selection_state::next_item(const drawable_item* item, bool forward) const
+{
+    std::vector<std::shared_ptr<drawable_item>> media = in_display_order(m_groups);
+    std::erase_if(media, [](const auto& each) { return !is_media(*each); });
+    if (media.empty())
+        return nullptr;
+    if (!forward)
+        std::reverse(media.begin(), media.end());
+    // The item itself may be of another kind: find its place among all items.
+    const auto all = in_display_order(m_groups);
+    const auto at = std::find_if(all.begin(), all.end(), [item](const auto& each) { return each.get() == item; });
+    if (at == all.end())
+        return media.front();
+    if (forward) {
+        for (auto it = at + 1; it != all.end(); ++it)
+            if (is_media(**it))
+                return *it;
+    } else {
+        for (auto it = std::make_reverse_iterator(at); it != all.rend(); ++it)
+            if (is_media(**it))
+                return *it;
+    }
+    return media.front();
+}
+
+std::shared_ptr<drawable_item> selection_state::next_unselected_item() const
+{
+    const auto all = in_display_order(m_groups);
+    const auto at = std::find(all.begin(), all.end(), m_focus);
+    const auto after = at == all.end() ? all.begin() : at + 1;
+    const auto unselected = [](const auto& each) { return !each->selected; };
+    if (const auto found = std::find_if(after, all.end(), unselected); found != all.end())
+        return *found;
+    if (const auto found = std::find_if(all.begin(), after, unselected); found != after)
+        return *found;
+    return nullptr;
+}
+
+void selection_state::select_next()
+{
+    if (auto next = next_item(m_focus.get(), /*forward=*/true))
+        select(next, /*toggle=*/false, /*extend=*/false);
+}
+
+void selection_state::select_previous()
+{
+    if (auto previous = next_item(m_focus.get(), /*forward=*/false))
+        select(previous, /*toggle=*/false, /*extend=*/false);
+}
+
+std::int32_t selection_state::selected_rating() const
+{
+    for (const auto& file : m_selected.files)
+        if (!file->properties.is_null(prop::rating))
+            return file->properties.get_int(prop::rating, 0);
+    return 0;
+}
+
+bool selection_state::selection_has_location() const
+{
+    for (const auto& file : m_selected.files)
+        if (!file->properties.is_null(prop::latitude) && !file->properties.is_null(prop::longitude))
+            return true;
+    return false;
+}
+
+}  // namespace te

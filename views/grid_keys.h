@@ -1,0 +1,37 @@
+// views/grid_keys.h: what the thumbnail grid's keys do. Arrows, Page Up and
+// Down, Home and End move the focus and the selection (Control toggles,
+// Shift extends, through grid_actions_i::select); Enter plays the shown
+// media or opens the focused item; moving stops a running slideshow.
+// Reads the grid's layout and acts only through grid_actions_i, so it
+// tests headless. User-interface thread only.
+#pragma once
+
+#include "media/geometry.h"
+#include "views/view_events.h"
+
+namespace te {
+
+class grid_actions_i;
+class items_layout;
+
+// The grid as the keys see it.
+struct grid_key_view {
+    const items_layout& layout;
+    sizei view;     // the view's size
+    int split = 0;  // the border between side panel and grid
+};
+
+enum class grid_key_result {
+    ignored,             // not a key of the grid
+    handled,
+    handled_show_focus,  // handled; the focused item is to be scrolled into view
+};
+
+// Acts on `key` (a virtual-key number) with `keys` held. Enter with
+// Control or Shift is ignored. Left and Right step to the previous or next
+// media item; Up and Down to the item above or below the focused one
+// (else as Left and Right); Page Up and Down to the item nearest a view
+// height away; Home and End to the first or last item of the groups.
+grid_key_result grid_key_down(grid_actions_i& actions, const grid_key_view& grid, int key, key_state keys);
+
+}  // namespace te

@@ -1,0 +1,60 @@
+// views/grid_textures.h: the thumbnail grid's textures. A cell's picture is
+// a texture made from the item's encoded thumbnail at the cell's display
+// size and kept on the item (drawable_item::textures[0]) until the size
+// changes or the item leaves the drawn area; a group's header picture is
+// kept on the group (item_break::textures[0]) with the item and size it was
+// made from. Making a texture decodes a picture, so a frame makes at most
+// per_frame of them; what is left over is made in the next frames (pending
+// asks for one). User-interface thread only.
+#pragma once
+
+#include "media/geometry.h"
+
+#include <memory>
+
+namespace render {
+class canvas;
+class texture;
+}  // namespace render
+
+namespace te {
+
+class drawable_item;
+class items_layout;
+struct group_place;
+struct item_cell;
+
+class grid_textures {
+public:
+    static constexpr int per_frame = 16;
+
+    // A new frame: the budget is full again and nothing is pending.
+    void begin_frame();
+
+    // `item`'s texture at `cell`'s display size, made first when missing
+    // or made at another size, within the frame's budget; null while the
+    // budget is spent (pending() is then true) or when the picture does not
+    // decode (which is not tried again at that size).
+    const render::texture* item_texture(render::canvas& canvas, drawable_item& item, item_cell& cell);
+
+    // The header picture of `place` made from `picture` at `size`, made
+    // again when either changed, within the budget; null as item_texture.
+    const render::texture* header_texture(render::canvas& canvas, group_place& place,
+                                          const std::shared_ptr<drawable_item>& picture, sizei size);
+
+    // True when a texture was wanted past this frame's budget.
+    bool pending() const { return m_pending; }
+
+    // Drops the cell textures of items whose places lie outside `kept`
+    // (content coordinates).
+    static void release_outside(items_layout& layout, const recti& kept);
+
+private:
+    // Takes one texture from the budget; false (and pending) when spent.
+    bool take_one();
+
+    int m_left = per_frame;
+    bool m_pending = false;
+};
+
+}  // namespace te

@@ -1,0 +1,95 @@
+// views/items_painter.h: draws one frame of the thumbnail grid from its
+// layout: the "Empty" notice or the groups (header bands, then the items
+// that are not drawn on top), the side panel's indexing bar, the
+// "Searching..." notice, the focused item, the scroll strip, the enlarged
+// hover item and the splitter handle, in that order. It measures nothing:
+// places, caption heights and detail columns come from the layout
+// (items_layout.h), textures from its cache (grid_textures.h). While it
+// draws it sorts the items into visible and near (within a view height
+// above or below) for the thumbnail requests. User-interface thread only.
+#pragma once
+
+#include "catalogue/sort_order.h"
+#include "views/grid_paint.h"
+#include "views/grid_textures.h"
+#include "views/items_layout.h"
+
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace render {
+class canvas;
+}
+
+namespace te {
+
+class drawable_item;
+class indexing_control;
+class item_break;
+class searching_control;
+struct item_info;
+
+// What one frame shows beside the layout, gathered by the view.
+struct items_frame {
+    sizei view;                  // the view's size
+    int items_fade = 255;        // the fades, 0..255
+    int hover_fade = 255;
+    int panel_fade = 255;
+    sort_order order = sort_order::standard;
+    bool has_items = false;      // the shown set holds a folder or a file
+    std::string empty_text = "Empty";  // said instead while it holds none
+    bool view_focused = false;   // the grid has the keyboard focus
+    marker_settings markers;
+    std::shared_ptr<drawable_item> focused;
+    std::shared_ptr<drawable_item> hover;
+    caption_heights hover_caption;  // the hover item's caption at its enlarged width
+    std::shared_ptr<item_break> hovered_group;
+    recti hovered_element;       // content coordinates; empty: the band is lit
+    bool over_strip = false;
+    bool strip_dragging = false;
+    bool over_splitter = false;
+    bool splitter_captured = false;
+    indexing_control* indexing = nullptr;  // null: no indexing bar
+    searching_control* searching = nullptr;
+};
+
+// What a frame found out while drawing.
+struct items_painted {
+    recti visible;                 // content coordinates of the frame
+    bool visibility_changed = false;  // an item became visible, near or far
+    bool textures_pending = false;    // a texture waits for the next frame
+    bool focus_visible = false;       // the focused item lies in the frame
+};
+
+class items_painter {
+public:
+    // Draws `frame` over `layout` (scrolled to its scroll position) on
+    // `canvas`; updates each drawn cell's visibility and textures.
+    items_painted paint(render::canvas& canvas, items_layout& layout, const items_frame& frame);
+
+    // The items of the last frame that were visible and near.
+    std::span<const std::shared_ptr<drawable_item>> visible_items() const { return m_visible_items; }
+    std::span<const std::shared_ptr<drawable_item>> near_items() const { return m_near_items; }
+
+private:
+    struct pass;  // one frame's context (items_painter.cpp)
+
+    void draw_groups(pass& p);
+    void draw_header(pass& p, group_place& place);
+    void draw_header_picture(pass& p, group_place& place, const recti& box);
+    void draw_marked_item(pass& p, const std::shared_ptr<drawable_item>& item, const item_marks& marks);
+    void draw_item(pass& p, const group_place* place, item_cell& cell, drawable_item& item, const item_marks& marks);
+    void draw_detail_row(pass& p, const group_place* place, item_cell& cell, drawable_item& item, const recti& r,
+                         const item_info& info, int opacity);
+    void draw_thumbnail_cell(pass& p, const group_place* place, item_cell& cell, drawable_item& item, const recti& r,
+                             const item_info& info, const item_marks& marks, int opacity);
+    void draw_fitted_thumbnail(pass& p, item_cell& cell, drawable_item& item, const recti& box, int text_height,
+                               int opacity);
+
+    grid_textures m_textures;
+    std::vector<std::shared_ptr<drawable_item>> m_visible_items;
+    std::vector<std::shared_ptr<drawable_item>> m_near_items;
+};
+
+}  // namespace te
