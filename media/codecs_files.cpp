@@ -102,9 +102,9 @@ bool codecs::thumbnail(const te::file_path& path, pix::surface& out, prop::set& 
         if (type.is_raw()) {
             if (!raw_thumbnail(const_buffer(bytes), stored, set, box))
                 return false;
-        } else if (psd::is_psd(const_buffer(bytes))) {
+        } else if (pix::psd::is_psd(const_buffer(bytes))) {
             pix::surface document;
-            if (!psd::decode(const_buffer(bytes), document, set) || !resample(document, stored, box))
+            if (!pix::psd::decode(const_buffer(bytes), document, set) || !resample(document, stored, box))
                 return false;
         } else if (!is_picture_format(bytes) || !decode_to_fit(const_buffer(bytes), stored, box)) {
             return false;
@@ -130,8 +130,8 @@ bool codecs::load_image(const te::file_path& path, pix::image& picture, prop::se
         return false;
     if (type.is_raw())
         return load_raw(const_buffer(bytes), picture, set, /*full=*/false);
-    if (pix::surface document; psd::is_psd(const_buffer(bytes))) {
-        if (psd::decode(const_buffer(bytes), document, set))
+    if (pix::surface document; pix::psd::is_psd(const_buffer(bytes))) {
+        if (pix::psd::decode(const_buffer(bytes), document, set))
             picture = surface_to_image(document);
         return picture.is_complete();
     }

@@ -24,13 +24,13 @@ namespace te {
 class file_path;
 }
 
-namespace mp4_file {
+namespace prop::mp4 {
 
 // Writes `edits` into the MP4 or QuickTime file `path` (see above). Fails
 // with the reason, the file unchanged, when it cannot be read, is refused,
 // or a write, flush or rename fails.
-[[nodiscard]] metadata_xmp::write_result update(const te::file_path& path, const metadata_edits& edits,
-                                                const metadata_xmp::write_options& options,
+[[nodiscard]] prop::xmp_io::write_result update(const te::file_path& path, const metadata_edits& edits,
+                                                const prop::xmp_io::write_options& options,
                                                 platform::write_fs_i& fs = platform::system_write_fs());
 
-}  // namespace mp4_file
+}  // namespace prop::mp4

@@ -13,7 +13,6 @@
 #include "render/theme_colors.h"
 #include "shell/folder_watch.h"
 #include "shell/modal_loop.h"
-#include "shell/owner_window.h"
 #include "shell/run_services.h"
 #include "shell/settings_values.h"
 #include "shell/window_placement.h"
@@ -87,13 +86,11 @@ app_frame::app_frame(parts with, std::string start_argument, bool use_opengl, bo
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { on_timer(); });
     QObject::connect(&m_animation, &QTimer::timeout, this, [this] { on_animation_timer(); });
     register_wait_handles();
-    set_owner_window(this);
 }
 
 app_frame::~app_frame()
 {
     shut_down();
-    set_owner_window(nullptr);
 }
 
 void app_frame::open()

@@ -120,7 +120,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     silence_ffmpeg_log();
-    metadata_xmp::initialise();
+    prop::xmp_io::initialise();
     try {
         run_frame(app, argc, argv);
     } catch (const std::exception& error) {
@@ -128,6 +128,6 @@ int main(int argc, char** argv)
         QMessageBox::critical(nullptr, te::app_frame::title,
                               QString::fromStdString(str::format(serious_error, error.what())));
     }
-    metadata_xmp::terminate();
+    prop::xmp_io::terminate();
     return 0;
 }

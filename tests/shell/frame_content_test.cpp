@@ -281,6 +281,24 @@ TEST_F(FrameContent, AnIdleWindowRunsNoTimer)
     frame.close();
 }
 
+TEST_F(FrameContent, TheIndexingBarShowsWhileAPassRunsThoughTheWindowWasIdle)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 2; });
+    ASSERT_TRUE(pump_at_most([&] { return !frame.timers_running() && context.jobs.indexing_count == 0; }));
+    // A pass begins as the indexing thread begins one: the count, then the
+    // layout event.
+    context.jobs.indexing_count = 1;
+    context.events.layout.set();
+    EXPECT_TRUE(pump_at_most([&] { return content.state().fade(te::view_fade::panel) == 255; }));
+    context.jobs.indexing_count = 0;
+    context.events.refresh.set();
+    EXPECT_TRUE(pump_at_most([&] { return content.state().fade(te::view_fade::panel) == 0; }));
+    frame.close();
+}
+
 TEST_F(FrameContent, AnotherStartsArgumentOpensHere)
 {
     te::app_frame frame({context, values, content.run(), content, updates}, home.path(), false, false);

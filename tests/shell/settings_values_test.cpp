@@ -157,10 +157,10 @@ TEST_F(SettingsValues, EveryKindOfValueRoundTripsThroughTheFile)
         s.confirm = false;
         s.index_music = false;
         s.convert_max = 640;
+        s.section_modes.set_stored({{"@folders", "icons"}, {"@2024", "detail"}});
         s.change_texts([](te::settings::texts& t) {
             t.tags = "a b, \"c\"";
             t.rename_template = "Trip ##";
-            t.view_section_display = {{"@folders", "icons"}, {"@2024", "detail"}};
             t.index_paths[3] = "/media/photos";
             t.favourite_titles[2] = "Mine";
             t.cloud_accounts[5].provider = "gp";
@@ -188,7 +188,8 @@ TEST_F(SettingsValues, EveryKindOfValueRoundTripsThroughTheFile)
     const auto t = s.texts_snapshot();
     EXPECT_EQ(t.tags, "a b, \"c\"");
     EXPECT_EQ(t.rename_template, "Trip ##");
-    EXPECT_EQ(t.view_section_display, (std::map<std::string, std::string>{{"@folders", "icons"}, {"@2024", "detail"}}));
+    EXPECT_EQ(s.section_modes.stored(),
+              (std::map<std::string, std::string>{{"@folders", "icons"}, {"@2024", "detail"}}));
     EXPECT_EQ(t.index_paths[3], "/media/photos");
     EXPECT_EQ(t.favourite_titles[0], "Last 7 days");
     EXPECT_EQ(t.favourite_titles[2], "Mine");

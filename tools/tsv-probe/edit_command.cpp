@@ -69,7 +69,7 @@ sizei picture_size(const te::file_path& source)
     const te::blob bytes = te::load_file(source);
     if (te::file_type::find(source.name().c_str()).is_raw()) {
         prop::set set;
-        if (!raw::read_properties(const_buffer(bytes), set))
+        if (!pix::raw::read_properties(const_buffer(bytes), set))
             return {};
         const auto [width, height] = set.get_pair(prop::dimensions, {0, 0});
         return {width, height};
