@@ -13,14 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::span<const std::uint8_t> bytes(data, size);
     constexpr std::string_view packet = "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>";
-    if (metadata_xmp::jpeg_packet(bytes)) {
-        const auto out = metadata_xmp::jpeg_with_packet(bytes, packet);
-        if (!out || metadata_xmp::jpeg_packet(*out) != std::string(packet))
+    if (prop::xmp_io::jpeg_packet(bytes)) {
+        const auto out = prop::xmp_io::jpeg_with_packet(bytes, packet);
+        if (!out || prop::xmp_io::jpeg_packet(*out) != std::string(packet))
             std::abort();
     }
-    if (metadata_xmp::tiff_packet(bytes)) {
-        const auto out = metadata_xmp::tiff_with_packet(bytes, packet);
-        if (out && metadata_xmp::tiff_packet(*out) != std::string(packet))
+    if (prop::xmp_io::tiff_packet(bytes)) {
+        const auto out = prop::xmp_io::tiff_with_packet(bytes, packet);
+        if (out && prop::xmp_io::tiff_packet(*out) != std::string(packet))
             std::abort();
     }
     return 0;

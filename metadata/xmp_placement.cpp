@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-namespace metadata_xmp {
+namespace prop::xmp_io {
 
 namespace {
 
@@ -249,4 +249,4 @@ std::optional<std::vector<std::uint8_t>> tiff_with_packet(std::span<const std::u
     return out;
 }
 
-}  // namespace metadata_xmp
+}  // namespace prop::xmp_io

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace metadata_xmp {
+namespace prop::xmp_io {
 
 // The JPEG's XMP packet (empty when it has none). None when the bytes are
 // no JPEG whose segments walk cleanly up to the first scan, or hold
@@ -42,4 +42,4 @@ std::optional<std::string> tiff_packet(std::span<const std::uint8_t> tiff);
 std::optional<std::vector<std::uint8_t>> tiff_with_packet(std::span<const std::uint8_t> tiff,
                                                           std::string_view packet);
 
-}  // namespace metadata_xmp
+}  // namespace prop::xmp_io

@@ -47,7 +47,7 @@ int sidecar_rating(const std::string& path)
 {
     const std::string text = read_file(path);
     prop::set set;
-    metadata_xmp::parse(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), set);
+    prop::xmp_io::parse(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), set);
     return set.get_int(prop::rating, 0);
 }
 
@@ -158,7 +158,7 @@ TEST_P(UntouchedFields, StayAsTheyWereAfterARatingWrite)
     ASSERT_GT(before.size(), 20u);
     metadata_edits edits;
     edits.values.set_int(prop::rating, 4);
-    const auto result = metadata_xmp::update(te::file_path(path), edits, keep_gps);
+    const auto result = prop::xmp_io::update(te::file_path(path), edits, keep_gps);
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(fields(), before);
     EXPECT_EQ(exif_value(exiftool_xml(path), "XMP-xmp:Rating"), "4");
@@ -247,7 +247,7 @@ TEST(XmpSidecar, MicrosoftRatingTakesThePublishedNamespaceAndDropsTheOldForm)
 
     metadata_edits edits;
     edits.values.set_int(prop::rating, 4);
-    ASSERT_TRUE(metadata_xmp::update(te::file_path(raw), edits, keep_gps).ok);
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(raw), edits, keep_gps).ok);
     const std::string sidecar = read_file(dir / "shot.xmp");
     EXPECT_NE(sidecar.find("\"http://ns.microsoft.com/photo/1.0\""), std::string::npos) << sidecar;
     EXPECT_EQ(sidecar.find("photo/1.0/"), std::string::npos) << sidecar;
