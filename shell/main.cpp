@@ -64,9 +64,7 @@ bool gpu_wanted()
 // The text size the settings ask for, before anything measures text.
 void apply_font_size(const te::settings& values)
 {
-    ui::font_size = values.font_size;
-    ui::clear_font_cache();
-    ui::clear_font_height_cache();
+    ui::set_font_size(values.font_size);
 }
 
 void run_frame(QApplication& app, int argc, char** argv)
