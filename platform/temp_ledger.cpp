@@ -60,7 +60,7 @@ bool temp_ledger::write(const std::vector<line>& lines) const
     std::string text;
     for (const line& l : lines)
         text += std::to_string(l.pid) + "\t" + l.path + "\n";
-    return write_file_atomic(m_path, text.data(), text.size());
+    return write_file_atomic(m_path, text.data(), text.size()).ok();
 }
 
 bool temp_ledger::add(const std::string& temp)
