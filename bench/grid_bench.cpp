@@ -97,6 +97,8 @@ public:
     bool has_items() const override { return true; }
     std::shared_ptr<te::drawable_item> focused_item() const override { return nullptr; }
     te::sort_order order() const override { return te::sort_order::standard; }
+    bool searching() const override { return false; }
+    bool answered() const override { return true; }
 
 private:
     te::null_browse_actions m_actions;
