@@ -31,13 +31,16 @@ void item_results::post(std::function<void(item_results&)> task)
 
 void item_results::progress(int position, int total)
 {
-    post([position, total](item_results& self) {
-        const int bar = per_mille(position, total);
-        if (bar == self.m_bar)
-            return;
-        self.m_bar = bar;
-        self.m_display.show_bar(bar);
-    });
+    post([position, total](item_results& self) { self.show_bar(position, total); });
+}
+
+void item_results::show_bar(int position, int total)
+{
+    const int bar = per_mille(position, total);
+    if (bar == m_bar)
+        return;
+    m_bar = bar;
+    m_display.show_bar(bar);
 }
 
 void item_results::message(std::string_view text)
@@ -63,11 +66,7 @@ void item_results::item_progress(std::string_view text, int number, int count, i
 {
     post([text = std::string(text), number, count, position, total](item_results& self) {
         self.m_display.show_progress(text, number, count);
-        const int bar = per_mille(position, total);
-        if (bar == self.m_bar)
-            return;
-        self.m_bar = bar;
-        self.m_display.show_bar(bar);
+        self.show_bar(position, total);
     });
 }
 

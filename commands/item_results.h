@@ -64,6 +64,8 @@ public:
 private:
     void post(std::function<void(item_results&)> task);
     void show_summary();
+    // Moves the bar to `position` of `total` unless it is there already.
+    void show_bar(int position, int total);
 
     async_strategy& m_async;
     results_display_i& m_display;
