@@ -43,7 +43,9 @@ TEST(Menus, StatePassGreysUnboundTicksCheckedAndKeepsRuntimeEntries)
     d.commands.set_command(40512, std::make_shared<commands_test::counting_command>(true));
     d.commands.set_command(40184, std::make_shared<commands_test::counting_command>(false));
     te::menu_entry menu;
-    menu.children = {{40512}, {40184}, {2050}, {2950, "built", true, true}, {}, {10001, "Sub", true, false, {{40536}}}};
+    menu.children = {{40512, "", true, false, {}}, {40184, "", true, false, {}}, {2050, "", true, false, {}},
+                     {2950, "built", true, true, {}}, {0, "", true, false, {}},
+                     {10001, "Sub", true, false, {{40536, "", true, false, {}}}}};
     te::update_menu_state(menu, d.commands);
     EXPECT_TRUE(menu.children[0].enabled);
     EXPECT_TRUE(menu.children[0].checked);
