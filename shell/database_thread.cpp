@@ -6,6 +6,7 @@
 
 #include <array>
 #include <exception>
+#include <string>
 
 namespace te {
 
@@ -49,11 +50,14 @@ void serve(app_context& context, database& db, platform::task_queue& queue)
 }  // namespace
 
 void start_database(app_context& context, database& db, platform::task_queue& queue, const folder_path& folder,
-                    const std::function<void(const std::string&)>& fatal_error)
+                    const std::function<void(const std::string&)>& fatal_error,
+                    const std::function<void(const std::string&)>& notice)
 {
     try {
         if (!open_database(context, db, folder, fatal_error))
             return;
+        if (std::string text = db.take_salvage_notice(); !text.empty() && notice)
+            notice(text);
         context.events.refresh.set();
         serve(context, db, queue);
         db.close();

@@ -28,8 +28,11 @@ inline constexpr char database_open_failed_text[] = "Thumbnail database cannot b
 // "tessavorin_metadata_cache" and serves `queue` (its tasks run with the
 // running-jobs counter raised). A std::exception is logged with
 // start_database_place, `fatal_error` (may be empty) is called with
-// database_open_failed_text when the open threw, and the thread ends.
+// database_open_failed_text when the open threw, and the thread ends. When
+// the open replaced a damaged file, `notice` (may be empty) is called once
+// with what was kept of it and what was lost.
 void start_database(app_context& context, database& db, platform::task_queue& queue, const folder_path& folder,
-                    const std::function<void(const std::string&)>& fatal_error);
+                    const std::function<void(const std::string&)>& fatal_error,
+                    const std::function<void(const std::string&)>& notice = {});
 
 }  // namespace te
