@@ -107,6 +107,16 @@ double stream_duration(const AVFormatContext* context, int index)
     return s->duration == AV_NOPTS_VALUE ? 0 : seconds(s->duration, s->time_base);
 }
 
+// The whole seconds of `span`, in 64 bits: a file may claim a duration of
+// billions of seconds, beyond an int. 0 for a negative span or NaN.
+std::int64_t whole_seconds(double span)
+{
+    constexpr double most = 9.0e18;  // below 2^63, so the cast is defined
+    if (!(span > 0))
+        return 0;
+    return static_cast<std::int64_t>(std::min(span, most));
+}
+
 }  // namespace
 
 AVRational stream_frame_rate(const AVStream* stream)
@@ -312,13 +322,13 @@ bool av_decode::grab_frame(av_format& format, pix::surface& out, sizei largest, 
 {
     if (!m_video_open)
         return false;
-    const auto duration = static_cast<int>(m_end - m_start);
+    const std::int64_t duration = whole_seconds(m_end - m_start);
     if (duration <= 0)
         return false;
     // The target on the media's own time line: the fraction of the duration
     // after the first timestamp.
     const double offset = m_start < unknown_start ? m_start : 0;
-    const double target = te::mul_div(duration, numerator, denominator) + offset;
+    const double target = std::round(static_cast<double>(duration) * numerator / denominator) + offset;
     if (numerator > 0 && !format.seek(target, 0.0))
         return false;
     av_packet packet;
