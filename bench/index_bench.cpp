@@ -10,13 +10,8 @@
 //    as cloud entries (items made for every match), each on one thread and
 //    with helpers, beside the peer: the sqlite3 shell answering a WHERE of
 //    five terms over the same file;
-//  - duplicate search over 100,000 signatures (and its comparison of
-//    signatures alone, on one thread and on every core), beside the peer:
-//    the plain comparison of every pair, on 10,000 of them.
-// Signatures are made-up: each picture has its own contrast (24 to 245, as
-// flat and busy pictures differ), its bytes drawn up to it independently;
-// every tenth is a near copy of the one before. Independent random bytes
-// are the hardest case for the exact filters of the duplicate search.
+// (The duplicate count has bench/duplicates_bench.cpp.) Signatures are
+// made-up: each picture has its own contrast, its bytes drawn up to it.
 //
 // Then a first indexing pass over a camera's folders, beside the thumbnail
 // of one of its pictures on one core and exiftool (see below).
@@ -27,7 +22,6 @@
 #include "catalogue/item_loader.h"
 #include "catalogue/location_cache.h"
 #include "catalogue/search.h"
-#include "catalogue/signature_index.h"
 #include "foundation/work_crew.h"
 #include "platform/file_system.h"
 
@@ -51,7 +45,6 @@
 namespace {
 
 constexpr std::size_t row_count = 200'000;
-constexpr std::size_t duplicate_count = 100'000;
 constexpr const char* five_terms = "#holiday city:Paris >=3 @photo with:Created";
 
 std::uint32_t mix(std::uint32_t x)
@@ -236,78 +229,6 @@ void query_five_terms_over_cloud_rows(benchmark::State& state)
     state.counters["matched"] = static_cast<double>(found);
 }
 BENCHMARK(query_five_terms_over_cloud_rows)->Apply(alone_and_with_helpers);
-
-std::vector<std::shared_ptr<te::file_item>> pictures(std::size_t count)
-{
-    std::vector<std::shared_ptr<te::file_item>> files;
-    files.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        te::listed_file listed{te::file_path("/pictures/p" + std::to_string(i) + ".jpg"), 0, 1000 + i, {}, {}};
-        auto file = std::make_shared<te::file_item>(listed);
-        file->signature = signature_of(i);
-        files.push_back(std::move(file));
-    }
-    return files;
-}
-
-void duplicates_100k(benchmark::State& state)
-{
-    static run_state run;
-    static const auto files = pictures(duplicate_count);
-    static const bool filled = [] {
-        for (const auto& file : files)
-            run.index.update_properties(file->folder, {file->name, 0, static_cast<std::int64_t>(file->size)},
-                                        file->properties, file->signature, {});
-        return true;
-    }();
-    benchmark::DoNotOptimize(filled);
-    for (auto _ : state)
-        run.index.find_duplicates(files);
-    std::size_t with_copies = 0;
-    for (const auto& file : files)
-        with_copies += file->duplicates > 1;
-    state.counters["with_copies"] = static_cast<double>(with_copies);
-}
-BENCHMARK(duplicates_100k)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
-
-// The similar pairs among the same 100,000 signatures alone, on one thread
-// and on every core (argument 0): the part of the duplicate search that
-// compares signatures.
-void similar_pairs_100k(benchmark::State& state)
-{
-    static const auto signatures = [] {
-        std::vector<te::image_signature> out;
-        for (std::size_t i = 0; i < duplicate_count; ++i)
-            out.push_back(signature_of(i));
-        return out;
-    }();
-    std::vector<const te::image_signature*> filed;
-    for (const auto& s : signatures)
-        filed.push_back(&s);
-    const te::signature_index index(filed);
-    const unsigned threads = state.range(0) > 0 ? static_cast<unsigned>(state.range(0))
-                                                : std::max(1u, std::thread::hardware_concurrency());
-    std::size_t pairs = 0;
-    for (auto _ : state)
-        pairs = index.similar_pairs(threads).size();
-    state.counters["similar_pairs"] = static_cast<double>(pairs);
-    state.counters["threads"] = threads;
-}
-BENCHMARK(similar_pairs_100k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
-
-void peer_every_pair_10k(benchmark::State& state)
-{
-    static const auto files = pictures(10'000);
-    std::size_t similar = 0;
-    for (auto _ : state) {
-        similar = 0;
-        for (std::size_t i = 0; i < files.size(); ++i)
-            for (std::size_t j = i + 1; j < files.size(); ++j)
-                similar += te::signature_is_similar(files[i]->signature, files[j]->signature);
-    }
-    state.counters["similar_pairs"] = static_cast<double>(similar);
-}
-BENCHMARK(peer_every_pair_10k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---- Indexing a camera's folders (bench/make-index-fixtures: 2,000
 // 12 MP JPEGs with EXIF and EXIF thumbnails in 20 folders): the walk, the

@@ -1,8 +1,10 @@
 // catalogue/cloud_account_names.h: the names of the signed-in cloud
 // accounts by their key, which cloud listing items carry in place of a
 // folder; their captions show the account's name. The web services fill it
-// as accounts sign in and out. One process-wide table; any thread (one
-// mutex).
+// as accounts sign in and out. One process-wide table, kept as a cache of
+// the signed-in accounts' names: item captions are drawn from any thread
+// without a way to reach the run's services, and a missing entry only shows
+// an empty caption. Any thread (one mutex).
 #pragma once
 
 #include "foundation/string_pool.h"

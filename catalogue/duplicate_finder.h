@@ -9,13 +9,27 @@
 //     Created.
 // Texts compare without regard to ASCII case.
 //
-// Signatures are not compared pair by pair: the result's photos and videos
-// are filed in a te::signature_index, which finds exactly the ones a
-// comparison of every pair would find similar to a candidate. Each result
-// file comes back as a candidate of its own, so the similar pairs among the
-// result are found at once when the finder is made, on every core.
-// One finder serves one call on one thread (it starts and joins its
-// helpers within the constructor).
+// Nothing is kept per matching pair, so that a folder of thousands of
+// copies of one picture costs what thousands of distinct pictures cost:
+//  - result files are filed in groups under each key: one group per
+//    (name, size), per distinct signature, per song and per shot; the
+//    signature groups are filed in a te::signature_index;
+//  - a candidate that matches anything gets a number for its path, and
+//    that number goes into the list of each group it matches: its name,
+//    song and shot group, and its signature's (a result signature's, or
+//    one of its own, filed in a second index when the counting starts,
+//    when it only looks like some);
+//  - apply() counts, for the result files of one signature, song and shot
+//    group together, the distinct paths of the candidate lists of their
+//    similar signatures, their song and their shot once, then adds each
+//    file's own name matches not counted yet. Groups are counted on every
+//    core, each thread with one mark per path.
+// Memory grows with the result files and the candidates that match, time
+// with them and with the similar pairs of distinct signatures.
+//
+// One finder serves one call on one thread (apply starts and joins its
+// helpers). Once `stop` is requested a finder stops early and apply leaves
+// every count as it was: the caller is closing and drops the result.
 #pragma once
 
 #include "catalogue/image_signature.h"
@@ -23,12 +37,11 @@
 #include "foundation/file_path.h"
 #include "metadata/property_set.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
-#include <span>
+#include <optional>
+#include <stop_token>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace te {
@@ -37,9 +50,9 @@ class file_item;
 
 class duplicate_finder {
 public:
-    // Indexes the result files (read only; they must outlive the finder)
-    // and finds the similar signatures among them. Throws std::bad_alloc.
-    explicit duplicate_finder(const std::vector<std::shared_ptr<file_item>>& files);
+    // Files the result files in their groups (read only; they must outlive
+    // the finder). Throws std::bad_alloc.
+    explicit duplicate_finder(const std::vector<std::shared_ptr<file_item>>& files, std::stop_token stop = {});
 
     // Rule 1 for a candidate known by its name and size.
     void add_by_name_and_size(const file_path& path, str::cached name, std::uint64_t size);
@@ -52,19 +65,22 @@ public:
     template <class MakePath>
     void add_candidate_by(const prop::set& properties, const image_signature& signature, MakePath make_path)
     {
-        find_matches(properties, signature);
-        if (m_found.empty())
+        const matched found = match(properties, signature);
+        if (found.is_empty())
             return;
-        const file_path path = make_path();
-        for (const std::size_t i : m_found)
-            m_matches[i].insert(path);
+        file(found, number_of(make_path()));
     }
 
+    // Makes room for `count` candidates' paths (a hint; any number works).
+    void expect_candidates(std::size_t count) { m_numbers.reserve(count); }
+
     // Sets each result file's `duplicates` to the number of distinct paths
-    // that matched it (0 when none).
-    void apply() const;
+    // that matched it (0 when none); does nothing once stopped.
+    void apply();
 
 private:
+    static constexpr std::uint32_t none = 0xffffffff;
+
     struct text_pair_hash {
         std::size_t operator()(const std::pair<const char*, const char*>& key) const;
     };
@@ -86,37 +102,57 @@ private:
         std::size_t operator()(const std::pair<str::cached, std::uint64_t>& key) const;
     };
 
-    struct signature_hash {
-        std::size_t operator()(const image_signature& s) const;
+    // The groups a candidate matches by rules 2 to 4 (none where it does
+    // not). A signature group is a result signature's number, or
+    // m_signatures.size() + the number of another candidate signature that
+    // is similar to some result signature.
+    struct matched {
+        std::uint32_t signature = none;
+        std::uint32_t song = none;
+        std::uint32_t shot = none;
+        [[nodiscard]] bool is_empty() const { return signature == none && song == none && shot == none; }
+    };
+    // The keys a result file is filed under (none where it has no such key).
+    struct filed_keys {
+        std::uint32_t name = none;
+        std::uint32_t signature = none;
+        std::uint32_t song = none;
+        std::uint32_t shot = none;
     };
 
-    // The result files a candidate matches by rules 2 to 4 into m_found
-    // (repeats possible).
-    void find_matches(const prop::set& properties, const image_signature& signature);
-    // Fills m_near_first and m_near from the similar pairs among the
-    // signatures of m_pictured (filed in m_signatures in its order).
-    void find_similar_among_result();
-    // The positions in m_pictured of the result signatures similar to
-    // `signature`: from the pairs found up front when it is one of them,
-    // else searched once per distinct signature (copies share signatures).
-    std::span<const std::uint32_t> similar_to(const image_signature& signature);
+    [[nodiscard]] matched match(const prop::set& properties, const image_signature& signature);
+    // The signature group of a candidate's signature that is not a result
+    // signature, or none when it is similar to none of them.
+    std::uint32_t other_group_of(const image_signature& signature);
+    // The number of `path`, given when new.
+    std::uint32_t number_of(const file_path& path);
+    void file(const matched& found, std::uint32_t path);
+    // The counts of the result files, by file; empty when stopped.
+    [[nodiscard]] std::vector<std::int32_t> count() const;
 
     const std::vector<std::shared_ptr<file_item>>& m_files;
-    std::unordered_map<std::pair<str::cached, std::uint64_t>, std::vector<std::size_t>, name_size_hash> m_by_name;
-    // The result's photos and videos with a signature, and their index.
-    std::vector<std::size_t> m_pictured;
-    std::unique_ptr<signature_index> m_signatures;
-    // The positions in m_pictured similar to the one at k (itself
-    // included) are m_near[m_near_first[k] .. m_near_first[k + 1]).
-    std::vector<std::uint32_t> m_near_first;
-    std::vector<std::uint32_t> m_near;
-    // The answers for candidate signatures not in the result.
-    std::unordered_map<image_signature, std::vector<std::uint32_t>, signature_hash> m_similar;
-    std::unordered_map<std::pair<const char*, const char*>, std::vector<std::size_t>, text_pair_hash, text_pair_eq>
-        m_by_song;
-    std::unordered_map<shot_key, std::vector<std::size_t>, shot_hash, shot_eq> m_by_shot;
-    std::vector<std::unordered_set<file_path>> m_matches;  // per result file
-    std::vector<std::size_t> m_found;                       // see find_matches
+    std::stop_token m_stop;
+    std::vector<filed_keys> m_keys;  // per result file
+
+    std::unordered_map<std::pair<str::cached, std::uint64_t>, std::uint32_t, name_size_hash> m_by_name;
+    std::unordered_map<std::pair<const char*, const char*>, std::uint32_t, text_pair_hash, text_pair_eq> m_by_song;
+    std::unordered_map<shot_key, std::uint32_t, shot_hash, shot_eq> m_by_shot;
+    // The distinct signatures of the result's photos and videos, and their
+    // index.
+    std::unordered_map<image_signature, std::uint32_t, image_signature_hash> m_by_signature;
+    std::vector<image_signature> m_signatures;
+    std::unique_ptr<signature_index> m_signature_index;
+
+    // The candidates' paths by number, and the numbers matched per group.
+    std::unordered_map<file_path, std::uint32_t> m_numbers;
+    std::vector<std::vector<std::uint32_t>> m_name_paths;       // per name group
+    std::vector<std::vector<std::uint32_t>> m_song_paths;       // per song group
+    std::vector<std::vector<std::uint32_t>> m_shot_paths;       // per shot group
+    std::vector<std::vector<std::uint32_t>> m_signature_paths;  // per signature group
+    // Candidate signatures that are no result signature: their number
+    // among the others when similar to one, else none.
+    std::unordered_map<image_signature, std::uint32_t, image_signature_hash> m_others;
+    std::vector<image_signature> m_other_signatures;
 };
 
 }  // namespace te

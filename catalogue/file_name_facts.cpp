@@ -3,6 +3,7 @@
 #include "foundation/text_format.h"
 #include "metadata/file_type.h"
 #include "metadata/property_key.h"
+#include "platform/path_parts.h"
 
 #include <algorithm>
 #include <string_view>
@@ -73,13 +74,6 @@ std::size_t last_marker(std::string_view text, Marker marker)
     return std::string_view::npos;
 }
 
-// The last path component of `name`.
-std::string_view leaf_of(std::string_view name)
-{
-    const std::size_t slash = name.rfind('/');
-    return slash == std::string_view::npos ? name : name.substr(slash + 1);
-}
-
 }  // namespace
 
 str::cached clean_title(std::string text)
@@ -92,7 +86,7 @@ void scan_info_from_title(prop::set& properties, const char* name)
 {
     if (!name || file_type::find(name).kind != file_kind::video)
         return;
-    const std::string_view leaf = leaf_of(name);
+    const std::string_view leaf = platform::name_of(name);
     const std::size_t npos = std::string_view::npos;
     std::size_t dot = last_marker(leaf, [&](std::size_t at) { return is_episode_marker(leaf, at); });
     if (dot != npos) {

@@ -5,6 +5,7 @@
 #include "catalogue/item_set.h"
 #include "catalogue/search.h"
 #include "platform/file_system.h"
+#include "platform/path_parts.h"
 #include "platform/volumes.h"
 
 #include <string>
@@ -17,10 +18,9 @@ namespace {
 str::cached last_part(folder_path folder)
 {
     const std::string_view text = folder.text().range().view();
-    const auto slash = text.rfind('/');
-    if (slash == std::string_view::npos || text.size() == 1)
+    if (text.find('/') == std::string_view::npos || text.size() == 1)
         return folder.text();
-    return str::string_pool::instance().intern(str::text_range(text.substr(slash + 1)));
+    return str::string_pool::instance().intern(str::text_range(platform::name_of(text)));
 }
 
 search_t folder_query(folder_path folder)

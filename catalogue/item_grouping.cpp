@@ -313,10 +313,4 @@ void build_groups(const item_set& display, std::vector<std::shared_ptr<item_brea
         group->summarise();
 }
 
-void build_groups(const item_set& display, std::vector<std::shared_ptr<item_break>>& out, browse_actions_i& actions,
-                  const search_t& search, sort_order order)
-{
-    build_groups(display, out, actions, search, order, section_display_modes::shared(), date_t::now().day_number());
-}
-
 }  // namespace te

@@ -33,10 +33,6 @@ struct search_t;
 void build_groups(const item_set& display, std::vector<std::shared_ptr<item_break>>& out, browse_actions_i& actions,
                   const search_t& search, sort_order order, section_display_modes& modes, std::uint64_t today);
 
-// The same with the grid's display modes and today's date.
-void build_groups(const item_set& display, std::vector<std::shared_ptr<item_break>>& out, browse_actions_i& actions,
-                  const search_t& search, sort_order order);
-
 // The largest Year property among the file items, 0 when none has one.
 int max_year(const std::vector<std::shared_ptr<drawable_item>>& items);
 

@@ -102,6 +102,10 @@ void run_in_parts(std::size_t rows, std::size_t parts, Run run)
 // started early and overlap.
 constexpr std::size_t rows_ahead = 8;
 
+// Long walks over the rows look at the closing flag this often: a few
+// microseconds of work apart, so that closing never waits on them.
+constexpr std::size_t rows_between_exit_checks = 4096;
+
 // True when the path row lies where `selector` looks.
 bool selects(const item_selector& selector, folder_path folder, str::cached name)
 {
@@ -301,6 +305,8 @@ void item_index_state::add_cloud_matches(const search_matcher& matcher, const qu
         const image_signature none;
         match_memo memo;
         for (std::size_t i = first; i < last; ++i) {
+            if ((i - first) % rows_between_exit_checks == 0 && m_context.is_closing())
+                return;
             if (i + rows_ahead < last)
                 m_cloud.properties(i + rows_ahead).prefetch();
             std::int32_t flag_storage = 0;
@@ -385,6 +391,8 @@ query_result item_index_state::query_items(const search_t& query, const query_in
     m_context.feature_usage.fetch_or(term_features(query), std::memory_order_relaxed);
     if (query.selectors.empty())
         add_cloud_matches(matcher, inputs, result);
+    if (walk.is_cancelled())
+        return result;  // dropped by the caller; counting duplicates would only delay it
 
     item_set& found = result.items;
     found.remove_duplicates(/*by_path=*/query.has_related());
@@ -404,7 +412,7 @@ query_result item_index_state::query_items(const search_t& query, const query_in
 
 void item_index_state::find_duplicates(const std::vector<std::shared_ptr<file_item>>& files) const
 {
-    duplicate_finder finder(files);
+    duplicate_finder finder(files, m_context.closing_token());
     // Most indexed files match no result file; the filter passes over them
     // without making their paths or reading their properties.
     const duplicate_filter filter(files);
@@ -412,7 +420,10 @@ void item_index_state::find_duplicates(const std::vector<std::shared_ptr<file_it
         const platform::thread_read_lock hold(m_rows_lock);
         const std::shared_ptr<const path_snapshot> snapshot = snapshot_of_paths();
         const path_snapshot& rows = *snapshot;
+        finder.expect_candidates(std::min(rows.size(), 2 * files.size()));
         for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i % rows_between_exit_checks == 0 && m_context.is_closing())
+                return;
             if (i + rows_ahead < rows.size() && rows[i + rows_ahead].stored)
                 __builtin_prefetch(&rows[i + rows_ahead].stored->keys);
             const path_snapshot_row& row = rows[i];
@@ -460,6 +471,8 @@ item_summary item_index_state::summary_of(const search_t& query) const
     const auto sum_rows = [&](std::size_t first, std::size_t last, item_summary& part) {
         match_memo memo;
         for (std::size_t i = first; i < last; ++i) {
+            if ((i - first) % rows_between_exit_checks == 0 && m_context.is_closing())
+                return;
             // The stored row two steps ahead, its property entries one step.
             if (i + 2 * rows_ahead < last && rows[i + 2 * rows_ahead].stored)
                 __builtin_prefetch(rows[i + 2 * rows_ahead].stored);
@@ -491,6 +504,8 @@ item_summary item_index_state::summary_of(const search_t& query) const
         return summary;
     match_memo memo;
     for (std::size_t i = 0; i < m_cloud.size(); ++i) {
+        if (i % rows_between_exit_checks == 0 && m_context.is_closing())
+            return summary;
         if (i + rows_ahead < m_cloud.size())
             m_cloud.properties(i + rows_ahead).prefetch();
         if (matcher.match(m_cloud.tested(i), m_cloud.properties(i), none, nullptr, &memo) != match_none)

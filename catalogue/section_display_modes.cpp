@@ -14,12 +14,6 @@ section_display_modes::section_display_modes()
 {
 }
 
-section_display_modes& section_display_modes::shared()
-{
-    static section_display_modes modes;
-    return modes;
-}
-
 std::int32_t section_display_modes::mode(const std::string& key_text, std::int32_t fallback)
 {
     const std::lock_guard lock(m_mutex);

@@ -6,7 +6,7 @@
 //  2. the stored map of key texts that begin with '@' to "icons" or
 //     "detail", which the settings keep across runs ("view_section_display")
 //     and which overrides the mode table on every lookup.
-// One process-wide instance serves the grid; tests make their own. Any
+// The run's settings own the grid's instance; tests make their own. Any
 // thread (one mutex).
 #pragma once
 
@@ -22,9 +22,6 @@ class section_display_modes {
 public:
     // The initial mode table and an empty stored map.
     section_display_modes();
-
-    // The instance of the item grid.
-    static section_display_modes& shared();
 
     // The mode of the group `key_text`: after the stored map has overridden
     // the table ("icons" 0, any other text 1), the table's entry, or

@@ -1,13 +1,11 @@
-// catalogue/signature_index.cpp: the sorted run of signatures, the scan that
-// applies the bounds four signatures at a time, and the pair search split
-// over threads.
+// catalogue/signature_index.cpp: the directions of greatest spread, the k-d
+// tree over the projections and its search.
 #include "catalogue/signature_index.h"
 
-#include "foundation/run_on_threads.h"
+#include "foundation/hash_mix.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 
@@ -19,192 +17,276 @@ namespace te {
 
 namespace {
 
-// The points whose pairs one task of similar_pairs finds: small enough that
-// the tasks share out unevenly sized runs well, large enough that taking one
-// costs nothing.
-constexpr std::size_t points_per_task = 256;
+// The signatures whose spread chooses the axes: enough to find the main
+// directions, few enough that choosing costs well under a millisecond.
+constexpr std::size_t sample_size = 1024;
+// Below this many signatures a search reads them all: axes buy nothing.
+constexpr std::size_t least_for_axes = 64;
+// Rounds of the subspace iteration that turns the axes towards the
+// directions of greatest spread. Exactness never depends on it.
+constexpr int axis_rounds = 16;
 
-// The sum of the absolute gaps of the `count` byte pairs (a multiple of 16).
-inline int byte_gap(const std::uint8_t* a, const std::uint8_t* b, std::size_t count)
+// The sum of the squared gaps of the 64 byte pairs.
+inline int squared_gap(const image_signature& a, const image_signature& b)
 {
 #if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
     __m128i total = _mm_setzero_si128();
-    for (std::size_t at = 0; at < count; at += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
-        total = _mm_add_epi64(total, _mm_sad_epu8(x, y));
+    for (std::size_t at = 0; at < 64; at += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.bytes.data() + at));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.bytes.data() + at));
+        const __m128i gap = _mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x));
+        const __m128i low = _mm_unpacklo_epi8(gap, zero);
+        const __m128i high = _mm_unpackhi_epi8(gap, zero);
+        total = _mm_add_epi32(total, _mm_add_epi32(_mm_madd_epi16(low, low), _mm_madd_epi16(high, high)));
     }
-    return _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_srli_si128(total, 8));
+    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, 0x4e));
+    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, 0xb1));
+    return _mm_cvtsi128_si32(total);
 #else
     int total = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        total += std::abs(int(a[i]) - int(b[i]));
+    for (std::size_t i = 0; i < 64; ++i) {
+        const int gap = int(a.bytes[i]) - int(b.bytes[i]);
+        total += gap * gap;
+    }
     return total;
 #endif
 }
 
-// Bit k set when the first 32 bytes of `points[k]` (k < 4) lie within
-// `bound` absolute gaps of those of `asked`.
-inline unsigned four_within(const image_signature& asked, const image_signature* points, int bound)
+inline bool similar(const image_signature& a, const image_signature& b)
 {
-#if defined(__SSE2__)
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(asked.bytes.data()));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(asked.bytes.data() + 16));
-    const auto gap = [&](const image_signature& p) {
-        const auto* bytes = reinterpret_cast<const __m128i*>(p.bytes.data());
-        return _mm_add_epi32(_mm_sad_epu8(low, _mm_loadu_si128(bytes)),
-                             _mm_sad_epu8(high, _mm_loadu_si128(bytes + 1)));
-    };
-    // Each gap is two partial sums, in 32-bit lanes 0 and 2; add them, then
-    // pack the four totals (at most 8160) into 16-bit lanes 0, 2, 4, 6.
-    const __m128i g0 = gap(points[0]);
-    const __m128i g1 = gap(points[1]);
-    const __m128i g2 = gap(points[2]);
-    const __m128i g3 = gap(points[3]);
-    const __m128i g01 = _mm_add_epi32(_mm_unpacklo_epi64(g0, g1), _mm_unpackhi_epi64(g0, g1));
-    const __m128i g23 = _mm_add_epi32(_mm_unpacklo_epi64(g2, g3), _mm_unpackhi_epi64(g2, g3));
-    const __m128i beyond = _mm_cmpgt_epi16(_mm_packs_epi32(g01, g23), _mm_set1_epi16(static_cast<short>(bound)));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(beyond));
-    unsigned within = 0;
-    for (unsigned k = 0; k < 4; ++k)
-        if ((mask & (1u << (4 * k))) == 0)
-            within |= 1u << k;
-    return within;
-#else
-    unsigned within = 0;
-    for (unsigned k = 0; k < 4; ++k)
-        if (byte_gap(asked.bytes.data(), points[k].bytes.data(), 32) <= bound)
-            within |= 1u << k;
-    return within;
-#endif
+    return squared_gap(a, b) < signature_similarity_threshold;
 }
 
-// Bounds (2) and the rule, for a point that passed bound (3).
-inline bool confirmed(const image_signature& asked, const image_signature& point)
+using matrix = std::array<std::array<double, 64>, 64>;
+
+// The covariance of the bytes over an even sample of `signatures`.
+matrix sample_covariance(const std::vector<const image_signature*>& signatures)
 {
-    return byte_gap(asked.bytes.data(), point.bytes.data(), 64) <= max_similar_sum_gap
-           && signature_is_similar(asked, point);
+    const std::size_t step = std::max<std::size_t>(1, signatures.size() / sample_size);
+    std::array<double, 64> mean{};
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < signatures.size(); i += step, ++count)
+        for (std::size_t j = 0; j < 64; ++j)
+            mean[j] += signatures[i]->bytes[j];
+    for (double& m : mean)
+        m /= double(count);
+    matrix covariance{};
+    for (std::size_t i = 0; i < signatures.size(); i += step) {
+        std::array<double, 64> d;
+        for (std::size_t j = 0; j < 64; ++j)
+            d[j] = signatures[i]->bytes[j] - mean[j];
+        for (std::size_t a = 0; a < 64; ++a)
+            for (std::size_t b = 0; b <= a; ++b)
+                covariance[a][b] += d[a] * d[b];
+    }
+    for (std::size_t a = 0; a < 64; ++a)
+        for (std::size_t b = 0; b < a; ++b)
+            covariance[b][a] = covariance[a][b];
+    return covariance;
+}
+
+// Makes the vectors orthonormal in order (Gram-Schmidt); a vector left
+// without length becomes zero.
+template <std::size_t n>
+void orthonormalise(std::array<std::array<double, 64>, n>& vectors)
+{
+    for (std::size_t k = 0; k < n; ++k) {
+        for (std::size_t p = 0; p < k; ++p) {
+            const double dot = std::inner_product(vectors[k].begin(), vectors[k].end(), vectors[p].begin(), 0.0);
+            for (std::size_t j = 0; j < 64; ++j)
+                vectors[k][j] -= dot * vectors[p][j];
+        }
+        const double length =
+            std::sqrt(std::inner_product(vectors[k].begin(), vectors[k].end(), vectors[k].begin(), 0.0));
+        for (double& v : vectors[k])
+            v = length > 1e-9 ? v / length : 0.0;
+    }
 }
 
 }  // namespace
 
-signature_index::signature_index(const std::vector<const image_signature*>& signatures)
+std::size_t image_signature_hash::operator()(const image_signature& s) const
 {
-    std::vector<int> sums(signatures.size());
-    for (std::size_t i = 0; i < signatures.size(); ++i)
-        sums[i] = signatures[i]->byte_sum();
-    m_filed.resize(signatures.size());
-    std::iota(m_filed.begin(), m_filed.end(), 0u);
-    std::sort(m_filed.begin(), m_filed.end(), [&sums](std::uint32_t a, std::uint32_t b) {
-        return sums[a] < sums[b] || (sums[a] == sums[b] && a < b);
-    });
-    m_points.reserve(signatures.size());
-    m_sums.reserve(signatures.size());
-    for (const std::uint32_t i : m_filed) {
-        m_points.push_back(*signatures[i]);
-        m_sums.push_back(sums[i]);
-    }
-    file_for_equal();
-}
-
-std::size_t signature_index::hash_of(const image_signature& s)
-{
-    std::uint64_t hash = 0;
+    std::size_t hash = 0;
     for (std::size_t at = 0; at < s.bytes.size(); at += 8) {
         std::uint64_t word;
         std::memcpy(&word, s.bytes.data() + at, 8);
-        hash = (hash ^ word) * 0x9e3779b97f4a7c15ULL;
-        hash ^= hash >> 29;
+        hash = hash_mix(hash, word);
     }
-    return static_cast<std::size_t>(hash);
+    return hash;
 }
 
-void signature_index::file_for_equal()
+signature_index::signature_index(const std::vector<const image_signature*>& signatures)
 {
-    std::size_t size = 16;
-    while (size < 2 * m_points.size())
-        size *= 2;
-    m_equal.assign(size, no_point);
-    // Equal signatures have equal sums, and points of equal sums are in
-    // filed order: of equal ones, the one of the lowest filed index is met
-    // first and kept.
-    for (std::uint32_t k = 0; k < m_points.size(); ++k)
-        for (std::size_t slot = hash_of(m_points[k]) & (size - 1);; slot = (slot + 1) & (size - 1)) {
-            if (m_equal[slot] == no_point) {
-                m_equal[slot] = k;
-                break;
-            }
-            if (m_points[m_equal[slot]] == m_points[k])
-                break;
+    if (signatures.size() >= least_for_axes)
+        choose_axes(signatures);
+    std::vector<coords> projected(signatures.size());
+    for (std::size_t i = 0; i < signatures.size(); ++i)
+        projected[i] = project(*signatures[i]);
+    std::vector<std::uint32_t> order(signatures.size());
+    std::iota(order.begin(), order.end(), 0u);
+    m_nodes.reserve(2 * (signatures.size() / leaf_size) + 1);
+    build(0, static_cast<std::uint32_t>(order.size()), order, projected);
+    m_points.reserve(order.size());
+    m_projected.reserve(order.size());
+    for (const std::uint32_t i : order) {
+        m_points.push_back(*signatures[i]);
+        m_projected.push_back(projected[i]);
+    }
+    m_filed = std::move(order);
+}
+
+void signature_index::choose_axes(const std::vector<const image_signature*>& signatures)
+{
+    const matrix covariance = sample_covariance(signatures);
+    std::array<std::array<double, 64>, dims> axes;
+    std::uint32_t seed = 12345;
+    for (auto& axis : axes)
+        for (double& v : axis) {
+            seed = seed * 1664525u + 1013904223u;
+            v = double(seed >> 8) / double(1u << 24) - 0.5;
         }
+    orthonormalise(axes);
+    for (int round = 0; round < axis_rounds; ++round) {
+        std::array<std::array<double, 64>, dims> turned{};
+        for (std::size_t k = 0; k < dims; ++k)
+            for (std::size_t a = 0; a < 64; ++a)
+                turned[k][a] = std::inner_product(covariance[a].begin(), covariance[a].end(), axes[k].begin(), 0.0);
+        axes = turned;
+        orthonormalise(axes);
+    }
+    for (std::size_t k = 0; k < dims; ++k)
+        for (std::size_t j = 0; j < 64; ++j)
+            m_by_byte[j][k] = static_cast<float>(axes[k][j]);
+    // The float axes are orthonormal only up to rounding: their Gram matrix
+    // G = A A^T has A's largest squared stretch as its largest eigenvalue,
+    // which its largest absolute row sum bounds.
+    double stretch = 0;
+    for (std::size_t k = 0; k < dims; ++k) {
+        double row = 0;
+        for (std::size_t p = 0; p < dims; ++p) {
+            double dot = 0;
+            for (std::size_t j = 0; j < 64; ++j)
+                dot += double(m_by_byte[j][k]) * double(m_by_byte[j][p]);
+            row += std::abs(dot);
+        }
+        stretch = std::max(stretch, row);
+    }
+    // Projections are summed in float (64 terms of at most 255 each):
+    // their rounding moves a projected squared distance by far less than 1.
+    m_reach = static_cast<float>((signature_similarity_threshold - 1) * stretch * 1.001 + 1.0);
+}
+
+signature_index::coords signature_index::project(const image_signature& s) const
+{
+    coords out{};
+    if (m_reach == 0)
+        return out;
+    // Byte by byte, all axes at once: the sums over the axes vectorise.
+    for (std::size_t j = 0; j < 64; ++j) {
+        const float byte = s.bytes[j];
+        for (std::size_t k = 0; k < dims; ++k)
+            out[k] += m_by_byte[j][k] * byte;
+    }
+    return out;
+}
+
+std::uint32_t signature_index::build(std::uint32_t first, std::uint32_t last, std::vector<std::uint32_t>& order,
+                                     const std::vector<coords>& projected)
+{
+    const auto at = static_cast<std::uint32_t>(m_nodes.size());
+    m_nodes.push_back(node{0, -1, first, last, 0});
+    if (last - first <= leaf_size || m_reach == 0)
+        return at;
+    coords low, high;
+    low.fill(INFINITY);
+    high.fill(-INFINITY);
+    for (std::uint32_t i = first; i < last; ++i)
+        for (std::size_t k = 0; k < dims; ++k) {
+            low[k] = std::min(low[k], projected[order[i]][k]);
+            high[k] = std::max(high[k], projected[order[i]][k]);
+        }
+    std::size_t dim = 0;
+    for (std::size_t k = 1; k < dims; ++k)
+        if (high[k] - low[k] > high[dim] - low[dim])
+            dim = k;
+    if (!(high[dim] > low[dim]))
+        return at;  // all projected alike: nothing to split on
+    const std::uint32_t mid = first + (last - first) / 2;
+    std::nth_element(order.begin() + first, order.begin() + mid, order.begin() + last,
+                     [&](std::uint32_t a, std::uint32_t b) { return projected[a][dim] < projected[b][dim]; });
+    const float split = projected[order[mid]][dim];
+    build(first, mid, order, projected);
+    const std::uint32_t far = build(mid, last, order, projected);
+    m_nodes[at] = node{split, static_cast<std::int32_t>(dim), first, last, far};
+    return at;
 }
 
 template <class Found>
-void signature_index::scan(const image_signature& asked, std::size_t first, std::size_t last, Found found) const
+void signature_index::search(const image_signature& asked, Found found) const
 {
-    static_assert(half == 32, "four_within reads 32 bytes");
-    std::size_t k = first;
-    for (; k + 4 <= last; k += 4) {
-        const unsigned within = four_within(asked, &m_points[k], max_half_gap);
-        for (unsigned at = 0; within >> at; ++at)
-            if ((within >> at & 1u) != 0 && confirmed(asked, m_points[k + at]))
-                found(k + at);
+    if (m_nodes.empty())
+        return;
+    const coords q = project(asked);
+    // A node still to visit, with the gaps between q and the region it
+    // covers along each axis, and their squared sum.
+    struct visit {
+        std::uint32_t node;
+        float reach;
+        coords gap;
+    };
+    // Depth-first, the nearer child first: the stack never holds more than
+    // one entry per level of the tree, whose levels halve their points (at
+    // most 32 levels for 32-bit counts).
+    std::array<visit, 64> stack;
+    std::size_t size = 0;
+    stack[size++] = visit{0, 0, {}};
+    while (size > 0) {
+        visit v = stack[--size];
+        const node& n = m_nodes[v.node];
+        if (n.dim < 0) {
+            for (std::uint32_t k = n.first; k < n.last; ++k) {
+                float d = 0;
+                for (std::size_t j = 0; j < dims; ++j) {
+                    const float g = m_projected[k][j] - q[j];
+                    d += g * g;
+                }
+                if (d <= m_reach && similar(asked, m_points[k]) && found(k))
+                    return;
+            }
+            continue;
+        }
+        const float offset = q[n.dim] - n.split;
+        const std::uint32_t near = offset < 0 ? v.node + 1 : n.far;
+        const std::uint32_t far = offset < 0 ? n.far : v.node + 1;
+        const float old_gap = v.gap[n.dim];
+        const float far_reach = v.reach - old_gap * old_gap + offset * offset;
+        if (far_reach <= m_reach) {
+            visit beyond = v;
+            beyond.node = far;
+            beyond.gap[n.dim] = offset;
+            beyond.reach = far_reach;
+            stack[size++] = beyond;
+        }
+        v.node = near;
+        stack[size++] = v;
     }
-    for (; k < last; ++k)
-        if (byte_gap(asked.bytes.data(), m_points[k].bytes.data(), half) <= max_half_gap
-            && confirmed(asked, m_points[k]))
-            found(k);
 }
 
 void signature_index::find_similar(const image_signature& asked, std::vector<std::uint32_t>& found) const
 {
-    const int sum = asked.byte_sum();
-    const auto first = std::lower_bound(m_sums.begin(), m_sums.end(), sum - max_similar_sum_gap);
-    const auto last = std::upper_bound(first, m_sums.end(), sum + max_similar_sum_gap);
-    scan(asked, static_cast<std::size_t>(first - m_sums.begin()), static_cast<std::size_t>(last - m_sums.begin()),
-         [&](std::size_t k) { found.push_back(m_filed[k]); });
-}
-
-std::optional<std::uint32_t> signature_index::find_equal(const image_signature& asked) const
-{
-    const std::size_t mask = m_equal.size() - 1;
-    for (std::size_t slot = hash_of(asked) & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t k = m_equal[slot];
-        if (k == no_point)
-            return std::nullopt;
-        if (m_points[k] == asked)
-            return m_filed[k];
-    }
-}
-
-void signature_index::pairs_from(std::size_t first, std::size_t last, std::vector<pair>& out) const
-{
-    auto end = m_sums.begin() + static_cast<std::ptrdiff_t>(first);
-    for (std::size_t i = first; i < last; ++i) {
-        end = std::upper_bound(end, m_sums.end(), m_sums[i] + max_similar_sum_gap);
-        const std::uint32_t a = m_filed[i];
-        scan(m_points[i], i + 1, static_cast<std::size_t>(end - m_sums.begin()), [&](std::size_t k) {
-            const std::uint32_t b = m_filed[k];
-            out.emplace_back(std::min(a, b), std::max(a, b));
-        });
-    }
-}
-
-std::vector<signature_index::pair> signature_index::similar_pairs(unsigned threads) const
-{
-    const std::size_t tasks = (m_points.size() + points_per_task - 1) / points_per_task;
-    std::vector<std::vector<pair>> found(tasks);
-    std::atomic<std::size_t> next{0};
-    const std::size_t workers = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(tasks, 1));
-    run_on_threads(workers, [&](std::size_t) {
-        for (std::size_t task; (task = next.fetch_add(1, std::memory_order_relaxed)) < tasks;)
-            pairs_from(task * points_per_task, std::min(m_points.size(), (task + 1) * points_per_task), found[task]);
+    search(asked, [&](std::uint32_t k) {
+        found.push_back(m_filed[k]);
+        return false;
     });
-    std::vector<pair> pairs;
-    for (const std::vector<pair>& part : found)
-        pairs.insert(pairs.end(), part.begin(), part.end());
-    std::sort(pairs.begin(), pairs.end());
-    return pairs;
+}
+
+bool signature_index::has_similar(const image_signature& asked) const
+{
+    bool any = false;
+    search(asked, [&](std::uint32_t) { return any = true; });
+    return any;
 }
 
 }  // namespace te

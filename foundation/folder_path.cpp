@@ -2,6 +2,7 @@
 #include "foundation/folder_path.h"
 
 #include "platform/file_system.h"
+#include "platform/path_parts.h"
 #include "platform/path_traits.h"
 
 #include <cerrno>
@@ -52,12 +53,9 @@ folder_path folder_path::combine(std::string_view name) const
 folder_path folder_path::parent() const
 {
     const std::string_view text = m_text.range().view();
-    const auto slash = text.rfind('/');
-    if (slash == std::string_view::npos)
+    if (text.find('/') == std::string_view::npos)
         return {};
-    if (slash == 0)
-        return folder_path(std::string_view("/"));
-    return folder_path(text.substr(0, slash));
+    return folder_path(platform::folder_of(text));
 }
 
 bool folder_path::exists() const

@@ -397,7 +397,6 @@ void av_player::audio_pass()
 
 void av_player::read_thread()
 {
-    platform::set_thread_name("media read");
     const std::array<platform::event*, 2> waits{&m_context.events.exit, &m_read_event};
     while (!m_context.is_closing()) {
         platform::wait_any(waits, pass_wait_ms);
@@ -408,7 +407,6 @@ void av_player::read_thread()
 
 void av_player::decode_video_thread()
 {
-    platform::set_thread_name("media decode_video");
     const std::array<platform::event*, 3> waits{&m_context.events.exit, &m_video_event, &m_video_wake};
     while (!m_context.is_closing()) {
         platform::wait_any(waits, pass_wait_ms);
@@ -419,7 +417,6 @@ void av_player::decode_video_thread()
 
 void av_player::decode_audio_thread()
 {
-    platform::set_thread_name("media decode_audio");
     const std::array<platform::event*, 4> waits{&m_context.events.exit, &m_audio_event, &m_audio_wake,
                                                 &m_ring.crossing_event()};
     while (!m_context.is_closing()) {
@@ -434,9 +431,18 @@ void av_player::decode_audio_thread()
 
 av_player_threads::av_player_threads(te::app_context& context, av_player& player) : m_context(context)
 {
-    m_threads.emplace_back([&player] { player.decode_video_thread(); });
-    m_threads.emplace_back([&player] { player.decode_audio_thread(); });
-    m_threads.emplace_back([&player] { player.read_thread(); });
+    m_threads.emplace_back([&player] {
+        platform::set_thread_name(player_thread_names[0]);
+        player.decode_video_thread();
+    });
+    m_threads.emplace_back([&player] {
+        platform::set_thread_name(player_thread_names[1]);
+        player.decode_audio_thread();
+    });
+    m_threads.emplace_back([&player] {
+        platform::set_thread_name(player_thread_names[2]);
+        player.read_thread();
+    });
 }
 
 av_player_threads::~av_player_threads()

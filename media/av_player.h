@@ -24,6 +24,7 @@
 #include "media/frame_sink.h"
 #include "platform/event.h"
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -190,9 +191,14 @@ private:
     audio_state m_audio;                       // audio thread's
 };
 
-// Runs the three bodies of `player` on threads named "media decode_video",
-// "media decode_audio" and "media read" (started in that order); the
-// destructor closes `context` (closing flag and exit event) and joins them.
+// The names of the player's threads, in start order, as the run's thread
+// table gives them (at most 15 bytes, so a debugger shows them whole). The
+// bodies leave the name of the thread that runs them alone.
+inline constexpr std::array<const char*, 3> player_thread_names{"decode_video", "decode_audio", "media read"};
+
+// Runs the three bodies of `player` on threads named after
+// player_thread_names (started in that order); the destructor closes
+// `context` (closing flag and exit event) and joins them.
 class av_player_threads : public te::no_copy {
 public:
     av_player_threads(te::app_context& context, av_player& player);

@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 
 #include "platform/file_handle.h"
+#include "platform/path_parts.h"
 #include "platform/staged_file.h"
 #include "platform/write_fs.h"
 
@@ -47,8 +48,7 @@ std::string_view last_name(std::string_view path)
 {
     while (path.size() > 1 && path.back() == '/')
         path.remove_suffix(1);
-    const auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return name_of(path);
 }
 
 bool is_hidden_name(std::string_view name)

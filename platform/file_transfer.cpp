@@ -3,6 +3,7 @@
 #include "platform/file_transfer.h"
 
 #include "platform/file_system.h"
+#include "platform/path_parts.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -21,18 +22,15 @@ namespace {
 constexpr int max_number = 10000;
 constexpr int max_depth = 256;
 
+// The folder holding `path`: "/" also for a bare name.
 std::string parent_of(const std::string& path)
 {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0)
-        return "/";
-    return path.substr(0, slash);
+    return folder_of(path, "/");
 }
 
-std::string name_of(const std::string& path)
+std::string leaf_of(const std::string& path)
 {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return std::string(name_of(path));
 }
 
 std::string join(const std::string& folder, const std::string& name)
@@ -60,7 +58,7 @@ std::string real_path_of(const std::string& path)
     std::unique_ptr<char, decltype(&std::free)> folder(::realpath(parent_of(path).c_str(), nullptr), &std::free);
     if (!folder)
         return {};
-    return join(folder.get(), name_of(path));
+    return join(folder.get(), leaf_of(path));
 }
 
 bool is_same_or_inside(const std::string& inner, const std::string& outer)
@@ -98,14 +96,14 @@ public:
 private:
     void fail(const std::string& path, std::string reason) { result.failures.push_back({path, std::move(reason)}); }
 
-    void fail(const std::string& path, io_result why) { fail(path, name_of(path) + ": " + why.text()); }
+    void fail(const std::string& path, io_result why) { fail(path, leaf_of(path) + ": " + why.text()); }
 
     // The first number free for every member of each group of sources.
     void number_groups(const std::vector<std::string>& sources)
     {
         std::map<std::string, std::vector<std::string>> groups;
         for (const std::string& source : sources)
-            groups[group_of(source)].push_back(name_of(source));
+            groups[group_of(source)].push_back(leaf_of(source));
         for (const auto& [group, names] : groups) {
             int n = 1;
             while (n < max_number && !all_free(names, n))
@@ -116,7 +114,7 @@ private:
 
     std::string group_of(const std::string& source) const
     {
-        return parent_of(source) + '\n' + group_key(name_of(source));
+        return parent_of(source) + '\n' + group_key(leaf_of(source));
     }
 
     bool all_free(const std::vector<std::string>& names, int n) const
@@ -136,7 +134,7 @@ private:
         }
         const std::string real = real_path_of(source);
         if (real.empty() || is_same_or_inside(m_real_target, real)) {
-            fail(source, name_of(source) + " is the destination folder or holds it.");
+            fail(source, leaf_of(source) + " is the destination folder or holds it.");
             return;
         }
         if (m_move && parent_of(real) == m_real_target) {
@@ -144,10 +142,10 @@ private:
             return;
         }
         if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode)) {
-            fail(source, name_of(source) + " is not a file or a folder.");
+            fail(source, leaf_of(source) + " is not a file or a folder.");
             return;
         }
-        const std::string name = name_of(source);
+        const std::string name = leaf_of(source);
         for (int n = m_numbers[group_of(source)]; n < max_number; ++n) {
             const std::string destination = join(m_target, numbered_name(name, n));
             const outcome done = put(source, destination, info);

@@ -1,6 +1,7 @@
 // platform/removable_volumes.cpp: removable mounts from mountinfo and sysfs.
 #include "platform/removable_volumes.h"
 
+#include "platform/path_parts.h"
 #include "platform/volumes.h"
 
 #include <cstdlib>
@@ -22,14 +23,13 @@ std::string resolved(const std::string& path)
 bool is_removable_device(const std::string& device)
 {
     const std::string real = resolved(device);
-    const std::size_t slash = real.rfind('/');
-    if (real.rfind("/dev/", 0) != 0 || slash == std::string::npos)
+    if (real.rfind("/dev/", 0) != 0)
         return false;
-    std::string block = resolved("/sys/class/block/" + real.substr(slash + 1));
+    std::string block = resolved("/sys/class/block/" + std::string(name_of(real)));
     for (int level = 0; level < 2 && !block.empty(); ++level) {
         if (read_system_text((block + "/removable").c_str()).starts_with("1"))
             return true;
-        block = block.substr(0, block.rfind('/'));  // a partition's disk
+        block = folder_of(block, block);  // a partition's disk
     }
     return false;
 }

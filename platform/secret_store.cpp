@@ -4,6 +4,9 @@
 
 #include <libsecret/secret.h>
 
+#include <map>
+#include <string>
+
 namespace platform {
 
 namespace {
@@ -28,6 +31,28 @@ bool failed(GError* error)
     return true;
 }
 
+// Adds `item`'s secret under its "key" attribute; an item without the
+// attribute is passed over. False when its secret cannot be read.
+bool read_item(SecretRetrievable* item, std::map<std::string, std::string>& secrets)
+{
+    GHashTable* attributes = secret_retrievable_get_attributes(item);
+    const auto* key = attributes ? static_cast<const char*>(g_hash_table_lookup(attributes, "key")) : nullptr;
+    bool ok = true;
+    if (key) {
+        GError* error = nullptr;
+        SecretValue* value = secret_retrievable_retrieve_secret_sync(item, nullptr, &error);
+        ok = !failed(error) && value;
+        if (value) {
+            if (const gchar* text = secret_value_get_text(value))
+                secrets[key] = text;
+            secret_value_unref(value);
+        }
+    }
+    if (attributes)
+        g_hash_table_unref(attributes);
+    return ok;
+}
+
 class libsecret_backend final : public secret_backend_i {
 public:
     keyring_result store(const std::string& key, const std::string& secret) override
@@ -40,18 +65,23 @@ public:
         return failed(error) || !ok ? keyring_result::unreachable : keyring_result::ok;
     }
 
-    keyring_result lookup(const std::string& key, std::string& secret) override
+    keyring_result lookup_all(std::map<std::string, std::string>& secrets) override
     {
         GError* error = nullptr;
-        gchar* found = secret_password_lookup_sync(credential_schema(), nullptr, &error,
-                                                   "key", key.c_str(), nullptr);
+        GHashTable* any = g_hash_table_new(g_str_hash, g_str_equal);
+        const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK |
+                                                          SECRET_SEARCH_LOAD_SECRETS);
+        GList* found = secret_password_searchv_sync(credential_schema(), any, flags, nullptr, &error);
+        g_hash_table_unref(any);
         if (failed(error))
             return keyring_result::unreachable;
-        if (!found)
-            return keyring_result::missing;
-        secret = found;
-        secret_password_free(found);
-        return keyring_result::ok;
+        keyring_result result = keyring_result::ok;
+        for (GList* at = found; at; at = at->next) {
+            if (!read_item(SECRET_RETRIEVABLE(at->data), secrets))
+                result = keyring_result::unreachable;
+        }
+        g_list_free_full(found, g_object_unref);
+        return result;
     }
 
     keyring_result remove(const std::string& key) override
@@ -71,10 +101,25 @@ std::unique_ptr<secret_backend_i> make_libsecret_backend()
 
 secret_store::secret_store(std::unique_ptr<secret_backend_i> backend) : m_backend(std::move(backend)) {}
 
+void secret_store::load_once()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    m_reachable = m_backend->lookup_all(m_keyring) == keyring_result::ok;
+}
+
 secret_store::kept secret_store::store(const std::string& key, const std::string& secret)
 {
     const std::lock_guard lock(m_mutex);
+    load_once();
+    if (const auto held = m_keyring.find(key); held != m_keyring.end() && held->second == secret) {
+        m_this_run.erase(key);
+        return kept::in_keyring;
+    }
     if (m_backend->store(key, secret) == keyring_result::ok) {
+        m_reachable = true;
+        m_keyring[key] = secret;
         m_this_run.erase(key);
         return kept::in_keyring;
     }
@@ -85,19 +130,25 @@ secret_store::kept secret_store::store(const std::string& key, const std::string
 std::optional<std::string> secret_store::read(const std::string& key)
 {
     const std::lock_guard lock(m_mutex);
+    load_once();
     if (const auto found = m_this_run.find(key); found != m_this_run.end())
         return found->second;
-    std::string secret;
-    if (m_backend->lookup(key, secret) != keyring_result::ok)
-        return std::nullopt;
-    return secret;
+    if (const auto held = m_keyring.find(key); held != m_keyring.end())
+        return held->second;
+    return std::nullopt;
 }
 
 bool secret_store::remove(const std::string& key)
 {
     const std::lock_guard lock(m_mutex);
+    load_once();
     m_this_run.erase(key);
-    return m_backend->remove(key) == keyring_result::ok;
+    if (!m_keyring.contains(key))
+        return m_reachable;
+    if (m_backend->remove(key) != keyring_result::ok)
+        return false;
+    m_keyring.erase(key);
+    return true;
 }
 
 }  // namespace platform

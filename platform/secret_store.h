@@ -4,7 +4,10 @@
 // machine, CI), a secret is kept in memory for this run only, and the user
 // signs in again next time. Secrets never go to the settings file or a log.
 // The keyring sits behind `secret_backend_i`, so tests plug in their own.
-// All members are safe on any thread.
+// The store asks the keyring for all of the program's secrets at once, at
+// the first use, and afterwards touches it only to store a changed secret
+// or remove one it holds: without a session bus every call can cost a
+// failed attempt to start one. All members are safe on any thread.
 #pragma once
 
 #include <map>
@@ -27,8 +30,9 @@ public:
     // Stores `secret` under `key`, replacing what was there: ok or unreachable.
     virtual keyring_result store(const std::string& key, const std::string& secret) = 0;
 
-    // Fills `secret`: ok, missing (nothing under `key`) or unreachable.
-    virtual keyring_result lookup(const std::string& key, std::string& secret) = 0;
+    // Fills `secrets` with every secret the keyring holds for the program,
+    // by key: ok (also when it holds none) or unreachable.
+    virtual keyring_result lookup_all(std::map<std::string, std::string>& secrets) = 0;
 
     // Removes the secret of `key`: ok (also when there was none) or unreachable.
     virtual keyring_result remove(const std::string& key) = 0;
@@ -39,7 +43,7 @@ public:
 class null_secret_backend final : public secret_backend_i {
 public:
     keyring_result store(const std::string&, const std::string&) override { return keyring_result::unreachable; }
-    keyring_result lookup(const std::string&, std::string&) override { return keyring_result::unreachable; }
+    keyring_result lookup_all(std::map<std::string, std::string>&) override { return keyring_result::unreachable; }
     keyring_result remove(const std::string&) override { return keyring_result::unreachable; }
 };
 
@@ -56,20 +60,30 @@ public:
     explicit secret_store(std::unique_ptr<secret_backend_i> backend);
 
     // Stores `secret` under `key`: in the keyring, or, when it does not
-    // answer, in memory for this run.
+    // answer, in memory for this run. A secret the keyring already holds
+    // unchanged costs no keyring call.
     kept store(const std::string& key, const std::string& secret);
 
-    // The secret of `key` (from this run's memory first, then the keyring);
-    // nullopt when neither holds one.
+    // The secret of `key` (from this run's memory first, then what the
+    // keyring held at the first use or was given since); nullopt when
+    // neither holds one.
     std::optional<std::string> read(const std::string& key);
 
-    // Forgets the secret of `key` in memory and in the keyring. False when
-    // the keyring did not answer (the memory copy is gone all the same).
+    // Forgets the secret of `key` in memory and in the keyring; the keyring
+    // is asked only when it holds the secret. False when the keyring did not
+    // answer (the memory copy is gone all the same).
     bool remove(const std::string& key);
 
 private:
+    // Reads every secret from the keyring at the first call; later calls do
+    // nothing. Under m_mutex.
+    void load_once();
+
     std::unique_ptr<secret_backend_i> m_backend;
     std::mutex m_mutex;
+    bool m_loaded = false;
+    bool m_reachable = false;                       // the keyring answered the first lookup
+    std::map<std::string, std::string> m_keyring;   // what the keyring holds, as far as this run knows
     std::map<std::string, std::string> m_this_run;  // secrets the keyring could not take
 };
 

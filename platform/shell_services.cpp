@@ -2,6 +2,8 @@
 // FileManager1 D-Bus interface for showing a file in its folder.
 #include "platform/shell_services.h"
 
+#include "platform/path_parts.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
@@ -99,12 +101,6 @@ bool is_safe_to_open(const std::string& path)
     return !begins_with_interpreter_line(path);
 }
 
-std::string folder_of(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
-}
-
 bool ask_file_manager_to_show(const std::string& path)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -133,7 +129,7 @@ bool show_in_explorer(const std::string& path)
     struct stat st;
     if (path.empty() || path[0] != '/' || ::lstat(path.c_str(), &st) != 0)
         return false;
-    return ask_file_manager_to_show(path) || shell_open(folder_of(path));
+    return ask_file_manager_to_show(path) || shell_open(folder_of(path, "/"));
 }
 
 }  // namespace platform

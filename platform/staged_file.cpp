@@ -40,14 +40,6 @@ io_result put_in_place(write_fs_i& fs, write_file_i& file, const std::string& te
 
 }  // namespace
 
-std::string folder_of(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string write_target(const std::string& path)
 {
     struct stat st;

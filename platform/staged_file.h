@@ -11,6 +11,7 @@
 // given write_fs_i. One thread at a time.
 #pragma once
 
+#include "platform/path_parts.h"
 #include "platform/write_fs.h"
 
 #include <memory>
@@ -84,8 +85,5 @@ private:
 // The file that a whole-file write to `path` replaces: the file a symbolic
 // link points at, else `path` itself.
 std::string write_target(const std::string& path);
-
-// The folder part of `path` ("." for a bare name, "/" at the root).
-std::string folder_of(const std::string& path);
 
 }  // namespace platform

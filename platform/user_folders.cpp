@@ -1,6 +1,8 @@
 // platform/user_folders.cpp: environment, user-dirs.dirs and /proc look-ups.
 #include "platform/user_folders.h"
 
+#include "platform/path_parts.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,9 +171,7 @@ std::string executable_folder()
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size())
         return {};
-    std::string path(buffer.data(), static_cast<std::size_t>(length));
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+    return folder_of(std::string_view(buffer.data(), static_cast<std::size_t>(length)), "");
 }
 
 }  // namespace platform

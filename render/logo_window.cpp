@@ -22,7 +22,12 @@ logo_window::logo_window(const std::atomic<std::int32_t>& running_jobs, QWidget*
     setMouseTracking(true);
     m_timer.setInterval(tick_ms);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
-    m_timer.start();
+}
+
+void logo_window::wake()
+{
+    if (!m_timer.isActive())
+        m_timer.start();
 }
 
 void logo_window::apply_palette()
@@ -36,12 +41,16 @@ void logo_window::apply_palette()
 
 void logo_window::tick()
 {
-    if (!isVisible() || m_frame.isNull())
+    if (!isVisible() || m_frame.isNull()) {
+        m_timer.stop();  // the first paint wakes it
         return;
+    }
     const bool busy = m_running_jobs.load() > 0 || m_hovered;
     const bool changed = step_logo_level(m_level, busy, animations_enabled);
     if (changed)
         apply_palette();
+    if (!busy && !changed)
+        m_timer.stop();  // calm and still: the next wake() starts it
     if (!animations_enabled) {
         if (changed)
             update();  // a still picture in the new mood
@@ -59,6 +68,7 @@ void logo_window::paintEvent(QPaintEvent*)
         if (!m_frame.isNull()) {
             apply_palette();
             render_plasma(m_frame.bits(), static_cast<int>(m_frame.bytesPerLine()), m_frame.height());
+            wake();
         }
     }
     if (m_frame.isNull()) {
@@ -74,6 +84,7 @@ void logo_window::paintEvent(QPaintEvent*)
 void logo_window::enterEvent(QEnterEvent*)
 {
     m_hovered = true;
+    wake();
 }
 
 void logo_window::leaveEvent(QEvent*)

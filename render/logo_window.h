@@ -1,10 +1,12 @@
 // render/logo_window.h: the small animated logo of the main window: a
 // plasma behind the program's 16-pixel icon, colourful while work runs or
 // the pointer is over it, fading to a calm grey-blue when idle (one palette
-// step a 41 ms tick, 40 steps for a full change). With animations off
-// (render::animations_enabled) the plasma stands still and the mood changes
-// at once. Its picture keeps the size of the first paint. User-interface
-// thread only.
+// step a 41 ms tick, 40 steps for a full change). Once idle and calm the
+// plasma stands still and the timer stops until wake() (work began, the
+// pointer came over it), so an idle window does not wake. With animations
+// off (render::animations_enabled) the plasma stands still and the mood
+// changes at once. Its picture keeps the size of the first paint.
+// User-interface thread only.
 #pragma once
 
 #include <QImage>
@@ -23,8 +25,14 @@ public:
     logo_window(const std::atomic<std::int32_t>& running_jobs, QWidget* parent = nullptr);
 
     // One timer tick: the mood follows busy-ness, a new frame is rendered.
-    // Only while the window is visible.
+    // Only while the window is visible; the timer stops when the window is
+    // hidden or idle with the calm mood reached.
     void tick();
+
+    // Starts the stopped timer; stop() stops it.
+    void wake();
+    void stop() { m_timer.stop(); }
+    bool ticking() const { return m_timer.isActive(); }
 
     int level() const { return m_level; }
     // The plasma picture (null before the first paint).

@@ -5,6 +5,7 @@
 #include "foundation/date.h"
 #include "foundation/error_log.h"
 #include "platform/registry.h"
+#include "platform/virtual_keys.h"
 #include "render/colors.h"
 #include "render/logo_window.h"
 #include "render/render_window.h"
@@ -12,18 +13,22 @@
 #include "render/theme_colors.h"
 #include "shell/folder_watch.h"
 #include "shell/modal_loop.h"
-#include "shell/owner_window.h"
 #include "shell/run_services.h"
 #include "shell/settings_values.h"
 #include "shell/window_placement.h"
 #include "ui/message_popup.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <cstdint>
@@ -35,10 +40,11 @@ namespace {
 constexpr int default_width = 960;
 constexpr int default_height = 640;
 
-// The fatal-error dialog's texts and width.
-constexpr char fatal_title[] = "Tessavorin ERROR";
-constexpr char fatal_lead[] = "Tessavorin has a serious problem and cannot continue.";
-constexpr int fatal_width = 360;
+// The error dialog's texts and width.
+constexpr char error_title[] = "Tessavorin ERROR";
+constexpr char error_lead[] =
+    "Tessavorin goes on without it: folders are read from the disk, and nothing is indexed or kept.";
+constexpr int error_width = 360;
 
 constexpr char timer_place[] = "void __thiscall app_frame::on_timer(void)";
 constexpr char animation_place[] = "void __thiscall view_state::animation_tick(void)";
@@ -77,16 +83,15 @@ app_frame::app_frame(parts with, std::string start_argument, bool use_opengl, bo
     setPalette(colours);
     setAutoFillBackground(true);
     m_timer.setInterval(timer_period_ms);
+    m_timer.setTimerType(Qt::CoarseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { on_timer(); });
     QObject::connect(&m_animation, &QTimer::timeout, this, [this] { on_animation_timer(); });
     register_wait_handles();
-    set_owner_window(this);
 }
 
 app_frame::~app_frame()
 {
     shut_down();
-    set_owner_window(nullptr);
 }
 
 void app_frame::open()
@@ -99,13 +104,81 @@ void app_frame::open()
     }
     show();
     m_run.start(
-        m_updates, [this](const std::string& text) { post_fatal_error(text); },
+        m_updates, [this](const std::string& text) { post_error(text); },
         [this](const std::string& text) {
             m_run.ui_queue.enqueue([this, text] { ui::message_box(this, title, text); });
         });
-    m_timer.start();
-    m_animation.start(m_hooks.animation_period());
+    m_opened = true;
+    qApp->installEventFilter(this);
+    wake_timers();
     m_hooks.open_start_location(m_start_argument, m_start);
+}
+
+void app_frame::wake_timers()
+{
+    if (!m_opened || m_shut_down)
+        return;
+    if (!m_timer.isActive())
+        m_timer.start();
+    if (!m_animation.isActive())
+        m_animation.start(m_hooks.animation_period());
+    m_logo->wake();
+}
+
+bool app_frame::timers_running() const
+{
+    return m_timer.isActive() || m_animation.isActive() || m_logo->ticking();
+}
+
+void app_frame::schedule_refresh()
+{
+    m_refresh_countdown = refresh_delay_ticks;
+    wake_timers();
+}
+
+bool app_frame::frame_timer_wanted() const
+{
+    const job_counters& jobs = m_context.jobs;
+    return m_refresh_countdown > 0 || jobs.running_jobs.load() > 0 || jobs.indexing_count.load() > 0 ||
+           jobs.scanning_items.load() > 0 || m_hooks.timers_wanted();
+}
+
+bool app_frame::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        wake_timers();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || (widget != this && !isAncestorOf(widget)) || qobject_cast<QLineEdit*>(widget) ||
+            qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QTextEdit*>(widget))
+            return false;
+        return m_hooks.on_special_key(platform::virtual_key(static_cast<QKeyEvent*>(event)->key()));
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyRelease:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::Show:
+    case QEvent::Resize:
+        wake_timers();
+        return false;
+    default: return false;
+    }
+}
+
+void app_frame::come_forward()
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
 }
 
 std::size_t app_frame::thread_count() const
@@ -118,8 +191,11 @@ void app_frame::shut_down()
     if (m_shut_down)
         return;
     m_shut_down = true;
+    if (m_opened)
+        qApp->removeEventFilter(this);
     m_timer.stop();
     m_animation.stop();
+    m_logo->stop();
     m_run.stop();
     screen_saver.allow(true);
     if (m_store)
@@ -142,14 +218,15 @@ void app_frame::register_wait_handles()
 {
     global_events& events = m_context.events;
     platform::task_queue& ui_queue = m_run.ui_queue;
+    // Each of them may start work or movement: the timers wake first.
     m_registry.assign({
-        {&ui_queue.wake_event(), [&ui_queue] { ui_queue.run(); }},
-        {&events.layout, [this] { m_hooks.update_layout(); }},
-        {&events.refresh, [this] { m_hooks.reopen(); }},
-        {&events.summaries, [this] { m_hooks.summaries_changed(); }},
-        {&events.repaint, [this] { m_render->request_frame(); }},
-        {&events.navigation, [this] { m_hooks.refresh_navigation(); }},
-        {&events.media_frame, [this] { m_render->request_frame(); }},
+        {&ui_queue.wake_event(), [this, &ui_queue] { wake_timers(); ui_queue.run(); }},
+        {&events.layout, [this] { wake_timers(); m_hooks.update_layout(); }},
+        {&events.refresh, [this] { wake_timers(); m_hooks.reopen(); }},
+        {&events.summaries, [this] { wake_timers(); m_hooks.summaries_changed(); }},
+        {&events.repaint, [this] { wake_timers(); m_render->request_frame(); }},
+        {&events.navigation, [this] { wake_timers(); m_hooks.refresh_navigation(); }},
+        {&events.media_frame, [this] { wake_timers(); m_render->request_frame(); }},
     });
 }
 
@@ -196,11 +273,17 @@ std::vector<folder_path> app_frame::watched_folders() const
 void app_frame::on_timer()
 {
     try {
-        if (!isVisible())
+        if (!isVisible()) {
+            m_timer.stop();  // showing the window wakes it again
             return;
+        }
         m_hooks.timer_tick();
         if (m_refresh_countdown > 0 && m_context.jobs.media_release_guards == 0 && --m_refresh_countdown == 0)
             m_hooks.reopen();
+        if (!m_animation.isActive() && !m_shut_down)
+            m_animation.start(m_hooks.animation_period());  // the tick may have aimed a fade
+        if (!frame_timer_wanted())
+            m_timer.stop();
     } catch (const std::exception& error) {
         log_exception(timer_place, error);
     }
@@ -210,6 +293,10 @@ void app_frame::on_animation_timer()
 {
     try {
         m_hooks.animation_tick();
+        if (!m_hooks.animating()) {
+            m_animation.stop();  // nothing moves: the next event wakes it
+            return;
+        }
         if (const int period = m_hooks.animation_period(); period != m_animation.interval())
             m_animation.setInterval(period);
     } catch (const std::exception& error) {
@@ -217,26 +304,27 @@ void app_frame::on_animation_timer()
     }
 }
 
-void app_frame::post_fatal_error(const std::string& text)
+void app_frame::post_error(const std::string& text)
 {
-    m_run.ui_queue.enqueue([this, text] { show_fatal_error(text); });
+    m_run.ui_queue.enqueue([this, text] { show_error(text); });
 }
 
-void app_frame::show_fatal_error(const std::string& text)
+void app_frame::show_error(const std::string& text)
 {
     QDialog dialog(this);
     dialog.setWindowTitle(title);
-    dialog.setFixedWidth(fatal_width);
+    dialog.setFixedWidth(error_width);
     auto* layout = new QVBoxLayout(&dialog);
-    auto* heading = new QLabel(fatal_title, &dialog);
+    auto* heading = new QLabel(error_title, &dialog);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
     layout->addWidget(heading);
-    layout->addWidget(new QLabel(fatal_lead, &dialog));
-    auto* detail = new QLabel(QString::fromStdString(text), &dialog);
-    detail->setWordWrap(true);
-    layout->addWidget(detail);
+    for (const QString& line : {QString::fromStdString(text), QString(error_lead)}) {
+        auto* label = new QLabel(line, &dialog);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+    }
     auto* close_button = new QPushButton("&Close", &dialog);
     layout->addWidget(close_button);
     platform::event closed;
@@ -246,7 +334,6 @@ void app_frame::show_fatal_error(const std::string& text)
     dialog.show();
     run_modal_loop(m_context, closed);
     dialog.hide();
-    close();
 }
 
 void app_frame::closeEvent(QCloseEvent* event)

@@ -2,7 +2,14 @@
 // rectangle table (shell/frame_layout.h), serves the run's wait registry,
 // ticks its 125 ms timer, watches the shown folders and starts and stops
 // the run's threads (shell/run_services.h). A second timer drives the
-// animations at the period the browsing side asks for. Construction makes no thread and
+// animations at the period the browsing side asks for.
+//
+// Timers run only while there is something to do, so an idle window never
+// wakes: the frame timer while jobs run, a refresh waits or the browsing
+// side wants it (timers_wanted), the animation timer while the last tick
+// moved something, the logo's while it changes. Every event that can start
+// work or movement (input, a wait-registry event, a scheduled refresh)
+// starts them again (wake_timers). Construction makes no thread and
 // shows nothing; open() places and shows the window and starts the threads.
 // Closing the window (or destroying the frame) stops the run: the closing
 // flag and the exit event are set, every thread is joined, then the
@@ -80,7 +87,7 @@ public:
     // then opens the start location.
     void open();
 
-    // Stops the run once: stops the timer, sets the closing flag and the
+    // Stops the run once: stops the timers, sets the closing flag and the
     // exit event, joins every thread, lets the screen saver run again and
     // saves the placement, "Address" and every setting. Later calls do
     // nothing.
@@ -91,8 +98,13 @@ public:
     void register_wait_handles();
 
     // Puts a task on the user-interface queue that shows `text` in the
-    // fatal-error dialog and then closes the window. Any thread.
-    void post_fatal_error(const std::string& text);
+    // error dialog (the run goes on: browsing works without the failed
+    // part). Any thread.
+    void post_error(const std::string& text);
+
+    // Shows the window restored, on top and active (another start of the
+    // program handed it something to open).
+    void come_forward();
 
     // Places every child for the current size, view mode and settings.
     void update_layout();
@@ -102,11 +114,18 @@ public:
     void items_changed(const std::vector<folder_path>& folders, bool folders_changed);
 
     // Reopens the shown search refresh_delay_ticks ticks from now.
-    void schedule_refresh() { m_refresh_countdown = refresh_delay_ticks; }
+    void schedule_refresh();
 
     // One tick of the frame timer: the browsing state's and the view's
-    // timer work while the window is visible, and the delayed refresh.
+    // timer work while the window is visible, and the delayed refresh; the
+    // timer stops when nothing is left to do.
     void on_timer();
+
+    // Starts the stopped timers (not before open nor after shut_down); each
+    // stops again by itself when it finds nothing to do.
+    void wake_timers();
+    // True while any timer of the frame or its logo runs.
+    bool timers_running() const;
 
     const std::string& start_argument() const { return m_start_argument; }
     std::size_t thread_count() const;
@@ -121,10 +140,14 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Input anywhere in the program wakes the timers; keys for the frame's
+    // windows go to the frame's special keys before the view sees them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void show_fatal_error(const std::string& text);
+    void show_error(const std::string& text);
     void on_animation_timer();
+    bool frame_timer_wanted() const;
     void save_state();
     frame_layout_input layout_input() const;
 
@@ -146,6 +169,7 @@ private:
     idle_watch m_idle;
     frame_layout m_layout;
     int m_refresh_countdown = 0;
+    bool m_opened = false;
     bool m_shut_down = false;
 };
 

@@ -6,29 +6,30 @@
 
 #include <array>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 namespace te {
 
 namespace {
 
-// Opens the database and tells the waiting threads; false when it threw
-// (after logging and reporting it).
-bool open_database(app_context& context, database& db, const folder_path& folder,
-                   const std::function<void(const std::string&)>& fatal_error)
+// Opens the database and tells the waiting threads; a database left closed
+// is logged and reported through `open_failed`.
+void open_database(app_context& context, database& db, const folder_path& folder,
+                   const std::function<void(const std::string&)>& open_failed)
 {
-    bool opened = true;
     try {
         db.open(folder, "tessavorin_metadata_cache");
+        if (!db.is_open())
+            throw std::runtime_error("no database could be opened or made in " + folder.str());
     } catch (const std::exception& error) {
+        db.close();
         log_exception(start_database_place, error);
-        if (fatal_error)
-            fatal_error(database_open_failed_text);
-        opened = false;
+        if (open_failed)
+            open_failed(database_open_failed_text);
     }
     context.events.database_ready.set();
     context.events.navigation.set();
-    return opened && db.is_open();
 }
 
 void serve(app_context& context, database& db, platform::task_queue& queue)
@@ -50,12 +51,11 @@ void serve(app_context& context, database& db, platform::task_queue& queue)
 }  // namespace
 
 void start_database(app_context& context, database& db, platform::task_queue& queue, const folder_path& folder,
-                    const std::function<void(const std::string&)>& fatal_error,
+                    const std::function<void(const std::string&)>& open_failed,
                     const std::function<void(const std::string&)>& notice)
 {
     try {
-        if (!open_database(context, db, folder, fatal_error))
-            return;
+        open_database(context, db, folder, open_failed);
         if (std::string text = db.take_salvage_notice(); !text.empty() && notice)
             notice(text);
         context.events.refresh.set();

@@ -3,7 +3,10 @@
 // database-ready and navigation events (also when the open failed, so the
 // workers start in any case), then serves the database queue and writes the
 // pending index rows whenever the maintenance event is signalled, until the
-// run closes; it writes them once more as it closes the database.
+// run closes; it writes them once more as it closes the database. A
+// database that cannot be opened is reported, and the queue is served all
+// the same: its tasks find no stored rows, so folders are listed from the
+// disk and nothing waits for ever.
 #pragma once
 
 #include "foundation/app_context.h"
@@ -21,18 +24,21 @@ class database;
 inline constexpr char start_database_place[] =
     "void __cdecl start_database(class database &,class platform::task_queue &)";
 
-// The text of the fatal error when the database cannot be opened.
+// The text of the error when the database cannot be opened.
 inline constexpr char database_open_failed_text[] = "Thumbnail database cannot be opened.";
 
 // Runs the database thread for `context`: opens `db` in `folder` as
 // "tessavorin_metadata_cache" and serves `queue` (its tasks run with the
-// running-jobs counter raised). A std::exception is logged with
-// start_database_place, `fatal_error` (may be empty) is called with
-// database_open_failed_text when the open threw, and the thread ends. When
-// the open replaced a damaged file, `notice` (may be empty) is called once
-// with what was kept of it and what was lost.
+// running-jobs counter raised). When the database cannot be opened (the
+// open threw, or left it closed: no folder, no permission, a corrupt file
+// that could not be moved aside) the failure is logged with
+// start_database_place and `open_failed` (may be empty) is called with
+// database_open_failed_text; the queue is served on the closed database.
+// When the open replaced a damaged file, `notice` (may be empty) is called
+// once with what was kept of it and what was lost. A std::exception while
+// serving is logged and ends the thread.
 void start_database(app_context& context, database& db, platform::task_queue& queue, const folder_path& folder,
-                    const std::function<void(const std::string&)>& fatal_error,
+                    const std::function<void(const std::string&)>& open_failed,
                     const std::function<void(const std::string&)>& notice = {});
 
 }  // namespace te

@@ -11,51 +11,45 @@ namespace {
 
 constexpr char changed_place[] = "void __thiscall folder_watch::on_directory_changed(const QString &)";
 
-QString to_qt(const folder_path& folder)
-{
-    return QString::fromUtf8(folder.c_str());
-}
-
 }  // namespace
 
 folder_watch::folder_watch(changed_fn changed, vanished_fn vanished, QObject* parent)
     : QObject(parent), m_changed(std::move(changed)), m_vanished(std::move(vanished))
 {
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &folder_watch::on_directory_changed);
+    if (m_watcher.native_handle() < 0)
+        return;
+    m_notifier = std::make_unique<QSocketNotifier>(m_watcher.native_handle(), QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &folder_watch::on_notices);
 }
 
 std::size_t folder_watch::watch(const std::vector<folder_path>& folders)
 {
-    if (const QStringList old = m_watcher.directories(); !old.isEmpty())
-        m_watcher.removePaths(old);
-    QStringList wanted;
-    for (const folder_path& folder : folders) {
-        if (folder.exists())
-            wanted.append(to_qt(folder));
-    }
-    if (!wanted.isEmpty())
-        m_watcher.addPaths(wanted);
-    return static_cast<std::size_t>(m_watcher.directories().size());
+    m_watcher.clear();
+    for (const folder_path& folder : folders)
+        (void)m_watcher.watch(folder.str());  // one that cannot be watched is left out
+    return m_watcher.watched().size();
 }
 
 std::vector<folder_path> folder_watch::watched() const
 {
     std::vector<folder_path> out;
-    for (const QString& path : m_watcher.directories())
-        out.emplace_back(path.toUtf8().toStdString());
+    for (const std::string& folder : m_watcher.watched())
+        out.emplace_back(folder);
     return out;
 }
 
-void folder_watch::on_directory_changed(const QString& path)
+void folder_watch::on_notices()
 {
     try {
-        const folder_path folder(path.toUtf8().toStdString());
-        if (folder.exists()) {
-            m_changed();
-            return;
+        bool changed = false;
+        for (const platform::folder_notice& notice : m_watcher.read_notices()) {
+            if (notice.change == platform::folder_change::gone)
+                m_vanished(folder_path(notice.folder));
+            else
+                changed = true;
         }
-        m_watcher.removePath(path);  // inotify may have dropped it already
-        m_vanished(folder);
+        if (changed)
+            m_changed();
     } catch (const std::exception& error) {
         log_exception(changed_place, error);
     }

@@ -1,19 +1,19 @@
 // shell/folder_watch.h: the change watch on the folders the main window
-// shows (inotify through QFileSystemWatcher, not recursive). A file
-// created, deleted, renamed or touched in a watched folder calls `changed`;
-// a watched folder that disappears is dropped from the watch and reported
-// through `vanished` instead. Writes into an existing file that do not
-// change its attributes are not seen (inotify reports them on the file,
-// not on its folder). User-interface thread only: the callbacks run from
-// its event loop.
+// shows (platform/folder_watcher.h, not recursive). A file created,
+// deleted, renamed, touched or written in place in a watched folder calls
+// `changed`; a watched folder that is deleted, moved away or unmounted is
+// dropped from the watch and reported through `vanished` instead.
+// User-interface thread only: the callbacks run from its event loop.
 #pragma once
 
 #include "foundation/folder_path.h"
+#include "platform/folder_watcher.h"
 
-#include <QFileSystemWatcher>
 #include <QObject>
+#include <QSocketNotifier>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace te {
@@ -23,7 +23,8 @@ public:
     using changed_fn = std::function<void()>;
     using vanished_fn = std::function<void(const folder_path&)>;
 
-    // A watch of nothing yet; neither callback may be empty.
+    // A watch of nothing yet; neither callback may be empty. When the system
+    // gives no watch (inotify's per-user limit) nothing is ever watched.
     folder_watch(changed_fn changed, vanished_fn vanished, QObject* parent = nullptr);
 
     // Watches exactly those of `folders` that exist as folders now (any
@@ -36,11 +37,12 @@ public:
     std::vector<folder_path> watched() const;
 
 private:
-    void on_directory_changed(const QString& path);
+    void on_notices();
 
     changed_fn m_changed;
     vanished_fn m_vanished;
-    QFileSystemWatcher m_watcher;
+    platform::folder_watcher m_watcher;
+    std::unique_ptr<QSocketNotifier> m_notifier;  // null without a watcher
 };
 
 }  // namespace te

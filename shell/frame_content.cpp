@@ -24,14 +24,23 @@ namespace te {
 // What the grid reads of the browsing state.
 class frame_content::state_source final : public items_source_i {
 public:
-    explicit state_source(const selection_state& listing) : m_listing(listing) {}
+    // `missing` names a shown folder that no longer exists (or is empty);
+    // it lives as long as the source.
+    state_source(const selection_state& listing, const std::string& missing) : m_listing(listing), m_missing(missing)
+    {
+    }
     std::span<const std::shared_ptr<item_break>> groups() const override { return m_listing.groups(); }
     bool has_items() const override { return m_listing.has_items(); }
     std::shared_ptr<drawable_item> focused_item() const override { return m_listing.focus(); }
     sort_order order() const override { return m_listing.order(); }
+    std::string empty_text() const override
+    {
+        return m_missing.empty() ? "Empty" : "The folder " + m_missing + " no longer exists.";
+    }
 
 private:
     const selection_state& m_listing;
+    const std::string& m_missing;
 };
 
 namespace {
@@ -41,6 +50,13 @@ constexpr char vanished_text[] = "A shown folder is gone: ";
 // The animation period while something moves: 30 frames a second.
 constexpr int moving_period_ms = 1000 / 30;
 constexpr int idle_period_ms = 100;
+
+// The frame's own keys (virtual-key numbers).
+constexpr int vk_escape = 0x1B;
+constexpr int vk_browser_back = 0xA6;
+constexpr int vk_browser_forward = 0xA7;
+
+
 
 // A search of the one folder `folder`, its files and folders, not recursive.
 search_t folder_search(const std::string& folder)
@@ -63,6 +79,15 @@ std::vector<folder_path> shown_folders(const search_t& search)
     return folders;
 }
 
+// The first of `folders` that is no longer a folder; empty when all are.
+std::string first_missing(const std::vector<folder_path>& folders)
+{
+    for (const folder_path& folder : folders)
+        if (!folder.exists())
+            return folder.str();
+    return {};
+}
+
 }  // namespace
 
 frame_content::frame_content(parts with, std::uint32_t seed)
@@ -71,7 +96,7 @@ frame_content::frame_content(parts with, std::uint32_t seed)
       m_volumes(with.volumes),
       m_run(with.context, with.values, std::move(with.data_folder), with.audio, with.volumes),
       m_state(with.context, with.values, *this, m_run, m_run.player, m_run.clock, m_run.index, seed),
-      m_source(std::make_unique<state_source>(m_state.selection())),
+      m_source(std::make_unique<state_source>(m_state.selection(), m_missing)),
       m_items(m_state, *m_source, m_metrics, *this)
 {
     m_items.add_indexing_bar(m_context.jobs, m_run.loader.progress());
@@ -87,6 +112,11 @@ void frame_content::attach(app_frame& frame)
     m_frame = &frame;
     m_actions = std::make_unique<state_grid_actions>(m_state, m_values, frame.render());
     m_items.set_actions(*m_actions);
+}
+
+std::string frame_content::empty_text() const
+{
+    return m_source->empty_text();
 }
 
 // ---- frame_hooks.
@@ -160,24 +190,79 @@ int frame_content::animation_period() const
 void frame_content::folder_vanished(const folder_path& folder)
 {
     log_line(std::string(vanished_text) + folder.str());
-    reopen();  // the grid then shows the folder empty
+    m_missing = folder.str();
+    reopen();  // the grid then says that the folder is gone
+    m_state.request_repaint();
+}
+
+bool frame_content::open_argument(const std::string& argument)
+{
+    const start_location where = locate_start(argument);
+    if (where.folder.empty())
+        return false;
+    navigation_state& navigation = m_state.navigation();
+    return where.focus_file.empty() ? navigation.navigate(folder_search(where.folder))
+                                    : navigation.open_path(file_path(where.focus_file));
 }
 
 void frame_content::open_start_location(const std::string& argument, const start_settings& start)
 {
-    const start_location where = locate_start(argument);
-    if (!where.folder.empty()) {
-        navigation_state& navigation = m_state.navigation();
-        if (where.focus_file.empty() ? navigation.navigate(folder_search(where.folder))
-                                     : navigation.open_path(file_path(where.focus_file)))
-            return;
-    }
+    if (open_argument(argument))
+        return;
     if (!start.address.empty()) {
         const search_t saved = search_t::parse(start.address);
         if (names_something(saved) && m_state.navigation().navigate(saved))
             return;
     }
-    (void)m_state.navigation().navigate(folder_search(platform::user_folder_path(platform::user_folder::pictures)));
+    // Pictures, else the home folder: a first start always shows a folder.
+    for (const std::string& folder : {platform::user_folder_path(platform::user_folder::pictures),
+                                      platform::home_folder()})
+        if (m_state.navigation().navigate(folder_search(folder)))
+            return;
+}
+
+bool frame_content::on_special_key(int key)
+{
+    navigation_state& navigation = m_state.navigation();
+    switch (key) {
+    case vk_escape: return on_escape();
+    case vk_browser_back:
+        if (navigation.shown_view() != te::view_mode::items) {
+            navigation.show_view(te::view_mode::items);
+            return true;
+        }
+        (void)navigation.browse_back();
+        return true;
+    case vk_browser_forward: (void)navigation.browse_forward(); return true;
+    default: return false;
+    }
+}
+
+bool frame_content::on_escape()
+{
+    media_display& media = m_state.media();
+    if (media.slideshow() && !media.plays()) {
+        media.stop_slideshow();
+        m_state.request_repaint();
+        apply_screen_saver();
+        return true;
+    }
+    if (m_state.navigation().shown_view() != te::view_mode::items) {
+        m_state.navigation().show_view(te::view_mode::items);
+        return true;
+    }
+    return false;
+}
+
+bool frame_content::timers_wanted() const
+{
+    return m_state.media().slideshow() || m_state.media().plays() || m_state.navigation().queries_running() > 0;
+}
+
+void frame_content::apply_screen_saver()
+{
+    if (m_frame)
+        (void)m_frame->screen_saver.allow(m_state.screen_saver_allowed());  // no session bus: nothing to do
 }
 
 // ---- state_strategy.
@@ -217,11 +302,13 @@ void frame_content::fonts_changed()
 
 void frame_content::display_changed(bool, bool)
 {
+    apply_screen_saver();
     update_layout();
 }
 
 void frame_content::media_state_changed()
 {
+    apply_screen_saver();
     update_layout();
 }
 
@@ -240,6 +327,7 @@ void frame_content::view_changed(int mode)
         }
         m_items_active = items_wanted;
     }
+    apply_screen_saver();
     update_layout();
 }
 
@@ -250,6 +338,7 @@ void frame_content::invalidate_layout()
 
 void frame_content::items_changed(const search_t& shown, bool reset)
 {
+    m_missing = first_missing(shown_folders(shown));
     if (m_frame) {
         std::vector<folder_path> folders = shown_folders(shown);
         std::vector<folder_path> watched = m_frame->watched_folders();

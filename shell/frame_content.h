@@ -11,8 +11,9 @@
 // It also serves the grid's thumbnail requests: each request replaces the
 // previous one and runs on an async worker, visible items first.
 //
-// Only the items view exists so far: every other view mode shows an empty
-// render window. Playback and the media display do not animate yet. User-interface thread only, except request_indexing.
+// Only the items view exists so far: the browsing state switches to no
+// other view. Playback and the media display do not animate yet.
+// User-interface thread only, except request_indexing.
 #pragma once
 
 #include "foundation/app_context.h"
@@ -65,6 +66,10 @@ public:
     run_services& run() { return m_run; }
     view_state& state() { return m_state; }
     items_view& items() { return m_items; }
+    // True while the grid is the shown view.
+    bool items_shown() const { return m_items_active; }
+    // What the grid says while it lists nothing.
+    std::string empty_text() const;
 
     // ---- frame_hooks.
     void update_layout() override;
@@ -81,6 +86,14 @@ public:
     int animation_period() const override;
     void folder_vanished(const folder_path& folder) override;
     void open_start_location(const std::string& argument, const start_settings& start) override;
+    bool on_special_key(int key) override;
+    bool timers_wanted() const override;
+    bool animating() const override { return m_moving; }
+
+    // Opens what another start of the program was asked to open (a folder,
+    // or a file in its folder); an empty or missing `argument` changes
+    // nothing. True when something was opened.
+    bool open_argument(const std::string& argument);
 
     // ---- state_strategy.
     bool toggle_full_screen() override;
@@ -91,6 +104,8 @@ public:
     void fonts_changed() override;
     void display_changed(bool shown_item_changed, bool elements_changed) override;
     void media_state_changed() override;
+    // Only the items view exists so far.
+    bool has_view(int mode) const override { return mode == te::view_mode::items; }
     void view_changed(int mode) override;
     void invalidate_layout() override;
     void items_changed(const search_t& shown, bool reset) override;
@@ -112,6 +127,12 @@ private:
     // changed since their last scan, folder summaries made anew) to a
     // worker; a newer request stops the older one.
     void refresh_shown_items();
+    // Escape: stops a slideshow, leaves full screen, returns to the items
+    // view, or stops playback, the first that applies; false when none did.
+    bool on_escape();
+    // The screen saver may run unless media plays, a slideshow runs or the
+    // window is full screen.
+    void apply_screen_saver();
 
     app_context& m_context;
     settings& m_values;
@@ -125,6 +146,7 @@ private:
     app_frame* m_frame = nullptr;
     bool m_items_active = false;
     bool m_moving = false;  // the last animation tick moved something
+    std::string m_missing;  // a shown folder that no longer exists, else empty
 };
 
 }  // namespace te

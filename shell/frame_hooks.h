@@ -53,6 +53,16 @@ public:
     // The animation timer's period, milliseconds: short while something
     // moves, 100 otherwise.
     virtual int animation_period() const { return 100; }
+    // True when the last animation tick moved something: the animation
+    // timer runs on; otherwise it stops until the next event.
+    virtual bool animating() const { return false; }
+    // True while the frame timer has work beyond the frame's own (media
+    // plays, a slideshow runs, a search is answered).
+    virtual bool timers_wanted() const { return false; }
+    // A key (virtual-key number) pressed while the focus is not in a text
+    // field, before the view sees it: true when it was consumed (Escape,
+    // the keyboard's Back and Forward keys).
+    virtual bool on_special_key(int /*key*/) { return false; }
     // A shown folder disappeared; the watch has dropped it.
     virtual void folder_vanished(const folder_path& /*folder*/) {}
 };

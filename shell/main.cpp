@@ -1,6 +1,8 @@
-// shell/main.cpp: the program's entry point. Starts the libraries, opens
-// the settings, shows the main window on the start argument and runs the
-// event loop; after the window closed (its threads joined) the libraries
+// shell/main.cpp: the program's entry point. Starts the libraries, hands
+// the start argument to a copy of the program already running for this
+// user (and ends), or else opens the settings, shows the main window on the
+// start argument and runs the event loop, opening what later starts hand
+// over; after the window closed (its threads joined) the libraries
 // are shut down in reverse order. Every path ends with exit code 0.
 #include "foundation/app_context.h"
 #include "foundation/error_log.h"
@@ -9,6 +11,7 @@
 #include "media/av_logging.h"
 #include "media/pulse_audio_output.h"
 #include "metadata/xmp_writer.h"
+#include "platform/instance_channel.h"
 #include "platform/registry.h"
 #include "platform/removable_volumes.h"
 #include "platform/secret_store.h"
@@ -20,6 +23,7 @@
 #include "shell/close_on_signal.h"
 #include "shell/cloud_providers.h"
 #include "shell/frame_content.h"
+#include "shell/instance_listener.h"
 #include "shell/service_identifiers.h"
 #include "shell/settings_values.h"
 #include "shell/start_argument.h"
@@ -35,6 +39,7 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -65,6 +70,12 @@ void apply_font_size(const te::settings& values)
 
 void run_frame(QApplication& app, int argc, char** argv)
 {
+    const std::string argument = te::start_argument(std::span<const char* const>(argv + 1, argc - 1));
+    // One window per user: a copy already running opens the argument.
+    platform::instance_channel channel(platform::instance_socket_path());
+    if (channel.hand_over(argument))
+        return;
+    const bool listening = channel.listen();
     te::app_context context(platform::make_libsecret_backend());
     te::dialog_modal_loop dialog_loop(context);
     const ui::modal_loop_scope dialogs_wait_in(dialog_loop);
@@ -80,11 +91,16 @@ void run_frame(QApplication& app, int argc, char** argv)
     te::frame_content content({context, values, audio, volumes, te::known_folders::app_data()},
                               static_cast<std::uint32_t>(std::time(nullptr)));
     te::null_update_service updates;
-    const std::string argument = te::start_argument(std::span<const char* const>(argv + 1, argc - 1));
     te::app_frame frame({context, values, content.run(), content, updates, &store, std::move(start)}, argument,
                         /*use_opengl=*/true, gpu_wanted());
     content.attach(frame);
     const te::close_on_signal closer(frame);
+    std::optional<te::instance_listener> later_starts;
+    if (listening)
+        later_starts.emplace(channel, [&frame, &content](const std::string& handed) {
+            frame.come_forward();
+            (void)content.open_argument(handed);  // a missing path changes nothing
+        });
     frame.open();
     app.exec();
     frame.shut_down();

@@ -74,6 +74,8 @@ folder_path navigation_state::current_folder() const
 
 void navigation_state::show_view(int mode)
 {
+    if (!m_shell.has_view(mode))
+        return;
     m_view_mode = mode;
     m_shell.view_changed(mode);
 }

@@ -62,7 +62,8 @@ public:
 
     // The shown view (te::view_mode; 0 before the first), and a switch to
     // `mode` (the shell is told even when it is shown already: titles and
-    // panels are refreshed).
+    // panels are refreshed). A mode the shell has no view for is never
+    // switched to: nothing would be shown and nothing would lead back.
     int shown_view() const { return m_view_mode; }
     void show_view(int mode);
 

@@ -51,8 +51,8 @@ class update_service_i;
 
 class run_services final : public async_strategy, public no_copy {
 public:
-    // Called with a fatal error's text, on the database thread.
-    using fatal_error_fn = std::function<void(const std::string&)>;
+    // Called with an error's text, on the database thread.
+    using error_fn = std::function<void(const std::string&)>;
 
     // Services of the run `context` with the settings `values`, keeping the
     // database in `data_folder` and playing sound through `audio`; the
@@ -64,12 +64,12 @@ public:
     ~run_services() override;
 
     // Starts the twelve threads in table order. `updates` answers the
-    // version check; `fatal_error` (may be empty) hears that the database
+    // version check; `open_failed` (may be empty) hears that the database
     // could not be opened, `notice` (may be empty) what was lost when a
-    // damaged database file was replaced. All outlive the run. A thread that cannot be
-    // started throws std::system_error; those started keep running until
-    // stop().
-    void start(update_service_i& updates, fatal_error_fn fatal_error, fatal_error_fn notice = {});
+    // damaged database file was replaced. All outlive the run. A thread that
+    // cannot be started throws std::system_error; those started keep
+    // running until stop().
+    void start(update_service_i& updates, error_fn open_failed, error_fn notice = {});
 
     // Marks the run as closing, signals the exit event and joins every
     // thread; queued tasks that have not started are dropped. Later calls
@@ -101,7 +101,7 @@ public:
     database_tasks db_tasks;
 
 private:
-    worker_threads::bodies thread_bodies(update_service_i& updates, fatal_error_fn fatal_error, fatal_error_fn notice);
+    worker_threads::bodies thread_bodies(update_service_i& updates, error_fn open_failed, error_fn notice);
 
     app_context& m_context;
     settings& m_values;

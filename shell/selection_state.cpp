@@ -8,6 +8,7 @@
 #include "catalogue/folder_item.h"
 #include "catalogue/item_grouping.h"
 #include "catalogue/search.h"
+#include "foundation/date.h"
 #include "metadata/property_key.h"
 #include "shell/state_strategy.h"
 
@@ -34,7 +35,8 @@ std::vector<std::shared_ptr<drawable_item>> in_display_order(const std::vector<s
 
 }  // namespace
 
-selection_state::selection_state(state_strategy& shell, browse_actions_i& actions) : m_shell(shell), m_actions(actions)
+selection_state::selection_state(state_strategy& shell, browse_actions_i& actions, section_display_modes& modes)
+    : m_shell(shell), m_actions(actions), m_modes(modes)
 {
 }
 
@@ -149,7 +151,7 @@ void selection_state::update_selection()
 
 void selection_state::regroup(const search_t& search)
 {
-    build_groups(m_items, m_groups, m_actions, search, m_order);
+    build_groups(m_items, m_groups, m_actions, search, m_order, m_modes, date_t::now().day_number());
     for (const auto& group : m_groups)
         for (const auto& each : group->items)
             each->group = group;

@@ -30,14 +30,15 @@ namespace te {
 
 class browse_actions_i;
 class drawable_item;
+class section_display_modes;
 class state_strategy;
 struct search_t;
 
 class selection_state final : public no_copy {
 public:
     // An empty list reporting to `shell`; its group headers act through
-    // `actions`. Both outlive it.
-    selection_state(state_strategy& shell, browse_actions_i& actions);
+    // `actions` and keep their display modes in `modes`. All outlive it.
+    selection_state(state_strategy& shell, browse_actions_i& actions, section_display_modes& modes);
 
     // ---- What is listed.
 
@@ -109,6 +110,7 @@ private:
 
     state_strategy& m_shell;
     browse_actions_i& m_actions;
+    section_display_modes& m_modes;
     item_set m_items;
     std::vector<std::shared_ptr<item_break>> m_groups;
     item_summary m_summary;

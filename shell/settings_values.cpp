@@ -207,7 +207,6 @@ void load_texts(const platform::registry& store, platform::secret_store& secrets
         (void)store.read_string(value.where.group, value.where.name, t.*value.field);
     for (const auto& value : secret_texts)
         read_secret(secrets, secret_key(value.where.group, value.where.name), t.*value.field);
-    (void)store.read_string_map(t.view_section_display);
     (void)store.read_strings("Index", "Path", t.index_paths);
     (void)store.read_strings("FavouriteSearch", "Title", t.favourite_titles);
     (void)store.read_strings("FavouriteSearch", "Path", t.favourite_paths);
@@ -222,7 +221,6 @@ bool save_texts(platform::registry& store, platform::secret_store& secrets, cons
         store.write_string(t.*value.field, value.where.group, value.where.name);
     for (const auto& value : secret_texts)
         all_kept &= write_secret(secrets, secret_key(value.where.group, value.where.name), t.*value.field);
-    store.write_string(str::join_key_values(t.view_section_display), nullptr, section_display_name);
     store.write_strings("Index", "Path", t.index_paths);
     store.write_strings("FavouriteSearch", "Title", t.favourite_titles);
     store.write_strings("FavouriteSearch", "Path", t.favourite_paths);
@@ -283,6 +281,10 @@ void settings::load(const platform::registry& store, platform::secret_store& sec
     const bool has_last_run = store.read_dword(nullptr, last_run_name, last_run);
     not_run_today = !has_last_run || static_cast<std::int32_t>(last_run) != today;
 
+    std::map<std::string, std::string> toggled;
+    if (store.read_string_map(toggled))
+        section_modes.set_stored(std::move(toggled));
+
     texts loaded = texts_snapshot();
     load_texts(store, secrets, loaded);
     change_texts([&](texts& t) { t = std::move(loaded); });
@@ -297,6 +299,7 @@ bool settings::save(platform::registry& store, platform::secret_store& secrets, 
                           static_cast<std::uint32_t>((this->*value.field).load()));
     store.write_features(features.load());
     store.write_dword(nullptr, last_run_name, static_cast<std::uint32_t>(today));
+    store.write_string(str::join_key_values(section_modes.stored()), nullptr, section_display_name);
     return save_texts(store, secrets, texts_snapshot());
 }
 

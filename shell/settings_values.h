@@ -14,6 +14,7 @@
 // "Cloud-3/RefreshToken"); with no keyring they are kept for this run only.
 #pragma once
 
+#include "catalogue/section_display_modes.h"
 #include "foundation/no_copy.h"
 
 #include <array>
@@ -61,7 +62,6 @@ public:
         std::string album_artist;
         std::string genre;
         std::string tv_show;
-        std::map<std::string, std::string> view_section_display;
         std::string facebook_album;
         std::string facebook_token;  // secret
         std::string import_dest_path;  // the user's Pictures folder
@@ -107,6 +107,11 @@ public:
         const std::lock_guard lock(m_texts_mutex);
         change(m_texts);
     }
+
+    // The grid's group display modes. The modes the user toggled on the
+    // fixed groups ("view_section_display") are loaded and saved with the
+    // other values; any thread (their own lock).
+    section_display_modes section_modes;
 
     // Not stored.
     std::atomic<std::int32_t> thumbnail_width{300};

@@ -39,8 +39,11 @@ public:
     virtual void display_changed(bool shown_item_changed, bool elements_changed) = 0;
     // Playback started, paused or stopped: the screen saver and the layout.
     virtual void media_state_changed() = 0;
-    // Show the view of `mode` (te::view_mode; a mode without a view switches
-    // nothing) and refresh titles, status bar, navigation panel and layout.
+    // True when the program has a view for `mode` (te::view_mode): the
+    // browsing state switches to no other.
+    virtual bool has_view(int mode) const = 0;
+    // Show the view of `mode` (one has_view allows) and refresh titles,
+    // status bar, navigation panel and layout.
     virtual void view_changed(int mode) = 0;
     // Same as update_layout.
     virtual void invalidate_layout() = 0;
@@ -75,6 +78,7 @@ public:
     void fonts_changed() override {}
     void display_changed(bool, bool) override {}
     void media_state_changed() override {}
+    bool has_view(int) const override { return true; }
     void view_changed(int) override {}
     void invalidate_layout() override {}
     void items_changed(const search_t&, bool) override {}

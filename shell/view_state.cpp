@@ -7,15 +7,16 @@
 #include "catalogue/file_item.h"
 #include "foundation/app_context.h"
 #include "platform/shell_services.h"
+#include "shell/settings_values.h"
 #include "shell/state_strategy.h"
 
 namespace te {
 
-view_state::view_state(app_context& context, const settings& options, state_strategy& state, async_strategy& async,
+view_state::view_state(app_context& context, settings& options, state_strategy& state, async_strategy& async,
                        av_player_i& player, av_clock& clock, item_index_state& index, std::uint32_t seed)
     : m_context(context), m_shell(state), m_async(async), m_index(index), m_random(seed),
       m_fades([this] { return random(); }, item_fades_enabled), m_media(options, player, clock),
-      m_selection(state, m_actions),
+      m_selection(state, m_actions, options.section_modes),
       m_navigation(context, options, state, async, index, m_selection, m_media, m_fades)
 {
 }
@@ -59,6 +60,11 @@ bool view_state::controls_visible() const
     if (m_media.shown_item() && m_media.shown_item()->kind == file_kind::audio)
         return true;
     return m_window.main_window_disabled();
+}
+
+bool view_state::has_view(int mode) const
+{
+    return m_shell.has_view(mode);
 }
 
 bool view_state::screen_saver_allowed() const

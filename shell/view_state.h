@@ -57,10 +57,11 @@ public:
     // A state for the run `context` that reacts through `state`, posts work
     // through `async`, plays through `player` on `clock`, lists from `index`
     // and reads "ShowRotated" and "Hidden" from `options`; all must outlive
-    // it. Its fades' paces and its zoom inset's step factor are drawn from a
+    // it; its groups keep their display modes in the settings' section
+    // modes. Its fades' paces and its zoom inset's step factor are drawn from a
     // generator seeded with `seed` (view_fades says the order), which also
     // serves random(). Fades jump while item fades are off.
-    view_state(app_context& context, const settings& options, state_strategy& state, async_strategy& async,
+    view_state(app_context& context, settings& options, state_strategy& state, async_strategy& async,
                av_player_i& player, av_clock& clock, item_index_state& index, std::uint32_t seed);
     // Empties the display and the list (focus and anchor with it).
     ~view_state() override;
@@ -116,6 +117,7 @@ public:
     // it is shown already: titles and panels are refreshed).
     int shown_view() const override { return m_navigation.shown_view(); }
     void show_view(int mode) override { m_navigation.show_view(mode); }
+    bool has_view(int mode) const override;
 
 private:
     class browse_adapter final : public browse_actions_i {

@@ -22,6 +22,16 @@ long long overlap_area(const QRect& a, const QRect& b)
     return common.isEmpty() ? 0 : static_cast<long long>(common.width()) * common.height();
 }
 
+// `frame` shrunk only in the sides longer than `screen`'s, then moved the
+// least distance that puts it wholly inside `screen`.
+QRect moved_inside(const QRect& frame, const QRect& screen)
+{
+    const QSize size(std::min(frame.width(), screen.width()), std::min(frame.height(), screen.height()));
+    const int left = std::clamp(frame.left(), screen.left(), screen.left() + screen.width() - size.width());
+    const int top = std::clamp(frame.top(), screen.top(), screen.top() + screen.height() - size.height());
+    return QRect(QPoint(left, top), size);
+}
+
 }  // namespace
 
 QRect placement_on_screens(const QRect& frame, std::span<const QRect> screens)
@@ -39,11 +49,9 @@ QRect placement_on_screens(const QRect& frame, std::span<const QRect> screens)
             best = &screen;
         }
     }
-    if (best)
-        return frame.intersected(*best);
-    const QRect& first = screens.front();
-    return QRect(first.topLeft(),
-                 QSize(std::min(frame.width(), first.width()), std::min(frame.height(), first.height())));
+    if (!best)
+        return moved_inside(QRect(screens.front().topLeft(), frame.size()), screens.front());
+    return moved_inside(frame, *best);
 }
 
 bool restore_placement(QWidget& window, const platform::registry& settings)

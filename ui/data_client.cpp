@@ -12,6 +12,8 @@
 #include <QImageReader>
 #include <QMimeData>
 
+#include <cerrno>
+
 namespace ui {
 
 namespace {
@@ -41,6 +43,8 @@ platform::io_result write_new(platform::write_fs_i& fs, const std::string& path,
     return done;
 }
 
+using saved_name = platform::result<std::string>;
+
 }  // namespace
 
 message_sink message_box_over(QWidget* owner)
@@ -48,14 +52,14 @@ message_sink message_box_over(QWidget* owner)
     return [owner](const std::string& heading, const std::string& text) { message_box(owner, heading, text); };
 }
 
-std::optional<std::string> save_picture_as_new(const QImage& picture, const std::string& folder,
-                                               const std::string& base, platform::write_fs_i& fs)
+platform::result<std::string> save_picture_as_new(const QImage& picture, const std::string& folder,
+                                                  const std::string& base, platform::write_fs_i& fs)
 {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (picture.isNull() || !picture.save(&buffer, "PNG"))
-        return std::nullopt;
+        return saved_name::failure(EINVAL, "paste: the picture cannot be saved as a PNG");
     for (int n = 0; n < max_names; ++n) {
         const std::string name = (n == 0 ? base : base + std::to_string(n)) + ".png";
         const platform::io_result saved = write_new(fs, te::folder_path(folder).combine(name).str(), png);
@@ -64,9 +68,9 @@ std::optional<std::string> save_picture_as_new(const QImage& picture, const std:
         // A taken name, or a failed write on the plain name, moves on to
         // the next name; a failed write on a numbered name ends it.
         if (saved.error != EEXIST && n > 0)
-            return std::nullopt;
+            return saved_name::failure(saved);
     }
-    return std::nullopt;
+    return saved_name::failure(EEXIST, "paste: every name for " + base + ".png is taken");
 }
 
 data_client::data_client(const QMimeData& data, message_sink tell) : m_data(data), m_tell(std::move(tell)) {}
@@ -137,12 +141,12 @@ QImage data_client::picture() const
     return {};
 }
 
-std::optional<std::string> data_client::paste_picture(const std::string& folder, const std::string& base,
-                                                      platform::write_fs_i& fs)
+platform::result<std::string> data_client::paste_picture(const std::string& folder, const std::string& base,
+                                                         platform::write_fs_i& fs)
 {
     if (!m_data.hasImage() && !m_data.hasFormat(QString::fromLatin1(png_format)))
-        return std::nullopt;
-    std::optional<std::string> saved = save_picture_as_new(picture(), folder, base, fs);
+        return saved_name::failure(ENODATA, "paste: no picture offered");
+    platform::result<std::string> saved = save_picture_as_new(picture(), folder, base, fs);
     if (!saved)
         m_tell(title, "Failed to save image.");
     return saved;

@@ -9,12 +9,12 @@
 #pragma once
 
 #include "foundation/uri_list.h"
+#include "platform/result.h"
 #include "platform/write_fs.h"
 
 #include <QImage>
 
 #include <functional>
-#include <optional>
 #include <string>
 
 class QMimeData;
@@ -42,10 +42,12 @@ struct file_summary {
 // `base`2.png ... up to `base`98.png: each name is created exclusively, so
 // a name that exists, or appears meanwhile, is skipped. A write that fails
 // on the unnumbered name tries the next name once; a failure on a numbered
-// name ends the attempts. Returns the file name saved; nothing when none.
-std::optional<std::string> save_picture_as_new(const QImage& picture, const std::string& folder,
-                                               const std::string& base,
-                                               platform::write_fs_i& fs = platform::system_write_fs());
+// name ends the attempts. Returns the file name saved, or why none was:
+// EINVAL for a picture that cannot be made a PNG, EEXIST when every name is
+// taken, else the failure of the last write.
+platform::result<std::string> save_picture_as_new(const QImage& picture, const std::string& folder,
+                                                  const std::string& base,
+                                                  platform::write_fs_i& fs = platform::system_write_fs());
 
 class data_client {
 public:
@@ -71,11 +73,11 @@ public:
                            platform::write_fs_i& fs = platform::system_write_fs());
 
     // Saves the offered picture into `folder` (save_picture_as_new) and
-    // returns the file name; nothing, with "Failed to save image." told,
-    // when a picture was offered but could not be saved; nothing when none
-    // was offered.
-    std::optional<std::string> paste_picture(const std::string& folder, const std::string& base,
-                                             platform::write_fs_i& fs = platform::system_write_fs());
+    // returns the file name. A picture that could not be saved fails as
+    // save_picture_as_new says, with "Failed to save image." told; when no
+    // picture was offered it fails with ENODATA and nothing is told.
+    platform::result<std::string> paste_picture(const std::string& folder, const std::string& base,
+                                                platform::write_fs_i& fs = platform::system_write_fs());
 
 private:
     QImage picture() const;

@@ -4,6 +4,7 @@
 #include "foundation/folder_listing.h"
 #include "foundation/folder_path.h"
 #include "foundation/words.h"
+#include "platform/path_parts.h"
 
 #include <algorithm>
 #include <set>
@@ -18,10 +19,9 @@ constexpr int sub_folder_bonus = 10;
 // The last element of a folder text; the whole text for the root.
 std::string_view name_of(const std::string& folder)
 {
-    const std::size_t slash = folder.rfind('/');
-    if (slash == std::string::npos || folder == "/")
+    if (folder == "/")
         return folder;
-    return std::string_view(folder).substr(slash + 1);
+    return platform::name_of(folder);
 }
 
 // Only the lines kept are put in order: a common letter can match

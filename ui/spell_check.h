@@ -1,4 +1,7 @@
-// ui/spell_check.h: the process-wide spelling service over Hunspell. One
+// ui/spell_check.h: the process-wide spelling service over Hunspell, kept
+// as a cache: the dictionary is costly to load and the same for every text
+// field, and the user's own words are written through to their file, so
+// nothing in it is lost at exit. One
 // dictionary is loaded on the first request (the user's locale, else en_US)
 // together with the user's own words, which live in "custom.dic" in the data
 // folder, one word a line. Every operation holds one recursive mutex for its

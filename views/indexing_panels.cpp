@@ -17,7 +17,7 @@ constexpr int link_icon = 34;
 constexpr int title_font = 1;
 constexpr const char* explanation =
     "Tessavorin indexes your photos and videos to enable searching and duplicate detection. You can choose what "
-    "is indexed in settings (press F6).";
+    "is indexed in settings.";
 
 render::color grey(float alpha)
 {
@@ -45,11 +45,13 @@ indexing_control::indexing_control(view_host_i& host, const job_counters& jobs, 
     m_elements.add_text("Please index later", 0, ui::align_wrap, 0).on_click = [this] {
         m_progress.index_later = true;
     };
-    m_elements.add_icon(link_icon, /*small=*/true, ui::column_cell);
-    m_elements.add_text("Show settings", 0, ui::align_wrap, 0).on_click = [this] {
-        if (m_host.shown_view() != view_mode::settings)
-            m_host.show_view(view_mode::settings);
-    };
+    if (m_host.has_view(view_mode::settings)) {
+        m_elements.add_icon(link_icon, /*small=*/true, ui::column_cell);
+        m_elements.add_text("Show settings", 0, ui::align_wrap, 0).on_click = [this] {
+            if (m_host.shown_view() != view_mode::settings)
+                m_host.show_view(view_mode::settings);
+        };
+    }
     update();
 }
 

@@ -3,7 +3,8 @@
 //  - indexing_control, shown while indexing passes run: a title with the
 //    number of folders being indexed and the progress, a short
 //    explanation, and two links: "Please index later" (the running scan
-//    stops at its next file) and "Show settings" (opens the settings page);
+//    stops at its next file) and, when the program has a settings view,
+//    "Show settings" (opens it);
 //  - searching_control, a short text ("Searching...") in a yellow box
 //    while a search is answered, faded with the browsing state's fades.
 // Both are owned by the grid and live as long as it. The counters they

@@ -6,6 +6,7 @@
 #include "foundation/date.h"
 #include "metadata/property_format.h"
 #include "render/canvas.h"
+#include "render/text_layout.h"
 #include "render/texture.h"
 #include "views/indexing_panels.h"
 
@@ -129,8 +130,12 @@ void items_painter::draw_groups(pass& p)
     m_near_items.clear();
     const items_frame& f = p.frame;
     if (!f.has_items) {
+        // Centred in the grid, wrapped when longer than a line (a path).
         const int left = std::min(p.layout.area().split, f.view.cx - narrowest_grid);
-        p.canvas.draw_text("Empty", {left, 0, f.view.cx - 4, f.view.cy}, 1, title_alignment, p.text(f.items_fade));
+        const int height = ui::measure_text(f.empty_text, 1, ui::align_wrap_center, f.view.cx - 4 - left).cy;
+        const int top = std::max(0, (f.view.cy - height) / 2);
+        p.canvas.draw_text(f.empty_text, {left, top, f.view.cx - 4, top + height}, 1, ui::align_wrap_center,
+                           p.text(f.items_fade));
         return;
     }
     for (group_place& place : p.layout.groups()) {

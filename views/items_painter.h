@@ -38,6 +38,7 @@ struct items_frame {
     int panel_fade = 255;
     sort_order order = sort_order::standard;
     bool has_items = false;      // the shown set holds a folder or a file
+    std::string empty_text = "Empty";  // said instead while it holds none
     bool view_focused = false;   // the grid has the keyboard focus
     marker_settings markers;
     std::shared_ptr<drawable_item> focused;

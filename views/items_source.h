@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 
 namespace te {
 
@@ -29,6 +30,10 @@ public:
 
     // The sort order of the shown items.
     virtual sort_order order() const = 0;
+
+    // What the grid says while it shows no item: "Empty", or why nothing
+    // can be shown (a folder that no longer exists).
+    virtual std::string empty_text() const { return "Empty"; }
 };
 
 class thumbnail_requests_i {

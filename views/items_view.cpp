@@ -251,6 +251,8 @@ items_frame items_view::frame_of()
     f.panel_fade = host().fade(view_fade::panel);
     f.order = m_source.order();
     f.has_items = m_source.has_items();
+    if (!f.has_items)
+        f.empty_text = m_source.empty_text();
     f.view_focused = has_focus();
     f.markers = m_settings.markers;
     f.focused = m_source.focused_item();

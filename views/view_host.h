@@ -43,9 +43,12 @@ public:
     virtual void request_layout() = 0;
 
     // The shown view's mode (view_mode), and a switch to `mode` (the frame
-    // deactivates the old view and activates the new one).
+    // deactivates the old view and activates the new one). A switch to a
+    // mode that has_view denies changes nothing.
     virtual int shown_view() const = 0;
     virtual void show_view(int mode) = 0;
+    // True when the program has a view for `mode`.
+    virtual bool has_view(int mode) const = 0;
 };
 
 // Every fade fully shown, aims and requests ignored, the items view shown.
@@ -57,6 +60,7 @@ public:
     void request_layout() override {}
     int shown_view() const override { return view_mode::items; }
     void show_view(int) override {}
+    bool has_view(int) const override { return true; }
 };
 
 }  // namespace te

@@ -5,7 +5,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
+#include <string_view>
 
 namespace te {
 
@@ -26,16 +29,57 @@ std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* 
     return length;
 }
 
+// The host (and port) of an https address, without user information, path,
+// query or fragment: what a failure may name.
+std::string host_of(std::string_view address)
+{
+    address.remove_prefix(std::min(address.size(), std::string_view("https://").size()));
+    address = address.substr(0, address.find_first_of("/?#"));
+    if (const auto at = address.rfind('@'); at != std::string_view::npos)
+        address.remove_prefix(at + 1);
+    return std::string(address);
+}
+
+// The errno value that stands for a libcurl failure.
+int error_of(CURLcode code)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return EHOSTUNREACH;
+    case CURLE_COULDNT_CONNECT:
+        return ECONNREFUSED;
+    case CURLE_OPERATION_TIMEDOUT:
+        return ETIMEDOUT;
+    case CURLE_SSL_CONNECT_ERROR:  // a peer the handshake does not verify ends here too
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return EACCES;
+    case CURLE_WRITE_ERROR:
+    case CURLE_FILESIZE_EXCEEDED:
+        return EFBIG;
+    default:
+        return EIO;
+    }
+}
+
+using fetched = platform::result<std::string>;
+
+fetched failure(int error, const std::string& address, const std::string& cause)
+{
+    return fetched::failure(error, "https: " + host_of(address) + ": " + cause);
+}
+
 }  // namespace
 
-std::optional<std::string> https_fetch(const std::string& address, const fetch_options& options)
+platform::result<std::string> https_fetch(const std::string& address, const fetch_options& options)
 {
+    if (!str::istarts_with(address.c_str(), "https://"))
+        return fetched::failure(EINVAL, "https: not an https address");
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!initialised || !str::istarts_with(address.c_str(), "https://"))
-        return std::nullopt;
-    const std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), &curl_easy_cleanup);
+    const std::unique_ptr<CURL, void (*)(CURL*)> curl(initialised ? curl_easy_init() : nullptr, &curl_easy_cleanup);
     if (!curl)
-        return std::nullopt;
+        return failure(ENOMEM, address, "the HTTP library could not be started");
     body_sink sink{{}, options.max_body};
     CURL* h = curl.get();
     curl_easy_setopt(h, CURLOPT_URL, address.c_str());
@@ -54,12 +98,12 @@ std::optional<std::string> https_fetch(const std::string& address, const fetch_o
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
     if (!options.ca_file.empty())
         curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str());
-    if (curl_easy_perform(h) != CURLE_OK)
-        return std::nullopt;
+    if (const CURLcode code = curl_easy_perform(h); code != CURLE_OK)
+        return failure(error_of(code), address, curl_easy_strerror(code));
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299)
-        return std::nullopt;
+        return failure(EPROTO, address, "answered status " + std::to_string(status));
     return std::move(sink.bytes);
 }
 

@@ -4,8 +4,9 @@
 // (call it from a worker, never from the user-interface thread).
 #pragma once
 
+#include "platform/result.h"
+
 #include <cstddef>
-#include <optional>
 #include <string>
 
 namespace te {
@@ -19,9 +20,17 @@ struct fetch_options {
 };
 
 // The body of the answer to a GET of `address`, following up to 5 https
-// redirects. Only https addresses are fetched. nullopt for a refused
-// address, a connection or TLS failure (an unverified peer included), a
-// time-out, a status other than 2xx or a body over the cap.
-std::optional<std::string> https_fetch(const std::string& address, const fetch_options& options = {});
+// redirects. Only https addresses are fetched. A failure says why, naming
+// the host but never the rest of the address (a query may hold a key):
+//   EINVAL        the address is not an https address
+//   EHOSTUNREACH  the host name does not resolve
+//   ECONNREFUSED  no connection could be made
+//   ETIMEDOUT     the connect or total time-out passed
+//   EACCES        no secure connection: the TLS handshake failed or the
+//                 peer's certificate or host name did not verify
+//   EFBIG         the body is over the cap
+//   EPROTO        the answer's status is not 2xx ("... answered status 404")
+//   EIO           any other transfer or TLS failure
+platform::result<std::string> https_fetch(const std::string& address, const fetch_options& options = {});
 
 }  // namespace te

@@ -13,7 +13,8 @@ namespace te::util::json {
 // The tree of the document at `address`, fetched on the calling thread.
 // Only https addresses are fetched, with the peer's certificate and host name
 // verified. A refused address, a connection or TLS failure, a time-out, a
-// status other than 2xx or a body over the cap give the empty value.
-value parse_url(const std::string& address, const fetch_options& options = {});
+// status other than 2xx or a body over the cap fail as https_fetch says; a
+// body that is not JSON gives the empty value.
+platform::result<value> parse_url(const std::string& address, const fetch_options& options = {});
 
 }  // namespace te::util::json

@@ -239,6 +239,27 @@ TEST_F(Query, SignatureSearchFindsWhatComparingEveryPairFinds)
     }
 }
 
+// Closing while a query counts the duplicates of a large index: the count
+// stops at once and leaves the (dropped) result's counts alone.
+TEST_F(Query, ClosingStopsTheDuplicateCountOfALargeIndex)
+{
+    te::image_signature picture;
+    for (std::size_t i = 0; i < picture.bytes.size(); ++i)
+        picture.bytes[i] = static_cast<std::uint8_t>(17 * i);
+    std::vector<std::shared_ptr<te::file_item>> files;
+    for (int i = 0; i < 20'000; ++i) {
+        te::listed_file listed{te::file_path(folder("copies"), "p" + std::to_string(i) + ".jpg"), 0, 100, {}, {}};
+        auto file = std::make_shared<te::file_item>(listed);
+        file->signature = picture;
+        file->duplicates = -1;
+        index.update_properties(file->folder, {file->name, 0, 100}, {}, picture, {});
+        files.push_back(std::move(file));
+    }
+    context.begin_closing();
+    index.find_duplicates(files);
+    EXPECT_TRUE(std::all_of(files.begin(), files.end(), [](const auto& f) { return f->duplicates == -1; }));
+}
+
 TEST_F(Query, FlagsComeFromTheMapAndFlagTermsTestThem)
 {
     add("f/a.jpg");

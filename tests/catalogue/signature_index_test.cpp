@@ -1,7 +1,7 @@
 // The signature index finds exactly what comparing every pair finds, also
-// for signatures at the similarity bound, at each of its filters' bounds and
-// among many that share their contrast (the case its filters cannot
-// separate); the pair search answers the same on any number of threads.
+// for signatures at the similarity bound, for gaps spread so that coarse
+// views of the bytes hide them, among many that share their contrast, among
+// copies of one signature, and in sets too small for its tree.
 #include "catalogue/signature_index.h"
 
 #include <gtest/gtest.h>
@@ -81,23 +81,34 @@ TEST(SignatureIndex, FindsExactlyWhatEveryPairFinds)
     EXPECT_GT(similar_pairs, 100u) << "the set holds near copies";
 }
 
-TEST(SignatureIndex, SimilarPairsAreEveryPairThatIsSimilarOnAnyThreadCount)
+TEST(SignatureIndex, EveryFiledSignatureFindsWhatEveryPairFinds)
 {
-    const auto filed = seeded_set(3000, 23);
-    std::vector<te::signature_index::pair> expected;
-    for (std::uint32_t i = 0; i < filed.size(); ++i)
-        for (std::uint32_t j = i + 1; j < filed.size(); ++j)
-            if (te::signature_is_similar(filed[i], filed[j]))
-                expected.emplace_back(i, j);
-    ASSERT_GT(expected.size(), 100u) << "the set holds near copies";
-    const te::signature_index index(pointers(filed));
-    for (const unsigned threads : {0u, 1u, 3u, 64u})
-        EXPECT_EQ(index.similar_pairs(threads), expected) << threads << " threads";
+    // Sets below and above the size at which the index builds its tree,
+    // and one of many copies of a few signatures.
+    auto copies = seeded_set(40, 41);
+    for (std::size_t i = 0; copies.size() < 3000; ++i)
+        copies.push_back(copies[i % 40]);
+    const std::vector<te::image_signature> sets[] = {seeded_set(30, 23), seeded_set(3000, 29), copies};
+    for (const auto& filed : sets) {
+        SCOPED_TRACE(filed.size());
+        const te::signature_index index(pointers(filed));
+        std::size_t similar_pairs = 0;
+        for (const auto& asked : filed) {
+            const auto expected = every_pair_answer(filed, asked);
+            similar_pairs += expected.size() - 1;
+            ASSERT_EQ(index_answer(index, asked), expected);
+            ASSERT_TRUE(index.has_similar(asked));
+        }
+        if (filed.size() > 100) {
+            EXPECT_GT(similar_pairs, 100u) << "the set holds near copies";
+        }
+    }
 }
 
-// Pairs whose gaps meet one of the index's filters exactly: still similar,
-// so a filter one short would lose them. Each second signature is built
-// from the first by adding `gaps` to its bytes in order.
+// Pairs whose gaps are spread so that sums over many bytes (what a
+// projection reads) hide them or show them at their largest: still
+// similar, so a filter one short would lose them. Each second signature is
+// built from the first by adding `gaps` to its bytes in order.
 TEST(SignatureIndex, PairsAtEachFilterBoundAreFound)
 {
     struct bound_case {
@@ -117,9 +128,9 @@ TEST(SignatureIndex, PairsAtEachFilterBoundAreFound)
     for (std::size_t i = 0; i < mixed_signs.size(); i += 2)
         mixed_signs[i] = -mixed_signs[i];
     const bound_case cases[] = {
-        {"byte sums 376 apart", spread},
-        {"first half's gaps 266", first_half},
-        {"absolute gaps 376, sums equal", mixed_signs},
+        {"gaps spread evenly, byte sums 376 apart", spread},
+        {"gaps crowded into the first half", first_half},
+        {"gaps spread evenly, byte sums equal", mixed_signs},
     };
     for (const bound_case& c : cases) {
         te::image_signature low;
@@ -128,19 +139,16 @@ TEST(SignatureIndex, PairsAtEachFilterBoundAreFound)
         for (std::size_t i = 0; i < c.gaps.size(); ++i)
             high.bytes[i] = static_cast<std::uint8_t>(low.bytes[i] + c.gaps[i]);
         ASSERT_TRUE(te::signature_is_similar(low, high)) << c.name;
-        // Filler on both sides of the pair in byte-sum order, some of it
-        // similar to one of the two; its amount moves the pair through the
-        // scan's blocks of four and the rest after them.
-        for (std::size_t filler = 40; filler < 44; ++filler) {
+        // Filler, some of it similar to one of the two; small amounts are
+        // read whole, larger ones through the tree.
+        for (const std::size_t filler : {40u, 41u, 200u, 1500u}) {
             std::vector<te::image_signature> filed = seeded_set(filler, 5);
             filed.push_back(low);
             filed.push_back(high);
-            const auto low_at = static_cast<std::uint32_t>(filed.size() - 2);
-            const auto high_at = low_at + 1;
+            const auto high_at = static_cast<std::uint32_t>(filed.size() - 1);
             const te::signature_index index(pointers(filed));
-            const auto pairs = index.similar_pairs(2);
-            EXPECT_TRUE(std::binary_search(pairs.begin(), pairs.end(), te::signature_index::pair{low_at, high_at}))
-                << c.name << ", " << filler;
+            const auto from_low = index_answer(index, low);
+            EXPECT_TRUE(std::binary_search(from_low.begin(), from_low.end(), high_at)) << c.name << ", " << filler;
             EXPECT_EQ(index_answer(index, low), every_pair_answer(filed, low)) << c.name << ", " << filler;
             EXPECT_EQ(index_answer(index, high), every_pair_answer(filed, high)) << c.name << ", " << filler;
         }
@@ -166,28 +174,13 @@ TEST(SignatureIndex, SquaredGapsOf2221AreSimilarAnd2222AreNot)
     EXPECT_EQ(index_answer(index, past_bound), every_pair_answer(filed, past_bound));
 }
 
-TEST(SignatureIndex, FindsTheLowestEqualSignature)
-{
-    auto filed = seeded_set(200, 31);
-    filed.push_back(filed[150]);
-    filed.push_back(filed[7]);
-    const te::signature_index index(pointers(filed));
-    EXPECT_EQ(index.find_equal(filed[150]), 150u);
-    EXPECT_EQ(index.find_equal(filed[201]), 7u);
-    EXPECT_EQ(index.find_equal(filed[42]), 42u);
-    te::image_signature absent = filed[42];
-    absent.bytes[63] = static_cast<std::uint8_t>(absent.bytes[63] ^ 1);
-    EXPECT_EQ(index.find_equal(absent), std::nullopt);
-}
-
 TEST(SignatureIndex, EmptyIndexFindsNothing)
 {
     const te::signature_index index({});
     te::image_signature asked;
     asked.bytes.fill(1);
     EXPECT_TRUE(index_answer(index, asked).empty());
-    EXPECT_TRUE(index.similar_pairs(4).empty());
-    EXPECT_EQ(index.find_equal(asked), std::nullopt);
+    EXPECT_FALSE(index.has_similar(asked));
 }
 
 }  // namespace

@@ -11,8 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -24,6 +29,19 @@ bool loud(const std::vector<std::uint8_t>& pcm)
         if (std::abs(static_cast<std::int16_t>(pcm[i] | pcm[i + 1] << 8)) > 1000)
             return true;
     return false;
+}
+
+// The names of this process's threads, as a debugger or `ps -L` shows them.
+std::set<std::string> thread_names()
+{
+    std::set<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name))
+            names.insert(name);
+    }
+    return names;
 }
 
 struct yuv_sink final : frame_sink_i {
@@ -339,6 +357,28 @@ TEST(AvPlayer, NoSoundServerLeavesTheClockToRunOnItsOwn)
     bool frame = false;
     rig.player.update(spectrum, frame);
     EXPECT_TRUE(frame);
+}
+
+TEST(AvPlayer, ThreadsCarryTheirWholeNames)
+{
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    av_clock clock;
+    fake_audio_output device;
+    av_player player(context, clock, {}, device);
+    av_player_threads threads(context, player);
+    // A thread is named as it starts: wait (bounded) until all three have.
+    const auto all_named = [](const std::set<std::string>& names) {
+        return names.count("decode_video") && names.count("decode_audio") && names.count("media read");
+    };
+    std::set<std::string> names = thread_names();
+    for (int i = 0; i < 5000 && !all_named(names); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        names = thread_names();
+    }
+    for (const char* name : {"decode_video", "decode_audio", "media read"})
+        EXPECT_TRUE(names.count(name)) << name;
+    for (const std::string& name : names)
+        EXPECT_NE(name.rfind("media decode", 0), 0u) << name << " is cut to 15 bytes";
 }
 
 TEST(AvPlayer, ClosingMidPlaybackOnRealThreadsNeverHangs)

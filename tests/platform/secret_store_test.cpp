@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -17,28 +18,28 @@ using platform::secret_store;
 // An in-memory keyring that can be switched off.
 class fake_keyring final : public platform::secret_backend_i {
 public:
-    explicit fake_keyring(std::map<std::string, std::string>& shelf, const bool& reachable)
-        : m_shelf(shelf), m_reachable(reachable) {}
+    explicit fake_keyring(std::map<std::string, std::string>& shelf, const bool& reachable, int* calls = nullptr)
+        : m_shelf(shelf), m_reachable(reachable), m_calls(calls) {}
 
     keyring_result store(const std::string& key, const std::string& secret) override
     {
+        count();
         if (!m_reachable)
             return keyring_result::unreachable;
         m_shelf[key] = secret;
         return keyring_result::ok;
     }
-    keyring_result lookup(const std::string& key, std::string& secret) override
+    keyring_result lookup_all(std::map<std::string, std::string>& secrets) override
     {
+        count();
         if (!m_reachable)
             return keyring_result::unreachable;
-        const auto found = m_shelf.find(key);
-        if (found == m_shelf.end())
-            return keyring_result::missing;
-        secret = found->second;
+        secrets = m_shelf;
         return keyring_result::ok;
     }
     keyring_result remove(const std::string& key) override
     {
+        count();
         if (!m_reachable)
             return keyring_result::unreachable;
         m_shelf.erase(key);
@@ -46,8 +47,15 @@ public:
     }
 
 private:
+    void count()
+    {
+        if (m_calls)
+            ++*m_calls;
+    }
+
     std::map<std::string, std::string>& m_shelf;
     const bool& m_reachable;
+    int* m_calls;
 };
 
 class SecretStore : public testing::Test {
@@ -93,9 +101,37 @@ TEST_F(SecretStore, KeyringThatReturnsTakesOverFromMemory)
     store.store("k", "old");
     reachable = true;
     EXPECT_EQ(store.store("k", "new"), secret_store::kept::in_keyring);
-    EXPECT_EQ(store.read("k"), "new");
-    shelf.clear();
-    EXPECT_EQ(store.read("k"), std::nullopt);  // no stale copy left in memory
+    EXPECT_EQ(store.read("k"), "new");  // no stale copy left in memory
+    secret_store next_run(std::make_unique<fake_keyring>(shelf, reachable));
+    EXPECT_EQ(next_run.read("k"), "new");
+}
+
+// The keyring is asked once for everything, then only for a secret that
+// changed or that it holds and must forget: 19 settings read and written
+// back unchanged cost one call, with or without a keyring.
+TEST(SecretStoreCalls, OneLookupThenOnlyChangesReachTheKeyring)
+{
+    for (const bool reachable : {true, false}) {
+        SCOPED_TRACE(reachable ? "keyring answers" : "no keyring");
+        std::map<std::string, std::string> shelf{{"Cloud-0/RefreshToken", "tok"}};
+        int calls = 0;
+        secret_store store(std::make_unique<fake_keyring>(shelf, reachable, &calls));
+        for (int i = 0; i < 19; ++i)
+            (void)store.read("Value-" + std::to_string(i));
+        EXPECT_EQ(store.read("Cloud-0/RefreshToken"), reachable ? std::optional<std::string>("tok") : std::nullopt);
+        for (int i = 0; i < 19; ++i)
+            EXPECT_EQ(store.remove("Value-" + std::to_string(i)), reachable);
+        EXPECT_EQ(calls, 1) << "one lookup; nothing to remove";
+        if (!reachable)
+            continue;
+        EXPECT_EQ(store.store("Cloud-0/RefreshToken", "tok"), secret_store::kept::in_keyring);
+        EXPECT_EQ(calls, 1) << "stored unchanged";
+        EXPECT_EQ(store.store("Cloud-0/RefreshToken", "tok-2"), secret_store::kept::in_keyring);
+        EXPECT_EQ(calls, 2) << "a changed secret is stored";
+        EXPECT_TRUE(store.remove("Cloud-0/RefreshToken"));
+        EXPECT_EQ(calls, 3) << "a held secret is removed";
+        EXPECT_TRUE(shelf.empty());
+    }
 }
 
 TEST(SecretStoreLibsecret, NoSessionBusKeepsTheSecretForThisRun)

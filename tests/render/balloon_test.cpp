@@ -198,6 +198,29 @@ TEST(LogoWindow, KeepsTheSizeOfItsFirstPaintAndFollowsTheJobs)
     render::animations_enabled = before_flag;
 }
 
+TEST(LogoWindow, StopsTickingOnceIdleAndCalmUntilWoken)
+{
+    std::atomic<std::int32_t> jobs{1};
+    render::logo_window logo(jobs);
+    EXPECT_FALSE(logo.ticking()) << "nothing to draw before the first paint";
+    logo.resize(40, 30);
+    logo.show();
+    (void)logo.grab();
+    EXPECT_TRUE(logo.ticking()) << "the first paint starts it";
+    logo.tick();
+    EXPECT_TRUE(logo.ticking()) << "a running job keeps it moving";
+    jobs = 0;
+    for (int i = 0; i < 1000 && logo.ticking(); ++i)
+        logo.tick();
+    EXPECT_FALSE(logo.ticking()) << "idle and calm: no more wake-ups";
+    EXPECT_EQ(logo.level(), render::logo_calm_level);
+    logo.wake();
+    EXPECT_TRUE(logo.ticking());
+    logo.hide();
+    logo.tick();
+    EXPECT_FALSE(logo.ticking()) << "a hidden logo does not tick";
+}
+
 struct motion_case {
     const char* name;
     const char* desktop;

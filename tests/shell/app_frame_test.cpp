@@ -16,6 +16,7 @@
 #include "shell/settings_values.h"
 #include "shell/thread_table.h"
 #include "shell/version_check.h"
+#include "support/dialog_watch.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
@@ -33,27 +34,6 @@
 #include <optional>
 
 namespace {
-
-// Calls `shown` with each dialog as it is shown.
-class on_dialog_shown final : public QObject {
-public:
-    explicit on_dialog_shown(std::function<void(QWidget*)> shown) : m_shown(std::move(shown))
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~on_dialog_shown() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && qobject_cast<QDialog*>(watched))
-            m_shown(static_cast<QWidget*>(watched));
-        return false;
-    }
-
-private:
-    std::function<void(QWidget*)> m_shown;
-};
 
 struct counting_hooks final : te::frame_hooks {
     int layouts = 0;
@@ -188,25 +168,29 @@ TEST_F(AppFrame, LaysTheRenderWindowAndLogoOutFromTheTable)
     EXPECT_EQ(r.frame.render().geometry().left(), 0);
 }
 
-TEST_F(AppFrame, AFatalErrorShowsItsDialogThenClosesTheWindow)
+TEST_F(AppFrame, AnErrorShowsItsDialogAndTheWindowStays)
 {
     run r(*this, nullptr);
     r.frame.open();
-    r.frame.post_fatal_error("Thumbnail database cannot be opened.");
+    r.frame.post_error("Thumbnail database cannot be opened.");
     // The dialog runs in the modal loop, which keeps serving the queue: a
     // task posted once the dialog shows reads and closes it.
     QString shown;
-    on_dialog_shown watch([&](QWidget* dialog) {
-        r.services.ui_queue.enqueue([&shown, dialog] {
+    bool dismissed = false;
+    test_support::on_dialog_shown watch([&](QWidget* dialog) {
+        r.services.ui_queue.enqueue([&shown, &dismissed, dialog] {
             for (const QLabel* label : dialog->findChildren<QLabel*>())
                 shown += label->text() + "|";
             dialog->close();
+            dismissed = true;
         });
     });
-    pump_until([&] { return !r.frame.isVisible(); });
-    EXPECT_EQ(shown, "Tessavorin ERROR|Tessavorin has a serious problem and cannot continue.|"
-                     "Thumbnail database cannot be opened.|");
-    EXPECT_TRUE(context.is_closing());
+    pump_until([&] { return dismissed; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, "Tessavorin ERROR|Thumbnail database cannot be opened.|"
+                     "Tessavorin goes on without it: folders are read from the disk, and nothing is indexed or kept.|");
+    EXPECT_TRUE(r.frame.isVisible()) << "browsing goes on";
+    EXPECT_FALSE(context.is_closing());
 }
 
 // The watch and the timer without worker threads: the window is shown but

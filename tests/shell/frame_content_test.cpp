@@ -12,15 +12,21 @@
 #include "shell/app_frame.h"
 #include "shell/settings_values.h"
 #include "shell/version_check.h"
+#include "views/indexing_panels.h"
+#include "support/dialog_watch.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -42,6 +48,25 @@ protected:
     {
         while (!done())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+    // pump_until with a bound, for a condition that may never come: true
+    // when it came within a minute.
+    bool pump_at_most(const std::function<bool()>& done)
+    {
+        const QDeadlineTimer limit(60'000);
+        QTimer beat;  // wakes this loop when nothing else would
+        beat.start(50);
+        while (!done() && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return done();
+    }
+
+    // Sends `key` to the render window as a person's key press would.
+    static void press(te::app_frame& frame, Qt::Key key)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&frame.render(), &event);
     }
 
     std::size_t listed() { return content.state().selection().items().files.size(); }
@@ -146,6 +171,165 @@ TEST_F(FrameContent, WithoutAStartArgumentTheSavedAddressOpens)
     frame.open();
     pump_until([&] { return listed() == 2; });
     EXPECT_FALSE(content.state().selection().focus());
+    frame.close();
+}
+
+TEST_F(FrameContent, AViewThatDoesNotExistIsNeverShown)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 2; });
+    content.state().show_view(te::view_mode::settings);
+    EXPECT_EQ(content.state().navigation().shown_view(), te::view_mode::items);
+    EXPECT_TRUE(content.items_shown());
+
+    te::indexing_control& bar = *content.items().indexing_bar();
+    const auto& entries = bar.elements().entries;
+    const auto links = std::count_if(entries.begin(), entries.end(), [](const auto& e) { return bool(e.on_click); });
+    EXPECT_EQ(links, 1) << "\"Please index later\" only: no link to a view that does not exist";
+    frame.close();
+}
+
+TEST_F(FrameContent, EscapeStopsASlideshowAndTheBackKeyGoesBack)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 2; });
+    te::media_display& media = content.state().media();
+    media.start_slideshow();
+    press(frame, Qt::Key_Escape);
+    EXPECT_FALSE(media.slideshow());
+
+    ASSERT_TRUE(content.open_argument(home.path()));
+    pump_until([&] { return listed() == 0; });
+    press(frame, Qt::Key_Back);
+    pump_until([&] { return listed() == 2; });
+    EXPECT_EQ(content.state().navigation().search().selectors.front().folder, te::folder_path(photos));
+    EXPECT_EQ(content.state().navigation().shown_view(), te::view_mode::items);
+    frame.close();
+}
+
+TEST_F(FrameContent, AFirstStartWithoutPicturesShowsTheHomeFolder)
+{
+    // The fresh home has no Pictures folder and nothing saved; an argument
+    // that names nothing falls through.
+    te::app_frame frame({context, values, content.run(), content, updates}, home / "missing.jpg", false, false);
+    content.attach(frame);
+    frame.open();
+    ASSERT_TRUE(pump_at_most([&] { return content.state().selection().items().find_by_name("photos") != nullptr; }))
+        << "shown: " << content.state().navigation().search().text();
+    EXPECT_EQ(content.state().navigation().search().selectors.front().folder, te::folder_path(home.path()));
+    frame.close();
+}
+
+TEST_F(FrameContent, AShownFolderThatVanishesSaysSo)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 2; });
+    EXPECT_EQ(content.empty_text(), "Empty");
+    std::filesystem::rename(photos, home / "moved");
+    ASSERT_TRUE(pump_at_most([&] { return listed() == 0; })) << "the watch saw the folder go";
+    EXPECT_EQ(content.empty_text(), "The folder " + photos + " no longer exists.");
+
+    // Back to it once it is there again: the text is plain again.
+    std::filesystem::rename(home / "moved", photos);
+    content.reopen();
+    pump_until([&] { return listed() == 2; });
+    EXPECT_EQ(content.empty_text(), "Empty");
+    frame.close();
+}
+
+TEST_F(FrameContent, PlaybackKeepsTheScreenSaverOffUntilPausedOrClosed)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    te::media_display& media = content.state().media();
+    av_media_info sound;
+    sound.has_audio = true;
+    media.set_info(sound);
+    media.clock().state = av_clock::state_playing;
+    content.media_state_changed();
+    EXPECT_FALSE(frame.screen_saver.allowed()) << "playing";
+    media.clock().state = av_clock::state_paused;
+    content.media_state_changed();
+    EXPECT_TRUE(frame.screen_saver.allowed()) << "paused";
+    media.clock().state = av_clock::state_playing;
+    content.media_state_changed();
+    ASSERT_FALSE(frame.screen_saver.allowed());
+    frame.close();
+    EXPECT_TRUE(frame.screen_saver.allowed()) << "released at exit";
+    media.clock().state = av_clock::state_closed;
+}
+
+TEST_F(FrameContent, AnIdleWindowRunsNoTimer)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 2; });
+    EXPECT_TRUE(pump_at_most([&] { return !frame.timers_running(); }))
+        << "loaded and idle: no timer wakes the program";
+    // Input wakes them; with nothing to do they stop again.
+    press(frame, Qt::Key_Right);
+    EXPECT_TRUE(frame.timers_running());
+    EXPECT_TRUE(pump_at_most([&] { return !frame.timers_running(); }));
+    frame.close();
+}
+
+TEST_F(FrameContent, TheIndexingBarShowsWhileAPassRunsThoughTheWindowWasIdle)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 2; });
+    ASSERT_TRUE(pump_at_most([&] { return !frame.timers_running() && context.jobs.indexing_count == 0; }));
+    // A pass begins as the indexing thread begins one: the count, then the
+    // layout event.
+    context.jobs.indexing_count = 1;
+    context.events.layout.set();
+    EXPECT_TRUE(pump_at_most([&] { return content.state().fade(te::view_fade::panel) == 255; }));
+    context.jobs.indexing_count = 0;
+    context.events.refresh.set();
+    EXPECT_TRUE(pump_at_most([&] { return content.state().fade(te::view_fade::panel) == 0; }));
+    frame.close();
+}
+
+TEST_F(FrameContent, AnotherStartsArgumentOpensHere)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, home.path(), false, false);
+    content.attach(frame);
+    frame.open();
+    EXPECT_FALSE(content.open_argument(home / "missing"));
+    EXPECT_FALSE(content.open_argument(""));
+    ASSERT_TRUE(content.open_argument(photos + "/b.jpg"));
+    pump_until([&] { return listed() == 2 && content.state().selection().focus(); });
+    EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "b.jpg");
+    frame.close();
+}
+
+TEST_F(FrameContent, WithoutADatabaseFoldersAreReadFromTheDiskAndTheFailureIsShown)
+{
+    // A data folder that is a file: no database can be made there, whoever
+    // runs the test.
+    const std::string not_a_folder = home.write("data-file", "x");
+    te::frame_content broken{{context, values, audio, volumes, te::folder_path(not_a_folder)}, /*seed=*/7};
+    te::app_frame frame({context, values, broken.run(), broken, updates}, photos, false, false);
+    broken.attach(frame);
+    QString shown;
+    test_support::on_dialog_shown watch([&](QWidget* dialog) {
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            shown += label->text() + "|";
+        broken.run().ui_queue.enqueue([dialog] { dialog->close(); });
+    });
+    frame.open();
+    pump_until([&] { return broken.state().selection().items().files.size() == 2 && !shown.isEmpty(); });
+    EXPECT_NE(shown.indexOf("Thumbnail database cannot be opened."), -1) << shown.toStdString();
+    EXPECT_TRUE(frame.isVisible());
     frame.close();
 }
 

@@ -27,12 +27,9 @@ public:
         m_secrets[key] = secret;
         return platform::keyring_result::ok;
     }
-    platform::keyring_result lookup(const std::string& key, std::string& secret) override
+    platform::keyring_result lookup_all(std::map<std::string, std::string>& secrets) override
     {
-        const auto found = m_secrets.find(key);
-        if (found == m_secrets.end())
-            return platform::keyring_result::missing;
-        secret = found->second;
+        secrets = m_secrets;
         return platform::keyring_result::ok;
     }
     platform::keyring_result remove(const std::string& key) override
@@ -160,10 +157,10 @@ TEST_F(SettingsValues, EveryKindOfValueRoundTripsThroughTheFile)
         s.confirm = false;
         s.index_music = false;
         s.convert_max = 640;
+        s.section_modes.set_stored({{"@folders", "icons"}, {"@2024", "detail"}});
         s.change_texts([](te::settings::texts& t) {
             t.tags = "a b, \"c\"";
             t.rename_template = "Trip ##";
-            t.view_section_display = {{"@folders", "icons"}, {"@2024", "detail"}};
             t.index_paths[3] = "/media/photos";
             t.favourite_titles[2] = "Mine";
             t.cloud_accounts[5].provider = "gp";
@@ -191,7 +188,8 @@ TEST_F(SettingsValues, EveryKindOfValueRoundTripsThroughTheFile)
     const auto t = s.texts_snapshot();
     EXPECT_EQ(t.tags, "a b, \"c\"");
     EXPECT_EQ(t.rename_template, "Trip ##");
-    EXPECT_EQ(t.view_section_display, (std::map<std::string, std::string>{{"@folders", "icons"}, {"@2024", "detail"}}));
+    EXPECT_EQ(s.section_modes.stored(),
+              (std::map<std::string, std::string>{{"@folders", "icons"}, {"@2024", "detail"}}));
     EXPECT_EQ(t.index_paths[3], "/media/photos");
     EXPECT_EQ(t.favourite_titles[0], "Last 7 days");
     EXPECT_EQ(t.favourite_titles[2], "Mine");

@@ -18,6 +18,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 namespace {
 
 using test_support::read_file;
@@ -144,14 +146,18 @@ TEST(DataObjects, PastedPicturesTakeTheFirstFreeName)
     pasted.setData(ui::png_format, png_of(sample_picture()));
     told user;
     ui::data_client client(pasted, user.sink());
-    EXPECT_EQ(client.paste_picture(folder.path(), "Pasted"), "Pasted2.png");
+    const auto second = client.paste_picture(folder.path(), "Pasted");
+    ASSERT_TRUE(second) << second.text();
+    EXPECT_EQ(*second, "Pasted2.png");
     EXPECT_EQ(read_file(folder / "Pasted.png"), "taken") << "nothing is overwritten";
     EXPECT_EQ(QImage(QString::fromStdString(folder / "Pasted2.png")).size(), QSize(40, 30));
-    EXPECT_EQ(client.paste_picture(folder.path(), "Pasted"), "Pasted3.png");
+    const auto third = client.paste_picture(folder.path(), "Pasted");
+    ASSERT_TRUE(third) << third.text();
+    EXPECT_EQ(*third, "Pasted3.png");
     EXPECT_TRUE(user.messages.empty());
 
     platform::faulty_write_fs full(platform::write_fault::disk_full, 10);
-    EXPECT_EQ(client.paste_picture(folder.path(), "Dropped", full), std::nullopt);
+    EXPECT_EQ(client.paste_picture(folder.path(), "Dropped", full).error().error, ENOSPC);
     EXPECT_EQ(user.messages, std::vector<std::string>{"Tessavorin: Failed to save image."});
     struct stat info;
     EXPECT_NE(::stat((folder / "Dropped.png").c_str(), &info), 0) << "no torn picture is left";
@@ -159,7 +165,7 @@ TEST(DataObjects, PastedPicturesTakeTheFirstFreeName)
 
     QMimeData text_only;
     text_only.setText("words");
-    EXPECT_EQ(ui::data_client(text_only, user.sink()).paste_picture(folder.path(), "Pasted"), std::nullopt);
+    EXPECT_EQ(ui::data_client(text_only, user.sink()).paste_picture(folder.path(), "Pasted").error().error, ENODATA);
     EXPECT_EQ(user.messages.size(), 1U) << "no picture offered, nothing told";
 }
 

@@ -66,11 +66,13 @@ public:
     bool any = true;
     std::shared_ptr<te::drawable_item> focused;
     te::sort_order sort = te::sort_order::standard;
+    std::string nothing = "Empty";
 
     std::span<const std::shared_ptr<te::item_break>> groups() const override { return list; }
     bool has_items() const override { return any; }
     std::shared_ptr<te::drawable_item> focused_item() const override { return focused; }
     te::sort_order order() const override { return sort; }
+    std::string empty_text() const override { return nothing; }
 };
 
 // Fades the test sets; counts the repaints asked for.
@@ -257,6 +259,22 @@ TEST_F(ItemsDrawing, NoItemsDrawsEmptyCentredInTheGrid)
 
     m_host.items_fade = 2;  // below 0.01: not drawn at all
     EXPECT_TRUE(draw().empty());
+}
+
+TEST_F(ItemsDrawing, ALongReasonForNoItemsWrapsInsideTheGrid)
+{
+    m_source.any = false;
+    m_source.nothing = "The folder /home/someone/Pictures/Holidays/2024 Summer by the sea/Day three no longer exists.";
+    const auto glyphs = of_kind(draw(), shape::glyph);
+    ASSERT_GT(glyphs.size(), 60u);
+    const recti area{std::min(te::splitter_position(0, view_width), view_width - 64), 0, view_width - 4, view_height};
+    std::set<int> lines;
+    for (const shape& g : glyphs) {
+        EXPECT_GE(g.rect.left, area.left);
+        EXPECT_LE(g.rect.right, area.right) << "no glyph runs past the grid";
+        lines.insert(g.rect.top);
+    }
+    EXPECT_GT(lines.size(), 1u) << "wrapped";
 }
 
 TEST_F(ItemsDrawing, SelectedCellIsDrawnSixPixelsInsideItsCell)

@@ -27,6 +27,7 @@ public:
     void request_repaint() override { ++repaints; }
     void request_layout() override { ++layouts; }
     int shown_view() const override { return shown; }
+    bool has_view(int mode) const override { return mode != missing_view; }
     void show_view(int mode) override
     {
         shown = mode;
@@ -38,6 +39,7 @@ public:
     int repaints = 0;
     int layouts = 0;
     int shown = te::view_mode::items;
+    int missing_view = 0;  // a mode without a view
     int switches = 0;
 };
 
@@ -215,6 +217,17 @@ TEST_F(IndexingPanel, ShowsWhileIndexingAndItsLinksAct)
     entries[6].on_click();
     EXPECT_EQ(m_host.shown, te::view_mode::settings);
     EXPECT_EQ(m_host.switches, 1) << "settings already shown: no second switch";
+}
+
+TEST_F(IndexingPanel, OffersNoLinkToAViewThatDoesNotExist)
+{
+    m_host.missing_view = te::view_mode::settings;
+    te::indexing_control panel(m_host, m_jobs, m_progress);
+    const auto& entries = panel.elements().entries;
+    ASSERT_EQ(entries.size(), 5u) << "no \"Show settings\" link";
+    entries[4].on_click();
+    EXPECT_TRUE(m_progress.index_later.load()) << "Please index later";
+    EXPECT_EQ(m_host.switches, 0);
 }
 
 TEST_F(IndexingPanel, LinksSitSideBySideInTwoColumns)

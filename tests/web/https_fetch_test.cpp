@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 namespace {
@@ -23,29 +24,49 @@ te::fetch_options test_options(const tls_test_server& server)
     return options;
 }
 
+// The body of a fetch that must succeed, or the failure's text.
+std::string body_of(const platform::result<std::string>& fetched)
+{
+    return fetched ? *fetched : "failed: " + fetched.text();
+}
+
 TEST(HttpsFetch, ReturnsTheBodyOfA2xxAnswer)
 {
     tls_test_server server(200, "hello");
-    EXPECT_EQ(te::https_fetch(server.url("/greeting"), test_options(server)), "hello");
+    EXPECT_EQ(body_of(te::https_fetch(server.url("/greeting"), test_options(server))), "hello");
     tls_test_server no_content(204, "");
-    EXPECT_EQ(te::https_fetch(no_content.url("/"), test_options(no_content)), "");
+    EXPECT_EQ(body_of(te::https_fetch(no_content.url("/"), test_options(no_content))), "");
 }
 
-TEST(HttpsFetch, FailuresGiveNothing)
+// A failed fetch: its errno value and a piece of its text.
+void expect_failure(const platform::result<std::string>& fetched, int error, const std::string& part)
+{
+    ASSERT_FALSE(fetched) << "got a body: " << *fetched;
+    EXPECT_EQ(fetched.error().error, error) << fetched.text();
+    EXPECT_NE(fetched.text().find(part), std::string::npos) << fetched.text();
+}
+
+TEST(HttpsFetch, FailuresSayWhyWithoutTheWholeAddress)
 {
     tls_test_server not_found(404, "missing");
-    EXPECT_EQ(te::https_fetch(not_found.url("/x"), test_options(not_found)), std::nullopt);
+    const std::string secret_query = "/x?key=s3cret";
+    const auto missing = te::https_fetch(not_found.url(secret_query), test_options(not_found));
+    expect_failure(missing, EPROTO, "answered status 404");
+    EXPECT_EQ(missing.text().find("s3cret"), std::string::npos) << "a failure never names the query";
 
     tls_test_server big(200, std::string(2 << 20, 'x'));
-    EXPECT_EQ(te::https_fetch(big.url("/big"), test_options(big)), std::nullopt);
+    expect_failure(te::https_fetch(big.url("/big"), test_options(big)), EFBIG, "https: ");
 
     tls_test_server good(200, "[1]");
     tls_test_server stranger(200, "[2]");
     te::fetch_options other_authority = test_options(good);
     other_authority.ca_file = stranger.ca_file();
-    EXPECT_EQ(te::https_fetch(good.url("/"), other_authority), std::nullopt) << "peer not verified";
-    EXPECT_EQ(te::https_fetch("http://localhost/", test_options(good)), std::nullopt);
-    EXPECT_EQ(te::https_fetch("file:///etc/passwd"), std::nullopt);
+    {
+        SCOPED_TRACE("peer not verified");
+        expect_failure(te::https_fetch(good.url("/"), other_authority), EACCES, "https: ");
+    }
+    expect_failure(te::https_fetch("http://localhost/", test_options(good)), EINVAL, "not an https address");
+    expect_failure(te::https_fetch("file:///etc/passwd"), EINVAL, "not an https address");
 }
 
 TEST(HttpsFetch, SilentServerTimesOut)
@@ -53,18 +74,21 @@ TEST(HttpsFetch, SilentServerTimesOut)
     tls_test_server silent(200, "[1]", tls_test_server::answer::silent);
     te::fetch_options options = test_options(silent);
     options.total_timeout_ms = 300;
-    EXPECT_EQ(te::https_fetch(silent.url("/"), options), std::nullopt);
+    expect_failure(te::https_fetch(silent.url("/"), options), ETIMEDOUT, "https: ");
 }
 
-TEST(JsonUrl, ReadsAnHttpsAnswerAndGivesTheEmptyValueOnFailure)
+TEST(JsonUrl, ReadsAnHttpsAnswerAndPassesOnTheFetchFailure)
 {
     tls_test_server server(200, R"({"version": "1.2.3", "build": 42})");
-    const json::value root = json::parse_url(server.url("/version.json"), test_options(server));
-    EXPECT_EQ(root["Version"].text, "1.2.3");
-    EXPECT_EQ(root["build"].integer, 42);
+    const auto root = json::parse_url(server.url("/version.json"), test_options(server));
+    ASSERT_TRUE(root) << root.text();
+    EXPECT_EQ((*root)["Version"].text, "1.2.3");
+    EXPECT_EQ((*root)["build"].integer, 42);
 
     tls_test_server not_found(404, R"({"error": "missing"})");
-    EXPECT_EQ(json::parse_url(not_found.url("/x"), test_options(not_found)).kind, json::kind_none);
+    const auto missing = json::parse_url(not_found.url("/x"), test_options(not_found));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().error, EPROTO);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "catalogue/item_set.h"
 #include "catalogue/search.h"
 #include "catalogue/search_matcher.h"
+#include "catalogue/section_display_modes.h"
+#include "foundation/date.h"
 #include "media/codecs.h"
 
 #include <cstdio>
@@ -159,8 +161,9 @@ std::string probe::describe_item(const std::shared_ptr<te::drawable_item>& item)
 void probe::print_groups(const te::item_set& set, const te::search_t& query, te::sort_order order)
 {
     te::null_browse_actions actions;
+    te::section_display_modes modes;
     std::vector<std::shared_ptr<te::item_break>> groups;
-    te::build_groups(set, groups, actions, query, order);
+    te::build_groups(set, groups, actions, query, order, modes, te::date_t::now().day_number());
     print_group_list(groups);
 }
 
