@@ -101,10 +101,10 @@ void detect_and_match(benchmark::State& state)
     std::size_t features = 0;
     std::size_t matches = 0;
     for (auto _ : state) {
-        const auto a = image_features::detect(first);
-        const auto b = image_features::detect(second);
-        auto found = image_features::match(a, b);
-        image_features::remove_ambiguous(found);
+        const auto a = pix::features::detect(first);
+        const auto b = pix::features::detect(second);
+        auto found = pix::features::match(a, b);
+        pix::features::remove_ambiguous(found);
         features = a.size() + b.size();
         matches = found.size();
     }

@@ -119,7 +119,7 @@ void item_assembler::pair_xmp(assembler_index_i& index, folder_path folder, cons
     if (auto cached = index.cached_sidecar(sidecar.path, last_write)) {
         properties = without_last_scan(*cached);
     } else {
-        metadata_xmp::parse(sidecar.path, properties);
+        prop::xmp_io::parse(sidecar.path, properties);
         properties.set_text(prop::xmp, sidecar.path.name());
         prop::set stored = properties;
         stored.set_int(prop::last_scan, last_write);

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> bytes(data, size);
-    metadata_exif::visit(bytes, [](exif_dir_entry& e) {
+    prop::exif::visit(bytes, [](exif_dir_entry& e) {
         const std::string text = e.get_text();
         if (!str::is_valid_utf8(text.data(), text.size()))
             std::abort();
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)e.data(4096);
     });
     std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
-    (void)metadata_exif::patch_rating(copy, 3);
-    (void)metadata_exif::patch_orientation_and_size(copy, 640, 480);
+    (void)prop::exif::patch_rating(copy, 3);
+    (void)prop::exif::patch_orientation_and_size(copy, 640, 480);
     return 0;
 }

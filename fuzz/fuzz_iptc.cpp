@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     prop::set set;
-    metadata_iptc::parse(std::span<const std::uint8_t>(data, size), set);
+    prop::iptc::parse(std::span<const std::uint8_t>(data, size), set);
     for (const prop::key_val& e : set) {
         if (e.key->type != prop::value_type::text)
             continue;

@@ -10,9 +10,9 @@
 
 namespace {
 
-void check_inside(const mp4_file::atom_t& box)
+void check_inside(const prop::mp4::atom_t& box)
 {
-    for (const mp4_file::atom_t& child : box.children)
+    for (const prop::mp4::atom_t& child : box.children)
         if (child.offset < box.offset || child.end() > box.end() || child.size < child.header)
             std::abort();
         else
@@ -26,12 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     const te::memory_source source(bytes);
     std::string error;
-    const auto tree = mp4_file::load_tree(source, error);
+    const auto tree = prop::mp4::load_tree(source, error);
     if (!tree)
         return 0;
     check_inside(tree->root);
-    const auto* ilst = tree->root.find({mp4_file::box_type("moov"), mp4_file::box_type("udta"),
-                                        mp4_file::box_type("meta"), mp4_file::box_type("ilst")});
+    const auto* ilst = tree->root.find({prop::mp4::box_type("moov"), prop::mp4::box_type("udta"),
+                                        prop::mp4::box_type("meta"), prop::mp4::box_type("ilst")});
     if (!ilst)
         return 0;
     static const metadata_edits edits = [] {
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         e.removed.set_int(prop::rating, 1);
         return e;
     }();
-    const auto list = mp4_file::build_item_list(bytes.subspan(ilst->offset, ilst->size), edits);
+    const auto list = prop::mp4::build_item_list(bytes.subspan(ilst->offset, ilst->size), edits);
     if (list && list->size() < 8)
         std::abort();
     return 0;

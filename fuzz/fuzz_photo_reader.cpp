@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const test_support::failing_source source(file, how, limit);
         prop::set set;
         pix::image picture;
-        (void)metadata_photo::read(te::reader_input{source, no_path}, picture, set);
+        (void)prop::photo::read(te::reader_input{source, no_path}, picture, set);
     }
     return 0;
 }

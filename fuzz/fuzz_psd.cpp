@@ -1,5 +1,5 @@
 // Fuzz target: Photoshop documents, properties and merged picture. A
-// document cut short may only throw psd::truncated; a decoded picture must
+// document cut short may only throw pix::psd::truncated; a decoded picture must
 // have the size its properties say.
 #include "media/psd_reader.h"
 
@@ -13,15 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const const_buffer bytes(data, size);
     try {
         prop::set properties;
-        (void)psd::read_properties(bytes, properties);
+        (void)pix::psd::read_properties(bytes, properties);
         pix::surface picture;
         prop::set set;
-        if (!psd::decode(bytes, picture, set))
+        if (!pix::psd::decode(bytes, picture, set))
             return 0;
         const auto [width, height] = set.get_pair(prop::dimensions, {0, 0});
         if (!picture.is_valid() || picture.width != width || picture.height != height)
             std::abort();
-    } catch (const psd::truncated&) {
+    } catch (const pix::psd::truncated&) {
     }
     return 0;
 }

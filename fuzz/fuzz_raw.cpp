@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static codecs set;
     const const_buffer bytes(data, size);
     prop::set properties;
-    (void)raw::read_properties(bytes, properties);
+    (void)pix::raw::read_properties(bytes, properties);
     pix::surface thumbnail;
     if (set.raw_thumbnail(bytes, thumbnail, properties, {64, 64}) && (thumbnail.width > 64 || thumbnail.height > 64))
         std::abort();

@@ -140,6 +140,8 @@ bool av_player::open(const te::file_path& path, int start_seconds, bool play)
     auto s = std::make_shared<av_session>(m_clock);
     const bool opened = s->open(path, start_seconds, play);
     set_session(opened ? std::move(s) : nullptr);
+    m_video_wake.set();  // they wait without a time limit while nothing is open
+    m_audio_wake.set();
     notify();
     return opened;
 }
@@ -395,11 +397,16 @@ void av_player::audio_pass()
 
 // ---- Thread bodies.
 
+int av_player::pass_wait() const
+{
+    return m_clock.state == av_clock::state_closed ? -1 : pass_wait_ms;
+}
+
 void av_player::read_thread()
 {
     const std::array<platform::event*, 2> waits{&m_context.events.exit, &m_read_event};
     while (!m_context.is_closing()) {
-        platform::wait_any(waits, pass_wait_ms);
+        platform::wait_any(waits, pass_wait());
         run_guarded(read_place, [&] { read_pass(); });
     }
     m_read_copy.reset();
@@ -409,7 +416,7 @@ void av_player::decode_video_thread()
 {
     const std::array<platform::event*, 3> waits{&m_context.events.exit, &m_video_event, &m_video_wake};
     while (!m_context.is_closing()) {
-        platform::wait_any(waits, pass_wait_ms);
+        platform::wait_any(waits, pass_wait());
         run_guarded(video_place, [&] { video_pass(); });
     }
     m_video_copy.reset();
@@ -420,7 +427,7 @@ void av_player::decode_audio_thread()
     const std::array<platform::event*, 4> waits{&m_context.events.exit, &m_audio_event, &m_audio_wake,
                                                 &m_ring.crossing_event()};
     while (!m_context.is_closing()) {
-        platform::wait_any(waits, pass_wait_ms);
+        platform::wait_any(waits, pass_wait());
         run_guarded(audio_place, [&] { audio_pass(); });
     }
     run_guarded(audio_place, [&] {

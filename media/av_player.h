@@ -8,8 +8,8 @@
 //
 // Threads: three bodies (read, decode_video, decode_audio) that the owner
 // runs on threads of its own (av_player_threads does it) until the run
-// closes; each pass waits at most 50 ms on its events and the exit event,
-// so closing never hangs. Tests call the passes directly instead.
+// closes; each pass waits on its events and the exit event (at most 50 ms
+// while media is open), so closing never hangs. Tests call the passes directly instead.
 // The current session is replaced only on the read thread, under a mutex;
 // each thread keeps its own copy, so a session lives until the last thread
 // lets go of it. Every command and every pass catches and logs exceptions.
@@ -160,6 +160,10 @@ private:
     std::shared_ptr<av_session> take_session();
     std::string chosen_device() const;
     void notify();
+    // How long a thread body waits for its events: for ever while nothing
+    // is open (every command, open and close wakes it), so an idle player
+    // never wakes; else 50 ms.
+    int pass_wait() const;
     void make_audio_buffer();
     void drop_audio_buffer();
     void take_crossings();

@@ -12,7 +12,7 @@ void read_photo_bytes(const_buffer bytes, pix::image& picture, prop::set& set)
 {
     const te::memory_source source(bytes.span());
     const te::file_path no_path;
-    (void)metadata_photo::read(te::reader_input{source, no_path}, picture, set);
+    (void)prop::photo::read(te::reader_input{source, no_path}, picture, set);
 }
 
 }  // namespace

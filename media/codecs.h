@@ -51,8 +51,8 @@ public:
     // EXIF, IPTC and XMP blocks are read in this order, so a later source
     // replaces an earlier value of the same key; the EXIF thumbnail (or JFXX
     // thumbnail) becomes `picture`. A camera raw file then gets LibRaw's
-    // properties (raw::read_properties: the sensor picture's Dimensions); a
-    // Photoshop document gets psd::read_properties and no picture. Files
+    // properties (pix::raw::read_properties: the sensor picture's Dimensions); a
+    // Photoshop document gets pix::psd::read_properties and no picture. Files
     // are read with bounded positioned reads (a raw file whole, for LibRaw). False when the file cannot be read or is of no kind this reads;
     // `picture` and `set` keep what was found before a failure.
     bool scan_metadata(const te::file_path& path, pix::image& picture, prop::set& set);
@@ -81,12 +81,12 @@ public:
     // scanner's). False when the file cannot be read, is of 16 bytes or
     // fewer, or is no picture. A camera raw file gives load_raw's picture
     // (its preview when large enough); a Photoshop document its merged
-    // picture stored as a JPEG. Throws std::bad_alloc, psd::truncated for a
+    // picture stored as a JPEG. Throws std::bad_alloc, pix::psd::truncated for a
     // document cut short, jpeg_exception when developing a raw file fails.
     [[nodiscard]] bool load_image(const te::file_path& path, pix::image& picture, prop::set& set);
 
     // A camera raw file's embedded preview (a JPEG, or an 8-bit bitmap)
-    // fitted into `size`, with the file's properties (raw::read_properties)
+    // fitted into `size`, with the file's properties (pix::raw::read_properties)
     // written first. Never decodes the sensor data. False when LibRaw cannot
     // open the bytes (properties unchanged) or there is no usable preview.
     [[nodiscard]] bool raw_thumbnail(const_buffer bytes, pix::surface& out, prop::set& set, sizei size);

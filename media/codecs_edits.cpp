@@ -193,7 +193,7 @@ namespace {
 // True when `source` has XMP to carry: a sidecar, or a packet in its bytes.
 bool has_xmp(const te::file_path& source, const pix::image& picture)
 {
-    if (platform::file_exists(metadata_xmp::sidecar_of(source).str()))
+    if (platform::file_exists(prop::xmp_io::sidecar_of(source).str()))
         return true;
     const photo_scanner scan(std::span(picture.bytes().data(), picture.bytes().size()));
     return !scan.xmp.empty();
@@ -249,7 +249,7 @@ bool codecs::save_edited(const te::file_path& source, const te::file_path& desti
     std::string temp;
     if (!write_beside(fs, destination, bytes, temp))
         return false;
-    if (!metadata_xmp::copy_over_xmp(source, te::file_path(temp), fs).ok) {
+    if (!prop::xmp_io::copy_over_xmp(source, te::file_path(temp), fs).ok) {
         (void)fs.unlink(temp);
         return false;
     }

@@ -74,9 +74,9 @@ bool codecs::thumbnail(const te::file_path& path, pix::surface& out, prop::set& 
         scan_photo_properties(set, const_buffer(bytes));
         if (type.is_raw())
             return raw_thumbnail(const_buffer(bytes), out, set, size);
-        if (psd::is_psd(const_buffer(bytes))) {
+        if (pix::psd::is_psd(const_buffer(bytes))) {
             pix::surface document;
-            return psd::decode(const_buffer(bytes), document, set) && resample(document, out, size);
+            return pix::psd::decode(const_buffer(bytes), document, set) && resample(document, out, size);
         }
         if (!is_picture_format(bytes))
             return false;
@@ -101,8 +101,8 @@ bool codecs::load_image(const te::file_path& path, pix::image& picture, prop::se
         return false;
     if (type.is_raw())
         return load_raw(const_buffer(bytes), picture, set, /*full=*/false);
-    if (pix::surface document; psd::is_psd(const_buffer(bytes))) {
-        if (psd::decode(const_buffer(bytes), document, set))
+    if (pix::surface document; pix::psd::is_psd(const_buffer(bytes))) {
+        if (pix::psd::decode(const_buffer(bytes), document, set))
             picture = surface_to_image(document);
         return picture.is_complete();
     }

@@ -99,7 +99,7 @@ void write_properties(const libraw_data_t& data, prop::set& set)
 {
     const auto& sizes = data.sizes;
     set.set_pair(prop::dimensions, sizes.width, sizes.height);
-    if (const int orientation = raw::orientation_of_flip(sizes.flip))
+    if (const int orientation = pix::raw::orientation_of_flip(sizes.flip))
         set.set_int(prop::orientation, orientation);
     const te::date_t created(static_cast<std::uint64_t>(
         (static_cast<std::int64_t>(data.other.timestamp) + te::date_t::posix_epoch_seconds) * te::date_t::ticks_per_second));
@@ -209,7 +209,7 @@ te::blob encode_developed(raw_processor& processor)
 
 }  // namespace
 
-namespace raw {
+namespace pix::raw {
 
 int orientation_of_flip(int flip)
 {
@@ -226,7 +226,7 @@ bool read_properties(const_buffer bytes, prop::set& set)
     return true;
 }
 
-}  // namespace raw
+}  // namespace pix::raw
 
 bool codecs::raw_thumbnail(const_buffer bytes, pix::surface& out, prop::set& set, sizei size)
 {

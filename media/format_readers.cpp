@@ -35,11 +35,11 @@ constexpr std::uint64_t max_raw_size = 1024ull * 1024 * 1024;
 bool read_picture(const reader_input& input, pix::image& picture, prop::set& set)
 {
     try {
-        if (psd::read_properties(input.bytes, set))
+        if (pix::psd::read_properties(input.bytes, set))
             return true;
-    } catch (const psd::truncated&) {
+    } catch (const pix::psd::truncated&) {
     }
-    return metadata_photo::read(input, picture, set);
+    return prop::photo::read(input, picture, set);
 }
 
 // A camera raw file: its directories as a photo, then the size of the
@@ -50,7 +50,7 @@ bool read_camera_raw(const reader_input& input, pix::image& picture, prop::set& 
     if (!read_picture(input, picture, set))
         return false;
     if (const auto bytes = whole(input.bytes).bytes(0, input.bytes.size(), max_raw_size))
-        (void)raw::read_properties(const_buffer(std::span<const std::uint8_t>(*bytes)), set);
+        (void)pix::raw::read_properties(const_buffer(std::span<const std::uint8_t>(*bytes)), set);
     return true;
 }
 
@@ -86,7 +86,7 @@ const reader_row rows[] = {
     {file_reader::mp3, "ID3", &media_scanner::read_mp3},
     {file_reader::avi, "RIFF", &media_scanner::read_avi},
     {file_reader::mp4, "MP4", &media_scanner::read_mp4},
-    {file_reader::embedded_xmp, "XMP toolkit", &metadata_xmp::read_embedded},
+    {file_reader::embedded_xmp, "XMP toolkit", &prop::xmp_io::read_embedded},
     {file_reader::container, "FFmpeg container", &read_container},
 };
 

@@ -351,7 +351,7 @@ std::optional<feature_match> best_match(const image_feature& fa, const std::vect
 
 }  // namespace
 
-namespace image_features {
+namespace pix::features {
 
 std::vector<image_feature> detect(const pix::surface& picture)
 {
@@ -406,4 +406,4 @@ void remove_ambiguous(std::vector<feature_match>& matches)
                   [&](const feature_match& m) { return first_uses[first(m)] > 1 || second_uses[second(m)] > 1; });
 }
 
-}  // namespace image_features
+}  // namespace pix::features

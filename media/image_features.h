@@ -79,7 +79,7 @@ private:
     std::vector<std::uint32_t> m_sums;
 };
 
-namespace image_features {
+namespace pix::features {
 
 // The features of `picture` (32-bit pixels), in the order found. None for
 // an invalid picture or one of a single grey level.
@@ -96,4 +96,4 @@ std::vector<feature_match> match(const std::vector<image_feature>& a, const std:
 // order.
 void remove_ambiguous(std::vector<feature_match>& matches);
 
-}  // namespace image_features
+}  // namespace pix::features

@@ -77,8 +77,8 @@ te::blob with_source_metadata(const te::blob& encoded, std::span<const std::uint
         return encoded;
     if (!segments.exif.empty()) {
         const std::span<std::uint8_t> tiff(segments.exif.data() + 4, segments.exif.size() - 4);
-        metadata_exif::patch_orientation_and_size(tiff, width, height);
-        metadata_exif::drop_thumbnail(tiff);
+        prop::exif::patch_orientation_and_size(tiff, width, height);
+        prop::exif::drop_thumbnail(tiff);
     }
     std::vector<std::uint8_t> out;
     const std::size_t at = insertion_point(jpeg);

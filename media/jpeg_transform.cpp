@@ -42,7 +42,7 @@ void correct_exif(te::blob& bytes, std::uint32_t width, std::uint32_t height)
     const photo_scanner scan(all);
     if (scan.exif.empty())
         return;
-    metadata_exif::patch_orientation_and_size(all.subspan(scan.exif.offset, scan.exif.size), width, height);
+    prop::exif::patch_orientation_and_size(all.subspan(scan.exif.offset, scan.exif.size), width, height);
 }
 
 }  // namespace

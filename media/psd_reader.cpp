@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace psd {
+namespace pix::psd {
 namespace {
 
 constexpr std::uint32_t max_channels = 56;
@@ -53,7 +53,7 @@ colour_mode mode_of(std::uint16_t mode, std::uint16_t channels)
 // fourth byte for every further plane.
 constexpr std::array<int, 4> plane_byte = {2, 1, 0, 3};
 
-// A forward reader over the document that throws psd::truncated instead of
+// A forward reader over the document that throws pix::psd::truncated instead of
 // reading past the end.
 class reader {
 public:
@@ -142,11 +142,11 @@ void read_resources(std::span<const std::uint8_t> section, prop::set& set)
 {
     te::for_each_photoshop_resource(section, [&](std::uint16_t id, std::span<const std::uint8_t> data) {
         if (id == te::photoshop_iptc)
-            metadata_iptc::parse(data, set);
+            prop::iptc::parse(data, set);
         else if (id == te::photoshop_exif)
-            metadata_exif::parse(data, set);
+            prop::exif::parse(data, set);
         else if (id == te::photoshop_xmp)
-            metadata_xmp::parse(data, set);
+            prop::xmp_io::parse(data, set);
     });
 }
 
@@ -205,7 +205,7 @@ struct plane_layout {
     std::vector<std::span<const std::uint8_t>> data;  // each plane's bytes
 };
 
-// Where each plane read lies; throws psd::truncated when the bytes cannot
+// Where each plane read lies; throws pix::psd::truncated when the bytes cannot
 // hold them (checked before the surface is allocated).
 plane_layout locate_planes(reader& in, const header& h, int planes, bool packbits)
 {
@@ -430,4 +430,4 @@ bool decode(const_buffer bytes, pix::surface& out, prop::set& set)
     return true;
 }
 
-}  // namespace psd
+}  // namespace pix::psd

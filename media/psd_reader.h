@@ -23,7 +23,7 @@ namespace prop {
 class set;
 }
 
-namespace psd {
+namespace pix::psd {
 
 // Thrown when the document ends before a part that its header announces.
 class truncated : public std::runtime_error {
@@ -38,7 +38,7 @@ bool is_psd(const_buffer bytes);
 // mode's name, "RGBA" for RGB with four or more channels) and the properties
 // of the IPTC, EXIF and XMP resources into `set`. False, with `set`
 // unchanged, when the signature or the version (1) is wrong. Throws
-// psd::truncated when the header or the image resources end early; what was
+// pix::psd::truncated when the header or the image resources end early; what was
 // written before stays in `set`.
 [[nodiscard]] bool read_properties(const_buffer bytes, prop::set& set);
 
@@ -50,12 +50,12 @@ bool is_psd(const_buffer bytes);
 // read_properties, then `out` = the merged picture (no alpha, time 0). False
 // when the signature or version is wrong, or the document's depth (32-bit),
 // compression or size cannot be decoded; `out` is unchanged then. Throws
-// psd::truncated when any section, the row table or a plane ends early,
+// pix::psd::truncated when any section, the row table or a plane ends early,
 // with the properties already written.
 [[nodiscard]] bool decode(const_buffer bytes, pix::surface& out, prop::set& set);
 
 // PackBits over `source`, continuing from one call to the next (a run may go
-// on into the next row): fills `out` whole, or throws psd::truncated. A
+// on into the next row): fills `out` whole, or throws pix::psd::truncated. A
 // header byte of -128 is skipped; -127..-1 repeats the next byte 1 - n
 // times; 0..127 copies the next n + 1 bytes.
 class packbits {
@@ -82,4 +82,4 @@ void cmyk_to_rgb(pix::surface& s);
 // to D65); the fourth byte becomes 255.
 void lab_to_rgb(pix::surface& s);
 
-}  // namespace psd
+}  // namespace pix::psd

@@ -10,7 +10,7 @@ namespace prop {
 class set;
 }
 
-namespace raw {
+namespace pix::raw {
 
 // Opens `bytes` with LibRaw (no pixels are decoded) and writes Dimensions
 // (the full sensor picture, as stored), orientation (when the camera was
@@ -25,4 +25,4 @@ namespace raw {
 // 7 -> 7; 0 for flip 0 (as stored) and for codes outside 0..7.
 int orientation_of_flip(int flip);
 
-}  // namespace raw
+}  // namespace pix::raw

@@ -6,7 +6,7 @@
 
 #include <iterator>
 
-namespace metadata_exif {
+namespace prop::exif {
 
 const canon_lens_pair canon_lens_pairs[] = {
     {1, "Canon EF 50mm f/1.8"},
@@ -426,4 +426,4 @@ const canon_lens_pair canon_lens_pairs[] = {
 
 const std::size_t canon_lens_pair_count = std::size(canon_lens_pairs);
 
-}  // namespace metadata_exif
+}  // namespace prop::exif

@@ -1,7 +1,7 @@
 // metadata/canon_lenses.cpp: the Canon lens map, built on first use.
 #include "metadata/canon_lenses.h"
 
-namespace metadata_exif {
+namespace prop::exif {
 
 const std::map<int, const char*>& canon_lens_names()
 {
@@ -14,4 +14,4 @@ const std::map<int, const char*>& canon_lens_names()
     return names;
 }
 
-}  // namespace metadata_exif
+}  // namespace prop::exif

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <map>
 
-namespace metadata_exif {
+namespace prop::exif {
 
 struct canon_lens_pair {
     int id;
@@ -21,4 +21,4 @@ extern const std::size_t canon_lens_pair_count;
 // Lens type number -> lens name, one entry per number (the first pair).
 const std::map<int, const char*>& canon_lens_names();
 
-}  // namespace metadata_exif
+}  // namespace prop::exif

@@ -115,7 +115,7 @@ std::string canon_lens_of(const exif_dir_entry& e)
     const int shortest = e.get_short(24);
     const int units = e.get_short(25);
     if (type > 0) {
-        const auto& names = metadata_exif::canon_lens_names();
+        const auto& names = prop::exif::canon_lens_names();
         const auto found = names.find(type);
         return found == names.end() ? std::string() : found->second;
     }
@@ -271,7 +271,7 @@ private:
 
 }  // namespace
 
-namespace metadata_exif {
+namespace prop::exif {
 
 void parse(te::byte_window block, prop::set& set)
 {
@@ -293,4 +293,4 @@ void parse(std::span<const std::uint8_t> bytes, prop::set& set)
     parse(te::whole(source), set);
 }
 
-}  // namespace metadata_exif
+}  // namespace prop::exif

@@ -18,7 +18,7 @@ namespace prop {
 class set;
 }
 
-namespace metadata_exif {
+namespace prop::exif {
 
 // Applies the properties of the EXIF block `block` (optionally preceded by
 // "Exif" and two zero bytes) to `set`. An empty block does nothing.
@@ -27,4 +27,4 @@ void parse(te::byte_window block, prop::set& set);
 // The same over bytes in memory.
 void parse(std::span<const std::uint8_t> bytes, prop::set& set);
 
-}  // namespace metadata_exif
+}  // namespace prop::exif

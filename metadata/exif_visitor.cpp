@@ -143,7 +143,7 @@ bool equals_ignoring_case(std::string_view a, std::string_view b)
 
 class ifd_reader {
 public:
-    ifd_reader(const te::byte_window& block, const metadata_exif::visitor& visit)
+    ifd_reader(const te::byte_window& block, const prop::exif::visitor& visit)
         : m_walk(block), m_visit(visit)
     {
     }
@@ -185,9 +185,9 @@ private:
     }
 
     te::tiff_walk m_walk;
-    const metadata_exif::visitor& m_visit;
+    const prop::exif::visitor& m_visit;
     std::string m_make;  // the text of Make, for the maker-note test
-    std::uint64_t m_text_budget = metadata_exif::max_walk_text_bytes;
+    std::uint64_t m_text_budget = prop::exif::max_walk_text_bytes;
 };
 
 // Where a patch writes one number: the offset in the bytes, its width
@@ -205,7 +205,7 @@ struct number_slot {
 int patch(std::span<std::uint8_t> bytes, const std::function<std::optional<std::uint32_t>(std::uint16_t)>& value_of)
 {
     std::vector<number_slot> slots;
-    metadata_exif::visit(std::span<const std::uint8_t>(bytes), [&](exif_dir_entry& e) {
+    prop::exif::visit(std::span<const std::uint8_t>(bytes), [&](exif_dir_entry& e) {
         const std::uint64_t width = e.type == tiff_type::short_int ? 2 : e.type == tiff_type::long_int ? 4 : 0;
         if (e.kind != exif_dir_entry::main_kind || width == 0)
             return;
@@ -305,7 +305,7 @@ std::string exif_dir_entry::get_text() const
     return decode_8bit(value, type);
 }
 
-namespace metadata_exif {
+namespace prop::exif {
 
 void visit(te::byte_window block, const visitor& visit)
 {
@@ -327,7 +327,7 @@ void visit(te::byte_window block, const visitor& visit)
 void visit(std::span<const std::uint8_t> bytes, const visitor& visit)
 {
     const te::memory_source source(bytes);
-    metadata_exif::visit(te::whole(source), visit);
+    prop::exif::visit(te::whole(source), visit);
 }
 
 int patch_rating(std::span<std::uint8_t> bytes, int rating)
@@ -404,4 +404,4 @@ bool drop_thumbnail(std::span<std::uint8_t> bytes)
     return true;
 }
 
-}  // namespace metadata_exif
+}  // namespace prop::exif

@@ -85,7 +85,7 @@ struct exif_dir_entry {
     std::string get_text() const;
 };
 
-namespace metadata_exif {
+namespace prop::exif {
 
 // The text bytes one walk decodes at most: far above the texts of a real
 // file (a few KiB), low enough that decoding them costs about a millisecond.
@@ -121,4 +121,4 @@ int patch_orientation_and_size(std::span<std::uint8_t> bytes, std::uint32_t widt
 // outside the block are left alone. Returns true when IFD1 was unlinked.
 bool drop_thumbnail(std::span<std::uint8_t> bytes);
 
-}  // namespace metadata_exif
+}  // namespace prop::exif

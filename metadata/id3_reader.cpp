@@ -212,7 +212,7 @@ void apply_frame(std::uint32_t id, bytes_t frame, pix::image& cover, prop::set& 
     case fourcc("APIC"): set_cover(cover, frame); return;
     case fourcc("PRIV"):
         if (frame.size() > 8 && std::equal(std::begin(xmp_owner), std::end(xmp_owner), frame.begin()))
-            metadata_xmp::parse(frame.subspan(4), set);
+            prop::xmp_io::parse(frame.subspan(4), set);
         return;
     default: break;
     }

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace metadata_iptc {
+namespace prop::iptc {
 namespace {
 
 constexpr std::uint8_t tag_marker = 0x1C;
@@ -129,4 +129,4 @@ void parse(std::span<const std::uint8_t> block, prop::set& set)
     });
 }
 
-}  // namespace metadata_iptc
+}  // namespace prop::iptc

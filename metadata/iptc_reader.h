@@ -19,7 +19,7 @@ namespace prop {
 class set;
 }
 
-namespace metadata_iptc {
+namespace prop::iptc {
 
 // One IPTC record: record and dataset numbers and the value bytes.
 struct record {
@@ -50,4 +50,4 @@ void for_each_record(std::span<const std::uint8_t> block, const std::function<vo
 // one Tag each. Does nothing for an empty block.
 void parse(std::span<const std::uint8_t> block, prop::set& set);
 
-}  // namespace metadata_iptc
+}  // namespace prop::iptc

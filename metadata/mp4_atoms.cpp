@@ -7,7 +7,7 @@
 #include <array>
 #include <stdexcept>
 
-namespace mp4_file {
+namespace prop::mp4 {
 namespace {
 
 constexpr int max_depth = 32;
@@ -167,4 +167,4 @@ std::optional<atom_tree> load_tree(const te::byte_source_i& source, std::string&
     }
 }
 
-}  // namespace mp4_file
+}  // namespace prop::mp4

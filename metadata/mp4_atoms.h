@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace mp4_file {
+namespace prop::mp4 {
 
 // The four characters of a box type as one number, first character in the
 // most significant byte ("moov" is 0x6D6F6F76).
@@ -58,4 +58,4 @@ struct atom_tree {
 // are passed. The brand is left 0 when "ftyp" names no accepted brand.
 std::optional<atom_tree> load_tree(const te::byte_source_i& source, std::string& error);
 
-}  // namespace mp4_file
+}  // namespace prop::mp4

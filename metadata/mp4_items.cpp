@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <string>
 
-namespace mp4_file {
+namespace prop::mp4 {
 namespace {
 
 enum class item_form { text, keywords, rating, year, pair, integer };
@@ -241,4 +241,4 @@ void append_free_box(std::vector<std::uint8_t>& out, std::uint64_t total)
     store_be32(out.data() + at + 4, box_type("free"));
 }
 
-}  // namespace mp4_file
+}  // namespace prop::mp4

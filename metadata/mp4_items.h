@@ -13,7 +13,7 @@
 
 struct metadata_edits;
 
-namespace mp4_file {
+namespace prop::mp4 {
 
 // The new "ilst" box (header included) for the present one `present` (a
 // whole "ilst" box, or empty when the file has none) after `edits`:
@@ -38,4 +38,4 @@ void append_free_box(std::vector<std::uint8_t>& out, std::uint64_t total);
 void store_be32(std::uint8_t* at, std::uint32_t value);
 void store_be64(std::uint8_t* at, std::uint64_t value);
 
-}  // namespace mp4_file
+}  // namespace prop::mp4

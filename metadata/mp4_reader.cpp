@@ -334,7 +334,7 @@ void read_leaf(std::uint32_t type, const byte_window& payload, prop::set& set)
     case fourcc("\xA9" "xyz"): read_location(payload, set); return;
     case fourcc("XMP_"):
         if (const auto packet = payload.bytes(0, payload.length, max_xmp_size); packet && !packet->empty())
-            metadata_xmp::parse(*packet, set);
+            prop::xmp_io::parse(*packet, set);
         return;
     default: return;
     }
@@ -410,7 +410,7 @@ bool media_scanner::read_mp4(const te::reader_input& input, pix::image& cover, p
                 return false;
             if (std::equal(std::begin(id), std::end(id), std::begin(xmp_uuid)))
                 if (const auto packet = payload.bytes(16, payload_size - 16, max_xmp_size))
-                    metadata_xmp::parse(*packet, set);
+                    prop::xmp_io::parse(*packet, set);
         } else if (*type == fourcc("moov") && payload_size > 0) {
             box_path path{};
             path[0] = *type;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace mp4_file {
+namespace prop::mp4 {
 namespace {
 
 constexpr std::uint64_t max_item_list = 1 << 20;
@@ -202,7 +202,7 @@ const atom_t* find_xmp_box(const te::byte_source_i& source, const atom_t& root)
 }
 
 void plan_xmp_box(plan& p, const te::byte_source_i& source, const atom_t& root, const metadata_edits& edits,
-                  const metadata_xmp::write_options& options)
+                  const prop::xmp_io::write_options& options)
 {
     const atom_t* box = find_xmp_box(source, root);
     std::string packet;
@@ -214,7 +214,7 @@ void plan_xmp_box(plan& p, const te::byte_source_i& source, const atom_t& root, 
         packet.assign(bytes.begin(), bytes.end());
     }
     // A packet that still fits keeps its box's size: nothing behind it moves.
-    if (!metadata_xmp::update(packet, edits, options, packet.size()))
+    if (!prop::xmp_io::update(packet, edits, options, packet.size()))
         throw refusal("MP4: the XMP packet could not be parsed or written");
     std::vector<std::uint8_t> payload(xmp_uuid.begin(), xmp_uuid.end());
     payload.insert(payload.end(), packet.begin(), packet.end());
@@ -280,7 +280,7 @@ void check_plan(plan& p, const te::byte_source_i& source)
             throw refusal("MP4: the changed boxes overlap");
 }
 
-plan make_plan(const te::byte_source_i& source, const metadata_edits& edits, const metadata_xmp::write_options& options)
+plan make_plan(const te::byte_source_i& source, const metadata_edits& edits, const prop::xmp_io::write_options& options)
 {
     std::string error;
     const auto tree = load_tree(source, error);
@@ -356,10 +356,10 @@ platform::io_result write_planned(const plan& p, const te::byte_source_i& source
 
 }  // namespace
 
-metadata_xmp::write_result update(const te::file_path& path, const metadata_edits& edits,
-                                  const metadata_xmp::write_options& options, platform::write_fs_i& fs)
+prop::xmp_io::write_result update(const te::file_path& path, const metadata_edits& edits,
+                                  const prop::xmp_io::write_options& options, platform::write_fs_i& fs)
 {
-    using metadata_xmp::write_result;
+    using prop::xmp_io::write_result;
     const std::string name = path.str();
     if (!platform::check_replaceable(platform::write_target(name)))
         return write_result::failure("MP4: the file " + name + " is read-only");
@@ -388,4 +388,4 @@ metadata_xmp::write_result update(const te::file_path& path, const metadata_edit
     }
 }
 
-}  // namespace mp4_file
+}  // namespace prop::mp4

@@ -24,15 +24,15 @@ namespace te {
 class file_path;
 }
 
-namespace mp4_file {
+namespace prop::mp4 {
 
 // Writes `edits` into the MP4 or QuickTime file `path` (see above). Fails
 // with the reason, the file unchanged, when it is read-only, cannot be
 // read, is refused (te::check_edits refusing the edits among the reasons),
 // or a write, flush or rename fails; texts that are not UTF-8 are written
 // repaired and named in the result's notice.
-[[nodiscard]] metadata_xmp::write_result update(const te::file_path& path, const metadata_edits& edits,
-                                                const metadata_xmp::write_options& options,
+[[nodiscard]] prop::xmp_io::write_result update(const te::file_path& path, const metadata_edits& edits,
+                                                const prop::xmp_io::write_options& options,
                                                 platform::write_fs_i& fs = platform::system_write_fs());
 
-}  // namespace mp4_file
+}  // namespace prop::mp4

@@ -26,7 +26,7 @@ std::optional<std::vector<std::uint8_t>> read_block(const te::byte_window& data,
 
 }  // namespace
 
-namespace metadata_photo {
+namespace prop::photo {
 
 bool read(const te::reader_input& input, pix::image& picture, prop::set& set)
 {
@@ -39,11 +39,11 @@ bool read(const te::reader_input& input, pix::image& picture, prop::set& set)
 
     const te::byte_window data = te::whole(source);
     if (!scan.exif.empty())
-        metadata_exif::parse(data.sub(scan.exif.offset, scan.exif.size), set);
+        prop::exif::parse(data.sub(scan.exif.offset, scan.exif.size), set);
     if (!scan.iptc.empty())
-        metadata_iptc::parse(metadata_iptc::join_app13(data, scan.iptc, max_block_size), set);
+        prop::iptc::parse(prop::iptc::join_app13(data, scan.iptc, max_block_size), set);
     if (const auto xmp = read_block(data, scan.xmp))
-        metadata_xmp::parse(*xmp, set);
+        prop::xmp_io::parse(*xmp, set);
     if (const auto thumbnail = read_block(data, scan.thumbnail)) {
         te::blob bytes;
         bytes.assign(thumbnail->data(), static_cast<std::uint32_t>(thumbnail->size()));
@@ -52,4 +52,4 @@ bool read(const te::reader_input& input, pix::image& picture, prop::set& set)
     return true;
 }
 
-}  // namespace metadata_photo
+}  // namespace prop::photo

@@ -8,7 +8,7 @@
 
 #include "metadata/format_reader.h"
 
-namespace metadata_photo {
+namespace prop::photo {
 
 // The photo reader (te::format_reader): reads the bytes of `input` into
 // `set` and `picture`: Dimensions and Megapixels (see
@@ -17,4 +17,4 @@ namespace metadata_photo {
 // first bytes name no picture format.
 bool read(const te::reader_input& input, pix::image& picture, prop::set& set);
 
-}  // namespace metadata_photo
+}  // namespace prop::photo

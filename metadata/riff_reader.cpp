@@ -153,7 +153,7 @@ bool read_chunk(std::uint32_t id, const byte_window& chunk, walk_state& state, p
     }
     case fourcc("_PMX"): {
         if (const auto packet = chunk.bytes(0, chunk.length, max_xmp_size))
-            metadata_xmp::parse(*packet, set);
+            prop::xmp_io::parse(*packet, set);
         return true;
     }
     case fourcc("IDIT"): {

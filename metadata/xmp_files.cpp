@@ -19,7 +19,7 @@ constexpr std::uint64_t max_sidecar_size = 16 * 1024 * 1024;
 
 }  // namespace
 
-namespace metadata_xmp {
+namespace prop::xmp_io {
 
 void parse(const te::file_path& path, prop::set& set)
 {
@@ -59,4 +59,4 @@ bool read_embedded(const te::reader_input& input, pix::image&, prop::set& set)
     return false;
 }
 
-}  // namespace metadata_xmp
+}  // namespace prop::xmp_io

@@ -6,7 +6,7 @@
 
 #include "metadata/format_reader.h"
 
-namespace metadata_xmp {
+namespace prop::xmp_io {
 
 // Reads a whole ".xmp" sidecar file into `set` (bounded reads; no minimum
 // size, no header skip). A file that cannot be read adds nothing.
@@ -21,4 +21,4 @@ bool parse_embeded(const te::file_path& path, prop::set& set);
 // may read the container's own properties as well.
 bool read_embedded(const te::reader_input& input, pix::image& picture, prop::set& set);
 
-}  // namespace metadata_xmp
+}  // namespace prop::xmp_io

@@ -304,7 +304,7 @@ void xmp_parser::apply_value(int id, bool in_item, str::text_range value)
     }
 }
 
-namespace metadata_xmp {
+namespace prop::xmp_io {
 
 void parse(std::span<const std::uint8_t> bytes, prop::set& set)
 {
@@ -324,4 +324,4 @@ double parse_gps_coordinate(str::text_range text)
     return read_gps_coordinate(text).value_or(0.0);
 }
 
-}  // namespace metadata_xmp
+}  // namespace prop::xmp_io

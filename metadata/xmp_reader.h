@@ -58,7 +58,7 @@ private:
     prop::set& m_target;
 };
 
-namespace metadata_xmp {
+namespace prop::xmp_io {
 
 // Reads a packet held in memory into `set`. Packets under 30 bytes are
 // ignored; a leading JPEG APP1 XMP namespace header (with its NUL) is
@@ -69,4 +69,4 @@ void parse(std::span<const std::uint8_t> bytes, prop::set& set);
 // degrees; 0 for a text of fewer than 4 bytes or in neither form.
 double parse_gps_coordinate(str::text_range text);
 
-}  // namespace metadata_xmp
+}  // namespace prop::xmp_io

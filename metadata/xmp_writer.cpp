@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-namespace metadata_xmp {
+namespace prop::xmp_io {
 namespace {
 
 constexpr char ns_dynamic_media[] = "http://ns.adobe.com/xmp/1.0/DynamicMedia/";
@@ -236,7 +236,7 @@ bool patched_exif_rating(const std::string& path, int stars, std::vector<std::ui
     if (!source.read(scan.exif.offset, block))
         return false;
     offset = scan.exif.offset;
-    if (metadata_exif::patch_rating(block, stars) == 0)
+    if (prop::exif::patch_rating(block, stars) == 0)
         block.clear();
     return true;
 }
@@ -498,4 +498,4 @@ std::array<unsigned long, 3> to_dms(double degrees)
     return {total / 3600, (total / 60) % 60, total % 60};
 }
 
-}  // namespace metadata_xmp
+}  // namespace prop::xmp_io

@@ -27,7 +27,7 @@ namespace te {
 class file_path;
 }
 
-namespace metadata_xmp {
+namespace prop::xmp_io {
 
 // What the settings decide about a write.
 struct write_options {
@@ -97,4 +97,4 @@ std::string date_text(te::date_t date);
 // NaN gives zeros).
 std::array<unsigned long, 3> to_dms(double degrees);
 
-}  // namespace metadata_xmp
+}  // namespace prop::xmp_io

@@ -3,6 +3,8 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include <cerrno>
+
 namespace platform {
 
 namespace {
@@ -26,11 +28,11 @@ public:
         return ids;
     }
 
-    bool launch(const std::string& id, const std::vector<std::string>& files) override
+    io_result launch(const std::string& id, const std::vector<std::string>& files) override
     {
         const app_info_ptr program(G_APP_INFO(g_desktop_app_info_new(id.c_str())));
         if (!program)
-            return false;
+            return io_result{ENOENT};
         GList* uris = nullptr;
         for (const std::string& file : files)
             if (gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr))
@@ -40,7 +42,7 @@ public:
         g_list_free_full(uris, g_free);
         if (error)
             g_error_free(error);
-        return started;
+        return started ? io_result::success() : io_result{ECHILD};
     }
 };
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/write_fs.h"
+
 namespace platform {
 
 class application_registry_i {
@@ -20,9 +22,9 @@ public:
     virtual std::vector<std::string> programs_for(const std::string& content_type) = 0;
 
     // Starts the program `id` with the absolute file paths `files` (handed
-    // over as file:// addresses, never through a shell). False when the
-    // program is unknown or could not be started.
-    [[nodiscard]] virtual bool launch(const std::string& id, const std::vector<std::string>& files) = 0;
+    // over as file:// addresses, never through a shell). Fails with ENOENT
+    // when the program is unknown, ECHILD when it could not be started.
+    virtual io_result launch(const std::string& id, const std::vector<std::string>& files) = 0;
 };
 
 // The registry of this desktop, through GIO.

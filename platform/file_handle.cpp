@@ -56,8 +56,11 @@ file_handle& file_handle::operator=(file_handle&& other) noexcept
 file_handle file_handle::open_read(const std::string& path, bool sequential)
 {
     file_handle file = open_locked(path, O_RDONLY, LOCK_SH);
-    if (file.is_open() && sequential)
-        ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Readers that jump (metadata parsers reading a header, then a block
+    // at an offset) get no read-ahead: the system's default would read
+    // some 240 KB of every file for an EXIF block in its first 20 KB.
+    if (file.is_open())
+        ::posix_fadvise(file.fd(), 0, 0, sequential ? POSIX_FADV_SEQUENTIAL : POSIX_FADV_RANDOM);
     return file;
 }
 

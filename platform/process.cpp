@@ -5,16 +5,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
+
 namespace platform {
 
-bool run_process(const std::vector<std::string>& argv)
+io_result run_process(const std::vector<std::string>& argv)
 {
     if (argv.empty() || argv.front().empty())
-        return false;
+        return io_result{EINVAL};
     QStringList arguments;
     for (auto it = argv.begin() + 1; it != argv.end(); ++it)
         arguments << QString::fromStdString(*it);
-    return QProcess::startDetached(QString::fromStdString(argv.front()), arguments);
+    if (!QProcess::startDetached(QString::fromStdString(argv.front()), arguments))
+        return io_result{ENOENT};
+    return io_result::success();
 }
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <string_view>
@@ -113,23 +114,31 @@ bool ask_file_manager_to_show(const std::string& path)
     return bus.call(call, QDBus::Block, file_manager_timeout_ms).type() == QDBusMessage::ReplyMessage;
 }
 
-}  // namespace
-
-bool shell_open(const std::string& target)
+// The outcome of handing `url` to the desktop.
+io_result open_url(const QUrl& url)
 {
-    if (is_web_address(target))
-        return QDesktopServices::openUrl(QUrl(QString::fromStdString(target), QUrl::StrictMode));
-    if (!is_safe_to_open(target))
-        return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(target)));
+    return QDesktopServices::openUrl(url) ? io_result::success() : io_result{EIO};
 }
 
-bool show_in_explorer(const std::string& path)
+}  // namespace
+
+io_result shell_open(const std::string& target)
+{
+    if (is_web_address(target))
+        return open_url(QUrl(QString::fromStdString(target), QUrl::StrictMode));
+    if (!is_safe_to_open(target))
+        return io_result{EACCES};
+    return open_url(QUrl::fromLocalFile(QString::fromStdString(target)));
+}
+
+io_result show_in_explorer(const std::string& path)
 {
     struct stat st;
     if (path.empty() || path[0] != '/' || ::lstat(path.c_str(), &st) != 0)
-        return false;
-    return ask_file_manager_to_show(path) || shell_open(folder_of(path, "/"));
+        return io_result{ENOENT};
+    if (ask_file_manager_to_show(path))
+        return io_result::success();
+    return shell_open(folder_of(path, "/"));
 }
 
 }  // namespace platform

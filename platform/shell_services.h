@@ -7,21 +7,23 @@
 
 #include <string>
 
+#include "platform/write_fs.h"
+
 namespace platform {
 
 // Opens `target` with the desktop's default program: an "http://" or
 // "https://" address, or an absolute path of an existing folder or file.
-// Refused (false, nothing started): other schemes, relative or missing
+// Refused (EACCES, nothing started): other schemes, relative or missing
 // paths, files with an execute bit, files that begin with "#!", launchers
 // and program files by extension (".desktop", ".exe", ".sh", ...), and
-// anything that is neither a regular file nor a folder. Otherwise true when
-// the desktop accepted the request.
-[[nodiscard]] bool shell_open(const std::string& target);
+// anything that is neither a regular file nor a folder. Otherwise EIO when
+// the desktop did not accept the request.
+io_result shell_open(const std::string& target);
 
 // Shows the existing file or folder `path` selected in the desktop's file
 // manager (D-Bus org.freedesktop.FileManager1.ShowItems); where no file
-// manager answers, opens its folder instead. False when the path is missing
-// or neither way worked.
-[[nodiscard]] bool show_in_explorer(const std::string& path);
+// manager answers, opens its folder instead. Fails with ENOENT when the path
+// is missing or not absolute, as shell_open when neither way worked.
+io_result show_in_explorer(const std::string& path);
 
 }  // namespace platform

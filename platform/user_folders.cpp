@@ -157,12 +157,18 @@ std::string user_folder_path(user_folder which)
 }
 
 
-bool ensure_private_folder(const std::string& path)
+io_result ensure_private_folder(const std::string& path)
 {
     if (::mkdir(path.c_str(), 0700) == 0)
-        return true;
+        return io_result::success();
+    if (errno != EEXIST)
+        return io_result{errno};
     struct stat st;
-    return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0)
+        return io_result{errno};
+    if (!S_ISDIR(st.st_mode))
+        return io_result{ENOTDIR};
+    return io_result::success();
 }
 
 std::string executable_folder()

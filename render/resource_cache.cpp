@@ -9,9 +9,10 @@
 
 namespace ui {
 
-int font_size = -16;
-
 namespace {
+
+// The base font height the cached fonts are made for.
+int base_font_size = -16;
 
 std::map<int, QFont>& font_cache()
 {
@@ -87,9 +88,9 @@ string_format make_format(int kind)
 int font_kind_height(int kind)
 {
     switch (kind) {
-    case 0: return font_size;
-    case 1: return font_size * 3 / 2;
-    case 2: return font_size * 3;
+    case 0: return base_font_size;
+    case 1: return base_font_size * 3 / 2;
+    case 2: return base_font_size * 3;
     default: return 0;
     }
 }
@@ -134,6 +135,20 @@ const QPen& get_pen(std::uint32_t argb)
 const string_format& get_string_format(int kind)
 {
     return find_or_make(format_cache(), kind, [kind] { return make_format(kind); });
+}
+
+int font_size()
+{
+    return base_font_size;
+}
+
+void set_font_size(int size)
+{
+    if (size == base_font_size)
+        return;
+    base_font_size = size;
+    clear_font_cache();
+    clear_font_height_cache();
 }
 
 void clear_font_cache()

@@ -2,7 +2,9 @@
 // fonts by font kind, their text heights, solid brushes by colour, pens and
 // string formats. Every getter makes its object on first use and keeps it;
 // fonts and heights are dropped when the text size changes, the rest lives
-// until shutdown_gdi. The program's face is Carlito (metric-compatible with
+// until shutdown_gdi. The cache keeps the base size its fonts are made for
+// (the "FontSize" setting, applied through set_font_size), so that no font
+// of another size is ever handed out. The program's face is Carlito (metric-compatible with
 // the face the layout was made for) in three sizes derived from font_size.
 // User-interface thread only (a QGuiApplication must exist); no locks.
 //
@@ -20,11 +22,15 @@
 
 namespace ui {
 
-// The base font height, negative pixels; -16 until the settings set it
-// (-13 small, -16 medium, -21 large). After changing it call
-// clear_font_cache and clear_font_height_cache, then the canvas's
+// The base font height the fonts are made for, negative pixels; -16 until
+// set_font_size (-13 small, -16 medium, -21 large).
+int font_size();
+
+// Makes `size` the base font height and drops the fonts and heights made
+// for the old one (references handed out before become invalid); nothing
+// changes when it is the current size. Then call the canvas's
 // fonts_changed.
-extern int font_size;
+void set_font_size(int size);
 
 // The face every font kind uses.
 inline constexpr const char* font_face = "Carlito";

@@ -63,9 +63,7 @@ bool gpu_wanted()
 // The text size the settings ask for, before anything measures text.
 void apply_font_size(const te::settings& values)
 {
-    ui::font_size = values.font_size;
-    ui::clear_font_cache();
-    ui::clear_font_height_cache();
+    ui::set_font_size(values.font_size);
 }
 
 void run_frame(QApplication& app, int argc, char** argv)
@@ -117,7 +115,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     route_ffmpeg_log();
-    metadata_xmp::initialise();
+    prop::xmp_io::initialise();
     try {
         run_frame(app, argc, argv);
     } catch (const std::exception& error) {
@@ -125,6 +123,6 @@ int main(int argc, char** argv)
         QMessageBox::critical(nullptr, te::app_frame::title,
                               QString::fromStdString(str::format(serious_error, error.what())));
     }
-    metadata_xmp::terminate();
+    prop::xmp_io::terminate();
     return 0;
 }

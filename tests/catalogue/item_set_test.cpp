@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 #include <vector>
@@ -200,11 +201,11 @@ public:
     std::vector<std::string> handed;
 
     std::vector<std::string> programs_for(const std::string& type) override { return installed[type]; }
-    bool launch(const std::string& id, const std::vector<std::string>& files) override
+    platform::io_result launch(const std::string& id, const std::vector<std::string>& files) override
     {
         launched = id;
         handed = files;
-        return starts;
+        return starts ? platform::io_result::success() : platform::io_result{ECHILD};
     }
 };
 

@@ -391,9 +391,18 @@ TEST(AvPlayer, ClosingMidPlaybackOnRealThreadsNeverHangs)
         av_player_threads threads(context, player);
         platform::event done;
         for (const char* name : {"clip.mp4", "long.mkv", "tone44.m4a"}) {
+            SCOPED_TRACE(name);
+            bool opened = false;
+            av_media_info info;
             player.post_command(av_player::open_command(player_fixture(name), 0, true,
-                                                        [&](bool, const av_media_info&) { done.set(); }));
+                                                        [&](bool ok, const av_media_info& i) {
+                                                            opened = ok;
+                                                            info = i;
+                                                            done.set();
+                                                        }));
             done.wait();
+            EXPECT_TRUE(opened);
+            EXPECT_TRUE(info.has_audio || info.has_video);
             bool spectrum = false;
             bool frame = false;
             yuv_sink sink;
@@ -409,7 +418,6 @@ TEST(AvPlayer, ClosingMidPlaybackOnRealThreadsNeverHangs)
         done.wait();
         player.post_command(av_player::open_command(player_fixture("clip.mp4"), 0, true, {}));
     }  // closes the run while the last file plays, joins the threads
-    SUCCEED();
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ exif_facts facts_of(const te::blob& jpeg)
     const photo_scanner scan(bytes);
     exif_facts f;
     f.thumbnail = !scan.thumbnail.empty();
-    metadata_exif::visit(te::bytes_of(bytes, scan.exif), [&](exif_dir_entry& e) {
+    prop::exif::visit(te::bytes_of(bytes, scan.exif), [&](exif_dir_entry& e) {
         const std::uint32_t value = e.type == type_short ? e.first_u16() : e.value_u32();
         if (e.tag == 274)
             f.orientation = static_cast<int>(value);
@@ -441,7 +441,7 @@ std::string camera_file(const temp_folder& dir, const std::string& name)
                                                          jpeg.bytes().size()));
     metadata_edits title;
     title.values.set_string(prop::title, "Harbour at dawn");
-    EXPECT_TRUE(metadata_xmp::update(te::file_path(path), title, {}).ok);
+    EXPECT_TRUE(prop::xmp_io::update(te::file_path(path), title, {}).ok);
     return path;
 }
 

@@ -64,16 +64,16 @@ TEST(ImageFeatures, UniformPicturesHaveNone)
 {
     for (const std::array<std::uint8_t, 4> colour :
          {std::array<std::uint8_t, 4>{0, 0, 0, 255}, {255, 255, 255, 255}, {30, 140, 220, 255}}) {
-        EXPECT_TRUE(image_features::detect(test_pictures::filled(200, 150, colour, false)).empty());
+        EXPECT_TRUE(pix::features::detect(test_pictures::filled(200, 150, colour, false)).empty());
     }
-    EXPECT_TRUE(image_features::detect(test_pictures::filled(1, 1, {9, 9, 9, 255}, false)).empty());
-    EXPECT_TRUE(image_features::detect(pix::surface{}).empty());
+    EXPECT_TRUE(pix::features::detect(test_pictures::filled(1, 1, {9, 9, 9, 255}, false)).empty());
+    EXPECT_TRUE(pix::features::detect(pix::surface{}).empty());
 }
 
 TEST(ImageFeatures, TinyAndThinPicturesAreSafe)
 {
     for (const sizei size : {sizei{3, 3}, sizei{1, 400}, sizei{400, 2}, sizei{17, 9}}) {
-        const auto found = image_features::detect(spots(size.cx, size.cy));
+        const auto found = pix::features::detect(spots(size.cx, size.cy));
         for (const image_feature& f : found) {
             EXPECT_GE(f.x, 0);
             EXPECT_LE(f.x, size.cx);
@@ -120,11 +120,11 @@ class FeatureCopies : public testing::TestWithParam<copy_case> {};
 TEST_P(FeatureCopies, MatchWhereTheChangeMovedThem)
 {
     const pix::surface original = spots(width, height);
-    const auto a = image_features::detect(original);
+    const auto a = pix::features::detect(original);
     ASSERT_GT(a.size(), 20u);
-    const auto b = image_features::detect(GetParam().make(original));
-    auto matches = image_features::match(a, b);
-    image_features::remove_ambiguous(matches);
+    const auto b = pix::features::detect(GetParam().make(original));
+    auto matches = pix::features::match(a, b);
+    pix::features::remove_ambiguous(matches);
     EXPECT_GE(matches.size(), 10u);
     EXPECT_GE(share_consistent(matches, GetParam().where, 3), GetParam().min_share);
 }
@@ -147,31 +147,31 @@ image_feature feature_at(float x, float y, float first_value, float response = 5
 TEST(FeatureMatching, NeedsAClearlyNearestCandidateOfTheSameKind)
 {
     const image_feature a = feature_at(10, 10, 1);
-    EXPECT_TRUE(image_features::match({}, {}).empty());
-    EXPECT_TRUE(image_features::match({a}, {}).empty());
-    EXPECT_TRUE(image_features::match({a}, {feature_at(20, 20, 1)}).empty()) << "a lone candidate never matches";
+    EXPECT_TRUE(pix::features::match({}, {}).empty());
+    EXPECT_TRUE(pix::features::match({a}, {}).empty());
+    EXPECT_TRUE(pix::features::match({a}, {feature_at(20, 20, 1)}).empty()) << "a lone candidate never matches";
 
     for (const bool nearest_first : {true, false}) {
         const image_feature near = feature_at(20, 20, 1);
         const image_feature far = feature_at(30, 30, 0);
-        const auto found = image_features::match({a}, nearest_first ? std::vector{near, far} : std::vector{far, near});
+        const auto found = pix::features::match({a}, nearest_first ? std::vector{near, far} : std::vector{far, near});
         ASSERT_EQ(found.size(), 1u) << "the order of the candidates does not matter";
         EXPECT_EQ(found[0].x2, 20);
     }
 
     image_feature other_sign = feature_at(40, 40, 1);
     other_sign.laplacian = 0;
-    EXPECT_TRUE(image_features::match({a}, {other_sign, feature_at(30, 30, 0)}).empty());
-    EXPECT_TRUE(image_features::match({a}, {feature_at(20, 20, 1, 20000), feature_at(30, 30, 0)}).empty())
+    EXPECT_TRUE(pix::features::match({a}, {other_sign, feature_at(30, 30, 0)}).empty());
+    EXPECT_TRUE(pix::features::match({a}, {feature_at(20, 20, 1, 20000), feature_at(30, 30, 0)}).empty())
         << "responses beyond twice apart are not compared";
-    EXPECT_TRUE(image_features::match({a}, {feature_at(20, 20, 0.99f), feature_at(30, 30, 0.98f)}).empty())
+    EXPECT_TRUE(pix::features::match({a}, {feature_at(20, 20, 0.99f), feature_at(30, 30, 0.98f)}).empty())
         << "two close candidates are ambiguous";
 }
 
 TEST(FeatureMatching, AmbiguousMatchesGoAndTheRestKeepTheirOrder)
 {
     std::vector<feature_match> none;
-    image_features::remove_ambiguous(none);
+    pix::features::remove_ambiguous(none);
     EXPECT_TRUE(none.empty());
 
     std::vector<feature_match> matches{
@@ -183,7 +183,7 @@ TEST(FeatureMatching, AmbiguousMatchesGoAndTheRestKeepTheirOrder)
         {50, 50, 20.5f, 20.2f},  // shares its second point with the third
         {60, 60, 70, 70},   // clean
     };
-    image_features::remove_ambiguous(matches);
+    pix::features::remove_ambiguous(matches);
     ASSERT_EQ(matches.size(), 1u);
     EXPECT_EQ(matches[0].x1, 60);
 }

@@ -36,7 +36,7 @@ TEST(RawReader, PropertiesOfTheSensorPicture)
         SCOPED_TRACE(c.name);
         const te::blob bytes = raw_fixture(c.name);
         prop::set set;
-        ASSERT_TRUE(raw::read_properties(const_buffer(bytes), set));
+        ASSERT_TRUE(pix::raw::read_properties(const_buffer(bytes), set));
         EXPECT_EQ(set.get_pair(prop::dimensions, {0, 0}), (std::pair{64, 48}));
         EXPECT_EQ(set.get_int(prop::orientation, 0), c.orientation);
         EXPECT_STREQ(set.get_text(prop::format, ""), "RGBG");
@@ -56,7 +56,7 @@ TEST(RawReader, FlipCodesBecomeOrientations)
     // LibRaw reads EXIF orientation o as flip "50132467"[o & 7].
     const int cases[][2] = {{0, 0}, {1, 2}, {2, 4}, {3, 3}, {4, 5}, {5, 8}, {6, 6}, {7, 7}, {8, 0}, {-1, 0}};
     for (const auto& c : cases)
-        EXPECT_EQ(raw::orientation_of_flip(c[0]), c[1]) << "flip " << c[0];
+        EXPECT_EQ(pix::raw::orientation_of_flip(c[0]), c[1]) << "flip " << c[0];
 }
 
 TEST(RawReader, ThumbnailIsThePreviewFitted)
@@ -147,7 +147,7 @@ TEST(RawReader, RefusedFilesChangeNothing)
         prop::set set;
         pix::surface out;
         pix::image picture;
-        EXPECT_FALSE(raw::read_properties(const_buffer(bytes), set));
+        EXPECT_FALSE(pix::raw::read_properties(const_buffer(bytes), set));
         EXPECT_FALSE(c.raw_thumbnail(const_buffer(bytes), out, set, {300, 300}));
         EXPECT_FALSE(c.load_raw(const_buffer(bytes), picture, set, true));
         EXPECT_TRUE(set.empty());

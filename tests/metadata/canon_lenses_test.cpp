@@ -9,7 +9,7 @@ namespace {
 
 TEST(CanonLenses, QuotedNamesAndFirstPairWins)
 {
-    const auto& names = metadata_exif::canon_lens_names();
+    const auto& names = prop::exif::canon_lens_names();
     const std::pair<int, std::string> quoted[] = {
         {1, "Canon EF 50mm f/1.8"},
         {2, "Canon EF 28mm f/2.8"},
@@ -23,9 +23,9 @@ TEST(CanonLenses, QuotedNamesAndFirstPairWins)
         EXPECT_EQ(names.at(id), name);
     }
     EXPECT_FALSE(names.count(0));
-    EXPECT_LT(names.size(), metadata_exif::canon_lens_pair_count);  // numbers repeat in the list
-    for (std::size_t i = 0; i < metadata_exif::canon_lens_pair_count; ++i) {
-        const int id = metadata_exif::canon_lens_pairs[i].id;
+    EXPECT_LT(names.size(), prop::exif::canon_lens_pair_count);  // numbers repeat in the list
+    for (std::size_t i = 0; i < prop::exif::canon_lens_pair_count; ++i) {
+        const int id = prop::exif::canon_lens_pairs[i].id;
         EXPECT_TRUE((id >= 1 && id <= 505) || (id >= 4142 && id <= 4147)) << id;
     }
 }

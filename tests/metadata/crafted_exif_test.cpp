@@ -34,13 +34,13 @@ TEST_P(CraftedExif, EachEntryOnceAndTextsWithinTheBudget)
     ASSERT_FALSE(scan.exif.empty());
     std::uint64_t reported = 0;
     std::uint64_t decoded = 0;
-    metadata_exif::visit(te::whole(file).sub(scan.exif.offset, scan.exif.size), [&](exif_dir_entry& e) {
+    prop::exif::visit(te::whole(file).sub(scan.exif.offset, scan.exif.size), [&](exif_dir_entry& e) {
         ++reported;
         decoded += e.get_text().size();
     });
     EXPECT_EQ(reported, GetParam().text_entries);
     EXPECT_GT(decoded, 0u);
-    EXPECT_LE(decoded, metadata_exif::max_walk_text_bytes);
+    EXPECT_LE(decoded, prop::exif::max_walk_text_bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CraftedExif, testing::ValuesIn(crafted_cases),

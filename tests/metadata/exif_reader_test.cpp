@@ -21,7 +21,7 @@ using test_bytes::tiff_builder;
 prop::set parsed(const tiff_builder& t, bool exif_prefix = false)
 {
     prop::set set;
-    metadata_exif::parse(t.build(exif_prefix), set);
+    prop::exif::parse(t.build(exif_prefix), set);
     return set;
 }
 

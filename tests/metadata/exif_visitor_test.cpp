@@ -21,7 +21,7 @@ struct seen_entry {
 std::vector<seen_entry> walk(const bytes& block)
 {
     std::vector<seen_entry> seen;
-    metadata_exif::visit(block, [&](exif_dir_entry& e) { seen.push_back({e.kind, e.tag}); });
+    prop::exif::visit(block, [&](exif_dir_entry& e) { seen.push_back({e.kind, e.tag}); });
     return seen;
 }
 
@@ -108,7 +108,7 @@ TEST(ExifVisit, EveryTruncationIsSafe)
     const auto block = camera_block(true, "Canon").build(/*exif_prefix=*/true);
     for (std::size_t n = 0; n <= block.size(); ++n) {
         const bytes prefix(block.begin(), block.begin() + static_cast<long>(n));
-        metadata_exif::visit(prefix, [&](exif_dir_entry& e) {
+        prop::exif::visit(prefix, [&](exif_dir_entry& e) {
             EXPECT_TRUE(e.value_fits());
             (void)e.get_text();
             (void)e.get_rational(3);
@@ -176,7 +176,7 @@ TEST_P(ExifText, DecodesToUtf8)
     t.add_directory();
     t.undefined(0, c.tag, c.raw, c.type);
     std::string got = "(not reported)";
-    metadata_exif::visit(t.build(), [&](exif_dir_entry& e) { got = e.get_text(); });
+    prop::exif::visit(t.build(), [&](exif_dir_entry& e) { got = e.get_text(); });
     EXPECT_EQ(got, c.text);
 }
 
@@ -188,7 +188,7 @@ TEST(ExifEntry, ElementsPastTheValueReadAsZero)
     test_bytes::tiff_builder t(true);
     t.add_directory();
     t.rationals(0, 2, {{48, 1}, {51, 1}, {24, 1}}).shorts(0, 1, {7, 0xFFFF});
-    metadata_exif::visit(t.build(), [&](exif_dir_entry& e) {
+    prop::exif::visit(t.build(), [&](exif_dir_entry& e) {
         if (e.tag == 2) {
             EXPECT_EQ(e.get_rational(2), (std::pair<std::uint32_t, std::uint32_t>{24, 1}));
             EXPECT_EQ(e.get_rational(3), (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
@@ -220,9 +220,9 @@ TEST(ExifPatch, RatingWritesEachEntryByItsTypeAndOrder)
             SCOPED_TRACE(testing::Message() << "big endian " << big_endian << " long " << long_types);
             auto block = rating_block(big_endian, long_types);
             const auto before = block;
-            EXPECT_EQ(metadata_exif::patch_rating(block, 4), 2);
+            EXPECT_EQ(prop::exif::patch_rating(block, 4), 2);
             std::vector<std::pair<std::uint16_t, std::uint32_t>> values;
-            metadata_exif::visit(block, [&](exif_dir_entry& e) {
+            prop::exif::visit(block, [&](exif_dir_entry& e) {
                 const std::uint32_t v = e.type == 4 ? e.value_u32() : e.first_u16();
                 values.emplace_back(e.tag, v);
             });
@@ -243,7 +243,7 @@ TEST(ExifPatch, BlockWithoutTagsIsUnchanged)
     t.shorts(0, 274, {3});
     auto block = t.build();
     const auto before = block;
-    EXPECT_EQ(metadata_exif::patch_rating(block, 5), 0);
+    EXPECT_EQ(prop::exif::patch_rating(block, 5), 0);
     EXPECT_EQ(block, before);
 }
 
@@ -255,9 +255,9 @@ TEST(ExifPatch, OrientationAndSize)
     t.shorts(ifd0, 274, {6}).pointer(ifd0, 34665, exif);
     t.shorts(exif, 40962, {4000}).longs(exif, 40963, {3000});
     auto block = t.build();
-    EXPECT_EQ(metadata_exif::patch_orientation_and_size(block, 1200, 70000), 3);
+    EXPECT_EQ(prop::exif::patch_orientation_and_size(block, 1200, 70000), 3);
     std::vector<std::uint32_t> values;
-    metadata_exif::visit(block, [&](exif_dir_entry& e) {
+    prop::exif::visit(block, [&](exif_dir_entry& e) {
         if (e.tag != 34665)
             values.push_back(e.type == 4 ? e.value_u32() : e.first_u16());
     });

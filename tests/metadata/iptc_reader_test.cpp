@@ -21,7 +21,7 @@ using test_bytes::bytes;
 prop::set parsed(const bytes& block)
 {
     prop::set set;
-    metadata_iptc::parse(block, set);
+    prop::iptc::parse(block, set);
     return set;
 }
 

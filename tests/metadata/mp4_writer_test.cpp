@@ -29,7 +29,7 @@ using media_bytes::box;
 using media_bytes::bytes;
 using media_bytes::of;
 using media_bytes::operator+;
-using mp4_file::box_type;
+using prop::mp4::box_type;
 using test_support::folder_snapshot;
 using test_support::read_file;
 using test_support::temp_folder;
@@ -39,21 +39,21 @@ using writer_checks::exiftool_xml;
 using writer_checks::ffmpeg_errors;
 using writer_checks::read_back;
 
-const metadata_xmp::write_options options{};
+const prop::xmp_io::write_options options{};
 
-metadata_xmp::write_result write(const std::string& path, const metadata_edits& edits)
+prop::xmp_io::write_result write(const std::string& path, const metadata_edits& edits)
 {
-    return mp4_file::update(te::file_path(path), edits, options);
+    return prop::mp4::update(te::file_path(path), edits, options);
 }
 
-mp4_file::atom_tree tree_of(const std::string& content)
+prop::mp4::atom_tree tree_of(const std::string& content)
 {
     const te::memory_source source(
         std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
     std::string error;
-    auto tree = mp4_file::load_tree(source, error);
+    auto tree = prop::mp4::load_tree(source, error);
     EXPECT_TRUE(tree) << error;
-    return tree ? *tree : mp4_file::atom_tree{};
+    return tree ? *tree : prop::mp4::atom_tree{};
 }
 
 void save(const std::string& path, const bytes& content)
@@ -335,7 +335,7 @@ TEST(Mp4Atoms, ReadsBothMetaFormsAndNamesABadOne)
         const bytes file = ftyp() + box("moov", box("udta", meta));
         const te::memory_source source(file);
         std::string error;
-        const auto tree = mp4_file::load_tree(source, error);
+        const auto tree = prop::mp4::load_tree(source, error);
         ASSERT_EQ(tree.has_value(), ok) << error;
         if (ok)
             EXPECT_NE(tree->root.find({box_type("moov"), box_type("udta"), box_type("meta"), box_type("ilst")}), nullptr);
@@ -351,7 +351,7 @@ TEST_P(Mp4WriterFaults, LeaveTheVideoByteForByte)
     temp_folder dir;
     const std::string path = copy_fixture(dir, "video.mp4");
     test_support::expect_fault_leaves_folder(dir.path(), GetParam(), /*budget=*/2000, [&](platform::write_fs_i& fs) {
-        return mp4_file::update(te::file_path(path), tag_edits(), options, fs).ok;
+        return prop::mp4::update(te::file_path(path), tag_edits(), options, fs).ok;
     });
 }
 

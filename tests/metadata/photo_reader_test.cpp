@@ -25,7 +25,7 @@ prop::set read_photo(const bytes& file)
     const te::file_path no_path;
     prop::set set;
     pix::image picture;
-    EXPECT_TRUE(metadata_photo::read(te::reader_input{source, no_path}, picture, set));
+    EXPECT_TRUE(prop::photo::read(te::reader_input{source, no_path}, picture, set));
     return set;
 }
 

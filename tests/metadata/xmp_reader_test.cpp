@@ -35,7 +35,7 @@ std::string packet(const std::string& body, const std::string& attributes = {})
 prop::set parsed(std::string_view text)
 {
     prop::set set;
-    metadata_xmp::parse(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), set);
+    prop::xmp_io::parse(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), set);
     return set;
 }
 
@@ -115,7 +115,7 @@ TEST(Xmp, GpsCoordinates)
         {"4N", 0.0},              {"abcN", 0.0},            {"2,21.13332e", 2.352222},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(metadata_xmp::parse_gps_coordinate(c.text), c.degrees, 1e-5) << c.text;
+        EXPECT_NEAR(prop::xmp_io::parse_gps_coordinate(c.text), c.degrees, 1e-5) << c.text;
 
     const prop::set set = parsed(packet("<exif:GPSLatitude>48,51,24N</exif:GPSLatitude>"
                                         "<exif:GPSLongitude>nowhere</exif:GPSLongitude>"));

@@ -33,7 +33,7 @@ using writer_checks::exif_value;
 using writer_checks::exiftool_xml;
 using writer_checks::read_back;
 
-const metadata_xmp::write_options keep_gps{};
+const prop::xmp_io::write_options keep_gps{};
 
 str::cached intern(const char* text)
 {
@@ -59,7 +59,7 @@ TEST(XmpWriter, JpegGetsXmpAndExifRatingAndKeepsItsAttributes)
     ::chmod(path.c_str(), 0640);
     ::setxattr(path.c_str(), "user.origin", "camera", 6, 0);
 
-    const auto result = metadata_xmp::update(te::file_path(path), photo_edits(), keep_gps);
+    const auto result = prop::xmp_io::update(te::file_path(path), photo_edits(), keep_gps);
     ASSERT_TRUE(result.ok) << result.error;
 
     const prop::set set = read_back(path);
@@ -108,7 +108,7 @@ TEST_P(XmpRating, KeepsXmpAndExifInStep)
         edits.removed.set_int(prop::rating, 1);
     else
         edits.values.set_int(prop::rating, c.rating);
-    ASSERT_TRUE(metadata_xmp::update(te::file_path(path), edits, keep_gps).ok);
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, keep_gps).ok);
     const std::string xml = exiftool_xml(path);
     EXPECT_EQ(exif_value(xml, "XMP-xmp:Rating"), c.xmp);
     EXPECT_EQ(exif_value(xml, "XMP-microsoft:RatingPercent"), c.microsoft);
@@ -134,7 +134,7 @@ TEST(XmpWriter, PlaceKeepsCoordinatesUnlessOverwriteIsOn)
         edits.latitude = -33.5;
         edits.longitude = 151.25;
         edits.city = intern("Sydney");
-        ASSERT_TRUE(metadata_xmp::update(te::file_path(path), edits, {overwrite}).ok);
+        ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {overwrite}).ok);
         const prop::set set = read_back(path);
         EXPECT_NEAR(set.get_real(prop::latitude, 0), overwrite ? -33.5 : 10.5, 1e-4);
         EXPECT_NEAR(set.get_real(prop::longitude, 0), overwrite ? 151.25 : 20.25, 1e-4);
@@ -150,7 +150,7 @@ TEST(XmpWriter, OneCoordinateAloneWritesNoGps)
     metadata_edits edits;
     edits.latitude = 48.8584;
     edits.city = intern("Paris");
-    ASSERT_TRUE(metadata_xmp::update(te::file_path(path), edits, {true}).ok);
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {true}).ok);
     const std::string sidecar = read_file(dir / "a.xmp");
     EXPECT_EQ(sidecar.find("GPSLatitude"), std::string::npos) << sidecar;
     EXPECT_NE(sidecar.find("Paris"), std::string::npos);
@@ -162,7 +162,7 @@ TEST(XmpWriter, TiffAndPngTakeEmbeddedXmp)
         SCOPED_TRACE(name);
         temp_folder dir;
         const std::string path = copy_fixture(dir, name);
-        ASSERT_TRUE(metadata_xmp::update(te::file_path(path), photo_edits(), keep_gps).ok);
+        ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), photo_edits(), keep_gps).ok);
         const std::string xml = exiftool_xml(path);
         EXPECT_EQ(exif_value(xml, "XMP-dc:Title"), "Neuer Titel");
         EXPECT_EQ(exif_value(xml, "XMP-xmp:Rating"), "3");
@@ -174,12 +174,12 @@ TEST(XmpSidecar, RawFileGetsASidecarThatKeepsOtherProperties)
 {
     temp_folder dir;
     const std::string raw = dir.write("shot.nef", "raw bytes stay");
-    ASSERT_TRUE(metadata_xmp::update(te::file_path(raw), photo_edits(), keep_gps).ok);
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(raw), photo_edits(), keep_gps).ok);
     const std::string first = read_file(dir / "shot.xmp");
     EXPECT_EQ(first.find("<?xpacket"), std::string::npos) << "no packet wrapper";
     EXPECT_EQ(read_file(raw), "raw bytes stay");
 
-    ASSERT_TRUE(metadata_xmp::update(te::file_path(raw), writer_checks::edits_with_title("Second"), keep_gps).ok);
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(raw), writer_checks::edits_with_title("Second"), keep_gps).ok);
     const std::string xml = exiftool_xml(dir / "shot.xmp");
     EXPECT_EQ(exif_value(xml, "XMP-dc:Title"), "Second");
     EXPECT_EQ(exif_value(xml, "XMP-xmp:Rating"), "3") << "kept from the first write";
@@ -191,7 +191,7 @@ TEST(XmpSidecar, EmptySidecarStartsEmpty)
     temp_folder dir;
     const std::string raw = dir.write("shot.cr2", "raw");
     dir.write("shot.xmp", "");
-    ASSERT_TRUE(metadata_xmp::update(te::file_path(raw), writer_checks::edits_with_title("T"), keep_gps).ok);
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(raw), writer_checks::edits_with_title("T"), keep_gps).ok);
     EXPECT_EQ(exif_value(exiftool_xml(dir / "shot.xmp"), "XMP-dc:Title"), "T");
 }
 
@@ -211,7 +211,7 @@ TEST(XmpSidecar, UnreadableSidecarIsRefusedAndKept)
         const std::string raw = dir.write("shot.nef", "raw");
         c.make(dir);
         const folder_snapshot before = folder_snapshot::of(dir.path());
-        const auto result = metadata_xmp::update(te::file_path(raw), photo_edits(), keep_gps);
+        const auto result = prop::xmp_io::update(te::file_path(raw), photo_edits(), keep_gps);
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.error.find("shot.xmp"), std::string::npos) << result.error;
         EXPECT_EQ(folder_snapshot::of(dir.path()), before);
@@ -248,7 +248,7 @@ TEST(XmpWriter, RefusesWhatItMustNotWriteAndChangesNothing)
         if (c.protected_)
             read_only(dir / c.protected_);
         const folder_snapshot before = folder_snapshot::of(dir.path());
-        const auto result = metadata_xmp::update(te::file_path(dir / c.file), c.edits, keep_gps);
+        const auto result = prop::xmp_io::update(te::file_path(dir / c.file), c.edits, keep_gps);
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
         EXPECT_EQ(folder_snapshot::of(dir.path()), before);
@@ -264,7 +264,7 @@ TEST(XmpWriter, TextThatIsNotUtf8IsWrittenRepairedAndSaidSo)
         dir.write("shot.nef", "raw");
         metadata_edits edits = writer_checks::edits_with_title("Caf\xE9 au lait");
         te::add_tag_props(edits, {intern("ok"), intern("bad\xFF")}, {});
-        const auto result = metadata_xmp::update(te::file_path(dir / name), edits, keep_gps);
+        const auto result = prop::xmp_io::update(te::file_path(dir / name), edits, keep_gps);
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_NE(result.notice.find("Title"), std::string::npos) << result.notice;
         EXPECT_NE(result.notice.find("Tag"), std::string::npos) << result.notice;
@@ -278,34 +278,34 @@ TEST(XmpPacket, EditsAPacketInMemory)
     std::string packet;
     metadata_edits edits = writer_checks::edits_with_title("In memory");
     edits.values.set_date(prop::created, civil(2019, 5, 4, 9, 3, 0));
-    ASSERT_TRUE(metadata_xmp::update(packet, edits, keep_gps));
+    ASSERT_TRUE(prop::xmp_io::update(packet, edits, keep_gps));
     EXPECT_EQ(packet.rfind("<?xpacket begin", 0), 0u) << "with its wrapper";
     EXPECT_NE(packet.find("In memory"), std::string::npos);
     EXPECT_NE(packet.find("2019-05-04T09:03:00"), std::string::npos);
 
     std::string broken = "<x:xmpmeta><unclosed";
-    EXPECT_FALSE(metadata_xmp::update(broken, edits, keep_gps));
+    EXPECT_FALSE(prop::xmp_io::update(broken, edits, keep_gps));
     EXPECT_EQ(broken, "<x:xmpmeta><unclosed");
 }
 
 TEST(XmpPacket, DatesAreZeroPaddedAndCoordinatesRoundToSeconds)
 {
-    EXPECT_EQ(metadata_xmp::date_text(civil(2019, 5, 4, 9, 3, 0)), "2019-05-04T09:03:00");
-    EXPECT_EQ(metadata_xmp::to_dms(48.8584), (std::array<unsigned long, 3>{48, 51, 30}));
-    EXPECT_EQ(metadata_xmp::to_dms(-33.5), (std::array<unsigned long, 3>{33, 30, 0}));
-    EXPECT_EQ(metadata_xmp::to_dms(std::nan("")), (std::array<unsigned long, 3>{0, 0, 0}));
+    EXPECT_EQ(prop::xmp_io::date_text(civil(2019, 5, 4, 9, 3, 0)), "2019-05-04T09:03:00");
+    EXPECT_EQ(prop::xmp_io::to_dms(48.8584), (std::array<unsigned long, 3>{48, 51, 30}));
+    EXPECT_EQ(prop::xmp_io::to_dms(-33.5), (std::array<unsigned long, 3>{33, 30, 0}));
+    EXPECT_EQ(prop::xmp_io::to_dms(std::nan("")), (std::array<unsigned long, 3>{0, 0, 0}));
 }
 
 TEST(XmpCopy, TakesTheSidecarOverTheEmbeddedPacket)
 {
     temp_folder dir;
     const std::string from = copy_fixture(dir, "photo.jpg");
-    ASSERT_TRUE(metadata_xmp::update(te::file_path(dir.write("photo.nef", "raw")),
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(dir.write("photo.nef", "raw")),
                                      writer_checks::edits_with_title("From sidecar"), keep_gps).ok);
     // photo.xmp is now the sidecar of photo.jpg as well.
     const std::string to = dir / "copy.png";
     std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/writes/photo.png", to);
-    ASSERT_TRUE(metadata_xmp::copy_over_xmp(te::file_path(from), te::file_path(to)).ok);
+    ASSERT_TRUE(prop::xmp_io::copy_over_xmp(te::file_path(from), te::file_path(to)).ok);
     EXPECT_EQ(exif_value(exiftool_xml(to), "XMP-dc:Title"), "From sidecar");
 }
 
@@ -318,10 +318,10 @@ TEST_P(XmpWriterFaults, LeaveThePhotoAndTheSidecarAsTheyWere)
         temp_folder dir;
         const std::string path = std::string(name) == "photo.jpg" ? copy_fixture(dir, name) : dir.write(name, "raw");
         if (std::string(name) == "shot.nef") {
-            ASSERT_TRUE(metadata_xmp::update(te::file_path(path), photo_edits(), keep_gps).ok);
+            ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), photo_edits(), keep_gps).ok);
         }
         test_support::expect_fault_leaves_folder(dir.path(), GetParam(), /*budget=*/100, [&](platform::write_fs_i& fs) {
-            return metadata_xmp::update(te::file_path(path), writer_checks::edits_with_title("X"), keep_gps, fs).ok;
+            return prop::xmp_io::update(te::file_path(path), writer_checks::edits_with_title("X"), keep_gps, fs).ok;
         });
     }
 }

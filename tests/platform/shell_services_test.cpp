@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,15 +50,15 @@ TEST_F(RefusedShellOpen, NeverHandsOverProgramsScriptsOrOtherSchemes)
     };
     for (const std::string& target : refused) {
         SCOPED_TRACE(target);
-        EXPECT_FALSE(platform::shell_open(target));
+        EXPECT_EQ(platform::shell_open(target).error, EACCES);
     }
 }
 
 TEST(ShowInExplorer, RefusesMissingAndRelativePaths)
 {
     temp_folder dir;
-    EXPECT_FALSE(platform::show_in_explorer(dir / "missing.jpg"));
-    EXPECT_FALSE(platform::show_in_explorer("relative.jpg"));
+    EXPECT_EQ(platform::show_in_explorer(dir / "missing.jpg").error, ENOENT);
+    EXPECT_EQ(platform::show_in_explorer("relative.jpg").error, ENOENT);
 }
 
 TEST(RunProcess, PassesEveryArgumentUnchangedWithoutAShell)
@@ -78,9 +79,9 @@ TEST(RunProcess, PassesEveryArgumentUnchangedWithoutAShell)
 
 TEST(RunProcess, ReportsWhatCannotStart)
 {
-    EXPECT_FALSE(platform::run_process({}));
-    EXPECT_FALSE(platform::run_process({""}));
-    EXPECT_FALSE(platform::run_process({"/nonexistent/tessavorin-no-such-program"}));
+    EXPECT_EQ(platform::run_process({}).error, EINVAL);
+    EXPECT_EQ(platform::run_process({""}).error, EINVAL);
+    EXPECT_EQ(platform::run_process({"/nonexistent/tessavorin-no-such-program"}).error, ENOENT);
 }
 
 }  // namespace

@@ -15,9 +15,7 @@ class FontSizeGuard {
 public:
     ~FontSizeGuard()
     {
-        ui::font_size = -16;
-        ui::clear_font_cache();
-        ui::clear_font_height_cache();
+        ui::set_font_size(-16);
         ui::clear_metrics_cache();
     }
 };
@@ -29,7 +27,7 @@ TEST(FontKinds, DeriveTheirHeightsFromTheBaseSize)
     EXPECT_EQ(ui::font_kind_height(1), -24);
     EXPECT_EQ(ui::font_kind_height(2), -48);
     EXPECT_EQ(ui::font_kind_height(3), 0);
-    ui::font_size = -21;
+    ui::set_font_size(-21);
     EXPECT_EQ(ui::font_kind_height(1), -31);  // -31.5 truncated toward zero
     EXPECT_EQ(ui::font_kind_height(2), -63);
 }
@@ -52,11 +50,9 @@ TEST(FontKinds, TextSizeChangeRemakesFontsAndHeightsButKeepsBrushes)
     ASSERT_EQ(ui::get_font(1).pixelSize(), 24);
     EXPECT_EQ(&ui::get_font(1), &ui::get_font(1));  // cached
 
-    ui::font_size = -21;
-    EXPECT_EQ(ui::get_font(1).pixelSize(), 24) << "kept until the cache is cleared";
-    ui::clear_font_cache();
-    ui::clear_font_height_cache();
-    EXPECT_EQ(ui::get_font(1).pixelSize(), 31);
+    ui::set_font_size(-21);
+    EXPECT_EQ(ui::font_size(), -21);
+    EXPECT_EQ(ui::get_font(1).pixelSize(), 31) << "no font of the old size is handed out";
     EXPECT_GT(ui::get_font_height(1), medium);
     EXPECT_EQ(ui::get_font_height(1), ui::measure_font_height(ui::get_font(1)));
     EXPECT_EQ(&ui::get_solid_brush(0x123456), brush);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <pthread.h>
 #include <string>
@@ -54,10 +55,14 @@ TEST_F(StartWorker, ServesItsQueueNamedOnceTheDatabaseIsReady)
 
 TEST_F(StartWorker, EndsOnExitBeforeTheDatabaseIsReady)
 {
+    std::atomic<bool> ran{false};
+    queue.enqueue([&] { ran = true; });
     std::vector<std::thread> workers;
     workers.emplace_back(te::start_worker, std::ref(context), std::ref(queue), "locations");
     workers.emplace_back(te::start_worker, std::ref(context), std::ref(queue), "media_preview");
     close_and_join(workers);
+    EXPECT_FALSE(ran) << "no task runs before the database is ready";
+    EXPECT_EQ(context.jobs.running_jobs, 0);
 }
 
 }  // namespace

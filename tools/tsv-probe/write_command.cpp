@@ -118,7 +118,7 @@ bool add_edit(metadata_edits& edits, std::string name, const std::string& value)
 
 int run(std::span<char*> args)
 {
-    metadata_xmp::write_options options;
+    prop::xmp_io::write_options options;
     if (!args.empty() && std::strcmp(args[0], "--overwrite-gps") == 0) {
         options.overwrite_gps = true;
         args = args.subspan(1);
@@ -137,8 +137,8 @@ int run(std::span<char*> args)
     }
     const std::string file = std::filesystem::absolute(args[0]).lexically_normal().string();
     const te::file_path path(file);
-    const auto result = te::file_type::find(file.c_str()).is_mp4_family() ? mp4_file::update(path, edits, options)
-                                                                     : metadata_xmp::update(path, edits, options);
+    const auto result = te::file_type::find(file.c_str()).is_mp4_family() ? prop::mp4::update(path, edits, options)
+                                                                     : prop::xmp_io::update(path, edits, options);
     if (!result.ok) {
         std::fprintf(stderr, "tsv-probe write: %s\n", result.error.c_str());
         return 1;

@@ -1,0 +1,60 @@
+#include "commands/command_registration.h"
+
+#include "commands/app_commands.h"
+#include "commands/command_table.h"
+#include "commands/not_built_command.h"
+#include "views/view_base.h"
+
+#include <cstring>
+#include <string>
+
+namespace te {
+namespace {
+
+// Whether table row `row` is bound in map `map`.
+bool bound_in(const command_row& row, char map)
+{
+    return std::strchr(row.maps, map) != nullptr;
+}
+
+// The command class `row` names in map `map`.
+std::string command_name(const command_row& row, char map)
+{
+    if (row.id == 40183 && map == 'T')
+        return "run_tests_command";
+    return row.command;
+}
+
+}  // namespace
+
+std::shared_ptr<command_i> make_command(int id, char map)
+{
+    const command_row* row = find_command_row(id);
+    if (!row)
+        return nullptr;
+    return std::make_shared<not_built_command>(command_name(*row, map));
+}
+
+void register_view_commands(char map, view_base& view)
+{
+    for (const command_row& row : command_rows()) {
+        if (bound_in(row, map))
+            view.add_command(row.id, make_command(row.id, map));
+    }
+}
+
+void register_frame_commands(app_commands& commands)
+{
+    for (const command_row& row : command_rows()) {
+        if (bound_in(row, 'F'))
+            commands.set_command(row.id, make_command(row.id, 'F'));
+    }
+    for (int n = 0; n < dynamic_entries; ++n)
+        commands.set_command(first_track_id + n,
+                             std::make_shared<not_built_command>("track_command(-1, " + std::to_string(n) + ")"));
+    for (int n = 0; n < dynamic_entries; ++n)
+        commands.set_command(first_device_id + n,
+                             std::make_shared<not_built_command>("audio_device_command(" + std::to_string(n) + ")"));
+}
+
+}  // namespace te

@@ -1,0 +1,111 @@
+// tools/tsv-probe/commands_command.cpp: `tsv-probe commands` prints the
+// command table, one JSON line per id (id, maps, keys, text, icon and the
+// command bound); `tsv-probe menu MENU` prints the menu's items, indented
+// by depth, with their state over an empty browsing state with the frame's
+// and the items view's commands bound.
+#include "probe.h"
+
+#include "catalogue/async_strategy.h"
+#include "catalogue/database.h"
+#include "catalogue/item_index_state.h"
+#include "catalogue/location_cache.h"
+#include "commands/app_commands.h"
+#include "commands/command_registration.h"
+#include "commands/command_table.h"
+#include "commands/menu_layout.h"
+#include "commands/menu_text.h"
+#include "foundation/app_context.h"
+#include "media/av_player.h"
+#include "shell/settings_values.h"
+#include "shell/state_strategy.h"
+#include "shell/view_state.h"
+#include "views/view_base.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int run_commands(std::span<char*> args)
+{
+    if (!args.empty()) {
+        std::fprintf(stderr, "usage: tsv-probe commands\n");
+        return 2;
+    }
+    for (const te::command_row& row : te::command_rows()) {
+        std::string line = "{\"id\":" + std::to_string(row.id);
+        line += ",\"maps\":" + probe::json_quote(row.maps);
+        line += ",\"keys\":" + probe::json_quote(te::keys_text(row.id).toStdString());
+        line += ",\"text\":" + probe::json_quote(row.text);
+        line += ",\"icon\":" + std::to_string(row.icon);
+        line += ",\"command\":" + probe::json_quote(row.command) + "}";
+        std::puts(line.c_str());
+    }
+    return 0;
+}
+
+// A view with only a command map.
+class map_view final : public te::view_base {
+public:
+    explicit map_view(te::view_host_i& host) : view_base(host) {}
+    void activate(const recti&) override {}
+    void deactivate() override {}
+};
+
+void print_menu(const te::menu_entry& menu, int depth)
+{
+    for (const te::menu_entry& item : menu.children) {
+        const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+        if (item.separator()) {
+            std::printf("%s-\n", indent.c_str());
+            continue;
+        }
+        std::string text = item.text.toStdString();
+        for (auto& c : text) {
+            if (c == '\t')
+                c = '|';
+        }
+        std::printf("%s%d %s%s%s\n", indent.c_str(), item.id, text.c_str(), item.enabled ? "" : " [greyed]",
+                    item.checked ? " [ticked]" : "");
+        print_menu(item, depth + 1);
+    }
+}
+
+int run_menu(std::span<char*> args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: tsv-probe menu MENU\n");
+        return 2;
+    }
+    const int id = std::atoi(args[0]);
+    te::taken_mnemonics taken;
+    te::menu_entry menu = te::build_menu(id, taken);
+    if (menu.children.empty()) {
+        std::fprintf(stderr, "no menu %s\n", args[0]);
+        return 1;
+    }
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::item_index_state index(context);
+    te::database db{index, context};
+    te::location_cache places;
+    te::direct_async_strategy async(db, places);
+    te::settings values;
+    te::null_state_strategy shell;
+    null_player player;
+    av_clock clock;
+    te::view_state state(context, values, shell, async, player, clock, index, /*seed=*/1);
+    te::app_commands commands(state);
+    te::register_frame_commands(commands);
+    map_view items(state);
+    te::register_view_commands('I', items);
+    commands.set_active_view(&items);
+    te::update_menu_state(menu, commands);
+    print_menu(menu, 0);
+    return 0;
+}
+
+const probe::registration commands_entry("commands", "", run_commands);
+const probe::registration menu_entry("menu", "MENU", run_menu);
+
+}  // namespace
