@@ -85,6 +85,9 @@ public:
                 auto item = std::make_shared<te::file_item>(record);
                 if (with_thumbnails)
                     item->set_thumbnail(thumbnails()[static_cast<std::size_t>(g + i) % thumbnails().size()], 1);
+                // Shown and faded in, as items are a moment after they
+                // arrive: a cell at opacity 0 is not drawn at all.
+                item->fade.current = item->fade.target = 255;
                 item->thumbnail_fade.current = 255;
                 item->group = group;
                 group->items.push_back(std::move(item));
@@ -97,6 +100,8 @@ public:
     bool has_items() const override { return true; }
     std::shared_ptr<te::drawable_item> focused_item() const override { return nullptr; }
     te::sort_order order() const override { return te::sort_order::standard; }
+    bool searching() const override { return false; }
+    bool answered() const override { return true; }
 
 private:
     te::null_browse_actions m_actions;
@@ -211,6 +216,11 @@ void BM_GridFrame(benchmark::State& state)
     for (const auto& place : view.grid().groups())
         for (const auto& cell : place.cells)
             visible += cell.visibility == 1 ? 1 : 0;
+    std::size_t pictures_drawn = 0;
+    for (const auto& b : canvas.batches())
+        pictures_drawn += b.shader == render::pixel_shader::texture ? b.vertices.size() / 6 : 0;
+    if (pictures && pictures_drawn < static_cast<std::size_t>(visible))
+        state.SkipWithError("the frame drew fewer pictures than cells are visible");
     if (pictures)
         g_visible_items = visible;
     state.counters["visible"] = visible;

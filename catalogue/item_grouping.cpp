@@ -95,8 +95,13 @@ public:
         case sort_order::type: keyed[group_key::by_format(*item)].push_back(item); return;
         case sort_order::location: keyed[group_key::by_location(*item)].push_back(item); return;
         case sort_order::rating: keyed[group_key::by_rating(*item)].push_back(item); return;
-        case sort_order::date_created: keyed[by_date(*item, prop::created, false, true)].push_back(item); return;
-        case sort_order::date_modified: keyed[by_date(*item, prop::modified, false, true)].push_back(item); return;
+        // Days only when the search asks for a short span, as their titles are.
+        case sort_order::date_created:
+            keyed[by_date(*item, prop::created, false, m_facts.day_mode)].push_back(item);
+            return;
+        case sort_order::date_modified:
+            keyed[by_date(*item, prop::modified, false, m_facts.day_mode)].push_back(item);
+            return;
         case sort_order::camera: keyed[group_key::by_camera(*item)].push_back(item); return;
         case sort_order::pixels: keyed[group_key::by_megapixels(*item)].push_back(item); return;
         case sort_order::standard: add_default(item); return;

@@ -7,7 +7,7 @@
 //   locations.txt  id, latitude, longitude, state code, country code,
 //                  a number (not used), name, further names
 //
-// A line splits at every tab into at most 32 fields; the 32nd takes the
+// A line splits at every tab into at most 64 fields; the 64th takes the
 // rest of the line, tabs included. Field texts are used trimmed of ASCII
 // white space, so a '\r' before the line end disappears. Pure functions over
 // the caller's bytes, any thread; nothing here allocates.
@@ -22,7 +22,7 @@
 
 namespace te {
 
-inline constexpr std::size_t max_place_fields = 32;
+inline constexpr std::size_t max_place_fields = 64;
 // Fields of a locations.txt line from which names start.
 inline constexpr std::size_t first_name_field = 6;
 

@@ -189,9 +189,10 @@ file_path file_path::temp(std::string_view extension)
         append_extension(name, extension);
         if (name.size() > max_name)
             return {};
-        if (platform::create_new_file(join(folder, name)))
+        const platform::io_result made = platform::create_new_file(join(folder, name));
+        if (made)
             return file_path(folder, name);
-        if (errno != EEXIST)
+        if (made.error != EEXIST)
             return {};
     }
     return {};

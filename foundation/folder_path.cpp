@@ -73,7 +73,8 @@ bool folder_path::create_all() const
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         const std::string text = it->str();
-        if (!platform::create_folder(text) && !(errno == EEXIST && is_directory(text)))
+        const platform::io_result made = platform::create_folder(text);
+        if (!made && !(made.error == EEXIST && is_directory(text)))
             return false;
     }
     return true;

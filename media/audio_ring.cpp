@@ -45,6 +45,7 @@ void audio_ring::release()
     m_cleared = true;
     m_playing = false;
     m_crossings = 0;
+    m_stale[0] = m_stale[1] = false;
 }
 
 bool audio_ring::create_buffer(int rate)
@@ -79,6 +80,7 @@ void audio_ring::reset()
     m_crossings = 0;
     m_cursor = 0;
     std::fill(m_bytes.begin(), m_bytes.end(), std::uint8_t{0});
+    m_stale[0] = m_stale[1] = false;
     m_cleared = true;
 }
 
@@ -130,6 +132,20 @@ void audio_ring::zero_half(int half)
     std::fill_n(m_bytes.begin() + static_cast<std::ptrdiff_t>(half) * m_half, m_half, std::uint8_t{0});
 }
 
+void audio_ring::silence_locked(int half)
+{
+    zero_half(half);
+    m_half_time[half] = m_half_time[1 - half];
+    m_stale[half] = false;
+}
+
+void audio_ring::enter_half(int half)
+{
+    if (m_stale[half])
+        silence_locked(half);  // missed its refill: what it holds was heard already
+    m_stale[1 - half] = true;
+}
+
 void audio_ring::fill_half(int half, audio_buffer& buffer)
 {
     const std::lock_guard guard(m_lock);
@@ -141,6 +157,7 @@ void audio_ring::fill_half(int half, audio_buffer& buffer)
     std::memcpy(m_bytes.data() + static_cast<std::ptrdiff_t>(half) * m_half, buffer.bytes.data(),
                 static_cast<std::size_t>(n));
     buffer.consume(n);
+    m_stale[half] = false;
     m_cleared = false;
 }
 
@@ -149,8 +166,7 @@ void audio_ring::silence_half(int half)
     const std::lock_guard guard(m_lock);
     if (m_bytes.empty())
         return;
-    zero_half(half);
-    m_half_time[half] = m_half_time[1 - half];
+    silence_locked(half);
     m_cleared = false;
 }
 
@@ -212,6 +228,7 @@ void audio_ring::pull(std::uint8_t* out, std::size_t n)
             // Reading the first byte of a half is entering it, also when
             // the card starts from the ring's start.
             if (m_cursor == 0 || m_cursor == half) {
+                enter_half(m_cursor == 0 ? first_half : second_half);
                 m_crossings |= m_cursor == 0 ? entered_first : entered_second;
                 crossed = true;
             }

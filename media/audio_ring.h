@@ -5,6 +5,10 @@
 // refilled, which the ring reports as a crossing and by setting its event.
 // Each half remembers the media time of its first byte, so the cursor tells
 // the media time being heard (position_time), which anchors the clock.
+// A half becomes stale once the cursor leaves it, and fresh again when it
+// is filled or silenced; the cursor entering a stale half zeroes it first,
+// so a half that missed its refill (an underrun, the end of the sound) is
+// never heard a second time.
 //
 // States: no buffer (after construction, release, or a device that failed)
 // -> stopped (create_buffer, reset, stop) <-> playing (play). A reset
@@ -71,9 +75,10 @@ public:
 
     // Copies the front of `buffer` (at most a half) into `half`, zeroes the
     // rest of the half, stamps the half with the buffer's time and consumes
-    // what was copied. Clears `cleared`. Nothing without a buffer.
+    // what was copied; the half is fresh. Clears `cleared`. Nothing without
+    // a buffer.
     void fill_half(int half, audio_buffer& buffer);
-    // Zeroes `half` and stamps it with the other half's time.
+    // Zeroes `half`, stamps it with the other half's time; it is fresh.
     void silence_half(int half);
 
     // Hundredths of a decibel (0 full, -10000 silent); -1 until first set.
@@ -91,11 +96,15 @@ public:
     double half_time(int half) const;
 
     // The device's side: the next `n` bytes from the cursor, at the
-    // volume; silence while stopped or without a buffer.
+    // volume; silence while stopped or without a buffer. A stale half is
+    // zeroed (and stamped as silence_half does) as the cursor enters it.
     void pull(std::uint8_t* out, std::size_t n) override;
 
 private:
+    // Under m_lock.
     void zero_half(int half);
+    void silence_locked(int half);
+    void enter_half(int half);
 
     audio_output_i& m_output;
     mutable std::mutex m_lock;
@@ -107,6 +116,7 @@ private:
     int m_volume = -1;
     bool m_cleared = true;
     bool m_playing = false;
+    bool m_stale[2] = {false, false};   // played since last filled or silenced
     int m_crossings = 0;
     platform::event m_crossed;
 };

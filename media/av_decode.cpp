@@ -2,19 +2,20 @@
 // packet queues into frame queues, and grabbing one frame as a surface.
 #include "media/av_decode.h"
 
-#include "foundation/arithmetic.h"
 #include "foundation/error_log.h"
 #include "foundation/text.h"
 #include "media/audio_buffer.h"
 #include "media/av_format.h"
 #include "media/av_video_frames.h"
 #include "media/jpeg_encoder.h"
+#include "media/surface_transform.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/hwcontext.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -107,14 +108,21 @@ double stream_duration(const AVFormatContext* context, int index)
     return s->duration == AV_NOPTS_VALUE ? 0 : seconds(s->duration, s->time_base);
 }
 
-// The whole seconds of `span`, in 64 bits: a file may claim a duration of
-// billions of seconds, beyond an int. 0 for a negative span or NaN.
-std::int64_t whole_seconds(double span)
+// The quarter turns clockwise (0..3) that show stream `index` upright, from
+// its display matrix; 0 without one or for an angle that is no quarter turn.
+int stream_quarter_turns(const AVFormatContext* context, int index)
 {
-    constexpr double most = 9.0e18;  // below 2^63, so the cast is defined
-    if (!(span > 0))
+    const auto* matrix = reinterpret_cast<const std::int32_t*>(
+        av_stream_get_side_data(context->streams[index], AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (matrix == nullptr)
         return 0;
-    return static_cast<std::int64_t>(std::min(span, most));
+    const double anticlockwise = av_display_rotation_get(matrix);
+    if (!std::isfinite(anticlockwise))
+        return 0;
+    const long quarters = std::lround(-anticlockwise / 90.0);
+    if (std::abs(-anticlockwise - quarters * 90.0) > 1.0)
+        return 0;
+    return static_cast<int>(((quarters % 4) + 4) % 4);
 }
 
 }  // namespace
@@ -142,6 +150,7 @@ void av_decode::reset_facts()
     m_end = 0;
     m_video_time_base = {1, 1000000};
     m_audio_time_base = {1, 1000000};
+    m_video_quarter_turns = 0;
 }
 
 bool av_decode::open(const av_format& format, bool software_only, int video_index, int audio_index)
@@ -175,6 +184,7 @@ bool av_decode::open_video(const av_format& format, bool software_only, int want
     }
     m_video_open = avcodec_open2(m_video, codec, nullptr) == 0;
     m_video_time_base = context->streams[v]->time_base;
+    m_video_quarter_turns = stream_quarter_turns(context, v);
     m_video_stream = v;
     return m_video_open;
 }
@@ -285,7 +295,15 @@ bool av_decode::scale_into(const AVFrame* frame, pix::surface& out, sizei larges
 {
     if (frame->width <= 0 || frame->height <= 0 || frame->data[0] == nullptr)
         return false;
-    const sizei target = sizei::scale_to_fit({frame->width, frame->height}, largest, false);
+    // Fitted as shown: the pixel aspect applied, then the turn of the
+    // display matrix (the box turned with it, the picture turned last).
+    const AVRational sar = frame->sample_aspect_ratio.num > 0 ? frame->sample_aspect_ratio : sample_aspect_ratio();
+    const sizei shown = shown_size({frame->width, frame->height}, sar);
+    const bool sideways = m_video_quarter_turns % 2 != 0;
+    const sizei box = sideways ? sizei{largest.cy, largest.cx} : largest;
+    const sizei target = sizei::scale_to_fit(shown, box, false);
+    if (target.cx <= 0 || target.cy <= 0)
+        return false;
     m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                     target.cx, target.cy, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     pix::surface scaled;
@@ -294,6 +312,10 @@ bool av_decode::scale_into(const AVFrame* frame, pix::surface& out, sizei larges
     std::uint8_t* const planes[1] = {scaled.pixels.data()};
     const int strides[1] = {scaled.stride};
     if (sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) != target.cy)
+        return false;
+    if (m_video_quarter_turns != 0)
+        scaled = pix::turn_quarters(scaled, m_video_quarter_turns);
+    if (!scaled.is_valid())
         return false;
     scaled.time = time;
     out = std::move(scaled);
@@ -322,15 +344,28 @@ bool av_decode::grab_frame(av_format& format, pix::surface& out, sizei largest, 
 {
     if (!m_video_open)
         return false;
-    const std::int64_t duration = whole_seconds(m_end - m_start);
-    if (duration <= 0)
-        return false;
     // The target on the media's own time line: the fraction of the duration
-    // after the first timestamp.
+    // after the first timestamp; the first frame when the duration is unknown.
+    const double duration = m_end - m_start;
+    const bool known = duration > 0 && std::isfinite(duration);
+    const double fraction = known && denominator > 0 ? std::clamp(numerator, 0, denominator) / double(denominator) : 0;
     const double offset = m_start < unknown_start ? m_start : 0;
-    const double target = std::round(static_cast<double>(duration) * numerator / denominator) + offset;
-    if (numerator > 0 && !format.seek(target, 0.0))
+    const double target = fraction * (known ? duration : 0) + offset;
+    if (fraction > 0 && !format.seek(target, 0.0))
         return false;
+    // The first frame at or after the target; a clip that ends before it
+    // (a single frame, a target past the last one) gives its last frame.
+    av_frame last;
+    const auto reached = [&](av_frame& frame) {
+        if (frame->pts == AV_NOPTS_VALUE || video_seconds(frame->pts) >= target)
+            return true;
+        last = std::move(frame);
+        return false;
+    };
+    const auto scaled = [&](av_frame& frame) {
+        download_hw_frame(frame);
+        return scale_into(frame.get(), out, largest, 0);
+    };
     av_packet packet;
     for (int i = 0; i < max_grab_packets && !stop.stop_requested() && !format.at_end(); ++i) {
         if (!format.read_packet(packet) || packet->stream_index != m_video_stream)
@@ -338,14 +373,21 @@ bool av_decode::grab_frame(av_format& format, pix::surface& out, sizei largest, 
         if (avcodec_send_packet(m_video, packet.get()) != 0)
             continue;
         av_frame frame;
-        if (avcodec_receive_frame(m_video, frame.get()) != 0)
-            continue;
-        if (frame->pts == AV_NOPTS_VALUE || video_seconds(frame->pts) >= target) {
-            download_hw_frame(frame);
-            return scale_into(frame.get(), out, largest, 0);
-        }
+        if (avcodec_receive_frame(m_video, frame.get()) == 0 && reached(frame))
+            return scaled(frame);
     }
-    return false;
+    if (stop.stop_requested())
+        return false;
+    // What the decoder still holds at the end of the input.
+    bool found = false;
+    if (format.at_end() && avcodec_send_packet(m_video, nullptr) == 0) {
+        for (av_frame frame; !found && avcodec_receive_frame(m_video, frame.get()) == 0; frame = av_frame())
+            found = reached(frame) && scaled(frame);
+        avcodec_flush_buffers(m_video);
+    }
+    if (found)
+        return true;
+    return last->data[0] != nullptr && scaled(last);
 }
 
 bool av_decode::grab_frame_synced(av_format& format, pix::surface& out, sizei largest, int numerator,
@@ -490,12 +532,14 @@ sizei av_decode::display_size() const
 {
     if (m_video == nullptr)
         return {0, 0};
-    const AVRational sar = sample_aspect_ratio();
-    const int w = m_video->width;
-    const int h = m_video->height;
-    if (sar.num == sar.den || sar.num < 0 || sar.den < 0)
-        return {w, h};
+    return shown_size({m_video->width, m_video->height}, sample_aspect_ratio());
+}
+
+sizei shown_size(sizei stored, AVRational sar)
+{
+    if (sar.num <= 0 || sar.den <= 0 || sar.num == sar.den)
+        return stored;
     // The height scaled by den / num, rounded, in 64 bits.
-    const std::int64_t scaled = (std::int64_t{h} * sar.den + sar.num / 2) / sar.num;
-    return {w, static_cast<int>(std::min<std::int64_t>(scaled, INT32_MAX))};
+    const std::int64_t scaled = (std::int64_t{stored.cy} * sar.den + sar.num / 2) / sar.num;
+    return {stored.cx, static_cast<int>(std::clamp<std::int64_t>(scaled, 1, INT32_MAX))};
 }

@@ -50,6 +50,11 @@ struct av_stream_entry {
 // The stream's average frame rate, or 25/1 when unknown (or no stream).
 AVRational stream_frame_rate(const AVStream* stream);
 
+// A picture of `stored` pixels as shown with the sample aspect ratio `sar`:
+// the width kept and the height scaled by den / num (at least 1); `stored`
+// itself for an unknown or square ratio.
+sizei shown_size(sizei stored, AVRational sar);
+
 class av_decode : public te::no_copy {
 public:
     av_decode() = default;
@@ -78,10 +83,12 @@ public:
     [[nodiscard]] bool frame_at(pix::surface& out, AVCodecContext* decoder, av_packet& packet, double time,
                                 sizei largest);
 
-    // The first video frame at or after numerator / denominator of the
-    // duration (whole seconds), fitted to `largest`, into `out` (time 0).
-    // Reads at most 1,024 packets and stops when `stop` is requested. False
-    // without video, for a duration under a second, or when no frame came.
+    // The first video frame at or after numerator / denominator (clamped to
+    // 0..1) of the duration, fitted to `largest`, into `out` (time 0); the
+    // first frame when the duration is unknown. Grabbed frames are as shown:
+    // the pixel aspect applied and turned by the stream's display matrix. Reads at most 1,024 packets
+    // and stops when `stop` is requested. False without video or when no
+    // frame came.
     [[nodiscard]] bool grab_frame(av_format& format, pix::surface& out, sizei largest, int numerator,
                                   int denominator, std::stop_token stop = {});
 
@@ -116,11 +123,14 @@ public:
     AVRational sample_aspect_ratio() const;
 
     // The picture's size as shown: the width kept and the height scaled by
-    // the sample aspect ratio; 0 x 0 without a video decoder.
+    // the sample aspect ratio (not turned); 0 x 0 without a video decoder.
     sizei display_size() const;
 
     bool is_open() const { return m_video_open || m_audio_open; }
     bool video_open() const { return m_video_open; }
+    // Quarter turns clockwise (0..3) that show the video upright, from the
+    // stream's display matrix.
+    int video_quarter_turns() const { return m_video_quarter_turns; }
     bool audio_open() const { return m_audio_open; }
     int video_stream() const { return m_video_stream; }
     int audio_stream() const { return m_audio_stream; }
@@ -158,6 +168,7 @@ private:
     std::vector<av_stream_entry> m_audio_streams;
     double m_start = 0;
     double m_end = 0;
+    int m_video_quarter_turns = 0;
     AVRational m_video_time_base{1, 1000000};
     AVRational m_audio_time_base{1, 1000000};
     timestamp_tracker m_video_timestamps;

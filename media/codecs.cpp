@@ -3,7 +3,11 @@
 
 #include "foundation/file_path.h"
 #include "media/format_readers.h"
+#include "media/surface_transform.h"
+#include "metadata/file_type.h"
 #include "metadata/photo_reader.h"
+#include "metadata/property_key.h"
+#include "metadata/property_set.h"
 
 namespace {
 
@@ -15,11 +19,30 @@ void read_photo_bytes(const_buffer bytes, pix::image& picture, prop::set& set)
     (void)prop::photo::read(te::reader_input{source, no_path}, picture, set);
 }
 
+// A photo's embedded thumbnail turned upright by the photo's orientation
+// in `set` (decoded, turned and stored again: a lossless turn would trim
+// the partial blocks of so small a picture); left as stored when it does
+// not decode.
+void turn_embedded_upright(codecs& c, const te::file_path& path, pix::image& picture, const prop::set& set)
+{
+    const int orientation = set.get_int(prop::orientation, 1);
+    if (orientation < 2 || orientation > 8 || !picture.is_complete()
+        || te::file_type::find(path.name().c_str()).kind != te::file_kind::photo)
+        return;
+    const pix::surface shown = pix::upright(c.image_to_surface(picture), orientation);
+    if (!shown.is_valid())
+        return;
+    if (pix::image turned = c.surface_to_image(shown); turned.is_complete())
+        picture = std::move(turned);
+}
+
 }  // namespace
 
 bool codecs::scan_metadata(const te::file_path& path, pix::image& picture, prop::set& set)
 {
-    return te::read_file_metadata(path, picture, set);
+    const bool read = te::read_file_metadata(path, picture, set);
+    turn_embedded_upright(*this, path, picture, set);
+    return read;
 }
 
 void codecs::scan_photo_properties(prop::set& set, const_buffer bytes)

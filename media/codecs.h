@@ -50,7 +50,8 @@ public:
     // Format ("JPEG", "BMP", "PNG", "TIFF", "GIF", else "Unknown"); then the
     // EXIF, IPTC and XMP blocks are read in this order, so a later source
     // replaces an earlier value of the same key; the EXIF thumbnail (or JFXX
-    // thumbnail) becomes `picture`. A camera raw file then gets LibRaw's
+    // thumbnail), turned upright by the photo's orientation, becomes
+    // `picture`. A camera raw file then gets LibRaw's
     // properties (pix::raw::read_properties: the sensor picture's Dimensions); a
     // Photoshop document gets pix::psd::read_properties and no picture. Files
     // are read with bounded positioned reads (a raw file whole, for LibRaw). False when the file cannot be read or is of no kind this reads;
@@ -67,7 +68,8 @@ public:
 
     // A picture of the file fitted into `size` (aspect kept, never
     // enlarged), with the properties read on the way, by the file's kind:
-    // a photo is decoded (JPEG reduced while decoding); a video or audio
+    // a photo is decoded (JPEG reduced while decoding) and turned upright by
+    // its orientation (EXIF, or LibRaw's for a raw file); a video or audio
     // file gives its cover picture, else its frame at 10 % of its length
     // (audio: its first picture) with its container's properties. False,
     // with `out` unchanged, when the file cannot be read, is of 16 bytes or
@@ -151,6 +153,9 @@ public:
     // extension: JPEG at `quality` (1..100) without alpha, keeping the
     // source JPEG's EXIF (Orientation 1, new pixel dimensions, thumbnail
     // dropped) and ICC profile; PNG with alpha when the picture has it.
+    // Pixels that no quarter turn of `edits` moved are turned as the
+    // source's EXIF orientation shows them, so the result (orientation 1)
+    // looks as the source did.
 
     // The encoded bytes of `picture` with `edits`, for a file named
     // `destination_name`, into `out`. False, with `out` unchanged, for a
@@ -183,10 +188,21 @@ public:
     pix::image rotate(const pix::image& picture, bool clockwise);
 
 private:
-    // The whole picture of `source` for editing: load_image's, except that
-    // a camera raw file's sensor data is always developed (never its
-    // preview). False, logged, when it cannot be read.
-    bool load_for_edit(const te::file_path& source, pix::image& picture);
+    // `stored` (a photo's picture as stored, fitted for its turn) turned
+    // upright by the orientation in `set`, into `out`, fitted into `size`.
+    // False when it cannot be turned or scaled.
+    bool fit_upright(const pix::surface& stored, const prop::set& set, sizei size, pix::surface& out);
+
+    // The whole picture of `source` for editing, with its properties:
+    // load_image's, except that a camera raw file's sensor data is always
+    // developed (never its preview). False, logged, when it cannot be read.
+    bool load_for_edit(const te::file_path& source, pix::image& picture, prop::set& properties);
+
+    // render_edits for a picture shown with EXIF orientation `orientation`:
+    // pixels the edits leave in stored order (no quarter turn) are turned
+    // upright, as the result carries orientation 1.
+    bool render_shown(const pix::image& picture, int orientation, std::string_view destination_name,
+                      const image_edits& edits, int quality, te::blob& out);
 
     // The crop, turn, straightening and resize of `edits` drawn from
     // `picture` (of `size`); invalid when nothing is left.

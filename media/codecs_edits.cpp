@@ -14,6 +14,7 @@
 #include "media/jpeg_transform.h"
 #include "media/png_encoder.h"
 #include "media/surface_transform.h"
+#include "metadata/property_key.h"
 #include "metadata/file_type.h"
 #include "metadata/photo_scanner.h"
 #include "metadata/property_set.h"
@@ -31,7 +32,7 @@ constexpr const char* render_place =
     "bool __thiscall codecs::render_edits(const class pix::image &,class std::basic_string_view<char>,const struct image_edits &,int,class te::blob &)";
 
 constexpr const char* load_place =
-    "bool __thiscall codecs::load_for_edit(const class te::file_path &,class pix::image &)";
+    "bool __thiscall codecs::load_for_edit(const class te::file_path &,class pix::image &,class prop::set &)";
 
 // Below this quality a turned JPEG is decoded and encoded again rather than
 // transformed losslessly.
@@ -117,10 +118,31 @@ te::blob encode_for(pix::encoder_kind kind, const pix::surface& s, int quality, 
     return {};
 }
 
+// True when the edits turn the picture by a quarter turn or more: the crop's
+// corners, in shown order, then already place the pixels as they are seen.
+bool turns_the_picture(const image_edits& edits)
+{
+    return std::lround(edits.angle() / 90.0) % 4 != 0;
+}
+
+// The EXIF orientation of an encoded picture (1 without one).
+int orientation_of(codecs& c, const pix::image& picture)
+{
+    prop::set set;
+    c.scan_photo_properties(set, const_buffer(picture.bytes()));
+    return set.get_int(prop::orientation, 1);
+}
+
 }  // namespace
 
 bool codecs::render_edits(const pix::image& picture, std::string_view destination_name, const image_edits& edits,
                           int quality, te::blob& out)
+{
+    return render_shown(picture, orientation_of(*this, picture), destination_name, edits, quality, out);
+}
+
+bool codecs::render_shown(const pix::image& picture, int orientation, std::string_view destination_name,
+                          const image_edits& edits, int quality, te::blob& out)
 {
     const auto encoder = pix::find_encoder(destination_name);
     if (!encoder || destination_name.find('.') == std::string_view::npos)
@@ -148,6 +170,10 @@ bool codecs::render_edits(const pix::image& picture, std::string_view destinatio
             if (s.is_valid() && (edits.crops(size) || edits.resizes() || edits.angle() != 0))
                 s = draw(s, size, edits);
         }
+        // Pixels the edits left in stored order are turned as the source
+        // is shown, since the new file says orientation 1 (or has no EXIF).
+        if (s.is_valid() && !turns_the_picture(edits))
+            s = pix::upright(s, orientation);
         if (!s.is_valid())
             return false;
         te::blob bytes = encode_for(encoder->kind, s, quality, m_encoder, picture);
@@ -219,9 +245,8 @@ bool write_beside(platform::write_fs_i& fs, const te::file_path& destination, co
 
 }  // namespace
 
-bool codecs::load_for_edit(const te::file_path& source, pix::image& picture)
+bool codecs::load_for_edit(const te::file_path& source, pix::image& picture, prop::set& properties)
 {
-    prop::set properties;
     try {
         const te::file_type type = te::file_type::find(source.name().c_str());
         if (type.kind == te::file_kind::photo && type.is_raw())
@@ -238,10 +263,13 @@ bool codecs::save_edited(const te::file_path& source, const te::file_path& desti
                          int quality, platform::write_fs_i& fs)
 {
     pix::image picture;
-    if (!load_for_edit(source, picture))
+    prop::set properties;
+    if (!load_for_edit(source, picture, properties))
         return false;
+    // From the properties: a developed raw picture has no EXIF of its own.
     te::blob bytes;
-    if (!render_edits(picture, destination.name().c_str(), edits, quality, bytes))
+    if (!render_shown(picture, properties.get_int(prop::orientation, 1), destination.name().c_str(), edits, quality,
+                      bytes))
         return false;
     const auto kind = pix::find_encoder(destination.name().c_str());
     if (!has_xmp(source, picture) || kind->kind == pix::encoder_kind::bmp)

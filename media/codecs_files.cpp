@@ -9,6 +9,7 @@
 #include "media/av_format.h"
 #include "media/format_readers.h"
 #include "media/psd_reader.h"
+#include "media/surface_transform.h"
 #include "metadata/format_property.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
@@ -31,7 +32,31 @@ bool is_picture_format(const te::blob& bytes)
            && pix::detect_format(std::span(bytes.data(), bytes.size())) != pix::format_none;
 }
 
+// The EXIF orientation the properties read so far give a photo (1: none).
+int orientation_of(const prop::set& set)
+{
+    return set.get_int(prop::orientation, 1);
+}
+
+// The box a photo's stored picture is fitted into, so that it fits `size`
+// once turned upright.
+sizei stored_box(const prop::set& set, sizei size)
+{
+    return pix::is_sideways_orientation(orientation_of(set)) ? sizei{size.cy, size.cx} : size;
+}
+
 }  // namespace
+
+bool codecs::fit_upright(const pix::surface& stored, const prop::set& set, sizei size, pix::surface& out)
+{
+    pix::surface shown = pix::upright(stored, orientation_of(set));
+    if (!shown.is_valid())
+        return false;
+    if (shown.width > size.cx || shown.height > size.cy)
+        return resample(shown, out, size);
+    out = std::move(shown);
+    return true;
+}
 
 bool codecs::thumbnail_of_media(const te::file_path& path, te::file_kind kind, pix::surface& out, prop::set& set,
                                 sizei size)
@@ -72,15 +97,19 @@ bool codecs::thumbnail(const te::file_path& path, pix::surface& out, prop::set& 
         if (bytes.size() <= min_picture_bytes)
             return false;
         scan_photo_properties(set, const_buffer(bytes));
-        if (type.is_raw())
-            return raw_thumbnail(const_buffer(bytes), out, set, size);
-        if (pix::psd::is_psd(const_buffer(bytes))) {
+        const sizei box = stored_box(set, size);
+        pix::surface stored;
+        if (type.is_raw()) {
+            if (!raw_thumbnail(const_buffer(bytes), stored, set, box))
+                return false;
+        } else if (pix::psd::is_psd(const_buffer(bytes))) {
             pix::surface document;
-            return pix::psd::decode(const_buffer(bytes), document, set) && resample(document, out, size);
-        }
-        if (!is_picture_format(bytes))
+            if (!pix::psd::decode(const_buffer(bytes), document, set) || !resample(document, stored, box))
+                return false;
+        } else if (!is_picture_format(bytes) || !decode_to_fit(const_buffer(bytes), stored, box)) {
             return false;
-        return decode_to_fit(const_buffer(bytes), out, size);
+        }
+        return fit_upright(stored, set, size, out);
     } catch (const std::exception& e) {
         te::log_exception(thumbnail_place, e);
         return false;

@@ -8,6 +8,7 @@
 #include "media/av_decode.h"
 #include "media/av_format.h"
 #include "platform/staged_file.h"
+#include "platform/temp_ledger.h"
 #include "platform/write_fs.h"
 
 extern "C" {
@@ -25,6 +26,7 @@ extern "C" {
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -150,6 +152,7 @@ public:
         if (m_decode.audio_open())
             add_audio_stream();
         add_cover_stream();
+        copy_tags();
         check(avformat_write_header(m_mux, nullptr), "Cannot start the MP4 file");
         write_cover();
         if (!copy_packets())
@@ -283,6 +286,34 @@ private:
         check(avcodec_parameters_copy(m_cover_out->codecpar, m_cover_stream->codecpar), "Cannot copy the cover");
         m_cover_out->codecpar->codec_tag = 0;
         m_cover_out->disposition = AV_DISPOSITION_ATTACHED_PIC;
+    }
+
+    // The source's title, artist, comment and creation time (of the file,
+    // else of its first stream that has them) go into the new file's tags;
+    // the video's turn goes along as its display matrix, so a picture
+    // recorded on its side still shows upright.
+    void copy_tags()
+    {
+        static constexpr const char* carried[] = {"title", "artist", "album_artist", "album", "comment",
+                                                  "description", "date", "creation_time", "genre", "copyright"};
+        const AVFormatContext* in = m_format.context;
+        for (const char* key : carried) {
+            const AVDictionaryEntry* entry = av_dict_get(in->metadata, key, nullptr, 0);
+            for (unsigned i = 0; entry == nullptr && i < in->nb_streams; ++i)
+                entry = av_dict_get(in->streams[i]->metadata, key, nullptr, 0);
+            if (entry != nullptr && entry->value != nullptr && entry->value[0] != 0)
+                check(av_dict_set(&m_mux->metadata, key, entry->value, 0), "Cannot keep the tags");
+        }
+        if (m_video_out == nullptr)
+            return;
+        const std::uint8_t* matrix = av_stream_get_side_data(in->streams[m_decode.video_stream()],
+                                                             AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+        if (matrix == nullptr)
+            return;
+        std::uint8_t* copy = av_stream_new_side_data(m_video_out, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t));
+        if (copy == nullptr)
+            throw std::bad_alloc();
+        std::memcpy(copy, matrix, 9 * sizeof(std::int32_t));
     }
 
     void write_cover()
@@ -589,6 +620,12 @@ convert_result av_converter::convert(const te::file_path& source, te::status_i& 
     if (const platform::io_result r = platform::create_temp_in(fs, platform::folder_of(target), file, temp, ".mp4");
         !r)
         return ended(convert_result::outcome::failed, "Cannot write in the folder of " + target + ": " + r.text());
+    if (ledger != nullptr)
+        (void)ledger->add(temp);  // unlisted, it is still removed below; only an abrupt end would leave it
+    const auto struck_off = [&] {
+        if (ledger != nullptr)
+            ledger->remove(temp);
+    };
     convert_result result;
     try {
         conversion work(*this, status);
@@ -599,6 +636,7 @@ convert_result av_converter::convert(const te::file_path& source, te::status_i& 
     } catch (...) {
         (void)file->close();
         (void)fs.unlink(temp);
+        struck_off();
         throw;
     }
     if (result.converted()) {
@@ -607,6 +645,7 @@ convert_result av_converter::convert(const te::file_path& source, te::status_i& 
             r = file->close();
         if (r) {
             r = platform::commit_file(fs, temp, target);  // removes the temporary file when it fails
+            struck_off();
             return r ? result : ended(convert_result::outcome::failed, "Cannot write " + target + ": " + r.text());
         }
         result = ended(convert_result::outcome::failed, "Cannot write " + target + ": " + r.text());
@@ -614,6 +653,7 @@ convert_result av_converter::convert(const te::file_path& source, te::status_i& 
     if (!result.converted()) {
         (void)file->close();
         (void)fs.unlink(temp);
+        struck_off();
     }
     return result;
 }

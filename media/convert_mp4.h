@@ -21,6 +21,7 @@ namespace te {
 class status_i;
 }
 namespace platform {
+class temp_ledger;
 class write_fs_i;
 }
 
@@ -43,6 +44,9 @@ public:
     int quality = 0;
     // The file to write.
     te::file_path destination;
+    // Lists the temporary file while it exists, so that a start after a
+    // run that ended abruptly removes it; null: not listed.
+    platform::temp_ledger* ledger = nullptr;
 
     // Converts `source` into `destination` through `fs`, calling
     // `status.is_cancelled` before each packet and `status.progress`

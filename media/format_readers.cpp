@@ -42,16 +42,18 @@ bool read_picture(const reader_input& input, pix::image& picture, prop::set& set
     return prop::photo::read(input, picture, set);
 }
 
-// A camera raw file: its directories as a photo, then the size of the
-// sensor picture through LibRaw, which the directories may not give (they
-// often describe the raw file's preview).
+// A camera raw file: its directories as a photo, then the camera and the
+// size of the sensor picture through LibRaw, which the directories may not
+// give (they often describe the raw file's preview, and raw files that are
+// no TIFF, such as RAF, CR3 or MRW, have none the photo reader knows). True
+// when either reader read it.
 bool read_camera_raw(const reader_input& input, pix::image& picture, prop::set& set)
 {
-    if (!read_picture(input, picture, set))
-        return false;
+    const bool as_photo = read_picture(input, picture, set);
+    bool by_libraw = false;
     if (const auto bytes = whole(input.bytes).bytes(0, input.bytes.size(), max_raw_size))
-        (void)pix::raw::read_properties(const_buffer(std::span<const std::uint8_t>(*bytes)), set);
-    return true;
+        by_libraw = pix::raw::read_properties(const_buffer(std::span<const std::uint8_t>(*bytes)), set);
+    return as_photo || by_libraw;
 }
 
 // A camera's ".thm" file: a JPEG read as a photo, and itself the picture.

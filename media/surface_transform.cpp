@@ -144,6 +144,41 @@ surface turn_quarters(const surface& source, int quarters)
     return out;
 }
 
+namespace {
+
+surface mirrored(const surface& source)
+{
+    surface out;
+    if (!out.allocate(source.width, source.height, source.has_alpha))
+        return {};
+    for (int y = 0; y < source.height; ++y) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(source.row(y));
+        auto* to = reinterpret_cast<std::uint32_t*>(out.row(y));
+        for (int x = 0; x < source.width; ++x)
+            to[source.width - 1 - x] = in[x];
+    }
+    return out;
+}
+
+}  // namespace
+
+bool is_sideways_orientation(int exif_orientation)
+{
+    return exif_orientation >= 5 && exif_orientation <= 8;
+}
+
+surface upright(const surface& source, int exif_orientation)
+{
+    // For EXIF orientations 1..8: mirrored first, then this many quarter
+    // turns clockwise.
+    static constexpr bool mirror[8] = {false, true, false, true, true, false, true, false};
+    static constexpr int quarters[8] = {0, 0, 2, 2, 3, 1, 1, 3};
+    if (exif_orientation < 2 || exif_orientation > 8 || !source.is_valid())
+        return source;
+    const auto i = static_cast<std::size_t>(exif_orientation - 1);
+    return turn_quarters(mirror[i] ? mirrored(source) : source, quarters[i]);
+}
+
 surface draw_placed(const surface& source, const quadd& placement, int width, int height, int threads)
 {
     if (!source.is_valid())

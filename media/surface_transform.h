@@ -15,6 +15,17 @@ namespace pix {
 // Invalid for an invalid source.
 surface turn_quarters(const surface& source, int quarters);
 
+// `source` as a photo of EXIF orientation `exif_orientation` (1..8) is
+// meant to be seen: mirrored left-right for 2, 4, 5 and 7, then turned by
+// the quarter turns of the orientation. Orientation 1 and values outside
+// 2..8 give a shared copy. Exact, like turn_quarters; invalid for an
+// invalid source.
+surface upright(const surface& source, int exif_orientation);
+
+// True for the EXIF orientations (5..8) whose upright picture exchanges
+// width and height.
+bool is_sideways_orientation(int exif_orientation);
+
 // A new `width` x `height` surface (the source's has_alpha) with `source`
 // drawn so that its top-left, top-right and bottom-left corners land on
 // placement.p[0], p[1] and p[3] (output pixels; the mapping is affine).

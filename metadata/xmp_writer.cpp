@@ -9,6 +9,7 @@
 #include "metadata/file_type.h"
 #include "metadata/metadata_edits.h"
 #include "metadata/photo_scanner.h"
+#include "metadata/xmp_placement.h"
 #include "platform/file_system.h"
 #include "platform/staged_file.h"
 
@@ -21,13 +22,17 @@
 #include <functional>
 #include <utility>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace prop::xmp_io {
 namespace {
 
 constexpr char ns_dynamic_media[] = "http://ns.adobe.com/xmp/1.0/DynamicMedia/";
-constexpr char ns_microsoft_photo[] = "http://ns.microsoft.com/photo/1.0/";
+// As Microsoft publishes it; files written before may carry the old form
+// with a trailing slash, whose rating is replaced along with the new one.
+constexpr char ns_microsoft_photo[] = "http://ns.microsoft.com/photo/1.0";
+constexpr char ns_microsoft_photo_old[] = "http://ns.microsoft.com/photo/1.0/";
 // Sidecars are small text files; a larger one is not read (nor replaced).
 constexpr std::uint64_t max_sidecar_size = 16 * 1024 * 1024;
 
@@ -126,6 +131,15 @@ const std::vector<xmp_row>& rows()
     return table;
 }
 
+// The rating under the namespace's old form, when a packet read before
+// registered that form (the toolkit refuses unknown namespaces).
+void delete_old_microsoft_rating(_Xmp* xmp)
+{
+    const xmp_string prefix(xmp_string_new());
+    if (xmp_namespace_prefix(ns_microsoft_photo_old, prefix.get()))
+        (void)xmp_delete_property(xmp, ns_microsoft_photo_old, "Rating");
+}
+
 void apply_value(_Xmp* xmp, const xmp_row& row, const prop::set& values)
 {
     switch (row.form) {
@@ -145,6 +159,7 @@ void apply_value(_Xmp* xmp, const xmp_row& row, const prop::set& values)
         const int stars = std::clamp(values.get_int(row.key, 0), 0, 5);
         (void)xmp_set_property_int32(xmp, NS_XAP, "Rating", stars, 0);
         (void)xmp_set_property_int32(xmp, ns_microsoft_photo, "Rating", std::min(stars * 20, 99), 0);
+        delete_old_microsoft_rating(xmp);
         return;
     }
     }
@@ -153,8 +168,10 @@ void apply_value(_Xmp* xmp, const xmp_row& row, const prop::set& values)
 void delete_value(_Xmp* xmp, const xmp_row& row)
 {
     (void)xmp_delete_property(xmp, row.schema, row.name);
-    if (row.form == xmp_row::rating)
+    if (row.form == xmp_row::rating) {
         (void)xmp_delete_property(xmp, ns_microsoft_photo, "Rating");
+        delete_old_microsoft_rating(xmp);
+    }
 }
 
 te::tag_list tags_of(const prop::set& set)
@@ -205,15 +222,29 @@ bool serialise(_Xmp* xmp, std::uint32_t options, std::string& out, std::uint32_t
     return true;
 }
 
-bool is_jpeg(const te::file_path& path)
+// The extension of the file's name with its dot, lower case; empty without one.
+std::string lower_extension(const te::file_path& path)
 {
     const std::string name = std::string(path.name().c_str());
     const auto dot = name.rfind('.');
     if (dot == std::string::npos)
-        return false;
+        return {};
     std::string ext = name.substr(dot);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+bool is_jpeg(const te::file_path& path)
+{
+    const std::string ext = lower_extension(path);
     return ext == ".jpg" || ext == ".jpeg" || ext == ".jpe";
+}
+
+// A classic TIFF by its name: TIFF pictures and DNG raw files.
+bool is_tiff(const te::file_path& path)
+{
+    const std::string ext = lower_extension(path);
+    return ext == ".tif" || ext == ".tiff" || ext == ".dng";
 }
 
 bool touches_rating(const metadata_edits& edits)
@@ -239,6 +270,61 @@ bool patched_exif_rating(const std::string& path, int stars, std::vector<std::ui
     if (prop::exif::patch_rating(block, stars) == 0)
         block.clear();
     return true;
+}
+
+// The file's bytes, whole; false when it cannot be read.
+bool read_whole(const std::string& path, std::vector<std::uint8_t>& bytes)
+{
+    const te::file_source source(path);
+    if (!source.is_open())
+        return false;
+    bytes.resize(static_cast<std::size_t>(source.size()));
+    return source.read(0, bytes);
+}
+
+// Writes the edited packet into the JPEG or classic TIFF (DNG too) `path`
+// without the toolkit's file handler, whose reconciliation would rewrite
+// EXIF and IPTC entries nobody edited: the packet is parsed, edited and
+// put back in place of the old one, every other byte kept. None when the
+// file is of another type or a form this does not write (extended XMP, a
+// packet too large for one JPEG segment, BigTIFF); the toolkit writes it.
+std::optional<write_result> put_in_place(platform::write_fs_i& fs, const std::string& path,
+                                         const std::function<bool(_Xmp*)>& edit)
+{
+    const bool jpeg = is_jpeg(te::file_path(path));
+    const bool tiff = is_tiff(te::file_path(path));
+    if (!jpeg && !tiff)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    if (!read_whole(path, bytes))
+        return write_result::failure("the file cannot be read for an XMP update");
+    const auto packet = jpeg ? jpeg_packet(bytes) : tiff_packet(bytes);
+    if (!packet)
+        return std::nullopt;
+    const xmp_ptr xmp(xmp_new_empty());
+    if (!xmp || (!packet->empty() && !xmp_parse(xmp.get(), packet->data(), packet->size())))
+        return write_result::failure(toolkit_error("the file's XMP packet is not valid XMP"));
+    if (!edit(xmp.get()))
+        return write_result::failure("the XMP could not be edited");
+    std::string text;
+    if (!serialise(xmp.get(), 0, text))
+        return write_result::failure(toolkit_error("the XMP packet could not be serialised"));
+    const auto placed = jpeg ? jpeg_with_packet(bytes, text) : tiff_with_packet(bytes, text);
+    if (!placed)
+        return std::nullopt;
+    std::unique_ptr<platform::write_file_i> file;
+    platform::io_result r = fs.open_existing(path, file);
+    if (r)
+        r = file->write_at(placed->data(), placed->size(), 0);
+    if (r)
+        r = file->truncate(placed->size());
+    if (r)
+        r = file->close();
+    else if (file)
+        (void)file->close();
+    if (!r)
+        return write_result::failure("the XMP packet could not be written: " + r.text());
+    return write_result::success();
 }
 
 // Lets Exempi put the edited packet into the file `path`.
@@ -314,9 +400,12 @@ write_result update_embedded(const te::file_path& path, const std::function<bool
     std::string temp;
     if (const platform::io_result r = platform::copy_beside(fs, original, suffix, temp); !r)
         return failure_of("the file could not be copied for the update", r);
-    if (write_result put = put_with_exempi(temp, edit); !put.ok) {
+    std::optional<write_result> put = put_in_place(fs, temp, edit);
+    if (!put)
+        put = put_with_exempi(temp, edit);
+    if (!put->ok) {
         (void)fs.unlink(temp);
-        return put;
+        return *put;
     }
     return put_copy_in_place(fs, temp, original, exif_stars);
 }

@@ -93,11 +93,12 @@ bool examine(int dir_fd, const char* path, std::string_view name, file_info& out
     return true;
 }
 
-// Carries a write-path result into the errno contract of this file.
-bool set_errno_from(io_result r)
+// The outcome of a system call that returned `rc` (0 or -1 with errno).
+io_result outcome_of(int rc)
 {
-    errno = r.error;
-    return r.ok();
+    if (rc == 0)
+        return io_result::success();
+    return io_result{errno != 0 ? errno : EIO};
 }
 
 }  // namespace
@@ -156,17 +157,17 @@ bool file_exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool delete_file(const std::string& path)
+io_result delete_file(const std::string& path)
 {
-    return ::unlink(path.c_str()) == 0;
+    return outcome_of(::unlink(path.c_str()));
 }
 
-bool create_folder(const std::string& path)
+io_result create_folder(const std::string& path)
 {
-    return ::mkdir(path.c_str(), 0777) == 0;
+    return outcome_of(::mkdir(path.c_str(), 0777));
 }
 
-bool set_file_time(const std::string& path, std::int64_t filetime)
+io_result set_file_time(const std::string& path, std::int64_t filetime)
 {
     constexpr std::int64_t per_millisecond = 10'000;
     const std::int64_t since_1970 =
@@ -181,37 +182,41 @@ bool set_file_time(const std::string& path, std::int64_t filetime)
         rest += 1000;
     }
     const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), static_cast<long>(rest * 1'000'000)}};
-    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+    return outcome_of(::utimensat(AT_FDCWD, path.c_str(), times, 0));
 }
 
-bool create_new_file(const std::string& path)
+io_result create_new_file(const std::string& path)
 {
     file_handle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    return file.is_open() && file.close();
+    if (!file.is_open())
+        return outcome_of(-1);
+    return outcome_of(file.close() ? 0 : -1);
 }
 
-bool write_file_atomic(const std::string& path, const void* bytes, std::size_t size)
+io_result write_file_atomic(const std::string& path, const void* bytes, std::size_t size)
 {
-    return set_errno_from(write_whole_file(system_write_fs(), path, bytes, size));
+    return write_whole_file(system_write_fs(), path, bytes, size);
 }
 
-std::string create_temp_beside(const std::string& target)
+result<std::string> create_temp_beside(const std::string& target)
 {
     std::unique_ptr<write_file_i> file;
     std::string temp;
-    if (!set_errno_from(create_temp_in(system_write_fs(), folder_of(write_target(target)), file, temp)))
-        return {};
-    return set_errno_from(file->close()) ? temp : std::string();
+    if (io_result made = create_temp_in(system_write_fs(), folder_of(write_target(target)), file, temp); !made)
+        return result<std::string>::failure(made);
+    if (io_result closed = file->close(); !closed)
+        return result<std::string>::failure(closed);
+    return temp;
 }
 
-bool commit_temp(const std::string& temp, const std::string& target)
+io_result commit_temp(const std::string& temp, const std::string& target)
 {
-    return set_errno_from(commit_file(system_write_fs(), temp, target));
+    return commit_file(system_write_fs(), temp, target);
 }
 
-bool rename_no_replace(const std::string& from, const std::string& to)
+io_result rename_no_replace(const std::string& from, const std::string& to)
 {
-    return set_errno_from(system_write_fs().move_no_replace(from, to));
+    return system_write_fs().move_no_replace(from, to);
 }
 
 const std::string& run_temp_folder()

@@ -10,15 +10,16 @@
 // the birth time where the file system keeps one, else the modification time.
 //
 // Whole-file writes are atomic (temporary name in the same folder, write,
-// fsync, rename), and renames never replace an existing file. Every function
-// reports failure by its result and leaves errno as the failing call set it,
-// so a caller can capture it for `last_error_text`. None throws except
-// std::bad_alloc. Any thread.
+// fsync, rename), and renames never replace an existing file. A call that
+// changes something returns an io_result (platform/write_fs.h) holding the
+// errno value of its failure. None throws except std::bad_alloc. Any thread.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/result.h"
 
 namespace platform {
 
@@ -80,43 +81,43 @@ std::uint32_t folder_attributes(const std::string& path);
 // True when the file or folder exists (a dangling link counts).
 bool file_exists(const std::string& path);
 
-// Removes a file (not a folder). False when it cannot.
-[[nodiscard]] bool delete_file(const std::string& path);
+// Removes a file (not a folder); the errno value when it cannot.
+io_result delete_file(const std::string& path);
 
 // Creates one folder (mode 0777 less the umask); the parent must exist.
-// False when it cannot, also when something already has that name.
-[[nodiscard]] bool create_folder(const std::string& path);
+// Fails when it cannot, with EEXIST when something already has that name.
+io_result create_folder(const std::string& path);
 
 // Sets the file's modification time (this platform's stand-in for the
 // creation time), to whole milliseconds; the access time is kept.
-// False when the file is missing or the time cannot be set.
-[[nodiscard]] bool set_file_time(const std::string& path, std::int64_t filetime);
+// Fails when the file is missing or the time cannot be set.
+io_result set_file_time(const std::string& path, std::int64_t filetime);
 
 // Creates `path` as a new empty file (mode 0600) only when nothing has that
-// name yet (O_EXCL). False when it exists or cannot be created.
-[[nodiscard]] bool create_new_file(const std::string& path);
+// name yet (O_EXCL). Fails (EEXIST) when it exists or cannot be created.
+io_result create_new_file(const std::string& path);
 
 // Writes `size` bytes to `path` as a whole: into a new temporary file in the
 // same folder, flushed to disk, then renamed over `path`. An existing file
 // keeps its permissions and stays whole until the rename; on any failure the
-// temporary file is removed and false is returned.
-[[nodiscard]] bool write_file_atomic(const std::string& path, const void* bytes, std::size_t size);
+// temporary file is removed and the failure returned.
+io_result write_file_atomic(const std::string& path, const void* bytes, std::size_t size);
 
 // For writers that stream into a file and put it in place at the end:
 // creates a new empty file with a fresh hidden name in the folder of `target`
-// (O_EXCL) and returns its path; empty when none could be made.
-std::string create_temp_beside(const std::string& target);
+// (O_EXCL) and returns its path, or why none could be made.
+result<std::string> create_temp_beside(const std::string& target);
 
 // Flushes `temp` (made by create_temp_beside) to disk and renames it over
 // `target` (the target of a link, when `target` is one). On failure `temp` is
-// removed and false is returned; `target` is then untouched.
-[[nodiscard]] bool commit_temp(const std::string& temp, const std::string& target);
+// removed and the failure returned; `target` is then untouched.
+io_result commit_temp(const std::string& temp, const std::string& target);
 
-// Moves `from` to `to` without ever replacing an existing `to` (false with
+// Moves `from` to `to` without ever replacing an existing `to` (fails with
 // EEXIST then). Across file systems a file is copied (content, mode,
 // modification time) under a temporary name beside `to`, put in place and
 // the original removed; a folder cannot be moved across file systems (EXDEV).
-[[nodiscard]] bool rename_no_replace(const std::string& from, const std::string& to);
+io_result rename_no_replace(const std::string& from, const std::string& to);
 
 // This run's private folder for temporary files: made on first use under
 // $TMPDIR (else /tmp) with mode 0700. Empty when it cannot be made.

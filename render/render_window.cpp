@@ -26,7 +26,7 @@ constexpr std::uint32_t fallback_text_colour = 0x111111;  // theme colour 14
 
 key_modifiers modifiers_of(Qt::KeyboardModifiers m)
 {
-    return {m.testFlag(Qt::ControlModifier), m.testFlag(Qt::ShiftModifier)};
+    return {m.testFlag(Qt::ControlModifier), m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::AltModifier)};
 }
 
 QPoint point_of(const QSinglePointEvent* event)

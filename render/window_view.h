@@ -19,6 +19,7 @@ class canvas;
 struct key_modifiers {
     bool control = false;
     bool shift = false;
+    bool alt = false;
 };
 
 // A mouse interaction that holds the pointer from press to release.

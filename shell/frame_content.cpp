@@ -26,13 +26,16 @@ class frame_content::state_source final : public items_source_i {
 public:
     // `missing` names a shown folder that no longer exists (or is empty);
     // it lives as long as the source.
-    state_source(const selection_state& listing, const std::string& missing) : m_listing(listing), m_missing(missing)
+    state_source(const selection_state& listing, const navigation_state& navigation, const std::string& missing)
+        : m_listing(listing), m_navigation(navigation), m_missing(missing)
     {
     }
     std::span<const std::shared_ptr<item_break>> groups() const override { return m_listing.groups(); }
     bool has_items() const override { return m_listing.has_items(); }
     std::shared_ptr<drawable_item> focused_item() const override { return m_listing.focus(); }
     sort_order order() const override { return m_listing.order(); }
+    bool searching() const override { return m_navigation.searching(); }
+    bool answered() const override { return m_navigation.answered(); }
     std::string empty_text() const override
     {
         return m_missing.empty() ? "Empty" : "The folder " + m_missing + " no longer exists.";
@@ -40,6 +43,7 @@ public:
 
 private:
     const selection_state& m_listing;
+    const navigation_state& m_navigation;
     const std::string& m_missing;
 };
 
@@ -96,7 +100,7 @@ frame_content::frame_content(parts with, std::uint32_t seed)
       m_volumes(with.volumes),
       m_run(with.context, with.values, std::move(with.data_folder), with.audio, with.volumes),
       m_state(with.context, with.values, *this, m_run, m_run.player, m_run.clock, m_run.index, seed),
-      m_source(std::make_unique<state_source>(m_state.selection(), m_missing)),
+      m_source(std::make_unique<state_source>(m_state.selection(), m_state.navigation(), m_missing)),
       m_items(m_state, *m_source, m_metrics, *this)
 {
     m_items.add_indexing_bar(m_context.jobs, m_run.loader.progress());
@@ -166,6 +170,9 @@ bool frame_content::full_screen() const
 
 void frame_content::timer_tick()
 {
+    // The overlays drawn over the views ("Searching...", the zoom inset)
+    // show while the controls are visible.
+    m_state.aim_fade(view_fade::controls, m_state.controls_visible() ? 255 : 0);
     if (m_items_active)
         m_items.on_timer();
 }

@@ -16,6 +16,7 @@
 #include "platform/removable_volumes.h"
 #include "platform/secret_store.h"
 #include "platform/software_rendering.h"
+#include "platform/temp_ledger.h"
 #include "platform/threads.h"
 #include "render/resource_cache.h"
 #include "shell/app_frame.h"
@@ -74,6 +75,8 @@ void run_frame(QApplication& app, int argc, char** argv)
     if (channel.hand_over(argument))
         return;
     const bool listening = channel.listen();
+    // Temporary files that a run which ended abruptly left behind.
+    (void)platform::program_temp_ledger().sweep();
     te::app_context context(platform::make_libsecret_backend());
     te::dialog_modal_loop dialog_loop(context);
     const ui::modal_loop_scope dialogs_wait_in(dialog_loop);

@@ -2,6 +2,7 @@
 #include "shell/media_display.h"
 
 #include "catalogue/file_item.h"
+#include "catalogue/item_set.h"
 #include "shell/settings_values.h"
 #include "shell/texture_state.h"
 
@@ -15,6 +16,12 @@ media_display::media_display(const settings& options, av_player_i& player, av_cl
 media_display::~media_display()
 {
     m_elements.clear();
+}
+
+void media_display::show_selection(const item_set& selected)
+{
+    const bool one_file = selected.folders.empty() && selected.files.size() == 1;
+    m_shown_item = one_file ? selected.files.front() : nullptr;
 }
 
 std::string media_display::shown_name() const

@@ -31,6 +31,7 @@ namespace te {
 
 class drawable_item;
 class file_item;
+class item_set;
 class settings;
 struct texture_state;
 
@@ -51,6 +52,9 @@ public:
     // The item the display belongs to; empty when none.
     const std::shared_ptr<file_item>& shown_item() const { return m_shown_item; }
     void set_shown_item(std::shared_ptr<file_item> item) { m_shown_item = std::move(item); }
+    // The selection changed to `selected`: a single selected file becomes
+    // the shown item, any other selection shows none.
+    void show_selection(const item_set& selected);
     // The name of the shown item; "" when none.
     std::string shown_name() const;
 

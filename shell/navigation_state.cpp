@@ -146,6 +146,9 @@ void navigation_state::open(const search_t& target, bool changed)
     job->shown.add(m_listing.items());
     job->changed = changed;
     job->generation = ++m_generation;
+    m_searching = true;
+    if (changed)
+        m_answered = false;
     m_fades.aim(view_fade::searching, 255);
     m_async.load_item_flags([this, job](item_flag_map flags) {
         job->flags = std::move(flags);
@@ -189,6 +192,8 @@ void navigation_state::run_query(const std::shared_ptr<load>& job)
 void navigation_state::apply_result(const search_t& target, item_set result, bool changed)
 {
     m_fades.aim(view_fade::searching, 0);
+    m_searching = false;
+    m_answered = true;
     const std::shared_ptr<drawable_item> named =
         m_focus_name.empty() ? nullptr : result.find_by_name(m_focus_name.c_str());
     m_listing.show(std::move(result), m_search, named);

@@ -88,6 +88,12 @@ public:
     // Loads the current search again (files changed under it).
     void reopen();
 
+    // True from a load's start until the newest load's result is applied.
+    bool searching() const { return m_searching; }
+    // True once the current search's result was applied; false while the
+    // first load of a new search runs.
+    bool answered() const { return m_answered; }
+
     // Queries running now (the views show that a search runs). Any thread.
     std::int32_t queries_running() const { return m_queries_running.load(); }
     // Whether a result was applied since the last call; clears the mark.
@@ -115,6 +121,8 @@ private:
     int m_view_mode = 0;
     history_state m_history;
     bool m_result_changed = false;
+    bool m_searching = false;
+    bool m_answered = false;
     // Raised by every load; a query whose value moved on drops its result.
     std::atomic<std::uint32_t> m_generation{0};
     std::atomic<std::int32_t> m_queries_running{0};

@@ -10,6 +10,7 @@
 #include "catalogue/search.h"
 #include "foundation/date.h"
 #include "metadata/property_key.h"
+#include "shell/media_display.h"
 #include "shell/state_strategy.h"
 
 #include <algorithm>
@@ -35,18 +36,24 @@ std::vector<std::shared_ptr<drawable_item>> in_display_order(const std::vector<s
 
 }  // namespace
 
-selection_state::selection_state(state_strategy& shell, browse_actions_i& actions, section_display_modes& modes)
-    : m_shell(shell), m_actions(actions), m_modes(modes)
+selection_state::selection_state(state_strategy& shell, browse_actions_i& actions, section_display_modes& modes,
+                                 media_display& media)
+    : m_shell(shell), m_actions(actions), m_modes(modes), m_media(media)
 {
 }
 
 void selection_state::show(item_set result, const search_t& search, const std::shared_ptr<drawable_item>& named)
 {
+    // Focus and range anchor stay when their items are listed again (a
+    // reload hands the same objects back), so a range being extended keeps
+    // its start while thumbnails arrive.
     const bool focus_kept = result.contains(m_focus.get());
+    const bool anchor_kept = result.contains(m_anchor.get());
     m_items = std::move(result);
     if (!focus_kept)
         m_focus.reset();
-    m_anchor.reset();
+    if (!anchor_kept)
+        m_anchor.reset();
     refresh_summaries();
     regroup(search);
     if (named)
@@ -146,6 +153,7 @@ void selection_state::update_selection()
     if (selected.folders == m_selected.folders && selected.files == m_selected.files)
         return;
     m_selected = std::move(selected);
+    m_media.show_selection(m_selected);
     m_shell.selection_changed();
 }
 

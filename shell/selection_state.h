@@ -30,15 +30,18 @@ namespace te {
 
 class browse_actions_i;
 class drawable_item;
+class media_display;
 class section_display_modes;
 class state_strategy;
 struct search_t;
 
 class selection_state final : public no_copy {
 public:
-    // An empty list reporting to `shell`; its group headers act through
-    // `actions` and keep their display modes in `modes`. All outlive it.
-    selection_state(state_strategy& shell, browse_actions_i& actions, section_display_modes& modes);
+    // An empty list reporting to `shell`, whose selection `media` shows;
+    // its group headers act through `actions` and keep their display modes
+    // in `modes`. All outlive it.
+    selection_state(state_strategy& shell, browse_actions_i& actions, section_display_modes& modes,
+                    media_display& media);
 
     // ---- What is listed.
 
@@ -55,8 +58,8 @@ public:
     // True when something is listed.
     bool has_items() const { return !m_items.folders.empty() || !m_items.files.empty(); }
 
-    // Lists `result`, grouped for `search`: keeps the focus when it is listed
-    // there (drops it otherwise), drops the anchor, makes the summaries and
+    // Lists `result`, grouped for `search`: keeps the focus and the anchor
+    // when they are listed there (drops them otherwise), makes the summaries and
     // groups anew. Then a plain click on `named` when it is listed, and
     // update_selection.
     void show(item_set result, const search_t& search, const std::shared_ptr<drawable_item>& named = nullptr);
@@ -86,7 +89,9 @@ public:
     // becomes the focus (empty otherwise; the anchor is cleared and the shell
     // told when the focus changes); then update_selection.
     void select_items(const std::vector<std::shared_ptr<drawable_item>>& items, bool extend);
-    // Rebuilds selected() from the selected flags; when it changed, tells
+    // Rebuilds selected() from the selected flags; when it changed, hands it
+    // to the media display (a single selected file is its shown item, so
+    // leaving the search records that file's name in the history) and tells
     // the shell selection_changed. Silent when nothing changed.
     void update_selection();
     // The next photo, video or audio item after `item` (before it, backwards),
@@ -111,6 +116,7 @@ private:
     state_strategy& m_shell;
     browse_actions_i& m_actions;
     section_display_modes& m_modes;
+    media_display& m_media;
     item_set m_items;
     std::vector<std::shared_ptr<item_break>> m_groups;
     item_summary m_summary;

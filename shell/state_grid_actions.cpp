@@ -67,6 +67,17 @@ bool state_grid_actions::browse(bool forward)
     return forward ? m_state.navigation().browse_forward() : m_state.navigation().browse_back();
 }
 
+items_view_settings state_grid_actions::grid_settings() const
+{
+    items_view_settings grid;
+    grid.items_scale = m_values.items_scale;
+    grid.item_splitter = m_values.item_splitter;
+    grid.markers.duplicates = m_values.show_duplicate_markers;
+    grid.markers.sidecars = m_values.show_sidecar_markers;
+    grid.markers.highlight_large = m_values.highlight_large_items;
+    return grid;
+}
+
 void state_grid_actions::store_grid_settings(int items_scale, int item_splitter)
 {
     m_values.items_scale = items_scale;

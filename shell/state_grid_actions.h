@@ -39,6 +39,9 @@ public:
     void open(drawable_item& item) override;
     void toggle_play() override {}
     bool browse(bool forward) override;
+    // "ItemsScale", "ItemSplitter", "ShowDuplicateMarkers",
+    // "ShowSidecarMarkers" and "HighlightLargeItems".
+    items_view_settings grid_settings() const override;
     void store_grid_settings(int items_scale, int item_splitter) override;
     int drag_out(std::unique_ptr<QMimeData> data, int effects) override;
     void count_tool_drag(int delta) override { m_tool_drags += delta; }

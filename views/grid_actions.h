@@ -8,6 +8,7 @@
 
 #include "catalogue/item_set.h"
 #include "media/geometry.h"
+#include "views/grid_settings.h"
 
 #include <memory>
 #include <vector>
@@ -53,6 +54,8 @@ public:
     // none.
     virtual bool browse(bool forward) = 0;
 
+    // The grid's settings as stored now.
+    virtual items_view_settings grid_settings() const = 0;
     // The grid's settings changed by the user ("ItemsScale" 0..7,
     // "ItemSplitter" in ten-thousandths of the width): store them.
     virtual void store_grid_settings(int items_scale, int item_splitter) = 0;
@@ -95,6 +98,7 @@ public:
     void open(drawable_item&) override {}
     void toggle_play() override {}
     bool browse(bool) override { return false; }
+    items_view_settings grid_settings() const override { return {}; }
     void store_grid_settings(int, int) override {}
     int drag_out(std::unique_ptr<QMimeData>, int) override { return 0; }
     void count_tool_drag(int) override {}

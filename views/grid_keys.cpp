@@ -104,6 +104,12 @@ void select_end(grid_actions_i& actions, const grid_key_view& grid, bool last, k
 
 grid_key_result grid_key_down(grid_actions_i& actions, const grid_key_view& grid, int key, key_state keys)
 {
+    if (keys.alt) {
+        if (key != vk::left && key != vk::right)
+            return grid_key_result::ignored;
+        (void)actions.browse(/*forward=*/key == vk::right);  // nothing there: the history says so
+        return grid_key_result::handled;
+    }
     switch (key) {
     case vk::enter:
         if (keys.control || keys.shift)
@@ -118,7 +124,7 @@ grid_key_result grid_key_down(grid_actions_i& actions, const grid_key_view& grid
     case vk::end:
     case vk::home:
         select_end(actions, grid, key == vk::end, keys);
-        return grid_key_result::handled_show_focus;
+        return key == vk::home ? grid_key_result::handled_show_top : grid_key_result::handled_show_focus;
     case vk::left:
     case vk::right: select_step(actions, key == vk::right, keys); return grid_key_result::handled;
     case vk::up:

@@ -25,13 +25,16 @@ enum class grid_key_result {
     ignored,             // not a key of the grid
     handled,
     handled_show_focus,  // handled; the focused item is to be scrolled into view
+    handled_show_top,    // handled; the focused item's group is to be shown from its heading
 };
 
-// Acts on `key` (a virtual-key number) with `keys` held. Enter with
-// Control or Shift is ignored. Left and Right step to the previous or next
+// Acts on `key` (a virtual-key number) with `keys` held. Alt+Left and
+// Alt+Right browse back and forward; other keys with Alt, and Enter with
+// Control or Shift, are ignored. Left and Right step to the previous or next
 // media item; Up and Down to the item above or below the focused one
 // (else as Left and Right); Page Up and Down to the item nearest a view
-// height away; Home and End to the first or last item of the groups.
+// height away; Home and End to the first or last item of the groups (Home
+// shows the first group from its heading).
 grid_key_result grid_key_down(grid_actions_i& actions, const grid_key_view& grid, int key, key_state keys);
 
 }  // namespace te

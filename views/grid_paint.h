@@ -10,6 +10,7 @@
 #include "media/geometry.h"
 #include "render/theme_colors.h"
 #include "render/vertex.h"
+#include "views/grid_settings.h"
 
 #include <cstdint>
 #include <span>
@@ -30,7 +31,8 @@ inline constexpr int green = 6;
 inline constexpr int light_grey = 9;
 inline constexpr int accent = 10;
 inline constexpr int grey = 11;
-inline constexpr int text = 14;
+inline constexpr int light_text = 7;  // text on the dark ground of the view
+inline constexpr int text = 14;       // text on grey bands and cells
 }  // namespace grid_colour
 
 // Icon numbers of the grid's marks.
@@ -55,13 +57,6 @@ recti grow(const recti& r, int d);
 
 // True when `a` and `b` share pixels (touching edges do not).
 bool overlaps(const recti& a, const recti& b);
-
-// Which marker settings are on.
-struct marker_settings {
-    bool duplicates = true;  // "ShowDuplicateMarkers"
-    bool sidecars = true;    // "ShowSidecarMarkers"
-    bool highlight_large = false;  // "HighlightLargeItems"
-};
 
 // True when a badge shows for `duplicates` and `sidecars`: duplicates
 // above 1 or sidecars above 0, with the matching setting on.

@@ -130,12 +130,13 @@ void items_painter::draw_groups(pass& p)
     m_near_items.clear();
     const items_frame& f = p.frame;
     if (!f.has_items) {
+        if (!f.answered)
+            return;  // not loaded yet: "Searching..." says so
         // Centred in the grid, wrapped when longer than a line (a path).
         const int left = std::min(p.layout.area().split, f.view.cx - narrowest_grid);
-        const int height = ui::measure_text(f.empty_text, 1, ui::align_wrap_center, f.view.cx - 4 - left).cy;
-        const int top = std::max(0, (f.view.cy - height) / 2);
-        p.canvas.draw_text(f.empty_text, {left, top, f.view.cx - 4, top + height}, 1, ui::align_wrap_center,
-                           p.text(f.items_fade));
+        const int top = std::max(0, (f.view.cy - f.empty_text_height) / 2);
+        p.canvas.draw_text(f.empty_text, {left, top, f.view.cx - 4, top + f.empty_text_height}, 1,
+                           ui::align_wrap_center, theme_colour(grid_colour::light_text, f.items_fade));
         return;
     }
     for (group_place& place : p.layout.groups()) {

@@ -1,5 +1,6 @@
 // views/items_painter.h: draws one frame of the thumbnail grid from its
-// layout: the "Empty" notice or the groups (header bands, then the items
+// layout: nothing while the first answer of a search is awaited (the
+// "Searching..." notice shows), the "Empty" notice, or the groups (header bands, then the items
 // that are not drawn on top), the side panel's indexing bar, the
 // "Searching..." notice, the focused item, the scroll strip, the enlarged
 // hover item and the splitter handle, in that order. It measures nothing:
@@ -38,7 +39,9 @@ struct items_frame {
     int panel_fade = 255;
     sort_order order = sort_order::standard;
     bool has_items = false;      // the shown set holds a folder or a file
+    bool answered = true;        // the shown search has had its answer
     std::string empty_text = "Empty";  // said instead while it holds none
+    int empty_text_height = 0;   // its height, wrapped in the grid's width
     bool view_focused = false;   // the grid has the keyboard focus
     marker_settings markers;
     std::shared_ptr<drawable_item> focused;

@@ -31,6 +31,13 @@ public:
     // The sort order of the shown items.
     virtual sort_order order() const = 0;
 
+    // True while a search is being answered (the grid shows "Searching...").
+    virtual bool searching() const = 0;
+
+    // True once the shown search has had its answer: before that an empty
+    // list means "not loaded yet", not "empty".
+    virtual bool answered() const = 0;
+
     // What the grid says while it shows no item: "Empty", or why nothing
     // can be shown (a folder that no longer exists).
     virtual std::string empty_text() const { return "Empty"; }

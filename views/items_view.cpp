@@ -4,6 +4,7 @@
 #include "catalogue/item_break.h"
 #include "foundation/arithmetic.h"
 #include "render/canvas.h"
+#include "render/text_layout.h"
 #include "ui/control_base.h"
 #include "views/grid_metrics.h"
 #include "views/items_source.h"
@@ -35,9 +36,15 @@ void items_view::deactivate()
     release_offscreen_textures();
 }
 
+void items_view::set_actions(grid_actions_i& actions)
+{
+    m_actions = &actions;
+    set_settings(actions.grid_settings());
+}
+
 void items_view::refresh()
 {
-    layout_all();
+    set_settings(m_actions->grid_settings());
 }
 
 void items_view::layout(const ui::measure_context&)
@@ -251,8 +258,14 @@ items_frame items_view::frame_of()
     f.panel_fade = host().fade(view_fade::panel);
     f.order = m_source.order();
     f.has_items = m_source.has_items();
-    if (!f.has_items)
+    f.answered = m_source.answered();
+    if (!f.has_items) {
         f.empty_text = m_source.empty_text();
+        const int left = std::min(m_layout.area().split, m_width - narrowest_grid);
+        // Measured with the fonts the canvas draws with, so that the text
+        // fits the rectangle it is drawn in.
+        f.empty_text_height = ui::measure_text(f.empty_text, 1, ui::align_wrap_center, m_width - 4 - left).cy;
+    }
     f.view_focused = has_focus();
     f.markers = m_settings.markers;
     f.focused = m_source.focused_item();
@@ -272,6 +285,7 @@ items_frame items_view::frame_of()
 void items_view::render(render::canvas& canvas, view_tool*)
 {
     resize(canvas.width(), canvas.height());
+    m_searching.set_visible(m_source.searching());
     const items_painted painted = m_painter.paint(canvas, m_layout, frame_of());
     m_visible = painted.visible;
     m_focus_visible = painted.focus_visible;

@@ -20,6 +20,9 @@
 //  4. on_timer() lays out again the groups whose items changed (whatever
 //     thread touched them) and drops the textures of items outside the
 //     drawn area.
+// The settings come from grid_actions_i at set_actions and refresh. The
+// "Searching..." notice shows while the source searches; an empty list
+// reads "Empty" only once the search has answered.
 // Items are drawn where their gliding place (drawable_item::place) is;
 // the layout aims it at the item's cell, the hover item's at its
 // enlarged rectangle. The view keeps no item beyond a frame except the
@@ -55,13 +58,6 @@ struct indexing_progress;
 struct item_info;
 struct job_counters;
 
-// The settings the grid reads.
-struct items_view_settings {
-    int items_scale = 5;       // "ItemsScale"
-    int item_splitter = 5000;  // "ItemSplitter", ten-thousandths of the width
-    marker_settings markers;
-};
-
 class items_view final : public view_base {
 public:
     static constexpr int textures_per_frame = grid_textures::per_frame;
@@ -79,7 +75,7 @@ public:
     void activate(const recti& view_rect) override;
     // Drops the textures of items outside the drawn area.
     void deactivate() override;
-    // Lays out again (the settings may have changed).
+    // Takes the grid settings again from the actions and lays out.
     void refresh() override;
     // The grid, the focused item, the scroll strip, the hover item and the
     // splitter handle, in that order.
@@ -111,9 +107,10 @@ public:
     // "ItemsScale" within 0..7; the extra buttons browse back and forward;
     // a pan scrolls.
 
-    // Acts on the browsing state through `actions` (outlives the view);
-    // until it is given, nothing is shown or selected.
-    void set_actions(grid_actions_i& actions) { m_actions = &actions; }
+    // Acts on the browsing state through `actions` (outlives the view) and
+    // takes its grid settings; until it is given, nothing is shown or
+    // selected.
+    void set_actions(grid_actions_i& actions);
     grid_actions_i& actions() { return *m_actions; }
 
     view_tool* tool_at(pointi p) override;
@@ -201,10 +198,6 @@ public:
     // Drops the textures of items outside the last drawn rectangle.
     void release_offscreen_textures();
 
-    // The "Searching..." notice at the top of the grid; the browsing state
-    // shows it while a search is answered.
-    searching_control& searching_bar() { return m_searching; }
-
     const items_layout& grid() const { return m_layout; }
     const recti& visible_rect() const { return m_visible; }
     const std::shared_ptr<drawable_item>& hover_item() const { return m_hover; }
@@ -243,6 +236,9 @@ private:
     void layout_zoom(bool hovered);
     void update_marks();
     void scroll_focused_into_view();
+    // Scrolls so that the focused item's group shows from its heading, and
+    // the item too where the view is tall enough.
+    void scroll_focused_group_into_view();
 
     items_source_i& m_source;
     grid_metrics_i& m_metrics;

@@ -11,6 +11,8 @@
 #include "views/grid_tooltip.h"
 #include "views/items_input.h"
 
+#include <algorithm>
+
 namespace te {
 namespace {
 
@@ -301,7 +303,19 @@ bool items_view::on_key_down(int key, key_state keys)
     const grid_key_result result = grid_key_down(*m_actions, {m_layout, {m_width, m_height}, split()}, key, keys);
     if (result == grid_key_result::handled_show_focus)
         scroll_focused_into_view();
+    if (result == grid_key_result::handled_show_top)
+        scroll_focused_group_into_view();
     return result != grid_key_result::ignored;
+}
+
+void items_view::scroll_focused_group_into_view()
+{
+    const auto focus = m_actions->focused_item();
+    if (!focus)
+        return;
+    item_cell* cell = nullptr;
+    if (const group_place* place = m_layout.place_of(*focus, cell))
+        scroll_to(std::min(m_layout.scroll_to_show(cell->bounds), place->bounds.top - grid_margin));
 }
 
 void items_view::scroll_focused_into_view()

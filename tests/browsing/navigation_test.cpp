@@ -176,6 +176,25 @@ TEST_F(Navigation, AReloadReusesTheListedObjectsAndKeepsFocusAndSelection)
     EXPECT_EQ(b.state.selection().selected().files[0], bee);
 }
 
+TEST_F(Navigation, ARangeKeepsItsStartWhileReloadsComeIn)
+{
+    ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
+    b.async.run_all();
+    b.state.selection().select(item("a.jpg"), false, false);
+    b.state.selection().select(item("b.jpg"), false, /*extend=*/true);
+    b.state.navigation().reopen();  // thumbnails arrived: the list is loaded again
+    b.async.run_all();
+    EXPECT_EQ(name_of(b.state.selection().anchor()), "a.jpg");
+
+    b.state.selection().select(item("c.jpg"), false, /*extend=*/true);
+    EXPECT_EQ(b.state.selection().selected().files.size(), 3u) << "the range still starts at a.jpg";
+
+    std::filesystem::remove(first / "a.jpg");
+    b.state.navigation().reopen();
+    b.async.run_all();
+    EXPECT_EQ(b.state.selection().anchor(), nullptr) << "an anchor no longer listed is dropped";
+}
+
 TEST_F(Navigation, AReloadChangesShownItemsOnlyInTheApplyStage)
 {
     ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
@@ -254,6 +273,24 @@ TEST_F(Navigation, BackAndForwardRestoreTheListAndTheItemShownWhenLeft)
     EXPECT_EQ(listed(), "x.jpg");
     EXPECT_EQ(name_of(b.state.selection().focus()), "x.jpg");
     EXPECT_FALSE(b.state.navigation().browse_forward());
+}
+
+TEST_F(Navigation, BackFocusesTheFileSelectedWhenTheFolderWasLeft)
+{
+    ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
+    b.async.run_all();
+    b.state.selection().select(item("c.jpg"), false, false);
+    EXPECT_EQ(name_of(b.state.media().shown_item()), "c.jpg") << "a single selected file is the shown item";
+    b.state.selection().select(item("a.jpg"), false, /*extend=*/true);
+    EXPECT_EQ(b.state.media().shown_item(), nullptr) << "several selected: no single shown item";
+    b.state.selection().select(item("c.jpg"), false, false);
+
+    ASSERT_TRUE(b.state.navigation().navigate(folder(second)));
+    b.async.run_all();
+    ASSERT_TRUE(b.state.navigation().browse_back());
+    b.async.run_all();
+    EXPECT_EQ(name_of(b.state.selection().focus()), "c.jpg");
+    EXPECT_EQ(name_of(b.state.media().shown_item()), "c.jpg");
 }
 
 TEST_F(Navigation, GoingBackToAFolderThatVanishedChangesNothing)

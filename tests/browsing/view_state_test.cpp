@@ -243,9 +243,9 @@ TEST(ViewStateAccessors, SelectionFacts)
 
     EXPECT_FALSE(b.state.can_edit_selection());  // three selected
     b.state.selection().select_items({plain}, /*extend=*/false);
+    EXPECT_TRUE(b.state.can_edit_selection());  // the single selected photo is the shown item
+    b.state.media().set_shown_item(nullptr);
     EXPECT_FALSE(b.state.can_edit_selection());  // nothing shown
-    b.state.media().set_shown_item(plain);
-    EXPECT_TRUE(b.state.can_edit_selection());
     b.state.media().set_shown_item(make_file("notes.txt"));
     EXPECT_FALSE(b.state.can_edit_selection());
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,66 @@ TEST_F(Grouping, LongerPeriodsGroupByMonth)
     EXPECT_EQ(titles(), (std::vector<std::string>{"February 2021", "June 2020"}));
     click(titled("June 2020"), "June 2020");
     EXPECT_EQ(actions.navigated.back(), te::search_t().add_month(6).add_year(2020).text());
+}
+
+struct date_order_case {
+    const char* name;
+    te::sort_order order;
+    const prop::key* const* key;
+    const char* query;
+    std::vector<std::string> titles;
+};
+
+// Six photos on four days of two months: one group per month, each titled
+// once, unless the search asks for a span of days.
+const date_order_case date_order_cases[] = {
+    {"CreatedByMonth", te::sort_order::date_created, &prop::created, "", {"June 2020", "July 2020"}},
+    {"ModifiedByMonth", te::sort_order::date_modified, &prop::modified, "", {"June 2020", "July 2020"}},
+    {"CreatedLongSpanByMonth", te::sort_order::date_created, &prop::created, "modified:60",
+     {"June 2020", "July 2020"}},
+};
+
+class DateOrders : public testing::TestWithParam<date_order_case> {};
+
+TEST_P(DateOrders, GroupByMonthOutsideDayMode)
+{
+    const date_order_case& c = GetParam();
+    te::item_set set;
+    const int days[] = {3, 3, 9, 20, 2, 15};
+    for (int i = 0; i < 6; ++i) {
+        set.files.push_back(file("p" + std::to_string(i) + ".jpg"));
+        set.files.back()->properties.set_date(*c.key, civil(2020, i < 4 ? 6 : 7, days[i]));
+    }
+    recording_actions actions;
+    te::section_display_modes modes;
+    std::vector<std::shared_ptr<te::item_break>> groups;
+    te::build_groups(set, groups, actions, te::search_t::parse(c.query), c.order, modes,
+                     te::date_t::now().day_number());
+    std::vector<std::string> titles;
+    for (const auto& g : groups)
+        titles.push_back(g->titles.empty() ? std::string() : g->titles.front());
+    EXPECT_EQ(titles, c.titles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, DateOrders, testing::ValuesIn(date_order_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Grouping, DateOrderGroupsByDayInDayMode)
+{
+    te::item_set set;
+    const std::uint64_t days[] = {today - 3, today, today - 3};
+    for (int i = 0; i < 3; ++i) {
+        set.files.push_back(file("p" + std::to_string(i) + ".jpg"));
+        set.files.back()->properties.set_date(prop::created, at_day(days[i]));
+    }
+    group(set, "created:7", te::sort_order::date_created);
+    const std::string third = at_day(today - 3).to_date_text(false);
+    ASSERT_EQ(groups.size(), 2u);
+    std::vector<std::string> got = titles();
+    std::sort(got.begin(), got.end());
+    std::vector<std::string> want{"Today", third};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
 }
 
 TEST_F(Grouping, SingleYearByMonthWithNoDateGroup)

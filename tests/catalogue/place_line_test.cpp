@@ -26,12 +26,12 @@ TEST(PlaceFields, SplitsAtEveryTabAndKeepsTheRestInTheLastField)
     EXPECT_EQ(fields_of("\t"), (list{"", ""}));
 
     std::string line;
-    for (int i = 0; i < 35; ++i)
+    for (int i = 0; i < 67; ++i)
         line += std::to_string(i) + "\t";
     const list fields = fields_of(line);
     ASSERT_EQ(fields.size(), te::max_place_fields);
-    EXPECT_EQ(fields[30], "30");
-    EXPECT_EQ(fields[31], "31\t32\t33\t34\t");
+    EXPECT_EQ(fields[62], "62");
+    EXPECT_EQ(fields[63], "63\t64\t65\t66\t");
 }
 
 TEST(PlaceFields, TextIsTrimmedAndAbsentFieldsAreNull)

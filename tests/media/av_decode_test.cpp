@@ -117,6 +117,52 @@ TEST(AvDecode, GrabsFromMediaLongerThanAnIntCountsSeconds)
     EXPECT_NEAR(grey(out), 36, 3);  // the first frame at or after 3e8 s
 }
 
+// A grabbed frame is the picture as it is shown: a clip under a second
+// still gives one, the pixel aspect is applied and the display matrix's
+// turn too.
+struct shown_grab_case {
+    const char* name;
+    const char* file;
+    sizei size;  // of the frame fitted into 256 x 256
+};
+
+const shown_grab_case shown_grab_cases[] = {
+    {"UnderASecond", "short.mp4", {256, 192}},
+    {"PixelAspect", "wide.mkv", {256, 141}},
+    {"TurnedByItsMatrix", "turned.mp4", {192, 256}},
+};
+
+class ShownGrab : public testing::TestWithParam<shown_grab_case> {};
+
+TEST_P(ShownGrab, FitsThePictureAsShown)
+{
+    const shown_grab_case& c = GetParam();
+    opened f(c.file);
+    pix::surface out;
+    ASSERT_TRUE(f.decode.grab_frame(f.format, out, {256, 256}, 10, 100));
+    EXPECT_EQ(out.width, c.size.cx);
+    EXPECT_EQ(out.height, c.size.cy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ShownGrab, testing::ValuesIn(shown_grab_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AvDecode, ATurnedClipShowsItsLeftSideOnTop)
+{
+    opened f("turned.mp4");
+    EXPECT_EQ(f.decode.video_quarter_turns(), 1);
+    pix::surface out;
+    ASSERT_TRUE(f.decode.grab_frame_synced(f.format, out, {64, 64}, 10, 100));
+    ASSERT_EQ(out.width, 48);
+    ASSERT_EQ(out.height, 64);
+    const std::uint8_t* top = out.row(8) + 24 * 4;     // stored left half: red
+    const std::uint8_t* bottom = out.row(56) + 24 * 4;  // stored right half: blue
+    EXPECT_GT(top[2], 150);
+    EXPECT_LT(top[0], 100);
+    EXPECT_GT(bottom[0], 150);
+    EXPECT_LT(bottom[2], 100);
+}
+
 TEST(AvDecode, SyncedGrabTakesTheFrameBesideTheFirstSound)
 {
     opened f("steps.mkv");

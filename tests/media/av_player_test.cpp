@@ -204,10 +204,14 @@ TEST(AvPlayer, SoundStartsAfterOneSecondAndAnchorsTheClockToTheCard)
     EXPECT_NEAR(rig.clock.time(), 0.5, 0.03);  // the card is half a second in
     EXPECT_GT(rig.player.session()->spectrum().entries().size(), 0u);
 
-    // Playing on through the file: each crossing refills a half.
-    for (int i = 0; i < 4; ++i)
+    // Playing on through the file: each crossing refills a half, the audio
+    // thread running a few passes in each half second (decoding keeps up).
+    for (int i = 0; i < 4; ++i) {
+        rig.passes(4);
         rig.play_card(0.5);
+    }
     EXPECT_NEAR(rig.clock.time(), 2.5, 0.05);
+    EXPECT_DOUBLE_EQ(rig.player.ring().half_time(audio_ring::first_half), 2.0);
     EXPECT_TRUE(loud(rig.device.last_played()));
 }
 
@@ -243,6 +247,12 @@ TEST(AvPlayer, AnUnderrunSilencesTheHalfThatWasNotRefilled)
     EXPECT_TRUE(loud(rig.device.last_played()));
     rig.play_card(0.85);  // into the second half, which was due and stayed empty
     rig.play_card(1.0);   // round into the first half: due, never refilled
+    // What the card took on entering the first half again (its last tenth
+    // of a second) is silence, not the half second heard before.
+    const std::vector<std::uint8_t> pulled = rig.device.last_played();
+    const std::size_t tenth = static_cast<std::size_t>(rig.device.rate() / 10) * 4;
+    ASSERT_GT(pulled.size(), tenth);
+    EXPECT_FALSE(loud(std::vector<std::uint8_t>(pulled.end() - static_cast<std::ptrdiff_t>(tenth), pulled.end())));
     EXPECT_DOUBLE_EQ(rig.player.ring().half_time(audio_ring::first_half),
                      rig.player.ring().half_time(audio_ring::second_half));
     rig.device.play(4096);

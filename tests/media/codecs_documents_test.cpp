@@ -31,6 +31,7 @@ TEST(CodecsDocuments, ThumbnailsOfDocumentsAndRawFiles)
         {"psd", "cmyk.psd", {7, 4}, "PSD"},
         {"raw", "camera.dng", {160, 120}, "RGBG"},
         {"raw", "camera-large.dng", {300, 200}, "RGBG"},
+        {"raw", "camera-turned.dng", {120, 160}, "RGBG"},  // its preview turned upright
     };
     codecs c;
     for (const auto& k : cases) {

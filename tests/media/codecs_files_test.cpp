@@ -42,6 +42,12 @@ TEST(CodecsFiles, ThumbnailOfEveryKind)
         {"av", "steps.mkv", {300, 225}, false, "mkv"},     // a frame, enlarged to the box
         {"av", "clip.webm", {300, 225}, false, "webm"},
         {"av", "clip.ts", {300, 225}, false, "ts"},
+        // As each is meant to be seen: turned by its EXIF orientation or
+        // display matrix, its pixel aspect applied, under a second long.
+        {"pictures", "turn.jpg", {300, 199}, false, "JPEG"},
+        {"av", "turned.mp4", {225, 300}, false, "mp4"},
+        {"av", "wide.mkv", {300, 165}, false, "mkv"},
+        {"av", "short.mp4", {300, 225}, false, "mp4"},
     };
     codecs c;
     for (const auto& k : cases) {
@@ -54,6 +60,26 @@ TEST(CodecsFiles, ThumbnailOfEveryKind)
         EXPECT_EQ(out.has_alpha, k.has_alpha);
         EXPECT_EQ(text(set, prop::format), k.format);
     }
+}
+
+TEST(CodecsFiles, AnEmbeddedThumbnailIsTurnedUpright)
+{
+    codecs c;
+    pix::image picture;
+    prop::set set;
+    ASSERT_TRUE(c.scan_metadata(te::file_path(fixture("pictures", "turned-thumb.jpg")), picture, set));
+    EXPECT_EQ(set.get_int(prop::orientation, 0), 6);
+    ASSERT_TRUE(picture.is_complete());
+    ASSERT_EQ(picture.width(), 24u);
+    ASSERT_EQ(picture.height(), 32u);
+    const pix::surface shown = c.image_to_surface(picture);
+    ASSERT_TRUE(shown.is_valid());
+    const std::uint8_t* top = shown.row(4) + 12 * 4;      // the stored left half: red
+    const std::uint8_t* bottom = shown.row(28) + 12 * 4;  // the stored right half: blue
+    EXPECT_GT(top[2], 180);
+    EXPECT_LT(top[0], 80);
+    EXPECT_GT(bottom[0], 180);
+    EXPECT_LT(bottom[2], 80);
 }
 
 TEST(CodecsFiles, VideoThumbnailIsTheFrameAtATenthWithItsProperties)

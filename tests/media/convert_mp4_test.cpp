@@ -5,14 +5,19 @@
 #include "media/convert_mp4.h"
 
 #include "foundation/status.h"
+#include "platform/temp_ledger.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "support/write_faults.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -160,6 +165,28 @@ TEST(convert_mp4, mp3_with_cover_gives_aac_with_the_attached_picture)
     EXPECT_NE(streams[1].find("attached_pic=1"), std::string::npos) << streams[1];
 }
 
+TEST(convert_mp4, keeps_the_tags_and_the_turn_of_the_source)
+{
+    // A clip recorded on its side (display matrix: a quarter clockwise), tagged.
+    const temp_folder folder;
+    const std::string source =
+        make_input(folder, "source.mp4",
+                   {"-i", std::string(TSV_FIXTURES_DIR) + "/av/turned.mp4", "-c", "copy", "-metadata",
+                    "title=Harbour", "-metadata", "artist=Ada Lens", "-metadata", "comment=At dawn", "-metadata",
+                    "creation_time=2021-07-04T10:20:30.000000Z"});
+    const std::string target = folder / "out.mp4";
+    const convert_result result = convert(source, target);
+    ASSERT_TRUE(result.converted()) << result.reason;
+    const auto tags = run_program({"ffprobe", "-v", "error", "-show_entries",
+                                   "format_tags=title,artist,comment,creation_time", "-of", "compact=p=0", target});
+    for (const char* tag : {"tag:title=Harbour", "tag:artist=Ada Lens", "tag:comment=At dawn",
+                            "tag:creation_time=2021-07-04T10:20:30.000000Z"})
+        EXPECT_NE(tags.text.find(tag), std::string::npos) << tags.text;
+    const auto turn = run_program({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                   "stream_side_data=rotation", "-of", "default=nw=1:nk=1", target});
+    EXPECT_EQ(turn.text, "-90\n");
+}
+
 // A short clip with sound and an older file already under the target name.
 struct convert_replace : testing::Test {
     temp_folder folder;
@@ -178,6 +205,49 @@ TEST_F(convert_replace, cancel_after_the_first_packet_leaves_the_target_as_it_wa
     const convert_result result = converter.convert(te::file_path(source), status, platform::system_write_fs());
     EXPECT_EQ(result.result, convert_result::outcome::cancelled);
     EXPECT_FALSE(result.reason.empty());
+    EXPECT_EQ(folder_snapshot::of(folder.path()), before);
+}
+
+// Kills its own process at the n-th look, as a crash or a kill would end
+// the run in the middle of the conversion.
+class killed_at final : public te::status_i {
+public:
+    explicit killed_at(int look) : m_look(look) {}
+    void progress(int, int) override {}
+    void message(std::string_view) override {}
+    void complete_with_message(std::string_view) override {}
+    bool is_cancelled() override
+    {
+        if (++m_looks >= m_look)
+            ::kill(::getpid(), SIGKILL);
+        return false;
+    }
+
+private:
+    int m_look;
+    int m_looks = 0;
+};
+
+TEST_F(convert_replace, a_conversion_ended_abruptly_leaves_a_file_that_the_next_start_removes)
+{
+    const folder_snapshot before = folder_snapshot::of(folder.path());
+    temp_folder data;
+    platform::temp_ledger ledger(data / "ledger");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        av_converter converter;
+        converter.destination = te::file_path(target);
+        converter.ledger = &ledger;
+        killed_at status(3);
+        (void)converter.convert(te::file_path(source), status, platform::system_write_fs());
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_NE(folder_snapshot::of(folder.path()), before) << "the half-made file is left";
+    const std::vector<std::string> removed = ledger.sweep();
+    EXPECT_EQ(removed.size(), 1u);
     EXPECT_EQ(folder_snapshot::of(folder.path()), before);
 }
 

@@ -11,6 +11,7 @@
 #include "media/jpeg_metadata.h"
 #include "media/jpeg_transform.h"
 #include "media/png_encoder.h"
+#include "media/surface_transform.h"
 #include "metadata/exif_visitor.h"
 #include "metadata/metadata_edits.h"
 #include "metadata/photo_scanner.h"
@@ -239,6 +240,48 @@ TEST_P(TurnedJpeg, At74IsEncodedAgainKeepingExifAndIcc)
 }
 
 INSTANTIATE_TEST_SUITE_P(ExifLayouts, TurnedJpeg, testing::ValuesIn(layout_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An edit that does not turn a photo stored on its side (orientation 6)
+// writes its pixels turned as the photo is seen, whatever the type.
+struct shown_edit_case {
+    const char* name;
+    const char* destination;
+    double brightness;
+    int resize;  // side of the resize box, 0: none
+    sizei size;
+};
+
+const shown_edit_case shown_edit_cases[] = {
+    {"ColoursIntoJpeg", "x.jpg", 0.2, 0, {48, 64}},
+    {"ResizeIntoJpeg", "x.jpg", 0, 32, {24, 32}},
+    {"ConvertIntoPng", "x.png", 0, 0, {48, 64}},
+};
+
+class ShownEdit : public testing::TestWithParam<shown_edit_case> {};
+
+TEST_P(ShownEdit, LooksAsTheSourceDid)
+{
+    const shown_edit_case& c = GetParam();
+    const pix::image source = camera_jpeg(false, type_short);
+    image_edits e;
+    e.brightness = c.brightness;
+    e.resize_width = e.resize_height = c.resize;
+    codecs set;
+    te::blob out;
+    ASSERT_TRUE(set.render_edits(source, c.destination, e, 90, out));
+    const pix::surface saved = set.decode_to_surface(const_buffer(out));
+    ASSERT_EQ(saved.width, c.size.cx);
+    ASSERT_EQ(saved.height, c.size.cy);
+    if (pix::image(out).format() == pix::format_jpeg)
+        EXPECT_EQ(facts_of(out).orientation, 1);
+    if (c.brightness == 0 && c.resize == 0) {
+        const pix::surface shown = pix::upright(set.image_to_surface(source), 6);
+        EXPECT_LT(largest_difference(saved, shown), 40);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ShownEdit, testing::ValuesIn(shown_edit_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EditedJpeg, ThumbnailBytesAreZeroedNotJustUnlinked)

@@ -100,3 +100,34 @@ TEST(FormatReaders, FileReadersReadTheCover)
     EXPECT_EQ(cover.format(), pix::format_jpeg);
     EXPECT_EQ(text(set, prop::genre), "Rock");
 }
+
+// Raw files that are no TIFF: the photo reader finds nothing, LibRaw reads
+// the camera and the sensor picture's size.
+struct raw_container_case {
+    const char* name;
+    const char* make;
+    const char* model;
+};
+
+class RawContainers : public testing::TestWithParam<raw_container_case> {};
+
+TEST_P(RawContainers, GiveTheCameraAndSizeThroughLibRaw)
+{
+    const raw_container_case& c = GetParam();
+    prop::set set;
+    pix::image picture;
+    const te::file_path path(std::string(TSV_FIXTURES_DIR) + "/raw/" + c.name);
+    ASSERT_TRUE(te::read_file_metadata(path, picture, set));
+    EXPECT_EQ(text(set, prop::camera_manufacturer), c.make);
+    EXPECT_EQ(text(set, prop::camera), c.model);
+    EXPECT_EQ(set.get_pair(prop::dimensions, {0, 0}), (std::pair{64, 48}));
+}
+
+const raw_container_case raw_container_cases[] = {
+    {"camera.raf", "Fujifilm", "X-T1"},
+    {"camera.cr3", "Canon", "EOS R"},
+    {"camera.mrw", "Minolta", "DiMAGE A2"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, RawContainers, testing::ValuesIn(raw_container_cases),
+                         [](const auto& info) { return std::string(info.param.name).substr(7); });

@@ -1,7 +1,10 @@
 // Tests of decoded pictures: stride rule, size checks before allocation.
 #include "media/surface.h"
+#include "media/surface_transform.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -81,5 +84,58 @@ TEST(Surface, CopiesShareTheirPixels)
     EXPECT_NE(a.pixels.data(), b.pixels.data());
     EXPECT_FALSE(pix::surface().is_valid());
 }
+
+// The EXIF orientations by where each shown pixel (x, y) comes from in a
+// stored picture of w x h: the standard's eight cases written out.
+struct orientation_case {
+    const char* name;
+    int orientation;
+    int (*from_x)(int x, int y, int w, int h);
+    int (*from_y)(int x, int y, int w, int h);
+};
+
+const orientation_case orientation_cases[] = {
+    {"Normal", 1, [](int x, int, int, int) { return x; }, [](int, int y, int, int) { return y; }},
+    {"MirrorLeftRight", 2, [](int x, int, int w, int) { return w - 1 - x; }, [](int, int y, int, int) { return y; }},
+    {"Half", 3, [](int x, int, int w, int) { return w - 1 - x; }, [](int, int y, int, int h) { return h - 1 - y; }},
+    {"MirrorTopBottom", 4, [](int x, int, int, int) { return x; }, [](int, int y, int, int h) { return h - 1 - y; }},
+    {"Transpose", 5, [](int, int y, int, int) { return y; }, [](int x, int, int, int) { return x; }},
+    {"QuarterClockwise", 6, [](int, int y, int, int) { return y; }, [](int x, int, int, int h) { return h - 1 - x; }},
+    {"Transverse", 7, [](int, int y, int w, int) { return w - 1 - y; },
+     [](int x, int, int, int h) { return h - 1 - x; }},
+    {"QuarterAnticlockwise", 8, [](int, int y, int w, int) { return w - 1 - y; },
+     [](int x, int, int, int) { return x; }},
+};
+
+class Upright : public testing::TestWithParam<orientation_case> {};
+
+TEST_P(Upright, ShowsEachStoredPixelWhereTheOrientationPutsIt)
+{
+    const orientation_case& c = GetParam();
+    constexpr int w = 3;
+    constexpr int h = 2;
+    pix::surface stored;
+    ASSERT_TRUE(stored.allocate(w, h, false));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t v = static_cast<std::uint32_t>(10 * y + x);
+            std::memcpy(stored.row(y) + x * 4, &v, 4);
+        }
+    const pix::surface shown = pix::upright(stored, c.orientation);
+    const bool sideways = c.orientation >= 5;
+    EXPECT_EQ(pix::is_sideways_orientation(c.orientation), sideways);
+    ASSERT_EQ(shown.width, sideways ? h : w);
+    ASSERT_EQ(shown.height, sideways ? w : h);
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, shown.row(y) + x * 4, 4);
+            EXPECT_EQ(v, static_cast<std::uint32_t>(10 * c.from_y(x, y, w, h) + c.from_x(x, y, w, h)))
+                << "at " << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Exif, Upright, testing::ValuesIn(orientation_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

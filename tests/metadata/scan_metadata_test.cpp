@@ -81,8 +81,8 @@ TEST(ScanMetadata, CameraJpegLayersExifIptcXmp)
 
     EXPECT_TRUE(s.picture.is_complete());
     EXPECT_EQ(s.picture.format(), pix::format_jpeg);
-    EXPECT_EQ(s.picture.width(), 16u);
-    EXPECT_EQ(s.picture.height(), 12u);
+    EXPECT_EQ(s.picture.width(), 12u);  // the 16 x 12 thumbnail turned as orientation 6 shows it
+    EXPECT_EQ(s.picture.height(), 16u);
 }
 
 TEST(ScanMetadata, EachFixture)

@@ -8,6 +8,7 @@
 #include "support/run_program.h"
 
 #include <filesystem>
+#include <algorithm>
 #include <sstream>
 
 namespace writer_checks {
@@ -31,6 +32,24 @@ prop::set read_back(const std::string& path)
 std::string exiftool_xml(const std::string& path)
 {
     return test_support::run_program({"exiftool", "-X", "-a", "-n", path}).text;
+}
+
+std::vector<std::string> exiftool_fields(const std::string& path, const std::vector<std::string>& changed)
+{
+    std::istringstream lines(test_support::run_program({"exiftool", "-a", "-G1", "-s", "-n", path}).text);
+    std::vector<std::string> fields;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("[System]"))
+            continue;
+        // "[Group]   Name   : value": the group and name, blanks squeezed.
+        std::istringstream words(line);
+        std::string group;
+        std::string name;
+        words >> group >> name;
+        if (std::find(changed.begin(), changed.end(), group + " " + name) == changed.end())
+            fields.push_back(line);
+    }
+    return fields;
 }
 
 std::string exif_value(const std::string& xml, const std::string& tag)

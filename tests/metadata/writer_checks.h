@@ -9,6 +9,7 @@
 #include "support/temp_folder.h"
 
 #include <string>
+#include <vector>
 
 namespace writer_checks {
 
@@ -20,6 +21,11 @@ prop::set read_back(const std::string& path);
 
 // exiftool -X -a -n of `path` (the RDF/XML text; tags as Group:Name).
 std::string exiftool_xml(const std::string& path);
+
+// exiftool -a -G1 -s -n of `path` as "[Group] Name : value" lines, without
+// the file system's group (size, times, permissions), and without the lines
+// whose "[Group] Name" is one of `changed`.
+std::vector<std::string> exiftool_fields(const std::string& path, const std::vector<std::string>& changed);
 
 // The text between <`tag`> and </`tag`> in exiftool's output, or "(none)".
 std::string exif_value(const std::string& xml, const std::string& tag);

@@ -6,6 +6,7 @@
 #include "foundation/file_path.h"
 #include "metadata/metadata_edits.h"
 #include "metadata/property_key.h"
+#include "metadata/xmp_reader.h"
 #include "property_checks.h"
 #include "writer_checks.h"
 
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -38,6 +40,15 @@ const prop::xmp_io::write_options keep_gps{};
 str::cached intern(const char* text)
 {
     return str::string_pool::instance().intern(str::text_range(text));
+}
+
+// The rating the program's XMP reader finds in the sidecar at `path`.
+int sidecar_rating(const std::string& path)
+{
+    const std::string text = read_file(path);
+    prop::set set;
+    prop::xmp_io::parse(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), set);
+    return set.get_int(prop::rating, 0);
 }
 
 metadata_edits photo_edits()
@@ -124,6 +135,42 @@ const rating_case rating_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Ratings, XmpRating, testing::ValuesIn(rating_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A rating write into what a camera and a photo program left changes the
+// rating and nothing else: dates keep their seconds, GPS its precision and
+// date stamp, the empty user comment stays, no IPTC appears, and the XMP
+// copies of EXIF entries stay.
+class UntouchedFields : public testing::TestWithParam<const char*> {};
+
+TEST_P(UntouchedFields, StayAsTheyWereAfterARatingWrite)
+{
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, GetParam());
+    const std::vector<std::string> changed{"[XMP-xmp] Rating", "[XMP-microsoft] RatingPercent", "[IFD0] Rating",
+                                           "[IFD0] RatingPercent", "[XMP-x] XMPToolkit"};
+    // In any order: a packet written anew may list its properties otherwise.
+    const auto fields = [&] {
+        std::vector<std::string> all = writer_checks::exiftool_fields(path, changed);
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const std::vector<std::string> before = fields();
+    ASSERT_GT(before.size(), 20u);
+    metadata_edits edits;
+    edits.values.set_int(prop::rating, 4);
+    const auto result = prop::xmp_io::update(te::file_path(path), edits, keep_gps);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(fields(), before);
+    EXPECT_EQ(exif_value(exiftool_xml(path), "XMP-xmp:Rating"), "4");
+    EXPECT_EQ(read_back(path).get_int(prop::rating, 0), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(CameraFiles, UntouchedFields,
+                         testing::Values("camera.jpg", "camera.tif", "camera.png", "camera.dng"),
+                         [](const auto& info) {
+                             const std::string name = info.param;
+                             return name.substr(name.find('.') + 1);
+                         });
+
 TEST(XmpWriter, PlaceKeepsCoordinatesUnlessOverwriteIsOn)
 {
     for (const bool overwrite : {false, true}) {
@@ -184,6 +231,29 @@ TEST(XmpSidecar, RawFileGetsASidecarThatKeepsOtherProperties)
     EXPECT_EQ(exif_value(xml, "XMP-dc:Title"), "Second");
     EXPECT_EQ(exif_value(xml, "XMP-xmp:Rating"), "3") << "kept from the first write";
     EXPECT_EQ(exif_value(xml, "XMP-dc:Rights"), "(c) Tester");
+}
+
+TEST(XmpSidecar, MicrosoftRatingTakesThePublishedNamespaceAndDropsTheOldForm)
+{
+    temp_folder dir;
+    const std::string raw = dir.write("shot.cr2", "raw");
+    // Written before with the namespace's old form (a trailing slash).
+    dir.write("shot.xmp",
+              "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+              "<rdf:Description rdf:about='' xmlns:MicrosoftPhoto='http://ns.microsoft.com/photo/1.0/'>"
+              "<MicrosoftPhoto:Rating>20</MicrosoftPhoto:Rating></rdf:Description></rdf:RDF></x:xmpmeta>");
+    EXPECT_EQ(sidecar_rating(dir / "shot.xmp"), 1) << "the old form is read";
+
+    metadata_edits edits;
+    edits.values.set_int(prop::rating, 4);
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(raw), edits, keep_gps).ok);
+    const std::string sidecar = read_file(dir / "shot.xmp");
+    EXPECT_NE(sidecar.find("\"http://ns.microsoft.com/photo/1.0\""), std::string::npos) << sidecar;
+    EXPECT_EQ(sidecar.find("photo/1.0/"), std::string::npos) << sidecar;
+    const std::string xml = exiftool_xml(dir / "shot.xmp");
+    EXPECT_EQ(xml.find("incorrect URI"), std::string::npos) << xml;
+    EXPECT_EQ(exif_value(xml, "XMP-microsoft:RatingPercent"), "80");
+    EXPECT_EQ(sidecar_rating(dir / "shot.xmp"), 4);
 }
 
 TEST(XmpSidecar, EmptySidecarStartsEmpty)

@@ -150,8 +150,7 @@ TEST(FileSystem, CreateFolderNeedsItsParentAndNoNamesake)
 {
     temp_folder dir;
     EXPECT_TRUE(platform::create_folder(dir / "a"));
-    EXPECT_FALSE(platform::create_folder(dir / "a"));
-    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(platform::create_folder(dir / "a").error, EEXIST);
     EXPECT_FALSE(platform::create_folder(dir / "missing/b"));
     EXPECT_FALSE(platform::file_exists(dir / "missing"));
 }
@@ -160,8 +159,7 @@ TEST(FileSystem, CreateNewFileNeverOpensAnExistingOne)
 {
     temp_folder dir;
     const std::string old = dir.write("a.tmp", "keep");
-    EXPECT_FALSE(platform::create_new_file(old));
-    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(platform::create_new_file(old).error, EEXIST);
     EXPECT_EQ(read_file(old), "keep");
     EXPECT_TRUE(platform::create_new_file(dir / "b.tmp"));
     EXPECT_EQ(mode_of(dir / "b.tmp"), 0600u);
@@ -225,8 +223,7 @@ TEST(AtomicWrite, InterruptedWriteLeavesTheOldFileWhole)
     const std::string big(64 * 1024, 'n');
     {
         const file_size_limit limit(4096);
-        EXPECT_FALSE(platform::write_file_atomic(path, big.data(), big.size()));
-        EXPECT_EQ(errno, EFBIG);
+        EXPECT_EQ(platform::write_file_atomic(path, big.data(), big.size()).error, EFBIG);
     }
     EXPECT_EQ(read_file(path), "the old photo");
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"photo.jpg"});
@@ -266,13 +263,11 @@ TEST(RenameNoReplace, NeverReplacesAnExistingName)
     std::filesystem::create_directory(dir / "folder");
     for (const std::string& target : {to, dir / "folder"}) {
         SCOPED_TRACE(target);
-        EXPECT_FALSE(platform::rename_no_replace(from, target));
-        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(platform::rename_no_replace(from, target).error, EEXIST);
     }
     EXPECT_EQ(read_file(from), "first");
     EXPECT_EQ(read_file(to), "second");
-    EXPECT_FALSE(platform::rename_no_replace(dir / "missing.jpg", dir / "c.jpg"));
-    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(platform::rename_no_replace(dir / "missing.jpg", dir / "c.jpg").error, ENOENT);
 }
 
 // A second file system for moves across devices: /dev/shm is a tmpfs on
@@ -320,15 +315,13 @@ TEST_F(RenameAcrossFileSystems, NeverReplacesAndNeverMovesFolders)
     const std::string from = m_here.write("a.jpg", "mine");
     const std::string to = m_there + "/a.jpg";
     ASSERT_TRUE(platform::write_file_atomic(to, "theirs", 6));
-    EXPECT_FALSE(platform::rename_no_replace(from, to));
-    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(platform::rename_no_replace(from, to).error, EEXIST);
     EXPECT_EQ(read_file(from), "mine");
     EXPECT_EQ(read_file(to), "theirs");
     EXPECT_EQ(names_in(m_there), std::set<std::string>{"a.jpg"});
 
     std::filesystem::create_directory(m_here / "folder");
-    EXPECT_FALSE(platform::rename_no_replace(m_here / "folder", m_there + "/folder"));
-    EXPECT_EQ(errno, EXDEV);
+    EXPECT_EQ(platform::rename_no_replace(m_here / "folder", m_there + "/folder").error, EXDEV);
     EXPECT_TRUE(std::filesystem::is_directory(m_here / "folder"));
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 
 namespace {
@@ -15,8 +16,9 @@ TEST(TempCommit, ReplacesTheTargetOnlyWhenCommitted)
     test_support::temp_folder folder;
     const std::string target = folder.write("archive.zip", "old");
 
-    const std::string temp = platform::create_temp_beside(target);
-    ASSERT_FALSE(temp.empty());
+    const platform::result<std::string> made = platform::create_temp_beside(target);
+    ASSERT_TRUE(made) << made.text();
+    const std::string& temp = *made;
     EXPECT_EQ(temp.substr(0, folder.path().size() + 1), folder.path() + "/");
     std::ofstream(temp, std::ios::binary) << "new";
     EXPECT_EQ(test_support::read_file(target), "old");
@@ -30,10 +32,13 @@ TEST(TempCommit, FailedCommitRemovesTheTemporaryFile)
 {
     test_support::temp_folder folder;
     const std::string target = folder / "sub/archive.zip";  // its folder is missing
-    EXPECT_TRUE(platform::create_temp_beside(target).empty());
+    const platform::result<std::string> refused = platform::create_temp_beside(target);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().error, ENOENT);
 
-    const std::string temp = platform::create_temp_beside(folder / "x.zip");
-    ASSERT_FALSE(temp.empty());
+    const platform::result<std::string> made = platform::create_temp_beside(folder / "x.zip");
+    ASSERT_TRUE(made) << made.text();
+    const std::string& temp = *made;
     EXPECT_FALSE(platform::commit_temp(temp, target));
     EXPECT_FALSE(platform::file_exists(temp));
 }

@@ -7,8 +7,12 @@
 
 #include "catalogue/file_item.h"
 #include "media/audio_output.h"
+#include "platform/registry.h"
 #include "platform/removable_volumes.h"
+#include "render/canvas.h"
+#include "render/recording_backend.h"
 #include "render/render_window.h"
+#include "render/theme_colors.h"
 #include "shell/app_frame.h"
 #include "shell/settings_values.h"
 #include "shell/version_check.h"
@@ -27,9 +31,28 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace {
+
+// Whether some vertex of `canvas`'s batches drawn with `shader` right of
+// `min_x` (a share of the width) has the colour `c` (0x00BBGGRR); its
+// alpha is not compared.
+bool draws_colour(const render::canvas& canvas, render::pixel_shader shader, ui::colorref c, float min_x = 0)
+{
+    const auto near = [](float value, ui::colorref colour, int shift) {
+        return std::abs(value - static_cast<float>((colour >> shift) & 0xFF) / 255.0f) < 1e-3f;
+    };
+    for (const auto& b : canvas.batches()) {
+        if (b.shader != shader)
+            continue;
+        for (const auto& v : b.vertices)
+            if (v.x >= min_x && near(v.r, c, 0) && near(v.g, c, 8) && near(v.b, c, 16) && v.a > 0)
+                return true;
+    }
+    return false;
+}
 
 class FrameContent : public testing::Test {
 protected:
@@ -63,13 +86,21 @@ protected:
     }
 
     // Sends `key` to the render window as a person's key press would.
-    static void press(te::app_frame& frame, Qt::Key key)
+    static void press(te::app_frame& frame, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
         QCoreApplication::sendEvent(&frame.render(), &event);
     }
 
     std::size_t listed() { return content.state().selection().items().files.size(); }
+
+    // `n` more photos in the photos folder: a grid several pages tall.
+    void add_photos(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg",
+                                       std::filesystem::path(photos) / ("p" + std::to_string(i) + ".jpg"));
+    }
 
     test_support::temp_folder home;
     test_support::scoped_env env;
@@ -137,10 +168,7 @@ TEST_F(FrameContent, ArrowKeysInTheRenderWindowMoveTheFocus)
 
 TEST_F(FrameContent, PageDownScrollsTheNewFocusIntoView)
 {
-    // Enough photos that the grid is several pages tall.
-    for (int i = 0; i < 120; ++i)
-        std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg",
-                                   std::filesystem::path(photos) / ("p" + std::to_string(i) + ".jpg"));
+    add_photos(120);
     te::app_frame frame({context, values, content.run(), content, updates}, photos + "/a.jpg", false, false);
     content.attach(frame);
     frame.open();
@@ -330,6 +358,95 @@ TEST_F(FrameContent, WithoutADatabaseFoldersAreReadFromTheDiskAndTheFailureIsSho
     pump_until([&] { return broken.state().selection().items().files.size() == 2 && !shown.isEmpty(); });
     EXPECT_NE(shown.indexOf("Thumbnail database cannot be opened."), -1) << shown.toStdString();
     EXPECT_TRUE(frame.isVisible());
+    frame.close();
+}
+
+TEST_F(FrameContent, TheGridTakesTheSettingsSavedByTheLastRun)
+{
+    {
+        te::settings last_run;
+        last_run.items_scale = 2;
+        last_run.item_splitter = 3000;
+        last_run.highlight_large_items = false;
+        last_run.show_sidecar_markers = false;
+        platform::registry store;
+        (void)last_run.save(store, context.secrets, 0);
+    }
+    EXPECT_TRUE(content.items().settings().markers.highlight_large) << "on by default, as the settings are";
+    const platform::registry store;
+    values.load(store, context.secrets, 0);
+    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 2; });
+    const te::items_view_settings& applied = content.items().settings();
+    EXPECT_EQ(applied.items_scale, 2);
+    EXPECT_EQ(applied.item_splitter, 3000);
+    EXPECT_FALSE(applied.markers.highlight_large);
+    EXPECT_FALSE(applied.markers.sidecars);
+    EXPECT_TRUE(applied.markers.duplicates);
+    EXPECT_EQ(content.items().grid().last_inputs().items_scale, 2) << "laid out with them";
+    frame.close();
+}
+
+TEST_F(FrameContent, AltLeftGoesBackAndHomeShowsTheFirstHeading)
+{
+    add_photos(120);
+    const std::string other = home / "other";
+    std::filesystem::create_directory(other);
+    std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg", std::filesystem::path(other) / "x.jpg");
+    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/b.jpg", false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 122 && content.state().selection().focus(); });
+    QFocusEvent focus_in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(&frame.render(), &focus_in);
+    press(frame, Qt::Key_End);
+    ASSERT_GT(content.items().grid().scroll_y(), 0);
+    press(frame, Qt::Key_Home);
+    EXPECT_EQ(content.items().grid().scroll_y(), 0) << "the first group's heading shows above its first item";
+
+    ASSERT_TRUE(content.state().navigation().navigate(te::search_t::parse(other)));
+    pump_until([&] { return listed() == 1; });
+    press(frame, Qt::Key_Left, Qt::AltModifier);
+    ASSERT_EQ(content.state().navigation().search().text(), photos) << "back to the photos";
+    pump_until([&] { return listed() == 122; });
+    ASSERT_TRUE(content.state().selection().focus());
+    EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "a.jpg") << "the file selected when the folder was left";
+    frame.close();
+}
+
+TEST_F(FrameContent, AFolderBeingLoadedShowsSearchingAndOnlyItsEmptyAnswerShowsEmpty)
+{
+    const std::string empty = home / "empty";
+    std::filesystem::create_directory(empty);
+    render::canvas canvas;
+    canvas.create_device(std::make_unique<render::recording_backend>(/*software=*/true), /*use_gpu=*/true);
+    canvas.resize(800, 600);
+    // A timer tick, the animation ticks until the fades rest, one frame.
+    const auto draw = [&] {
+        content.timer_tick();
+        for (int i = 0; i < 100; ++i)
+            content.animation_tick();
+        canvas.begin_paint(0);
+        content.items().render(canvas, nullptr);
+    };
+    constexpr ui::colorref notice_yellow = 0x22DDEE;
+    constexpr float grid_side = 0.5f;  // right of the border: the indexing bar is yellow too
+    const ui::colorref light_text = ui::theme_color(7);
+
+    te::app_frame frame({context, values, content.run(), content, updates}, empty, false, false);
+    content.attach(frame);
+    frame.open();  // the load is in flight until its answer is handled here
+    draw();
+    EXPECT_TRUE(draws_colour(canvas, render::pixel_shader::colour, notice_yellow, grid_side)) << "Searching... shows";
+    EXPECT_FALSE(draws_colour(canvas, render::pixel_shader::glyph, light_text)) << "not Empty before the answer";
+
+    // Answered, and no reload (a folder watch event, say) in flight.
+    pump_until([&] { return content.state().navigation().answered() && !content.state().navigation().searching(); });
+    draw();
+    EXPECT_FALSE(draws_colour(canvas, render::pixel_shader::colour, notice_yellow, grid_side));
+    EXPECT_TRUE(draws_colour(canvas, render::pixel_shader::glyph, light_text)) << "Empty, readable on the dark ground";
     frame.close();
 }
 

@@ -64,6 +64,8 @@ class fake_source final : public te::items_source_i {
 public:
     std::vector<std::shared_ptr<te::item_break>> list;
     bool any = true;
+    bool answer = true;  // the list is the search's answer
+    bool search_runs = false;
     std::shared_ptr<te::drawable_item> focused;
     te::sort_order sort = te::sort_order::standard;
     std::string nothing = "Empty";
@@ -72,6 +74,8 @@ public:
     bool has_items() const override { return any; }
     std::shared_ptr<te::drawable_item> focused_item() const override { return focused; }
     te::sort_order order() const override { return sort; }
+    bool searching() const override { return search_runs; }
+    bool answered() const override { return answer; }
     std::string empty_text() const override { return nothing; }
 };
 
@@ -241,6 +245,9 @@ protected:
 TEST_F(ItemsDrawing, NoItemsDrawsEmptyCentredInTheGrid)
 {
     m_source.any = false;
+    m_source.answer = false;
+    EXPECT_TRUE(of_kind(draw(), shape::glyph).empty()) << "nothing is Empty before the search's answer";
+    m_source.answer = true;
     m_host.items_fade = 200;
     const auto all = draw();
     const auto glyphs = of_kind(all, shape::glyph);
@@ -249,7 +256,8 @@ TEST_F(ItemsDrawing, NoItemsDrawsEmptyCentredInTheGrid)
     const recti area{std::min(te::splitter_position(0, view_width), view_width - 64), 0, view_width - 4, view_height};
     int left = view_width, right = 0;
     for (const shape& g : glyphs) {
-        EXPECT_TRUE(same_colour(g.edge, ui::theme_color(te::grid_colour::text), 200));
+        EXPECT_TRUE(same_colour(g.edge, ui::theme_color(te::grid_colour::light_text), 200))
+            << "light text: the view's ground is dark";
         EXPECT_GE(g.rect.left, area.left);
         EXPECT_LE(g.rect.right, area.right);
         left = std::min(left, g.rect.left);
@@ -477,7 +485,7 @@ TEST_F(ItemsDrawing, SearchingNoticeSpansTheGridTopWhileShown)
         return fills_of(all, te::grid_colour::yellow, te::mul_div(255, 3, 4));
     };
     EXPECT_TRUE(notices(draw()).empty());
-    m_view.searching_bar().set_visible(true);
+    m_source.search_runs = true;
     const auto shown = notices(draw());
     ASSERT_EQ(shown.size(), 1u);
     const auto& area = m_view.grid().area();

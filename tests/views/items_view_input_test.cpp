@@ -32,6 +32,8 @@ public:
     bool has_items() const override { return !shown.folders.empty() || !shown.files.empty(); }
     std::shared_ptr<te::drawable_item> focused_item() const override { return focus; }
     te::sort_order order() const override { return te::sort_order::standard; }
+    bool searching() const override { return false; }
+    bool answered() const override { return true; }
 
     // grid_actions_i
     const te::item_set& shown_items() const override { return shown; }
@@ -76,6 +78,7 @@ public:
         log.push_back(forward ? "forward" : "back");
         return true;
     }
+    te::items_view_settings grid_settings() const override { return stored; }
     void store_grid_settings(int items_scale, int item_splitter) override
     {
         log.push_back("store " + std::to_string(items_scale) + " " + std::to_string(item_splitter));
@@ -107,6 +110,7 @@ public:
     }
 
     std::vector<std::shared_ptr<te::item_break>> groups_list;
+    te::items_view_settings stored;
     te::item_set shown;
     te::item_set selection;
     std::shared_ptr<te::drawable_item> focus;
@@ -305,6 +309,51 @@ TEST_F(ItemsViewInput, ArrowsHomeEndAndOtherKeys)
     EXPECT_TRUE(m_view.on_key_down(36, {}));
     EXPECT_EQ(m_state.focus, m_folder) << "Home: the first item of the first group";
     EXPECT_FALSE(m_view.on_key_down(65, {}));
+}
+
+TEST_F(ItemsViewInput, AltArrowsBrowseInsteadOfMovingTheFocus)
+{
+    m_state.select(photo(2), false, false);
+    m_state.log.clear();
+    te::key_state alt;
+    alt.alt = true;
+    EXPECT_TRUE(m_view.on_key_down(37, alt));
+    EXPECT_TRUE(m_view.on_key_down(39, alt));
+    EXPECT_FALSE(m_view.on_key_down(36, alt)) << "Alt+Home is not the grid's";
+    EXPECT_EQ(m_state.log, (std::vector<std::string>{"back", "forward"}));
+    EXPECT_EQ(m_state.focus, photo(2));
+}
+
+TEST_F(ItemsViewInput, HomeShowsTheFirstGroupFromItsHeading)
+{
+    ui::window_pos moves(0, 0);
+    m_view.on_resize({}, moves, {0, 0, 1000, 200});
+    // The folder group first; Home from the end of the photos.
+    m_state.groups_list.erase(m_state.groups_list.begin());
+    m_state.shown.folders.clear();
+    m_view.items_changed(/*reset_scroll=*/false);
+    EXPECT_TRUE(m_view.on_key_down(35, {}));
+    ASSERT_GT(m_view.grid().scroll_y(), 0);
+    EXPECT_TRUE(m_view.on_key_down(36, {}));
+    EXPECT_EQ(m_state.focus, photo(0));
+    EXPECT_EQ(m_view.grid().scroll_y(), 0) << "the heading above the first item shows";
+}
+
+TEST_F(ItemsViewInput, SettingsComeFromTheActionsAtTheStartAndOnRefresh)
+{
+    te::items_view view{m_host, m_state, m_metrics, m_thumbs};
+    m_state.stored.items_scale = 2;
+    m_state.stored.item_splitter = 3000;
+    m_state.stored.markers.highlight_large = false;
+    view.set_actions(m_state);
+    view.activate({0, 0, 1000, 600});
+    EXPECT_EQ(view.settings().items_scale, 2);
+    EXPECT_EQ(view.grid().last_inputs().item_splitter, 3000);
+    EXPECT_FALSE(view.settings().markers.highlight_large);
+
+    m_state.stored.items_scale = 6;  // changed elsewhere
+    view.refresh();
+    EXPECT_EQ(view.grid().last_inputs().items_scale, 6);
 }
 
 TEST_F(ItemsViewInput, ControlWheelStepsTheSizeWithinZeroToSeven)

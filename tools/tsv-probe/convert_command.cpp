@@ -7,11 +7,11 @@
 
 #include "foundation/status.h"
 #include "media/convert_mp4.h"
+#include "platform/temp_ledger.h"
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -59,7 +59,7 @@ bool parse(std::span<char*> args, av_converter& converter, std::string& source)
             return false;
         }
     }
-    converter.destination = te::file_path(std::filesystem::absolute(target).string());
+    converter.destination = te::file_path(probe::absolute_path(target.c_str()));
     return !source.empty() && !target.empty();
 }
 
@@ -81,8 +81,9 @@ int run(std::span<char*> args)
         std::fprintf(stderr, "usage: tsv-probe convert IN OUT.mp4 [--limit N] [--quality 1..100]\n");
         return 2;
     }
+    converter.ledger = &platform::program_temp_ledger();
     auto status = std::make_shared<printing_status>();
-    const convert_result result = converter.convert(te::file_path(std::filesystem::absolute(source).string()), status);
+    const convert_result result = converter.convert(te::file_path(probe::absolute_path(source.c_str())), status);
     std::printf("{\"result\":\"%s\",\"reason\":%s}\n", outcome_name(result.result),
                 probe::json_quote(result.reason).c_str());
     return result.converted() ? 0 : 1;

@@ -12,10 +12,12 @@
 #include "foundation/file_path.h"
 #include "media/codecs.h"
 #include "media/image_edits.h"
+#include "media/raw_reader.h"
+#include "metadata/file_type.h"
+#include "metadata/property_key.h"
 #include "metadata/property_set.h"
 
 #include <charconv>
-#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -57,6 +59,25 @@ pix::orientation::Val turn_of(double degrees)
     if (degrees == 270)
         return pix::orientation::rotate_90_anticlockwise;
     return pix::orientation::normal;
+}
+
+// The size of the picture that the editor works on: a raw file's full
+// sensor picture (its first directory often describes a small preview),
+// else the encoded picture's; 0 x 0 when it is no picture.
+sizei picture_size(const te::file_path& source)
+{
+    const te::blob bytes = te::load_file(source);
+    if (te::file_type::find(source.name().c_str()).is_raw()) {
+        prop::set set;
+        if (!pix::raw::read_properties(const_buffer(bytes), set))
+            return {};
+        const auto [width, height] = set.get_pair(prop::dimensions, {0, 0});
+        return {width, height};
+    }
+    const pix::image picture(bytes);
+    if (!picture.is_complete())
+        return {};
+    return {static_cast<int>(picture.width()), static_cast<int>(picture.height())};
 }
 
 struct options {
@@ -113,13 +134,13 @@ int run(std::span<char*> args)
             return usage("an option's value cannot be read");
     }
 
-    const te::file_path source(std::filesystem::absolute(args[0]).string());
-    const pix::image picture(te::load_file(source));
-    if (!picture.is_complete()) {
+    const te::file_path source(probe::absolute_path(args[0]));
+    const sizei size = picture_size(source);
+    if (size.cx <= 0 || size.cy <= 0) {
         std::fprintf(stderr, "tsv-probe edit: %s is no picture this program reads\n", args[0]);
         return 1;
     }
-    quadd q = quadd::of_size(picture.width(), picture.height());
+    quadd q = quadd::of_size(size.cx, size.cy);
     if (!o.crop.empty())
         q = quadd::of_size(o.crop[2], o.crop[3]).translate(o.crop[0], o.crop[1]);
     if (o.straighten != 0)
@@ -131,7 +152,7 @@ int run(std::span<char*> args)
     }
 
     codecs c;
-    const te::file_path out(std::filesystem::absolute(args[1]).string());
+    const te::file_path out(probe::absolute_path(args[1]));
     if (!c.save_edited(source, out, edits, o.quality)) {
         std::fprintf(stderr, "tsv-probe edit: saving %s failed\n", args[1]);
         return 1;

@@ -158,7 +158,7 @@ int run_index(std::span<char*> args)
             return index_usage();
         threads = static_cast<unsigned>(std::max(1, std::atoi(args[4])));
     }
-    const te::folder_path root(args[0]);
+    const te::folder_path root(probe::absolute_path(args[0]));
     database_run run;
     if (!run.open_over(root, "index", args[2]))
         return 1;
@@ -211,7 +211,7 @@ int run_refresh(std::span<char*> args)
         std::fprintf(stderr, "usage: tsv-probe refresh FOLDER --db FILE\n");
         return 2;
     }
-    const te::folder_path root(args[0]);
+    const te::folder_path root(probe::absolute_path(args[0]));
     database_run run;
     if (!run.open_over(root, "refresh", args[2]))
         return 1;
@@ -258,7 +258,7 @@ int run_query(std::span<char*> args)
         if (option == "--db" && i + 1 < args.size()) {
             file = args[++i];
         } else if (option == "--folder" && i + 1 < args.size()) {
-            folders.included.insert(te::folder_path(args[++i]));
+            folders.included.insert(te::folder_path(probe::absolute_path(args[++i])));
         } else if (option == "--sort" && i + 1 < args.size()) {
             order = static_cast<te::sort_order>(std::atoi(args[++i]) % 10);
         } else if (text.empty()) {
@@ -296,7 +296,7 @@ const probe::registration query_reg{"query", "--db FILE [--folder FOLDER]... [--
 
 bool probe::open_database(te::database& db, const std::string& file)
 {
-    const te::file_path path(file);
+    const te::file_path path(probe::absolute_path(file.c_str()));
     try {
         db.open(path.folder().is_empty() ? te::folder_path(".") : path.folder(), path.name().c_str());
     } catch (const std::exception& error) {

@@ -116,7 +116,7 @@ int run(std::span<char*> args)
             return usage();
         }
     }
-    const te::folder_path folder(args[0]);
+    const te::folder_path folder(probe::absolute_path(args[0]));
     if (!folder.exists()) {
         std::fprintf(stderr, "tsv-probe items: %s is not a folder\n", args[0]);
         return 1;

@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <system_error>
 
 namespace probe {
 namespace {
@@ -53,6 +55,13 @@ std::size_t utf8_sequence_at(const std::string& text, std::size_t p)
 }
 
 }  // namespace
+
+std::string absolute_path(const char* text)
+{
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(text, failed);
+    return failed ? std::string(text) : absolute.lexically_normal().string();
+}
 
 std::string json_quote(const std::string& text)
 {

@@ -152,7 +152,7 @@ int run(std::span<char*> args)
     const std::optional<options> wanted = parse(args);
     if (!wanted)
         return usage();
-    const te::folder_path folder(wanted->folder);
+    const te::folder_path folder(probe::absolute_path(wanted->folder.c_str()));
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
     te::item_index_state index(context);
     te::database db(index, context);

@@ -70,7 +70,7 @@ int run(std::span<char*> args)
     platform::event opened_event;
     bool opened = false;
     av_media_info info;
-    player.post_command(av_player::open_command(te::file_path(o.file), 0, true,
+    player.post_command(av_player::open_command(te::file_path(probe::absolute_path(o.file)), 0, true,
                                                 [&](bool ok, const av_media_info& i) {
                                                     opened = ok;
                                                     info = i;

@@ -27,6 +27,11 @@ struct registration {
     registration(const char* name, const char* usage, command_fn run);
 };
 
+// A path given on the command line, taken relative to the working folder:
+// absolute and lexically normal; `text` itself when the working folder
+// cannot be read.
+std::string absolute_path(const char* text);
+
 // Text written as a JSON string literal, quotes included. Bytes that are
 // not part of valid UTF-8 (file names may hold any byte) are written as
 // \u00XX, the character of their Latin-1 reading, so the result is strict

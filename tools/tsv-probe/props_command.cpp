@@ -39,9 +39,7 @@ std::string probe::describe_properties(const std::string& path)
     prop::set set;
     // A relative name, a bare one too, reads as the program reads it: made
     // absolute against the current folder.
-    std::error_code failed;
-    const std::string absolute = std::filesystem::absolute(path, failed).lexically_normal().string();
-    (void)c.scan_metadata(te::file_path(failed ? path : absolute), picture, set);  // a file that cannot be read lists no properties
+    (void)c.scan_metadata(te::file_path(probe::absolute_path(path.c_str())), picture, set);  // a file that cannot be read lists no properties
     const auto [width, height] = set.get_pair(prop::dimensions, {0, 0});
     std::string line = "{\"path\":" + probe::json_quote(path) + ",\"format\":" + probe::json_quote(detected_format(path, set))
         + ",\"width\":" + std::to_string(width)

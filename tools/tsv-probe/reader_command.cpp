@@ -16,7 +16,7 @@ namespace {
 
 std::string describe(const std::string& path)
 {
-    const te::file_path file(path);
+    const te::file_path file(probe::absolute_path(path.c_str()));
     const te::file_type type = te::file_type::find(file.name().c_str());
     const auto rows = te::format_readers();
     const auto index = static_cast<std::size_t>(type.reader);

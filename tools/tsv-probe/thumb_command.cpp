@@ -29,7 +29,7 @@ int run_cached(std::span<char*> args)
         std::fprintf(stderr, "usage: tsv-probe thumb --cached FILE [OUT.png]\n");
         return 2;
     }
-    const std::string path = std::filesystem::absolute(args[0]).lexically_normal().string();
+    const std::string path = probe::absolute_path(args[0]);
     const std::string uri = shell_properties::file_uri(path);
     const std::string thumbnails = platform::cache_home() + "/thumbnails/";
     pix::image picture;
@@ -41,7 +41,7 @@ int run_cached(std::span<char*> args)
                 result == shell_properties::done ? "\"done\"" : "\"no data\"", picture.width(), picture.height());
     if (result != shell_properties::done)
         return 1;
-    if (args.size() == 2 && !te::save_file(te::file_path(args[1]), picture.bytes())) {
+    if (args.size() == 2 && !te::save_file(te::file_path(probe::absolute_path(args[1])), picture.bytes())) {
         std::fprintf(stderr, "tsv-probe thumb: cannot write %s\n", args[1]);
         return 1;
     }
@@ -68,12 +68,12 @@ int run(std::span<char*> args)
     codecs c;
     pix::surface thumb;
     prop::set set;
-    if (!c.thumbnail(te::file_path(args[0]), thumb, set, {side, side})) {
+    if (!c.thumbnail(te::file_path(probe::absolute_path(args[0])), thumb, set, {side, side})) {
         std::fprintf(stderr, "tsv-probe thumb: no thumbnail of %s\n", args[0]);
         return 1;
     }
     const te::blob png = pix::encode_png(thumb);
-    if (png.size() == 0 || !te::save_file(te::file_path(args[1]), png)) {
+    if (png.size() == 0 || !te::save_file(te::file_path(probe::absolute_path(args[1])), png)) {
         std::fprintf(stderr, "tsv-probe thumb: cannot write %s\n", args[1]);
         return 1;
     }

@@ -135,7 +135,7 @@ int run(std::span<char*> args)
             return 2;
         }
     }
-    const std::string file = std::filesystem::absolute(args[0]).lexically_normal().string();
+    const std::string file = probe::absolute_path(args[0]);
     const te::file_path path(file);
     const auto result = te::file_type::find(file.c_str()).is_mp4_family() ? prop::mp4::update(path, edits, options)
                                                                      : prop::xmp_io::update(path, edits, options);

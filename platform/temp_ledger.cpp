@@ -1,0 +1,118 @@
+// platform/temp_ledger.cpp: listing, striking off and sweeping temporary files.
+#include "platform/temp_ledger.h"
+
+#include "platform/file_system.h"
+#include "platform/user_folders.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* temp_prefix = ".tessavorin-";
+
+// True while process `pid` runs (also when it belongs to another user).
+bool is_running(long pid)
+{
+    if (pid <= 0)
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+bool has_temp_name(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1).starts_with(temp_prefix);
+}
+
+}  // namespace
+
+temp_ledger::temp_ledger(std::string path) : m_path(std::move(path)) {}
+
+std::vector<temp_ledger::line> temp_ledger::read() const
+{
+    std::vector<line> lines;
+    std::ifstream in(m_path);
+    for (std::string text; std::getline(in, text);) {
+        const std::size_t tab = text.find('\t');
+        if (tab == std::string::npos || tab + 1 >= text.size())
+            continue;
+        line l;
+        std::istringstream pid(text.substr(0, tab));
+        if (!(pid >> l.pid))
+            continue;
+        l.path = text.substr(tab + 1);
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+bool temp_ledger::write(const std::vector<line>& lines) const
+{
+    std::string text;
+    for (const line& l : lines)
+        text += std::to_string(l.pid) + "\t" + l.path + "\n";
+    return write_file_atomic(m_path, text.data(), text.size()).ok();
+}
+
+bool temp_ledger::add(const std::string& temp)
+{
+    if (temp.find('\n') != std::string::npos)
+        return false;
+    const std::lock_guard guard(m_lock);
+    std::vector<line> lines = read();
+    lines.push_back({static_cast<long>(::getpid()), temp});
+    return write(lines);
+}
+
+void temp_ledger::remove(const std::string& temp)
+{
+    const std::lock_guard guard(m_lock);
+    std::vector<line> lines = read();
+    const auto before = lines.size();
+    std::erase_if(lines, [&](const line& l) { return l.path == temp && l.pid == static_cast<long>(::getpid()); });
+    if (lines.size() != before)
+        (void)write(lines);
+}
+
+std::vector<std::string> temp_ledger::sweep()
+{
+    const std::lock_guard guard(m_lock);
+    std::vector<line> kept;
+    std::vector<std::string> removed;
+    for (line& l : read()) {
+        if (is_running(l.pid) && l.pid != static_cast<long>(::getpid())) {
+            kept.push_back(std::move(l));
+            continue;
+        }
+        if (!has_temp_name(l.path))
+            continue;  // not a name this program gives: struck off, never removed
+        struct stat st {};
+        if (::lstat(l.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(l.path.c_str()) == 0)
+            removed.push_back(l.path);
+    }
+    if (!removed.empty() || !kept.empty() || file_exists(m_path))
+        (void)write(kept);
+    return removed;
+}
+
+temp_ledger& program_temp_ledger()
+{
+    static temp_ledger ledger = [] {
+        const std::string folder = data_home() + "/Tessavorin";
+        ::mkdir(data_home().c_str(), 0700);
+        (void)ensure_private_folder(folder);
+        return temp_ledger(folder + "/temporary-files");
+    }();
+    return ledger;
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+// platform/temp_ledger.h: the ledger of the program's long-lived temporary
+// files (a conversion's new file grows for minutes under a hidden name
+// beside its target). A run that ends abruptly (killed, crashed, the power
+// cut) cannot remove them, so each is listed here, with the process that
+// made it, while it exists; the next start removes every listed file whose
+// process is gone and whose name is one the program gives its temporary
+// files (".tessavorin-..."), and nothing else.
+//
+// The ledger is a text file, one "PID<tab>PATH" line per file, rewritten
+// whole (temporary name, flush, rename) on each change. Threads: any; a
+// mutex makes each call atomic within the process.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class temp_ledger {
+public:
+    // A ledger kept in the file `path` (its folder must exist).
+    explicit temp_ledger(std::string path);
+
+    // Lists `temp` as this process's. False when the ledger cannot be
+    // written (the file is then not listed).
+    bool add(const std::string& temp);
+
+    // Strikes `temp` off the ledger (once it is renamed into place or
+    // removed). Nothing when it is not listed.
+    void remove(const std::string& temp);
+
+    // Removes the files listed by processes that no longer run, when their
+    // name begins ".tessavorin-", and strikes them off; lines of running
+    // processes stay. The paths removed, in ledger order.
+    std::vector<std::string> sweep();
+
+private:
+    struct line {
+        long pid = 0;
+        std::string path;
+    };
+    std::vector<line> read() const;
+    bool write(const std::vector<line>& lines) const;
+
+    const std::string m_path;
+    std::mutex m_lock;
+};
+
+// The program's ledger: data_home()/Tessavorin/temporary-files (the folder
+// made when missing).
+temp_ledger& program_temp_ledger();
+
+}  // namespace platform
