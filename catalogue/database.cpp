@@ -1,5 +1,6 @@
 #include "catalogue/database.h"
 
+#include "catalogue/database_salvage.h"
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
 #include "catalogue/index_row_loader.h"
@@ -20,6 +21,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 namespace te {
 
@@ -398,14 +400,17 @@ bool database::apply_schema()
     if (!is_corruption(rc))
         return false;
     close_connection();
-    move_aside();
+    const std::string aside = move_aside();
     if (!open_connection())
         return false;
     rc = sqlite3_exec(m_connection, schema_text, nullptr, nullptr, nullptr);
-    return rc == SQLITE_OK;
+    if (rc != SQLITE_OK)
+        return false;
+    salvage(aside);
+    return true;
 }
 
-void database::move_aside()
+std::string database::move_aside()
 {
     const std::string path = m_path.str();
     for (int attempt = 1; attempt <= 100; ++attempt) {
@@ -416,16 +421,30 @@ void database::move_aside()
         if (!moved.ok()) {
             count_error();
             m_path = file_path();  // nothing is opened over a file that could not be kept
-            return;
+            return {};
         }
         // The log belongs to the old file and goes with it; the log's
         // shared-memory index is rebuilt from the log, so it can go.
         (void)m_fs.rename_no_replace(path + "-wal", aside + "-wal");
         (void)m_fs.unlink(path + "-shm");
-        return;
+        return aside;
     }
     count_error();
     m_path = file_path();
+    return {};
+}
+
+void database::salvage(const std::string& aside)
+{
+    if (aside.empty() || !m_connection)
+        return;
+    m_salvage_notice = salvage_rows(m_connection, aside).summary(aside);
+    log_line(m_salvage_notice);
+}
+
+std::string database::take_salvage_notice()
+{
+    return std::exchange(m_salvage_notice, std::string());
 }
 
 void database::close_connection()
@@ -620,9 +639,10 @@ void database::load()
     // it, and the index takes no rows.
     loader.reset();
     close_connection();
-    move_aside();
+    const std::string aside = move_aside();
     if (open_connection() && !apply_schema())
         close_connection();
+    salvage(aside);
     m_strings.clear();
     m_index.install_loaded_rows({}, {}, 0);
 }

@@ -16,9 +16,11 @@
 //  3. day numbers (last_indexed, created_date): UTC FILETIME / 864000000000.
 // Failure rules: every failed SQLite call counts one error (errors()) and
 // the operation goes on; a file that is no database or is corrupt is moved
-// aside (renamed, kept) and a new one made; a database that cannot be opened
-// leaves the object closed, and every operation then does nothing. All SQL
-// takes values through bound parameters.
+// aside (renamed, kept) and a new one made with every row that can still be
+// read from it (catalogue/database_salvage.h), the user told once what was
+// lost; a database that cannot be opened leaves the object closed, and every
+// operation then does nothing. All SQL takes values through bound
+// parameters.
 //
 // Threads: one database thread owns the object and calls everything but
 // errors() and the constructor; open() signals the run's database-ready
@@ -210,6 +212,11 @@ public:
     // Runs "vacuum;", then closes and opens the file again.
     void compact();
 
+    // Once after a damaged file was replaced: what was kept of it and what
+    // was lost, for the user (also written to the log); "" otherwise, and
+    // on every later call.
+    std::string take_salvage_notice();
+
     // Failed SQLite calls since the start or the last successful reset.
     int errors() const { return m_errors.load(); }
     void count_error() { ++m_errors; }
@@ -237,7 +244,12 @@ private:
     // Reads every row of `sql` (prepared for this one use); false when the
     // file turned out corrupt.
     bool read_all(const char* sql, const std::function<void(sqlite3_stmt*)>& row);
-    void move_aside();
+    // Renames the file (and its log) aside; the name it got, or "" when it
+    // could not be kept (the path is then cleared).
+    std::string move_aside();
+    // Copies the readable rows of the damaged file `aside` ("" for none)
+    // into the new open file and keeps the summary for the user.
+    void salvage(const std::string& aside);
     std::int32_t today() const;
     void execute(const char* sql);
     std::size_t encode_properties(const prop::set& properties, std::uint8_t* out);
@@ -256,6 +268,7 @@ private:
     sqlite3* m_connection = nullptr;
     std::map<std::string, sqlite3_stmt*> m_statements;  // by SQL text, byte for byte
     std::atomic<int> m_errors{0};
+    std::string m_salvage_notice;  // of the last damaged file replaced, until taken
     std::function<std::uint64_t()> m_now;
     unsigned m_load_helpers;
 };

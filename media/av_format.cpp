@@ -6,6 +6,7 @@
 #include "foundation/arithmetic.h"
 #include "foundation/text.h"
 #include "foundation/text_format.h"
+#include "media/av_logging.h"
 #include "media/av_packet.h"
 #include "metadata/file_source.h"
 #include "metadata/media_tables.h"
@@ -188,6 +189,7 @@ void av_format::close()
 
 bool av_format::open(const te::file_path& path)
 {
+    route_ffmpeg_log();
     close();
     auto file = std::make_unique<reader>();
     file->source = std::make_unique<te::file_source>(path.str());

@@ -2,6 +2,8 @@
 #pragma once
 
 // Sets FFmpeg's log level to warnings (24) and replaces its log callback
-// with one that prints nothing, so the libraries never write to the
-// terminal. Call once at start, before any other thread uses FFmpeg.
-void silence_ffmpeg_log();
+// with one that writes each line at that level or above to the program's
+// log (te::log_line, prefixed "FFmpeg: "), so the libraries never write to
+// the terminal. The first call does it, later calls nothing; av_format
+// calls it before it opens a file. Any thread.
+void route_ffmpeg_log();

@@ -2,6 +2,7 @@
 // thumbnail from the embedded preview, and the picture (the preview, or the
 // sensor data developed and stored as a JPEG).
 #include "media/codecs.h"
+#include "media/raw_budget_stream.h"
 #include "media/raw_reader.h"
 
 #include "foundation/arithmetic.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -26,11 +28,42 @@ constexpr std::uint64_t small_preview_pixels = 1048576;
 constexpr int developed_quality = 85;
 constexpr int band_rows = 16;
 
-// LibRaw with the members that developing to 8 bits reads: the histogram,
-// the Fuji width and the tone curve.
+// The stream calls that LibRaw's parsers may make to open a file, and to
+// unpack its preview besides one per byte of the file. Opening a camera's
+// raw file takes some thousands; a crafted header that sends a parser
+// round a loop over reads past the end meets the bound within milliseconds.
+constexpr std::uint64_t open_calls = 1u << 20;
+constexpr std::uint64_t preview_calls = 1u << 20;
+
+// LibRaw reading `bytes` through a budget_stream, with the members that
+// developing to 8 bits reads: the histogram, the Fuji width and the tone
+// curve.
 class raw_processor : public LibRaw {
 public:
-    raw_processor() { set_dataerror_handler(&ignore_data_error, nullptr); }
+    explicit raw_processor(const_buffer bytes)
+        : m_bytes(const_cast<std::uint8_t*>(bytes.data), bytes.size), m_stream(m_bytes, open_calls)
+    {
+        set_dataerror_handler(&ignore_data_error, nullptr);
+    }
+    // LibRaw lets go of the stream before the stream goes.
+    ~raw_processor() override { recycle(); }
+
+    // Opens the bytes within the budget of open_calls; true on success.
+    bool open() { return open_datastream(&m_stream) == LIBRAW_SUCCESS; }
+    // Unpacks the embedded preview within a fresh budget; true on success.
+    bool unpack_preview()
+    {
+        m_stream.renew(preview_calls + m_bytes.size());
+        return unpack_thumb() == LIBRAW_SUCCESS;
+    }
+    // Unpacks and processes the sensor data, which reads about once per
+    // byte of the file and is bounded by the picture's size, not by the
+    // budget; true on success.
+    bool develop()
+    {
+        m_stream.renew(UINT64_MAX);
+        return unpack() == LIBRAW_SUCCESS && dcraw_process() == LIBRAW_SUCCESS;
+    }
 
     int (*histogram() const)[LIBRAW_HISTOGRAM_SIZE] { return libraw_internal_data.output_data.histogram; }
     int fuji_width() const { return libraw_internal_data.internal_output_params.fuji_width; }
@@ -40,6 +73,9 @@ private:
     // LibRaw reports short or bad data here (and by its results); the
     // default handler prints to stderr.
     static void ignore_data_error(void*, const char*, const int) {}
+
+    LibRaw_buffer_datastream m_bytes;
+    raw::budget_stream m_stream;
 };
 
 // A processor over `bytes`, or null when LibRaw cannot open them. LibRaw
@@ -48,8 +84,8 @@ std::unique_ptr<raw_processor> open(const_buffer bytes)
 {
     if (bytes.empty())
         return nullptr;
-    auto processor = std::make_unique<raw_processor>();
-    if (processor->open_buffer(const_cast<std::uint8_t*>(bytes.data), bytes.size) != LIBRAW_SUCCESS)
+    auto processor = std::make_unique<raw_processor>(bytes);
+    if (!processor->open())
         return nullptr;
     return processor;
 }
@@ -198,7 +234,7 @@ bool codecs::raw_thumbnail(const_buffer bytes, pix::surface& out, prop::set& set
     if (!processor)
         return false;
     write_properties(processor->imgdata, set);
-    if (processor->unpack_thumb() != LIBRAW_SUCCESS)
+    if (!processor->unpack_preview())
         return false;
     const auto& thumb = processor->imgdata.thumbnail;
     if (const te::blob jpeg = jpeg_preview(thumb); jpeg.size() != 0)
@@ -212,7 +248,7 @@ bool codecs::load_raw(const_buffer bytes, pix::image& picture, prop::set& set, b
     if (!processor)
         return false;
     write_properties(processor->imgdata, set);
-    if (processor->unpack_thumb() == LIBRAW_SUCCESS) {
+    if (processor->unpack_preview()) {
         const auto& thumb = processor->imgdata.thumbnail;
         if (te::blob jpeg = jpeg_preview(thumb); jpeg.size() != 0) {
             const auto format = pix::detect_format(std::span(jpeg.data(), jpeg.size()));
@@ -221,7 +257,7 @@ bool codecs::load_raw(const_buffer bytes, pix::image& picture, prop::set& set, b
     }
     if (!full && std::uint64_t{picture.width()} * picture.height() > small_preview_pixels)
         return true;
-    if (processor->unpack() != LIBRAW_SUCCESS || processor->dcraw_process() != LIBRAW_SUCCESS)
+    if (!processor->develop())
         return false;
     te::blob developed = encode_developed(*processor);
     if (developed.size() == 0)

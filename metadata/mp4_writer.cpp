@@ -7,6 +7,7 @@
 
 #include "foundation/file_path.h"
 #include "metadata/byte_order.h"
+#include "metadata/edit_check.h"
 #include "metadata/file_source.h"
 #include "metadata/metadata_edits.h"
 #include "metadata/mp4_atoms.h"
@@ -360,11 +361,17 @@ prop::xmp_io::write_result update(const te::file_path& path, const metadata_edit
 {
     using prop::xmp_io::write_result;
     const std::string name = path.str();
+    if (!platform::check_replaceable(platform::write_target(name)))
+        return write_result::failure("MP4: the file " + name + " is read-only");
     const te::file_source source(platform::write_target(name));
     if (!source.is_open())
         return write_result::failure("MP4: the file " + name + " cannot be read");
+    metadata_edits checked = edits;
+    const te::edit_check check = te::check_edits(checked);
+    if (!check.ok)
+        return write_result::failure("MP4: " + check.error);
     try {
-        const plan p = make_plan(source, edits, options);
+        const plan p = make_plan(source, checked, options);
         platform::staged_file staged(fs, name);
         platform::io_result r = staged.open();
         if (r)
@@ -373,7 +380,9 @@ prop::xmp_io::write_result update(const te::file_path& path, const metadata_edit
             r = staged.commit();
         if (!r)
             return write_result::failure("MP4: the file could not be written: " + r.text());
-        return write_result::success();
+        write_result done = write_result::success();
+        done.notice = check.notice;
+        return done;
     } catch (const refusal& e) {
         return write_result::failure(e.what());
     }

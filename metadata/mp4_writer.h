@@ -27,8 +27,10 @@ class file_path;
 namespace prop::mp4 {
 
 // Writes `edits` into the MP4 or QuickTime file `path` (see above). Fails
-// with the reason, the file unchanged, when it cannot be read, is refused,
-// or a write, flush or rename fails.
+// with the reason, the file unchanged, when it is read-only, cannot be
+// read, is refused (te::check_edits refusing the edits among the reasons),
+// or a write, flush or rename fails; texts that are not UTF-8 are written
+// repaired and named in the result's notice.
 [[nodiscard]] prop::xmp_io::write_result update(const te::file_path& path, const metadata_edits& edits,
                                                 const prop::xmp_io::write_options& options,
                                                 platform::write_fs_i& fs = platform::system_write_fs());

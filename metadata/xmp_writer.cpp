@@ -3,6 +3,7 @@
 
 #include "foundation/arithmetic.h"
 #include "foundation/file_path.h"
+#include "metadata/edit_check.h"
 #include "metadata/exif_visitor.h"
 #include "metadata/file_source.h"
 #include "metadata/file_type.h"
@@ -394,6 +395,8 @@ write_result update_embedded(const te::file_path& path, const std::function<bool
     const auto dot = name.rfind('.');
     // Exempi picks its handler by the extension, so the copy keeps it.
     const std::string suffix = dot == std::string::npos ? std::string() : name.substr(dot);
+    if (!platform::check_replaceable(original))
+        return write_result::failure("the file " + original + " is read-only");
     std::string temp;
     if (const platform::io_result r = platform::copy_beside(fs, original, suffix, temp); !r)
         return failure_of("the file could not be copied for the update", r);
@@ -440,6 +443,8 @@ write_result update_sidecar(const te::file_path& path, const metadata_edits& edi
                             platform::write_fs_i& fs)
 {
     const std::string sidecar = sidecar_of(path).str();
+    if (!platform::check_replaceable(platform::write_target(sidecar)))
+        return write_result::failure("the sidecar " + sidecar + " is read-only");
     const xmp_ptr xmp(xmp_new_empty());
     std::string why;
     if (!xmp || !load_sidecar(sidecar, xmp.get(), why))
@@ -451,6 +456,19 @@ write_result update_sidecar(const te::file_path& path, const metadata_edits& edi
     if (const platform::io_result r = platform::write_whole_file(fs, sidecar, text.data(), text.size()); !r)
         return failure_of("the sidecar could not be written", r);
     return write_result::success();
+}
+
+// The write of update() once its edits are checked.
+write_result write_checked(const te::file_path& path, const metadata_edits& edits, const write_options& options,
+                           platform::write_fs_i& fs)
+{
+    if (!te::file_type::find(path.str().c_str()).can_embed_xmp())
+        return update_sidecar(path, edits, options, fs);
+    const int stars = is_jpeg(path) && touches_rating(edits) ? std::clamp(edits.values.get_int(prop::rating, 0), 0, 5) : -1;
+    return update_embedded(path, [&](_Xmp* xmp) {
+        apply_edits(xmp, edits, options);
+        return true;
+    }, stars, fs);
 }
 
 }  // namespace
@@ -480,13 +498,14 @@ write_result update(const te::file_path& path, const metadata_edits& edits, cons
 {
     if (!initialise())
         return write_result::failure("the XMP toolkit could not be started");
-    if (!te::file_type::find(path.str().c_str()).can_embed_xmp())
-        return update_sidecar(path, edits, options, fs);
-    const int stars = is_jpeg(path) && touches_rating(edits) ? std::clamp(edits.values.get_int(prop::rating, 0), 0, 5) : -1;
-    return update_embedded(path, [&](_Xmp* xmp) {
-        apply_edits(xmp, edits, options);
-        return true;
-    }, stars, fs);
+    metadata_edits checked = edits;
+    const te::edit_check check = te::check_edits(checked);
+    if (!check.ok)
+        return write_result::failure(check.error);
+    write_result result = write_checked(path, checked, options, fs);
+    if (result.ok)
+        result.notice = check.notice;
+    return result;
 }
 
 bool update(std::string& packet, const metadata_edits& edits, const write_options& options, std::size_t exact_size)

@@ -36,13 +36,15 @@ struct write_options {
     bool overwrite_gps = false;
 };
 
-// The outcome of a write: ok, or why not (for the log and the user).
+// The outcome of a write: ok, or why not (for the log and the user); a
+// write that stored an edit other than as given says so in `notice`.
 struct write_result {
     bool ok = false;
     std::string error;
+    std::string notice;
 
-    static write_result success() { return {true, {}}; }
-    static write_result failure(std::string why) { return {false, std::move(why)}; }
+    static write_result success() { return {true, {}, {}}; }
+    static write_result failure(std::string why) { return {false, std::move(why), {}}; }
 };
 
 // Initialises Exempi and registers the Microsoft Photo namespace under the
@@ -59,9 +61,11 @@ void terminate();
 // extension ".xmp" (a missing or empty sidecar starts empty; one that
 // cannot be read or parsed is left alone and the write fails). A JPEG also
 // gets its EXIF Rating and RatingPercent entries set when the edit sets or
-// removes the rating. Fails, with the file or sidecar unchanged, when it
-// cannot be read, Exempi cannot update it or has no room for the packet, or
-// any write, flush or rename fails.
+// removes the rating. The edits pass te::check_edits first (texts that are
+// not UTF-8 are written repaired, named in the result's notice). Fails,
+// with the file or sidecar unchanged, when check_edits refuses the edits,
+// the file or sidecar is read-only, it cannot be read, Exempi cannot update
+// it or has no room for the packet, or any write, flush or rename fails.
 [[nodiscard]] write_result update(const te::file_path& path, const metadata_edits& edits, const write_options& options,
                                   platform::write_fs_i& fs = platform::system_write_fs());
 

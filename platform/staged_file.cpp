@@ -1,32 +1,28 @@
 // platform/staged_file.cpp: temporary file beside the target, flush, rename.
 #include "platform/staged_file.h"
 
+#include "platform/file_system.h"
+#include "platform/temp_names.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace platform {
 namespace {
 
 constexpr int temp_name_attempts = 100;
 
-std::string hex16(std::uint64_t value)
-{
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(value));
-    return text;
-}
-
 // Flushes, closes and renames `file` (written at `temp`) over `target`;
 // removes `temp` when it did not get there.
 io_result put_in_place(write_fs_i& fs, write_file_i& file, const std::string& temp, const std::string& target)
 {
-    io_result r = file.sync();
+    io_result r = check_replaceable(target);
+    if (r)
+        r = file.sync();
     if (r)
         r = file.close();
     if (r)
@@ -57,14 +53,22 @@ std::string write_target(const std::string& path)
     return target;
 }
 
+io_result check_replaceable(const std::string& path)
+{
+    file_info info;
+    if (!file_attributes_ex(path, info))
+        return io_result::success();  // nothing there to replace
+    return (info.attributes & attribute_read_only) != 0 ? io_result{EACCES} : io_result::success();
+}
+
 io_result create_temp_in(write_fs_i& fs, const std::string& folder, std::unique_ptr<write_file_i>& file,
                          std::string& path, const std::string& suffix)
 {
-    static std::atomic<std::uint64_t> counter{
-        (static_cast<std::uint64_t>(::getpid()) << 32) ^ static_cast<std::uint64_t>(std::time(nullptr))};
+    sweep_stale_temps_once(fs, folder);
+    static std::atomic<std::uint64_t> counter{0};
     io_result r{EEXIST};
     for (int attempt = 0; attempt < temp_name_attempts && r.error == EEXIST; ++attempt) {
-        path = folder + "/.tessavorin-" + hex16(++counter) + suffix;
+        path = folder + "/" + temp_name(++counter, suffix);
         r = fs.create_new(path, 0666, file);
     }
     return r;
@@ -80,6 +84,8 @@ staged_file::~staged_file()
 io_result staged_file::open()
 {
     discard();
+    if (const io_result r = check_replaceable(m_target); !r)
+        return r;
     if (const io_result r = create_temp_in(m_fs, folder_of(m_target), m_file, m_temp); !r)
         return r;
     if (const io_result r = m_file->take_attributes_of(m_target, /*with_times=*/false); !r) {

@@ -1,7 +1,9 @@
 // platform/staged_file.h: whole-file writes that never tear. The new content
 // goes into a fresh hidden file beside the target (created with O_EXCL), is
 // flushed to the disk, closed and renamed over the target in one step; then
-// the folder is flushed. Until the rename the target is untouched, and every
+// the folder is flushed. A target that is read-only for this process is
+// refused (EACCES) before anything is made and again before the rename,
+// which would otherwise replace it. Until the rename the target is untouched, and every
 // failure removes the temporary file again, so the target is always either
 // its old or its new file. A target that is a symbolic link keeps the link:
 // the file it points at is replaced. The new file takes the old one's
@@ -26,8 +28,9 @@ public:
     staged_file(const staged_file&) = delete;
     staged_file& operator=(const staged_file&) = delete;
 
-    // Creates the temporary file beside the target. Fails when the target's
-    // folder cannot take a new file.
+    // Creates the temporary file beside the target. Fails with EACCES when
+    // the target is read-only, or when the target's folder cannot take a
+    // new file.
     [[nodiscard]] io_result open();
 
     // The temporary file, open for writing after a successful open() and
@@ -61,9 +64,15 @@ private:
 // failure `temp` is removed.
 [[nodiscard]] io_result commit_file(write_fs_i& fs, const std::string& temp, const std::string& target);
 
+// EACCES when `path` is an existing file that is read-only for this process
+// (the read-only attribute of platform/file_system.h), else success: a
+// whole-file write must not replace such a file.
+[[nodiscard]] io_result check_replaceable(const std::string& path);
+
 // Creates a new empty file with a fresh hidden name ending in `suffix` in
-// `folder` (O_EXCL, permission bits 0666 less the umask), open into `file`,
-// its path into `path`.
+// `folder` (O_EXCL, permission bits 0666 less the umask; the name of
+// platform/temp_names.h, whose stale files in `folder` are swept first on
+// the run's first write there), open into `file`, its path into `path`.
 [[nodiscard]] io_result create_temp_in(write_fs_i& fs, const std::string& folder, std::unique_ptr<write_file_i>& file,
                                        std::string& path, const std::string& suffix = ".tmp");
 

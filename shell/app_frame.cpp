@@ -16,6 +16,7 @@
 #include "shell/run_services.h"
 #include "shell/settings_values.h"
 #include "shell/window_placement.h"
+#include "ui/message_popup.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -102,7 +103,11 @@ void app_frame::open()
         setGeometry(place);
     }
     show();
-    m_run.start(m_updates, [this](const std::string& text) { post_error(text); });
+    m_run.start(
+        m_updates, [this](const std::string& text) { post_error(text); },
+        [this](const std::string& text) {
+            m_run.ui_queue.enqueue([this, text] { ui::message_box(this, title, text); });
+        });
     m_opened = true;
     qApp->installEventFilter(this);
     wake_timers();

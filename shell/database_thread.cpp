@@ -7,6 +7,7 @@
 #include <array>
 #include <exception>
 #include <stdexcept>
+#include <string>
 
 namespace te {
 
@@ -50,10 +51,13 @@ void serve(app_context& context, database& db, platform::task_queue& queue)
 }  // namespace
 
 void start_database(app_context& context, database& db, platform::task_queue& queue, const folder_path& folder,
-                    const std::function<void(const std::string&)>& open_failed)
+                    const std::function<void(const std::string&)>& open_failed,
+                    const std::function<void(const std::string&)>& notice)
 {
     try {
         open_database(context, db, folder, open_failed);
+        if (std::string text = db.take_salvage_notice(); !text.empty() && notice)
+            notice(text);
         context.events.refresh.set();
         serve(context, db, queue);
         db.close();

@@ -33,9 +33,12 @@ inline constexpr char database_open_failed_text[] = "Thumbnail database cannot b
 // open threw, or left it closed: no folder, no permission, a corrupt file
 // that could not be moved aside) the failure is logged with
 // start_database_place and `open_failed` (may be empty) is called with
-// database_open_failed_text; the queue is served on the closed database. A
-// std::exception while serving is logged and ends the thread.
+// database_open_failed_text; the queue is served on the closed database.
+// When the open replaced a damaged file, `notice` (may be empty) is called
+// once with what was kept of it and what was lost. A std::exception while
+// serving is logged and ends the thread.
 void start_database(app_context& context, database& db, platform::task_queue& queue, const folder_path& folder,
-                    const std::function<void(const std::string&)>& open_failed);
+                    const std::function<void(const std::string&)>& open_failed,
+                    const std::function<void(const std::string&)>& notice = {});
 
 }  // namespace te

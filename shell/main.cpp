@@ -117,7 +117,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    silence_ffmpeg_log();
+    route_ffmpeg_log();
     prop::xmp_io::initialise();
     try {
         run_frame(app, argc, argv);

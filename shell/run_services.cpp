@@ -37,9 +37,9 @@ run_services::~run_services()
     stop();
 }
 
-void run_services::start(update_service_i& updates, error_fn open_failed)
+void run_services::start(update_service_i& updates, error_fn open_failed, error_fn notice)
 {
-    m_threads.start(thread_bodies(updates, std::move(open_failed)));
+    m_threads.start(thread_bodies(updates, std::move(open_failed), std::move(notice)));
 }
 
 void run_services::stop()
@@ -47,7 +47,8 @@ void run_services::stop()
     m_threads.stop();
 }
 
-worker_threads::bodies run_services::thread_bodies(update_service_i& updates, error_fn open_failed)
+worker_threads::bodies run_services::thread_bodies(update_service_i& updates, error_fn open_failed,
+                                                   error_fn notice)
 {
     const auto worker = [this](platform::task_queue& queue, worker_thread which) {
         return [this, &queue, which] { start_worker(m_context, queue, thread_name(which)); };
@@ -56,8 +57,8 @@ worker_threads::bodies run_services::thread_bodies(update_service_i& updates, er
     const auto at = [&run](worker_thread which) -> std::function<void()>& {
         return run[static_cast<std::size_t>(which)];
     };
-    at(worker_thread::cache) = [this, open_failed = std::move(open_failed)] {
-        start_database(m_context, db, database_queue, m_data_folder, open_failed);
+    at(worker_thread::cache) = [this, open_failed = std::move(open_failed), notice = std::move(notice)] {
+        start_database(m_context, db, database_queue, m_data_folder, open_failed, notice);
     };
     at(worker_thread::decode_video) = [this] { player.decode_video_thread(); };
     at(worker_thread::decode_audio) = [this] { player.decode_audio_thread(); };

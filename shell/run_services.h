@@ -65,10 +65,11 @@ public:
 
     // Starts the twelve threads in table order. `updates` answers the
     // version check; `open_failed` (may be empty) hears that the database
-    // could not be opened. Both outlive the run. A thread that cannot be
-    // started throws std::system_error; those started keep running until
-    // stop().
-    void start(update_service_i& updates, error_fn open_failed);
+    // could not be opened, `notice` (may be empty) what was lost when a
+    // damaged database file was replaced. All outlive the run. A thread that
+    // cannot be started throws std::system_error; those started keep
+    // running until stop().
+    void start(update_service_i& updates, error_fn open_failed, error_fn notice = {});
 
     // Marks the run as closing, signals the exit event and joins every
     // thread; queued tasks that have not started are dropped. Later calls
@@ -100,7 +101,7 @@ public:
     database_tasks db_tasks;
 
 private:
-    worker_threads::bodies thread_bodies(update_service_i& updates, error_fn open_failed);
+    worker_threads::bodies thread_bodies(update_service_i& updates, error_fn open_failed, error_fn notice);
 
     app_context& m_context;
     settings& m_values;

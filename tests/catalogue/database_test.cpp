@@ -8,6 +8,7 @@
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
 #include "catalogue/item_set.h"
+#include "foundation/error_log.h"
 #include "platform/faulty_sqlite_vfs.h"
 #include "platform/faulty_write_fs.h"
 #include "platform/file_system.h"
@@ -327,6 +328,81 @@ TEST_F(Database, CorruptFileIsMovedAsideAndANewOneMade)
     open();
     EXPECT_EQ(test_support::read_file(db_path() + ".corrupt"), garbage);
     EXPECT_EQ(test_support::read_file(db_path() + ".corrupt-2"), garbage + "2");
+}
+
+// A cache of 40 indexed files and 300 flags, closed, with pages overwritten
+// by garbage: the first page of item_properties, and with `flag_damage`
+// the pages that hold the flag of "/flagged/path-150...".
+struct DamagedDatabase : Database {
+    static std::string flagged(int i) { return "/flagged/path-" + std::to_string(i) + std::string(40, 'x'); }
+
+    void make(bool flag_damage)
+    {
+        open();
+        for (int i = 0; i < 40; ++i)
+            store(("photo" + std::to_string(i) + ".jpg").c_str(), titled(("title " + std::to_string(i)).c_str(), 2));
+        run->db.flush_writes();
+        for (int i = 0; i < 300; ++i)
+            run->db.store_item_flag(flagged(i), 1 + i % 3);
+        run.reset();  // closes and checkpoints: the file holds everything
+        const std::int64_t page_size = query_int("pragma page_size");
+        const std::int64_t properties_page = query_int("select rootpage from sqlite_schema where name='item_properties'");
+        std::string bytes = test_support::read_file(db_path());
+        damage(bytes, (properties_page - 1) * page_size, page_size);
+        // The path is on a page of the table and one of its key's index.
+        for (auto at = bytes.find(flagged(150)); flag_damage && at != std::string::npos;
+             at = bytes.find(flagged(150), at + 1))
+            damage(bytes, static_cast<std::int64_t>(at) / page_size * page_size, page_size);
+        dir.write("tessavorin_metadata_cache.db", bytes);
+        run = std::make_unique<run_state>();
+        open();
+    }
+
+    static void damage(std::string& bytes, std::int64_t at, std::int64_t size)
+    {
+        std::fill_n(bytes.begin() + at, size, '\xEE');
+    }
+};
+
+TEST_F(DamagedDatabase, KeepsTheFlagsItCanStillRead)
+{
+    make(/*flag_damage=*/false);
+    ASSERT_TRUE(run->db.is_open());
+    EXPECT_TRUE(std::filesystem::exists(db_path() + ".corrupt"));
+    te::item_flag_map flags;
+    run->db.load_item_flags(flags);
+    ASSERT_EQ(flags.size(), 300u);
+    EXPECT_EQ(flags[flagged(0)], 1);
+    EXPECT_EQ(flags[flagged(299)], 1 + 299 % 3);
+    const std::string notice = run->db.take_salvage_notice();
+    EXPECT_NE(notice.find("300 flags"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("item_properties"), std::string::npos) << notice;
+    EXPECT_EQ(run->db.take_salvage_notice(), "") << "told once";
+    EXPECT_NE(te::log_stream().text().find(notice), std::string::npos);
+    restart();
+    EXPECT_EQ(run->db.take_salvage_notice(), "") << "the next start has nothing to tell";
+    EXPECT_EQ(run->db.load_item_flags(flags).size(), 300u);
+}
+
+TEST_F(DamagedDatabase, KeepsFlagsOnBothSidesOfADamagedPage)
+{
+    make(/*flag_damage=*/true);
+    te::item_flag_map flags;
+    run->db.load_item_flags(flags);
+    EXPECT_LT(flags.size(), 300u);
+    EXPECT_GT(flags.size(), 250u);
+    EXPECT_EQ(flags.count(flagged(0)), 1u);
+    EXPECT_EQ(flags.count(flagged(150)), 0u);
+    EXPECT_EQ(flags.count(flagged(299)), 1u);
+    EXPECT_NE(run->db.take_salvage_notice().find("item_flags"), std::string::npos);
+}
+
+TEST_F(Database, GarbageFileTellsThatNothingCouldBeRead)
+{
+    dir.write("tessavorin_metadata_cache.db", std::string(4096, 'G'));
+    open();
+    ASSERT_TRUE(run->db.is_open());
+    EXPECT_NE(run->db.take_salvage_notice().find("Nothing in it could be read"), std::string::npos);
 }
 
 TEST_F(Database, CorruptFileThatCannotBeKeptIsLeftAlone)

@@ -108,6 +108,15 @@ TEST(AvDecode, GrabsTheFrameAtAFractionOfTheDuration)
     }
 }
 
+TEST(AvDecode, GrabsFromMediaLongerThanAnIntCountsSeconds)
+{
+    opened f("eons.mp4");  // frames at 0, 1.5e9 and 3e9 s
+    EXPECT_GT(f.decode.end() - f.decode.start(), 2147483648.0);
+    pix::surface out;
+    ASSERT_TRUE(f.decode.grab_frame(f.format, out, {64, 64}, 10, 100));
+    EXPECT_NEAR(grey(out), 36, 3);  // the first frame at or after 3e8 s
+}
+
 // A grabbed frame is the picture as it is shown: a clip under a second
 // still gives one, the pixel aspect is applied and the display matrix's
 // turn too.

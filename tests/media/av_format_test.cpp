@@ -3,6 +3,7 @@
 #include "media/av_format.h"
 
 #include "foundation/date.h"
+#include "foundation/error_log.h"
 #include "foundation/file_path.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
@@ -112,6 +113,23 @@ TEST(AvFormat, OpensNothingElseThanTheOneFile)
     EXPECT_LT(opened.context->io_open(opened.context, &nested, secret.c_str(), AVIO_FLAG_READ, nullptr), 0);
     EXPECT_EQ(nested, nullptr);
     EXPECT_STREQ(opened.context->protocol_whitelist, "none");
+}
+
+TEST(AvFormat, FfmpegMessagesGoToTheLogNotTheTerminal)
+{
+    // An MP4 cut before its index makes the demuxer complain.
+    const test_support::temp_folder folder;
+    const std::string whole = test_support::read_file(fixture("clip.mp4").str());
+    const std::string cut = folder.write("cut.mp4", whole.substr(0, whole.size() / 3));
+    testing::internal::CaptureStderr();
+    av_format file;
+    (void)file.open(te::file_path(cut));
+    av_log(nullptr, AV_LOG_INFO, "an information line\n");
+    const std::string terminal = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(terminal, "");
+    const std::string log = te::log_stream().text();
+    EXPECT_NE(log.find("FFmpeg: "), std::string::npos);
+    EXPECT_EQ(log.find("an information line"), std::string::npos);  // below warnings
 }
 
 TEST(AvFormat, ReopeningReplacesTheOpenFile)

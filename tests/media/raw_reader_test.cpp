@@ -2,7 +2,8 @@
 // tests/fixtures/raw (a 64 x 48 sensor picture, bright left and dark right,
 // with a JPEG preview that is red left and blue right): properties, the
 // thumbnail from the preview, the picture from the preview or developed
-// from the sensor data, and files LibRaw refuses.
+// from the sensor data, and files LibRaw refuses (a crafted one among them
+// that it would read for minutes).
 #include "media/raw_reader.h"
 
 #include "media/codecs.h"
@@ -135,6 +136,9 @@ TEST(RawReader, RefusedFilesChangeNothing)
         {"Junk", "0123456789abcdef"},
         {"JpegHeaderOnly", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(60, 'x')},
         {"DngHeaderOnly", std::string(reinterpret_cast<const char*>(whole.data()), 16)},
+        // A Phase One directory that loops LibRaw's parser for minutes
+        // unless the reads it may make are bounded.
+        {"EndlessPhaseOneDirectory", test_support::read_file(std::string(TSV_FIXTURES_DIR) + "/raw/phase-one-loop.nef")},
     };
     codecs c;
     for (const auto& k : cases) {

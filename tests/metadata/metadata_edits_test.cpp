@@ -1,8 +1,14 @@
-// Tests of metadata_edits: emptiness and tags put into edits.
+// Tests of metadata_edits: emptiness, tags put into edits, and the check
+// every writer runs on them first.
 #include "metadata/metadata_edits.h"
+
+#include "foundation/text.h"
+#include "metadata/edit_check.h"
+#include "metadata/property_key.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -53,3 +59,34 @@ TEST(MetadataEdits, AddTagPropsKeepsEachTagOnceLaterSpellingWinning)
 }
 
 }  // namespace
+
+TEST(EditCheck, RefusesRatingsBeyondTheStarsAndRepairsText)
+{
+    const auto intern = [](const char* text) { return str::string_pool::instance().intern(str::text_range(text)); };
+    const struct {
+        const char* name;
+        std::function<void(metadata_edits&)> make;
+        bool ok;
+        const char* notice;  // a part of it, or "" for none
+    } cases[] = {
+        {"FiveStars", [](metadata_edits& e) { e.values.set_int(prop::rating, 5); }, true, ""},
+        {"SixStars", [](metadata_edits& e) { e.values.set_int(prop::rating, 6); }, false, ""},
+        {"NegativeStars", [](metadata_edits& e) { e.values.set_int(prop::rating, -1); }, false, ""},
+        {"RatingRemoved", [](metadata_edits& e) { e.removed.set_int(prop::rating, 99); }, true, ""},
+        {"ValidText", [](metadata_edits& e) { e.values.set_string(prop::title, "Caf\xC3\xA9"); }, true, ""},
+        {"BrokenTitle", [](metadata_edits& e) { e.values.set_string(prop::title, "Caf\xE9"); }, true, "Title"},
+        {"BrokenCity", [&](metadata_edits& e) { e.city = intern("K\xF6ln"); }, true, "City"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        metadata_edits edits;
+        c.make(edits);
+        const te::edit_check check = te::check_edits(edits);
+        EXPECT_EQ(check.ok, c.ok) << check.error;
+        EXPECT_EQ(check.error.empty(), c.ok);
+        EXPECT_EQ(check.notice.empty(), *c.notice == 0) << check.notice;
+        EXPECT_NE(check.notice.find(c.notice), std::string::npos) << check.notice;
+        EXPECT_TRUE(str::is_valid_utf8(edits.values.get_text(prop::title, ""), std::strlen(edits.values.get_text(prop::title, ""))));
+        EXPECT_TRUE(str::is_valid_utf8(edits.city.c_str(), std::strlen(edits.city.c_str())));
+    }
+}

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -172,6 +173,30 @@ TEST(Mp4Writer, WritesItemsAndXmpThatBothReadersFind)
     EXPECT_EQ(exif_value(after, "XMP-xmp:Rating"), "(none)");
 }
 
+TEST(Mp4Writer, TextThatIsNotUtf8IsWrittenRepairedAndSaidSo)
+{
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "video.mp4");
+    const auto result = write(path, writer_checks::edits_with_title("Caf\xE9 au lait"));
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_NE(result.notice.find("Title"), std::string::npos) << result.notice;
+    EXPECT_STREQ(read_back(path).get_text(prop::title, ""), "Caf\xEF\xBF\xBD au lait");
+    EXPECT_EQ(write(path, tag_edits()).notice, "") << "nothing to say of valid text";
+}
+
+TEST(Mp4Writer, RatingBeyondFiveStarsIsRefused)
+{
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "video.mp4");
+    const folder_snapshot before = folder_snapshot::of(dir.path());
+    metadata_edits edits;
+    edits.values.set_int(prop::rating, 99);
+    const auto result = write(path, edits);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("Rating 99"), std::string::npos) << result.error;
+    EXPECT_EQ(folder_snapshot::of(dir.path()), before);
+}
+
 TEST(Mp4Writer, ReusesFreeSpaceWithoutMovingMedia)
 {
     temp_folder dir;
@@ -274,6 +299,12 @@ const refused_case refused_cases[] = {
      [](const std::string& p) {
          const std::string whole = read_file(std::string(TSV_FIXTURES_DIR) + "/writes/video.mp4");
          std::ofstream(p, std::ios::binary) << whole.substr(0, whole.size() - 10);
+     }},
+    {"ReadOnly",
+     [](const std::string& p) {
+         std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/writes/video.mp4", p);
+         std::filesystem::permissions(p, std::filesystem::perms::owner_read | std::filesystem::perms::group_read
+                                             | std::filesystem::perms::others_read);
      }},
 };
 

@@ -129,7 +129,6 @@ TEST_P(XmpRating, KeepsXmpAndExifInStep)
 
 const rating_case rating_cases[] = {
     {"FiveStars", 5, "5", "99", "5", "100"},
-    {"AboveFiveIsFive", 7, "5", "99", "5", "100"},
     {"RemovedDeletesXmpAndZeroesExif", -1, "(none)", "(none)", "0", "0"},
 };
 
@@ -286,6 +285,61 @@ TEST(XmpSidecar, UnreadableSidecarIsRefusedAndKept)
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.error.find("shot.xmp"), std::string::npos) << result.error;
         EXPECT_EQ(folder_snapshot::of(dir.path()), before);
+    }
+}
+
+TEST(XmpWriter, RefusesWhatItMustNotWriteAndChangesNothing)
+{
+    metadata_edits too_many_stars;
+    too_many_stars.values.set_int(prop::rating, 7);
+    metadata_edits below_zero;
+    below_zero.values.set_int(prop::rating, -2);
+    const auto read_only = [](const std::string& path) { ::chmod(path.c_str(), 0444); };
+    const struct {
+        const char* name;
+        const char* file;       // written to
+        const char* protected_; // made read-only, or null
+        metadata_edits edits;
+        const char* error;      // a part of the message
+    } cases[] = {
+        {"RatingAboveFive", "photo.jpg", nullptr, too_many_stars, "Rating 7"},
+        {"RatingBelowZero", "photo.jpg", nullptr, below_zero, "Rating -2"},
+        {"ReadOnlyJpeg", "photo.jpg", "photo.jpg", photo_edits(), "read-only"},
+        {"ReadOnlyTiff", "photo.tif", "photo.tif", photo_edits(), "read-only"},
+        {"ReadOnlySidecar", "shot.nef", "shot.xmp", photo_edits(), "read-only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_folder dir;
+        copy_fixture(dir, "photo.jpg");
+        copy_fixture(dir, "photo.tif");
+        dir.write("shot.nef", "raw");
+        dir.write("shot.xmp", "");
+        if (c.protected_)
+            read_only(dir / c.protected_);
+        const folder_snapshot before = folder_snapshot::of(dir.path());
+        const auto result = prop::xmp_io::update(te::file_path(dir / c.file), c.edits, keep_gps);
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+        EXPECT_EQ(folder_snapshot::of(dir.path()), before);
+    }
+}
+
+TEST(XmpWriter, TextThatIsNotUtf8IsWrittenRepairedAndSaidSo)
+{
+    for (const char* name : {"photo.jpg", "shot.nef"}) {
+        SCOPED_TRACE(name);
+        temp_folder dir;
+        copy_fixture(dir, "photo.jpg");
+        dir.write("shot.nef", "raw");
+        metadata_edits edits = writer_checks::edits_with_title("Caf\xE9 au lait");
+        te::add_tag_props(edits, {intern("ok"), intern("bad\xFF")}, {});
+        const auto result = prop::xmp_io::update(te::file_path(dir / name), edits, keep_gps);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_NE(result.notice.find("Title"), std::string::npos) << result.notice;
+        EXPECT_NE(result.notice.find("Tag"), std::string::npos) << result.notice;
+        const std::string xml = exiftool_xml(std::string(name) == "shot.nef" ? dir / "shot.xmp" : dir / name);
+        EXPECT_EQ(exif_value(xml, "XMP-dc:Title"), "Caf\xEF\xBF\xBD au lait");
     }
 }
 

@@ -21,6 +21,7 @@
 #include "metadata/xmp_writer.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -92,7 +93,7 @@ bool add_edit(metadata_edits& edits, std::string name, const std::string& value)
         return true;
     case prop::value_type::integer: {
         double number = 0;
-        if (!parse_number(value, number))
+        if (!parse_number(value, number) || !(number >= INT32_MIN && number <= INT32_MAX))
             return false;
         edits.values.set_int(key, static_cast<std::int32_t>(number));
         return true;
@@ -142,6 +143,8 @@ int run(std::span<char*> args)
         std::fprintf(stderr, "tsv-probe write: %s\n", result.error.c_str());
         return 1;
     }
+    if (!result.notice.empty())
+        std::fprintf(stderr, "tsv-probe write: %s\n", result.notice.c_str());
     std::printf("%s\n", probe::describe_properties(file).c_str());
     return 0;
 }
