@@ -109,7 +109,7 @@ TEST_F(WorkerThreads, FlagsAreStoredAndReadThroughTheDatabaseThread)
     platform::task_queue async_queue;
     std::vector<std::thread> threads;
     threads.emplace_back(te::start_database, std::ref(context), std::ref(db), std::ref(database_queue),
-                         te::folder_path(data.path()), nullptr);
+                         te::folder_path(data.path()), nullptr, nullptr);
     context.events.database_ready.wait();
 
     te::database_tasks tasks(db, database_queue, ui_queue, async_queue);
