@@ -15,7 +15,7 @@
 // random bytes would spread evenly over all 64 directions, which pictures'
 // signatures never do.
 #include "catalogue/file_item.h"
-#include "catalogue/image_signature.h"
+#include "media/image_signature.h"
 #include "catalogue/item_index_state.h"
 #include "foundation/app_context.h"
 #include "foundation/run_on_threads.h"
