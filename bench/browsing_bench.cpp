@@ -14,6 +14,7 @@
 #include "catalogue/item_index_state.h"
 #include "foundation/app_context.h"
 #include "shell/state_strategy.h"
+#include "shell/media_queues.h"
 #include "shell/view_state.h"
 #include "tests/support/run_program.h"
 
@@ -61,8 +62,9 @@ struct browsing {
     te::null_state_strategy shell;
     immediate_async async;
     av_clock clock;
+    te::null_media_queues queues;
     te::item_index_state index{context};
-    te::view_state state{context, options, shell, async, player, clock, index, 1};
+    te::view_state state{context, options, shell, async, player, clock, queues, index, 1};
 
     te::search_t folder() const
     {

@@ -83,6 +83,16 @@ bool texture::create(gpu_backend_i& device, const pix::image& picture, sizei lim
     }
 }
 
+texture texture::share(const texture& t)
+{
+    texture copy;
+    copy.m_texture = t.m_texture;
+    copy.m_width = t.m_width;
+    copy.m_height = t.m_height;
+    copy.m_kind = t.m_kind;
+    return copy;
+}
+
 void texture::reset()
 {
     m_texture.reset();

@@ -1,6 +1,7 @@
 // render/texture.h: render::texture, a picture on the GPU: a backend texture
 // with its pixel size and kind. A value that owns its texture: moving hands
-// it over, reset() drops it; copies are not allowed. An empty value (no
+// it over, reset() drops it; copies are not allowed, share() makes a second
+// owner on purpose. An empty value (no
 // texture, size 0) is skipped by every drawing operation.
 // User-interface thread only.
 #pragma once
@@ -51,6 +52,10 @@ public:
 
     // Drops the texture; size and kind become 0.
     void reset();
+
+    // A second value holding the same GPU texture, size and kind (what was
+    // drawn stays drawable after its owner replaced it); empty for empty.
+    static texture share(const texture& t);
 
     bool is_empty() const { return !m_texture; }
     int width() const { return m_width; }

@@ -196,6 +196,7 @@ void app_frame::shut_down()
     m_timer.stop();
     m_animation.stop();
     m_logo->stop();
+    m_hooks.close_media();
     m_run.stop();
     screen_saver.allow(true);
     if (m_store)

@@ -12,11 +12,16 @@
 #include "render/render_window.h"
 #include "shell/app_frame.h"
 #include "shell/item_loader_work.h"
+#include "shell/modal_release_wait.h"
 #include "shell/settings_values.h"
 #include "shell/start_argument.h"
 #include "shell/state_grid_actions.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace te {
@@ -51,9 +56,12 @@ namespace {
 
 constexpr char vanished_text[] = "A shown folder is gone: ";
 
-// The animation period while something moves: 30 frames a second.
-constexpr int moving_period_ms = 1000 / 30;
-constexpr int idle_period_ms = 100;
+// The display's refresh rate in hertz; 0 when unknown.
+int display_hz()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? static_cast<int>(std::lround(screen->refreshRate())) : 0;
+}
 
 // The frame's own keys (virtual-key numbers).
 constexpr int vk_escape = 0x1B;
@@ -99,7 +107,7 @@ frame_content::frame_content(parts with, std::uint32_t seed)
       m_values(with.values),
       m_volumes(with.volumes),
       m_run(with.context, with.values, std::move(with.data_folder), with.audio, with.volumes),
-      m_state(with.context, with.values, *this, m_run, m_run.player, m_run.clock, m_run.index, seed),
+      m_state(with.context, with.values, *this, m_run, m_run.player, m_run.clock, m_run, m_run.index, seed),
       m_source(std::make_unique<state_source>(m_state.selection(), m_state.navigation(), m_missing)),
       m_items(m_state, *m_source, m_metrics, *this)
 {
@@ -116,6 +124,8 @@ void frame_content::attach(app_frame& frame)
     m_frame = &frame;
     m_actions = std::make_unique<state_grid_actions>(m_state, m_values, frame.render());
     m_items.set_actions(*m_actions);
+    m_release_wait = std::make_unique<modal_release_wait>(m_context, &frame);
+    m_state.playback().set_release_wait(*m_release_wait);
 }
 
 std::string frame_content::empty_text() const
@@ -129,6 +139,8 @@ void frame_content::update_layout()
 {
     if (m_frame)
         m_frame->update_layout();
+    if (m_items_active)
+        m_items.media_changed();  // new picture sizes, a new video size
     m_state.request_repaint();
 }
 
@@ -170,28 +182,20 @@ bool frame_content::full_screen() const
 
 void frame_content::timer_tick()
 {
-    // The overlays drawn over the views ("Searching...", the zoom inset)
-    // show while the controls are visible.
-    m_state.aim_fade(view_fade::controls, m_state.controls_visible() ? 255 : 0);
+    m_state.window().set_main_window_disabled(m_frame && !m_frame->isEnabled());
+    m_state.playback().timer_tick();
     if (m_items_active)
         m_items.on_timer();
 }
 
 void frame_content::animation_tick()
 {
-    bool moved = m_state.fades().step();
-    for (const auto& folder : m_state.selection().items().folders)
-        moved |= folder->step_animation();
-    for (const auto& file : m_state.selection().items().files)
-        moved |= file->step_animation();
-    m_moving = moved;
-    if (moved)
-        m_state.request_repaint();
+    m_moving = m_state.playback().animation_tick(display_hz());
 }
 
 int frame_content::animation_period() const
 {
-    return m_moving ? moving_period_ms : idle_period_ms;
+    return m_state.fades().period();
 }
 
 void frame_content::folder_vanished(const folder_path& folder)
@@ -263,7 +267,7 @@ bool frame_content::on_escape()
 
 bool frame_content::timers_wanted() const
 {
-    return m_state.media().slideshow() || m_state.media().plays() || m_state.navigation().queries_running() > 0;
+    return m_state.playback().wants_timer() || m_state.navigation().queries_running() > 0;
 }
 
 void frame_content::apply_screen_saver()

@@ -12,7 +12,8 @@
 // previous one and runs on an async worker, visible items first.
 //
 // Only the items view exists so far: the browsing state switches to no
-// other view. Playback and the media display do not animate yet.
+// other view. The grid's side panel shows the media display, which plays
+// and animates through the browsing state's playback.
 // User-interface thread only, except request_indexing.
 #pragma once
 
@@ -75,6 +76,7 @@ public:
     void update_layout() override;
     void reopen() override;
     void summaries_changed() override;
+    void close_media() override { m_state.playback().close_media(); }
     bool keep_open_for_unsaved_changes() override;
     bool address(std::string& out) const override;
     int view_mode() const override;
@@ -143,6 +145,7 @@ private:
     std::unique_ptr<state_source> m_source;
     items_view m_items;
     std::unique_ptr<state_grid_actions> m_actions;  // made by attach
+    std::unique_ptr<release_wait_i> m_release_wait;  // made by attach
     app_frame* m_frame = nullptr;
     bool m_items_active = false;
     bool m_moving = false;  // the last animation tick moved something

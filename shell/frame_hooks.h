@@ -33,6 +33,9 @@ public:
     virtual void refresh_navigation() {}
     // The idle refresh of the toolbar buttons.
     virtual void update_toolbar() {}
+    // The run is about to stop: the shown media is closed (its playback
+    // position remembered).
+    virtual void close_media() {}
     // True when the user chose to keep unsaved changes: the window stays.
     virtual bool keep_open_for_unsaved_changes() { return false; }
     // The search shown at exit, saved as the settings value "Address";

@@ -15,9 +15,9 @@
 #include <memory>
 #include <mutex>
 
-struct av_format_decoder;
-
 namespace te {
+
+struct av_format_decoder;
 
 class latest_preview final : public no_copy {
 public:

@@ -2,9 +2,8 @@
 #include "shell/media_display.h"
 
 #include "catalogue/file_item.h"
-#include "catalogue/item_set.h"
 #include "shell/settings_values.h"
-#include "shell/texture_state.h"
+#include "views/texture_state.h"
 
 namespace te {
 
@@ -18,10 +17,10 @@ media_display::~media_display()
     m_elements.clear();
 }
 
-void media_display::show_selection(const item_set& selected)
+void media_display::clear_playback()
 {
-    const bool one_file = selected.folders.empty() && selected.files.size() == 1;
-    m_shown_item = one_file ? selected.files.front() : nullptr;
+    m_info.clear();
+    m_video_frame_time = -1.0;
 }
 
 std::string media_display::shown_name() const

@@ -31,7 +31,6 @@ namespace te {
 
 class drawable_item;
 class file_item;
-class item_set;
 class settings;
 struct texture_state;
 
@@ -52,15 +51,13 @@ public:
     // The item the display belongs to; empty when none.
     const std::shared_ptr<file_item>& shown_item() const { return m_shown_item; }
     void set_shown_item(std::shared_ptr<file_item> item) { m_shown_item = std::move(item); }
-    // The selection changed to `selected`: a single selected file becomes
-    // the shown item, any other selection shows none.
-    void show_selection(const item_set& selected);
     // The name of the shown item; "" when none.
     std::string shown_name() const;
 
     // The elements drawn, first = the shown picture.
     const std::vector<std::shared_ptr<texture_state>>& elements() const { return m_elements; }
     void add_element(std::shared_ptr<texture_state> element) { m_elements.push_back(std::move(element)); }
+    void set_elements(std::vector<std::shared_ptr<texture_state>> elements) { m_elements = std::move(elements); }
     // Lets go of every element (their textures with them).
     void clear_elements() { m_elements.clear(); }
 
@@ -92,6 +89,12 @@ public:
     // The snapshot of the open media.
     const av_media_info& info() const { return m_info; }
     void set_info(av_media_info info) { m_info = std::move(info); }
+    // The playback position last drawn or ticked, seconds: what is kept as
+    // the item's MediaPosition when it stops being shown.
+    double last_position() const { return m_last_position; }
+    void set_last_position(double seconds) { m_last_position = seconds; }
+    // Forgets the open media: an empty snapshot, no video frame time.
+    void clear_playback();
     // Media with sound or video is open / open and playing.
     bool is_open() const { return m_info.has_audio || m_info.has_video; }
     bool plays() const { return is_open() && m_clock.state == av_clock::state_playing; }
@@ -119,6 +122,7 @@ private:
     std::shared_ptr<file_item> m_shown_item;
     std::vector<std::shared_ptr<texture_state>> m_elements;
     double m_video_frame_time = -1.0;
+    double m_last_position = 0;
     sizei m_panel_size;
     bool m_play_requested = true;
     av_media_info m_info;

@@ -27,6 +27,7 @@
 #include "platform/file_system.h"
 #include "platform/user_folders.h"
 #include "shell/media_display.h"
+#include "shell/media_playback.h"
 #include "shell/selection_state.h"
 #include "shell/settings_values.h"
 #include "shell/state_strategy.h"
@@ -58,9 +59,9 @@ bool is_folder_present(folder_path folder)
 
 navigation_state::navigation_state(app_context& context, const settings& options, state_strategy& shell,
                                    async_strategy& async, item_index_state& index, selection_state& listing,
-                                   media_display& media, view_fades& fades)
+                                   media_display& media, media_playback& display, view_fades& fades)
     : m_context(context), m_options(options), m_shell(shell), m_async(async), m_index(index), m_listing(listing),
-      m_media(media), m_fades(fades)
+      m_media(media), m_display(display), m_fades(fades)
 {
 }
 
@@ -159,6 +160,7 @@ void navigation_state::open(const search_t& target, bool changed)
 void navigation_state::reopen()
 {
     open(m_search, /*changed=*/false);
+    m_display.update_display();
 }
 
 void navigation_state::on_flags_loaded(std::shared_ptr<load> job)
@@ -199,6 +201,7 @@ void navigation_state::apply_result(const search_t& target, item_set result, boo
     m_listing.show(std::move(result), m_search, named);
     if (named)
         m_focus_name.clear();
+    m_display.refresh_pictures();
     m_shell.items_changed(target, changed);
     m_context.events.layout.set();
     m_result_changed = true;

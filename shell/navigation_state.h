@@ -36,6 +36,7 @@ class file_path;
 class item_index_state;
 class item_set;
 class media_display;
+class media_playback;
 class selection_state;
 class settings;
 class state_strategy;
@@ -49,7 +50,8 @@ public:
     // shown item in the history, ask and tell `shell`, read "Hidden" from
     // `options` and stop when `context` closes; all outlive it.
     navigation_state(app_context& context, const settings& options, state_strategy& shell, async_strategy& async,
-                     item_index_state& index, selection_state& listing, media_display& media, view_fades& fades);
+                     item_index_state& index, selection_state& listing, media_display& media,
+                     media_playback& display, view_fades& fades);
 
     // The current search.
     const search_t& search() const { return m_search; }
@@ -85,7 +87,8 @@ public:
     // result applied here. `changed` (a new search) scrolls the view to the
     // top when the result is shown.
     void open(const search_t& target, bool changed);
-    // Loads the current search again (files changed under it).
+    // Loads the current search again (files changed under it) and builds
+    // the media display anew.
     void reopen();
 
     // True from a load's start until the newest load's result is applied.
@@ -114,6 +117,7 @@ private:
     item_index_state& m_index;
     selection_state& m_listing;
     media_display& m_media;
+    media_playback& m_display;
     view_fades& m_fades;
 
     search_t m_search;

@@ -13,8 +13,10 @@
 // "media_preview" serves the newest-only preview queue; "async_1" to
 // "async_4" share the async queue.
 //
-// It is also the catalogue's async_strategy: database and place work goes
-// to the threads that own them, results to the user-interface queue.
+// It is also the catalogue's async_strategy (database and place work goes
+// to the threads that own them, results to the user-interface queue) and
+// the browsing state's media_queues_i (player commands, newest-only
+// previews).
 // Construction, start and stop: user-interface thread; posting: any thread.
 #pragma once
 
@@ -33,6 +35,7 @@
 #include "shell/indexing_thread.h"
 #include "shell/item_loader_work.h"
 #include "shell/latest_preview.h"
+#include "shell/media_queues.h"
 #include "shell/thread_table.h"
 
 #include <functional>
@@ -49,7 +52,7 @@ namespace te {
 class settings;
 class update_service_i;
 
-class run_services final : public async_strategy, public no_copy {
+class run_services final : public async_strategy, public media_queues_i, public no_copy {
 public:
     // Called with an error's text, on the database thread.
     using error_fn = std::function<void(const std::string&)>;
@@ -84,6 +87,10 @@ public:
     void queue_ui(std::function<void()> task) override;
     void queue_async(std::function<void()> task) override;
     void load_item_flags(std::function<void(item_flag_map)> done) override;
+
+    // media_queues_i: any thread.
+    void queue_player(av_player::command command) override { player.post_command(std::move(command)); }
+    void queue_media_preview(latest_preview::request request) override { previews.post(std::move(request)); }
 
     platform::task_queue database_queue;
     platform::task_queue ui_queue;

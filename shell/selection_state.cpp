@@ -10,7 +10,7 @@
 #include "catalogue/search.h"
 #include "foundation/date.h"
 #include "metadata/property_key.h"
-#include "shell/media_display.h"
+#include "shell/media_playback.h"
 #include "shell/state_strategy.h"
 
 #include <algorithm>
@@ -37,8 +37,8 @@ std::vector<std::shared_ptr<drawable_item>> in_display_order(const std::vector<s
 }  // namespace
 
 selection_state::selection_state(state_strategy& shell, browse_actions_i& actions, section_display_modes& modes,
-                                 media_display& media)
-    : m_shell(shell), m_actions(actions), m_modes(modes), m_media(media)
+                                 media_playback& display)
+    : m_shell(shell), m_actions(actions), m_modes(modes), m_display(display)
 {
 }
 
@@ -153,8 +153,8 @@ void selection_state::update_selection()
     if (selected.folders == m_selected.folders && selected.files == m_selected.files)
         return;
     m_selected = std::move(selected);
-    m_media.show_selection(m_selected);
     m_shell.selection_changed();
+    m_display.update_display();
 }
 
 void selection_state::regroup(const search_t& search)

@@ -30,18 +30,18 @@ namespace te {
 
 class browse_actions_i;
 class drawable_item;
-class media_display;
+class media_playback;
 class section_display_modes;
 class state_strategy;
 struct search_t;
 
 class selection_state final : public no_copy {
 public:
-    // An empty list reporting to `shell`, whose selection `media` shows;
+    // An empty list reporting to `shell`, whose selection `display` shows;
     // its group headers act through `actions` and keep their display modes
     // in `modes`. All outlive it.
     selection_state(state_strategy& shell, browse_actions_i& actions, section_display_modes& modes,
-                    media_display& media);
+                    media_playback& display);
 
     // ---- What is listed.
 
@@ -89,10 +89,11 @@ public:
     // becomes the focus (empty otherwise; the anchor is cleared and the shell
     // told when the focus changes); then update_selection.
     void select_items(const std::vector<std::shared_ptr<drawable_item>>& items, bool extend);
-    // Rebuilds selected() from the selected flags; when it changed, hands it
-    // to the media display (a single selected file is its shown item, so
-    // leaving the search records that file's name in the history) and tells
-    // the shell selection_changed. Silent when nothing changed.
+    // Rebuilds selected() from the selected flags; when it changed, tells
+    // the shell selection_changed and has the media display built anew for
+    // it (a single selected file becomes its shown item, so leaving the
+    // search records that file's name in the history). Silent when nothing
+    // changed.
     void update_selection();
     // The next photo, video or audio item after `item` (before it, backwards),
     // wrapping to the first (last) media item of the list; empty when the
@@ -116,7 +117,7 @@ private:
     state_strategy& m_shell;
     browse_actions_i& m_actions;
     section_display_modes& m_modes;
-    media_display& m_media;
+    media_playback& m_display;
     item_set m_items;
     std::vector<std::shared_ptr<item_break>> m_groups;
     item_summary m_summary;

@@ -3,7 +3,8 @@
 #include "catalogue/drawable_item.h"
 #include "catalogue/file_item.h"
 #include "shell/settings_values.h"
-#include "shell/texture_state.h"
+#include "views/display_arrangement.h"
+#include "views/texture_state.h"
 #include "shell/view_state.h"
 #include "views/desktop_drag.h"
 #include "views/zoom_inset.h"
@@ -60,6 +61,56 @@ void state_grid_actions::stop_slideshow()
 void state_grid_actions::open(drawable_item& item)
 {
     item.open(m_state.actions());
+}
+
+void state_grid_actions::toggle_play()
+{
+    m_state.playback().toggle_play();
+}
+
+void state_grid_actions::stop_playing()
+{
+    m_state.playback().stop_playing();
+}
+
+bool state_grid_actions::playing() const
+{
+    return m_state.media().slideshow() || m_state.media().plays();
+}
+
+void state_grid_actions::place_media(const recti& content, sizei view)
+{
+    media_display& media = m_state.media();
+    media.set_panel_size({content.width(), content.height()});
+    display_fit fit;
+    fit.scale_up = m_values.scale_up.load();
+    fit.zooming = m_zooming;
+    fit.zoom_point = m_zoom_point;
+    fit.view = view;
+    (void)lay_out_display(media.elements(), m_state.playback().services(), content, fit,
+                          m_values.show_rotated.load());
+}
+
+void state_grid_actions::render_media(render::canvas& canvas)
+{
+    m_state.playback().render_media(canvas);
+}
+
+recti state_grid_actions::media_rect() const
+{
+    return m_state.media().rect();
+}
+
+void state_grid_actions::preview_hover(const std::shared_ptr<drawable_item>& item, int offset, int width)
+{
+    auto file = std::dynamic_pointer_cast<file_item>(item);
+    if (file && file->kind == file_kind::video && file->origin == origin_local)
+        m_state.playback().grab_hover_preview(file, offset, width);
+}
+
+void state_grid_actions::release_preview_decoder()
+{
+    m_state.playback().release_preview_decoder();
 }
 
 bool state_grid_actions::browse(bool forward)

@@ -3,9 +3,6 @@
 // grid's two settings are stored, how a drag of files leaves the window,
 // and the zoom inset's 100 % view of the shown photo. The frame makes one
 // beside the grid and hands it to items_view::set_actions.
-//
-// Not built yet, because the media display does not play: Enter on a
-// photo, video or audio item (toggle_play) does nothing.
 // User-interface thread only.
 #pragma once
 
@@ -37,7 +34,17 @@ public:
     // Clears the slideshow flag and its tick count.
     void stop_slideshow() override;
     void open(drawable_item& item) override;
-    void toggle_play() override {}
+    void toggle_play() override;
+    void stop_playing() override;
+    bool playing() const override;
+    // The display's pictures arranged in the side panel (scaled up by
+    // "ScaleUp", turned by "ShowRotated").
+    void place_media(const recti& content, sizei view) override;
+    void render_media(render::canvas& canvas) override;
+    recti media_rect() const override;
+    // Only for local videos.
+    void preview_hover(const std::shared_ptr<drawable_item>& item, int offset, int width) override;
+    void release_preview_decoder() override;
     bool browse(bool forward) override;
     // "ItemsScale", "ItemSplitter", "ShowDuplicateMarkers",
     // "ShowSidecarMarkers" and "HighlightLargeItems".

@@ -13,11 +13,14 @@
 namespace te {
 
 view_state::view_state(app_context& context, settings& options, state_strategy& state, async_strategy& async,
-                       av_player_i& player, av_clock& clock, item_index_state& index, std::uint32_t seed)
+                       av_player_i& player, av_clock& clock, media_queues_i& queues, item_index_state& index,
+                       std::uint32_t seed)
     : m_context(context), m_shell(state), m_async(async), m_index(index), m_random(seed),
       m_fades([this] { return random(); }, item_fades_enabled), m_media(options, player, clock),
-      m_selection(state, m_actions, options.section_modes, m_media),
-      m_navigation(context, options, state, async, index, m_selection, m_media, m_fades)
+      m_playback({context, options, state, async, queues, index, m_media, m_selection, m_navigation, m_fades,
+                  m_window}),
+      m_selection(state, m_actions, options.section_modes, m_playback),
+      m_navigation(context, options, state, async, index, m_selection, m_media, m_playback, m_fades)
 {
 }
 
@@ -55,11 +58,7 @@ bool view_state::can_edit_selection() const
 
 bool view_state::controls_visible() const
 {
-    if (m_window.idle_ticks() < controls_idle_ticks || m_context.jobs.commands_running.load() > 0)
-        return true;
-    if (m_media.shown_item() && m_media.shown_item()->kind == file_kind::audio)
-        return true;
-    return m_window.main_window_disabled();
+    return m_playback.controls_visible();
 }
 
 bool view_state::has_view(int mode) const

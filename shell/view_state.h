@@ -5,7 +5,8 @@
 //  - navigation(): the current search, the shown view, the history and
 //    the loads in flight (shell/navigation_state.h);
 //  - media(): the media display, playback and the slideshow
-//    (shell/media_display.h);
+//    (shell/media_display.h), and playback(): what is done with them over
+//    time (shell/media_playback.h);
 //  - fades(): the fades and the zoom inset the views draw
 //    (shell/view_fades.h);
 //  - window(): full screen, a disabled main window, idle time
@@ -22,6 +23,7 @@
 #include "catalogue/browse_actions.h"
 #include "foundation/no_copy.h"
 #include "shell/media_display.h"
+#include "shell/media_playback.h"
 #include "shell/navigation_state.h"
 #include "shell/selection_state.h"
 #include "shell/view_fades.h"
@@ -44,25 +46,26 @@ class async_strategy;
 class drawable_item;
 class file_path;
 class item_index_state;
+class media_queues_i;
 class settings;
 class state_strategy;
 struct search_t;
 
 class view_state final : public no_copy, public view_host_i {
 public:
-    // Controls stay shown for this many 125 ms timer ticks after the last
-    // mouse input (5 seconds).
-    static constexpr std::int32_t controls_idle_ticks = 40;
+    static constexpr std::int32_t controls_idle_ticks = media_playback::controls_idle_ticks;
 
     // A state for the run `context` that reacts through `state`, posts work
-    // through `async`, plays through `player` on `clock`, lists from `index`
+    // through `async`, plays through `player` on `clock` (its commands and
+    // the previews go through `queues`), lists from `index`
     // and reads "ShowRotated" and "Hidden" from `options`; all must outlive
     // it; its groups keep their display modes in the settings' section
     // modes. Its fades' paces and its zoom inset's step factor are drawn from a
     // generator seeded with `seed` (view_fades says the order), which also
     // serves random(). Fades jump while item fades are off.
     view_state(app_context& context, settings& options, state_strategy& state, async_strategy& async,
-               av_player_i& player, av_clock& clock, item_index_state& index, std::uint32_t seed);
+               av_player_i& player, av_clock& clock, media_queues_i& queues, item_index_state& index,
+               std::uint32_t seed);
     // Empties the display and the list (focus and anchor with it).
     ~view_state() override;
 
@@ -74,10 +77,14 @@ public:
     const navigation_state& navigation() const { return m_navigation; }
     media_display& media() { return m_media; }
     const media_display& media() const { return m_media; }
+    media_playback& playback() { return m_playback; }
+    const media_playback& playback() const { return m_playback; }
     view_fades& fades() { return m_fades; }
     const view_fades& fades() const { return m_fades; }
     window_status& window() { return m_window; }
     const window_status& window() const { return m_window; }
+    // The run this state belongs to.
+    app_context& context() { return m_context; }
     // The run's item index (its own lock).
     item_index_state& index() { return m_index; }
     // What items and group headers ask of this state.
@@ -134,7 +141,8 @@ private:
 
     // Declaration order is construction order: the generator before the
     // fades that draw from it, the parts before the navigation that uses
-    // them.
+    // them. The playback keeps references to the selection and the
+    // navigation made after it and uses them only once all are made.
     app_context& m_context;
     state_strategy& m_shell;
     async_strategy& m_async;
@@ -144,6 +152,7 @@ private:
     view_fades m_fades;
     window_status m_window;
     media_display m_media;
+    media_playback m_playback;
     selection_state m_selection;
     navigation_state m_navigation;
 };

@@ -15,6 +15,10 @@
 
 class QMimeData;
 
+namespace render {
+class canvas;
+}
+
 namespace te {
 
 class drawable_item;
@@ -50,6 +54,26 @@ public:
     virtual void open(drawable_item& item) = 0;
     // Plays or pauses the shown media (a photo, video or audio item).
     virtual void toggle_play() = 0;
+    // Stops a running slideshow and pauses playing media.
+    virtual void stop_playing() = 0;
+    // True while a slideshow runs or the shown media plays.
+    virtual bool playing() const = 0;
+
+    // ---- The media display in the side panel.
+
+    // Arranges the display's pictures in `content` (view pixels) of a view
+    // of `view` pixels.
+    virtual void place_media(const recti& content, sizei view) = 0;
+    // Draws the media display.
+    virtual void render_media(render::canvas& canvas) = 0;
+    // Where the display's first picture stands now; empty when nothing is
+    // displayed.
+    virtual recti media_rect() const = 0;
+    // The pointer moved to `offset` of `width` pixels along a local video's
+    // cell: its thumbnail shows the frame there.
+    virtual void preview_hover(const std::shared_ptr<drawable_item>& item, int offset, int width) = 0;
+    // The pointer left every item: the preview decoder may close its file.
+    virtual void release_preview_decoder() = 0;
     // One step back or forward in the browse history; false when there is
     // none.
     virtual bool browse(bool forward) = 0;
@@ -97,6 +121,13 @@ public:
     void stop_slideshow() override {}
     void open(drawable_item&) override {}
     void toggle_play() override {}
+    void stop_playing() override {}
+    bool playing() const override { return false; }
+    void place_media(const recti&, sizei) override {}
+    void render_media(render::canvas&) override {}
+    recti media_rect() const override { return {}; }
+    void preview_hover(const std::shared_ptr<drawable_item>&, int, int) override {}
+    void release_preview_decoder() override {}
     bool browse(bool) override { return false; }
     items_view_settings grid_settings() const override { return {}; }
     void store_grid_settings(int, int) override {}

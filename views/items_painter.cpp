@@ -8,6 +8,7 @@
 #include "render/canvas.h"
 #include "render/text_layout.h"
 #include "render/texture.h"
+#include "views/grid_actions.h"
 #include "views/indexing_panels.h"
 
 #include <algorithm>
@@ -84,6 +85,8 @@ items_painted items_painter::paint(render::canvas& canvas, items_layout& layout,
     m_textures.begin_frame();
 
     draw_groups(p);
+    if (frame.media)
+        frame.media->render_media(canvas);
     if (frame.indexing) {
         frame.indexing->draw(canvas, canvas_colour(ui::theme_color(grid_colour::yellow), 255),
                              std::min(frame.panel_fade, frame.items_fade));

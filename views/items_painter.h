@@ -27,6 +27,7 @@ namespace te {
 
 class drawable_item;
 class indexing_control;
+class grid_actions_i;
 class item_break;
 class searching_control;
 struct item_info;
@@ -55,6 +56,7 @@ struct items_frame {
     bool splitter_captured = false;
     indexing_control* indexing = nullptr;  // null: no indexing bar
     searching_control* searching = nullptr;
+    grid_actions_i* media = nullptr;       // draws the side panel's media display; null: none
 };
 
 // What a frame found out while drawing.

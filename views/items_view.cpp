@@ -72,6 +72,12 @@ void items_view::on_timer()
     release_offscreen_textures();
 }
 
+void items_view::media_changed()
+{
+    layout_overlays();
+    invalidate();
+}
+
 void items_view::add_indexing_bar(const job_counters& jobs, indexing_progress& progress)
 {
     m_indexing = std::make_unique<indexing_control>(host(), jobs, progress);
@@ -92,15 +98,21 @@ void items_view::layout_all()
 
 void items_view::layout_overlays()
 {
-    if (!m_indexing)
-        return;
     const side_bar_room room = side_bar_room::of({0, 0, splitter_position(m_settings.item_splitter, m_width), m_height});
-    m_bar_visible = m_indexing->is_visible();
-    m_bar_shown = m_bar_visible && room.large;
-    const ui::measure_context context;
-    const int bar_height = m_indexing->measure(context, {room.inner.width(), room.inner.height()}).cy;
-    host().aim_fade(view_fade::panel, m_bar_shown ? 255 : 0);
-    m_indexing->layout(context, {room.inner.left, room.inner.top, room.inner.right, room.inner.top + bar_height});
+    int bar_height = 0;
+    if (m_indexing) {
+        m_bar_visible = m_indexing->is_visible();
+        m_bar_shown = m_bar_visible && room.large;
+        const ui::measure_context context;
+        bar_height = m_indexing->measure(context, {room.inner.width(), room.inner.height()}).cy;
+        host().aim_fade(view_fade::panel, m_bar_shown ? 255 : 0);
+        m_indexing->layout(context, {room.inner.left, room.inner.top, room.inner.right, room.inner.top + bar_height});
+    }
+    // The media display fills the rest of the side panel.
+    recti content = room.inner;
+    if (m_bar_shown)
+        content.top += bar_height;
+    m_actions->place_media(content, {m_width, m_height});
 }
 
 bool items_view::in_scroll_area(pointi p)
@@ -279,6 +291,7 @@ items_frame items_view::frame_of()
     f.splitter_captured = m_splitter_captured;
     f.indexing = m_indexing.get();
     f.searching = &m_searching;
+    f.media = m_actions;
     return f;
 }
 

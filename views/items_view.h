@@ -121,6 +121,8 @@ public:
     void on_mouse_wheel(pointi p, int delta, key_state keys) override;
     void on_mouse_move(pointi p, key_state keys) override;
     void on_double_click(pointi p, key_state keys) override;
+    // A press on the displayed video or audio item plays or pauses it.
+    void on_mouse_down(pointi p, key_state keys) override;
     void on_xbutton_up(int button, key_state keys) override;
     void on_mouse_leave() override;
     void on_pan_begin(pointi start) override;
@@ -182,6 +184,9 @@ public:
     // Lays every group out (and the hover item's enlarged rectangle) and
     // asks for a repaint.
     void layout_groups();
+    // The media display changed: its pictures are arranged in the side
+    // panel again and drawn.
+    void media_changed();
 
     // Scrolls to `y`, clamped; true when the position changed. The hover
     // item then follows what is under the pointer (none when the pointer

@@ -236,14 +236,37 @@ void items_view::update_hover(pointi p)
     }
     if (group != m_hovered_group)
         set_hovered_group(std::move(group));
-    if (item != m_hover)
+    if (item != m_hover) {
+        if (!item)
+            m_actions->release_preview_decoder();
         set_hover(std::move(item));
+    }
+    // Along a local video's cell its thumbnail shows the frame under the
+    // pointer (the actions ask only for local videos).
+    if (m_hover && m_hover->kind == file_kind::video) {
+        const pointi c = content_point(p);
+        const recti r = m_hover->place.rounded();
+        if (r.contains(c))
+            m_actions->preview_hover(m_hover, c.x - r.left, r.width());
+    }
 }
 
 void items_view::on_mouse_move(pointi p, key_state)
 {
     m_pointer = p;
     update_hover(p);
+}
+
+void items_view::on_mouse_down(pointi p, key_state)
+{
+    const auto shown = m_actions->displayed_item();
+    if (!shown || (shown->kind != file_kind::video && shown->kind != file_kind::audio) ||
+        !m_actions->media_rect().contains(p))
+        return;
+    if (m_actions->playing())
+        m_actions->stop_playing();
+    else
+        m_actions->toggle_play();
 }
 
 void items_view::on_mouse_leave()

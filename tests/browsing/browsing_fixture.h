@@ -9,6 +9,7 @@
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
 #include "media/av_player.h"
+#include "shell/media_queues.h"
 #include "shell/settings_values.h"
 #include "catalogue/item_index_state.h"
 #include "foundation/app_context.h"
@@ -35,6 +36,10 @@ public:
         resets.push_back(reset);
     }
     void selection_changed() override { ++selection_changes; }
+    void display_changed(bool shown_item_changed, bool elements_changed) override
+    {
+        display_changes.emplace_back(shown_item_changed, elements_changed);
+    }
     te::index_folders index_folders() override { return indexed; }
 
     bool refuse_to_leave = false;
@@ -42,6 +47,7 @@ public:
     int focus_changes = 0;
     int selection_changes = 0;
     std::vector<int> views;
+    std::vector<std::pair<bool, bool>> display_changes;  // (shown item, elements) per report
     std::vector<std::string> items_shown;  // the searches' texts, in order
     std::vector<bool> resets;
 };
@@ -100,16 +106,51 @@ public:
     std::deque<std::function<void()>> ui;
 };
 
-// A browsing state over the fakes above, seeded with 1.
+// Keeps the player commands and the preview requests until the test runs
+// them: the commands on a real player that plays into a fake device, the
+// requests with one decoder slot, as the preview thread keeps it.
+class staged_media final : public te::media_queues_i {
+public:
+    void queue_player(av_player::command command) override { commands.push_back(std::move(command)); }
+    void queue_media_preview(te::latest_preview::request request) override { previews.push_back(std::move(request)); }
+
+    // Runs the waiting player commands on `player`, in order.
+    void run_commands(av_player& player)
+    {
+        while (!commands.empty()) {
+            auto command = std::move(commands.front());
+            commands.pop_front();
+            command(player);
+        }
+    }
+    // Runs the waiting preview requests in order.
+    void run_previews()
+    {
+        while (!previews.empty()) {
+            auto request = std::move(previews.front());
+            previews.pop_front();
+            request(slot);
+        }
+    }
+
+    std::deque<av_player::command> commands;
+    std::deque<te::latest_preview::request> previews;
+    te::latest_preview::decoder_slot slot;
+};
+
+// A browsing state over the fakes above, seeded with 1. Its clock runs on
+// the hand-moved `now`.
 struct browsing {
+    double now = 1000.0;
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
     te::settings options;
     null_player player;
     recording_state shell;
     staged_async async;
-    av_clock clock;
+    av_clock clock{[this] { return now; }};
+    staged_media queues;
     te::item_index_state index{context};
-    te::view_state state{context, options, shell, async, player, clock, index, 1};
+    te::view_state state{context, options, shell, async, player, clock, queues, index, 1};
 };
 
 // A file item of `name` in `folder` (its kind from the name).

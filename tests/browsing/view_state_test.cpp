@@ -5,7 +5,7 @@
 #include "foundation/arithmetic.h"
 #include "metadata/property_key.h"
 #include "catalogue/animated_rect.h"
-#include "shell/texture_state.h"
+#include "views/texture_state.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
@@ -51,9 +51,10 @@ TEST(ViewStateConstruction, PacesAndStepFactorStayInRangeForAnySeed)
     te::null_state_strategy shell;
     browsing_test::staged_async async;
     av_clock clock;
+    te::null_media_queues queues;
     te::item_index_state index(context);
     for (std::uint32_t seed = 1; seed < 300; seed += 7) {
-        te::view_state s(context, options, shell, async, player, clock, index, seed);
+        te::view_state s(context, options, shell, async, player, clock, queues, index, seed);
         for (const te::animated_int* fade : fades_in_draw_order(s)) {
             EXPECT_GE(fade->period, 349);
             EXPECT_LE(fade->period, 382);

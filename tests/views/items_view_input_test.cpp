@@ -74,6 +74,17 @@ public:
     void stop_slideshow() override { ++slideshow_stops; }
     void open(te::drawable_item& item) override { log.push_back(std::string("open ") + item.name.c_str()); }
     void toggle_play() override { log.push_back("play"); }
+    void stop_playing() override { log.push_back("stop"); }
+    bool playing() const override { return plays; }
+    void place_media(const recti& content, sizei) override { media_area = content; }
+    void render_media(render::canvas&) override {}
+    recti media_rect() const override { return shown_rect; }
+    void preview_hover(const std::shared_ptr<te::drawable_item>& item, int offset, int width) override
+    {
+        log.push_back(std::string("preview ") + item->name.c_str() + " " + std::to_string(offset) + "/" +
+                      std::to_string(width));
+    }
+    void release_preview_decoder() override { log.push_back("release preview"); }
     bool browse(bool forward) override
     {
         log.push_back(forward ? "forward" : "back");
@@ -125,6 +136,9 @@ public:
     pointi zoom_offset;
     std::unique_ptr<QMimeData> dragged;
     int drag_effects = 0;
+    bool plays = false;
+    recti media_area;
+    recti shown_rect;
 };
 
 // Remembers where the side panel's fade was last aimed.
@@ -616,6 +630,65 @@ TEST_F(ItemsViewInput, PanScrollsTheGridOrZoomsFromTheSidePanel)
     m_view.on_pan_end({100, 100}, {80, 80});
     EXPECT_EQ(m_state.zoom_offset, (pointi{-15, -15}));
     EXPECT_FALSE(m_state.zoom_on) << "the pan's end ends the zoom";
+}
+
+TEST_F(ItemsViewInput, TheSidePanelHoldsTheMediaDisplay)
+{
+    EXPECT_EQ(m_state.media_area, (recti{8, 8, 496, 592})) << "the side panel inside its margins";
+}
+
+TEST_F(ItemsViewInput, APressOnTheDisplayedVideoPlaysOrStopsIt)
+{
+    auto clip = grid_test::item("clip.mp4", 400, 300);
+    m_state.shown_rect = {50, 50, 450, 350};
+    const struct {
+        std::shared_ptr<te::drawable_item> displayed;
+        bool plays;
+        pointi at;
+        const char* heard;
+    } cases[] = {
+        {clip, false, {100, 100}, "play"},
+        {clip, true, {450, 350}, "stop"},         // edges count
+        {clip, false, {451, 100}, ""},            // beside the picture
+        {photo(0), false, {100, 100}, ""},        // a photo is not played by a press
+        {nullptr, false, {100, 100}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heard);
+        m_state.log.clear();
+        m_state.displayed = c.displayed;
+        m_state.plays = c.plays;
+        m_view.on_mouse_down(c.at, {});
+        EXPECT_EQ(m_state.log.empty() ? "" : m_state.log.back(), std::string(c.heard));
+    }
+}
+
+TEST_F(ItemsViewInput, MovingAlongAVideoAsksForTheFrameUnderThePointer)
+{
+    auto clip = grid_test::item("clip.mp4", 400, 300);
+    m_state.shown.files.push_back(clip);
+    m_state.groups_list.push_back(m_groups.group({clip}, te::display_thumbnails, "Videos"));
+    ui::window_pos moves(0, 0);
+    m_view.on_resize({}, moves, {0, 0, 1000, 3000});  // everything in view
+    m_view.items_changed(false);
+    const pointi c = centre(*clip);
+    m_view.on_mouse_move(c, {});
+    m_view.on_mouse_move({c.x + 10, c.y}, {});
+    ASSERT_EQ(m_view.hover_item(), clip);
+    const recti r = clip->place.rounded();
+    std::vector<std::string> previews;
+    for (const std::string& line : m_state.log)
+        if (line.rfind("preview", 0) == 0)
+            previews.push_back(line);
+    ASSERT_EQ(previews.size(), 2u);
+    EXPECT_EQ(previews.back(), "preview clip.mp4 " + std::to_string(c.x + 10 - r.left) + "/" + std::to_string(r.width()));
+    EXPECT_NE(previews.front(), previews.back()) << "each position asks for its own frame";
+
+    m_state.log.clear();
+    m_view.on_mouse_move(centre(*photo(0)), {});
+    EXPECT_TRUE(m_state.log.empty()) << "photos ask for no frame";
+    m_view.on_mouse_move({505, 5}, {});
+    EXPECT_EQ(m_state.log, std::vector<std::string>{"release preview"}) << "leaving every item closes the file";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "commands/menu_text.h"
 #include "foundation/app_context.h"
 #include "media/av_player.h"
+#include "shell/media_queues.h"
 #include "shell/settings_values.h"
 #include "shell/state_strategy.h"
 #include "shell/view_state.h"
@@ -94,7 +95,8 @@ int run_menu(std::span<char*> args)
     te::null_state_strategy shell;
     null_player player;
     av_clock clock;
-    te::view_state state(context, values, shell, async, player, clock, index, /*seed=*/1);
+    te::null_media_queues queues;
+    te::view_state state(context, values, shell, async, player, clock, queues, index, /*seed=*/1);
     te::app_commands commands(state);
     te::register_frame_commands(commands);
     map_view items(state);

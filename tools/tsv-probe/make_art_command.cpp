@@ -6,7 +6,12 @@
 //  - inner_edge.png (256 x 256): black, alpha 0 in the middle rising towards
 //    every border (215 at an edge, 249 in a corner);
 //  - icons16.png, icons32.png and icons64.png: the icon strips, icon n drawn from the same
-//    shapes at both sizes.
+//    shapes at both sizes;
+//  - placeholder_photo.png (300 x 300, an empty instant-photo frame),
+//    placeholder_video.png (256 x 256, a video cassette),
+//    placeholder_audio.png (300 x 190, an audio cassette) and
+//    placeholder_other.png (300 x 298, a floppy disk): the pictures shown
+//    for items without a picture of their own.
 #include "probe.h"
 
 #include <QGuiApplication>
@@ -223,6 +228,96 @@ QImage icon_strip(int size)
     return strip;
 }
 
+// A transparent picture of width x height with an antialiased painter on
+// it, filled by `paint`.
+template <typename Paint>
+QImage drawn(int width, int height, Paint paint)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    paint(p);
+    return image;
+}
+
+const QColor shell_grey(0x4A, 0x50, 0x58);
+const QColor light_grey(0xD8, 0xDC, 0xE0);
+const QColor label_white(0xF4, 0xF4, 0xEE);
+const QColor window_dark(0x22, 0x26, 0x2B);
+
+// An instant photo: a white frame with a wider bottom border round an
+// empty grey picture.
+QImage instant_photo()
+{
+    return drawn(300, 300, [](QPainter& p) {
+        p.setBrush(label_white);
+        p.drawRoundedRect(QRectF(20, 10, 260, 280), 6, 6);
+        p.setBrush(light_grey);
+        p.drawRect(QRectF(40, 30, 220, 200));
+    });
+}
+
+// The two reels of a cassette, centred at (x1, y) and (x2, y).
+void reels(QPainter& p, double x1, double x2, double y, double r)
+{
+    for (const double x : {x1, x2}) {
+        p.setBrush(label_white);
+        p.drawEllipse(QPointF(x, y), r, r);
+        p.setBrush(window_dark);
+        p.drawEllipse(QPointF(x, y), r * 0.45, r * 0.45);
+    }
+}
+
+// A video cassette seen from the front: a dark body, a label, a window
+// with two reels.
+QImage video_cassette()
+{
+    return drawn(256, 256, [](QPainter& p) {
+        p.setBrush(shell_grey);
+        p.drawRoundedRect(QRectF(8, 58, 240, 140), 8, 8);
+        p.setBrush(label_white);
+        p.drawRect(QRectF(28, 70, 200, 34));
+        p.setBrush(window_dark);
+        p.drawRoundedRect(QRectF(58, 118, 140, 56), 6, 6);
+        reels(p, 92, 164, 146, 20);
+    });
+}
+
+// An audio cassette: a body, a label band with a window and two reels, the
+// trapezoid at the bottom edge.
+QImage audio_cassette()
+{
+    return drawn(300, 190, [](QPainter& p) {
+        p.setBrush(shell_grey);
+        p.drawRoundedRect(QRectF(6, 6, 288, 178), 12, 12);
+        p.setBrush(label_white);
+        p.drawRoundedRect(QRectF(26, 22, 248, 104), 6, 6);
+        p.setBrush(window_dark);
+        p.drawRoundedRect(QRectF(82, 56, 136, 46), 18, 18);
+        reels(p, 110, 190, 79, 18);
+        p.setBrush(light_grey);
+        p.drawPolygon(QPolygonF({{70, 184}, {88, 140}, {212, 140}, {230, 184}}));
+    });
+}
+
+// A floppy disk: a square body with a cut corner, the metal shutter at
+// the top and the white label below.
+QImage floppy_disk()
+{
+    return drawn(300, 298, [](QPainter& p) {
+        p.setBrush(shell_grey);
+        p.drawPolygon(QPolygonF({{10, 10}, {262, 10}, {290, 38}, {290, 288}, {10, 288}}));
+        p.setBrush(light_grey);
+        p.drawRect(QRectF(70, 10, 150, 92));
+        p.setBrush(shell_grey);
+        p.drawRect(QRectF(172, 24, 30, 64));
+        p.setBrush(label_white);
+        p.drawRoundedRect(QRectF(40, 140, 220, 134), 4, 4);
+    });
+}
+
 int run(std::span<char*> args)
 {
     if (args.size() != 1) {
@@ -241,6 +336,10 @@ int run(std::span<char*> args)
         {"icons16.png", icon_strip(16)},
         {"icons32.png", icon_strip(32)},
         {"icons64.png", icon_strip(64)},
+        {"placeholder_photo.png", instant_photo()},
+        {"placeholder_video.png", video_cassette()},
+        {"placeholder_audio.png", audio_cassette()},
+        {"placeholder_other.png", floppy_disk()},
     };
     for (const auto& [file, picture] : pictures) {
         const std::string path = dir + "/" + file;

@@ -22,6 +22,7 @@
 #include "platform/event.h"
 #include "platform/task_queue.h"
 #include "shell/database_tasks.h"
+#include "shell/media_queues.h"
 #include "shell/settings_values.h"
 #include "catalogue/item_index_state.h"
 #include "foundation/app_context.h"
@@ -165,7 +166,8 @@ int run(std::span<char*> args)
     probe_async async(context, db);
     null_player player;
     av_clock clock;
-    te::view_state state(context, values, shell, async, player, clock, index, /*seed=*/1);
+    te::null_media_queues queues;
+    te::view_state state(context, values, shell, async, player, clock, queues, index, /*seed=*/1);
     te::navigation_state& navigation = state.navigation();
     const te::selection_state& listing = state.selection();
     state.selection().set_order(wanted->order, navigation.search());

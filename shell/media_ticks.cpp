@@ -1,0 +1,190 @@
+// shell/media_ticks.cpp: the media display over time: the animation tick,
+// the 125 ms timer (slideshow and the end of playback), video frames and
+// drawing.
+#include "shell/media_playback.h"
+
+#include "catalogue/file_item.h"
+#include "catalogue/folder_item.h"
+#include "foundation/app_context.h"
+#include "media/av_player.h"
+#include "render/canvas.h"
+#include "render/media_canvas.h"
+#include "shell/media_display.h"
+#include "shell/media_queues.h"
+#include "shell/navigation_state.h"
+#include "shell/selection_state.h"
+#include "shell/settings_values.h"
+#include "shell/view_fades.h"
+#include "shell/window_status.h"
+#include "views/view_host.h"
+
+#include <algorithm>
+
+namespace te {
+
+namespace {
+
+constexpr int idle_period = 100;        // ms between animation ticks while nothing moves
+constexpr int ticks_per_second = 8;     // of the 125 ms timer
+constexpr int dimmed = 200;             // the dim fade while a dialog is up
+constexpr int controls_shown = 255;
+
+}  // namespace
+
+int animation_rate(int hz)
+{
+    int rate = hz > 0 ? hz : 30;
+    if (rate > 30)
+        rate /= 2;
+    return std::clamp(rate, 20, 30);
+}
+
+int animation_period_ms(int hz)
+{
+    return 1000 / animation_rate(hz);
+}
+
+bool media_playback::animation_tick(int hz)
+{
+    bool moved = m_fades.step();
+    for (const auto& element : m_media.elements())
+        moved |= element->step();
+    for (const auto& folder : m_selection.items().folders)
+        moved |= folder->step_animation();
+    for (const auto& file : m_selection.items().files)
+        moved |= file->step_animation();
+
+    const int state = m_media.clock().state;
+    const bool playing = m_media.plays();
+    const bool paused_video =
+        m_media.info().has_video && (state == av_clock::state_paused || state == av_clock::state_paused_other);
+    bool spectrum_changed = false;
+    bool frame_due = false;
+    if (playing || paused_video)
+        m_media.player().update(spectrum_changed, frame_due);
+    if (spectrum_changed || moved)
+        m_context.events.repaint.set();
+    else if (frame_due)
+        m_context.events.media_frame.set();
+    m_fades.set_period(moved || playing ? animation_period_ms(hz) : idle_period);
+    return moved || playing;
+}
+
+void media_playback::timer_tick()
+{
+    m_window.count_idle_tick();
+    av_clock& clock = m_media.clock();
+    clock.volume = clock.hold.load() || clock.muted.load() ? 0 : m_options.volume.load();
+    if (m_media.is_open())
+        m_media.set_last_position(clock.time());
+    if (m_media.slideshow() || clock.state == av_clock::state_playing)
+        slideshow_tick();
+    for (const auto& element : m_media.elements())
+        element->request_scaled_picture(m_services);
+    m_fades.aim(view_fade::dim, m_window.main_window_disabled() ? dimmed : 0);
+    m_fades.aim(view_fade::controls, controls_visible() ? controls_shown : 0);
+}
+
+bool media_playback::wants_timer() const
+{
+    if (m_media.slideshow() || m_media.plays())
+        return true;
+    for (const auto& element : m_media.elements())
+        if (element->wants_scaled_request())
+            return true;
+    return false;
+}
+
+bool media_playback::controls_visible() const
+{
+    if (m_window.idle_ticks() < controls_idle_ticks || m_context.jobs.commands_running.load() > 0)
+        return true;
+    if (m_media.shown_item() && m_media.shown_item()->kind == file_kind::audio)
+        return true;
+    return m_window.main_window_disabled();
+}
+
+void media_playback::slideshow_tick()
+{
+    const std::int32_t limit = m_options.slideshow_delay.load() * ticks_per_second;
+    const std::shared_ptr<file_item>& shown = m_media.shown_item();
+    const bool photo = shown && shown->kind == file_kind::photo;
+    if (photo) {
+        m_media.count_slideshow_tick();
+        m_context.events.repaint.set();
+    }
+    const av_clock& clock = m_media.clock();
+    const av_media_info& info = m_media.info();
+    const bool at_end = clock.state == av_clock::state_playing && clock.time() >= info.end && shown && !photo &&
+                        clock.media_path() == shown->path();
+    if (at_end) {
+        m_queues.queue_player([start = info.start](av_player& player) {
+            player.pause();
+            player.seek(start, /*paused=*/true);
+        });
+    } else if (!photo || m_media.slideshow_ticks() <= limit) {
+        return;
+    }
+    advance();
+}
+
+void media_playback::advance()
+{
+    const item_summary& summary = m_selection.summary();
+    const int view = m_navigation.shown_view();
+    const bool may_advance = m_context.jobs.commands_running.load() == 0 && m_media.shown_item() &&
+                             (view == view_mode::items || view == view_mode::media) &&
+                             summary.photos + summary.videos + summary.audio > 0;
+    if (!may_advance) {
+        m_media.stop_slideshow();
+    } else {
+        switch (m_options.auto_play.load()) {
+        case 1:
+            if (auto next = m_selection.next_item(m_selection.focus().get(), /*forward=*/true)) {
+                m_media.start_slideshow();
+                m_selection.select(next, /*toggle=*/false, /*extend=*/false);
+            } else {
+                m_media.stop_slideshow();
+            }
+            break;
+        case 2: m_queues.queue_player([](av_player& player) { player.play(); }); break;
+        default: m_media.stop_slideshow(); break;
+        }
+    }
+    m_media.restart_slideshow_ticks();
+    m_context.events.repaint.set();
+}
+
+void media_playback::update_video_frame(render::media_canvas& sink, sizei size)
+{
+    double written = 0;
+    const sizei last_size{m_frame.width, m_frame.height};
+    if (!m_media.player().with_frame(sink, m_frame, size, m_media.video_frame_time(), last_size, written))
+        return;
+    m_media.set_video_frame_time(written);
+    if (!m_media.elements().empty())
+        m_media.elements().front()->update_video_texture(sink, m_frame, m_media.info().display_size,
+                                                         m_context.events);
+}
+
+void media_playback::render_media(render::canvas& canvas)
+{
+    render::media_canvas sink(canvas);
+    const auto& elements = m_media.elements();
+    if (m_media.info().has_video && !elements.empty()) {
+        const recti target = to_recti(elements.front()->rectangle.target());
+        update_video_frame(sink, {target.width(), target.height()});
+    }
+    const av_clock& clock = m_media.clock();
+    const bool show_rotated = m_options.show_rotated.load();
+    for (const auto& element : elements) {
+        const double now = clock.time();
+        m_media.set_last_position(now);
+        if (element->visualisation)
+            m_media.player().draw_visualisation(sink, element->rectangle.rounded(), now, element->fade.current);
+        else
+            element->render(canvas, show_rotated);
+    }
+}
+
+}  // namespace te

@@ -1,0 +1,210 @@
+// One element of the media display: made for an item, a picture or the
+// visualisation; its scaled decode asked once per wanted size with stale
+// results dropped; its full picture loaded only when the layout outgrows
+// what it has; drawn through the canvas (recording backend) with its
+// shadow, cross-fade and the previous picture released at full opacity.
+#include "catalogue/async_strategy.h"
+#include "catalogue/file_item.h"
+#include "foundation/app_context.h"
+#include "media/jpeg_encoder.h"
+#include "metadata/property_key.h"
+#include "render/canvas.h"
+#include "render/recording_backend.h"
+#include "support/temp_folder.h"
+#include "views/texture_state.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Keeps worker and user-interface tasks until the test runs them.
+class staged_async final : public te::async_strategy {
+public:
+    void queue_database(std::function<void(te::database&)>) override {}
+    void queue_location(std::function<void(te::location_cache&)>) override {}
+    void queue_ui(std::function<void()> task) override { ui.push_back(std::move(task)); }
+    void queue_async(std::function<void()> task) override { workers.push_back(std::move(task)); }
+    void load_item_flags(std::function<void(te::item_flag_map)>) override {}
+
+    // Runs the worker task at `index`, then every user-interface task.
+    void run_worker(std::size_t index)
+    {
+        auto task = std::move(workers.at(index));
+        workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(index));
+        task();
+        while (!ui.empty()) {
+            auto done = std::move(ui.front());
+            ui.pop_front();
+            done();
+        }
+    }
+
+    std::deque<std::function<void()>> workers;
+    std::deque<std::function<void()>> ui;
+};
+
+// A JPEG of width x height in one grey level.
+te::blob jpeg_bytes(int width, int height, std::uint8_t level)
+{
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, level);
+    jpeg_encoder encoder;
+    return encoder.encode(width, height, width * 4, pixels.data(), 90);
+}
+
+class TextureState : public testing::Test {
+protected:
+    TextureState() { render::animations_enabled = false; }
+    ~TextureState() override { render::animations_enabled = true; }
+
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    staged_async async;
+    te::element_services services{async, context.events};
+};
+
+TEST_F(TextureState, ItemElementStandsForItsDimensionsOrientationAndKind)
+{
+    te::listed_file listed;
+    listed.path = te::file_path(te::folder_path("/pictures"), "a.jpg");
+    auto photo = std::make_shared<te::file_item>(listed);
+    prop::set set;
+    set.set_pair(prop::dimensions, 4000, 3000);
+    set.set_int(prop::orientation, 6);
+    photo->set_properties(set);
+
+    auto element = te::texture_state::make_for_item(photo);
+    EXPECT_EQ(element->full_size, (sizei{4000, 3000}));
+    EXPECT_EQ(element->orientation, 6);
+    EXPECT_TRUE(element->placeholder) << "no thumbnail yet: its kind's placeholder stands in";
+    EXPECT_EQ(element->picture.width(), 300u);
+    EXPECT_TRUE(element->full_picture);
+    EXPECT_TRUE(element->needs_scaled);
+
+    listed.path = te::file_path(te::folder_path("/pictures"), "clip.mp4");
+    auto clip = std::make_shared<te::file_item>(listed);
+    clip->set_thumbnail(pix::image(jpeg_bytes(64, 36, 90)), clip->modified);
+    auto video = te::texture_state::make_for_item(clip);
+    EXPECT_FALSE(video->placeholder);
+    EXPECT_FALSE(video->full_picture) << "videos and sound never load a full picture";
+    EXPECT_EQ(video->full_size, (sizei{64, 36})) << "no Dimensions: the picture's size";
+}
+
+TEST_F(TextureState, ScaledDecodeIsAskedOncePerSizeAndStaleResultsAreDropped)
+{
+    auto element = te::texture_state::make_for_picture(pix::image(jpeg_bytes(400, 300, 120)));
+    element->set_layout_rect(services, {0, 0, 200, 150});
+    element->request_scaled_picture(services);
+    element->request_scaled_picture(services);
+    element->request_scaled_picture(services);
+    ASSERT_EQ(async.workers.size(), 1u) << "one decode per wanted size, however many ticks";
+
+    element->set_layout_rect(services, {0, 0, 100, 75});
+    element->request_scaled_picture(services);
+    ASSERT_EQ(async.workers.size(), 2u) << "a new size asks again";
+
+    async.run_worker(0);  // the 200 x 150 decode arrives late
+    EXPECT_FALSE(element->pending.is_valid()) << "a result for a stale size is dropped";
+    EXPECT_TRUE(element->needs_scaled);
+    element->request_scaled_picture(services);
+    EXPECT_EQ(async.workers.size(), 1u) << "the current size is still in flight";
+
+    async.run_worker(0);
+    ASSERT_TRUE(element->pending.is_valid());
+    EXPECT_LE(element->pending.width, 100);
+    EXPECT_FALSE(element->needs_scaled);
+    EXPECT_TRUE(context.events.repaint.try_wait());
+    element->request_scaled_picture(services);
+    EXPECT_TRUE(async.workers.empty());
+}
+
+TEST_F(TextureState, FullPictureLoadsOnceUntilTheFileChanges)
+{
+    test_support::temp_folder folder;
+    const std::string path = folder.write("big.jpg", std::string_view(reinterpret_cast<const char*>(
+                                                                          jpeg_bytes(1024, 768, 70).data()),
+                                                                      jpeg_bytes(1024, 768, 70).size()));
+    auto photo = std::make_shared<te::file_item>(te::listed_file{te::file_path(path)});
+    photo->set_thumbnail(pix::image(jpeg_bytes(256, 192, 60)), photo->modified);
+    auto element = te::texture_state::make_for_item(photo);
+
+    element->set_layout_rect(services, {0, 0, 800, 600});
+    ASSERT_EQ(async.workers.size(), 1u) << "wider than the 256-pixel thumbnail";
+    async.run_worker(0);
+    EXPECT_EQ(element->picture.width(), 1024u);
+    EXPECT_FALSE(element->placeholder);
+    EXPECT_TRUE(context.events.layout.try_wait());
+
+    element->set_layout_rect(services, {0, 0, 900, 675});
+    EXPECT_TRUE(async.workers.empty()) << "asked before and the file did not change";
+
+    photo->modified = te::date_t::now().value() + 10'000'000;  // rewritten since
+    element->set_layout_rect(services, {0, 0, 901, 676});
+    EXPECT_EQ(async.workers.size(), 1u) << "loaded again";
+}
+
+TEST_F(TextureState, AFullPictureThatDoesNotLoadLeavesTheElementAlone)
+{
+    auto photo = std::make_shared<te::file_item>(te::listed_file{te::file_path("/nowhere/gone.jpg")});
+    auto element = te::texture_state::make_for_item(photo);
+    element->set_layout_rect(services, {0, 0, 800, 600});
+    ASSERT_EQ(async.workers.size(), 1u);
+    async.run_worker(0);
+    EXPECT_TRUE(element->placeholder);
+    EXPECT_TRUE(element->requested);
+    element->set_layout_rect(services, {0, 0, 801, 600});
+    EXPECT_TRUE(async.workers.empty()) << "no new load until the item changes";
+}
+
+// Draws on a canvas with a recording backend.
+class TextureDrawing : public TextureState {
+protected:
+    TextureDrawing()
+    {
+        auto backend = std::make_unique<render::recording_backend>(/*software=*/true);
+        recorder = backend.get();
+        canvas.create_device(std::move(backend), /*use_gpu=*/true);
+        canvas.resize(640, 480);
+        render::animations_enabled = false;
+    }
+
+    render::canvas canvas;
+    render::recording_backend* recorder = nullptr;
+};
+
+TEST_F(TextureDrawing, DrawsTheTextureWithAShadowAndReleasesThePreviousAtFullFade)
+{
+    auto element = te::texture_state::make_for_picture(pix::image(jpeg_bytes(80, 60, 100)));
+    element->placeholder = false;
+    element->set_layout_rect(services, {10, 10, 170, 130});
+    canvas.begin_paint(0);
+    element->render(canvas, /*show_rotated=*/true);
+    EXPECT_FALSE(element->texture.is_empty()) << "made from the picture at the laid-out size";
+    EXPECT_EQ(canvas.batches().size(), 2u) << "the shadow, then the picture";
+    EXPECT_FALSE(element->last_drawn.texture.is_empty());
+
+    element->keep_last_drawn_as_previous();
+    element->fade = {128, 255, 365};
+    canvas.begin_paint(0);
+    element->render(canvas, true);
+    EXPECT_FALSE(element->previous.texture.is_empty()) << "still fading out";
+    element->fade.current = 255;
+    canvas.begin_paint(0);
+    element->render(canvas, true);
+    EXPECT_TRUE(element->previous.texture.is_empty()) << "released once the new one is opaque";
+}
+
+TEST_F(TextureDrawing, AnEmptyPlaceDrawsNothingButStillReleasesThePrevious)
+{
+    auto element = te::texture_state::make_for_picture(pix::image(jpeg_bytes(80, 60, 100)));
+    element->previous.texture = canvas.create_texture(pix::image(jpeg_bytes(8, 8, 1)), {8, 8});
+    canvas.begin_paint(0);
+    element->render(canvas, true);
+    EXPECT_TRUE(canvas.batches().empty());
+    EXPECT_TRUE(element->previous.texture.is_empty());
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// views/texture_state.cpp: making, loading, drawing and animating one
+// element of the media display.
+#include "views/texture_state.h"
+
+#include "catalogue/async_strategy.h"
+#include "catalogue/file_item.h"
+#include "foundation/date.h"
+#include "foundation/error_log.h"
+#include "foundation/global_events.h"
+#include "media/codecs.h"
+#include "metadata/property_key.h"
+#include "render/canvas.h"
+#include "render/media_canvas.h"
+#include "views/placeholders.h"
+
+#include <utility>
+
+namespace te {
+
+namespace {
+
+constexpr int shadow_extent = 8;
+constexpr int opaque = 255;
+
+render::color white_at(int opacity)
+{
+    return {1.0f, 1.0f, 1.0f, static_cast<float>(opacity) / 255.0f};
+}
+
+quadd quad_of(const recti& r)
+{
+    return quadd::of_size(r.width(), r.height()).translate(r.left, r.top);
+}
+
+// The texture's corners in the order they are shown: turned by the
+// orientation while turned pictures are shown upright.
+quadd corners_for(const render::texture& t, std::int32_t orientation, bool show_rotated)
+{
+    const quadd whole = quadd::of_size(t.width(), t.height());
+    if (!show_rotated || orientation < 2 || orientation > 8)
+        return whole;
+    return whole.transform(static_cast<pix::orientation::Val>(orientation - 1));
+}
+
+// Draws `t` into the screen rectangle `r` with the texture corners `tq`
+// (texture pixels) at `opacity`.
+void draw_corners(render::canvas& canvas, const render::texture& t, const recti& r, const quadd& tq, int opacity)
+{
+    canvas.draw_texture_quad(t, quad_of(r), tq.scaled_to_unit(t.width(), t.height()), white_at(opacity));
+}
+
+}  // namespace
+
+texture_state::texture_state()
+{
+    fade.period = fade_period_of(item_random());
+    start_fade();
+}
+
+void texture_state::start_fade()
+{
+    fade.target = opaque;
+    fade.current = render::animations_enabled ? 0 : opaque;
+}
+
+std::shared_ptr<texture_state> texture_state::make_for_item(std::shared_ptr<file_item> item)
+{
+    auto element = std::make_shared<texture_state>();
+    element->picture = item->thumbnail;
+    if (!element->picture.is_complete()) {
+        element->picture = load_placeholder_png(static_cast<int>(item->kind));
+        element->placeholder = true;
+    }
+    const auto [width, height] = item->properties.get_pair(prop::dimensions, {0, 0});
+    element->full_size = width > 0 && height > 0
+                             ? sizei{width, height}
+                             : sizei{static_cast<int>(element->picture.width()),
+                                     static_cast<int>(element->picture.height())};
+    element->orientation = item->properties.get_int(prop::orientation, 1);
+    element->needs_scaled = true;
+    element->full_picture = item->kind == file_kind::photo;
+    element->item = std::move(item);
+    return element;
+}
+
+std::shared_ptr<texture_state> texture_state::make_for_picture(pix::image picture)
+{
+    auto element = std::make_shared<texture_state>();
+    element->full_size = {static_cast<int>(picture.width()), static_cast<int>(picture.height())};
+    element->picture = std::move(picture);
+    element->placeholder = true;
+    element->needs_scaled = true;
+    return element;
+}
+
+std::shared_ptr<texture_state> texture_state::make_visualisation()
+{
+    auto element = std::make_shared<texture_state>();
+    element->full_size = {300, 300};
+    element->visualisation = true;
+    element->needs_scaled = true;
+    return element;
+}
+
+sizei texture_state::target_size() const
+{
+    const recti target = to_recti(rectangle.target());
+    return {target.width(), target.height()};
+}
+
+void texture_state::set_layout_rect(element_services& services, const recti& r)
+{
+    if (sizei{r.width(), r.height()} != target_size())
+        needs_scaled = true;
+    rectangle.set(r, render::animations_enabled);
+    request_full_picture(services);
+}
+
+void texture_state::request_full_picture(element_services& services)
+{
+    if (!full_picture || !item || item->origin == origin_cloud_listing)
+        return;  // cloud listings have no picture to load here
+    const std::uint64_t thumbnail_loaded =
+        item->properties.get_date(prop::last_thumbnail_load, date_t()).value();
+    const bool changed = last_request < item->modified || last_request < thumbnail_loaded;
+    const bool due = requested ? changed
+                               : static_cast<int>(picture.width()) < target_size().cx || (placeholder && changed);
+    if (!due)
+        return;
+    requested = true;
+    last_request = date_t::now().value();
+    services.async.queue_async([&services, element = shared_from_this(), path = item->path()] {
+        pix::image full;
+        try {
+            codecs reader;
+            prop::set ignored;
+            if (!reader.load_image(path, full, ignored) || !full.is_complete())
+                return;  // the requested flag stays: a new load follows only a change of the file
+        } catch (const std::exception& error) {
+            log_exception("void te::texture_state::request_full_picture(te::element_services&)", error);
+            return;
+        }
+        services.async.queue_ui([&services, element, full = std::move(full)]() mutable {
+            element->take_full_picture(std::move(full), services.events);
+        });
+    });
+}
+
+void texture_state::take_full_picture(pix::image full, global_events& events)
+{
+    full_size = {static_cast<int>(full.width()), static_cast<int>(full.height())};
+    picture = std::move(full);
+    placeholder = false;
+    keep_last_drawn_as_previous();
+    needs_scaled = true;
+    scaled_wanted = {};
+    texture.reset();
+    pending = {};
+    start_fade();
+    events.layout.set();
+}
+
+bool texture_state::wants_scaled_request() const
+{
+    const sizei size = target_size();
+    return needs_scaled && picture.is_complete() && size.cx > 0 && size.cy > 0 && size != scaled_wanted;
+}
+
+void texture_state::request_scaled_picture(element_services& services)
+{
+    if (!wants_scaled_request())
+        return;
+    const sizei size = target_size();
+    scaled_wanted = size;
+    services.async.queue_async([&services, element = shared_from_this(), copy = picture, size] {
+        pix::surface scaled;
+        try {
+            codecs decoder;
+            scaled = decoder.decode_surface_from_image(copy, size);
+        } catch (const std::exception& error) {
+            log_exception("void te::texture_state::request_scaled_picture(te::element_services&)", error);
+        }
+        if (!scaled.is_valid())
+            return;
+        services.async.queue_ui([&services, element, size, scaled = std::move(scaled)]() mutable {
+            element->take_scaled(size, std::move(scaled), services.events);
+        });
+    });
+}
+
+void texture_state::take_scaled(sizei size, pix::surface surface, global_events& events)
+{
+    if (size == scaled_wanted)
+        scaled_wanted = {};  // no decode of this size is in flight any more
+    if (size != target_size() || !needs_scaled)
+        return;  // laid out anew meanwhile, or a video frame took over: stale
+    pending = std::move(surface);
+    needs_scaled = false;
+    events.repaint.set();
+}
+
+void texture_state::keep_last_drawn_as_previous()
+{
+    if (last_drawn.texture.is_empty())
+        return;
+    previous = std::move(last_drawn);
+    last_drawn = {};
+}
+
+void texture_state::fade_from(const texture_state& other)
+{
+    const drawn_picture& shown = other.last_drawn;
+    if (shown.texture.is_empty())
+        return;
+    previous.texture = render::texture::share(shown.texture);
+    previous.rect = shown.rect;
+    previous.corners = shown.corners;
+}
+
+void texture_state::render(render::canvas& canvas, bool show_rotated)
+{
+    const int a = fade.current;
+    const recti r = rectangle.rounded();
+    if (!r.is_empty()) {
+        if (pending.is_valid()) {
+            texture = canvas.create_texture(pending);
+            pending = {};
+        } else if (texture.is_empty() && picture.is_complete() && !visualisation) {
+            texture = canvas.create_texture(picture, target_size());
+            needs_scaled = false;
+        }
+        if (texture.kind() != render::kind_with_alpha)
+            canvas.draw_shadow(quad_of(r), shadow_extent, a, /*inner_edge=*/false);
+        if (placeholder) {
+            const recti fitted = recti::center_fit({texture.width(), texture.height()}, r, /*keep_small=*/true);
+            canvas.draw_texture(texture, fitted, {0, 0, texture.width(), texture.height()}, white_at(a));
+        } else if (!texture.is_empty()) {
+            const quadd corners = corners_for(texture, orientation, show_rotated);
+            draw_corners(canvas, texture, r, corners, a);
+            last_drawn.texture = render::texture::share(texture);
+            last_drawn.rect = r;
+            last_drawn.corners = corners;
+        }
+    }
+    if (previous.texture.is_empty())
+        return;
+    if (a == opaque) {
+        previous = {};
+        return;
+    }
+    if (previous.texture.kind() != render::kind_with_alpha)
+        canvas.draw_shadow(quad_of(r), shadow_extent, opaque - a, /*inner_edge=*/false);
+    draw_corners(canvas, previous.texture, previous.rect, previous.corners, opaque - a);
+}
+
+void texture_state::update_video_texture(render::media_canvas& sink, const video_frame_buffer& frame,
+                                         sizei display_size, global_events& events)
+{
+    if (!sink.upload(texture, frame))
+        return;
+    if (full_size != display_size) {
+        full_size = display_size;
+        events.layout.set();
+    }
+    if (placeholder) {
+        keep_last_drawn_as_previous();
+        start_fade();
+    }
+    placeholder = false;
+    needs_scaled = false;
+    pending = {};
+}
+
+bool texture_state::step()
+{
+    const bool faded = fade.step();
+    const bool moved = rectangle.step();
+    return faded || moved;
+}
+
+}  // namespace te
