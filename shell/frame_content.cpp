@@ -339,9 +339,9 @@ void frame_content::invalidate_layout()
 
 void frame_content::items_changed(const search_t& shown, bool reset)
 {
-    m_missing = first_missing(shown_folders(shown));
+    std::vector<folder_path> folders = shown_folders(shown);
+    m_missing = first_missing(folders);
     if (m_frame) {
-        std::vector<folder_path> folders = shown_folders(shown);
         std::vector<folder_path> watched = m_frame->watched_folders();
         std::sort(watched.begin(), watched.end());
         std::sort(folders.begin(), folders.end());
