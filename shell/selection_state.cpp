@@ -21,8 +21,7 @@ namespace {
 
 bool is_media(const drawable_item& item)
 {
-    return !item.is_folder &&
-           (item.kind == file_kind::photo || item.kind == file_kind::video || item.kind == file_kind::audio);
+    return !item.is_folder && is_media_kind(item.kind);
 }
 
 using item_list = std::vector<std::shared_ptr<drawable_item>>;
