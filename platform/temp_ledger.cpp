@@ -2,6 +2,8 @@
 #include "platform/temp_ledger.h"
 
 #include "platform/file_system.h"
+#include "platform/path_parts.h"
+#include "platform/temp_names.h"
 #include "platform/user_folders.h"
 
 #include <cerrno>
@@ -17,8 +19,6 @@ namespace platform {
 
 namespace {
 
-constexpr const char* temp_prefix = ".tessavorin-";
-
 // True while process `pid` runs (also when it belongs to another user).
 bool is_running(long pid)
 {
@@ -29,8 +29,7 @@ bool is_running(long pid)
 
 bool has_temp_name(const std::string& path)
 {
-    const std::size_t slash = path.rfind('/');
-    return std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1).starts_with(temp_prefix);
+    return name_of(path).starts_with(temp_name_prefix);
 }
 
 }  // namespace
