@@ -75,10 +75,10 @@ void canvas::resize(int width, int height)
 void canvas::set_pixel_ratio(double ratio)
 {
     ratio = ratio >= 1 ? ratio : 1;
+    std::lock_guard guard(m_lock);
     if (ratio == m_pixel_ratio)
         return;
     m_pixel_ratio = ratio;
-    std::lock_guard guard(m_lock);
     m_icon_atlas.reset();  // icons of the new density, in an atlas of its size
     m_icons.clear();
     m_icon_next = {};

@@ -138,9 +138,9 @@ int render_font::font_id(const QRawFont& font)
 
 const std::vector<render_font::shaped_glyph>& render_font::shape(std::u32string_view line)
 {
-    const std::u32string text(line);
-    if (const auto found = m_shaped.find(text); found != m_shaped.end())
+    if (const auto found = m_shaped.find(line); found != m_shaped.end())
         return found->second;
+    const std::u32string text(line);
     if (m_shaped.size() >= max_shaped_lines)
         m_shaped.clear();
     if (m_line_height == 0)

@@ -29,6 +29,7 @@
 #include <QRawFont>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -123,7 +124,12 @@ private:
     std::unordered_map<std::uint64_t, recti> m_glyphs;  // device-pixel cells
     std::vector<QRawFont> m_raw_fonts;                   // by font id
     std::map<std::string, int> m_font_ids;               // font identity -> id
-    std::unordered_map<std::u32string, std::vector<shaped_glyph>> m_shaped;
+    // Looks lines up by view, so that a frame's captions allocate nothing.
+    struct line_hash {
+        using is_transparent = void;
+        std::size_t operator()(std::u32string_view line) const { return std::hash<std::u32string_view>{}(line); }
+    };
+    std::unordered_map<std::u32string, std::vector<shaped_glyph>, line_hash, std::equal_to<>> m_shaped;
     std::vector<int> m_advances;  // reused by every draw
     int m_x = 0;                  // write position of the next cell
     int m_y = 0;
