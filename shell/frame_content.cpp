@@ -9,6 +9,7 @@
 #include "foundation/error_log.h"
 #include "foundation/file_path.h"
 #include "platform/user_folders.h"
+#include "platform/virtual_keys.h"
 #include "render/render_window.h"
 #include "shell/app_frame.h"
 #include "shell/item_loader_work.h"
@@ -62,13 +63,6 @@ int display_hz()
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? static_cast<int>(std::lround(screen->refreshRate())) : 0;
 }
-
-// The frame's own keys (virtual-key numbers).
-constexpr int vk_escape = 0x1B;
-constexpr int vk_browser_back = 0xA6;
-constexpr int vk_browser_forward = 0xA7;
-
-
 
 // A search of the one folder `folder`, its files and folders, not recursive.
 search_t folder_search(const std::string& folder)
@@ -236,15 +230,15 @@ bool frame_content::on_special_key(int key)
 {
     navigation_state& navigation = m_state.navigation();
     switch (key) {
-    case vk_escape: return on_escape();
-    case vk_browser_back:
+    case platform::vk::escape: return on_escape();
+    case platform::vk::browser_back:
         if (navigation.shown_view() != te::view_mode::items) {
             navigation.show_view(te::view_mode::items);
             return true;
         }
         (void)navigation.browse_back();
         return true;
-    case vk_browser_forward: (void)navigation.browse_forward(); return true;
+    case platform::vk::browser_forward: (void)navigation.browse_forward(); return true;
     default: return false;
     }
 }
@@ -349,9 +343,9 @@ void frame_content::invalidate_layout()
 
 void frame_content::items_changed(const search_t& shown, bool reset)
 {
-    m_missing = first_missing(shown_folders(shown));
+    std::vector<folder_path> folders = shown_folders(shown);
+    m_missing = first_missing(folders);
     if (m_frame) {
-        std::vector<folder_path> folders = shown_folders(shown);
         std::vector<folder_path> watched = m_frame->watched_folders();
         std::sort(watched.begin(), watched.end());
         std::sort(folders.begin(), folders.end());
