@@ -41,11 +41,6 @@ constexpr std::uint64_t used_raw = 0x20;
 using element_ptr = std::shared_ptr<texture_state>;
 using element_table = std::unordered_map<std::string, element_ptr>;
 
-bool is_media(file_kind kind)
-{
-    return kind == file_kind::photo || kind == file_kind::video || kind == file_kind::audio;
-}
-
 bool is_playable(file_kind kind)
 {
     return kind == file_kind::video || kind == file_kind::audio;
@@ -75,7 +70,7 @@ bool fits_montage(const item_set& selected)
     if (!selected.folders.empty() || selected.files.empty() || n >= montage_limit)
         return false;
     for (const auto& file : selected.files)
-        if (!is_media(file->kind) || !file->thumbnail.is_complete())
+        if (!is_media_kind(file->kind) || !file->thumbnail.is_complete())
             return false;
     return true;
 }

@@ -8,6 +8,7 @@
 #include "foundation/app_context.h"
 #include "foundation/error_log.h"
 #include "media/av_player.h"
+#include "metadata/file_type.h"
 #include "metadata/property_key.h"
 #include "platform/event.h"
 #include "shell/media_display.h"
@@ -30,11 +31,6 @@ namespace {
 
 // The usage bit of the "Features" word for starting playback.
 constexpr std::uint64_t used_play = std::uint64_t{1} << 34;
-
-bool is_media(file_kind kind)
-{
-    return kind == file_kind::photo || kind == file_kind::video || kind == file_kind::audio;
-}
 
 // Waits for `done` or the exit until `deadline`; true when `done` was set.
 bool wait_until(platform::event& done, platform::event& exit_event, std::chrono::steady_clock::time_point deadline)
@@ -66,7 +62,7 @@ void media_playback::toggle_play()
         m_media.set_play_requested(true);
         std::shared_ptr<drawable_item> chosen;
         for (const auto& file : m_selection.selected().files)
-            if (is_media(file->kind))
+            if (is_media_kind(file->kind))
                 chosen = file;
         const int view = m_navigation.shown_view();
         if (!chosen && (view == view_mode::items || view == view_mode::media))

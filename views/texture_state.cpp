@@ -110,7 +110,7 @@ sizei texture_state::target_size() const
 
 void texture_state::set_layout_rect(element_services& services, const recti& r)
 {
-    if (sizei{r.width(), r.height()} != target_size())
+    if (sizei{r.width(), r.height()} != target_size() && !video_frames)
         needs_scaled = true;
     rectangle.set(r, render::animations_enabled);
     request_full_picture(services);
@@ -268,6 +268,7 @@ void texture_state::update_video_texture(render::media_canvas& sink, const video
     }
     placeholder = false;
     needs_scaled = false;
+    video_frames = true;
     pending = {};
 }
 

@@ -78,7 +78,7 @@ struct texture_state : std::enable_shared_from_this<texture_state> {
     // ---- Layout and loading.
 
     // The layout put the element at `r`: a new size wants a new scaled
-    // picture; the place glides there (jumps when never placed or when
+    // picture (unless video frames fill the texture); the place glides there (jumps when never placed or when
     // animations are off); then request_full_picture.
     void set_layout_rect(element_services& services, const recti& r);
     // Posts the decode of the picture at the target size to the async
@@ -134,6 +134,7 @@ struct texture_state : std::enable_shared_from_this<texture_state> {
     bool needs_scaled = false;          // a picture at the laid-out size must still be made
     bool full_picture = false;          // a photo: its full picture may be loaded
     bool requested = false;             // a full-picture load was started
+    bool video_frames = false;          // the texture holds the video's frames (never a decoded picture again)
 
     // Use the make_* functions: the fade starts as invariant 3 says.
     texture_state();

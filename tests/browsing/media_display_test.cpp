@@ -152,9 +152,11 @@ TEST(DisplayUpdate, PlaceholderKindFollowsWhatIsSelected)
         for (const std::string& name : c.files)
             files.push_back(make_file(name));
         std::vector<std::shared_ptr<te::folder_item>> folders;
-        for (int i = 0; i < c.folders; ++i)
-            folders.push_back(std::make_shared<te::folder_item>(
-                te::listed_folder{te::folder_path("/pictures/f" + std::to_string(i))}));
+        for (int i = 0; i < c.folders; ++i) {
+            te::listed_folder listed;
+            listed.folder = te::folder_path("/pictures/f" + std::to_string(i));
+            folders.push_back(std::make_shared<te::folder_item>(listed));
+        }
         list_and_select(b, files, folders);
         const auto& elements = b.state.media().elements();
         ASSERT_EQ(elements.size(), 1u);

@@ -9,6 +9,7 @@
 #include "media/jpeg_encoder.h"
 #include "metadata/property_key.h"
 #include "render/canvas.h"
+#include "render/media_canvas.h"
 #include "render/recording_backend.h"
 #include "support/temp_folder.h"
 #include "views/texture_state.h"
@@ -47,6 +48,14 @@ public:
     std::deque<std::function<void()>> workers;
     std::deque<std::function<void()>> ui;
 };
+
+// A local file item of `path`.
+std::shared_ptr<te::file_item> file_at(const std::string& path)
+{
+    te::listed_file listed;
+    listed.path = te::file_path(path);
+    return std::make_shared<te::file_item>(listed);
+}
 
 // A JPEG of width x height in one grey level.
 te::blob jpeg_bytes(int width, int height, std::uint8_t level)
@@ -127,7 +136,7 @@ TEST_F(TextureState, FullPictureLoadsOnceUntilTheFileChanges)
     const std::string path = folder.write("big.jpg", std::string_view(reinterpret_cast<const char*>(
                                                                           jpeg_bytes(1024, 768, 70).data()),
                                                                       jpeg_bytes(1024, 768, 70).size()));
-    auto photo = std::make_shared<te::file_item>(te::listed_file{te::file_path(path)});
+    auto photo = file_at(path);
     photo->set_thumbnail(pix::image(jpeg_bytes(256, 192, 60)), photo->modified);
     auto element = te::texture_state::make_for_item(photo);
 
@@ -148,7 +157,7 @@ TEST_F(TextureState, FullPictureLoadsOnceUntilTheFileChanges)
 
 TEST_F(TextureState, AFullPictureThatDoesNotLoadLeavesTheElementAlone)
 {
-    auto photo = std::make_shared<te::file_item>(te::listed_file{te::file_path("/nowhere/gone.jpg")});
+    auto photo = file_at("/nowhere/gone.jpg");
     auto element = te::texture_state::make_for_item(photo);
     element->set_layout_rect(services, {0, 0, 800, 600});
     ASSERT_EQ(async.workers.size(), 1u);
@@ -205,6 +214,28 @@ TEST_F(TextureDrawing, AnEmptyPlaceDrawsNothingButStillReleasesThePrevious)
     element->render(canvas, true);
     EXPECT_TRUE(canvas.batches().empty());
     EXPECT_TRUE(element->previous.texture.is_empty());
+}
+
+TEST_F(TextureDrawing, VideoFramesReplaceTheStandInAndAreNeverReplacedByItsDecode)
+{
+    auto element = te::texture_state::make_for_picture(pix::image(jpeg_bytes(80, 60, 100)));
+    element->set_layout_rect(services, {0, 0, 160, 120});
+    video_frame_buffer frame;
+    frame.width = 64;
+    frame.height = 48;
+    frame.stride = 64 * 4;
+    ASSERT_TRUE(frame.reserve(frame.stride * frame.height));
+    render::media_canvas sink(canvas);
+
+    element->update_video_texture(sink, frame, {64, 48}, context.events);
+    EXPECT_EQ(element->texture.width(), 64);
+    EXPECT_EQ(element->full_size, (sizei{64, 48})) << "the video's own shape";
+    EXPECT_TRUE(context.events.layout.try_wait());
+    EXPECT_FALSE(element->placeholder);
+
+    element->set_layout_rect(services, {0, 0, 320, 240});
+    element->request_scaled_picture(services);
+    EXPECT_TRUE(async.workers.empty()) << "a paused frame stays when the panel is resized";
 }
 
 }  // namespace
