@@ -13,6 +13,7 @@ int virtual_key(int qt_key);
 // The virtual-key numbers views compare with.
 namespace vk {
 inline constexpr int enter = 0x0D;
+inline constexpr int escape = 0x1B;
 inline constexpr int page_up = 0x21;
 inline constexpr int page_down = 0x22;
 inline constexpr int end = 0x23;
