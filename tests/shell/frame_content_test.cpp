@@ -440,13 +440,14 @@ TEST_F(FrameContent, AFolderBeingLoadedShowsSearchingAndOnlyItsEmptyAnswerShowsE
     frame.open();  // the load is in flight until its answer is handled here
     draw();
     EXPECT_TRUE(draws_colour(canvas, render::pixel_shader::colour, notice_yellow, grid_side)) << "Searching... shows";
-    EXPECT_FALSE(draws_colour(canvas, render::pixel_shader::glyph, light_text)) << "not Empty before the answer";
+    // Text lines come from the fonts' line atlases, through the texture shader.
+    EXPECT_FALSE(draws_colour(canvas, render::pixel_shader::texture, light_text)) << "not Empty before the answer";
 
     // Answered, and no reload (a folder watch event, say) in flight.
     pump_until([&] { return content.state().navigation().answered() && !content.state().navigation().searching(); });
     draw();
     EXPECT_FALSE(draws_colour(canvas, render::pixel_shader::colour, notice_yellow, grid_side));
-    EXPECT_TRUE(draws_colour(canvas, render::pixel_shader::glyph, light_text)) << "Empty, readable on the dark ground";
+    EXPECT_TRUE(draws_colour(canvas, render::pixel_shader::texture, light_text)) << "Empty, readable on the dark ground";
     frame.close();
 }
 
