@@ -75,7 +75,7 @@ private:
     static void ignore_data_error(void*, const char*, const int) {}
 
     LibRaw_buffer_datastream m_bytes;
-    raw::budget_stream m_stream;
+    pix::raw::budget_stream m_stream;
 };
 
 // A processor over `bytes`, or null when LibRaw cannot open them. LibRaw
