@@ -80,6 +80,33 @@ TEST(PhotoReaderIptc, JoinsAResourceContinuedInTheNextSegment)
     EXPECT_STREQ(set.get_text(prop::artist, ""), "Ana Ruiz");
 }
 
+// Each of two APP13 segments holds a whole IPTC resource of its own and the
+// records run on from the first resource into the second, as some writers
+// split a long IPTC block. Every cut position, with the first resource's pad
+// byte written or left out, gives back every text whole.
+TEST(PhotoReaderIptc, JoinsRecordsSplitAcrossTwoIptcResources)
+{
+    const std::string iptc = iptc_records();
+    for (const bool padded : {true, false}) {
+        for (std::size_t cut = 1; cut < iptc.size(); ++cut) {
+            SCOPED_TRACE(std::string(padded ? "padded" : "unpadded") + " cut " + std::to_string(cut));
+            const std::string first = iptc.substr(0, cut);
+            const std::string second = iptc.substr(cut);
+            const std::string pad = padded && first.size() % 2 ? std::string(1, '\0') : std::string();
+            const auto file = test_bytes::jpeg_builder()
+                                  .segment(0xED, photoshop + resource_header(0x0404, static_cast<std::uint32_t>(first.size()))
+                                                     + first + pad)
+                                  .segment(0xED, photoshop + resource_header(0x0404, static_cast<std::uint32_t>(second.size()))
+                                                     + second)
+                                  .frame(8, 8)
+                                  .build();
+            const prop::set set = read_photo(file);
+            EXPECT_EQ(tags_of(set), (std::vector<std::string>{"beach", "summer"}));
+            EXPECT_STREQ(set.get_text(prop::artist, ""), "Ana Ruiz");
+        }
+    }
+}
+
 TEST(PhotoReaderIptc, ReadsRecordsWithoutAResourceStructure)
 {
     const auto file = test_bytes::jpeg_builder().segment(0xED, iptc_records()).frame(8, 8).build();
