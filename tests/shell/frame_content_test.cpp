@@ -310,6 +310,23 @@ TEST_F(FrameContent, AnIdleWindowRunsNoTimer)
     frame.close();
 }
 
+// Files that look like photos but hold no picture get no thumbnail; the
+// grid of them must still come to rest, with no timer left waking it.
+TEST_F(FrameContent, AGridOfUnreadablePhotosComesToRest)
+{
+    const std::string junk = home / "junk";
+    std::filesystem::create_directory(junk);
+    for (int i = 0; i < 30; ++i)
+        home.write("junk/bad" + std::to_string(i) + ".jpg", "not a picture " + std::to_string(i));
+    te::app_frame frame({context, values, content.run(), content, updates}, junk, false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 30; });
+    EXPECT_TRUE(pump_at_most([&] { return !frame.timers_running() && context.jobs.running_jobs == 0; }))
+        << "unreadable photos keep the window awake";
+    frame.close();
+}
+
 TEST_F(FrameContent, TheIndexingBarShowsWhileAPassRunsThoughTheWindowWasIdle)
 {
     te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
@@ -441,13 +458,14 @@ TEST_F(FrameContent, AFolderBeingLoadedShowsSearchingAndOnlyItsEmptyAnswerShowsE
     frame.open();  // the load is in flight until its answer is handled here
     draw();
     EXPECT_TRUE(draws_colour(canvas, render::pixel_shader::colour, notice_yellow, grid_side)) << "Searching... shows";
-    EXPECT_FALSE(draws_colour(canvas, render::pixel_shader::glyph, light_text)) << "not Empty before the answer";
+    // Text lines come from the fonts' line atlases, through the texture shader.
+    EXPECT_FALSE(draws_colour(canvas, render::pixel_shader::texture, light_text)) << "not Empty before the answer";
 
     // Answered, and no reload (a folder watch event, say) in flight.
     pump_until([&] { return content.state().navigation().answered() && !content.state().navigation().searching(); });
     draw();
     EXPECT_FALSE(draws_colour(canvas, render::pixel_shader::colour, notice_yellow, grid_side));
-    EXPECT_TRUE(draws_colour(canvas, render::pixel_shader::glyph, light_text)) << "Empty, readable on the dark ground";
+    EXPECT_TRUE(draws_colour(canvas, render::pixel_shader::texture, light_text)) << "Empty, readable on the dark ground";
     frame.close();
 }
 
