@@ -21,6 +21,9 @@ texture& texture::operator=(texture&& other) noexcept
     if (this == &other)
         return *this;
     m_texture = std::move(other.m_texture);
+    m_slot = std::move(other.m_slot);
+    m_x = other.m_x;
+    m_y = other.m_y;
     m_width = other.m_width;
     m_height = other.m_height;
     m_kind = other.m_kind;
@@ -87,15 +90,35 @@ texture texture::share(const texture& t)
 {
     texture copy;
     copy.m_texture = t.m_texture;
+    copy.m_slot = t.m_slot;
+    copy.m_x = t.m_x;
+    copy.m_y = t.m_y;
     copy.m_width = t.m_width;
     copy.m_height = t.m_height;
     copy.m_kind = t.m_kind;
     return copy;
 }
 
+texture texture::cell_of(std::shared_ptr<gpu_texture> page, const recti& cell, int kind,
+                         std::shared_ptr<atlas_slot> slot)
+{
+    texture made;
+    made.m_texture = std::move(page);
+    made.m_slot = std::move(slot);
+    made.m_x = cell.left;
+    made.m_y = cell.top;
+    made.m_width = cell.width();
+    made.m_height = cell.height();
+    made.m_kind = kind;
+    return made;
+}
+
 void texture::reset()
 {
     m_texture.reset();
+    m_slot.reset();
+    m_x = 0;
+    m_y = 0;
     m_width = 0;
     m_height = 0;
     m_kind = 0;
