@@ -3,6 +3,7 @@
 #include "commands/app_commands.h"
 #include "commands/command_table.h"
 #include "commands/not_built_command.h"
+#include "render/command_ids.h"
 #include "views/view_base.h"
 
 #include <cstring>
@@ -20,7 +21,7 @@ bool bound_in(const command_row& row, char map)
 // The command class `row` names in map `map`.
 std::string command_name(const command_row& row, char map)
 {
-    if (row.id == 40183 && map == 'T')
+    if (row.id == command_id::refresh && map == 'T')
         return "run_tests_command";
     return row.command;
 }
@@ -49,11 +50,11 @@ void register_frame_commands(app_commands& commands)
         if (bound_in(row, 'F'))
             commands.set_command(row.id, make_command(row.id, 'F'));
     }
-    for (int n = 0; n < dynamic_entries; ++n)
-        commands.set_command(first_track_id + n,
+    for (int n = 0; n < command_id::dynamic_entries; ++n)
+        commands.set_command(command_id::first_track + n,
                              std::make_shared<not_built_command>("track_command(-1, " + std::to_string(n) + ")"));
-    for (int n = 0; n < dynamic_entries; ++n)
-        commands.set_command(first_device_id + n,
+    for (int n = 0; n < command_id::dynamic_entries; ++n)
+        commands.set_command(command_id::first_device + n,
                              std::make_shared<not_built_command>("audio_device_command(" + std::to_string(n) + ")"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "commands/app_commands.h"
 #include "commands/command_table.h"
+#include "platform/virtual_keys.h"
 #include "views/view_base.h"
 
 #include <QtCore/qnamespace.h>
@@ -34,7 +35,7 @@ int accelerator_id(int key, int modifiers)
 bool dispatch_key(app_commands& commands, view_base* active, int key, int modifiers)
 {
     const key_state state{(modifiers & Qt::ControlModifier) != 0, (modifiers & Qt::ShiftModifier) != 0};
-    if (active && active->key_down(key, state))
+    if (active && active->key_down(platform::virtual_key(key), state))
         return true;
     const int id = accelerator_id(key, modifiers);
     return id != 0 && commands.invoke(id);

@@ -59,6 +59,8 @@ TEST(Keys, ViewTakesKeyBeforeTheTable)
     EXPECT_TRUE(te::dispatch_key(d.commands, &view, Qt::Key_T, ctrl));
     EXPECT_EQ(tag->runs, 1);
     EXPECT_FALSE(te::dispatch_key(d.commands, &view, Qt::Key_F5, 0));  // no command bound
+    view.taken = 0x25;  // the view knows keys by their virtual-key numbers: VK_LEFT
+    EXPECT_TRUE(te::dispatch_key(d.commands, &view, Qt::Key_Left, 0));
 }
 
 TEST(Keys, KeysTextsOfMenus)
