@@ -1,8 +1,12 @@
 #include "commands/command_registration.h"
 
 #include "commands/app_commands.h"
+#include "commands/combine_command.h"
 #include "commands/command_table.h"
+#include "commands/convert_command.h"
 #include "commands/not_built_command.h"
+#include "commands/resize_command.h"
+#include "commands/rotate_command.h"
 #include "render/command_ids.h"
 #include "views/view_base.h"
 
@@ -26,6 +30,19 @@ std::string command_name(const command_row& row, char map)
     return row.command;
 }
 
+// The command built for `id`; null while it is a placeholder.
+std::shared_ptr<command_i> built_command(int id)
+{
+    switch (id) {
+    case command_id::resize: return make_resize_command();
+    case command_id::rotate_anticlockwise: return make_rotate_command(/*clockwise=*/false);
+    case command_id::rotate_clockwise: return make_rotate_command(/*clockwise=*/true);
+    case command_id::convert: return make_convert_command();
+    case command_id::combine: return make_combine_command();
+    default: return nullptr;
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<command_i> make_command(int id, char map)
@@ -33,6 +50,8 @@ std::shared_ptr<command_i> make_command(int id, char map)
     const command_row* row = find_command_row(id);
     if (!row)
         return nullptr;
+    if (auto built = built_command(id))
+        return built;
     return std::make_shared<not_built_command>(command_name(*row, map));
 }
 
