@@ -167,6 +167,10 @@ bool app_frame::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         wake_timers();
+        // While a pop-up has disabled the frame its keys are the pop-up's,
+        // also when the window system left the keyboard on the frame.
+        if (!isEnabled())
+            return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || (widget != this && !isAncestorOf(widget)) || qobject_cast<QLineEdit*>(widget) ||
             qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QTextEdit*>(widget))
