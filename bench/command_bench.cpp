@@ -115,16 +115,9 @@ private:
     bool m_walk;
 };
 
-class map_view final : public te::view_base {
-public:
-    explicit map_view(te::view_host_i& host) : view_base(host) {}
-    void activate(const recti&) override {}
-    void deactivate() override {}
-};
-
 struct scene {
     browsing_test::browsing world;
-    map_view items{world.state};
+    te::null_view items{world.state};
     te::app_commands commands{world.state};
     te::menu_entry main_menu;
 

@@ -5,6 +5,7 @@
 #include "commands/command_table.h"
 #include "commands/key_dispatch.h"
 #include "commands/menu_text.h"
+#include "platform/virtual_keys.h"
 
 #include <QtCore/qnamespace.h>
 
@@ -14,13 +15,14 @@ constexpr int ctrl = Qt::ControlModifier;
 constexpr int shift = Qt::ShiftModifier;
 constexpr int alt = Qt::AltModifier;
 
-// A focused view that takes the keys in `taken`.
+// A focused view that takes the key `taken` unless Alt is held (as the
+// grid leaves Alt+Up and Alt+Down to the accelerators).
 class key_view final : public te::view_base {
 public:
     explicit key_view(te::view_host_i& host) : view_base(host) { m_has_focus = true; }
     void activate(const recti&) override {}
     void deactivate() override {}
-    bool on_key_down(int key, te::key_state) override { return key == taken; }
+    bool on_key_down(int key, te::key_state keys) override { return key == taken && !keys.alt; }
     int taken = 0;
 };
 
@@ -61,6 +63,23 @@ TEST(Keys, ViewTakesKeyBeforeTheTable)
     EXPECT_FALSE(te::dispatch_key(d.commands, &view, Qt::Key_F5, 0));  // no command bound
     view.taken = 0x25;  // the view knows keys by their virtual-key numbers: VK_LEFT
     EXPECT_TRUE(te::dispatch_key(d.commands, &view, Qt::Key_Left, 0));
+}
+
+TEST(Keys, AltKeysTheViewLeavesReachTheirCommands)
+{
+    const key_case cases[] = {
+        {Qt::Key_Up, alt, 40005},   {Qt::Key_Left, alt, 40006}, {Qt::Key_Right, alt, 40008},
+        {Qt::Key_Down, alt, 40576}, {Qt::Key_O, alt, 40532},
+    };
+    for (const auto& c : cases) {
+        commands_test::dispatch d;
+        auto command = std::make_shared<commands_test::counting_command>();
+        d.commands.set_command(c.id, command);
+        key_view view(d.world.state);
+        view.taken = platform::virtual_key(c.key);
+        EXPECT_TRUE(te::dispatch_key(d.commands, &view, c.key, c.modifiers)) << c.id;
+        EXPECT_EQ(command->runs, 1) << c.id;
+    }
 }
 
 TEST(Keys, KeysTextsOfMenus)
