@@ -8,7 +8,6 @@
 #include "commands/results_popup.h"
 #include "foundation/error_log.h"
 #include "foundation/folder_path.h"
-#include "foundation/text_format.h"
 #include "media/codecs.h"
 #include "media/jpeg_encoder.h"
 #include "metadata/property_set.h"
@@ -47,12 +46,11 @@ public:
 void combine_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(main_window());
-    const item_set selected = state.selection().selected();
-    std::string reasons;
-    if (!selected.can_process(reasons, title, accept_photos, false)) {
-        popup.show_message(icon::program, title, reasons);
+    const auto selected = checked_selection(state, popup, title, [](const item_set& items, std::string& reasons) {
+        return items.can_process(reasons, title, accept_photos, false);
+    });
+    if (!selected)
         return;
-    }
     settings& options = state.options();
     const settings::texts texts = options.texts_snapshot();
     std::string name = texts.out_name;
@@ -60,9 +58,7 @@ void combine_command::invoke(view_state& state)
     ::ui::control_host& host = popup.host();
     popup.show_controls(
         {::ui::make_title(host, icon::process, title),
-         ::ui::make_images(host, selected,
-                           str::format("%s will be converted to and combined to PDF.",
-                                       selected.summary(/*include_folder_contents=*/false).to_string().c_str())),
+         ::ui::make_images(host, *selected, selection_text(*selected, "%s will be converted to and combined to PDF.")),
          ::ui::make_label(host, "Destination name:"), ::ui::make_edit(host, name),
          ::ui::make_label(host, "Destination folder:"), ::ui::make_folder_picker(host, folder),
          std::make_shared<::ui::OkCancel>(host, "&Combine")},
@@ -75,18 +71,16 @@ void combine_command::invoke(view_state& state)
     });
     options.record_features(feature_bit);
 
-    const int total = static_cast<int>(selected.folders.size() + selected.files.size());
-    if (!folder_path(folder).ensure_exists()) {
-        close_run_with_message(state, popup, icon::process, title, total, "Failed to create folder: " + folder);
-        return;
-    }
-    const combine_job job{selected.file_paths(/*with_sidecars=*/false), combined_name(folder, name),
+    const combine_job job{selected->file_paths(/*with_sidecars=*/false), combined_name(folder, name),
                           options.quality};
     const media_release_guard files_change(state.context());
-    run_over_items(state, popup, icon::process, title, total, [job](item_results& results) {
-        pdf_file pdf(page_width, page_height);
-        combine_photos(job, pdf, results, results);
-    });
+    // The PDF is not shown afterwards: the view stays where it is.
+    run_into_folder(state, popup, icon::process, title, item_count(*selected), folder, /*show_results=*/false,
+                    [job](item_results& results) -> std::optional<file_path> {
+                        pdf_file pdf(page_width, page_height);
+                        combine_photos(job, pdf, results, results);
+                        return std::nullopt;
+                    });
 }
 
 // The page picture of `photo`: its JPEG bytes, or any other picture

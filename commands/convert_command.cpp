@@ -8,7 +8,6 @@
 #include "commands/results_popup.h"
 #include "commands/run_outputs.h"
 #include "foundation/error_log.h"
-#include "foundation/text_format.h"
 #include "media/codecs.h"
 #include "media/convert_mp4.h"
 #include "media/image_edits.h"
@@ -48,12 +47,11 @@ public:
 void convert_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(main_window());
-    const item_set selected = state.selection().selected();
-    std::string reasons;
-    if (!selected.can_process(reasons, "converted", accept_media, false)) {
-        popup.show_message(icon::program, title, reasons);
+    const auto selected = checked_selection(state, popup, title, [](const item_set& items, std::string& reasons) {
+        return items.can_process(reasons, "converted", accept_media, false);
+    });
+    if (!selected)
         return;
-    }
     settings& options = state.options();
     std::string folder = options.texts_snapshot().out_folder;
     bool limit_quality = options.convert_limit_quality;
@@ -68,9 +66,7 @@ void convert_command::invoke(view_state& state)
     size_check->nested = ::ui::make_num_edit(host, max);
     popup.show_controls(
         {::ui::make_title(host, icon::process, title),
-         ::ui::make_images(host, selected,
-                           str::format("%s will be converted and copied to a folder.",
-                                       selected.summary(/*include_folder_contents=*/false).to_string().c_str())),
+         ::ui::make_images(host, *selected, selection_text(*selected, "%s will be converted and copied to a folder.")),
          ::ui::make_label(host, "Photos will be converted to JPEG."), ::ui::make_label(host, "Destination folder:"),
          ::ui::make_folder_picker(host, folder), quality_check, size_check,
          ::ui::make_open_afterwards(host, show_results), std::make_shared<::ui::OkCancel>(host, "&Convert")},
@@ -85,19 +81,11 @@ void convert_command::invoke(view_state& state)
     options.change_texts([&](settings::texts& t) { t.out_folder = folder; });
     options.record_features(feature_bit);
 
-    const int total = static_cast<int>(selected.folders.size() + selected.files.size());
-    const convert_job job{selected.file_paths(/*with_sidecars=*/false), folder_path(folder),
+    const convert_job job{selected->file_paths(/*with_sidecars=*/false), folder_path(folder),
                           limit_quality ? quality : 0, limit_size ? max : 0};
-    if (!job.destination.ensure_exists()) {
-        close_run_with_message(state, popup, icon::process, title, total, "Failed to create folder: " + folder);
-        return;
-    }
     const media_release_guard files_change(state.context());
-    auto first = std::make_shared<std::optional<file_path>>();
-    run_over_items(state, popup, icon::process, title, total,
-                   [job, first](item_results& results) { *first = convert_files(job, results, results); });
-    if (show_results && *first)
-        (void)state.navigation().open_path(**first);
+    run_into_folder(state, popup, icon::process, title, item_count(*selected), folder, show_results,
+                    [job](item_results& results) { return convert_files(job, results, results); });
 }
 
 // One file's copy at `output`; true when written.

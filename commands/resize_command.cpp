@@ -7,7 +7,6 @@
 #include "commands/main_window.h"
 #include "commands/results_popup.h"
 #include "commands/run_outputs.h"
-#include "foundation/text_format.h"
 #include "media/codecs.h"
 #include "media/image_edits.h"
 #include "render/icon_numbers.h"
@@ -39,12 +38,11 @@ public:
 void resize_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(main_window());
-    const item_set selected = state.selection().selected();
-    std::string reasons;
-    if (!selected.can_process(reasons, "converted", accept_photos, false)) {
-        popup.show_message(icon::program, title, reasons);
+    const auto selected = checked_selection(state, popup, title, [](const item_set& items, std::string& reasons) {
+        return items.can_process(reasons, "converted", accept_photos, false);
+    });
+    if (!selected)
         return;
-    }
     settings& options = state.options();
     int size = options.resize_size;
     std::string folder = options.texts_snapshot().out_folder;
@@ -52,9 +50,7 @@ void resize_command::invoke(view_state& state)
     ::ui::control_host& host = popup.host();
     popup.show_controls(
         {::ui::make_title(host, icon::resize, title),
-         ::ui::make_images(host, selected,
-                           str::format("%s will be resized and saved to a folder.",
-                                       selected.summary(/*include_folder_contents=*/false).to_string().c_str())),
+         ::ui::make_images(host, *selected, selection_text(*selected, "%s will be resized and saved to a folder.")),
          ::ui::make_label(host, "Maximum photo dimension in pixels:"), ::ui::make_num_edit(host, size),
          ::ui::make_label(host, "Destination folder:"), ::ui::make_folder_picker(host, folder),
          ::ui::make_open_afterwards(host, show_results), std::make_shared<::ui::OkCancel>(host, "&Resize")},
@@ -66,17 +62,9 @@ void resize_command::invoke(view_state& state)
     options.change_texts([&](settings::texts& t) { t.out_folder = folder; });
     options.record_features(feature_bit);
 
-    const int total = static_cast<int>(selected.folders.size() + selected.files.size());
-    resize_job job{selected.file_paths(/*with_sidecars=*/false), folder_path(folder), size, options.quality};
-    if (!job.destination.ensure_exists()) {
-        close_run_with_message(state, popup, icon::resize, title, total, "Failed to create folder: " + folder);
-        return;
-    }
-    auto first = std::make_shared<std::optional<file_path>>();
-    run_over_items(state, popup, icon::resize, title, total,
-                   [job, first](item_results& results) { *first = resize_photos(job, results, results); });
-    if (show_results && *first)
-        (void)state.navigation().open_path(**first);
+    const resize_job job{selected->file_paths(/*with_sidecars=*/false), folder_path(folder), size, options.quality};
+    run_into_folder(state, popup, icon::resize, title, item_count(*selected), folder, show_results,
+                    [job](item_results& results) { return resize_photos(job, results, results); });
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "commands/results_popup.h"
 
+#include "catalogue/item_summary.h"
 #include "commands/item_results.h"
+#include "foundation/folder_path.h"
+#include "render/icon_numbers.h"
 #include "shell/view_state.h"
 #include "ui/close.h"
 #include "ui/display_controls.h"
@@ -8,6 +11,7 @@
 #include "ui/message_popup.h"
 #include "ui/title.h"
 
+#include <QMetaObject>
 
 namespace te {
 namespace {
@@ -53,6 +57,9 @@ void results_popup::close()
 {
     m_closed = true;
     m_popup.host().close_dialog();
+    // The loop notices the set event when it looks at its sockets again:
+    // an event posted now makes it go round without waiting for input.
+    QMetaObject::invokeMethod(&m_popup, [] {}, Qt::QueuedConnection);
 }
 
 void results_popup::run_modal_round()
@@ -86,6 +93,47 @@ void close_run_with_message(view_state& state, ::ui::messge_popup& popup, int ic
     results->complete_with_message(text);
     results->wait_until_complete();
     display.wait_for_close();
+}
+
+void run_into_folder(view_state& state, ::ui::messge_popup& popup, int icon, const std::string& title, int total,
+                     const std::string& folder, bool show_results,
+                     std::function<std::optional<file_path>(item_results&)> work)
+{
+    if (!folder_path(folder).ensure_exists()) {
+        close_run_with_message(state, popup, icon, title, total, "Failed to create folder: " + folder);
+        return;
+    }
+    auto first = std::make_shared<std::optional<file_path>>();
+    run_over_items(state, popup, icon, title, total,
+                   [work = std::move(work), first](item_results& results) { *first = work(results); });
+    if (show_results && *first)
+        (void)state.navigation().open_path(**first);
+}
+
+std::optional<item_set> checked_selection(const view_state& state, ::ui::messge_popup& popup,
+                                          const std::string& title,
+                                          const std::function<bool(const item_set&, std::string&)>& check)
+{
+    item_set selected = state.selection().selected();
+    std::string reasons;
+    if (check(selected, reasons))
+        return selected;
+    popup.show_message(icon::program, title, reasons);
+    return std::nullopt;
+}
+
+std::string selection_text(const item_set& selected, const char* format)
+{
+    const std::string summary = selected.summary(/*include_folder_contents=*/false).to_string();
+    std::string out = format;
+    if (const auto at = out.find("%s"); at != std::string::npos)
+        out.replace(at, 2, summary);
+    return out;
+}
+
+int item_count(const item_set& selected)
+{
+    return static_cast<int>(selected.folders.size() + selected.files.size());
 }
 
 }  // namespace te

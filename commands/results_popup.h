@@ -6,10 +6,13 @@
 // then let the user read a summary. User-interface thread only.
 #pragma once
 
+#include "catalogue/item_set.h"
 #include "commands/results_display.h"
+#include "foundation/file_path.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -58,5 +61,24 @@ void run_over_items(view_state& state, ::ui::messge_popup& popup, int icon, cons
 // not start (a folder that could not be made) and waits until it is closed.
 void close_run_with_message(view_state& state, ::ui::messge_popup& popup, int icon, const std::string& title,
                             int total, const std::string& text);
+// Makes `folder` with its missing parents (else the run of `total` items
+// closes with "Failed to create folder: FOLDER"), runs `work` as
+// run_over_items does and, with `show_results`, shows the folder of the
+// file `work` returns: the first it wrote (none: the view stays).
+void run_into_folder(view_state& state, ::ui::messge_popup& popup, int icon, const std::string& title, int total,
+                     const std::string& folder, bool show_results,
+                     std::function<std::optional<file_path>(item_results&)> work);
+
+// The selection of `state` when `check` (the command's own check, which
+// appends its reasons) accepts it; otherwise the reasons are shown under
+// `title` in `popup` and none is returned.
+std::optional<item_set> checked_selection(const view_state& state, ::ui::messge_popup& popup,
+                                          const std::string& title,
+                                          const std::function<bool(const item_set&, std::string&)>& check);
+// `format` with its "%s" replaced by the summary of `selected` (folders'
+// contents not counted): the text under a dialog's pictures.
+std::string selection_text(const item_set& selected, const char* format);
+// The items of `selected`, folders and files.
+int item_count(const item_set& selected);
 
 }  // namespace te

@@ -72,19 +72,18 @@ void rotate_command::invoke(view_state& state)
 {
     const std::string title = m_clockwise ? "Rotate Clockwise" : "Rotate Anti-Clockwise";
     ::ui::messge_popup popup(main_window());
-    const item_set selected = state.selection().selected();
-    std::string reasons;
-    if (!selected.can_modify_images(reasons)) {
-        popup.show_message(icon::program, title, reasons);
+    const auto selected = checked_selection(state, popup, title, [](const item_set& items, std::string& reasons) {
+        return items.can_modify_images(reasons);
+    });
+    if (!selected)
         return;
-    }
-    const int count = static_cast<int>(selected.folders.size() + selected.files.size());
+    const int count = item_count(*selected);
     if (count > 1 && !confirm(state, popup, title, count))
         return;
     state.options().record_features(feature_bit);
     const media_release_guard files_change(state.context());
     run_over_items(state, popup, icon::process, title, count,
-                   [files = selected.file_paths(/*with_sidecars=*/false), clockwise = m_clockwise,
+                   [files = selected->file_paths(/*with_sidecars=*/false), clockwise = m_clockwise,
                     quality = state.options().quality.load()](item_results& results) {
                        rotate_photos(files, clockwise, quality, results, results);
                    });
