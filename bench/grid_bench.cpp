@@ -54,16 +54,16 @@ void ensure_application()
 const std::vector<pix::image>& thumbnails()
 {
     static const std::vector<pix::image> made = [] {
-        const sizei shapes[] = {{256, 192}, {192, 256}, {256, 256}, {256, 144}, {144, 256}, {256, 85},
+        const pix::sizei shapes[] = {{256, 192}, {192, 256}, {256, 256}, {256, 144}, {144, 256}, {256, 85},
                                 {256, 171}, {171, 256}, {256, 170}, {256, 205}, {205, 256}, {256, 128}};
         std::vector<pix::image> out;
         int shade = 40;
-        for (const sizei s : shapes) {
+        for (const pix::sizei s : shapes) {
             std::vector<std::uint8_t> pixels(static_cast<std::size_t>(s.cx) * s.cy * 4);
             for (std::size_t i = 0; i < pixels.size(); ++i)
                 pixels[i] = static_cast<std::uint8_t>(shade + (i * 7 % 97));
             shade += 15;
-            jpeg_encoder encoder;
+            pix::jpeg_encoder encoder;
             out.emplace_back(encoder.encode(s.cx, s.cy, s.cx * 4, pixels.data(), 85));
         }
         return out;
@@ -154,7 +154,7 @@ void BM_FixedGridPeer(benchmark::State& state)
     const auto area = te::grid_area::of(width, 2000, 5, true);
     const int cell = area.row_height + 8;
     const int columns = std::max(1, area.available() / cell);
-    std::vector<recti> cells(item_count);
+    std::vector<pix::recti> cells(item_count);
     for (auto _ : state) {
         int y = 8, index = 0;
         for (const auto& group : source().groups()) {

@@ -3,7 +3,7 @@
 
 #include <libraw/libraw_const.h>
 
-namespace raw {
+namespace pix::raw {
 
 budget_stream::budget_stream(LibRaw_abstract_datastream& inner, std::uint64_t calls) : m_inner(inner), m_left(calls) {}
 
@@ -79,4 +79,4 @@ int budget_stream::jpeg_src(void* decompress)
     return m_inner.jpeg_src(decompress);
 }
 
-}  // namespace raw
+}  // namespace pix::raw

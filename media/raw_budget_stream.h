@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-namespace raw {
+namespace pix::raw {
 
 class budget_stream final : public LibRaw_abstract_datastream {
 public:
@@ -48,4 +48,4 @@ private:
     bool m_spent = false;
 };
 
-}  // namespace raw
+}  // namespace pix::raw

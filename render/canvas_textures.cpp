@@ -18,7 +18,7 @@ texture canvas::create_texture(const pix::surface& picture)
     return made;
 }
 
-texture canvas::create_texture(const pix::image& picture, sizei limit)
+texture canvas::create_texture(const pix::image& picture, pix::sizei limit)
 {
     std::lock_guard guard(m_lock);
     texture made;
@@ -27,7 +27,7 @@ texture canvas::create_texture(const pix::image& picture, sizei limit)
     return made;
 }
 
-texture canvas::create_empty_texture(sizei size, int kind)
+texture canvas::create_empty_texture(pix::sizei size, int kind)
 {
     std::lock_guard guard(m_lock);
     texture made;

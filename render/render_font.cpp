@@ -187,7 +187,7 @@ render_font::glyph_box render_font::box_of(std::uint64_t key) const
     return {left, right - left};
 }
 
-std::vector<std::uint8_t> render_font::rasterise(std::uint64_t key, const glyph_box& box, sizei& size) const
+std::vector<std::uint8_t> render_font::rasterise(std::uint64_t key, const glyph_box& box, pix::sizei& size) const
 {
     size = {static_cast<int>(std::ceil(box.width * m_ratio)), static_cast<int>(std::ceil(m_line_height * m_ratio))};
     QImage image(size.cx, size.cy, QImage::Format_ARGB32_Premultiplied);
@@ -236,25 +236,25 @@ render_font::glyph_cell render_font::glyph(std::uint64_t key)
     while (m_atlas_size < m_y + h || m_atlas_size < w) {
         if (m_atlas_size >= max_atlas_size) {
             // Full at its largest size: draw this glyph from its own texture.
-            sizei size;
+            pix::sizei size;
             const auto coverage = rasterise(key, box, size);
             auto own = m_device->create_texture(size.cx, size.cy, texture_format::alpha8, coverage.data(), size.cx);
-            return {recti{0, 0, size.cx, size.cy}, std::move(own)};
+            return {pix::recti{0, 0, size.cx, size.cy}, std::move(own)};
         }
         m_glyphs.clear();
         if (!create_atlas(m_atlas_size * 2))
             return {};
     }
-    sizei size;
+    pix::sizei size;
     const auto coverage = rasterise(key, box, size);
     m_device->update_texture(*m_atlas, m_x, m_y, size.cx, size.cy, coverage.data(), size.cx);
-    const recti cell{m_x, m_y, m_x + size.cx, m_y + size.cy};
+    const pix::recti cell{m_x, m_y, m_x + size.cx, m_y + size.cy};
     m_glyphs.emplace(key, cell);
     m_x += size.cx;
     return {cell, m_atlas};
 }
 
-void render_font::draw(canvas& target, std::string_view text, const recti& r, const color& k, int alignment)
+void render_font::draw(canvas& target, std::string_view text, const pix::recti& r, const color& k, int alignment)
 {
     const auto units = ui::decode_code_points(text, ui::max_drawn_code_points);
     const int count = static_cast<int>(units.size());

@@ -49,7 +49,7 @@ public:
 
     // A glyph's cell (pixels) in `texture`; an empty cell draws nothing.
     struct glyph_cell {
-        recti cell;
+        pix::recti cell;
         std::shared_ptr<gpu_texture> texture;
     };
 
@@ -87,7 +87,7 @@ public:
     // than `r` is cut before the first character that overflows and the last
     // drawn character fades to transparent at its right edge. Blanks make no
     // quad.
-    void draw(canvas& target, std::string_view text, const recti& r, const color& k, int alignment);
+    void draw(canvas& target, std::string_view text, const pix::recti& r, const color& k, int alignment);
 
     int atlas_size() const { return m_atlas_size; }
     int line_height() const { return m_line_height; }
@@ -111,7 +111,7 @@ private:
     glyph_box box_of(std::uint64_t key) const;
     // The coverage of glyph `key` in a cell of `box` x line height, at the
     // pixel ratio, one byte a pixel; `size` receives the cell's device size.
-    std::vector<std::uint8_t> rasterise(std::uint64_t key, const glyph_box& box, sizei& size) const;
+    std::vector<std::uint8_t> rasterise(std::uint64_t key, const glyph_box& box, pix::sizei& size) const;
 
     gpu_backend_i* m_device = nullptr;
     int m_kind = 0;
@@ -121,7 +121,7 @@ private:
     int m_margin = 0;
     int m_line_height = 0;
     int m_ascent = 0;
-    std::unordered_map<std::uint64_t, recti> m_glyphs;  // device-pixel cells
+    std::unordered_map<std::uint64_t, pix::recti> m_glyphs;  // device-pixel cells
     std::vector<QRawFont> m_raw_fonts;                   // by font id
     std::map<std::string, int> m_font_ids;               // font identity -> id
     // Looks lines up by view, so that a frame's captions allocate nothing.

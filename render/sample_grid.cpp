@@ -15,9 +15,9 @@ constexpr int picture_count = 16;
 constexpr int gap = 8;
 
 // Picture i of the sheet: landscape (128 x 96) or portrait (96 x 128).
-sizei picture_size(int i)
+pix::sizei picture_size(int i)
 {
-    return i % 3 == 2 ? sizei{96, 128} : sizei{128, 96};
+    return i % 3 == 2 ? pix::sizei{96, 128} : pix::sizei{128, 96};
 }
 
 // A colourful gradient with a sun, different for every picture.
@@ -58,9 +58,9 @@ color rgb(std::uint32_t colorref, float alpha = 1)
             alpha};
 }
 
-quadd quad_of(const recti& r)
+pix::quadd quad_of(const pix::recti& r)
 {
-    return quadd::of_size(r.width(), r.height()).translate(r.left, r.top);
+    return pix::quadd::of_size(r.width(), r.height()).translate(r.left, r.top);
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ sample_grid::sample_grid(canvas& target, int columns, int rows)
 
 void sample_grid::lay_out()
 {
-    const recti bounds = m_canvas.bounds();
+    const pix::recti bounds = m_canvas.bounds();
     const int cell_w = (bounds.width() - gap) / m_columns;
     const int cell_h = (bounds.height() - gap) / m_rows;
     const int caption_h = 2 * ui::metrics_for(0).line_height();
@@ -82,13 +82,13 @@ void sample_grid::lay_out()
     for (int row = 0; row < m_rows; ++row)
         for (int column = 0; column < m_columns; ++column) {
             const int i = row * m_columns + column;
-            const recti box{gap + column * cell_w, gap + row * cell_h, gap + (column + 1) * cell_w - gap,
+            const pix::recti box{gap + column * cell_w, gap + row * cell_h, gap + (column + 1) * cell_w - gap,
                             gap + (row + 1) * cell_h - gap};
-            const recti picture_box{box.left, box.top, box.right, box.bottom - caption_h};
+            const pix::recti picture_box{box.left, box.top, box.right, box.bottom - caption_h};
             const int p = i % picture_count;
-            const sizei size = picture_size(p);
+            const pix::sizei size = picture_size(p);
             const int sx = (p % 4) * sheet_cell, sy = (p / 4) * sheet_cell;
-            m_cells.push_back({recti::center_fit(size, picture_box, /*keep_small=*/false),
+            m_cells.push_back({pix::recti::center_fit(size, picture_box, /*keep_small=*/false),
                                {sx, sy, sx + size.cx, sy + size.cy},
                                {box.left, box.bottom - caption_h, box.right, box.bottom},
                                i % 7 == 3});
@@ -123,7 +123,7 @@ void sample_grid::draw()
     for (const cell& c : m_cells) {
         if (!c.selected)
             continue;
-        const recti outer{c.picture.left - 4, c.picture.top - 4, c.picture.right + 4, c.picture.bottom + 4};
+        const pix::recti outer{c.picture.left - 4, c.picture.top - 4, c.picture.right + 4, c.picture.bottom + 4};
         m_canvas.draw_frame_gradient(outer, c.picture, accent, accent);
     }
     for (const cell& c : m_cells)

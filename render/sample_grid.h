@@ -22,9 +22,9 @@ public:
 
 private:
     struct cell {
-        recti picture;    // where the thumbnail goes
-        recti source;     // its part of the shared texture
-        recti caption;    // two lines under it
+        pix::recti picture;    // where the thumbnail goes
+        pix::recti source;     // its part of the shared texture
+        pix::recti caption;    // two lines under it
         bool selected;
     };
     void lay_out();

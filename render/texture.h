@@ -40,14 +40,14 @@ public:
     // Makes an uninitialised texture of `size`: BGRA for kind 2, BGRX for
     // every other kind; the kind is stored as given. False, leaving the value
     // unchanged, when the GPU refuses.
-    [[nodiscard]] bool create_empty(gpu_backend_i& device, sizei size, int kind);
+    [[nodiscard]] bool create_empty(gpu_backend_i& device, pix::sizei size, int kind);
 
     // Makes the texture from an encoded picture decoded at full size, or
     // fitted into `limit` (aspect kept, never enlarged). False, leaving the
     // value unchanged, for an incomplete picture or one that does not
     // decode (logged).
     [[nodiscard]] bool create(gpu_backend_i& device, const pix::image& picture);
-    [[nodiscard]] bool create(gpu_backend_i& device, const pix::image& picture, sizei limit);
+    [[nodiscard]] bool create(gpu_backend_i& device, const pix::image& picture, pix::sizei limit);
 
     // Drops the texture; size and kind become 0.
     void reset();

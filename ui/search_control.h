@@ -56,7 +56,7 @@ public:
     bool updating() const { return m_updating > 0; }
 
     const std::vector<te::text_parts>& lines() const { return m_lines; }
-    const std::vector<recti>& line_bounds() const { return m_bounds; }
+    const std::vector<pix::recti>& line_bounds() const { return m_bounds; }
     int selected() const { return m_selected; }
     int hover() const { return m_hover; }
     int scroll_offset() const { return m_scroll; }
@@ -85,7 +85,7 @@ private:
     std::shared_ptr<suggestion_source_i> m_source;
     QPointer<DialogEdit> m_edit;
     std::vector<te::text_parts> m_lines;
-    std::vector<recti> m_bounds;
+    std::vector<pix::recti> m_bounds;
     int m_selected = -1;
     int m_hover = -1;
     int m_updating = 0;
@@ -109,7 +109,7 @@ public:
     void enable(bool on) override;
     void destroy_windows() override;
     // Width: as offered; height: the list's preferred height plus 48.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     // The edit in the top 40 pixels, the list from 48 down.
     void position_windows(const measure_context& context, window_pos& batch) override;
 

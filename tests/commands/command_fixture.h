@@ -16,7 +16,7 @@ namespace commands_test {
 class map_view final : public te::view_base {
 public:
     explicit map_view(te::view_host_i& host) : view_base(host) {}
-    void activate(const recti&) override {}
+    void activate(const pix::recti&) override {}
     void deactivate() override {}
 };
 

@@ -152,7 +152,7 @@ TEST_F(GlFrame, ShadowDarkensAlongTheQuadAndIconsTakeTheColour)
 {
     const render::color grey{0.5f, 0.5f, 0.5f, 1};
     m_canvas.fill_rect({0, 0, frame_width, frame_height}, grey, grey);
-    const quadd q = quadd::of_size(80, 80).translate(40, 40);
+    const pix::quadd q = pix::quadd::of_size(80, 80).translate(40, 40);
     m_canvas.draw_shadow(q, 20, 255, false);
     m_canvas.draw_icon(98, 180, 60, /*small=*/false, {1, 1, 0, 1});  // the dot, yellow
 
@@ -217,7 +217,7 @@ TEST_F(GlFrame, ShapedTextMatchesQtsOwnRendering)
         {"combining accent", "Cafe\xCC\x81"},
     };
     const render::color white{1, 1, 1, 1};
-    const recti r{10, 10, frame_width - 10, frame_height - 10};
+    const pix::recti r{10, 10, frame_width - 10, frame_height - 10};
     for (const auto& c : cases) {
         m_canvas.begin_paint(0);
         m_canvas.fill_rect({0, 0, frame_width, frame_height}, {0, 0, 0, 1}, {0, 0, 0, 1});

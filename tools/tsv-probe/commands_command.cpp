@@ -49,7 +49,7 @@ int run_commands(std::span<char*> args)
 class map_view final : public te::view_base {
 public:
     explicit map_view(te::view_host_i& host) : view_base(host) {}
-    void activate(const recti&) override {}
+    void activate(const pix::recti&) override {}
     void deactivate() override {}
 };
 
@@ -92,8 +92,8 @@ int run_menu(std::span<char*> args)
     te::direct_async_strategy async(db, places);
     te::settings values;
     te::null_state_strategy shell;
-    null_player player;
-    av_clock clock;
+    te::null_player player;
+    te::av_clock clock;
     te::view_state state(context, values, shell, async, player, clock, index, /*seed=*/1);
     te::app_commands commands(state);
     te::register_frame_commands(commands);
