@@ -9,10 +9,8 @@ budget_stream::budget_stream(LibRaw_abstract_datastream& inner, std::uint64_t ca
 
 void budget_stream::spend()
 {
-    if (m_left == 0) {
-        m_spent = true;
+    if (m_left == 0)
         throw LIBRAW_EXCEPTION_IO_CORRUPT;  // what LibRaw's own stream errors throw; it catches them
-    }
     --m_left;
 }
 
