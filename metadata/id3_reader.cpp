@@ -255,10 +255,10 @@ void read_mpeg_header(const std::uint8_t* h, prop::set& set)
         return;
     static constexpr int rates[] = {44100, 48000, 32000};
     const int divisor = version == 3 ? 1 : version == 2 ? 2 : 4;
-    static constexpr const char* pix::codecs[] = {"", "MP3", "MP2", "MP1"};
+    static constexpr const char* codecs[] = {"", "MP3", "MP2", "MP1"};
     set.set_int(prop::channels, (h[3] >> 6) == 3 ? 1 : 2);
     set.set_int(prop::sample_rate, rates[rate_index] / divisor);
-    set.set_text(prop::audio_codec, str::string_pool::instance().intern_static(pix::codecs[layer]));
+    set.set_text(prop::audio_codec, str::string_pool::instance().intern_static(codecs[layer]));
 }
 
 // The frames of the ID3v2 tag of `data` (big-endian), whose 10-byte header
