@@ -85,7 +85,7 @@ void combine_command::invoke(view_state& state)
 
 // The page picture of `photo`: its JPEG bytes, or any other picture
 // encoded as a JPEG at `quality`; none when it cannot be loaded.
-std::optional<pdf_file::picture> page_of(codecs& pictures, const file_path& photo, int quality)
+std::optional<pdf_file::picture> page_of(pix::codecs& pictures, const file_path& photo, int quality)
 {
     pix::image picture;
     prop::set properties;
@@ -96,7 +96,7 @@ std::optional<pdf_file::picture> page_of(codecs& pictures, const file_path& phot
     const pix::surface pixels = pictures.image_to_surface(picture);
     if (!pixels.is_valid())
         return std::nullopt;
-    jpeg_encoder encoder;
+    pix::jpeg_encoder encoder;
     return pdf_picture_of_jpeg(encoder.encode(pixels.width, pixels.height, pixels.stride, pixels.pixels.data(), quality));
 }
 
@@ -109,7 +109,7 @@ file_path combined_name(const std::string& folder, const std::string& name)
 
 void combine_photos(const combine_job& job, pdf_file& pdf, results_i& results, status_i& status)
 {
-    codecs pictures;
+    pix::codecs pictures;
     for (const file_path& photo : job.files) {
         const std::string name = photo.name().c_str();
         results.start_item(name);

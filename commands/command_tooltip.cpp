@@ -81,7 +81,7 @@ void neighbour_tooltip(::ui::ui_elements& out, const view_state& state, bool for
     if (!item)
         return;
     if (item->thumbnail.is_complete()) {
-        codecs decoder;
+        pix::codecs decoder;
         const pix::surface picture = decoder.decode_surface_from_image(item->thumbnail, {picture_side, picture_side});
         if (picture.is_valid())
             out.add_surface(picture, ::ui::break_after, picture_side);

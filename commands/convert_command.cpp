@@ -97,8 +97,8 @@ bool convert_one(const convert_job& job, const file_path& source, const file_pat
         converter.limit = job.limit;
         return converter.convert(source, status, platform::system_write_fs()).converted();
     }
-    codecs pictures;
-    image_edits edits;
+    pix::codecs pictures;
+    pix::image_edits edits;
     edits.resize_width = job.limit;
     edits.resize_height = job.limit;
     return pictures.save_edited(source, output, edits, convert_quality(job));

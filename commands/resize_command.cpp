@@ -71,9 +71,9 @@ void resize_command::invoke(view_state& state)
 
 std::optional<file_path> resize_photos(const resize_job& job, results_i& results, status_i& status)
 {
-    codecs pictures;
+    pix::codecs pictures;
     run_outputs outputs;
-    image_edits edits;
+    pix::image_edits edits;
     edits.resize_width = job.size;
     edits.resize_height = job.size;
     std::optional<file_path> first;

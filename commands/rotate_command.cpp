@@ -57,7 +57,7 @@ bool rotate_command::confirm(view_state& state, ::ui::messge_popup& popup, const
     const int picture = m_clockwise ? icon::rotate_clockwise : icon::rotate_anticlockwise;
     ::ui::control_list controls{std::make_shared<::ui::Title>(host, picture, title)};
     if (const pix::image before = preview_of(state); before.is_complete()) {
-        codecs turner;
+        pix::codecs turner;
         controls.push_back(std::make_shared<::ui::BeforeAfter>(
             host, before, turner.rotate(before, m_clockwise),
             str::format("Rotate %s %d selected photos overwriting originals.",
@@ -97,13 +97,13 @@ void rotate_photos(const std::vector<file_path>& files, bool clockwise, int qual
     for (const file_path& photo : files) {
         const std::string name = photo.name().c_str();
         results.start_item(name);
-        codecs pictures;  // each photo on a set of its own
+        pix::codecs pictures;  // each photo on a set of its own
         pix::image picture;
         prop::set properties;
         bool turned = false;
         if (pictures.load_image(photo, picture, properties)) {
-            image_edits edits;
-            edits.quad = quadd::of_size(picture.width(), picture.height())
+            pix::image_edits edits;
+            edits.quad = pix::quadd::of_size(picture.width(), picture.height())
                              .transform(clockwise ? pix::orientation::rotate_90_clockwise
                                                   : pix::orientation::rotate_90_anticlockwise);
             turned = pictures.save_edited(photo, photo, edits, quality);

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdlib>
 
+namespace prop {
+
 namespace {
 
 using te::byte_window;
@@ -381,3 +383,5 @@ void photo_scanner::scan_riff(const te::byte_window& data)
     width = size->first;
     height = size->second;
 }
+
+}  // namespace prop

@@ -121,7 +121,7 @@ platform::io_result pdf_file::save(const std::string& path, platform::write_fs_i
 
 std::optional<pdf_file::picture> pdf_picture_of_jpeg(blob jpeg)
 {
-    const photo_scanner header(std::span<const std::uint8_t>(jpeg.data(), jpeg.size()));
+    const prop::photo_scanner header(std::span<const std::uint8_t>(jpeg.data(), jpeg.size()));
     if (header.type != pix::format_jpeg || header.width == 0 || header.height == 0 ||
         (header.components != 1 && header.components != 3 && header.components != 4))
         return std::nullopt;

@@ -63,7 +63,7 @@ public:
 std::pair<int, int> size_of(const std::string& path)
 {
     const std::string bytes = read_bytes(path);
-    const photo_scanner header(
+    const prop::photo_scanner header(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     return {static_cast<int>(header.width), static_cast<int>(header.height)};
 }
