@@ -44,6 +44,7 @@ struct surface;
 
 namespace render {
 
+class picture_atlas;
 class render_font;
 
 // Whether views animate (fades, moving rectangles, the balloon tip, the
@@ -120,6 +121,8 @@ public:
 
     // The glyph-atlas font of `kind`, made on first use.
     render_font& font(int kind);
+    // True when `t` is the line atlas of one of the fonts made (text).
+    bool is_line_atlas(const gpu_texture* t) const;
 
     // ---- Drawing operations (positions in canvas pixels; see canvas_drawing.cpp).
 
@@ -160,6 +163,10 @@ public:
     // A texture of an encoded picture fitted into `limit`; empty when it
     // does not decode or without device.
     texture create_texture(const pix::image& picture, sizei limit);
+    // A cell of `atlas` holding an encoded picture fitted into `limit` (or a
+    // texture of its own, see picture_atlas::add); empty when it does not
+    // decode or without device.
+    texture create_texture(const pix::image& picture, sizei limit, picture_atlas& atlas);
     // An uninitialised texture of `size` and `kind`; empty without device.
     texture create_empty_texture(sizei size, int kind);
     // Replaces all pixels of `t` (which must exist) from `pixels`, rows

@@ -52,10 +52,10 @@ void canvas::draw_texture(const texture& t, const recti& d, const recti& s, cons
     std::lock_guard guard(m_lock);
     if (t.is_empty())
         return;
-    const float tw = static_cast<float>(t.width());
-    const float th = static_cast<float>(t.height());
-    const float u0 = s.left / tw, u1 = s.right / tw;
-    const float v0 = s.top / th, v1 = s.bottom / th;
+    const float tw = static_cast<float>(t.gpu()->width());
+    const float th = static_cast<float>(t.gpu()->height());
+    const float u0 = (t.x() + s.left) / tw, u1 = (t.x() + s.right) / tw;
+    const float v0 = (t.y() + s.top) / th, v1 = (t.y() + s.bottom) / th;
     const vertex v[6] = {
         make_vertex(d.left, d.top, c, u0, v0),     make_vertex(d.right, d.top, c, u1, v0),
         make_vertex(d.right, d.bottom, c, u1, v1), make_vertex(d.left, d.bottom, c, u0, v1),
@@ -71,8 +71,11 @@ void canvas::draw_texture_quad(const texture& t, const quadd& q, const quadd& tq
     std::lock_guard guard(m_lock);
     if (t.is_empty())
         return;
+    // tq spans the picture; a cell of a page is a part of its texture.
+    const double tw = t.gpu()->width(), th = t.gpu()->height();
     const auto corner = [&](int i) {
-        return make_vertex(q.p[i].x, q.p[i].y, c, static_cast<float>(tq.p[i].x), static_cast<float>(tq.p[i].y));
+        return make_vertex(q.p[i].x, q.p[i].y, c, static_cast<float>((t.x() + tq.p[i].x * t.width()) / tw),
+                           static_cast<float>((t.y() + tq.p[i].y * t.height()) / th));
     };
     const vertex v[6] = {corner(0), corner(1), corner(2), corner(3), corner(0), corner(2)};
     draw_vertices(t, v, 6, shader_for(t));

@@ -5,7 +5,11 @@
 #include "foundation/error_log.h"
 #include "media/surface.h"
 #include "metadata/image.h"
+#include "media/codecs.h"
+#include "render/picture_atlas.h"
 #include "render/resources.h"
+
+#include <exception>
 
 namespace render {
 
@@ -25,6 +29,22 @@ texture canvas::create_texture(const pix::image& picture, sizei limit)
     if (m_device && picture.is_complete())
         (void)made.create(*m_device, picture, limit);
     return made;
+}
+
+texture canvas::create_texture(const pix::image& picture, sizei limit, picture_atlas& atlas)
+{
+    std::lock_guard guard(m_lock);
+    if (!m_device || !picture.is_complete())
+        return {};
+    try {
+        codecs decoder;
+        return atlas.add(*m_device, decoder.decode_surface_from_image(picture, limit));
+    } catch (const std::exception& error) {
+        te::log_exception("render::texture render::canvas::create_texture(const pix::image&, sizei, "
+                          "render::picture_atlas&)",
+                          error);
+        return {};
+    }
 }
 
 texture canvas::create_empty_texture(sizei size, int kind)

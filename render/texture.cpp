@@ -21,6 +21,9 @@ texture& texture::operator=(texture&& other) noexcept
     if (this == &other)
         return *this;
     m_texture = std::move(other.m_texture);
+    m_slot = std::move(other.m_slot);
+    m_x = other.m_x;
+    m_y = other.m_y;
     m_width = other.m_width;
     m_height = other.m_height;
     m_kind = other.m_kind;
@@ -83,9 +86,26 @@ bool texture::create(gpu_backend_i& device, const pix::image& picture, sizei lim
     }
 }
 
+texture texture::cell_of(std::shared_ptr<gpu_texture> page, const recti& cell, int kind,
+                         std::shared_ptr<atlas_slot> slot)
+{
+    texture made;
+    made.m_texture = std::move(page);
+    made.m_slot = std::move(slot);
+    made.m_x = cell.left;
+    made.m_y = cell.top;
+    made.m_width = cell.width();
+    made.m_height = cell.height();
+    made.m_kind = kind;
+    return made;
+}
+
 void texture::reset()
 {
     m_texture.reset();
+    m_slot.reset();
+    m_x = 0;
+    m_y = 0;
     m_width = 0;
     m_height = 0;
     m_kind = 0;

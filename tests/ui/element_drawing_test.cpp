@@ -82,11 +82,11 @@ TEST_F(CanvasElements, TextTakesTheCallersColourAndVanishesBelowAlphaOneHundredt
 
     ui::draw_elements(list, m_canvas, {0, 0}, {0, 1, 0, 1});
     ui::draw_elements(list, m_canvas, {5, 0}, {0, 1, 0, 1});
-    ASSERT_EQ(vertex_count(), 24u) << "two glyph quads each time";
+    ASSERT_EQ(vertex_count(), 12u) << "one line quad each time";
     const auto& v = m_canvas.batches()[0].vertices;
     EXPECT_FLOAT_EQ(v[0].g, 1) << "the caller's green, not the view's red";
     EXPECT_FLOAT_EQ(v[0].r, 0);
-    EXPECT_FLOAT_EQ((v[12].x - v[0].x) * 400, 5) << "moved by the offset";
+    EXPECT_FLOAT_EQ((v[6].x - v[0].x) * 400, 5) << "moved by the offset";
 }
 
 TEST_F(CanvasElements, IconBackgroundFillsThePaddedBoundsBrighterInTheCentre)

@@ -175,7 +175,8 @@ protected:
     }
 
     // The batches as shapes: colour fans of 12 vertices, texture quads of 6
-    // (drop shadows of 48 on the canvas's own textures), glyph quads of 6.
+    // (drop shadows of 48 on the canvas's own textures), text quads of 6
+    // (a line from a font's line atlas, or a glyph).
     std::vector<shape> shapes() const
     {
         std::set<const render::gpu_texture*> pictures;
@@ -189,9 +190,10 @@ protected:
         std::vector<shape> out;
         for (const auto& b : m_canvas.batches()) {
             const bool is_picture = pictures.count(b.view.get()) != 0;
-            const std::size_t step = b.shader == render::pixel_shader::colour ? 12
-                                     : b.shader == render::pixel_shader::texture && !is_picture ? 48
-                                                                                                 : 6;
+            const bool is_text = b.shader == render::pixel_shader::glyph || m_canvas.is_line_atlas(b.view.get());
+            const std::size_t step = b.shader == render::pixel_shader::colour                        ? 12
+                                     : b.shader == render::pixel_shader::texture && !is_picture && !is_text ? 48
+                                                                                                           : 6;
             for (std::size_t at = 0; at + step <= b.vertices.size(); at += step) {
                 double l = 1e9, t = 1e9, r = -1e9, btm = -1e9;
                 for (std::size_t k = at; k < at + step; ++k) {
@@ -202,7 +204,7 @@ protected:
                 }
                 const auto& v = b.vertices[at];
                 shape s{shape::fill, {te::round(l), te::round(t), te::round(r), te::round(btm)}, {v.r, v.g, v.b, v.a}};
-                if (b.shader == render::pixel_shader::glyph)
+                if (is_text)
                     s.kind = shape::glyph;
                 else if (b.shader == render::pixel_shader::texture)
                     s.kind = is_picture ? shape::picture : shape::shadow;
@@ -251,7 +253,7 @@ TEST_F(ItemsDrawing, NoItemsDrawsEmptyCentredInTheGrid)
     m_host.items_fade = 200;
     const auto all = draw();
     const auto glyphs = of_kind(all, shape::glyph);
-    ASSERT_EQ(glyphs.size(), 5u) << "E, m, p, t, y";
+    ASSERT_EQ(glyphs.size(), 1u) << "one line: Empty";
     EXPECT_EQ(all.size(), glyphs.size()) << "nothing else: no strip, no headers";
     const recti area{std::min(te::splitter_position(0, view_width), view_width - 64), 0, view_width - 4, view_height};
     int left = view_width, right = 0;
@@ -274,12 +276,12 @@ TEST_F(ItemsDrawing, ALongReasonForNoItemsWrapsInsideTheGrid)
     m_source.any = false;
     m_source.nothing = "The folder /home/someone/Pictures/Holidays/2024 Summer by the sea/Day three no longer exists.";
     const auto glyphs = of_kind(draw(), shape::glyph);
-    ASSERT_GT(glyphs.size(), 60u);
+    ASSERT_GT(glyphs.size(), 1u) << "a quad per line";
     const recti area{std::min(te::splitter_position(0, view_width), view_width - 64), 0, view_width - 4, view_height};
     std::set<int> lines;
     for (const shape& g : glyphs) {
         EXPECT_GE(g.rect.left, area.left);
-        EXPECT_LE(g.rect.right, area.right) << "no glyph runs past the grid";
+        EXPECT_LE(g.rect.right, area.right) << "no line runs past the grid";
         lines.insert(g.rect.top);
     }
     EXPECT_GT(lines.size(), 1u) << "wrapped";
@@ -547,6 +549,32 @@ TEST_F(ItemsDrawing, AsksForVisibleThumbnailsFirstThenNearOnes)
     for (const auto* item : m_requests.calls[0].near)
         EXPECT_NE(std::find(now_visible.begin(), now_visible.end(), item), now_visible.end())
             << "what was near is visible a view height further down";
+}
+
+// Thumbnails share the pages of the grid's picture atlas: a frame of many
+// thumbnails of several shapes binds one texture and draws them in one batch.
+TEST_F(ItemsDrawing, ThumbnailsOfSeveralSizesShareOneTextureAndOneBatch)
+{
+    std::vector<std::shared_ptr<fake_item>> photos;
+    const std::pair<int, int> shapes[] = {{40, 30}, {30, 40}, {50, 20}};
+    for (int i = 0; i < 30; ++i) {
+        auto photo = add_item("p");
+        photo->thumbnail = jpeg_thumbnail(shapes[i % 3].first, shapes[i % 3].second);
+        photos.push_back(photo);
+    }
+    add_group(photos);
+    draw();
+    const auto all = redraw();
+    ASSERT_EQ(of_kind(all, shape::picture).size(), 30u);
+    std::set<const render::gpu_texture*> textures;
+    for (const auto& photo : photos) {
+        ASSERT_TRUE(photo->textures[0]);
+        textures.insert(photo->textures[0]->gpu().get());
+    }
+    EXPECT_EQ(textures.size(), 1u) << "one page holds them all";
+    const auto picture_batches = std::count_if(m_canvas.batches().begin(), m_canvas.batches().end(),
+                                               [&](const auto& b) { return textures.count(b.view.get()) != 0; });
+    EXPECT_EQ(picture_batches, 1);
 }
 
 TEST_F(ItemsDrawing, TexturesAreMadeAFewPerFrameWithPlaceholdersMeanwhile)
