@@ -76,7 +76,7 @@ const std::string& slideshow_folder()
             std::vector<std::uint8_t> pixels(1600 * 1200 * 4);
             for (std::size_t i = 0; i < pixels.size(); ++i)
                 pixels[i] = static_cast<std::uint8_t>((i * 7) ^ (i >> 11));
-            jpeg_encoder encoder;
+            pix::jpeg_encoder encoder;
             const te::blob bytes = encoder.encode(1600, 1200, 1600 * 4, pixels.data(), 85);
             std::ofstream(first, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         }
@@ -123,10 +123,10 @@ struct display_rig {
 
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
     te::settings options;
-    null_player player;
+    te::null_player player;
     te::null_state_strategy shell;
     immediate_async async;
-    av_clock clock;
+    te::av_clock clock;
     te::null_media_queues queues;
     te::item_index_state index{context};
     te::view_state state{context, options, shell, async, player, clock, queues, index, 1};
@@ -162,10 +162,10 @@ void full_decode(benchmark::State& state)
 {
     std::ifstream file(camera_photo(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    codecs decoder;
+    pix::codecs decoder;
     for (auto _ : state) {
         pix::surface out;
-        if (!decoder.decode_jpeg_to_surface(const_buffer(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+        if (!decoder.decode_jpeg_to_surface(te::const_buffer(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                                          bytes.size()),
                                             out, {0, 0}))
             state.SkipWithError("the photo does not decode");

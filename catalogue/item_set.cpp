@@ -12,8 +12,6 @@
 
 namespace te {
 
-namespace {
-
 // The extensions the picture encoders write, so the only files edited in
 // place.
 bool is_writable_picture(const char* name)
@@ -25,6 +23,8 @@ bool is_writable_picture(const char* name)
     return std::any_of(std::begin(extensions), std::end(extensions),
                        [&](const char* e) { return str::icmp(name + dot, e) == 0; });
 }
+
+namespace {
 
 // Content types under which disc burning programs register.
 const char* const blank_media_types[] = {"x-content/blank-cd", "x-content/blank-dvd", "x-content/blank-bd"};
@@ -160,12 +160,12 @@ std::shared_ptr<drawable_item> first_in(const item_set& set, Test test)
 
 }  // namespace
 
-std::shared_ptr<drawable_item> item_set::item_at(pointi p) const
+std::shared_ptr<drawable_item> item_set::item_at(pix::pointi p) const
 {
     return first_in(*this, [p](const drawable_item& item) { return item.place.rounded().contains(p); });
 }
 
-std::shared_ptr<folder_item> item_set::folder_at(pointi p) const
+std::shared_ptr<folder_item> item_set::folder_at(pix::pointi p) const
 {
     for (const auto& folder : folders)
         if (folder->place.rounded().contains(p))
@@ -173,14 +173,14 @@ std::shared_ptr<folder_item> item_set::folder_at(pointi p) const
     return nullptr;
 }
 
-std::shared_ptr<drawable_item> item_set::nearest_item(pointi p, const drawable_item* skipped) const
+std::shared_ptr<drawable_item> item_set::nearest_item(pix::pointi p, const drawable_item* skipped) const
 {
     std::shared_ptr<drawable_item> nearest;
     double best = 0;
     const auto consider = [&](const std::shared_ptr<drawable_item>& item) {
         if (item.get() == skipped)
             return;
-        const recti r = item->place.rounded();
+        const pix::recti r = item->place.rounded();
         const double dx = (r.left + r.right) / 2 - p.x;
         const double dy = (r.top + r.bottom) / 2 - p.y;
         const double d = dx * dx + dy * dy;
@@ -345,10 +345,12 @@ bool item_set::can_process(std::string& message, const char* verb, int accepted,
         add_reason(message, describe(cloud, "in the cloud") + "\n\nTessavorin cannot " + verb + " cloud items.");
         return false;
     }
-    if (accepted == accept_photos || accepted == accept_photos_and_videos) {
+    if (accepted == accept_photos || accepted == accept_photos_and_videos || accepted == accept_media) {
         file_list unsupported;
         for (const auto& file : files)
-            if (!(file->kind == file_kind::photo || (accepted == accept_photos_and_videos && file->kind == file_kind::video)))
+            if (!(file->kind == file_kind::photo ||
+                  (accepted != accept_photos && file->kind == file_kind::video) ||
+                  (accepted == accept_media && file->kind == file_kind::audio)))
                 unsupported.push_back(file);
         if (!unsupported.empty()) {
             add_reason(message, describe(unsupported, "not supported"));

@@ -158,7 +158,7 @@ public:
     bool wants_timer() const;
     // Copies the player's newest frame into the first element when it is
     // newer than the one shown (`size`: the element's laid-out size).
-    void update_video_frame(render::media_canvas& sink, sizei size);
+    void update_video_frame(render::media_canvas& sink, pix::sizei size);
     // Draws the display: the video frame first, then every element (the
     // visualisation through the player), storing the clock's time as the
     // last position.

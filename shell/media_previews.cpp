@@ -54,7 +54,7 @@ void media_playback::grab_hover_preview(const std::shared_ptr<file_item>& item, 
             return;
         pix::image picture;
         try {
-            jpeg_encoder encoder;
+            pix::jpeg_encoder encoder;
             picture = pix::image(encoder.encode(frame.width, frame.height, frame.stride, frame.pixels.data(),
                                                 hover_quality));
         } catch (const std::exception& error) {

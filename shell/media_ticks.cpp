@@ -155,10 +155,10 @@ void media_playback::advance()
     m_context.events.repaint.set();
 }
 
-void media_playback::update_video_frame(render::media_canvas& sink, sizei size)
+void media_playback::update_video_frame(render::media_canvas& sink, pix::sizei size)
 {
     double written = 0;
-    const sizei last_size{m_frame.width, m_frame.height};
+    const pix::sizei last_size{m_frame.width, m_frame.height};
     if (!m_media.player().with_frame(sink, m_frame, size, m_media.video_frame_time(), last_size, written))
         return;
     m_media.set_video_frame_time(written);
@@ -172,7 +172,7 @@ void media_playback::render_media(render::canvas& canvas)
     render::media_canvas sink(canvas);
     const auto& elements = m_media.elements();
     if (m_media.info().has_video && !elements.empty()) {
-        const recti target = to_recti(elements.front()->rectangle.target());
+        const pix::recti target = to_recti(elements.front()->rectangle.target());
         update_video_frame(sink, {target.width(), target.height()});
     }
     const av_clock& clock = m_media.clock();

@@ -78,7 +78,7 @@ bool state_grid_actions::playing() const
     return m_state.media().slideshow() || m_state.media().plays();
 }
 
-void state_grid_actions::place_media(const recti& content, sizei view)
+void state_grid_actions::place_media(const pix::recti& content, pix::sizei view)
 {
     media_display& media = m_state.media();
     media.set_panel_size({content.width(), content.height()});
@@ -96,7 +96,7 @@ void state_grid_actions::render_media(render::canvas& canvas)
     m_state.playback().render_media(canvas);
 }
 
-recti state_grid_actions::media_rect() const
+pix::recti state_grid_actions::media_rect() const
 {
     return m_state.media().rect();
 }
@@ -172,7 +172,7 @@ bool state_grid_actions::full_screen() const
     return m_state.window().full_screen();
 }
 
-void state_grid_actions::set_zoom_point(pointi offset)
+void state_grid_actions::set_zoom_point(pix::pointi offset)
 {
     m_zoom_point = offset;
     m_state.request_layout();

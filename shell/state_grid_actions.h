@@ -39,9 +39,9 @@ public:
     bool playing() const override;
     // The display's pictures arranged in the side panel (scaled up by
     // "ScaleUp", turned by "ShowRotated").
-    void place_media(const recti& content, sizei view) override;
+    void place_media(const pix::recti& content, pix::sizei view) override;
     void render_media(render::canvas& canvas) override;
-    recti media_rect() const override;
+    pix::recti media_rect() const override;
     // Only for local videos.
     void preview_hover(const std::shared_ptr<drawable_item>& item, int offset, int width) override;
     void release_preview_decoder() override;
@@ -59,8 +59,8 @@ public:
     bool zooming() const override { return m_zooming; }
     void set_zooming(bool on) override;
     bool full_screen() const override;
-    void set_zoom_point(pointi offset) override;
-    pointi zoom_point() const override { return m_zoom_point; }
+    void set_zoom_point(pix::pointi offset) override;
+    pix::pointi zoom_point() const override { return m_zoom_point; }
 
     // Tool drags running now (the frame shows no hover tooltip meanwhile).
     int tool_drags() const { return m_tool_drags.load(); }
@@ -71,7 +71,7 @@ private:
     QWidget& m_drag_source;
     std::atomic<std::int32_t> m_tool_drags{0};
     bool m_zooming = false;
-    pointi m_zoom_point;
+    pix::pointi m_zoom_point;
 };
 
 }  // namespace te

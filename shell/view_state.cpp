@@ -15,7 +15,7 @@ namespace te {
 view_state::view_state(app_context& context, settings& options, state_strategy& state, async_strategy& async,
                        av_player_i& player, av_clock& clock, media_queues_i& queues, item_index_state& index,
                        std::uint32_t seed)
-    : m_context(context), m_shell(state), m_async(async), m_index(index), m_random(seed),
+    : m_context(context), m_options(options), m_shell(state), m_async(async), m_index(index), m_random(seed),
       m_fades([this] { return random(); }, item_fades_enabled), m_media(options, player, clock),
       m_playback({context, options, state, async, queues, index, m_media, m_selection, m_navigation, m_fades,
                   m_window}),

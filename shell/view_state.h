@@ -39,8 +39,12 @@
 #include <random>
 #include <vector>
 
+namespace te {
 class av_clock;
+}
+namespace te {
 class av_player_i;
+}
 
 namespace te {
 
@@ -96,6 +100,11 @@ public:
     browse_actions_i& actions() { return m_actions; }
     // How this state tells the shell what changed.
     state_strategy& shell() { return m_shell; }
+    // The run's context, the settings the state was made with, and how it
+    // posts work.
+    app_context& context() const { return m_context; }
+    settings& options() const { return m_options; }
+    async_strategy& async() const { return m_async; }
 
     // ---- Questions and services across the parts.
 
@@ -149,6 +158,7 @@ private:
     // them. The playback keeps references to the selection and the
     // navigation made after it and uses them only once all are made.
     app_context& m_context;
+    settings& m_options;
     state_strategy& m_shell;
     async_strategy& m_async;
     item_index_state& m_index;

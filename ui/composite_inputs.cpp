@@ -7,6 +7,7 @@
 #include "foundation/text.h"
 #include "render/button_painting.h"
 #include "render/colors.h"
+#include "render/icon_numbers.h"
 #include "render/paint_helpers.h"
 #include "render/resource_cache.h"
 #include "render/text_layout.h"
@@ -26,16 +27,12 @@ namespace ui {
 
 namespace {
 
-constexpr int folder_icon = 21;
-constexpr int cloud_icon = 89;
-constexpr int add_icon = 0;
-constexpr int remove_icon = 13;
 constexpr int no_image = -2;
 constexpr int toolbar_width = 42;
 
-std::vector<sizei> button_sizes(const std::vector<tool_button*>& buttons)
+std::vector<pix::sizei> button_sizes(const std::vector<tool_button*>& buttons)
 {
-    std::vector<sizei> sizes;
+    std::vector<pix::sizei> sizes;
     sizes.reserve(buttons.size());
     for (const tool_button* button : buttons)
         sizes.push_back(button->preferred_size());
@@ -54,7 +51,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override
     {
-        const std::vector<recti> rects = flow_buttons(button_sizes(buttons), width());
+        const std::vector<pix::recti> rects = flow_buttons(button_sizes(buttons), width());
         for (std::size_t i = 0; i < rects.size(); ++i) {
             buttons[i]->setGeometry(rects[i].left, rects[i].top, rects[i].width(), rects[i].height());
             buttons[i]->show();
@@ -114,10 +111,10 @@ void recommended_words::destroy_windows()
     delete m_row.data();
 }
 
-sizei recommended_words::measure(const measure_context&, int available)
+pix::sizei recommended_words::measure(const measure_context&, int available)
 {
     int bottom = 0;
-    for (const recti& r : flow_buttons(button_sizes(buttons()), available))
+    for (const pix::recti& r : flow_buttons(button_sizes(buttons()), available))
         bottom = std::max(bottom, r.bottom);
     return {available, bottom};
 }
@@ -147,7 +144,7 @@ folder_chooser desktop_folder_chooser()
 }
 
 folder_picker::folder_picker(control_host& host, std::string& folder)
-    : m_folder(folder), m_edit(new DialogEdit(&host, folder)), m_button(new tool_button(&host, folder_icon, {}))
+    : m_folder(folder), m_edit(new DialogEdit(&host, folder)), m_button(new tool_button(&host, te::icon::folder, {}))
 {
     host.next_control_id();
     host.next_control_id();
@@ -198,14 +195,14 @@ void folder_picker::destroy_windows()
     delete m_button.data();
 }
 
-sizei folder_picker::measure(const measure_context&, int available)
+pix::sizei folder_picker::measure(const measure_context&, int available)
 {
     return {std::clamp(available, 200, 500), input_line_height()};
 }
 
 void folder_picker::position_windows(const measure_context&, window_pos& batch)
 {
-    const recti& b = m_bounds;
+    const pix::recti& b = m_bounds;
     batch.move(m_edit, {b.left, b.top, b.right - 54, b.bottom}, m_visible);
     batch.move(m_button, {b.right - toolbar_width, b.top + 4, b.right, b.bottom}, m_visible);
 }
@@ -271,7 +268,7 @@ void TwoColTable::destroy_windows()
     }
 }
 
-sizei TwoColTable::measure(const measure_context&, int available)
+pix::sizei TwoColTable::measure(const measure_context&, int available)
 {
     const int rows = static_cast<int>(m_titles.size());
     return {std::clamp(available, 200, 500), (get_font_height(0) + 12) * (rows + 1)};
@@ -279,7 +276,7 @@ sizei TwoColTable::measure(const measure_context&, int available)
 
 void TwoColTable::position_windows(const measure_context&, window_pos& batch)
 {
-    const recti& b = m_bounds;
+    const pix::recti& b = m_bounds;
     const int pitch = get_font_height(0) + 12;
     const int third = te::mul_div(b.right - b.left, 1, 3);
     for (std::size_t i = 0; i < m_titles.size(); ++i) {
@@ -292,7 +289,7 @@ void TwoColTable::position_windows(const measure_context&, window_pos& batch)
 
 void TwoColTable::draw(draw_context& context, QPoint offset)
 {
-    const recti r = offset_rect(m_bounds, offset);
+    const pix::recti r = offset_rect(m_bounds, offset);
     const int third = te::mul_div(r.right - r.left, 1, 3);
     const int bottom = r.top + input_line_height();
     context.draw_text("Title", {r.left, r.top, r.left + third, bottom}, 0, align_center, theme_color(8));
@@ -309,7 +306,7 @@ cloud_account::cloud_account(control_host& host, std::function<cloud_account_sta
     host.next_control_id();
     if (m_read)
         m_state = m_read();
-    m_button = new tool_button(&host, m_state.signed_in ? remove_icon : add_icon, {});
+    m_button = new tool_button(&host, m_state.signed_in ? te::icon::remove : te::icon::add, {});
 }
 
 void cloud_account::bind(control_host&)
@@ -328,7 +325,7 @@ void cloud_account::refresh()
         m_state = m_read();
     tested = tested && !m_state.name.empty();
     if (m_button)
-        m_button->set_image(m_state.signed_in ? remove_icon : add_icon);
+        m_button->set_image(m_state.signed_in ? te::icon::remove : te::icon::add);
     if (m_host)
         m_host->update();
 }
@@ -343,27 +340,27 @@ void cloud_account::destroy_windows()
     delete m_button.data();
 }
 
-sizei cloud_account::measure(const measure_context&, int available)
+pix::sizei cloud_account::measure(const measure_context&, int available)
 {
     return {std::clamp(available, 200, 500), input_line_height()};
 }
 
 void cloud_account::position_windows(const measure_context&, window_pos& batch)
 {
-    const recti& b = m_bounds;
+    const pix::recti& b = m_bounds;
     batch.move(m_button, {b.right - toolbar_width, b.top + 4, b.right, b.bottom}, m_visible);
 }
 
 void cloud_account::draw(draw_context& context, QPoint offset)
 {
-    const recti r = offset_rect(m_bounds, offset);
+    const pix::recti r = offset_rect(m_bounds, offset);
     colorref band = add_to_channels(theme_color(11), -8);
     if (tested)
         band = theme_color(test_passed ? 6 : 5);
     context.painter().fillRect(QRect(r.left, r.top, r.width() - 50, r.height()), qcolor_from_colorref(band));
     if (m_state.name.empty())
         return;
-    draw_icon(context.painter(), cloud_icon, r.left + 4, (r.top + r.bottom - 16) / 2, /*small=*/true,
+    draw_icon(context.painter(), te::icon::cloud, r.left + 4, (r.top + r.bottom - 16) / 2, /*small=*/true,
               /*dimmed=*/false, /*silhouette=*/false);
     context.draw_text(m_state.name, {r.left + 24, r.top, r.right - 50, r.bottom}, 0, align_left, theme_color(8));
 }
@@ -397,10 +394,10 @@ void Button::destroy_windows()
     delete m_window.data();
 }
 
-sizei Button::measure(const measure_context&, int available)
+pix::sizei Button::measure(const measure_context&, int available)
 {
     const int width = std::clamp(available, 64, 360);
-    sizei size = measure_button(button_kind::push, strip_mnemonic(m_caption), m_icon, m_detail, width);
+    pix::sizei size = measure_button(button_kind::push, strip_mnemonic(m_caption), m_icon, m_detail, width);
     if (!m_detail.empty())
         size.cx = std::max(size.cx, width);
     return size;

@@ -4,6 +4,7 @@
 
 #include "render/colors.h"
 #include "render/dialog_style_base.h"
+#include "render/icon_numbers.h"
 #include "render/paint_helpers.h"
 #include "render/resource_cache.h"
 #include "ui/host_layout.h"
@@ -23,8 +24,7 @@ namespace ui {
 namespace {
 
 constexpr int timer_ms = 100;
-constexpr sizei close_button_size{24, 24};
-constexpr int close_icon = 7;
+constexpr pix::sizei close_button_size{24, 24};
 
 }  // namespace
 
@@ -39,7 +39,7 @@ control_host::control_host(QWidget* parent) : QWidget(parent), m_background(them
     m_close_box = new toolbar(this, /*large_icons=*/false, close_button_size);
     m_close_box->setObjectName(QStringLiteral("TSVR_CLOSEBOX"));
     m_close_box->setFocusPolicy(Qt::NoFocus);
-    m_close_box->add_buttons({{.image = close_icon, .command = id_cancel}});
+    m_close_box->add_buttons({{.image = te::icon::program, .command = id_cancel}});
     m_close_box->set_command_handler([this](int id) { command(id, command_clicked); });
     m_close_box->hide();
     m_close_box_id = m_next_id++;
@@ -120,7 +120,7 @@ void control_host::layout(const measure_context& context)
 
     const QPoint offset = paint_offset();
     window_pos batch(offset.x(), offset.y());
-    const sizei close_extent = measure_toolbar(*m_close_box);
+    const pix::sizei close_extent = measure_toolbar(*m_close_box);
     m_close_box->setGeometry(m_client_width - close_extent.cx - 8, 8, close_extent.cx, close_extent.cy);
     for (const auto& control : m_controls)
         control->position_windows(context, batch);
@@ -272,7 +272,7 @@ void control_host::paintEvent(QPaintEvent* event)
     if (m_hot || m_dragging)
         painter.fillRect(QRect(m_client_width - scroll_strip_width, 0, scroll_strip_width, m_client_height),
                          qcolor_from_colorref(0x333333));
-    const recti thumb = scroll_thumb(m_scroll, m_content, m_client_height, m_client_width, m_hot || m_dragging);
+    const pix::recti thumb = scroll_thumb(m_scroll, m_content, m_client_height, m_client_width, m_hot || m_dragging);
     painter.fillRect(QRect(thumb.left, thumb.top, thumb.width(), thumb.height()),
                      qcolor_from_colorref(pick_state_color(false, m_dragging, theme_color(9))));
 }

@@ -19,25 +19,25 @@ constexpr std::size_t grid_limit = 64;
 constexpr int column_limit = 250;
 
 // `size` fitted into w x h, enlarged only when `enlarge`.
-sizei fit(sizei size, int w, int h, bool enlarge)
+pix::sizei fit(pix::sizei size, int w, int h, bool enlarge)
 {
-    return sizei::scale_to_fit(size, {w, h}, /*keep_small=*/!enlarge);
+    return pix::sizei::scale_to_fit(size, {w, h}, /*keep_small=*/!enlarge);
 }
 
-recti at(int left, int top, sizei size)
+pix::recti at(int left, int top, pix::sizei size)
 {
     return {left, top, left + size.cx, top + size.cy};
 }
 
-std::int64_t area_of(const std::vector<recti>& rects)
+std::int64_t area_of(const std::vector<pix::recti>& rects)
 {
     std::int64_t area = 0;
-    for (const recti& r : rects)
+    for (const pix::recti& r : rects)
         area += static_cast<std::int64_t>(r.width()) * r.height();
     return area;
 }
 
-arrangement made(std::vector<recti> rects)
+arrangement made(std::vector<pix::recti> rects)
 {
     arrangement out;
     out.area = area_of(rects);
@@ -47,22 +47,22 @@ arrangement made(std::vector<recti> rects)
 
 }  // namespace
 
-arrangement arrange_pair(sizei s1, bool e1, sizei s2, bool e2, const recti& r)
+arrangement arrange_pair(pix::sizei s1, bool e1, pix::sizei s2, bool e2, const pix::recti& r)
 {
     const int L = r.left, T = r.top, R = r.right, B = r.bottom;
-    const sizei z1 = fit(s1, normal_side, normal_side, e1);
-    const sizei z2 = fit(s2, normal_side, normal_side, e2);
+    const pix::sizei z1 = fit(s1, normal_side, normal_side, e1);
+    const pix::sizei z2 = fit(s2, normal_side, normal_side, e2);
 
     const int x = L + mul_div(R - L, z1.cx, z1.cx + z2.cx);
-    const sizei f1 = fit(s1, x - 4 - L, B - T, e1);
-    const sizei f2 = fit(s2, R - x - 4, B - T, e2);
+    const pix::sizei f1 = fit(s1, x - 4 - L, B - T, e1);
+    const pix::sizei f2 = fit(s2, R - x - 4, B - T, e2);
     const int P = ((R - L) - f1.cx - f2.cx - gap) / 2;
     const int m = (T + B) / 2;
     arrangement beside = made({at(L + P, m - f1.cy / 2, f1), at(R - P - f2.cx, m - f2.cy / 2, f2)});
 
     const int y = T + mul_div(B - T, z1.cy, z1.cy + z2.cy);
-    const sizei g1 = fit(s1, R - L, y - 4 - T, e1);
-    const sizei g2 = fit(s2, R - L, B - y - 4, e2);
+    const pix::sizei g1 = fit(s1, R - L, y - 4 - T, e1);
+    const pix::sizei g2 = fit(s2, R - L, B - y - 4, e2);
     int t1 = (T + y - 4) / 2 - g1.cy / 2;
     int t2 = (y + 4 + B) / 2 - g2.cy / 2;
     const int Q = (t2 - (t1 + g1.cy) - gap) / 2;
@@ -73,7 +73,7 @@ arrangement arrange_pair(sizei s1, bool e1, sizei s2, bool e2, const recti& r)
     return above.area > beside.area ? above : beside;
 }
 
-arrangement arrange_strip(std::span<const sizei> sizes, const recti& r, bool scale_up)
+arrangement arrange_strip(std::span<const pix::sizei> sizes, const pix::recti& r, bool scale_up)
 {
     if (sizes.size() < 2)
         return {};
@@ -82,27 +82,27 @@ arrangement arrange_strip(std::span<const sizei> sizes, const recti& r, bool sca
     const int sh = mul_div(r.height(), 7, 13);
     int column_height = 0;
     int row_width = 0;
-    for (const sizei& s : sizes.subspan(1)) {
+    for (const pix::sizei& s : sizes.subspan(1)) {
         column_height += mul_div(sw, s.cy, s.cx);
         row_width += mul_div(sh, s.cx, s.cy);
     }
     const arrangement column = arrange_pair(sizes[0], scale_up, {sw, column_height}, false, r);
     const arrangement row = arrange_pair(sizes[0], scale_up, {row_width, sh}, false, r);
-    std::vector<recti> rects;
+    std::vector<pix::recti> rects;
     if (row.area < column.area) {
-        const recti box = column.rects[1];
+        const pix::recti box = column.rects[1];
         rects.push_back(column.rects[0]);
         int top = box.top - 4 * (n - 2);
-        for (const sizei& s : sizes.subspan(1)) {
+        for (const pix::sizei& s : sizes.subspan(1)) {
             const int height = mul_div(box.width(), s.cy, s.cx);
             rects.push_back({box.left, top, box.right, top + height});
             top += height + gap;
         }
     } else {
-        const recti box = row.rects[1];
+        const pix::recti box = row.rects[1];
         rects.push_back(row.rects[0]);
         int left = box.left - 4 * (n - 2);
-        for (const sizei& s : sizes.subspan(1)) {
+        for (const pix::sizei& s : sizes.subspan(1)) {
             const int width = mul_div(box.height(), s.cx, s.cy);
             rects.push_back({left, box.top, left + width, box.bottom});
             left += width + gap;
@@ -116,16 +116,16 @@ namespace {
 // One column count's grid: rectangles in the sorted order, block size and
 // area.
 struct grid_try {
-    std::vector<recti> rects;  // by sorted position
+    std::vector<pix::recti> rects;  // by sorted position
     int width = 0;
     int height = 0;
     std::int64_t area = 0;
 };
 
-grid_try grid_for(std::span<const sizei> sizes, std::span<const std::size_t> order, int columns, int box_width)
+grid_try grid_for(std::span<const pix::sizei> sizes, std::span<const std::size_t> order, int columns, int box_width)
 {
     const int cw = std::min(box_width / columns, column_limit);
-    const sizei first = sizes[order[0]];
+    const pix::sizei first = sizes[order[0]];
     const int span = columns >= 4 && first.cx > first.cy ? 3 : 2;
     std::array<int, grid_limit> running{};
     grid_try out;
@@ -135,14 +135,14 @@ grid_try grid_for(std::span<const sizei> sizes, std::span<const std::size_t> ord
     for (int c = 0; c < span; ++c)
         running[static_cast<std::size_t>(c)] = first_height + gap;
     for (std::size_t i = 1; i < order.size(); ++i) {
-        const sizei s = sizes[order[i]];
+        const pix::sizei s = sizes[order[i]];
         const int height = std::min(mul_div(s.cy, cw, s.cx), 3 * cw);
         const auto lowest = std::min_element(running.begin(), running.begin() + columns);
         const int column = static_cast<int>(lowest - running.begin());
         out.rects.push_back({cw * column, *lowest, cw * column + cw - gap, *lowest + height});
         *lowest += height + gap;
     }
-    for (const recti& r : out.rects) {
+    for (const pix::recti& r : out.rects) {
         out.width = std::max(out.width, r.right);
         out.height = std::max(out.height, r.bottom);
     }
@@ -152,12 +152,12 @@ grid_try grid_for(std::span<const sizei> sizes, std::span<const std::size_t> ord
 
 }  // namespace
 
-arrangement arrange_grid(std::span<const sizei> sizes, const recti& r)
+arrangement arrange_grid(std::span<const pix::sizei> sizes, const pix::recti& r)
 {
     const std::size_t n = std::min(sizes.size(), grid_limit);
     if (n < 3)
         return {};
-    const std::span<const sizei> used = sizes.first(n);
+    const std::span<const pix::sizei> used = sizes.first(n);
     // The first picture stays first, the others tallest shapes first.
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -179,21 +179,21 @@ arrangement arrange_grid(std::span<const sizei> sizes, const recti& r)
     }
     const int dx = r.left + (r.width() - chosen.width) / 2;
     const int dy = r.top + (r.height() - chosen.height) / 2;
-    std::vector<recti> rects(n);
+    std::vector<pix::recti> rects(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const recti& placed = chosen.rects[i];
+        const pix::recti& placed = chosen.rects[i];
         rects[order[i]] = {placed.left + dx, placed.top + dy, placed.right + dx, placed.bottom + dy};
     }
     return made(std::move(rects));
 }
 
-arrangement arrange_display(std::span<const sizei> sizes, const recti& content, const display_fit& f)
+arrangement arrange_display(std::span<const pix::sizei> sizes, const pix::recti& content, const display_fit& f)
 {
     const std::size_t n = sizes.size();
     if (n == 0)
         return {};
     if (n == 1 && f.zooming) {
-        const sizei s = sizes[0];
+        const pix::sizei s = sizes[0];
         const int half_x = std::max(s.cx - f.view.cx, 0) / 2;
         const int half_y = std::max(s.cy - f.view.cy, 0) / 2;
         const int ox = std::clamp(f.zoom_point.x, -half_x, half_x);
@@ -201,7 +201,7 @@ arrangement arrange_display(std::span<const sizei> sizes, const recti& content, 
         return made({at(f.view.cx / 2 + ox - s.cx / 2, f.view.cy / 2 + oy - s.cy / 2, s)});
     }
     if (n == 1) {
-        const sizei s = fit(sizes[0], content.width(), content.height(), f.scale_up);
+        const pix::sizei s = fit(sizes[0], content.width(), content.height(), f.scale_up);
         return made({at((content.left + content.right) / 2 - s.cx / 2, (content.top + content.bottom) / 2 - s.cy / 2,
                         s)});
     }
@@ -218,12 +218,12 @@ arrangement arrange_display(std::span<const sizei> sizes, const recti& content, 
     return grid.area > 0 ? grid : arrangement{};
 }
 
-std::vector<sizei> display_sizes(std::span<const std::shared_ptr<texture_state>> elements, bool show_rotated)
+std::vector<pix::sizei> display_sizes(std::span<const std::shared_ptr<texture_state>> elements, bool show_rotated)
 {
-    std::vector<sizei> sizes;
+    std::vector<pix::sizei> sizes;
     sizes.reserve(elements.size());
     for (const auto& element : elements) {
-        sizei size = element->full_size;
+        pix::sizei size = element->full_size;
         if (show_rotated && element->orientation >= 5 && element->orientation <= 8)
             size = {size.cy, size.cx};
         if (size.cx == 0 && size.cy == 0 && element->placeholder)
@@ -234,12 +234,12 @@ std::vector<sizei> display_sizes(std::span<const std::shared_ptr<texture_state>>
 }
 
 arrangement lay_out_display(std::span<const std::shared_ptr<texture_state>> elements, element_services& services,
-                            const recti& content, display_fit fit, bool show_rotated)
+                            const pix::recti& content, display_fit fit, bool show_rotated)
 {
     for (const auto& element : elements)
         if (element->placeholder || element->visualisation)
             fit.scale_up = false;
-    const std::vector<sizei> sizes = display_sizes(elements, show_rotated);
+    const std::vector<pix::sizei> sizes = display_sizes(elements, show_rotated);
     arrangement placed = arrange_display(sizes, content, fit);
     if (placed.rects.size() == elements.size())
         for (std::size_t i = 0; i < elements.size(); ++i)

@@ -63,12 +63,12 @@ public:
 
     // Arranges the display's pictures in `content` (view pixels) of a view
     // of `view` pixels.
-    virtual void place_media(const recti& content, sizei view) = 0;
+    virtual void place_media(const pix::recti& content, pix::sizei view) = 0;
     // Draws the media display.
     virtual void render_media(render::canvas& canvas) = 0;
     // Where the display's first picture stands now; empty when nothing is
     // displayed.
-    virtual recti media_rect() const = 0;
+    virtual pix::recti media_rect() const = 0;
     // The pointer moved to `offset` of `width` pixels along a local video's
     // cell: its thumbnail shows the frame there.
     virtual void preview_hover(const std::shared_ptr<drawable_item>& item, int offset, int width) = 0;
@@ -104,8 +104,8 @@ public:
     virtual bool full_screen() const = 0;
     // The picture point shown at the centre of the 100 % view (offsets
     // from the picture's centre, picture pixels); lays the frame out again.
-    virtual void set_zoom_point(pointi offset) = 0;
-    virtual pointi zoom_point() const = 0;
+    virtual void set_zoom_point(pix::pointi offset) = 0;
+    virtual pix::pointi zoom_point() const = 0;
 };
 
 // Nothing shown or selected; every action ignored, every drag refused.
@@ -123,9 +123,9 @@ public:
     void toggle_play() override {}
     void stop_playing() override {}
     bool playing() const override { return false; }
-    void place_media(const recti&, sizei) override {}
+    void place_media(const pix::recti&, pix::sizei) override {}
     void render_media(render::canvas&) override {}
-    recti media_rect() const override { return {}; }
+    pix::recti media_rect() const override { return {}; }
     void preview_hover(const std::shared_ptr<drawable_item>&, int, int) override {}
     void release_preview_decoder() override {}
     bool browse(bool) override { return false; }
@@ -138,8 +138,8 @@ public:
     bool zooming() const override { return false; }
     void set_zooming(bool) override {}
     bool full_screen() const override { return false; }
-    void set_zoom_point(pointi) override {}
-    pointi zoom_point() const override { return {}; }
+    void set_zoom_point(pix::pointi) override {}
+    pix::pointi zoom_point() const override { return {}; }
 
 private:
     item_set m_empty;

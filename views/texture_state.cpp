@@ -27,16 +27,16 @@ render::color white_at(int opacity)
     return {1.0f, 1.0f, 1.0f, static_cast<float>(opacity) / 255.0f};
 }
 
-quadd quad_of(const recti& r)
+pix::quadd quad_of(const pix::recti& r)
 {
-    return quadd::of_size(r.width(), r.height()).translate(r.left, r.top);
+    return pix::quadd::of_size(r.width(), r.height()).translate(r.left, r.top);
 }
 
 // The texture's corners in the order they are shown: turned by the
 // orientation while turned pictures are shown upright.
-quadd corners_for(const render::texture& t, std::int32_t orientation, bool show_rotated)
+pix::quadd corners_for(const render::texture& t, std::int32_t orientation, bool show_rotated)
 {
-    const quadd whole = quadd::of_size(t.width(), t.height());
+    const pix::quadd whole = pix::quadd::of_size(t.width(), t.height());
     if (!show_rotated || orientation < 2 || orientation > 8)
         return whole;
     return whole.transform(static_cast<pix::orientation::Val>(orientation - 1));
@@ -44,7 +44,7 @@ quadd corners_for(const render::texture& t, std::int32_t orientation, bool show_
 
 // Draws `t` into the screen rectangle `r` with the texture corners `tq`
 // (texture pixels) at `opacity`.
-void draw_corners(render::canvas& canvas, const render::texture& t, const recti& r, const quadd& tq, int opacity)
+void draw_corners(render::canvas& canvas, const render::texture& t, const pix::recti& r, const pix::quadd& tq, int opacity)
 {
     canvas.draw_texture_quad(t, quad_of(r), tq.scaled_to_unit(t.width(), t.height()), white_at(opacity));
 }
@@ -73,8 +73,8 @@ std::shared_ptr<texture_state> texture_state::make_for_item(std::shared_ptr<file
     }
     const auto [width, height] = item->properties.get_pair(prop::dimensions, {0, 0});
     element->full_size = width > 0 && height > 0
-                             ? sizei{width, height}
-                             : sizei{static_cast<int>(element->picture.width()),
+                             ? pix::sizei{width, height}
+                             : pix::sizei{static_cast<int>(element->picture.width()),
                                      static_cast<int>(element->picture.height())};
     element->orientation = item->properties.get_int(prop::orientation, 1);
     element->needs_scaled = true;
@@ -102,15 +102,15 @@ std::shared_ptr<texture_state> texture_state::make_visualisation()
     return element;
 }
 
-sizei texture_state::target_size() const
+pix::sizei texture_state::target_size() const
 {
-    const recti target = to_recti(rectangle.target());
+    const pix::recti target = to_recti(rectangle.target());
     return {target.width(), target.height()};
 }
 
-void texture_state::set_layout_rect(element_services& services, const recti& r)
+void texture_state::set_layout_rect(element_services& services, const pix::recti& r)
 {
-    if (sizei{r.width(), r.height()} != target_size() && !video_frames)
+    if (pix::sizei{r.width(), r.height()} != target_size() && !video_frames)
         needs_scaled = true;
     rectangle.set(r, render::animations_enabled);
     request_full_picture(services);
@@ -132,7 +132,7 @@ void texture_state::request_full_picture(element_services& services)
     services.async.queue_async([&services, element = shared_from_this(), path = item->path()] {
         pix::image full;
         try {
-            codecs reader;
+            pix::codecs reader;
             prop::set ignored;
             if (!reader.load_image(path, full, ignored) || !full.is_complete())
                 return;  // the requested flag stays: a new load follows only a change of the file
@@ -162,7 +162,7 @@ void texture_state::take_full_picture(pix::image full, global_events& events)
 
 bool texture_state::wants_scaled_request() const
 {
-    const sizei size = target_size();
+    const pix::sizei size = target_size();
     return needs_scaled && picture.is_complete() && size.cx > 0 && size.cy > 0 && size != scaled_wanted;
 }
 
@@ -170,12 +170,12 @@ void texture_state::request_scaled_picture(element_services& services)
 {
     if (!wants_scaled_request())
         return;
-    const sizei size = target_size();
+    const pix::sizei size = target_size();
     scaled_wanted = size;
     services.async.queue_async([&services, element = shared_from_this(), copy = picture, size] {
         pix::surface scaled;
         try {
-            codecs decoder;
+            pix::codecs decoder;
             scaled = decoder.decode_surface_from_image(copy, size);
         } catch (const std::exception& error) {
             log_exception("void te::texture_state::request_scaled_picture(te::element_services&)", error);
@@ -188,7 +188,7 @@ void texture_state::request_scaled_picture(element_services& services)
     });
 }
 
-void texture_state::take_scaled(sizei size, pix::surface surface, global_events& events)
+void texture_state::take_scaled(pix::sizei size, pix::surface surface, global_events& events)
 {
     if (size == scaled_wanted)
         scaled_wanted = {};  // no decode of this size is in flight any more
@@ -220,7 +220,7 @@ void texture_state::fade_from(const texture_state& other)
 void texture_state::render(render::canvas& canvas, bool show_rotated)
 {
     const int a = fade.current;
-    const recti r = rectangle.rounded();
+    const pix::recti r = rectangle.rounded();
     if (!r.is_empty()) {
         if (pending.is_valid()) {
             texture = canvas.create_texture(pending);
@@ -232,10 +232,10 @@ void texture_state::render(render::canvas& canvas, bool show_rotated)
         if (texture.kind() != render::kind_with_alpha)
             canvas.draw_shadow(quad_of(r), shadow_extent, a, /*inner_edge=*/false);
         if (placeholder) {
-            const recti fitted = recti::center_fit({texture.width(), texture.height()}, r, /*keep_small=*/true);
+            const pix::recti fitted = pix::recti::center_fit({texture.width(), texture.height()}, r, /*keep_small=*/true);
             canvas.draw_texture(texture, fitted, {0, 0, texture.width(), texture.height()}, white_at(a));
         } else if (!texture.is_empty()) {
-            const quadd corners = corners_for(texture, orientation, show_rotated);
+            const pix::quadd corners = corners_for(texture, orientation, show_rotated);
             draw_corners(canvas, texture, r, corners, a);
             last_drawn.texture = render::texture::share(texture);
             last_drawn.rect = r;
@@ -254,7 +254,7 @@ void texture_state::render(render::canvas& canvas, bool show_rotated)
 }
 
 void texture_state::update_video_texture(render::media_canvas& sink, const video_frame_buffer& frame,
-                                         sizei display_size, global_events& events)
+                                         pix::sizei display_size, global_events& events)
 {
     if (!sink.upload(texture, frame))
         return;

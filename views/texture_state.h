@@ -34,7 +34,7 @@
 #include <cstdint>
 #include <memory>
 
-struct video_frame_buffer;
+
 
 namespace render {
 class canvas;
@@ -44,6 +44,7 @@ class media_canvas;
 namespace te {
 
 class async_strategy;
+struct video_frame_buffer;
 class file_item;
 class global_events;
 
@@ -59,8 +60,8 @@ struct element_services {
 // with which texture corners.
 struct drawn_picture {
     render::texture texture;
-    recti rect;
-    quadd corners;
+    pix::recti rect;
+    pix::quadd corners;
 };
 
 struct texture_state : std::enable_shared_from_this<texture_state> {
@@ -80,7 +81,7 @@ struct texture_state : std::enable_shared_from_this<texture_state> {
     // The layout put the element at `r`: a new size wants a new scaled
     // picture (unless video frames fill the texture); the place glides there (jumps when never placed or when
     // animations are off); then request_full_picture.
-    void set_layout_rect(element_services& services, const recti& r);
+    void set_layout_rect(element_services& services, const pix::recti& r);
     // Posts the decode of the picture at the target size to the async
     // workers when it is still wanted and not asked for at that size yet
     // (invariant 2). Each timer tick calls it.
@@ -105,7 +106,7 @@ struct texture_state : std::enable_shared_from_this<texture_state> {
     // remakes it when the frame's size or kind changed); the full size
     // becomes the video's `display_size` (asking for a layout when it
     // changed); a thumbnail shown so far fades out under the first frame.
-    void update_video_texture(render::media_canvas& sink, const video_frame_buffer& frame, sizei display_size,
+    void update_video_texture(render::media_canvas& sink, const video_frame_buffer& frame, pix::sizei display_size,
                               global_events& events);
     // One animation tick of the fade and the place; true when either moved.
     bool step();
@@ -120,7 +121,7 @@ struct texture_state : std::enable_shared_from_this<texture_state> {
     render::texture texture;            // drawn now
     pix::surface pending;               // decoded at the laid-out size, waiting to become the texture
     pix::image picture;                 // the encoded picture shown
-    sizei full_size;                    // what the element stands for (aspect of the layout)
+    pix::sizei full_size;                    // what the element stands for (aspect of the layout)
     std::int32_t orientation = 1;       // EXIF orientation 1-8
     drawn_picture last_drawn;           // what render drew last (texture shared)
     drawn_picture previous;             // the picture fading out
@@ -128,7 +129,7 @@ struct texture_state : std::enable_shared_from_this<texture_state> {
     animated_rect rectangle;            // its place on the view
     std::uint64_t last_request = 0;     // FILETIME of the last full-picture request; 0 never
     std::shared_ptr<file_item> item;    // empty for placeholders and the visualisation
-    sizei scaled_wanted;                // the size of the decode asked for last; 0 x 0 none
+    pix::sizei scaled_wanted;                // the size of the decode asked for last; 0 x 0 none
     bool visualisation = false;         // the place where the sound's spectrum is drawn
     bool placeholder = false;           // the picture is a placeholder or a stand-in thumbnail
     bool needs_scaled = false;          // a picture at the laid-out size must still be made
@@ -141,10 +142,10 @@ struct texture_state : std::enable_shared_from_this<texture_state> {
 
 private:
     // The scaled decode of `size` arrived with `surface`.
-    void take_scaled(sizei size, pix::surface surface, global_events& events);
+    void take_scaled(pix::sizei size, pix::surface surface, global_events& events);
     // The full picture arrived.
     void take_full_picture(pix::image full, global_events& events);
-    sizei target_size() const;
+    pix::sizei target_size() const;
     // The fade of a new picture (invariant 3).
     void start_fade();
 };

@@ -111,11 +111,11 @@ public:
 // requests with one decoder slot, as the preview thread keeps it.
 class staged_media final : public te::media_queues_i {
 public:
-    void queue_player(av_player::command command) override { commands.push_back(std::move(command)); }
+    void queue_player(te::av_player::command command) override { commands.push_back(std::move(command)); }
     void queue_media_preview(te::latest_preview::request request) override { previews.push_back(std::move(request)); }
 
     // Runs the waiting player commands on `player`, in order.
-    void run_commands(av_player& player)
+    void run_commands(te::av_player& player)
     {
         while (!commands.empty()) {
             auto command = std::move(commands.front());
@@ -133,7 +133,7 @@ public:
         }
     }
 
-    std::deque<av_player::command> commands;
+    std::deque<te::av_player::command> commands;
     std::deque<te::latest_preview::request> previews;
     te::latest_preview::decoder_slot slot;
 };
@@ -144,10 +144,10 @@ struct browsing {
     double now = 1000.0;
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
     te::settings options;
-    null_player player;
+    te::null_player player;
     recording_state shell;
     staged_async async;
-    av_clock clock{[this] { return now; }};
+    te::av_clock clock{[this] { return now; }};
     staged_media queues;
     te::item_index_state index{context};
     te::view_state state{context, options, shell, async, player, clock, queues, index, 1};

@@ -23,7 +23,7 @@ using browsing_test::make_file;
 pix::image small_jpeg()
 {
     std::vector<std::uint8_t> pixels(8 * 8 * 4, 128);
-    jpeg_encoder encoder;
+    pix::jpeg_encoder encoder;
     return pix::image(encoder.encode(8, 8, 8 * 4, pixels.data(), 90));
 }
 
@@ -188,10 +188,10 @@ TEST(DisplayUpdate, RepeatedUpdateReusesElementsAndLeavesThePlayerAlone)
 // A player for the test's staged commands, on the browsing state's clock,
 // playing into a fake device; its threads never run.
 struct test_player {
-    explicit test_player(av_clock& clock) : player(context, clock, [] {}, device) {}
+    explicit test_player(te::av_clock& clock) : player(context, clock, [] {}, device) {}
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
-    fake_audio_output device;
-    av_player player;
+    te::fake_audio_output device;
+    te::av_player player;
 };
 
 TEST(DisplayUpdate, AShownVideoOpensPlayingOnlyWhenPlayIsWanted)
@@ -201,9 +201,9 @@ TEST(DisplayUpdate, AShownVideoOpensPlayingOnlyWhenPlayIsWanted)
         bool wanted;
         int view;
         int state;
-    } cases[] = {{"Wanted", true, te::view_mode::items, av_clock::state_playing},
-                 {"Paused", false, te::view_mode::items, av_clock::state_paused},
-                 {"InSettings", true, te::view_mode::settings, av_clock::state_paused}};
+    } cases[] = {{"Wanted", true, te::view_mode::items, te::av_clock::state_playing},
+                 {"Paused", false, te::view_mode::items, te::av_clock::state_paused},
+                 {"InSettings", true, te::view_mode::settings, te::av_clock::state_paused}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         browsing b;
@@ -238,7 +238,7 @@ TEST(DisplayUpdate, ASnapshotForAnItemNoLongerShownIsDropped)
     b.async.run_ui();
     EXPECT_FALSE(b.state.media().is_open());
     b.queues.run_commands(p.player);
-    EXPECT_EQ(b.clock.state.load(), av_clock::state_closed) << "the player closed the clip";
+    EXPECT_EQ(b.clock.state.load(), te::av_clock::state_closed) << "the player closed the clip";
 }
 
 TEST(DisplayUpdate, LeavingAPlayingVideoRemembersItsPlaceAndClosesIt)
@@ -251,12 +251,12 @@ TEST(DisplayUpdate, LeavingAPlayingVideoRemembersItsPlaceAndClosesIt)
     b.state.selection().show(listed, te::search_t{});
     b.state.selection().select(clip, false, false);
     // The player opened it and plays at 75.6 s.
-    av_media_info info;
+    te::av_media_info info;
     info.has_video = true;
     info.end = 600;
     b.state.media().set_info(info);
     b.clock.set_media_path(clip->path());
-    b.clock.state = av_clock::state_playing;
+    b.clock.state = te::av_clock::state_playing;
     b.state.media().set_last_position(75.6);
     b.queues.commands.clear();
     b.queues.previews.clear();

@@ -165,13 +165,13 @@ protected:
         b.state.selection().show(listed, te::search_t{});
         b.state.navigation().show_view(te::view_mode::items);
         b.state.selection().select(listed.files.front(), false, false);
-        av_media_info info;
+        te::av_media_info info;
         info.has_video = true;
         info.start = 0.5;
         info.end = 10;
         b.state.media().set_info(info);
         b.clock.set_media_path(listed.files.front()->path());
-        b.clock.state = av_clock::state_playing;
+        b.clock.state = te::av_clock::state_playing;
         b.clock.anchor(10.0);
         b.queues.commands.clear();
     }
@@ -215,7 +215,7 @@ TEST_F(EndOfPlayback, PlayPausesAndStopsTheSlideshow)
 
 TEST_F(EndOfPlayback, PlayOnAPausedVideoKeepsRepeatTwoAndResumes)
 {
-    b.clock.state = av_clock::state_paused;
+    b.clock.state = te::av_clock::state_paused;
     b.options.auto_play = 2;
     b.state.playback().toggle_play();
     EXPECT_EQ(b.options.auto_play.load(), 2);
@@ -240,7 +240,7 @@ TEST(PlayControl, NothingToPlayAmongFoldersAndDocuments)
 // (a hung player) and gives up at once.
 class staged_release_wait final : public te::release_wait_i {
 public:
-    staged_release_wait(browsing& b, av_player* player) : m_b(b), m_player(player) {}
+    staged_release_wait(browsing& b, te::av_player* player) : m_b(b), m_player(player) {}
     bool wait(platform::event& player_done, platform::event& preview_done) override
     {
         ++waits;
@@ -255,7 +255,7 @@ public:
 
 private:
     browsing& m_b;
-    av_player* m_player;
+    te::av_player* m_player;
 };
 
 // A playing video whose file exists in a temporary folder.
@@ -270,12 +270,12 @@ protected:
         listed.files.push_back(clip);
         b.state.selection().show(listed, te::search_t{});
         b.state.selection().select(clip, false, false);
-        av_media_info info;
+        te::av_media_info info;
         info.has_video = true;
         info.end = 100;
         b.state.media().set_info(info);
         b.clock.set_media_path(clip->path());
-        b.clock.state = av_clock::state_playing;
+        b.clock.state = te::av_clock::state_playing;
         b.state.media().set_last_position(41.5);
         b.queues.commands.clear();
         b.queues.previews.clear();
@@ -286,8 +286,8 @@ protected:
     std::shared_ptr<te::file_item> clip;
     browsing b;
     te::app_context player_context{std::make_unique<platform::null_secret_backend>()};
-    fake_audio_output device;
-    av_player player{player_context, b.clock, [] {}, device};
+    te::fake_audio_output device;
+    te::av_player player{player_context, b.clock, [] {}, device};
 };
 
 TEST_F(ReleaseGuard, ReleasesThenReopensAFileThatStillExists)
@@ -322,7 +322,7 @@ TEST_F(ReleaseGuard, ClosesTheDisplayWhenTheFileIsGone)
     // reload lists the folder without the file; the player never plays it.
     EXPECT_EQ(b.async.flag_reads.size(), loads_before + 1) << "the list is loaded again";
     b.queues.run_commands(player);
-    EXPECT_EQ(b.clock.state.load(), av_clock::state_closed);
+    EXPECT_EQ(b.clock.state.load(), te::av_clock::state_closed);
     EXPECT_EQ(clip->properties.get_int(prop::media_position, -1), 41);
 }
 

@@ -9,12 +9,12 @@
 
 namespace {
 
-bool overlap(const recti& a, const recti& b)
+bool overlap(const pix::recti& a, const pix::recti& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-bool inside(const recti& r, const recti& area)
+bool inside(const pix::recti& r, const pix::recti& area)
 {
     return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
 }
@@ -23,8 +23,8 @@ TEST(ArrangePair, SameShapesStandSideBySideEightApartAndCentred)
 {
     const te::arrangement a = te::arrange_pair({400, 300}, false, {400, 300}, false, {0, 0, 1000, 300});
     ASSERT_EQ(a.rects.size(), 2u);
-    EXPECT_EQ(a.rects[0], (recti{96, 0, 496, 300}));
-    EXPECT_EQ(a.rects[1], (recti{504, 0, 904, 300}));
+    EXPECT_EQ(a.rects[0], (pix::recti{96, 0, 496, 300}));
+    EXPECT_EQ(a.rects[1], (pix::recti{504, 0, 904, 300}));
     EXPECT_EQ(a.area, 2 * 400 * 300);
 }
 
@@ -34,8 +34,8 @@ TEST(ArrangePair, TallAreaStacksThemAndTiesStaySideBySide)
     ASSERT_EQ(tall.rects.size(), 2u);
     // One above the other, each half moved together by the truncated half
     // of the spare room (9 pixels apart here).
-    EXPECT_EQ(tall.rects[0], (recti{0, 271, 300, 496}));
-    EXPECT_EQ(tall.rects[1], (recti{0, 505, 300, 730}));
+    EXPECT_EQ(tall.rects[0], (pix::recti{0, 271, 300, 496}));
+    EXPECT_EQ(tall.rects[1], (pix::recti{0, 505, 300, 730}));
 
     // Small squares that fit either way cover the same area: side by side.
     const te::arrangement tie = te::arrange_pair({100, 100}, false, {100, 100}, false, {0, 0, 1000, 1000});
@@ -47,26 +47,26 @@ TEST(ArrangeDisplay, OnePictureFitsCentredOrFollowsTheZoomPointWithinItsOverhang
 {
     te::display_fit fit;
     fit.view = {800, 600};
-    const te::arrangement fitted = te::arrange_display(std::vector<sizei>{{400, 200}}, {0, 0, 800, 600}, fit);
-    EXPECT_EQ(fitted.rects[0], (recti{200, 200, 600, 400})) << "kept small, centred";
+    const te::arrangement fitted = te::arrange_display(std::vector<pix::sizei>{{400, 200}}, {0, 0, 800, 600}, fit);
+    EXPECT_EQ(fitted.rects[0], (pix::recti{200, 200, 600, 400})) << "kept small, centred";
     fit.scale_up = true;
-    EXPECT_EQ(te::arrange_display(std::vector<sizei>{{400, 200}}, {0, 0, 800, 600}, fit).rects[0],
-              (recti{0, 100, 800, 500}));
+    EXPECT_EQ(te::arrange_display(std::vector<pix::sizei>{{400, 200}}, {0, 0, 800, 600}, fit).rects[0],
+              (pix::recti{0, 100, 800, 500}));
 
     fit.zooming = true;
     fit.zoom_point = {5000, -5000};
-    EXPECT_EQ(te::arrange_display(std::vector<sizei>{{400, 200}}, {0, 0, 800, 600}, fit).rects[0],
-              (recti{200, 200, 600, 400}))
+    EXPECT_EQ(te::arrange_display(std::vector<pix::sizei>{{400, 200}}, {0, 0, 800, 600}, fit).rects[0],
+              (pix::recti{200, 200, 600, 400}))
         << "a picture smaller than the view stays centred";
-    EXPECT_EQ(te::arrange_display(std::vector<sizei>{{1800, 1000}}, {0, 0, 800, 600}, fit).rects[0],
-              (recti{-500 + 500, -200 - 200, 1300 + 500, 800 - 200}))
+    EXPECT_EQ(te::arrange_display(std::vector<pix::sizei>{{1800, 1000}}, {0, 0, 800, 600}, fit).rects[0],
+              (pix::recti{-500 + 500, -200 - 200, 1300 + 500, 800 - 200}))
         << "at most half the overhang each way";
 }
 
 TEST(ArrangeDisplay, FivePicturesTakeTheGridOnlyWhenItCoversMore)
 {
-    const recti area{0, 0, 1200, 800};
-    const std::vector<std::vector<sizei>> sets = {
+    const pix::recti area{0, 0, 1200, 800};
+    const std::vector<std::vector<pix::sizei>> sets = {
         {{4000, 3000}, {3000, 4000}, {3000, 4000}, {4000, 3000}, {1000, 1000}},
         {{1000, 3000}, {4000, 1000}, {4000, 1000}, {4000, 1000}, {4000, 1000}},
         {{4000, 3000}, {4000, 3000}, {4000, 3000}, {4000, 3000}, {4000, 3000}},
@@ -82,11 +82,11 @@ TEST(ArrangeDisplay, FivePicturesTakeTheGridOnlyWhenItCoversMore)
 
 TEST(ArrangeGrid, PlacesEveryPictureInsideWithoutOverlapInDisplayOrder)
 {
-    std::vector<sizei> sizes;
+    std::vector<pix::sizei> sizes;
     for (int i = 0; i < 20; ++i)
-        sizes.push_back(i % 3 == 0 ? sizei{300, 400} : sizei{400, 300});
+        sizes.push_back(i % 3 == 0 ? pix::sizei{300, 400} : pix::sizei{400, 300});
     sizes[0] = {1600, 900};
-    const recti area{10, 20, 1410, 1020};
+    const pix::recti area{10, 20, 1410, 1020};
     const te::arrangement grid = te::arrange_grid(sizes, area);
     ASSERT_EQ(grid.rects.size(), sizes.size());
     for (std::size_t i = 0; i < grid.rects.size(); ++i) {
@@ -102,8 +102,8 @@ TEST(ArrangeGrid, PlacesEveryPictureInsideWithoutOverlapInDisplayOrder)
 
 TEST(ArrangeStrip, TheOthersFollowTheFirstWithinTheArea)
 {
-    const std::vector<sizei> sizes = {{4000, 3000}, {4000, 3000}, {4000, 3000}, {4000, 3000}};
-    const recti area{0, 0, 1000, 600};
+    const std::vector<pix::sizei> sizes = {{4000, 3000}, {4000, 3000}, {4000, 3000}, {4000, 3000}};
+    const pix::recti area{0, 0, 1000, 600};
     const te::arrangement strip = te::arrange_strip(sizes, area, false);
     ASSERT_EQ(strip.rects.size(), 4u);
     for (std::size_t i = 1; i < 4; ++i) {
@@ -127,8 +127,8 @@ TEST(DisplaySizes, TurnedPicturesSwapAndPlaceholdersTakeTheirPicture)
     stand_in->picture = pix::image(bytes, 300, 190, pix::format_jpeg);
     const std::vector<std::shared_ptr<te::texture_state>> elements = {photo, stand_in};
 
-    EXPECT_EQ(te::display_sizes(elements, true), (std::vector<sizei>{{3000, 4000}, {300, 190}}));
-    EXPECT_EQ(te::display_sizes(elements, false), (std::vector<sizei>{{4000, 3000}, {300, 190}}));
+    EXPECT_EQ(te::display_sizes(elements, true), (std::vector<pix::sizei>{{3000, 4000}, {300, 190}}));
+    EXPECT_EQ(te::display_sizes(elements, false), (std::vector<pix::sizei>{{4000, 3000}, {300, 190}}));
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ std::shared_ptr<te::file_item> file_at(const std::string& path)
 te::blob jpeg_bytes(int width, int height, std::uint8_t level)
 {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, level);
-    jpeg_encoder encoder;
+    pix::jpeg_encoder encoder;
     return encoder.encode(width, height, width * 4, pixels.data(), 90);
 }
 
@@ -86,7 +86,7 @@ TEST_F(TextureState, ItemElementStandsForItsDimensionsOrientationAndKind)
     photo->set_properties(set);
 
     auto element = te::texture_state::make_for_item(photo);
-    EXPECT_EQ(element->full_size, (sizei{4000, 3000}));
+    EXPECT_EQ(element->full_size, (pix::sizei{4000, 3000}));
     EXPECT_EQ(element->orientation, 6);
     EXPECT_TRUE(element->placeholder) << "no thumbnail yet: its kind's placeholder stands in";
     EXPECT_EQ(element->picture.width(), 300u);
@@ -99,7 +99,7 @@ TEST_F(TextureState, ItemElementStandsForItsDimensionsOrientationAndKind)
     auto video = te::texture_state::make_for_item(clip);
     EXPECT_FALSE(video->placeholder);
     EXPECT_FALSE(video->full_picture) << "videos and sound never load a full picture";
-    EXPECT_EQ(video->full_size, (sizei{64, 36})) << "no Dimensions: the picture's size";
+    EXPECT_EQ(video->full_size, (pix::sizei{64, 36})) << "no Dimensions: the picture's size";
 }
 
 TEST_F(TextureState, ScaledDecodeIsAskedOncePerSizeAndStaleResultsAreDropped)
@@ -220,7 +220,7 @@ TEST_F(TextureDrawing, VideoFramesReplaceTheStandInAndAreNeverReplacedByItsDecod
 {
     auto element = te::texture_state::make_for_picture(pix::image(jpeg_bytes(80, 60, 100)));
     element->set_layout_rect(services, {0, 0, 160, 120});
-    video_frame_buffer frame;
+    te::video_frame_buffer frame;
     frame.width = 64;
     frame.height = 48;
     frame.stride = 64 * 4;
@@ -229,7 +229,7 @@ TEST_F(TextureDrawing, VideoFramesReplaceTheStandInAndAreNeverReplacedByItsDecod
 
     element->update_video_texture(sink, frame, {64, 48}, context.events);
     EXPECT_EQ(element->texture.width(), 64);
-    EXPECT_EQ(element->full_size, (sizei{64, 48})) << "the video's own shape";
+    EXPECT_EQ(element->full_size, (pix::sizei{64, 48})) << "the video's own shape";
     EXPECT_TRUE(context.events.layout.try_wait());
     EXPECT_FALSE(element->placeholder);
 

@@ -46,7 +46,7 @@ public:
 // Counts the player commands and drops them.
 class counting_queues final : public te::media_queues_i {
 public:
-    void queue_player(av_player::command) override { ++commands; }
+    void queue_player(te::av_player::command) override { ++commands; }
     void queue_media_preview(te::latest_preview::request) override {}
     int commands = 0;
 };
@@ -57,7 +57,7 @@ bool read_side(const char* text, int& out)
     return error == std::errc() && *end == 0 && out > 0 && out <= 16384;
 }
 
-std::string rect_json(const recti& r)
+std::string rect_json(const pix::recti& r)
 {
     return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom) + "]";
@@ -99,13 +99,13 @@ int run(std::span<char*> args)
     te::settings values;
     te::null_state_strategy shell;
     probe_async async;
-    null_player player;
-    av_clock clock;
+    te::null_player player;
+    te::av_clock clock;
     counting_queues queues;
     te::item_index_state index(context);
     te::view_state state(context, values, shell, async, player, clock, queues, index, /*seed=*/1);
 
-    codecs reader(context.closing_token());
+    pix::codecs reader(context.closing_token());
     te::item_set listed;
     for (char* path : args.subspan(2)) {
         auto item = te::load_item_thumbnail(te::file_path(probe::absolute_path(path)), index, reader);
@@ -119,7 +119,7 @@ int run(std::span<char*> args)
     state.selection().select_items(listed.items(), /*extend=*/false);
 
     // The side panel's room inside its margins, as the grid gives it.
-    const recti content{8, 8, width - 4, height - 8};
+    const pix::recti content{8, 8, width - 4, height - 8};
     te::display_fit fit;
     fit.scale_up = values.scale_up.load();
     fit.view = {width, height};
