@@ -11,8 +11,6 @@
 
 namespace render {
 
-bool animations_enabled = true;
-
 namespace {
 
 // The built-in shadow pictures (made by resources/make-art).
@@ -36,15 +34,15 @@ void canvas::create_device(std::unique_ptr<gpu_backend_i> backend, bool use_gpu)
     m_device = std::move(backend);
     if (m_device) {
         const bool desktop_allows = platform::desktop_allows_animation();
-        animations_enabled = use_gpu && !m_device->is_software() && desktop_allows;
+        m_animates = use_gpu && !m_device->is_software() && desktop_allows;
         te::log_line("canvas: drawing with " + m_device->renderer_name() +
-                     (animations_enabled ? ""
+                     (m_animates ? ""
                       : desktop_allows   ? " (animations off)"
                                          : " (animations off: the desktop asks for reduced motion)"));
         m_drop_shadow = load_png_texture(drop_shadow_resource);
         m_inner_edge = load_png_texture(inner_edge_resource);
     } else {
-        animations_enabled = false;
+        m_animates = false;
         te::log_line("canvas: no GPU device could be made");
     }
     for (const int kind : font_kinds)

@@ -47,13 +47,6 @@ namespace render {
 class picture_atlas;
 class render_font;
 
-// Whether views animate (fades, moving rectangles, the balloon tip, the
-// logo) or jump to their end state. Set when the canvas makes its device:
-// off with "UseGpu" off, on a software rasteriser, and when the desktop
-// asks for reduced motion (platform/desktop_motion.h). Everything else
-// only reads it.
-extern bool animations_enabled;
-
 struct batch {
     std::shared_ptr<gpu_texture> view;  // may be null
     pixel_shader shader = pixel_shader::colour;
@@ -67,12 +60,17 @@ public:
 
     // ---- Device and frame.
 
-    // Takes `backend` as the device (null: no device). Sets
-    // animations_enabled (false when `use_gpu` is off, the backend
-    // rasterises in software or the desktop asks for reduced motion, and
-    // logs the renderer), makes the shadow
-    // textures and points the three fonts at the device.
+    // Takes `backend` as the device (null: no device). Decides animates()
+    // (false without a device, when `use_gpu` is off, the backend
+    // rasterises in software or the desktop asks for reduced motion) and
+    // logs the renderer, makes the shadow textures and points the three
+    // fonts at the device.
     void create_device(std::unique_ptr<gpu_backend_i> backend, bool use_gpu);
+
+    // Whether views drawn on this canvas should animate (fades, moving
+    // rectangles) or jump to their end state: true until create_device
+    // decides (platform/desktop_motion.h for the desktop's wish).
+    bool animates() const { return m_animates; }
 
     // Drops the textures, batches and fonts, then the device.
     void release_device();
@@ -201,6 +199,7 @@ private:
 
     std::recursive_mutex m_lock;
     std::unique_ptr<gpu_backend_i> m_device;
+    bool m_animates = true;  // decided by create_device
     int m_width = 0;
     int m_height = 0;
     double m_pixel_ratio = 1;

@@ -70,8 +70,8 @@ app_frame::app_frame(parts with, std::string start_argument, bool use_opengl, bo
       m_store(with.store),
       m_start(std::move(with.start)),
       m_start_argument(std::move(start_argument)),
-      m_render(new render::render_window(m_window_state, use_opengl, use_gpu, this)),
-      m_logo(new render::logo_window(with.context.jobs.running_jobs, this)),
+      m_render(new render::render_window(m_window_state, with.context.animate, use_opengl, use_gpu, this)),
+      m_logo(new render::logo_window(with.context.jobs.running_jobs, with.context.animate, this)),
       m_watch(new folder_watch([this] { schedule_refresh(); },
                                [this](const folder_path& folder) { m_hooks.folder_vanished(folder); }, this)),
       m_idle([this] { m_hooks.update_toolbar(); }, [this] { return !m_context.is_closing() && isVisible(); })

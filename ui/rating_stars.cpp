@@ -10,7 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace te::ui {
+namespace ui {
 
 namespace {
 
@@ -88,4 +88,4 @@ void rating_stars::mouseReleaseEvent(QMouseEvent* event)
     update();
 }
 
-}  // namespace te::ui
+}  // namespace ui

@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace te::ui;
+using namespace ui;
 
 TEST(slider_scale, box_digits_make_the_value_and_saturate)
 {
