@@ -26,6 +26,7 @@
 #include "platform/file_handle.h"
 #include "platform/file_system.h"
 #include "platform/task_queue.h"
+#include "platform/threads.h"
 #include "shell/database_thread.h"
 
 #include "camera_library.h"
@@ -322,6 +323,7 @@ void index_camera_library(benchmark::State& state)
     }
     const std::filesystem::path library = camera_library::folder(files);
     const bool cold = state.range(2) != 0;
+    platform::tune_allocator_for_workers();  // as the program starts
     te::index_folders folders;
     folders.included.insert(te::folder_path(library.string()));
     const std::string db_folder = platform::run_temp_folder() + "/index-bench";
