@@ -36,8 +36,7 @@ inline constexpr int picture_width = 4000;
 inline constexpr int picture_height = 3000;
 inline constexpr int files_per_folder = 100;
 
-namespace detail {
-
+// A well-mixed number of `x` (a bijection of 32-bit numbers).
 inline std::uint32_t mix(std::uint32_t x)
 {
     x ^= x >> 16;
@@ -46,6 +45,8 @@ inline std::uint32_t mix(std::uint32_t x)
     x *= 0x846ca68b;
     return x ^ (x >> 16);
 }
+
+namespace detail {
 
 // A number in 0..1 drawn from `seed` and `salt`.
 inline double unit(std::uint32_t seed, std::uint32_t salt)

@@ -53,14 +53,7 @@ namespace {
 constexpr std::size_t row_count = 200'000;
 constexpr const char* five_terms = "#holiday city:Paris >=3 @photo with:Created";
 
-std::uint32_t mix(std::uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352d;
-    x ^= x >> 15;
-    x *= 0x846ca68b;
-    return x ^ (x >> 16);
-}
+using camera_library::mix;
 
 te::image_signature signature_of(std::size_t i)
 {
