@@ -240,7 +240,7 @@ BENCHMARK(query_five_terms_over_cloud_rows)->Apply(alone_and_with_helpers);
 // program's database thread, as one first indexing pass does, in files per second, with one reading thread
 // and with one per core (the goal: the second at least 0.8 x cores x the
 // first on an idle machine), over 2,000 files and over 20,000 (the cost
-// per file should stay flat; the larger set is made, some 9 GB, only when
+// per file should stay flat; the larger set is made, some 19 GB, only when
 // TSV_BENCH_LARGE is set). "read_per_file" is the bytes the process read
 // per file (/proc/self/io's rchar: every read call, the database's too);
 // "write_tail_ms" the time the database thread still writes after the last
