@@ -15,10 +15,10 @@
 // random bytes would spread evenly over all 64 directions, which pictures'
 // signatures never do.
 #include "catalogue/file_item.h"
-#include "media/image_signature.h"
 #include "catalogue/item_index_state.h"
 #include "foundation/app_context.h"
 #include "foundation/run_on_threads.h"
+#include "media/image_signature.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,9 +38,8 @@ namespace {
 
 constexpr int scene_side = 32;
 
-// The scene of picture `source`, its noise drawn from `noise`, its blobs
-// moved `shift` pixels along.
-te::image_signature scene_signature(std::uint32_t source, std::uint32_t noise, int shift)
+// The scene of picture `source`, its noise drawn from `noise`.
+te::image_signature scene_signature(std::uint32_t source, std::uint32_t noise)
 {
     std::mt19937 shape(source * 2654435761u + 17);
     std::mt19937 grain(noise);
@@ -60,7 +59,7 @@ te::image_signature scene_signature(std::uint32_t source, std::uint32_t noise, i
         for (int x = 0; x < scene_side; ++x) {
             float grey = base + slope_x * x + slope_y * y;
             for (const blob& b : blobs) {
-                const float dx = (x - shift - b.x) / b.rx, dy = (y - b.y) / b.ry;
+                const float dx = (x - b.x) / b.rx, dy = (y - b.y) / b.ry;
                 if (b.bar ? std::fabs(dx) < 1 && std::fabs(dy) < 1 : dx * dx + dy * dy < 1)
                     grey = b.grey;
             }
@@ -81,7 +80,7 @@ std::vector<te::image_signature> real_like_signatures(std::size_t count)
         for (std::size_t i = part; i < count; i += threads) {
             const bool copy = i % 10 == 9;
             const auto source = static_cast<std::uint32_t>(copy ? i - 1 : i);
-            out[i] = scene_signature(source, static_cast<std::uint32_t>(i), 0);
+            out[i] = scene_signature(source, static_cast<std::uint32_t>(i));
         }
     });
     return out;

@@ -39,7 +39,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <stop_token>
 #include <unordered_map>
 #include <vector>

@@ -8,6 +8,7 @@
 #include "catalogue/item_set.h"
 #include "catalogue/search.h"
 #include "foundation/text_format.h"
+#include "metadata/picture_size.h"
 #include "metadata/property_format.h"
 #include "platform/file_system.h"
 
@@ -45,8 +46,8 @@ void append_part(char (&details)[128], const char* part)
 void video_details(const prop::set& p, char (&details)[128])
 {
     if (!p.is_null(prop::dimensions)) {
-        const auto [width, height] = p.get_pair(prop::dimensions, {0, 0});
-        append_part(details, str::format("%dx%d", width, height).c_str());
+        const auto [width, height] = prop::picture_size(p);
+        append_part(details, str::format("%lldx%lld", static_cast<long long>(width), static_cast<long long>(height)).c_str());
     }
     if (!p.is_null(prop::duration)) {
         char text[32];
@@ -69,8 +70,9 @@ void photo_details(const prop::set& p, char (&details)[128])
 {
     if (p.is_null(prop::format))
         return;
-    const auto [width, height] = p.get_pair(prop::dimensions, {0, 0});
-    std::snprintf(details, sizeof details, "%dx%dx%s", width, height, p.get_text(prop::format, ""));
+    const auto [width, height] = prop::picture_size(p);
+    std::snprintf(details, sizeof details, "%lldx%lldx%s", static_cast<long long>(width), static_cast<long long>(height),
+                  p.get_text(prop::format, ""));
 }
 
 // The name a sidecar gets when its file `old_name` (base `old_stem`) is

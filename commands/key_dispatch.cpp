@@ -33,7 +33,8 @@ int accelerator_id(int key, int modifiers)
 
 bool dispatch_key(app_commands& commands, view_base* active, int key, int modifiers)
 {
-    const key_state state{(modifiers & Qt::ControlModifier) != 0, (modifiers & Qt::ShiftModifier) != 0};
+    const key_state state{(modifiers & Qt::ControlModifier) != 0, (modifiers & Qt::ShiftModifier) != 0,
+                          (modifiers & Qt::AltModifier) != 0};
     if (active && active->key_down(key, state))
         return true;
     const int id = accelerator_id(key, modifiers);

@@ -1,7 +1,6 @@
 #include "commands/results_summary.h"
 
-#include <cstdint>
-#include <cstdlib>
+#include "foundation/arithmetic.h"
 
 namespace te {
 namespace {
@@ -56,14 +55,7 @@ std::string display_text(std::string_view text)
 
 int per_mille(int position, int total)
 {
-    if (total == 0)
-        return -1;
-    // Rounded half away from zero, in 64 bits so no product overflows.
-    const std::int64_t scaled = std::int64_t{1000} * position;
-    const std::int64_t half = std::llabs(total) / 2;
-    const bool negative = (scaled < 0) != (total < 0);
-    const std::int64_t magnitude = (std::llabs(scaled) + half) / std::llabs(total);
-    return static_cast<int>(negative ? -magnitude : magnitude);
+    return mul_div(1000, position, total);
 }
 
 }  // namespace te

@@ -27,8 +27,8 @@ struct results_tally {
 std::optional<std::string> closing_text(const results_tally& tally);
 // `text` without its "\r" characters.
 std::string display_text(std::string_view text);
-// `position` of `total` in per mille, rounded to nearest; -1 when `total`
-// is 0 (no bar position).
+// `position` of `total` in per mille, rounded as mul_div rounds; -1 when
+// `total` is 0 (no bar position).
 int per_mille(int position, int total);
 
 }  // namespace te

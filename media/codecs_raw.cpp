@@ -9,6 +9,7 @@
 #include "foundation/arithmetic.h"
 #include "foundation/date.h"
 #include "foundation/string_pool.h"
+#include "metadata/picture_size.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 
@@ -77,7 +78,7 @@ private:
     static void ignore_data_error(void*, const char*, const int) {}
 
     std::unique_ptr<LibRaw_abstract_datastream> m_bytes;
-    raw::budget_stream m_stream;
+    pix::raw::budget_stream m_stream;
 };
 
 // A processor over `bytes`, or null when LibRaw cannot open them.
@@ -102,7 +103,7 @@ std::unique_ptr<raw_processor> open(const te::byte_source_i& source)
 {
     if (source.size() == 0)
         return nullptr;
-    return open(std::make_unique<raw::source_stream>(source));
+    return open(std::make_unique<pix::raw::source_stream>(source));
 }
 
 str::cached trimmed(const char* text)
@@ -113,14 +114,13 @@ str::cached trimmed(const char* text)
 void write_properties(const libraw_data_t& data, prop::set& set)
 {
     const auto& sizes = data.sizes;
-    set.set_pair(prop::dimensions, sizes.width, sizes.height);
+    prop::set_picture_size(set, sizes.width, sizes.height);
     if (const int orientation = pix::raw::orientation_of_flip(sizes.flip))
         set.set_int(prop::orientation, orientation);
     const te::date_t created(static_cast<std::uint64_t>(
         (static_cast<std::int64_t>(data.other.timestamp) + te::date_t::posix_epoch_seconds) * te::date_t::ticks_per_second));
     if (data.other.timestamp > 0 && created.is_valid())
         set.set_date(prop::created, created);
-    set.set_real(prop::megapixels, static_cast<float>(static_cast<double>(sizes.width) * sizes.height / 1048576.0));
     set.set_text(prop::format, trimmed(data.idata.cdesc));
     set.set_text(prop::camera_manufacturer, trimmed(data.idata.make));
     set.set_text(prop::camera, trimmed(data.idata.model));

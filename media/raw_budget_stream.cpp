@@ -3,16 +3,14 @@
 
 #include <libraw/libraw_const.h>
 
-namespace raw {
+namespace pix::raw {
 
 budget_stream::budget_stream(LibRaw_abstract_datastream& inner, std::uint64_t calls) : m_inner(inner), m_left(calls) {}
 
 void budget_stream::spend()
 {
-    if (m_left == 0) {
-        m_spent = true;
+    if (m_left == 0)
         throw LIBRAW_EXCEPTION_IO_CORRUPT;  // what LibRaw's own stream errors throw; it catches them
-    }
     --m_left;
 }
 
@@ -79,4 +77,4 @@ int budget_stream::jpeg_src(void* decompress)
     return m_inner.jpeg_src(decompress);
 }
 
-}  // namespace raw
+}  // namespace pix::raw

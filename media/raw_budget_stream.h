@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-namespace raw {
+namespace pix::raw {
 
 class budget_stream final : public LibRaw_abstract_datastream {
 public:
@@ -24,8 +24,6 @@ public:
     // Allows `calls` more calls from now on (also after the budget was
     // spent).
     void renew(std::uint64_t calls) { m_left = calls; }
-    // True once a call was refused.
-    bool spent() const { return m_spent; }
 
     int valid() override;
     int read(void* into, size_t size, size_t count) override;
@@ -45,7 +43,6 @@ private:
 
     LibRaw_abstract_datastream& m_inner;
     std::uint64_t m_left;
-    bool m_spent = false;
 };
 
-}  // namespace raw
+}  // namespace pix::raw

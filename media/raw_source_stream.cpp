@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace raw {
+namespace pix::raw {
 
 int source_stream::read(void* into, size_t size, size_t count)
 {
@@ -90,4 +90,4 @@ int source_stream::scanf_one(const char* format, void* into)
     return read;
 }
 
-}  // namespace raw
+}  // namespace pix::raw

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-namespace raw {
+namespace pix::raw {
 
 class source_stream final : public LibRaw_abstract_datastream {
 public:
@@ -39,4 +39,4 @@ private:
     std::uint64_t m_position = 0;  // 0..size
 };
 
-}  // namespace raw
+}  // namespace pix::raw

@@ -28,6 +28,12 @@ enum class file_kind : std::int32_t {
     any = 103,       // search class: every kind
 };
 
+// True for the kinds of the media class: photo, video and audio.
+constexpr bool is_media_kind(file_kind kind)
+{
+    return kind == file_kind::photo || kind == file_kind::video || kind == file_kind::audio;
+}
+
 // Which reader reads a file's metadata; the registry of media/format_readers.h
 // holds one reader for each. A new format is a reader there and its value here.
 enum class file_reader : std::uint8_t {

@@ -26,7 +26,12 @@ void for_each_photoshop_resource(std::span<const std::uint8_t> bytes,
         if (size > bytes.size() - data_at)
             return;
         visit(id, bytes.subspan(data_at, static_cast<std::size_t>(size)));
-        at = data_at + static_cast<std::size_t>((size + 1) & ~std::uint64_t{1});
+        // Data is padded to an even length; a writer that split the
+        // resources over APP13 segments may have left the pad byte out, so
+        // the next resource starts right after the data when it is there.
+        const std::size_t end = data_at + static_cast<std::size_t>(size);
+        const bool unpadded = size % 2 == 1 && bytes.size() - end >= 4 && std::memcmp(bytes.data() + end, "8BIM", 4) == 0;
+        at = unpadded ? end : data_at + static_cast<std::size_t>((size + 1) & ~std::uint64_t{1});
         if (at > bytes.size())
             return;
     }

@@ -15,7 +15,8 @@ constexpr std::uint16_t photoshop_exif = 0x0422;
 constexpr std::uint16_t photoshop_xmp = 0x0424;
 
 // Calls `visit(id, data)` for each resource of `bytes` in order: "8BIM",
-// 16-bit id, Pascal name padded to even, 32-bit size, data padded to even.
+// 16-bit id, Pascal name padded to even, 32-bit size, data padded to even
+// (or, after odd data, the next "8BIM" right away: a missing pad byte).
 // The walk ends at bytes that do not begin a resource, and at a resource
 // that runs past the end (which is not visited).
 void for_each_photoshop_resource(std::span<const std::uint8_t> bytes,

@@ -2,6 +2,7 @@
 #include "metadata/property_key.h"
 
 #include "foundation/text.h"
+#include "metadata/picture_size.h"
 
 #include <iterator>
 #include <mutex>
@@ -81,9 +82,11 @@ const key table[] = {
     {make_code('b', 'p'), icon::star, "Publisher", value_type::text, summarised},  // 0x7062
     {make_code('a', 'c'), icon::camera, "CameraManufacturer", value_type::text, summarised},  // 0x6361
     {make_code('m', 'c'), icon::camera, "Camera", value_type::text, summarised},  // 0x636D
+    {make_code('w', 'i'), icon::star, "PixelWidth", value_type::integer, 0},  // 0x6977
+    {make_code('h', 'i'), icon::star, "PixelHeight", value_type::integer, 0},  // 0x6968
 };
 
-static_assert(std::size(table) == 69);
+static_assert(std::size(table) == 71);
 
 // Synonyms that the query language accepts beside the English names.
 struct synonym {
@@ -162,6 +165,8 @@ const key* const genre = &table[65];
 const key* const publisher = &table[66];
 const key* const camera_manufacturer = &table[67];
 const key* const camera = &table[68];
+const key* const pixel_width = &table[69];
+const key* const pixel_height = &table[70];
 
 namespace {
 

@@ -132,42 +132,55 @@ std::optional<tiff_layout> read_layout(std::span<const std::uint8_t> tiff)
     return t;
 }
 
+// The segments of a JPEG whose packet can be read and replaced here: none
+// for bytes walk_segments refuses, or with extended XMP or two packets.
+std::optional<std::vector<segment>> placeable_segments(std::span<const std::uint8_t> jpeg)
+{
+    auto segments = walk_segments(jpeg);
+    if (!segments)
+        return std::nullopt;
+    bool packet = false;
+    for (const segment& s : *segments) {
+        if (is_extended_xmp(s) || (is_main_xmp(s) && packet))
+            return std::nullopt;
+        packet = packet || is_main_xmp(s);
+    }
+    return segments;
+}
+
+// The segment that holds the packet; null when there is none.
+const segment* main_xmp(const std::vector<segment>& segments)
+{
+    const auto found = std::find_if(segments.begin(), segments.end(), is_main_xmp);
+    return found == segments.end() ? nullptr : &*found;
+}
+
 }  // namespace
 
 std::optional<std::string> jpeg_packet(std::span<const std::uint8_t> jpeg)
 {
-    const auto segments = walk_segments(jpeg);
+    const auto segments = placeable_segments(jpeg);
     if (!segments)
         return std::nullopt;
-    std::optional<std::string> packet;
-    for (const segment& s : *segments) {
-        if (is_extended_xmp(s) || (is_main_xmp(s) && packet))
-            return std::nullopt;
-        if (is_main_xmp(s))
-            packet.emplace(reinterpret_cast<const char*>(s.payload.data()) + main_name.size(),
-                           s.payload.size() - main_name.size());
-    }
-    return packet ? packet : std::string();
+    const segment* s = main_xmp(*segments);
+    if (s == nullptr)
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(s->payload.data()) + main_name.size(),
+                       s->payload.size() - main_name.size());
 }
 
 std::optional<std::vector<std::uint8_t>> jpeg_with_packet(std::span<const std::uint8_t> jpeg, std::string_view packet)
 {
-    if (!jpeg_packet(jpeg) || packet.size() > max_segment_payload - main_name.size())
+    const auto segments = placeable_segments(jpeg);
+    if (!segments || packet.size() > max_segment_payload - main_name.size())
         return std::nullopt;
-    const auto segments = walk_segments(jpeg);
     // Replace the old segment, else go after the leading JFIF and EXIF ones.
     std::size_t cut = 2;
     std::size_t resume = 2;
-    bool placed = false;
-    for (const segment& s : *segments) {
-        if (is_main_xmp(s)) {
-            cut = s.at;
-            resume = s.end();
-            placed = true;
-            break;
-        }
-    }
-    if (!placed) {
+    if (const segment* old = main_xmp(*segments)) {
+        cut = old->at;
+        resume = old->end();
+    } else {
         for (const segment& s : *segments) {
             const bool leading = s.marker == 0xE0 || (s.marker == 0xE1 && starts_with(s.payload, exif_name));
             if (!leading || s.at != cut)

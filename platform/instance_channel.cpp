@@ -23,22 +23,6 @@ constexpr std::string_view header = "TSV-OPEN 1\n";
 constexpr char socket_name[] = "tessavorin-instance";
 constexpr int read_limit_ms = 1000;
 
-// Owns a socket descriptor.
-class socket_owner final : public te::no_copy {
-public:
-    explicit socket_owner(int fd) : m_fd(fd) {}
-    ~socket_owner() override
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
-
 // `path` as a socket address; false when it does not fit.
 bool address_of(const std::string& path, sockaddr_un& out)
 {
@@ -90,15 +74,15 @@ std::optional<std::string> read_until_closed(int fd, std::size_t limit)
     }
 }
 
-// A connected socket to `address`, or -1 when nobody listens there.
-int connect_to(const sockaddr_un& address)
+// A connected socket to `address`; none when nobody listens there.
+file_handle connect_to(const sockaddr_un& address)
 {
-    socket_owner client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (client.get() < 0)
-        return -1;
-    if (::connect(client.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        return -1;
-    return client.release();
+    file_handle client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!client.is_open())
+        return client;
+    if (::connect(client.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return file_handle();
+    return client;
 }
 
 // True when the peer of `fd` runs as this user.
@@ -140,10 +124,8 @@ instance_channel::instance_channel(std::string path) : m_path(std::move(path)) {
 
 instance_channel::~instance_channel()
 {
-    if (m_listener < 0)
-        return;
-    ::close(m_listener);
-    ::unlink(m_path.c_str());
+    if (m_listener.is_open())
+        ::unlink(m_path.c_str());
 }
 
 bool instance_channel::hand_over(std::string_view argument) const
@@ -151,51 +133,51 @@ bool instance_channel::hand_over(std::string_view argument) const
     sockaddr_un address;
     if (argument.size() > max_argument_bytes || !address_of(m_path, address))
         return false;
-    const socket_owner client(connect_to(address));
-    if (client.get() < 0)
+    const file_handle client = connect_to(address);
+    if (!client.is_open())
         return false;  // nobody listens: a stale file or none
-    if (!peer_is_this_user(client.get()))
+    if (!peer_is_this_user(client.fd()))
         return false;
-    return write_all(client.get(), encode_instance_message(argument));
+    return write_all(client.fd(), encode_instance_message(argument));
 }
 
 bool instance_channel::listen()
 {
     sockaddr_un address;
-    if (m_listener >= 0)
+    if (m_listener.is_open())
         return true;
     if (!address_of(m_path, address))
         return false;
-    socket_owner server(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (server.get() < 0)
+    file_handle server(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!server.is_open())
         return false;
     const auto* where = reinterpret_cast<const sockaddr*>(&address);
     const mode_t old_mask = ::umask(077);  // the socket file for this user only
-    int bound = ::bind(server.get(), where, sizeof address);
-    if (bound != 0 && errno == EADDRINUSE && socket_owner(connect_to(address)).get() < 0) {
+    int bound = ::bind(server.fd(), where, sizeof address);
+    if (bound != 0 && errno == EADDRINUSE && !connect_to(address).is_open()) {
         ::unlink(m_path.c_str());  // left by a copy that died
-        bound = ::bind(server.get(), where, sizeof address);
+        bound = ::bind(server.fd(), where, sizeof address);
     }
     ::umask(old_mask);
-    if (bound != 0 || ::listen(server.get(), 8) != 0)
+    if (bound != 0 || ::listen(server.fd(), 8) != 0)
         return false;
-    m_listener = server.release();
+    m_listener = std::move(server);
     return true;
 }
 
 std::optional<std::string> instance_channel::take_message()
 {
-    if (m_listener < 0)
+    if (!m_listener.is_open())
         return std::nullopt;
     // A connection without a message (another start only looking whether
     // this copy listens, a peer of another user) is passed over.
     for (;;) {
-        const socket_owner peer(::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC));
-        if (peer.get() < 0)
+        const file_handle peer(::accept4(m_listener.fd(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!peer.is_open())
             return std::nullopt;  // none waits
-        if (!peer_is_this_user(peer.get()))
+        if (!peer_is_this_user(peer.fd()))
             continue;
-        const std::optional<std::string> bytes = read_until_closed(peer.get(), header.size() + max_argument_bytes);
+        const std::optional<std::string> bytes = read_until_closed(peer.fd(), header.size() + max_argument_bytes);
         if (!bytes)
             continue;
         if (std::optional<std::string> argument = decode_instance_message(*bytes))

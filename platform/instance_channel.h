@@ -9,6 +9,7 @@
 #pragma once
 
 #include "foundation/no_copy.h"
+#include "platform/file_handle.h"
 
 #include <cstddef>
 #include <optional>
@@ -52,7 +53,7 @@ public:
 
     // The listening descriptor to poll for readability; -1 when not
     // listening.
-    int native_handle() const { return m_listener; }
+    int native_handle() const { return m_listener.fd(); }
 
     // Accepts the waiting connections until one brings a valid message
     // within a second, and returns its argument; nullopt when none (left)
@@ -61,7 +62,7 @@ public:
 
 private:
     std::string m_path;
-    int m_listener = -1;
+    file_handle m_listener;  // the listening socket; none while not listening
 };
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 // platform/temp_ledger.cpp: listing, striking off and sweeping temporary files.
 #include "platform/temp_ledger.h"
 
+#include "foundation/known_folders.h"
 #include "platform/file_system.h"
-#include "platform/user_folders.h"
+#include "platform/path_parts.h"
+#include "platform/temp_names.h"
 
 #include <cerrno>
 #include <csignal>
@@ -17,8 +19,6 @@ namespace platform {
 
 namespace {
 
-constexpr const char* temp_prefix = ".tessavorin-";
-
 // True while process `pid` runs (also when it belongs to another user).
 bool is_running(long pid)
 {
@@ -29,8 +29,7 @@ bool is_running(long pid)
 
 bool has_temp_name(const std::string& path)
 {
-    const std::size_t slash = path.rfind('/');
-    return std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1).starts_with(temp_prefix);
+    return name_of(path).starts_with(temp_name_prefix);
 }
 
 }  // namespace
@@ -107,10 +106,8 @@ std::vector<std::string> temp_ledger::sweep()
 temp_ledger& program_temp_ledger()
 {
     static temp_ledger ledger = [] {
-        const std::string folder = data_home() + "/Tessavorin";
-        ::mkdir(data_home().c_str(), 0700);
-        (void)ensure_private_folder(folder);
-        return temp_ledger(folder + "/temporary-files");
+        const te::folder_path folder = te::known_folders::app_data();
+        return temp_ledger(folder.is_empty() ? std::string() : folder.str() + "/temporary-files");
     }();
     return ledger;
 }

@@ -17,8 +17,6 @@
 namespace platform {
 namespace {
 
-constexpr std::string_view prefix = ".tessavorin-";
-
 // The start time of process `pid` in clock ticks after boot (field 22 of
 // /proc/<pid>/stat); 0 when the process does not exist.
 std::uint64_t start_time_of(long pid)
@@ -84,14 +82,14 @@ std::string temp_name(std::uint64_t serial, std::string_view suffix)
     char text[96];
     std::snprintf(text, sizeof text, "%ld-%llu-%llX", static_cast<long>(::getpid()),
                   static_cast<unsigned long long>(own_start_time()), static_cast<unsigned long long>(serial));
-    return std::string(prefix) + text + std::string(suffix);
+    return std::string(temp_name_prefix) + text + std::string(suffix);
 }
 
 bool is_stale_temp(std::string_view name)
 {
-    if (!name.starts_with(prefix))
+    if (!name.starts_with(temp_name_prefix))
         return false;
-    name.remove_prefix(prefix.size());
+    name.remove_prefix(temp_name_prefix.size());
     std::uint64_t pid = 0;
     std::uint64_t start = 0;
     if (!take_number(name, '-', pid) || !take_number(name, '-', start) || pid == 0 || pid > 0x7FFFFFFF)

@@ -21,6 +21,9 @@
 
 namespace platform {
 
+// How every temporary name of the program begins.
+inline constexpr std::string_view temp_name_prefix = ".tessavorin-";
+
 // A fresh temporary file name (no folder) for this process: its mark and
 // `serial` in hexadecimal, then `suffix`.
 std::string temp_name(std::uint64_t serial, std::string_view suffix);

@@ -10,9 +10,10 @@ namespace platform {
 // none.
 int virtual_key(int qt_key);
 
-// The virtual-key numbers views compare with.
+// The virtual-key numbers views and the frame compare with.
 namespace vk {
 inline constexpr int enter = 0x0D;
+inline constexpr int escape = 0x1B;
 inline constexpr int page_up = 0x21;
 inline constexpr int page_down = 0x22;
 inline constexpr int end = 0x23;
@@ -21,6 +22,8 @@ inline constexpr int left = 0x25;
 inline constexpr int up = 0x26;
 inline constexpr int right = 0x27;
 inline constexpr int down = 0x28;
+inline constexpr int browser_back = 0xA6;
+inline constexpr int browser_forward = 0xA7;
 }  // namespace vk
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "foundation/error_log.h"
 #include "foundation/file_path.h"
 #include "platform/user_folders.h"
+#include "platform/virtual_keys.h"
 #include "render/render_window.h"
 #include "shell/app_frame.h"
 #include "shell/item_loader_work.h"
@@ -54,13 +55,6 @@ constexpr char vanished_text[] = "A shown folder is gone: ";
 // The animation period while something moves: 30 frames a second.
 constexpr int moving_period_ms = 1000 / 30;
 constexpr int idle_period_ms = 100;
-
-// The frame's own keys (virtual-key numbers).
-constexpr int vk_escape = 0x1B;
-constexpr int vk_browser_back = 0xA6;
-constexpr int vk_browser_forward = 0xA7;
-
-
 
 // A search of the one folder `folder`, its files and folders, not recursive.
 search_t folder_search(const std::string& folder)
@@ -232,15 +226,15 @@ bool frame_content::on_special_key(int key)
 {
     navigation_state& navigation = m_state.navigation();
     switch (key) {
-    case vk_escape: return on_escape();
-    case vk_browser_back:
+    case platform::vk::escape: return on_escape();
+    case platform::vk::browser_back:
         if (navigation.shown_view() != te::view_mode::items) {
             navigation.show_view(te::view_mode::items);
             return true;
         }
         (void)navigation.browse_back();
         return true;
-    case vk_browser_forward: (void)navigation.browse_forward(); return true;
+    case platform::vk::browser_forward: (void)navigation.browse_forward(); return true;
     default: return false;
     }
 }
@@ -345,9 +339,9 @@ void frame_content::invalidate_layout()
 
 void frame_content::items_changed(const search_t& shown, bool reset)
 {
-    m_missing = first_missing(shown_folders(shown));
+    std::vector<folder_path> folders = shown_folders(shown);
+    m_missing = first_missing(folders);
     if (m_frame) {
-        std::vector<folder_path> folders = shown_folders(shown);
         std::vector<folder_path> watched = m_frame->watched_folders();
         std::sort(watched.begin(), watched.end());
         std::sort(folders.begin(), folders.end());

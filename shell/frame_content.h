@@ -127,8 +127,9 @@ private:
     // changed since their last scan, folder summaries made anew) to a
     // worker; a newer request stops the older one.
     void refresh_shown_items();
-    // Escape: stops a slideshow, leaves full screen, returns to the items
-    // view, or stops playback, the first that applies; false when none did.
+    // Escape: stops a slideshow while no media plays, else returns to the
+    // items view from another; false when neither applied (full screen and
+    // playback, which Escape would also end, are not built yet).
     bool on_escape();
     // The screen saver may run unless media plays, a slideshow runs or the
     // window is full screen.

@@ -1,4 +1,4 @@
-// shell/selection_state.cpp: the listed items and their m_selected: the
+// shell/selection_state.cpp: the listed items and their selection: the
 // click rules, selecting a set of items, stepping from media item to media
 // item, and the grouping that gives the display order.
 #include "shell/selection_state.h"
@@ -21,17 +21,31 @@ namespace {
 
 bool is_media(const drawable_item& item)
 {
-    return !item.is_folder &&
-           (item.kind == file_kind::photo || item.kind == file_kind::video || item.kind == file_kind::audio);
+    return !item.is_folder && is_media_kind(item.kind);
 }
 
-// Every item of `m_groups` in display order.
-std::vector<std::shared_ptr<drawable_item>> in_display_order(const std::vector<std::shared_ptr<item_break>>& m_groups)
+using item_list = std::vector<std::shared_ptr<drawable_item>>;
+
+// Every item of `groups` in display order.
+item_list in_display_order(const std::vector<std::shared_ptr<item_break>>& groups)
 {
-    std::vector<std::shared_ptr<drawable_item>> out;
-    for (const auto& group : m_groups)
+    item_list out;
+    for (const auto& group : groups)
         out.insert(out.end(), group->items.begin(), group->items.end());
     return out;
+}
+
+// The first item of `all` that `wanted` accepts after `at` (from the start
+// when `at` is the end), wrapping round to the start; null when none does.
+template <class Wanted>
+std::shared_ptr<drawable_item> first_after(const item_list& all, item_list::const_iterator at, Wanted wanted)
+{
+    const auto after = at == all.end() ? all.begin() : at + 1;
+    if (const auto found = std::find_if(after, all.end(), wanted); found != all.end())
+        return *found;
+    if (const auto found = std::find_if(all.begin(), after, wanted); found != after)
+        return *found;
+    return nullptr;
 }
 
 }  // namespace
@@ -167,40 +181,20 @@ void selection_state::regroup(const search_t& search)
 
 std::shared_ptr<drawable_item> selection_state::next_item(const drawable_item* item, bool forward) const
 {
-    std::vector<std::shared_ptr<drawable_item>> media = in_display_order(m_groups);
-    std::erase_if(media, [](const auto& each) { return !is_media(*each); });
-    if (media.empty())
-        return nullptr;
+    item_list all = in_display_order(m_groups);
     if (!forward)
-        std::reverse(media.begin(), media.end());
-    // The item itself may be of another kind: find its place among all items.
-    const auto all = in_display_order(m_groups);
+        std::reverse(all.begin(), all.end());
+    // The item itself may be of another kind: the step starts at its place
+    // among all items.
     const auto at = std::find_if(all.begin(), all.end(), [item](const auto& each) { return each.get() == item; });
-    if (at == all.end())
-        return media.front();
-    if (forward) {
-        for (auto it = at + 1; it != all.end(); ++it)
-            if (is_media(**it))
-                return *it;
-    } else {
-        for (auto it = std::make_reverse_iterator(at); it != all.rend(); ++it)
-            if (is_media(**it))
-                return *it;
-    }
-    return media.front();
+    return first_after(all, at, [](const auto& each) { return is_media(*each); });
 }
 
 std::shared_ptr<drawable_item> selection_state::next_unselected_item() const
 {
-    const auto all = in_display_order(m_groups);
+    const item_list all = in_display_order(m_groups);
     const auto at = std::find(all.begin(), all.end(), m_focus);
-    const auto after = at == all.end() ? all.begin() : at + 1;
-    const auto unselected = [](const auto& each) { return !each->selected; };
-    if (const auto found = std::find_if(after, all.end(), unselected); found != all.end())
-        return *found;
-    if (const auto found = std::find_if(all.begin(), after, unselected); found != after)
-        return *found;
-    return nullptr;
+    return first_after(all, at, [](const auto& each) { return !each->selected; });
 }
 
 void selection_state::select_next()

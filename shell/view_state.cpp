@@ -48,9 +48,7 @@ bool view_state::can_edit_selection() const
     const std::shared_ptr<file_item>& shown = m_media.shown_item();
     if (selected.folders.size() + selected.files.size() != 1 || !shown)
         return false;
-    const file_kind kind = shown->kind;
-    const bool media = kind == file_kind::photo || kind == file_kind::video || kind == file_kind::audio;
-    return media && shown->origin != origin_cloud_listing;
+    return is_media_kind(shown->kind) && shown->origin != origin_cloud_listing;
 }
 
 bool view_state::controls_visible() const

@@ -15,11 +15,6 @@ namespace {
 
 namespace vk = platform::vk;
 
-bool is_media(const drawable_item& item)
-{
-    return item.kind == file_kind::photo || item.kind == file_kind::video || item.kind == file_kind::audio;
-}
-
 void select_with(grid_actions_i& actions, const std::shared_ptr<drawable_item>& item, key_state keys)
 {
     if (item)
@@ -33,7 +28,7 @@ void press_enter(grid_actions_i& actions)
         item = actions.displayed_item();
     if (!item)
         return;
-    if (is_media(*item)) {
+    if (is_media_kind(item->kind)) {
         actions.toggle_play();
         return;
     }

@@ -13,6 +13,7 @@
 #include "catalogue/search_matcher.h"
 #include "catalogue/section_display_modes.h"
 #include "foundation/file.h"
+#include "metadata/picture_size.h"
 #include "platform/faulty_write_fs.h"
 #include "platform/file_system.h"
 #include "support/temp_folder.h"
@@ -133,6 +134,15 @@ TEST(FileItem, CaptionsByKind)
     photo->properties.set_pair(prop::dimensions, 640, 480);
     photo->properties.set_string(prop::format, "JPEG");
     EXPECT_EQ(details_of(*photo), "640x480xJPEG");
+
+    // Sides beyond the 16-bit pair show their true size.
+    const auto huge = make_file("/a/huge.png");
+    prop::set_picture_size(huge->properties, 100000, 100000);
+    huge->properties.set_string(prop::format, "PNG");
+    EXPECT_EQ(details_of(*huge), "100000x100000xPNG");
+    const auto wide_video = make_file("/a/wide.mkv");
+    prop::set_picture_size(wide_video->properties, 40000, 1080);
+    EXPECT_EQ(details_of(*wide_video), "40000x1080");
 
     const auto long_codec = make_file("/a/long.mkv");
     long_codec->properties.set_pair(prop::dimensions, 10, 10);

@@ -1,5 +1,6 @@
 // tests/commands/command_fixture.h: a browsing state with a dispatch over
-// it, views that bind what a test gives them, and a command that counts.
+// it and a command that counts. Views that only hold a command map are
+// te::null_view.
 #pragma once
 
 #include "browsing/browsing_fixture.h"
@@ -11,14 +12,6 @@
 #include <memory>
 
 namespace commands_test {
-
-// A view with only a command map.
-class map_view final : public te::view_base {
-public:
-    explicit map_view(te::view_host_i& host) : view_base(host) {}
-    void activate(const recti&) override {}
-    void deactivate() override {}
-};
 
 // A command that counts its runs, answers `on` to enabled and runs `body`.
 class counting_command final : public te::command_i {

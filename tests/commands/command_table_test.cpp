@@ -6,14 +6,14 @@
 
 #include <map>
 
-using commands_test::map_view;
+using te::null_view;
 
 namespace {
 
 // The number of ids the registration binds in map `map`.
 int bound_count(char map, te::view_host_i& host)
 {
-    map_view view(host);
+    null_view view(host);
     te::register_view_commands(map, view);
     int count = 0;
     for (int id = 0; id < 0x10000; ++id)
@@ -52,9 +52,9 @@ TEST(CommandTable, RowsAreOrderedAndFindable)
 TEST(CommandTable, EachMapGetsItsOwnObjectAndTestViewRunsTests)
 {
     commands_test::dispatch d;
-    map_view items(d.world.state);
-    map_view media(d.world.state);
-    map_view tests(d.world.state);
+    null_view items(d.world.state);
+    null_view media(d.world.state);
+    null_view tests(d.world.state);
     te::register_view_commands('I', items);
     te::register_view_commands('M', media);
     te::register_view_commands('T', tests);
@@ -68,7 +68,7 @@ TEST(CommandTable, PlaceholdersAreGreyedAndSayNotBuilt)
 {
     commands_test::dispatch d;
     te::register_frame_commands(d.commands);
-    map_view about(d.world.state);
+    null_view about(d.world.state);
     te::register_view_commands('A', about);
     d.commands.set_active_view(&about);
     // F5 in the about view: bound in no map of the moment.

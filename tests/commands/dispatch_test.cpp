@@ -4,7 +4,7 @@
 #include "commands/command_fixture.h"
 
 using commands_test::counting_command;
-using commands_test::map_view;
+using te::null_view;
 
 TEST(Dispatch, ViewMapShadowsFrameUntilViewSwitch)
 {
@@ -12,8 +12,8 @@ TEST(Dispatch, ViewMapShadowsFrameUntilViewSwitch)
     auto frame = std::make_shared<counting_command>();
     auto about = std::make_shared<counting_command>();
     d.commands.set_command(40003, frame);
-    map_view about_view(d.world.state);
-    map_view edit_view(d.world.state);
+    null_view about_view(d.world.state);
+    null_view edit_view(d.world.state);
     about_view.add_command(40003, about);
 
     d.commands.set_active_view(&about_view);

@@ -24,21 +24,12 @@ public:
     void show_bar(int per_mille) override { bars.push_back(per_mille); }
     void set_button_text(std::string_view text) override { button = text; }
     void close() override { closed = true; }
-    void run_modal_round() override
-    {
-        ++rounds;
-        while (!m_async.ui.empty()) {
-            auto task = std::move(m_async.ui.front());
-            m_async.ui.pop_front();
-            task();
-        }
-    }
+    void run_modal_round() override { m_async.run_ui(); }
 
     std::vector<std::string> shown;
     std::vector<int> bars;
     std::string button;
     bool closed = false;
-    int rounds = 0;
 
 private:
     browsing_test::staged_async& m_async;

@@ -14,13 +14,14 @@ constexpr int ctrl = Qt::ControlModifier;
 constexpr int shift = Qt::ShiftModifier;
 constexpr int alt = Qt::AltModifier;
 
-// A focused view that takes the keys in `taken`.
+// A focused view that takes the key `taken` unless Alt is held (as the
+// grid leaves Alt+Up and Alt+Down to the accelerators).
 class key_view final : public te::view_base {
 public:
     explicit key_view(te::view_host_i& host) : view_base(host) { m_has_focus = true; }
     void activate(const recti&) override {}
     void deactivate() override {}
-    bool on_key_down(int key, te::key_state) override { return key == taken; }
+    bool on_key_down(int key, te::key_state keys) override { return key == taken && !keys.alt; }
     int taken = 0;
 };
 
@@ -59,6 +60,23 @@ TEST(Keys, ViewTakesKeyBeforeTheTable)
     EXPECT_TRUE(te::dispatch_key(d.commands, &view, Qt::Key_T, ctrl));
     EXPECT_EQ(tag->runs, 1);
     EXPECT_FALSE(te::dispatch_key(d.commands, &view, Qt::Key_F5, 0));  // no command bound
+}
+
+TEST(Keys, AltKeysTheViewLeavesReachTheirCommands)
+{
+    const key_case cases[] = {
+        {Qt::Key_Up, alt, 40005},   {Qt::Key_Left, alt, 40006}, {Qt::Key_Right, alt, 40008},
+        {Qt::Key_Down, alt, 40576}, {Qt::Key_O, alt, 40532},
+    };
+    for (const auto& c : cases) {
+        commands_test::dispatch d;
+        auto command = std::make_shared<commands_test::counting_command>();
+        d.commands.set_command(c.id, command);
+        key_view view(d.world.state);
+        view.taken = c.key;
+        EXPECT_TRUE(te::dispatch_key(d.commands, &view, c.key, c.modifiers)) << c.id;
+        EXPECT_EQ(command->runs, 1) << c.id;
+    }
 }
 
 TEST(Keys, KeysTextsOfMenus)

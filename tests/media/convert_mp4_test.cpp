@@ -55,17 +55,27 @@ std::vector<std::string> probe_streams(const std::string& path)
     return lines;
 }
 
-// Cancels at the n-th look.
-class cancel_at final : public te::status_i {
+// Ends the conversion at the n-th look: cancels it, or kills its own
+// process there, as a crash or a kill would end the run in its middle.
+class ends_at final : public te::status_i {
 public:
-    explicit cancel_at(int look) : m_look(look) {}
+    enum class how { cancel, kill };
+    ends_at(int look, how end) : m_look(look), m_end(end) {}
     void progress(int, int) override {}
     void message(std::string_view) override {}
     void complete_with_message(std::string_view) override {}
-    bool is_cancelled() override { return ++m_looks >= m_look; }
+    bool is_cancelled() override
+    {
+        if (++m_looks < m_look)
+            return false;
+        if (m_end == how::kill)
+            ::kill(::getpid(), SIGKILL);
+        return true;
+    }
 
 private:
     int m_look;
+    how m_end;
     int m_looks = 0;
 };
 
@@ -201,32 +211,12 @@ TEST_F(convert_replace, cancel_after_the_first_packet_leaves_the_target_as_it_wa
     const folder_snapshot before = folder_snapshot::of(folder.path());
     av_converter converter;
     converter.destination = te::file_path(target);
-    cancel_at status(2);
+    ends_at status(2, ends_at::how::cancel);
     const convert_result result = converter.convert(te::file_path(source), status, platform::system_write_fs());
     EXPECT_EQ(result.result, convert_result::outcome::cancelled);
     EXPECT_FALSE(result.reason.empty());
     EXPECT_EQ(folder_snapshot::of(folder.path()), before);
 }
-
-// Kills its own process at the n-th look, as a crash or a kill would end
-// the run in the middle of the conversion.
-class killed_at final : public te::status_i {
-public:
-    explicit killed_at(int look) : m_look(look) {}
-    void progress(int, int) override {}
-    void message(std::string_view) override {}
-    void complete_with_message(std::string_view) override {}
-    bool is_cancelled() override
-    {
-        if (++m_looks >= m_look)
-            ::kill(::getpid(), SIGKILL);
-        return false;
-    }
-
-private:
-    int m_look;
-    int m_looks = 0;
-};
 
 TEST_F(convert_replace, a_conversion_ended_abruptly_leaves_a_file_that_the_next_start_removes)
 {
@@ -238,7 +228,7 @@ TEST_F(convert_replace, a_conversion_ended_abruptly_leaves_a_file_that_the_next_
         av_converter converter;
         converter.destination = te::file_path(target);
         converter.ledger = &ledger;
-        killed_at status(3);
+        ends_at status(3, ends_at::how::kill);
         (void)converter.convert(te::file_path(source), status, platform::system_write_fs());
         ::_exit(0);
     }

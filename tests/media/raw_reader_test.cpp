@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -168,7 +169,10 @@ TEST(RawReader, ReadFromASourceOnlyWhereLibRawSeeks)
         const bool made = c.raw_thumbnail(const_buffer(bytes), memory_thumbnail, ignored, {300, 300});
         EXPECT_EQ(c.raw_thumbnail(thumbnail_source, source_thumbnail, ignored, {300, 300}), made);
         EXPECT_EQ(source_thumbnail.width, memory_thumbnail.width);
-        EXPECT_EQ(source_thumbnail.pixels, memory_thumbnail.pixels);
+        EXPECT_TRUE(std::equal(source_thumbnail.pixels.data(),
+                               source_thumbnail.pixels.data() + source_thumbnail.pixels.size(),
+                               memory_thumbnail.pixels.data(),
+                               memory_thumbnail.pixels.data() + memory_thumbnail.pixels.size()));
         EXPECT_LE(thumbnail_source.bytes_read(), bytes.size());
     }
 }

@@ -6,6 +6,7 @@
 #include "property_checks.h"
 #include "foundation/file_path.h"
 #include "metadata/image.h"
+#include "metadata/picture_size.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 
@@ -80,6 +81,33 @@ TEST(PhotoReaderIptc, JoinsAResourceContinuedInTheNextSegment)
     EXPECT_STREQ(set.get_text(prop::artist, ""), "Ana Ruiz");
 }
 
+// Each of two APP13 segments holds a whole IPTC resource of its own and the
+// records run on from the first resource into the second, as some writers
+// split a long IPTC block. Every cut position, with the first resource's pad
+// byte written or left out, gives back every text whole.
+TEST(PhotoReaderIptc, JoinsRecordsSplitAcrossTwoIptcResources)
+{
+    const std::string iptc = iptc_records();
+    for (const bool padded : {true, false}) {
+        for (std::size_t cut = 1; cut < iptc.size(); ++cut) {
+            SCOPED_TRACE(std::string(padded ? "padded" : "unpadded") + " cut " + std::to_string(cut));
+            const std::string first = iptc.substr(0, cut);
+            const std::string second = iptc.substr(cut);
+            const std::string pad = padded && first.size() % 2 ? std::string(1, '\0') : std::string();
+            const auto file = test_bytes::jpeg_builder()
+                                  .segment(0xED, photoshop + resource_header(0x0404, static_cast<std::uint32_t>(first.size()))
+                                                     + first + pad)
+                                  .segment(0xED, photoshop + resource_header(0x0404, static_cast<std::uint32_t>(second.size()))
+                                                     + second)
+                                  .frame(8, 8)
+                                  .build();
+            const prop::set set = read_photo(file);
+            EXPECT_EQ(tags_of(set), (std::vector<std::string>{"beach", "summer"}));
+            EXPECT_STREQ(set.get_text(prop::artist, ""), "Ana Ruiz");
+        }
+    }
+}
+
 TEST(PhotoReaderIptc, ReadsRecordsWithoutAResourceStructure)
 {
     const auto file = test_bytes::jpeg_builder().segment(0xED, iptc_records()).frame(8, 8).build();
@@ -99,23 +127,30 @@ bytes png_of_size(std::uint32_t width, std::uint32_t height)
     return out;
 }
 
-TEST(PhotoReaderSize, ClampsSidesBeyondWhatDimensionsHolds)
+TEST(PhotoReaderSize, KeepsTheTrueSizeBesideTheClampedPair)
 {
     struct size_case {
         std::uint32_t width, height;
-        std::pair<int, int> shown;
+        std::pair<int, int> pair;  // what the 16-bit halves hold
     };
     const size_case cases[] = {
         {640, 480, {640, 480}},
+        {32767, 32767, {32767, 32767}},
         {32767, 32768, {32767, 32767}},
         {40000, 8000, {32767, 8000}},
         {100000, 100000, {32767, 32767}},
+        {100000, 50, {32767, 50}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         const prop::set set = read_photo(png_of_size(c.width, c.height));
-        EXPECT_EQ(set.get_pair(prop::dimensions, {0, 0}), c.shown);
+        EXPECT_EQ(set.get_pair(prop::dimensions, {0, 0}), c.pair);
+        const prop::picture_dims size = prop::picture_size(set);
+        EXPECT_EQ(size.width, c.width);
+        EXPECT_EQ(size.height, c.height);
         EXPECT_FLOAT_EQ(set.get_real(prop::megapixels, 0), static_cast<float>(double(c.width) * c.height / 1048576.0));
+        const bool wide = c.width > 32767 || c.height > 32767;
+        EXPECT_EQ(!set.is_null(prop::pixel_width), wide) << "the true sides are stored only when the pair cannot hold them";
     }
 }
 

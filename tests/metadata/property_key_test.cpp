@@ -54,7 +54,7 @@ TEST(PropertyKeys, RowsHoldTheirCodesNamesTypesFlagsAndIcons)
 TEST(PropertyKeys, TableHasUniqueCodesAndNames)
 {
     const auto keys = prop::all_keys();
-    ASSERT_EQ(keys.size(), 69u);
+    ASSERT_EQ(keys.size(), 71u);
     std::set<std::uint16_t> codes;
     std::set<std::string> lower_names;
     for (const prop::key& k : keys) {
@@ -105,7 +105,7 @@ TEST(PropertyKeys, CodeLookupGivesNullForUnknownCodes)
 TEST(PropertyKeys, SearchKeywordsHoldNamesAndSynonyms)
 {
     const prop::keyword_map& words = prop::search_keywords();
-    EXPECT_EQ(words.size(), 105u);
+    EXPECT_EQ(words.size(), 107u);
     for (const prop::key& k : prop::all_keys()) {
         const auto found = words.find(k.name);
         ASSERT_NE(found, words.end()) << k.name;

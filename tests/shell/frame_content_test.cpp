@@ -309,6 +309,23 @@ TEST_F(FrameContent, AnIdleWindowRunsNoTimer)
     frame.close();
 }
 
+// Files that look like photos but hold no picture get no thumbnail; the
+// grid of them must still come to rest, with no timer left waking it.
+TEST_F(FrameContent, AGridOfUnreadablePhotosComesToRest)
+{
+    const std::string junk = home / "junk";
+    std::filesystem::create_directory(junk);
+    for (int i = 0; i < 30; ++i)
+        home.write("junk/bad" + std::to_string(i) + ".jpg", "not a picture " + std::to_string(i));
+    te::app_frame frame({context, values, content.run(), content, updates}, junk, false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 30; });
+    EXPECT_TRUE(pump_at_most([&] { return !frame.timers_running() && context.jobs.running_jobs == 0; }))
+        << "unreadable photos keep the window awake";
+    frame.close();
+}
+
 TEST_F(FrameContent, TheIndexingBarShowsWhileAPassRunsThoughTheWindowWasIdle)
 {
     te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);

@@ -45,14 +45,6 @@ int run_commands(std::span<char*> args)
     return 0;
 }
 
-// A view with only a command map.
-class map_view final : public te::view_base {
-public:
-    explicit map_view(te::view_host_i& host) : view_base(host) {}
-    void activate(const recti&) override {}
-    void deactivate() override {}
-};
-
 void print_menu(const te::menu_entry& menu, int depth)
 {
     for (const te::menu_entry& item : menu.children) {
@@ -97,7 +89,7 @@ int run_menu(std::span<char*> args)
     te::view_state state(context, values, shell, async, player, clock, index, /*seed=*/1);
     te::app_commands commands(state);
     te::register_frame_commands(commands);
-    map_view items(state);
+    te::null_view items(state);
     te::register_view_commands('I', items);
     commands.set_active_view(&items);
     te::update_menu_state(menu, commands);

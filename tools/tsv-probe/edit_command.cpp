@@ -14,6 +14,7 @@
 #include "media/image_edits.h"
 #include "media/raw_reader.h"
 #include "metadata/file_type.h"
+#include "metadata/picture_size.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 
@@ -71,8 +72,8 @@ sizei picture_size(const te::file_path& source)
         prop::set set;
         if (!pix::raw::read_properties(const_buffer(bytes), set))
             return {};
-        const auto [width, height] = set.get_pair(prop::dimensions, {0, 0});
-        return {width, height};
+        const auto [width, height] = prop::picture_size(set);
+        return {static_cast<int>(width), static_cast<int>(height)};
     }
     const pix::image picture(bytes);
     if (!picture.is_complete())

@@ -7,6 +7,7 @@
 #include "media/codecs.h"
 #include "metadata/file_source.h"
 #include "metadata/photo_format.h"
+#include "metadata/picture_size.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 
@@ -40,7 +41,7 @@ std::string probe::describe_properties(const std::string& path)
     // A relative name, a bare one too, reads as the program reads it: made
     // absolute against the current folder.
     (void)c.scan_metadata(te::file_path(probe::absolute_path(path.c_str())), picture, set);  // a file that cannot be read lists no properties
-    const auto [width, height] = set.get_pair(prop::dimensions, {0, 0});
+    const auto [width, height] = prop::picture_size(set);
     std::string line = "{\"path\":" + probe::json_quote(path) + ",\"format\":" + probe::json_quote(detected_format(path, set))
         + ",\"width\":" + std::to_string(width)
         + ",\"height\":" + std::to_string(height) + ",\"properties\":{";
