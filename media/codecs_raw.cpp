@@ -241,14 +241,6 @@ bool read_properties(const_buffer bytes, prop::set& set)
     return true;
 }
 
-bool read_properties(const te::byte_source_i& source, prop::set& set)
-{
-    const auto processor = open(source);
-    if (!processor)
-        return false;
-    write_properties(processor->imgdata, set);
-    return true;
-}
 
 }  // namespace pix::raw
 

@@ -26,6 +26,8 @@ constexpr const char* read_place =
 
 // A thumbnail sidecar larger than this is no camera's thumbnail.
 constexpr std::uint64_t max_sidecar_size = 16 * 1024 * 1024;
+// Raw files are handed to LibRaw whole; a larger one is no camera's.
+constexpr std::uint64_t max_raw_size = 1024ull * 1024 * 1024;
 
 // A picture by its first bytes: a Photoshop document's properties (a
 // document has no embedded picture), else the photo reader. A document cut
@@ -48,7 +50,9 @@ bool read_picture(const reader_input& input, pix::image& picture, prop::set& set
 bool read_camera_raw(const reader_input& input, pix::image& picture, prop::set& set)
 {
     const bool as_photo = read_picture(input, picture, set);
-    const bool by_libraw = pix::raw::read_properties(input.bytes, set);
+    bool by_libraw = false;
+    if (const auto bytes = whole(input.bytes).bytes(0, input.bytes.size(), max_raw_size))
+        by_libraw = pix::raw::read_properties(const_buffer(std::span<const std::uint8_t>(*bytes)), set);
     return as_photo || by_libraw;
 }
 

@@ -117,9 +117,8 @@ std::uint64_t bytes_read_so_far()
 
 TEST(FormatReaders, ReadOnlyTheHeadOfALargeFile)
 {
-    // A photo's EXIF block and a raw file's directories lie in their first
-    // few KB; 4 MB of picture data follow. Reading the metadata (a raw file's
-    // through LibRaw too) must not read the picture data.
+    // A photo's EXIF block lies in its first few KB; 4 MB of picture data
+    // follow. Reading the metadata must not read the picture data.
     const test_support::temp_folder folder;
     const std::string picture_data(4 << 20, '\x55');
     const struct {
@@ -127,7 +126,7 @@ TEST(FormatReaders, ReadOnlyTheHeadOfALargeFile)
         std::string fixture;
     } cases[] = {
         {"photo.jpg", "/photos/camera.jpg"},
-        {"camera.dng", "/raw/camera.dng"},
+        {"photo.tif", "/photos/little-endian.tif"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -146,34 +146,29 @@ private:
     mutable std::uint64_t m_read = 0;
 };
 
-TEST(RawReader, ReadFromASourceOnlyWhereLibRawSeeks)
+TEST(RawReader, ThumbnailFromASourceReadsOnlyWhereLibRawSeeks)
 {
-    // The same properties and thumbnail as from the bytes in memory, without
-    // reading the sensor data: the file's bytes are read at most once over.
+    // The same thumbnail as from the bytes in memory, without reading the
+    // sensor data: the file's bytes are read at most once over.
     codecs c;
     for (const char* name : {"camera.dng", "camera-turned.dng", "camera-large.dng", "camera-bitmap.dng",
                              "camera.raf", "camera.mrw"}) {
         SCOPED_TRACE(name);
         const te::blob bytes = raw_fixture(name);
-        prop::set from_memory;
-        prop::set from_source;
-        const counting_source properties_source(bytes);
-        EXPECT_EQ(pix::raw::read_properties(properties_source, from_source),
-                  pix::raw::read_properties(const_buffer(bytes), from_memory));
-        EXPECT_EQ(from_source, from_memory);
-
         pix::surface memory_thumbnail;
         pix::surface source_thumbnail;
-        prop::set ignored;
-        const counting_source thumbnail_source(bytes);
-        const bool made = c.raw_thumbnail(const_buffer(bytes), memory_thumbnail, ignored, {300, 300});
-        EXPECT_EQ(c.raw_thumbnail(thumbnail_source, source_thumbnail, ignored, {300, 300}), made);
+        prop::set from_memory;
+        prop::set from_source;
+        const counting_source source(bytes);
+        const bool made = c.raw_thumbnail(const_buffer(bytes), memory_thumbnail, from_memory, {300, 300});
+        EXPECT_EQ(c.raw_thumbnail(source, source_thumbnail, from_source, {300, 300}), made);
+        EXPECT_EQ(from_source, from_memory);
         EXPECT_EQ(source_thumbnail.width, memory_thumbnail.width);
         EXPECT_TRUE(std::equal(source_thumbnail.pixels.data(),
                                source_thumbnail.pixels.data() + source_thumbnail.pixels.size(),
                                memory_thumbnail.pixels.data(),
                                memory_thumbnail.pixels.data() + memory_thumbnail.pixels.size()));
-        EXPECT_LE(thumbnail_source.bytes_read(), bytes.size());
+        EXPECT_LE(source.bytes_read(), bytes.size());
     }
 }
 
