@@ -97,7 +97,7 @@ inline std::vector<std::uint8_t> draw_scene(std::uint32_t seed, int width, int h
 
 inline std::vector<std::uint8_t> encode(const std::vector<std::uint8_t>& pixels, int width, int height, int quality)
 {
-    jpeg_encoder encoder;
+    pix::jpeg_encoder encoder;
     const te::blob jpeg = encoder.encode(width, height, std::ptrdiff_t(width) * 4, pixels.data(), quality);
     return {jpeg.data(), jpeg.data() + jpeg.size()};
 }

@@ -4,15 +4,20 @@
 //    (records kept) and from scratch (after a new item list); beside
 //    BM_FixedGridPeer, the same items placed in equal cells, the plain
 //    index arithmetic of a simple icon grid, as the floor.
-//  - BM_GridFrame: one frame of the grid scrolled into the middle of those
-//    items, through the recording backend, textures made (goal: under 2 ms
-//    CPU), and of the same items without thumbnails (captions drawn); beside BM_MontagePeer, ImageMagick's `montage` composing the
-//    same number of the same thumbnails into one 1920-wide contact sheet
-//    (process start included).
+//  - BM_GridFrame: one frame of the grid through the real items view and
+//    the recording backend, textures made: a phone library (portrait shots,
+//    2,000 distinct thumbnails) at the smallest thumbnail size without side
+//    panel, so that some 500 distinct thumbnails are visible (goals: under
+//    2 ms CPU, under 10 draw calls), and the mixed-shape library without
+//    thumbnails (captions drawn). Beside it BM_QPainterGridPeer: the same
+//    visible cells' thumbnails (decoded beforehand, each its own image at
+//    its cell's size) drawn with QPainter on a 1920 x 1080 raster image,
+//    timed the same way (CPU per frame).
 #include "catalogue/browse_actions.h"
 #include "catalogue/file_item.h"
 #include "catalogue/item_break.h"
 #include "catalogue/section_display_modes.h"
+#include "media/codecs.h"
 #include "media/jpeg_encoder.h"
 #include "render/canvas.h"
 #include "render/recording_backend.h"
@@ -21,15 +26,15 @@
 #include "views/items_view.h"
 #include "views/view_host.h"
 
-#include "tests/support/run_program.h"
-
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,16 +59,46 @@ void ensure_application()
 const std::vector<pix::image>& thumbnails()
 {
     static const std::vector<pix::image> made = [] {
-        const sizei shapes[] = {{256, 192}, {192, 256}, {256, 256}, {256, 144}, {144, 256}, {256, 85},
+        const pix::sizei shapes[] = {{256, 192}, {192, 256}, {256, 256}, {256, 144}, {144, 256}, {256, 85},
                                 {256, 171}, {171, 256}, {256, 170}, {256, 205}, {205, 256}, {256, 128}};
         std::vector<pix::image> out;
         int shade = 40;
-        for (const sizei s : shapes) {
+        for (const pix::sizei s : shapes) {
             std::vector<std::uint8_t> pixels(static_cast<std::size_t>(s.cx) * s.cy * 4);
             for (std::size_t i = 0; i < pixels.size(); ++i)
                 pixels[i] = static_cast<std::uint8_t>(shade + (i * 7 % 97));
             shade += 15;
-            jpeg_encoder encoder;
+            pix::jpeg_encoder encoder;
+            out.emplace_back(encoder.encode(s.cx, s.cy, s.cx * 4, pixels.data(), 85));
+        }
+        return out;
+    }();
+    return made;
+}
+
+constexpr int distinct_phone_thumbnails = 2000;
+
+// Portrait phone shots (9:16 and 3:4, 256 pixels high) as JPEG, each a
+// different picture: a gradient and a band whose colours and place follow
+// the index.
+const std::vector<pix::image>& phone_thumbnails()
+{
+    static const std::vector<pix::image> made = [] {
+        std::vector<pix::image> out;
+        for (int n = 0; n < distinct_phone_thumbnails; ++n) {
+            const pix::sizei s = n % 2 == 0 ? pix::sizei{144, 256} : pix::sizei{192, 256};
+            std::vector<std::uint8_t> pixels(static_cast<std::size_t>(s.cx) * s.cy * 4);
+            const int band = 40 + (n * 53) % 160;
+            for (int y = 0; y < s.cy; ++y)
+                for (int x = 0; x < s.cx; ++x) {
+                    std::uint8_t* p = pixels.data() + (static_cast<std::size_t>(y) * s.cx + x) * 4;
+                    const bool in_band = y > band && y < band + 30;
+                    p[0] = static_cast<std::uint8_t>(in_band ? (n * 7) % 256 : y);
+                    p[1] = static_cast<std::uint8_t>(in_band ? (n * 13) % 256 : (x + n) % 256);
+                    p[2] = static_cast<std::uint8_t>((n * 29 + x / 8) % 256);
+                    p[3] = 255;
+                }
+            pix::jpeg_encoder encoder;
             out.emplace_back(encoder.encode(s.cx, s.cy, s.cx * 4, pixels.data(), 85));
         }
         return out;
@@ -73,8 +108,13 @@ const std::vector<pix::image>& thumbnails()
 
 class bench_source final : public te::items_source_i {
 public:
-    explicit bench_source(bool with_thumbnails)
+    // The mixed-shape library (with or without its twelve thumbnails), or
+    // the phone library.
+    enum class library { mixed, mixed_without_thumbnails, phone };
+
+    explicit bench_source(library kind)
     {
+        const bool with_thumbnails = kind != library::mixed_without_thumbnails;
         for (int g = 0; g < group_count; ++g) {
             auto group = std::make_shared<te::item_break>(m_actions, m_modes);
             group->elements.add_text("Group " + std::to_string(g), 1, 4, 0, 0);
@@ -83,7 +123,11 @@ public:
                 te::listed_file record;
                 record.path = te::file_path("/photos/g" + std::to_string(g) + "/IMG_" + std::to_string(i) + ".jpg");
                 auto item = std::make_shared<te::file_item>(record);
-                if (with_thumbnails)
+                if (kind == library::phone)
+                    item->set_thumbnail(phone_thumbnails()[static_cast<std::size_t>(g * 500 + i) %
+                                                           phone_thumbnails().size()],
+                                        1);
+                else if (with_thumbnails)
                     item->set_thumbnail(thumbnails()[static_cast<std::size_t>(g + i) % thumbnails().size()], 1);
                 // Shown and faded in, as items are a moment after they
                 // arrive: a cell at opacity 0 is not drawn at all.
@@ -109,15 +153,23 @@ private:
     std::vector<std::shared_ptr<te::item_break>> m_groups;
 };
 
-// The photos with thumbnails; without, every cell shows its caption and
-// extension instead.
-bench_source& source(bool with_thumbnails = true)
+// The mixed-shape photos with thumbnails; without, every cell shows its
+// caption and extension instead; the phone library.
+bench_source& source(bench_source::library kind = bench_source::library::mixed)
 {
-    static bench_source pictures(true);
-    if (with_thumbnails)
-        return pictures;
-    static bench_source captions(false);
-    return captions;
+    switch (kind) {
+    case bench_source::library::mixed_without_thumbnails: {
+        static bench_source captions(kind);
+        return captions;
+    }
+    case bench_source::library::phone: {
+        static bench_source phone(kind);
+        return phone;
+    }
+    default: break;
+    }
+    static bench_source pictures(bench_source::library::mixed);
+    return pictures;
 }
 
 te::items_layout::inputs full_hd()
@@ -154,7 +206,7 @@ void BM_FixedGridPeer(benchmark::State& state)
     const auto area = te::grid_area::of(width, 2000, 5, true);
     const int cell = area.row_height + 8;
     const int columns = std::max(1, area.available() / cell);
-    std::vector<recti> cells(item_count);
+    std::vector<pix::recti> cells(item_count);
     for (auto _ : state) {
         int y = 8, index = 0;
         for (const auto& group : source().groups()) {
@@ -179,28 +231,47 @@ public:
     void request_repaint() override { ++repaints; }
 };
 
-int g_visible_items = 0;  // of the last frame, for the montage peer
+// The frame's settings: the phone library at the smallest thumbnails and
+// without side panel, the mixed one as the grid starts.
+te::items_view_settings frame_settings(bool phone)
+{
+    te::items_view_settings settings;
+    settings.item_splitter = phone ? 0 : 2000;
+    if (phone)
+        settings.items_scale = 0;
+    return settings;
+}
+
+// The cells of the last BM_GridFrame of the phone library, for the peer:
+// where each visible thumbnail was drawn (view coordinates) and from which
+// picture.
+struct drawn_cell {
+    pix::recti place;
+    const pix::image* picture = nullptr;
+};
+std::vector<drawn_cell> g_drawn_cells;
 
 void BM_GridFrame(benchmark::State& state)
 {
     ensure_application();
     render::canvas canvas;
     auto backend = std::make_unique<render::recording_backend>(/*software=*/true);
+    auto* recorder = backend.get();
     canvas.create_device(std::move(backend), true);
     canvas.resize(width, height);
     te::font_grid_metrics metrics;
     bench_host host;
     te::null_thumbnail_requests requests;
-    const bool pictures = state.range(0) != 0;
-    te::items_view view(host, source(pictures), metrics, requests);
-    te::items_view_settings settings;
-    settings.item_splitter = 2000;
-    view.set_settings(settings);
+    const bool phone = state.range(0) != 0;
+    te::items_view view(host, source(phone ? bench_source::library::phone
+                                           : bench_source::library::mixed_without_thumbnails),
+                        metrics, requests);
+    view.set_settings(frame_settings(phone));
     view.activate({0, 0, width, height});
     view.items_changed(false);
     view.scroll_to(view.grid().content_height() / 2);
     // Warm: glyphs rasterised, every visible texture made.
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 200; ++i) {
         host.repaints = 0;
         canvas.begin_paint(0);
         view.render(canvas, nullptr);
@@ -213,48 +284,65 @@ void BM_GridFrame(benchmark::State& state)
         canvas.render_frame();
     }
     int visible = 0;
+    std::set<const pix::image*> distinct;
+    if (phone)
+        g_drawn_cells.clear();
+    const int scroll = view.grid().scroll_y();
     for (const auto& place : view.grid().groups())
-        for (const auto& cell : place.cells)
-            visible += cell.visibility == 1 ? 1 : 0;
+        for (std::size_t i = 0; i < place.cells.size(); ++i) {
+            if (place.cells[i].visibility != 1)
+                continue;
+            ++visible;
+            const auto& item = place.group->items[i];
+            distinct.insert(&item->thumbnail);
+            pix::recti r = item->place.rounded();
+            r = {r.left, r.top - scroll, r.right, r.bottom - scroll};
+            if (phone)
+                g_drawn_cells.push_back({r, &item->thumbnail});
+        }
     std::size_t pictures_drawn = 0;
     for (const auto& b : canvas.batches())
         pictures_drawn += b.shader == render::pixel_shader::texture ? b.vertices.size() / 6 : 0;
-    if (pictures && pictures_drawn < static_cast<std::size_t>(visible))
+    if (phone && pictures_drawn < static_cast<std::size_t>(visible))
         state.SkipWithError("the frame drew fewer pictures than cells are visible");
-    if (pictures)
-        g_visible_items = visible;
     state.counters["visible"] = visible;
+    state.counters["distinct"] = static_cast<double>(distinct.size());
     state.counters["batches"] = static_cast<double>(canvas.batches().size());
-    state.SetLabel(pictures ? "thumbnails" : "captions");
+    state.counters["draw_calls"] = recorder->merged_draw_calls();
+    state.SetLabel(phone ? "phone library, thumbnails" : "captions");
 }
 BENCHMARK(BM_GridFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-void BM_MontagePeer(benchmark::State& state)
+// The phone frame's visible thumbnails drawn with QPainter, each from its
+// own image decoded beforehand at its cell's size, on the grey ground.
+void BM_QPainterGridPeer(benchmark::State& state)
 {
-    const auto folder = std::filesystem::temp_directory_path() / "tessavorin-grid-bench";
-    std::filesystem::create_directories(folder);
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < thumbnails().size(); ++i) {
-        const auto path = folder / ("thumb" + std::to_string(i) + ".jpg");
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(thumbnails()[i].bytes().data()), thumbnails()[i].bytes().size());
-        names.push_back(path.string());
+    ensure_application();
+    if (g_drawn_cells.empty()) {
+        state.SkipWithError("run BM_GridFrame/1 first");
+        return;
     }
-    const int count = g_visible_items > 0 ? g_visible_items : 80;
-    std::vector<std::string> argv{"montage"};
-    for (int i = 0; i < count; ++i)
-        argv.push_back(names[static_cast<std::size_t>(i) % names.size()]);
-    for (const char* option : {"-geometry", "146x146+2+2", "-tile", "12x", "-limit", "thread", "1"})
-        argv.emplace_back(option);
-    argv.push_back((folder / "sheet.bmp").string());
+    std::vector<QImage> pictures;
+    for (const drawn_cell& c : g_drawn_cells) {
+        pix::codecs decoder;
+        const pix::surface s = decoder.decode_surface_from_image(*c.picture, {c.place.width(), c.place.height()});
+        pictures.push_back(QImage(s.pixels.data(), s.width, s.height, s.stride, QImage::Format_RGB32).copy());
+    }
+    QImage frame(width, height, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        if (test_support::run_program(argv).status != 0) {
-            state.SkipWithError("montage failed (install imagemagick)");
-            break;
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.fillRect(QRect(0, 0, width, height), QColor(0x22, 0x22, 0x22));
+        for (std::size_t i = 0; i < g_drawn_cells.size(); ++i) {
+            const pix::recti& r = g_drawn_cells[i].place;
+            painter.drawImage(QRect(r.left + 2, r.top + 2, r.width() - 4, r.height() - 4), pictures[i]);
         }
+        painter.end();
+        benchmark::DoNotOptimize(frame.constBits());
     }
-    state.counters["thumbnails"] = count;
+    state.counters["visible"] = static_cast<double>(g_drawn_cells.size());
+    state.SetLabel("QPainter on a raster image");
 }
-BENCHMARK(BM_MontagePeer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QPainterGridPeer)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -91,7 +91,7 @@ std::unique_ptr<raw_processor> open(std::unique_ptr<LibRaw_abstract_datastream> 
 }
 
 // A processor over bytes in memory (which LibRaw only reads), or null.
-std::unique_ptr<raw_processor> open(const_buffer bytes)
+std::unique_ptr<raw_processor> open(pix::const_buffer bytes)
 {
     if (bytes.empty())
         return nullptr;
@@ -205,7 +205,7 @@ te::blob encode_developed(raw_processor& processor)
 
     std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * 4 * band_rows);
     std::array<const std::uint8_t*, band_rows> rows{};
-    jpeg_encoder encoder;
+    pix::jpeg_encoder encoder;
     encoder.start(width, height, developed_quality);
     for (int top = 0; top < height; top += band_rows) {
         const int count = std::min(band_rows, height - top);
@@ -241,16 +241,15 @@ bool read_properties(const_buffer bytes, prop::set& set)
     return true;
 }
 
-
 }  // namespace pix::raw
 
-bool codecs::raw_thumbnail(const_buffer bytes, pix::surface& out, prop::set& set, sizei size)
+bool pix::codecs::raw_thumbnail(pix::const_buffer bytes, pix::surface& out, prop::set& set, pix::sizei size)
 {
     const te::memory_source source(bytes.span());
     return raw_thumbnail(source, out, set, size);
 }
 
-bool codecs::raw_thumbnail(const te::byte_source_i& source, pix::surface& out, prop::set& set, sizei size)
+bool pix::codecs::raw_thumbnail(const te::byte_source_i& source, pix::surface& out, prop::set& set, pix::sizei size)
 {
     const auto processor = open(source);
     if (!processor)
@@ -260,11 +259,11 @@ bool codecs::raw_thumbnail(const te::byte_source_i& source, pix::surface& out, p
         return false;
     const auto& thumb = processor->imgdata.thumbnail;
     if (const te::blob jpeg = jpeg_preview(thumb); jpeg.size() != 0)
-        return decode_to_fit(const_buffer(jpeg), out, size);
+        return decode_to_fit(pix::const_buffer(jpeg), out, size);
     return resample(bitmap_preview(thumb), out, size);
 }
 
-bool codecs::load_raw(const_buffer bytes, pix::image& picture, prop::set& set, bool full)
+bool pix::codecs::load_raw(pix::const_buffer bytes, pix::image& picture, prop::set& set, bool full)
 {
     const auto processor = open(bytes);
     if (!processor)

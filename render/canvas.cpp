@@ -119,6 +119,12 @@ render_font& canvas::font(int kind)
     return *slot;
 }
 
+bool canvas::is_line_atlas(const gpu_texture* t) const
+{
+    return t && std::any_of(m_fonts.begin(), m_fonts.end(),
+                            [t](const auto& f) { return f.second->line_atlas().get() == t; });
+}
+
 void canvas::add_vertices(const std::shared_ptr<gpu_texture>& view, pixel_shader shader, const vertex* vertices,
                           int count)
 {

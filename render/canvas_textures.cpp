@@ -5,7 +5,11 @@
 #include "foundation/error_log.h"
 #include "media/surface.h"
 #include "metadata/image.h"
+#include "media/codecs.h"
+#include "render/picture_atlas.h"
 #include "render/resources.h"
+
+#include <exception>
 
 namespace render {
 
@@ -18,7 +22,7 @@ texture canvas::create_texture(const pix::surface& picture)
     return made;
 }
 
-texture canvas::create_texture(const pix::image& picture, sizei limit)
+texture canvas::create_texture(const pix::image& picture, pix::sizei limit)
 {
     std::lock_guard guard(m_lock);
     texture made;
@@ -27,7 +31,23 @@ texture canvas::create_texture(const pix::image& picture, sizei limit)
     return made;
 }
 
-texture canvas::create_empty_texture(sizei size, int kind)
+texture canvas::create_texture(const pix::image& picture, pix::sizei limit, picture_atlas& atlas)
+{
+    std::lock_guard guard(m_lock);
+    if (!m_device || !picture.is_complete())
+        return {};
+    try {
+        pix::codecs decoder;
+        return atlas.add(*m_device, decoder.decode_surface_from_image(picture, limit));
+    } catch (const std::exception& error) {
+        te::log_exception("render::texture render::canvas::create_texture(const pix::image&, sizei, "
+                          "render::picture_atlas&)",
+                          error);
+        return {};
+    }
+}
+
+texture canvas::create_empty_texture(pix::sizei size, int kind)
 {
     std::lock_guard guard(m_lock);
     texture made;

@@ -52,4 +52,19 @@ int recording_backend::draw_calls() const
                                           [](const call& c) { return c.kind == call::draw; }));
 }
 
+int recording_backend::merged_draw_calls() const
+{
+    int merged = 0;
+    bool state_changed = true;
+    for (const call& c : m_calls) {
+        if (c.kind != call::draw) {
+            state_changed = true;
+            continue;
+        }
+        merged += state_changed ? 1 : 0;
+        state_changed = false;
+    }
+    return merged;
+}
+
 }  // namespace render

@@ -54,6 +54,9 @@ public:
     const std::vector<call>& calls() const { return m_calls; }
     // The number of draws of the last frame.
     int draw_calls() const;
+    // The draw calls a GL backend makes of them: consecutive draws without
+    // a shader change or a bind between them are one.
+    int merged_draw_calls() const;
     // Every upload since construction, and the textures made.
     const std::vector<upload>& uploads() const { return m_uploads; }
     int textures_made() const { return m_serial; }

@@ -25,7 +25,7 @@ constexpr int vertices_per_append = 384;  // 64 glyphs
 // one texture, at most vertices_per_append at a time.
 class quad_sink {
 public:
-    explicit quad_sink(canvas& target) : m_target(target) {}
+    quad_sink(canvas& target, pixel_shader shader) : m_target(target), m_shader(shader) {}
     ~quad_sink() { flush(); }
 
     void add(const std::shared_ptr<gpu_texture>& texture, const vertex (&quad)[6])
@@ -40,16 +40,27 @@ public:
     void flush()
     {
         if (m_count > 0)
-            m_target.add_vertices(m_texture, pixel_shader::glyph, m_vertices, m_count);
+            m_target.add_vertices(m_texture, m_shader, m_vertices, m_count);
         m_count = 0;
     }
 
 private:
     canvas& m_target;
+    pixel_shader m_shader;
     std::shared_ptr<gpu_texture> m_texture;
     vertex m_vertices[vertices_per_append];
     int m_count = 0;
 };
+
+// True when a cell of `size` fits `a` at its write position or on the
+// next row (rows are one cell high).
+template <typename atlas_t>
+bool fits(const atlas_t& a, pix::sizei size)
+{
+    if (a.x + size.cx <= a.size && a.y + size.cy <= a.size)
+        return true;
+    return size.cx <= a.size && a.y + 2 * size.cy <= a.size;
+}
 
 int advance_before(const std::vector<int>& advances, int index)
 {
@@ -99,14 +110,12 @@ void render_font::reset()
     m_shaped.clear();
     m_raw_fonts.clear();
     m_font_ids.clear();
-    m_atlas.reset();
+    m_glyph_atlas = {};
+    m_lines = {nullptr, 0, 0, 0, 1, texture_format::bgra};
     m_device = nullptr;
     m_margin = 0;
-    m_atlas_size = 0;
     m_line_height = 0;
     m_ascent = 0;
-    m_x = 0;
-    m_y = 0;
 }
 
 void render_font::measure_line_height()
@@ -116,15 +125,33 @@ void render_font::measure_line_height()
     m_margin = glyph_margin;
 }
 
-bool render_font::create_atlas(int size)
+bool render_font::create_atlas(atlas& a, int size)
 {
-    auto made = m_device->create_texture(size, size, texture_format::alpha8, nullptr, 0);
+    auto made = m_device->create_texture(size, size, a.format, nullptr, 0);
     if (!made)
         return false;
-    m_atlas = std::move(made);
-    m_atlas_size = size;
-    m_x = 0;
-    m_y = 0;
+    a.texture = std::move(made);
+    a.size = size;
+    a.x = 0;
+    a.y = 0;
+    ++a.generation;
+    return true;
+}
+
+bool render_font::place_cell(atlas& a, pix::sizei size, int largest, pix::recti& cell)
+{
+    if (size.cx > largest || size.cy > largest)
+        return false;
+    if (a.size < a.x + size.cx) {
+        a.y += size.cy;
+        a.x = 0;
+    }
+    while (a.size < a.y + size.cy || a.size < size.cx) {
+        if (!create_atlas(a, std::min(largest, std::max(a.size * 2, 1))))
+            return false;
+    }
+    cell = {a.x, a.y, a.x + size.cx, a.y + size.cy};
+    a.x += size.cx;
     return true;
 }
 
@@ -136,7 +163,12 @@ int render_font::font_id(const QRawFont& font)
     return at->second;
 }
 
-const std::vector<render_font::shaped_glyph>& render_font::shape(std::u32string_view line)
+const render_font::shaped_line& render_font::shape(std::u32string_view line)
+{
+    return shaped_entry(line);
+}
+
+render_font::shaped_line& render_font::shaped_entry(std::u32string_view line)
 {
     if (const auto found = m_shaped.find(line); found != m_shaped.end())
         return found->second;
@@ -146,7 +178,7 @@ const std::vector<render_font::shaped_glyph>& render_font::shape(std::u32string_
     if (m_line_height == 0)
         measure_line_height();
 
-    std::vector<shaped_glyph> glyphs;
+    shaped_line shaped;
     QTextLayout layout(QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())),
                        ui::get_font(m_kind));
     QTextOption option;
@@ -158,6 +190,7 @@ const std::vector<render_font::shaped_glyph>& render_font::shape(std::u32string_
         one.setPosition(QPointF(0, 0));
     layout.endLayout();
     const double baseline = one.isValid() ? one.ascent() : 0;
+    float left = 0, right = 0;
     for (const QGlyphRun& run : layout.glyphRuns()) {
         const int id = font_id(run.rawFont());
         const QList<quint32> indexes = run.glyphIndexes();
@@ -167,11 +200,20 @@ const std::vector<render_font::shaped_glyph>& render_font::shape(std::u32string_
             const glyph_box box = box_of(key);
             if (box.width <= 0)
                 continue;  // a blank
-            glyphs.push_back({key, static_cast<float>(positions[i].x() + box.left),
-                              static_cast<float>(positions[i].y() - baseline)});
+            const auto pen = static_cast<float>(positions[i].x());
+            const shaped_glyph g{key, pen + static_cast<float>(box.left),
+                                 static_cast<float>(positions[i].y() - baseline), pen,
+                                 static_cast<float>(box.width)};
+            left = shaped.glyphs.empty() ? g.x : std::min(left, g.x);
+            right = shaped.glyphs.empty() ? g.x + g.width : std::max(right, g.x + g.width);
+            shaped.last_x = shaped.glyphs.empty() ? g.x : std::max(shaped.last_x, g.x);
+            shaped.glyphs.push_back(g);
         }
     }
-    return m_shaped.emplace(text, std::move(glyphs)).first->second;
+    shaped.left = static_cast<int>(std::floor(left));
+    shaped.right = static_cast<int>(std::ceil(right));
+    shaped.generation = 0;  // not in the line atlas yet
+    return m_shaped.emplace(text, std::move(shaped)).first->second;
 }
 
 render_font::glyph_box render_font::box_of(std::uint64_t key) const
@@ -187,7 +229,24 @@ render_font::glyph_box render_font::box_of(std::uint64_t key) const
     return {left, right - left};
 }
 
-std::vector<std::uint8_t> render_font::rasterise(std::uint64_t key, const glyph_box& box, sizei& size) const
+namespace {
+
+// The alpha channel of `image`, one byte a pixel, rows packed.
+std::vector<std::uint8_t> coverage_of(const QImage& image)
+{
+    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(image.width()) * image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        std::uint8_t* out = coverage.data() + static_cast<std::size_t>(y) * image.width();
+        for (int x = 0; x < image.width(); ++x)
+            out[x] = static_cast<std::uint8_t>(qAlpha(row[x]));
+    }
+    return coverage;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> render_font::rasterise(std::uint64_t key, const glyph_box& box, pix::sizei& size) const
 {
     size = {static_cast<int>(std::ceil(box.width * m_ratio)), static_cast<int>(std::ceil(m_line_height * m_ratio))};
     QImage image(size.cx, size.cy, QImage::Format_ARGB32_Premultiplied);
@@ -202,13 +261,35 @@ std::vector<std::uint8_t> render_font::rasterise(std::uint64_t key, const glyph_
         run.setPositions({QPointF(-box.left, m_ascent)});
         painter.drawGlyphRun(QPointF(0, 0), run);
     }
-    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(size.cx) * size.cy);
-    for (int y = 0; y < size.cy; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < size.cx; ++x)
-            coverage[static_cast<std::size_t>(y) * size.cx + x] = static_cast<std::uint8_t>(qAlpha(row[x]));
+    return coverage_of(image);
+}
+
+QImage render_font::rasterise_line(const shaped_line& line, pix::sizei size) const
+{
+    QImage image(size.cx, size.cy, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(m_ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setPen(Qt::white);
+        // One run per font, in the order the glyphs come.
+        std::map<int, std::pair<QList<quint32>, QList<QPointF>>> runs;
+        for (const shaped_glyph& g : line.glyphs) {
+            auto& [indexes, positions] = runs[font_of(g.key)];
+            indexes.push_back(index_of(g.key));
+            positions.push_back(QPointF(g.pen - line.left, m_ascent + g.y));
+        }
+        for (const auto& [font, glyphs] : runs) {
+            QGlyphRun run;
+            run.setRawFont(m_raw_fonts[static_cast<std::size_t>(font)]);
+            run.setGlyphIndexes(glyphs.first);
+            run.setPositions(glyphs.second);
+            painter.drawGlyphRun(QPointF(0, 0), run);
+        }
     }
-    return coverage;
+    // White with the coverage as alpha, 4 bytes a pixel in the order blue,
+    // green, red, alpha: the texture shader then draws it in the vertex colour.
+    return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 render_font::glyph_cell render_font::glyph(std::uint64_t key)
@@ -217,50 +298,129 @@ render_font::glyph_cell render_font::glyph(std::uint64_t key)
         return {};
     if (m_line_height == 0)
         measure_line_height();
-    if (!m_atlas && !create_atlas(first_atlas_size))
+    if (!m_glyph_atlas.texture && !create_atlas(m_glyph_atlas, first_atlas_size))
         return {};
     if (const auto found = m_glyphs.find(key); found != m_glyphs.end())
-        return {found->second, m_atlas};
+        return {found->second, m_glyph_atlas.texture};
     if (static_cast<std::size_t>(font_of(key)) >= m_raw_fonts.size() || m_line_height <= 0)
         return {};
 
     const glyph_box box = box_of(key);
     if (box.width <= 0)
         return {};
-    const int w = static_cast<int>(std::ceil(box.width * m_ratio));
-    const int h = static_cast<int>(std::ceil(m_line_height * m_ratio));
-    if (m_atlas_size < m_x + w) {
-        m_y += h;
-        m_x = 0;
-    }
-    while (m_atlas_size < m_y + h || m_atlas_size < w) {
-        if (m_atlas_size >= max_atlas_size) {
-            // Full at its largest size: draw this glyph from its own texture.
-            sizei size;
-            const auto coverage = rasterise(key, box, size);
-            auto own = m_device->create_texture(size.cx, size.cy, texture_format::alpha8, coverage.data(), size.cx);
-            return {recti{0, 0, size.cx, size.cy}, std::move(own)};
-        }
-        m_glyphs.clear();
-        if (!create_atlas(m_atlas_size * 2))
-            return {};
-    }
-    sizei size;
+    pix::sizei size;
     const auto coverage = rasterise(key, box, size);
-    m_device->update_texture(*m_atlas, m_x, m_y, size.cx, size.cy, coverage.data(), size.cx);
-    const recti cell{m_x, m_y, m_x + size.cx, m_y + size.cy};
+    const std::uint64_t generation = m_glyph_atlas.generation;
+    pix::recti cell;
+    const bool full = m_glyph_atlas.size >= max_atlas_size && !fits(m_glyph_atlas, size);
+    if (full || !place_cell(m_glyph_atlas, size, max_atlas_size, cell)) {
+        // Full at its largest size: draw this glyph from its own texture.
+        auto own = m_device->create_texture(size.cx, size.cy, texture_format::alpha8, coverage.data(), size.cx);
+        return {pix::recti{0, 0, size.cx, size.cy}, std::move(own)};
+    }
+    if (m_glyph_atlas.generation != generation)
+        m_glyphs.clear();  // made again larger: the cached cells are gone
+    m_device->update_texture(*m_glyph_atlas.texture, cell.left, cell.top, size.cx, size.cy, coverage.data(),
+                             size.cx);
     m_glyphs.emplace(key, cell);
-    m_x += size.cx;
-    return {cell, m_atlas};
+    return {cell, m_glyph_atlas.texture};
 }
 
-void render_font::draw(canvas& target, std::string_view text, const recti& r, const color& k, int alignment)
+namespace {
+
+// The smallest box holding every pixel of `image` (ARGB32) with alpha;
+// empty when there is none.
+pix::recti ink_box(const QImage& image)
+{
+    pix::recti box{image.width(), image.height(), 0, 0};
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) == 0)
+                continue;
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x + 1);
+            box.top = std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y + 1);
+        }
+    }
+    return box.left < box.right ? box : pix::recti{};
+}
+
+}  // namespace
+
+bool render_font::place_line(shaped_line& line)
+{
+    if (line.generation == m_lines.generation && m_lines.texture)
+        return true;
+    if (!m_device || line.glyphs.empty() || m_line_height <= 0)
+        return false;
+    const int row = static_cast<int>(std::ceil(m_line_height * m_ratio));
+    const pix::sizei full{static_cast<int>(std::ceil((line.right - line.left) * m_ratio)), row};
+    if (full.cx <= 0 || full.cx > max_line_atlas_size)
+        return false;
+    if (!m_lines.texture && !create_atlas(m_lines, first_line_atlas_size))
+        return false;
+    // Only the inked part is kept: less to blend on every frame.
+    const QImage pixels = rasterise_line(line, full);
+    line.ink = ink_box(pixels);
+    const pix::sizei size{line.ink.width(), row};
+    // Full at its largest size: start afresh (rule 2).
+    if (m_lines.size >= max_line_atlas_size && !fits(m_lines, size) && !create_atlas(m_lines, max_line_atlas_size))
+        return false;
+    pix::recti cell;
+    if (!place_cell(m_lines, size, max_line_atlas_size, cell))
+        return false;
+    cell.right = cell.left + line.ink.width();
+    cell.bottom = cell.top + line.ink.height();
+    if (!cell.is_empty()) {
+        const auto* first = pixels.constBits() + line.ink.top * pixels.bytesPerLine() + line.ink.left * 4;
+        m_device->update_texture(*m_lines.texture, cell.left, cell.top, cell.width(), cell.height(), first,
+                                 static_cast<int>(pixels.bytesPerLine()));
+    }
+    line.cell = cell;
+    line.generation = m_lines.generation;
+    return true;
+}
+
+void render_font::draw_glyphs(canvas& target, const shaped_line& line, float x0, float y, const color& k, bool cut)
+{
+    const float sx = 1.0f / static_cast<float>(target.width());
+    const float sy = 1.0f / static_cast<float>(target.height());
+    const float ratio = static_cast<float>(m_ratio);
+    const color k0 = k.with_alpha(0);
+    quad_sink sink(target, pixel_shader::glyph);
+    for (const shaped_glyph& sg : line.glyphs) {
+        const glyph_cell g = glyph(sg.key);
+        if (!g.texture || g.cell.width() <= 0)
+            continue;
+        const float pen = x0 + sg.x;
+        const float top = y + sg.y;
+        const float cw = static_cast<float>(g.cell.width()) / ratio;
+        const float ch = static_cast<float>(g.cell.height()) / ratio;
+        const float tw = 1.0f / static_cast<float>(g.texture->width());
+        const float th = 1.0f / static_cast<float>(g.texture->height());
+        const float u0 = g.cell.left * tw, u1 = g.cell.right * tw;
+        const float v0 = g.cell.top * th, v1 = g.cell.bottom * th;
+        const color& right = cut && sg.x == line.last_x ? k0 : k;
+        const auto at = [&](float x, float yy, float u, float v, const color& c) {
+            return vertex{x * sx, yy * sy, 0, u, v, c.r, c.g, c.b, c.a};
+        };
+        const vertex quad[6] = {
+            at(pen, top + ch, u0, v1, k),          at(pen, top, u0, v0, k),
+            at(pen + cw, top + ch, u1, v1, right), at(pen + cw, top, u1, v0, right),
+            at(pen + cw, top + ch, u1, v1, right), at(pen, top, u0, v0, k),
+        };
+        sink.add(g.texture, quad);
+    }
+}
+
+void render_font::draw(canvas& target, std::string_view text, const pix::recti& r, const color& k, int alignment)
 {
     const auto units = ui::decode_code_points(text, ui::max_drawn_code_points);
     const int count = static_cast<int>(units.size());
     if (count == 0 || !m_device || target.width() <= 0 || target.height() <= 0)
         return;
-    const color k0 = k.with_alpha(0);
 
     ui::font_metrics& metrics = ui::metrics_for(m_kind);
     ui::text_advances(metrics, units, unbounded_width, m_advances);
@@ -313,56 +473,72 @@ void render_font::draw(canvas& target, std::string_view text, const recti& r, co
         placed.push_back({x0, y, span.start, end, end < span.end});
     }
 
-    // Shape every line and rasterise every glyph first, so that atlas
+    // Shape every line and put it into the line atlas first, so that atlas
     // growth happens before any cell is used; a growth empties the atlas,
     // so repeat until stable.
-    std::vector<const std::vector<shaped_glyph>*> shaped;
+    // The cache is emptied now if these lines would overflow it, never
+    // while this draw holds its entries.
+    if (m_shaped.size() + placed.size() > max_shaped_lines)
+        m_shaped.clear();
+    std::vector<shaped_line*> shaped;
     shaped.reserve(placed.size());
     for (const placed_line& pl : placed)
-        shaped.push_back(&shape(std::u32string_view(units).substr(pl.start, pl.end - pl.start)));
+        shaped.push_back(&shaped_entry(std::u32string_view(units).substr(pl.start, pl.end - pl.start)));
     for (int pass = 0; pass < 3; ++pass) {
-        const auto atlas_before = m_atlas;
-        for (const auto* glyphs : shaped)
-            for (const shaped_glyph& g : *glyphs)
-                glyph(g.key);
-        if (m_atlas == atlas_before)
+        const std::uint64_t generation = m_lines.generation;
+        for (shaped_line* s : shaped)
+            (void)place_line(*s);
+        if (m_lines.generation == generation)
             break;
     }
 
     const float sx = 1.0f / static_cast<float>(target.width());
     const float sy = 1.0f / static_cast<float>(target.height());
     const float ratio = static_cast<float>(m_ratio);
-    quad_sink sink(target);
+    const color k0 = k.with_alpha(0);
+    quad_sink sink(target, pixel_shader::texture);
     for (std::size_t n = 0; n < placed.size(); ++n) {
         const placed_line& pl = placed[n];
-        const std::vector<shaped_glyph>& glyphs = *shaped[n];
-        float rightmost = -1e9f;
-        if (pl.cut)
-            for (const shaped_glyph& g : glyphs)
-                rightmost = std::max(rightmost, g.x);
-        for (const shaped_glyph& sg : glyphs) {
-            const glyph_cell g = glyph(sg.key);
-            if (!g.texture || g.cell.width() <= 0)
-                continue;
-            const float pen = static_cast<float>(pl.x0) + sg.x;
-            const float top = static_cast<float>(pl.y) + sg.y;
-            const float cw = static_cast<float>(g.cell.width()) / ratio;
-            const float ch = static_cast<float>(g.cell.height()) / ratio;
-            const float tw = 1.0f / static_cast<float>(g.texture->width());
-            const float th = 1.0f / static_cast<float>(g.texture->height());
-            const float u0 = g.cell.left * tw, u1 = g.cell.right * tw;
-            const float v0 = g.cell.top * th, v1 = g.cell.bottom * th;
-            const color& right = pl.cut && sg.x == rightmost ? k0 : k;
-            const auto at = [&](float x, float yy, float u, float v, const color& c) {
-                return vertex{x * sx, yy * sy, 0, u, v, c.r, c.g, c.b, c.a};
-            };
-            const vertex quad[6] = {
-                at(pen, top + ch, u0, v1, k),          at(pen, top, u0, v0, k),
-                at(pen + cw, top + ch, u1, v1, right), at(pen + cw, top, u1, v0, right),
-                at(pen + cw, top + ch, u1, v1, right), at(pen, top, u0, v0, k),
-            };
-            sink.add(g.texture, quad);
+        shaped_line& s = *shaped[n];
+        if (s.glyphs.empty())
+            continue;
+        if (s.generation != m_lines.generation || !m_lines.texture) {
+            sink.flush();
+            draw_glyphs(target, s, static_cast<float>(pl.x0), static_cast<float>(pl.y), k, pl.cut);
+            continue;
         }
+        if (s.cell.is_empty())
+            continue;  // no ink
+        // On whole device pixels, so that the line is copied, not resampled.
+        const float left = (std::round((pl.x0 + s.left) * ratio) + static_cast<float>(s.ink.left)) / ratio;
+        const float top = (std::round(pl.y * ratio) + static_cast<float>(s.ink.top)) / ratio;
+        const float w = static_cast<float>(s.cell.width()) / ratio;
+        const float h = static_cast<float>(s.cell.height()) / ratio;
+        const float t = 1.0f / static_cast<float>(m_lines.size);
+        const float v0 = s.cell.top * t, v1 = s.cell.bottom * t;
+        const auto at = [&](float x, float yy, float u, float v, const color& c) {
+            return vertex{x * sx, yy * sy, 0, u, v, c.r, c.g, c.b, c.a};
+        };
+        // A quad from x = a to x = b (logical pixels from the cell's left).
+        const auto add = [&](float a, float b, const color& ca, const color& cb) {
+            const float u0 = (s.cell.left + a * ratio) * t, u1 = (s.cell.left + b * ratio) * t;
+            const vertex quad[6] = {
+                at(left + a, top + h, u0, v1, ca),  at(left + a, top, u0, v0, ca),
+                at(left + b, top + h, u1, v1, cb),  at(left + b, top, u1, v0, cb),
+                at(left + b, top + h, u1, v1, cb),  at(left + a, top, u0, v0, ca),
+            };
+            sink.add(m_lines.texture, quad);
+        };
+        if (!pl.cut) {
+            add(0, w, k, k);
+            continue;
+        }
+        // A cut line: the last glyph's cell fades to transparent rightward.
+        const float fade =
+            std::clamp((s.last_x - static_cast<float>(s.left)) - static_cast<float>(s.ink.left) / ratio, 0.0f, w);
+        if (fade > 0)
+            add(0, fade, k, k);
+        add(fade, w, k, k0);
     }
 }
 

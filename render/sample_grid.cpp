@@ -9,48 +9,60 @@
 namespace render {
 namespace {
 
-constexpr int sheet_side = 512;   // the shared texture: 4 x 4 pictures
-constexpr int sheet_cell = 128;
-constexpr int picture_count = 16;
+constexpr int picture_side = 128;
 constexpr int gap = 8;
 
-// Picture i of the sheet: landscape (128 x 96) or portrait (96 x 128).
-sizei picture_size(int i)
+// Picture i: landscape (128 x 96) or portrait (96 x 128).
+pix::sizei picture_size(int i)
 {
-    return i % 3 == 2 ? sizei{96, 128} : sizei{128, 96};
+    return i % 3 == 2 ? pix::sizei{96, 128} : pix::sizei{128, 96};
 }
 
+}  // namespace
+
 // A colourful gradient with a sun, different for every picture.
-pix::surface make_sheet()
+pix::surface sample_grid::picture_of(int i)
 {
-    pix::surface sheet;
-    if (!sheet.allocate(sheet_side, sheet_side, /*has_alpha=*/false))
-        return sheet;
-    for (int y = 0; y < sheet_side; ++y) {
-        std::uint8_t* row = sheet.row(y);
-        for (int x = 0; x < sheet_side; ++x) {
-            const int i = (y / sheet_cell) * 4 + x / sheet_cell;
-            const int cx = x % sheet_cell, cy = y % sheet_cell;
-            const int dx = cx - 90, dy = cy - 30;
+    const pix::sizei size = picture_size(i);
+    pix::surface picture;
+    if (!picture.allocate(size.cx, size.cy, /*has_alpha=*/false))
+        return picture;
+    const int sun_x = 20 + (i * 37) % (size.cx - 40), sun_y = 15 + (i * 11) % 30;
+    for (int y = 0; y < size.cy; ++y) {
+        std::uint8_t* row = picture.row(y);
+        for (int x = 0; x < size.cx; ++x) {
+            const int dx = x - sun_x, dy = y - sun_y;
             const bool sun = dx * dx + dy * dy < 140;
-            const bool ground = cy > 70 + (cx * (i + 3)) % 17;
+            const bool ground = y > size.cy * 3 / 5 + (x * (i % 13 + 3)) % 17;
             std::uint8_t* p = row + x * 4;
             if (sun) {
                 p[0] = 80, p[1] = 230, p[2] = 255;
             } else if (ground) {
-                p[0] = static_cast<std::uint8_t>(40 + i * 5);
-                p[1] = static_cast<std::uint8_t>(110 + i * 6);
-                p[2] = static_cast<std::uint8_t>(60 + i * 8);
+                p[0] = static_cast<std::uint8_t>(40 + (i * 5) % 80);
+                p[1] = static_cast<std::uint8_t>(110 + (i * 7) % 120);
+                p[2] = static_cast<std::uint8_t>(60 + (i * 3) % 150);
             } else {
-                p[0] = static_cast<std::uint8_t>(255 - cy);
-                p[1] = static_cast<std::uint8_t>(100 + cy + i * 2);
-                p[2] = static_cast<std::uint8_t>(70 + i * 10);
+                p[0] = static_cast<std::uint8_t>(255 - y);
+                p[1] = static_cast<std::uint8_t>(100 + y / 2 + (i * 2) % 60);
+                p[2] = static_cast<std::uint8_t>(70 + (i * 10) % 160);
             }
             p[3] = 255;
         }
     }
-    return sheet;
+    return picture;
 }
+
+std::string sample_grid::name_of(std::size_t i)
+{
+    return "IMG_" + std::to_string(1000 + i) + ".JPG";
+}
+
+std::string sample_grid::detail_of(std::size_t i)
+{
+    return std::to_string(4000 + (i * 37) % 2000) + " \xC3\x97 3000";
+}
+
+namespace {
 
 color rgb(std::uint32_t colorref, float alpha = 1)
 {
@@ -58,9 +70,9 @@ color rgb(std::uint32_t colorref, float alpha = 1)
             alpha};
 }
 
-quadd quad_of(const recti& r)
+pix::quadd quad_of(const pix::recti& r)
 {
-    return quadd::of_size(r.width(), r.height()).translate(r.left, r.top);
+    return pix::quadd::of_size(r.width(), r.height()).translate(r.left, r.top);
 }
 
 }  // namespace
@@ -68,13 +80,17 @@ quadd quad_of(const recti& r)
 sample_grid::sample_grid(canvas& target, int columns, int rows)
     : m_canvas(target), m_columns(columns), m_rows(rows)
 {
-    m_pictures = m_canvas.create_texture(make_sheet());
     lay_out();
+    if (!m_canvas.device())
+        return;
+    m_pictures.reserve(m_cells.size());
+    for (std::size_t i = 0; i < m_cells.size(); ++i)
+        m_pictures.push_back(m_atlas.add(*m_canvas.device(), picture_of(static_cast<int>(i))));
 }
 
 void sample_grid::lay_out()
 {
-    const recti bounds = m_canvas.bounds();
+    const pix::recti bounds = m_canvas.bounds();
     const int cell_w = (bounds.width() - gap) / m_columns;
     const int cell_h = (bounds.height() - gap) / m_rows;
     const int caption_h = 2 * ui::metrics_for(0).line_height();
@@ -82,14 +98,11 @@ void sample_grid::lay_out()
     for (int row = 0; row < m_rows; ++row)
         for (int column = 0; column < m_columns; ++column) {
             const int i = row * m_columns + column;
-            const recti box{gap + column * cell_w, gap + row * cell_h, gap + (column + 1) * cell_w - gap,
+            const pix::recti box{gap + column * cell_w, gap + row * cell_h, gap + (column + 1) * cell_w - gap,
                             gap + (row + 1) * cell_h - gap};
-            const recti picture_box{box.left, box.top, box.right, box.bottom - caption_h};
-            const int p = i % picture_count;
-            const sizei size = picture_size(p);
-            const int sx = (p % 4) * sheet_cell, sy = (p / 4) * sheet_cell;
-            m_cells.push_back({recti::center_fit(size, picture_box, /*keep_small=*/false),
-                               {sx, sy, sx + size.cx, sy + size.cy},
+            const pix::recti picture_box{box.left, box.top, box.right, box.bottom - caption_h};
+            const pix::sizei size = picture_size(i);
+            m_cells.push_back({pix::recti::center_fit(size, picture_box, /*keep_small=*/false),
                                {box.left, box.bottom - caption_h, box.right, box.bottom},
                                i % 7 == 3});
         }
@@ -106,14 +119,18 @@ void sample_grid::draw()
 
     for (const cell& c : m_cells)
         m_canvas.draw_shadow(quad_of(c.picture), 6, 160, /*inner_edge=*/false);
-    for (const cell& c : m_cells)
-        m_canvas.draw_texture(m_pictures, c.picture, c.source, white);
+    m_atlas.begin_frame();
+    for (std::size_t i = 0; i < m_pictures.size() && i < m_cells.size(); ++i) {
+        const texture& t = m_pictures[i];
+        if (m_atlas.use(t))
+            m_canvas.draw_texture(t, m_cells[i].picture, {0, 0, t.width(), t.height()}, white);
+    }
 
     const int line = ui::metrics_for(0).line_height();
     for (std::size_t i = 0; i < m_cells.size(); ++i) {
         const cell& c = m_cells[i];
-        const std::string name = "IMG_" + std::to_string(1000 + i) + ".JPG";
-        const std::string detail = std::to_string(4000 + (i * 37) % 2000) + " \xC3\x97 3000";
+        const std::string name = name_of(i);
+        const std::string detail = detail_of(i);
         m_canvas.draw_text(name, {c.caption.left, c.caption.top, c.caption.right, c.caption.top + line}, 0,
                            ui::align_center, light_text);
         m_canvas.draw_text(detail, {c.caption.left, c.caption.top + line, c.caption.right, c.caption.bottom}, 0,
@@ -123,7 +140,7 @@ void sample_grid::draw()
     for (const cell& c : m_cells) {
         if (!c.selected)
             continue;
-        const recti outer{c.picture.left - 4, c.picture.top - 4, c.picture.right + 4, c.picture.bottom + 4};
+        const pix::recti outer{c.picture.left - 4, c.picture.top - 4, c.picture.right + 4, c.picture.bottom + 4};
         m_canvas.draw_frame_gradient(outer, c.picture, accent, accent);
     }
     for (const cell& c : m_cells)

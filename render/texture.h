@@ -1,7 +1,10 @@
 // render/texture.h: render::texture, a picture on the GPU: a backend texture
-// with its pixel size and kind. A value that owns its texture: moving hands
-// it over, reset() drops it; copies are not allowed. An empty value (no
-// texture, size 0) is skipped by every drawing operation.
+// with its pixel size and kind, or a cell of a page shared with other
+// pictures (render/picture_atlas.h): then the picture lies at (x, y) in the
+// backend texture and the value holds its place in the page. A value that
+// owns its texture or cell: moving hands it over, reset() drops it; copies
+// are not allowed. An empty value (no texture, size 0) is skipped by every
+// drawing operation.
 // User-interface thread only.
 #pragma once
 
@@ -16,6 +19,8 @@ struct surface;
 }  // namespace pix
 
 namespace render {
+
+struct atlas_slot;  // a cell's hold on its page (render/picture_atlas.h)
 
 enum texture_kind : int {
     kind_opaque = 1,      // BGRX picture
@@ -40,27 +45,41 @@ public:
     // Makes an uninitialised texture of `size`: BGRA for kind 2, BGRX for
     // every other kind; the kind is stored as given. False, leaving the value
     // unchanged, when the GPU refuses.
-    [[nodiscard]] bool create_empty(gpu_backend_i& device, sizei size, int kind);
+    [[nodiscard]] bool create_empty(gpu_backend_i& device, pix::sizei size, int kind);
 
     // Makes the texture from an encoded picture decoded at full size, or
     // fitted into `limit` (aspect kept, never enlarged). False, leaving the
     // value unchanged, for an incomplete picture or one that does not
     // decode (logged).
     [[nodiscard]] bool create(gpu_backend_i& device, const pix::image& picture);
-    [[nodiscard]] bool create(gpu_backend_i& device, const pix::image& picture, sizei limit);
+    [[nodiscard]] bool create(gpu_backend_i& device, const pix::image& picture, pix::sizei limit);
 
-    // Drops the texture; size and kind become 0.
+    // A view of the cell `cell` (pixels) of `page`, holding `slot` while it
+    // lives; `kind` as the picture's.
+    static texture cell_of(std::shared_ptr<gpu_texture> page, const pix::recti& cell, int kind,
+                           std::shared_ptr<atlas_slot> slot);
+
+    // Drops the texture or cell; size and kind become 0.
     void reset();
 
     bool is_empty() const { return !m_texture; }
     int width() const { return m_width; }
     int height() const { return m_height; }
     int kind() const { return m_kind; }
+    // Where the picture's corner lies in the backend texture (0, 0 unless
+    // it is a cell of a page).
+    int x() const { return m_x; }
+    int y() const { return m_y; }
+    // The cell's hold on its page; null for a texture of its own.
+    const std::shared_ptr<atlas_slot>& slot() const { return m_slot; }
     // The backend texture (null when empty); batches share it.
     const std::shared_ptr<gpu_texture>& gpu() const { return m_texture; }
 
 private:
     std::shared_ptr<gpu_texture> m_texture;
+    std::shared_ptr<atlas_slot> m_slot;
+    int m_x = 0;
+    int m_y = 0;
     int m_width = 0;
     int m_height = 0;
     int m_kind = 0;

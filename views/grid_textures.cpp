@@ -8,23 +8,27 @@
 #include "views/items_layout.h"
 
 namespace te {
-namespace {
 
-// The texture of `picture` at `size`, or null when it does not decode.
-std::shared_ptr<render::texture> make_texture(render::canvas& canvas, const pix::image& picture, sizei size)
+std::shared_ptr<render::texture> grid_textures::make_texture(render::canvas& canvas, const pix::image& picture,
+                                                             pix::sizei size)
 {
-    render::texture made = canvas.create_texture(picture, size);
+    render::texture made = canvas.create_texture(picture, size, m_atlas);
     if (made.is_empty())
         return nullptr;
+    m_atlas.use(made);
     return std::make_shared<render::texture>(std::move(made));
 }
 
-}  // namespace
+bool grid_textures::usable(const std::shared_ptr<render::texture>& texture)
+{
+    return texture && m_atlas.use(*texture);
+}
 
 void grid_textures::begin_frame()
 {
     m_left = per_frame;
     m_pending = false;
+    m_atlas.begin_frame();
 }
 
 bool grid_textures::take_one()
@@ -40,6 +44,8 @@ bool grid_textures::take_one()
 const render::texture* grid_textures::item_texture(render::canvas& canvas, drawable_item& item, item_cell& cell)
 {
     auto& texture = item.textures[0];
+    if (texture && !usable(texture))
+        cell.texture_size_for = {};  // its page was evicted: made again
     if (cell.texture_size_for != cell.display_size) {
         texture.reset();
         if (!take_one())
@@ -47,14 +53,14 @@ const render::texture* grid_textures::item_texture(render::canvas& canvas, drawa
         texture = make_texture(canvas, item.thumbnail, cell.display_size);
         cell.texture_size_for = cell.display_size;  // a picture that does not decode is not tried again
     }
-    return texture && !texture->is_empty() ? texture.get() : nullptr;
+    return texture ? texture.get() : nullptr;
 }
 
 const render::texture* grid_textures::header_texture(render::canvas& canvas, group_place& place,
-                                                     const std::shared_ptr<drawable_item>& picture, sizei size)
+                                                     const std::shared_ptr<drawable_item>& picture, pix::sizei size)
 {
     auto& texture = place.group->textures[0];
-    if (!texture || place.header_picture_item.lock() != picture || place.header_picture_size != size) {
+    if (!usable(texture) || place.header_picture_item.lock() != picture || place.header_picture_size != size) {
         if (!take_one())
             return nullptr;
         texture = make_texture(canvas, picture->thumbnail, size);
@@ -64,7 +70,7 @@ const render::texture* grid_textures::header_texture(render::canvas& canvas, gro
     return texture.get();
 }
 
-void grid_textures::release_outside(items_layout& layout, const recti& kept)
+void grid_textures::release_outside(items_layout& layout, const pix::recti& kept)
 {
     for (group_place& place : layout.groups()) {
         const auto& items = place.group->items;

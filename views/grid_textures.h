@@ -1,7 +1,9 @@
 // views/grid_textures.h: the thumbnail grid's textures. A cell's picture is
-// a texture made from the item's encoded thumbnail at the cell's display
-// size and kept on the item (drawable_item::textures[0]) until the size
-// changes or the item leaves the drawn area; a group's header picture is
+// made from the item's encoded thumbnail at the cell's display size, put in
+// a cell of the grid's picture atlas (render/picture_atlas.h, so that a
+// frame of hundreds of thumbnails is a draw call or two) and kept on the
+// item (drawable_item::textures[0]) until the size changes, the item leaves
+// the drawn area or the atlas evicts its page; a group's header picture is
 // kept on the group (item_break::textures[0]) with the item and size it was
 // made from. Making a texture decodes a picture, so a frame makes at most
 // per_frame of them; what is left over is made in the next frames (pending
@@ -9,8 +11,13 @@
 #pragma once
 
 #include "media/geometry.h"
+#include "render/picture_atlas.h"
 
 #include <memory>
+
+namespace pix {
+class image;
+}
 
 namespace render {
 class canvas;
@@ -31,8 +38,11 @@ public:
     // A new frame: the budget is full again and nothing is pending.
     void begin_frame();
 
+    // Drops the atlas's pages (before the device that made them goes).
+    void clear() { m_atlas.clear(); }
+
     // `item`'s texture at `cell`'s display size, made first when missing
-    // or made at another size, within the frame's budget; null while the
+    // made at another size or evicted, within the frame's budget; null while the
     // budget is spent (pending() is then true) or when the picture does not
     // decode (which is not tried again at that size).
     const render::texture* item_texture(render::canvas& canvas, drawable_item& item, item_cell& cell);
@@ -40,19 +50,27 @@ public:
     // The header picture of `place` made from `picture` at `size`, made
     // again when either changed, within the budget; null as item_texture.
     const render::texture* header_texture(render::canvas& canvas, group_place& place,
-                                          const std::shared_ptr<drawable_item>& picture, sizei size);
+                                          const std::shared_ptr<drawable_item>& picture, pix::sizei size);
 
     // True when a texture was wanted past this frame's budget.
     bool pending() const { return m_pending; }
 
     // Drops the cell textures of items whose places lie outside `kept`
     // (content coordinates).
-    static void release_outside(items_layout& layout, const recti& kept);
+    static void release_outside(items_layout& layout, const pix::recti& kept);
 
 private:
     // Takes one texture from the budget; false (and pending) when spent.
     bool take_one();
 
+    // A texture of `picture` at `size` in the atlas; null when it does not
+    // decode.
+    std::shared_ptr<render::texture> make_texture(render::canvas& canvas, const pix::image& picture, pix::sizei size);
+    // True when `texture` is made and still in the atlas (marks its page
+    // drawn in this frame).
+    bool usable(const std::shared_ptr<render::texture>& texture);
+
+    render::picture_atlas m_atlas;
     int m_left = per_frame;
     bool m_pending = false;
 };

@@ -1,6 +1,7 @@
-// tests/render/canvas_text_test.cpp: glyph-atlas text on the recording
-// backend: which quads a text makes, clipping with the fading last glyph,
-// and atlas growth.
+// tests/render/canvas_text_test.cpp: atlas text on the recording backend:
+// which quads a text makes (a line each from the line atlas, a glyph each
+// for a line too wide for it), clipping with the fading last glyph, and
+// atlas growth.
 #include "render/canvas.h"
 #include "render/recording_backend.h"
 #include "render/render_font.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,14 +42,23 @@ protected:
     render::recording_backend* m_gpu = nullptr;
 };
 
-TEST_F(CanvasText, OneQuadPerVisibleCharacterInOneBatch)
+TEST_F(CanvasText, OneQuadPerLineInOneBatch)
 {
     m_canvas.draw_text("ab c", {0, 0, 500, 100}, 0, ui::align_left, ink);
-    ASSERT_EQ(m_canvas.batches().size(), 1u);
-    EXPECT_EQ(m_canvas.batches()[0].shader, render::pixel_shader::glyph);
-    EXPECT_EQ(all_vertices().size(), 18u) << "the blank makes no quad";
+    m_canvas.draw_text("de", {0, 100, 500, 200}, 0, ui::align_left, ink);
+    ASSERT_EQ(m_canvas.batches().size(), 1u) << "both lines come from the line atlas";
+    EXPECT_EQ(m_canvas.batches()[0].shader, render::pixel_shader::texture);
+    EXPECT_EQ(all_vertices().size(), 12u) << "a quad per line, not per character";
     for (const auto& v : all_vertices())
         EXPECT_FLOAT_EQ(v.a, 1) << "nothing fades when the text fits";
+
+    // Shown again, the lines are neither shaped nor uploaded again.
+    const auto uploads = m_gpu->uploads().size();
+    m_canvas.begin_paint(1);
+    m_canvas.draw_text("ab c", {0, 0, 500, 100}, 0, ui::align_left, ink);
+    m_canvas.draw_text("de", {0, 100, 500, 200}, 0, ui::align_left, ink);
+    EXPECT_EQ(all_vertices().size(), 12u);
+    EXPECT_EQ(m_gpu->uploads().size(), uploads);
 }
 
 TEST_F(CanvasText, RectangleLowerThanALineDrawsNothing)
@@ -55,7 +66,7 @@ TEST_F(CanvasText, RectangleLowerThanALineDrawsNothing)
     m_canvas.draw_text("abc", {0, 0, 500, line_height() - 1}, 0, ui::align_wrap, ink);
     EXPECT_TRUE(m_canvas.batches().empty());
     m_canvas.draw_text("abc", {0, 0, 500, line_height()}, 0, ui::align_wrap, ink);
-    EXPECT_EQ(all_vertices().size(), 18u);
+    EXPECT_EQ(all_vertices().size(), 6u);
 }
 
 TEST_F(CanvasText, OverlongLineIsCutAndItsLastGlyphFades)
@@ -65,75 +76,117 @@ TEST_F(CanvasText, OverlongLineIsCutAndItsLastGlyphFades)
     const int room = m * 5 + m / 2;  // five and a half characters
     m_canvas.draw_text(text, {100, 0, 100 + room, 100}, 0, ui::align_left, ink);
     const auto v = all_vertices();
-    ASSERT_EQ(v.size(), 5u * 6) << "cut before the sixth character";
-    const auto* last = &v[4 * 6];
+    ASSERT_EQ(v.size(), 2u * 6) << "the line before its last glyph, and the last glyph";
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(v[i].a, 1) << "earlier glyphs do not fade";
+    const auto* last = &v[6];
     EXPECT_FLOAT_EQ(last[0].a, 1);  // left edge keeps the colour
     EXPECT_FLOAT_EQ(last[1].a, 1);
     EXPECT_FLOAT_EQ(last[2].a, 0);  // right edge fades out
     EXPECT_FLOAT_EQ(last[3].a, 0);
     EXPECT_FLOAT_EQ(last[4].a, 0);
     EXPECT_FLOAT_EQ(last[5].a, 1);
-    EXPECT_FLOAT_EQ(v[2].a, 1) << "earlier glyphs do not fade";
-    // The first glyph's cell starts the margin left of the rectangle.
-    EXPECT_FLOAT_EQ(v[0].x, (100.0f - render::render_font::glyph_margin) / 1000);
+    // The fading part starts at the fifth character's cell, and nothing is
+    // drawn past the fifth character: cut before the sixth.
+    const float margin = render::render_font::glyph_margin;
+    EXPECT_NEAR(last[0].x * 1000, 100 + 4 * m - margin, 1.0f);
+    EXPECT_LE(last[2].x * 1000, 100 + 5 * m + margin);
+    EXPECT_GE(v[0].x * 1000, 100 - margin) << "the line starts at the rectangle";
 }
 
 TEST_F(CanvasText, WrappedLinesAreStackedByLineHeight)
 {
     const int h = line_height();
-    m_canvas.draw_text("a\nb", {0, 10, 500, 10 + 3 * h}, 0, ui::align_wrap, ink);
+    m_canvas.draw_text("a\na", {0, 10, 500, 10 + 3 * h}, 0, ui::align_wrap, ink);
     const auto v = all_vertices();
-    ASSERT_GE(v.size(), 12u);
-    EXPECT_FLOAT_EQ(v[1].y, 10.0f / 1000);                    // "a" at the top
-    EXPECT_FLOAT_EQ(v[v.size() - 5].y, (10.0f + h) / 1000);   // "b" one line down
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_GE(v[1].y * 1000, 10.0f) << "the first line at the top";
+    EXPECT_FLOAT_EQ(v[7].y * 1000 - v[1].y * 1000, static_cast<float>(h)) << "the second one line down";
 }
 
 TEST_F(CanvasText, EmojiIsOneGlyphNeverQuestionMarks)
 {
     m_canvas.draw_text("\xF0\x9F\x98\x80", {0, 0, 500, 100}, 0, ui::align_left, ink);
     EXPECT_EQ(all_vertices().size(), 6u);
-    EXPECT_EQ(m_canvas.font(0).cached_glyphs(), 1u);
+    EXPECT_EQ(m_canvas.font(0).shape(U"\U0001F600").glyphs.size(), 1u);
 }
 
-TEST_F(CanvasText, AtlasGrowsToItsLimitThenDrawsUncached)
+// Every upload lies inside the texture it goes to.
+void expect_uploads_inside(const render::recording_backend& gpu, int side)
 {
-    // Large glyphs of kind 2 fill a 256 atlas after a few characters.
+    ASSERT_FALSE(gpu.uploads().empty());
+    for (const auto& u : gpu.uploads()) {
+        EXPECT_LE(u.x + u.width, side);
+        EXPECT_LE(u.y + u.height, side);
+    }
+}
+
+TEST_F(CanvasText, LineAtlasGrowsThenStartsAfreshAndEveryLineIsDrawn)
+{
+    render::render_font& font = m_canvas.font(2);
+    // Distinct large lines: the first atlas fills after a few of them.
+    const auto draw_lines = [&](int first, int count) {
+        for (int i = first; i < first + count; ++i)
+            m_canvas.draw_text("Line number " + std::to_string(i) + " of many", {0, 0, 5000, 1000}, 2,
+                               ui::align_left, ink);
+    };
+    draw_lines(0, 40);
+    EXPECT_GT(font.line_atlas_size(), render::render_font::first_line_atlas_size);
+    EXPECT_EQ(all_vertices().size(), 40u * 6) << "every line is drawn after the growth";
+
+    // Past the largest atlas's room the atlas starts afresh; each line is
+    // still drawn once, and nothing is written outside a texture.
+    m_canvas.begin_paint(1);
+    draw_lines(1000, 3000);
+    EXPECT_EQ(font.line_atlas_size(), render::render_font::max_line_atlas_size);
+    EXPECT_EQ(all_vertices().size(), 3000u * 6);
+    expect_uploads_inside(*m_gpu, render::render_font::max_line_atlas_size);
+}
+
+TEST_F(CanvasText, LineWiderThanTheLineAtlasIsDrawnGlyphByGlyph)
+{
     render::render_font& font = m_canvas.font(2);
     std::string text;
     for (char c = 'A'; c <= 'Z'; ++c)
         text += {c, static_cast<char>(c + 32)};
-    m_canvas.draw_text(text, {0, 0, 5000, 1000}, 2, ui::align_left, ink);
-    EXPECT_GT(font.atlas_size(), render::render_font::first_atlas_size);
-    EXPECT_EQ(all_vertices().size(), 52u * 6) << "every glyph is drawn after the growth";
+    std::string wide;
+    while (wide.size() < 1000 && m_canvas.measure_text(wide, {1'000'000, 0}, 2, ui::align_left).cx <=
+                                     render::render_font::max_line_atlas_size)
+        wide += text;
+    m_canvas.draw_text(wide, {0, 0, 1'000'000, 1000}, 2, ui::align_left, ink);
+    EXPECT_EQ(all_vertices().size(), wide.size() * 6) << "a quad per glyph";
+    EXPECT_EQ(m_canvas.batches().front().shader, render::pixel_shader::glyph);
+    EXPECT_GT(font.atlas_size(), render::render_font::first_atlas_size) << "the glyph atlas grew";
 
-    // Many distinct characters overflow even the largest atlas; they are
-    // still drawn, from textures of their own, and nothing is uploaded
-    // outside its texture.
+    // Many distinct characters overflow even the largest glyph atlas; they
+    // are still drawn, from textures of their own.
     std::string many;
     for (char32_t c = 0x400; c < 0x4A0; ++c) {  // Cyrillic
         many += static_cast<char>(0xC0 | (c >> 6));
         many += static_cast<char>(0x80 | (c & 0x3F));
     }
+    while (many.size() < 2000 && m_canvas.measure_text(many, {1'000'000, 0}, 2, ui::align_left).cx <=
+                                     render::render_font::max_line_atlas_size)
+        many += many;
     m_canvas.begin_paint(1);
-    m_canvas.draw_text(many, {0, 0, 100000, 1000}, 2, ui::align_left, ink);
-    m_canvas.draw_text(text, {0, 0, 100000, 1000}, 2, ui::align_left, ink);
+    m_canvas.draw_text(many, {0, 0, 1'000'000, 1000}, 2, ui::align_left, ink);
     EXPECT_EQ(font.atlas_size(), render::render_font::max_atlas_size);
     EXPECT_GT(m_canvas.batches().size(), 1u);
     int drawn = 0;
     for (const auto& b : m_canvas.batches())
         drawn += static_cast<int>(b.vertices.size()) / 6;
-    EXPECT_GE(drawn, 0xA0 - 10 + 52) << "almost every character has a glyph";
-    EXPECT_EQ(m_gpu->uploads().empty(), false);
+    EXPECT_GE(drawn, 0xA0 - 10) << "almost every character has a glyph";
     for (const auto& u : m_gpu->uploads()) {
-        EXPECT_LE(u.x + u.width, render::render_font::max_atlas_size);
-        EXPECT_LE(u.y + u.height, render::render_font::max_atlas_size);
+        const auto side = std::max(render::render_font::max_atlas_size, render::render_font::max_line_atlas_size);
+        EXPECT_LE(u.x + u.width, side);
+        EXPECT_LE(u.y + u.height, side);
     }
 }
 
 TEST_F(CanvasText, MeasureTextReadsAtMost2000Characters)
 {
     const int x = ui::metrics_for(0).advance(U'x');
-    const sizei size = m_canvas.measure_text(std::string(2500, 'x'), {1'000'000, 0}, 0, ui::align_left);
+    const pix::sizei size = m_canvas.measure_text(std::string(2500, 'x'), {1'000'000, 0}, 0, ui::align_left);
     EXPECT_EQ(size.cx, 2000 * x);
 }
 

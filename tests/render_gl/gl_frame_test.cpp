@@ -5,6 +5,7 @@
 #include "platform/software_rendering.h"
 #include "render/canvas.h"
 #include "render/offscreen_target.h"
+#include "render/picture_atlas.h"
 #include "render/render_font.h"
 #include "render/render_window.h"
 #include "render/resource_cache.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -152,7 +154,7 @@ TEST_F(GlFrame, ShadowDarkensAlongTheQuadAndIconsTakeTheColour)
 {
     const render::color grey{0.5f, 0.5f, 0.5f, 1};
     m_canvas.fill_rect({0, 0, frame_width, frame_height}, grey, grey);
-    const quadd q = quadd::of_size(80, 80).translate(40, 40);
+    const pix::quadd q = pix::quadd::of_size(80, 80).translate(40, 40);
     m_canvas.draw_shadow(q, 20, 255, false);
     m_canvas.draw_icon(98, 180, 60, /*small=*/false, {1, 1, 0, 1});  // the dot, yellow
 
@@ -164,6 +166,80 @@ TEST_F(GlFrame, ShadowDarkensAlongTheQuadAndIconsTakeTheColour)
     EXPECT_GT(outer, next_to_edge) << "fading outward";
     EXPECT_TRUE(pixel_near(frame, 196, 76, 255, 255, 0, 10)) << "icon centre";
     EXPECT_TRUE(pixel_near(frame, 181, 61, 128, 128, 128, 10)) << "icon corner stays clear";
+}
+
+// A picture of one colour (red, green, blue bytes), opaque.
+pix::surface solid(int width, int height, int r, int g, int b)
+{
+    pix::surface s;
+    EXPECT_TRUE(s.allocate(width, height, /*has_alpha=*/false));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = s.row(y) + x * 4;
+            p[0] = static_cast<std::uint8_t>(b), p[1] = static_cast<std::uint8_t>(g);
+            p[2] = static_cast<std::uint8_t>(r), p[3] = 0;
+        }
+    return s;
+}
+
+// Pictures of several sizes share one small page; each is drawn, scaled
+// up, into its own cell. Then a frame needs more room than the page has:
+// the page is evicted and refilled, and a picture whose cell went stale is
+// made again. Every cell shows its own picture to its edges, with nothing
+// of a neighbour in the page bleeding in.
+TEST_F(GlFrame, AtlasDrawsEachPictureInItsCellAlsoAfterEviction)
+{
+    struct sample {
+        int w, h, r, g, b;
+    };
+    const auto check = [&](const QImage& frame, const sample& s, const pix::recti& cell, const char* what) {
+        for (const auto& [x, y] : {std::pair{cell.left + 1, cell.top + 1}, {cell.right - 2, cell.bottom - 2},
+                                   {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}})
+            EXPECT_TRUE(pixel_near(frame, x, y, s.r, s.g, s.b, 8)) << what;
+    };
+    const auto cell_of = [](int i) { return pix::recti{4 + i * 50, 40, 4 + i * 50 + 40, 80}; };
+    const render::color white{1, 1, 1, 1};
+    render::picture_atlas atlas(64, 1);
+
+    const sample first[] = {{20, 12, 255, 0, 0}, {12, 20, 0, 255, 0}, {24, 24, 0, 0, 255}, {10, 10, 255, 255, 0}};
+    std::vector<render::texture> made;
+    atlas.begin_frame();
+    for (const sample& s : first)
+        made.push_back(atlas.add(*m_canvas.device(), solid(s.w, s.h, s.r, s.g, s.b)));
+    ASSERT_EQ(atlas.pages(), 1);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        ASSERT_TRUE(atlas.use(made[i]));
+        EXPECT_EQ(made[i].gpu(), made[0].gpu()) << "one page";
+        m_canvas.draw_texture(made[i], cell_of(static_cast<int>(i)), {0, 0, made[i].width(), made[i].height()},
+                              white);
+    }
+    QImage frame = draw();
+    for (std::size_t i = 0; i < made.size(); ++i)
+        check(frame, first[i], cell_of(static_cast<int>(i)), "first frame");
+
+    m_canvas.begin_paint(1);
+    atlas.begin_frame();
+    const sample second[] = {{30, 30, 0, 255, 255}, {30, 30, 255, 0, 255}, {30, 30, 255, 255, 255},
+                             {30, 30, 128, 128, 128}};
+    std::vector<render::texture> refill;
+    for (const sample& s : second) {
+        refill.push_back(atlas.add(*m_canvas.device(), solid(s.w, s.h, s.r, s.g, s.b)));
+        ASSERT_TRUE(atlas.use(refill.back()));
+    }
+    EXPECT_EQ(atlas.evictions(), 1);
+    EXPECT_FALSE(atlas.use(made[0])) << "the red picture's cell went with the page";
+    for (std::size_t i = 0; i < refill.size(); ++i)
+        m_canvas.draw_texture(refill[i], cell_of(static_cast<int>(i)), {0, 0, 30, 30}, white);
+    // Made again as the grid does: the page is full and drawn in this
+    // frame, so the red picture gets a texture of its own.
+    made[0] = atlas.add(*m_canvas.device(), solid(first[0].w, first[0].h, first[0].r, first[0].g, first[0].b));
+    ASSERT_TRUE(atlas.use(made[0]));
+    const pix::recti red_cell{4, 100, 44, 140};
+    m_canvas.draw_texture(made[0], red_cell, {0, 0, made[0].width(), made[0].height()}, white);
+    frame = draw();
+    for (std::size_t i = 0; i < refill.size(); ++i)
+        check(frame, second[i], cell_of(static_cast<int>(i)), "after the eviction");
+    check(frame, first[0], red_cell, "made again");
 }
 
 // At a device pixel ratio of 2 the canvas is laid out in logical pixels and
@@ -217,7 +293,7 @@ TEST_F(GlFrame, ShapedTextMatchesQtsOwnRendering)
         {"combining accent", "Cafe\xCC\x81"},
     };
     const render::color white{1, 1, 1, 1};
-    const recti r{10, 10, frame_width - 10, frame_height - 10};
+    const pix::recti r{10, 10, frame_width - 10, frame_height - 10};
     for (const auto& c : cases) {
         m_canvas.begin_paint(0);
         m_canvas.fill_rect({0, 0, frame_width, frame_height}, {0, 0, 0, 1}, {0, 0, 0, 1});

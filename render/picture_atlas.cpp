@@ -1,0 +1,196 @@
+// render/picture_atlas.cpp: shelves of pictures in shared pages.
+#include "render/picture_atlas.h"
+
+#include "media/surface.h"
+#include "render/gpu_backend.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace render {
+
+struct picture_atlas::page {
+    struct shelf {
+        int y = 0;
+        int height = 0;
+        int x = 0;  // where the next cell goes
+    };
+    std::shared_ptr<gpu_texture> texture;
+    std::vector<shelf> shelves;
+    int next_y = 0;                 // top of the next shelf
+    std::uint64_t generation = 1;   // counts the emptyings
+    int live = 0;                   // cells of this generation not yet freed
+    std::uint64_t last_used = 0;    // the frame it was last drawn in
+};
+
+// A cell's hold on its page: frees the cell when the texture viewing it
+// goes, unless the page was emptied meanwhile.
+struct atlas_slot {
+    std::weak_ptr<picture_atlas::page> page;
+    std::uint64_t generation = 0;
+
+    ~atlas_slot()
+    {
+        if (const auto p = page.lock(); p && p->generation == generation)
+            --p->live;
+    }
+};
+
+namespace {
+
+// `picture` with a border of one pixel repeating its edge, BGRA with the
+// alpha byte set to opaque when the picture has none.
+std::vector<std::uint8_t> bordered(const pix::surface& picture)
+{
+    const int w = picture.width + 2, h = picture.height + 2;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* src = picture.row(std::clamp(y - 1, 0, picture.height - 1));
+        std::uint8_t* dst = out.data() + static_cast<std::size_t>(y) * w * 4;
+        std::memcpy(dst + 4, src, static_cast<std::size_t>(picture.width) * 4);
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + (w - 1) * 4, src + (picture.width - 1) * 4, 4);
+        if (!picture.has_alpha)
+            for (int x = 0; x < w; ++x)
+                dst[x * 4 + 3] = 0xFF;
+    }
+    return out;
+}
+
+// A texture of its own for `picture`; empty when the GPU refuses.
+texture own_texture(gpu_backend_i& device, const pix::surface& picture)
+{
+    texture made;
+    (void)made.create(device, picture);
+    return made;
+}
+
+}  // namespace
+
+picture_atlas::picture_atlas(int page_side, int max_pages) : m_side(page_side), m_max_pages(max_pages) {}
+
+picture_atlas::~picture_atlas()
+{
+    clear();
+}
+
+void picture_atlas::begin_frame()
+{
+    ++m_frame;
+}
+
+void picture_atlas::empty(page& p)
+{
+    ++p.generation;
+    p.live = 0;
+    p.shelves.clear();
+    p.next_y = 0;
+}
+
+void picture_atlas::clear()
+{
+    for (const auto& p : m_pages)
+        empty(*p);
+    m_pages.clear();
+}
+
+bool picture_atlas::place(page& p, int width, int height, int& x, int& y)
+{
+    // The fitting shelf that wastes the least height; one more than half
+    // empty above its cells only when no new shelf fits.
+    page::shelf* best = nullptr;
+    for (page::shelf& s : p.shelves) {
+        if (s.height < height || s.x + width > m_side)
+            continue;
+        if (!best || s.height < best->height)
+            best = &s;
+    }
+    const bool new_shelf_fits = p.next_y + height <= m_side && width <= m_side;
+    if ((!best || best->height - height > best->height / 2) && new_shelf_fits) {
+        p.shelves.push_back({p.next_y, height, 0});
+        p.next_y += height;
+        best = &p.shelves.back();
+    }
+    if (!best)
+        return false;
+    x = best->x;
+    y = best->y;
+    best->x += width;
+    return true;
+}
+
+texture picture_atlas::add(gpu_backend_i& device, const pix::surface& picture)
+{
+    if (!picture.is_valid())
+        return {};
+    const int w = picture.width + 2, h = picture.height + 2;
+    if (w > m_side || h > m_side)
+        return own_texture(device, picture);
+
+    // The page placed into last first, so that pictures added one after
+    // the other (and drawn so) share their page.
+    std::shared_ptr<page> target = m_current.lock();
+    int x = 0, y = 0;
+    if (target && !place(*target, w, h, x, y))
+        target = nullptr;
+    for (std::size_t i = 0; !target && i < m_pages.size(); ++i)
+        if (place(*m_pages[i], w, h, x, y))
+            target = m_pages[i];
+    // A page all of whose cells were freed, not drawn in this frame.
+    for (std::size_t i = 0; !target && i < m_pages.size(); ++i) {
+        page& p = *m_pages[i];
+        if (p.live == 0 && p.last_used != m_frame && p.next_y > 0) {
+            empty(p);
+            if (place(p, w, h, x, y))
+                target = m_pages[i];
+        }
+    }
+    if (!target && static_cast<int>(m_pages.size()) < m_max_pages) {
+        auto made = std::make_shared<page>();
+        made->texture = device.create_texture(m_side, m_side, texture_format::bgra, nullptr, 0);
+        if (made->texture && place(*made, w, h, x, y)) {
+            m_pages.push_back(made);
+            target = std::move(made);
+        }
+    }
+    if (!target) {
+        // The page drawn longest ago, never one drawn in this frame.
+        std::shared_ptr<page> oldest;
+        for (const auto& p : m_pages)
+            if (p->last_used != m_frame && (!oldest || p->last_used < oldest->last_used))
+                oldest = p;
+        if (oldest) {
+            m_evictions += oldest->live > 0 ? 1 : 0;
+            empty(*oldest);
+            if (place(*oldest, w, h, x, y))
+                target = std::move(oldest);
+        }
+    }
+    if (!target)
+        return own_texture(device, picture);
+
+    m_current = target;
+    const auto pixels = bordered(picture);
+    device.update_texture(*target->texture, x, y, w, h, pixels.data(), w * 4);
+    auto slot = std::make_shared<atlas_slot>();
+    slot->page = target;
+    slot->generation = target->generation;
+    ++target->live;
+    return texture::cell_of(target->texture, {x + 1, y + 1, x + 1 + picture.width, y + 1 + picture.height},
+                            picture.has_alpha ? kind_with_alpha : kind_opaque, std::move(slot));
+}
+
+bool picture_atlas::use(const texture& t)
+{
+    if (t.is_empty())
+        return false;
+    if (!t.slot())
+        return true;
+    const auto p = t.slot()->page.lock();
+    if (!p || p->generation != t.slot()->generation)
+        return false;
+    p->last_used = m_frame;
+    return true;
+}
+
+}  // namespace render

@@ -1,0 +1,82 @@
+// render/picture_atlas.h: render::picture_atlas, pictures of any size
+// sharing a few large BGRA textures (pages), so that a frame of hundreds of
+// thumbnails binds one texture and draws them in one call. A picture added
+// becomes a texture value viewing its cell (render::texture::cell_of); the
+// cell is freed when that value goes.
+//
+// Page rules:
+//  1. A page is page_side x page_side; cells are packed on shelves (rows
+//     as high as their first cell), each cell with a one-pixel border that
+//     repeats the picture's edge, so that filtering never reads a neighbour.
+//  2. A picture goes into the page the last one went into, else the first
+//     page with room: on the shelf that wastes the least height, else on a
+//     new shelf; else a page whose cells have all been freed is emptied and
+//     used; else a new page is made while there are fewer than max_pages;
+//     else the page drawn longest ago, and not in this frame, is evicted:
+//     emptied, its cells made stale (use() is then false for them).
+//  3. A page drawn in this frame is never emptied, so that what the frame
+//     already drew from it stays right; when every page was, and for a
+//     picture larger than a page, the picture gets a texture of its own.
+// User-interface thread only.
+#pragma once
+
+#include "foundation/no_copy.h"
+#include "render/texture.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace pix {
+struct surface;
+}
+
+namespace render {
+
+class gpu_backend_i;
+
+class picture_atlas : public te::no_copy {
+public:
+    static constexpr int default_page_side = 2048;
+    static constexpr int default_max_pages = 4;
+
+    explicit picture_atlas(int page_side = default_page_side, int max_pages = default_max_pages);
+    ~picture_atlas() override;
+
+    // A new frame: pages drawn from now on are this frame's (rule 3).
+    void begin_frame();
+
+    // `picture` in a cell of a page (see the page rules), or in a texture
+    // of its own; empty for an invalid surface or when the GPU refuses.
+    texture add(gpu_backend_i& device, const pix::surface& picture);
+
+    // True when `t` still shows its picture: a texture of its own, or a
+    // cell whose page was not evicted; marks the page drawn in this frame.
+    bool use(const texture& t);
+
+    // Drops every page; the cells made so far become stale.
+    void clear();
+
+    int page_side() const { return m_side; }
+    // Pages made and in use.
+    int pages() const { return static_cast<int>(m_pages.size()); }
+    // Pages evicted while holding live cells, since construction.
+    int evictions() const { return m_evictions; }
+
+    struct page;
+
+private:
+    // A cell of `size` (border included) in `p`; false when it does not fit.
+    bool place(page& p, int width, int height, int& x, int& y);
+    // Empties `p`: its shelves, and its cells become stale.
+    void empty(page& p);
+
+    int m_side;
+    int m_max_pages;
+    std::uint64_t m_frame = 1;
+    int m_evictions = 0;
+    std::vector<std::shared_ptr<page>> m_pages;
+    std::weak_ptr<page> m_current;  // the page placed into last
+};
+
+}  // namespace render

@@ -1,0 +1,114 @@
+// tests/render/picture_atlas_test.cpp: pictures of several sizes sharing
+// pages on the recording backend: where cells go, when a page is emptied,
+// made or evicted, and that a page drawn in the frame is never evicted.
+#include "media/surface.h"
+#include "render/picture_atlas.h"
+#include "render/recording_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+pix::surface picture(int width, int height)
+{
+    pix::surface s;
+    EXPECT_TRUE(s.allocate(width, height, /*has_alpha=*/false));
+    return s;
+}
+
+class PictureAtlas : public testing::Test {
+protected:
+    // Pages of 64 x 64, at most two.
+    render::recording_backend m_gpu;
+    render::picture_atlas m_atlas{64, 2};
+};
+
+TEST_F(PictureAtlas, PicturesOfSeveralSizesShareAPageWithoutOverlapping)
+{
+    std::vector<render::texture> cells;
+    for (const auto& [w, h] : {std::pair{20, 10}, {10, 20}, {20, 10}, {30, 8}, {8, 8}, {20, 20}})
+        cells.push_back(m_atlas.add(m_gpu, picture(w, h)));
+    EXPECT_EQ(m_atlas.pages(), 1);
+    EXPECT_EQ(m_gpu.textures_made(), 1) << "one page texture for all";
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        ASSERT_FALSE(cells[i].is_empty());
+        EXPECT_EQ(cells[i].gpu(), cells[0].gpu());
+        EXPECT_TRUE(m_atlas.use(cells[i]));
+        // Cells and their borders stay inside the page and apart.
+        EXPECT_GE(cells[i].x(), 1);
+        EXPECT_LE(cells[i].x() + cells[i].width() + 1, 64);
+        EXPECT_LE(cells[i].y() + cells[i].height() + 1, 64);
+        for (std::size_t j = 0; j < i; ++j) {
+            const bool apart = cells[i].x() + cells[i].width() + 2 <= cells[j].x() ||
+                               cells[j].x() + cells[j].width() + 2 <= cells[i].x() ||
+                               cells[i].y() + cells[i].height() + 2 <= cells[j].y() ||
+                               cells[j].y() + cells[j].height() + 2 <= cells[i].y();
+            EXPECT_TRUE(apart) << "cells " << i << " and " << j << " overlap";
+        }
+    }
+    for (const auto& u : m_gpu.uploads()) {
+        EXPECT_LE(u.x + u.width, 64);
+        EXPECT_LE(u.y + u.height, 64);
+    }
+}
+
+TEST_F(PictureAtlas, PictureLargerThanAPageGetsItsOwnTexture)
+{
+    const render::texture big = m_atlas.add(m_gpu, picture(100, 20));
+    ASSERT_FALSE(big.is_empty());
+    EXPECT_EQ(big.slot(), nullptr);
+    EXPECT_EQ(big.gpu()->width(), 100);
+    EXPECT_EQ(m_atlas.pages(), 0);
+    EXPECT_TRUE(m_atlas.use(big));
+}
+
+TEST_F(PictureAtlas, FreedPageIsReusedBeforeANewOneIsMade)
+{
+    {
+        std::vector<render::texture> first;
+        for (int i = 0; i < 4; ++i)
+            first.push_back(m_atlas.add(m_gpu, picture(30, 30)));  // 32 x 32 with borders: a full page
+    }
+    m_atlas.begin_frame();
+    const render::texture next = m_atlas.add(m_gpu, picture(30, 30));
+    EXPECT_EQ(m_atlas.pages(), 1) << "the emptied page took it";
+    EXPECT_EQ(m_atlas.evictions(), 0);
+    EXPECT_TRUE(m_atlas.use(next));
+}
+
+TEST_F(PictureAtlas, EvictsThePageDrawnLongestAgoNeverOneOfThisFrame)
+{
+    std::vector<render::texture> page_a, page_b;
+    for (int i = 0; i < 4; ++i)
+        page_a.push_back(m_atlas.add(m_gpu, picture(30, 30)));
+    for (int i = 0; i < 4; ++i)
+        page_b.push_back(m_atlas.add(m_gpu, picture(30, 30)));
+    ASSERT_EQ(m_atlas.pages(), 2);
+
+    // Frame 2 draws page B only; frame 3 needs room: page A goes.
+    m_atlas.begin_frame();
+    EXPECT_TRUE(m_atlas.use(page_b[0]));
+    m_atlas.begin_frame();
+    EXPECT_TRUE(m_atlas.use(page_b[1]));
+    const render::texture added = m_atlas.add(m_gpu, picture(30, 30));
+    EXPECT_EQ(added.gpu(), page_a[0].gpu()) << "page A was drawn longest ago";
+    EXPECT_EQ(m_atlas.evictions(), 1);
+    EXPECT_FALSE(m_atlas.use(page_a[0])) << "its old cells are stale";
+    EXPECT_TRUE(m_atlas.use(page_b[2]));
+    EXPECT_TRUE(m_atlas.use(added));
+
+    // Both pages are now drawn in this frame: nothing may be evicted, so
+    // the next picture gets a texture of its own and all cells stay right.
+    for (int i = 0; i < 3; ++i)
+        (void)m_atlas.add(m_gpu, picture(30, 30));  // fills page A again
+    const render::texture own = m_atlas.add(m_gpu, picture(30, 30));
+    ASSERT_FALSE(own.is_empty());
+    EXPECT_EQ(own.slot(), nullptr);
+    EXPECT_TRUE(m_atlas.use(page_b[3]));
+    EXPECT_TRUE(m_atlas.use(added));
+    EXPECT_EQ(m_atlas.evictions(), 1);
+}
+
+}  // namespace
