@@ -22,6 +22,9 @@
 #include "shell/app_frame.h"
 #include "shell/modal_loop.h"
 #include "shell/close_on_signal.h"
+#include "shell/crash_handler.h"
+#include "shell/crash_offer.h"
+#include "shell/crash_reports.h"
 #include "shell/cloud_providers.h"
 #include "shell/frame_content.h"
 #include "shell/instance_listener.h"
@@ -33,6 +36,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <clocale>
 #include <cstdint>
@@ -78,6 +82,14 @@ void run_frame(QApplication& app, int argc, char** argv)
     // Temporary files that a run which ended abruptly left behind.
     (void)platform::program_temp_ledger().sweep();
     te::app_context context(platform::make_libsecret_backend());
+    // Files that crashed an earlier run are skipped; its records are offered
+    // once the window shows; this run's crashes are recorded.
+    const te::folder_path data = te::known_folders::app_data();
+    const te::file_path crash_list(data, te::crash_list_name);
+    context.crash_files.load(crash_list);
+    const te::folder_path crash_records = data.combine(te::crash_record_folder_name);
+    const std::vector<te::pending_crash> earlier_crashes = te::find_crash_records(crash_records);
+    const te::crash_handler crash_recorder(context, crash_records, crash_list);
     te::dialog_modal_loop dialog_loop(context);
     const ui::modal_loop_scope dialogs_wait_in(dialog_loop);
     // Tables the web services read once their clients exist.
@@ -103,6 +115,11 @@ void run_frame(QApplication& app, int argc, char** argv)
             (void)content.open_argument(handed);  // a missing path changes nothing
         });
     frame.open();
+    std::jthread report_sender;
+    if (!earlier_crashes.empty())
+        QTimer::singleShot(0, &frame, [&] {
+            report_sender = te::offer_crash_reports(context, &frame, values, earlier_crashes);
+        });
     app.exec();
     frame.shut_down();
 }

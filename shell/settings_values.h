@@ -71,6 +71,7 @@ public:
         std::string email_microsoft_name;
         std::string email_microsoft_password;  // secret
         std::string email_to;
+        std::string crash_report_address;  // https address reports are posted to; empty: none
         std::string email_subject;
         std::string email_message;
         std::string rename_template = "Item ###";
@@ -157,7 +158,8 @@ public:
     std::atomic<bool> show_media_tools{true};
     std::atomic<bool> use_gpu{true};
     std::atomic<bool> use_d3d11va{false};
-    std::atomic<bool> send_crash_dumps{true};
+    // Off until the user agrees: a crash report leaves the machine.
+    std::atomic<bool> send_crash_dumps{false};
 
     // Groups.
     std::atomic<bool> import_move{false};

@@ -121,7 +121,7 @@ TEST_F(SettingsValues, AnEmptyFileLeavesEveryDefault)
         EXPECT_TRUE(v->confirm);
         EXPECT_FALSE(v->hidden);
         EXPECT_FALSE(v->use_d3d11va);
-        EXPECT_TRUE(v->send_crash_dumps);
+        EXPECT_FALSE(v->send_crash_dumps) << "crash reports leave the machine only when the user agrees";
         EXPECT_TRUE(v->email_desktop);
         EXPECT_EQ(v->email_max, 1024);
         EXPECT_TRUE(v->index_google_drive);
