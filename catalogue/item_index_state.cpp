@@ -145,6 +145,7 @@ void item_index_state::count_row(const item_row_key& key, const prop::set& prope
     if (!m_counter_cache)
         m_counter_cache = std::make_unique<counted_value[]>(counter_cache_size);
     count_row(m_counters, m_counter_cache.get(), key, properties, add);
+    contents_changed();
 }
 
 void item_index_state::store_cloud(const prop::set& properties, const image_signature& signature)
@@ -444,6 +445,17 @@ void item_index_state::distinct_values(const prop::key* k, std::unordered_map<st
 void item_index_state::count_value_words(prop::value_word_counts& counts) const
 {
     for_each_properties([&counts](const prop::set& properties) { properties.count_value_words(counts); });
+}
+
+prop::value_word_counts item_index_state::value_counts() const
+{
+    prop::value_word_counts out;
+    const platform::thread_read_lock hold(m_rows_lock);
+    out.reserve(m_counters.size());
+    for (const auto& [counted, summary] : m_counters)
+        if (summary.items > 0 && counted.second && *counted.second)
+            out.emplace(counted, summary.items);
+    return out;
 }
 
 // ---- The item assembler's lasting effects.

@@ -225,6 +225,16 @@ public:
     // `counts` (prop::set::count_value_words), for the search suggestions.
     void count_value_words(prop::value_word_counts& counts) const;
 
+    // The same counts read from the value counters, without a walk over
+    // the rows: every counted value that some file holds, with the number
+    // of files (and cloud entries) holding it.
+    prop::value_word_counts value_counts() const;
+
+    // A number that changes whenever the stored rows, the cloud entries,
+    // their counters or the path rows change (it never changes back), so
+    // that tables made from the index are made again only after a change.
+    std::uint64_t generation() const { return m_generation.load(std::memory_order_acquire); }
+
     // ---- Queries (item_queries.cpp).
 
     // Bits a query adds to the run's feature usage (app_context).
@@ -306,7 +316,13 @@ private:
     // The current snapshot; under rows_lock shared (or exclusive).
     std::shared_ptr<const path_snapshot> snapshot_of_paths() const;
     // Marks the snapshot stale; under rows_lock exclusive.
-    void paths_changed() { ++m_rows_version; }
+    void paths_changed()
+    {
+        ++m_rows_version;
+        contents_changed();
+    }
+    // Moves generation() on; under rows_lock exclusive, after the change.
+    void contents_changed() { m_generation.fetch_add(1, std::memory_order_release); }
 
     // Under rows_lock exclusive.
     void store_cloud(const prop::set& properties, const image_signature& signature);
@@ -370,6 +386,7 @@ private:
     mutable std::uint64_t m_snapshot_version = 0;
     cloud_entries m_cloud;  // the files of the cloud accounts
     std::atomic<unsigned> m_query_helpers;  // see set_query_helpers
+    std::atomic<std::uint64_t> m_generation{0};  // see generation()
 
     friend class query_walk;
 };

@@ -3,6 +3,7 @@
 
 #include "foundation/natural_order.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace te {
@@ -80,6 +81,23 @@ search_t& search_t::add_without(const prop::key* k)
     term.positive = false;
     term.value = prop::key_val(k);
     terms.push_back(std::move(term));
+    return *this;
+}
+
+search_t& search_t::set_media_filter()
+{
+    auto found =
+        std::find_if(terms.begin(), terms.end(), [](const search_term& t) { return t.kind == term_kind::media; });
+    if (found == terms.end())
+        found = terms.insert(terms.end(), search_term{});
+    // Its place among the joins and parentheses stays.
+    found->kind = term_kind::media;
+    found->positive = true;
+    found->media = file_kind::media;
+    found->value = prop::key_val(prop::null);
+    found->text.clear();
+    found->number = 0;
+    found->flag = flag_none;
     return *this;
 }
 

@@ -54,6 +54,12 @@ struct search_t {
     // Append a term that finds items without key `k` and return this query.
     search_t& add_without(const prop::key* k);
 
+    // Makes the first media-class term (kind media), or when there is none
+    // a new term at the end, the positive term "@media" (photos, videos and
+    // audio files) with no key, value or text; a replaced term keeps its
+    // joins and parentheses. Returns this query.
+    search_t& set_media_filter();
+
     // True when a related folder or name is set.
     [[nodiscard]] bool has_related() const;
 

@@ -1,6 +1,7 @@
 // catalogue/search_term.cpp: text form and order of search terms.
 #include "catalogue/search_term.h"
 
+#include "foundation/words.h"
 #include "metadata/media_words.h"
 
 #include <algorithm>
@@ -166,13 +167,7 @@ std::string quote_search_text(std::string_view text)
         && (last_colon == 0 || text.substr(0, last_colon).find_first_not_of("0123456789:") != std::string_view::npos);
     if (!special && !odd_colon)
         return std::string(text);
-    const char quote = text.find('"') == std::string_view::npos ? '"' : '\'';
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += quote;
-    out += text;
-    out += quote;
-    return out;
+    return str::quoted(text);
 }
 
 const char* month_name(int month)

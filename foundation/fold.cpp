@@ -1,6 +1,7 @@
 // foundation/fold.cpp: the fold table and the folded word search.
 #include "foundation/fold.h"
 #include "foundation/fold_scan.h"
+#include "foundation/letters.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -159,6 +160,36 @@ TE_FOLD_SCAN text_range folded_word::find_from(const char* start) const
         if (start == nullptr)
             return {};
     }
+}
+
+namespace {
+
+// The folded value of a code point: fold_char for one UTF-16 unit, the
+// code point itself beyond.
+int fold_code_point(char32_t c)
+{
+    return c <= 0xFFFF ? fold_char(static_cast<int>(c)) : static_cast<int>(c);
+}
+
+}  // namespace
+
+bool is_one_character(text_range word)
+{
+    if (word.empty())
+        return false;
+    const char* p = word.begin;
+    (void)read_code_point(p, word.end);
+    return p == word.end;
+}
+
+text_range match_first_character(text_range word, text_range text)
+{
+    if (!is_one_character(word) || text.empty())
+        return {};
+    const char* w = word.begin;
+    const char* t = text.begin;
+    const bool same = fold_code_point(read_code_point(w, word.end)) == fold_code_point(read_code_point(t, text.end));
+    return same ? text_range(text.begin, t) : text_range();
 }
 
 }  // namespace str

@@ -37,6 +37,14 @@ int fold_char(int unit);
 // allocates and never reads outside either range.
 text_range find_folded(text_range text, text_range word);
 
+// True when `word` is one character: a single code point (str::read_code_point).
+bool is_one_character(text_range word);
+
+// The bytes of the first character (code point) of `text` when it and the
+// one character of `word` fold (fold_char) to the same value; the null
+// range when `word` is not one character, `text` is empty, or they differ.
+text_range match_first_character(text_range word, text_range text);
+
 // A word to find in many texts (the free-text term of a search runs over
 // every text of every item): most texts are passed over without measuring
 // them, as long as no byte can start the word.

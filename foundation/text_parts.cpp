@@ -11,18 +11,15 @@ namespace te {
 
 namespace {
 
-// The match of the first typed word in `text_word`: a one-byte word
-// matches the folded first byte, a longer word anywhere; the null range
-// when it does not match.
+// The match of the first typed word in `text_word`: a word of one
+// character matches the folded first character, a longer word anywhere;
+// the null range when it does not match.
 str::text_range match_first_word(str::text_range word, str::text_range text_word)
 {
     if (word.empty() || text_word.empty())
         return {};
-    if (word.size() == 1) {
-        const bool same = str::fold_char(static_cast<signed char>(*word.begin))
-            == str::fold_char(static_cast<signed char>(*text_word.begin));
-        return same ? str::text_range(text_word.begin, text_word.begin + 1) : str::text_range();
-    }
+    if (str::is_one_character(word))
+        return str::match_first_character(word, text_word);
     return str::find_folded(text_word, word);
 }
 
@@ -43,7 +40,10 @@ std::string text_parts::to_query_text(bool quote) const
     std::string out;
     std::string value;
     bool separate = false;
-    const auto write = [&](str::text_range item) { out += quote ? str::quote_if_needed(item) : item.str(); };
+    bool keyed = false;  // the value being collected follows a key
+    const auto write = [&](str::text_range item, bool quoted) {
+        out += quoted ? str::quote_if_needed(item) : item.str();
+    };
     const auto blank_if_due = [&] {
         if (separate)
             out += ' ';
@@ -53,13 +53,15 @@ std::string text_parts::to_query_text(bool quote) const
         case text_part::key:
             blank_if_due();
             separate = false;
-            write(part.text);
+            write(part.text, quote);
             out += ':';
+            keyed = true;
             break;
         case text_part::gap:
             blank_if_due();
-            write(value);
+            write(value, quote && keyed);
             value.clear();
+            keyed = false;
             separate = true;
             break;
         case text_part::plain:
@@ -73,7 +75,7 @@ std::string text_parts::to_query_text(bool quote) const
         }
     }
     if (!value.empty())
-        write(value);
+        write(value, quote && keyed);
     return out;
 }
 

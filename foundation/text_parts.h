@@ -37,7 +37,9 @@ struct text_parts {
     // plain and matched parts that follow collect into one value which a
     // gap (or the end) writes, every item after the first a blank apart;
     // key 'tag', plain 'holiday', gap gives "tag:holiday". With `quote`
-    // keys and values go through str::quote_if_needed. Other kinds are
+    // keys and the values that follow a key go through
+    // str::quote_if_needed; a value without a key is search text already
+    // (a folder, words as typed) and is written as it is. Other kinds are
     // skipped.
     std::string to_query_text(bool quote) const;
 
@@ -68,15 +70,16 @@ struct text_parts {
 };
 
 // Appends to `parts` the parts of `text` highlighted where `query` matches
-// (a one-byte query the folded first byte of the text, a longer one its
-// first occurrence anywhere), then a gap, and returns true; false with
-// `parts` unchanged when the query or the text is empty or nothing matches.
+// (a query of one character, one code point, the folded first character
+// of the text, a longer one its first occurrence anywhere), then a gap,
+// and returns true; false with `parts` unchanged when the query or the
+// text is empty or nothing matches.
 bool highlight_match(str::text_range query, str::text_range text, std::vector<text_part>& parts);
 
 // Appends the parts of `text` to `parts`, highlighted where the typed
 // `words` (split by the caller at str::is_list_separator) occur in the
-// words of `text`. The first word must match a text word (a one-byte word
-// its folded first byte, a longer one anywhere inside it) or nothing is
+// words of `text`. The first word must match a text word (a word of one
+// character its folded first character, a longer one anywhere inside it) or nothing is
 // highlighted; each further word then highlights its first occurrence in a
 // text word, searched from the first one. True when every word found a
 // place; no words gives the whole text plain and true.

@@ -1,6 +1,8 @@
 // foundation/words.cpp: splitting, quoting and joining word lists.
 #include "foundation/words.h"
 
+#include "foundation/letters.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -62,13 +64,19 @@ std::string quote_if_needed(text_range text)
     const std::string_view bytes = text.view();
     if (bytes.find_first_of(": \t'\"") == std::string_view::npos)
         return std::string(bytes);
+    return quoted(text);
+}
+
+std::string quoted(text_range text)
+{
+    const std::string_view bytes = text.view();
     const char quote = bytes.find('"') != std::string_view::npos ? '\'' : '"';
-    std::string quoted;
-    quoted.reserve(bytes.size() + 2);
-    quoted += quote;
-    quoted += bytes;
-    quoted += quote;
-    return quoted;
+    std::string out;
+    out.reserve(bytes.size() + 2);
+    out += quote;
+    out += bytes;
+    out += quote;
+    return out;
 }
 
 void append_quoted(std::string& out, text_range text, text_range separator, bool quote)
@@ -99,6 +107,23 @@ word_counts top_word_counts(const word_counts& counts)
     std::partial_sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(top), sorted.end(),
                       [](const auto& a, const auto& b) { return a.second > b.second; });
     return word_counts(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(top));
+}
+
+void add_word_counts(word_counts& counts, text_range text, std::int32_t weight)
+{
+    const char* word = nullptr;  // the start of the run of letters being read
+    for (const char* p = text.begin; p != text.end;) {
+        const char* at = p;
+        const bool letter = is_letter(read_code_point(p, text.end));
+        if (letter && !word)
+            word = at;
+        else if (!letter && word) {
+            counts[text_range(word, at)] += weight;
+            word = nullptr;
+        }
+    }
+    if (word)
+        counts[text_range(word, text.end)] += weight;
 }
 
 }  // namespace str

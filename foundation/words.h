@@ -2,7 +2,8 @@
 // stores them: splitting at separators unless quoted ("red, 'new york';blue"
 // is red, new york and blue), quoting and joining so that a joined list
 // splits back into the same words, and the most frequent words of a count
-// map. Pure functions, any thread.
+// map, and the words of a text with their counts. Pure functions, any
+// thread.
 #pragma once
 
 #include "foundation/text.h"
@@ -30,6 +31,10 @@ bool is_list_separator(int c);
 // split() at is_list_separator, each word copied: tag and keyword lists.
 std::vector<std::string> split_words(text_range text);
 
+// `text` in quotes: single quotes when it holds a double quote, else
+// double quotes (the text itself is never changed).
+std::string quoted(text_range text);
+
 // `text` as it is when it holds none of ':', ' ', '\t', '\'' and '"';
 // otherwise wrapped in single quotes when it holds a double quote, else in
 // double quotes (the text itself is never changed).
@@ -50,5 +55,11 @@ using word_counts = std::unordered_map<text_range, std::int32_t, ihash, ieq>;
 // The (at most) eight words of `counts` with the highest counts; of equal
 // counts, any may be taken.
 word_counts top_word_counts(const word_counts& counts);
+
+// Adds `weight` to the count of every word of `text`: every longest run of
+// letters (str::is_letter, decided per code point, so a word in any script
+// stays whole). The keys are views into `text`, which must outlive
+// `counts`.
+void add_word_counts(word_counts& counts, text_range text, std::int32_t weight);
 
 }  // namespace str

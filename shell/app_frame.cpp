@@ -14,6 +14,7 @@
 #include "shell/folder_watch.h"
 #include "shell/modal_loop.h"
 #include "shell/run_services.h"
+#include "shell/search_edit.h"
 #include "shell/settings_values.h"
 #include "shell/window_placement.h"
 #include "ui/message_popup.h"
@@ -53,7 +54,7 @@ constexpr char secrets_kept_text[] =
 
 void place(QWidget& child, const placed_child& where)
 {
-    const recti& r = where.rect;
+    const pix::recti& r = where.rect;
     child.setGeometry(r.left, r.top, r.width(), r.height());
     child.setVisible(where.shown && r.width() > 0 && r.height() > 0);
 }
@@ -86,6 +87,17 @@ app_frame::app_frame(parts with, std::string start_argument, bool use_opengl, bo
     m_timer.setTimerType(Qt::CoarseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { on_timer(); });
     QObject::connect(&m_animation, &QTimer::timeout, this, [this] { on_animation_timer(); });
+    if (auto suggestions = m_hooks.search_suggestions()) {
+        search_box_hooks box_hooks;
+        box_hooks.focus_view = [this] { m_render->setFocus(Qt::OtherFocusReason); };
+        box_hooks.current_text = [this] {
+            std::string text;
+            (void)m_hooks.address(text);
+            return text;
+        };
+        m_search = new search_edit(*this, std::move(suggestions), std::move(box_hooks));
+        m_search->hide();
+    }
     register_wait_handles();
 }
 
@@ -111,6 +123,8 @@ void app_frame::open()
     m_opened = true;
     qApp->installEventFilter(this);
     wake_timers();
+    if (m_store)
+        m_hooks.load_recents(*m_store);
     m_hooks.open_start_location(m_start_argument, m_start);
 }
 
@@ -207,6 +221,7 @@ void app_frame::save_state()
     save_placement(*this, *m_store);
     if (std::string address; m_hooks.address(address))
         m_store->write_string(address, nullptr, "Address");
+    m_hooks.save_recents(*m_store);
     const auto today = static_cast<std::int32_t>(date_t::now().day_number());
     m_values.features.fetch_or(m_context.feature_usage.load());
     if (!m_values.save(*m_store, m_context.secrets, today))
@@ -247,8 +262,16 @@ frame_layout_input app_frame::layout_input() const
 void app_frame::update_layout()
 {
     m_layout = lay_out_frame(layout_input());
+    if (m_search)
+        place(*m_search, m_layout.search);
     place(*m_logo, m_layout.logo);
     place(*m_render, m_layout.render);
+}
+
+void app_frame::show_search_text(const std::string& text)
+{
+    if (m_search)
+        m_search->show_search_text(text);
 }
 
 void app_frame::resizeEvent(QResizeEvent* event)

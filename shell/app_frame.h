@@ -13,7 +13,8 @@
 // shows nothing; open() places and shows the window and starts the threads.
 // Closing the window (or destroying the frame) stops the run: the closing
 // flag and the exit event are set, every thread is joined, then the
-// placement, "Address" and the settings are saved.
+// placement, "Address", the recent lists and the settings are saved.
+// The search box is made when the hooks offer suggestions for it.
 //
 // Delayed refresh: a change in a watched folder (or schedule_refresh) sets
 // a countdown of refresh_delay_ticks timer ticks; each tick lowers it while
@@ -52,6 +53,7 @@ namespace te {
 
 class folder_watch;
 class run_services;
+class search_edit;
 class settings;
 class update_service_i;
 
@@ -84,12 +86,12 @@ public:
 
     // Places the window (the saved placement, else 960 × 640 centred on the
     // primary screen), shows it, starts the worker threads and the timer,
-    // then opens the start location.
+    // reads the recent lists, then opens the start location.
     void open();
 
     // Stops the run once: stops the timers, sets the closing flag and the
     // exit event, joins every thread, lets the screen saver run again and
-    // saves the placement, "Address" and every setting. Later calls do
+    // saves the placement, "Address", the recent lists and every setting. Later calls do
     // nothing.
     void shut_down();
 
@@ -131,6 +133,11 @@ public:
     std::size_t thread_count() const;
     int refresh_countdown() const { return m_refresh_countdown; }
     const frame_layout& placed() const { return m_layout; }
+    // The search box; null when the hooks offer no suggestions.
+    search_edit* search_box() const { return m_search; }
+    // Shows the current search's text in the search box, unless the user
+    // is typing there.
+    void show_search_text(const std::string& text);
     std::vector<folder_path> watched_folders() const;
     render::render_window& render() { return *m_render; }
 
@@ -162,6 +169,7 @@ private:
     render::null_window_state m_window_state;
     render::render_window* m_render;
     render::logo_window* m_logo;
+    search_edit* m_search = nullptr;
     folder_watch* m_watch;
     QTimer m_timer;
     QTimer m_animation;

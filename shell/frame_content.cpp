@@ -6,13 +6,16 @@
 #include "catalogue/folder_item.h"
 #include "catalogue/item_loader.h"
 #include "catalogue/item_snapshot.h"
+#include "foundation/date.h"
 #include "foundation/error_log.h"
 #include "foundation/file_path.h"
+#include "platform/removable_volumes.h"
 #include "platform/user_folders.h"
 #include "platform/virtual_keys.h"
 #include "render/render_window.h"
 #include "shell/app_frame.h"
 #include "shell/item_loader_work.h"
+#include "shell/search_auto_complete.h"
 #include "shell/settings_values.h"
 #include "shell/start_argument.h"
 #include "shell/state_grid_actions.h"
@@ -46,6 +49,28 @@ private:
     const selection_state& m_listing;
     const navigation_state& m_navigation;
     const std::string& m_missing;
+};
+
+// What the search box's suggestions read of the browsing state.
+class frame_content::search_places final : public search_places_i {
+public:
+    explicit search_places(frame_content& owner) : m_owner(owner) {}
+    folder_weights root_folders() override { return m_owner.root_folders(); }
+    const item_index_state& index() override { return m_owner.m_run.index; }
+    std::string home_folder() override { return platform::home_folder(); }
+    bool show_hidden() override { return m_owner.m_values.hidden; }
+    int this_year() override
+    {
+        const auto civil = date_t::now().to_civil();
+        return civil ? civil->year : 0;
+    }
+    void queue_ui(std::function<void()> task) override { m_owner.m_state.queue_ui(std::move(task)); }
+    void queue_async(std::function<void()> task) override { m_owner.m_state.queue_async(std::move(task)); }
+    const search_t& current_search() override { return m_owner.m_state.navigation().search(); }
+    bool navigate(const search_t& target) override { return m_owner.m_state.navigation().navigate(target); }
+
+private:
+    frame_content& m_owner;
 };
 
 namespace {
@@ -95,7 +120,9 @@ frame_content::frame_content(parts with, std::uint32_t seed)
       m_run(with.context, with.values, std::move(with.data_folder), with.audio, with.volumes),
       m_state(with.context, with.values, *this, m_run, m_run.player, m_run.clock, m_run.index, seed),
       m_source(std::make_unique<state_source>(m_state.selection(), m_state.navigation(), m_missing)),
-      m_items(m_state, *m_source, m_metrics, *this)
+      m_items(m_state, *m_source, m_metrics, *this),
+      m_places(std::make_unique<search_places>(*this)),
+      m_suggestions(std::make_shared<search_auto_complete>(*m_places))
 {
     m_items.add_indexing_bar(m_context.jobs, m_run.loader.progress());
 }
@@ -150,6 +177,42 @@ bool frame_content::address(std::string& out) const
         return false;
     out = shown.text();
     return true;
+}
+
+void frame_content::load_recents(const platform::registry& store)
+{
+    m_state.recents().load(store);
+}
+
+void frame_content::save_recents(platform::registry& store) const
+{
+    m_state.recents().save(store);
+}
+
+folder_weights frame_content::root_folders() const
+{
+    const navigation_state& navigation = m_state.navigation();
+    root_sources sources;
+    sources.search = &navigation.search();
+    sources.drives.push_back(folder_path("/"));
+    for (const platform::removable_volume& volume : m_volumes.list())
+        sources.drives.push_back(folder_path(volume.root));
+    sources.user_folders.push_back(folder_path(platform::home_folder()));
+    for (const platform::user_folder which :
+         {platform::user_folder::desktop, platform::user_folder::pictures, platform::user_folder::documents,
+          platform::user_folder::music, platform::user_folder::videos, platform::user_folder::downloads})
+        sources.user_folders.push_back(folder_path(platform::user_folder_path(which)));
+    for (const folder_path& folder : index_folders_of(m_values, m_volumes).included)
+        sources.index_folders.push_back(folder);
+    sources.recent = m_state.recents().recent_folders.entries();
+    for (const history_entry& entry : navigation.history().entries())
+        sources.history.push_back(&entry.search);
+    const settings::texts texts = m_values.texts_snapshot();
+    sources.kept = {folder_path(texts.out_folder), folder_path(texts.import_dest_path)};
+    sources.show_hidden = m_values.hidden;
+    folder_weights weights;
+    add_root_folders(sources, weights);
+    return weights;
 }
 
 int frame_content::view_mode() const
@@ -208,6 +271,9 @@ bool frame_content::open_argument(const std::string& argument)
 
 void frame_content::open_start_location(const std::string& argument, const start_settings& start)
 {
+    if (start.first_run)
+        for (const folder_path& folder : start.recent_folders)
+            m_state.recents().recent_folders.add(folder);
     if (open_argument(argument))
         return;
     if (!start.address.empty()) {
@@ -342,6 +408,7 @@ void frame_content::items_changed(const search_t& shown, bool reset)
     std::vector<folder_path> folders = shown_folders(shown);
     m_missing = first_missing(folders);
     if (m_frame) {
+        m_frame->show_search_text(shown.text());
         std::vector<folder_path> watched = m_frame->watched_folders();
         std::sort(watched.begin(), watched.end());
         std::sort(folders.begin(), folders.end());

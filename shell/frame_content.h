@@ -9,7 +9,9 @@
 //    durations and dates; another
 //    view: make it the render window's view; layout; indexing requests).
 // It also serves the grid's thumbnail requests: each request replaces the
-// previous one and runs on an async worker, visible items first.
+// previous one and runs on an async worker, visible items first, and
+// gives the search box its suggestions (shell/search_auto_complete.h) over
+// the browsing state, the index and the root locations.
 //
 // Only the items view exists so far: the browsing state switches to no
 // other view. Playback and the media display do not animate yet.
@@ -20,6 +22,7 @@
 #include "foundation/folder_path.h"
 #include "foundation/no_copy.h"
 #include "shell/frame_hooks.h"
+#include "shell/root_folders.h"
 #include "shell/run_services.h"
 #include "shell/state_strategy.h"
 #include "shell/view_state.h"
@@ -30,7 +33,9 @@
 #include <cstdint>
 #include <memory>
 
+namespace te {
 class audio_output_i;
+}
 
 namespace platform {
 class removable_volumes_i;
@@ -39,6 +44,7 @@ class removable_volumes_i;
 namespace te {
 
 class app_frame;
+class search_auto_complete;
 class settings;
 class state_grid_actions;
 
@@ -77,6 +83,9 @@ public:
     void summaries_changed() override;
     bool keep_open_for_unsaved_changes() override;
     bool address(std::string& out) const override;
+    void load_recents(const platform::registry& store) override;
+    void save_recents(platform::registry& store) const override;
+    std::shared_ptr<search_auto_complete> search_suggestions() override { return m_suggestions; }
     int view_mode() const override;
     bool full_screen() const override;
     void timer_tick() override;
@@ -120,8 +129,14 @@ public:
     void request(std::span<const std::shared_ptr<drawable_item>> visible,
                  std::span<const std::shared_ptr<drawable_item>> near) override;
 
+    // The weighted root locations: the shown search's sub-folders, "/"
+    // and the removable drives, the home and user folders, the indexed
+    // folders, the recent and visited folders, where results and imports go.
+    folder_weights root_folders() const;
+
 private:
     class state_source;
+    class search_places;
 
     // Posts a refresh of the shown items (read again when their files
     // changed since their last scan, folder summaries made anew) to a
@@ -143,6 +158,8 @@ private:
     font_grid_metrics m_metrics;
     std::unique_ptr<state_source> m_source;
     items_view m_items;
+    std::unique_ptr<search_places> m_places;
+    std::shared_ptr<search_auto_complete> m_suggestions;
     std::unique_ptr<state_grid_actions> m_actions;  // made by attach
     app_frame* m_frame = nullptr;
     bool m_items_active = false;

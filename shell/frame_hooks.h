@@ -10,9 +10,16 @@
 #include "shell/frame_layout.h"
 #include "shell/start_settings.h"
 
+#include <memory>
 #include <string>
 
+namespace platform {
+class registry;
+}
+
 namespace te {
+
+class search_auto_complete;
 
 class frame_hooks {
 public:
@@ -38,6 +45,12 @@ public:
     // The search shown at exit, saved as the settings value "Address";
     // false (the saved value kept) when there is none.
     virtual bool address(std::string& /*out*/) const { return false; }
+    // The recent lists: read from the settings before the start location
+    // opens, written with the other settings.
+    virtual void load_recents(const platform::registry& /*store*/) {}
+    virtual void save_recents(platform::registry& /*store*/) const {}
+    // The source of the search box's suggestions; null: no search box.
+    virtual std::shared_ptr<search_auto_complete> search_suggestions() { return nullptr; }
 
     // The browsing state's view mode (shell/frame_layout.h) and whether it
     // shows media full screen.

@@ -10,6 +10,8 @@
 //    (shell/view_fades.h);
 //  - window(): full screen, a disabled main window, idle time
 //    (shell/window_status.h);
+//  - recents(): the recent folders, programs, tags and places
+//    (shell/recent_state.h);
 // and the item index. A command or view takes the parts it uses; the few
 // questions that span parts are answered here. The main frame owns exactly
 // one for the whole run.
@@ -23,6 +25,7 @@
 #include "foundation/no_copy.h"
 #include "shell/media_display.h"
 #include "shell/navigation_state.h"
+#include "shell/recent_state.h"
 #include "shell/selection_state.h"
 #include "shell/view_fades.h"
 #include "shell/window_status.h"
@@ -34,8 +37,12 @@
 #include <random>
 #include <vector>
 
+namespace te {
 class av_clock;
+}
+namespace te {
 class av_player_i;
+}
 
 namespace te {
 
@@ -78,6 +85,8 @@ public:
     const view_fades& fades() const { return m_fades; }
     window_status& window() { return m_window; }
     const window_status& window() const { return m_window; }
+    recent_lists& recents() { return m_recents; }
+    const recent_lists& recents() const { return m_recents; }
     // The run's item index (its own lock).
     item_index_state& index() { return m_index; }
     // What items and group headers ask of this state.
@@ -146,6 +155,7 @@ private:
     media_display m_media;
     selection_state m_selection;
     navigation_state m_navigation;
+    recent_lists m_recents;
 };
 
 }  // namespace te

@@ -345,6 +345,35 @@ TEST_F(Index, CountingWalksOfTheSuggestions)
     prop::value_word_counts words;
     index.count_value_words(words);
     EXPECT_EQ((words[{"Tag", "family"}]), 3);
+    EXPECT_EQ(index.value_counts(), words) << "the counters give what the walk counts";
+
+    store("/A", "3.jpg", tagged({"food"}));
+    EXPECT_EQ(index.value_counts().at({"Tag", "family"}), 2) << "a value counts the files holding it now";
+}
+
+TEST_F(Index, GenerationMovesOnWithEveryChange)
+{
+    std::uint64_t seen = index.generation();
+    const auto moved = [&] {
+        const std::uint64_t now = index.generation();
+        const bool changed = now != seen;
+        seen = now;
+        return changed;
+    };
+    store("/a", "1.jpg", tagged({"sea"}));
+    EXPECT_TRUE(moved()) << "a new row";
+    store("/a", "1.jpg", tagged({"hill"}));
+    EXPECT_TRUE(moved()) << "a changed row";
+    index.replace_paths({{te::folder_path("/b"), key("1.jpg")}});
+    EXPECT_TRUE(moved()) << "new path rows";
+    index.add_cloud_items({{"Cloud-0", "c1", cloud_file("c1", "Paris"), {}}});
+    EXPECT_TRUE(moved()) << "a cloud listing";
+    index.install_loaded_rows({}, {}, 0);
+    EXPECT_TRUE(moved()) << "a load";
+    (void)index.value_counts();
+    (void)index.path_rows();
+    (void)index.take_pending_rows();
+    EXPECT_FALSE(moved()) << "reading and taking the pending rows change nothing";
 }
 
 TEST_F(Index, MissingFlagsFollowTheLastListing)

@@ -182,3 +182,26 @@ TEST(SearchOrder, SelectorRules)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SearchMediaFilter, ReplacesTheFirstMediaTermOrAppendsOne)
+{
+    const struct {
+        const char* query;
+        const char* filtered;
+    } cases[] = {
+        {"", "@media"},
+        {"#beach 2014", "#beach 2014 @media"},
+        {"-@video #beach", "@media #beach"},
+        {"@photo or @audio", "@media or @audio"},
+        {"(@video or #sea) 2019", "(@media or #sea) 2019"},
+    };
+    for (const auto& c : cases) {
+        te::search_t q = te::search_t::parse(c.query);
+        EXPECT_EQ(q.set_media_filter().text(), c.filtered) << c.query;
+        EXPECT_EQ(te::search_t::parse(q.text()).compare(q), 0) << c.query << ": reads back";
+    }
+}
+
+}  // namespace

@@ -31,6 +31,9 @@ const highlight_case highlight_cases[] = {
     {"OneByteWordMatchesAFirstLetterOnly", {"h"}, "Ohio Holiday", true,
      {{"Ohio ", part::plain}, {"H", part::matched}, {"oliday", part::plain}}},
     {"OneByteWordNowhereFirst", {"h"}, "Ohio", false, {{"Ohio", part::plain}}},
+    {"OneCharacterOfTwoBytesMatchesAFirstLetterOnly", {"\xC3\xA9"}, "Big \xC3\x89glise", true,
+     {{"Big ", part::plain}, {"\xC3\x89", part::matched}, {"glise", part::plain}}},
+    {"OneCharacterOfTwoBytesNotInside", {"\xC3\xA9"}, "Caf\xC3\xA9", false, {{"Caf\xC3\xA9", part::plain}}},
     {"AccentsAndCaseIgnored", {"ile"}, "Paris, Île-de-France", true,
      {{"Paris, ", part::plain}, {"Île", part::matched}, {"-de-France", part::plain}}},
     {"OverlappingMatchesHighlightTheirUnion", {"holi", "olid"}, "holiday", true,
@@ -67,7 +70,8 @@ const single_case single_cases[] = {
     {"OneByteNotFirstFails", "h", "Ohio", false, {}},
     {"LongerQueryMatchesAnywhere", "io", "Ohio", true,
      {{"Oh", part::plain}, {"io", part::matched}, {"", part::gap}}},
-    {"OneByteAgainstATwoByteFirstLetterFails", "e", "\xC3\x89lan", false, {}},
+    {"OneCharacterMatchesATwoByteFirstLetter", "e", "\xC3\x89lan", true,
+     {{"\xC3\x89", part::matched}, {"lan", part::plain}, {"", part::gap}}},
     {"AccentsFoldInLongerQueries", "el", "\xC3\x89lan", true,
      {{"\xC3\x89l", part::matched}, {"an", part::plain}, {"", part::gap}}},
     {"FirstOccurrenceOnly", "ay", "a day, a way", true,
@@ -129,6 +133,10 @@ const query_case query_cases[] = {
     {"BlankBetweenItems",
      {{"tag", part::key}, {"cat", part::plain}, {"", part::gap}, {"dog", part::plain}}, false, "tag:cat dog"},
     {"OtherKindsSkipped", {{"x", 9}, {"cat", part::plain}}, false, "cat"},
+    {"TypedWordsBeforeAKeyStayAsTyped",
+     {{"camera:canon", part::plain}, {"", part::gap}, {"Year", part::key}, {"2019", part::plain}, {"", part::gap}},
+     true, "camera:canon Year:2019"},
+    {"KeylessValueAsTyped", {{"/home/ann/My Pictures", part::plain}}, true, "/home/ann/My Pictures"},
 };
 
 class ToQueryText : public testing::TestWithParam<query_case> {};

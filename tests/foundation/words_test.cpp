@@ -115,3 +115,28 @@ TEST(TopWordCounts, KeepsTheEightMostFrequent)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AddWordCounts, WordsAreRunsOfLettersInAnyScript)
+{
+    const std::string beach = "Caf\xC3\xA9 beach-2019, caf\xC3\xA9";      // é as one code point
+    const std::string decomposed = "Cafe\xCC\x81";                        // e + combining acute
+    const std::string cyrillic = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 \xE6\x9D\xB1\xE4\xBA\xAC";
+    str::word_counts counts;
+    str::add_word_counts(counts, beach, 2);
+    str::add_word_counts(counts, decomposed, 1);
+    str::add_word_counts(counts, cyrillic, 5);
+    str::add_word_counts(counts, "", 7);
+    str::add_word_counts(counts, "2019 -- !", 7);
+
+    EXPECT_EQ(counts.at(str::text_range("caf\xC3\xA9")), 4) << "both spellings of one word, weight 2 each";
+    EXPECT_EQ(counts.at(str::text_range("BEACH")), 2);
+    EXPECT_EQ(counts.at(str::text_range("Cafe\xCC\x81")), 1) << "a combining mark stays inside its word";
+    EXPECT_EQ(counts.at(str::text_range("\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0")), 5);
+    EXPECT_EQ(counts.at(str::text_range("\xE6\x9D\xB1\xE4\xBA\xAC")), 5);
+    EXPECT_FALSE(counts.contains(str::text_range("2019"))) << "digits are not letters";
+    EXPECT_EQ(counts.size(), 5u);
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "render/render_window.h"
 #include "render/theme_colors.h"
 #include "shell/app_frame.h"
+#include "shell/search_edit.h"
 #include "shell/settings_values.h"
 #include "shell/version_check.h"
 #include "views/indexing_panels.h"
@@ -107,7 +108,7 @@ protected:
     std::string photos = home / "photos";
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
     te::settings values;
-    fake_audio_output audio;
+    te::fake_audio_output audio;
     platform::null_removable_volumes volumes;
     te::null_update_service updates;
     te::frame_content content{{context, values, audio, volumes, te::folder_path(home / "data")}, /*seed=*/7};
@@ -277,21 +278,21 @@ TEST_F(FrameContent, PlaybackKeepsTheScreenSaverOffUntilPausedOrClosed)
     content.attach(frame);
     frame.open();
     te::media_display& media = content.state().media();
-    av_media_info sound;
+    te::av_media_info sound;
     sound.has_audio = true;
     media.set_info(sound);
-    media.clock().state = av_clock::state_playing;
+    media.clock().state = te::av_clock::state_playing;
     content.media_state_changed();
     EXPECT_FALSE(frame.screen_saver.allowed()) << "playing";
-    media.clock().state = av_clock::state_paused;
+    media.clock().state = te::av_clock::state_paused;
     content.media_state_changed();
     EXPECT_TRUE(frame.screen_saver.allowed()) << "paused";
-    media.clock().state = av_clock::state_playing;
+    media.clock().state = te::av_clock::state_playing;
     content.media_state_changed();
     ASSERT_FALSE(frame.screen_saver.allowed());
     frame.close();
     EXPECT_TRUE(frame.screen_saver.allowed()) << "released at exit";
-    media.clock().state = av_clock::state_closed;
+    media.clock().state = te::av_clock::state_closed;
 }
 
 TEST_F(FrameContent, AnIdleWindowRunsNoTimer)
@@ -465,6 +466,56 @@ TEST_F(FrameContent, AFolderBeingLoadedShowsSearchingAndOnlyItsEmptyAnswerShowsE
     draw();
     EXPECT_FALSE(draws_colour(canvas, render::pixel_shader::colour, notice_yellow, grid_side));
     EXPECT_TRUE(draws_colour(canvas, render::pixel_shader::texture, light_text)) << "Empty, readable on the dark ground";
+    frame.close();
+}
+
+TEST_F(FrameContent, TheSearchBoxGoesWhereTypedAndTheRecentListsComeBack)
+{
+    const std::string other = home / "other";
+    std::filesystem::create_directory(other);
+    std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg", std::filesystem::path(other) / "x.jpg");
+    {
+        platform::registry store;
+        te::start_settings start;
+        start.first_run = true;
+        start.recent_folders = {te::folder_path(photos)};
+        te::app_frame frame({context, values, content.run(), content, updates, &store, start}, photos, false, false);
+        content.attach(frame);
+        frame.open();
+        pump_until([&] { return listed() == 2; });
+        te::search_edit* box = frame.search_box();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        const pix::recti placed = frame.placed().search.rect;
+        EXPECT_EQ(box->geometry(), QRect(placed.left, placed.top, placed.width(), placed.height()));
+        EXPECT_EQ(box->text().toStdString(), photos) << "the box shows the current search";
+
+        frame.activateWindow();
+        box->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(box->hasFocus());
+        box->setText(QString::fromStdString(other));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &enter);
+        pump_until([&] { return listed() == 1; });
+        EXPECT_EQ(content.state().navigation().search().text(), other);
+        EXPECT_FALSE(box->hasFocus()) << "Enter hands the focus to the view";
+        frame.close();
+    }
+    platform::registry store;
+    std::string stored;
+    ASSERT_TRUE(store.read_string(nullptr, "RecentsFolders", stored));
+    EXPECT_EQ(stored, "\"" + photos + "\"");
+    ASSERT_TRUE(store.read_string(nullptr, "Address", stored));
+    EXPECT_EQ(stored, other) << "the last search comes back at the next start";
+
+    te::app_context second{std::make_unique<platform::null_secret_backend>()};
+    te::frame_content again{{second, values, audio, volumes, te::folder_path(home / "data")}, /*seed=*/7};
+    te::app_frame frame({second, values, again.run(), again, updates, &store, {}}, "", false, false);
+    again.attach(frame);
+    frame.open();
+    ASSERT_EQ(again.state().recents().recent_folders.entries().size(), 1u);
+    EXPECT_EQ(again.state().recents().recent_folders.entries().front().str(), photos);
     frame.close();
 }
 

@@ -16,6 +16,15 @@
 // loads the database and answers QUERY from it (FOLDERs are the indexed
 // folders searched when the query names none), printing the groups and
 // their items as JSON lines.
+//
+// `tsv-probe suggest --db FILE [--folder FOLDER]... 'TEXT'` loads the
+// database, runs an indexing pass over the FOLDERs (so that the index knows
+// where its files lie; new files are read) and prints what the search box
+// offers for TEXT: a line with the sizes of the suggestion tables, then
+// one JSON line per suggestion (its visible text, score, the search text
+// Enter would go to, and its parts). The FOLDERs are the root locations,
+// weight 1 each; a typed folder's sub-folders and spelling suggestions are
+// looked up at once.
 #include "probe.h"
 
 #include "catalogue/async_strategy.h"
@@ -32,6 +41,10 @@
 #include "platform/event.h"
 #include "platform/process_lock.h"
 #include "platform/task_queue.h"
+#include "platform/user_folders.h"
+#include "shell/search_suggestions.h"
+#include "shell/suggestion_tables.h"
+#include "ui/spell_check.h"
 
 #include <algorithm>
 #include <functional>
@@ -286,9 +299,85 @@ int run_query(std::span<char*> args)
     return 0;
 }
 
+int suggest_usage()
+{
+    std::fprintf(stderr, "usage: tsv-probe suggest --db FILE [--folder FOLDER]... TEXT\n");
+    return 2;
+}
+
+std::string describe_parts(const te::text_parts& line)
+{
+    static const char* const kinds[] = {"key", "plain", "matched", "gap"};
+    std::string out = "[";
+    for (const te::text_part& part : line.parts) {
+        const char* kind = part.kind >= 0 && part.kind <= 3 ? kinds[part.kind] : "other";
+        out += (out.size() > 1 ? ",[\"" : "[\"") + std::string(kind) + "\"," + probe::json_quote(part.text) + "]";
+    }
+    return out + "]";
+}
+
+int run_suggest(std::span<char*> args)
+{
+    std::string file;
+    te::index_folders folders;
+    std::string text;
+    bool text_given = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string option = args[i];
+        if (option == "--db" && i + 1 < args.size())
+            file = args[++i];
+        else if (option == "--folder" && i + 1 < args.size())
+            folders.included.insert(te::folder_path(probe::absolute_path(args[++i])));
+        else if (!text_given) {
+            text = option;
+            text_given = true;
+        } else
+            return suggest_usage();
+    }
+    if (file.empty() || !text_given)
+        return suggest_usage();
+    database_run run;
+    if (!probe::open_database(run.db, file))
+        return 1;
+    te::location_cache places;
+    {
+        probe_async async(places);
+        database_thread writer(run.context, run.db);
+        async.attach(writer);
+        te::item_loader loader(run.index, async, 0);
+        platform::process_lock lock(run.db.path().folder().str() + "/" + te::indexing_lock_name);
+        (void)loader.run_pass(folders, lock, te::indexing_lock_timeout_ms);
+    }
+    te::folder_weights roots;
+    for (const te::folder_path& folder : folders.included)
+        ++roots[folder];
+    const auto civil = te::date_t::now().to_civil();
+    const te::suggestion_tables tables =
+        te::make_suggestion_tables(roots, te::make_index_tables(run.index, civil ? civil->year : 0));
+    std::printf("{\"values\":%zu,\"words\":%zu,\"folders\":%zu}\n", tables.index->values.size(),
+                tables.index->words.size(), tables.folders.size());
+
+    te::suggestion_extras extras;
+    extras.home = platform::home_folder();
+    std::vector<te::folder_path> sub_folders;
+    if (const te::folder_path typed = te::typed_folder(text, extras.home); !typed.is_empty())
+        for (const te::listed_folder& found : te::item_selector{typed}.list_folders(false))
+            sub_folders.push_back(found.folder);
+    extras.sub_folders = &sub_folders;
+    const std::vector<std::string> spellings = te::spell_check::suggest(str::trim(text).str());
+    extras.spellings = &spellings;
+    for (const te::text_parts& line : te::suggest_searches(tables, text, extras).lines)
+        std::printf("{\"text\":%s,\"score\":%d,\"query\":%s,\"parts\":%s}\n",
+                    probe::json_quote(line.visible_text()).c_str(), line.score,
+                    probe::json_quote(line.to_query_text(/*quote=*/true)).c_str(), describe_parts(line).c_str());
+    return 0;
+}
+
 const probe::registration index_reg{"index", "FOLDER --db FILE [--threads N]  index a folder into the metadata database", &run_index};
 const probe::registration refresh_reg{"refresh", "FOLDER --db FILE  refresh a folder's files as shown items; load their thumbnails",
                                       &run_refresh};
+const probe::registration suggest_reg{
+    "suggest", "--db FILE [--folder FOLDER]... TEXT  what the search box offers for TEXT", &run_suggest};
 const probe::registration query_reg{"query", "--db FILE [--folder FOLDER]... [--sort N] QUERY  answer a query from the database",
                                     &run_query};
 

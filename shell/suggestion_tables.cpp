@@ -1,0 +1,134 @@
+// shell/suggestion_tables.cpp: counting the index for the search box.
+#include "shell/suggestion_tables.h"
+
+#include "catalogue/item_index_state.h"
+#include "foundation/string_pool.h"
+#include "foundation/words.h"
+#include "metadata/property_key.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+namespace te {
+
+namespace {
+
+constexpr std::size_t max_value_bytes = 64;
+constexpr std::size_t max_tag_bytes = 63;
+constexpr int years_back = 20;
+constexpr const char* search_words[] = {"@action", "@delete", "@photo", "@video", "@audio"};
+
+const char* interned(std::string_view text)
+{
+    return str::string_pool::instance().intern(str::text_range(text)).c_str();
+}
+
+const char* key_name(const prop::key* k)
+{
+    return str::string_pool::instance().intern_static(k->name).c_str();
+}
+
+std::string decimal(int value)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return std::string(digits, end);
+}
+
+bool is_tag(const prop::value_key_t& counted)
+{
+    return str::icmp(counted.first, prop::tag->name) == 0;
+}
+
+// The average count of the words (1 when there are none).
+std::int32_t average_count(const str::word_counts& words)
+{
+    if (words.empty())
+        return 1;
+    std::int64_t total = 0;
+    for (const auto& [word, count] : words)
+        total += count;
+    return static_cast<std::int32_t>(std::max<std::int64_t>(1, total / static_cast<std::int64_t>(words.size())));
+}
+
+template <class T>
+void sort_by_count(std::vector<T>& entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const T& a, const T& b) { return a.count > b.count; });
+}
+
+}  // namespace
+
+std::shared_ptr<const index_tables> make_index_tables(const item_index_state& index, int this_year)
+{
+    auto out = std::make_shared<index_tables>();
+    // Read first: a change made while counting leaves the tables older
+    // than the index, so the next look counts again.
+    out->generation = index.generation();
+    prop::value_word_counts values = index.value_counts();
+
+    str::word_counts words;
+    for (const auto& [counted, count] : values)
+        str::add_word_counts(words, counted.second, count);
+    const std::int32_t average = average_count(words);
+    for (const prop::key& k : prop::all_keys())
+        if (k.is_summarised())
+            words[str::text_range(k.name)] += average;
+    for (const char* word : search_words)
+        words[str::text_range(word)] += average;
+    for (const auto& [counted, count] : values) {
+        const std::size_t length = std::strlen(counted.second);
+        if (is_tag(counted) && length > 0 && length <= max_tag_bytes)
+            words[str::text_range(interned("#" + std::string(counted.second)))] += count;
+    }
+
+    for (int stars = 5; stars >= 1; --stars)
+        values[{key_name(prop::rating), interned(decimal(stars))}] += average;
+    for (int year = this_year - years_back; year <= this_year; ++year)
+        values[{key_name(prop::year), interned(decimal(year))}] += average;
+
+    out->values.reserve(values.size());
+    for (const auto& [counted, count] : values) {
+        const std::size_t length = std::strlen(counted.second);
+        if (length > 0 && length <= max_value_bytes)
+            out->values.push_back({counted.first, counted.second, count});
+    }
+    sort_by_count(out->values);
+    out->words.reserve(words.size());
+    for (const auto& [word, count] : words)
+        out->words.push_back({word, count});
+    sort_by_count(out->words);
+
+    std::unordered_map<std::string, int> folders;
+    index.count_values(folders);
+    out->folder_counts.reserve(folders.size());
+    for (const auto& [folder, count] : folders)
+        out->folder_counts.push_back({folder_path(folder), count});
+    return out;
+}
+
+std::shared_ptr<const index_tables> empty_index_tables()
+{
+    static const auto empty = std::make_shared<const index_tables>();
+    return empty;
+}
+
+suggestion_tables make_suggestion_tables(const folder_weights& roots, std::shared_ptr<const index_tables> index)
+{
+    suggestion_tables out;
+    out.index = index ? std::move(index) : empty_index_tables();
+    out.folder_counts = roots;
+    for (const weighted_folder& counted : out.index->folder_counts)
+        if (!counted.folder.is_empty())
+            out.folder_counts[counted.folder] += counted.count;
+    out.folders.reserve(out.folder_counts.size());
+    for (const auto& [folder, count] : out.folder_counts)
+        out.folders.push_back({folder, count});
+    sort_by_count(out.folders);
+    return out;
+}
+
+}  // namespace te
