@@ -124,14 +124,14 @@ bool canvas::is_line_atlas(const gpu_texture* t) const
 }
 
 void canvas::add_vertices(const std::shared_ptr<gpu_texture>& view, pixel_shader shader, const vertex* vertices,
-                          int count)
+                          int count, bool blend)
 {
     if (count <= 0)
         return;
     if (m_batch_count > 0) {
         batch& last = m_batches[m_batch_count - 1];
         const bool fits = static_cast<int>(last.vertices.size()) + count <= max_batch_vertices;
-        if (last.view == view && last.shader == shader && fits) {
+        if (last.view == view && last.shader == shader && last.blend == blend && fits) {
             last.vertices.insert(last.vertices.end(), vertices, vertices + count);
             return;
         }
@@ -141,6 +141,7 @@ void canvas::add_vertices(const std::shared_ptr<gpu_texture>& view, pixel_shader
     batch& next = m_batches[m_batch_count++];
     next.view = view;
     next.shader = shader;
+    next.blend = blend;
     next.vertices.assign(vertices, vertices + count);
 }
 
@@ -153,7 +154,12 @@ void canvas::render_frame()
                     static_cast<int>(std::lround(m_height * m_pixel_ratio)));
     pixel_shader current_shader = pixel_shader::colour;
     const gpu_texture* current_view = nullptr;
+    bool blending = true;
     for (const batch& b : batches()) {
+        if (b.blend != blending) {
+            gpu.set_blending(b.blend);
+            blending = b.blend;
+        }
         if (b.shader != current_shader) {
             gpu.set_shader(b.shader);
             current_shader = b.shader;

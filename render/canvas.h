@@ -4,14 +4,16 @@
 // few draw calls as possible.
 //
 // Batching invariants:
-//  1. A batch is {texture or none, pixel shader, vertices}; it never draws
-//     more than max_batch_vertices (1024) vertices.
-//  2. add_vertices joins the last batch when texture and shader are the same
-//     and the vertices still fit; otherwise it starts a new batch.
+//  1. A batch is {texture or none, pixel shader, blending, vertices}; it
+//     never draws more than max_batch_vertices (1024) vertices.
+//  2. add_vertices joins the last batch when texture, shader and blending
+//     are the same and the vertices still fit; otherwise it starts a new
+//     batch. Opaque draws (every vertex's alpha 1, an untextured colour or
+//     an opaque picture) are drawn without blending.
 //  3. A batch holds a reference to its texture, so a texture dropped by its
 //     owner during the paint stays valid until the next paint.
-//  4. render_frame sets the shader and the texture only when they change
-//     between consecutive batches; a batch without texture keeps whatever
+//  4. render_frame sets the shader, the texture and blending only when they
+//     change between consecutive batches; a batch without texture keeps whatever
 //     texture is bound. It does not clear the batches, so calling it again
 //     (after a video frame was uploaded) redraws the last paint.
 //  5. begin_paint empties the batches; their vertex storage is kept for the
@@ -50,6 +52,7 @@ class render_font;
 struct batch {
     std::shared_ptr<gpu_texture> view;  // may be null
     pixel_shader shader = pixel_shader::colour;
+    bool blend = true;  // false: opaque, drawn without blending
     std::vector<vertex> vertices;
 };
 
@@ -100,10 +103,11 @@ public:
     // and re-pointed at the device; the measuring tables are dropped.
     void fonts_changed();
 
-    // Appends `count` vertices drawn with `view` (may be null) and `shader`
-    // (see the batching invariants). Takes no lock.
+    // Appends `count` vertices drawn with `view` (may be null) and `shader`,
+    // blended unless `blend` is false (see the batching invariants). Takes
+    // no lock.
     void add_vertices(const std::shared_ptr<gpu_texture>& view, pixel_shader shader, const vertex* vertices,
-                      int count);
+                      int count, bool blend = true);
 
     // Submits every batch and ends the frame. Does nothing without a device
     // or before the first resize.

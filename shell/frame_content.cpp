@@ -19,6 +19,7 @@
 #include "shell/settings_values.h"
 #include "shell/start_argument.h"
 #include "shell/state_grid_actions.h"
+#include "shell/window_commands.h"
 
 #include <algorithm>
 #include <utility>
@@ -137,6 +138,13 @@ void frame_content::attach(app_frame& frame)
     m_frame = &frame;
     m_actions = std::make_unique<state_grid_actions>(m_state, m_values, frame.render());
     m_items.set_actions(*m_actions);
+}
+
+void frame_content::set_commands(window_commands_i* commands)
+{
+    m_commands = commands;
+    if (m_commands)
+        m_commands->view_changed(m_items_active ? &m_items : nullptr);
 }
 
 std::string frame_content::empty_text() const
@@ -305,6 +313,17 @@ bool frame_content::on_special_key(int key)
     }
 }
 
+bool frame_content::on_key(int qt_key, int qt_modifiers)
+{
+    return m_commands && m_commands->key_pressed(qt_key, qt_modifiers);
+}
+
+void frame_content::show_menu(int menu, const QRect& button, QWidget* parent)
+{
+    if (m_commands)
+        m_commands->show_menu(menu, button, parent);
+}
+
 bool frame_content::on_escape()
 {
     media_display& media = m_state.media();
@@ -393,6 +412,8 @@ void frame_content::view_changed(int mode)
             render.set_view(nullptr);
         }
         m_items_active = items_wanted;
+        if (m_commands)
+            m_commands->view_changed(m_items_active ? &m_items : nullptr);
     }
     apply_screen_saver();
     update_layout();

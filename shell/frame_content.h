@@ -47,6 +47,7 @@ class app_frame;
 class search_auto_complete;
 class settings;
 class state_grid_actions;
+class window_commands_i;
 
 class frame_content final : public frame_hooks, public state_strategy, public thumbnail_requests_i, public no_copy {
 public:
@@ -68,6 +69,10 @@ public:
     // the grid's input acts on the browsing state and drags leave through
     // the frame's render window.
     void attach(app_frame& frame);
+
+    // The commands that keys and menus reach (null: none); they must
+    // outlive the content or be unset first.
+    void set_commands(window_commands_i* commands);
 
     run_services& run() { return m_run; }
     view_state& state() { return m_state; }
@@ -96,6 +101,8 @@ public:
     void folder_vanished(const folder_path& folder) override;
     void open_start_location(const std::string& argument, const start_settings& start) override;
     bool on_special_key(int key) override;
+    bool on_key(int qt_key, int qt_modifiers) override;
+    void show_menu(int menu, const QRect& button, QWidget* parent) override;
     bool timers_wanted() const override;
     bool animating() const override { return m_moving; }
 
@@ -162,6 +169,7 @@ private:
     std::shared_ptr<search_auto_complete> m_suggestions;
     std::unique_ptr<state_grid_actions> m_actions;  // made by attach
     app_frame* m_frame = nullptr;
+    window_commands_i* m_commands = nullptr;
     bool m_items_active = false;
     bool m_moving = false;  // the last animation tick moved something
     std::string m_missing;  // a shown folder that no longer exists, else empty

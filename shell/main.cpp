@@ -33,6 +33,7 @@
 #include "shell/start_argument.h"
 #include "shell/start_settings.h"
 #include "shell/version_check.h"
+#include "shell/window_commands.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -103,10 +104,12 @@ void run_frame(QApplication& app, int argc, char** argv)
     te::pulse_audio_output audio;
     te::frame_content content({context, values, audio, volumes, te::known_folders::app_data()},
                               static_cast<std::uint32_t>(std::time(nullptr)));
+    const std::unique_ptr<te::window_commands_i> commands = te::make_window_commands(content.state(), content.items());
     te::null_update_service updates;
     te::app_frame frame({context, values, content.run(), content, updates, &store, std::move(start)}, argument,
                         /*use_opengl=*/true, gpu_wanted());
     content.attach(frame);
+    content.set_commands(commands.get());
     const te::close_on_signal closer(frame);
     std::optional<te::instance_listener> later_starts;
     if (listening)
@@ -128,6 +131,7 @@ void run_frame(QApplication& app, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    platform::tune_allocator_for_workers();
     if (!gpu_wanted())
         platform::prefer_software_rendering();
     platform::set_thread_name("main");

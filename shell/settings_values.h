@@ -98,6 +98,13 @@ public:
     // caller tells the user. Write failures of the file are not reported.
     bool save(platform::registry& store, platform::secret_store& secrets, std::int32_t today) const;
 
+    // ORs `bits` into the "Features" word; no bit set by another thread
+    // meanwhile is lost. Any thread.
+    void record_features(std::uint64_t bits) { features.fetch_or(bits); }
+    // The "Features" word, cleared in the same atomic step; bits recorded
+    // after it stay for the next take. Any thread.
+    std::uint64_t take_features() { return features.exchange(0); }
+
     // A copy of the texts, taken under the lock.
     texts texts_snapshot() const;
 
@@ -135,6 +142,8 @@ public:
     std::atomic<std::int32_t> item_splitter{5000};
     std::atomic<std::int32_t> update_min{0};
     std::atomic<std::int32_t> font_size{-16};
+    // The "Features" word: bits of features used, OR-ed in by any thread
+    // (record_features), sent and cleared in one step (take_features).
     std::atomic<std::uint64_t> features{0};
     std::atomic<std::int32_t> instantiations{0};
     std::atomic<std::int32_t> auto_play{1};
