@@ -16,7 +16,7 @@ view_state::view_state(app_context& context, settings& options, state_strategy& 
                        av_player_i& player, av_clock& clock, media_queues_i& queues, item_index_state& index,
                        std::uint32_t seed)
     : m_context(context), m_options(options), m_shell(state), m_async(async), m_index(index), m_random(seed),
-      m_fades([this] { return random(); }, item_fades_enabled), m_media(options, player, clock),
+      m_fades([this] { return random(); }, context.animate), m_media(options, player, clock),
       m_playback({context, options, state, async, queues, index, m_media, m_selection, m_navigation, m_fades,
                   m_window}),
       m_selection(state, m_actions, options.section_modes, m_playback),
@@ -28,6 +28,11 @@ view_state::~view_state()
 {
     m_media.clear_elements();
     m_selection.clear();
+}
+
+bool view_state::animates() const
+{
+    return m_context.animate.load(std::memory_order_relaxed);
 }
 
 std::int32_t view_state::random()
