@@ -57,10 +57,10 @@ element_table table_of(const std::vector<element_ptr>& display)
 }
 
 // The element showing `item`: the one shown already, else a new one.
-element_ptr element_for(const std::shared_ptr<file_item>& item, const element_table& table)
+element_ptr element_for(const std::shared_ptr<file_item>& item, const element_table& table, bool animate)
 {
     const auto found = table.find(item->path().str());
-    return found != table.end() ? found->second : texture_state::make_for_item(item);
+    return found != table.end() ? found->second : texture_state::make_for_item(item, animate);
 }
 
 // True when every selected file may take part in a montage.
@@ -99,27 +99,28 @@ media_playback::media_playback(parts with)
     : m_context(with.context), m_options(with.options), m_shell(with.shell), m_async(with.async),
       m_queues(with.queues), m_index(with.index), m_media(with.media), m_selection(with.selection),
       m_navigation(with.navigation), m_fades(with.fades), m_window(with.window),
-      m_services{with.async, with.context.events}, m_default_wait(with.context.events.exit, release_bound_ms)
+      m_services{with.async, with.context.events, with.context.animate}, m_default_wait(with.context.events.exit, release_bound_ms)
 {
 }
 
 void media_playback::update_display()
 {
     const element_table table = table_of(m_media.elements());
+    const bool animate = m_context.animate.load(std::memory_order_relaxed);
     const item_set& selected = m_selection.selected();
     const std::size_t n = selected.folders.size() + selected.files.size();
     std::vector<element_ptr> next;
     std::shared_ptr<file_item> shown;
     if (n == 1 && selected.folders.empty()) {
         shown = selected.files.front();
-        next.push_back(element_for(shown, table));
+        next.push_back(element_for(shown, table, animate));
         if (shown->kind == file_kind::audio)
-            next.push_back(texture_state::make_visualisation());
+            next.push_back(texture_state::make_visualisation(animate));
     } else if (fits_montage(selected)) {
         for (const auto& file : selected.files)
-            next.push_back(element_for(file, table));
+            next.push_back(element_for(file, table, animate));
     } else if (n >= 1) {
-        next.push_back(texture_state::make_for_picture(load_placeholder_png(placeholder_kind(selected))));
+        next.push_back(texture_state::make_for_picture(load_placeholder_png(placeholder_kind(selected)), animate));
     }
     // An audio item keeps its visualisation: the same display does not
     // reopen the file in the player (invariant 2).

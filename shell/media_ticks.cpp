@@ -164,7 +164,7 @@ void media_playback::update_video_frame(render::media_canvas& sink, pix::sizei s
     m_media.set_video_frame_time(written);
     if (!m_media.elements().empty())
         m_media.elements().front()->update_video_texture(sink, m_frame, m_media.info().display_size,
-                                                         m_context.events);
+                                                         m_services);
 }
 
 void media_playback::render_media(render::canvas& canvas)

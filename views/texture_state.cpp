@@ -51,21 +51,21 @@ void draw_corners(render::canvas& canvas, const render::texture& t, const pix::r
 
 }  // namespace
 
-texture_state::texture_state()
+texture_state::texture_state(bool animate)
 {
     fade.period = fade_period_of(item_random());
-    start_fade();
+    start_fade(animate);
 }
 
-void texture_state::start_fade()
+void texture_state::start_fade(bool animate)
 {
     fade.target = opaque;
-    fade.current = render::animations_enabled ? 0 : opaque;
+    fade.current = animate ? 0 : opaque;
 }
 
-std::shared_ptr<texture_state> texture_state::make_for_item(std::shared_ptr<file_item> item)
+std::shared_ptr<texture_state> texture_state::make_for_item(std::shared_ptr<file_item> item, bool animate)
 {
-    auto element = std::make_shared<texture_state>();
+    auto element = std::make_shared<texture_state>(animate);
     element->picture = item->thumbnail;
     if (!element->picture.is_complete()) {
         element->picture = load_placeholder_png(static_cast<int>(item->kind));
@@ -83,9 +83,9 @@ std::shared_ptr<texture_state> texture_state::make_for_item(std::shared_ptr<file
     return element;
 }
 
-std::shared_ptr<texture_state> texture_state::make_for_picture(pix::image picture)
+std::shared_ptr<texture_state> texture_state::make_for_picture(pix::image picture, bool animate)
 {
-    auto element = std::make_shared<texture_state>();
+    auto element = std::make_shared<texture_state>(animate);
     element->full_size = {static_cast<int>(picture.width()), static_cast<int>(picture.height())};
     element->picture = std::move(picture);
     element->placeholder = true;
@@ -93,9 +93,9 @@ std::shared_ptr<texture_state> texture_state::make_for_picture(pix::image pictur
     return element;
 }
 
-std::shared_ptr<texture_state> texture_state::make_visualisation()
+std::shared_ptr<texture_state> texture_state::make_visualisation(bool animate)
 {
-    auto element = std::make_shared<texture_state>();
+    auto element = std::make_shared<texture_state>(animate);
     element->full_size = {300, 300};
     element->visualisation = true;
     element->needs_scaled = true;
@@ -112,7 +112,7 @@ void texture_state::set_layout_rect(element_services& services, const pix::recti
 {
     if (pix::sizei{r.width(), r.height()} != target_size() && !video_frames)
         needs_scaled = true;
-    rectangle.set(r, render::animations_enabled);
+    rectangle.set(r, services.animate.load(std::memory_order_relaxed));
     request_full_picture(services);
 }
 
@@ -141,12 +141,12 @@ void texture_state::request_full_picture(element_services& services)
             return;
         }
         services.async.queue_ui([&services, element, full = std::move(full)]() mutable {
-            element->take_full_picture(std::move(full), services.events);
+            element->take_full_picture(std::move(full), services);
         });
     });
 }
 
-void texture_state::take_full_picture(pix::image full, global_events& events)
+void texture_state::take_full_picture(pix::image full, element_services& services)
 {
     full_size = {static_cast<int>(full.width()), static_cast<int>(full.height())};
     picture = std::move(full);
@@ -156,8 +156,8 @@ void texture_state::take_full_picture(pix::image full, global_events& events)
     scaled_wanted = {};
     texture.reset();
     pending = {};
-    start_fade();
-    events.layout.set();
+    start_fade(services.animate.load(std::memory_order_relaxed));
+    services.events.layout.set();
 }
 
 bool texture_state::wants_scaled_request() const
@@ -254,17 +254,17 @@ void texture_state::render(render::canvas& canvas, bool show_rotated)
 }
 
 void texture_state::update_video_texture(render::media_canvas& sink, const video_frame_buffer& frame,
-                                         pix::sizei display_size, global_events& events)
+                                         pix::sizei display_size, element_services& services)
 {
     if (!sink.upload(texture, frame))
         return;
     if (full_size != display_size) {
         full_size = display_size;
-        events.layout.set();
+        services.events.layout.set();
     }
     if (placeholder) {
         keep_last_drawn_as_previous();
-        start_fade();
+        start_fade(services.animate.load(std::memory_order_relaxed));
     }
     placeholder = false;
     needs_scaled = false;

@@ -16,8 +16,8 @@
 //     target size changed, and a result for any other size than the target
 //     is dropped.
 //  3. The fade follows the one animation rule of the views: with
-//     animations on (render::animations_enabled) a new picture fades in
-//     from 0 to 255, with animations off it shows at 255 at once.
+//     animations on (the run's switch, app_context::animate) a new picture
+//     fades in from 0 to 255, with animations off it shows at 255 at once.
 //
 // User-interface thread only, except the decode and load jobs, which touch
 // copies (the picture, the size) and a shared pointer to the element and
@@ -31,10 +31,9 @@
 #include "metadata/image.h"
 #include "render/texture.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
-
-
 
 namespace render {
 class canvas;
@@ -48,12 +47,14 @@ struct video_frame_buffer;
 class file_item;
 class global_events;
 
-// What an element posts work through and signals: the async workers, the
-// user-interface queue, the repaint and layout events. Both outlive every
-// element and job.
+// What an element posts work through, signals and follows: the async
+// workers, the user-interface queue, the repaint and layout events, and the
+// run's animation switch (app_context::animate). All outlive every element
+// and job.
 struct element_services {
     async_strategy& async;
     global_events& events;
+    const std::atomic<bool>& animate;
 };
 
 // A picture drawn once: its texture (shared with the batches), where and
@@ -65,16 +66,19 @@ struct drawn_picture {
 };
 
 struct texture_state : std::enable_shared_from_this<texture_state> {
+    // Each make_* starts the fade by invariant 3 with `animate`, the run's
+    // animation switch.
+
     // The element of `item`: its thumbnail, or the placeholder of its kind
     // when the thumbnail is incomplete (placeholder flag set); the full size
     // from its Dimensions (else the picture's size), its orientation 1-8
     // (else 1); the full-picture flag for photos.
-    static std::shared_ptr<texture_state> make_for_item(std::shared_ptr<file_item> item);
+    static std::shared_ptr<texture_state> make_for_item(std::shared_ptr<file_item> item, bool animate);
     // The element of a picture of its own (a placeholder): full size is the
     // picture's, placeholder flag set.
-    static std::shared_ptr<texture_state> make_for_picture(pix::image picture);
+    static std::shared_ptr<texture_state> make_for_picture(pix::image picture, bool animate);
     // The place of the sound's spectrum: no picture, full size 300 x 300.
-    static std::shared_ptr<texture_state> make_visualisation();
+    static std::shared_ptr<texture_state> make_visualisation(bool animate);
 
     // ---- Layout and loading.
 
@@ -107,7 +111,7 @@ struct texture_state : std::enable_shared_from_this<texture_state> {
     // becomes the video's `display_size` (asking for a layout when it
     // changed); a thumbnail shown so far fades out under the first frame.
     void update_video_texture(render::media_canvas& sink, const video_frame_buffer& frame, pix::sizei display_size,
-                              global_events& events);
+                              element_services& services);
     // One animation tick of the fade and the place; true when either moved.
     bool step();
 
@@ -138,16 +142,16 @@ struct texture_state : std::enable_shared_from_this<texture_state> {
     bool video_frames = false;          // the texture holds the video's frames (never a decoded picture again)
 
     // Use the make_* functions: the fade starts as invariant 3 says.
-    texture_state();
+    explicit texture_state(bool animate);
 
 private:
     // The scaled decode of `size` arrived with `surface`.
     void take_scaled(pix::sizei size, pix::surface surface, global_events& events);
     // The full picture arrived.
-    void take_full_picture(pix::image full, global_events& events);
+    void take_full_picture(pix::image full, element_services& services);
     pix::sizei target_size() const;
     // The fade of a new picture (invariant 3).
-    void start_fade();
+    void start_fade(bool animate);
 };
 
 }  // namespace te

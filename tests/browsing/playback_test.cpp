@@ -48,7 +48,7 @@ TEST(AnimationTick, PeriodIsTheFramePeriodOnlyWhileSomethingMoves)
 // at pace 365.
 std::vector<int> fade_steps(int from, int to)
 {
-    auto element = te::texture_state::make_for_picture({});
+    auto element = te::texture_state::make_for_picture({}, true);
     element->fade = {from, to, 365};
     std::vector<int> seen;
     while (element->step())
@@ -65,12 +65,8 @@ TEST(ElementFade, RunsTheExactSequenceBothWays)
 
 TEST(ElementFade, StartsAtZeroWithAnimationsAndOpaqueWithout)
 {
-    const bool before = render::animations_enabled;
-    render::animations_enabled = true;
-    EXPECT_EQ(te::texture_state::make_visualisation()->fade.current, 0);
-    render::animations_enabled = false;
-    EXPECT_EQ(te::texture_state::make_visualisation()->fade.current, 255);
-    render::animations_enabled = before;
+    EXPECT_EQ(te::texture_state::make_visualisation(/*animate=*/true)->fade.current, 0);
+    EXPECT_EQ(te::texture_state::make_visualisation(/*animate=*/false)->fade.current, 255);
 }
 
 // Five photos a-e listed in one group, and a clip, with the first photo

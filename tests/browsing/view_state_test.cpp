@@ -93,7 +93,7 @@ pix::image picture_of(std::uint32_t width, std::uint32_t height)
 
 std::shared_ptr<te::texture_state> element(pix::sizei full, int orientation)
 {
-    auto made = std::make_shared<te::texture_state>();
+    auto made = std::make_shared<te::texture_state>(/*animate=*/false);
     made->full_size = full;
     made->orientation = orientation;
     return made;

@@ -115,11 +115,11 @@ TEST(ArrangeStrip, TheOthersFollowTheFirstWithinTheArea)
 
 TEST(DisplaySizes, TurnedPicturesSwapAndPlaceholdersTakeTheirPicture)
 {
-    auto photo = te::texture_state::make_visualisation();
+    auto photo = te::texture_state::make_visualisation(false);
     photo->visualisation = false;
     photo->full_size = {4000, 3000};
     photo->orientation = 6;
-    auto stand_in = te::texture_state::make_visualisation();
+    auto stand_in = te::texture_state::make_visualisation(false);
     stand_in->full_size = {0, 0};
     stand_in->placeholder = true;
     te::blob bytes;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -67,12 +68,10 @@ te::blob jpeg_bytes(int width, int height, std::uint8_t level)
 
 class TextureState : public testing::Test {
 protected:
-    TextureState() { render::animations_enabled = false; }
-    ~TextureState() override { render::animations_enabled = true; }
-
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
     staged_async async;
-    te::element_services services{async, context.events};
+    std::atomic<bool> animate{false};  // places jump, fades start opaque
+    te::element_services services{async, context.events, animate};
 };
 
 TEST_F(TextureState, ItemElementStandsForItsDimensionsOrientationAndKind)
@@ -85,7 +84,7 @@ TEST_F(TextureState, ItemElementStandsForItsDimensionsOrientationAndKind)
     set.set_int(prop::orientation, 6);
     photo->set_properties(set);
 
-    auto element = te::texture_state::make_for_item(photo);
+    auto element = te::texture_state::make_for_item(photo, false);
     EXPECT_EQ(element->full_size, (pix::sizei{4000, 3000}));
     EXPECT_EQ(element->orientation, 6);
     EXPECT_TRUE(element->placeholder) << "no thumbnail yet: its kind's placeholder stands in";
@@ -96,7 +95,7 @@ TEST_F(TextureState, ItemElementStandsForItsDimensionsOrientationAndKind)
     listed.path = te::file_path(te::folder_path("/pictures"), "clip.mp4");
     auto clip = std::make_shared<te::file_item>(listed);
     clip->set_thumbnail(pix::image(jpeg_bytes(64, 36, 90)), clip->modified);
-    auto video = te::texture_state::make_for_item(clip);
+    auto video = te::texture_state::make_for_item(clip, false);
     EXPECT_FALSE(video->placeholder);
     EXPECT_FALSE(video->full_picture) << "videos and sound never load a full picture";
     EXPECT_EQ(video->full_size, (pix::sizei{64, 36})) << "no Dimensions: the picture's size";
@@ -104,7 +103,7 @@ TEST_F(TextureState, ItemElementStandsForItsDimensionsOrientationAndKind)
 
 TEST_F(TextureState, ScaledDecodeIsAskedOncePerSizeAndStaleResultsAreDropped)
 {
-    auto element = te::texture_state::make_for_picture(pix::image(jpeg_bytes(400, 300, 120)));
+    auto element = te::texture_state::make_for_picture(pix::image(jpeg_bytes(400, 300, 120)), false);
     element->set_layout_rect(services, {0, 0, 200, 150});
     element->request_scaled_picture(services);
     element->request_scaled_picture(services);
@@ -138,7 +137,7 @@ TEST_F(TextureState, FullPictureLoadsOnceUntilTheFileChanges)
                                                                       jpeg_bytes(1024, 768, 70).size()));
     auto photo = file_at(path);
     photo->set_thumbnail(pix::image(jpeg_bytes(256, 192, 60)), photo->modified);
-    auto element = te::texture_state::make_for_item(photo);
+    auto element = te::texture_state::make_for_item(photo, false);
 
     element->set_layout_rect(services, {0, 0, 800, 600});
     ASSERT_EQ(async.workers.size(), 1u) << "wider than the 256-pixel thumbnail";
@@ -158,7 +157,7 @@ TEST_F(TextureState, FullPictureLoadsOnceUntilTheFileChanges)
 TEST_F(TextureState, AFullPictureThatDoesNotLoadLeavesTheElementAlone)
 {
     auto photo = file_at("/nowhere/gone.jpg");
-    auto element = te::texture_state::make_for_item(photo);
+    auto element = te::texture_state::make_for_item(photo, false);
     element->set_layout_rect(services, {0, 0, 800, 600});
     ASSERT_EQ(async.workers.size(), 1u);
     async.run_worker(0);
@@ -177,7 +176,6 @@ protected:
         recorder = backend.get();
         canvas.create_device(std::move(backend), /*use_gpu=*/true);
         canvas.resize(640, 480);
-        render::animations_enabled = false;
     }
 
     render::canvas canvas;
@@ -186,7 +184,7 @@ protected:
 
 TEST_F(TextureDrawing, DrawsTheTextureWithAShadowAndReleasesThePreviousAtFullFade)
 {
-    auto element = te::texture_state::make_for_picture(pix::image(jpeg_bytes(80, 60, 100)));
+    auto element = te::texture_state::make_for_picture(pix::image(jpeg_bytes(80, 60, 100)), false);
     element->placeholder = false;
     element->set_layout_rect(services, {10, 10, 170, 130});
     canvas.begin_paint(0);
@@ -208,7 +206,7 @@ TEST_F(TextureDrawing, DrawsTheTextureWithAShadowAndReleasesThePreviousAtFullFad
 
 TEST_F(TextureDrawing, AnEmptyPlaceDrawsNothingButStillReleasesThePrevious)
 {
-    auto element = te::texture_state::make_for_picture(pix::image(jpeg_bytes(80, 60, 100)));
+    auto element = te::texture_state::make_for_picture(pix::image(jpeg_bytes(80, 60, 100)), false);
     element->previous.texture = canvas.create_texture(pix::image(jpeg_bytes(8, 8, 1)), {8, 8});
     canvas.begin_paint(0);
     element->render(canvas, true);
@@ -218,7 +216,7 @@ TEST_F(TextureDrawing, AnEmptyPlaceDrawsNothingButStillReleasesThePrevious)
 
 TEST_F(TextureDrawing, VideoFramesReplaceTheStandInAndAreNeverReplacedByItsDecode)
 {
-    auto element = te::texture_state::make_for_picture(pix::image(jpeg_bytes(80, 60, 100)));
+    auto element = te::texture_state::make_for_picture(pix::image(jpeg_bytes(80, 60, 100)), false);
     element->set_layout_rect(services, {0, 0, 160, 120});
     te::video_frame_buffer frame;
     frame.width = 64;
@@ -227,7 +225,7 @@ TEST_F(TextureDrawing, VideoFramesReplaceTheStandInAndAreNeverReplacedByItsDecod
     ASSERT_TRUE(frame.reserve(frame.stride * frame.height));
     render::media_canvas sink(canvas);
 
-    element->update_video_texture(sink, frame, {64, 48}, context.events);
+    element->update_video_texture(sink, frame, {64, 48}, services);
     EXPECT_EQ(element->texture.width(), 64);
     EXPECT_EQ(element->full_size, (pix::sizei{64, 48})) << "the video's own shape";
     EXPECT_TRUE(context.events.layout.try_wait());
