@@ -6,6 +6,7 @@
 #include "commands/convert_command.h"
 #include "commands/delete_command.h"
 #include "commands/not_built_command.h"
+#include "commands/rename_command.h"
 #include "commands/resize_command.h"
 #include "commands/revert_command.h"
 #include "commands/rotate_command.h"
@@ -43,6 +44,7 @@ std::shared_ptr<command_i> built_command(int id)
     case command_id::combine: return make_combine_command();
     case command_id::delete_items: return make_delete_command();
     case command_id::revert: return make_revert_command();
+    case command_id::rename: return make_rename_command();
     default: return nullptr;
     }
 }
