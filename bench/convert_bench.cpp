@@ -31,7 +31,7 @@ const std::filesystem::path& folder()
 
 void convert_720p(benchmark::State& state)
 {
-    av_converter converter;
+    te::av_converter converter;
     converter.destination = te::file_path((folder() / "converted.mp4").string());
     const te::file_path source((folder() / "clip-720p.mp4").string());
     for (auto _ : state) {

@@ -36,7 +36,7 @@ std::filesystem::path fixtures()
 
 pix::surface decoded(const char* name)
 {
-    codecs set;
+    pix::codecs set;
     pix::surface s;
     prop::set ignored;
     pix::image picture;

@@ -59,16 +59,16 @@ void ensure_application()
 const std::vector<pix::image>& thumbnails()
 {
     static const std::vector<pix::image> made = [] {
-        const sizei shapes[] = {{256, 192}, {192, 256}, {256, 256}, {256, 144}, {144, 256}, {256, 85},
+        const pix::sizei shapes[] = {{256, 192}, {192, 256}, {256, 256}, {256, 144}, {144, 256}, {256, 85},
                                 {256, 171}, {171, 256}, {256, 170}, {256, 205}, {205, 256}, {256, 128}};
         std::vector<pix::image> out;
         int shade = 40;
-        for (const sizei s : shapes) {
+        for (const pix::sizei s : shapes) {
             std::vector<std::uint8_t> pixels(static_cast<std::size_t>(s.cx) * s.cy * 4);
             for (std::size_t i = 0; i < pixels.size(); ++i)
                 pixels[i] = static_cast<std::uint8_t>(shade + (i * 7 % 97));
             shade += 15;
-            jpeg_encoder encoder;
+            pix::jpeg_encoder encoder;
             out.emplace_back(encoder.encode(s.cx, s.cy, s.cx * 4, pixels.data(), 85));
         }
         return out;
@@ -86,7 +86,7 @@ const std::vector<pix::image>& phone_thumbnails()
     static const std::vector<pix::image> made = [] {
         std::vector<pix::image> out;
         for (int n = 0; n < distinct_phone_thumbnails; ++n) {
-            const sizei s = n % 2 == 0 ? sizei{144, 256} : sizei{192, 256};
+            const pix::sizei s = n % 2 == 0 ? pix::sizei{144, 256} : pix::sizei{192, 256};
             std::vector<std::uint8_t> pixels(static_cast<std::size_t>(s.cx) * s.cy * 4);
             const int band = 40 + (n * 53) % 160;
             for (int y = 0; y < s.cy; ++y)
@@ -98,7 +98,7 @@ const std::vector<pix::image>& phone_thumbnails()
                     p[2] = static_cast<std::uint8_t>((n * 29 + x / 8) % 256);
                     p[3] = 255;
                 }
-            jpeg_encoder encoder;
+            pix::jpeg_encoder encoder;
             out.emplace_back(encoder.encode(s.cx, s.cy, s.cx * 4, pixels.data(), 85));
         }
         return out;
@@ -206,7 +206,7 @@ void BM_FixedGridPeer(benchmark::State& state)
     const auto area = te::grid_area::of(width, 2000, 5, true);
     const int cell = area.row_height + 8;
     const int columns = std::max(1, area.available() / cell);
-    std::vector<recti> cells(item_count);
+    std::vector<pix::recti> cells(item_count);
     for (auto _ : state) {
         int y = 8, index = 0;
         for (const auto& group : source().groups()) {
@@ -246,7 +246,7 @@ te::items_view_settings frame_settings(bool phone)
 // where each visible thumbnail was drawn (view coordinates) and from which
 // picture.
 struct drawn_cell {
-    recti place;
+    pix::recti place;
     const pix::image* picture = nullptr;
 };
 std::vector<drawn_cell> g_drawn_cells;
@@ -295,7 +295,7 @@ void BM_GridFrame(benchmark::State& state)
             ++visible;
             const auto& item = place.group->items[i];
             distinct.insert(&item->thumbnail);
-            recti r = item->place.rounded();
+            pix::recti r = item->place.rounded();
             r = {r.left, r.top - scroll, r.right, r.bottom - scroll};
             if (phone)
                 g_drawn_cells.push_back({r, &item->thumbnail});
@@ -324,7 +324,7 @@ void BM_QPainterGridPeer(benchmark::State& state)
     }
     std::vector<QImage> pictures;
     for (const drawn_cell& c : g_drawn_cells) {
-        codecs decoder;
+        pix::codecs decoder;
         const pix::surface s = decoder.decode_surface_from_image(*c.picture, {c.place.width(), c.place.height()});
         pictures.push_back(QImage(s.pixels.data(), s.width, s.height, s.stride, QImage::Format_RGB32).copy());
     }
@@ -334,7 +334,7 @@ void BM_QPainterGridPeer(benchmark::State& state)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.fillRect(QRect(0, 0, width, height), QColor(0x22, 0x22, 0x22));
         for (std::size_t i = 0; i < g_drawn_cells.size(); ++i) {
-            const recti& r = g_drawn_cells[i].place;
+            const pix::recti& r = g_drawn_cells[i].place;
             painter.drawImage(QRect(r.left + 2, r.top + 2, r.width() - 4, r.height() - 4), pictures[i]);
         }
         painter.end();

@@ -78,7 +78,7 @@ std::vector<te::file_path> camera_photos()
 }
 
 // The non-empty properties read from `path`.
-std::size_t properties_of(codecs& c, const te::file_path& path)
+std::size_t properties_of(pix::codecs& c, const te::file_path& path)
 {
     pix::image picture;
     prop::set set;
@@ -94,7 +94,7 @@ void read_camera_photos(benchmark::State& state)
     const std::vector<te::file_path> paths = camera_photos();
     std::size_t properties = 0;
     for (auto _ : state) {
-        codecs c;
+        pix::codecs c;
         properties = 0;
         for (const auto& path : paths) {
             const std::size_t found = properties_of(c, path);
@@ -132,7 +132,7 @@ void read_crafted_exif(benchmark::State& state)
 {
     const char* name = state.range(0) == 0 ? "crafted-exif.jpg" : "crafted-exif.tif";
     const te::file_path path(std::string(TSV_SOURCE_DIR) + "/tests/fixtures/crafted/" + name);
-    codecs c;
+    pix::codecs c;
     for (auto _ : state) {
         pix::image picture;
         prop::set set;

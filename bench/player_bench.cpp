@@ -48,36 +48,36 @@ std::string bench_file(const char* name)
     return (folder / name).string();
 }
 
-struct yuv_screen final : frame_sink_i {
+struct yuv_screen final : te::frame_sink_i {
     bool supports_packed_yuv() const override { return true; }
 };
 
 // Every frame of the clip decoded and converted for a `target` display.
 void decode_and_convert(benchmark::State& state)
 {
-    const sizei target{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+    const pix::sizei target{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
     const te::file_path path(bench_file("clip-1080p.mp4"));
     std::int64_t frames = 0;
     for (auto _ : state) {
-        av_format format;
-        av_decode decode;
+        te::av_format format;
+        te::av_decode decode;
         if (!format.open(path) || !decode.open(format, /*software_only=*/true, -1, -1)) {
             state.SkipWithError("cannot open the clip");
             return;
         }
-        av_queue<av_packet> packets;
-        av_queue<av_frame> decoded;
-        av_video_frames ring;
-        av_video_frame entry;
-        video_frame_buffer buffer;
+        te::av_queue<te::av_packet> packets;
+        te::av_queue<te::av_frame> decoded;
+        te::av_video_frames ring;
+        te::av_video_frame entry;
+        te::video_frame_buffer buffer;
         yuv_screen screen;
-        av_packet packet;
+        te::av_packet packet;
         while (format.read_packet(packet)) {
             if (packet->stream_index != decode.video_stream())
                 continue;
             packets.push(std::move(packet));
             decode.decode(packets, decoded);
-            av_frame frame;
+            te::av_frame frame;
             while (decoded.pop(frame)) {
                 if (decode.to_video_frame(frame, entry) && ring.copy_to_buffer(entry, screen, buffer, target))
                     ++frames;
@@ -129,9 +129,9 @@ void av_drift(benchmark::State& state)
     for (auto _ : state) {
         double now = 0;
         te::app_context context{std::make_unique<platform::null_secret_backend>()};
-        av_clock clock([&] { return now; });
-        fake_audio_output device;
-        av_player player(context, clock, {}, device);
+        te::av_clock clock([&] { return now; });
+        te::fake_audio_output device;
+        te::av_player player(context, clock, {}, device);
         if (!player.open(te::file_path(bench_file("av-60s.mp4")), 0, true)) {
             state.SkipWithError("cannot open the clip");
             return;

@@ -15,7 +15,7 @@ namespace bench_support {
 // there is none.
 inline void time_thumbnails(benchmark::State& state, const te::file_path& path)
 {
-    codecs set;
+    pix::codecs set;
     for (auto _ : state) {
         pix::surface out;
         prop::set props;

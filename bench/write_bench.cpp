@@ -41,9 +41,9 @@ std::string sample(const std::string& name, std::uint32_t padding)
     return copy.string();
 }
 
-metadata_edits title(std::int64_t n)
+prop::metadata_edits title(std::int64_t n)
 {
-    metadata_edits edits;
+    prop::metadata_edits edits;
     edits.values.set_string(prop::title, "Title " + std::to_string(n));
     return edits;
 }

@@ -6,19 +6,19 @@
 namespace te {
 namespace {
 
-rectd rectd_of(const recti& r)
+pix::rectd rectd_of(const pix::recti& r)
 {
     return {double(r.left), double(r.top), double(r.width()), double(r.height())};
 }
 
-bool never_placed(const rectd& r)
+bool never_placed(const pix::rectd& r)
 {
     return r.width <= 1e-6 || r.height <= 1e-6;
 }
 
 }  // namespace
 
-recti to_recti(const rectd& r)
+pix::recti to_recti(const pix::rectd& r)
 {
     return {round(r.x), round(r.y), round(r.x + r.width), round(r.y + r.height)};
 }
@@ -30,14 +30,14 @@ double step_factor_of(int random)
 
 animated_rect::animated_rect() : m_step_factor(step_factor_of(item_random())) {}
 
-void animated_rect::set(const recti& r, bool animate)
+void animated_rect::set(const pix::recti& r, bool animate)
 {
     m_target = rectd_of(r);
     if (never_placed(m_current) || !animate)
         m_current = m_target;
 }
 
-void animated_rect::jump(const recti& r)
+void animated_rect::jump(const pix::recti& r)
 {
     m_target = rectd_of(r);
     m_current = m_target;

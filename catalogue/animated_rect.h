@@ -14,7 +14,7 @@ namespace te {
 // Each edge of `r` rounded to the nearest integer (halves away from zero):
 // left = round(x), top = round(y), right = round(x + width), bottom =
 // round(y + height).
-recti to_recti(const rectd& r);
+pix::recti to_recti(const pix::rectd& r);
 
 // The step factor 0.4444 + 0.3333 * random / 32767 for a random number
 // 0..32767, so 0.4444 .. 0.7777.
@@ -29,7 +29,7 @@ public:
 
     // Aims at `r`. The current rectangle jumps there at once when it was
     // never placed (width or height at most 1e-6) or when `animate` is off.
-    void set(const recti& r, bool animate);
+    void set(const pix::recti& r, bool animate);
 
     // One tick: false, changing nothing, when current and target round to
     // the same edges; else x, y, width and height each move by
@@ -37,17 +37,17 @@ public:
     bool step();
 
     // Places it at `r` at once (current and target).
-    void jump(const recti& r);
+    void jump(const pix::recti& r);
 
-    const rectd& current() const { return m_current; }
-    const rectd& target() const { return m_target; }
+    const pix::rectd& current() const { return m_current; }
+    const pix::rectd& target() const { return m_target; }
     double step_factor() const { return m_step_factor; }
     // The current rectangle rounded (to_recti): what is drawn and hit.
-    recti rounded() const { return to_recti(m_current); }
+    pix::recti rounded() const { return to_recti(m_current); }
 
 private:
-    rectd m_current;
-    rectd m_target;
+    pix::rectd m_current;
+    pix::rectd m_target;
     double m_step_factor;
 };
 

@@ -181,7 +181,7 @@ void item_assembler::merge_thumbnail_sidecar(const file_path& path, prop::set& p
     // own scan lacks, but never replace the file's size, format or date.
     prop::set sidecar_properties;
     pix::image picture;
-    (void)codecs().scan_metadata(sidecar.path, picture, sidecar_properties);  // what it read is kept either way
+    (void)pix::codecs().scan_metadata(sidecar.path, picture, sidecar_properties);  // what it read is kept either way
     if (!picture.is_complete() && sidecar.size <= max_thumbnail_sidecar_bytes)
         picture = pix::image(load_file(sidecar.path));
     fill_missing(properties, sidecar_properties);

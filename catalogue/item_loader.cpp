@@ -44,7 +44,7 @@ bool is_cloud_placeholder(std::uint32_t attributes)
 
 // Reads the file `name` of the listed folder into the index; false when it
 // is no longer listed.
-bool item_loader::scan_file(codecs& reader, const item_assembler& assembler, folder_path folder, str::cached name)
+bool item_loader::scan_file(pix::codecs& reader, const item_assembler& assembler, folder_path folder, str::cached name)
 {
     const file_path path(folder, name.c_str());
     listed_file listed;
@@ -170,7 +170,7 @@ std::int32_t item_loader::scan_folder(const folder_scan& job)
     std::atomic<bool> stop{false};
     auto read_files = [&] {
         try {
-            codecs reader(m_index.context().closing_token());
+            pix::codecs reader(m_index.context().closing_token());
             for (;;) {
                 if (stop || !is_current(job.generation, job.generation_value))
                     return;

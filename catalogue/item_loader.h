@@ -49,7 +49,9 @@
 #include <memory>
 #include <vector>
 
+namespace pix {
 class codecs;
+}
 namespace platform {
 class process_lock;
 }
@@ -186,14 +188,14 @@ private:
     struct shown_folder;
     bool is_current(const std::atomic<std::uint32_t>* generation, std::uint32_t value) const;
     std::int32_t scan_folder(const folder_scan& job);
-    bool scan_file(codecs& reader, const item_assembler& assembler, folder_path folder, str::cached name);
+    bool scan_file(pix::codecs& reader, const item_assembler& assembler, folder_path folder, str::cached name);
     // Calls `then` with `properties` completed with their place names: at
     // once when they need none, else on the locations thread after the
     // lookup of their coordinates.
     void with_place_names(prop::set properties, std::function<void(const prop::set&)> then);
     bool refresh_file(const shown_folder& job, const file_snapshot& shown);
     bool load_file_thumbnail(const shown_folder& job, const file_snapshot& shown, const thumbnail_options& options);
-    bool load_cloud_thumbnail(codecs& reader, const file_snapshot& shown, const thumbnail_options& options);
+    bool load_cloud_thumbnail(pix::codecs& reader, const file_snapshot& shown, const thumbnail_options& options);
     // Posts `picture` (stamped with the item's modified time), `signature`
     // and `properties` (LastThumbnailLoad set to now) to the item and
     // stores them in the index.

@@ -253,7 +253,7 @@ private:
     const std::unordered_set<folder_path>& m_excluded;
     query_result& m_result;
     const bool m_needs_properties;
-    std::optional<codecs> m_codecs;  // made on the first read; one per walk
+    std::optional<pix::codecs> m_codecs;  // made on the first read; one per walk
     match_memo m_memo;               // the texts this walk has searched
 };
 
@@ -273,7 +273,7 @@ void item_index_state::load_related(const search_t& query, const query_inputs&, 
     if (find_stored_row(key_of(listed), stored, signature)) {
         properties.merge(stored);
     } else if (item.origin == origin_local) {
-        codecs reader(m_context.closing_token());
+        pix::codecs reader(m_context.closing_token());
         prop::set read;
         if (reader.scan_metadata(path, thumbnail, read)) {
             properties.merge(read);

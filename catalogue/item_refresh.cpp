@@ -88,7 +88,7 @@ void post_flag_load(async_strategy& async, global_events& events, const file_sna
 // The listing and codecs of one folder of a job.
 struct item_loader::shown_folder {
     const item_assembler& assembler;
-    codecs& reader;
+    pix::codecs& reader;
     folder_path folder;
 };
 
@@ -111,7 +111,7 @@ std::int32_t item_loader::refresh_files(const std::vector<file_snapshot>& files,
                                         const std::atomic<std::uint32_t>* generation,
                                         std::uint32_t generation_value, bool show_hidden)
 {
-    codecs reader(m_index.context().closing_token());
+    pix::codecs reader(m_index.context().closing_token());
     const std::int64_t deadline = whole_seconds(m_clock.now()) + refresh_seconds;
     std::int32_t read = 0;
     for (const auto& [folder, items] : group_local_items(files)) {
@@ -161,7 +161,7 @@ bool item_loader::refresh_file(const shown_folder& job, const file_snapshot& sho
         properties.set_date(prop::last_scan, m_clock.now());
         crash_file_list& crashes = m_index.context().crash_files;
         if (asks_the_desktop(shown, path, crashes)) {
-            read = shell_properties::read(path.str(), properties, picture) == shell_properties::done;
+            read = prop::shell_properties::read(path.str(), properties, picture) == prop::shell_properties::done;
             if (read)
                 properties.set_date(prop::last_scan, m_clock.now());
         } else {
@@ -239,7 +239,7 @@ std::int32_t item_loader::load_thumbnails(const std::vector<file_snapshot>& item
                                           const std::atomic<std::uint32_t>* generation,
                                           std::uint32_t generation_value, const thumbnail_options& options)
 {
-    codecs reader(m_index.context().closing_token());
+    pix::codecs reader(m_index.context().closing_token());
     std::int32_t loaded = 0;
     const auto load_each = [&](const std::vector<const file_snapshot*>& group, auto&& load_one) {
         for (const file_snapshot* item : group) {
@@ -291,12 +291,12 @@ bool item_loader::load_file_thumbnail(const shown_folder& job, const file_snapsh
     pix::image picture;
     crash_file_list& crashes = m_index.context().crash_files;
     if (asks_the_desktop(shown, path, crashes)) {
-        const int result = shell_properties::thumbnail(path.str(), picture);
-        if (result == shell_properties::pending) {
+        const int result = prop::shell_properties::thumbnail(path.str(), picture);
+        if (result == prop::shell_properties::pending) {
             flags.thumbnail_pending = true;
             return false;
         }
-        if (result != shell_properties::done || !picture.is_complete()) {
+        if (result != prop::shell_properties::done || !picture.is_complete()) {
             flags.thumbnail_failed = true;
             return false;
         }
@@ -317,7 +317,7 @@ bool item_loader::load_file_thumbnail(const shown_folder& job, const file_snapsh
             return false;
         }
         if (has_signature(shown.kind))
-            signature = codecs::surface_signature(decoded);
+            signature = pix::codecs::surface_signature(decoded);
         properties.merge(read);
     }
     pix::image sidecar;
@@ -327,7 +327,7 @@ bool item_loader::load_file_thumbnail(const shown_folder& job, const file_snapsh
     return true;
 }
 
-bool item_loader::load_cloud_thumbnail(codecs& reader, const file_snapshot& shown, const thumbnail_options& options)
+bool item_loader::load_cloud_thumbnail(pix::codecs& reader, const file_snapshot& shown, const thumbnail_options& options)
 {
     const thumbnail_loading_scope loading(shown.item);
     const pix::image picture = options.cloud ? options.cloud->load(shown, options.width, options.height) : pix::image();

@@ -160,12 +160,12 @@ std::shared_ptr<drawable_item> first_in(const item_set& set, Test test)
 
 }  // namespace
 
-std::shared_ptr<drawable_item> item_set::item_at(pointi p) const
+std::shared_ptr<drawable_item> item_set::item_at(pix::pointi p) const
 {
     return first_in(*this, [p](const drawable_item& item) { return item.place.rounded().contains(p); });
 }
 
-std::shared_ptr<folder_item> item_set::folder_at(pointi p) const
+std::shared_ptr<folder_item> item_set::folder_at(pix::pointi p) const
 {
     for (const auto& folder : folders)
         if (folder->place.rounded().contains(p))
@@ -173,14 +173,14 @@ std::shared_ptr<folder_item> item_set::folder_at(pointi p) const
     return nullptr;
 }
 
-std::shared_ptr<drawable_item> item_set::nearest_item(pointi p, const drawable_item* skipped) const
+std::shared_ptr<drawable_item> item_set::nearest_item(pix::pointi p, const drawable_item* skipped) const
 {
     std::shared_ptr<drawable_item> nearest;
     double best = 0;
     const auto consider = [&](const std::shared_ptr<drawable_item>& item) {
         if (item.get() == skipped)
             return;
-        const recti r = item->place.rounded();
+        const pix::recti r = item->place.rounded();
         const double dx = (r.left + r.right) / 2 - p.x;
         const double dy = (r.top + r.bottom) / 2 - p.y;
         const double d = dx * dx + dy * dy;

@@ -72,13 +72,13 @@ public:
     // right and bottom edges.
     // The first folder, then the first file, whose rectangle holds `p`;
     // null when none does.
-    std::shared_ptr<drawable_item> item_at(pointi p) const;
+    std::shared_ptr<drawable_item> item_at(pix::pointi p) const;
     // The first folder whose rectangle holds `p` (files are not asked).
-    std::shared_ptr<folder_item> folder_at(pointi p) const;
+    std::shared_ptr<folder_item> folder_at(pix::pointi p) const;
     // Of every item but `skipped`, the one whose rectangle's centre (integer
     // midpoints) is nearest to `p`; on equal distances the earlier one
     // (folders first, then list order). Null when no other item exists.
-    std::shared_ptr<drawable_item> nearest_item(pointi p, const drawable_item* skipped) const;
+    std::shared_ptr<drawable_item> nearest_item(pix::pointi p, const drawable_item* skipped) const;
     // The first folder, then the first file, named `name` byte for byte;
     // when none is, the first named so ignoring case; null when neither.
     std::shared_ptr<drawable_item> find_by_name(const char* name) const;

@@ -26,8 +26,8 @@ image_signature signature_of(const pix::surface& picture)
 
 }  // namespace
 
-std::shared_ptr<file_item> load_item_thumbnail(const file_path& path, item_index_state& index, codecs& reader,
-                                               sizei size)
+std::shared_ptr<file_item> load_item_thumbnail(const file_path& path, item_index_state& index, pix::codecs& reader,
+                                               pix::sizei size)
 {
     platform::file_info info;
     if (path.name().empty() || !platform::file_attributes_ex(path.str(), info))

@@ -10,7 +10,9 @@
 
 #include <memory>
 
+namespace pix {
 class codecs;
+}
 
 namespace te {
 
@@ -31,7 +33,7 @@ inline constexpr int default_thumbnail_side = 300;
 // program) keeps the stored signature, gets no thumbnail and is still
 // stored. `reader` serves this thread only.
 [[nodiscard]] std::shared_ptr<file_item> load_item_thumbnail(
-    const file_path& path, item_index_state& index, codecs& reader,
-    sizei size = {default_thumbnail_side, default_thumbnail_side});
+    const file_path& path, item_index_state& index, pix::codecs& reader,
+    pix::sizei size = {default_thumbnail_side, default_thumbnail_side});
 
 }  // namespace te

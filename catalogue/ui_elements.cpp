@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace te {
+
 ui_element& ui_element::set_tooltip(std::function<void(ui_elements&)> builder)
 {
     tooltip = std::move(builder);
@@ -30,3 +32,5 @@ ui_element& ui_elements::add_icon(std::int32_t icon, bool small, std::uint32_t f
     e.flags = flags;
     return e;
 }
+
+}  // namespace te

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+namespace te {
+
 class ui_elements;
 
 // Element flags.
@@ -54,3 +56,5 @@ public:
 private:
     std::deque<ui_element> m_elements;
 };
+
+}  // namespace te

@@ -22,12 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(file);
     if (!written)
         return 0;
-    av_format format;
+    te::av_format format;
     if (!format.open(te::file_path(path)))
         return 0;
     prop::set set;
     format.scan_properties(set);
-    av_decode decode;
+    te::av_decode decode;
     if (decode.open(format, /*software_only=*/true, -1, -1)) {
         pix::surface frame;
         if (decode.grab_frame(format, frame, {64, 64}, 10, 100) && (frame.width > 64 || frame.height > 64))

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> bytes(data, size);
-    prop::exif::visit(bytes, [](exif_dir_entry& e) {
+    prop::exif::visit(bytes, [](prop::exif::exif_dir_entry& e) {
         const std::string text = e.get_text();
         if (!str::is_valid_utf8(text.data(), text.size()))
             std::abort();

@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static codecs set;  // one set reused, as a worker does
-    const const_buffer bytes(data, size);
+    static pix::codecs set;  // one set reused, as a worker does
+    const pix::const_buffer bytes(data, size);
     pix::surface thumb;
     if (set.decode_jpeg_to_surface(bytes, thumb, {256, 256}) && (thumb.width <= 0 || thumb.height <= 0))
         std::abort();
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const pix::image turned = pix::transform_jpeg(pix::image(copy), pix::jpeg_transform_code::rotate_90);
         if (turned.bytes().size() == 0)
             std::abort();
-    } catch (const jpeg_exception&) {
+    } catch (const pix::jpeg_exception&) {
     }
     return 0;
 }

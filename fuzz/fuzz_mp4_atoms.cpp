@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                         prop::mp4::box_type("meta"), prop::mp4::box_type("ilst")});
     if (!ilst)
         return 0;
-    static const metadata_edits edits = [] {
-        metadata_edits e;
+    static const prop::metadata_edits edits = [] {
+        prop::metadata_edits e;
         e.values.set_string(prop::title, "fuzz");
         e.values.set_string(prop::tag, "t");
         e.removed.set_string(prop::tag, "x");

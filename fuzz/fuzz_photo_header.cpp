@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> bytes(data, size);
-    const photo_scanner scan(bytes);
+    const prop::photo_scanner scan(bytes);
     std::vector<te::byte_block> blocks = scan.iptc;
     blocks.insert(blocks.end(), {scan.thumbnail, scan.exif, scan.xmp});
     for (const te::byte_block block : blocks) {

@@ -7,8 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static codecs set;
-    const const_buffer bytes(data, size);
+    static pix::codecs set;
+    const pix::const_buffer bytes(data, size);
     const pix::surface full = set.decode_to_surface(bytes);
     if (full.is_valid() && (full.width <= 0 || full.height <= 0 || full.stride != pix::surface::stride_for(full.width)))
         std::abort();

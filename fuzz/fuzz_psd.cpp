@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const const_buffer bytes(data, size);
+    const pix::const_buffer bytes(data, size);
     try {
         prop::set properties;
         (void)pix::psd::read_properties(bytes, properties);

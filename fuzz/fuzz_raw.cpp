@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static codecs set;
-    const const_buffer bytes(data, size);
+    static pix::codecs set;
+    const pix::const_buffer bytes(data, size);
     prop::set properties;
     (void)pix::raw::read_properties(bytes, properties);
     pix::surface thumbnail;

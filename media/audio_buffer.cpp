@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace te {
+
 audio_buffer::audio_buffer() : bytes(capacity + 64, 0) {}
 
 void audio_buffer::consume(int n)
@@ -20,3 +22,5 @@ void audio_buffer::clear()
     used = 0;
     std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
 }
+
+}  // namespace te

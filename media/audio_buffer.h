@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace te {
+
 class audio_buffer : public te::no_copy {
 public:
     // 4 s at 48 kHz (about 4.35 s at 44.1 kHz).
@@ -31,3 +33,5 @@ public:
     int bytes_per_second = 0;         // output rate x 4; 0 without output
     double time = 0;                  // media time of bytes[0], seconds
 };
+
+}  // namespace te

@@ -1,6 +1,8 @@
 // media/audio_output.cpp: the fake sound device.
 #include "media/audio_output.h"
 
+namespace te {
+
 bool fake_audio_output::open(const std::string& device, int rate, audio_source_i& source)
 {
     const std::lock_guard guard(m_lock);
@@ -92,3 +94,5 @@ std::vector<std::uint8_t> fake_audio_output::last_played() const
     const std::lock_guard guard(m_lock);
     return m_last;
 }
+
+}  // namespace te

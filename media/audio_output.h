@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace te {
+
 class audio_source_i {
 public:
     // Fills `out` with the next `n` bytes to play (silence when there is
@@ -79,3 +81,5 @@ private:
     std::uint64_t m_played = 0;
     std::vector<std::uint8_t> m_last;
 };
+
+}  // namespace te

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+namespace te {
+
 int volume_centibels(int volume)
 {
     const double v = std::clamp(volume, 0, 1000);
@@ -242,3 +244,5 @@ void audio_ring::pull(std::uint8_t* out, std::size_t n)
     if (crossed)
         m_crossed.set();
 }
+
+}  // namespace te

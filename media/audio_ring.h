@@ -31,7 +31,11 @@
 #include <string>
 #include <vector>
 
+namespace te {
 class audio_buffer;
+}
+
+namespace te {
 
 class audio_ring final : public audio_source_i, public te::no_copy {
 public:
@@ -128,3 +132,5 @@ int volume_centibels(int volume);
 
 // The output rate for a file's sample rate: 44,100 kept, else 48,000.
 int output_rate(int file_rate);
+
+}  // namespace te

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <numbers>
 
+namespace te {
+
 namespace {
 
 struct tables {
@@ -165,7 +167,7 @@ std::deque<spectrum_entry> audio_spectrum::entries() const
     return m_entries;
 }
 
-void audio_spectrum::draw(spectrum_painter_i& painter, const recti& r, int opacity) const
+void audio_spectrum::draw(spectrum_painter_i& painter, const pix::recti& r, int opacity) const
 {
     const std::lock_guard guard(m_lock);
     const tables& t = table();
@@ -174,7 +176,7 @@ void audio_spectrum::draw(spectrum_painter_i& painter, const recti& r, int opaci
     const int h = (r.bottom - r.top) / 2;
     const int middle = (r.top + r.bottom) / 2;
     const double x0 = r.left + (w - 33.0 * s) / 2;
-    std::array<recti, bands> rects{};
+    std::array<pix::recti, bands> rects{};
     std::array<bar_color, bands> colours{};
     for (int b = 0; b < bands; ++b) {
         const int left = m_levels[b];
@@ -196,3 +198,5 @@ void audio_spectrum::draw(spectrum_painter_i& painter, const recti& r, int opaci
     for (int b = 0; b < bands; ++b)
         painter.draw_shaded_rect(rects[b], colours[b]);
 }
+
+}  // namespace te

@@ -17,6 +17,8 @@
 #include <deque>
 #include <mutex>
 
+namespace te {
+
 struct spectrum_entry {
     std::array<int, 32> left{};   // band 0 lowest
     std::array<int, 32> right{};
@@ -49,7 +51,7 @@ public:
 
     // Draws the 32 bars into `r` at opacity 0..255: shadows first, then
     // every bar.
-    void draw(spectrum_painter_i& painter, const recti& r, int opacity) const;
+    void draw(spectrum_painter_i& painter, const pix::recti& r, int opacity) const;
 
     // The shown levels, 32 left then 32 right.
     std::array<int, 64> levels() const;
@@ -65,3 +67,5 @@ private:
     std::deque<spectrum_entry> m_entries;
     std::array<int, 64> m_levels{};
 };
+
+}  // namespace te

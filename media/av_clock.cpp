@@ -3,6 +3,8 @@
 
 #include <chrono>
 
+namespace te {
+
 double steady_seconds()
 {
     using namespace std::chrono;
@@ -31,3 +33,5 @@ void av_clock::set_media_path(const te::file_path& path)
     const std::lock_guard guard(m_path_lock);
     m_media_path = path;
 }
+
+}  // namespace te

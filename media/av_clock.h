@@ -19,6 +19,8 @@
 #include <functional>
 #include <mutex>
 
+namespace te {
+
 // A monotonic time in seconds; only differences matter.
 using clock_now_fn = std::function<double()>;
 
@@ -68,3 +70,5 @@ private:
     mutable std::mutex m_path_lock;
     te::file_path m_media_path;
 };
+
+}  // namespace te

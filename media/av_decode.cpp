@@ -24,6 +24,8 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 
+namespace te {
+
 namespace {
 
 constexpr const char* frame_image_place = "bool __thiscall av_decode::frame_to_image(const class av_frame &,class pix::image &) const";
@@ -291,17 +293,17 @@ void av_decode::decode(av_queue<av_packet>& packets, av_queue<av_frame>& frames)
         receive_frames(decoder, packet.kind, frames);
 }
 
-bool av_decode::scale_into(const AVFrame* frame, pix::surface& out, sizei largest, double time)
+bool av_decode::scale_into(const AVFrame* frame, pix::surface& out, pix::sizei largest, double time)
 {
     if (frame->width <= 0 || frame->height <= 0 || frame->data[0] == nullptr)
         return false;
     // Fitted as shown: the pixel aspect applied, then the turn of the
     // display matrix (the box turned with it, the picture turned last).
     const AVRational sar = frame->sample_aspect_ratio.num > 0 ? frame->sample_aspect_ratio : sample_aspect_ratio();
-    const sizei shown = shown_size({frame->width, frame->height}, sar);
+    const pix::sizei shown = shown_size({frame->width, frame->height}, sar);
     const bool sideways = m_video_quarter_turns % 2 != 0;
-    const sizei box = sideways ? sizei{largest.cy, largest.cx} : largest;
-    const sizei target = sizei::scale_to_fit(shown, box, false);
+    const pix::sizei box = sideways ? pix::sizei{largest.cy, largest.cx} : largest;
+    const pix::sizei target = pix::sizei::scale_to_fit(shown, box, false);
     if (target.cx <= 0 || target.cy <= 0)
         return false;
     m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
@@ -322,7 +324,7 @@ bool av_decode::scale_into(const AVFrame* frame, pix::surface& out, sizei larges
     return true;
 }
 
-bool av_decode::frame_at(pix::surface& out, AVCodecContext* decoder, av_packet& packet, double time, sizei largest)
+bool av_decode::frame_at(pix::surface& out, AVCodecContext* decoder, av_packet& packet, double time, pix::sizei largest)
 {
     if (decoder == nullptr || avcodec_send_packet(decoder, packet.get()) != 0)
         return false;
@@ -339,7 +341,7 @@ bool av_decode::frame_at(pix::surface& out, AVCodecContext* decoder, av_packet& 
     return scale_into(frame.get(), out, largest, t);
 }
 
-bool av_decode::grab_frame(av_format& format, pix::surface& out, sizei largest, int numerator, int denominator,
+bool av_decode::grab_frame(av_format& format, pix::surface& out, pix::sizei largest, int numerator, int denominator,
                            std::stop_token stop)
 {
     if (!m_video_open)
@@ -390,7 +392,7 @@ bool av_decode::grab_frame(av_format& format, pix::surface& out, sizei largest, 
     return last->data[0] != nullptr && scaled(last);
 }
 
-bool av_decode::grab_frame_synced(av_format& format, pix::surface& out, sizei largest, int numerator,
+bool av_decode::grab_frame_synced(av_format& format, pix::surface& out, pix::sizei largest, int numerator,
                                   int denominator, std::stop_token stop)
 {
     if (!m_video_open)
@@ -448,7 +450,7 @@ bool av_decode::frame_to_image(const av_frame& frame, pix::image& out) const
         return false;
     te::blob bytes;
     try {
-        jpeg_encoder encoder;
+        pix::jpeg_encoder encoder;
         bytes = encoder.encode(rows.width, rows.height, rows.stride, rows.pixels.data(), frame_jpeg_quality);
     } catch (const std::exception& e) {
         te::log_exception(frame_image_place, e);
@@ -528,14 +530,14 @@ AVRational av_decode::sample_aspect_ratio() const
     return m_video->sample_aspect_ratio;
 }
 
-sizei av_decode::display_size() const
+pix::sizei av_decode::display_size() const
 {
     if (m_video == nullptr)
         return {0, 0};
     return shown_size({m_video->width, m_video->height}, sample_aspect_ratio());
 }
 
-sizei shown_size(sizei stored, AVRational sar)
+pix::sizei shown_size(pix::sizei stored, AVRational sar)
 {
     if (sar.num <= 0 || sar.den <= 0 || sar.num == sar.den)
         return stored;
@@ -543,3 +545,5 @@ sizei shown_size(sizei stored, AVRational sar)
     const std::int64_t scaled = (std::int64_t{stored.cy} * sar.den + sar.num / 2) / sar.num;
     return {stored.cx, static_cast<int>(std::clamp<std::int64_t>(scaled, 1, INT32_MAX))};
 }
+
+}  // namespace te

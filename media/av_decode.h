@@ -31,14 +31,22 @@ extern "C" {
 #include <string>
 #include <vector>
 
+namespace te {
 class audio_buffer;
+}
+namespace te {
 class av_format;
+}
+namespace te {
 class av_video_frame;
+}
 struct AVBufferRef;
 struct AVCodecContext;
 struct AVStream;
 struct SwsContext;
 struct SwrContext;
+
+namespace te {
 
 // One video or audio stream of a file: its index in the container and its
 // "title" tag (empty when it has none).
@@ -53,7 +61,7 @@ AVRational stream_frame_rate(const AVStream* stream);
 // A picture of `stored` pixels as shown with the sample aspect ratio `sar`:
 // the width kept and the height scaled by den / num (at least 1); `stored`
 // itself for an unknown or square ratio.
-sizei shown_size(sizei stored, AVRational sar);
+pix::sizei shown_size(pix::sizei stored, AVRational sar);
 
 class av_decode : public te::no_copy {
 public:
@@ -81,7 +89,7 @@ public:
     // frame's time lies within -0.1 s .. +1.0 s of `time`, scales it to fit
     // `largest` (small frames are enlarged) into `out` with that time.
     [[nodiscard]] bool frame_at(pix::surface& out, AVCodecContext* decoder, av_packet& packet, double time,
-                                sizei largest);
+                                pix::sizei largest);
 
     // The first video frame at or after numerator / denominator (clamped to
     // 0..1) of the duration, fitted to `largest`, into `out` (time 0); the
@@ -89,14 +97,14 @@ public:
     // the pixel aspect applied and turned by the stream's display matrix. Reads at most 1,024 packets
     // and stops when `stop` is requested. False without video or when no
     // frame came.
-    [[nodiscard]] bool grab_frame(av_format& format, pix::surface& out, sizei largest, int numerator,
+    [[nodiscard]] bool grab_frame(av_format& format, pix::surface& out, pix::sizei largest, int numerator,
                                   int denominator, std::stop_token stop = {});
 
     // Like grab_frame for files with sound: the first video frame within
     // -0.1 s .. +1.0 s of the first audio packet after seeking to the
     // fraction (fractions below 5 / 100 seek to the start). Files without
     // sound use grab_frame.
-    [[nodiscard]] bool grab_frame_synced(av_format& format, pix::surface& out, sizei largest, int numerator,
+    [[nodiscard]] bool grab_frame_synced(av_format& format, pix::surface& out, pix::sizei largest, int numerator,
                                          int denominator, std::stop_token stop = {});
 
     // A decoded video frame as a JPEG picture of its own size; false when no
@@ -124,7 +132,7 @@ public:
 
     // The picture's size as shown: the width kept and the height scaled by
     // the sample aspect ratio (not turned); 0 x 0 without a video decoder.
-    sizei display_size() const;
+    pix::sizei display_size() const;
 
     bool is_open() const { return m_video_open || m_audio_open; }
     bool video_open() const { return m_video_open; }
@@ -151,7 +159,7 @@ private:
     void read_span(const av_format& format);
     void list_streams(const av_format& format);
     void receive_frames(AVCodecContext* decoder, int kind, av_queue<av_frame>& frames);
-    bool scale_into(const AVFrame* frame, pix::surface& out, sizei largest, double time);
+    bool scale_into(const AVFrame* frame, pix::surface& out, pix::sizei largest, double time);
 
     SwsContext* m_scaler = nullptr;
     SwrContext* m_resampler = nullptr;
@@ -174,3 +182,5 @@ private:
     timestamp_tracker m_video_timestamps;
     timestamp_tracker m_audio_timestamps;
 };
+
+}  // namespace te

@@ -27,6 +27,8 @@ extern "C" {
 #include <cstdio>
 #include <string_view>
 
+namespace te {
+
 namespace {
 
 constexpr int io_buffer_size = 65536;
@@ -83,7 +85,7 @@ void read_entry(prop::set& set, const char* key, str::cached value)
     if (is("creation_time")) {
         set_created(set, value);
     } else if (is("date")) {
-        if (!tag_text::is_number(text)) {
+        if (!prop::tag_text::is_number(text)) {
             set_created(set, value);
         } else if (const int year = str::parse_digits(text); year > 1800 && year < 2100) {
             set.set_int(prop::year, year);
@@ -319,6 +321,8 @@ void av_format::read_stream_properties(prop::set& set, const AVStream* stream)
         set.set_text(prop::audio_codec, codec_descriptor_name(p->codec_id));
         set.set_int(prop::sample_rate, p->sample_rate);
         set.set_int(prop::channels, p->ch_layout.nb_channels);
-        set.set_string(prop::audio_format, media_tables::audio_format(bit_depth(p->format), p->ch_layout.nb_channels));
+        set.set_string(prop::audio_format, prop::media_tables::audio_format(bit_depth(p->format), p->ch_layout.nb_channels));
     }
 }
+
+}  // namespace te

@@ -20,10 +20,14 @@ struct AVFormatContext;
 struct AVIOContext;
 struct AVStream;
 
+namespace te {
 class av_packet;
+}
 namespace prop {
 class set;
 }
+
+namespace te {
 
 class av_format : public te::no_copy {
 public:
@@ -87,3 +91,5 @@ private:
     te::file_path m_path;
     bool m_at_end = false;
 };
+
+}  // namespace te

@@ -8,6 +8,8 @@ extern "C" {
 #include <new>
 #include <utility>
 
+namespace te {
+
 av_frame::av_frame() : m_frame(av_frame_alloc())
 {
     if (m_frame == nullptr)
@@ -31,3 +33,5 @@ av_frame& av_frame::operator=(av_frame&& other) noexcept
     kind = std::exchange(other.kind, kind_data);
     return *this;
 }
+
+}  // namespace te

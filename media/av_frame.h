@@ -6,6 +6,8 @@
 
 struct AVFrame;
 
+namespace te {
+
 class av_frame {
 public:
     static constexpr int kind_data = 0;
@@ -27,3 +29,5 @@ public:
 private:
     AVFrame* m_frame = nullptr;
 };
+
+}  // namespace te

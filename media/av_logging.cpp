@@ -12,6 +12,8 @@ extern "C" {
 #include <string>
 #include <string_view>
 
+namespace te {
+
 namespace {
 
 void log_ffmpeg_line(void* context, int level, const char* format, va_list args)
@@ -41,3 +43,5 @@ void route_ffmpeg_log()
         av_log_set_callback(log_ffmpeg_line);
     });
 }
+
+}  // namespace te

@@ -8,6 +8,8 @@ extern "C" {
 #include <new>
 #include <utility>
 
+namespace te {
+
 av_packet::av_packet() : m_packet(av_packet_alloc())
 {
     if (m_packet == nullptr)
@@ -39,3 +41,5 @@ av_packet av_packet::flush_marker(int stream_index)
     marker.kind = kind_flush;
     return marker;
 }
+
+}  // namespace te

@@ -7,6 +7,8 @@
 
 struct AVPacket;
 
+namespace te {
+
 class av_packet {
 public:
     static constexpr int kind_data = 0;
@@ -31,3 +33,5 @@ public:
 private:
     AVPacket* m_packet = nullptr;
 };
+
+}  // namespace te

@@ -9,6 +9,8 @@
 #include <array>
 #include <stdexcept>
 
+namespace te {
+
 namespace {
 
 constexpr int pass_wait_ms = 50;
@@ -72,7 +74,7 @@ void av_player::notify()
 
 // ---- av_player_i.
 
-void av_player::draw_visualisation(spectrum_painter_i& painter, const recti& r, double, int opacity)
+void av_player::draw_visualisation(spectrum_painter_i& painter, const pix::recti& r, double, int opacity)
 {
     if (const auto s = session())
         s->spectrum().draw(painter, r, opacity);
@@ -99,8 +101,8 @@ double av_player::frame_time()
     return s ? s->frames().shown_time() : 0.0;
 }
 
-bool av_player::with_frame(const frame_sink_i& sink, video_frame_buffer& buffer, sizei target, double last_time,
-                           sizei last_size, double& written_time)
+bool av_player::with_frame(const frame_sink_i& sink, video_frame_buffer& buffer, pix::sizei target, double last_time,
+                           pix::sizei last_size, double& written_time)
 {
     const auto s = session();
     if (!s)
@@ -459,3 +461,5 @@ av_player_threads::~av_player_threads()
     for (auto& t : m_threads)
         t.join();
 }
+
+}  // namespace te

@@ -33,17 +33,21 @@
 #include <thread>
 #include <vector>
 
+namespace te {
 class av_clock;
+}
 namespace pix {
 class image;
 }
+
+namespace te {
 
 class av_player_i {
 public:
     virtual ~av_player_i() = default;
 
     // Draws the spectrum of the playing sound into `r` at opacity 0..255.
-    virtual void draw_visualisation(spectrum_painter_i& painter, const recti& r, double time, int opacity) = 0;
+    virtual void draw_visualisation(spectrum_painter_i& painter, const pix::recti& r, double time, int opacity) = 0;
 
     // One animation tick: moves the spectrum (audio files) and the shown
     // video frame (unless paused) to the clock's time; says what changed.
@@ -56,8 +60,8 @@ public:
     // unless it is the one already there (same time as `last_time`, same
     // size as `last_size`, pixels present). True when it wrote, with the
     // frame's time in `written_time`.
-    virtual bool with_frame(const frame_sink_i& sink, video_frame_buffer& buffer, sizei target, double last_time,
-                            sizei last_size, double& written_time) = 0;
+    virtual bool with_frame(const frame_sink_i& sink, video_frame_buffer& buffer, pix::sizei target, double last_time,
+                            pix::sizei last_size, double& written_time) = 0;
 
     // Chooses the sound device by name (empty: the default); the audio
     // thread reopens its output there at its next wake.
@@ -67,10 +71,10 @@ public:
 // A player that plays nothing (self-tests, views without media).
 class null_player final : public av_player_i {
 public:
-    void draw_visualisation(spectrum_painter_i&, const recti&, double, int) override {}
+    void draw_visualisation(spectrum_painter_i&, const pix::recti&, double, int) override {}
     void update(bool& spectrum_changed, bool& frame_changed) override { spectrum_changed = frame_changed = false; }
     double frame_time() override { return 0; }
-    bool with_frame(const frame_sink_i&, video_frame_buffer&, sizei, double, sizei, double&) override { return false; }
+    bool with_frame(const frame_sink_i&, video_frame_buffer&, pix::sizei, double, pix::sizei, double&) override { return false; }
     void select_audio_device(const std::string&) override {}
 };
 
@@ -91,11 +95,11 @@ public:
     ~av_player() override;
 
     // ---- av_player_i (user-interface thread).
-    void draw_visualisation(spectrum_painter_i& painter, const recti& r, double time, int opacity) override;
+    void draw_visualisation(spectrum_painter_i& painter, const pix::recti& r, double time, int opacity) override;
     void update(bool& spectrum_changed, bool& frame_changed) override;
     double frame_time() override;
-    bool with_frame(const frame_sink_i& sink, video_frame_buffer& buffer, sizei target, double last_time,
-                    sizei last_size, double& written_time) override;
+    bool with_frame(const frame_sink_i& sink, video_frame_buffer& buffer, pix::sizei target, double last_time,
+                    pix::sizei last_size, double& written_time) override;
     void select_audio_device(const std::string& device) override;
 
     // ---- Commands (read thread).
@@ -212,3 +216,5 @@ private:
     te::app_context& m_context;
     std::vector<std::thread> m_threads;
 };
+
+}  // namespace te

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <type_traits>
 
+namespace te {
+
 template <typename T>
 class av_queue : public te::no_copy {
 public:
@@ -70,3 +72,5 @@ public:
 private:
     std::deque<T> m_items;
 };
+
+}  // namespace te

@@ -14,6 +14,8 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 
+namespace te {
+
 av_session::av_session(av_clock& clock) : m_clock(clock) {}
 
 bool av_session::open(const te::file_path& path, int start_seconds, bool play)
@@ -212,3 +214,5 @@ bool av_session::capture_frame(pix::image& out) const
     });
     return made;
 }
+
+}  // namespace te

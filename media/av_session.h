@@ -24,15 +24,23 @@
 #include <stop_token>
 #include <vector>
 
+namespace te {
 class audio_buffer;
+}
 namespace pix {
 class image;
 }
+namespace te {
 class audio_ring;
+}
+namespace te {
 class av_clock;
+}
 namespace platform {
 class event;
 }
+
+namespace te {
 
 // A snapshot of the open media for the views; all zero without media.
 struct av_media_info {
@@ -43,8 +51,8 @@ struct av_media_info {
     bool has_video = false;
     double start = 0;  // seconds
     double end = 0;
-    sizei display_size;  // width kept, height scaled by the pixel aspect ratio
-    sizei video_size;    // coded size; 0 x 0 without video
+    pix::sizei display_size;  // width kept, height scaled by the pixel aspect ratio
+    pix::sizei video_size;    // coded size; 0 x 0 without video
 
     // Back to the empty snapshot.
     void clear() { *this = av_media_info(); }
@@ -146,3 +154,5 @@ private:
     std::atomic<double> m_start{0};
     std::atomic<bool> m_input_ended{false};
 };
+
+}  // namespace te

@@ -12,6 +12,8 @@ extern "C" {
 #include <cmath>
 #include <cstdlib>
 
+namespace te {
+
 void video_frame_buffer::aligned_free::operator()(std::uint8_t* p) const
 {
     std::free(p);
@@ -117,7 +119,7 @@ double av_video_frames::shown_time() const
     return m_count == 0 ? 0.0 : m_entries[m_shown].time;
 }
 
-frame_scale choose_frame_scale(sizei frame, sizei target)
+frame_scale choose_frame_scale(pix::sizei frame, pix::sizei target)
 {
     if (target.cx > frame.cx / 2 || target.cy > frame.cy / 2)
         return frame_scale::full;
@@ -190,15 +192,15 @@ void av_video_frames::scale_to_bgra(const av_video_frame& entry, video_frame_buf
 }
 
 bool av_video_frames::copy_to_buffer(const av_video_frame& entry, const frame_sink_i& sink,
-                                     video_frame_buffer& buffer, sizei target)
+                                     video_frame_buffer& buffer, pix::sizei target)
 {
     const std::lock_guard guard(m_lock);
     const std::lock_guard entry_guard(entry.lock);
     target = {std::max(target.cx, 32), std::max(target.cy, 32)};
-    const sizei frame{entry.width, entry.height};
+    const pix::sizei frame{entry.width, entry.height};
     const frame_scale scale = choose_frame_scale(frame, target);
-    const sizei out = scale == frame_scale::full   ? frame
-                      : scale == frame_scale::half ? sizei{frame.cx / 2, frame.cy / 2}
+    const pix::sizei out = scale == frame_scale::full   ? frame
+                      : scale == frame_scale::half ? pix::sizei{frame.cx / 2, frame.cy / 2}
                                                    : target;
     const bool yuv = is_planar_420(entry.format) && sink.supports_packed_yuv() && scale != frame_scale::target;
     const int stride = (out.cx * 4 + 15) & ~15;
@@ -218,3 +220,5 @@ bool av_video_frames::copy_to_buffer(const av_video_frame& entry, const frame_si
         scale_to_bgra(entry, buffer);
     return true;
 }
+
+}  // namespace te

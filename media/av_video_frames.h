@@ -25,6 +25,8 @@
 
 struct SwsContext;
 
+namespace te {
+
 class av_video_frame : public te::no_copy {
 public:
     av_video_frame() = default;
@@ -76,7 +78,7 @@ public:
     // packed YUV for 4:2:0 frames at full or half size when `sink` shows it.
     // Call under lock(). False only when the buffer could not be allocated.
     bool copy_to_buffer(const av_video_frame& entry, const frame_sink_i& sink, video_frame_buffer& buffer,
-                        sizei target);
+                        pix::sizei target);
 
     int count() const;
     int shown_index() const;
@@ -96,4 +98,6 @@ private:
 // The size a frame of `frame` pixels converts to for a `target` (already at
 // least 32 x 32): the frame's, its half, or the target; `halved` tells which.
 enum class frame_scale { full, half, target };
-frame_scale choose_frame_scale(sizei frame, sizei target);
+frame_scale choose_frame_scale(pix::sizei frame, pix::sizei target);
+
+}  // namespace te

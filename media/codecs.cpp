@@ -12,7 +12,7 @@
 namespace {
 
 // The photo reader over bytes in memory.
-void read_photo_bytes(const_buffer bytes, pix::image& picture, prop::set& set)
+void read_photo_bytes(pix::const_buffer bytes, pix::image& picture, prop::set& set)
 {
     const te::memory_source source(bytes.span());
     const te::file_path no_path;
@@ -23,7 +23,7 @@ void read_photo_bytes(const_buffer bytes, pix::image& picture, prop::set& set)
 // in `set` (decoded, turned and stored again: a lossless turn would trim
 // the partial blocks of so small a picture); left as stored when it does
 // not decode.
-void turn_embedded_upright(codecs& c, const te::file_path& path, pix::image& picture, const prop::set& set)
+void turn_embedded_upright(pix::codecs& c, const te::file_path& path, pix::image& picture, const prop::set& set)
 {
     const int orientation = set.get_int(prop::orientation, 1);
     if (orientation < 2 || orientation > 8 || !picture.is_complete()
@@ -38,20 +38,20 @@ void turn_embedded_upright(codecs& c, const te::file_path& path, pix::image& pic
 
 }  // namespace
 
-bool codecs::scan_metadata(const te::file_path& path, pix::image& picture, prop::set& set)
+bool pix::codecs::scan_metadata(const te::file_path& path, pix::image& picture, prop::set& set)
 {
     const bool read = te::read_file_metadata(path, picture, set);
     turn_embedded_upright(*this, path, picture, set);
     return read;
 }
 
-void codecs::scan_photo_properties(prop::set& set, const_buffer bytes)
+void pix::codecs::scan_photo_properties(prop::set& set, pix::const_buffer bytes)
 {
     pix::image ignored;
     read_photo_bytes(bytes, ignored, set);
 }
 
-bool codecs::scan_photo_metadata(const_buffer bytes, pix::image& picture, prop::set& set)
+bool pix::codecs::scan_photo_metadata(pix::const_buffer bytes, pix::image& picture, prop::set& set)
 {
     read_photo_bytes(bytes, picture, set);
     return true;

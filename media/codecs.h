@@ -27,13 +27,17 @@
 #include <stop_token>
 #include <string_view>
 
+namespace pix {
 struct image_edits;
+}
 namespace prop {
 class set;
 }
 namespace te {
 class file_path;
 }
+
+namespace pix {
 
 class codecs : public te::no_copy {
 public:
@@ -75,7 +79,7 @@ public:
     // with `out` unchanged, when the file cannot be read, is of 16 bytes or
     // fewer, is of another kind or gives no picture; exceptions inside are
     // logged and give false.
-    [[nodiscard]] bool thumbnail(const te::file_path& path, pix::surface& out, prop::set& set, sizei size);
+    [[nodiscard]] bool thumbnail(const te::file_path& path, pix::surface& out, prop::set& set, pix::sizei size);
 
     // The picture of a photo as encoded bytes (the file's own, nothing
     // decoded), with its properties; a video or audio file gives its
@@ -91,7 +95,7 @@ public:
     // fitted into `size`, with the file's properties (pix::raw::read_properties)
     // written first. Never decodes the sensor data. False when LibRaw cannot
     // open the bytes (properties unchanged) or there is no usable preview.
-    [[nodiscard]] bool raw_thumbnail(const_buffer bytes, pix::surface& out, prop::set& set, sizei size);
+    [[nodiscard]] bool raw_thumbnail(const_buffer bytes, pix::surface& out, prop::set& set, pix::sizei size);
 
     // A camera raw file's picture with its properties: its JPEG preview
     // when that has more than 2^20 pixels and `full` is false; otherwise
@@ -106,7 +110,7 @@ public:
     // reduced toward `wanted` (never below the fitted size). True when at
     // least one row decoded: a picture cut short keeps its decoded rows and
     // the rest is black. False for bytes that are no JPEG or too large.
-    [[nodiscard]] bool decode_jpeg_to_surface(const_buffer bytes, pix::surface& out, sizei wanted);
+    [[nodiscard]] bool decode_jpeg_to_surface(const_buffer bytes, pix::surface& out, pix::sizei wanted);
 
     // Any supported format at full size; invalid when it does not decode.
     pix::surface decode_to_surface(const_buffer bytes);
@@ -114,16 +118,16 @@ public:
 
     // Any supported format fitted into `limit` (aspect kept, never
     // enlarged); invalid when it does not decode.
-    pix::surface decode_to_surface_scaled(const_buffer bytes, sizei limit);
-    pix::surface decode_surface_from_image(const pix::image& picture, sizei limit);
+    pix::surface decode_to_surface_scaled(const_buffer bytes, pix::sizei limit);
+    pix::surface decode_surface_from_image(const pix::image& picture, pix::sizei limit);
 
     // `out` = `source` fitted into `limit`: a source that already fits is
     // shared (no copy), a larger one is scaled bicubically. False, with
     // `out` unchanged, when the source is invalid or cannot be scaled.
-    [[nodiscard]] bool resample(const pix::surface& source, pix::surface& out, sizei limit);
+    [[nodiscard]] bool resample(const pix::surface& source, pix::surface& out, pix::sizei limit);
 
     // decode_to_surface_scaled, then resample into `out`; its result.
-    [[nodiscard]] bool decode_to_fit(const_buffer bytes, pix::surface& out, sizei limit);
+    [[nodiscard]] bool decode_to_fit(const_buffer bytes, pix::surface& out, pix::sizei limit);
 
     // Decodes `picture` at full size into rows the caller owns (`height`
     // rows `stride` bytes apart, `width` x 4 bytes used of each), which must
@@ -191,7 +195,7 @@ private:
     // `stored` (a photo's picture as stored, fitted for its turn) turned
     // upright by the orientation in `set`, into `out`, fitted into `size`.
     // False when it cannot be turned or scaled.
-    bool fit_upright(const pix::surface& stored, const prop::set& set, sizei size, pix::surface& out);
+    bool fit_upright(const pix::surface& stored, const prop::set& set, pix::sizei size, pix::surface& out);
 
     // The whole picture of `source` for editing, with its properties:
     // load_image's, except that a camera raw file's sensor data is always
@@ -206,12 +210,12 @@ private:
 
     // The crop, turn, straightening and resize of `edits` drawn from
     // `picture` (of `size`); invalid when nothing is left.
-    pix::surface draw(const pix::surface& picture, sizei size, const image_edits& edits);
+    pix::surface draw(const pix::surface& picture, pix::sizei size, const image_edits& edits);
 
     pix::surface decode_with_platform(const_buffer bytes);
 
     bool thumbnail_of_media(const te::file_path& path, te::file_kind kind, pix::surface& out, prop::set& set,
-                            sizei size);
+                            pix::sizei size);
 
     std::stop_token m_closing;
     jpeg_decoder m_decoder;
@@ -219,3 +223,5 @@ private:
     surface_scaler m_scaler;
     std::recursive_mutex m_mutex;
 };
+
+}  // namespace pix

@@ -48,17 +48,17 @@ int worker_count()
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 
-bool colours_unchanged_and_lossless(const pix::image& picture, pix::encoder_kind kind, const image_edits& edits,
+bool colours_unchanged_and_lossless(const pix::image& picture, pix::encoder_kind kind, const pix::image_edits& edits,
                                     int quality)
 {
-    const sizei size{static_cast<int>(picture.width()), static_cast<int>(picture.height())};
+    const pix::sizei size{static_cast<int>(picture.width()), static_cast<int>(picture.height())};
     return picture.format() == pix::format_jpeg && kind == pix::encoder_kind::jpeg && !edits.crops(size)
            && !edits.resizes() && !edits.changes_colors() && quality >= lossless_min_quality;
 }
 
 // The picture's colours through the tone table (on straight alpha when it
 // has alpha, so that transparent edges keep their hue).
-pix::surface adjusted(const pix::surface& picture, const image_edits& e)
+pix::surface adjusted(const pix::surface& picture, const pix::image_edits& e)
 {
     pix::tone_table table;
     pix::build_tone_curve(e.brightness, e.contrast, e.darks, e.midtones, e.lights, e.saturation, e.vibrance, table);
@@ -70,25 +70,25 @@ pix::surface adjusted(const pix::surface& picture, const image_edits& e)
     return pix::premultiplied(out);
 }
 
-sizei rounded(pointd size)
+pix::sizei rounded(pix::pointd size)
 {
     return {te::round(size.x), te::round(size.y)};
 }
 
 // Where the whole picture lands in the output, and the output's size.
 struct placement {
-    quadd where;
-    sizei size;
+    pix::quadd where;
+    pix::sizei size;
 };
 
-placement place(sizei picture, const image_edits& edits)
+placement place(pix::sizei picture, const pix::image_edits& edits)
 {
-    const quadd whole = quadd::of_size(picture.cx, picture.cy);
-    const quadd q = edits.quad.is_empty() ? whole : edits.quad;
-    const quadd c = q.clip_to_bounds({0, 0, double(picture.cx), double(picture.cy)});
+    const pix::quadd whole = pix::quadd::of_size(picture.cx, picture.cy);
+    const pix::quadd q = edits.quad.is_empty() ? whole : edits.quad;
+    const pix::quadd c = q.clip_to_bounds({0, 0, double(picture.cx), double(picture.cy)});
     placement p{whole.translate(-c.p[0].x, -c.p[0].y).rotate(-c.angle_degrees()), rounded(c.size())};
     if (edits.resizes() && p.size.cx > 0 && p.size.cy > 0) {
-        const sizei f = sizei::scale_to_fit(picture, {edits.resize_width, edits.resize_height}, false);
+        const pix::sizei f = pix::sizei::scale_to_fit(picture, {edits.resize_width, edits.resize_height}, false);
         p.where = p.where.scale(double(f.cx) / p.size.cx, double(f.cy) / p.size.cy);
         p.size = rounded(p.where.size());
     }
@@ -99,7 +99,7 @@ placement place(sizei picture, const image_edits& edits)
 
 namespace {
 
-te::blob encode_for(pix::encoder_kind kind, const pix::surface& s, int quality, jpeg_encoder& encoder,
+te::blob encode_for(pix::encoder_kind kind, const pix::surface& s, int quality, pix::jpeg_encoder& encoder,
                     const pix::image& source)
 {
     switch (kind) {
@@ -120,29 +120,29 @@ te::blob encode_for(pix::encoder_kind kind, const pix::surface& s, int quality, 
 
 // True when the edits turn the picture by a quarter turn or more: the crop's
 // corners, in shown order, then already place the pixels as they are seen.
-bool turns_the_picture(const image_edits& edits)
+bool turns_the_picture(const pix::image_edits& edits)
 {
     return std::lround(edits.angle() / 90.0) % 4 != 0;
 }
 
 // The EXIF orientation of an encoded picture (1 without one).
-int orientation_of(codecs& c, const pix::image& picture)
+int orientation_of(pix::codecs& c, const pix::image& picture)
 {
     prop::set set;
-    c.scan_photo_properties(set, const_buffer(picture.bytes()));
+    c.scan_photo_properties(set, pix::const_buffer(picture.bytes()));
     return set.get_int(prop::orientation, 1);
 }
 
 }  // namespace
 
-bool codecs::render_edits(const pix::image& picture, std::string_view destination_name, const image_edits& edits,
+bool pix::codecs::render_edits(const pix::image& picture, std::string_view destination_name, const pix::image_edits& edits,
                           int quality, te::blob& out)
 {
     return render_shown(picture, orientation_of(*this, picture), destination_name, edits, quality, out);
 }
 
-bool codecs::render_shown(const pix::image& picture, int orientation, std::string_view destination_name,
-                          const image_edits& edits, int quality, te::blob& out)
+bool pix::codecs::render_shown(const pix::image& picture, int orientation, std::string_view destination_name,
+                          const pix::image_edits& edits, int quality, te::blob& out)
 {
     const auto encoder = pix::find_encoder(destination_name);
     if (!encoder || destination_name.find('.') == std::string_view::npos)
@@ -159,7 +159,7 @@ bool codecs::render_shown(const pix::image& picture, int orientation, std::strin
         pix::surface s = image_to_surface(picture);
         if (!s.is_valid())
             return false;
-        const sizei size{s.width, s.height};
+        const pix::sizei size{s.width, s.height};
         if (encoder->kind == pix::encoder_kind::jpeg)
             s.has_alpha = false;  // premultiplied colours: what was transparent turns black
         if (edits.is_plain_rotation() && !edits.crops(size) && !edits.resizes()) {
@@ -187,7 +187,7 @@ bool codecs::render_shown(const pix::image& picture, int orientation, std::strin
     }
 }
 
-pix::surface codecs::draw(const pix::surface& picture, sizei size, const image_edits& edits)
+pix::surface pix::codecs::draw(const pix::surface& picture, pix::sizei size, const pix::image_edits& edits)
 {
     const placement p = place(size, edits);
     if (p.size.cx <= 0 || p.size.cy <= 0)
@@ -197,7 +197,7 @@ pix::surface codecs::draw(const pix::surface& picture, sizei size, const image_e
     const double scale_y = std::hypot(p.where.p[3].x - p.where.p[0].x, p.where.p[3].y - p.where.p[0].y) / size.cy;
     pix::surface source = picture;
     if (scale_x < direct_draw_min_scale && scale_y < direct_draw_min_scale) {
-        const sizei reduced{std::max(1, te::round(size.cx * scale_x)), std::max(1, te::round(size.cy * scale_y))};
+        const pix::sizei reduced{std::max(1, te::round(size.cx * scale_x)), std::max(1, te::round(size.cy * scale_y))};
         pix::surface smaller;
         if (m_scaler.scale(picture, smaller, reduced))
             source = std::move(smaller);
@@ -205,8 +205,8 @@ pix::surface codecs::draw(const pix::surface& picture, sizei size, const image_e
     return pix::draw_placed(source, p.where, p.size.cx, p.size.cy, worker_count());
 }
 
-bool codecs::render_edits_and_save(const pix::image& picture, const te::file_path& destination,
-                                   const image_edits& edits, int quality, platform::write_fs_i& fs)
+bool pix::codecs::render_edits_and_save(const pix::image& picture, const te::file_path& destination,
+                                   const pix::image_edits& edits, int quality, platform::write_fs_i& fs)
 {
     te::blob bytes;
     if (!render_edits(picture, destination.name().c_str(), edits, quality, bytes))
@@ -221,7 +221,7 @@ bool has_xmp(const te::file_path& source, const pix::image& picture)
 {
     if (platform::file_exists(prop::xmp_io::sidecar_of(source).str()))
         return true;
-    const photo_scanner scan(std::span(picture.bytes().data(), picture.bytes().size()));
+    const prop::photo_scanner scan(std::span(picture.bytes().data(), picture.bytes().size()));
     return !scan.xmp.empty();
 }
 
@@ -245,12 +245,12 @@ bool write_beside(platform::write_fs_i& fs, const te::file_path& destination, co
 
 }  // namespace
 
-bool codecs::load_for_edit(const te::file_path& source, pix::image& picture, prop::set& properties)
+bool pix::codecs::load_for_edit(const te::file_path& source, pix::image& picture, prop::set& properties)
 {
     try {
         const te::file_type type = te::file_type::find(source.name().c_str());
         if (type.kind == te::file_kind::photo && type.is_raw())
-            return load_raw(const_buffer(te::load_file(source)), picture, properties, /*full=*/true)
+            return load_raw(pix::const_buffer(te::load_file(source)), picture, properties, /*full=*/true)
                    && picture.is_complete();
         return load_image(source, picture, properties) && picture.is_complete();
     } catch (const std::exception& e) {
@@ -259,7 +259,7 @@ bool codecs::load_for_edit(const te::file_path& source, pix::image& picture, pro
     }
 }
 
-bool codecs::save_edited(const te::file_path& source, const te::file_path& destination, const image_edits& edits,
+bool pix::codecs::save_edited(const te::file_path& source, const te::file_path& destination, const pix::image_edits& edits,
                          int quality, platform::write_fs_i& fs)
 {
     pix::image picture;
@@ -284,7 +284,7 @@ bool codecs::save_edited(const te::file_path& source, const te::file_path& desti
     return platform::commit_file(fs, temp, platform::write_target(destination.str())).ok();
 }
 
-pix::image codecs::rotate(const pix::image& picture, bool clockwise)
+pix::image pix::codecs::rotate(const pix::image& picture, bool clockwise)
 {
     try {
         if (picture.format() == pix::format_jpeg)

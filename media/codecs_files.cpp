@@ -40,14 +40,14 @@ int orientation_of(const prop::set& set)
 
 // The box a photo's stored picture is fitted into, so that it fits `size`
 // once turned upright.
-sizei stored_box(const prop::set& set, sizei size)
+pix::sizei stored_box(const prop::set& set, pix::sizei size)
 {
-    return pix::is_sideways_orientation(orientation_of(set)) ? sizei{size.cy, size.cx} : size;
+    return pix::is_sideways_orientation(orientation_of(set)) ? pix::sizei{size.cy, size.cx} : size;
 }
 
 }  // namespace
 
-bool codecs::fit_upright(const pix::surface& stored, const prop::set& set, sizei size, pix::surface& out)
+bool pix::codecs::fit_upright(const pix::surface& stored, const prop::set& set, pix::sizei size, pix::surface& out)
 {
     pix::surface shown = pix::upright(stored, orientation_of(set));
     if (!shown.is_valid())
@@ -58,21 +58,21 @@ bool codecs::fit_upright(const pix::surface& stored, const prop::set& set, sizei
     return true;
 }
 
-bool codecs::thumbnail_of_media(const te::file_path& path, te::file_kind kind, pix::surface& out, prop::set& set,
-                                sizei size)
+bool pix::codecs::thumbnail_of_media(const te::file_path& path, te::file_kind kind, pix::surface& out, prop::set& set,
+                                pix::sizei size)
 {
     pix::image cover;
     if (te::read_file_metadata(path, cover, set, /*with_container=*/false) && cover.is_complete()) {
         pix::surface fitted;
-        if (decode_to_fit(const_buffer(cover.bytes()), fitted, size)) {
+        if (decode_to_fit(pix::const_buffer(cover.bytes()), fitted, size)) {
             out = std::move(fitted);
             return true;
         }
     }
-    av_format format;
+    te::av_format format;
     if (!format.open(path))
         return false;
-    av_decode decode;
+    te::av_decode decode;
     if (!decode.open(format, /*software_only=*/true, -1, -1))
         return false;
     format.scan_properties(set);
@@ -85,7 +85,7 @@ bool codecs::thumbnail_of_media(const te::file_path& path, te::file_kind kind, p
     return true;
 }
 
-bool codecs::thumbnail(const te::file_path& path, pix::surface& out, prop::set& set, sizei size)
+bool pix::codecs::thumbnail(const te::file_path& path, pix::surface& out, prop::set& set, pix::sizei size)
 {
     try {
         const te::file_type type = te::file_type::find(path.name().c_str());
@@ -96,17 +96,17 @@ bool codecs::thumbnail(const te::file_path& path, pix::surface& out, prop::set& 
         const te::blob bytes = te::load_file(path);
         if (bytes.size() <= min_picture_bytes)
             return false;
-        scan_photo_properties(set, const_buffer(bytes));
-        const sizei box = stored_box(set, size);
+        scan_photo_properties(set, pix::const_buffer(bytes));
+        const pix::sizei box = stored_box(set, size);
         pix::surface stored;
         if (type.is_raw()) {
-            if (!raw_thumbnail(const_buffer(bytes), stored, set, box))
+            if (!raw_thumbnail(pix::const_buffer(bytes), stored, set, box))
                 return false;
-        } else if (pix::psd::is_psd(const_buffer(bytes))) {
+        } else if (pix::psd::is_psd(pix::const_buffer(bytes))) {
             pix::surface document;
-            if (!pix::psd::decode(const_buffer(bytes), document, set) || !resample(document, stored, box))
+            if (!pix::psd::decode(pix::const_buffer(bytes), document, set) || !resample(document, stored, box))
                 return false;
-        } else if (!is_picture_format(bytes) || !decode_to_fit(const_buffer(bytes), stored, box)) {
+        } else if (!is_picture_format(bytes) || !decode_to_fit(pix::const_buffer(bytes), stored, box)) {
             return false;
         }
         return fit_upright(stored, set, size, out);
@@ -116,7 +116,7 @@ bool codecs::thumbnail(const te::file_path& path, pix::surface& out, prop::set& 
     }
 }
 
-bool codecs::load_image(const te::file_path& path, pix::image& picture, prop::set& set)
+bool pix::codecs::load_image(const te::file_path& path, pix::image& picture, prop::set& set)
 {
     const te::file_type type = te::file_type::find(path.name().c_str());
     if (type.kind == te::file_kind::video || type.kind == te::file_kind::audio) {
@@ -129,15 +129,15 @@ bool codecs::load_image(const te::file_path& path, pix::image& picture, prop::se
     if (bytes.size() <= min_picture_bytes)
         return false;
     if (type.is_raw())
-        return load_raw(const_buffer(bytes), picture, set, /*full=*/false);
-    if (pix::surface document; pix::psd::is_psd(const_buffer(bytes))) {
-        if (pix::psd::decode(const_buffer(bytes), document, set))
+        return load_raw(pix::const_buffer(bytes), picture, set, /*full=*/false);
+    if (pix::surface document; pix::psd::is_psd(pix::const_buffer(bytes))) {
+        if (pix::psd::decode(pix::const_buffer(bytes), document, set))
             picture = surface_to_image(document);
         return picture.is_complete();
     }
     if (!is_picture_format(bytes))
         return false;
-    scan_photo_properties(set, const_buffer(bytes));
+    scan_photo_properties(set, pix::const_buffer(bytes));
     picture = pix::image(std::move(bytes));  // the file's own bytes, its size read from them
     return picture.is_complete();
 }

@@ -22,19 +22,19 @@ constexpr int band_rows = 16;
 // Stored thumbnails are JPEGs of this quality.
 constexpr int stored_jpeg_quality = 90;
 
-bool is_jpeg(const_buffer bytes)
+bool is_jpeg(pix::const_buffer bytes)
 {
     return bytes.size >= 2 && pix::detect_format(bytes.span()) == pix::format_jpeg;
 }
 
-bool fits(const pix::surface& s, sizei limit)
+bool fits(const pix::surface& s, pix::sizei limit)
 {
     return s.width <= limit.cx && s.height <= limit.cy;
 }
 
 // Reads the started picture into `height` rows `stride` bytes apart; the
 // number of rows decoded.
-int read_all_rows(jpeg_decoder& decoder, std::uint8_t* first, std::ptrdiff_t stride, int height)
+int read_all_rows(pix::jpeg_decoder& decoder, std::uint8_t* first, std::ptrdiff_t stride, int height)
 {
     std::array<std::uint8_t*, band_rows> rows{};
     int done = 0;
@@ -52,14 +52,14 @@ int read_all_rows(jpeg_decoder& decoder, std::uint8_t* first, std::ptrdiff_t str
 
 }  // namespace
 
-bool codecs::decode_jpeg_to_surface(const_buffer bytes, pix::surface& out, sizei wanted)
+bool pix::codecs::decode_jpeg_to_surface(pix::const_buffer bytes, pix::surface& out, pix::sizei wanted)
 {
     try {
         if (!m_decoder.start(bytes, wanted, 0)) {
             m_decoder.close();
             return false;
         }
-        const sizei source = m_decoder.image_size();
+        const pix::sizei source = m_decoder.image_size();
         pix::surface decoded;
         if (!pix::surface::is_plausible(source.cx, source.cy, bytes.size)
             || !decoded.allocate(m_decoder.output_width(), m_decoder.output_height(), false)) {
@@ -82,7 +82,7 @@ bool codecs::decode_jpeg_to_surface(const_buffer bytes, pix::surface& out, sizei
     }
 }
 
-pix::surface codecs::decode_with_platform(const_buffer bytes)
+pix::surface pix::codecs::decode_with_platform(pix::const_buffer bytes)
 {
     platform::picture_reader reader(bytes.span());
     const auto header = reader.header();
@@ -97,7 +97,7 @@ pix::surface codecs::decode_with_platform(const_buffer bytes)
     return decoded;
 }
 
-pix::surface codecs::decode_to_surface(const_buffer bytes)
+pix::surface pix::codecs::decode_to_surface(pix::const_buffer bytes)
 {
     if (bytes.empty())
         return {};
@@ -108,12 +108,12 @@ pix::surface codecs::decode_to_surface(const_buffer bytes)
     return decode_with_platform(bytes);
 }
 
-pix::surface codecs::image_to_surface(const pix::image& picture)
+pix::surface pix::codecs::image_to_surface(const pix::image& picture)
 {
-    return decode_to_surface(const_buffer(picture.bytes()));
+    return decode_to_surface(pix::const_buffer(picture.bytes()));
 }
 
-pix::surface codecs::decode_to_surface_scaled(const_buffer bytes, sizei limit)
+pix::surface pix::codecs::decode_to_surface_scaled(pix::const_buffer bytes, pix::sizei limit)
 {
     if (bytes.empty())
         return {};
@@ -128,12 +128,12 @@ pix::surface codecs::decode_to_surface_scaled(const_buffer bytes, sizei limit)
     return resample(decoded, out, limit) ? out : pix::surface();
 }
 
-pix::surface codecs::decode_surface_from_image(const pix::image& picture, sizei limit)
+pix::surface pix::codecs::decode_surface_from_image(const pix::image& picture, pix::sizei limit)
 {
-    return decode_to_surface_scaled(const_buffer(picture.bytes()), limit);
+    return decode_to_surface_scaled(pix::const_buffer(picture.bytes()), limit);
 }
 
-bool codecs::resample(const pix::surface& source, pix::surface& out, sizei limit)
+bool pix::codecs::resample(const pix::surface& source, pix::surface& out, pix::sizei limit)
 {
     if (!source.is_valid())
         return false;
@@ -141,17 +141,17 @@ bool codecs::resample(const pix::surface& source, pix::surface& out, sizei limit
         out = source;
         return true;
     }
-    const sizei target = sizei::scale_to_fit({source.width, source.height}, limit, false);
+    const pix::sizei target = pix::sizei::scale_to_fit({source.width, source.height}, limit, false);
     return m_scaler.scale(source, out, target);
 }
 
-bool codecs::decode_to_fit(const_buffer bytes, pix::surface& out, sizei limit)
+bool pix::codecs::decode_to_fit(pix::const_buffer bytes, pix::surface& out, pix::sizei limit)
 {
     const pix::surface scaled = decode_to_surface_scaled(bytes, limit);
     return resample(scaled, out, limit);
 }
 
-bool codecs::copy_pixels(const pix::image& picture, std::uint8_t* rows, int width, int height, int stride)
+bool pix::codecs::copy_pixels(const pix::image& picture, std::uint8_t* rows, int width, int height, int stride)
 {
     const std::lock_guard lock(m_mutex);
     if (rows == nullptr || stride < width * 4 || width <= 0 || height <= 0)
@@ -182,7 +182,7 @@ bool codecs::copy_pixels(const pix::image& picture, std::uint8_t* rows, int widt
            && pix::surface::is_plausible(width, height, picture.bytes().size()) && reader.read(rows, stride, has_alpha);
 }
 
-pix::image codecs::surface_to_image(const pix::surface& picture)
+pix::image pix::codecs::surface_to_image(const pix::surface& picture)
 {
     if (!picture.is_valid())
         return {};
@@ -202,14 +202,14 @@ pix::image codecs::surface_to_image(const pix::surface& picture)
     }
 }
 
-te::image_signature codecs::image_signature(const pix::image& picture)
+te::image_signature pix::codecs::image_signature(const pix::image& picture)
 {
     if (!picture.is_complete())
         return {};
     return surface_signature(image_to_surface(picture));
 }
 
-te::image_signature codecs::surface_signature(const pix::surface& s)
+te::image_signature pix::codecs::surface_signature(const pix::surface& s)
 {
     if (!s.is_valid())
         return {};

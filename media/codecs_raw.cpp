@@ -41,7 +41,7 @@ constexpr std::uint64_t preview_calls = 1u << 20;
 // curve.
 class raw_processor : public LibRaw {
 public:
-    explicit raw_processor(const_buffer bytes)
+    explicit raw_processor(pix::const_buffer bytes)
         : m_bytes(const_cast<std::uint8_t*>(bytes.data), bytes.size), m_stream(m_bytes, open_calls)
     {
         set_dataerror_handler(&ignore_data_error, nullptr);
@@ -81,7 +81,7 @@ private:
 
 // A processor over `bytes`, or null when LibRaw cannot open them. LibRaw
 // only reads the buffer.
-std::unique_ptr<raw_processor> open(const_buffer bytes)
+std::unique_ptr<raw_processor> open(pix::const_buffer bytes)
 {
     if (bytes.empty())
         return nullptr;
@@ -190,7 +190,7 @@ te::blob encode_developed(raw_processor& processor)
 
     std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * 4 * band_rows);
     std::array<const std::uint8_t*, band_rows> rows{};
-    jpeg_encoder encoder;
+    pix::jpeg_encoder encoder;
     encoder.start(width, height, developed_quality);
     for (int top = 0; top < height; top += band_rows) {
         const int count = std::min(band_rows, height - top);
@@ -228,7 +228,7 @@ bool read_properties(const_buffer bytes, prop::set& set)
 
 }  // namespace pix::raw
 
-bool codecs::raw_thumbnail(const_buffer bytes, pix::surface& out, prop::set& set, sizei size)
+bool pix::codecs::raw_thumbnail(pix::const_buffer bytes, pix::surface& out, prop::set& set, pix::sizei size)
 {
     const auto processor = open(bytes);
     if (!processor)
@@ -238,11 +238,11 @@ bool codecs::raw_thumbnail(const_buffer bytes, pix::surface& out, prop::set& set
         return false;
     const auto& thumb = processor->imgdata.thumbnail;
     if (const te::blob jpeg = jpeg_preview(thumb); jpeg.size() != 0)
-        return decode_to_fit(const_buffer(jpeg), out, size);
+        return decode_to_fit(pix::const_buffer(jpeg), out, size);
     return resample(bitmap_preview(thumb), out, size);
 }
 
-bool codecs::load_raw(const_buffer bytes, pix::image& picture, prop::set& set, bool full)
+bool pix::codecs::load_raw(pix::const_buffer bytes, pix::image& picture, prop::set& set, bool full)
 {
     const auto processor = open(bytes);
     if (!processor)

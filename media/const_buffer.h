@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <span>
 
+namespace pix {
+
 struct const_buffer {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
@@ -23,3 +25,5 @@ struct const_buffer {
     bool empty() const { return data == nullptr || size == 0; }
     std::span<const std::uint8_t> span() const { return {data, empty() ? 0 : size}; }
 };
+
+}  // namespace pix

@@ -30,6 +30,8 @@ extern "C" {
 #include <filesystem>
 #include <system_error>
 
+namespace te {
+
 namespace {
 
 constexpr const char* x264_preset = "medium";
@@ -224,8 +226,8 @@ private:
 
     void add_video_stream()
     {
-        const sizei shown = m_decode.display_size();
-        const sizei size = convert_output_size(shown.cx, shown.cy, m_settings.limit);
+        const pix::sizei shown = m_decode.display_size();
+        const pix::sizei size = convert_output_size(shown.cx, shown.cy, m_settings.limit);
         m_video_encoder = new_encoder("libx264");
         AVCodecContext* e = m_video_encoder.get();
         e->width = size.cx;
@@ -596,11 +598,11 @@ convert_result ended(convert_result::outcome outcome, std::string reason)
 
 }  // namespace
 
-sizei convert_output_size(int width, int height, int limit)
+pix::sizei convert_output_size(int width, int height, int limit)
 {
-    sizei size{width, height};
+    pix::sizei size{width, height};
     if (limit > 0 && std::max(width, height) > limit)
-        size = sizei::fit_in_square(size, limit, true);
+        size = pix::sizei::fit_in_square(size, limit, true);
     return {std::max(2, size.cx & ~1), std::max(2, size.cy & ~1)};
 }
 
@@ -663,3 +665,5 @@ convert_result av_converter::convert(const te::file_path& source, const std::sha
     te::null_status nobody;
     return convert(source, status ? *status : nobody, platform::system_write_fs());
 }
+
+}  // namespace te

@@ -25,6 +25,8 @@ class temp_ledger;
 class write_fs_i;
 }
 
+namespace te {
+
 // How a conversion ended and, unless it converted, why.
 struct convert_result {
     enum class outcome { converted, cancelled, failed };
@@ -65,8 +67,10 @@ public:
 // (0: none): the size itself, or fitted into a square of side `limit`
 // when its larger side exceeds it; both sides rounded down to even numbers
 // (4:2:0 pictures need them), at least 2.
-sizei convert_output_size(int width, int height, int limit);
+pix::sizei convert_output_size(int width, int height, int limit);
 
 // The AAC sample rate for a source sampled at `source_rate` Hz: 44,100
 // stays, every other rate becomes 48,000.
 int convert_output_rate(int source_rate);
+
+}  // namespace te

@@ -52,7 +52,7 @@ bool read_camera_raw(const reader_input& input, pix::image& picture, prop::set& 
     const bool as_photo = read_picture(input, picture, set);
     bool by_libraw = false;
     if (const auto bytes = whole(input.bytes).bytes(0, input.bytes.size(), max_raw_size))
-        by_libraw = pix::raw::read_properties(const_buffer(std::span<const std::uint8_t>(*bytes)), set);
+        by_libraw = pix::raw::read_properties(pix::const_buffer(std::span<const std::uint8_t>(*bytes)), set);
     return as_photo || by_libraw;
 }
 
@@ -85,9 +85,9 @@ const reader_row rows[] = {
     {file_reader::by_content, "picture", &read_picture},
     {file_reader::camera_raw, "camera raw", &read_camera_raw},
     {file_reader::thumbnail_sidecar, "thumbnail sidecar", &read_thumbnail_sidecar},
-    {file_reader::mp3, "ID3", &media_scanner::read_mp3},
-    {file_reader::avi, "RIFF", &media_scanner::read_avi},
-    {file_reader::mp4, "MP4", &media_scanner::read_mp4},
+    {file_reader::mp3, "ID3", &prop::media_scanner::read_mp3},
+    {file_reader::avi, "RIFF", &prop::media_scanner::read_avi},
+    {file_reader::mp4, "MP4", &prop::media_scanner::read_mp4},
     {file_reader::embedded_xmp, "XMP toolkit", &prop::xmp_io::read_embedded},
     {file_reader::container, "FFmpeg container", &read_container},
 };

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace te {
+
 // The pixels of one converted video frame, owned by whoever shows them.
 // Rows are `stride` bytes apart; with packed_yuv each 32-bit pixel holds,
 // from its lowest byte, V, U, Y and 255 (converted to colour on the GPU),
@@ -50,10 +52,12 @@ struct bar_color {
 class spectrum_painter_i {
 public:
     // A soft drop shadow of `extent` pixels around `r` at opacity 0..255.
-    virtual void draw_shadow(const recti& r, int extent, int opacity) = 0;
+    virtual void draw_shadow(const pix::recti& r, int extent, int opacity) = 0;
     // `r` filled with `c`, slightly lighter in the middle.
-    virtual void draw_shaded_rect(const recti& r, const bar_color& c) = 0;
+    virtual void draw_shaded_rect(const pix::recti& r, const bar_color& c) = 0;
 
 protected:
     ~spectrum_painter_i() = default;
 };
+
+}  // namespace te

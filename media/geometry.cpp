@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace pix {
+
 namespace {
 
 constexpr int ratio_unit = 100000;
@@ -236,3 +238,5 @@ quadd quadd::nudge_inside(const rectd& r) const
     const bounds_box b = box_of(*this);
     return translate(nudge(b.min_x, b.max_x, r.x, r.right()), nudge(b.min_y, b.max_y, r.y, r.bottom()));
 }
+
+}  // namespace pix

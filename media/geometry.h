@@ -27,6 +27,8 @@ enum Val : int {
 
 }  // namespace pix::orientation
 
+namespace pix {
+
 // A point in window pixels (views: client coordinates of the render window).
 struct pointi {
     int x = 0;
@@ -152,3 +154,5 @@ struct quadd {
 
     friend bool operator==(const quadd&, const quadd&) = default;
 };
+
+}  // namespace pix

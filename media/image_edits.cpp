@@ -3,30 +3,32 @@
 
 #include <cmath>
 
+namespace pix {
+
 namespace {
 
 constexpr double corner_tolerance = 1e-6;
 
-bool near(const pointd& a, const pointd& b)
+bool near(const pix::pointd& a, const pix::pointd& b)
 {
     return std::abs(a.x - b.x) <= corner_tolerance && std::abs(a.y - b.y) <= corner_tolerance;
 }
 
 }  // namespace
 
-bool image_edits::has_changes(sizei picture) const
+bool image_edits::has_changes(pix::sizei picture) const
 {
     return resize_width != 0 || resize_height != 0 || crops(picture) || angle() != 0 || changes_colors();
 }
 
-bool image_edits::crops(sizei picture) const
+bool image_edits::crops(pix::sizei picture) const
 {
     if (quad.is_empty())
         return false;
-    const quadd whole = quadd::of_size(picture.cx, picture.cy);
-    for (const pointd& corner : whole.p) {
+    const pix::quadd whole = pix::quadd::of_size(picture.cx, picture.cy);
+    for (const pix::pointd& corner : whole.p) {
         bool found = false;
-        for (const pointd& q : quad.p)
+        for (const pix::pointd& q : quad.p)
             found = found || near(corner, q);
         if (!found)
             return true;
@@ -72,3 +74,5 @@ bool image_edits::is_plain_rotation() const
     const double a = angle();
     return a != 0 && std::fmod(a, 90) == 0 && !changes_colors();
 }
+
+}  // namespace pix

@@ -7,11 +7,13 @@
 
 #include "media/geometry.h"
 
+namespace pix {
+
 struct image_edits {
     // The crop in the stored picture's pixels, corners in shown order. A
     // quarter turn re-orders the corners; straightening tilts the top edge.
     // An empty quad stands for the whole unturned picture.
-    quadd quad;
+    pix::quadd quad;
     // The box the result is fitted into; 0 = no resize.
     int resize_width = 0;
     int resize_height = 0;
@@ -26,13 +28,13 @@ struct image_edits {
 
     // True when a resize is set, the quad crops or turns the picture of
     // `picture` size, or any colour value is non-zero.
-    bool has_changes(sizei picture) const;
+    bool has_changes(pix::sizei picture) const;
 
     // False for an empty quad; else true unless each corner of the whole
     // picture (0,0), (W,0), (W,H), (0,H) coincides with some corner of the
     // quad within 1e-6 (in any order: a quarter-turned whole picture does
     // not crop).
-    bool crops(sizei picture) const;
+    bool crops(pix::sizei picture) const;
 
     // The angle of the quad's top edge in degrees (0 for an empty quad).
     double angle() const;
@@ -55,3 +57,5 @@ struct image_edits {
     // The angle is non-zero, a whole multiple of 90, and no colour changes.
     bool is_plain_rotation() const;
 };
+
+}  // namespace pix

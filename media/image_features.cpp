@@ -14,6 +14,8 @@
 #include <thread>
 #include <utility>
 
+namespace pix::features {
+
 namespace {
 
 constexpr int octaves = 4;
@@ -351,7 +353,6 @@ std::optional<feature_match> best_match(const image_feature& fa, const std::vect
 
 }  // namespace
 
-namespace pix::features {
 
 std::vector<image_feature> detect(const pix::surface& picture)
 {

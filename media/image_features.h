@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace pix::features {
+
 struct interest_point {
     float x = 0;            // picture pixels
     float y = 0;
@@ -79,7 +81,6 @@ private:
     std::vector<std::uint32_t> m_sums;
 };
 
-namespace pix::features {
 
 // The features of `picture` (32-bit pixels), in the order found. None for
 // an invalid picture or one of a single grey level.

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace pix {
+
 namespace {
 
 constexpr const char* close_place = "void __thiscall jpeg_decoder::close(void)";
@@ -62,7 +64,7 @@ void cmyk_to_bgr0(std::uint8_t* row, JDIMENSION width)
 }
 
 // The largest of 8, 4, 2 whose reduced size still covers `fitted`, else 1.
-unsigned reduction_for(JDIMENSION width, JDIMENSION height, sizei fitted)
+unsigned reduction_for(JDIMENSION width, JDIMENSION height, pix::sizei fitted)
 {
     if (fitted.cx <= 0 && fitted.cy <= 0)
         return 1;
@@ -105,7 +107,7 @@ jpeg_decoder::~jpeg_decoder()
         jpeg_destroy_decompress(&m->info);  // destroying never raises an error
 }
 
-bool jpeg_decoder::start(const_buffer bytes, sizei target, int denominator)
+bool jpeg_decoder::start(const_buffer bytes, pix::sizei target, int denominator)
 {
     m->started = false;
     m->source.next_input_byte = bytes.data;
@@ -121,10 +123,10 @@ bool jpeg_decoder::start(const_buffer bytes, sizei target, int denominator)
         d.dct_method = JDCT_FLOAT;
         d.raw_data_out = FALSE;
         if (target.cx != 0 || target.cy != 0) {
-            const sizei size{static_cast<int>(std::min<JDIMENSION>(d.image_width, 65535)),
+            const pix::sizei size{static_cast<int>(std::min<JDIMENSION>(d.image_width, 65535)),
                              static_cast<int>(std::min<JDIMENSION>(d.image_height, 65535))};
             d.scale_num = 1;
-            d.scale_denom = reduction_for(d.image_width, d.image_height, sizei::scale_to_fit(size, target, true));
+            d.scale_denom = reduction_for(d.image_width, d.image_height, pix::sizei::scale_to_fit(size, target, true));
         } else if (denominator > 0) {
             d.scale_num = 1;
             d.scale_denom = static_cast<unsigned>(denominator);
@@ -140,7 +142,7 @@ bool jpeg_decoder::start_full(const te::blob& bytes)
     return start(const_buffer(bytes), {0, 0}, 1);
 }
 
-sizei jpeg_decoder::image_size() const
+pix::sizei jpeg_decoder::image_size() const
 {
     if (!m->started)
         return {0, 0};
@@ -184,3 +186,5 @@ void jpeg_decoder::close() noexcept
     }
     jpeg_abort_decompress(&s->info);  // releases the picture's memory; never raises an error
 }
+
+}  // namespace pix

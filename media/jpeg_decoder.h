@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace pix {
+
 class jpeg_decoder : public te::no_copy {
 public:
     // Throws jpeg_exception when the library object cannot be made.
@@ -37,14 +39,14 @@ public:
     // bytes at all). Throws jpeg_exception on bytes that are not JPEG, on a
     // corrupt header or when the picture needs more than 1 GiB of working
     // memory. Call close() before the next start in every case.
-    [[nodiscard]] bool start(const_buffer bytes, sizei target, int denominator);
+    [[nodiscard]] bool start(const_buffer bytes, pix::sizei target, int denominator);
 
     // start() at full size over the blob's bytes (which must outlive decoding).
     [[nodiscard]] bool start_full(const te::blob& bytes);
 
     // The picture's own size as its header gives it; 0 x 0 before a
     // successful start.
-    sizei image_size() const;
+    pix::sizei image_size() const;
 
     // The size of the rows read_rows delivers (after reduction); 0 before a
     // successful start.
@@ -66,3 +68,5 @@ private:
     struct state;
     std::unique_ptr<state> m;
 };
+
+}  // namespace pix

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace pix {
+
 namespace {
 
 // The destination hands the library this many bytes at a time.
@@ -142,3 +144,5 @@ te::blob jpeg_encoder::encode(int width, int height, std::ptrdiff_t stride, cons
     }
     return finish(true);
 }
+
+}  // namespace pix

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace pix {
+
 class jpeg_encoder : public te::no_copy {
 public:
     // Throws jpeg_exception when the library object cannot be made.
@@ -42,3 +44,5 @@ private:
     struct state;
     std::unique_ptr<state> m;
 };
+
+}  // namespace pix

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace pix {
+
 jpeg_exception::jpeg_exception(const char* message)
 {
     m_message[0] = 0;
@@ -45,3 +47,5 @@ void jpeg_error_trap::install(jpeg_common_struct& object)
     manager.error_exit = exit_by_jump;
     manager.emit_message = drop_message;
 }
+
+}  // namespace pix

@@ -15,6 +15,8 @@
 
 #include <jpeglib.h>
 
+namespace pix {
+
 struct jpeg_error_trap {
     jpeg_error_mgr manager{};
     std::jmp_buf jump{};
@@ -38,3 +40,5 @@ auto trap_jpeg_errors(jpeg_error_trap& trap, F call) -> decltype(call())
         throw jpeg_exception(trap.message);
     return call();
 }
+
+}  // namespace pix

@@ -4,6 +4,8 @@
 
 #include <exception>
 
+namespace pix {
+
 class jpeg_exception : public std::exception {
 public:
     // Keeps up to 199 bytes of `message` (a null message gives "").
@@ -14,3 +16,5 @@ public:
 private:
     char m_message[200];
 };
+
+}  // namespace pix

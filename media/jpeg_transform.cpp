@@ -39,7 +39,7 @@ constexpr std::int64_t max_pixels = std::int64_t{1} << 28;
 void correct_exif(te::blob& bytes, std::uint32_t width, std::uint32_t height)
 {
     const std::span<std::uint8_t> all(bytes.data(), bytes.size());
-    const photo_scanner scan(all);
+    const prop::photo_scanner scan(all);
     if (scan.exif.empty())
         return;
     prop::exif::patch_orientation_and_size(all.subspan(scan.exif.offset, scan.exif.size), width, height);

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace te {
+
 namespace {
 
 // How far the stream keeps ahead of the card.
@@ -231,3 +233,5 @@ std::vector<audio_device> list_audio_devices()
         devices.push_back(std::move(d));
     return devices;
 }
+
+}  // namespace te

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace te {
+
 struct pulse_connection;
 
 class pulse_audio_output final : public audio_output_i {
@@ -42,3 +44,5 @@ struct audio_device {
 // The sound devices of the server: the default first ("Default"), then
 // each sink. Only the default when no server answers.
 std::vector<audio_device> list_audio_devices();
+
+}  // namespace te

@@ -9,7 +9,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-surface_scaler::~surface_scaler()
+namespace pix {
+
+pix::surface_scaler::~surface_scaler()
 {
     sws_freeContext(m_context);
 }
@@ -63,7 +65,7 @@ bool average_blocks(const pix::surface& source, int fx, int fy, pix::surface& ou
 
 }  // namespace
 
-bool surface_scaler::scale(const pix::surface& source, pix::surface& out, sizei target)
+bool pix::surface_scaler::scale(const pix::surface& source, pix::surface& out, pix::sizei target)
 {
     if (!source.is_valid() || !pix::surface::is_allocatable(target.cx, target.cy))
         return false;
@@ -89,3 +91,5 @@ bool surface_scaler::scale(const pix::surface& source, pix::surface& out, sizei 
     out = std::move(scaled);
     return true;
 }
+
+}  // namespace pix

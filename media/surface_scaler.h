@@ -10,6 +10,8 @@
 
 struct SwsContext;
 
+namespace pix {
+
 class surface_scaler : public te::no_copy {
 public:
     surface_scaler() = default;
@@ -19,8 +21,10 @@ public:
     // source's has_alpha, time 0). False, leaving `out` unchanged, when the
     // source is invalid, the target size cannot be allocated or libswscale
     // has no context for the sizes.
-    [[nodiscard]] bool scale(const pix::surface& source, pix::surface& out, sizei target);
+    [[nodiscard]] bool scale(const pix::surface& source, pix::surface& out, pix::sizei target);
 
 private:
     SwsContext* m_context = nullptr;
 };
+
+}  // namespace pix

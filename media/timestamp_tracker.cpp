@@ -2,6 +2,8 @@
 // timestamps.
 #include "media/timestamp_tracker.h"
 
+namespace te {
+
 void timestamp_tracker::reset()
 {
     *this = timestamp_tracker();
@@ -25,3 +27,5 @@ std::int64_t timestamp_tracker::best(std::int64_t pts, std::int64_t dts)
         return dts;
     return m_last_pts != none ? m_last_pts : m_last_dts;
 }
+
+}  // namespace te

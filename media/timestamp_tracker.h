@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace te {
+
 class timestamp_tracker {
 public:
     // FFmpeg's AV_NOPTS_VALUE: no timestamp.
@@ -25,3 +27,5 @@ private:
     std::int64_t m_last_pts = none;
     std::int64_t m_last_dts = none;
 };
+
+}  // namespace te

@@ -55,7 +55,7 @@ void repair_values(prop::set& values, std::string& notice)
 
 }  // namespace
 
-edit_check check_edits(metadata_edits& edits)
+edit_check check_edits(prop::metadata_edits& edits)
 {
     edit_check check;
     if (!edits.values.is_null(prop::rating)) {

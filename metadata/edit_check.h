@@ -8,7 +8,9 @@
 
 #include <string>
 
+namespace prop {
 struct metadata_edits;
+}
 
 namespace te {
 
@@ -23,6 +25,6 @@ struct edit_check {
 // Rating outside 0..5; else replaces every text value and place name that
 // is not valid UTF-8 by its repaired form (str::repaired_utf8) and names
 // the keys so changed in `notice`.
-[[nodiscard]] edit_check check_edits(metadata_edits& edits);
+[[nodiscard]] edit_check check_edits(prop::metadata_edits& edits);
 
 }  // namespace te

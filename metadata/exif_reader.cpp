@@ -65,7 +65,7 @@ std::optional<int> scan_field(const char*& p, const char* end, char separator)
 }
 
 // The camera's wall-clock time of an EXIF date text; no time zone applied.
-std::optional<te::date_t> read_exif_date(const exif_dir_entry& e)
+std::optional<te::date_t> read_exif_date(const prop::exif::exif_dir_entry& e)
 {
     const auto bytes = e.data(64);
     if (!bytes)
@@ -108,7 +108,7 @@ std::string one_decimal(double v)
 }
 
 // The lens of Canon CameraSettings: by lens type, else by focal range.
-std::string canon_lens_of(const exif_dir_entry& e)
+std::string canon_lens_of(const prop::exif::exif_dir_entry& e)
 {
     const int type = e.get_short(22);
     const int longest = e.get_short(23);
@@ -131,7 +131,7 @@ std::string canon_lens_of(const exif_dir_entry& e)
 }
 
 // Bytes up to the first NUL, trimmed, as UTF-8 (Latin-1 when not UTF-8).
-std::string text_until_nul(const exif_dir_entry& e)
+std::string text_until_nul(const prop::exif::exif_dir_entry& e)
 {
     const auto bytes = e.text_data(4096);
     if (!bytes)
@@ -146,12 +146,12 @@ class property_visitor {
 public:
     explicit property_visitor(prop::set& set) : m_set(set) {}
 
-    void visit(exif_dir_entry& e)
+    void visit(prop::exif::exif_dir_entry& e)
     {
         switch (e.kind) {
-        case exif_dir_entry::main_kind: visit_main(e); break;
-        case exif_dir_entry::gps_kind: visit_gps(e); break;
-        case exif_dir_entry::canon_kind: visit_canon(e); break;
+        case prop::exif::exif_dir_entry::main_kind: visit_main(e); break;
+        case prop::exif::exif_dir_entry::gps_kind: visit_gps(e); break;
+        case prop::exif::exif_dir_entry::canon_kind: visit_canon(e); break;
         default: break;
         }
     }
@@ -166,9 +166,9 @@ public:
     }
 
 private:
-    void set_text(const prop::key* key, const exif_dir_entry& e) { m_set.set_text(key, intern(e.get_text())); }
+    void set_text(const prop::key* key, const prop::exif::exif_dir_entry& e) { m_set.set_text(key, intern(e.get_text())); }
 
-    void visit_main(const exif_dir_entry& e)
+    void visit_main(const prop::exif::exif_dir_entry& e)
     {
         switch (e.tag) {
         case exif_tag::image_description: set_text(prop::description, e); break;
@@ -201,7 +201,7 @@ private:
     // Created from the first valid date of a rank above the one set, so
     // DateTimeOriginal replaces DateTime; every DateTimeDigitized replaces
     // what came before.
-    void set_date(const exif_dir_entry& e, date_rank rank)
+    void set_date(const prop::exif::exif_dir_entry& e, date_rank rank)
     {
         if (rank < m_date_rank || (rank == m_date_rank && rank != date_rank::digitized))
             return;
@@ -226,19 +226,19 @@ private:
             m_set.set_real(prop::f_number, static_cast<float>(prop::nearest_f_number(apex)));
     }
 
-    double degrees(const exif_dir_entry& e) const
+    double degrees(const prop::exif::exif_dir_entry& e) const
     {
         return signed_ratio(e.get_rational(0)) + signed_ratio(e.get_rational(1)) / 60
             + signed_ratio(e.get_rational(2)) / 3600;
     }
 
-    bool first_byte_is(const exif_dir_entry& e, char c) const
+    bool first_byte_is(const prop::exif::exif_dir_entry& e, char c) const
     {
         const auto bytes = e.data(1);
         return bytes && !bytes->empty() && (*bytes)[0] == static_cast<std::uint8_t>(c);
     }
 
-    void visit_gps(const exif_dir_entry& e)
+    void visit_gps(const prop::exif::exif_dir_entry& e)
     {
         switch (e.tag) {
         case exif_tag::latitude_ref: m_south = first_byte_is(e, 'S'); break;
@@ -249,7 +249,7 @@ private:
         }
     }
 
-    void visit_canon(const exif_dir_entry& e)
+    void visit_canon(const prop::exif::exif_dir_entry& e)
     {
         std::string lens;
         if (e.tag == exif_tag::camera_settings && e.count >= 28 && e.count <= 999)

@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace prop::exif {
+
 namespace {
 
 using te::exif_tag;
@@ -305,7 +307,6 @@ std::string exif_dir_entry::get_text() const
     return decode_8bit(value, type);
 }
 
-namespace prop::exif {
 
 void visit(te::byte_window block, const visitor& visit)
 {

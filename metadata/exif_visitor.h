@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+namespace prop::exif {
+
 // One directory entry as the walk reports it; valid only during the call.
 struct exif_dir_entry {
     // Which directory the entry came from.
@@ -84,8 +86,6 @@ struct exif_dir_entry {
     // empty text.
     std::string get_text() const;
 };
-
-namespace prop::exif {
 
 // The text bytes one walk decodes at most: far above the texts of a real
 // file (a few KiB), low enough that decoding them costs about a millisecond.

@@ -58,16 +58,16 @@ str::cached decode(std::uint8_t encoding, bytes_t bytes)
     switch (encoding) {
     case 1:
         if (starts({0xFE, 0xFF}))
-            return tag_text::utf16(bytes.subspan(2), /*big_endian=*/true);
+            return prop::tag_text::utf16(bytes.subspan(2), /*big_endian=*/true);
         if (starts({0xFF, 0xFE}))
-            return tag_text::utf16(bytes.subspan(2), /*big_endian=*/false);
-        return tag_text::utf16(bytes, /*big_endian=*/false);
+            return prop::tag_text::utf16(bytes.subspan(2), /*big_endian=*/false);
+        return prop::tag_text::utf16(bytes, /*big_endian=*/false);
     case 2:
-        return tag_text::utf16(starts({0xFE, 0xFF}) ? bytes.subspan(2) : bytes, /*big_endian=*/true);
+        return prop::tag_text::utf16(starts({0xFE, 0xFF}) ? bytes.subspan(2) : bytes, /*big_endian=*/true);
     case 3:
-        return tag_text::narrow(starts({0xEF, 0xBB, 0xBF}) ? bytes.subspan(3) : bytes);
+        return prop::tag_text::narrow(starts({0xEF, 0xBB, 0xBF}) ? bytes.subspan(3) : bytes);
     default:
-        return tag_text::narrow(bytes);
+        return prop::tag_text::narrow(bytes);
     }
 }
 
@@ -112,7 +112,7 @@ std::optional<str::cached> checked_frame_text(std::uint32_t id, bytes_t frame)
     if (frame.empty())
         return str::cached();
     if (id == fourcc("POPM") || id == fourcc("WCOP"))
-        return tag_text::narrow(frame);
+        return prop::tag_text::narrow(frame);
     const std::uint8_t encoding = frame[0];
     if (encoding > 3)
         return str::cached();
@@ -144,11 +144,11 @@ void set_genre(prop::set& set, str::cached text)
     if (view.empty())
         return;
     if (view.front() == '(') {
-        set.set_text(prop::genre, str::string_pool::instance().intern_static(media_tables::genre(str::parse_digits(view.substr(1)))));
+        set.set_text(prop::genre, str::string_pool::instance().intern_static(prop::media_tables::genre(str::parse_digits(view.substr(1)))));
         return;
     }
-    if (tag_text::is_number(view)) {
-        set.set_text(prop::genre, str::string_pool::instance().intern_static(media_tables::genre(str::parse_digits(view))));
+    if (prop::tag_text::is_number(view)) {
+        set.set_text(prop::genre, str::string_pool::instance().intern_static(prop::media_tables::genre(str::parse_digits(view))));
         return;
     }
     set.set_text(prop::genre, text);
@@ -317,23 +317,23 @@ void read_id3v1(const te::byte_source_i& source, prop::set& set)
         return;
     const auto field = [&](std::size_t offset, std::size_t length, const prop::key* key) {
         if (tag[offset] != 0)
-            set.set_text(key, tag_text::narrow(bytes_t(tag + offset, length)));
+            set.set_text(key, prop::tag_text::narrow(bytes_t(tag + offset, length)));
     };
     field(3, 30, prop::title);
     field(33, 30, prop::artist);
     field(63, 30, prop::album);
     if (tag[93] != 0)
-        set.set_int(prop::year, str::parse_digits(tag_text::narrow(bytes_t(tag + 93, 4)).range()));
+        set.set_int(prop::year, str::parse_digits(prop::tag_text::narrow(bytes_t(tag + 93, 4)).range()));
     field(97, 30, prop::comment);
     if (tag[125] == 0 && tag[126] >= 1 && tag[126] <= 127)
         set.set_pair(prop::track, tag[126], 0);
     if (tag[127] >= 1 && tag[127] <= 126)
-        set.set_text(prop::genre, str::string_pool::instance().intern_static(media_tables::genre(tag[127])));
+        set.set_text(prop::genre, str::string_pool::instance().intern_static(prop::media_tables::genre(tag[127])));
 }
 
 }  // namespace
 
-bool media_scanner::read_mp3(const te::reader_input& input, pix::image& cover, prop::set& set)
+bool prop::media_scanner::read_mp3(const te::reader_input& input, pix::image& cover, prop::set& set)
 {
     const te::byte_source_i& source = input.bytes;
     byte_window data = te::whole(source);
@@ -345,7 +345,7 @@ bool media_scanner::read_mp3(const te::reader_input& input, pix::image& cover, p
     return true;
 }
 
-str::cached media_scanner::frame_text(std::uint32_t id, const std::uint8_t* bytes, std::size_t size)
+str::cached prop::media_scanner::frame_text(std::uint32_t id, const std::uint8_t* bytes, std::size_t size)
 {
     return checked_frame_text(id, {bytes, size}).value_or(str::cached());
 }

@@ -7,7 +7,7 @@ namespace pix {
 
 image::image(te::blob bytes) : m_bytes(std::move(bytes))
 {
-    const photo_scanner scan(std::span<const std::uint8_t>(m_bytes.data(), m_bytes.size()));
+    const prop::photo_scanner scan(std::span<const std::uint8_t>(m_bytes.data(), m_bytes.size()));
     m_format = scan.type;
     m_width = scan.width;
     m_height = scan.height;

@@ -31,6 +31,8 @@ namespace prop {
 class set;
 }
 
+namespace prop {
+
 class media_scanner {
 public:
     // The ID3 reader (te::format_reader): the ID3v2.3 or v2.4 frames, else
@@ -59,3 +61,5 @@ public:
     // trimmed; quote characters are dropped, empty pieces skipped.
     static void split_keywords(std::string_view text, prop::set& set);
 };
+
+}  // namespace prop

@@ -6,6 +6,8 @@
 #include <array>
 #include <span>
 
+namespace prop {
+
 namespace {
 
 struct code_row {
@@ -263,3 +265,5 @@ std::string media_tables::code_text(std::uint32_t code)
             text += c;
     return text;
 }
+
+}  // namespace prop

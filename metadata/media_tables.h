@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace prop {
+
 class media_tables {
 public:
     // The codec name of the first video row with this code; null when none has it.
@@ -36,3 +38,5 @@ public:
     // text of a code no table knows.
     static std::string code_text(std::uint32_t code);
 };
+
+}  // namespace prop

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace prop {
+
 struct metadata_edits {
     prop::set values;
     prop::set removed;
@@ -26,11 +28,13 @@ struct metadata_edits {
     bool is_empty() const;
 };
 
+}  // namespace prop
+
 namespace te {
 
 // Inserts every tag of `removed` as a Tag entry of edits.removed, then every
 // tag of `added` as a Tag entry of edits.values; each set then holds every
 // tag once (case-insensitively), the later spelling winning.
-void add_tag_props(metadata_edits& edits, const tag_list& added, const tag_list& removed);
+void add_tag_props(prop::metadata_edits& edits, const tag_list& added, const tag_list& removed);
 
 }  // namespace te

@@ -11,7 +11,9 @@
 #include <span>
 #include <vector>
 
+namespace prop {
 struct metadata_edits;
+}
 
 namespace prop::mp4 {
 

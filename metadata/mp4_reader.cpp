@@ -91,7 +91,7 @@ std::optional<std::vector<std::uint8_t>> head_of(const byte_window& value, std::
 str::cached item_text(const byte_window& value)
 {
     const auto bytes = head_of(value, max_text_size);
-    return bytes ? tag_text::narrow(*bytes) : str::cached();
+    return bytes ? prop::tag_text::narrow(*bytes) : str::cached();
 }
 
 void read_cover(const byte_window& value, pix::image& cover)
@@ -134,13 +134,13 @@ void read_item_data(std::uint32_t item, const byte_window& value, pix::image& co
     case fourcc("covr"): read_cover(value, cover); return;
     case fourcc("gnre"):
         if (const auto genre = value.u8(1))
-            set.set_text(prop::genre, static_text(media_tables::genre(std::int64_t{*genre} - 1)));
+            set.set_text(prop::genre, static_text(prop::media_tables::genre(std::int64_t{*genre} - 1)));
         return;
     case fourcc("disk"):
     case fourcc("trkn"):
         set.set_pair(item == fourcc("disk") ? prop::disk : prop::track, number_after(2, 4), number_after(4, 6));
         return;
-    case fourcc("keyw"): media_scanner::split_keywords(item_text(value).c_str(), set); return;
+    case fourcc("keyw"): prop::media_scanner::split_keywords(item_text(value).c_str(), set); return;
     case fourcc("rate"): read_rate(value, set); return;
     case fourcc("stik"):
         if (const auto category = value.u8(0))
@@ -235,14 +235,14 @@ void read_sample_description(const byte_window& p, prop::set& set)
     const auto code = p.length >= 78 ? p.code(12) : std::nullopt;
     if (!code)
         return;
-    if (const char* video = media_tables::video_codec(*code)) {
+    if (const char* video = prop::media_tables::video_codec(*code)) {
         const auto width = p.u16(40);
         const auto height = p.u16(42);
         if (!width || !height)
             return;
         set.set_text(prop::video_codec, static_text(video));
         prop::set_picture_size(set, *width, *height);
-    } else if (const char* audio = media_tables::mp4_audio_codec(*code)) {
+    } else if (const char* audio = prop::media_tables::mp4_audio_codec(*code)) {
         const auto rate = p.u32(38);
         if (!rate)
             return;
@@ -274,7 +274,7 @@ void read_recording_date(const byte_window& p, prop::set& set)
         set.set_int(prop::year, prop::year_of(date));
         return;
     }
-    if (text.size() == 4 && tag_text::is_number(text))
+    if (text.size() == 4 && prop::tag_text::is_number(text))
         set.set_int(prop::year, str::parse_digits(text));
 }
 
@@ -377,7 +377,7 @@ void walk_boxes(const byte_window& range, box_path& path, int depth, pix::image&
 
 }  // namespace
 
-bool media_scanner::read_mp4(const te::reader_input& input, pix::image& cover, prop::set& set)
+bool prop::media_scanner::read_mp4(const te::reader_input& input, pix::image& cover, prop::set& set)
 {
     byte_window file = te::whole(input.bytes);
     file.big_endian = true;
@@ -423,7 +423,7 @@ bool media_scanner::read_mp4(const te::reader_input& input, pix::image& cover, p
     return true;
 }
 
-void media_scanner::split_keywords(std::string_view text, prop::set& set)
+void prop::media_scanner::split_keywords(std::string_view text, prop::set& set)
 {
     std::string piece;
     char quote = 0;

@@ -19,7 +19,9 @@
 
 #include "metadata/xmp_writer.h"
 
+namespace prop {
 struct metadata_edits;
+}
 namespace te {
 class file_path;
 }

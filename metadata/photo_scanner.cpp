@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdlib>
 
+namespace prop {
+
 namespace {
 
 using te::byte_window;
@@ -378,3 +380,5 @@ void photo_scanner::scan_riff(const te::byte_window& data)
     width = size->first;
     height = size->second;
 }
+
+}  // namespace prop

@@ -16,6 +16,8 @@
 #include <span>
 #include <vector>
 
+namespace prop {
+
 class photo_scanner {
 public:
     // Scans `source` (bounded reads only). A source of 16 bytes or less
@@ -52,3 +54,5 @@ private:
     void scan_gif(const te::byte_window& data);
     void scan_riff(const te::byte_window& data);
 };
+
+}  // namespace prop

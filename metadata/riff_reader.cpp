@@ -48,7 +48,7 @@ void read_video_stream_header(const byte_window& h, prop::set& set)
     const std::uint64_t length = h.u32(32).value_or(0);
     if (scale != 0 && rate != 0 && length != 0)
         set.set_int(prop::duration, te::round(static_cast<double>(scale * length) / static_cast<double>(rate)));
-    set.set_text(prop::video_codec, media_scanner::codec_name(h.code(4).value_or(0)));
+    set.set_text(prop::video_codec, prop::media_scanner::codec_name(h.code(4).value_or(0)));
     const auto coordinate = [&](std::uint64_t at) { return static_cast<std::int16_t>(h.u16(at).value_or(0)); };
     prop::set_picture_size(set, coordinate(52) - coordinate(48), coordinate(54) - coordinate(50));
 }
@@ -58,7 +58,7 @@ void read_audio_format(const byte_window& f, prop::set& set)
     const std::uint16_t tag = f.u16(0).value_or(0);
     const int channels = f.u16(2).value_or(0);
     const int bits = f.u16(14).value_or(0);
-    if (const char* name = media_tables::wave_codec(tag)) {
+    if (const char* name = prop::media_tables::wave_codec(tag)) {
         set.set_text(prop::audio_codec, str::string_pool::instance().intern_static(name));
     } else {
         const std::uint8_t chars[] = {static_cast<std::uint8_t>(tag >> 8), static_cast<std::uint8_t>(tag & 0xFF)};
@@ -71,7 +71,7 @@ void read_audio_format(const byte_window& f, prop::set& set)
     set.set_int(prop::channels, channels);
     set.set_int(prop::sample_rate, static_cast<std::int32_t>(f.u32(4).value_or(0)));
     const char* depth = bits == 8 ? "8bit" : bits == 16 ? "16bit" : bits == 32 ? "32bit" : "";
-    set.set_string(prop::audio_format, media_tables::audio_format(depth, channels));
+    set.set_string(prop::audio_format, prop::media_tables::audio_format(depth, channels));
 }
 
 int month_of(const char* name)
@@ -148,7 +148,7 @@ bool read_chunk(std::uint32_t id, const byte_window& chunk, walk_state& state, p
                                : id == fourcc("ICOP") ? prop::copyright
                                : id == fourcc("COMM") ? prop::comment
                                                       : prop::title;
-        set.set_text(key, tag_text::narrow(*text));
+        set.set_text(key, prop::tag_text::narrow(*text));
         return true;
     }
     case fourcc("_PMX"): {
@@ -171,7 +171,7 @@ bool read_chunk(std::uint32_t id, const byte_window& chunk, walk_state& state, p
 
 }  // namespace
 
-bool media_scanner::read_avi(const te::reader_input& input, pix::image&, prop::set& set)
+bool prop::media_scanner::read_avi(const te::reader_input& input, pix::image&, prop::set& set)
 {
     const byte_window file = te::whole(input.bytes);
     walk_state state;
@@ -200,9 +200,9 @@ bool media_scanner::read_avi(const te::reader_input& input, pix::image&, prop::s
     return true;
 }
 
-str::cached media_scanner::codec_name(std::uint32_t code)
+str::cached prop::media_scanner::codec_name(std::uint32_t code)
 {
-    if (const char* name = media_tables::video_codec(code))
+    if (const char* name = prop::media_tables::video_codec(code))
         return str::string_pool::instance().intern_static(name);
-    return str::string_pool::instance().intern(media_tables::code_text(code));
+    return str::string_pool::instance().intern(prop::media_tables::code_text(code));
 }

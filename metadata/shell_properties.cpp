@@ -18,6 +18,8 @@
 #include <optional>
 #include <string_view>
 
+namespace prop {
+
 namespace {
 
 constexpr std::uint64_t max_entry_bytes = 16 * 1024 * 1024;
@@ -98,3 +100,5 @@ int shell_properties::thumbnail(const std::string& path, pix::image& picture)
     }
     return no_data;
 }
+
+}  // namespace prop

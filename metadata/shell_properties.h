@@ -22,6 +22,8 @@ namespace prop {
 class set;
 }
 
+namespace prop {
+
 struct shell_properties {
     // Results of both operations.
     static constexpr int done = 0;
@@ -47,3 +49,5 @@ struct shell_properties {
     // ".../thumbnails/normal").
     static std::string cache_entry(const std::string& size_folder, const std::string& uri);
 };
+
+}  // namespace prop

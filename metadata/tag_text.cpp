@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace prop {
+
 str::cached tag_text::narrow(std::span<const std::uint8_t> bytes)
 {
     const auto nul = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
@@ -29,3 +31,5 @@ bool tag_text::is_number(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == ','; });
 }
+
+}  // namespace prop

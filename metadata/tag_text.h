@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace prop {
+
 class tag_text {
 public:
     // The bytes up to their first NUL as UTF-8 (kept when they already are
@@ -26,3 +28,5 @@ public:
     // for the empty text): a text that tags use for a number.
     static bool is_number(std::string_view text);
 };
+
+}  // namespace prop

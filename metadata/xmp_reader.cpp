@@ -20,6 +20,8 @@
 #include <optional>
 #include <stdexcept>
 
+namespace prop {
+
 namespace {
 
 // How a value of a name turns into a property.
@@ -303,6 +305,8 @@ void xmp_parser::apply_value(int id, bool in_item, str::text_range value)
     }
     }
 }
+
+}  // namespace prop
 
 namespace prop::xmp_io {
 

@@ -25,6 +25,8 @@ namespace prop {
 class set;
 }
 
+namespace prop {
+
 class xmp_parser {
 public:
     // A parser that applies what it reads to `target` (not owned).
@@ -57,6 +59,8 @@ private:
     std::string m_text;              // character data since the last tag
     prop::set& m_target;
 };
+
+}  // namespace prop
 
 namespace prop::xmp_io {
 

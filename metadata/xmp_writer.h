@@ -22,7 +22,9 @@
 #include <array>
 #include <string>
 
+namespace prop {
 struct metadata_edits;
+}
 namespace te {
 class file_path;
 }

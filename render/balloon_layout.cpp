@@ -14,7 +14,7 @@ int pointer_position(int along, int length)
     return std::clamp(along, 40, length - 40);
 }
 
-balloon_placement place_balloon(sizei content, int offset, bool side, const recti& anchor, const recti& monitor)
+balloon_placement place_balloon(pix::sizei content, int offset, bool side, const pix::recti& anchor, const pix::recti& monitor)
 {
     const int w = content.cx + balloon_extra_width;
     const int h = content.cy + balloon_extra_height;
@@ -39,8 +39,8 @@ balloon_placement place_balloon(sizei content, int offset, bool side, const rect
         }
         out.tip_x = x + w / 2;
     }
-    const recti room{monitor.left - 16, monitor.top - 16, monitor.right + 16, monitor.bottom + 16};
-    out.window = recti::move_inside({x, y, x + w, y + h}, room);
+    const pix::recti room{monitor.left - 16, monitor.top - 16, monitor.right + 16, monitor.bottom + 16};
+    out.window = pix::recti::move_inside({x, y, x + w, y + h}, room);
     return out;
 }
 

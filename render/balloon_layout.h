@@ -8,7 +8,7 @@
 namespace render {
 
 struct balloon_placement {
-    recti window;  // screen rectangle of the balloon bitmap
+    pix::recti window;  // screen rectangle of the balloon bitmap
     int tip_x = 0;  // the point the pointer aims at (screen)
     int tip_y = 0;
 };
@@ -26,7 +26,7 @@ inline constexpr int balloon_extra_height = 44;
 //  - with `side`, left of the anchor, pointer on its right edge; right of
 //    it when that leaves the monitor's left edge;
 //  - then shifted (never resized) to lie inside the monitor grown by 16.
-balloon_placement place_balloon(sizei content, int offset, bool side, const recti& anchor, const recti& monitor);
+balloon_placement place_balloon(pix::sizei content, int offset, bool side, const pix::recti& anchor, const pix::recti& monitor);
 
 // The pointer's position along an edge of `length`: `along` clamped to
 // 40 .. length - 40 (40 when the edge is shorter than 80).

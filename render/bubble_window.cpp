@@ -53,7 +53,7 @@ void draw_shadow_nine_patch(QPainter& p, const QRect& d, const QImage& s)
 
 }  // namespace
 
-void draw_balloon(QPainter& painter, const recti& r, int tip_x, int tip_y)
+void draw_balloon(QPainter& painter, const pix::recti& r, int tip_x, int tip_y)
 {
     const int w = r.width(), h = r.height();
     static const QImage shadow = shadow_source();
@@ -96,7 +96,7 @@ bool needs_overlay(const QWidget* owner)
 
 }  // namespace
 
-bubble_window::bubble_window(int divisor, std::function<recti()> monitor, QWidget* owner)
+bubble_window::bubble_window(int divisor, std::function<pix::recti()> monitor, QWidget* owner)
     : QWidget(owner, needs_overlay(owner) ? Qt::Widget
                                           : Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       m_overlay(needs_overlay(owner)),
@@ -110,10 +110,10 @@ bubble_window::bubble_window(int divisor, std::function<recti()> monitor, QWidge
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { fade_step(); });
 }
 
-void bubble_window::show_tip(sizei size, const content_painter& content, int offset, bool side, const recti& anchor)
+void bubble_window::show_tip(pix::sizei size, const content_painter& content, int offset, bool side, const pix::recti& anchor)
 {
     m_placement = place_balloon(size, offset, side, anchor, m_monitor());
-    const recti& r = m_placement.window;
+    const pix::recti& r = m_placement.window;
     // Painted at the screen's device pixels, so that a doubled screen shows
     // it sharp rather than scaled up.
     const qreal ratio = std::max<qreal>(1, devicePixelRatioF());
@@ -169,7 +169,7 @@ void bubble_window::fade_step()
     apply_opacity();
 }
 
-void bubble_window::place_at(const recti& r)
+void bubble_window::place_at(const pix::recti& r)
 {
     QPoint top_left(r.left, r.top);
     if (m_overlay) {

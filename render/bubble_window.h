@@ -28,12 +28,12 @@ public:
 
     // `monitor` gives the screen rectangle of the main window's monitor;
     // `divisor` is the run's fade divisor (fade_divisor).
-    bubble_window(int divisor, std::function<recti()> monitor, QWidget* owner = nullptr);
+    bubble_window(int divisor, std::function<pix::recti()> monitor, QWidget* owner = nullptr);
 
     // Renders a balloon around `content` of `size`, places it for `anchor`
     // (screen coordinates; `offset` and `side` as place_balloon takes them)
     // and fades it in from its current opacity (at once with animations off).
-    void show_tip(sizei size, const content_painter& content, int offset, bool side, const recti& anchor);
+    void show_tip(pix::sizei size, const content_painter& content, int offset, bool side, const pix::recti& anchor);
 
     // Fades the balloon out (at once with animations off); nothing when it
     // is already fading out or hidden.
@@ -53,10 +53,10 @@ private:
     void apply_opacity();
     // Moves the widget to the screen rectangle `r` (mapped into the owner
     // when the balloon is an overlay).
-    void place_at(const recti& r);
+    void place_at(const pix::recti& r);
 
     bool m_overlay = false;
-    std::function<recti()> m_monitor;
+    std::function<pix::recti()> m_monitor;
     balloon_fade m_fade;
     QTimer m_timer;
     QImage m_picture;
@@ -66,6 +66,6 @@ private:
 // Draws the balloon body for a window rectangle `r` and tip (both screen
 // coordinates) into `painter`, which covers r's size: shadow, then the body
 // with the pointer on the side that faces the tip.
-void draw_balloon(QPainter& painter, const recti& r, int tip_x, int tip_y);
+void draw_balloon(QPainter& painter, const pix::recti& r, int tip_x, int tip_y);
 
 }  // namespace render

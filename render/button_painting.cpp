@@ -16,13 +16,13 @@ constexpr colorref dark_raised = 0x222222;
 constexpr colorref disabled_text = 0x808080;
 constexpr int checked_menu_icon = 8;
 
-void fill(QPainter& p, const recti& r, colorref c)
+void fill(QPainter& p, const pix::recti& r, colorref c)
 {
     p.fillRect(to_qrect(r), qcolor_from_colorref(c));
 }
 
 // A one-pixel frame just inside `r`.
-void frame(QPainter& p, const recti& r, colorref c)
+void frame(QPainter& p, const pix::recti& r, colorref c)
 {
     p.save();
     p.setPen(qcolor_from_colorref(c));
@@ -59,7 +59,7 @@ bool is_mark(button_kind kind)
 }
 
 // The gradient face with its 3-D border of a push button whose top colour is `top`.
-void draw_push_face(QPainter& p, const recti& r, colorref top)
+void draw_push_face(QPainter& p, const pix::recti& r, colorref top)
 {
     const colorref bottom = contrast_step(top, 32);
     gradient_fill_vertical(p, r, top, bottom);
@@ -87,23 +87,23 @@ colorref tint_for_command(int command, colorref colour)
     }
 }
 
-sizei measure_button(button_kind kind, const std::string& text, int icon, const std::string& detail,
+pix::sizei measure_button(button_kind kind, const std::string& text, int icon, const std::string& detail,
                      int available)
 {
     int e = is_mark(kind) ? 40 : 16;
     if (icon >= 0)
         e += 40;
-    sizei size;
+    pix::sizei size;
     int text_height = 0;
     int detail_height = 0;
     if (detail.empty()) {
-        const sizei t = measure_text(text, 0, align_wrap, available - e);
+        const pix::sizei t = measure_text(text, 0, align_wrap, available - e);
         size.cx = e + t.cx + 1;
         text_height = t.cy;
     } else {
-        const sizei caption = measure_text(text, 1, align_wrap, available - e);
+        const pix::sizei caption = measure_text(text, 1, align_wrap, available - e);
         const int e2 = e + caption.cx + 16;
-        const sizei d = measure_text(detail, 0, align_wrap, available - e2);
+        const pix::sizei d = measure_text(detail, 0, align_wrap, available - e2);
         size.cx = e2 + d.cx;
         text_height = caption.cy;
         detail_height = d.cy;
@@ -112,7 +112,7 @@ sizei measure_button(button_kind kind, const std::string& text, int icon, const 
     return size;
 }
 
-void draw_host_button(QPainter& p, const recti& r, button_kind kind, const button_state& state,
+void draw_host_button(QPainter& p, const pix::recti& r, button_kind kind, const button_state& state,
                       const std::string& text, int icon, const std::string& detail, colorref background)
 {
     int text_left = r.left + 8;
@@ -146,12 +146,12 @@ void draw_host_button(QPainter& p, const recti& r, button_kind kind, const butto
     }
     const int room = text_right - text_left;
     if (!detail.empty()) {
-        const sizei caption = measure_text(text, 1, align_wrap, room / 2);
+        const pix::sizei caption = measure_text(text, 1, align_wrap, room / 2);
         const int caption_top = r.top + (r.height() - caption.cy) / 2;
         draw_text(p, text, {text_left, caption_top, text_right, caption_top + caption.cy}, 1, align_wrap,
                   text_colour);
         const int detail_left = text_left + caption.cx + 16;
-        const sizei d = measure_text(detail, 0, align_wrap, text_right - detail_left);
+        const pix::sizei d = measure_text(detail, 0, align_wrap, text_right - detail_left);
         const int detail_top = r.top + (r.height() - d.cy) / 2;
         draw_text(p, detail, {detail_left, detail_top, text_right, detail_top + d.cy}, 0, align_wrap, text_colour);
         return;
@@ -160,7 +160,7 @@ void draw_host_button(QPainter& p, const recti& r, button_kind kind, const butto
     draw_text(p, text, {text_left, r.top, text_right, r.bottom}, 0, alignment, text_colour);
 }
 
-colorref draw_toolbar_button(QPainter& p, const recti& r, const toolbar_button& b, bool dark, const QFont& font)
+colorref draw_toolbar_button(QPainter& p, const pix::recti& r, const toolbar_button& b, bool dark, const QFont& font)
 {
     const colorref text_active = dark ? theme_color(7) : theme_color(4);
     const colorref text_idle = dark ? theme_color(7) : theme_color(14);
@@ -209,7 +209,7 @@ colorref draw_toolbar_button(QPainter& p, const recti& r, const toolbar_button& 
     return text_colour;
 }
 
-void draw_menu_item(QPainter& p, const recti& r, const menu_item& item)
+void draw_menu_item(QPainter& p, const pix::recti& r, const menu_item& item)
 {
     const bool greyed = !item.separator && item.greyed;
     const bool selected = !item.separator && item.selected;

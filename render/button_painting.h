@@ -33,11 +33,11 @@ struct button_state {
 // boxes and radio buttons, else 16) plus 40 with an icon, then the text
 // (kind 0, wrapped), or a caption (kind 1) and a detail (kind 0) 16 apart;
 // height the largest of 56 with an icon, detail height + 16, text height + 16.
-sizei measure_button(button_kind kind, const std::string& text, int icon, const std::string& detail,
+pix::sizei measure_button(button_kind kind, const std::string& text, int icon, const std::string& detail,
                      int available);
 
 // Paints a dialog button into `r` over the dialog `background`.
-void draw_host_button(QPainter& painter, const recti& r, button_kind kind, const button_state& state,
+void draw_host_button(QPainter& painter, const pix::recti& r, button_kind kind, const button_state& state,
                       const std::string& text, int icon, const std::string& detail, colorref background);
 
 struct toolbar_button {
@@ -54,7 +54,7 @@ struct toolbar_button {
 
 // Paints a toolbar button into `r` in the light or dark variant with the
 // toolbar's `font`; returns the text colour it chose.
-colorref draw_toolbar_button(QPainter& painter, const recti& r, const toolbar_button& button, bool dark,
+colorref draw_toolbar_button(QPainter& painter, const pix::recti& r, const toolbar_button& button, bool dark,
                              const QFont& font);
 
 struct menu_item {
@@ -68,6 +68,6 @@ struct menu_item {
 };
 
 // Paints a popup-menu item into `r`.
-void draw_menu_item(QPainter& painter, const recti& r, const menu_item& item);
+void draw_menu_item(QPainter& painter, const pix::recti& r, const menu_item& item);
 
 }  // namespace ui

@@ -85,7 +85,7 @@ public:
     void resize(int width, int height);
     int width() const { return m_width; }
     int height() const { return m_height; }
-    const recti& bounds() const { return m_bounds; }
+    const pix::recti& bounds() const { return m_bounds; }
 
     // Device pixels per logical pixel of the window (2 on a doubled
     // screen); values below 1 count as 1. Everything is laid out in logical
@@ -131,30 +131,30 @@ public:
     void draw_vertices(const texture& t, const vertex* vertices, int count, pixel_shader shader);
     // The source rectangle `s` (texture pixels) of `t` drawn into `d`,
     // multiplied by `c`. Packed YUV textures draw through the YUV shader.
-    void draw_texture(const texture& t, const recti& d, const recti& s, const color& c);
+    void draw_texture(const texture& t, const pix::recti& d, const pix::recti& s, const color& c);
     // `t`'s quad `tq` (texture coordinates 0..1) drawn onto the screen quad `q`.
-    void draw_texture_quad(const texture& t, const quadd& q, const quadd& tq, const color& c);
+    void draw_texture_quad(const texture& t, const pix::quadd& q, const pix::quadd& tq, const color& c);
     // A frame between rectangles `a` (colour ca) and `b` (colour cb), the
     // colours blended across the band.
-    void draw_frame_gradient(const recti& a, const recti& b, const color& ca, const color& cb);
+    void draw_frame_gradient(const pix::recti& a, const pix::recti& b, const color& ca, const color& cb);
     // A soft band of `extent` pixels around `q` from the drop-shadow texture
     // (darkest at the quad) or the inner-edge texture (darkest outside), at
     // opacity 0..255. Always appends its 48 vertices.
-    void draw_shadow(const quadd& q, int extent, int opacity, bool inner_edge);
+    void draw_shadow(const pix::quadd& q, int extent, int opacity, bool inner_edge);
     // `r` filled from the centre colour to the edge colour; nothing for an
     // empty rectangle.
-    void fill_rect(const recti& r, const color& centre, const color& edge);
-    void fill_quad(const quadd& q, const color& centre, const color& edge);
+    void fill_rect(const pix::recti& r, const color& centre, const color& edge);
+    void fill_quad(const pix::quadd& q, const color& centre, const color& edge);
     // `r` slightly lighter in the middle.
-    void draw_shaded_rect(const recti& r, const color& c);
+    void draw_shaded_rect(const pix::recti& r, const color& c);
     // Icon `index` of the 16-pixel (small) or 32-pixel list at (x, y), as a
     // silhouette in colour `c`.
     void draw_icon(int index, int x, int y, bool small, const color& c);
     // UTF-8 `text` in `r` with the glyph-atlas font of `kind` (alignment
     // codes of ui::layout_text).
-    void draw_text(std::string_view text, const recti& r, int kind, int alignment, const color& c);
+    void draw_text(std::string_view text, const pix::recti& r, int kind, int alignment, const color& c);
     // The size `text` takes at `box`'s width (first 2000 characters).
-    sizei measure_text(std::string_view text, sizei box, int kind, int alignment);
+    pix::sizei measure_text(std::string_view text, pix::sizei box, int kind, int alignment);
 
     // ---- Textures (see canvas_textures.cpp).
 
@@ -162,13 +162,13 @@ public:
     texture create_texture(const pix::surface& picture);
     // A texture of an encoded picture fitted into `limit`; empty when it
     // does not decode or without device.
-    texture create_texture(const pix::image& picture, sizei limit);
+    texture create_texture(const pix::image& picture, pix::sizei limit);
     // A cell of `atlas` holding an encoded picture fitted into `limit` (or a
     // texture of its own, see picture_atlas::add); empty when it does not
     // decode or without device.
-    texture create_texture(const pix::image& picture, sizei limit, picture_atlas& atlas);
+    texture create_texture(const pix::image& picture, pix::sizei limit, picture_atlas& atlas);
     // An uninitialised texture of `size` and `kind`; empty without device.
-    texture create_empty_texture(sizei size, int kind);
+    texture create_empty_texture(pix::sizei size, int kind);
     // Replaces all pixels of `t` (which must exist) from `pixels`, rows
     // `row_pitch` bytes apart, covering its whole size.
     void update_texture(texture& t, const void* pixels, int row_pitch);
@@ -187,7 +187,7 @@ private:
     // Converts a point in canvas pixels into a vertex (fractions).
     vertex make_vertex(double x, double y, const color& c, float u = 0, float v = 0) const;
     // Fans four corners around their centre: (0,1,C), (1,2,C), (2,3,C), (3,0,C).
-    void fan(const pointd (&corners)[4], pointd centre, const color& cc, const color& ce);
+    void fan(const pix::pointd (&corners)[4], pix::pointd centre, const color& cc, const color& ce);
     // Puts icon `index` of the list of `device_size` pixels into the atlas
     // under `key`; false when it cannot.
     bool cache_icon(std::uint32_t key, int index, int device_size);
@@ -204,7 +204,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     double m_pixel_ratio = 1;
-    recti m_bounds;
+    pix::recti m_bounds;
     double m_frame_time = 0;
 
     std::vector<batch> m_batches;  // the first m_batch_count are this frame's

@@ -23,7 +23,7 @@ pixel_shader shader_for(const texture& t)
     return t.kind() == kind_packed_yuv ? pixel_shader::yuv : pixel_shader::texture;
 }
 
-pointd point(int x, int y)
+pix::pointd point(int x, int y)
 {
     return {static_cast<double>(x), static_cast<double>(y)};
 }
@@ -45,7 +45,7 @@ void canvas::draw_vertices(const texture& t, const vertex* vertices, int count, 
     add_vertices(t.gpu(), shader, vertices, count);
 }
 
-void canvas::draw_texture(const texture& t, const recti& d, const recti& s, const color& c)
+void canvas::draw_texture(const texture& t, const pix::recti& d, const pix::recti& s, const color& c)
 {
     if (!is_visible(c))
         return;
@@ -64,7 +64,7 @@ void canvas::draw_texture(const texture& t, const recti& d, const recti& s, cons
     draw_vertices(t, v, 6, shader_for(t));
 }
 
-void canvas::draw_texture_quad(const texture& t, const quadd& q, const quadd& tq, const color& c)
+void canvas::draw_texture_quad(const texture& t, const pix::quadd& q, const pix::quadd& tq, const color& c)
 {
     if (!is_visible(c))
         return;
@@ -81,7 +81,7 @@ void canvas::draw_texture_quad(const texture& t, const quadd& q, const quadd& tq
     draw_vertices(t, v, 6, shader_for(t));
 }
 
-void canvas::draw_frame_gradient(const recti& a, const recti& b, const color& ca, const color& cb)
+void canvas::draw_frame_gradient(const pix::recti& a, const pix::recti& b, const color& ca, const color& cb)
 {
     if (!is_visible(ca) && !is_visible(cb))
         return;
@@ -105,7 +105,7 @@ void canvas::draw_frame_gradient(const recti& a, const recti& b, const color& ca
     add_vertices(nullptr, pixel_shader::colour, v, 24);
 }
 
-void canvas::draw_shadow(const quadd& q, int extent, int opacity, bool inner_edge)
+void canvas::draw_shadow(const pix::quadd& q, int extent, int opacity, bool inner_edge)
 {
     std::lock_guard guard(m_lock);
     const texture& t = inner_edge ? m_inner_edge : m_drop_shadow;
@@ -116,10 +116,10 @@ void canvas::draw_shadow(const quadd& q, int extent, int opacity, bool inner_edg
     const double tw = t.width(), th = t.height();
     const float mid_u0 = static_cast<float>((tw - 1) / (2 * tw)), mid_u1 = static_cast<float>((tw + 1) / (2 * tw));
     const float mid_v0 = static_cast<float>((th - 1) / (2 * th)), mid_v1 = static_cast<float>((th + 1) / (2 * th));
-    const pointd q0 = q.p[0], q1 = q.p[1], q2 = q.p[2], q3 = q.p[3];
+    const pix::pointd q0 = q.p[0], q1 = q.p[1], q2 = q.p[2], q3 = q.p[3];
 
     struct piece {
-        pointd tl, tr, br, bl;
+        pix::pointd tl, tr, br, bl;
         float u0, u1, v0, v1;
     };
     const piece pieces[8] = {
@@ -145,13 +145,13 @@ void canvas::draw_shadow(const quadd& q, int extent, int opacity, bool inner_edg
     draw_vertices(t, v, 48, pixel_shader::texture);
 }
 
-void canvas::fan(const pointd (&corners)[4], pointd centre, const color& cc, const color& ce)
+void canvas::fan(const pix::pointd (&corners)[4], pix::pointd centre, const color& cc, const color& ce)
 {
     vertex v[12];
     const vertex c = make_vertex(centre.x, centre.y, cc);
     for (int i = 0; i < 4; ++i) {
-        const pointd& a = corners[i];
-        const pointd& b = corners[(i + 1) % 4];
+        const pix::pointd& a = corners[i];
+        const pix::pointd& b = corners[(i + 1) % 4];
         v[i * 3] = make_vertex(a.x, a.y, ce);
         v[i * 3 + 1] = make_vertex(b.x, b.y, ce);
         v[i * 3 + 2] = c;
@@ -159,29 +159,29 @@ void canvas::fan(const pointd (&corners)[4], pointd centre, const color& cc, con
     add_vertices(nullptr, pixel_shader::colour, v, 12);
 }
 
-void canvas::fill_rect(const recti& r, const color& centre, const color& edge)
+void canvas::fill_rect(const pix::recti& r, const color& centre, const color& edge)
 {
     std::lock_guard guard(m_lock);
     if (!is_visible(centre) && !is_visible(edge))
         return;
     if (r.left >= r.right || r.top >= r.bottom)
         return;
-    const pointd corners[4] = {point(r.left, r.top), point(r.right, r.top), point(r.right, r.bottom),
+    const pix::pointd corners[4] = {point(r.left, r.top), point(r.right, r.top), point(r.right, r.bottom),
                                point(r.left, r.bottom)};
-    const pointd middle{r.left + (r.right - r.left) / 2.0, r.top + (r.bottom - r.top) / 2.0};
+    const pix::pointd middle{r.left + (r.right - r.left) / 2.0, r.top + (r.bottom - r.top) / 2.0};
     fan(corners, middle, centre, edge);
 }
 
-void canvas::fill_quad(const quadd& q, const color& centre, const color& edge)
+void canvas::fill_quad(const pix::quadd& q, const color& centre, const color& edge)
 {
     std::lock_guard guard(m_lock);
     if (!is_visible(centre) && !is_visible(edge))
         return;
-    const pointd corners[4] = {q.p[0], q.p[1], q.p[2], q.p[3]};
+    const pix::pointd corners[4] = {q.p[0], q.p[1], q.p[2], q.p[3]};
     fan(corners, q.center(), centre, edge);
 }
 
-void canvas::draw_shaded_rect(const recti& r, const color& c)
+void canvas::draw_shaded_rect(const pix::recti& r, const color& c)
 {
     const color lighter{c.r * 1.1f, c.g * 1.1f, c.b * 1.1f, c.a};
     fill_rect(r, lighter, c);
@@ -241,14 +241,14 @@ void canvas::draw_icon(int index, int x, int y, bool small, const color& c)
     draw_vertices(m_icon_atlas, v, 6, pixel_shader::glyph);
 }
 
-void canvas::draw_text(std::string_view text, const recti& r, int kind, int alignment, const color& c)
+void canvas::draw_text(std::string_view text, const pix::recti& r, int kind, int alignment, const color& c)
 {
     if (!is_visible(c))
         return;
     font(kind).draw(*this, text, r, c, alignment);
 }
 
-sizei canvas::measure_text(std::string_view text, sizei box, int kind, int alignment)
+pix::sizei canvas::measure_text(std::string_view text, pix::sizei box, int kind, int alignment)
 {
     const auto units = ui::decode_code_points(text, ui::max_drawn_code_points);
     return ui::layout_text(ui::metrics_for(kind), units, alignment, box.cx);

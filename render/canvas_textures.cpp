@@ -22,7 +22,7 @@ texture canvas::create_texture(const pix::surface& picture)
     return made;
 }
 
-texture canvas::create_texture(const pix::image& picture, sizei limit)
+texture canvas::create_texture(const pix::image& picture, pix::sizei limit)
 {
     std::lock_guard guard(m_lock);
     texture made;
@@ -31,13 +31,13 @@ texture canvas::create_texture(const pix::image& picture, sizei limit)
     return made;
 }
 
-texture canvas::create_texture(const pix::image& picture, sizei limit, picture_atlas& atlas)
+texture canvas::create_texture(const pix::image& picture, pix::sizei limit, picture_atlas& atlas)
 {
     std::lock_guard guard(m_lock);
     if (!m_device || !picture.is_complete())
         return {};
     try {
-        codecs decoder;
+        pix::codecs decoder;
         return atlas.add(*m_device, decoder.decode_surface_from_image(picture, limit));
     } catch (const std::exception& error) {
         te::log_exception("render::texture render::canvas::create_texture(const pix::image&, sizei, "
@@ -47,7 +47,7 @@ texture canvas::create_texture(const pix::image& picture, sizei limit, picture_a
     }
 }
 
-texture canvas::create_empty_texture(sizei size, int kind)
+texture canvas::create_empty_texture(pix::sizei size, int kind)
 {
     std::lock_guard guard(m_lock);
     texture made;

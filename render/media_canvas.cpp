@@ -10,22 +10,22 @@ bool media_canvas::supports_packed_yuv() const
     return m_canvas.bgrx_support();
 }
 
-void media_canvas::draw_shadow(const recti& r, int extent, int opacity)
+void media_canvas::draw_shadow(const pix::recti& r, int extent, int opacity)
 {
-    quadd q;
-    q.p = {pointd{static_cast<double>(r.left), static_cast<double>(r.top)},
-           pointd{static_cast<double>(r.right), static_cast<double>(r.top)},
-           pointd{static_cast<double>(r.right), static_cast<double>(r.bottom)},
-           pointd{static_cast<double>(r.left), static_cast<double>(r.bottom)}};
+    pix::quadd q;
+    q.p = {pix::pointd{static_cast<double>(r.left), static_cast<double>(r.top)},
+           pix::pointd{static_cast<double>(r.right), static_cast<double>(r.top)},
+           pix::pointd{static_cast<double>(r.right), static_cast<double>(r.bottom)},
+           pix::pointd{static_cast<double>(r.left), static_cast<double>(r.bottom)}};
     m_canvas.draw_shadow(q, extent, opacity, /*inner_edge=*/false);
 }
 
-void media_canvas::draw_shaded_rect(const recti& r, const bar_color& c)
+void media_canvas::draw_shaded_rect(const pix::recti& r, const te::bar_color& c)
 {
     m_canvas.draw_shaded_rect(r, color{c.r, c.g, c.b, c.a});
 }
 
-bool media_canvas::upload(texture& video, const video_frame_buffer& buffer)
+bool media_canvas::upload(texture& video, const te::video_frame_buffer& buffer)
 {
     if (!buffer.pixels || buffer.width <= 0 || buffer.height <= 0)
         return false;

@@ -11,7 +11,7 @@ namespace render {
 
 class canvas;
 
-class media_canvas final : public frame_sink_i, public spectrum_painter_i {
+class media_canvas final : public te::frame_sink_i, public te::spectrum_painter_i {
 public:
     // Draws on `target`, which must outlive this.
     explicit media_canvas(canvas& target) : m_canvas(target) {}
@@ -20,15 +20,15 @@ public:
     bool supports_packed_yuv() const override;
 
     // The canvas's drop shadow around `r`.
-    void draw_shadow(const recti& r, int extent, int opacity) override;
+    void draw_shadow(const pix::recti& r, int extent, int opacity) override;
 
     // The canvas's shaded rectangle in `c`.
-    void draw_shaded_rect(const recti& r, const bar_color& c) override;
+    void draw_shaded_rect(const pix::recti& r, const te::bar_color& c) override;
 
     // Uploads `buffer` into `video`, which is (re)made when its size or kind
     // differs: kind 3 (packed YUV) or kind 1 (BGRX). False, with `video`
     // unchanged, without pixels or when the texture cannot be made.
-    bool upload(texture& video, const video_frame_buffer& buffer);
+    bool upload(texture& video, const te::video_frame_buffer& buffer);
 
 private:
     canvas& m_canvas;

@@ -26,7 +26,7 @@ draw_context::draw_context(QPaintDevice& device) : m_painter(&device)
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform);
 }
 
-void draw_context::draw_text(std::string_view text, const recti& r, int kind, int alignment, colorref colour)
+void draw_context::draw_text(std::string_view text, const pix::recti& r, int kind, int alignment, colorref colour)
 {
     if (text.empty())
         return;
@@ -56,7 +56,7 @@ void draw_icon(QPainter& painter, int index, int x, int y, bool small, bool dimm
     painter.drawImage(x, y, icon);
 }
 
-void gradient_fill_vertical(QPainter& painter, const recti& r, colorref top, colorref bottom)
+void gradient_fill_vertical(QPainter& painter, const pix::recti& r, colorref top, colorref bottom)
 {
     QLinearGradient gradient(0, r.top, 0, r.bottom);
     gradient.setColorAt(0, qcolor_from_colorref(top));
@@ -79,7 +79,7 @@ QImage make_round_rect_bitmap(colorref fill, colorref outline, colorref backgrou
     return picture;
 }
 
-void blit_nine_patch(QPainter& painter, const recti& d, int corner, const QImage& source, bool fill_centre)
+void blit_nine_patch(QPainter& painter, const pix::recti& d, int corner, const QImage& source, bool fill_centre)
 {
     const int c = corner, s = source.width(), w = d.width(), h = d.height();
     const int mid = s - 2 * c;
@@ -102,7 +102,7 @@ void blit_nine_patch(QPainter& painter, const recti& d, int corner, const QImage
     }
 }
 
-void draw_round_rect(QPainter& painter, const recti& r, colorref fill, colorref outline, colorref background)
+void draw_round_rect(QPainter& painter, const pix::recti& r, colorref fill, colorref outline, colorref background)
 {
     // Keyed by the whole triple: a folded key would let two triples share
     // (and show) one picture.
@@ -114,7 +114,7 @@ void draw_round_rect(QPainter& painter, const recti& r, colorref fill, colorref 
     blit_nine_patch(painter, r, 8, it->second, /*fill_centre=*/false);
 }
 
-void draw_surface(QPainter& painter, const pix::surface& picture, const recti& destination, const recti& source)
+void draw_surface(QPainter& painter, const pix::surface& picture, const pix::recti& destination, const pix::recti& source)
 {
     if (!picture.is_valid())
         return;
@@ -124,8 +124,8 @@ void draw_surface(QPainter& painter, const pix::surface& picture, const recti& d
                       QRect(source.left, source.top, source.width(), source.height()));
 }
 
-void draw_surface_clipped(QPainter& painter, const pix::surface& picture, const recti& destination,
-                          const recti& clip)
+void draw_surface_clipped(QPainter& painter, const pix::surface& picture, const pix::recti& destination,
+                          const pix::recti& clip)
 {
     painter.save();
     painter.setClipRect(QRect(clip.left, clip.top, clip.width(), clip.height()), Qt::IntersectClip);

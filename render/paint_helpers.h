@@ -35,7 +35,7 @@ public:
     QPainter& painter() { return m_painter; }
 
     // ui::draw_text on this context; nothing for an empty text.
-    void draw_text(std::string_view text, const recti& r, int kind, int alignment, colorref colour);
+    void draw_text(std::string_view text, const pix::recti& r, int kind, int alignment, colorref colour);
 
 private:
     QPainter m_painter;
@@ -47,13 +47,13 @@ private:
 void draw_icon(QPainter& painter, int index, int x, int y, bool small, bool dimmed, bool silhouette);
 
 // `r` as a Qt rectangle.
-inline QRect to_qrect(const recti& r)
+inline QRect to_qrect(const pix::recti& r)
 {
     return QRect(r.left, r.top, r.width(), r.height());
 }
 
 // `r` filled with a vertical gradient from `top` to `bottom`.
-void gradient_fill_vertical(QPainter& painter, const recti& r, colorref top, colorref bottom);
+void gradient_fill_vertical(QPainter& painter, const pix::recti& r, colorref top, colorref bottom);
 
 // A 32 x 32 picture of a rounded square (from 1 to 30, corner radius 6) in
 // `fill`, outlined by a 2.6-pixel pen of `outline`, on opaque `background`.
@@ -62,21 +62,21 @@ QImage make_round_rect_bitmap(colorref fill, colorref outline, colorref backgrou
 // `source` (S x S) stretched into `d` keeping its `corner` x `corner`
 // corners unstretched; the edges stretch their strips; the centre is drawn
 // only with `fill_centre`.
-void blit_nine_patch(QPainter& painter, const recti& d, int corner, const QImage& source, bool fill_centre);
+void blit_nine_patch(QPainter& painter, const pix::recti& d, int corner, const QImage& source, bool fill_centre);
 
 // The rounded frame of `r` (corner 8) from the cached picture of the colour
 // triple; the caller fills the inside.
-void draw_round_rect(QPainter& painter, const recti& r, colorref fill, colorref outline, colorref background);
+void draw_round_rect(QPainter& painter, const pix::recti& r, colorref fill, colorref outline, colorref background);
 
 // The part `source` (picture pixels) of `picture` drawn, scaled, into
 // `destination`. Nothing for an invalid surface.
-void draw_surface(QPainter& painter, const pix::surface& picture, const recti& destination, const recti& source);
+void draw_surface(QPainter& painter, const pix::surface& picture, const pix::recti& destination, const pix::recti& source);
 
 // The whole of `picture` drawn (scaled) into `destination`, clipped to
 // `clip`; the painter's own clipping is restored afterwards. Nothing for an
 // invalid surface.
-void draw_surface_clipped(QPainter& painter, const pix::surface& picture, const recti& destination,
-                          const recti& clip);
+void draw_surface_clipped(QPainter& painter, const pix::surface& picture, const pix::recti& destination,
+                          const pix::recti& clip);
 
 // The smoothest painting: antialiased shapes and text, smooth scaling.
 void set_high_quality(QPainter& painter);

@@ -55,7 +55,7 @@ private:
 // True when a cell of `size` fits `a` at its write position or on the
 // next row (rows are one cell high).
 template <typename atlas_t>
-bool fits(const atlas_t& a, sizei size)
+bool fits(const atlas_t& a, pix::sizei size)
 {
     if (a.x + size.cx <= a.size && a.y + size.cy <= a.size)
         return true;
@@ -138,7 +138,7 @@ bool render_font::create_atlas(atlas& a, int size)
     return true;
 }
 
-bool render_font::place_cell(atlas& a, sizei size, int largest, recti& cell)
+bool render_font::place_cell(atlas& a, pix::sizei size, int largest, pix::recti& cell)
 {
     if (size.cx > largest || size.cy > largest)
         return false;
@@ -246,7 +246,7 @@ std::vector<std::uint8_t> coverage_of(const QImage& image)
 
 }  // namespace
 
-std::vector<std::uint8_t> render_font::rasterise(std::uint64_t key, const glyph_box& box, sizei& size) const
+std::vector<std::uint8_t> render_font::rasterise(std::uint64_t key, const glyph_box& box, pix::sizei& size) const
 {
     size = {static_cast<int>(std::ceil(box.width * m_ratio)), static_cast<int>(std::ceil(m_line_height * m_ratio))};
     QImage image(size.cx, size.cy, QImage::Format_ARGB32_Premultiplied);
@@ -264,7 +264,7 @@ std::vector<std::uint8_t> render_font::rasterise(std::uint64_t key, const glyph_
     return coverage_of(image);
 }
 
-QImage render_font::rasterise_line(const shaped_line& line, sizei size) const
+QImage render_font::rasterise_line(const shaped_line& line, pix::sizei size) const
 {
     QImage image(size.cx, size.cy, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(m_ratio);
@@ -308,15 +308,15 @@ render_font::glyph_cell render_font::glyph(std::uint64_t key)
     const glyph_box box = box_of(key);
     if (box.width <= 0)
         return {};
-    sizei size;
+    pix::sizei size;
     const auto coverage = rasterise(key, box, size);
     const std::uint64_t generation = m_glyph_atlas.generation;
-    recti cell;
+    pix::recti cell;
     const bool full = m_glyph_atlas.size >= max_atlas_size && !fits(m_glyph_atlas, size);
     if (full || !place_cell(m_glyph_atlas, size, max_atlas_size, cell)) {
         // Full at its largest size: draw this glyph from its own texture.
         auto own = m_device->create_texture(size.cx, size.cy, texture_format::alpha8, coverage.data(), size.cx);
-        return {recti{0, 0, size.cx, size.cy}, std::move(own)};
+        return {pix::recti{0, 0, size.cx, size.cy}, std::move(own)};
     }
     if (m_glyph_atlas.generation != generation)
         m_glyphs.clear();  // made again larger: the cached cells are gone
@@ -330,9 +330,9 @@ namespace {
 
 // The smallest box holding every pixel of `image` (ARGB32) with alpha;
 // empty when there is none.
-recti ink_box(const QImage& image)
+pix::recti ink_box(const QImage& image)
 {
-    recti box{image.width(), image.height(), 0, 0};
+    pix::recti box{image.width(), image.height(), 0, 0};
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
@@ -344,7 +344,7 @@ recti ink_box(const QImage& image)
             box.bottom = std::max(box.bottom, y + 1);
         }
     }
-    return box.left < box.right ? box : recti{};
+    return box.left < box.right ? box : pix::recti{};
 }
 
 }  // namespace
@@ -356,7 +356,7 @@ bool render_font::place_line(shaped_line& line)
     if (!m_device || line.glyphs.empty() || m_line_height <= 0)
         return false;
     const int row = static_cast<int>(std::ceil(m_line_height * m_ratio));
-    const sizei full{static_cast<int>(std::ceil((line.right - line.left) * m_ratio)), row};
+    const pix::sizei full{static_cast<int>(std::ceil((line.right - line.left) * m_ratio)), row};
     if (full.cx <= 0 || full.cx > max_line_atlas_size)
         return false;
     if (!m_lines.texture && !create_atlas(m_lines, first_line_atlas_size))
@@ -364,11 +364,11 @@ bool render_font::place_line(shaped_line& line)
     // Only the inked part is kept: less to blend on every frame.
     const QImage pixels = rasterise_line(line, full);
     line.ink = ink_box(pixels);
-    const sizei size{line.ink.width(), row};
+    const pix::sizei size{line.ink.width(), row};
     // Full at its largest size: start afresh (rule 2).
     if (m_lines.size >= max_line_atlas_size && !fits(m_lines, size) && !create_atlas(m_lines, max_line_atlas_size))
         return false;
-    recti cell;
+    pix::recti cell;
     if (!place_cell(m_lines, size, max_line_atlas_size, cell))
         return false;
     cell.right = cell.left + line.ink.width();
@@ -415,7 +415,7 @@ void render_font::draw_glyphs(canvas& target, const shaped_line& line, float x0,
     }
 }
 
-void render_font::draw(canvas& target, std::string_view text, const recti& r, const color& k, int alignment)
+void render_font::draw(canvas& target, std::string_view text, const pix::recti& r, const color& k, int alignment)
 {
     const auto units = ui::decode_code_points(text, ui::max_drawn_code_points);
     const int count = static_cast<int>(units.size());

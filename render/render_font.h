@@ -57,7 +57,7 @@ public:
 
     // A glyph's cell (pixels) in `texture`; an empty cell draws nothing.
     struct glyph_cell {
-        recti cell;
+        pix::recti cell;
         std::shared_ptr<gpu_texture> texture;
     };
 
@@ -87,8 +87,8 @@ public:
         int left = 0;
         int right = 0;
         float last_x = 0;
-        recti ink;
-        recti cell;
+        pix::recti ink;
+        pix::recti cell;
         std::uint64_t generation = 0;
     };
 
@@ -115,7 +115,7 @@ public:
     // lines are drawn; a single line wider than `r` is cut before the first
     // character that overflows and the last drawn character fades to
     // transparent at its right edge. A line of blanks makes no quad.
-    void draw(canvas& target, std::string_view text, const recti& r, const color& k, int alignment);
+    void draw(canvas& target, std::string_view text, const pix::recti& r, const color& k, int alignment);
 
     int atlas_size() const { return m_glyph_atlas.size; }
     int line_atlas_size() const { return m_lines.size; }
@@ -154,19 +154,19 @@ private:
     bool create_atlas(atlas& a, int size);
     // Where a cell of `size` device pixels goes in `a`, growing it (rule 2)
     // up to `largest`; false when it cannot fit or the GPU refuses.
-    bool place_cell(atlas& a, sizei size, int largest, recti& cell);
+    bool place_cell(atlas& a, pix::sizei size, int largest, pix::recti& cell);
     // Puts `line` into the line atlas unless it is there; false when it is
     // wider than the largest line atlas or nothing can be rasterised.
     bool place_line(shaped_line& line);
     // `line` drawn white on transparent, `size` device pixels.
-    QImage rasterise_line(const shaped_line& line, sizei size) const;
+    QImage rasterise_line(const shaped_line& line, pix::sizei size) const;
     // Appends `line`'s glyphs one quad each (lines too wide for the atlas).
     void draw_glyphs(canvas& target, const shaped_line& line, float x0, float y, const color& k, bool cut);
     int font_id(const QRawFont& font);
     glyph_box box_of(std::uint64_t key) const;
     // The coverage of glyph `key` in a cell of `box` x line height, at the
     // pixel ratio, one byte a pixel; `size` receives the cell's device size.
-    std::vector<std::uint8_t> rasterise(std::uint64_t key, const glyph_box& box, sizei& size) const;
+    std::vector<std::uint8_t> rasterise(std::uint64_t key, const glyph_box& box, pix::sizei& size) const;
 
     gpu_backend_i* m_device = nullptr;
     int m_kind = 0;
@@ -179,7 +179,7 @@ private:
     int m_margin = 0;
     int m_line_height = 0;
     int m_ascent = 0;
-    std::unordered_map<std::uint64_t, recti> m_glyphs;  // device-pixel cells
+    std::unordered_map<std::uint64_t, pix::recti> m_glyphs;  // device-pixel cells
     std::vector<QRawFont> m_raw_fonts;                   // by font id
     std::map<std::string, int> m_font_ids;               // font identity -> id
     // Looks lines up by view, so that a frame's captions allocate nothing.

@@ -127,9 +127,9 @@ void render_window::paint_frame()
     const int fade = m_state.items_view_active() ? m_state.view_fade()
                                                  : std::min(m_state.view_fade(), m_state.pointer_fade());
     const int e = vignette_extent(w, h);
-    quadd band;
-    band.p = {pointd{double(e), double(e)}, pointd{double(w - e), double(e)}, pointd{double(w - e), double(h - e)},
-              pointd{double(e), double(h - e)}};
+    pix::quadd band;
+    band.p = {pix::pointd{double(e), double(e)}, pix::pointd{double(w - e), double(e)}, pix::pointd{double(w - e), double(h - e)},
+              pix::pointd{double(e), double(h - e)}};
     m_canvas.draw_shadow(band, e, fade, /*inner_edge=*/true);
 
     if (const int dim = m_state.dim_value(); dim > 0)

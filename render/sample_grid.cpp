@@ -13,9 +13,9 @@ constexpr int picture_side = 128;
 constexpr int gap = 8;
 
 // Picture i: landscape (128 x 96) or portrait (96 x 128).
-sizei picture_size(int i)
+pix::sizei picture_size(int i)
 {
-    return i % 3 == 2 ? sizei{96, 128} : sizei{128, 96};
+    return i % 3 == 2 ? pix::sizei{96, 128} : pix::sizei{128, 96};
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ sizei picture_size(int i)
 // A colourful gradient with a sun, different for every picture.
 pix::surface sample_grid::picture_of(int i)
 {
-    const sizei size = picture_size(i);
+    const pix::sizei size = picture_size(i);
     pix::surface picture;
     if (!picture.allocate(size.cx, size.cy, /*has_alpha=*/false))
         return picture;
@@ -70,9 +70,9 @@ color rgb(std::uint32_t colorref, float alpha = 1)
             alpha};
 }
 
-quadd quad_of(const recti& r)
+pix::quadd quad_of(const pix::recti& r)
 {
-    return quadd::of_size(r.width(), r.height()).translate(r.left, r.top);
+    return pix::quadd::of_size(r.width(), r.height()).translate(r.left, r.top);
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ sample_grid::sample_grid(canvas& target, int columns, int rows)
 
 void sample_grid::lay_out()
 {
-    const recti bounds = m_canvas.bounds();
+    const pix::recti bounds = m_canvas.bounds();
     const int cell_w = (bounds.width() - gap) / m_columns;
     const int cell_h = (bounds.height() - gap) / m_rows;
     const int caption_h = 2 * ui::metrics_for(0).line_height();
@@ -98,11 +98,11 @@ void sample_grid::lay_out()
     for (int row = 0; row < m_rows; ++row)
         for (int column = 0; column < m_columns; ++column) {
             const int i = row * m_columns + column;
-            const recti box{gap + column * cell_w, gap + row * cell_h, gap + (column + 1) * cell_w - gap,
+            const pix::recti box{gap + column * cell_w, gap + row * cell_h, gap + (column + 1) * cell_w - gap,
                             gap + (row + 1) * cell_h - gap};
-            const recti picture_box{box.left, box.top, box.right, box.bottom - caption_h};
-            const sizei size = picture_size(i);
-            m_cells.push_back({recti::center_fit(size, picture_box, /*keep_small=*/false),
+            const pix::recti picture_box{box.left, box.top, box.right, box.bottom - caption_h};
+            const pix::sizei size = picture_size(i);
+            m_cells.push_back({pix::recti::center_fit(size, picture_box, /*keep_small=*/false),
                                {box.left, box.bottom - caption_h, box.right, box.bottom},
                                i % 7 == 3});
         }
@@ -140,7 +140,7 @@ void sample_grid::draw()
     for (const cell& c : m_cells) {
         if (!c.selected)
             continue;
-        const recti outer{c.picture.left - 4, c.picture.top - 4, c.picture.right + 4, c.picture.bottom + 4};
+        const pix::recti outer{c.picture.left - 4, c.picture.top - 4, c.picture.right + 4, c.picture.bottom + 4};
         m_canvas.draw_frame_gradient(outer, c.picture, accent, accent);
     }
     for (const cell& c : m_cells)

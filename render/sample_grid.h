@@ -29,8 +29,8 @@ public:
     void draw();
 
     struct cell {
-        recti picture;    // where the thumbnail goes
-        recti caption;    // two lines under it
+        pix::recti picture;    // where the thumbnail goes
+        pix::recti caption;    // two lines under it
         bool selected;
     };
     // The cells, row by row.

@@ -137,7 +137,7 @@ std::vector<line_span> break_lines(std::u32string_view text, std::span<const int
     return spans;
 }
 
-sizei layout_text(font_metrics& metrics, std::u32string_view text, int alignment, int width)
+pix::sizei layout_text(font_metrics& metrics, std::u32string_view text, int alignment, int width)
 {
     if (text.empty())
         return {};
@@ -146,7 +146,7 @@ sizei layout_text(font_metrics& metrics, std::u32string_view text, int alignment
         return text_advances(metrics, text, width, advances).size;
     text_advances(metrics, text, unbounded_width, advances);
     const auto spans = break_lines(text, advances, width);
-    sizei size;
+    pix::sizei size;
     size.cx = advances.back();
     if (spans.size() > 1) {
         size.cx = 0;
@@ -157,7 +157,7 @@ sizei layout_text(font_metrics& metrics, std::u32string_view text, int alignment
     return size;
 }
 
-sizei measure_text(std::string_view text, int kind, int alignment, int width)
+pix::sizei measure_text(std::string_view text, int kind, int alignment, int width)
 {
     const auto units = decode_code_points(text, std::numeric_limits<std::size_t>::max());
     if (units.empty())
@@ -182,7 +182,7 @@ void draw_span(QPainter& painter, std::u32string_view text, const line_span& spa
 }
 
 // The x of a single line of width `w` in `rect` for `alignment`.
-int single_line_x(const recti& rect, int alignment, int w)
+int single_line_x(const pix::recti& rect, int alignment, int w)
 {
     switch (alignment) {
     case align_center: return rect.left + std::max(0, (rect.width() - w) / 2);
@@ -193,7 +193,7 @@ int single_line_x(const recti& rect, int alignment, int w)
 
 }  // namespace
 
-void draw_text(QPainter& painter, std::string_view text, const recti& rect, int kind, int alignment,
+void draw_text(QPainter& painter, std::string_view text, const pix::recti& rect, int kind, int alignment,
                std::uint32_t colorref)
 {
     const auto units = decode_code_points(text, std::numeric_limits<std::size_t>::max());
@@ -210,7 +210,7 @@ void draw_text(QPainter& painter, std::string_view text, const recti& rect, int 
     std::vector<int> advances;
     const int width = rect.width();
     if (!is_wrapped(alignment)) {
-        const sizei size = text_advances(metrics, units, width, advances).size;
+        const pix::sizei size = text_advances(metrics, units, width, advances).size;
         // Characters past the overflow are clipped away; measure them anyway
         // so that their pen positions are known.
         text_advances(metrics, units, unbounded_width, advances);

@@ -96,7 +96,7 @@ void clear_metrics_cache();
 // Result of text_advances.
 struct text_fit {
     int fit = 0;      // characters that fit before the first that overflows
-    sizei size;       // (min(max width, sum of advances), line height)
+    pix::sizei size;       // (min(max width, sum of advances), line height)
 };
 
 // Fills `advances` with the prefix sums of the advances of `text` (entry i =
@@ -129,15 +129,15 @@ std::vector<line_span> break_lines(std::u32string_view text, std::span<const int
 // The size `text` takes: for wrapped alignments the widest line (the sum of
 // advances for one line) and lines x line height + 1; otherwise (min(width,
 // text width), line height). (0, 0) for an empty text.
-sizei layout_text(font_metrics& metrics, std::u32string_view text, int alignment, int width);
+pix::sizei layout_text(font_metrics& metrics, std::u32string_view text, int alignment, int width);
 
 // layout_text of UTF-8 `text` in the font of `kind`.
-sizei measure_text(std::string_view text, int kind, int alignment, int width);
+pix::sizei measure_text(std::string_view text, int kind, int alignment, int width);
 
 // Draws UTF-8 `text` into `rect` in the font of `kind`, placed by
 // `alignment`, clipped to `rect`, each character at its measured pen
 // position. A `colorref` (0x00BBGGRR) of 0 keeps the painter's pen colour.
-void draw_text(QPainter& painter, std::string_view text, const recti& rect, int kind, int alignment,
+void draw_text(QPainter& painter, std::string_view text, const pix::recti& rect, int kind, int alignment,
                std::uint32_t colorref);
 
 }  // namespace ui

@@ -47,7 +47,7 @@ bool texture::create(gpu_backend_i& device, const pix::surface& picture)
     return true;
 }
 
-bool texture::create_empty(gpu_backend_i& device, sizei size, int kind)
+bool texture::create_empty(gpu_backend_i& device, pix::sizei size, int kind)
 {
     const auto format = kind == kind_with_alpha ? texture_format::bgra : texture_format::bgrx;
     auto made = device.create_texture(size.cx, size.cy, format, nullptr, 0);
@@ -65,7 +65,7 @@ bool texture::create(gpu_backend_i& device, const pix::image& picture)
     if (!picture.is_complete())
         return false;
     try {
-        codecs decoder;
+        pix::codecs decoder;
         return create(device, decoder.image_to_surface(picture));
     } catch (const std::exception& error) {
         te::log_exception("bool render::texture::create(render::gpu_backend_i&, const pix::image&)", error);
@@ -73,12 +73,12 @@ bool texture::create(gpu_backend_i& device, const pix::image& picture)
     }
 }
 
-bool texture::create(gpu_backend_i& device, const pix::image& picture, sizei limit)
+bool texture::create(gpu_backend_i& device, const pix::image& picture, pix::sizei limit)
 {
     if (!picture.is_complete())
         return false;
     try {
-        codecs decoder;
+        pix::codecs decoder;
         return create(device, decoder.decode_surface_from_image(picture, limit));
     } catch (const std::exception& error) {
         te::log_exception("bool render::texture::create(render::gpu_backend_i&, const pix::image&, sizei)", error);
@@ -86,7 +86,7 @@ bool texture::create(gpu_backend_i& device, const pix::image& picture, sizei lim
     }
 }
 
-texture texture::cell_of(std::shared_ptr<gpu_texture> page, const recti& cell, int kind,
+texture texture::cell_of(std::shared_ptr<gpu_texture> page, const pix::recti& cell, int kind,
                          std::shared_ptr<atlas_slot> slot)
 {
     texture made;

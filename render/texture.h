@@ -45,18 +45,18 @@ public:
     // Makes an uninitialised texture of `size`: BGRA for kind 2, BGRX for
     // every other kind; the kind is stored as given. False, leaving the value
     // unchanged, when the GPU refuses.
-    [[nodiscard]] bool create_empty(gpu_backend_i& device, sizei size, int kind);
+    [[nodiscard]] bool create_empty(gpu_backend_i& device, pix::sizei size, int kind);
 
     // Makes the texture from an encoded picture decoded at full size, or
     // fitted into `limit` (aspect kept, never enlarged). False, leaving the
     // value unchanged, for an incomplete picture or one that does not
     // decode (logged).
     [[nodiscard]] bool create(gpu_backend_i& device, const pix::image& picture);
-    [[nodiscard]] bool create(gpu_backend_i& device, const pix::image& picture, sizei limit);
+    [[nodiscard]] bool create(gpu_backend_i& device, const pix::image& picture, pix::sizei limit);
 
     // A view of the cell `cell` (pixels) of `page`, holding `slot` while it
     // lives; `kind` as the picture's.
-    static texture cell_of(std::shared_ptr<gpu_texture> page, const recti& cell, int kind,
+    static texture cell_of(std::shared_ptr<gpu_texture> page, const pix::recti& cell, int kind,
                            std::shared_ptr<atlas_slot> slot);
 
     // Drops the texture or cell; size and kind become 0.

@@ -56,7 +56,7 @@ constexpr char secrets_kept_text[] =
 
 void place(QWidget& child, const placed_child& where)
 {
-    const recti& r = where.rect;
+    const pix::recti& r = where.rect;
     child.setGeometry(r.left, r.top, r.width(), r.height());
     child.setVisible(where.shown && r.width() > 0 && r.height() > 0);
 }

@@ -34,7 +34,9 @@
 #include <cstdint>
 #include <memory>
 
+namespace te {
 class audio_output_i;
+}
 
 namespace platform {
 class removable_volumes_i;

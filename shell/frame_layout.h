@@ -23,14 +23,14 @@ struct frame_layout_input {
     bool show_media_tools = true;  // setting "show_media_tools"
     bool view_uses_render = true;  // the active view draws in the render window
     // Toolbar extents: the largest right and bottom edge of their buttons.
-    sizei browse_toolbar;
-    sizei folder_toolbar;
-    sizei media_toolbar;
-    sizei view_toolbar;
+    pix::sizei browse_toolbar;
+    pix::sizei folder_toolbar;
+    pix::sizei media_toolbar;
+    pix::sizei view_toolbar;
 };
 
 struct placed_child {
-    recti rect;
+    pix::recti rect;
     bool shown = false;
 };
 

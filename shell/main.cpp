@@ -88,7 +88,7 @@ void run_frame(QApplication& app, int argc, char** argv)
     const platform::removable_volumes_i& volumes = platform::system_removable_volumes();
     te::start_settings start = te::load_start_settings(store, values, context.secrets, volumes);
     apply_font_size(values);
-    pulse_audio_output audio;
+    te::pulse_audio_output audio;
     te::frame_content content({context, values, audio, volumes, te::known_folders::app_data()},
                               static_cast<std::uint32_t>(std::time(nullptr)));
     te::null_update_service updates;
@@ -117,7 +117,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    route_ffmpeg_log();
+    te::route_ffmpeg_log();
     prop::xmp_io::initialise();
     try {
         run_frame(app, argc, argv);

@@ -29,14 +29,14 @@ std::string media_display::shown_name() const
     return m_shown_item ? m_shown_item->name.c_str() : "";
 }
 
-recti media_display::rect() const
+pix::recti media_display::rect() const
 {
     if (m_elements.empty())
         return {};
     return m_elements.front()->rectangle.rounded();
 }
 
-sizei media_display::pixel_size() const
+pix::sizei media_display::pixel_size() const
 {
     if (m_elements.empty())
         return {};

@@ -25,7 +25,9 @@
 #include <string>
 #include <vector>
 
+namespace te {
 class av_player_i;
+}
 
 namespace te {
 
@@ -66,11 +68,11 @@ public:
 
     // The rounded current place of the first element; empty when nothing is
     // displayed.
-    recti rect() const;
+    pix::recti rect() const;
     // The pixel size of the first element (its picture's size when it stands
     // for none), width and height exchanged for orientations 5-8 while
     // "ShowRotated" is on; 0 × 0 when nothing is displayed.
-    sizei pixel_size() const;
+    pix::sizei pixel_size() const;
     // The picture of the element showing `item` (the same object); an empty
     // picture when none does.
     pix::image find_loaded_image(const drawable_item* item) const;
@@ -80,8 +82,8 @@ public:
     void set_video_frame_time(double seconds) { m_video_frame_time = seconds; }
 
     // The area the display fills, set by the views when they lay out.
-    sizei panel_size() const { return m_panel_size; }
-    void set_panel_size(sizei size) { m_panel_size = size; }
+    pix::sizei panel_size() const { return m_panel_size; }
+    void set_panel_size(pix::sizei size) { m_panel_size = size; }
 
     // ---- Playback.
 
@@ -119,7 +121,7 @@ private:
     std::shared_ptr<file_item> m_shown_item;
     std::vector<std::shared_ptr<texture_state>> m_elements;
     double m_video_frame_time = -1.0;
-    sizei m_panel_size;
+    pix::sizei m_panel_size;
     bool m_play_requested = true;
     av_media_info m_info;
     std::map<int, std::string> m_audio_devices;

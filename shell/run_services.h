@@ -38,7 +38,9 @@
 #include <functional>
 #include <string>
 
+namespace te {
 class audio_output_i;
+}
 
 namespace platform {
 class removable_volumes_i;

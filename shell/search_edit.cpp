@@ -66,7 +66,7 @@ void search_edit::show_search_text(const std::string& text)
     setCursorPosition(0);
 }
 
-recti search_edit::list_rect() const
+pix::recti search_edit::list_rect() const
 {
     const QRect box = geometry();
     const int height = m_list ? m_list->height() : default_list_height;
@@ -100,7 +100,7 @@ void search_edit::place_list()
 {
     if (!m_list || m_list->isHidden())
         return;
-    const recti r = list_rect();
+    const pix::recti r = list_rect();
     m_list->setGeometry(r.left, r.top, r.width(), m_list->height());
 }
 
@@ -109,7 +109,7 @@ void search_edit::paintEvent(QPaintEvent* event)
     {
         QPainter painter(this);
         const ui::colorref window = ui::theme_color(12);
-        const recti whole{0, 0, width(), height()};
+        const pix::recti whole{0, 0, width(), height()};
         ui::draw_round_rect(painter, whole, window, hasFocus() ? focused_outline : outline, ui::theme_color(11));
         painter.fillRect(frame_inset, frame_inset, width() - 2 * frame_inset, height() - 2 * frame_inset,
                          ui::qcolor_from_colorref(window));
@@ -170,7 +170,7 @@ void search_edit::show_results()
         m_list->hide();
         return;
     }
-    const recti r = list_rect();
+    const pix::recti r = list_rect();
     m_list->setGeometry(r.left, r.top, r.width(), m_list->content_height() + list_spacing);
     m_list->raise();
     m_list->show();

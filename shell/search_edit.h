@@ -67,7 +67,7 @@ public:
     void show_search_text(const std::string& text);
 
     // The list's rectangle in the main window's pixels.
-    recti list_rect() const;
+    pix::recti list_rect() const;
     // The list; null while the box has not the focus.
     ui::list_window* list() const;
 

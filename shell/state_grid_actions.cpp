@@ -121,7 +121,7 @@ bool state_grid_actions::full_screen() const
     return m_state.window().full_screen();
 }
 
-void state_grid_actions::set_zoom_point(pointi offset)
+void state_grid_actions::set_zoom_point(pix::pointi offset)
 {
     m_zoom_point = offset;
     m_state.request_layout();

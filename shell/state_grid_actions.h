@@ -52,8 +52,8 @@ public:
     bool zooming() const override { return m_zooming; }
     void set_zooming(bool on) override;
     bool full_screen() const override;
-    void set_zoom_point(pointi offset) override;
-    pointi zoom_point() const override { return m_zoom_point; }
+    void set_zoom_point(pix::pointi offset) override;
+    pix::pointi zoom_point() const override { return m_zoom_point; }
 
     // Tool drags running now (the frame shows no hover tooltip meanwhile).
     int tool_drags() const { return m_tool_drags.load(); }
@@ -64,7 +64,7 @@ private:
     QWidget& m_drag_source;
     std::atomic<std::int32_t> m_tool_drags{0};
     bool m_zooming = false;
-    pointi m_zoom_point;
+    pix::pointi m_zoom_point;
 };
 
 }  // namespace te

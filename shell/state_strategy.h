@@ -9,7 +9,9 @@
 
 #include "catalogue/index_folders.h"
 
+namespace te {
 class ui_elements;
+}
 
 namespace te {
 

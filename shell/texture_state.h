@@ -19,7 +19,7 @@ class file_item;
 
 struct texture_state {
     pix::image picture;                 // the encoded picture shown
-    sizei full_size;                    // the size it stands for; 0 × 0 unknown
+    pix::sizei full_size;                    // the size it stands for; 0 × 0 unknown
     std::int32_t orientation = 1;       // EXIF orientation 1-8
     item_fade fade{255, 255, 349};      // opacity 0-255
     animated_rect rectangle;            // its place on the view

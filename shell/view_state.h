@@ -37,8 +37,12 @@
 #include <random>
 #include <vector>
 
+namespace te {
 class av_clock;
+}
+namespace te {
 class av_player_i;
+}
 
 namespace te {
 

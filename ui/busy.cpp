@@ -33,7 +33,7 @@ void Busy::bind(control_host& host)
     });
 }
 
-sizei Busy::measure(const measure_context&, int available)
+pix::sizei Busy::measure(const measure_context&, int available)
 {
     if (available != m_measured_width) {
         m_text_size = measure_text(m_text, 0, align_wrap, available - 32);
@@ -44,7 +44,7 @@ sizei Busy::measure(const measure_context&, int available)
 
 void Busy::draw(draw_context& context, QPoint offset)
 {
-    const recti r = offset_rect(m_bounds, offset);
+    const pix::recti r = offset_rect(m_bounds, offset);
     QPainter& painter = context.painter();
     painter.fillRect(QRect(r.left, r.bottom - 8, r.width(), 8),
                      qcolor_from_colorref(add_to_channels(theme_color(11), 32)));

@@ -26,13 +26,13 @@ public:
     void bind(control_host& host) override;
     // Width: as offered; height: the text wrapped at width - 32 plus 8, at
     // least 64.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     void draw(draw_context& context, QPoint offset) override;
 
 private:
     std::string m_text;
     int m_icon;
-    sizei m_text_size;
+    pix::sizei m_text_size;
     int m_measured_width = 0;
 };
 

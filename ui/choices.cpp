@@ -70,7 +70,7 @@ void Combo::destroy_windows()
     delete m_window.data();
 }
 
-sizei Combo::measure(const measure_context&, int available)
+pix::sizei Combo::measure(const measure_context&, int available)
 {
     return {available, (m_window ? m_window->sizeHint().height() : 0) + 8};
 }
@@ -170,7 +170,7 @@ void Date::destroy_windows()
     delete m_time.data();
 }
 
-sizei Date::measure(const measure_context&, int available)
+pix::sizei Date::measure(const measure_context&, int available)
 {
     return {available, input_line_height()};
 }
@@ -244,7 +244,7 @@ void Check::destroy_windows()
     delete m_window.data();
 }
 
-sizei Check::measure(const measure_context& context, int available)
+pix::sizei Check::measure(const measure_context& context, int available)
 {
     const button_kind kind = m_radio ? button_kind::radio : button_kind::check_box;
     if (available != m_measured_width) {
@@ -253,15 +253,15 @@ sizei Check::measure(const measure_context& context, int available)
         m_measured_width = available;
     }
     if (m_side_by_side) {
-        m_nested_size = nested ? nested->measure(context, available - side_box_width) : sizei{};
+        m_nested_size = nested ? nested->measure(context, available - side_box_width) : pix::sizei{};
         return {available, std::max(m_face.cy, m_nested_size.cy)};
     }
-    m_nested_size = nested ? nested->measure(context, available - 2 * nested_indent) : sizei{};
+    m_nested_size = nested ? nested->measure(context, available - 2 * nested_indent) : pix::sizei{};
     const int gap = nested ? 8 : 0;
     return {std::max(m_face.cx, m_nested_size.cx + 2 * nested_indent), m_face.cy + gap + m_nested_size.cy};
 }
 
-void Check::set_bounds(const recti& r)
+void Check::set_bounds(const pix::recti& r)
 {
     m_bounds = r;
     if (m_side_by_side) {

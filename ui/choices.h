@@ -36,7 +36,7 @@ public:
     void refresh() override;
     void destroy_windows() override;
     // Width: as offered; height: the list's own height plus 8.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     void position_windows(const measure_context& context, window_pos& batch) override;
     void draw(draw_context& context, QPoint offset) override;
 
@@ -61,7 +61,7 @@ public:
     void refresh() override;
     void destroy_windows() override;
     // Width: as offered; height: the font height of kind 0 plus 8.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     // The date in the left half after the label column, the time in the
     // right half, 8 apart.
     void position_windows(const measure_context& context, window_pos& batch) override;
@@ -105,10 +105,10 @@ public:
     // and the nested control within offered - 166}. Otherwise the box
     // within the offered width clamped to 200..500 and under it, 8 below,
     // the nested control within offered - 64, indented 32 on both sides.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     // Places the nested control (side by side: from left + 166, the box's
     // own right becoming left + 166).
-    void set_bounds(const recti& r) override;
+    void set_bounds(const pix::recti& r) override;
     void position_windows(const measure_context& context, window_pos& batch) override;
     void draw(draw_context& context, QPoint offset) override;
 
@@ -122,8 +122,8 @@ private:
     bool m_radio;
     bool m_side_by_side;
     int m_measured_width = 0;
-    sizei m_face;
-    sizei m_nested_size;
+    pix::sizei m_face;
+    pix::sizei m_nested_size;
     int m_icon = -1;
     std::string m_text;
 };

@@ -42,7 +42,7 @@ void Close::destroy_windows()
     delete m_button.data();
 }
 
-sizei Close::measure(const measure_context&, int available)
+pix::sizei Close::measure(const measure_context&, int available)
 {
     return {available, 48};
 }

@@ -25,7 +25,7 @@ public:
     void bind(control_host& host) override;
     void enable(bool on) override;
     void destroy_windows() override;
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     void position_windows(const measure_context& context, window_pos& batch) override;
 
     int id() const { return m_id; }

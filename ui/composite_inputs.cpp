@@ -33,9 +33,9 @@ constexpr int remove_icon = 13;
 constexpr int no_image = -2;
 constexpr int toolbar_width = 42;
 
-std::vector<sizei> button_sizes(const std::vector<tool_button*>& buttons)
+std::vector<pix::sizei> button_sizes(const std::vector<tool_button*>& buttons)
 {
-    std::vector<sizei> sizes;
+    std::vector<pix::sizei> sizes;
     sizes.reserve(buttons.size());
     for (const tool_button* button : buttons)
         sizes.push_back(button->preferred_size());
@@ -54,7 +54,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override
     {
-        const std::vector<recti> rects = flow_buttons(button_sizes(buttons), width());
+        const std::vector<pix::recti> rects = flow_buttons(button_sizes(buttons), width());
         for (std::size_t i = 0; i < rects.size(); ++i) {
             buttons[i]->setGeometry(rects[i].left, rects[i].top, rects[i].width(), rects[i].height());
             buttons[i]->show();
@@ -114,10 +114,10 @@ void recommended_words::destroy_windows()
     delete m_row.data();
 }
 
-sizei recommended_words::measure(const measure_context&, int available)
+pix::sizei recommended_words::measure(const measure_context&, int available)
 {
     int bottom = 0;
-    for (const recti& r : flow_buttons(button_sizes(buttons()), available))
+    for (const pix::recti& r : flow_buttons(button_sizes(buttons()), available))
         bottom = std::max(bottom, r.bottom);
     return {available, bottom};
 }
@@ -198,14 +198,14 @@ void folder_picker::destroy_windows()
     delete m_button.data();
 }
 
-sizei folder_picker::measure(const measure_context&, int available)
+pix::sizei folder_picker::measure(const measure_context&, int available)
 {
     return {std::clamp(available, 200, 500), input_line_height()};
 }
 
 void folder_picker::position_windows(const measure_context&, window_pos& batch)
 {
-    const recti& b = m_bounds;
+    const pix::recti& b = m_bounds;
     batch.move(m_edit, {b.left, b.top, b.right - 54, b.bottom}, m_visible);
     batch.move(m_button, {b.right - toolbar_width, b.top + 4, b.right, b.bottom}, m_visible);
 }
@@ -271,7 +271,7 @@ void TwoColTable::destroy_windows()
     }
 }
 
-sizei TwoColTable::measure(const measure_context&, int available)
+pix::sizei TwoColTable::measure(const measure_context&, int available)
 {
     const int rows = static_cast<int>(m_titles.size());
     return {std::clamp(available, 200, 500), (get_font_height(0) + 12) * (rows + 1)};
@@ -279,7 +279,7 @@ sizei TwoColTable::measure(const measure_context&, int available)
 
 void TwoColTable::position_windows(const measure_context&, window_pos& batch)
 {
-    const recti& b = m_bounds;
+    const pix::recti& b = m_bounds;
     const int pitch = get_font_height(0) + 12;
     const int third = te::mul_div(b.right - b.left, 1, 3);
     for (std::size_t i = 0; i < m_titles.size(); ++i) {
@@ -292,7 +292,7 @@ void TwoColTable::position_windows(const measure_context&, window_pos& batch)
 
 void TwoColTable::draw(draw_context& context, QPoint offset)
 {
-    const recti r = offset_rect(m_bounds, offset);
+    const pix::recti r = offset_rect(m_bounds, offset);
     const int third = te::mul_div(r.right - r.left, 1, 3);
     const int bottom = r.top + input_line_height();
     context.draw_text("Title", {r.left, r.top, r.left + third, bottom}, 0, align_center, theme_color(8));
@@ -343,20 +343,20 @@ void cloud_account::destroy_windows()
     delete m_button.data();
 }
 
-sizei cloud_account::measure(const measure_context&, int available)
+pix::sizei cloud_account::measure(const measure_context&, int available)
 {
     return {std::clamp(available, 200, 500), input_line_height()};
 }
 
 void cloud_account::position_windows(const measure_context&, window_pos& batch)
 {
-    const recti& b = m_bounds;
+    const pix::recti& b = m_bounds;
     batch.move(m_button, {b.right - toolbar_width, b.top + 4, b.right, b.bottom}, m_visible);
 }
 
 void cloud_account::draw(draw_context& context, QPoint offset)
 {
-    const recti r = offset_rect(m_bounds, offset);
+    const pix::recti r = offset_rect(m_bounds, offset);
     colorref band = add_to_channels(theme_color(11), -8);
     if (tested)
         band = theme_color(test_passed ? 6 : 5);
@@ -397,10 +397,10 @@ void Button::destroy_windows()
     delete m_window.data();
 }
 
-sizei Button::measure(const measure_context&, int available)
+pix::sizei Button::measure(const measure_context&, int available)
 {
     const int width = std::clamp(available, 64, 360);
-    sizei size = measure_button(button_kind::push, strip_mnemonic(m_caption), m_icon, m_detail, width);
+    pix::sizei size = measure_button(button_kind::push, strip_mnemonic(m_caption), m_icon, m_detail, width);
     if (!m_detail.empty())
         size.cx = std::max(size.cx, width);
     return size;

@@ -41,7 +41,7 @@ public:
     void destroy_windows() override;
     // Width: as offered; height: the bottom of the last line of the words
     // wrapped at that width (0 without words).
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     // The row in the bounds, its left edge moved in by the margin.
     void position_windows(const measure_context& context, window_pos& batch) override;
 
@@ -82,7 +82,7 @@ public:
     void destroy_windows() override;
     // Width: the offered width clamped to 200..500; height: the font
     // height of kind 0 plus 8.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     // The field up to 54 from the right edge, the button in the last 42.
     void position_windows(const measure_context& context, window_pos& batch) override;
 
@@ -114,7 +114,7 @@ public:
     void destroy_windows() override;
     // Width: the offered width clamped to 200..500; height: (font height
     // + 12) for the header and for each row.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     // Row i at top + (i + 1) x (font height + 12): the title in the first
     // third, the criteria 4 to the right of it to the right edge.
     void position_windows(const measure_context& context, window_pos& batch) override;
@@ -157,7 +157,7 @@ public:
     // has a name; the button shows the bin (icon 13) for a signed-in
     // account, else the plus (icon 0); the row repaints.
     void refresh() override;
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     void position_windows(const measure_context& context, window_pos& batch) override;
     // A band green after a passed test, red after a failed one, else a
     // little darker than the dialog; the cloud icon and the name on it.
@@ -186,7 +186,7 @@ public:
     void destroy_windows() override;
     // The button measured within the offered width clamped to 64..360; with
     // a detail line it is at least that wide.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     void position_windows(const measure_context& context, window_pos& batch) override;
 
     QPushButton* window() const;

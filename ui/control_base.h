@@ -35,7 +35,7 @@ public:
     virtual ~control_base() = default;
 
     // Stores the bounds the layout gives (content coordinates).
-    virtual void set_bounds(const recti& r) { m_bounds = r; }
+    virtual void set_bounds(const pix::recti& r) { m_bounds = r; }
     // Called once when the control is installed in `host`: registers the
     // control's handlers and button faces. May throw std::bad_weak_ptr
     // when the control takes a shared reference to itself unowned.
@@ -47,7 +47,7 @@ public:
     // Destroys the control's child widgets.
     virtual void destroy_windows() {}
     // The size the control wants when `available` pixels of width are offered.
-    virtual sizei measure(const measure_context& context, int available) = 0;
+    virtual pix::sizei measure(const measure_context& context, int available) = 0;
     // Queues the moves of the child widgets from the bounds; called for
     // hidden controls too, so that they hide their widgets.
     virtual void position_windows(const measure_context& context, window_pos& batch)
@@ -64,11 +64,11 @@ public:
     // Stores the visible flag; the host lays out again only on relayout().
     virtual void set_visible(bool on) { m_visible = on; }
 
-    const recti& bounds() const { return m_bounds; }
+    const pix::recti& bounds() const { return m_bounds; }
     bool visible() const { return m_visible; }
 
 protected:
-    recti m_bounds;
+    pix::recti m_bounds;
     bool m_visible = true;
 };
 
@@ -81,7 +81,7 @@ int input_line_height();
 void enable_window(QWidget* window, bool on);
 
 // `r` less the offset.
-inline recti offset_rect(const recti& r, QPoint offset)
+inline pix::recti offset_rect(const pix::recti& r, QPoint offset)
 {
     return {r.left - offset.x(), r.top - offset.y(), r.right - offset.x(), r.bottom - offset.y()};
 }

@@ -23,7 +23,7 @@ namespace ui {
 namespace {
 
 constexpr int timer_ms = 100;
-constexpr sizei close_button_size{24, 24};
+constexpr pix::sizei close_button_size{24, 24};
 constexpr int close_icon = 7;
 
 }  // namespace
@@ -120,7 +120,7 @@ void control_host::layout(const measure_context& context)
 
     const QPoint offset = paint_offset();
     window_pos batch(offset.x(), offset.y());
-    const sizei close_extent = measure_toolbar(*m_close_box);
+    const pix::sizei close_extent = measure_toolbar(*m_close_box);
     m_close_box->setGeometry(m_client_width - close_extent.cx - 8, 8, close_extent.cx, close_extent.cy);
     for (const auto& control : m_controls)
         control->position_windows(context, batch);
@@ -272,7 +272,7 @@ void control_host::paintEvent(QPaintEvent* event)
     if (m_hot || m_dragging)
         painter.fillRect(QRect(m_client_width - scroll_strip_width, 0, scroll_strip_width, m_client_height),
                          qcolor_from_colorref(0x333333));
-    const recti thumb = scroll_thumb(m_scroll, m_content, m_client_height, m_client_width, m_hot || m_dragging);
+    const pix::recti thumb = scroll_thumb(m_scroll, m_content, m_client_height, m_client_width, m_hot || m_dragging);
     painter.fillRect(QRect(thumb.left, thumb.top, thumb.width(), thumb.height()),
                      qcolor_from_colorref(pick_state_color(false, m_dragging, theme_color(9))));
 }

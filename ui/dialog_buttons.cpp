@@ -14,11 +14,11 @@ constexpr int dont_save_id = 3;
 
 }  // namespace
 
-std::array<recti, 2> ok_cancel_rects(const recti& r)
+std::array<pix::recti, 2> ok_cancel_rects(const pix::recti& r)
 {
     const int middle = (r.left + r.right) / 2;
-    recti ok{r.left, r.top + 16, middle - 4, r.bottom};
-    recti cancel{middle + 4, r.top + 16, r.right, r.bottom};
+    pix::recti ok{r.left, r.top + 16, middle - 4, r.bottom};
+    pix::recti cancel{middle + 4, r.top + 16, r.right, r.bottom};
     if (ok.width() > 100)
         ok.left = middle - 104;
     if (cancel.width() > 100)
@@ -26,12 +26,12 @@ std::array<recti, 2> ok_cancel_rects(const recti& r)
     return {ok, cancel};
 }
 
-std::array<recti, 3> save_button_rects(const recti& r, int s)
+std::array<pix::recti, 3> save_button_rects(const pix::recti& r, int s)
 {
     const int third = (r.right - r.left) / 3;
-    return {recti{r.left + s, r.top + s, r.left + third - s, r.bottom - s},
-            recti{r.left + third + s, r.top + s, r.right - third - s, r.bottom - s},
-            recti{r.right - third + s, r.top + s, r.right - s, r.bottom - s}};
+    return {pix::recti{r.left + s, r.top + s, r.left + third - s, r.bottom - s},
+            pix::recti{r.left + third + s, r.top + s, r.right - third - s, r.bottom - s},
+            pix::recti{r.right - third + s, r.top + s, r.right - s, r.bottom - s}};
 }
 
 OkCancel::OkCancel(control_host& host, const std::string& caption)
@@ -58,7 +58,7 @@ void OkCancel::destroy_windows()
     delete m_cancel.data();
 }
 
-sizei OkCancel::measure(const measure_context&, int available)
+pix::sizei OkCancel::measure(const measure_context&, int available)
 {
     return {available, 48};
 }
@@ -94,7 +94,7 @@ void save_buttons::destroy_windows()
         delete button.data();
 }
 
-sizei save_buttons::measure(const measure_context&, int available)
+pix::sizei save_buttons::measure(const measure_context&, int available)
 {
     return {available, 64};
 }

@@ -16,9 +16,9 @@
 namespace ui {
 
 // The OK and Cancel rectangles in row `r`.
-std::array<recti, 2> ok_cancel_rects(const recti& r);
+std::array<pix::recti, 2> ok_cancel_rects(const pix::recti& r);
 // The Save, Don't Save and Cancel rectangles in row `r`, `spacing` inset.
-std::array<recti, 3> save_button_rects(const recti& r, int spacing);
+std::array<pix::recti, 3> save_button_rects(const pix::recti& r, int spacing);
 
 class OkCancel : public control_base, public std::enable_shared_from_this<OkCancel> {
 public:
@@ -28,7 +28,7 @@ public:
     void bind(control_host& host) override;
     void enable(bool on) override;
     void destroy_windows() override;
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     void position_windows(const measure_context& context, window_pos& batch) override;
 
     QWidget* ok_button() const { return m_ok; }
@@ -46,7 +46,7 @@ public:
     void bind(control_host& host) override;
     void enable(bool on) override;
     void destroy_windows() override;
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     void position_windows(const measure_context& context, window_pos& batch) override;
 
 private:

@@ -22,7 +22,7 @@ constexpr int label_text_width = 92;
 
 }  // namespace
 
-recti edit_text_rect(sizei size, int font_height, bool multi_line)
+pix::recti edit_text_rect(pix::sizei size, int font_height, bool multi_line)
 {
     const int line = font_height + 2;
     const int margin = multi_line ? multi_line_margin : (size.cy - line) / 2;
@@ -50,7 +50,7 @@ DialogEdit::DialogEdit(QWidget* parent, const std::string& text) : QLineEdit(par
 
 void DialogEdit::resizeEvent(QResizeEvent* event)
 {
-    const recti text = edit_text_rect({width(), height()}, measure_font_height(font()), false);
+    const pix::recti text = edit_text_rect({width(), height()}, measure_font_height(font()), false);
     // The line edit adds a pixel or two of its own around the text line.
     setTextMargins(text.left, std::max(0, text.top - 2), width() - text.right,
                    std::max(0, height() - text.bottom - 2));
@@ -86,16 +86,16 @@ void accept_digits_only(QLineEdit* edit)
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
 }
 
-int input_left(const recti& bounds, const std::string& label)
+int input_left(const pix::recti& bounds, const std::string& label)
 {
     return bounds.left + (label.empty() ? 0 : label_column_width);
 }
 
-void draw_label(draw_context& context, const recti& bounds, QPoint offset, const std::string& label)
+void draw_label(draw_context& context, const pix::recti& bounds, QPoint offset, const std::string& label)
 {
     if (label.empty())
         return;
-    const recti r = offset_rect(bounds, offset);
+    const pix::recti r = offset_rect(bounds, offset);
     context.draw_text(label, {r.left, r.top, r.left + label_text_width, r.bottom}, 0, align_left, theme_color(8));
 }
 

@@ -22,7 +22,7 @@ class draw_context;
 // `font_height` + 2 high: 4 in at the left and right; 8 in at the top and
 // bottom when `multi_line`, else (height - (font_height + 2)) / 2, which
 // centres one line.
-recti edit_text_rect(sizei size, int font_height, bool multi_line);
+pix::recti edit_text_rect(pix::sizei size, int font_height, bool multi_line);
 
 // The colour of an edit's frame: theme colour 12, less 66 per channel
 // (clamped at 0) while disabled.
@@ -52,11 +52,11 @@ inline constexpr int label_column_width = 100;
 
 // The left edge of a labelled control's child widgets: the bounds' left,
 // plus the label column when `label` is not empty.
-int input_left(const recti& bounds, const std::string& label);
+int input_left(const pix::recti& bounds, const std::string& label);
 
 // `label` in the label column of `bounds` less `offset` ({left, top,
 // left + 92, bottom}, font kind 0, left-aligned and vertically centred, the
 // dialog text colour); nothing for an empty label.
-void draw_label(draw_context& context, const recti& bounds, QPoint offset, const std::string& label);
+void draw_label(draw_context& context, const pix::recti& bounds, QPoint offset, const std::string& label);
 
 }  // namespace ui

@@ -33,19 +33,19 @@ int fitted_height(const pix::image& picture, int side)
     return std::max(1, te::mul_div(height, factor, 100000));
 }
 
-pix::surface decode_thumbnail(::codecs& decoder, const pix::image& picture)
+pix::surface decode_thumbnail(pix::codecs& decoder, const pix::image& picture)
 {
-    const sizei size{static_cast<int>(std::min<std::uint32_t>(picture.width(), INT32_MAX)),
+    const pix::sizei size{static_cast<int>(std::min<std::uint32_t>(picture.width(), INT32_MAX)),
                      static_cast<int>(std::min<std::uint32_t>(picture.height(), INT32_MAX))};
     return decoder.decode_surface_from_image(
-        picture, sizei::scale_to_fit(size, {thumbnail_side, thumbnail_side}, /*keep_small=*/true));
+        picture, pix::sizei::scale_to_fit(size, {thumbnail_side, thumbnail_side}, /*keep_small=*/true));
 }
 
-void draw_fitted(QPainter& painter, const pix::surface& picture, const recti& box)
+void draw_fitted(QPainter& painter, const pix::surface& picture, const pix::recti& box)
 {
     if (picture.width <= 0 || picture.height <= 0 || box.width() <= 0 || box.height() <= 0)
         return;
-    const recti place = recti::center_fit({picture.width, picture.height}, box, /*keep_small=*/false);
+    const pix::recti place = pix::recti::center_fit({picture.width, picture.height}, box, /*keep_small=*/false);
     draw_surface_clipped(painter, picture, place, box);
 }
 
@@ -78,17 +78,17 @@ QImage make_logo()
 
 }  // namespace
 
-std::optional<recti> progress_fill(const recti& r, int per_mille)
+std::optional<pix::recti> progress_fill(const pix::recti& r, int per_mille)
 {
     if (r.width() <= 0 || r.height() <= 0 || per_mille <= 0)
         return std::nullopt;
     const int length = te::mul_div(std::min(per_mille, 1000), r.width() - 4, 1000);
-    return recti{r.left + 2, r.top + 2, r.left + 2 + length, r.bottom - 2};
+    return pix::recti{r.left + 2, r.top + 2, r.left + 2 + length, r.bottom - 2};
 }
 
-void draw_progress_bar(QPainter& painter, const recti& r, int per_mille)
+void draw_progress_bar(QPainter& painter, const pix::recti& r, int per_mille)
 {
-    const std::optional<recti> fill = progress_fill(r, per_mille);
+    const std::optional<pix::recti> fill = progress_fill(r, per_mille);
     if (!fill)
         return;
     const colorref bar = add_to_channels(theme_color(11), 32);
@@ -103,12 +103,12 @@ BeforeAfter::BeforeAfter(control_host&, pix::image before, pix::image after, std
 
 void BeforeAfter::bind(control_host&)
 {
-    ::codecs decoder;
+    pix::codecs decoder;
     m_before = decode_thumbnail(decoder, m_before_picture);
     m_after = decode_thumbnail(decoder, m_after_picture);
 }
 
-sizei BeforeAfter::measure(const measure_context&, int available)
+pix::sizei BeforeAfter::measure(const measure_context&, int available)
 {
     const int half = available / 2;
     const int pictures = std::max(fitted_height(m_before_picture, half), fitted_height(m_after_picture, half));
@@ -118,7 +118,7 @@ sizei BeforeAfter::measure(const measure_context&, int available)
 
 void BeforeAfter::draw(draw_context& context, QPoint offset)
 {
-    const recti r = offset_rect(m_bounds, offset);
+    const pix::recti r = offset_rect(m_bounds, offset);
     QPainter& painter = context.painter();
     painter.fillRect(to_qrect({r.left - 32, r.top - 4, r.right + 32, r.bottom + 4}),
                      qcolor_from_colorref(theme_color(3)));
@@ -136,7 +136,7 @@ void BeforeAfter::draw(draw_context& context, QPoint offset)
 
 bullet::bullet(control_host&, std::string text) : m_text(std::move(text)) {}
 
-sizei bullet::measure(const measure_context&, int available)
+pix::sizei bullet::measure(const measure_context&, int available)
 {
     if (available == m_measured_width)
         return m_size;
@@ -149,7 +149,7 @@ sizei bullet::measure(const measure_context&, int available)
 
 void bullet::draw(draw_context& context, QPoint offset)
 {
-    const recti r = offset_rect(m_bounds, offset);
+    const pix::recti r = offset_rect(m_bounds, offset);
     draw_icon(context.painter(), bullet_icon, r.left, (r.top + r.bottom - 16) / 2, /*small=*/true,
               /*dimmed=*/false, /*silhouette=*/false);
     context.draw_text(m_text, {r.left + 20, r.top, r.right, r.bottom}, 0, align_wrap, theme_color(8));
@@ -157,7 +157,7 @@ void bullet::draw(draw_context& context, QPoint offset)
 
 Section::Section(control_host&, std::string text) : m_text(std::move(text)) {}
 
-sizei Section::measure(const measure_context&, int available)
+pix::sizei Section::measure(const measure_context&, int available)
 {
     if (available == m_measured_width)
         return m_size;
@@ -169,7 +169,7 @@ sizei Section::measure(const measure_context&, int available)
 
 void Section::draw(draw_context& context, QPoint offset)
 {
-    const recti r = offset_rect(m_bounds, offset);
+    const pix::recti r = offset_rect(m_bounds, offset);
     context.draw_text(m_text, {r.left, r.top + 8, r.right, r.bottom}, 1, align_wrap, theme_color(8));
 }
 
@@ -196,7 +196,7 @@ void Progress::update(const std::string& text, int done, int total)
 
 void Progress::layout_parts()
 {
-    const recti& b = m_bounds;
+    const pix::recti& b = m_bounds;
     int base = b.bottom;
     if (m_first > 0)
         base -= 16;
@@ -212,7 +212,7 @@ void Progress::layout_parts()
         m_host->update();
 }
 
-sizei Progress::measure(const measure_context&, int available)
+pix::sizei Progress::measure(const measure_context&, int available)
 {
     // Measured at the width offered: the bounds are not known yet the
     // first time.
@@ -244,11 +244,11 @@ Image::Image(control_host& host, const char* resource)
 
 Image::Image(control_host&, QImage picture) : m_picture(std::move(picture)) {}
 
-sizei Image::measure(const measure_context&, int available)
+pix::sizei Image::measure(const measure_context&, int available)
 {
     if (m_picture.isNull())
         return {};
-    return sizei::fit_in_square({m_picture.width(), m_picture.height()}, std::clamp(available, 300, 500),
+    return pix::sizei::fit_in_square({m_picture.width(), m_picture.height()}, std::clamp(available, 300, 500),
                                 /*keep_small=*/true);
 }
 
@@ -263,14 +263,14 @@ void Image::draw(draw_context& context, QPoint offset)
 
 Tessavorin::Tessavorin(control_host&) : m_logo(make_logo()) {}
 
-sizei Tessavorin::measure(const measure_context&, int available)
+pix::sizei Tessavorin::measure(const measure_context&, int available)
 {
     return {measure_text(m_name, 2, align_left, available - logo_text_left).cx + logo_text_left, logo_side};
 }
 
 void Tessavorin::draw(draw_context& context, QPoint offset)
 {
-    const recti r = offset_rect(m_bounds, offset);
+    const pix::recti r = offset_rect(m_bounds, offset);
     QPainter& painter = context.painter();
     painter.drawImage(r.left, r.top, m_logo);
     painter.save();

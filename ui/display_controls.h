@@ -30,11 +30,11 @@ class messge_popup;
 // the left edge, (width - 4) x min(per_mille, 1000) / 1000 long, 2 inside
 // the top and bottom. Nothing when `r` is empty or per_mille <= 0 (no bar
 // is drawn at all then).
-std::optional<recti> progress_fill(const recti& r, int per_mille);
+std::optional<pix::recti> progress_fill(const pix::recti& r, int per_mille);
 
 // The bar (the dialog background lightened by 32) and its filled part
 // (lightened by 32 again); nothing when progress_fill gives nothing.
-void draw_progress_bar(QPainter& painter, const recti& r, int per_mille);
+void draw_progress_bar(QPainter& painter, const pix::recti& r, int per_mille);
 
 class BeforeAfter final : public control_base, public std::enable_shared_from_this<BeforeAfter> {
 public:
@@ -46,7 +46,7 @@ public:
     // Width: as offered; height: the taller picture fitted into a square of
     // half the width, the caption (wrapped at the width clamped to
     // 100..300) and 20.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     void draw(draw_context& context, QPoint offset) override;
 
 private:
@@ -55,7 +55,7 @@ private:
     pix::surface m_before;
     pix::surface m_after;
     std::string m_caption;
-    sizei m_caption_size;
+    pix::sizei m_caption_size;
 };
 
 class bullet final : public control_base, public std::enable_shared_from_this<bullet> {
@@ -65,13 +65,13 @@ public:
     // The text wrapped at 80 below 100 pixels, at width - 20 up to 400,
     // else at 380; width: the text's plus 20, never more than offered.
     // Measured once per width.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     void draw(draw_context& context, QPoint offset) override;
 
 private:
     std::string m_text;
     int m_measured_width = -1;
-    sizei m_size;
+    pix::sizei m_size;
 };
 
 class Section final : public control_base, public std::enable_shared_from_this<Section> {
@@ -80,13 +80,13 @@ public:
 
     // The text in the larger font wrapped at the width clamped to 100..400,
     // 8 taller. Measured once per width.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     void draw(draw_context& context, QPoint offset) override;
 
 private:
     std::string m_text;
     int m_measured_width = -1;
-    sizei m_size;
+    pix::sizei m_size;
 };
 
 class Progress final : public control_base, public std::enable_shared_from_this<Progress> {
@@ -104,23 +104,23 @@ public:
 
     // Width: as offered; height: the text wrapped at width - 32, plus 32,
     // less 16 for each value that is 0 or less; at least 100.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     void position_windows(const measure_context& context, window_pos& batch) override;
     void draw(draw_context& context, QPoint offset) override;
 
     int first() const { return m_first; }
-    const recti& text_rect() const { return m_text_rect; }
-    const recti& first_bar() const { return m_first_bar; }
-    const recti& second_bar() const { return m_second_bar; }
+    const pix::recti& text_rect() const { return m_text_rect; }
+    const pix::recti& first_bar() const { return m_first_bar; }
+    const pix::recti& second_bar() const { return m_second_bar; }
 
 private:
     void measure_caption(int width);
 
     std::string m_text;
-    recti m_first_bar;
-    recti m_second_bar;
-    recti m_text_rect;
-    sizei m_text_size;
+    pix::recti m_first_bar;
+    pix::recti m_second_bar;
+    pix::recti m_text_rect;
+    pix::sizei m_text_size;
     int m_first = 0;
     QPointer<QWidget> m_host;
 };
@@ -135,7 +135,7 @@ public:
 
     // The picture fitted into a square of the width clamped to 300..500
     // (a picture that fits keeps its size).
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     void draw(draw_context& context, QPoint offset) override;
 
 private:
@@ -147,7 +147,7 @@ public:
     explicit Tessavorin(control_host& host);
 
     // Height 64; width: the name in the largest font kind plus 80.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     // The 64-pixel logo, then the name in the heavy logo font.
     void draw(draw_context& context, QPoint offset) override;
 

@@ -9,10 +9,10 @@
 
 namespace ui {
 
-sizei layout_tip(ui_elements& tip, const measure_context& context, int width)
+pix::sizei layout_tip(ui_elements& tip, const measure_context& context, int width)
 {
     ui_element_layout layout;
-    sizei size = layout.measure(tip, context, width, 0, /*two_columns=*/false);
+    pix::sizei size = layout.measure(tip, context, width, 0, /*two_columns=*/false);
     size.cx = std::max(size.cx, tip_min_width);
     size.cy = std::max(size.cy, tip_min_height);
     layout.layout(tip, context, {0, 0, size.cx, size.cy}, 0, /*two_columns=*/false);
@@ -20,9 +20,9 @@ sizei layout_tip(ui_elements& tip, const measure_context& context, int width)
 }
 
 void show_element_tip(render::bubble_window& balloon, const ui_elements& tip, int offset, bool side,
-                      const recti& anchor)
+                      const pix::recti& anchor)
 {
-    const sizei size{tip.bounds.width(), tip.bounds.height()};
+    const pix::sizei size{tip.bounds.width(), tip.bounds.height()};
     balloon.show_tip(
         size,
         [&](QPainter& painter) {

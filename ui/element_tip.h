@@ -17,12 +17,12 @@ inline constexpr int tip_min_height = 36;
 
 // Measures `tip` at `width`, raises the size to at least 80 x 36 and lays
 // the elements out in {0, 0, that size}. Returns the size.
-sizei layout_tip(ui_elements& tip, const measure_context& context, int width);
+pix::sizei layout_tip(ui_elements& tip, const measure_context& context, int width);
 
 // Shows the laid-out `tip` in `balloon` (its size is tip.bounds'), pointing
 // at `anchor` (screen coordinates); `offset` and `side` as
 // render::place_balloon takes them. The balloon fades in.
 void show_element_tip(render::bubble_window& balloon, const ui_elements& tip, int offset, bool side,
-                      const recti& anchor);
+                      const pix::recti& anchor);
 
 }  // namespace ui

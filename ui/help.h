@@ -14,7 +14,7 @@ public:
 
     // Width: the offered width clamped to 100..500; height: the wrapped
     // text plus three margins.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     void draw(draw_context& context, QPoint offset) override;
 
     const std::string& text() const { return m_text; }

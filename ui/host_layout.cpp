@@ -6,7 +6,7 @@
 namespace ui {
 
 stack_result stack_controls(int count, const std::function<bool(int)>& visible,
-                            const std::function<sizei(int, int)>& measure, int client_width,
+                            const std::function<pix::sizei(int, int)>& measure, int client_width,
                             int previous_content, int page_height)
 {
     const int reserve = previous_content > page_height ? scroll_strip_width : host_margin;
@@ -16,7 +16,7 @@ stack_result stack_controls(int count, const std::function<bool(int)>& visible,
     for (int i = 0; i < count; ++i) {
         if (!visible(i))
             continue;
-        const sizei size = measure(i, available);
+        const pix::sizei size = measure(i, available);
         result.bounds.push_back({host_margin, y, host_margin + size.cx, y + size.cy});
         y += size.cy + host_spacing;
         result.widest = std::max(result.widest, size.cx + reserve + host_margin);
@@ -37,7 +37,7 @@ int centring_offset(int widest, int client_width)
     return widest < client_width ? (widest - client_width) / 2 : 0;
 }
 
-recti scroll_thumb(int offset, int content, int page, int client_width, bool hot)
+pix::recti scroll_thumb(int offset, int content, int page, int client_width, bool hot)
 {
     if (page >= content || content <= 0)
         return {};
@@ -47,7 +47,7 @@ recti scroll_thumb(int offset, int content, int page, int client_width, bool hot
     return {client_width - 4 - width, top, client_width - 4, top + height};
 }
 
-recti popup_rect(sizei size, const recti& reference, const recti& work)
+pix::recti popup_rect(pix::sizei size, const pix::recti& reference, const pix::recti& work)
 {
     int x = (reference.left + reference.right) / 2 - size.cx / 2;
     int y = (reference.top + reference.bottom) / 2 - size.cy / 2;

@@ -20,7 +20,7 @@ inline constexpr int scroll_strip_width = 24;  // the scroll bar's hit strip
 // The stacked controls: the bounds of each visible control (in list
 // order, skipping invisible ones), the content height and the widest row.
 struct stack_result {
-    std::vector<recti> bounds;
+    std::vector<pix::recti> bounds;
     int content_height = 0;
     int widest = 0;
 };
@@ -31,7 +31,7 @@ struct stack_result {
 // previous content height exceeded the page, else the margin. An empty
 // list gives content height = margin.
 stack_result stack_controls(int count, const std::function<bool(int)>& visible,
-                            const std::function<sizei(int, int)>& measure, int client_width,
+                            const std::function<pix::sizei(int, int)>& measure, int client_width,
                             int previous_content, int page_height);
 
 // The scroll offset `offset` clamped to 0..content - page (0 when the
@@ -46,12 +46,12 @@ int centring_offset(int widest, int client_width);
 // it spans from client width - 4 - thumb width to client width - 4, from
 // offset * page / content for page * page / content pixels; the thumb is
 // 16 wide while the strip is hot, else 8.
-recti scroll_thumb(int offset, int content, int page, int client_width, bool hot);
+pix::recti scroll_thumb(int offset, int content, int page, int client_width, bool hot);
 
 // Where a pop-up of `size` goes: centred on `reference` (the main window's
 // frame when it is shown and not minimised, else the work area), then
 // pushed inside `work` right/bottom first, left/top last, so a pop-up
 // taller than the work area starts at its top.
-recti popup_rect(sizei size, const recti& reference, const recti& work);
+pix::recti popup_rect(pix::sizei size, const pix::recti& reference, const pix::recti& work);
 
 }  // namespace ui

@@ -18,7 +18,7 @@ constexpr int band_overhang = 32;  // the band reaches across the dialog's margi
 
 }  // namespace
 
-images_rects place_images(int count, bool has_text, const recti& r, int text_height)
+images_rects place_images(int count, bool has_text, const pix::recti& r, int text_height)
 {
     images_rects out{{r.left + 16, r.top + 16, r.right - 16, r.bottom - 16}, {r.left + 16, r.top, r.right - 16, r.bottom}};
     if (!has_text || count == 0)
@@ -49,18 +49,18 @@ Images::Images(control_host&, std::vector<pix::image> pictures, std::string text
 
 void Images::bind(control_host&)
 {
-    codecs set;
+    pix::codecs set;
     m_thumbnails.clear();
     for (const pix::image& picture : m_images) {
-        const sizei size{static_cast<int>(picture.width()), static_cast<int>(picture.height())};
+        const pix::sizei size{static_cast<int>(picture.width()), static_cast<int>(picture.height())};
         m_thumbnails.push_back(set.decode_surface_from_image(
-            picture, sizei::scale_to_fit(size, {thumbnail_side, thumbnail_side}, /*keep_small=*/false)));
+            picture, pix::sizei::scale_to_fit(size, {thumbnail_side, thumbnail_side}, /*keep_small=*/false)));
     }
     std::stable_sort(m_thumbnails.begin(), m_thumbnails.end(),
                      [](const pix::surface& a, const pix::surface& b) { return a.height > b.height; });
 }
 
-sizei Images::measure(const measure_context&, int available)
+pix::sizei Images::measure(const measure_context&, int available)
 {
     if (!m_images.empty())
         return {available, std::min(available - 32, 180)};
@@ -69,7 +69,7 @@ sizei Images::measure(const measure_context&, int available)
 
 void Images::draw(draw_context& context, QPoint offset)
 {
-    const recti r = offset_rect(m_bounds, offset);
+    const pix::recti r = offset_rect(m_bounds, offset);
     context.painter().fillRect(QRect(r.left - band_overhang, r.top, r.width() + 2 * band_overhang, r.height()),
                                qcolor_from_colorref(theme_color(15)));
     const int count = static_cast<int>(m_thumbnails.size());

@@ -16,15 +16,15 @@ namespace ui {
 
 // Where an Images control of bounds `r` puts its pictures and its caption.
 struct images_rects {
-    recti pictures;
-    recti text;
+    pix::recti pictures;
+    pix::recti text;
 };
 
 // The rectangles for `count` pictures: the pictures inset by 16, the text
 // across the band; with a caption (`has_text`) and one picture, the picture
 // takes a square at the left and the text the rest; with two or more, the
 // text (`text_height` high) sits at the bottom, under the pictures.
-images_rects place_images(int count, bool has_text, const recti& r, int text_height);
+images_rects place_images(int count, bool has_text, const pix::recti& r, int text_height);
 
 class Images : public control_base, public std::enable_shared_from_this<Images> {
 public:
@@ -39,7 +39,7 @@ public:
     void bind(control_host& host) override;
     // With pictures {available, min(available - 32, 180)}; without, the
     // caption's height at available - 16, plus 16.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     void draw(draw_context& context, QPoint offset) override;
 
     const std::vector<pix::surface>& thumbnails() const { return m_thumbnails; }

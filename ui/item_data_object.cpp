@@ -16,7 +16,7 @@ QByteArray png_bytes(const pix::image& picture)
     if (picture.format() == pix::format_png)
         return QByteArray(reinterpret_cast<const char*>(picture.bytes().data()),
                           static_cast<qsizetype>(picture.bytes().size()));
-    codecs decoder;
+    pix::codecs decoder;
     const te::blob png = pix::encode_png(decoder.image_to_surface(picture));
     return QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size()));
 }
@@ -65,7 +65,7 @@ QVariant item_data_object::retrieveData(const QString& mime_type, QMetaType type
         return {};
     if (!m_picture.is_complete() && m_offer_picture) {
         try {
-            codecs loader;
+            pix::codecs loader;
             prop::set properties;
             pix::image loaded;
             if (loader.load_image(m_picture_path, loaded, properties) && loaded.is_complete())

@@ -11,19 +11,19 @@ namespace ui {
 
 Label::Label(control_host&, std::string text, int kind) : m_text(std::move(text)), m_kind(kind) {}
 
-sizei Label::measure(const measure_context& context, int available)
+pix::sizei Label::measure(const measure_context& context, int available)
 {
     const int width = std::clamp(available, 100, 500);
-    const sizei text = measure_text(m_text, m_kind, align_wrap, width);
+    const pix::sizei text = measure_text(m_text, m_kind, align_wrap, width);
     return {width, text.cy + 2 * context.margin};
 }
 
 void Label::draw(draw_context& context, QPoint offset)
 {
-    const recti r = offset_rect(m_bounds, offset);
+    const pix::recti r = offset_rect(m_bounds, offset);
     if (m_background != no_background)
         context.painter().fillRect(QRect(r.left, r.top, r.width(), r.height()), qcolor_from_colorref(m_background));
-    const sizei text = measure_text(m_text, m_kind, align_wrap, r.width() - draw_context::text_inset);
+    const pix::sizei text = measure_text(m_text, m_kind, align_wrap, r.width() - draw_context::text_inset);
     const int y = (r.top + r.bottom) / 2 - text.cy / 2;
     context.draw_text(m_text, {r.left, y, r.left + text.cx, y + text.cy}, m_kind, align_wrap, theme_color(8));
 }

@@ -17,7 +17,7 @@ public:
 
     // Width: the offered width clamped to 100..500; height: the text
     // wrapped at that width plus the margin above and below.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     void draw(draw_context& context, QPoint offset) override;
 
     // A colour (0x00BBGGRR) filled under the text; no_background for none.

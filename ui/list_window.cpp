@@ -88,7 +88,7 @@ int list_window::find_item(QPoint point) const
     const int x = point.x();
     const int y = point.y() + m_scroll;
     for (std::size_t i = 0; i < m_bounds.size(); ++i) {
-        const recti& r = m_bounds[i];
+        const pix::recti& r = m_bounds[i];
         if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
             return static_cast<int>(i);
     }
@@ -107,7 +107,7 @@ void list_window::scroll_to(int offset)
 
 void list_window::make_visible(int index)
 {
-    const recti& r = m_bounds[static_cast<std::size_t>(index)];
+    const pix::recti& r = m_bounds[static_cast<std::size_t>(index)];
     if (r.top < m_scroll)
         scroll_to(r.top);
     else if (r.bottom > m_scroll + height())
@@ -161,7 +161,7 @@ void list_window::paintEvent(QPaintEvent* event)
     QPainter& painter = context.painter();
     painter.fillRect(event->rect(), qcolor_from_colorref(theme_color(11)));
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        const recti r = offset_rect(m_bounds[i], QPoint(0, m_scroll));
+        const pix::recti r = offset_rect(m_bounds[i], QPoint(0, m_scroll));
         if (r.left >= width() || r.top >= height() || r.right <= 0 || r.bottom <= 0)
             continue;
         if (static_cast<int>(i) == m_hover)

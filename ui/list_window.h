@@ -63,7 +63,7 @@ public:
     bool updating() const { return m_updating > 0; }
 
     const std::vector<te::text_parts>& lines() const { return m_lines; }
-    const std::vector<recti>& line_bounds() const { return m_bounds; }
+    const std::vector<pix::recti>& line_bounds() const { return m_bounds; }
     int selected() const { return m_selected; }
     int hover() const { return m_hover; }
     int scroll_offset() const { return m_scroll; }
@@ -91,7 +91,7 @@ private:
     QPointer<QLineEdit> m_edit;
     list_hooks m_hooks;
     std::vector<te::text_parts> m_lines;
-    std::vector<recti> m_bounds;
+    std::vector<pix::recti> m_bounds;
     int m_selected = -1;
     int m_hover = -1;
     int m_updating = 0;

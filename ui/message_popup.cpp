@@ -21,7 +21,7 @@ namespace {
 
 constexpr int message_width = 360;
 
-recti to_recti(const QRect& r)
+pix::recti to_recti(const QRect& r)
 {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
@@ -69,13 +69,13 @@ void messge_popup::show_controls(const control_list& controls, int width)
 void messge_popup::fit_and_centre(int width)
 {
     for (int pass = 0; pass < 2; ++pass) {
-        const sizei size{width, m_host->content_height() + 4};
+        const pix::sizei size{width, m_host->content_height() + 4};
         // The main window's monitor while it is shown, else the pop-up's own.
         const bool main_usable = m_main_window && m_main_window->isVisible() && !m_main_window->isMinimized();
         QScreen* screen = main_usable ? m_main_window->screen() : this->screen();
-        const recti work = screen ? to_recti(screen->availableGeometry()) : recti{};
-        const recti reference = main_usable ? to_recti(m_main_window->frameGeometry()) : work;
-        const recti r = screen ? popup_rect(size, reference, work) : recti{0, 0, size.cx, size.cy};
+        const pix::recti work = screen ? to_recti(screen->availableGeometry()) : pix::recti{};
+        const pix::recti reference = main_usable ? to_recti(m_main_window->frameGeometry()) : work;
+        const pix::recti r = screen ? popup_rect(size, reference, work) : pix::recti{0, 0, size.cx, size.cy};
         setGeometry(r.left, r.top, r.width(), r.height());
         m_host->setGeometry(0, 0, r.width(), r.height());
         show();

@@ -75,7 +75,7 @@ void rating_bar::destroy_windows()
     delete m_edit.data();
 }
 
-sizei rating_bar::measure(const measure_context&, int available)
+pix::sizei rating_bar::measure(const measure_context&, int available)
 {
     return {available, input_line_height()};
 }

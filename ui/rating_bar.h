@@ -34,7 +34,7 @@ public:
     void refresh() override;
     void destroy_windows() override;
     // Width: as offered; height: the font height of kind 0 plus 8.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     // With a = the bounds' left (plus the label column): the box at
     // {a, a + 50}, the stars from a + 58 to the right edge.
     void position_windows(const measure_context& context, window_pos& batch) override;

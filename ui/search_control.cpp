@@ -76,14 +76,14 @@ void search_control::destroy_windows()
     delete m_list.data();
 }
 
-sizei search_control::measure(const measure_context&, int available)
+pix::sizei search_control::measure(const measure_context&, int available)
 {
     return {available, (m_list ? m_list->preferred_height() : 0) + 48};
 }
 
 void search_control::position_windows(const measure_context&, window_pos& batch)
 {
-    const recti& b = m_bounds;
+    const pix::recti& b = m_bounds;
     batch.move(m_edit, {b.left, b.top, b.right, b.top + 40}, m_visible);
     batch.move(m_list, {b.left, b.top + 48, b.right, b.bottom}, m_visible);
 }

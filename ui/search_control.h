@@ -42,7 +42,7 @@ public:
     void enable(bool on) override;
     void destroy_windows() override;
     // Width: as offered; height: the list's preferred height plus 48.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     // The edit in the top 40 pixels, the list from 48 down.
     void position_windows(const measure_context& context, window_pos& batch) override;
 

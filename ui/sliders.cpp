@@ -125,14 +125,14 @@ void Slider::destroy_windows()
     delete m_edit.data();
 }
 
-sizei Slider::measure(const measure_context&, int available)
+pix::sizei Slider::measure(const measure_context&, int available)
 {
     return {std::clamp(available, 200, 500), input_line_height()};
 }
 
 void Slider::position_windows(const measure_context&, window_pos& batch)
 {
-    const recti& b = m_bounds;
+    const pix::recti& b = m_bounds;
     batch.move(m_trackbar, {b.left, b.top, b.right - 84, b.bottom}, m_visible);
     batch.move(m_edit, {b.right - 76, b.top, b.right, b.bottom}, m_visible);
 }
@@ -218,14 +218,14 @@ void log_slider::destroy_windows()
     delete m_edit.data();
 }
 
-sizei log_slider::measure(const measure_context&, int available)
+pix::sizei log_slider::measure(const measure_context&, int available)
 {
     return {available, input_line_height()};
 }
 
 void log_slider::position_windows(const measure_context&, window_pos& batch)
 {
-    const recti& b = m_bounds;
+    const pix::recti& b = m_bounds;
     const int left = b.left + (m_label.empty() ? 0 : log_label_width);
     batch.move(m_trackbar, {left, b.top, b.right - 66, b.bottom}, m_visible);
     batch.move(m_edit, {b.right - 62, b.top, b.right, b.bottom}, m_visible);
@@ -235,7 +235,7 @@ void log_slider::draw(draw_context& context, QPoint offset)
 {
     if (m_label.empty())
         return;
-    const recti r = offset_rect(m_bounds, offset);
+    const pix::recti r = offset_rect(m_bounds, offset);
     context.draw_text(m_label, {r.left, r.top, r.left + log_label_width, r.bottom}, 0, align_right, theme_color(8));
 }
 

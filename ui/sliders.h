@@ -30,7 +30,7 @@ public:
     void destroy_windows() override;
     // Width: the offered width clamped to 200..500; height: the font
     // height of kind 0 plus 8.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     // The trackbar up to 84 from the right edge, the box in the last 76.
     void position_windows(const measure_context& context, window_pos& batch) override;
 
@@ -63,7 +63,7 @@ public:
     void refresh() override;
     void destroy_windows() override;
     // Width: as offered; height: the font height of kind 0 plus 8.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     // The trackbar from the left (70 in with a label) to 66 from the right
     // edge, the box in the last 62.
     void position_windows(const measure_context& context, window_pos& batch) override;

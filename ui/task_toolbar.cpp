@@ -8,7 +8,7 @@ namespace ui {
 
 namespace {
 
-constexpr sizei task_button_size{38, 38};
+constexpr pix::sizei task_button_size{38, 38};
 
 }  // namespace
 
@@ -36,7 +36,7 @@ void task_toolbar::destroy_windows()
     delete m_window.data();
 }
 
-sizei task_toolbar::measure(const measure_context&, int available)
+pix::sizei task_toolbar::measure(const measure_context&, int available)
 {
     return {available, 40};
 }
@@ -45,7 +45,7 @@ void task_toolbar::position_windows(const measure_context&, window_pos& batch)
 {
     if (!m_window)
         return;
-    const sizei size = measure_toolbar(*m_window);
+    const pix::sizei size = measure_toolbar(*m_window);
     const int left = (m_bounds.left + m_bounds.right) / 2 - size.cx / 2;
     const int top = (m_bounds.top + m_bounds.bottom) / 2 - size.cy / 2;
     batch.move(m_window, {left, top, left + size.cx, top + size.cy}, m_visible);

@@ -22,7 +22,7 @@ public:
     void enable(bool on) override;
     void destroy_windows() override;
     // {available, 40}.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     // The toolbar at its extent, centred in the bounds.
     void position_windows(const measure_context& context, window_pos& batch) override;
 

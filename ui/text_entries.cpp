@@ -59,7 +59,7 @@ void labelled_edit::destroy_windows()
     delete m_edit.data();
 }
 
-sizei labelled_edit::measure(const measure_context&, int available)
+pix::sizei labelled_edit::measure(const measure_context&, int available)
 {
     return {std::clamp(available, 200, 500), input_line_height()};
 }
@@ -174,7 +174,7 @@ void NumPairEdit::destroy_windows()
     delete m_second.data();
 }
 
-sizei NumPairEdit::measure(const measure_context&, int available)
+pix::sizei NumPairEdit::measure(const measure_context&, int available)
 {
     return {std::clamp(available, 200, 500), input_line_height()};
 }
@@ -192,7 +192,7 @@ void NumPairEdit::draw(draw_context& context, QPoint offset)
     if (m_label.empty())
         return;
     draw_label(context, m_bounds, offset, m_label);
-    const recti r = offset_rect(m_bounds, offset);
+    const pix::recti r = offset_rect(m_bounds, offset);
     context.draw_text("of", {r.left + 168, r.top, r.left + 192, r.bottom}, 0, align_left, theme_color(8));
 }
 
@@ -239,7 +239,7 @@ void MultiLineEdit::destroy_windows()
     delete m_edit.data();
 }
 
-sizei MultiLineEdit::measure(const measure_context&, int available)
+pix::sizei MultiLineEdit::measure(const measure_context&, int available)
 {
     return {std::clamp(available, 200, 500), m_height};
 }

@@ -36,7 +36,7 @@ public:
     void destroy_windows() override;
     // Width: the offered width clamped to 200..500; height: the font
     // height of kind 0 plus 8.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     // The edit at the bounds less the label column.
     void position_windows(const measure_context& context, window_pos& batch) override;
     void draw(draw_context& context, QPoint offset) override;
@@ -99,7 +99,7 @@ public:
     void enable(bool on) override;
     void refresh() override;
     void destroy_windows() override;
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     // With a = the bounds' left (plus the label column): the number at
     // {a, a + 60}, the total at {a + 100, a + 160}.
     void position_windows(const measure_context& context, window_pos& batch) override;
@@ -128,7 +128,7 @@ public:
     void refresh() override;
     void destroy_windows() override;
     // Width: the offered width clamped to 200..500; height: as made.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     void position_windows(const measure_context& context, window_pos& batch) override;
 
     // Puts `word` (UTF-8, quoted when it holds a blank, colon or quote) in

@@ -15,7 +15,7 @@ constexpr int gap_width = 16;
 
 }  // namespace
 
-int draw_text_span(QPainter& painter, std::string_view text, const recti& r, colorref colour, colorref background)
+int draw_text_span(QPainter& painter, std::string_view text, const pix::recti& r, colorref colour, colorref background)
 {
     const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const QFontMetrics metrics(painter.font());
@@ -31,14 +31,14 @@ int draw_text_span(QPainter& painter, std::string_view text, const recti& r, col
     return width + 1;
 }
 
-void draw_text_parts(draw_context& context, const te::text_parts& line, const recti& r)
+void draw_text_parts(draw_context& context, const te::text_parts& line, const pix::recti& r)
 {
     QPainter& painter = context.painter();
     const colorref text = theme_color(14);
     const colorref key = contrast_step(text, 48);
     const colorref highlight = add_to_channels(theme_color(11), 64);
     int x = r.left;
-    const auto at_x = [&] { return recti{x, r.top, r.right, r.bottom}; };
+    const auto at_x = [&] { return pix::recti{x, r.top, r.right, r.bottom}; };
     for (const te::text_part& part : line.parts) {
         switch (part.kind) {
         case te::text_part::key:

@@ -22,9 +22,9 @@ class draw_context;
 // cell is filled with it first (0 means none, so black cannot be one).
 // Returns the text's width plus 1. The painter's background settings are
 // left as they were.
-int draw_text_span(QPainter& painter, std::string_view text, const recti& r, colorref colour, colorref background);
+int draw_text_span(QPainter& painter, std::string_view text, const pix::recti& r, colorref colour, colorref background);
 
 // Draws `line` from the left of `r`, piece by piece.
-void draw_text_parts(draw_context& context, const te::text_parts& line, const recti& r);
+void draw_text_parts(draw_context& context, const te::text_parts& line, const pix::recti& r);
 
 }  // namespace ui

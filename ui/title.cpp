@@ -18,16 +18,16 @@ Title::Title(control_host&, int icon, std::string text) : m_text(std::move(text)
 
 Title::Title(control_host&, std::string text, bool rules) : m_text(std::move(text)), m_rules(rules) {}
 
-sizei Title::measure(const measure_context& context, int available)
+pix::sizei Title::measure(const measure_context& context, int available)
 {
     m_text_size = measure_text(m_text, 1, align_wrap, available - icon_column);
     int width = m_text_size.cx + icon_column;
     int height = m_text_size.cy;
-    m_child_sizes.assign(children.size(), sizei{});
+    m_child_sizes.assign(children.size(), pix::sizei{});
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (!children[i] || !children[i]->visible())
             continue;
-        const sizei size = children[i]->measure(context, available - child_gap);
+        const pix::sizei size = children[i]->measure(context, available - child_gap);
         width = std::max(width, size.cx + child_gap);
         m_child_sizes[i] = size;
         height += size.cy + child_gap;
@@ -35,7 +35,7 @@ sizei Title::measure(const measure_context& context, int available)
     return {width, height + child_gap};
 }
 
-void Title::set_bounds(const recti& r)
+void Title::set_bounds(const pix::recti& r)
 {
     m_bounds = {r.left, r.top, r.right, r.top + m_text_size.cy};
     const int x = r.left + child_gap;
@@ -43,7 +43,7 @@ void Title::set_bounds(const recti& r)
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (!children[i])
             continue;
-        const sizei size = i < m_child_sizes.size() ? m_child_sizes[i] : sizei{};
+        const pix::sizei size = i < m_child_sizes.size() ? m_child_sizes[i] : pix::sizei{};
         children[i]->set_bounds({x, y, x + size.cx, y + size.cy});
         y += size.cy + child_gap;
     }
@@ -65,7 +65,7 @@ void Title::position_windows(const measure_context& context, window_pos& batch)
 
 void Title::draw(draw_context& context, QPoint offset)
 {
-    const recti r = offset_rect(m_bounds, offset);
+    const pix::recti r = offset_rect(m_bounds, offset);
     int text_left = r.left;
     if (m_icon >= 0) {
         draw_icon(context.painter(), m_icon, r.left, (r.top + r.bottom - 32) / 2, /*small=*/false, false, false);

@@ -20,12 +20,12 @@ public:
     // The controls under the heading; filled by the owner.
     control_list children;
 
-    void set_bounds(const recti& r) override;
+    void set_bounds(const pix::recti& r) override;
     void bind(control_host& host) override;
     // Width: the text wrapped at available - 48, plus 48, or the widest
     // visible child plus 8; height: the text, each visible child plus 8,
     // and 8.
-    sizei measure(const measure_context& context, int available) override;
+    pix::sizei measure(const measure_context& context, int available) override;
     void position_windows(const measure_context& context, window_pos& batch) override;
     void draw(draw_context& context, QPoint offset) override;
 
@@ -36,8 +36,8 @@ private:
     std::string m_text;
     int m_icon = -1;
     bool m_rules = false;
-    sizei m_text_size;
-    std::vector<sizei> m_child_sizes;
+    pix::sizei m_text_size;
+    std::vector<pix::sizei> m_child_sizes;
 };
 
 }  // namespace ui

@@ -38,7 +38,7 @@ void tool_button::set_image(int image)
     update();
 }
 
-sizei tool_button::preferred_size() const
+pix::sizei tool_button::preferred_size() const
 {
     int width = m_text.empty() ? 0 : measure_text(m_text, 0, align_left, INT_MAX / 2).cx;
     width += text_padding + (m_image == no_image ? 0 : icon_room);
@@ -58,14 +58,14 @@ void tool_button::paintEvent(QPaintEvent*)
     draw_toolbar_button(painter, {0, 0, width(), height()}, button, /*dark=*/false, font());
 }
 
-std::vector<recti> flow_buttons(const std::vector<sizei>& sizes, int width)
+std::vector<pix::recti> flow_buttons(const std::vector<pix::sizei>& sizes, int width)
 {
-    std::vector<recti> rects;
+    std::vector<pix::recti> rects;
     rects.reserve(sizes.size());
     int x = 0;
     int line_top = 0;
     int line_height = 0;
-    for (const sizei size : sizes) {
+    for (const pix::sizei size : sizes) {
         if (x > 0 && x + size.cx > width) {
             line_top += line_height;
             x = 0;

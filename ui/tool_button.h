@@ -27,7 +27,7 @@ public:
 
     // The size the button wants: the text's width (font kind 0) plus 14,
     // plus 22 with an icon; the font height of kind 0 plus 8, at least 24.
-    sizei preferred_size() const;
+    pix::sizei preferred_size() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,6 +41,6 @@ private:
 // wrapped to a new line when the next one would end beyond `width` (a
 // button wider than `width` stands alone on its line); a line is as tall as
 // its tallest button.
-std::vector<recti> flow_buttons(const std::vector<sizei>& sizes, int width);
+std::vector<pix::recti> flow_buttons(const std::vector<pix::sizei>& sizes, int width);
 
 }  // namespace ui

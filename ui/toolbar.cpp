@@ -19,7 +19,7 @@ constexpr int icon_text_gap = 2;
 
 }  // namespace
 
-toolbar::toolbar(QWidget* parent, bool large_icons, sizei button_size)
+toolbar::toolbar(QWidget* parent, bool large_icons, pix::sizei button_size)
     : QWidget(parent), m_large(large_icons), m_button_size(button_size)
 {
     setObjectName(QStringLiteral("ToolbarWindow32"));
@@ -56,12 +56,12 @@ void toolbar::lay_out()
         b.rect = {x, 0, x + width, height};
         x += width;
     }
-    const sizei extent = measure_toolbar(*this);
+    const pix::sizei extent = measure_toolbar(*this);
     setMinimumSize(extent.cx, extent.cy);
     update();
 }
 
-recti toolbar::item_rect(int index) const
+pix::recti toolbar::item_rect(int index) const
 {
     if (index < 0 || index >= button_count())
         return {};
@@ -113,7 +113,7 @@ bool toolbar::set_enabled(int command, bool enabled)
 int toolbar::button_at(QPoint point) const
 {
     for (int i = 0; i < button_count(); ++i) {
-        const recti& r = m_buttons[static_cast<std::size_t>(i)].rect;
+        const pix::recti& r = m_buttons[static_cast<std::size_t>(i)].rect;
         if (point.x() >= r.left && point.x() < r.right && point.y() >= r.top && point.y() < r.bottom)
             return i;
     }
@@ -221,11 +221,11 @@ void toolbar::focusOutEvent(QFocusEvent* event)
     set_hot(-1);
 }
 
-sizei measure_toolbar(const toolbar& bar)
+pix::sizei measure_toolbar(const toolbar& bar)
 {
-    sizei extent;
+    pix::sizei extent;
     for (int i = 0; i < bar.button_count(); ++i) {
-        const recti r = bar.item_rect(i);
+        const pix::recti r = bar.item_rect(i);
         extent.cx = std::max(extent.cx, r.right);
         extent.cy = std::max(extent.cy, r.bottom);
     }

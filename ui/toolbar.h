@@ -32,7 +32,7 @@ class toolbar : public QWidget {
 public:
     // An empty toolbar with icons of the 32-pixel list when `large_icons`,
     // else of the 16-pixel list, and buttons at least `button_size`.
-    toolbar(QWidget* parent, bool large_icons, sizei button_size);
+    toolbar(QWidget* parent, bool large_icons, pix::sizei button_size);
 
     // Appends `entries` and lays the buttons out again.
     void add_buttons(const std::vector<toolbar_entry>& entries);
@@ -43,7 +43,7 @@ public:
 
     int button_count() const { return static_cast<int>(m_buttons.size()); }
     // The rectangle of button `index` in the toolbar; empty outside the list.
-    recti item_rect(int index) const;
+    pix::recti item_rect(int index) const;
     // The button of `command`; nullptr when there is none.
     const toolbar_entry* find(int command) const;
     // Changes the image, the checked or the enabled state of the button of
@@ -67,7 +67,7 @@ protected:
 private:
     struct button {
         toolbar_entry entry;
-        recti rect;
+        pix::recti rect;
     };
     void lay_out();
     int button_at(QPoint point) const;
@@ -80,7 +80,7 @@ private:
     bool change(int command, Change&& apply);
 
     bool m_large;
-    sizei m_button_size;
+    pix::sizei m_button_size;
     bool m_dark = false;
     std::vector<button> m_buttons;
     int m_hot = -1;
@@ -90,7 +90,7 @@ private:
 
 // The extent of `bar`'s buttons: the largest right edge and the largest
 // bottom edge of their rectangles ({0, 0} without buttons).
-sizei measure_toolbar(const toolbar& bar);
+pix::sizei measure_toolbar(const toolbar& bar);
 
 // Gives the button of `command` the image `image` and lays the buttons out
 // again; nothing when no button has that command.

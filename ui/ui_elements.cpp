@@ -10,7 +10,7 @@
 
 namespace ui {
 
-recti intersect(const recti& a, const recti& b)
+pix::recti intersect(const pix::recti& a, const pix::recti& b)
 {
     if (a.left < b.right && a.top < b.bottom && b.left < a.right && b.top < a.bottom)
         return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -18,23 +18,23 @@ recti intersect(const recti& a, const recti& b)
     return {};
 }
 
-bool contains_inclusive(const recti& r, QPoint point)
+bool contains_inclusive(const pix::recti& r, QPoint point)
 {
     return point.x() >= r.left && point.x() <= r.right && point.y() >= r.top && point.y() <= r.bottom;
 }
 
 void ui_element_view::draw_gdi(const ui_element&, draw_context&, QPoint) {}
 
-sizei ui_element_view::measure(const ui_element&, const measure_context&, int, int)
+pix::sizei ui_element_view::measure(const ui_element&, const measure_context&, int, int)
 {
     return {};
 }
 
-bool ui_element_view::hover(const ui_element& element, QPoint point, recti& dirty)
+bool ui_element_view::hover(const ui_element& element, QPoint point, pix::recti& dirty)
 {
     if (!element.on_click || !contains_inclusive(element.bounds, point))
         return false;
-    const recti& b = element.bounds;
+    const pix::recti& b = element.bounds;
     dirty = {b.left - 2, b.top - 2, b.right + 2, b.bottom + 2};
     return true;
 }
@@ -46,13 +46,13 @@ ui_element_text_view::ui_element_text_view(std::string text, int kind, int align
 
 void ui_element_text_view::draw_gdi(const ui_element& element, draw_context& context, QPoint offset)
 {
-    const recti r = offset_rect(element.bounds, -offset);
+    const pix::recti r = offset_rect(element.bounds, -offset);
     context.draw_text(m_text, r, m_kind, m_alignment, m_colour ? m_colour : theme_color(7));
 }
 
-sizei ui_element_text_view::measure(const ui_element&, const measure_context&, int width, int)
+pix::sizei ui_element_text_view::measure(const ui_element&, const measure_context&, int width, int)
 {
-    return m_text.empty() ? sizei{} : measure_text(m_text, m_kind, m_alignment, width);
+    return m_text.empty() ? pix::sizei{} : measure_text(m_text, m_kind, m_alignment, width);
 }
 
 void ui_element_icon_view::draw_gdi(const ui_element& element, draw_context& context, QPoint offset)
@@ -61,9 +61,9 @@ void ui_element_icon_view::draw_gdi(const ui_element& element, draw_context& con
               /*dimmed=*/false, /*silhouette=*/true);
 }
 
-sizei ui_element_icon_view::measure(const ui_element&, const measure_context&, int, int)
+pix::sizei ui_element_icon_view::measure(const ui_element&, const measure_context&, int, int)
 {
-    return m_small ? sizei{16, 16} : sizei{32, 32};
+    return m_small ? pix::sizei{16, 16} : pix::sizei{32, 32};
 }
 
 ui_element& ui_elements::add(std::shared_ptr<ui_element_view> view, int flags)
@@ -97,7 +97,7 @@ ui_element& ui_elements::add_name_value(std::string name, std::string value)
     return add_text(std::move(value), 0, align_wrap, 0);
 }
 
-bool ui_elements::hover(QPoint point, recti& dirty)
+bool ui_elements::hover(QPoint point, pix::recti& dirty)
 {
     bool changed = false;
     for (const ui_element& entry : entries)
@@ -116,7 +116,7 @@ bool ui_elements::can_click(QPoint point) const
 
 bool ui_elements::click(QPoint point)
 {
-    recti scratch;
+    pix::recti scratch;
     hover(point, scratch);
     for (const ui_element& entry : entries) {
         if (entry.on_click && contains_inclusive(entry.bounds, point)) {
@@ -128,7 +128,7 @@ bool ui_elements::click(QPoint point)
     return false;
 }
 
-sizei ui_element_layout::measure(ui_elements& elements, const measure_context& context, int width, int max_side,
+pix::sizei ui_element_layout::measure(ui_elements& elements, const measure_context& context, int width, int max_side,
                                  bool two_columns)
 {
     auto& entries = elements.entries;
@@ -173,7 +173,7 @@ sizei ui_element_layout::measure(ui_elements& elements, const measure_context& c
             }
         }
         const int avail = in_columns ? width / 2 - 16 : width;
-        const sizei size = e.view ? e.view->measure(e, context, avail - 2 * p - (keep ? x - x0 : 0), side) : sizei{};
+        const pix::sizei size = e.view ? e.view->measure(e, context, avail - 2 * p - (keep ? x - x0 : 0), side) : pix::sizei{};
         record& rec = m_records[i];
         rec.width = size.cx;
         rec.height = size.cy;
@@ -229,10 +229,10 @@ void shift_run(std::vector<ui_element>& entries, const std::vector<ui_element_la
 
 }  // namespace
 
-recti ui_element_layout::layout(ui_elements& elements, const measure_context& context, const recti& r, int max_side,
+pix::recti ui_element_layout::layout(ui_elements& elements, const measure_context& context, const pix::recti& r, int max_side,
                                 bool two_columns)
 {
-    const sizei total = measure(elements, context, r.width(), max_side, two_columns);
+    const pix::sizei total = measure(elements, context, r.width(), max_side, two_columns);
     const int voff = total.cy < r.height() - 1 ? (r.height() - total.cy) / 2 : 0;
     auto& entries = elements.entries;
     int centre = 0, tallest = 0;
@@ -268,7 +268,7 @@ recti ui_element_layout::layout(ui_elements& elements, const measure_context& co
     return r;
 }
 
-std::vector<recti> mosaic_cells(int count, const recti& r)
+std::vector<pix::recti> mosaic_cells(int count, const pix::recti& r)
 {
     if (count <= 0)
         return {};

@@ -52,10 +52,10 @@ public:
     // caller's colour `c` (the base draws nothing).
     virtual void draw(const ui_element& element, render::canvas& target, QPoint offset, const render::color& c);
     // The size at `width` with pictures no larger than `max_side`.
-    virtual sizei measure(const ui_element& element, const measure_context& context, int width, int max_side);
+    virtual pix::sizei measure(const ui_element& element, const measure_context& context, int width, int max_side);
     // A clickable element under `point` (edges included) sets `dirty` to
     // its bounds grown by 2 and returns true; otherwise false, `dirty` kept.
-    virtual bool hover(const ui_element& element, QPoint point, recti& dirty);
+    virtual bool hover(const ui_element& element, QPoint point, pix::recti& dirty);
 };
 
 // A text; colour 0 means the default element text colour (theme colour 7).
@@ -66,7 +66,7 @@ public:
     // The text in the glyph-atlas font of its kind, in `c` (not its own
     // colour); nothing when c's alpha is below 0.01.
     void draw(const ui_element& element, render::canvas& target, QPoint offset, const render::color& c) override;
-    sizei measure(const ui_element& element, const measure_context& context, int width, int max_side) override;
+    pix::sizei measure(const ui_element& element, const measure_context& context, int width, int max_side) override;
 
 private:
     std::string m_text;
@@ -88,7 +88,7 @@ public:
     // The background fills the bounds grown by the padding (its centre 1.1
     // times brighter), with c's alpha; then the icon in `c`.
     void draw(const ui_element& element, render::canvas& target, QPoint offset, const render::color& c) override;
-    sizei measure(const ui_element& element, const measure_context& context, int width, int max_side) override;
+    pix::sizei measure(const ui_element& element, const measure_context& context, int width, int max_side) override;
 
 private:
     int m_icon;
@@ -104,7 +104,7 @@ public:
     ui_element_surface_view(pix::surface picture, int max_side) : m_picture(std::move(picture)), m_max_side(max_side) {}
     // The whole picture scaled into the bounds; nothing for an empty one.
     void draw_gdi(const ui_element& element, draw_context& context, QPoint offset) override;
-    sizei measure(const ui_element& element, const measure_context& context, int width, int max_side) override;
+    pix::sizei measure(const ui_element& element, const measure_context& context, int width, int max_side) override;
 
 private:
     pix::surface m_picture;
@@ -113,8 +113,8 @@ private:
 
 struct ui_element {
     std::function<void()> on_click;                        // empty: not clickable
-    std::function<void(ui_elements&, recti&)> tooltip;     // empty: no tooltip
-    recti bounds;                                          // set by the layout
+    std::function<void(ui_elements&, pix::recti&)> tooltip;     // empty: no tooltip
+    pix::recti bounds;                                          // set by the layout
     int padding = 2;
     int flags = 0;
     int line_height = 0;                                   // set by the layout
@@ -123,15 +123,15 @@ struct ui_element {
 };
 
 // `a` and `b` overlapping: their intersection; else all zero.
-recti intersect(const recti& a, const recti& b);
+pix::recti intersect(const pix::recti& a, const pix::recti& b);
 
 // True when `r` holds `point`, right and bottom edges included.
-bool contains_inclusive(const recti& r, QPoint point);
+bool contains_inclusive(const pix::recti& r, QPoint point);
 
 class ui_elements {
 public:
     std::vector<ui_element> entries;
-    recti bounds;  // the rectangle of the last layout
+    pix::recti bounds;  // the rectangle of the last layout
 
     // Appends an entry (padding 2) and returns it for on_click and tooltip.
     ui_element& add(std::shared_ptr<ui_element_view> view, int flags);
@@ -145,7 +145,7 @@ public:
 
     // Hover of every entry; a non-empty dirty rectangle is clipped to the
     // bounds. True when the caller must repaint `dirty`.
-    bool hover(QPoint point, recti& dirty);
+    bool hover(QPoint point, pix::recti& dirty);
     // True when a clickable entry holds `point` (edges included).
     bool can_click(QPoint point) const;
     // Runs the first clickable entry's action under `point`; true if one ran.
@@ -165,12 +165,12 @@ public:
     };
 
     // The flow pass at `width` (`max_side` 0: the width); returns the size.
-    sizei measure(ui_elements& elements, const measure_context& context, int width, int max_side,
+    pix::sizei measure(ui_elements& elements, const measure_context& context, int width, int max_side,
                   bool two_columns);
     // The flow pass at r's width, then every entry's bounds, line height
     // and line start; centres the block vertically when it is shorter by
     // 2 or more. Stores `r` as the list's bounds and returns it.
-    recti layout(ui_elements& elements, const measure_context& context, const recti& r, int max_side,
+    pix::recti layout(ui_elements& elements, const measure_context& context, const pix::recti& r, int max_side,
                  bool two_columns);
 
     const std::vector<record>& records() const { return m_records; }
@@ -189,15 +189,15 @@ void draw_elements(const ui_elements& elements, render::canvas& target, QPoint o
 // rectangle) for one picture; for two or more, picture 0 takes the left
 // 40 % and the others share the rest (at most five pictures). Entry i is
 // picture i's cell.
-std::vector<recti> mosaic_cells(int count, const recti& r);
+std::vector<pix::recti> mosaic_cells(int count, const pix::recti& r);
 
 // Paints up to five `pictures` into `r`: one picture fitted (aspect kept,
 // never enlarged) and centred; more in the cells of mosaic_cells, each by
 // draw_picture_cell.
-void draw_picture_mosaic(draw_context& context, const std::vector<pix::surface>& pictures, const recti& r);
+void draw_picture_mosaic(draw_context& context, const std::vector<pix::surface>& pictures, const pix::recti& r);
 
 // Paints `picture` unscaled, centred on `cell`'s centre; only the part that
 // falls inside the cell is drawn.
-void draw_picture_cell(draw_context& context, const pix::surface& picture, const recti& cell);
+void draw_picture_cell(draw_context& context, const pix::surface& picture, const pix::recti& cell);
 
 }  // namespace ui

@@ -11,7 +11,7 @@ namespace {
 
 constexpr float invisible_alpha = 0.01f;
 
-recti moved(const recti& r, QPoint offset)
+pix::recti moved(const pix::recti& r, QPoint offset)
 {
     return offset_rect(r, -offset);
 }
@@ -42,7 +42,7 @@ void ui_element_text_view::draw(const ui_element& element, render::canvas& targe
 void ui_element_icon_view::draw(const ui_element& element, render::canvas& target, QPoint offset,
                                 const render::color& c)
 {
-    const recti r = moved(element.bounds, offset);
+    const pix::recti r = moved(element.bounds, offset);
     if (m_background) {
         const int p = element.padding;
         const render::color edge = color_of(m_background, c.a);
@@ -60,9 +60,9 @@ void ui_element_surface_view::draw_gdi(const ui_element& element, draw_context& 
                  {0, 0, m_picture.width, m_picture.height});
 }
 
-sizei ui_element_surface_view::measure(const ui_element&, const measure_context&, int, int max_side)
+pix::sizei ui_element_surface_view::measure(const ui_element&, const measure_context&, int, int max_side)
 {
-    return sizei::fit_in_square({m_picture.width, m_picture.height}, std::min(max_side, m_max_side),
+    return pix::sizei::fit_in_square({m_picture.width, m_picture.height}, std::min(max_side, m_max_side),
                                 /*keep_small=*/true);
 }
 
@@ -85,29 +85,29 @@ void draw_elements(const ui_elements& elements, render::canvas& target, QPoint o
             entry.view->draw(entry, target, offset, c);
 }
 
-void draw_picture_mosaic(draw_context& context, const std::vector<pix::surface>& pictures, const recti& r)
+void draw_picture_mosaic(draw_context& context, const std::vector<pix::surface>& pictures, const pix::recti& r)
 {
     if (pictures.size() == 1) {
         const pix::surface& picture = pictures.front();
         if (has_pixels(picture))
             draw_surface(context.painter(), picture,
-                         recti::center_fit({picture.width, picture.height}, r, /*keep_small=*/true),
+                         pix::recti::center_fit({picture.width, picture.height}, r, /*keep_small=*/true),
                          {0, 0, picture.width, picture.height});
         return;
     }
-    const std::vector<recti> cells = mosaic_cells(static_cast<int>(pictures.size()), r);
+    const std::vector<pix::recti> cells = mosaic_cells(static_cast<int>(pictures.size()), r);
     for (std::size_t i = 0; i < cells.size(); ++i)
         draw_picture_cell(context, pictures[i], cells[i]);
 }
 
-void draw_picture_cell(draw_context& context, const pix::surface& picture, const recti& cell)
+void draw_picture_cell(draw_context& context, const pix::surface& picture, const pix::recti& cell)
 {
     if (!has_pixels(picture))
         return;
     const int left = (cell.left + cell.right) / 2 - picture.width / 2;
     const int top = (cell.top + cell.bottom) / 2 - picture.height / 2;
-    const recti placed{left, top, left + picture.width, top + picture.height};
-    const recti shown = intersect(cell, placed);
+    const pix::recti placed{left, top, left + picture.width, top + picture.height};
+    const pix::recti shown = intersect(cell, placed);
     if (shown.width() <= 0 || shown.height() <= 0)
         return;
     draw_surface(context.painter(), picture, shown,

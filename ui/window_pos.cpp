@@ -20,7 +20,7 @@ void enable_window(QWidget* window, bool on)
         window->setEnabled(on);
 }
 
-void window_pos::queue(QWidget* window, const recti& r, show visibility)
+void window_pos::queue(QWidget* window, const pix::recti& r, show visibility)
 {
     if (!window)
         return;
@@ -28,12 +28,12 @@ void window_pos::queue(QWidget* window, const recti& r, show visibility)
                        visibility});
 }
 
-void window_pos::move(QWidget* window, const recti& r, bool visible)
+void window_pos::move(QWidget* window, const pix::recti& r, bool visible)
 {
     queue(window, r, visible ? show::yes : show::no);
 }
 
-void window_pos::move_keep_visibility(QWidget* window, const recti& r)
+void window_pos::move_keep_visibility(QWidget* window, const pix::recti& r)
 {
     queue(window, r, show::keep);
 }

@@ -22,9 +22,9 @@ public:
     window_pos(int x_offset, int y_offset) : m_x_offset(x_offset), m_y_offset(y_offset) {}
 
     // Queues `window` at `r` (content coordinates), shown or hidden.
-    void move(QWidget* window, const recti& r, bool visible);
+    void move(QWidget* window, const pix::recti& r, bool visible);
     // Queues `window` at `r` keeping whether it is shown.
-    void move_keep_visibility(QWidget* window, const recti& r);
+    void move_keep_visibility(QWidget* window, const pix::recti& r);
     // Moves every queued widget (deleted ones are skipped) and chains
     // their Tab order in queue order.
     void apply();
@@ -38,7 +38,7 @@ private:
         QRect rect;
         show visibility;
     };
-    void queue(QWidget* window, const recti& r, show visibility);
+    void queue(QWidget* window, const pix::recti& r, show visibility);
 
     int m_x_offset;
     int m_y_offset;

@@ -8,7 +8,7 @@ namespace te {
 namespace {
 
 // `free` no longer reaching towards `r`, which does not hold `p`.
-void shrink_away(recti& free, const recti& r, pointi p)
+void shrink_away(pix::recti& free, const pix::recti& r, pix::pointi p)
 {
     if (r.right < p.x)
         free.left = std::max(free.left, r.right);
@@ -22,14 +22,14 @@ void shrink_away(recti& free, const recti& r, pointi p)
 
 }  // namespace
 
-bool tooltip_at(ui::ui_elements& elements, ui::ui_elements& tip, pointi p, recti& area)
+bool tooltip_at(ui::ui_elements& elements, ui::ui_elements& tip, pix::pointi p, pix::recti& area)
 {
-    recti free = elements.bounds;
+    pix::recti free = elements.bounds;
     for (ui::ui_element& e : elements.entries) {
         if (!e.tooltip)
             continue;
         if (e.bounds.contains(p)) {
-            recti anchor = e.bounds;
+            pix::recti anchor = e.bounds;
             e.tooltip(tip, anchor);
             area = e.bounds;
             return true;

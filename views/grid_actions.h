@@ -80,8 +80,8 @@ public:
     virtual bool full_screen() const = 0;
     // The picture point shown at the centre of the 100 % view (offsets
     // from the picture's centre, picture pixels); lays the frame out again.
-    virtual void set_zoom_point(pointi offset) = 0;
-    virtual pointi zoom_point() const = 0;
+    virtual void set_zoom_point(pix::pointi offset) = 0;
+    virtual pix::pointi zoom_point() const = 0;
 };
 
 // Nothing shown or selected; every action ignored, every drag refused.
@@ -107,8 +107,8 @@ public:
     bool zooming() const override { return false; }
     void set_zooming(bool) override {}
     bool full_screen() const override { return false; }
-    void set_zoom_point(pointi) override {}
-    pointi zoom_point() const override { return {}; }
+    void set_zoom_point(pix::pointi) override {}
+    pix::pointi zoom_point() const override { return {}; }
 
 private:
     item_set m_empty;

@@ -54,7 +54,7 @@ void select_vertical(grid_actions_i& actions, bool up, key_state keys)
         select_step(actions, !up, keys);
         return;
     }
-    const recti from = focus->place.rounded();
+    const pix::recti from = focus->place.rounded();
     const item_set& shown = actions.shown_items();
     auto found = up ? item_above(shown, from) : item_below(shown, from);
     if (!found) {
@@ -68,9 +68,9 @@ void select_vertical(grid_actions_i& actions, bool up, key_state keys)
 void select_page(grid_actions_i& actions, const grid_key_view& grid, int delta, key_state keys)
 {
     const auto focus = actions.focused_item();
-    pointi reference;
+    pix::pointi reference;
     if (focus) {
-        const recti r = focus->place.rounded();
+        const pix::recti r = focus->place.rounded();
         reference = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     } else {
         const int w = grid.view.cx;

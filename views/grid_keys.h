@@ -17,7 +17,7 @@ class items_layout;
 // The grid as the keys see it.
 struct grid_key_view {
     const items_layout& layout;
-    sizei view;     // the view's size
+    pix::sizei view;     // the view's size
     int split = 0;  // the border between side panel and grid
 };
 

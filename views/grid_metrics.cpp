@@ -10,7 +10,7 @@ int font_grid_metrics::font_height(int kind)
     return ui::get_font_height(kind);
 }
 
-sizei font_grid_metrics::measure_text(std::string_view text, int kind, int alignment, int width)
+pix::sizei font_grid_metrics::measure_text(std::string_view text, int kind, int alignment, int width)
 {
     return ui::measure_text(text, kind, alignment, width);
 }

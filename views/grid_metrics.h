@@ -21,7 +21,7 @@ public:
     // The size `text` takes in font `kind` with `alignment` (the alignment
     // codes of render/text_layout.h) at most `width` pixels wide; (0, 0)
     // for an empty text.
-    virtual sizei measure_text(std::string_view text, int kind, int alignment, int width) = 0;
+    virtual pix::sizei measure_text(std::string_view text, int kind, int alignment, int width) = 0;
 };
 
 // The metrics of the program's fonts (ui::measure_text, ui::get_font_height);
@@ -29,7 +29,7 @@ public:
 class font_grid_metrics final : public grid_metrics_i {
 public:
     int font_height(int kind) override;
-    sizei measure_text(std::string_view text, int kind, int alignment, int width) override;
+    pix::sizei measure_text(std::string_view text, int kind, int alignment, int width) override;
 };
 
 }  // namespace te

@@ -16,20 +16,20 @@ constexpr int badge_padding = 8;
 constexpr int shadow_extent = 8;
 constexpr ui::colorref white = 0xFFFFFF;
 
-quadd quad_of(const recti& r)
+pix::quadd quad_of(const pix::recti& r)
 {
-    quadd q;
-    q.p = {pointd{static_cast<double>(r.left), static_cast<double>(r.top)},
-           pointd{static_cast<double>(r.right), static_cast<double>(r.top)},
-           pointd{static_cast<double>(r.right), static_cast<double>(r.bottom)},
-           pointd{static_cast<double>(r.left), static_cast<double>(r.bottom)}};
+    pix::quadd q;
+    q.p = {pix::pointd{static_cast<double>(r.left), static_cast<double>(r.top)},
+           pix::pointd{static_cast<double>(r.right), static_cast<double>(r.top)},
+           pix::pointd{static_cast<double>(r.right), static_cast<double>(r.bottom)},
+           pix::pointd{static_cast<double>(r.left), static_cast<double>(r.bottom)}};
     return q;
 }
 
 struct badge {
     std::string text;
     int colour_slot = 0;
-    sizei size;
+    pix::sizei size;
 };
 
 // The badges that show, sidecar first, measured.
@@ -42,16 +42,16 @@ int collect_badges(render::canvas& canvas, int duplicates, int sidecars, const m
     if (duplicates > 1 && markers.duplicates)
         out[n++] = {std::to_string(duplicates), grid_colour::red, {}};
     for (int i = 0; i < n; ++i) {
-        const sizei text = canvas.measure_text(out[i].text, {badge_measure_width, 0}, badge_font, 1);
+        const pix::sizei text = canvas.measure_text(out[i].text, {badge_measure_width, 0}, badge_font, 1);
         out[i].size = {text.cx + badge_padding, text.cy};
     }
     return n;
 }
 
 // The block the badges make side by side.
-sizei block_size(const badge (&badges)[2], int n)
+pix::sizei block_size(const badge (&badges)[2], int n)
 {
-    sizei total;
+    pix::sizei total;
     for (int i = 0; i < n; ++i) {
         total.cx += badges[i].size.cx;
         total.cy = std::max(total.cy, badges[i].size.cy);
@@ -72,17 +72,17 @@ render::color theme_colour(int slot, int opacity)
     return canvas_colour(ui::theme_color(slot), opacity);
 }
 
-void fill_shaded(render::canvas& canvas, const recti& r, ui::colorref c, int opacity)
+void fill_shaded(render::canvas& canvas, const pix::recti& r, ui::colorref c, int opacity)
 {
     canvas.draw_shaded_rect(r, canvas_colour(c, opacity));
 }
 
-recti grow(const recti& r, int d)
+pix::recti grow(const pix::recti& r, int d)
 {
     return {r.left - d, r.top - d, r.right + d, r.bottom + d};
 }
 
-bool overlaps(const recti& a, const recti& b)
+bool overlaps(const pix::recti& a, const pix::recti& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -92,23 +92,23 @@ bool shows_count_badges(int duplicates, int sidecars, const marker_settings& mar
     return (duplicates > 1 && markers.duplicates) || (sidecars > 0 && markers.sidecars);
 }
 
-sizei measure_count_badges(render::canvas& canvas, int duplicates, int sidecars, const marker_settings& markers)
+pix::sizei measure_count_badges(render::canvas& canvas, int duplicates, int sidecars, const marker_settings& markers)
 {
     badge badges[2];
     const int n = collect_badges(canvas, duplicates, sidecars, markers, badges);
     return block_size(badges, n);
 }
 
-void draw_count_badges(render::canvas& canvas, int duplicates, int sidecars, const recti& r, int opacity,
+void draw_count_badges(render::canvas& canvas, int duplicates, int sidecars, const pix::recti& r, int opacity,
                        const marker_settings& markers)
 {
     badge badges[2];
     const int n = collect_badges(canvas, duplicates, sidecars, markers, badges);
-    const sizei total = block_size(badges, n);
+    const pix::sizei total = block_size(badges, n);
     int x = r.left + (r.width() - total.cx) / 2;
     const int top = r.top + (r.height() - total.cy) / 2;
     for (int i = 0; i < n; ++i) {
-        const recti box{x, top, x + badges[i].size.cx, top + total.cy};
+        const pix::recti box{x, top, x + badges[i].size.cx, top + total.cy};
         const render::color fill = theme_colour(badges[i].colour_slot, mul_div(opacity, 3, 5));
         canvas.fill_rect(box, fill, fill);
         canvas.draw_text(badges[i].text, box, badge_font, 2, theme_colour(grid_colour::black, opacity));
@@ -116,19 +116,19 @@ void draw_count_badges(render::canvas& canvas, int duplicates, int sidecars, con
     }
 }
 
-recti draw_count_badges_right(render::canvas& canvas, int duplicates, int sidecars, const recti& line, int opacity,
+pix::recti draw_count_badges_right(render::canvas& canvas, int duplicates, int sidecars, const pix::recti& line, int opacity,
                               const marker_settings& markers)
 {
     if (!shows_count_badges(duplicates, sidecars, markers))
         return line;
-    const sizei badges = measure_count_badges(canvas, duplicates, sidecars, markers);
-    const recti at{line.right - badges.cx, line.top, line.right, line.bottom};
+    const pix::sizei badges = measure_count_badges(canvas, duplicates, sidecars, markers);
+    const pix::recti at{line.right - badges.cx, line.top, line.right, line.bottom};
     draw_count_badges(canvas, duplicates, sidecars, at, opacity, markers);
     return {line.left, line.top, at.left - 4, line.bottom};
 }
 
 void draw_item_background(render::canvas& canvas, bool detail_row, const item_marks& marks, int opacity,
-                          const recti& r)
+                          const pix::recti& r)
 {
     const int o = mul_div(opacity, 14, 15);
     const ui::colorref grey = ui::theme_color(grid_colour::grey);
@@ -142,7 +142,7 @@ void draw_item_background(render::canvas& canvas, bool detail_row, const item_ma
     }
     const ui::colorref fill = marks.selected || marks.drop_target ? marked : ui::add_to_channels(grey, -48);
     if (marks.hover || marks.focused || marks.drop_target) {
-        const recti grown = grow(r, 7);
+        const pix::recti grown = grow(r, 7);
         fill_shaded(canvas, grown, fill, o);
         canvas.draw_shadow(quad_of(grown), shadow_extent, opacity, /*inner_edge=*/false);
     } else if (marks.selected) {
@@ -160,7 +160,7 @@ void draw_flag_marker(render::canvas& canvas, int flag, int x0, int y0, int opac
                      theme_colour(grid_colour::text, opacity));
 }
 
-recti fit_picture(sizei picture, const recti& box, int text_height)
+pix::recti fit_picture(pix::sizei picture, const pix::recti& box, int text_height)
 {
     if (picture.cx <= 0 || picture.cy <= 0)
         return {};
@@ -168,15 +168,15 @@ recti fit_picture(sizei picture, const recti& box, int text_height)
                               static_cast<double>(box.width()) / picture.cx);
     const int w = std::max(1, static_cast<int>(picture.cx * s));
     const int h = std::max(1, static_cast<int>(picture.cy * s));
-    recti r{(box.left + box.right - w) / 2, (box.top + box.bottom - text_height - h) / 2, 0, 0};
+    pix::recti r{(box.left + box.right - w) / 2, (box.top + box.bottom - text_height - h) / 2, 0, 0};
     r.right = r.left + w;
     r.bottom = r.top + h;
-    r = recti::move_inside(r, box);
+    r = pix::recti::move_inside(r, box);
     return {std::max(r.left, box.left), std::max(r.top, box.top), std::min(r.right, box.right),
             std::min(r.bottom, box.bottom)};
 }
 
-recti texture_source(sizei texture_size, sizei target)
+pix::recti texture_source(pix::sizei texture_size, pix::sizei target)
 {
     if (texture_size.cx <= 0 || texture_size.cy <= 0 || target.cx <= 0 || target.cy <= 0)
         return {0, 0, texture_size.cx, texture_size.cy};
@@ -188,7 +188,7 @@ recti texture_source(sizei texture_size, sizei target)
     return {left, top, left + static_cast<int>(sw), top + static_cast<int>(sh)};
 }
 
-void draw_scroll_strip(render::canvas& canvas, sizei view, int content_height, int scroll_y,
+void draw_scroll_strip(render::canvas& canvas, pix::sizei view, int content_height, int scroll_y,
                        std::span<const int> group_bottoms, const scroll_strip_state& state)
 {
     const int W = view.cx, H = view.cy, C = content_height;
@@ -222,7 +222,7 @@ void draw_splitter(render::canvas& canvas, int split, int height, bool over, boo
         return;
     const ui::colorref colour = ui::pick_state_color(over, captured, ui::theme_color(grid_colour::light_grey));
     const int opacity = mul_div(hover_fade, 3, 4);
-    const recti handle{split - 8, 8, split + 8, height - 8};
+    const pix::recti handle{split - 8, 8, split + 8, height - 8};
     canvas.draw_shadow(quad_of(handle), shadow_extent, opacity, /*inner_edge=*/false);
     fill_shaded(canvas, handle, colour, opacity);
 }

@@ -50,13 +50,13 @@ render::color canvas_colour(ui::colorref c, int opacity);
 render::color theme_colour(int slot, int opacity);
 
 // `r` filled shaded in `c` at `opacity`.
-void fill_shaded(render::canvas& canvas, const recti& r, ui::colorref c, int opacity);
+void fill_shaded(render::canvas& canvas, const pix::recti& r, ui::colorref c, int opacity);
 
 // `r` grown (or shrunk, for a negative `d`) by `d` on every side.
-recti grow(const recti& r, int d);
+pix::recti grow(const pix::recti& r, int d);
 
 // True when `a` and `b` share pixels (touching edges do not).
-bool overlaps(const recti& a, const recti& b);
+bool overlaps(const pix::recti& a, const pix::recti& b);
 
 // True when a badge shows for `duplicates` and `sidecars`: duplicates
 // above 1 or sidecars above 0, with the matching setting on.
@@ -64,17 +64,17 @@ bool shows_count_badges(int duplicates, int sidecars, const marker_settings& mar
 
 // The badges' block size: each badge is its number's width (font 1) + 8
 // wide; the height is the tallest number. (0, 0) when none shows.
-sizei measure_count_badges(render::canvas& canvas, int duplicates, int sidecars, const marker_settings& markers);
+pix::sizei measure_count_badges(render::canvas& canvas, int duplicates, int sidecars, const marker_settings& markers);
 
 // The badges centred as a block in `r`, the sidecar badge ("sidecars + 1",
 // green) first, then the duplicate badge ("duplicates", red), filled at
 // opacity * 3 / 5, numbers black at `opacity`.
-void draw_count_badges(render::canvas& canvas, int duplicates, int sidecars, const recti& r, int opacity,
+void draw_count_badges(render::canvas& canvas, int duplicates, int sidecars, const pix::recti& r, int opacity,
                        const marker_settings& markers);
 
 // The badges at the right end of the text line `line`, when any shows;
 // returns the room left for the text (ending 4 pixels before them).
-recti draw_count_badges_right(render::canvas& canvas, int duplicates, int sidecars, const recti& line, int opacity,
+pix::recti draw_count_badges_right(render::canvas& canvas, int duplicates, int sidecars, const pix::recti& line, int opacity,
                               const marker_settings& markers);
 
 // How an item is marked.
@@ -88,7 +88,7 @@ struct item_marks {
 
 // The background of a detail row or a thumbnail cell `r` at `opacity`.
 void draw_item_background(render::canvas& canvas, bool detail_row, const item_marks& marks, int opacity,
-                          const recti& r);
+                          const pix::recti& r);
 
 // The flag marker at the corner (x0, y0): flag 1 yellow with icon 19, flag
 // 2 red with icon 13; nothing for 0.
@@ -96,11 +96,11 @@ void draw_flag_marker(render::canvas& canvas, int flag, int x0, int y0, int opac
 
 // Where a picture of `picture` size goes in `box` less `text_height` at
 // the bottom: scaled to fit, centred, moved inside `box` and clipped to it.
-recti fit_picture(sizei picture, const recti& box, int text_height);
+pix::recti fit_picture(pix::sizei picture, const pix::recti& box, int text_height);
 
 // The part of a texture of `texture_size` drawn into `target` so that the
 // aspect is kept: centred across, the spare height split one third above.
-recti texture_source(sizei texture_size, sizei target);
+pix::recti texture_source(pix::sizei texture_size, pix::sizei target);
 
 // The scroll strip at the right edge of a view of `view` size over content
 // `content_height` tall scrolled to `scroll_y`, with one segment per group
@@ -110,7 +110,7 @@ struct scroll_strip_state {
     bool dragging = false;  // the scroll tool holds the pointer
     int hover_fade = 255;
 };
-void draw_scroll_strip(render::canvas& canvas, sizei view, int content_height, int scroll_y,
+void draw_scroll_strip(render::canvas& canvas, pix::sizei view, int content_height, int scroll_y,
                        std::span<const int> group_bottoms, const scroll_strip_state& state);
 
 // The splitter handle at x = `split` in a view `height` tall; nothing

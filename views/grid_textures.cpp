@@ -10,7 +10,7 @@
 namespace te {
 
 std::shared_ptr<render::texture> grid_textures::make_texture(render::canvas& canvas, const pix::image& picture,
-                                                             sizei size)
+                                                             pix::sizei size)
 {
     render::texture made = canvas.create_texture(picture, size, m_atlas);
     if (made.is_empty())
@@ -57,7 +57,7 @@ const render::texture* grid_textures::item_texture(render::canvas& canvas, drawa
 }
 
 const render::texture* grid_textures::header_texture(render::canvas& canvas, group_place& place,
-                                                     const std::shared_ptr<drawable_item>& picture, sizei size)
+                                                     const std::shared_ptr<drawable_item>& picture, pix::sizei size)
 {
     auto& texture = place.group->textures[0];
     if (!usable(texture) || place.header_picture_item.lock() != picture || place.header_picture_size != size) {
@@ -70,7 +70,7 @@ const render::texture* grid_textures::header_texture(render::canvas& canvas, gro
     return texture.get();
 }
 
-void grid_textures::release_outside(items_layout& layout, const recti& kept)
+void grid_textures::release_outside(items_layout& layout, const pix::recti& kept)
 {
     for (group_place& place : layout.groups()) {
         const auto& items = place.group->items;

@@ -50,14 +50,14 @@ public:
     // The header picture of `place` made from `picture` at `size`, made
     // again when either changed, within the budget; null as item_texture.
     const render::texture* header_texture(render::canvas& canvas, group_place& place,
-                                          const std::shared_ptr<drawable_item>& picture, sizei size);
+                                          const std::shared_ptr<drawable_item>& picture, pix::sizei size);
 
     // True when a texture was wanted past this frame's budget.
     bool pending() const { return m_pending; }
 
     // Drops the cell textures of items whose places lie outside `kept`
     // (content coordinates).
-    static void release_outside(items_layout& layout, const recti& kept);
+    static void release_outside(items_layout& layout, const pix::recti& kept);
 
 private:
     // Takes one texture from the budget; false (and pending) when spent.
@@ -65,7 +65,7 @@ private:
 
     // A texture of `picture` at `size` in the atlas; null when it does not
     // decode.
-    std::shared_ptr<render::texture> make_texture(render::canvas& canvas, const pix::image& picture, sizei size);
+    std::shared_ptr<render::texture> make_texture(render::canvas& canvas, const pix::image& picture, pix::sizei size);
     // True when `texture` is made and still in the atlas (marks its page
     // drawn in this frame).
     bool usable(const std::shared_ptr<render::texture>& texture);

@@ -16,7 +16,7 @@ namespace te {
 
 // ---- Drag: select on release, or drag the selection out.
 
-void grid_drag_tool::begin(pointi p, key_state keys)
+void grid_drag_tool::begin(pix::pointi p, key_state keys)
 {
     view_tool::begin(p, keys);
     m_dragging = false;
@@ -25,7 +25,7 @@ void grid_drag_tool::begin(pointi p, key_state keys)
     m_start = m_view.content_point(p);
 }
 
-void grid_drag_tool::drag(pointi p)
+void grid_drag_tool::drag(pix::pointi p)
 {
     m_current = p;
     if (m_dragging)
@@ -47,7 +47,7 @@ void grid_drag_tool::drag(pointi p)
     m_dropped = actions.drag_out(std::move(data), drop_copy | drop_move | drop_link) != drop_none;
 }
 
-void grid_drag_tool::end(pointi, key_state)
+void grid_drag_tool::end(pix::pointi, key_state)
 {
     if (!m_dragging) {
         m_view.select_with(m_view.item_at(m_start), m_keys);
@@ -58,12 +58,12 @@ void grid_drag_tool::end(pointi, key_state)
 
 // ---- Button: headers.
 
-void grid_button_tool::drag(pointi p)
+void grid_button_tool::drag(pix::pointi p)
 {
     m_view.update_hover(p);
 }
 
-void grid_button_tool::end(pointi p, key_state)
+void grid_button_tool::end(pix::pointi p, key_state)
 {
     m_view.click_panels(p);
     m_view.click_header(p);
@@ -72,7 +72,7 @@ void grid_button_tool::end(pointi p, key_state)
 
 // ---- Scroll strip.
 
-void grid_scroll_tool::begin(pointi p, key_state keys)
+void grid_scroll_tool::begin(pix::pointi p, key_state keys)
 {
     view_tool::begin(p, keys);
     m_saved_scroll = m_view.grid().scroll_y();
@@ -80,13 +80,13 @@ void grid_scroll_tool::begin(pointi p, key_state keys)
     m_view.set_strip_dragging(true);
 }
 
-void grid_scroll_tool::drag(pointi p)
+void grid_scroll_tool::drag(pix::pointi p)
 {
     m_current = p;
     m_view.scroll_by_strip(p.y);
 }
 
-void grid_scroll_tool::end(pointi p, key_state)
+void grid_scroll_tool::end(pix::pointi p, key_state)
 {
     m_view.scroll_by_strip(p.y);
     m_view.set_strip_dragging(false);
@@ -100,7 +100,7 @@ void grid_scroll_tool::cancel()
 
 // ---- Splitter.
 
-void grid_splitter_tool::begin(pointi p, key_state keys)
+void grid_splitter_tool::begin(pix::pointi p, key_state keys)
 {
     view_tool::begin(p, keys);
     m_saved_split = m_view.split();
@@ -109,13 +109,13 @@ void grid_splitter_tool::begin(pointi p, key_state keys)
     m_view.actions().count_tool_drag(+1);
 }
 
-void grid_splitter_tool::drag(pointi p)
+void grid_splitter_tool::drag(pix::pointi p)
 {
     m_current = p;
     m_view.set_splitter(p.x);
 }
 
-void grid_splitter_tool::end(pointi p, key_state)
+void grid_splitter_tool::end(pix::pointi p, key_state)
 {
     m_view.set_splitter(p.x);
     m_view.set_splitter_captured(false);
@@ -131,7 +131,7 @@ void grid_splitter_tool::cancel()
 
 // ---- Zoom.
 
-void grid_zoom_tool::begin(pointi p, key_state keys)
+void grid_zoom_tool::begin(pix::pointi p, key_state keys)
 {
     view_tool::begin(p, keys);
     grid_actions_i& actions = m_view.actions();
@@ -156,12 +156,12 @@ void grid_zoom_tool::render(render::canvas& target)
                m_view.host().fade(view_fade::controls));
 }
 
-void grid_zoom_tool::drag(pointi p)
+void grid_zoom_tool::drag(pix::pointi p)
 {
     pan_to(p);
 }
 
-void grid_zoom_tool::end(pointi, key_state)
+void grid_zoom_tool::end(pix::pointi, key_state)
 {
     finish();
 }
@@ -171,10 +171,10 @@ void grid_zoom_tool::cancel()
     finish();
 }
 
-void grid_zoom_tool::pan_to(pointi p)
+void grid_zoom_tool::pan_to(pix::pointi p)
 {
-    const sizei picture = m_view.actions().zoomed_photo().pixel_size;
-    const recti& r = m_inset;
+    const pix::sizei picture = m_view.actions().zoomed_photo().pixel_size;
+    const pix::recti& r = m_inset;
     m_view.actions().set_zoom_point({mul_div((r.left + r.right) / 2 - p.x, picture.cx, r.width()),
                                      mul_div((r.top + r.bottom) / 2 - p.y, picture.cy, r.height())});
     m_current = p;

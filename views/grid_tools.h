@@ -31,9 +31,9 @@ class items_view;
 class grid_drag_tool final : public view_tool {
 public:
     explicit grid_drag_tool(items_view& view) : m_view(view) {}
-    void begin(pointi p, key_state keys) override;
-    void drag(pointi p) override;
-    void end(pointi p, key_state keys) override;
+    void begin(pix::pointi p, key_state keys) override;
+    void drag(pix::pointi p) override;
+    void end(pix::pointi p, key_state keys) override;
 
     // True when the last drag was dropped somewhere with an effect.
     bool dropped() const { return m_dropped; }
@@ -42,17 +42,17 @@ private:
     items_view& m_view;
     bool m_dragging = false;
     bool m_dropped = false;
-    pointi m_start;  // content pixels
+    pix::pointi m_start;  // content pixels
     key_state m_keys;
 };
 
 class grid_button_tool final : public view_tool {
 public:
     explicit grid_button_tool(items_view& view) : m_view(view) {}
-    void begin(pointi, key_state) override {}
+    void begin(pix::pointi, key_state) override {}
     cursor_kind cursor() const override { return cursor_kind::hand; }
-    void drag(pointi p) override;
-    void end(pointi p, key_state keys) override;
+    void drag(pix::pointi p) override;
+    void end(pix::pointi p, key_state keys) override;
 
 private:
     items_view& m_view;
@@ -61,9 +61,9 @@ private:
 class grid_scroll_tool final : public view_tool {
 public:
     explicit grid_scroll_tool(items_view& view) : m_view(view) {}
-    void begin(pointi p, key_state keys) override;
-    void drag(pointi p) override;
-    void end(pointi p, key_state keys) override;
+    void begin(pix::pointi p, key_state keys) override;
+    void drag(pix::pointi p) override;
+    void end(pix::pointi p, key_state keys) override;
     void cancel() override;
 
 private:
@@ -74,10 +74,10 @@ private:
 class grid_splitter_tool final : public view_tool {
 public:
     explicit grid_splitter_tool(items_view& view) : m_view(view) {}
-    void begin(pointi p, key_state keys) override;
+    void begin(pix::pointi p, key_state keys) override;
     cursor_kind cursor() const override { return cursor_kind::size_we; }
-    void drag(pointi p) override;
-    void end(pointi p, key_state keys) override;
+    void drag(pix::pointi p) override;
+    void end(pix::pointi p, key_state keys) override;
     void cancel() override;
 
 private:
@@ -88,24 +88,24 @@ private:
 class grid_zoom_tool final : public view_tool {
 public:
     explicit grid_zoom_tool(items_view& view) : m_view(view) {}
-    void begin(pointi p, key_state keys) override;
+    void begin(pix::pointi p, key_state keys) override;
     // The inset over the view, marking the part of the photo shown.
     void render(render::canvas& target) override;
-    void drag(pointi p) override;
-    void end(pointi p, key_state keys) override;
+    void drag(pix::pointi p) override;
+    void end(pix::pointi p, key_state keys) override;
     void cancel() override;
 
     // The inset's rectangle taken at the press.
-    const recti& inset() const { return m_inset; }
+    const pix::recti& inset() const { return m_inset; }
 
 private:
     // The picture point under `p` in the inset becomes the centre of the
     // 100 % view.
-    void pan_to(pointi p);
+    void pan_to(pix::pointi p);
     void finish();
 
     items_view& m_view;
-    recti m_inset;
+    pix::recti m_inset;
 };
 
 }  // namespace te

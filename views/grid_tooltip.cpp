@@ -11,16 +11,16 @@
 namespace te {
 namespace {
 
-recti shifted_up(const recti& r, int dy)
+pix::recti shifted_up(const pix::recti& r, int dy)
 {
     return {r.left, r.top - dy, r.right, r.bottom - dy};
 }
 
 // The header elements `from` (texts and icons) appended to `to`.
-void append_elements(const ::ui_elements& from, ui::ui_elements& to)
+void append_elements(const te::ui_elements& from, ui::ui_elements& to)
 {
-    for (const ::ui_element& e : from.elements()) {
-        if (e.kind == ::ui_element::type::icon)
+    for (const te::ui_element& e : from.elements()) {
+        if (e.kind == te::ui_element::type::icon)
             to.add_icon(e.icon, e.small, static_cast<int>(e.flags));
         else
             to.add_text(e.text, e.font_kind, e.alignment, static_cast<int>(e.flags), e.colour);
@@ -29,12 +29,12 @@ void append_elements(const ::ui_elements& from, ui::ui_elements& to)
 
 // The header under the content point `c`: an element's own tooltip, else
 // the group's counts.
-void header_tooltip(view_tooltip& tip, const group_place& place, pointi c, int scroll_y)
+void header_tooltip(view_tooltip& tip, const group_place& place, pix::pointi c, int scroll_y)
 {
     const auto& elements = place.group->elements.elements();
     for (std::size_t i = 0; i < elements.size() && i < place.header.bounds.size(); ++i) {
         if (elements[i].tooltip && place.header.bounds[i].contains(c)) {
-            ::ui_elements built;
+            te::ui_elements built;
             elements[i].tooltip(built);
             append_elements(built, tip.elements);
             tip.anchor = tip.hot = shifted_up(place.header.bounds[i], scroll_y);
@@ -48,7 +48,7 @@ void header_tooltip(view_tooltip& tip, const group_place& place, pointi c, int s
 
 // The strip: the titles of the group whose top, mapped onto the strip, is
 // nearest to the pointer's y.
-void strip_tooltip(view_tooltip& tip, const items_layout& layout, sizei view, pointi p)
+void strip_tooltip(view_tooltip& tip, const items_layout& layout, pix::sizei view, pix::pointi p)
 {
     const int content = std::max(1, layout.content_height());
     const group_place* nearest = nullptr;
@@ -74,7 +74,7 @@ void strip_tooltip(view_tooltip& tip, const items_layout& layout, sizei view, po
 
 }  // namespace
 
-void fill_grid_tooltip(view_tooltip& tip, const items_layout& layout, sizei view, pointi p, bool strip_dragging)
+void fill_grid_tooltip(view_tooltip& tip, const items_layout& layout, pix::sizei view, pix::pointi p, bool strip_dragging)
 {
     if (p.x < 0 || p.y < 0 || p.x > view.cx || p.y > view.cy)
         return;
@@ -83,7 +83,7 @@ void fill_grid_tooltip(view_tooltip& tip, const items_layout& layout, sizei view
         strip_tooltip(tip, layout, view, p);
         return;
     }
-    const pointi c{p.x, p.y + layout.scroll_y()};
+    const pix::pointi c{p.x, p.y + layout.scroll_y()};
     if (const group_place* place = layout.group_at({double(c.x), double(c.y)}))
         header_tooltip(tip, *place, c, layout.scroll_y());
 }

@@ -16,6 +16,6 @@ struct view_tooltip;
 // Fills `tip` for the view point `p` of a view of `view` size over
 // `layout`; `strip_dragging` while the scroll tool holds the pointer.
 // Nothing for a point outside the view or over neither.
-void fill_grid_tooltip(view_tooltip& tip, const items_layout& layout, sizei view, pointi p, bool strip_dragging);
+void fill_grid_tooltip(view_tooltip& tip, const items_layout& layout, pix::sizei view, pix::pointi p, bool strip_dragging);
 
 }  // namespace te

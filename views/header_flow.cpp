@@ -11,7 +11,7 @@ namespace {
 constexpr int wrapped_alignment = 4;
 
 // The element's size (padding excluded) when `room` pixels are left.
-sizei element_size(const ui_element& element, grid_metrics_i& metrics, int room)
+pix::sizei element_size(const ui_element& element, grid_metrics_i& metrics, int room)
 {
     if (element.kind == ui_element::type::icon) {
         const int side = element.small ? 16 : 32;
@@ -41,7 +41,7 @@ header_flow header_flow::measure(const ui_elements& elements, grid_metrics_i& me
         const ui_element& element = elements.elements()[i];
         if (x > 0 && (force_break || (element.flags & ui_element_flags::new_line) != 0))
             end_line();
-        sizei size = element_size(element, metrics, width - x - 2 * padding);
+        pix::sizei size = element_size(element, metrics, width - x - 2 * padding);
         if (x > 0 && x + size.cx + 2 * padding > width) {
             end_line();
             size = element_size(element, metrics, width - 2 * padding);
@@ -65,7 +65,7 @@ header_flow header_flow::measure(const ui_elements& elements, grid_metrics_i& me
 
 void header_flow::offset(int dx, int dy)
 {
-    for (recti& r : bounds)
+    for (pix::recti& r : bounds)
         r = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 

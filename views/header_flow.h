@@ -13,7 +13,9 @@
 
 #include <vector>
 
+namespace te {
 class ui_elements;
+}
 
 namespace te {
 
@@ -22,8 +24,8 @@ class grid_metrics_i;
 struct header_flow {
     static constexpr int padding = 2;
 
-    std::vector<recti> bounds;  // one per element, relative to the origin
-    sizei size;                 // the block: widest line, sum of line heights
+    std::vector<pix::recti> bounds;  // one per element, relative to the origin
+    pix::sizei size;                 // the block: widest line, sum of line heights
 
     // Flows `elements` across `width` pixels (at least 1) from (0, 0).
     static header_flow measure(const ui_elements& elements, grid_metrics_i& metrics, int width);

@@ -80,14 +80,14 @@ void indexing_control::update()
     m_host.request_layout();
 }
 
-void searching_control::layout(const ui::measure_context&, const recti& bounds)
+void searching_control::layout(const ui::measure_context&, const pix::recti& bounds)
 {
     m_bounds = bounds;
 }
 
-sizei searching_control::measure(const ui::measure_context&, sizei available)
+pix::sizei searching_control::measure(const ui::measure_context&, pix::sizei available)
 {
-    const sizei text = ui::measure_text(m_text, title_font, ui::align_center, available.cx - 16);
+    const pix::sizei text = ui::measure_text(m_text, title_font, ui::align_center, available.cx - 16);
     return {text.cx + 16, text.cy + 16};
 }
 

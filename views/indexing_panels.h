@@ -66,11 +66,11 @@ public:
     void set_visible(bool visible) { m_visible = visible; }
 
     // Stores the bounds only: the text is not laid out as elements.
-    void layout(const ui::measure_context& context, const recti& bounds) override;
+    void layout(const ui::measure_context& context, const pix::recti& bounds) override;
 
     // The text's size (title font, centred) at the available width less
     // 16, plus 16 each way.
-    sizei measure(const ui::measure_context& context, sizei available) override;
+    pix::sizei measure(const ui::measure_context& context, pix::sizei available) override;
 
     // Draws nothing while the smallest of the searching, controls and items
     // fades is 0; otherwise the bounds in the notice yellow (238, 221, 34;

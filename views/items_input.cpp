@@ -74,12 +74,12 @@ int wheel_items_scale(int scale, int delta)
     return std::clamp(scale + (delta > 0 ? 1 : -1), 0, 7);
 }
 
-std::shared_ptr<drawable_item> item_above(const item_set& items, const recti& from)
+std::shared_ptr<drawable_item> item_above(const item_set& items, const pix::recti& from)
 {
     return probe(items, (from.left + from.right) / 2, from.top, -1);
 }
 
-std::shared_ptr<drawable_item> item_below(const item_set& items, const recti& from)
+std::shared_ptr<drawable_item> item_below(const item_set& items, const pix::recti& from)
 {
     return probe(items, (from.left + from.right) / 2, from.bottom, +1);
 }

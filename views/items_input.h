@@ -28,7 +28,7 @@ enum class items_tool { none, zoom, splitter, scroll, button, drag, scrubber };
 
 // What lies under a press, as the view finds it.
 struct press_facts {
-    pointi point;              // view pixels
+    pix::pointi point;              // view pixels
     int split = 0;             // the border's x
     int view_width = 0;
     bool on_zoom = false;      // the zoom inset can zoom and holds the point
@@ -65,8 +65,8 @@ int wheel_items_scale(int scale, int delta);
 
 // The first item met by probing up from `from` (its horizontal centre,
 // top - 8k for k = 1..100); null when none.
-std::shared_ptr<drawable_item> item_above(const item_set& items, const recti& from);
+std::shared_ptr<drawable_item> item_above(const item_set& items, const pix::recti& from);
 // The same probing down (bottom + 8k).
-std::shared_ptr<drawable_item> item_below(const item_set& items, const recti& from);
+std::shared_ptr<drawable_item> item_below(const item_set& items, const pix::recti& from);
 
 }  // namespace te

@@ -57,7 +57,7 @@ void measure_columns(detail_columns& columns, const item_break& group, grid_metr
     columns.counts = columns.durations = columns.sizes = {};
     auto& m = columns.measured;
     for (const auto& item : group.items) {
-        const sizei thumb = thumbnail_size(*item);
+        const pix::sizei thumb = thumbnail_size(*item);
         m[detail_columns::icon] =
             std::max(m[detail_columns::icon], thumb.cx > 0 ? std::min(64, mul_div(16, thumb.cx, thumb.cy)) : 16);
         item_info info;
@@ -104,7 +104,7 @@ int splitter_position(int item_splitter, int view_width)
     return mul_div(item_splitter, view_width, 10000);
 }
 
-side_bar_room side_bar_room::of(const recti& panel)
+side_bar_room side_bar_room::of(const pix::recti& panel)
 {
     side_bar_room room;
     room.inner = {panel.left + 8, panel.top + 8, panel.right - 4, panel.bottom - 8};
@@ -171,7 +171,7 @@ bool has_thumbnail(const drawable_item& item)
     return item.thumbnail.is_complete();
 }
 
-sizei thumbnail_size(const drawable_item& item)
+pix::sizei thumbnail_size(const drawable_item& item)
 {
     if (!has_thumbnail(item))
         return {};
@@ -206,12 +206,12 @@ caption_plan plan_caption(const caption_heights& heights, const caption_facts& f
     return plan;
 }
 
-recti enlarged_rect(const enlarge_input& in)
+pix::recti enlarged_rect(const enlarge_input& in)
 {
-    const recti& b = in.bounds;
-    const recti& v = in.visible;
+    const pix::recti& b = in.bounds;
+    const pix::recti& v = in.visible;
     if (in.detail_row)
-        return recti::move_inside(b, v);
+        return pix::recti::move_inside(b, v);
     const int bw = b.width(), bh = b.height();
     const double box_w = std::max(bw + 8, 2 * in.row_height);
     const double box_h = std::max(bh + 8, 2 * in.row_height);
@@ -332,8 +332,8 @@ int items_layout::place_detail_rows(group_place& place, int y, grid_metrics_i& m
     for (std::size_t i = 0; i < items.size(); ++i) {
         item_cell& cell = place.cells[i];
         cell.bounds = {left, y, right, y + row_height};
-        const sizei thumb = thumbnail_size(*items[i]);
-        cell.display_size = thumb.cx > 0 ? sizei{mul_div(thumb.cx, row_height, thumb.cy), row_height} : sizei{};
+        const pix::sizei thumb = thumbnail_size(*items[i]);
+        cell.display_size = thumb.cx > 0 ? pix::sizei{mul_div(thumb.cx, row_height, thumb.cy), row_height} : pix::sizei{};
         y += row_height;
     }
     return y + grid_margin;
@@ -355,7 +355,7 @@ int items_layout::place_justified_rows(group_place& place, int y)
     struct entry {
         double first = 0;    // fw: width at the nominal height
         double natural = 0;  // nw: the thumbnail's own width
-        sizei thumb;
+        pix::sizei thumb;
     };
     std::array<entry, max_row_items> row{};
     int bottom = y;
@@ -405,7 +405,7 @@ int items_layout::place_justified_rows(group_place& place, int y)
             const double w = widths[static_cast<std::size_t>(i)];
             cell.bounds = {static_cast<int>(cx), y, static_cast<int>(cx + w), y + row_height};
             const int cw = cell.bounds.width();
-            cell.display_size = e.thumb.cx > 0 ? sizei{cw, mul_div(e.thumb.cy, cw, e.thumb.cx)} : sizei{};
+            cell.display_size = e.thumb.cx > 0 ? pix::sizei{cw, mul_div(e.thumb.cy, cw, e.thumb.cx)} : pix::sizei{};
             cx += w + row_gap;
         }
         y += row_height + row_gap;
@@ -459,7 +459,7 @@ bool items_layout::set_scroll(int y)
     return true;
 }
 
-int items_layout::scroll_to_show(const recti& cell) const
+int items_layout::scroll_to_show(const pix::recti& cell) const
 {
     if (cell.top < m_scroll_y)
         return cell.top;
@@ -468,10 +468,10 @@ int items_layout::scroll_to_show(const recti& cell) const
     return m_scroll_y;
 }
 
-const group_place* items_layout::group_at(pointd point) const
+const group_place* items_layout::group_at(pix::pointd point) const
 {
     for (const group_place& place : m_groups) {
-        const recti& b = place.bounds;
+        const pix::recti& b = place.bounds;
         if (point.x >= b.left && point.x <= b.right && point.y >= b.top && point.y <= place.header_text.bottom)
             return &place;
     }

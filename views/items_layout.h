@@ -59,10 +59,10 @@ int splitter_position(int item_splitter, int view_width);
 // bottom - 8) from its top, and shows only when that rectangle is at least
 // 201 pixels each way.
 struct side_bar_room {
-    recti inner;
+    pix::recti inner;
     bool large = false;
 
-    static side_bar_room of(const recti& panel);
+    static side_bar_room of(const pix::recti& panel);
 };
 
 // How the width is shared, for one view size and one scroll-strip state.
@@ -143,19 +143,19 @@ caption_plan plan_caption(const caption_heights& heights, const caption_facts& f
 
 // One item's place.
 struct item_cell {
-    recti bounds;        // content coordinates
+    pix::recti bounds;        // content coordinates
     caption_heights caption;  // at the bounds' width, while the cell shows its caption unhovered
     int caption_width = -1;   // the width `caption` was measured at; -1: not measured
-    sizei display_size;  // the texture size wanted; (0, 0) without thumbnail
-    sizei texture_size_for;  // the display size the item's texture was made at
+    pix::sizei display_size;  // the texture size wanted; (0, 0) without thumbnail
+    pix::sizei texture_size_for;  // the display size the item's texture was made at
     std::uint8_t visibility = 0;  // 0 far, 1 visible, 2 near
 };
 
 // One group's place.
 struct group_place {
     std::shared_ptr<item_break> group;
-    recti bounds;        // from the header's top to below the last row
-    recti header_text;   // the header elements' rectangle
+    pix::recti bounds;        // from the header's top to below the last row
+    pix::recti header_text;   // the header elements' rectangle
     int header_height = 0;
     bool picture_header = false;
     header_flow header;  // element bounds in content coordinates
@@ -164,7 +164,7 @@ struct group_place {
     // The header picture's texture (in group->textures[0]) was made from
     // this item at this size.
     std::weak_ptr<drawable_item> header_picture_item;
-    sizei header_picture_size;
+    pix::sizei header_picture_size;
 
     bool is_detail() const;
 };
@@ -173,21 +173,21 @@ struct group_place {
 bool has_thumbnail(const drawable_item& item);
 
 // The thumbnail's pixel size; (0, 0) without a complete one.
-sizei thumbnail_size(const drawable_item& item);
+pix::sizei thumbnail_size(const drawable_item& item);
 
 // The hover item's enlarged rectangle (inputs in content coordinates).
 struct enlarge_input {
-    recti bounds;            // the item's cell
-    recti visible;           // (scroll x, scroll y, + view width, + view height)
+    pix::recti bounds;            // the item's cell
+    pix::recti visible;           // (scroll x, scroll y, + view width, + view height)
     bool detail_row = false;
-    sizei thumbnail;         // (0, 0) without one
+    pix::sizei thumbnail;         // (0, 0) without one
     int row_height = 0;      // rh
     int font_height = 0;     // f
     bool has_detail_text = false;
     sort_order order = sort_order::standard;
     int rating = 0;
 };
-recti enlarged_rect(const enlarge_input& in);
+pix::recti enlarged_rect(const enlarge_input& in);
 
 class items_layout {
 public:
@@ -217,7 +217,7 @@ public:
     // The scroll position that shows `cell` (content coordinates): unchanged
     // when it is within the view, else its top or its bottom at the view's
     // edge.
-    int scroll_to_show(const recti& cell) const;
+    int scroll_to_show(const pix::recti& cell) const;
 
     const std::vector<group_place>& groups() const { return m_groups; }
     std::vector<group_place>& groups() { return m_groups; }
@@ -230,7 +230,7 @@ public:
 
     // The first group whose header band holds `point` (edges included), or
     // null.
-    const group_place* group_at(pointd point) const;
+    const group_place* group_at(pix::pointd point) const;
 
     // The cell of `item`, or null when it is not laid out.
     const item_cell* cell_of(const drawable_item& item) const;

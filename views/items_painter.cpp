@@ -23,7 +23,7 @@ constexpr int name_alignment = 1;    // one line, left
 constexpr int detail_row_min_width = 101;
 constexpr ui::colorref white = 0xFFFFFF;
 
-recti shifted(const recti& r, int dx, int dy)
+pix::recti shifted(const pix::recti& r, int dx, int dy)
 {
     return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
@@ -64,8 +64,8 @@ struct items_painter::pass {
     render::canvas& canvas;
     items_layout& layout;
     const items_frame& frame;
-    recti visible;  // V: content coordinates
-    recti near;     // N: V extended by its height above and below
+    pix::recti visible;  // V: content coordinates
+    pix::recti near;     // N: V extended by its height above and below
     int sx = 0, sy = 0;
     items_painted out;
 
@@ -149,7 +149,7 @@ void items_painter::draw_groups(pass& p)
         const auto& items = place.group->items;
         for (std::size_t i = 0; i < items.size(); ++i) {
             item_cell& cell = place.cells[i];
-            const recti drawn = items[i]->place.rounded();
+            const pix::recti drawn = items[i]->place.rounded();
             const std::uint8_t visibility = overlaps(drawn, p.visible) ? 1 : overlaps(drawn, p.near) ? 2 : 0;
             if (visibility != cell.visibility) {
                 cell.visibility = visibility;
@@ -171,15 +171,15 @@ void items_painter::draw_header(pass& p, group_place& place)
 {
     const items_frame& f = p.frame;
     const int a = f.items_fade;
-    const recti r = shifted(place.bounds, -p.sx, -p.sy);
-    const recti text = shifted(place.header_text, -p.sx, -p.sy);
+    const pix::recti r = shifted(place.bounds, -p.sx, -p.sy);
+    const pix::recti text = shifted(place.header_text, -p.sx, -p.sy);
     fill_shaded(p.canvas, r, ui::theme_color(grid_colour::grey), mul_div(a, 3, 4));
     if (place.picture_header)
         draw_header_picture(p, place, {r.left + 4, r.top + 4, r.left + 146, text.bottom});
     if (place.group == f.hovered_group) {
         // The clickable element under the pointer, else the band that
         // selects the group's items.
-        recti lit;
+        pix::recti lit;
         if (!f.hovered_element.is_empty())
             lit = shifted(f.hovered_element, -p.sx, -p.sy);
         else if (!place.group->items.empty())
@@ -194,7 +194,7 @@ void items_painter::draw_header(pass& p, group_place& place)
     const auto& elements = place.group->elements.elements();
     for (std::size_t i = 0; i < elements.size() && i < place.header.bounds.size(); ++i) {
         const ui_element& element = elements[i];
-        const recti b = grow(shifted(place.header.bounds[i], -p.sx, -p.sy), -header_flow::padding);
+        const pix::recti b = grow(shifted(place.header.bounds[i], -p.sx, -p.sy), -header_flow::padding);
         if (element.kind == ui_element::type::icon) {
             p.canvas.draw_icon(element.icon, b.left, b.top, element.small, p.text(a));
             continue;
@@ -207,7 +207,7 @@ void items_painter::draw_header(pass& p, group_place& place)
 // The header shows the picture of the hover item, else of the focused
 // item, when it belongs to the group, else of the group's first item with
 // one.
-void items_painter::draw_header_picture(pass& p, group_place& place, const recti& box)
+void items_painter::draw_header_picture(pass& p, group_place& place, const pix::recti& box)
 {
     const auto shows = [&](const std::shared_ptr<drawable_item>& item) {
         return item && has_thumbnail(*item) && item->group.lock() == place.group;
@@ -220,7 +220,7 @@ void items_painter::draw_header_picture(pass& p, group_place& place, const recti
             picture = place.group->items[i];
     if (!picture)
         return;
-    const recti fitted = recti::center_fit(thumbnail_size(*picture), box, /*keep_small=*/false);
+    const pix::recti fitted = pix::recti::center_fit(thumbnail_size(*picture), box, /*keep_small=*/false);
     const render::texture* texture =
         m_textures.header_texture(p.canvas, place, picture, {fitted.width(), fitted.height()});
     if (!texture)
@@ -232,7 +232,7 @@ void items_painter::draw_header_picture(pass& p, group_place& place, const recti
 void items_painter::draw_item(pass& p, const group_place* place, item_cell& cell, drawable_item& item,
                               const item_marks& marks)
 {
-    const recti r = shifted(item.place.rounded(), -p.sx, -p.sy);
+    const pix::recti r = shifted(item.place.rounded(), -p.sx, -p.sy);
     const int opacity = std::min(item.fade.current, p.frame.items_fade);
     item_info info;
     item.display_info(info);
@@ -246,7 +246,7 @@ void items_painter::draw_item(pass& p, const group_place* place, item_cell& cell
 }
 
 void items_painter::draw_detail_row(pass& p, const group_place* place, item_cell& cell, drawable_item& item,
-                                    const recti& r, const item_info& info, int opacity)
+                                    const pix::recti& r, const item_info& info, int opacity)
 {
     if (r.width() < detail_row_min_width)
         return;
@@ -258,13 +258,13 @@ void items_painter::draw_detail_row(pass& p, const group_place* place, item_cell
     int x = r.left + 6;
     // Each shown column takes its width and 4 pixels after it.
     const auto next_column = [&](detail_columns::column c) {
-        const recti col{x, top, x + w[c], bottom};
+        const pix::recti col{x, top, x + w[c], bottom};
         x += w[c] + 4;
         return col;
     };
 
     if (w[detail_columns::icon] > 0) {
-        const recti col = next_column(detail_columns::icon);
+        const pix::recti col = next_column(detail_columns::icon);
         const bool picture_header = place && place->picture_header;
         if (has_thumbnail(item) && (!picture_header || item.kind == file_kind::video))
             draw_fitted_thumbnail(p, cell, item, col, 0, opacity);
@@ -275,13 +275,13 @@ void items_painter::draw_detail_row(pass& p, const group_place* place, item_cell
     for (const auto c : {detail_columns::disk, detail_columns::track}) {
         if (w[c] <= 0)
             continue;
-        const recti col = next_column(c);
+        const pix::recti col = next_column(c);
         const std::int32_t value = (c == detail_columns::disk ? info.disk : info.track) & 0xFFFF;
         if (value != 0)
             p.canvas.draw_text(std::to_string(value), col, 0, value_alignment, ink);
     }
     if (w[detail_columns::name] > 0) {
-        recti name = draw_count_badges_right(p.canvas, info.duplicates, info.sidecars,
+        pix::recti name = draw_count_badges_right(p.canvas, info.duplicates, info.sidecars,
                                              next_column(detail_columns::name), opacity, markers);
         if (info.origin != 0) {
             p.canvas.draw_icon(grid_icon::cloud, name.right - 16, name.top + (name.height() - 16) / 2, true, ink);
@@ -295,7 +295,7 @@ void items_painter::draw_detail_row(pass& p, const group_place* place, item_cell
                                   const std::string& text) {
         if (w[c] <= 0)
             return;
-        const recti col = next_column(c);
+        const pix::recti col = next_column(c);
         if (text.empty())
             return;
         if (markers.highlight_large && range.spread()) {
@@ -308,7 +308,7 @@ void items_painter::draw_detail_row(pass& p, const group_place* place, item_cell
     value_column(detail_columns::count, info.count, columns.counts,
                  info.count > 0 ? std::to_string(info.count) + " items" : std::string());
     if (w[detail_columns::detail] > 0) {
-        const recti col = next_column(detail_columns::detail);
+        const pix::recti col = next_column(detail_columns::detail);
         if (info.details[0] != 0)
             p.canvas.draw_text(info.details, col, 0, value_alignment, ink);
     }
@@ -319,7 +319,7 @@ void items_painter::draw_detail_row(pass& p, const group_place* place, item_cell
 }
 
 void items_painter::draw_thumbnail_cell(pass& p, const group_place* place, item_cell& cell, drawable_item& item,
-                                        const recti& r, const item_info& info, const item_marks& marks, int opacity)
+                                        const pix::recti& r, const item_info& info, const item_marks& marks, int opacity)
 {
     draw_item_background(p.canvas, /*detail_row=*/false, marks, opacity, r);
     const bool thumb = has_thumbnail(item);
@@ -333,8 +333,8 @@ void items_painter::draw_thumbnail_cell(pass& p, const group_place* place, item_
     const caption_plan caption = plan_caption(heights, facts);
     const int text_height = caption.height;
 
-    const recti inner = grow(r, -2);
-    recti picture = inner;
+    const pix::recti inner = grow(r, -2);
+    pix::recti picture = inner;
     if (inner.height() > text_height)
         picture.bottom -= text_height;
 
@@ -355,11 +355,11 @@ void items_painter::draw_thumbnail_cell(pass& p, const group_place* place, item_
     int y = inner.bottom - text_height - 2;
     fill_shaded(p.canvas, {r.left, y, r.right, r.bottom}, item_colour, mul_div(opacity, 8, 10));
     const auto line = [&](int height) {
-        const recti l{r.left + 2, y, r.right - 2, y + height};
+        const pix::recti l{r.left + 2, y, r.right - 2, y + height};
         y += height;
         return l;
     };
-    recti title = draw_count_badges_right(p.canvas, info.duplicates, info.sidecars, line(heights.title), opacity,
+    pix::recti title = draw_count_badges_right(p.canvas, info.duplicates, info.sidecars, line(heights.title), opacity,
                                           p.frame.markers);
     if (info.origin != 0) {
         p.canvas.draw_icon(grid_icon::cloud, title.left, title.top, /*small=*/true, ink);
@@ -380,14 +380,14 @@ void items_painter::draw_thumbnail_cell(pass& p, const group_place* place, item_
 // Draws the item's texture fitted into `box`; while its texture is not
 // made (past the frame's budget, or the picture does not decode) a
 // placeholder takes its place.
-void items_painter::draw_fitted_thumbnail(pass& p, item_cell& cell, drawable_item& item, const recti& box,
+void items_painter::draw_fitted_thumbnail(pass& p, item_cell& cell, drawable_item& item, const pix::recti& box,
                                           int text_height, int opacity)
 {
-    const sizei thumb = thumbnail_size(item);
-    const recti fitted = fit_picture(thumb, box, text_height);
+    const pix::sizei thumb = thumbnail_size(item);
+    const pix::recti fitted = fit_picture(thumb, box, text_height);
     if (fitted.width() <= 0 || fitted.height() <= 0)
         return;
-    if (cell.display_size == sizei{})
+    if (cell.display_size == pix::sizei{})
         cell.display_size = {fitted.width(), mul_div(thumb.cy, fitted.width(), thumb.cx)};
     const render::texture* texture = m_textures.item_texture(p.canvas, item, cell);
     const int alpha = std::min(opacity, item.thumbnail_fade.current);
@@ -395,7 +395,7 @@ void items_painter::draw_fitted_thumbnail(pass& p, item_cell& cell, drawable_ite
         fill_shaded(p.canvas, fitted, ui::theme_color(grid_colour::grey), alpha / 2);
         return;
     }
-    const recti source = texture_source({texture->width(), texture->height()}, {fitted.width(), fitted.height()});
+    const pix::recti source = texture_source({texture->width(), texture->height()}, {fitted.width(), fitted.height()});
     p.canvas.draw_texture(*texture, fitted, source, canvas_colour(white, alpha));
 }
 

@@ -33,7 +33,7 @@ struct item_info;
 
 // What one frame shows beside the layout, gathered by the view.
 struct items_frame {
-    sizei view;                  // the view's size
+    pix::sizei view;                  // the view's size
     int items_fade = 255;        // the fades, 0..255
     int hover_fade = 255;
     int panel_fade = 255;
@@ -48,7 +48,7 @@ struct items_frame {
     std::shared_ptr<drawable_item> hover;
     caption_heights hover_caption;  // the hover item's caption at its enlarged width
     std::shared_ptr<item_break> hovered_group;
-    recti hovered_element;       // content coordinates; empty: the band is lit
+    pix::recti hovered_element;       // content coordinates; empty: the band is lit
     bool over_strip = false;
     bool strip_dragging = false;
     bool over_splitter = false;
@@ -59,7 +59,7 @@ struct items_frame {
 
 // What a frame found out while drawing.
 struct items_painted {
-    recti visible;                 // content coordinates of the frame
+    pix::recti visible;                 // content coordinates of the frame
     bool visibility_changed = false;  // an item became visible, near or far
     bool textures_pending = false;    // a texture waits for the next frame
     bool focus_visible = false;       // the focused item lies in the frame
@@ -80,14 +80,14 @@ private:
 
     void draw_groups(pass& p);
     void draw_header(pass& p, group_place& place);
-    void draw_header_picture(pass& p, group_place& place, const recti& box);
+    void draw_header_picture(pass& p, group_place& place, const pix::recti& box);
     void draw_marked_item(pass& p, const std::shared_ptr<drawable_item>& item, const item_marks& marks);
     void draw_item(pass& p, const group_place* place, item_cell& cell, drawable_item& item, const item_marks& marks);
-    void draw_detail_row(pass& p, const group_place* place, item_cell& cell, drawable_item& item, const recti& r,
+    void draw_detail_row(pass& p, const group_place* place, item_cell& cell, drawable_item& item, const pix::recti& r,
                          const item_info& info, int opacity);
-    void draw_thumbnail_cell(pass& p, const group_place* place, item_cell& cell, drawable_item& item, const recti& r,
+    void draw_thumbnail_cell(pass& p, const group_place* place, item_cell& cell, drawable_item& item, const pix::recti& r,
                              const item_info& info, const item_marks& marks, int opacity);
-    void draw_fitted_thumbnail(pass& p, item_cell& cell, drawable_item& item, const recti& box, int text_height,
+    void draw_fitted_thumbnail(pass& p, item_cell& cell, drawable_item& item, const pix::recti& box, int text_height,
                                int opacity);
 
     grid_textures m_textures;

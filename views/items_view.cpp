@@ -22,7 +22,7 @@ items_view::items_view(view_host_i& host, items_source_i& source, grid_metrics_i
 
 items_view::~items_view() = default;
 
-void items_view::activate(const recti& view_rect)
+void items_view::activate(const pix::recti& view_rect)
 {
     m_width = view_rect.width();
     m_height = view_rect.height();
@@ -52,7 +52,7 @@ void items_view::layout(const ui::measure_context&)
     layout_all();
 }
 
-void items_view::on_resize(const ui::measure_context&, ui::window_pos&, const recti& view_rect)
+void items_view::on_resize(const ui::measure_context&, ui::window_pos&, const pix::recti& view_rect)
 {
     resize(view_rect.width(), view_rect.height());
 }
@@ -78,7 +78,7 @@ void items_view::add_indexing_bar(const job_counters& jobs, indexing_progress& p
     layout_overlays();
 }
 
-void items_view::click_panels(pointi p)
+void items_view::click_panels(pix::pointi p)
 {
     if (m_indexing && m_bar_shown)
         m_indexing->click(p);
@@ -103,7 +103,7 @@ void items_view::layout_overlays()
     m_indexing->layout(context, {room.inner.left, room.inner.top, room.inner.right, room.inner.top + bar_height});
 }
 
-bool items_view::in_scroll_area(pointi p)
+bool items_view::in_scroll_area(pix::pointi p)
 {
     return p.x > m_layout.area().split && m_layout.needs_scroll();
 }
@@ -172,7 +172,7 @@ void items_view::layout_groups()
     update_hover_rect();
     const ui::measure_context context;
     const int left = m_layout.area().left, right = m_layout.area().right;
-    const sizei bar = m_searching.measure(context, {m_layout.content_width(), m_height});
+    const pix::sizei bar = m_searching.measure(context, {m_layout.content_width(), m_height});
     m_searching.layout(context, {left, 0, right, bar.cy});
     invalidate();
 }
@@ -246,7 +246,7 @@ void items_view::update_hover_rect()
     m_hover_caption = measure_caption(*m_hover, m_hover_rect.width(), m_metrics);
     m_hover->place.set(m_hover_rect, render::animations_enabled);
     const int w = m_hover_rect.width();
-    cell->display_size = in.thumbnail.cx > 0 ? sizei{w, mul_div(in.thumbnail.cy, w, in.thumbnail.cx)} : sizei{};
+    cell->display_size = in.thumbnail.cx > 0 ? pix::sizei{w, mul_div(in.thumbnail.cy, w, in.thumbnail.cx)} : pix::sizei{};
 }
 
 items_frame items_view::frame_of()

@@ -72,7 +72,7 @@ public:
     // ---- view_base.
 
     // Takes the view rectangle's size and lays out.
-    void activate(const recti& view_rect) override;
+    void activate(const pix::recti& view_rect) override;
     // Drops the textures of items outside the drawn area.
     void deactivate() override;
     // Takes the grid settings again from the actions and lays out.
@@ -81,7 +81,7 @@ public:
     // splitter handle, in that order.
     void render(render::canvas& target, view_tool* captured) override;
     void layout(const ui::measure_context& context) override;
-    void on_resize(const ui::measure_context& context, ui::window_pos& moves, const recti& view_rect) override;
+    void on_resize(const ui::measure_context& context, ui::window_pos& moves, const pix::recti& view_rect) override;
     // The shown items were replaced: drops the hover item and every cell
     // record; when `reset_scroll`, scrolls to the top and, while nothing is
     // focused, selects the item the media display shows (when it is
@@ -95,7 +95,7 @@ public:
     // textures of items outside the drawn area.
     void on_timer() override;
     // Right of the border while the content is taller than the view.
-    bool in_scroll_area(pointi p) override;
+    bool in_scroll_area(pix::pointi p) override;
 
     // ---- Pointer, keys and touch (items_view_input.cpp). A press near the
     // border (5 pixels) takes the splitter tool, the rightmost 20 pixels the
@@ -113,32 +113,32 @@ public:
     void set_actions(grid_actions_i& actions);
     grid_actions_i& actions() { return *m_actions; }
 
-    view_tool* tool_at(pointi p) override;
+    view_tool* tool_at(pix::pointi p) override;
     // 40002 over the side panel; else 179, the item under the pointer
     // selected first when it was not.
-    int context_menu_id(pointi p) override;
+    int context_menu_id(pix::pointi p) override;
     bool on_key_down(int key, key_state keys) override;
-    void on_mouse_wheel(pointi p, int delta, key_state keys) override;
-    void on_mouse_move(pointi p, key_state keys) override;
-    void on_double_click(pointi p, key_state keys) override;
+    void on_mouse_wheel(pix::pointi p, int delta, key_state keys) override;
+    void on_mouse_move(pix::pointi p, key_state keys) override;
+    void on_double_click(pix::pointi p, key_state keys) override;
     void on_xbutton_up(int button, key_state keys) override;
     void on_mouse_leave() override;
-    void on_pan_begin(pointi start) override;
-    void on_pan(pointi start, pointi current) override;
+    void on_pan_begin(pix::pointi start) override;
+    void on_pan(pix::pointi start, pix::pointi current) override;
     // A pan over the grid scrolls; over the side panel it zooms into the
     // shown photo (when it can be zoomed) and moves the 100 % view with
     // the finger until it ends.
-    void on_pan_end(pointi start, pointi current) override;
+    void on_pan_end(pix::pointi start, pix::pointi current) override;
     // As grid_tooltip.h says.
-    void tooltip_at(view_tooltip& tip, pointi p) override;
+    void tooltip_at(view_tooltip& tip, pix::pointi p) override;
 
     // What the tools use. Content points are view points plus the scroll.
-    pointi content_point(pointi p) const { return {p.x, p.y + m_layout.scroll_y()}; }
+    pix::pointi content_point(pix::pointi p) const { return {p.x, p.y + m_layout.scroll_y()}; }
     // The shown item whose place holds the content point `c` (folders
     // first), or null.
-    std::shared_ptr<drawable_item> item_at(pointi c) const;
+    std::shared_ptr<drawable_item> item_at(pix::pointi c) const;
     // The pointer moved to `p`: strip, border and hover item follow it.
-    void update_hover(pointi p);
+    void update_hover(pix::pointi p);
     // The border follows the pointer at `x` (at least 96 from either edge);
     // a new position is stored, laid out and reported.
     void set_splitter(int x);
@@ -151,7 +151,7 @@ public:
     void set_splitter_captured(bool captured);
     // A click at `p` on a header: an element's action (true), else the
     // group's items selected when `p` lies on its band.
-    bool click_header(pointi p);
+    bool click_header(pix::pointi p);
     // Selects `item` (may be null) with `keys`: Control toggles, Shift
     // extends.
     void select_with(const std::shared_ptr<drawable_item>& item, key_state keys);
@@ -169,7 +169,7 @@ public:
 
     // Runs the click of the side panel's bar at `p` (its links) while the
     // bar shows.
-    void click_panels(pointi p);
+    void click_panels(pix::pointi p);
 
     // Takes new settings and lays out again.
     void set_settings(const items_view_settings& settings);
@@ -199,12 +199,12 @@ public:
     void release_offscreen_textures();
 
     const items_layout& grid() const { return m_layout; }
-    const recti& visible_rect() const { return m_visible; }
+    const pix::recti& visible_rect() const { return m_visible; }
     const std::shared_ptr<drawable_item>& hover_item() const { return m_hover; }
     const std::shared_ptr<item_break>& hovered_group() const { return m_hovered_group; }
     // The lit header element's rectangle (content coordinates), empty when
     // the pointer is on no clickable header element.
-    const recti& hovered_element() const { return m_hovered_element; }
+    const pix::recti& hovered_element() const { return m_hovered_element; }
 
 private:
     // The view's client size changed: lays out when it differs.
@@ -229,9 +229,9 @@ private:
     void update_hover_rect();
 
     // Input (items_view_input.cpp).
-    const group_place* header_at(pointi c) const;
+    const group_place* header_at(pix::pointi c) const;
     // True when the shown photo can be zoomed and `p` lies in its inset.
-    bool over_zoom(pointi p) const;
+    bool over_zoom(pix::pointi p) const;
     // The inset hinted, shown while `hovered`, or hidden.
     void layout_zoom(bool hovered);
     void update_marks();
@@ -251,13 +251,13 @@ private:
     items_layout m_layout;
     int m_width = 0;
     int m_height = 0;
-    recti m_visible;             // content coordinates of the last frame
+    pix::recti m_visible;             // content coordinates of the last frame
     std::shared_ptr<drawable_item> m_hover;
     std::shared_ptr<item_break> m_hovered_group;
-    recti m_hovered_element;     // content coordinates; empty: the band is lit
-    recti m_hover_rect;          // content coordinates
+    pix::recti m_hovered_element;     // content coordinates; empty: the band is lit
+    pix::recti m_hover_rect;          // content coordinates
     caption_heights m_hover_caption;  // the hover item's caption at m_hover_rect's width
-    std::optional<pointi> m_pointer;  // view coordinates; none while the pointer is outside
+    std::optional<pix::pointi> m_pointer;  // view coordinates; none while the pointer is outside
     bool m_focus_visible = true; // scroll the focused item into view at the next layout
     bool m_over_strip = false;
     bool m_strip_dragging = false;
@@ -273,7 +273,7 @@ private:
     grid_splitter_tool m_splitter_tool{*this};
     grid_zoom_tool m_zoom_tool{*this};
     int m_pan_scroll = 0;      // the scroll position when a pan began
-    pointi m_pan_zoom_point;   // the zoom point when a pan began
+    pix::pointi m_pan_zoom_point;   // the zoom point when a pan began
 };
 
 }  // namespace te

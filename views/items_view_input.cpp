@@ -18,7 +18,7 @@ namespace {
 
 // The index of the first clickable header element of `place` holding the
 // content point `c`; -1 when none does.
-int clickable_element_at(const group_place& place, pointi c)
+int clickable_element_at(const group_place& place, pix::pointi c)
 {
     const auto& elements = place.group->elements.elements();
     for (std::size_t i = 0; i < elements.size() && i < place.header.bounds.size(); ++i)
@@ -30,7 +30,7 @@ int clickable_element_at(const group_place& place, pointi c)
 // The highlight of the clickable header element of `place` under the
 // content point `c`: its bounds (which hold 2 pixels around what is
 // drawn), kept within the header's text rectangle; empty when none.
-recti clickable_element_rect(const group_place& place, pointi c)
+pix::recti clickable_element_rect(const group_place& place, pix::pointi c)
 {
     const int i = clickable_element_at(place, c);
     if (i < 0)
@@ -42,12 +42,12 @@ recti clickable_element_rect(const group_place& place, pointi c)
 
 // ---- Hits.
 
-std::shared_ptr<drawable_item> items_view::item_at(pointi c) const
+std::shared_ptr<drawable_item> items_view::item_at(pix::pointi c) const
 {
     return m_actions->shown_items().item_at(c);
 }
 
-const group_place* items_view::header_at(pointi c) const
+const group_place* items_view::header_at(pix::pointi c) const
 {
     return m_layout.group_at({double(c.x), double(c.y)});
 }
@@ -57,7 +57,7 @@ zoom_view items_view::zoom_view_of() const
     return {{m_width, m_height}, {0, 0, split(), m_height}, m_actions->zooming(), m_actions->full_screen()};
 }
 
-bool items_view::over_zoom(pointi p) const
+bool items_view::over_zoom(pix::pointi p) const
 {
     const zoom_inset* zoom = m_actions->zoom();
     return zoom && zoom->hit(p, zoom_view_of(), m_actions->zoomed_photo());
@@ -69,7 +69,7 @@ void items_view::layout_zoom(bool hovered)
         zoom->layout(hovered, zoom_view_of(), m_actions->zoomed_photo(), render::animations_enabled);
 }
 
-view_tool* items_view::tool_at(pointi p)
+view_tool* items_view::tool_at(pix::pointi p)
 {
     press_facts facts;
     facts.point = p;
@@ -77,7 +77,7 @@ view_tool* items_view::tool_at(pointi p)
     facts.split = split();
     facts.view_width = m_width;
     facts.on_panel = m_indexing && m_bar_shown && m_indexing->hit_test(p);
-    const pointi c = content_point(p);
+    const pix::pointi c = content_point(p);
     if (p.x > facts.split) {
         if (const group_place* place = header_at(c))
             facts.on_header = clickable_element_at(*place, c) >= 0 || !place->group->items.empty();
@@ -92,9 +92,9 @@ view_tool* items_view::tool_at(pointi p)
     }
 }
 
-bool items_view::click_header(pointi p)
+bool items_view::click_header(pix::pointi p)
 {
-    const pointi c = content_point(p);
+    const pix::pointi c = content_point(p);
     const group_place* place = header_at(c);
     if (!place)
         return false;
@@ -103,7 +103,7 @@ bool items_view::click_header(pointi p)
         invalidate();
         return true;
     }
-    const recti& band = place->header_text;
+    const pix::recti& band = place->header_text;
     if (c.x >= band.left && c.x <= band.right && c.y >= band.top && c.y <= band.bottom)
         m_actions->select_items(place->group->items);
     return false;
@@ -115,7 +115,7 @@ void items_view::select_with(const std::shared_ptr<drawable_item>& item, key_sta
         m_actions->select(item, keys.control, keys.shift);
 }
 
-int items_view::context_menu_id(pointi p)
+int items_view::context_menu_id(pix::pointi p)
 {
     if (p.x <= split())
         return 40002;  // the media context menu
@@ -125,7 +125,7 @@ int items_view::context_menu_id(pointi p)
     return 179;  // the items context menu
 }
 
-void items_view::on_double_click(pointi p, key_state)
+void items_view::on_double_click(pix::pointi p, key_state)
 {
     const auto item = item_at(content_point(p));
     if (!item)
@@ -143,14 +143,14 @@ void items_view::on_xbutton_up(int button, key_state)
 
 // ---- Tooltips.
 
-void items_view::tooltip_at(view_tooltip& tip, pointi p)
+void items_view::tooltip_at(view_tooltip& tip, pix::pointi p)
 {
     fill_grid_tooltip(tip, m_layout, {m_width, m_height}, p, m_strip_dragging);
 }
 
 // ---- Scrolling, the thumbnail size and the border.
 
-void items_view::on_mouse_wheel(pointi, int delta, key_state keys)
+void items_view::on_mouse_wheel(pix::pointi, int delta, key_state keys)
 {
     if (!keys.control) {
         scroll_to(m_layout.scroll_y() - delta);
@@ -200,7 +200,7 @@ void items_view::set_splitter_captured(bool captured)
     update_marks();
 }
 
-void items_view::update_hover(pointi p)
+void items_view::update_hover(pix::pointi p)
 {
     const bool on_zoom = over_zoom(p);
     layout_zoom(on_zoom);
@@ -218,9 +218,9 @@ void items_view::update_hover(pointi p)
         m_indexing->hover(p, in_zone || !m_bar_shown);
     std::shared_ptr<drawable_item> item;
     std::shared_ptr<item_break> group;
-    recti element;
+    pix::recti element;
     if (!in_zone) {
-        const pointi c = content_point(p);
+        const pix::pointi c = content_point(p);
         if (const group_place* place = header_at(c)) {
             group = place->group;  // on a header band no item is enlarged
             element = clickable_element_rect(*place, c);
@@ -240,7 +240,7 @@ void items_view::update_hover(pointi p)
         set_hover(std::move(item));
 }
 
-void items_view::on_mouse_move(pointi p, key_state)
+void items_view::on_mouse_move(pix::pointi p, key_state)
 {
     m_pointer = p;
     update_hover(p);
@@ -264,13 +264,13 @@ void items_view::on_mouse_leave()
 
 // ---- Touch.
 
-void items_view::on_pan_begin(pointi)
+void items_view::on_pan_begin(pix::pointi)
 {
     m_pan_scroll = m_layout.scroll_y();
     m_pan_zoom_point = m_actions->zoom_point();
 }
 
-void items_view::on_pan(pointi start, pointi current)
+void items_view::on_pan(pix::pointi start, pix::pointi current)
 {
     const int dx = start.x - current.x;
     const int dy = start.y - current.y;
@@ -289,7 +289,7 @@ void items_view::on_pan(pointi start, pointi current)
     m_actions->set_zoom_point({m_pan_zoom_point.x - dx, m_pan_zoom_point.y - dy});
 }
 
-void items_view::on_pan_end(pointi start, pointi current)
+void items_view::on_pan_end(pix::pointi start, pix::pointi current)
 {
     on_pan(start, current);
     if (m_actions->zooming())

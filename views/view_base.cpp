@@ -13,47 +13,47 @@ void view_base::invalidate()
     m_host.request_repaint();
 }
 
-view_tool* view_base::tool_at(pointi)
+view_tool* view_base::tool_at(pix::pointi)
 {
     return nullptr;
 }
 
-void view_base::tooltip_at(view_tooltip&, pointi) {}
+void view_base::tooltip_at(view_tooltip&, pix::pointi) {}
 
-bool view_base::in_scroll_area(pointi)
+bool view_base::in_scroll_area(pix::pointi)
 {
     return false;
 }
 
-int view_base::context_menu_id(pointi)
+int view_base::context_menu_id(pix::pointi)
 {
     return 0;
 }
 
-cursor_kind view_base::cursor_at(pointi)
+cursor_kind view_base::cursor_at(pix::pointi)
 {
     return cursor_kind::arrow;
 }
 
 void view_base::render(render::canvas&, view_tool*) {}
 void view_base::layout(const ui::measure_context&) {}
-void view_base::on_resize(const ui::measure_context&, ui::window_pos&, const recti&) {}
+void view_base::on_resize(const ui::measure_context&, ui::window_pos&, const pix::recti&) {}
 
 bool view_base::on_key_down(int, key_state)
 {
     return false;
 }
 
-void view_base::on_mouse_wheel(pointi, int, key_state) {}
-void view_base::on_mouse_move(pointi, key_state) {}
-void view_base::on_mouse_down(pointi, key_state) {}
-void view_base::on_mouse_up(pointi, key_state) {}
-void view_base::on_double_click(pointi, key_state) {}
+void view_base::on_mouse_wheel(pix::pointi, int, key_state) {}
+void view_base::on_mouse_move(pix::pointi, key_state) {}
+void view_base::on_mouse_down(pix::pointi, key_state) {}
+void view_base::on_mouse_up(pix::pointi, key_state) {}
+void view_base::on_double_click(pix::pointi, key_state) {}
 void view_base::on_xbutton_up(int, key_state) {}
 void view_base::on_mouse_leave() {}
-void view_base::on_pan_begin(pointi) {}
-void view_base::on_pan(pointi, pointi) {}
-void view_base::on_pan_end(pointi, pointi) {}
+void view_base::on_pan_begin(pix::pointi) {}
+void view_base::on_pan(pix::pointi, pix::pointi) {}
+void view_base::on_pan_end(pix::pointi, pix::pointi) {}
 
 void view_base::set_focus(bool focus)
 {
@@ -61,19 +61,19 @@ void view_base::set_focus(bool focus)
     invalidate();
 }
 
-int view_base::drag_enter(const QMimeData&, key_state, pointi, int)
+int view_base::drag_enter(const QMimeData&, key_state, pix::pointi, int)
 {
     return drop_none;
 }
 
-int view_base::drag_over(key_state, pointi, int)
+int view_base::drag_over(key_state, pix::pointi, int)
 {
     return drop_none;
 }
 
 void view_base::drag_leave() {}
 
-int view_base::drop(const QMimeData&, key_state, pointi, int)
+int view_base::drop(const QMimeData&, key_state, pix::pointi, int)
 {
     return drop_none;
 }

@@ -59,7 +59,7 @@ public:
     // The entries the navigation panel lists for this view: none.
     virtual std::vector<navigation_link> navigation_links() { return {}; }
     // The view becomes the active one and fills `view_rect`.
-    virtual void activate(const recti& view_rect) = 0;
+    virtual void activate(const pix::recti& view_rect) = 0;
     // The view stops being the active one.
     virtual void deactivate() = 0;
     // Asks for a repaint (the host's repaint request).
@@ -87,15 +87,15 @@ public:
     // ---- Questions about a point.
 
     // The tool a press at `p` starts (owned by the view), or null: null.
-    virtual view_tool* tool_at(pointi p);
+    virtual view_tool* tool_at(pix::pointi p);
     // Fills `tip` with the hover tooltip for `p`: nothing.
-    virtual void tooltip_at(view_tooltip& tip, pointi p);
+    virtual void tooltip_at(view_tooltip& tip, pix::pointi p);
     // True when `p` lies in a part that scrolls: false.
-    virtual bool in_scroll_area(pointi p);
+    virtual bool in_scroll_area(pix::pointi p);
     // The context menu for `p`, 0 for none: 0.
-    virtual int context_menu_id(pointi p);
+    virtual int context_menu_id(pix::pointi p);
     // The cursor where no tool applies: the arrow.
-    virtual cursor_kind cursor_at(pointi p);
+    virtual cursor_kind cursor_at(pix::pointi p);
 
     // ---- Drawing and layout.
 
@@ -105,28 +105,28 @@ public:
     virtual void layout(const ui::measure_context& context);
     // The view's rectangle changed to `view_rect`; child widgets move in
     // `moves`: nothing.
-    virtual void on_resize(const ui::measure_context& context, ui::window_pos& moves, const recti& view_rect);
+    virtual void on_resize(const ui::measure_context& context, ui::window_pos& moves, const pix::recti& view_rect);
 
     // ---- Input.
 
     // A key press (virtual-key number) while focused; true when handled.
     virtual bool on_key_down(int key, key_state keys);
     // The wheel: `delta` is half the wheel's delta (60 a notch).
-    virtual void on_mouse_wheel(pointi p, int delta, key_state keys);
+    virtual void on_mouse_wheel(pix::pointi p, int delta, key_state keys);
     // A move while no tool holds the pointer.
-    virtual void on_mouse_move(pointi p, key_state keys);
+    virtual void on_mouse_move(pix::pointi p, key_state keys);
     // The left button pressed where no tool applies.
-    virtual void on_mouse_down(pointi p, key_state keys);
+    virtual void on_mouse_down(pix::pointi p, key_state keys);
     // The left button released after this view's on_mouse_down.
-    virtual void on_mouse_up(pointi p, key_state keys);
-    virtual void on_double_click(pointi p, key_state keys);
+    virtual void on_mouse_up(pix::pointi p, key_state keys);
+    virtual void on_double_click(pix::pointi p, key_state keys);
     // An extra button released: 1 back, 2 forward.
     virtual void on_xbutton_up(int button, key_state keys);
     virtual void on_mouse_leave();
     // A touch pan from `start`.
-    virtual void on_pan_begin(pointi start);
-    virtual void on_pan(pointi start, pointi current);
-    virtual void on_pan_end(pointi start, pointi current);
+    virtual void on_pan_begin(pix::pointi start);
+    virtual void on_pan(pix::pointi start, pix::pointi current);
+    virtual void on_pan_end(pix::pointi start, pix::pointi current);
     // The render window gained or lost the keyboard focus: stores it and
     // asks for a repaint.
     virtual void set_focus(bool focus);
@@ -134,10 +134,10 @@ public:
     // ---- Drag and drop. `offered` and the results are drop-effect bits;
     // the result is the one effect the view takes, drop_none to refuse.
     // By default every drag is refused.
-    virtual int drag_enter(const QMimeData& data, key_state keys, pointi p, int offered);
-    virtual int drag_over(key_state keys, pointi p, int offered);
+    virtual int drag_enter(const QMimeData& data, key_state keys, pix::pointi p, int offered);
+    virtual int drag_over(key_state keys, pix::pointi p, int offered);
     virtual void drag_leave();
-    virtual int drop(const QMimeData& data, key_state keys, pointi p, int offered);
+    virtual int drop(const QMimeData& data, key_state keys, pix::pointi p, int offered);
 
     // ---- Not virtual.
 
@@ -204,7 +204,7 @@ private:
 class null_view final : public view_base {
 public:
     using view_base::view_base;
-    void activate(const recti&) override {}
+    void activate(const pix::recti&) override {}
     void deactivate() override {}
 };
 

@@ -39,26 +39,26 @@ public:
 
     // Stores `bounds`, forgets the hover and lays the elements out in the
     // block they measure, centred in the bounds.
-    virtual void layout(const ui::measure_context& context, const recti& bounds);
+    virtual void layout(const ui::measure_context& context, const pix::recti& bounds);
 
     // The size the panel wants in `available`: the available width, and
     // the elements' height at the content width plus 24.
-    virtual sizei measure(const ui::measure_context& context, sizei available);
+    virtual pix::sizei measure(const ui::measure_context& context, pix::sizei available);
 
     // The pointer moved to `p`; `taken` when another part of the view
     // already highlights something there. Nothing when taken or while the
     // bounds are empty; otherwise, when the clickable element under `p`
     // changed, the highlight moves to it (or goes), the hover fade is aimed
     // and a repaint is asked for.
-    virtual void hover(pointi p, bool taken);
+    virtual void hover(pix::pointi p, bool taken);
 
     // True when `p` lies in the bounds (edges included) on a clickable
     // element.
-    virtual bool hit_test(pointi p) const;
+    virtual bool hit_test(pix::pointi p) const;
 
     // Runs the action of the clickable element under `p` when `p` lies in
     // the bounds.
-    virtual void click(pointi p);
+    virtual void click(pix::pointi p);
 
     // Draws the panel unless `alpha` is below 1: the highlight (grown by 2,
     // theme highlight colour 233, at 3/4 of the smaller of the hover fade
@@ -67,14 +67,14 @@ public:
     // at alpha. `background`'s alpha is ignored.
     void draw(render::canvas& target, const render::color& background, int alpha);
 
-    const recti& bounds() const { return m_bounds; }
-    const recti& hover_rect() const { return m_hover; }
+    const pix::recti& bounds() const { return m_bounds; }
+    const pix::recti& hover_rect() const { return m_hover; }
     ui::ui_elements& elements() { return m_elements; }
 
 protected:
     view_host_i& m_host;
-    recti m_bounds;
-    recti m_hover;  // the highlighted element's bounds; all zero when none
+    pix::recti m_bounds;
+    pix::recti m_hover;  // the highlighted element's bounds; all zero when none
     ui::ui_elements m_elements;
     ui::ui_element_layout m_layout;
 };

@@ -44,7 +44,7 @@ int drop_effects_of(Qt::DropActions actions);
 Qt::DropActions qt_drop_actions(int effects);
 Qt::DropAction qt_drop_action(int effect);
 
-inline pointi point_of(QPoint p)
+inline pix::pointi point_of(QPoint p)
 {
     return {p.x(), p.y()};
 }

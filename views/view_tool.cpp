@@ -15,7 +15,7 @@ std::uint64_t milliseconds_now()
 
 view_tool::view_tool() : m_adapter(*this) {}
 
-void view_tool::begin(pointi p, key_state)
+void view_tool::begin(pix::pointi p, key_state)
 {
     m_current = p;
     m_start = p;

@@ -27,15 +27,15 @@ public:
 
     // The press: current and start point become `p`, the start time now
     // (milliseconds of a steady clock).
-    virtual void begin(pointi p, key_state keys);
+    virtual void begin(pix::pointi p, key_state keys);
     // The cursor while the tool holds the pointer: the arrow.
     virtual cursor_kind cursor() const { return cursor_kind::arrow; }
     // Drawn after the view: nothing.
     virtual void render(render::canvas& target) { (void)target; }
     // A move while the button is held: nothing.
-    virtual void drag(pointi p) { (void)p; }
+    virtual void drag(pix::pointi p) { (void)p; }
     // The release: nothing.
-    virtual void end(pointi p, key_state keys)
+    virtual void end(pix::pointi p, key_state keys)
     {
         (void)p;
         (void)keys;
@@ -43,8 +43,8 @@ public:
     // A double click took the pointer away: nothing.
     virtual void cancel() {}
 
-    pointi current_point() const { return m_current; }
-    pointi start_point() const { return m_start; }
+    pix::pointi current_point() const { return m_current; }
+    pix::pointi start_point() const { return m_start; }
     std::uint64_t start_time() const { return m_start_time; }
 
     // The tool as the render window holds it.
@@ -53,8 +53,8 @@ public:
     static view_tool* of(render::window_tool_i* tool);
 
 protected:
-    pointi m_current;
-    pointi m_start;
+    pix::pointi m_current;
+    pix::pointi m_start;
     std::uint64_t m_start_time = 0;
 
 private:

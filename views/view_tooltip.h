@@ -11,8 +11,8 @@ namespace te {
 
 struct view_tooltip {
     ui::ui_elements elements;  // empty: no tooltip
-    recti anchor;              // view pixels: what the balloon points at
-    recti hot;                 // view pixels: the tooltip stays while the pointer is here
+    pix::recti anchor;              // view pixels: what the balloon points at
+    pix::recti hot;                 // view pixels: the tooltip stays while the pointer is here
     int width = 0;             // the layout width; 0: the frame's default
     bool side = false;         // open beside the anchor (left, else right) instead of above
     int offset = -1;           // the pointer's x from the anchor's left; -1 centred

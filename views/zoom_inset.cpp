@@ -15,7 +15,7 @@ constexpr int zoom_opacity = 150;
 constexpr int hint_opacity = 32;
 constexpr int zooming_opacity = 210;
 
-recti grown(const recti& r, int d)
+pix::recti grown(const pix::recti& r, int d)
 {
     return {r.left - d, r.top - d, r.right + d, r.bottom + d};
 }
@@ -25,14 +25,14 @@ render::color rgb_of(ui::colorref c, float alpha)
     return {(c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f, alpha};
 }
 
-quadd quad_of(const recti& r)
+pix::quadd quad_of(const pix::recti& r)
 {
-    return quadd::of_size(r.width(), r.height()).translate(r.left, r.top);
+    return pix::quadd::of_size(r.width(), r.height()).translate(r.left, r.top);
 }
 
 // `v` of the picture drawn at `shown` as the same part of `inset`, clamped
 // to the inset.
-recti map_into(const recti& v, const recti& shown, const recti& inset)
+pix::recti map_into(const pix::recti& v, const pix::recti& shown, const pix::recti& inset)
 {
     const auto x = [&](int at) {
         return std::clamp(inset.left + mul_div(at - shown.left, inset.width(), shown.width()), inset.left, inset.right);
@@ -52,14 +52,14 @@ void aim(item_fade& fade, int target, bool animate)
 
 }  // namespace
 
-recti zoom_area(const zoom_view& view)
+pix::recti zoom_area(const zoom_view& view)
 {
-    return view.zooming ? recti{0, 0, view.size.cx, view.size.cy} : view.rect;
+    return view.zooming ? pix::recti{0, 0, view.size.cx, view.size.cy} : view.rect;
 }
 
-recti zoom_place(const zoom_view& view, sizei pixel_size)
+pix::recti zoom_place(const zoom_view& view, pix::sizei pixel_size)
 {
-    const recti a = zoom_area(view);
+    const pix::recti a = zoom_area(view);
     const int side = std::clamp(std::min(a.width(), a.height()) / 4, 80, 200);
     const int top = view.zooming && view.full_screen ? 32 : 8;
     const int scale = std::min(mul_div(side, 100000, pixel_size.cx), mul_div(side, 100000, pixel_size.cy));
@@ -73,7 +73,7 @@ bool can_zoom(const zoom_view& view, const zoom_subject& subject)
 {
     if (!subject.is_photo)
         return false;
-    const recti a = zoom_area(view);
+    const pix::recti a = zoom_area(view);
     return subject.pixel_size.cx > a.width() || subject.pixel_size.cy > a.height();
 }
 
@@ -84,8 +84,8 @@ zoom_inset::zoom_inset()
 
 void zoom_inset::layout(bool force, const zoom_view& view, const zoom_subject& subject, bool animate)
 {
-    const recti place = zoom_place(view, subject.pixel_size);
-    recti r = place;
+    const pix::recti place = zoom_place(view, subject.pixel_size);
+    pix::recti r = place;
     if (force || view.zooming) {
         aim(m_fade, zoom_opacity, animate);
     } else if (can_zoom(view, subject)) {
@@ -100,13 +100,13 @@ void zoom_inset::layout(bool force, const zoom_view& view, const zoom_subject& s
     m_rect.set(r, animate);
 }
 
-void zoom_inset::show_zooming(const recti& place, bool animate)
+void zoom_inset::show_zooming(const pix::recti& place, bool animate)
 {
     aim(m_fade, zooming_opacity, animate);
     m_rect.set(place, animate);
 }
 
-bool zoom_inset::hit(pointi p, const zoom_view& view, const zoom_subject& subject) const
+bool zoom_inset::hit(pix::pointi p, const zoom_view& view, const zoom_subject& subject) const
 {
     return can_zoom(view, subject) && zoom_place(view, subject.pixel_size).contains(p);
 }
@@ -118,19 +118,19 @@ bool zoom_inset::step()
     return faded || moved;
 }
 
-void zoom_inset::render(render::canvas& target, sizei view_size, const zoom_subject& subject, int controls_fade)
+void zoom_inset::render(render::canvas& target, pix::sizei view_size, const zoom_subject& subject, int controls_fade)
 {
-    const rectd& current = m_rect.current();
+    const pix::rectd& current = m_rect.current();
     if (current.width <= 1e-6 || current.height <= 1e-6)
         return;
     draw(target, {0, 0, view_size.cx, view_size.cy}, subject, controls_fade);
 }
 
-void zoom_inset::draw(render::canvas& target, const recti& visible, const zoom_subject& subject, int controls_fade)
+void zoom_inset::draw(render::canvas& target, const pix::recti& visible, const zoom_subject& subject, int controls_fade)
 {
-    const recti inset = m_rect.rounded();
+    const pix::recti inset = m_rect.rounded();
     const int alpha = std::min(controls_fade, m_fade.current);
-    const recti frame = grown(inset, 2);
+    const pix::recti frame = grown(inset, 2);
     if (!subject.picture)
         return;
     try {
@@ -142,12 +142,12 @@ void zoom_inset::draw(render::canvas& target, const recti& visible, const zoom_s
     }
 }
 
-void zoom_inset::draw_picture(render::canvas& target, const recti& visible, const recti& inset, const recti& frame,
+void zoom_inset::draw_picture(render::canvas& target, const pix::recti& visible, const pix::recti& inset, const pix::recti& frame,
                               const zoom_subject& subject, int alpha)
 {
     const render::color frame_colour = rgb_of(ui::theme_color(11), alpha / 255.0f);
     const render::color shade{0, 0, 0, (alpha / 2) / 255.0f};
-    const recti mapped = map_into(visible, subject.shown, inset);
+    const pix::recti mapped = map_into(visible, subject.shown, inset);
     if (m_texture.is_empty())
         m_texture = target.create_texture(*subject.picture, {200, 200});
 
@@ -159,7 +159,7 @@ void zoom_inset::draw_picture(render::canvas& target, const recti& visible, cons
     // The picture's corners re-ordered so that the stored picture shows
     // turned: for orientation 6 the inset's top-left shows the stored
     // bottom-left.
-    const quadd corners = quadd::of_size(1, 1).transform(static_cast<pix::orientation::Val>(code));
+    const pix::quadd corners = pix::quadd::of_size(1, 1).transform(static_cast<pix::orientation::Val>(code));
     target.draw_texture_quad(m_texture, quad_of(inset), corners, {1, 1, 1, alpha / 255.0f});
     target.draw_frame_gradient(mapped, frame, shade, shade);
 }

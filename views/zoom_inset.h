@@ -26,8 +26,8 @@ namespace te {
 
 // The view the inset sits in.
 struct zoom_view {
-    sizei size;                // the view's size
-    recti rect;                // the view's rectangle
+    pix::sizei size;                // the view's size
+    pix::recti rect;                // the view's rectangle
     bool zooming = false;      // the user zooms: the inset covers the whole view size
     bool full_screen = false;  // zooming in full screen puts the inset 32 from the top
 };
@@ -35,9 +35,9 @@ struct zoom_view {
 // The photo the inset shows.
 struct zoom_subject {
     bool is_photo = false;          // a photo is shown and the display holds it
-    sizei pixel_size;               // its size as shown (turned for orientations 5-8
+    pix::sizei pixel_size;               // its size as shown (turned for orientations 5-8
                                     // while "ShowRotated" is on)
-    recti shown;                    // where the display draws it (rounded)
+    pix::recti shown;                    // where the display draws it (rounded)
     int orientation = 1;            // EXIF orientation 1-8
     bool show_rotated = true;       // the "ShowRotated" setting
     const pix::image* picture = nullptr;  // its encoded picture; null: none
@@ -45,13 +45,13 @@ struct zoom_subject {
 
 // The room the inset is placed in: the whole view size while zooming,
 // else the view rectangle.
-recti zoom_area(const zoom_view& view);
+pix::recti zoom_area(const zoom_view& view);
 
 // The inset's full rectangle: the picture fitted into a square of a
 // quarter of the area's smaller side (80 .. 200), 8 from the area's left
 // and 8 from its top (32 while zooming in full screen); each side at
 // least 1.
-recti zoom_place(const zoom_view& view, sizei pixel_size);
+pix::recti zoom_place(const zoom_view& view, pix::sizei pixel_size);
 
 // True when a photo is shown that is wider or taller than the area.
 bool can_zoom(const zoom_view& view, const zoom_subject& subject);
@@ -77,11 +77,11 @@ public:
     void layout(bool force, const zoom_view& view, const zoom_subject& subject, bool animate);
 
     // While the user zooms with the inset: opacity 210 at `place`.
-    void show_zooming(const recti& place, bool animate);
+    void show_zooming(const pix::recti& place, bool animate);
 
     // True when the photo can be zoomed and `p` lies in the full place
     // (edges included).
-    bool hit(pointi p, const zoom_view& view, const zoom_subject& subject) const;
+    bool hit(pix::pointi p, const zoom_view& view, const zoom_subject& subject) const;
 
     // One animation tick of the fade and the rectangle; true when either moved.
     bool step();
@@ -89,7 +89,7 @@ public:
     // Draws the inset for the visible area (0, 0, view size) unless its
     // rectangle was never placed or is empty. `controls_fade` limits the
     // opacity.
-    void render(render::canvas& target, sizei view_size, const zoom_subject& subject, int controls_fade);
+    void render(render::canvas& target, pix::sizei view_size, const zoom_subject& subject, int controls_fade);
 
     // Draws nothing without the shown picture. Otherwise: a shadow and the
     // frame (2 pixels round the inset, theme colour 11), the picture turned
@@ -97,7 +97,7 @@ public:
     // frame and the part of the picture inside `visible` darkened. The
     // opacity is the smaller of the fade and `controls_fade`. A failure is
     // logged and the frame filled green instead.
-    void draw(render::canvas& target, const recti& visible, const zoom_subject& subject, int controls_fade);
+    void draw(render::canvas& target, const pix::recti& visible, const zoom_subject& subject, int controls_fade);
 
     // Drops the texture; the next draw makes it from the shown picture.
     void release_texture() { m_texture.reset(); }
@@ -107,7 +107,7 @@ public:
     const render::texture& texture() const { return m_texture; }
 
 private:
-    void draw_picture(render::canvas& target, const recti& visible, const recti& inset, const recti& frame,
+    void draw_picture(render::canvas& target, const pix::recti& visible, const pix::recti& inset, const pix::recti& frame,
                       const zoom_subject& subject, int alpha);
 
     item_fade m_fade;

@@ -104,10 +104,10 @@ public:
 struct browsing {
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
     te::settings options;
-    null_player player;
+    te::null_player player;
     recording_state shell;
     staged_async async;
-    av_clock clock;
+    te::av_clock clock;
     te::item_index_state index{context};
     te::view_state state{context, options, shell, async, player, clock, index, 1};
 };

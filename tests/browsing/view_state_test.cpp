@@ -47,10 +47,10 @@ TEST(ViewStateConstruction, PacesAndStepFactorStayInRangeForAnySeed)
 {
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
     te::settings options;
-    null_player player;
+    te::null_player player;
     te::null_state_strategy shell;
     browsing_test::staged_async async;
-    av_clock clock;
+    te::av_clock clock;
     te::item_index_state index(context);
     for (std::uint32_t seed = 1; seed < 300; seed += 7) {
         te::view_state s(context, options, shell, async, player, clock, index, seed);
@@ -90,7 +90,7 @@ pix::image picture_of(std::uint32_t width, std::uint32_t height)
     return pix::image(bytes, width, height, pix::format_jpeg);
 }
 
-std::shared_ptr<te::texture_state> element(sizei full, int orientation)
+std::shared_ptr<te::texture_state> element(pix::sizei full, int orientation)
 {
     auto made = std::make_shared<te::texture_state>();
     made->full_size = full;
@@ -102,7 +102,7 @@ struct size_case {
     const char* title;
     int orientation;
     bool show_rotated;
-    sizei expected;
+    pix::sizei expected;
 };
 
 const size_case size_cases[] = {
@@ -132,24 +132,24 @@ INSTANTIATE_TEST_SUITE_P(Orientations, MediaPixelSize, testing::ValuesIn(size_ca
 TEST(ViewStateAccessors, MediaPixelSizeWithoutAFullSize)
 {
     browsing b;
-    EXPECT_EQ(b.state.media().pixel_size(), (sizei{0, 0}));  // nothing displayed
+    EXPECT_EQ(b.state.media().pixel_size(), (pix::sizei{0, 0}));  // nothing displayed
     auto shown = element({0, 0}, 6);
     shown->picture = picture_of(256, 128);
     b.state.media().add_element(shown);
-    EXPECT_EQ(b.state.media().pixel_size(), (sizei{0, 0}));  // a picture that is not a placeholder
+    EXPECT_EQ(b.state.media().pixel_size(), (pix::sizei{0, 0}));  // a picture that is not a placeholder
     shown->placeholder = true;
-    EXPECT_EQ(b.state.media().pixel_size(), (sizei{256, 128}));  // placeholders are never turned
+    EXPECT_EQ(b.state.media().pixel_size(), (pix::sizei{256, 128}));  // placeholders are never turned
 }
 
 TEST(ViewStateAccessors, MediaRectRoundsTheCurrentPlace)
 {
     browsing b;
-    EXPECT_EQ(b.state.media().rect(), recti{});
+    EXPECT_EQ(b.state.media().rect(), pix::recti{});
     auto shown = element({100, 50}, 1);
     shown->rectangle = te::animated_rect(0.5);
     shown->rectangle.set({10, 21, 111, 71}, /*animate=*/false);
     b.state.media().add_element(shown);
-    EXPECT_EQ(b.state.media().rect(), (recti{10, 21, 111, 71}));
+    EXPECT_EQ(b.state.media().rect(), (pix::recti{10, 21, 111, 71}));
 }
 
 TEST(ViewStateAccessors, FindLoadedImageMatchesTheObject)
@@ -197,15 +197,15 @@ TEST(ViewStateAccessors, TheScreenSaverRunsUnlessSomethingIsWatched)
     EXPECT_FALSE(b.state.screen_saver_allowed());
     b.state.media().stop_slideshow();
 
-    av_media_info video;
+    te::av_media_info video;
     video.has_video = true;
     b.state.media().set_info(video);
-    b.clock.state = av_clock::state_playing;
+    b.clock.state = te::av_clock::state_playing;
     EXPECT_FALSE(b.state.screen_saver_allowed());
-    b.clock.state = av_clock::state_paused;  // pausing lets it run again
+    b.clock.state = te::av_clock::state_paused;  // pausing lets it run again
     EXPECT_TRUE(b.state.screen_saver_allowed());
     b.state.media().set_info({});
-    b.clock.state = av_clock::state_playing;  // a photo: nothing plays
+    b.clock.state = te::av_clock::state_playing;  // a photo: nothing plays
     EXPECT_TRUE(b.state.screen_saver_allowed());
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::shared_ptr<te::file_item> file_at(const std::string& path, const recti& r)
+std::shared_ptr<te::file_item> file_at(const std::string& path, const pix::recti& r)
 {
     te::listed_file record;
     record.path = te::file_path(path);
@@ -24,7 +24,7 @@ std::shared_ptr<te::file_item> file_at(const std::string& path, const recti& r)
     return item;
 }
 
-std::shared_ptr<te::folder_item> folder_at(const std::string& path, const recti& r)
+std::shared_ptr<te::folder_item> folder_at(const std::string& path, const pix::recti& r)
 {
     te::listed_folder record;
     record.folder = te::folder_path(path);
@@ -37,16 +37,16 @@ TEST(AnimatedRect, FirstPlacementJumpsThenGlides)
 {
     te::animated_rect r(0.5);
     r.set({10, 20, 110, 70}, /*animate=*/true);
-    EXPECT_EQ(r.rounded(), (recti{10, 20, 110, 70})) << "never placed: taken at once";
+    EXPECT_EQ(r.rounded(), (pix::recti{10, 20, 110, 70})) << "never placed: taken at once";
 
     r.set({30, 20, 130, 70}, /*animate=*/true);
-    EXPECT_EQ(r.rounded(), (recti{10, 20, 110, 70})) << "placed: only the target moves";
+    EXPECT_EQ(r.rounded(), (pix::recti{10, 20, 110, 70})) << "placed: only the target moves";
     ASSERT_TRUE(r.step());
     EXPECT_DOUBLE_EQ(r.current().x, 20.0) << "half the distance at factor 0.5";
     EXPECT_DOUBLE_EQ(r.current().width, 100.0);
 
     r.set({500, 500, 600, 600}, /*animate=*/false);
-    EXPECT_EQ(r.rounded(), (recti{500, 500, 600, 600})) << "without animation it jumps";
+    EXPECT_EQ(r.rounded(), (pix::recti{500, 500, 600, 600})) << "without animation it jumps";
     EXPECT_FALSE(r.step());
 }
 
@@ -59,18 +59,18 @@ TEST(AnimatedRect, StepStopsOnRoundedEqualityBeforeTheDoublesMeet)
     while (r.step())
         ASSERT_LT(++steps, 64) << "a glide must end";
     // Stopped once x rounds to 100: the doubles still differ.
-    EXPECT_EQ(r.rounded(), (recti{100, 0, 110, 10}));
+    EXPECT_EQ(r.rounded(), (pix::recti{100, 0, 110, 10}));
     EXPECT_NE(r.current().x, 100.0);
     EXPECT_GT(r.current().x, 99.5);
-    const rectd before = r.current();
+    const pix::rectd before = r.current();
     EXPECT_FALSE(r.step());
     EXPECT_EQ(r.current(), before) << "a finished step changes nothing";
 }
 
 TEST(AnimatedRect, RoundsEdgesHalvesAwayFromZero)
 {
-    EXPECT_EQ(te::to_recti({0.5, -0.5, 1.0, 2.0}), (recti{1, -1, 2, 2}));  // right = 1.5, bottom = 1.5
-    EXPECT_EQ(te::to_recti({1.4, 2.6, 3.0, 3.0}), (recti{1, 3, 4, 6}));
+    EXPECT_EQ(te::to_recti({0.5, -0.5, 1.0, 2.0}), (pix::recti{1, -1, 2, 2}));  // right = 1.5, bottom = 1.5
+    EXPECT_EQ(te::to_recti({1.4, 2.6, 3.0, 3.0}), (pix::recti{1, 3, 4, 6}));
     EXPECT_DOUBLE_EQ(te::step_factor_of(0), 0.4444);
     EXPECT_DOUBLE_EQ(te::step_factor_of(32767), 0.7777);
 }
@@ -161,7 +161,7 @@ TEST(ItemAnimation, StepMovesPlaceAndFadesUntilSettled)
     while (item->step_animation())
         ASSERT_LT(++steps, 200);
     EXPECT_EQ(item->fade.current, 255);
-    EXPECT_EQ(item->place.rounded(), (recti{40, 0, 50, 10}));
+    EXPECT_EQ(item->place.rounded(), (pix::recti{40, 0, 50, 10}));
     EXPECT_GT(steps, 1);
 }
 

@@ -373,8 +373,8 @@ TEST_F(ItemRefresh, FilesOnTheCrashListTakeTheDesktopsCachedThumbnailWhenItIsCur
     data.write("crashes.txt", path + "\n" + stale + "\n");
     context.crash_files.load(te::file_path(data / "crashes.txt"));
     const auto cache_thumbnail = [&](const std::string& file, std::time_t mtime) {
-        const std::string uri = shell_properties::file_uri(file);
-        const std::string entry = shell_properties::cache_entry(data / "cache/thumbnails/normal", uri);
+        const std::string uri = prop::shell_properties::file_uri(file);
+        const std::string entry = prop::shell_properties::cache_entry(data / "cache/thumbnails/normal", uri);
         data.write(entry.substr(data.path().size() + 1),
                    test_support::png_bytes(48, 32, {{"tEXt", test_support::png_text("Thumb::URI", uri)},
                                                    {"tEXt", test_support::png_text("Thumb::MTime",

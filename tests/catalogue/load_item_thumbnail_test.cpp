@@ -20,7 +20,7 @@ struct LoadThumbnail : testing::Test {
     test_support::temp_folder dir;
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
     te::item_index_state index{context};
-    codecs reader{context.closing_token()};
+    pix::codecs reader{context.closing_token()};
 
     static te::image_signature filled(std::uint8_t value)
     {

@@ -19,7 +19,7 @@ constexpr int alt = Qt::AltModifier;
 class key_view final : public te::view_base {
 public:
     explicit key_view(te::view_host_i& host) : view_base(host) { m_has_focus = true; }
-    void activate(const recti&) override {}
+    void activate(const pix::recti&) override {}
     void deactivate() override {}
     bool on_key_down(int key, te::key_state keys) override { return key == taken && !keys.alt; }
     int taken = 0;

@@ -28,12 +28,12 @@ TEST(AudioSpectrum, BandEdgesGrowLogarithmically)
     const int want[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
                         20, 23, 27, 33, 39, 46, 54, 65, 77, 91, 108, 129, 153, 182, 216, 257};
     for (int i = 0; i <= 32; ++i)
-        EXPECT_EQ(audio_spectrum::band_edge(i), want[i]) << i;
+        EXPECT_EQ(te::audio_spectrum::band_edge(i), want[i]) << i;
 }
 
 TEST(AudioSpectrum, SilenceGivesZerosAndAToneLightsItsBand)
 {
-    audio_spectrum s;
+    te::audio_spectrum s;
     const auto silent = tone(512, 1000, 0);
     s.analyse(silent.data(), 2048, 192000, 0.0);
     const auto entries = s.entries();
@@ -46,7 +46,7 @@ TEST(AudioSpectrum, SilenceGivesZerosAndAToneLightsItsBand)
     std::array<std::int16_t, 512> left{};
     for (int i = 0; i < 512; ++i)
         left[i] = static_cast<std::int16_t>(loud[i * 4] | loud[i * 4 + 1] << 8);
-    const auto levels = audio_spectrum::band_levels(left);
+    const auto levels = te::audio_spectrum::band_levels(left);
     EXPECT_GT(levels[19], 300);
     EXPECT_EQ(levels[0], 0);
     EXPECT_EQ(levels[31], 0);
@@ -54,7 +54,7 @@ TEST(AudioSpectrum, SilenceGivesZerosAndAToneLightsItsBand)
 
 TEST(AudioSpectrum, ShortTailsAddNothingAndBlocksAreStampedInTurn)
 {
-    audio_spectrum s;
+    te::audio_spectrum s;
     const auto pcm = tone(2048, 440, 1000);
     s.analyse(pcm.data(), 2047, 192000, 1.0);
     EXPECT_TRUE(s.entries().empty());
@@ -67,7 +67,7 @@ TEST(AudioSpectrum, ShortTailsAddNothingAndBlocksAreStampedInTurn)
 
 TEST(AudioSpectrum, EqualTimesShowTheNewestFirst)
 {
-    audio_spectrum s;
+    te::audio_spectrum s;
     const auto quiet = tone(512, 3000, 0);
     const auto loud = tone(512, 3000, 30000);
     s.analyse(quiet.data(), 2048, 192000, 2.0);
@@ -82,7 +82,7 @@ TEST(AudioSpectrum, EqualTimesShowTheNewestFirst)
 
 TEST(AudioSpectrum, LevelsMoveAQuarterTowardDueEntriesAndDecayWithoutThem)
 {
-    audio_spectrum s;
+    te::audio_spectrum s;
     const auto loud = tone(512, 3000, 30000);
     s.analyse(loud.data(), 2048, 192000, 5.0);
     const int target = s.entries().front().left[19];
@@ -99,21 +99,21 @@ TEST(AudioSpectrum, LevelsMoveAQuarterTowardDueEntriesAndDecayWithoutThem)
     EXPECT_EQ(s.levels()[19], 0);
 }
 
-struct painter final : spectrum_painter_i {
-    std::vector<recti> shadows;
-    std::vector<recti> bars;
+struct painter final : te::spectrum_painter_i {
+    std::vector<pix::recti> shadows;
+    std::vector<pix::recti> bars;
     bool shadow_after_bar = false;
-    void draw_shadow(const recti& r, int, int) override
+    void draw_shadow(const pix::recti& r, int, int) override
     {
         shadow_after_bar = shadow_after_bar || !bars.empty();
         shadows.push_back(r);
     }
-    void draw_shaded_rect(const recti& r, const bar_color&) override { bars.push_back(r); }
+    void draw_shaded_rect(const pix::recti& r, const te::bar_color&) override { bars.push_back(r); }
 };
 
 TEST(AudioSpectrum, BarsStepByWidthAndFlatBarsGetNoShadow)
 {
-    audio_spectrum s;
+    te::audio_spectrum s;
     painter narrow;
     s.draw(narrow, {0, 0, 60, 100}, 255);
     ASSERT_EQ(narrow.bars.size(), 32u);

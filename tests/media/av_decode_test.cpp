@@ -34,8 +34,8 @@ int grey_of_second(int second)
 }
 
 struct opened {
-    av_format format;
-    av_decode decode;
+    te::av_format format;
+    te::av_decode decode;
     explicit opened(const char* name)
     {
         EXPECT_TRUE(format.open(av_fixture(name)));
@@ -45,8 +45,8 @@ struct opened {
 
 TEST(AvFormat, ReadsToTheEndAndSeeksBack)
 {
-    av_format format;
-    av_packet packet;
+    te::av_format format;
+    te::av_packet packet;
     EXPECT_FALSE(format.read_packet(packet));  // nothing open
     EXPECT_FALSE(format.seek(1, 0));
     ASSERT_TRUE(format.open(av_fixture("steps.mkv")));
@@ -77,17 +77,17 @@ TEST(AvDecode, KnowsTheStreams)
     EXPECT_EQ(f.decode.audio_streams()[0].title, "Tone track");  // tagged TITLE
     ASSERT_EQ(f.decode.video_streams().size(), 1u);
     EXPECT_EQ(f.decode.video_streams()[0].title, "");
-    EXPECT_EQ(f.decode.display_size(), (sizei{160, 120}));
+    EXPECT_EQ(f.decode.display_size(), (pix::sizei{160, 120}));
     EXPECT_GT(f.decode.bit_rate(), 0);
 
     opened wide("wide.mkv");
     EXPECT_EQ(wide.decode.sample_aspect_ratio().num, 16);
     EXPECT_EQ(wide.decode.sample_aspect_ratio().den, 11);
-    EXPECT_EQ(wide.decode.display_size(), (sizei{720, 396}));
+    EXPECT_EQ(wide.decode.display_size(), (pix::sizei{720, 396}));
 
-    av_decode closed;
-    EXPECT_EQ(closed.display_size(), (sizei{0, 0}));
-    EXPECT_EQ(stream_frame_rate(nullptr).num, 25);
+    te::av_decode closed;
+    EXPECT_EQ(closed.display_size(), (pix::sizei{0, 0}));
+    EXPECT_EQ(te::stream_frame_rate(nullptr).num, 25);
 }
 
 TEST(AvDecode, GrabsTheFrameAtAFractionOfTheDuration)
@@ -123,7 +123,7 @@ TEST(AvDecode, GrabsFromMediaLongerThanAnIntCountsSeconds)
 struct shown_grab_case {
     const char* name;
     const char* file;
-    sizei size;  // of the frame fitted into 256 x 256
+    pix::sizei size;  // of the frame fitted into 256 x 256
 };
 
 const shown_grab_case shown_grab_cases[] = {
@@ -193,16 +193,16 @@ TEST(AvDecode, AudioAloneHasNoFrameToGrab)
 TEST(AvDecode, DecodesQueuesAndFlushes)
 {
     opened f("steps.mkv");
-    av_queue<av_packet> packets;
-    av_queue<av_frame> frames;
-    av_packet packet;
+    te::av_queue<te::av_packet> packets;
+    te::av_queue<te::av_frame> frames;
+    te::av_packet packet;
     for (int i = 0; i < 40 && f.format.read_packet(packet); ++i)
         if (packet->stream_index == f.decode.video_stream())
             packets.push(std::move(packet));
     while (!packets.empty())
         f.decode.decode(packets, frames);
     EXPECT_GT(frames.size(), 5u);
-    av_frame first;
+    te::av_frame first;
     ASSERT_TRUE(frames.pop(first));
     pix::image picture;
     ASSERT_TRUE(f.decode.frame_to_image(first, picture));
@@ -210,12 +210,12 @@ TEST(AvDecode, DecodesQueuesAndFlushes)
     EXPECT_EQ(picture.width(), 160u);
     EXPECT_EQ(pix::image(picture.bytes()).height(), 120u);
 
-    packets.push(av_packet::flush_marker(f.decode.video_stream()));
+    packets.push(te::av_packet::flush_marker(f.decode.video_stream()));
     f.decode.decode(packets, frames);
     ASSERT_EQ(frames.size(), 1u);  // emptied, then the marker
-    av_frame marker;
+    te::av_frame marker;
     ASSERT_TRUE(frames.pop(marker));
-    EXPECT_EQ(marker.kind, av_frame::kind_flush);
+    EXPECT_EQ(marker.kind, te::av_frame::kind_flush);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ te::date_t date_of(int y, int mo, int d, int h, int mi, int s)
 
 TEST(AvFormat, ScansMp4Fixture)
 {
-    av_format file;
+    te::av_format file;
     ASSERT_TRUE(file.open(fixture("clip.mp4")));
     prop::set set;
     file.scan_properties(set);
@@ -61,7 +61,7 @@ TEST(AvFormat, ScansMp4Fixture)
 
 TEST(AvFormat, ScansAviAndMp3Fixtures)
 {
-    av_format avi;
+    te::av_format avi;
     ASSERT_TRUE(avi.open(fixture("clip.avi")));
     prop::set avi_set;
     avi.scan_properties(avi_set);
@@ -70,7 +70,7 @@ TEST(AvFormat, ScansAviAndMp3Fixtures)
     EXPECT_EQ(avi_set.get_pair(prop::dimensions, {0, 0}), std::make_pair(64, 48));
     EXPECT_EQ(text(avi_set, prop::audio_format), "16bit stereo");
 
-    av_format mp3;
+    te::av_format mp3;
     ASSERT_TRUE(mp3.open(fixture("id3v24.mp3")));
     prop::set mp3_set;
     mp3.scan_properties(mp3_set);
@@ -99,15 +99,15 @@ TEST(AvFormat, OpensNothingElseThanTheOneFile)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder.write(c.file, c.content);
-        av_format file;
+        te::av_format file;
         EXPECT_FALSE(file.open(te::file_path(path)));
         EXPECT_EQ(file.context, nullptr);
     }
-    av_format missing;
+    te::av_format missing;
     EXPECT_FALSE(missing.open(te::file_path(folder / "missing.mp4")));
 
     // An opened file's demuxer may open no further file, whatever it names.
-    av_format opened;
+    te::av_format opened;
     ASSERT_TRUE(opened.open(fixture("clip.mp4")));
     AVIOContext* nested = nullptr;
     EXPECT_LT(opened.context->io_open(opened.context, &nested, secret.c_str(), AVIO_FLAG_READ, nullptr), 0);
@@ -122,7 +122,7 @@ TEST(AvFormat, FfmpegMessagesGoToTheLogNotTheTerminal)
     const std::string whole = test_support::read_file(fixture("clip.mp4").str());
     const std::string cut = folder.write("cut.mp4", whole.substr(0, whole.size() / 3));
     testing::internal::CaptureStderr();
-    av_format file;
+    te::av_format file;
     (void)file.open(te::file_path(cut));
     av_log(nullptr, AV_LOG_INFO, "an information line\n");
     const std::string terminal = testing::internal::GetCapturedStderr();
@@ -134,7 +134,7 @@ TEST(AvFormat, FfmpegMessagesGoToTheLogNotTheTerminal)
 
 TEST(AvFormat, ReopeningReplacesTheOpenFile)
 {
-    av_format file;
+    te::av_format file;
     ASSERT_TRUE(file.open(fixture("clip.avi")));
     ASSERT_TRUE(file.open(fixture("clip.mp4")));
     prop::set set;
@@ -178,7 +178,7 @@ TEST(AvFormat, ContainerTags)
         av_dict_set(&context->metadata, c.key, c.value, 0);
         context->duration = AV_NOPTS_VALUE;
         prop::set set;
-        av_format::read_properties(set, context.get());
+        te::av_format::read_properties(set, context.get());
         std::string got = "(none)";
         if (!set.is_null(c.property)) {
             if (c.property->type == prop::value_type::pair) {
@@ -200,7 +200,7 @@ TEST(AvFormat, ContainerDatesAndDuration)
     av_dict_set(&context->metadata, "creation_time", "2019-07-14T10:20:30.000000Z", 0);
     context->duration = 90500000;  // 90.5 s
     prop::set set;
-    av_format::read_properties(set, context.get());
+    te::av_format::read_properties(set, context.get());
     EXPECT_EQ(set.get_date(prop::created, te::date_t()), date_of(2019, 7, 14, 10, 20, 30));
     EXPECT_EQ(set.get_int(prop::duration, 0), 91);
     EXPECT_EQ(set.get_int(prop::streams, -1), -1);  // 0 streams reads as none
@@ -208,7 +208,7 @@ TEST(AvFormat, ContainerDatesAndDuration)
     const context_ptr dated(avformat_alloc_context());
     av_dict_set(&dated->metadata, "date", "2018-03-04", 0);
     prop::set date_set;
-    av_format::read_properties(date_set, dated.get());
+    te::av_format::read_properties(date_set, dated.get());
     EXPECT_EQ(date_set.get_date(prop::created, te::date_t()), date_of(2018, 3, 4, 0, 0, 0));
     EXPECT_TRUE(date_set.is_null(prop::year));
 }
@@ -223,7 +223,7 @@ TEST(AvFormat, StreamParameters)
     video->codecpar->height = 1080;
     video->codecpar->format = AV_PIX_FMT_YUV420P10LE;
     prop::set set;
-    av_format::read_stream_properties(set, video);
+    te::av_format::read_stream_properties(set, video);
     EXPECT_EQ(text(set, prop::video_codec), "hevc");
     EXPECT_EQ(set.get_pair(prop::dimensions, {0, 0}), std::make_pair(1920, 1080));
     EXPECT_NEAR(set.get_real(prop::megapixels, 0), 1920.0 * 1080 / 1048576, 1e-4);
@@ -231,7 +231,7 @@ TEST(AvFormat, StreamParameters)
 
     video->codecpar->format = 500;  // outside the known formats
     prop::set odd;
-    av_format::read_stream_properties(odd, video);
+    te::av_format::read_stream_properties(odd, video);
     EXPECT_TRUE(odd.is_null(prop::pixel_format));
 
     const std::pair<AVSampleFormat, const char*> depths[] = {
@@ -248,7 +248,7 @@ TEST(AvFormat, StreamParameters)
         audio->codecpar->format = format;
         av_channel_layout_default(&audio->codecpar->ch_layout, 6);
         prop::set audio_set;
-        av_format::read_stream_properties(audio_set, audio);
+        te::av_format::read_stream_properties(audio_set, audio);
         EXPECT_EQ(text(audio_set, prop::audio_codec), "flac");
         EXPECT_EQ(audio_set.get_int(prop::sample_rate, 0), 96000);
         EXPECT_EQ(audio_set.get_int(prop::channels, 0), 6);

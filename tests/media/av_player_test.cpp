@@ -44,7 +44,7 @@ std::set<std::string> thread_names()
     return names;
 }
 
-struct yuv_sink final : frame_sink_i {
+struct yuv_sink final : te::frame_sink_i {
     bool supports_packed_yuv() const override { return true; }
 };
 
@@ -53,13 +53,13 @@ TEST(AvPlayer, RunsQueuedCommandsInOrderInOnePassAndSurvivesAThrow)
     player_rig rig;
     std::vector<int> ran;
     const auto before = te::exception_count.load();
-    rig.player.post_command([&](av_player&) { ran.push_back(1); });
-    rig.player.post_command([](av_player&) { throw std::runtime_error("bad command"); });
-    rig.player.post_command([&](av_player&) { ran.push_back(3); });
+    rig.player.post_command([&](te::av_player&) { ran.push_back(1); });
+    rig.player.post_command([](te::av_player&) { throw std::runtime_error("bad command"); });
+    rig.player.post_command([&](te::av_player&) { ran.push_back(3); });
     rig.player.read_pass();
     EXPECT_EQ(ran, (std::vector<int>{1, 3}));
     EXPECT_EQ(te::exception_count.load(), before + 1);
-    av_player::command left;
+    te::av_player::command left;
     EXPECT_FALSE(rig.player.pop_command(left));
 }
 
@@ -75,10 +75,10 @@ TEST(AvPlayer, CloseWithoutASessionStillResetsAndCompletes)
     EXPECT_DOUBLE_EQ(rig.clock.held_time, 0);
     EXPECT_DOUBLE_EQ(rig.clock.start_offset, 0);
 
-    rig.clock.state = av_clock::state_paused;
+    rig.clock.state = te::av_clock::state_paused;
     rig.player.close();
     EXPECT_EQ(rig.state_changes, 1);
-    EXPECT_EQ(rig.clock.state, av_clock::state_closed);
+    EXPECT_EQ(rig.clock.state, te::av_clock::state_closed);
 }
 
 TEST(AvPlayer, FailedOpenReportsThroughItsCompletionWithAnEmptySnapshot)
@@ -86,8 +86,8 @@ TEST(AvPlayer, FailedOpenReportsThroughItsCompletionWithAnEmptySnapshot)
     player_rig rig;
     ASSERT_TRUE(rig.player.open(player_fixture("clip.mp4"), 0, true));
     int calls = 0;
-    rig.player.post_command(av_player::open_command(player_fixture("missing.mp4"), 0, true,
-                                                    [&](bool opened, const av_media_info& info) {
+    rig.player.post_command(te::av_player::open_command(player_fixture("missing.mp4"), 0, true,
+                                                    [&](bool opened, const te::av_media_info& info) {
                                                         ++calls;
                                                         EXPECT_FALSE(opened);
                                                         EXPECT_FALSE(info.has_video);
@@ -95,17 +95,17 @@ TEST(AvPlayer, FailedOpenReportsThroughItsCompletionWithAnEmptySnapshot)
     rig.player.read_pass();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(rig.player.session(), nullptr);
-    const av_media_info info = rig.player.media_info();
+    const te::av_media_info info = rig.player.media_info();
     EXPECT_TRUE(info.video_streams.empty());
     EXPECT_DOUBLE_EQ(info.end, 0);
-    EXPECT_EQ(info.video_size, (sizei{0, 0}));
-    EXPECT_EQ(rig.clock.state, av_clock::state_closed);
+    EXPECT_EQ(info.video_size, (pix::sizei{0, 0}));
+    EXPECT_EQ(rig.clock.state, te::av_clock::state_closed);
 
-    rig.player.post_command(av_player::open_command(player_fixture("clip.mp4"), 0, true,
-                                                    [&](bool opened, const av_media_info& i) {
+    rig.player.post_command(te::av_player::open_command(player_fixture("clip.mp4"), 0, true,
+                                                    [&](bool opened, const te::av_media_info& i) {
                                                         ++calls;
                                                         EXPECT_TRUE(opened);
-                                                        EXPECT_EQ(i.video_size, (sizei{64, 48}));
+                                                        EXPECT_EQ(i.video_size, (pix::sizei{64, 48}));
                                                     }));
     rig.player.read_pass();
     EXPECT_EQ(calls, 2);
@@ -137,7 +137,7 @@ TEST(AvPlayer, UpdateAdvancesFramesOnlyWhilePlaying)
     EXPECT_DOUBLE_EQ(rig.player.frame_time(), 0.5);
 
     yuv_sink sink;
-    video_frame_buffer buffer;
+    te::video_frame_buffer buffer;
     double written = -1;
     ASSERT_TRUE(rig.player.with_frame(sink, buffer, {64, 48}, -1.0, {64, 48}, written));
     EXPECT_DOUBLE_EQ(written, 0.5);
@@ -155,7 +155,7 @@ TEST(AvPlayer, SeekFlushesTheRingAndTheNextFrameAnchorsAFileWithoutSound)
     player_rig rig;
     ASSERT_TRUE(rig.player.open(player_fixture("long.mkv"), 0, true));
     rig.passes(2);
-    rig.player.post_command([](av_player& p) { p.seek(20.0, false); });
+    rig.player.post_command([](te::av_player& p) { p.seek(20.0, false); });
     rig.player.read_pass();
     EXPECT_TRUE(rig.clock.hold);
     rig.player.video_pass();  // the flush empties the ring; the first frame after it anchors
@@ -172,10 +172,10 @@ TEST(AvPlayer, PlayAtTheEndRewindsAndPlayOnAPausedClockResumesWhereItPaused)
     ASSERT_TRUE(rig.player.open(player_fixture("long.mkv"), 0, true));
     rig.now += 2;
     rig.player.pause();
-    EXPECT_EQ(rig.clock.state, av_clock::state_paused);
+    EXPECT_EQ(rig.clock.state, te::av_clock::state_paused);
     rig.now += 30;  // a long pause
     rig.player.play();
-    EXPECT_EQ(rig.clock.state, av_clock::state_playing);
+    EXPECT_EQ(rig.clock.state, te::av_clock::state_playing);
     EXPECT_DOUBLE_EQ(rig.clock.time(), 2.0);
     EXPECT_FALSE(rig.clock.hold);
 
@@ -211,7 +211,7 @@ TEST(AvPlayer, SoundStartsAfterOneSecondAndAnchorsTheClockToTheCard)
         rig.play_card(0.5);
     }
     EXPECT_NEAR(rig.clock.time(), 2.5, 0.05);
-    EXPECT_DOUBLE_EQ(rig.player.ring().half_time(audio_ring::first_half), 2.0);
+    EXPECT_DOUBLE_EQ(rig.player.ring().half_time(te::audio_ring::first_half), 2.0);
     EXPECT_TRUE(loud(rig.device.last_played()));
 }
 
@@ -219,10 +219,10 @@ TEST(AvPlayer, OutputRateKeeps44100AndTakes48000OtherwiseAndVolumeFollowsTheCurv
 {
     const std::pair<int, int> rates[] = {{44100, 44100}, {22050, 48000}, {96000, 48000}, {48000, 48000}, {8000, 48000}};
     for (const auto& [file, out] : rates)
-        EXPECT_EQ(output_rate(file), out) << file;
+        EXPECT_EQ(te::output_rate(file), out) << file;
     const std::pair<int, int> volumes[] = {{1000, 0}, {500, -2929}, {1, -9684}, {0, -10000}};
     for (const auto& [volume, centibels] : volumes)
-        EXPECT_EQ(volume_centibels(volume), centibels) << volume;
+        EXPECT_EQ(te::volume_centibels(volume), centibels) << volume;
 
     player_rig rig;
     ASSERT_TRUE(rig.player.open(player_fixture("tone96.mka"), 0, true));
@@ -253,8 +253,8 @@ TEST(AvPlayer, AnUnderrunSilencesTheHalfThatWasNotRefilled)
     const std::size_t tenth = static_cast<std::size_t>(rig.device.rate() / 10) * 4;
     ASSERT_GT(pulled.size(), tenth);
     EXPECT_FALSE(loud(std::vector<std::uint8_t>(pulled.end() - static_cast<std::ptrdiff_t>(tenth), pulled.end())));
-    EXPECT_DOUBLE_EQ(rig.player.ring().half_time(audio_ring::first_half),
-                     rig.player.ring().half_time(audio_ring::second_half));
+    EXPECT_DOUBLE_EQ(rig.player.ring().half_time(te::audio_ring::first_half),
+                     rig.player.ring().half_time(te::audio_ring::second_half));
     rig.device.play(4096);
     EXPECT_FALSE(loud(rig.device.last_played()));
 }
@@ -266,7 +266,7 @@ TEST(AvPlayer, PauseStopsTheCardButKeepsWhatIsBuffered)
     rig.play_card(0.3);
     const int buffered = rig.player.buffered_audio().used;
     ASSERT_GT(buffered, 0);
-    rig.player.post_command([](av_player& p) { p.pause(); });
+    rig.player.post_command([](te::av_player& p) { p.pause(); });
     rig.pass();
     EXPECT_TRUE(rig.player.ring().is_stopped());
     EXPECT_FALSE(rig.device.is_running());
@@ -274,7 +274,7 @@ TEST(AvPlayer, PauseStopsTheCardButKeepsWhatIsBuffered)
     EXPECT_FALSE(rig.player.ring().cleared());
     EXPECT_EQ(rig.device.play(4096), 0u);  // nothing plays while paused
 
-    rig.player.post_command([](av_player& p) { p.play(); });
+    rig.player.post_command([](te::av_player& p) { p.play(); });
     rig.passes(10);  // until a second is buffered again
     EXPECT_TRUE(rig.device.is_running());
     EXPECT_EQ(rig.clock.volume, 0);  // resumes silent until the next tick
@@ -311,7 +311,7 @@ TEST(AvPlayer, ASeekDropsBufferedSoundAndSpectrumAndStartsAgainFromTheFirstHalf)
     rig.play_card(0.25);
     ASSERT_GT(rig.player.session()->spectrum().entries().size(), 0u);
     ASSERT_FALSE(rig.player.ring().cleared());
-    rig.player.post_command([](av_player& p) { p.seek(2.0, false); });
+    rig.player.post_command([](te::av_player& p) { p.seek(2.0, false); });
     rig.player.read_pass();
     rig.player.audio_pass();
     EXPECT_TRUE(rig.player.ring().cleared());  // silenced, back at the start
@@ -372,10 +372,10 @@ TEST(AvPlayer, NoSoundServerLeavesTheClockToRunOnItsOwn)
 TEST(AvPlayer, ThreadsCarryTheirWholeNames)
 {
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
-    av_clock clock;
-    fake_audio_output device;
-    av_player player(context, clock, {}, device);
-    av_player_threads threads(context, player);
+    te::av_clock clock;
+    te::fake_audio_output device;
+    te::av_player player(context, clock, {}, device);
+    te::av_player_threads threads(context, player);
     // A thread is named as it starts: wait (bounded) until all three have.
     const auto all_named = [](const std::set<std::string>& names) {
         return names.count("decode_video") && names.count("decode_audio") && names.count("media read");
@@ -394,18 +394,18 @@ TEST(AvPlayer, ThreadsCarryTheirWholeNames)
 TEST(AvPlayer, ClosingMidPlaybackOnRealThreadsNeverHangs)
 {
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
-    av_clock clock;
-    fake_audio_output device;
-    av_player player(context, clock, {}, device);
+    te::av_clock clock;
+    te::fake_audio_output device;
+    te::av_player player(context, clock, {}, device);
     {
-        av_player_threads threads(context, player);
+        te::av_player_threads threads(context, player);
         platform::event done;
         for (const char* name : {"clip.mp4", "long.mkv", "tone44.m4a"}) {
             SCOPED_TRACE(name);
             bool opened = false;
-            av_media_info info;
-            player.post_command(av_player::open_command(player_fixture(name), 0, true,
-                                                        [&](bool ok, const av_media_info& i) {
+            te::av_media_info info;
+            player.post_command(te::av_player::open_command(player_fixture(name), 0, true,
+                                                        [&](bool ok, const te::av_media_info& i) {
                                                             opened = ok;
                                                             info = i;
                                                             done.set();
@@ -416,7 +416,7 @@ TEST(AvPlayer, ClosingMidPlaybackOnRealThreadsNeverHangs)
             bool spectrum = false;
             bool frame = false;
             yuv_sink sink;
-            video_frame_buffer buffer;
+            te::video_frame_buffer buffer;
             double written = -1;
             for (int i = 0; i < 50; ++i) {
                 device.play(4096);
@@ -424,9 +424,9 @@ TEST(AvPlayer, ClosingMidPlaybackOnRealThreadsNeverHangs)
                 player.with_frame(sink, buffer, {64, 48}, written, {64, 48}, written);
             }
         }
-        player.post_command([&](av_player& p) { p.close([&] { done.set(); }); });
+        player.post_command([&](te::av_player& p) { p.close([&] { done.set(); }); });
         done.wait();
-        player.post_command(av_player::open_command(player_fixture("clip.mp4"), 0, true, {}));
+        player.post_command(te::av_player::open_command(player_fixture("clip.mp4"), 0, true, {}));
     }  // closes the run while the last file plays, joins the threads
 }
 

@@ -15,9 +15,9 @@ extern "C" {
 
 namespace {
 
-av_packet packet_of(int stream, std::int64_t pts, const char* bytes)
+te::av_packet packet_of(int stream, std::int64_t pts, const char* bytes)
 {
-    av_packet p;
+    te::av_packet p;
     const int size = static_cast<int>(std::strlen(bytes));
     EXPECT_EQ(av_new_packet(p.get(), size), 0);
     std::memcpy(p->data, bytes, static_cast<std::size_t>(size));
@@ -29,67 +29,67 @@ av_packet packet_of(int stream, std::int64_t pts, const char* bytes)
 
 TEST(AvQueue, PacketsKeepEverythingAndHaveOneOwner)
 {
-    av_queue<av_packet> queue;
-    av_packet untouched = packet_of(3, 7, "keep");
+    te::av_queue<te::av_packet> queue;
+    te::av_packet untouched = packet_of(3, 7, "keep");
     EXPECT_FALSE(queue.pop(untouched));
     EXPECT_EQ(untouched->size, 4);  // an empty queue leaves the caller's item alone
 
-    av_packet sent = packet_of(1, 40, "hello");
-    sent.kind = av_packet::kind_data;
+    te::av_packet sent = packet_of(1, 40, "hello");
+    sent.kind = te::av_packet::kind_data;
     queue.push(std::move(sent));
     EXPECT_EQ(sent->data, nullptr);  // the pushed-from packet is empty
     EXPECT_EQ(sent->size, 0);
-    queue.push(av_packet::flush_marker(1));
+    queue.push(te::av_packet::flush_marker(1));
 
-    av_packet got;
+    te::av_packet got;
     ASSERT_TRUE(queue.pop(got));
     EXPECT_EQ(got->size, 5);
     EXPECT_EQ(0, std::memcmp(got->data, "hello", 5));
     EXPECT_EQ(got->stream_index, 1);
     EXPECT_EQ(got->pts, 40);
     EXPECT_EQ(got->dts, 39);
-    EXPECT_EQ(got.kind, av_packet::kind_data);
+    EXPECT_EQ(got.kind, te::av_packet::kind_data);
     ASSERT_TRUE(queue.pop(got));  // the popped-into packet's old data is released
-    EXPECT_EQ(got.kind, av_packet::kind_flush);
+    EXPECT_EQ(got.kind, te::av_packet::kind_flush);
     EXPECT_EQ(got->data, nullptr);
     EXPECT_TRUE(queue.empty());
 }
 
 TEST(AvQueue, HungerAndFlushMarkers)
 {
-    av_queue<av_packet> queue;
-    queue.push(av_packet::flush_marker(0));
+    te::av_queue<te::av_packet> queue;
+    queue.push(te::av_packet::flush_marker(0));
     EXPECT_TRUE(queue.front_is_flush());
     for (int i = 1; i < 8; ++i)
         queue.push(packet_of(0, i, "x"));
     EXPECT_FALSE(queue.hungry());
-    av_packet out;
+    te::av_packet out;
     ASSERT_TRUE(queue.pop(out));
     EXPECT_TRUE(queue.hungry());
     EXPECT_FALSE(queue.front_is_flush());
     {
         const std::lock_guard hold(queue.lock);  // as a seek does: clear, then mark
         queue.clear();
-        queue.push(av_packet::flush_marker(0));
+        queue.push(te::av_packet::flush_marker(0));
         EXPECT_EQ(queue.size(), 1u);
     }
 }
 
 TEST(AvQueue, FramesMoveTheirBuffersAndAQueueReleasesWhatItHolds)
 {
-    av_queue<av_frame> frames;
+    te::av_queue<te::av_frame> frames;
     for (int i = 0; i < 3; ++i) {
-        av_frame f;
+        te::av_frame f;
         f->format = AV_PIX_FMT_GRAY8;
         f->width = 16;
         f->height = 16;
         ASSERT_EQ(av_frame_get_buffer(f.get(), 0), 0);
         f->pts = i;
-        f.kind = i == 2 ? av_frame::kind_flush : av_frame::kind_data;
+        f.kind = i == 2 ? te::av_frame::kind_flush : te::av_frame::kind_data;
         frames.push(std::move(f));
         EXPECT_EQ(f->data[0], nullptr);
     }
-    av_frame out;
+    te::av_frame out;
     ASSERT_TRUE(frames.pop(out));
     EXPECT_NE(out->data[0], nullptr);
     EXPECT_EQ(out->width, 16);
@@ -100,7 +100,7 @@ TEST(AvQueue, FramesMoveTheirBuffersAndAQueueReleasesWhatItHolds)
 
 TEST(TimestampTracker, ChoosesTheSteadierTimestamp)
 {
-    constexpr std::int64_t none = timestamp_tracker::none;
+    constexpr std::int64_t none = te::timestamp_tracker::none;
     const struct {
         const char* name;
         std::vector<std::pair<std::int64_t, std::int64_t>> frames;  // pts, dts
@@ -115,11 +115,11 @@ TEST(TimestampTracker, ChoosesTheSteadierTimestamp)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        timestamp_tracker t;
+        te::timestamp_tracker t;
         for (std::size_t i = 0; i < c.frames.size(); ++i)
             EXPECT_EQ(t.best(c.frames[i].first, c.frames[i].second), c.expected[i]) << "frame " << i;
     }
-    timestamp_tracker t;
+    te::timestamp_tracker t;
     (void)t.best(120, none);
     t.reset();
     EXPECT_EQ(t.best(none, none), none);

@@ -12,8 +12,8 @@ namespace {
 
 struct session_rig {
     double now = 100;
-    av_clock clock{[this] { return now; }};
-    av_session session{clock};
+    te::av_clock clock{[this] { return now; }};
+    te::av_session session{clock};
     platform::event video_event;
     platform::event audio_event;
 };
@@ -35,10 +35,10 @@ TEST(AvSession, StartsAtTheStoredPositionOnlyInsideTheFile)
         SCOPED_TRACE(r.name);
         session_rig rig;
         ASSERT_TRUE(rig.session.open(player_fixture("long.mkv"), r.start, /*play=*/true));
-        EXPECT_EQ(rig.clock.state, av_clock::state_playing);
+        EXPECT_EQ(rig.clock.state, te::av_clock::state_playing);
         EXPECT_EQ(rig.clock.hold.load(), r.seeks);
         EXPECT_DOUBLE_EQ(rig.clock.time(), r.seeks ? r.start : 0.0);
-        EXPECT_EQ(rig.session.file_kind(), av_session::kind_video);
+        EXPECT_EQ(rig.session.file_kind(), te::av_session::kind_video);
         EXPECT_NEAR(rig.session.end_time() - rig.session.start_time(), 60, 0.6);
     }
 }
@@ -48,15 +48,15 @@ TEST(AvSession, OpensPausedAndUsesTheWantedStreamOnce)
     session_rig rig;
     rig.clock.wanted_audio_stream = 1;
     ASSERT_TRUE(rig.session.open(av_fixture_file("steps.mkv"), 0, /*play=*/false));
-    EXPECT_EQ(rig.clock.state, av_clock::state_paused);
+    EXPECT_EQ(rig.clock.state, te::av_clock::state_paused);
     EXPECT_EQ(rig.clock.wanted_audio_stream, -1);
     EXPECT_EQ(rig.clock.wanted_video_stream, -1);
     EXPECT_TRUE(rig.session.has_audio());
     EXPECT_EQ(rig.session.audio_sample_rate(), 22050);
-    const av_media_info info = rig.session.media_info();
+    const te::av_media_info info = rig.session.media_info();
     EXPECT_TRUE(info.has_video);
     EXPECT_TRUE(info.has_audio);
-    EXPECT_EQ(info.video_size, (sizei{160, 120}));
+    EXPECT_EQ(info.video_size, (pix::sizei{160, 120}));
     ASSERT_EQ(info.audio_streams.size(), 1u);
     EXPECT_EQ(info.audio_streams[0].title, "Tone track");
 }
@@ -64,11 +64,11 @@ TEST(AvSession, OpensPausedAndUsesTheWantedStreamOnce)
 TEST(AvSession, FailedOpenLeavesTheClockAlone)
 {
     session_rig rig;
-    rig.clock.state = av_clock::state_paused;
+    rig.clock.state = te::av_clock::state_paused;
     rig.clock.held_time = 4;
     EXPECT_FALSE(rig.session.open(player_fixture("missing.mkv"), 0, true));
     EXPECT_FALSE(rig.session.open(te::file_path(std::string(TSV_FIXTURES_DIR) + "/player/make-fixtures"), 0, true));
-    EXPECT_EQ(rig.clock.state, av_clock::state_paused);
+    EXPECT_EQ(rig.clock.state, te::av_clock::state_paused);
     EXPECT_DOUBLE_EQ(rig.clock.held_time, 4);
     EXPECT_EQ(rig.session.media_info().video_streams.size(), 0u);
 }
@@ -126,7 +126,7 @@ TEST(AvSession, ReadStepKeepsEachQueueFedUpToEightPackets)
         EXPECT_EQ(rig.session.audio_packets().size(), 8u);
         EXPECT_TRUE(rig.audio_event.try_wait());
         EXPECT_FALSE(rig.video_event.try_wait());
-        EXPECT_EQ(rig.session.file_kind(), av_session::kind_audio);
+        EXPECT_EQ(rig.session.file_kind(), te::av_session::kind_audio);
     }
     {
         SCOPED_TRACE("VideoOnly");
@@ -139,7 +139,7 @@ TEST(AvSession, ReadStepKeepsEachQueueFedUpToEightPackets)
         SCOPED_TRACE("ToTheEnd");
         session_rig rig;
         ASSERT_TRUE(rig.session.open(player_fixture("tone96.mka"), 0, true));
-        av_packet p;
+        te::av_packet p;
         int reads = 0;
         while (rig.session.read_step(rig.video_event, rig.audio_event) && reads++ < 1000)
             while (rig.session.audio_packets().pop(p)) {
@@ -155,7 +155,7 @@ TEST(AvSession, CloseInputReleasesTheFileAndTimes)
     ASSERT_TRUE(rig.session.open(av_fixture_file("steps.mkv"), 0, true));
     rig.session.read_step(rig.video_event, rig.audio_event);
     rig.session.close_input();
-    EXPECT_EQ(rig.session.file_kind(), av_session::kind_closed);
+    EXPECT_EQ(rig.session.file_kind(), te::av_session::kind_closed);
     EXPECT_TRUE(rig.session.video_packets().empty());
     EXPECT_TRUE(rig.session.audio_packets().empty());
     EXPECT_DOUBLE_EQ(rig.session.end_time(), 0);

@@ -24,7 +24,7 @@ TEST(CodecsDocuments, ThumbnailsOfDocumentsAndRawFiles)
     const struct {
         const char* folder;
         const char* name;
-        sizei size;
+        pix::sizei size;
         const char* format;
     } cases[] = {
         {"psd", "rgb-packbits.psd", {7, 4}, "PSD"},
@@ -33,7 +33,7 @@ TEST(CodecsDocuments, ThumbnailsOfDocumentsAndRawFiles)
         {"raw", "camera-large.dng", {300, 200}, "RGBG"},
         {"raw", "camera-turned.dng", {120, 160}, "RGBG"},  // its preview turned upright
     };
-    codecs c;
+    pix::codecs c;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         pix::surface out;
@@ -61,7 +61,7 @@ TEST(CodecsDocuments, ScansGiveTheFullPicturesDimensions)
         {"raw", "camera-turned.dng", {64, 48}, "RGBG", 6},
         {"psd", "gray.psd", {7, 4}, "PSD", 0},
     };
-    codecs c;
+    pix::codecs c;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         pix::image picture;
@@ -85,7 +85,7 @@ TEST(CodecsDocuments, PicturesOfDocumentsAndRawFiles)
         {"raw", "camera-large.dng", 1616, 1080},  // its preview
         {"raw", "camera.dng", 64, 48},            // developed
     };
-    codecs c;
+    pix::codecs c;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         pix::image picture;
@@ -112,7 +112,7 @@ TEST(CodecsDocuments, ShortOrBrokenFilesGiveNoPicture)
         {"cut.psd", psd.substr(0, psd.size() - 10)},
         {"header.dng", dng.substr(0, 200)},
     };
-    codecs c;
+    pix::codecs c;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         const te::file_path path(folder.write(k.name, k.bytes));

@@ -30,7 +30,7 @@ TEST(CodecsFiles, ThumbnailOfEveryKind)
     const struct {
         const char* folder;
         const char* name;
-        sizei size;
+        pix::sizei size;
         bool has_alpha;
         const char* format;
     } cases[] = {
@@ -49,7 +49,7 @@ TEST(CodecsFiles, ThumbnailOfEveryKind)
         {"av", "wide.mkv", {300, 165}, false, "mkv"},
         {"av", "short.mp4", {300, 225}, false, "mp4"},
     };
-    codecs c;
+    pix::codecs c;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         pix::surface out;
@@ -64,7 +64,7 @@ TEST(CodecsFiles, ThumbnailOfEveryKind)
 
 TEST(CodecsFiles, AnEmbeddedThumbnailIsTurnedUpright)
 {
-    codecs c;
+    pix::codecs c;
     pix::image picture;
     prop::set set;
     ASSERT_TRUE(c.scan_metadata(te::file_path(fixture("pictures", "turned-thumb.jpg")), picture, set));
@@ -84,7 +84,7 @@ TEST(CodecsFiles, AnEmbeddedThumbnailIsTurnedUpright)
 
 TEST(CodecsFiles, VideoThumbnailIsTheFrameAtATenthWithItsProperties)
 {
-    codecs c;
+    pix::codecs c;
     pix::surface out;
     prop::set set;
     ASSERT_TRUE(c.thumbnail(te::file_path(fixture("av", "steps.mkv")), out, set, {160, 160}));
@@ -108,7 +108,7 @@ TEST(CodecsFiles, NoThumbnailWithoutAPicture)
         {"notes.txt", "a file of another kind altogether"},
         {"silent.mp3", std::string(64, '\0')},
     };
-    codecs c;
+    pix::codecs c;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         pix::surface out;
@@ -138,7 +138,7 @@ TEST(CodecsFiles, ContainersWithoutAReaderOfTheirOwnShowTheirProperties)
         {"clip.ts", 2, "mpeg2video", "mp2", "(none)"},
         {"tone.ogg", 2, "(none)", "flac", "Ogg tone"},
     };
-    codecs c;
+    pix::codecs c;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         pix::image picture;
@@ -154,7 +154,7 @@ TEST(CodecsFiles, ContainersWithoutAReaderOfTheirOwnShowTheirProperties)
 
 TEST(CodecsFiles, ThumbnailSidecarIsItsOwnPicture)
 {
-    codecs c;
+    pix::codecs c;
     pix::image picture;
     prop::set set;
     ASSERT_TRUE(c.scan_metadata(te::file_path(fixture("av", "thumb.thm")), picture, set));
@@ -166,7 +166,7 @@ TEST(CodecsFiles, ThumbnailSidecarIsItsOwnPicture)
 
 TEST(CodecsFiles, LoadImageGivesTheFileItself)
 {
-    codecs c;
+    pix::codecs c;
     pix::image picture;
     prop::set set;
     ASSERT_TRUE(c.load_image(te::file_path(fixture("pictures", "turn.jpg")), picture, set));
@@ -195,7 +195,7 @@ TEST(AvFormat, BitRateTexts)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.bit_rate);
-        EXPECT_EQ(av_format::bit_rate_text(k.bit_rate), k.text);
+        EXPECT_EQ(te::av_format::bit_rate_text(k.bit_rate), k.text);
     }
 }
 

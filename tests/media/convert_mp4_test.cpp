@@ -79,9 +79,9 @@ private:
     int m_looks = 0;
 };
 
-convert_result convert(const std::string& source, const std::string& target, int limit = 0)
+te::convert_result convert(const std::string& source, const std::string& target, int limit = 0)
 {
-    av_converter converter;
+    te::av_converter converter;
     converter.limit = limit;
     converter.destination = te::file_path(target);
     return converter.convert(te::file_path(source), nullptr);
@@ -104,7 +104,7 @@ TEST_P(convert_video, gives_h264_main_at_the_expected_size_and_rates)
     const temp_folder folder;
     const std::string source = make_input(folder, "source.mkv", c.input);
     const std::string target = folder / "out.mp4";
-    const convert_result result = convert(source, target, c.limit);
+    const te::convert_result result = convert(source, target, c.limit);
     ASSERT_TRUE(result.converted()) << result.reason;
     const std::vector<std::string> streams = probe_streams(target);
     ASSERT_EQ(streams.size(), *c.audio != 0 ? 2u : 1u);
@@ -166,7 +166,7 @@ TEST(convert_mp4, mp3_with_cover_gives_aac_with_the_attached_picture)
                     "1:v", "-c:a", "libmp3lame", "-c:v", "copy", "-id3v2_version", "3", "-disposition:v",
                     "attached_pic"});
     const std::string target = folder / "song.m4a";
-    const convert_result result = convert(source, target);
+    const te::convert_result result = convert(source, target);
     ASSERT_TRUE(result.converted()) << result.reason;
     const std::vector<std::string> streams = probe_streams(target);
     ASSERT_EQ(streams.size(), 2u);
@@ -185,7 +185,7 @@ TEST(convert_mp4, keeps_the_tags_and_the_turn_of_the_source)
                     "title=Harbour", "-metadata", "artist=Ada Lens", "-metadata", "comment=At dawn", "-metadata",
                     "creation_time=2021-07-04T10:20:30.000000Z"});
     const std::string target = folder / "out.mp4";
-    const convert_result result = convert(source, target);
+    const te::convert_result result = convert(source, target);
     ASSERT_TRUE(result.converted()) << result.reason;
     const auto tags = run_program({"ffprobe", "-v", "error", "-show_entries",
                                    "format_tags=title,artist,comment,creation_time", "-of", "compact=p=0", target});
@@ -209,11 +209,11 @@ struct convert_replace : testing::Test {
 TEST_F(convert_replace, cancel_after_the_first_packet_leaves_the_target_as_it_was)
 {
     const folder_snapshot before = folder_snapshot::of(folder.path());
-    av_converter converter;
+    te::av_converter converter;
     converter.destination = te::file_path(target);
     ends_at status(2, ends_at::how::cancel);
-    const convert_result result = converter.convert(te::file_path(source), status, platform::system_write_fs());
-    EXPECT_EQ(result.result, convert_result::outcome::cancelled);
+    const te::convert_result result = converter.convert(te::file_path(source), status, platform::system_write_fs());
+    EXPECT_EQ(result.result, te::convert_result::outcome::cancelled);
     EXPECT_FALSE(result.reason.empty());
     EXPECT_EQ(folder_snapshot::of(folder.path()), before);
 }
@@ -225,7 +225,7 @@ TEST_F(convert_replace, a_conversion_ended_abruptly_leaves_a_file_that_the_next_
     platform::temp_ledger ledger(data / "ledger");
     const pid_t child = ::fork();
     if (child == 0) {
-        av_converter converter;
+        te::av_converter converter;
         converter.destination = te::file_path(target);
         converter.ledger = &ledger;
         ends_at status(3, ends_at::how::kill);
@@ -247,8 +247,8 @@ TEST_F(convert_replace, unreadable_source_or_source_as_target_fails_with_a_reaso
     const folder_snapshot before = folder_snapshot::of(folder.path());
     for (const auto& [from, to] : {std::pair{text, target}, std::pair{source, source},
                                    std::pair{folder / "missing.mkv", target}}) {
-        const convert_result result = convert(from, to);
-        EXPECT_EQ(result.result, convert_result::outcome::failed) << from << " -> " << to;
+        const te::convert_result result = convert(from, to);
+        EXPECT_EQ(result.result, te::convert_result::outcome::failed) << from << " -> " << to;
         EXPECT_FALSE(result.reason.empty());
     }
     EXPECT_EQ(folder_snapshot::of(folder.path()), before);
@@ -262,11 +262,11 @@ TEST_P(convert_write_fault, leaves_the_target_as_it_was_and_says_why)
     const std::string source = make_input(folder, "clip.mkv",
                                           {"-f", "lavfi", "-i", "testsrc=s=64x48:r=10:d=0.3", "-c:v", "mpeg4"});
     const std::string target = folder.write("out.mp4", "older file");
-    av_converter converter;
+    te::av_converter converter;
     converter.destination = te::file_path(target);
     te::null_status status;
     test_support::expect_fault_leaves_folder(folder.path(), GetParam(), 100, [&](platform::write_fs_i& fs) {
-        const convert_result result = converter.convert(te::file_path(source), status, fs);
+        const te::convert_result result = converter.convert(te::file_path(source), status, fs);
         EXPECT_FALSE(result.reason.empty());
         return result.converted();
     });
@@ -277,13 +277,13 @@ INSTANTIATE_TEST_SUITE_P(media, convert_write_fault, testing::ValuesIn(test_supp
 
 TEST(convert_mp4, output_size_and_rate_rules)
 {
-    EXPECT_EQ(convert_output_size(3840, 2160, 1920), (sizei{1920, 1080}));
-    EXPECT_EQ(convert_output_size(1080, 1920, 1280), (sizei{720, 1280}));
-    EXPECT_EQ(convert_output_size(1280, 720, 0), (sizei{1280, 720}));
-    EXPECT_EQ(convert_output_size(1, 1, 0), (sizei{2, 2}));
-    EXPECT_EQ(convert_output_rate(44100), 44100);
+    EXPECT_EQ(te::convert_output_size(3840, 2160, 1920), (pix::sizei{1920, 1080}));
+    EXPECT_EQ(te::convert_output_size(1080, 1920, 1280), (pix::sizei{720, 1280}));
+    EXPECT_EQ(te::convert_output_size(1280, 720, 0), (pix::sizei{1280, 720}));
+    EXPECT_EQ(te::convert_output_size(1, 1, 0), (pix::sizei{2, 2}));
+    EXPECT_EQ(te::convert_output_rate(44100), 44100);
     for (const int rate : {8000, 22050, 32000, 48000, 96000})
-        EXPECT_EQ(convert_output_rate(rate), 48000) << rate;
+        EXPECT_EQ(te::convert_output_rate(rate), 48000) << rate;
 }
 
 }  // namespace

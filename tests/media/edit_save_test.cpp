@@ -107,7 +107,7 @@ const std::vector<std::uint8_t> icc_payload{1, 1, 'n', 'o', 't', ' ', 'a', ' ', 
 // segment.
 pix::image camera_jpeg(bool big_endian, std::uint16_t pixel_type)
 {
-    codecs set;
+    pix::codecs set;
     const pix::image plain = set.surface_to_image(textured(64, 48));
     const pix::image thumb = set.surface_to_image(textured(16, 12));
     tiff_bytes t{big_endian, {}};
@@ -147,10 +147,10 @@ struct exif_facts {
 exif_facts facts_of(const te::blob& jpeg)
 {
     const std::span<const std::uint8_t> bytes(jpeg.data(), jpeg.size());
-    const photo_scanner scan(bytes);
+    const prop::photo_scanner scan(bytes);
     exif_facts f;
     f.thumbnail = !scan.thumbnail.empty();
-    prop::exif::visit(te::bytes_of(bytes, scan.exif), [&](exif_dir_entry& e) {
+    prop::exif::visit(te::bytes_of(bytes, scan.exif), [&](prop::exif::exif_dir_entry& e) {
         const std::uint32_t value = e.type == type_short ? e.first_u16() : e.value_u32();
         if (e.tag == 274)
             f.orientation = static_cast<int>(value);
@@ -162,10 +162,10 @@ exif_facts facts_of(const te::blob& jpeg)
     return f;
 }
 
-image_edits turned_clockwise(sizei size)
+pix::image_edits turned_clockwise(pix::sizei size)
 {
-    image_edits e;
-    e.quad = quadd::of_size(size.cx, size.cy).transform(pix::orientation::rotate_90_clockwise);
+    pix::image_edits e;
+    e.quad = pix::quadd::of_size(size.cx, size.cy).transform(pix::orientation::rotate_90_clockwise);
     return e;
 }
 
@@ -198,7 +198,7 @@ TEST_P(TurnedJpeg, AtQuality75TurnsLosslesslyAndFixesTheExif)
 {
     const pix::image source = camera_jpeg(GetParam().big_endian, GetParam().pixel_type);
     ASSERT_TRUE(source.is_complete());
-    codecs set;
+    pix::codecs set;
     te::blob out;
     ASSERT_TRUE(set.render_edits(source, "turned.JPG", turned_clockwise({64, 48}), 75, out));
     const pix::image lossless = pix::transform_jpeg(source, pix::jpeg_transform_code::rotate_90);
@@ -217,11 +217,11 @@ TEST_P(TurnedJpeg, AtQuality75TurnsLosslesslyAndFixesTheExif)
 TEST_P(TurnedJpeg, At74IsEncodedAgainKeepingExifAndIcc)
 {
     const pix::image source = camera_jpeg(GetParam().big_endian, GetParam().pixel_type);
-    codecs set;
+    pix::codecs set;
     te::blob out;
     ASSERT_TRUE(set.render_edits(source, "turned.jpg", turned_clockwise({64, 48}), 74, out));
     const pix::image lossless = pix::transform_jpeg(source, pix::jpeg_transform_code::rotate_90);
-    const pix::surface again = set.decode_to_surface(const_buffer(out));
+    const pix::surface again = set.decode_to_surface(pix::const_buffer(out));
     const pix::surface exact = set.image_to_surface(lossless);
     ASSERT_EQ(again.width, 48);
     ASSERT_EQ(again.height, 64);
@@ -249,7 +249,7 @@ struct shown_edit_case {
     const char* destination;
     double brightness;
     int resize;  // side of the resize box, 0: none
-    sizei size;
+    pix::sizei size;
 };
 
 const shown_edit_case shown_edit_cases[] = {
@@ -264,13 +264,13 @@ TEST_P(ShownEdit, LooksAsTheSourceDid)
 {
     const shown_edit_case& c = GetParam();
     const pix::image source = camera_jpeg(false, type_short);
-    image_edits e;
+    pix::image_edits e;
     e.brightness = c.brightness;
     e.resize_width = e.resize_height = c.resize;
-    codecs set;
+    pix::codecs set;
     te::blob out;
     ASSERT_TRUE(set.render_edits(source, c.destination, e, 90, out));
-    const pix::surface saved = set.decode_to_surface(const_buffer(out));
+    const pix::surface saved = set.decode_to_surface(pix::const_buffer(out));
     ASSERT_EQ(saved.width, c.size.cx);
     ASSERT_EQ(saved.height, c.size.cy);
     if (pix::image(out).format() == pix::format_jpeg)
@@ -287,9 +287,9 @@ INSTANTIATE_TEST_SUITE_P(Edits, ShownEdit, testing::ValuesIn(shown_edit_cases),
 TEST(EditedJpeg, ThumbnailBytesAreZeroedNotJustUnlinked)
 {
     const pix::image source = camera_jpeg(false, type_short);
-    image_edits e;
+    pix::image_edits e;
     e.brightness = 0.2;
-    codecs set;
+    pix::codecs set;
     te::blob out;
     ASSERT_TRUE(set.render_edits(source, "x.jpg", e, 90, out));
     const auto segments = pix::find_metadata_segments(std::span(out.data(), out.size()));
@@ -329,15 +329,15 @@ bool looks_like(std::array<int, 4> got, std::array<std::uint8_t, 4> want)
 
 struct geometry_case {
     const char* name;
-    quadd quad;
+    pix::quadd quad;
     int resize_width, resize_height;
-    sizei size;
+    pix::sizei size;
     // The colours near the output's four corners: top-left, top-right,
     // bottom-right, bottom-left.
     std::array<std::array<std::uint8_t, 4>, 4> corners;
 };
 
-const quadd crop = quadd::of_size(200, 150).translate(150, 100);  // across the four quarters
+const pix::quadd crop = pix::quadd::of_size(200, 150).translate(150, 100);  // across the four quarters
 
 const geometry_case geometry_cases[] = {
     {"Crop", crop, 0, 0, {200, 150}, {red, green, blue, white}},
@@ -345,7 +345,7 @@ const geometry_case geometry_cases[] = {
      {white, red, green, blue}},
     {"CropTurnedHalf", crop.transform(pix::orientation::rotate_180), 0, 0, {200, 150}, {blue, white, red, green}},
     {"ResizeIntoABox", {}, 100, 100, {100, 75}, {red, green, blue, white}},
-    {"Straighten2Degrees", quadd::of_size(400, 300).rotate_about({200, 150}, 2), 0, 0, {0, 0},
+    {"Straighten2Degrees", pix::quadd::of_size(400, 300).rotate_about({200, 150}, 2), 0, 0, {0, 0},
      {red, green, blue, white}},
 };
 
@@ -354,14 +354,14 @@ class EditGeometry : public testing::TestWithParam<geometry_case> {};
 TEST_P(EditGeometry, DrawsTheRightPartTheRightWayUp)
 {
     const geometry_case& c = GetParam();
-    image_edits e;
+    pix::image_edits e;
     e.quad = c.quad;
     e.resize_width = c.resize_width;
     e.resize_height = c.resize_height;
-    codecs set;
+    pix::codecs set;
     te::blob out;
     ASSERT_TRUE(set.render_edits(quarters_png(), "out.png", e, 90, out));
-    const pix::surface s = set.decode_to_surface(const_buffer(out));
+    const pix::surface s = set.decode_to_surface(pix::const_buffer(out));
     ASSERT_TRUE(s.is_valid());
     if (c.size.cx != 0) {
         EXPECT_EQ(s.width, c.size.cx);
@@ -391,13 +391,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditGeometry, testing::ValuesIn(geometry_cases),
 
 TEST(EditAlpha, KeptForPngDroppedForJpeg)
 {
-    image_edits e;
+    pix::image_edits e;
     e.brightness = 0.1;
-    codecs set;
+    pix::codecs set;
     const pix::image source = quarters_png(/*with_alpha=*/true, /*alpha=*/128);
     te::blob png;
     ASSERT_TRUE(set.render_edits(source, "a.png", e, 90, png));
-    const pix::surface back = set.decode_to_surface(const_buffer(png));
+    const pix::surface back = set.decode_to_surface(pix::const_buffer(png));
     ASSERT_TRUE(back.has_alpha);
     EXPECT_EQ(test_pictures::pixel(back, 10, 10)[3], 128);
     EXPECT_GT(test_pictures::pixel(back, 10, 10)[2], 64) << "the red survives the round through straight alpha";
@@ -424,14 +424,14 @@ class EditFormats : public testing::TestWithParam<format_case> {};
 
 TEST_P(EditFormats, WriteTheTypeOfTheExtensionAndReadBack)
 {
-    image_edits e;
+    pix::image_edits e;
     e.quad = crop;
-    codecs set;
+    pix::codecs set;
     te::blob out;
     ASSERT_TRUE(set.render_edits(quarters_png(), GetParam().file, e, 90, out));
     const pix::image encoded(out);
     EXPECT_EQ(encoded.format(), GetParam().format);
-    const pix::surface s = set.decode_to_surface(const_buffer(out));
+    const pix::surface s = set.decode_to_surface(pix::const_buffer(out));
     ASSERT_EQ(s.width, 200);
     ASSERT_EQ(s.height, 150);
     EXPECT_TRUE(looks_like(test_pictures::pixel(s, 5, 5), red));
@@ -447,8 +447,8 @@ TEST(EditDestinations, UnknownExtensionsAreRefusedAndNothingIsWritten)
     const std::string source = dir.write("photo.png", std::string(reinterpret_cast<const char*>(quarters_png().bytes().data()),
                                                                   quarters_png().bytes().size()));
     const auto before = test_support::folder_snapshot::of(dir.path());
-    codecs set;
-    image_edits e;
+    pix::codecs set;
+    pix::image_edits e;
     e.saturation = 0.5;
     for (const char* name : {"out.xyz", "out", "out.jpg.txt", "out.webp"}) {
         SCOPED_TRACE(name);
@@ -461,7 +461,7 @@ TEST(EditDestinations, UnknownExtensionsAreRefusedAndNothingIsWritten)
 
 TEST(CodecsRotate, TurnsJpegLosslesslyAndOthersIntoPng)
 {
-    codecs set;
+    pix::codecs set;
     const pix::image turned = set.rotate(quarters_png(), /*clockwise=*/true);
     ASSERT_EQ(turned.format(), pix::format_png);
     const pix::surface s = set.image_to_surface(turned);
@@ -482,7 +482,7 @@ std::string camera_file(const temp_folder& dir, const std::string& name)
     const pix::image jpeg = camera_jpeg(true, type_long);
     const std::string path = dir.write(name, std::string(reinterpret_cast<const char*>(jpeg.bytes().data()),
                                                          jpeg.bytes().size()));
-    metadata_edits title;
+    prop::metadata_edits title;
     title.values.set_string(prop::title, "Harbour at dawn");
     EXPECT_TRUE(prop::xmp_io::update(te::file_path(path), title, {}).ok);
     return path;
@@ -494,11 +494,11 @@ TEST(SaveEdited, CarriesTheXmpWithoutUndoingTheOrientation)
         SCOPED_TRACE(quality);
         temp_folder dir;
         const std::string source = camera_file(dir, "photo.jpg");
-        codecs set;
+        pix::codecs set;
         ASSERT_TRUE(set.save_edited(te::file_path(source), te::file_path(dir / "turned.jpg"),
                                     turned_clockwise({64, 48}), quality));
         const te::blob saved = te::load_file(te::file_path(dir / "turned.jpg"));
-        const photo_scanner scan(std::span(saved.data(), saved.size()));
+        const prop::photo_scanner scan(std::span(saved.data(), saved.size()));
         const auto xmp = te::bytes_of(std::span(saved.data(), saved.size()), scan.xmp);
         EXPECT_NE(std::string(xmp.begin(), xmp.end()).find("Harbour at dawn"), std::string::npos);
         const exif_facts f = facts_of(saved);
@@ -514,9 +514,9 @@ TEST(SaveEdited, DevelopsCameraRawFilesInFull)
     // The file's preview is 1616 x 1080; its sensor picture 64 x 48.
     temp_folder dir;
     const std::string source = std::string(TSV_FIXTURES_DIR) + "/raw/camera-large.dng";
-    image_edits e;
+    pix::image_edits e;
     e.brightness = 0.1;
-    codecs set;
+    pix::codecs set;
     ASSERT_TRUE(set.save_edited(te::file_path(source), te::file_path(dir / "developed.jpg"), e, 90));
     const pix::image saved(te::load_file(te::file_path(dir / "developed.jpg")));
     EXPECT_EQ(saved.format(), pix::format_jpeg);
@@ -531,8 +531,8 @@ TEST(SaveEdited, UnreadableSourcesFailWithoutWriting)
     const std::string cut = dir.write("cut.psd", test_support::read_file(std::string(TSV_FIXTURES_DIR)
                                                                          + "/psd/rgb-packbits.psd").substr(0, 40));
     const auto before = test_support::folder_snapshot::of(dir.path());
-    codecs set;
-    image_edits e;
+    pix::codecs set;
+    pix::image_edits e;
     e.contrast = 0.2;
     for (const std::string& source : {junk, cut, dir / "missing.jpg"}) {
         SCOPED_TRACE(source);
@@ -547,10 +547,10 @@ TEST_P(SaveEditedFaults, LeaveTheOriginalAsItWas)
 {
     temp_folder dir;
     const std::string source = camera_file(dir, "photo.jpg");
-    image_edits e;
+    pix::image_edits e;
     e.contrast = 0.4;
     test_support::expect_fault_leaves_folder(dir.path(), GetParam(), /*budget=*/300, [&](platform::write_fs_i& fs) {
-        codecs set;
+        pix::codecs set;
         return set.save_edited(te::file_path(source), te::file_path(source), e, 90, fs);
     });
 }
@@ -634,7 +634,7 @@ TEST(SaveEdited, KilledHalfwayLeavesTheOriginalByteForByte)
         ASSERT_GE(child, 0);
         if (child == 0) {
             dying_write_fs fs;
-            codecs set;
+            pix::codecs set;
             (void)set.save_edited(te::file_path(source), te::file_path(source), turned_clockwise({64, 48}), quality,
                                   fs);
             ::_exit(0);  // not reached when the save writes at all

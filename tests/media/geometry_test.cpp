@@ -7,7 +7,7 @@
 
 namespace {
 
-void expect_near(const quadd& a, const quadd& b, double tolerance = 1e-9)
+void expect_near(const pix::quadd& a, const pix::quadd& b, double tolerance = 1e-9)
 {
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE("corner " + std::to_string(i));
@@ -20,10 +20,10 @@ TEST(Geometry, ScaleToFit)
 {
     const struct {
         const char* name;
-        sizei size;
-        sizei box;
+        pix::sizei size;
+        pix::sizei box;
         bool keep_small;
-        sizei expected;
+        pix::sizei expected;
     } cases[] = {
         {"landscape into square", {4000, 3000}, {300, 300}, false, {300, 225}},
         {"small enlarged", {100, 50}, {300, 300}, false, {300, 150}},
@@ -37,20 +37,20 @@ TEST(Geometry, ScaleToFit)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(sizei::scale_to_fit(c.size, c.box, c.keep_small), c.expected);
+        EXPECT_EQ(pix::sizei::scale_to_fit(c.size, c.box, c.keep_small), c.expected);
     }
-    EXPECT_EQ(sizei::fit_in_square({4000, 3000}, 300, true), (sizei{300, 225}));
+    EXPECT_EQ(pix::sizei::fit_in_square({4000, 3000}, 300, true), (pix::sizei{300, 225}));
 }
 
 TEST(Geometry, CenterFitTruncatesTheHalves)
 {
-    EXPECT_EQ(recti::center_fit({100, 50}, {0, 0, 301, 301}, false), (recti{0, 75, 301, 226}));
-    EXPECT_EQ(recti::center_fit({100, 50}, {10, 20, 310, 320}, true), (recti{110, 145, 210, 195}));
+    EXPECT_EQ(pix::recti::center_fit({100, 50}, {0, 0, 301, 301}, false), (pix::recti{0, 75, 301, 226}));
+    EXPECT_EQ(pix::recti::center_fit({100, 50}, {10, 20, 310, 320}, true), (pix::recti{110, 145, 210, 195}));
 }
 
 TEST(Geometry, QuadTransformsFollowTheEightOrientations)
 {
-    const quadd q{{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}};
+    const pix::quadd q{{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}};
     // The input corner that lands in each place, for orientations 1..7.
     const int expected[8][4] = {
         {0, 1, 2, 3}, {1, 0, 3, 2}, {2, 3, 0, 1}, {3, 2, 1, 0},
@@ -58,13 +58,13 @@ TEST(Geometry, QuadTransformsFollowTheEightOrientations)
     };
     for (int v = 0; v < 8; ++v) {
         SCOPED_TRACE(v);
-        const quadd t = q.transform(static_cast<pix::orientation::Val>(v));
+        const pix::quadd t = q.transform(static_cast<pix::orientation::Val>(v));
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(t.p[i], q.p[expected[v][i]]);
     }
     EXPECT_EQ(q.transform(static_cast<pix::orientation::Val>(9)), q);
     // Four quarter turns, two mirrorings and transpose twice give the input.
-    const quadd odd{{{{1, 2}, {7, 3}, {6, 9}, {0, 8}}}};
+    const pix::quadd odd{{{{1, 2}, {7, 3}, {6, 9}, {0, 8}}}};
     using namespace pix::orientation;
     EXPECT_EQ(odd.transform(rotate_90_clockwise).transform(rotate_90_clockwise)
                   .transform(rotate_90_clockwise).transform(rotate_90_clockwise), odd);
@@ -75,36 +75,36 @@ TEST(Geometry, QuadTransformsFollowTheEightOrientations)
 
 TEST(Geometry, QuadSizeAndAngleSurviveATurn)
 {
-    const quadd whole = quadd::of_size(400, 300);
+    const pix::quadd whole = pix::quadd::of_size(400, 300);
     EXPECT_EQ(whole.size().x, 400);
     EXPECT_EQ(whole.size().y, 300);
     EXPECT_EQ(whole.angle_degrees(), 0);
-    const quadd turned = whole.rotate_about({200, 150}, 90);
+    const pix::quadd turned = whole.rotate_about({200, 150}, 90);
     EXPECT_NEAR(turned.size().x, 400, 1e-9);
     EXPECT_NEAR(turned.size().y, 300, 1e-9);
     EXPECT_NEAR(turned.angle_degrees(), 90, 1e-9);
     expect_near(whole.rotate(180).rotate(180), whole);
-    expect_near(whole.scale(0.5, 2).translate(1, -1), quadd{{{{1, -1}, {201, -1}, {201, 599}, {1, 599}}}});
+    expect_near(whole.scale(0.5, 2).translate(1, -1), pix::quadd{{{{1, -1}, {201, -1}, {201, 599}, {1, 599}}}});
 }
 
 TEST(Geometry, EmptyQuads)
 {
-    EXPECT_TRUE(quadd().is_empty());
-    EXPECT_TRUE(quadd::of_size(10, 0).is_empty());
-    EXPECT_FALSE(quadd::of_size(10, 1).is_empty());
+    EXPECT_TRUE(pix::quadd().is_empty());
+    EXPECT_TRUE(pix::quadd::of_size(10, 0).is_empty());
+    EXPECT_FALSE(pix::quadd::of_size(10, 1).is_empty());
 }
 
 TEST(Geometry, ClipToBounds)
 {
-    const rectd bounds{0, 0, 400, 300};
-    const quadd inside{{{{50, 40}, {350, 40}, {350, 260}, {50, 260}}}};
+    const pix::rectd bounds{0, 0, 400, 300};
+    const pix::quadd inside{{{{50, 40}, {350, 40}, {350, 260}, {50, 260}}}};
     expect_near(inside.clip_to_bounds(bounds), inside);
     // A picture turned by 10 degrees: the clip is a rectangle of the same
     // angle that lies inside the bounds.
-    const quadd tilted = quadd::of_size(400, 300).rotate_about({200, 150}, 10);
-    const quadd clipped = tilted.clip_to_bounds(bounds);
+    const pix::quadd tilted = pix::quadd::of_size(400, 300).rotate_about({200, 150}, 10);
+    const pix::quadd clipped = tilted.clip_to_bounds(bounds);
     EXPECT_NEAR(clipped.angle_degrees(), 10, 1e-9);
-    for (const pointd& p : clipped.p) {
+    for (const pix::pointd& p : clipped.p) {
         EXPECT_GE(p.x, -1e-9);
         EXPECT_LE(p.x, 400 + 1e-9);
         EXPECT_GE(p.y, -1e-9);
@@ -116,17 +116,17 @@ TEST(Geometry, ClipToBounds)
 
 TEST(Geometry, NudgeInsideMovesNoFurtherThanTheRoom)
 {
-    const rectd bounds{0, 0, 100, 100};
+    const pix::rectd bounds{0, 0, 100, 100};
     const struct {
         const char* name;
-        quadd q;
-        quadd expected;
+        pix::quadd q;
+        pix::quadd expected;
     } cases[] = {
-        {"sticks out left", quadd::of_size(20, 20).translate(-5, 10), quadd::of_size(20, 20).translate(0, 10)},
-        {"sticks out bottom right", quadd::of_size(20, 20).translate(90, 95), quadd::of_size(20, 20).translate(80, 80)},
-        {"wider than the bounds, room 10 on the right", quadd::of_size(150, 20).translate(-60, 0),
-         quadd::of_size(150, 20).translate(-50, 0)},
-        {"inside stays", quadd::of_size(20, 20).translate(5, 5), quadd::of_size(20, 20).translate(5, 5)},
+        {"sticks out left", pix::quadd::of_size(20, 20).translate(-5, 10), pix::quadd::of_size(20, 20).translate(0, 10)},
+        {"sticks out bottom right", pix::quadd::of_size(20, 20).translate(90, 95), pix::quadd::of_size(20, 20).translate(80, 80)},
+        {"wider than the bounds, room 10 on the right", pix::quadd::of_size(150, 20).translate(-60, 0),
+         pix::quadd::of_size(150, 20).translate(-50, 0)},
+        {"inside stays", pix::quadd::of_size(20, 20).translate(5, 5), pix::quadd::of_size(20, 20).translate(5, 5)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,10 +138,10 @@ TEST(Geometry, DragEdges)
 {
     const struct {
         const char* name;
-        rectd start;
+        pix::rectd start;
         bool l, t, r, b;
         int dx, dy;
-        rectd expected;
+        pix::rectd expected;
     } cases[] = {
         {"left past the right edge", {10, 10, 100, 50}, true, true, false, false, 200, 0, {109, 10, 1, 50}},
         {"right and bottom past the start", {10, 10, 100, 50}, false, false, true, true, -150, -30, {10, 10, 1, 20}},
@@ -151,7 +151,7 @@ TEST(Geometry, DragEdges)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(rectd::drag_edges(c.start, c.l, c.t, c.r, c.b, c.dx, c.dy), c.expected);
+        EXPECT_EQ(pix::rectd::drag_edges(c.start, c.l, c.t, c.r, c.b, c.dx, c.dy), c.expected);
     }
 }
 

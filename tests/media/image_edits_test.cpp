@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr sizei picture{400, 300};
+constexpr pix::sizei picture{400, 300};
 
 struct turn_case {
     const char* name;
@@ -27,8 +27,8 @@ class QuarterTurn : public testing::TestWithParam<turn_case> {};
 TEST_P(QuarterTurn, OfTheWholePictureTurnsWithoutCropping)
 {
     const turn_case& c = GetParam();
-    image_edits e;
-    e.quad = quadd::of_size(picture.cx, picture.cy).transform(c.turn);
+    pix::image_edits e;
+    e.quad = pix::quadd::of_size(picture.cx, picture.cy).transform(c.turn);
     EXPECT_TRUE(e.has_changes(picture));
     EXPECT_FALSE(e.crops(picture));
     EXPECT_EQ(e.angle(), c.angle) << "exact, or the lossless turn is never chosen";
@@ -44,36 +44,36 @@ INSTANTIATE_TEST_SUITE_P(Turns, QuarterTurn, testing::ValuesIn(turn_cases),
 
 TEST(ImageEdits, NothingSetChangesNothing)
 {
-    const image_edits none;
+    const pix::image_edits none;
     EXPECT_FALSE(none.has_changes(picture));
     EXPECT_FALSE(none.crops(picture));
     EXPECT_EQ(none.angle(), 0);
     EXPECT_EQ(none.jpeg_transform(), 0);
     EXPECT_FALSE(none.is_plain_rotation());
 
-    image_edits whole;
-    whole.quad = quadd::of_size(picture.cx, picture.cy);
+    pix::image_edits whole;
+    whole.quad = pix::quadd::of_size(picture.cx, picture.cy);
     EXPECT_FALSE(whole.has_changes(picture)) << "the whole unturned picture is no change";
 }
 
 TEST(ImageEdits, EachKindOfChangeCounts)
 {
-    image_edits resized;
+    pix::image_edits resized;
     resized.resize_width = 100;
     EXPECT_TRUE(resized.has_changes(picture));
     EXPECT_FALSE(resized.resizes()) << "a resize needs both sides";
 
-    image_edits coloured;
+    pix::image_edits coloured;
     coloured.vibrance = -0.1;
     EXPECT_TRUE(coloured.has_changes(picture));
 
-    image_edits cropped;
-    cropped.quad = quadd::of_size(100, 100).translate(10, 10);
+    pix::image_edits cropped;
+    cropped.quad = pix::quadd::of_size(100, 100).translate(10, 10);
     EXPECT_TRUE(cropped.crops(picture));
     EXPECT_TRUE(cropped.has_changes(picture));
 
-    image_edits straightened;
-    straightened.quad = quadd::of_size(picture.cx, picture.cy).rotate_about({200, 150}, 2);
+    pix::image_edits straightened;
+    straightened.quad = pix::quadd::of_size(picture.cx, picture.cy).rotate_about({200, 150}, 2);
     EXPECT_TRUE(straightened.crops(picture));
     EXPECT_NEAR(straightened.angle(), 2, 1e-9);
     EXPECT_EQ(straightened.jpeg_transform(), 0);
@@ -82,10 +82,10 @@ TEST(ImageEdits, EachKindOfChangeCounts)
 
 TEST(ImageEdits, CornersWithinAMillionthStillMatch)
 {
-    image_edits e;
-    e.quad = quadd::of_size(picture.cx, picture.cy).translate(5e-7, -5e-7);
+    pix::image_edits e;
+    e.quad = pix::quadd::of_size(picture.cx, picture.cy).translate(5e-7, -5e-7);
     EXPECT_FALSE(e.crops(picture));
-    e.quad = quadd::of_size(picture.cx, picture.cy).translate(2e-6, 0);
+    e.quad = pix::quadd::of_size(picture.cx, picture.cy).translate(2e-6, 0);
     EXPECT_TRUE(e.crops(picture));
 }
 

@@ -48,12 +48,12 @@ using place_map = std::function<std::pair<float, float>(float, float)>;
 
 // The share of `matches` whose second point lies within `tolerance`
 // pixels of where `map` puts the first.
-double share_consistent(const std::vector<feature_match>& matches, const place_map& map, float tolerance)
+double share_consistent(const std::vector<pix::features::feature_match>& matches, const place_map& map, float tolerance)
 {
     if (matches.empty())
         return 0;
     int good = 0;
-    for (const feature_match& m : matches) {
+    for (const pix::features::feature_match& m : matches) {
         const auto [x, y] = map(m.x1, m.y1);
         good += std::hypot(x - m.x2, y - m.y2) <= tolerance ? 1 : 0;
     }
@@ -72,9 +72,9 @@ TEST(ImageFeatures, UniformPicturesHaveNone)
 
 TEST(ImageFeatures, TinyAndThinPicturesAreSafe)
 {
-    for (const sizei size : {sizei{3, 3}, sizei{1, 400}, sizei{400, 2}, sizei{17, 9}}) {
+    for (const pix::sizei size : {pix::sizei{3, 3}, pix::sizei{1, 400}, pix::sizei{400, 2}, pix::sizei{17, 9}}) {
         const auto found = pix::features::detect(spots(size.cx, size.cy));
-        for (const image_feature& f : found) {
+        for (const pix::features::image_feature& f : found) {
             EXPECT_GE(f.x, 0);
             EXPECT_LE(f.x, size.cx);
         }
@@ -93,13 +93,13 @@ constexpr int height = 240;
 
 pix::surface reencoded(const pix::surface& s)
 {
-    codecs set;
+    pix::codecs set;
     return set.image_to_surface(set.surface_to_image(s));  // JPEG at quality 90
 }
 
 pix::surface scaled(const pix::surface& s)
 {
-    surface_scaler scaler;
+    pix::surface_scaler scaler;
     pix::surface out;
     EXPECT_TRUE(scaler.scale(s, out, {s.width * 3 / 4, s.height * 3 / 4}));
     return out;
@@ -132,9 +132,9 @@ TEST_P(FeatureCopies, MatchWhereTheChangeMovedThem)
 INSTANTIATE_TEST_SUITE_P(Copies, FeatureCopies, testing::ValuesIn(copy_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-image_feature feature_at(float x, float y, float first_value, float response = 5000)
+pix::features::image_feature feature_at(float x, float y, float first_value, float response = 5000)
 {
-    image_feature f;
+    pix::features::image_feature f;
     f.x = x;
     f.y = y;
     f.response = response;
@@ -146,20 +146,20 @@ image_feature feature_at(float x, float y, float first_value, float response = 5
 
 TEST(FeatureMatching, NeedsAClearlyNearestCandidateOfTheSameKind)
 {
-    const image_feature a = feature_at(10, 10, 1);
+    const pix::features::image_feature a = feature_at(10, 10, 1);
     EXPECT_TRUE(pix::features::match({}, {}).empty());
     EXPECT_TRUE(pix::features::match({a}, {}).empty());
     EXPECT_TRUE(pix::features::match({a}, {feature_at(20, 20, 1)}).empty()) << "a lone candidate never matches";
 
     for (const bool nearest_first : {true, false}) {
-        const image_feature near = feature_at(20, 20, 1);
-        const image_feature far = feature_at(30, 30, 0);
+        const pix::features::image_feature near = feature_at(20, 20, 1);
+        const pix::features::image_feature far = feature_at(30, 30, 0);
         const auto found = pix::features::match({a}, nearest_first ? std::vector{near, far} : std::vector{far, near});
         ASSERT_EQ(found.size(), 1u) << "the order of the candidates does not matter";
         EXPECT_EQ(found[0].x2, 20);
     }
 
-    image_feature other_sign = feature_at(40, 40, 1);
+    pix::features::image_feature other_sign = feature_at(40, 40, 1);
     other_sign.laplacian = 0;
     EXPECT_TRUE(pix::features::match({a}, {other_sign, feature_at(30, 30, 0)}).empty());
     EXPECT_TRUE(pix::features::match({a}, {feature_at(20, 20, 1, 20000), feature_at(30, 30, 0)}).empty())
@@ -170,11 +170,11 @@ TEST(FeatureMatching, NeedsAClearlyNearestCandidateOfTheSameKind)
 
 TEST(FeatureMatching, AmbiguousMatchesGoAndTheRestKeepTheirOrder)
 {
-    std::vector<feature_match> none;
+    std::vector<pix::features::feature_match> none;
     pix::features::remove_ambiguous(none);
     EXPECT_TRUE(none.empty());
 
-    std::vector<feature_match> matches{
+    std::vector<pix::features::feature_match> matches{
         {1.2f, 1, 5, 5},    // shares its first point (in whole pixels) with the next
         {1.7f, 1.9f, 6, 6},
         {10, 10, 20, 20},

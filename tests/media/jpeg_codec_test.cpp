@@ -16,7 +16,7 @@ using test_pictures::load;
 using test_pictures::pixel;
 
 // Decodes every row of the started picture; the rows decoded.
-int read_rows(jpeg_decoder& decoder, pix::surface& out)
+int read_rows(pix::jpeg_decoder& decoder, pix::surface& out)
 {
     if (!out.allocate(decoder.output_width(), decoder.output_height(), false))
         return -1;
@@ -36,7 +36,7 @@ int read_rows(jpeg_decoder& decoder, pix::surface& out)
 
 te::blob flat_jpeg(int width, int height)
 {
-    jpeg_encoder encoder;
+    pix::jpeg_encoder encoder;
     const pix::surface s = test_pictures::filled(width, height, {90, 120, 150, 0}, false);
     return encoder.encode(width, height, s.stride, s.pixels.data(), 50);
 }
@@ -49,9 +49,9 @@ TEST(JpegDecoder, ChoosesTheLargestReductionThatCoversTheFit)
     const struct {
         const char* name;
         const te::blob& bytes;
-        sizei target;
+        pix::sizei target;
         int denominator;
-        sizei expected;
+        pix::sizei expected;
     } cases[] = {
         {"an eighth covers 300 x 225", large, {300, 300}, 0, {500, 375}},
         {"an eighth is exactly the fit", exact, {300, 300}, 0, {300, 200}},
@@ -60,10 +60,10 @@ TEST(JpegDecoder, ChoosesTheLargestReductionThatCoversTheFit)
         {"denominator without target", large, {0, 0}, 4, {1000, 750}},
         {"denominator 0 is full size", large, {0, 0}, 0, {4000, 3000}},
     };
-    jpeg_decoder decoder;
+    pix::jpeg_decoder decoder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(decoder.start(const_buffer(c.bytes), c.target, c.denominator));
+        ASSERT_TRUE(decoder.start(pix::const_buffer(c.bytes), c.target, c.denominator));
         EXPECT_EQ(decoder.output_width(), c.expected.cx);
         EXPECT_EQ(decoder.output_height(), c.expected.cy);
         decoder.close();  // aborts: no rows read
@@ -72,7 +72,7 @@ TEST(JpegDecoder, ChoosesTheLargestReductionThatCoversTheFit)
 
 TEST(JpegDecoder, ConvertsAdobeCmykToBgr)
 {
-    jpeg_decoder decoder;
+    pix::jpeg_decoder decoder;
     const te::blob bytes = load("cmyk.jpg");  // left white, right cyan
     ASSERT_TRUE(decoder.start_full(bytes));
     pix::surface s;
@@ -90,15 +90,15 @@ TEST(JpegDecoder, DataCutInTheEntropyCodedPartGivesTheRowsBeforeTheCut)
 {
     const te::blob whole = load("large.jpg");
     const te::blob cut = load("large.jpg", whole.size() * 6 / 10);
-    jpeg_decoder decoder;
-    ASSERT_TRUE(decoder.start(const_buffer(cut), {0, 0}, 8));
+    pix::jpeg_decoder decoder;
+    ASSERT_TRUE(decoder.start(pix::const_buffer(cut), {0, 0}, 8));
     pix::surface partial;
     const int rows = read_rows(decoder, partial);
     EXPECT_GT(rows, 0);
     EXPECT_LT(rows, 375);
     decoder.close();
     // The same decoder decodes the next picture whole.
-    ASSERT_TRUE(decoder.start(const_buffer(whole), {0, 0}, 8));
+    ASSERT_TRUE(decoder.start(pix::const_buffer(whole), {0, 0}, 8));
     pix::surface full;
     EXPECT_EQ(read_rows(decoder, full), 375);
     decoder.close();
@@ -107,16 +107,16 @@ TEST(JpegDecoder, DataCutInTheEntropyCodedPartGivesTheRowsBeforeTheCut)
 
 TEST(JpegDecoder, HeaderCutShortOrNoBytesAtAllFailsCleanly)
 {
-    jpeg_decoder decoder;
+    pix::jpeg_decoder decoder;
     const te::blob head = load("large.jpg", 100);
-    EXPECT_FALSE(decoder.start(const_buffer(head), {0, 0}, 0));
+    EXPECT_FALSE(decoder.start(pix::const_buffer(head), {0, 0}, 0));
     decoder.close();
-    EXPECT_FALSE(decoder.start(const_buffer(), {0, 0}, 0));
+    EXPECT_FALSE(decoder.start(pix::const_buffer(), {0, 0}, 0));
     decoder.close();
     // A progressive picture whose later scans are missing does not start.
     const te::blob progressive = load("progressive.jpg");
     const te::blob cut = load("progressive.jpg", progressive.size() / 2);
-    EXPECT_FALSE(decoder.start(const_buffer(cut), {0, 0}, 0));
+    EXPECT_FALSE(decoder.start(pix::const_buffer(cut), {0, 0}, 0));
     decoder.close();
     ASSERT_TRUE(decoder.start_full(progressive));
     pix::surface s;
@@ -126,9 +126,9 @@ TEST(JpegDecoder, HeaderCutShortOrNoBytesAtAllFailsCleanly)
 
 TEST(JpegDecoder, BytesThatAreNoJpegThrowAndLeaveTheDecoderUsable)
 {
-    jpeg_decoder decoder;
+    pix::jpeg_decoder decoder;
     const te::blob png = load("opaque.png");
-    EXPECT_THROW((void)decoder.start(const_buffer(png), {0, 0}, 0), jpeg_exception);
+    EXPECT_THROW((void)decoder.start(pix::const_buffer(png), {0, 0}, 0), pix::jpeg_exception);
     decoder.close();
     const te::blob good = load("square.jpg");
     ASSERT_TRUE(decoder.start_full(good));
@@ -145,14 +145,14 @@ TEST(JpegDecoder, HugeProgressiveHeaderIsRefusedBeforeItsMemory)
     ASSERT_NE(sof, std::string::npos);
     bytes.replace(sof + 5, 4, "\xFD\xE8\xFD\xE8");  // height, width
     const te::blob huge = test_pictures::blob_of(bytes);
-    jpeg_decoder decoder;
-    EXPECT_THROW((void)decoder.start(const_buffer(huge), {0, 0}, 0), jpeg_exception);
+    pix::jpeg_decoder decoder;
+    EXPECT_THROW((void)decoder.start(pix::const_buffer(huge), {0, 0}, 0), pix::jpeg_exception);
     decoder.close();
 }
 
 TEST(JpegEncoder, RoundTripsAndClampsTheQuality)
 {
-    jpeg_encoder encoder;
+    pix::jpeg_encoder encoder;
     const pix::surface s = test_pictures::filled(40, 20, {200, 100, 50, 0}, false);
     const auto encode = [&](int quality) { return encoder.encode(40, 20, s.stride, s.pixels.data(), quality); };
     const te::blob first = encode(90);
@@ -168,7 +168,7 @@ TEST(JpegEncoder, RoundTripsAndClampsTheQuality)
     EXPECT_TRUE(same(encode(150), encode(100)));
     EXPECT_TRUE(same(first, encode(90)));
 
-    jpeg_decoder decoder;
+    pix::jpeg_decoder decoder;
     ASSERT_TRUE(decoder.start_full(first));
     pix::surface back;
     ASSERT_EQ(read_rows(decoder, back), 20);
@@ -181,16 +181,16 @@ TEST(JpegEncoder, RoundTripsAndClampsTheQuality)
 
 TEST(JpegEncoder, EmptyOrUnfinishedPicturesGiveNoBytes)
 {
-    jpeg_encoder encoder;
+    pix::jpeg_encoder encoder;
     const pix::surface s = test_pictures::filled(8, 8, {1, 2, 3, 0}, false);
-    EXPECT_THROW((void)encoder.encode(8, 0, s.stride, s.pixels.data(), 90), jpeg_exception);
+    EXPECT_THROW((void)encoder.encode(8, 0, s.stride, s.pixels.data(), 90), pix::jpeg_exception);
     encoder.start(8, 8, 90);
     const std::uint8_t* rows[2] = {s.row(0), s.row(1)};
     EXPECT_EQ(encoder.write_rows(rows, 2), 2);
     EXPECT_EQ(encoder.finish(true).size(), 0u);
     encoder.start(8, 8, 90);
     EXPECT_EQ(encoder.write_rows(rows, 2), 2);
-    EXPECT_THROW((void)encoder.finish(false), jpeg_exception);
+    EXPECT_THROW((void)encoder.finish(false), pix::jpeg_exception);
     // The encoder still works afterwards.
     EXPECT_GT(encoder.encode(8, 8, s.stride, s.pixels.data(), 90).size(), 100u);
 }

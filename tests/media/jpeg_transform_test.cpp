@@ -86,7 +86,7 @@ TEST(JpegTransform, FourQuarterTurnsGiveTheSamePixels)
     for (int i = 0; i < 4; ++i)
         turned = pix::rotated_clockwise(turned);
     EXPECT_EQ(turned.width(), 64u);
-    codecs c;
+    pix::codecs c;
     const pix::surface a = c.image_to_surface(source);
     const pix::surface b = c.image_to_surface(turned);
     ASSERT_TRUE(a.is_valid());
@@ -114,16 +114,16 @@ TEST(JpegTransform, KeepsMarkersInOrderAndCorrectsTheExif)
 
 TEST(JpegTransform, RefusesWhatItCannotTurn)
 {
-    EXPECT_THROW((void)pix::transform_jpeg(pix::image(load("opaque.png")), jpeg_transform_code::rotate_90), jpeg_exception);
-    EXPECT_THROW((void)pix::transform_jpeg(pix::image(load("turn.jpg", 300)), jpeg_transform_code::rotate_90), jpeg_exception);
-    EXPECT_THROW((void)pix::transform_jpeg(pix::image(load("square.jpg")), static_cast<jpeg_transform_code>(8)), jpeg_exception);
+    EXPECT_THROW((void)pix::transform_jpeg(pix::image(load("opaque.png")), jpeg_transform_code::rotate_90), pix::jpeg_exception);
+    EXPECT_THROW((void)pix::transform_jpeg(pix::image(load("turn.jpg", 300)), jpeg_transform_code::rotate_90), pix::jpeg_exception);
+    EXPECT_THROW((void)pix::transform_jpeg(pix::image(load("square.jpg")), static_cast<jpeg_transform_code>(8)), pix::jpeg_exception);
     // A header claiming 65000 x 65000 pixels is refused before any work.
     std::string huge = test_support::read_file(test_pictures::path("square.jpg"));
     const std::size_t sof = huge.find("\xFF\xC0");
     ASSERT_NE(sof, std::string::npos);
     huge.replace(sof + 5, 4, "\xFD\xE8\xFD\xE8");
     EXPECT_THROW((void)pix::transform_jpeg(pix::image(test_pictures::blob_of(huge)), jpeg_transform_code::rotate_90),
-                 jpeg_exception);
+                 pix::jpeg_exception);
     // A picture that is no JPEG turns into an unchanged copy.
     const pix::image png(load("opaque.png"));
     const pix::image same = pix::rotated_clockwise(png);

@@ -33,11 +33,11 @@ TEST(PictureCodecs, DecodesEveryFormat)
         {"opaque.gif", 30, 20, false}, {"textured.webp", 64, 48, false}, {"square.jpg", 64, 48, false},
         {"progressive.jpg", 256, 192, false}, {"alpha.png", 4, 2, true},
     };
-    codecs c;
+    pix::codecs c;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.file);
         const te::blob bytes = load(k.file);
-        const pix::surface s = c.decode_to_surface(const_buffer(bytes));
+        const pix::surface s = c.decode_to_surface(pix::const_buffer(bytes));
         ASSERT_TRUE(s.is_valid());
         EXPECT_EQ(s.width, k.width);
         EXPECT_EQ(s.height, k.height);
@@ -53,8 +53,8 @@ TEST(PictureCodecs, DecodesEveryFormat)
 
 TEST(PictureCodecs, AlphaIsPremultiplied)
 {
-    codecs c;
-    const pix::surface s = c.decode_to_surface(const_buffer(load("alpha.png")));
+    pix::codecs c;
+    const pix::surface s = c.decode_to_surface(pix::const_buffer(load("alpha.png")));
     ASSERT_TRUE(s.has_alpha);
     EXPECT_EQ(pixel(s, 0, 0), (std::array<int, 4>{255, 0, 0, 255}));  // opaque blue
     EXPECT_EQ(pixel(s, 3, 1), (std::array<int, 4>{0, 0, 128, 128}));   // red at half alpha
@@ -62,13 +62,13 @@ TEST(PictureCodecs, AlphaIsPremultiplied)
 
 TEST(PictureCodecs, NothingDecodesFromJunk)
 {
-    codecs c;
+    pix::codecs c;
     const te::blob junk = test_pictures::blob_of("this is not a picture at all, not even close");
-    EXPECT_FALSE(c.decode_to_surface(const_buffer(junk)).is_valid());
-    EXPECT_FALSE(c.decode_to_surface(const_buffer()).is_valid());
-    EXPECT_FALSE(c.decode_to_surface(const_buffer(load("opaque.png", 40))).is_valid());
+    EXPECT_FALSE(c.decode_to_surface(pix::const_buffer(junk)).is_valid());
+    EXPECT_FALSE(c.decode_to_surface(pix::const_buffer()).is_valid());
+    EXPECT_FALSE(c.decode_to_surface(pix::const_buffer(load("opaque.png", 40))).is_valid());
     pix::surface out;
-    EXPECT_FALSE(c.decode_to_fit(const_buffer(junk), out, {10, 10}));
+    EXPECT_FALSE(c.decode_to_fit(pix::const_buffer(junk), out, {10, 10}));
     EXPECT_FALSE(out.is_valid());
 }
 
@@ -87,19 +87,19 @@ std::string png_claiming(std::string bytes, std::uint32_t width, std::uint32_t h
 
 TEST(PictureCodecs, FewBytesClaimingAHugePictureAllocateNothing)
 {
-    codecs c;
+    pix::codecs c;
     const std::string png = test_support::read_file(test_pictures::path("opaque.png"));
     const te::blob fine = test_pictures::blob_of(png_claiming(png, 30, 20));
-    EXPECT_TRUE(c.decode_to_surface(const_buffer(fine)).is_valid());  // the patching keeps a good file good
+    EXPECT_TRUE(c.decode_to_surface(pix::const_buffer(fine)).is_valid());  // the patching keeps a good file good
     const te::blob huge = test_pictures::blob_of(png_claiming(png, 16000, 16000));
-    EXPECT_FALSE(c.decode_to_surface(const_buffer(huge)).is_valid());
-    EXPECT_FALSE(c.decode_to_surface_scaled(const_buffer(huge), {64, 64}).is_valid());
+    EXPECT_FALSE(c.decode_to_surface(pix::const_buffer(huge)).is_valid());
+    EXPECT_FALSE(c.decode_to_surface_scaled(pix::const_buffer(huge), {64, 64}).is_valid());
 
     std::string jpeg = test_support::read_file(test_pictures::path("square.jpg"));
     jpeg.replace(jpeg.find("\xFF\xC0") + 5, 4, "\xEA\x60\xEA\x60");  // 60000 x 60000
     pix::surface out;
-    EXPECT_FALSE(c.decode_jpeg_to_surface(const_buffer(test_pictures::blob_of(jpeg)), out, {0, 0}));
-    EXPECT_FALSE(c.decode_jpeg_to_surface(const_buffer(test_pictures::blob_of(jpeg)), out, {256, 256}));
+    EXPECT_FALSE(c.decode_jpeg_to_surface(pix::const_buffer(test_pictures::blob_of(jpeg)), out, {0, 0}));
+    EXPECT_FALSE(c.decode_jpeg_to_surface(pix::const_buffer(test_pictures::blob_of(jpeg)), out, {256, 256}));
 }
 
 // A PNG chunk claiming more bytes than the file holds once made libpng
@@ -123,22 +123,22 @@ TEST(PictureCodecs, PngChunkLongerThanTheFileIsRefusedAtTheHeader)
     test_support::append_u32be(after_end, 0x77000025);
     after_end += "tEXt";
 
-    codecs c;
+    pix::codecs c;
     for (const std::string& bytes : {good, fitting_text, after_end}) {
-        const pix::surface s = c.decode_to_surface(const_buffer(test_pictures::blob_of(bytes)));
+        const pix::surface s = c.decode_to_surface(pix::const_buffer(test_pictures::blob_of(bytes)));
         EXPECT_TRUE(s.is_valid() && s.width == 4 && s.height == 3);
     }
     const std::span<const std::uint8_t> refused(reinterpret_cast<const std::uint8_t*>(overrun.data()), overrun.size());
     EXPECT_FALSE(platform::picture_reader(refused).header());
-    EXPECT_FALSE(c.decode_to_surface(const_buffer(test_pictures::blob_of(overrun))).is_valid());
+    EXPECT_FALSE(c.decode_to_surface(pix::const_buffer(test_pictures::blob_of(overrun))).is_valid());
 }
 
 TEST(PictureCodecs, ScaledDecodingFitsTheLimit)
 {
     const struct {
         const char* file;
-        sizei limit;
-        sizei expected;
+        pix::sizei limit;
+        pix::sizei expected;
     } cases[] = {
         {"large.jpg", {300, 300}, {300, 225}},
         {"large.jpg", {256, 256}, {256, 192}},
@@ -146,19 +146,19 @@ TEST(PictureCodecs, ScaledDecodingFitsTheLimit)
         {"opaque.png", {300, 300}, {30, 20}},
         {"square.jpg", {300, 300}, {64, 48}},
     };
-    codecs c;
+    pix::codecs c;
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.file) + " into " + std::to_string(k.limit.cx));
         const te::blob bytes = load(k.file);
-        const pix::surface s = c.decode_to_surface_scaled(const_buffer(bytes), k.limit);
+        const pix::surface s = c.decode_to_surface_scaled(pix::const_buffer(bytes), k.limit);
         EXPECT_EQ(s.width, k.expected.cx);
         EXPECT_EQ(s.height, k.expected.cy);
         pix::surface fitted;
-        ASSERT_TRUE(c.decode_to_fit(const_buffer(bytes), fitted, k.limit));
+        ASSERT_TRUE(c.decode_to_fit(pix::const_buffer(bytes), fitted, k.limit));
         EXPECT_EQ(fitted.width, k.expected.cx);
     }
     // The grey gradient survives the reduction: top darker than bottom.
-    const pix::surface s = c.decode_to_surface_scaled(const_buffer(load("large.jpg")), {300, 300});
+    const pix::surface s = c.decode_to_surface_scaled(pix::const_buffer(load("large.jpg")), {300, 300});
     EXPECT_LT(pixel(s, 150, 5)[1] + 40, pixel(s, 150, 220)[1]);
 }
 
@@ -171,16 +171,16 @@ TEST(PictureCodecs, JpegCutShortKeepsItsRowsAndTheRestIsBlack)
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 16 * 4; ++x)
             noise.row(y)[x] = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
-    jpeg_encoder encoder;
+    pix::jpeg_encoder encoder;
     const te::blob whole = encoder.encode(16, 128, noise.stride, noise.pixels.data(), 95);
     te::blob cut;
     cut.assign(whole.data(), whole.size() / 2);
 
-    codecs c;
+    pix::codecs c;
     pix::surface full;
     pix::surface partial;
-    ASSERT_TRUE(c.decode_jpeg_to_surface(const_buffer(whole), full, {0, 0}));
-    ASSERT_TRUE(c.decode_jpeg_to_surface(const_buffer(cut), partial, {0, 0}));
+    ASSERT_TRUE(c.decode_jpeg_to_surface(pix::const_buffer(whole), full, {0, 0}));
+    ASSERT_TRUE(c.decode_jpeg_to_surface(pix::const_buffer(cut), partial, {0, 0}));
     ASSERT_EQ(partial.height, 128);
     EXPECT_EQ(pixel(partial, 5, 1), pixel(full, 5, 1));
     int first_black = 0;
@@ -195,7 +195,7 @@ TEST(PictureCodecs, JpegCutShortKeepsItsRowsAndTheRestIsBlack)
 
 TEST(PictureCodecs, ResampleSharesAFittingSurface)
 {
-    codecs c;
+    pix::codecs c;
     const pix::surface small = test_pictures::filled(20, 10, {1, 2, 3, 255}, true);
     pix::surface out;
     ASSERT_TRUE(c.resample(small, out, {20, 10}));
@@ -225,10 +225,10 @@ TEST(PictureCodecs, ExtremeReductionsAverageBlocksFirst)
             p[3] = 255;
         }
     }
-    codecs c;
+    pix::codecs c;
     pix::surface out;
     ASSERT_TRUE(c.resample(strip, out, {64, 64}));
-    const sizei fitted = sizei::scale_to_fit({3, 300'001}, {64, 64}, false);
+    const pix::sizei fitted = pix::sizei::scale_to_fit({3, 300'001}, {64, 64}, false);
     ASSERT_EQ(out.width, fitted.cx);
     ASSERT_EQ(out.height, fitted.cy);
     const int last = out.height - 1;
@@ -240,8 +240,8 @@ TEST(PictureCodecs, ExtremeReductionsAverageBlocksFirst)
 
 TEST(PictureCodecs, StoredFormIsPngWithAlphaAndJpegWithout)
 {
-    codecs c;
-    const pix::surface with_alpha = c.decode_to_surface(const_buffer(load("alpha.png")));
+    pix::codecs c;
+    const pix::surface with_alpha = c.decode_to_surface(pix::const_buffer(load("alpha.png")));
     const pix::image png = c.surface_to_image(with_alpha);
     ASSERT_GT(png.bytes().size(), 4u);
     EXPECT_EQ(0, std::memcmp(png.bytes().data(), "\x89PNG", 4));
@@ -272,7 +272,7 @@ TEST(PictureCodecs, SignatureReadsTheCentredSquare)
     for (int y = 0; y < 300; ++y)
         for (int x = 50; x < 350; ++x)
             std::memset(s.row(y) + x * 4, (x / 30 + y / 40) % 2 ? 230 : 40, 3);
-    codecs c;
+    pix::codecs c;
     const pix::image picture = c.surface_to_image(s);
     const pix::surface decoded = c.image_to_surface(picture);
     const te::image_signature expected = pix::calc_signature(decoded.row(0) + 50 * 4, 300, decoded.stride);
@@ -283,7 +283,7 @@ TEST(PictureCodecs, SignatureReadsTheCentredSquare)
 
 TEST(PictureCodecs, CopyPixelsFallsBackWhenTheJpegEndsEarly)
 {
-    codecs c;
+    pix::codecs c;
     const pix::image whole(load("square.jpg"));
     const pix::surface reference = c.image_to_surface(whole);
     pix::surface rows = test_pictures::filled(64, 48, {7, 7, 7, 7}, false);

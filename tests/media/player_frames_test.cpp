@@ -17,7 +17,7 @@ namespace {
 TEST(AvClock, ReadsHeldStoredOrRunningTime)
 {
     double now = 50;
-    av_clock clock([&] { return now; });
+    te::av_clock clock([&] { return now; });
     clock.held_time = 7;
     clock.stored_position = 3;
     clock.start_offset = 40;
@@ -30,11 +30,11 @@ TEST(AvClock, ReadsHeldStoredOrRunningTime)
         double want;
     };
     const row rows[] = {
-        {"PlayingRuns", av_clock::state_playing, false, false, 10},
-        {"PausedFlagWinsOverPlaying", av_clock::state_playing, true, false, 7},
-        {"HoldAfterSeek", av_clock::state_playing, false, true, 7},
-        {"PausedStateReadsStored", av_clock::state_paused, false, false, 3},
-        {"ClosedReadsStored", av_clock::state_closed, false, false, 3},
+        {"PlayingRuns", te::av_clock::state_playing, false, false, 10},
+        {"PausedFlagWinsOverPlaying", te::av_clock::state_playing, true, false, 7},
+        {"HoldAfterSeek", te::av_clock::state_playing, false, true, 7},
+        {"PausedStateReadsStored", te::av_clock::state_paused, false, false, 3},
+        {"ClosedReadsStored", te::av_clock::state_closed, false, false, 3},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -43,7 +43,7 @@ TEST(AvClock, ReadsHeldStoredOrRunningTime)
         clock.hold = r.hold;
         EXPECT_DOUBLE_EQ(clock.time(), r.want);
     }
-    clock.state = av_clock::state_playing;
+    clock.state = te::av_clock::state_playing;
     clock.paused = false;
     clock.hold = false;
     clock.anchor(2.5);
@@ -52,11 +52,11 @@ TEST(AvClock, ReadsHeldStoredOrRunningTime)
 }
 
 // A ring holding frames at `times` (shown first).
-void fill(av_video_frames& ring, std::initializer_list<double> times)
+void fill(te::av_video_frames& ring, std::initializer_list<double> times)
 {
     const std::lock_guard guard(ring.lock());
     for (double t : times) {
-        av_video_frame& e = ring.next_entry();
+        te::av_video_frame& e = ring.next_entry();
         e.time = t;
         ring.committed();
     }
@@ -64,7 +64,7 @@ void fill(av_video_frames& ring, std::initializer_list<double> times)
 
 TEST(FrameRing, AdvancesOnlyTowardANearerOrOverdueFrame)
 {
-    av_video_frames ring;
+    te::av_video_frames ring;
     EXPECT_FALSE(ring.advance(5));  // empty
     fill(ring, {0.0});
     EXPECT_FALSE(ring.advance(5));  // one frame: the last stays shown
@@ -81,14 +81,14 @@ TEST(FrameRing, AdvancesOnlyTowardANearerOrOverdueFrame)
 
 TEST(FrameRing, NeverShowsAFrameAheadOfTheClockButMovesUnorderedFrames)
 {
-    av_video_frames ring;
+    te::av_video_frames ring;
     fill(ring, {0.0, 0.5, 1.0});  // two frames a second
     for (double t = 0.05; t < 0.25; t += 1.0 / 60)
         EXPECT_FALSE(ring.advance(t)) << t;  // 0.5 is still ahead and farther than 0.0
     EXPECT_TRUE(ring.advance(0.26));  // now nearer
     EXPECT_DOUBLE_EQ(ring.shown_time(), 0.5);
 
-    av_video_frames repeated;
+    te::av_video_frames repeated;
     fill(repeated, {0.0, 0.0, 0.0});  // no usable timestamps
     EXPECT_FALSE(repeated.advance(0.05));
     EXPECT_TRUE(repeated.advance(0.11));  // the time limit moves them on
@@ -98,7 +98,7 @@ TEST(FrameRing, NeverShowsAFrameAheadOfTheClockButMovesUnorderedFrames)
 
 TEST(FrameRing, FullRingDropsTheOldestAfterTheShownAndFlushEmptiesIt)
 {
-    av_video_frames ring;
+    te::av_video_frames ring;
     fill(ring, {0, 1, 2, 3, 4, 5, 6, 7});
     EXPECT_EQ(ring.count(), 8);
     fill(ring, {8});  // drops the oldest, the shown 0
@@ -113,21 +113,21 @@ TEST(FrameRing, FullRingDropsTheOldestAfterTheShownAndFlushEmptiesIt)
     EXPECT_EQ(ring.count(), 0);
     EXPECT_DOUBLE_EQ(ring.shown_time(), 0);
     int calls = 0;
-    ring.with_shown_frame([&](const av_video_frame* e) {
+    ring.with_shown_frame([&](const te::av_video_frame* e) {
         EXPECT_EQ(e, nullptr);
         ++calls;
     });
     EXPECT_EQ(calls, 1);
 }
 
-struct sink final : frame_sink_i {
+struct sink final : te::frame_sink_i {
     bool yuv = true;
     bool supports_packed_yuv() const override { return yuv; }
 };
 
 // An entry holding a `w` x `h` frame of `format`: luma x + y, Cb 100 + x,
 // Cr 200 - y (per chroma sample).
-void make_frame(av_video_frame& e, int w, int h, AVPixelFormat format)
+void make_frame(te::av_video_frame& e, int w, int h, AVPixelFormat format)
 {
     AVFrame* f = e.frame.get();
     f->width = w;
@@ -152,7 +152,7 @@ void make_frame(av_video_frame& e, int w, int h, AVPixelFormat format)
     e.format = format;
 }
 
-std::uint32_t pixel(const video_frame_buffer& b, int x, int y)
+std::uint32_t pixel(const te::video_frame_buffer& b, int x, int y)
 {
     std::uint32_t p = 0;
     std::memcpy(&p, b.pixels.get() + y * b.stride + x * 4, 4);
@@ -168,10 +168,10 @@ TEST(FrameCopy, ChoosesFullHalfOrTargetSize)
 {
     struct row {
         const char* name;
-        sizei target;
+        pix::sizei target;
         AVPixelFormat format;
         bool sink_yuv;
-        sizei want;
+        pix::sizei want;
         bool want_yuv;
     };
     const row rows[] = {
@@ -185,12 +185,12 @@ TEST(FrameCopy, ChoosesFullHalfOrTargetSize)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        av_video_frames ring;
-        av_video_frame e;
+        te::av_video_frames ring;
+        te::av_video_frame e;
         make_frame(e, 320, 240, r.format);
         sink s;
         s.yuv = r.sink_yuv;
-        video_frame_buffer b;
+        te::video_frame_buffer b;
         ASSERT_TRUE(ring.copy_to_buffer(e, s, b, r.target));
         EXPECT_EQ(b.width, r.want.cx);
         EXPECT_EQ(b.height, r.want.cy);
@@ -202,17 +202,17 @@ TEST(FrameCopy, ChoosesFullHalfOrTargetSize)
 
 TEST(FrameCopy, PacksFullAndHalfSizePixels)
 {
-    av_video_frames ring;
-    av_video_frame e;
+    te::av_video_frames ring;
+    te::av_video_frame e;
     make_frame(e, 8, 4, AV_PIX_FMT_YUV420P);
     sink s;
-    video_frame_buffer b;
+    te::video_frame_buffer b;
     ASSERT_TRUE(ring.copy_to_buffer(e, s, b, {8, 4}));  // raised to 32 x 32: full size
     ASSERT_EQ(b.width, 8);
     EXPECT_EQ(pixel(b, 0, 0), yuv(0, 100, 200));
     EXPECT_EQ(pixel(b, 3, 2), yuv(5, 101, 199));  // pair 1 of row 2 uses chroma (1, 1)
 
-    av_video_frame big;
+    te::av_video_frame big;
     make_frame(big, 160, 128, AV_PIX_FMT_YUV420P);
     ASSERT_TRUE(ring.copy_to_buffer(big, s, b, {60, 60}));
     ASSERT_EQ(b.width, 80);
@@ -222,11 +222,11 @@ TEST(FrameCopy, PacksFullAndHalfSizePixels)
 
 TEST(FrameCopy, OddSizesLeaveTheLastColumnOrRowUnwritten)
 {
-    av_video_frames ring;
+    te::av_video_frames ring;
     sink s;
-    av_video_frame e;
+    te::av_video_frame e;
     make_frame(e, 33, 17, AV_PIX_FMT_YUV420P);
-    video_frame_buffer b;
+    te::video_frame_buffer b;
     ASSERT_TRUE(ring.copy_to_buffer(e, s, b, {33, 17}));
     ASSERT_EQ(b.width, 33);
     std::memset(b.pixels.get(), 0xAB, static_cast<std::size_t>(b.byte_count));
@@ -234,7 +234,7 @@ TEST(FrameCopy, OddSizesLeaveTheLastColumnOrRowUnwritten)
     EXPECT_EQ(pixel(b, 31, 16), yuv(31 + 16, 115, 192));
     EXPECT_EQ(pixel(b, 32, 0), 0xABABABABu);  // no pair for the last column
 
-    av_video_frame tall;
+    te::av_video_frame tall;
     make_frame(tall, 130, 131, AV_PIX_FMT_YUV420P);
     ASSERT_TRUE(ring.copy_to_buffer(tall, s, b, {60, 60}));  // half: 65 x 65
     ASSERT_EQ(b.height, 65);

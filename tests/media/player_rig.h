@@ -27,10 +27,10 @@ inline te::file_path av_fixture_file(const char* name)
 struct player_rig {
     double now = 1000.0;  // seconds on the hand-moved clock
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
-    av_clock clock{[this] { return now; }};
-    fake_audio_output device;
+    te::av_clock clock{[this] { return now; }};
+    te::fake_audio_output device;
     int state_changes = 0;
-    av_player player{context, clock, [this] { ++state_changes; }, device};
+    te::av_player player{context, clock, [this] { ++state_changes; }, device};
 
     // One pass of each thread, read first.
     void pass()

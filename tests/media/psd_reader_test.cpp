@@ -112,7 +112,7 @@ decoded decode(const std::string& bytes)
 {
     decoded d;
     const te::blob b = test_pictures::blob_of(bytes);
-    d.ok = pix::psd::decode(const_buffer(b), d.surface, d.set);
+    d.ok = pix::psd::decode(pix::const_buffer(b), d.surface, d.set);
     return d;
 }
 
@@ -146,7 +146,7 @@ TEST(PsdReader, DocumentsOfAnotherWriter)
             test_support::read_file(std::string(TSV_FIXTURES_DIR) + "/psd/" + c.name));
         pix::surface s;
         prop::set set;
-        ASSERT_TRUE(pix::psd::decode(const_buffer(bytes), s, set));
+        ASSERT_TRUE(pix::psd::decode(pix::const_buffer(bytes), s, set));
         ASSERT_EQ(s.width, 7);  // an odd width: rows lie at the padded stride
         ASSERT_EQ(s.height, 4);
         EXPECT_FALSE(s.has_alpha);
@@ -263,7 +263,7 @@ TEST(PsdReader, ResourcesGoToTheMetadataReaders)
     d.planes = {"ab", "cd", "ef"};
     const te::blob bytes = test_pictures::blob_of(d.bytes());
     prop::set set;
-    ASSERT_TRUE(pix::psd::read_properties(const_buffer(bytes), set));
+    ASSERT_TRUE(pix::psd::read_properties(pix::const_buffer(bytes), set));
     EXPECT_STREQ(set.get_text(prop::title, ""), "Harbour");
     EXPECT_EQ(set.text(prop::tag, false), "boats");
     EXPECT_EQ(set.get_pair(prop::dimensions, {0, 0}), (std::pair{2, 1}));
@@ -337,7 +337,7 @@ TEST(PsdReader, DocumentsCutShortThrowAfterTheProperties)
         const te::blob bytes = test_pictures::blob_of(c.bytes);
         pix::surface s;
         prop::set set;
-        EXPECT_THROW((void)pix::psd::decode(const_buffer(bytes), s, set), pix::psd::truncated);
+        EXPECT_THROW((void)pix::psd::decode(pix::const_buffer(bytes), s, set), pix::psd::truncated);
         EXPECT_FALSE(s.is_valid());
         if (c.bytes.size() > 26) {
             EXPECT_STREQ(set.get_text(prop::format, ""), "PSD");

@@ -119,22 +119,22 @@ TEST(PulseOutput, PlaysAClipIntoAPrivateNullSink)
     env.set("PULSE_SERVER", server.server().c_str());
     env.set("PULSE_COOKIE", (folder / "cookie").c_str());
 
-    const std::vector<audio_device> devices = list_audio_devices();
+    const std::vector<te::audio_device> devices = te::list_audio_devices();
     ASSERT_GE(devices.size(), 2u);
     EXPECT_EQ(devices[0].description, "Default");
     bool listed = false;
-    for (const audio_device& d : devices)
+    for (const te::audio_device& d : devices)
         listed = listed || d.name == "tsv_null";
     EXPECT_TRUE(listed);
 
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
-    av_clock clock;
+    te::av_clock clock;
     clock.volume = 1000;
-    pulse_audio_output output;
-    av_player player(context, clock, {}, output);
+    te::pulse_audio_output output;
+    te::av_player player(context, clock, {}, output);
     player.select_audio_device("tsv_null");
-    av_player_threads threads(context, player);
-    player.post_command(av_player::open_command(player_fixture("clip.mp4"), 0, true, {}));
+    te::av_player_threads threads(context, player);
+    player.post_command(te::av_player::open_command(player_fixture("clip.mp4"), 0, true, {}));
 
     // Two halves are filled at the start; the third fill needs the card to
     // have played a whole second.

@@ -36,7 +36,7 @@ TEST(RawReader, PropertiesOfTheSensorPicture)
         SCOPED_TRACE(c.name);
         const te::blob bytes = raw_fixture(c.name);
         prop::set set;
-        ASSERT_TRUE(pix::raw::read_properties(const_buffer(bytes), set));
+        ASSERT_TRUE(pix::raw::read_properties(pix::const_buffer(bytes), set));
         EXPECT_EQ(set.get_pair(prop::dimensions, {0, 0}), (std::pair{64, 48}));
         EXPECT_EQ(set.get_int(prop::orientation, 0), c.orientation);
         EXPECT_STREQ(set.get_text(prop::format, ""), "RGBG");
@@ -63,20 +63,20 @@ TEST(RawReader, ThumbnailIsThePreviewFitted)
 {
     const struct {
         const char* name;
-        sizei want;
+        pix::sizei want;
     } cases[] = {
         {"camera.dng", {160, 120}},
         {"camera-turned.dng", {160, 120}},  // as stored; the orientation turns it on display
         {"camera-large.dng", {300, 200}},
         {"camera-bitmap.dng", {40, 30}},  // an uncompressed preview
     };
-    codecs c;
+    pix::codecs c;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         const te::blob bytes = raw_fixture(k.name);
         pix::surface out;
         prop::set set;
-        ASSERT_TRUE(c.raw_thumbnail(const_buffer(bytes), out, set, {300, 300}));
+        ASSERT_TRUE(c.raw_thumbnail(pix::const_buffer(bytes), out, set, {300, 300}));
         EXPECT_EQ(out.width, k.want.cx);
         EXPECT_EQ(out.height, k.want.cy);
         const auto left = test_pictures::pixel(out, 2, out.height / 2);
@@ -92,7 +92,7 @@ TEST(RawReader, PictureIsALargePreviewElseDeveloped)
     const struct {
         const char* name;
         bool full;
-        sizei want;
+        pix::sizei want;
         bool developed;
     } cases[] = {
         {"camera-large.dng", false, {1616, 1080}, false},
@@ -100,13 +100,13 @@ TEST(RawReader, PictureIsALargePreviewElseDeveloped)
         {"camera.dng", false, {64, 48}, true},  // a small preview is not enough
         {"camera-turned.dng", false, {64, 48}, true},
     };
-    codecs c;
+    pix::codecs c;
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.name) + (k.full ? " full" : ""));
         const te::blob bytes = raw_fixture(k.name);
         pix::image picture;
         prop::set set;
-        ASSERT_TRUE(c.load_raw(const_buffer(bytes), picture, set, k.full));
+        ASSERT_TRUE(c.load_raw(pix::const_buffer(bytes), picture, set, k.full));
         EXPECT_EQ(picture.format(), pix::format_jpeg);
         EXPECT_EQ(picture.width(), static_cast<std::uint32_t>(k.want.cx));
         EXPECT_EQ(picture.height(), static_cast<std::uint32_t>(k.want.cy));
@@ -140,16 +140,16 @@ TEST(RawReader, RefusedFilesChangeNothing)
         // unless the reads it may make are bounded.
         {"EndlessPhaseOneDirectory", test_support::read_file(std::string(TSV_FIXTURES_DIR) + "/raw/phase-one-loop.nef")},
     };
-    codecs c;
+    pix::codecs c;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         const te::blob bytes = test_pictures::blob_of(k.bytes);
         prop::set set;
         pix::surface out;
         pix::image picture;
-        EXPECT_FALSE(pix::raw::read_properties(const_buffer(bytes), set));
-        EXPECT_FALSE(c.raw_thumbnail(const_buffer(bytes), out, set, {300, 300}));
-        EXPECT_FALSE(c.load_raw(const_buffer(bytes), picture, set, true));
+        EXPECT_FALSE(pix::raw::read_properties(pix::const_buffer(bytes), set));
+        EXPECT_FALSE(c.raw_thumbnail(pix::const_buffer(bytes), out, set, {300, 300}));
+        EXPECT_FALSE(c.load_raw(pix::const_buffer(bytes), picture, set, true));
         EXPECT_TRUE(set.empty());
         EXPECT_FALSE(out.is_valid());
         EXPECT_FALSE(picture.is_complete());

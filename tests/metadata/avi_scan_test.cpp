@@ -18,7 +18,7 @@ namespace {
 
 scan_result scan(const bytes& file)
 {
-    return read_bytes(&media_scanner::read_avi, file);
+    return read_bytes(&prop::media_scanner::read_avi, file);
 }
 
 bytes avi(const bytes& header_chunks, const bytes& info = {})
@@ -115,7 +115,7 @@ TEST(AviScan, RecordingDateFromIdit)
     }
     prop::set set;
     set.set_date(prop::created, date_of(2001, 2, 3, 4, 5, 6));
-    const auto r = read_bytes(&media_scanner::read_avi, avi(chunk("IDIT", of("2010-03-04"))), set);
+    const auto r = read_bytes(&prop::media_scanner::read_avi, avi(chunk("IDIT", of("2010-03-04"))), set);
     EXPECT_EQ(r.set.get_date(prop::created, te::date_t()), date_of(2001, 2, 3, 4, 5, 6));  // an earlier date stays
 }
 
@@ -174,6 +174,6 @@ TEST(AviScan, EveryCutOfARealFileIsReadSafely)
     // The stream header's handler is read from whatever bytes of it are
     // left, so a cut inside it names a partial code: only the audio codec
     // is checked by value.
-    expect_cuts_lose_but_never_invent(&media_scanner::read_avi, load_fixture("clip.avi"), 2000, 97,
+    expect_cuts_lose_but_never_invent(&prop::media_scanner::read_avi, load_fixture("clip.avi"), 2000, 97,
                                       {prop::audio_codec});
 }

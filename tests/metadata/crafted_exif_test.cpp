@@ -30,11 +30,11 @@ TEST_P(CraftedExif, EachEntryOnceAndTextsWithinTheBudget)
 {
     const te::file_source file(std::string(TSV_FIXTURES_DIR) + "/crafted/" + GetParam().file);
     ASSERT_TRUE(file.is_open());
-    const photo_scanner scan(file);
+    const prop::photo_scanner scan(file);
     ASSERT_FALSE(scan.exif.empty());
     std::uint64_t reported = 0;
     std::uint64_t decoded = 0;
-    prop::exif::visit(te::whole(file).sub(scan.exif.offset, scan.exif.size), [&](exif_dir_entry& e) {
+    prop::exif::visit(te::whole(file).sub(scan.exif.offset, scan.exif.size), [&](prop::exif::exif_dir_entry& e) {
         ++reported;
         decoded += e.get_text().size();
     });

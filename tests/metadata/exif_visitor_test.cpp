@@ -21,7 +21,7 @@ struct seen_entry {
 std::vector<seen_entry> walk(const bytes& block)
 {
     std::vector<seen_entry> seen;
-    prop::exif::visit(block, [&](exif_dir_entry& e) { seen.push_back({e.kind, e.tag}); });
+    prop::exif::visit(block, [&](prop::exif::exif_dir_entry& e) { seen.push_back({e.kind, e.tag}); });
     return seen;
 }
 
@@ -108,7 +108,7 @@ TEST(ExifVisit, EveryTruncationIsSafe)
     const auto block = camera_block(true, "Canon").build(/*exif_prefix=*/true);
     for (std::size_t n = 0; n <= block.size(); ++n) {
         const bytes prefix(block.begin(), block.begin() + static_cast<long>(n));
-        prop::exif::visit(prefix, [&](exif_dir_entry& e) {
+        prop::exif::visit(prefix, [&](prop::exif::exif_dir_entry& e) {
             EXPECT_TRUE(e.value_fits());
             (void)e.get_text();
             (void)e.get_rational(3);
@@ -176,7 +176,7 @@ TEST_P(ExifText, DecodesToUtf8)
     t.add_directory();
     t.undefined(0, c.tag, c.raw, c.type);
     std::string got = "(not reported)";
-    prop::exif::visit(t.build(), [&](exif_dir_entry& e) { got = e.get_text(); });
+    prop::exif::visit(t.build(), [&](prop::exif::exif_dir_entry& e) { got = e.get_text(); });
     EXPECT_EQ(got, c.text);
 }
 
@@ -188,7 +188,7 @@ TEST(ExifEntry, ElementsPastTheValueReadAsZero)
     test_bytes::tiff_builder t(true);
     t.add_directory();
     t.rationals(0, 2, {{48, 1}, {51, 1}, {24, 1}}).shorts(0, 1, {7, 0xFFFF});
-    prop::exif::visit(t.build(), [&](exif_dir_entry& e) {
+    prop::exif::visit(t.build(), [&](prop::exif::exif_dir_entry& e) {
         if (e.tag == 2) {
             EXPECT_EQ(e.get_rational(2), (std::pair<std::uint32_t, std::uint32_t>{24, 1}));
             EXPECT_EQ(e.get_rational(3), (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
@@ -222,7 +222,7 @@ TEST(ExifPatch, RatingWritesEachEntryByItsTypeAndOrder)
             const auto before = block;
             EXPECT_EQ(prop::exif::patch_rating(block, 4), 2);
             std::vector<std::pair<std::uint16_t, std::uint32_t>> values;
-            prop::exif::visit(block, [&](exif_dir_entry& e) {
+            prop::exif::visit(block, [&](prop::exif::exif_dir_entry& e) {
                 const std::uint32_t v = e.type == 4 ? e.value_u32() : e.first_u16();
                 values.emplace_back(e.tag, v);
             });
@@ -257,7 +257,7 @@ TEST(ExifPatch, OrientationAndSize)
     auto block = t.build();
     EXPECT_EQ(prop::exif::patch_orientation_and_size(block, 1200, 70000), 3);
     std::vector<std::uint32_t> values;
-    prop::exif::visit(block, [&](exif_dir_entry& e) {
+    prop::exif::visit(block, [&](prop::exif::exif_dir_entry& e) {
         if (e.tag != 34665)
             values.push_back(e.type == 4 ? e.value_u32() : e.first_u16());
     });

@@ -63,7 +63,7 @@ class Id3FrameText : public testing::TestWithParam<frame_case> {};
 TEST_P(Id3FrameText, DecodesToTrimmedUtf8)
 {
     const auto& c = GetParam();
-    EXPECT_EQ(std::string(media_scanner::frame_text(id_of(c.id), c.body.data(), c.body.size())), c.text);
+    EXPECT_EQ(std::string(prop::media_scanner::frame_text(id_of(c.id), c.body.data(), c.body.size())), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, Id3FrameText, testing::ValuesIn(frame_cases),

@@ -22,18 +22,18 @@ TEST(MediaTables, FirstRowWinsForSharedCodes)
     for (const auto& [code, name] : video) {
         SCOPED_TRACE(code);
         const char c[5] = {code[0], code[1], code[2], code[3], 0};
-        EXPECT_EQ(or_none(media_tables::video_codec(te::fourcc(c))), name);
+        EXPECT_EQ(or_none(prop::media_tables::video_codec(te::fourcc(c))), name);
     }
-    EXPECT_EQ(or_none(media_tables::video_codec(0x00000004)), "mpeg4");
-    EXPECT_EQ(or_none(media_tables::video_codec(0x00000001)), "msrle");
+    EXPECT_EQ(or_none(prop::media_tables::video_codec(0x00000004)), "mpeg4");
+    EXPECT_EQ(or_none(prop::media_tables::video_codec(0x00000001)), "msrle");
 
-    EXPECT_EQ(or_none(media_tables::mp4_audio_codec(0x6D730055)), "mp3");
-    EXPECT_EQ(or_none(media_tables::mp4_audio_codec(te::fourcc("fl32"))), "pcm_f32be");
-    EXPECT_EQ(or_none(media_tables::mp4_audio_codec(te::fourcc("sowt"))), "pcm_s16le");
-    EXPECT_EQ(or_none(media_tables::wave_codec(0x0003)), "pcm_f32le");
-    EXPECT_EQ(or_none(media_tables::wave_codec(0x0011)), "adpcm_ima_wav");
-    EXPECT_EQ(or_none(media_tables::wave_codec(0x2048)), "sonic");
-    EXPECT_EQ(or_none(media_tables::wave_codec(0xFFFE)), "(none)");
+    EXPECT_EQ(or_none(prop::media_tables::mp4_audio_codec(0x6D730055)), "mp3");
+    EXPECT_EQ(or_none(prop::media_tables::mp4_audio_codec(te::fourcc("fl32"))), "pcm_f32be");
+    EXPECT_EQ(or_none(prop::media_tables::mp4_audio_codec(te::fourcc("sowt"))), "pcm_s16le");
+    EXPECT_EQ(or_none(prop::media_tables::wave_codec(0x0003)), "pcm_f32le");
+    EXPECT_EQ(or_none(prop::media_tables::wave_codec(0x0011)), "adpcm_ima_wav");
+    EXPECT_EQ(or_none(prop::media_tables::wave_codec(0x2048)), "sonic");
+    EXPECT_EQ(or_none(prop::media_tables::wave_codec(0xFFFE)), "(none)");
 }
 
 TEST(MediaTables, GenresKeepThePublishedListAndClamp)
@@ -44,16 +44,16 @@ TEST(MediaTables, GenresKeepThePublishedListAndClamp)
     };
     for (const auto& [index, name] : genres) {
         SCOPED_TRACE(index);
-        EXPECT_STREQ(media_tables::genre(index), name);
+        EXPECT_STREQ(prop::media_tables::genre(index), name);
     }
 }
 
 TEST(MediaTables, AudioFormatAndCodeTexts)
 {
-    EXPECT_EQ(media_tables::audio_format("16bit", 2), "16bit stereo");
-    EXPECT_EQ(media_tables::audio_format("", 1), " mono");
-    EXPECT_EQ(media_tables::audio_format("32bit", 8), "32bit 7.1 surround");
-    EXPECT_EQ(media_tables::audio_format("8bit", 7), "8bit");
-    EXPECT_EQ(media_tables::code_text(te::fourcc("abcd")), "abcd");
-    EXPECT_EQ(media_tables::code_text(0), "");
+    EXPECT_EQ(prop::media_tables::audio_format("16bit", 2), "16bit stereo");
+    EXPECT_EQ(prop::media_tables::audio_format("", 1), " mono");
+    EXPECT_EQ(prop::media_tables::audio_format("32bit", 8), "32bit 7.1 surround");
+    EXPECT_EQ(prop::media_tables::audio_format("8bit", 7), "8bit");
+    EXPECT_EQ(prop::media_tables::code_text(te::fourcc("abcd")), "abcd");
+    EXPECT_EQ(prop::media_tables::code_text(0), "");
 }

@@ -20,7 +20,7 @@ namespace {
 
 scan_result scan(const bytes& file)
 {
-    return read_bytes(&media_scanner::read_mp3, file);
+    return read_bytes(&prop::media_scanner::read_mp3, file);
 }
 
 // An MPEG audio frame header followed by a little padding.

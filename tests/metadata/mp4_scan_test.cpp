@@ -21,7 +21,7 @@ namespace {
 
 scan_result scan(const bytes& file)
 {
-    return read_bytes(&media_scanner::read_mp4, file);
+    return read_bytes(&prop::media_scanner::read_mp4, file);
 }
 
 // A track header (version 0) with the given matrix a, b, c, d (integer parts).
@@ -138,7 +138,7 @@ TEST(Mp4Scan, KeywordsSplitOutsideQuotes)
     for (const auto& [keywords, tags] : cases) {
         SCOPED_TRACE(keywords);
         prop::set set;
-        media_scanner::split_keywords(keywords, set);
+        prop::media_scanner::split_keywords(keywords, set);
         std::vector<std::string> got;
         for (const char* t : set.strings_of(prop::tag))
             got.emplace_back(t);
@@ -282,6 +282,6 @@ TEST(Mp4Scan, DeepNestingStopsAtTheDepthLimit)
 
 TEST(Mp4Scan, EveryCutOfARealFileIsReadSafely)
 {
-    expect_cuts_lose_but_never_invent(&media_scanner::read_mp4, load_fixture("clip.mp4"), 3000, 61,
+    expect_cuts_lose_but_never_invent(&prop::media_scanner::read_mp4, load_fixture("clip.mp4"), 3000, 61,
                                       {prop::video_codec, prop::audio_codec, prop::genre});
 }

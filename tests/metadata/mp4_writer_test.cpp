@@ -41,7 +41,7 @@ using writer_checks::read_back;
 
 const prop::xmp_io::write_options options{};
 
-prop::xmp_io::write_result write(const std::string& path, const metadata_edits& edits)
+prop::xmp_io::write_result write(const std::string& path, const prop::metadata_edits& edits)
 {
     return prop::mp4::update(te::file_path(path), edits, options);
 }
@@ -129,9 +129,9 @@ std::uint64_t media_offset(const std::string& content)
     return mdat ? mdat->offset + mdat->header : 0;
 }
 
-metadata_edits tag_edits()
+prop::metadata_edits tag_edits()
 {
-    metadata_edits edits;
+    prop::metadata_edits edits;
     edits.values.set_string(prop::title, "A new title");
     edits.values.set_int(prop::rating, 4);
     edits.values.set_pair(prop::track, 3, 12);
@@ -164,7 +164,7 @@ TEST(Mp4Writer, WritesItemsAndXmpThatBothReadersFind)
     EXPECT_EQ(exif_value(xml, "XMP-xmp:Rating"), "4");
     EXPECT_EQ(tree_of(read_file(path)).root.children.back().type, box_type("uuid")) << "XMP box appended";
 
-    metadata_edits removal;
+    prop::metadata_edits removal;
     removal.removed.set_int(prop::rating, 1);
     ASSERT_TRUE(write(path, removal).ok);
     EXPECT_EQ(ffmpeg_errors(path), "");
@@ -189,7 +189,7 @@ TEST(Mp4Writer, RatingBeyondFiveStarsIsRefused)
     temp_folder dir;
     const std::string path = copy_fixture(dir, "video.mp4");
     const folder_snapshot before = folder_snapshot::of(dir.path());
-    metadata_edits edits;
+    prop::metadata_edits edits;
     edits.values.set_int(prop::rating, 99);
     const auto result = write(path, edits);
     EXPECT_FALSE(result.ok);

@@ -64,14 +64,14 @@ bytes ihdr(std::uint32_t width, std::uint32_t height)
 TEST(PhotoScanner, ShortInputGivesNothing)
 {
     const bytes sixteen(16, 0xFF);
-    const photo_scanner empty(bytes{});
-    const photo_scanner short_one(sixteen);
+    const prop::photo_scanner empty(bytes{});
+    const prop::photo_scanner short_one(sixteen);
     EXPECT_EQ(empty.type, pix::format_none);
     EXPECT_EQ(short_one.type, pix::format_none);
 
     bytes seventeen{0xFF, 0xD8, 0xFF};
     seventeen.resize(17, 0);
-    const photo_scanner jpeg(seventeen);
+    const prop::photo_scanner jpeg(seventeen);
     EXPECT_EQ(jpeg.type, pix::format_jpeg);
     EXPECT_EQ(jpeg.width, 0u);
     EXPECT_EQ(jpeg.height, 0u);
@@ -100,7 +100,7 @@ TEST(PhotoScanner, TiffLikeRawFilesAreRead)
         bytes data = tiff.build();
         data[2] = c.magic[0];
         data[3] = c.magic[1];
-        const photo_scanner scan(data);
+        const prop::photo_scanner scan(data);
         EXPECT_EQ(scan.type, pix::format_tiff);
         EXPECT_EQ(scan.exif.empty(), !c.read);
     }
@@ -109,7 +109,7 @@ TEST(PhotoScanner, TiffLikeRawFilesAreRead)
 TEST(PhotoScanner, JpegFrameSizeLaterFrameWins)
 {
     const auto one = test_bytes::jpeg_builder().frame(640, 480, 8, 3).build();
-    const photo_scanner first(one);
+    const prop::photo_scanner first(one);
     EXPECT_EQ(first.type, pix::format_jpeg);
     EXPECT_EQ(first.width, 640u);
     EXPECT_EQ(first.height, 480u);
@@ -117,7 +117,7 @@ TEST(PhotoScanner, JpegFrameSizeLaterFrameWins)
     EXPECT_EQ(first.components, 3);
 
     const auto two = test_bytes::jpeg_builder().frame(640, 480).frame(320, 200, 12, 1).build();
-    const photo_scanner second(two);
+    const prop::photo_scanner second(two);
     EXPECT_EQ(second.width, 320u);
     EXPECT_EQ(second.height, 200u);
     EXPECT_EQ(second.bits, 12);
@@ -138,7 +138,7 @@ TEST(PhotoScanner, JpegBlocksAreRecordedInsideTheData)
                           .segment(0xED, iptc)
                           .frame(10, 20)
                           .build();
-    const photo_scanner scan(data);
+    const prop::photo_scanner scan(data);
     EXPECT_EQ(text_of(data, scan.exif).substr(0, 6), std::string("Exif\0\0", 6));
     EXPECT_EQ(scan.exif.size, tiff.build().size() + 6);
     EXPECT_EQ(text_of(data, scan.xmp), std::string("http://ns.adobe.com/xap/1.0/\0", 29) + packet);
@@ -153,7 +153,7 @@ TEST(PhotoScanner, JpegXmpNeedsMoreThanItsSignature)
     // A segment of length 29 holds only 27 bytes of the signature.
     const std::string_view signature("http://ns.adobe.com/xap/1.0/\0", 29);
     const auto data = test_bytes::jpeg_builder().segment(0xE1, signature.substr(0, 27)).frame(1, 1).build();
-    const photo_scanner scan(data);
+    const prop::photo_scanner scan(data);
     EXPECT_TRUE(scan.xmp.empty());
     EXPECT_EQ(scan.width, 1u);
 }
@@ -178,7 +178,7 @@ TEST(PhotoScanner, ExifThumbnailIsFoundInIfd1)
     ASSERT_EQ(block.size(), thumb_at);
     block.insert(block.end(), thumb.begin(), thumb.end());
     const auto data = test_bytes::jpeg_builder().exif(block).frame(4, 4).build();
-    const photo_scanner scan(data);
+    const prop::photo_scanner scan(data);
     const auto found = te::bytes_of(data, scan.thumbnail);
     EXPECT_EQ(bytes(found.begin(), found.end()), thumb);
 
@@ -191,7 +191,7 @@ TEST(PhotoScanner, ExifThumbnailIsFoundInIfd1)
     block = tiff.build();
     block.insert(block.end(), thumb.begin(), thumb.end());
     const auto too_long = test_bytes::jpeg_builder().exif(block).frame(4, 4).build();
-    EXPECT_TRUE(photo_scanner(too_long).thumbnail.empty());
+    EXPECT_TRUE(prop::photo_scanner(too_long).thumbnail.empty());
 }
 
 TEST(PhotoScanner, JfxxThumbnailIsTheJpegAfterTheExtensionCode)
@@ -200,12 +200,12 @@ TEST(PhotoScanner, JfxxThumbnailIsTheJpegAfterTheExtensionCode)
     bytes jfxx = test_bytes::from_text(std::string_view("JFXX\0\x10", 6));
     jfxx.insert(jfxx.end(), thumb.begin(), thumb.end());
     const auto data = test_bytes::jpeg_builder().segment(0xE0, jfxx).frame(2, 2).build();
-    const auto found = te::bytes_of(data, photo_scanner(data).thumbnail);
+    const auto found = te::bytes_of(data, prop::photo_scanner(data).thumbnail);
     EXPECT_EQ(bytes(found.begin(), found.end()), thumb);
 
     jfxx[5] = 0x13;  // three bytes per pixel: raw pixels, no encoded picture
     const auto raw = test_bytes::jpeg_builder().segment(0xE0, jfxx).frame(2, 2).build();
-    EXPECT_TRUE(photo_scanner(raw).thumbnail.empty());
+    EXPECT_TRUE(prop::photo_scanner(raw).thumbnail.empty());
 }
 
 TEST(PhotoScanner, JpegSegmentWithoutItsFfIsStillRead)
@@ -213,7 +213,7 @@ TEST(PhotoScanner, JpegSegmentWithoutItsFfIsStillRead)
     // After a whole APP0, an APP0 whose 0xFF is missing, then the frame.
     const bytes body{0xE0, 0x00, 0x04, 0x00, 0x00};
     const auto data = test_bytes::jpeg_builder().segment(0xE0, "JFIF").raw(body).frame(33, 44).build();
-    const photo_scanner scan(data);
+    const prop::photo_scanner scan(data);
     EXPECT_EQ(scan.width, 33u);
     EXPECT_EQ(scan.height, 44u);
 }
@@ -223,7 +223,7 @@ TEST(PhotoScanner, TruncatedJpegKeepsWhatWasFound)
     auto data = test_bytes::jpeg_builder().frame(800, 600).xmp("<x:xmpmeta xmlns:x='adobe:ns:meta/'></x:xmpmeta>").build();
     // Cut inside the XMP segment: its length now runs past the end.
     data.resize(data.size() - 30);
-    const photo_scanner scan(data);
+    const prop::photo_scanner scan(data);
     EXPECT_EQ(scan.width, 800u);
     EXPECT_TRUE(scan.xmp.empty());
 
@@ -236,7 +236,7 @@ TEST(PhotoScanner, TruncatedJpegKeepsWhatWasFound)
     const auto full = test_bytes::jpeg_builder().exif(tiff.build()).segment(0xED, iptc).frame(5, 6).xmp("<a/>").build();
     for (std::size_t n = 0; n <= full.size(); ++n) {
         const bytes prefix(full.begin(), full.begin() + static_cast<long>(n));
-        const photo_scanner partial(prefix);
+        const prop::photo_scanner partial(prefix);
         std::vector<te::byte_block> blocks = partial.iptc;
         blocks.insert(blocks.end(), {partial.exif, partial.xmp, partial.thumbnail});
         for (const te::byte_block b : blocks)
@@ -246,12 +246,12 @@ TEST(PhotoScanner, TruncatedJpegKeepsWhatWasFound)
 
 TEST(PhotoScanner, BmpSizeIgnoresSign)
 {
-    const photo_scanner scan(bmp_header(400, -300, 24));
+    const prop::photo_scanner scan(bmp_header(400, -300, 24));
     EXPECT_EQ(scan.type, pix::format_bmp);
     EXPECT_EQ(scan.width, 400u);
     EXPECT_EQ(scan.height, 300u);
     EXPECT_EQ(scan.bits, 24);
-    const photo_scanner extreme(bmp_header(INT32_MIN, 1, 1));
+    const prop::photo_scanner extreme(bmp_header(INT32_MIN, 1, 1));
     EXPECT_EQ(extreme.width, 2147483648u);
 }
 
@@ -282,7 +282,7 @@ TEST_P(TiffSize, ReadsShortOrLongByItsType)
     else
         tiff.shorts(0, 256, {static_cast<std::uint16_t>(c.width)}).shorts(0, 257, {1080});
     const auto data = tiff.build();
-    const photo_scanner scan(data);
+    const prop::photo_scanner scan(data);
     EXPECT_EQ(scan.type, pix::format_tiff);
     EXPECT_EQ(scan.width, c.width);
     EXPECT_EQ(scan.height, 1080u);
@@ -313,7 +313,7 @@ TEST(PhotoScanner, TiffXmpAndThumbnail)
     auto data = tiff.build();
     test_bytes::append(data, packet);
     data.insert(data.end(), thumb.begin(), thumb.end());
-    const photo_scanner scan(data);
+    const prop::photo_scanner scan(data);
     EXPECT_EQ(text_of(data, scan.xmp), packet);
     const auto found = te::bytes_of(data, scan.thumbnail);
     EXPECT_EQ(bytes(found.begin(), found.end()), thumb);
@@ -324,7 +324,7 @@ TEST(PhotoScanner, TiffWithoutMagicHasTypeOnly)
 {
     bytes data = test_bytes::from_text("II");
     data.resize(40, 0);
-    const photo_scanner scan(data);
+    const prop::photo_scanner scan(data);
     EXPECT_EQ(scan.type, pix::format_tiff);
     EXPECT_TRUE(scan.exif.empty());
 }
@@ -335,7 +335,7 @@ TEST(PhotoScanner, PngSizeAndXmp)
     bytes itxt = test_bytes::from_text(std::string_view("XML:com.adobe.xmp\0\0\0\0\0", 22));
     test_bytes::append(itxt, packet);
     const auto data = png({png_chunk("IHDR", ihdr(1024, 768)), png_chunk("iTXt", itxt), png_chunk("IEND", {})});
-    const photo_scanner scan(data);
+    const prop::photo_scanner scan(data);
     EXPECT_EQ(scan.type, pix::format_png);
     EXPECT_EQ(scan.width, 1024u);
     EXPECT_EQ(scan.height, 768u);
@@ -344,7 +344,7 @@ TEST(PhotoScanner, PngSizeAndXmp)
     // A chunk whose length runs past the end ends the walk.
     auto cut = png({png_chunk("IHDR", ihdr(7, 8)), png_chunk("iTXt", itxt)});
     cut.resize(cut.size() - 10);
-    const photo_scanner partial(cut);
+    const prop::photo_scanner partial(cut);
     EXPECT_EQ(partial.width, 7u);
     EXPECT_TRUE(partial.xmp.empty());
 }
@@ -381,7 +381,7 @@ TEST(PhotoScanner, GifXmpApplicationExtension)
         for (const bool image_first : {false, true}) {
             SCOPED_TRACE(testing::Message() << global_table << image_first);
             const auto data = gif(global_table, image_first, packet);
-            const photo_scanner scan(data);
+            const prop::photo_scanner scan(data);
             EXPECT_EQ(scan.type, pix::format_gif);
             EXPECT_EQ(scan.width, 32u);
             EXPECT_EQ(scan.height, 16u);
@@ -440,7 +440,7 @@ class WebPSize : public testing::TestWithParam<webp_case> {};
 
 TEST_P(WebPSize, ComesFromTheFirstChunk)
 {
-    const photo_scanner scan(GetParam().data);
+    const prop::photo_scanner scan(GetParam().data);
     EXPECT_EQ(scan.type, pix::format_riff);
     EXPECT_EQ(scan.width, GetParam().width);
     EXPECT_EQ(scan.height, GetParam().height);

@@ -47,7 +47,7 @@ struct scanned {
 scanned scan(const std::string& path)
 {
     scanned s;
-    codecs c;
+    pix::codecs c;
     s.read = c.scan_metadata(te::file_path(path), s.picture, s.set);
     return s;
 }

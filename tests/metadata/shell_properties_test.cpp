@@ -90,7 +90,7 @@ protected:
                          const std::string& mtime, std::uint32_t side)
     {
         const std::string entry =
-            shell_properties::cache_entry(cache / ("thumbnails/" + size), shell_properties::file_uri(path));
+            prop::shell_properties::cache_entry(cache / ("thumbnails/" + size), prop::shell_properties::file_uri(path));
         cache.write(entry.substr(cache.path().size() + 1),
                     png_bytes(side, side, {{"tEXt", png_text("Thumb::URI", uri)},
                                            {"tEXt", png_text("Thumb::MTime", mtime)}}));
@@ -103,32 +103,32 @@ protected:
 
 TEST_F(ShellThumbnail, NamesFilesAsFileManagersDo)
 {
-    EXPECT_EQ(shell_properties::file_uri("/home/jens/photos/me.png"), "file:///home/jens/photos/me.png");
-    EXPECT_EQ(shell_properties::cache_entry("/c", "file:///home/jens/photos/me.png"),
+    EXPECT_EQ(prop::shell_properties::file_uri("/home/jens/photos/me.png"), "file:///home/jens/photos/me.png");
+    EXPECT_EQ(prop::shell_properties::cache_entry("/c", "file:///home/jens/photos/me.png"),
               "/c/c6ee772d9e49320e97ec29a7eb5b1697.png");
-    EXPECT_EQ(shell_properties::file_uri("/a b/caf\xC3\xA9 #1%;[x]?.jpg"),
+    EXPECT_EQ(prop::shell_properties::file_uri("/a b/caf\xC3\xA9 #1%;[x]?.jpg"),
               "file:///a%20b/caf%C3%A9%20%231%25%3B%5Bx%5D%3F.jpg");
-    EXPECT_EQ(shell_properties::file_uri("/keep/!$&'()*+,-.:=@_~"), "file:///keep/!$&'()*+,-.:=@_~");
+    EXPECT_EQ(prop::shell_properties::file_uri("/keep/!$&'()*+,-.:=@_~"), "file:///keep/!$&'()*+,-.:=@_~");
 }
 
 TEST_F(ShellThumbnail, TakesACachedThumbnailOnlyForTheFileAsItIsNow)
 {
     const std::string path = photo("a b.jpg", 1'600'000'000);
-    const std::string uri = shell_properties::file_uri(path);
+    const std::string uri = prop::shell_properties::file_uri(path);
     pix::image picture;
-    EXPECT_EQ(shell_properties::thumbnail(path, picture), shell_properties::no_data) << "nothing cached";
+    EXPECT_EQ(prop::shell_properties::thumbnail(path, picture), prop::shell_properties::no_data) << "nothing cached";
 
     cache_thumbnail("normal", path, uri, "1599999999", 128);  // of an older version
-    EXPECT_EQ(shell_properties::thumbnail(path, picture), shell_properties::no_data);
+    EXPECT_EQ(prop::shell_properties::thumbnail(path, picture), prop::shell_properties::no_data);
     EXPECT_FALSE(picture.is_complete()) << "a stale thumbnail is not used";
 
     cache_thumbnail("large", path, uri, "1600000000", 200);
-    ASSERT_EQ(shell_properties::thumbnail(path, picture), shell_properties::done);
+    ASSERT_EQ(prop::shell_properties::thumbnail(path, picture), prop::shell_properties::done);
     EXPECT_EQ(picture.width(), 200u) << "the valid large one, after the stale normal one";
     EXPECT_EQ(picture.format(), pix::format_png);
 
     cache_thumbnail("normal", path, uri, "1600000000", 128);
-    ASSERT_EQ(shell_properties::thumbnail(path, picture), shell_properties::done);
+    ASSERT_EQ(prop::shell_properties::thumbnail(path, picture), prop::shell_properties::done);
     EXPECT_EQ(picture.width(), 128u) << "normal size comes first";
 }
 
@@ -137,13 +137,13 @@ TEST_F(ShellThumbnail, RefusesEntriesOfOtherFilesAndMissingFiles)
     const std::string path = photo("p.jpg", 1'600'000'000);
     pix::image picture;
     cache_thumbnail("normal", path, "file:///elsewhere/p.jpg", "1600000000", 64);
-    EXPECT_EQ(shell_properties::thumbnail(path, picture), shell_properties::no_data) << "names another file";
-    cache_thumbnail("normal", path, shell_properties::file_uri(path), "1600000000junk", 64);
-    EXPECT_EQ(shell_properties::thumbnail(path, picture), shell_properties::no_data) << "not a number";
+    EXPECT_EQ(prop::shell_properties::thumbnail(path, picture), prop::shell_properties::no_data) << "names another file";
+    cache_thumbnail("normal", path, prop::shell_properties::file_uri(path), "1600000000junk", 64);
+    EXPECT_EQ(prop::shell_properties::thumbnail(path, picture), prop::shell_properties::no_data) << "not a number";
 
     const std::string gone = files / "gone.jpg";
-    cache_thumbnail("normal", gone, shell_properties::file_uri(gone), "0", 64);
-    EXPECT_EQ(shell_properties::thumbnail(gone, picture), shell_properties::no_data);
+    cache_thumbnail("normal", gone, prop::shell_properties::file_uri(gone), "0", 64);
+    EXPECT_EQ(prop::shell_properties::thumbnail(gone, picture), prop::shell_properties::no_data);
     EXPECT_FALSE(picture.is_complete());
 }
 
@@ -151,7 +151,7 @@ TEST(ShellProperties, HasNoPropertyStoreHere)
 {
     prop::set properties;
     pix::image picture;
-    EXPECT_EQ(shell_properties::read("/any/file.mp3", properties, picture), shell_properties::no_data);
+    EXPECT_EQ(prop::shell_properties::read("/any/file.mp3", properties, picture), prop::shell_properties::no_data);
     EXPECT_TRUE(properties.empty());
 }
 

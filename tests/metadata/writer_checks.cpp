@@ -22,7 +22,7 @@ std::string copy_fixture(const test_support::temp_folder& dir, const std::string
 
 prop::set read_back(const std::string& path)
 {
-    codecs c;
+    pix::codecs c;
     pix::image picture;
     prop::set set;
     (void)c.scan_metadata(te::file_path(path), picture, set);
@@ -79,9 +79,9 @@ std::string frame_digests(const std::string& path)
     return digests;
 }
 
-metadata_edits edits_with_title(const std::string& title)
+prop::metadata_edits edits_with_title(const std::string& title)
 {
-    metadata_edits edits;
+    prop::metadata_edits edits;
     edits.values.set_string(prop::title, title);
     return edits;
 }

@@ -38,6 +38,6 @@ std::string ffmpeg_errors(const std::string& path);
 std::string frame_digests(const std::string& path);
 
 // Edits built from a few values.
-metadata_edits edits_with_title(const std::string& title);
+prop::metadata_edits edits_with_title(const std::string& title);
 
 }  // namespace writer_checks

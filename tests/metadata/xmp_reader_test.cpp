@@ -142,7 +142,7 @@ TEST(Xmp, MalformedXmlKeepsWhatCameBefore)
     const prop::set set = parsed(rdf_open + "><photoshop:City>Oslo</photoshop:City><broken>");
     EXPECT_STREQ(set.get_text(prop::city, ""), "Oslo");
     prop::set target;
-    xmp_parser parser(target);
+    prop::xmp_parser parser(target);
     EXPECT_THROW(parser.parse(std::span(reinterpret_cast<const std::uint8_t*>("<a><b></a>"), 10)),
                  std::runtime_error);
 }

@@ -51,9 +51,9 @@ int sidecar_rating(const std::string& path)
     return set.get_int(prop::rating, 0);
 }
 
-metadata_edits photo_edits()
+prop::metadata_edits photo_edits()
 {
-    metadata_edits edits;
+    prop::metadata_edits edits;
     edits.values.set_int(prop::rating, 3);
     edits.values.set_string(prop::title, "Neuer Titel");
     edits.values.set_string(prop::description, "A quiet beach");
@@ -114,7 +114,7 @@ TEST_P(XmpRating, KeepsXmpAndExifInStep)
     const rating_case& c = GetParam();
     temp_folder dir;
     const std::string path = copy_fixture(dir, "photo.jpg");
-    metadata_edits edits;
+    prop::metadata_edits edits;
     if (c.rating < 0)
         edits.removed.set_int(prop::rating, 1);
     else
@@ -155,7 +155,7 @@ TEST_P(UntouchedFields, StayAsTheyWereAfterARatingWrite)
     };
     const std::vector<std::string> before = fields();
     ASSERT_GT(before.size(), 20u);
-    metadata_edits edits;
+    prop::metadata_edits edits;
     edits.values.set_int(prop::rating, 4);
     const auto result = prop::xmp_io::update(te::file_path(path), edits, keep_gps);
     ASSERT_TRUE(result.ok) << result.error;
@@ -177,7 +177,7 @@ TEST(XmpWriter, PlaceKeepsCoordinatesUnlessOverwriteIsOn)
         SCOPED_TRACE(overwrite);
         temp_folder dir;
         const std::string path = copy_fixture(dir, "photo.jpg");
-        metadata_edits edits;
+        prop::metadata_edits edits;
         edits.latitude = -33.5;
         edits.longitude = 151.25;
         edits.city = intern("Sydney");
@@ -194,7 +194,7 @@ TEST(XmpWriter, OneCoordinateAloneWritesNoGps)
 {
     temp_folder dir;
     const std::string path = dir.write("a.nef", "raw bytes");
-    metadata_edits edits;
+    prop::metadata_edits edits;
     edits.latitude = 48.8584;
     edits.city = intern("Paris");
     ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {true}).ok);
@@ -244,7 +244,7 @@ TEST(XmpSidecar, MicrosoftRatingTakesThePublishedNamespaceAndDropsTheOldForm)
               "<MicrosoftPhoto:Rating>20</MicrosoftPhoto:Rating></rdf:Description></rdf:RDF></x:xmpmeta>");
     EXPECT_EQ(sidecar_rating(dir / "shot.xmp"), 1) << "the old form is read";
 
-    metadata_edits edits;
+    prop::metadata_edits edits;
     edits.values.set_int(prop::rating, 4);
     ASSERT_TRUE(prop::xmp_io::update(te::file_path(raw), edits, keep_gps).ok);
     const std::string sidecar = read_file(dir / "shot.xmp");
@@ -290,16 +290,16 @@ TEST(XmpSidecar, UnreadableSidecarIsRefusedAndKept)
 
 TEST(XmpWriter, RefusesWhatItMustNotWriteAndChangesNothing)
 {
-    metadata_edits too_many_stars;
+    prop::metadata_edits too_many_stars;
     too_many_stars.values.set_int(prop::rating, 7);
-    metadata_edits below_zero;
+    prop::metadata_edits below_zero;
     below_zero.values.set_int(prop::rating, -2);
     const auto read_only = [](const std::string& path) { ::chmod(path.c_str(), 0444); };
     const struct {
         const char* name;
         const char* file;       // written to
         const char* protected_; // made read-only, or null
-        metadata_edits edits;
+        prop::metadata_edits edits;
         const char* error;      // a part of the message
     } cases[] = {
         {"RatingAboveFive", "photo.jpg", nullptr, too_many_stars, "Rating 7"},
@@ -332,7 +332,7 @@ TEST(XmpWriter, TextThatIsNotUtf8IsWrittenRepairedAndSaidSo)
         temp_folder dir;
         copy_fixture(dir, "photo.jpg");
         dir.write("shot.nef", "raw");
-        metadata_edits edits = writer_checks::edits_with_title("Caf\xE9 au lait");
+        prop::metadata_edits edits = writer_checks::edits_with_title("Caf\xE9 au lait");
         te::add_tag_props(edits, {intern("ok"), intern("bad\xFF")}, {});
         const auto result = prop::xmp_io::update(te::file_path(dir / name), edits, keep_gps);
         ASSERT_TRUE(result.ok) << result.error;
@@ -346,7 +346,7 @@ TEST(XmpWriter, TextThatIsNotUtf8IsWrittenRepairedAndSaidSo)
 TEST(XmpPacket, EditsAPacketInMemory)
 {
     std::string packet;
-    metadata_edits edits = writer_checks::edits_with_title("In memory");
+    prop::metadata_edits edits = writer_checks::edits_with_title("In memory");
     edits.values.set_date(prop::created, civil(2019, 5, 4, 9, 3, 0));
     ASSERT_TRUE(prop::xmp_io::update(packet, edits, keep_gps));
     EXPECT_EQ(packet.rfind("<?xpacket begin", 0), 0u) << "with its wrapper";

@@ -14,12 +14,12 @@
 
 namespace {
 
-const recti monitor{0, 0, 1920, 1080};
+const pix::recti monitor{0, 0, 1920, 1080};
 
 TEST(BalloonPlacement, AboveTheAnchorWithThePointerBelow)
 {
     const auto p = render::place_balloon({100, 40}, -1, false, {500, 500, 540, 530}, monitor);
-    EXPECT_EQ(p.window, (recti{520 - 76, 500 - 84, 520 + 76, 500}));
+    EXPECT_EQ(p.window, (pix::recti{520 - 76, 500 - 84, 520 + 76, 500}));
     EXPECT_EQ(p.tip_y, 505);
     EXPECT_EQ(p.tip_x, 520);
 }

@@ -122,7 +122,7 @@ TEST_F(CanvasBatching, TransparentOrEmptyDrawsAppendNothing)
     const auto t = make_texture(render::kind_opaque);
     m_canvas.fill_rect({5, 5, 5, 20}, white, white);  // no width
     m_canvas.fill_rect({0, 0, 10, 10}, clear, clear);
-    m_canvas.fill_quad(quadd::of_size(10, 10), clear, clear);
+    m_canvas.fill_quad(pix::quadd::of_size(10, 10), clear, clear);
     m_canvas.draw_texture(t, {0, 0, 10, 10}, {0, 0, 64, 64}, clear);
     m_canvas.draw_texture(render::texture(), {0, 0, 10, 10}, {0, 0, 64, 64}, white);
     m_canvas.draw_frame_gradient({0, 0, 10, 10}, {1, 1, 9, 9}, clear, clear);
@@ -153,7 +153,7 @@ TEST_F(CanvasBatching, FillRectFansFromTheCentre)
 
 TEST_F(CanvasBatching, ShadowAlwaysAppendsItsEightPieces)
 {
-    m_canvas.draw_shadow(quadd::of_size(100, 100).translate(50, 50), 10, 0, false);
+    m_canvas.draw_shadow(pix::quadd::of_size(100, 100).translate(50, 50), 10, 0, false);
     const auto v = all_vertices();
     ASSERT_EQ(v.size(), 48u);
     EXPECT_FLOAT_EQ(v[0].a, 0);
@@ -162,7 +162,7 @@ TEST_F(CanvasBatching, ShadowAlwaysAppendsItsEightPieces)
     EXPECT_FLOAT_EQ(v[0].y, 40.0f / 600);
     EXPECT_EQ(m_canvas.batches()[0].shader, render::pixel_shader::texture);
 
-    m_canvas.draw_shadow(quadd::of_size(100, 100), 10, 255, true);
+    m_canvas.draw_shadow(pix::quadd::of_size(100, 100), 10, 255, true);
     EXPECT_EQ(batch_count(), 2u) << "the inner edge is another texture";
     EXPECT_FLOAT_EQ(m_canvas.batches()[1].vertices[0].a, 1);
 }
@@ -172,7 +172,7 @@ TEST_F(CanvasBatching, YuvTexturesDrawThroughTheYuvShader)
     const auto yuv = make_texture(render::kind_packed_yuv);
     const auto rgb = make_texture(render::kind_with_alpha);
     m_canvas.draw_texture(yuv, {0, 0, 64, 64}, {0, 0, 64, 64}, white);
-    m_canvas.draw_texture_quad(rgb, quadd::of_size(64, 64), quadd::of_size(1, 1), white);
+    m_canvas.draw_texture_quad(rgb, pix::quadd::of_size(64, 64), pix::quadd::of_size(1, 1), white);
     ASSERT_EQ(batch_count(), 2u);
     EXPECT_EQ(m_canvas.batches()[0].shader, render::pixel_shader::yuv);
     EXPECT_EQ(m_canvas.batches()[1].shader, render::pixel_shader::texture);

@@ -186,7 +186,7 @@ TEST_F(CanvasText, LineWiderThanTheLineAtlasIsDrawnGlyphByGlyph)
 TEST_F(CanvasText, MeasureTextReadsAtMost2000Characters)
 {
     const int x = ui::metrics_for(0).advance(U'x');
-    const sizei size = m_canvas.measure_text(std::string(2500, 'x'), {1'000'000, 0}, 0, ui::align_left);
+    const pix::sizei size = m_canvas.measure_text(std::string(2500, 'x'), {1'000'000, 0}, 0, ui::align_left);
     EXPECT_EQ(size.cx, 2000 * x);
 }
 

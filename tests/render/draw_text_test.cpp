@@ -29,7 +29,7 @@ ink_box ink_of(const QImage& image)
     return box;
 }
 
-QImage drawn(std::string_view text, const recti& r, int alignment, std::uint32_t colorref = 0x000000)
+QImage drawn(std::string_view text, const pix::recti& r, int alignment, std::uint32_t colorref = 0x000000)
 {
     QImage image(400, 200, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -41,7 +41,7 @@ QImage drawn(std::string_view text, const recti& r, int alignment, std::uint32_t
 
 TEST(DrawText, RightAlignedTextThatDoesNotFitStartsAtTheLeftAndIsClipped)
 {
-    const recti r{100, 50, 160, 90};
+    const pix::recti r{100, 50, 160, 90};
     const ink_box box = ink_of(drawn("MMMMMMMMMMMM", r, ui::align_right));
     ASSERT_GT(box.pixels, 0);
     EXPECT_LE(box.left, r.left + 3);
@@ -51,7 +51,7 @@ TEST(DrawText, RightAlignedTextThatDoesNotFitStartsAtTheLeftAndIsClipped)
 
 TEST(DrawText, AlignmentsPlaceOneLine)
 {
-    const recti r{0, 0, 400, 100};
+    const pix::recti r{0, 0, 400, 100};
     const int w = ui::measure_text("Wide", 0, ui::align_left, 400).cx;
     const ink_box left = ink_of(drawn("Wide", r, ui::align_left));
     const ink_box centre = ink_of(drawn("Wide", r, ui::align_center));
@@ -66,7 +66,7 @@ TEST(DrawText, AlignmentsPlaceOneLine)
 
 TEST(DrawText, WrappedLinesStackAndCentre)
 {
-    const recti r{0, 0, 60, 200};
+    const pix::recti r{0, 0, 60, 200};
     const ink_box top = ink_of(drawn("first second third", r, ui::align_wrap));
     const ink_box centred = ink_of(drawn("first second third", r, ui::align_wrap_center));
     EXPECT_GT(top.bottom - top.top, ui::get_font_height(0)) << "more than one line";
@@ -76,7 +76,7 @@ TEST(DrawText, WrappedLinesStackAndCentre)
 
 TEST(DrawText, ColourZeroKeepsThePen)
 {
-    const recti r{0, 0, 400, 100};
+    const pix::recti r{0, 0, 400, 100};
     QImage image(400, 100, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -108,7 +108,7 @@ int differing_pixels(const QImage& a, const QImage& b, int threshold = 96)
 
 // `text` as Qt itself draws it in the font of kind 2, its baseline where
 // ui::draw_text puts the baseline of a left-aligned line in `r`.
-QImage drawn_by_qt(const QString& text, const recti& r)
+QImage drawn_by_qt(const QString& text, const pix::recti& r)
 {
     QImage image(400, 200, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -121,7 +121,7 @@ QImage drawn_by_qt(const QString& text, const recti& r)
     return image;
 }
 
-QImage drawn_large(std::string_view text, const recti& r)
+QImage drawn_large(std::string_view text, const pix::recti& r)
 {
     QImage image(400, 200, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -137,7 +137,7 @@ QImage drawn_large(std::string_view text, const recti& r)
 // accent.
 TEST(DrawText, ShapedRunsMatchQtsOwnRendering)
 {
-    const recti r{20, 20, 380, 180};
+    const pix::recti r{20, 20, 380, 180};
     const struct {
         const char* name;
         const char* utf8;

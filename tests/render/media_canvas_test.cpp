@@ -30,7 +30,7 @@ protected:
 TEST_F(MediaCanvas, UploadsFramesIntoATextureOfTheirKindAndSize)
 {
     EXPECT_TRUE(m_media.supports_packed_yuv());
-    video_frame_buffer buffer;
+    te::video_frame_buffer buffer;
     render::texture video;
     EXPECT_FALSE(m_media.upload(video, buffer));  // no pixels yet
 
@@ -59,7 +59,7 @@ TEST_F(MediaCanvas, WithoutADeviceNothingIsPackedOrUploaded)
     render::canvas bare;
     render::media_canvas media(bare);
     EXPECT_FALSE(media.supports_packed_yuv());
-    video_frame_buffer buffer;
+    te::video_frame_buffer buffer;
     ASSERT_TRUE(buffer.reserve(64));
     buffer.width = buffer.height = 4;
     buffer.stride = 16;
@@ -76,7 +76,7 @@ TEST_F(MediaCanvas, SpectrumDrawsItsShadowsBeneathItsBars)
         std::memcpy(&pcm[static_cast<std::size_t>(i) * 4], &s, 2);
         std::memcpy(&pcm[static_cast<std::size_t>(i) * 4 + 2], &s, 2);
     }
-    audio_spectrum spectrum;
+    te::audio_spectrum spectrum;
     spectrum.analyse(pcm.data(), 2048, 192000, 0);
     spectrum.update(0);
     spectrum.draw(m_media, {0, 0, 330, 200}, 255);

@@ -54,10 +54,10 @@ TEST(ColourRules, StepAverageAndTint)
 
 TEST(MoveInside, ShiftsWithoutResizing)
 {
-    const recti bounds{0, 0, 100, 100};
-    EXPECT_EQ(recti::move_inside({90, 95, 120, 110}, bounds), (recti{70, 85, 100, 100}));
-    EXPECT_EQ(recti::move_inside({-10, -5, 20, 5}, bounds), (recti{0, 0, 30, 10}));
-    EXPECT_EQ(recti::move_inside({-50, 10, 150, 20}, bounds), (recti{-100, 10, 100, 20}))
+    const pix::recti bounds{0, 0, 100, 100};
+    EXPECT_EQ(pix::recti::move_inside({90, 95, 120, 110}, bounds), (pix::recti{70, 85, 100, 100}));
+    EXPECT_EQ(pix::recti::move_inside({-10, -5, 20, 5}, bounds), (pix::recti{0, 0, 30, 10}));
+    EXPECT_EQ(pix::recti::move_inside({-50, 10, 150, 20}, bounds), (pix::recti{-100, 10, 100, 20}))
         << "wider than the bounds: right edges aligned";
 }
 
@@ -129,13 +129,13 @@ TEST(MenuItems, GreyedTextIsHundredDarkerAndTabsSplitTheText)
 
 TEST(MeasureButton, SizesFollowIndentIconAndText)
 {
-    const sizei plain = ui::measure_button(ui::button_kind::push, "OK", -1, "", 400);
+    const pix::sizei plain = ui::measure_button(ui::button_kind::push, "OK", -1, "", 400);
     const int ok = ui::measure_text("OK", 0, 4, 400).cx;
     EXPECT_EQ(plain.cx, 16 + ok + 1);
     EXPECT_EQ(plain.cy, ui::get_font_height(0) + 1 + 16);
-    const sizei check = ui::measure_button(ui::button_kind::check_box, "OK", -1, "", 400);
+    const pix::sizei check = ui::measure_button(ui::button_kind::check_box, "OK", -1, "", 400);
     EXPECT_EQ(check.cx, plain.cx + 24);
-    const sizei with_icon = ui::measure_button(ui::button_kind::push, "OK", 53, "", 400);
+    const pix::sizei with_icon = ui::measure_button(ui::button_kind::push, "OK", 53, "", 400);
     EXPECT_EQ(with_icon.cx, plain.cx + 40);
     EXPECT_EQ(with_icon.cy, 56);
 }

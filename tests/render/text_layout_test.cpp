@@ -99,12 +99,12 @@ TEST(TextAdvances, StopsAtTheFirstCharacterThatOverflows)
     std::vector<int> advances;
     const auto fit = ui::text_advances(metrics, U"abcdef", 35, advances);
     EXPECT_EQ(fit.fit, 3);  // "abc" fit; 'd' reaches 40
-    EXPECT_EQ(fit.size, (sizei{35, 12}));
+    EXPECT_EQ(fit.size, (pix::sizei{35, 12}));
     EXPECT_EQ(advances[3], 40);
 
     const auto all = ui::text_advances(metrics, U"abc", 100, advances);
     EXPECT_EQ(all.fit, 3);
-    EXPECT_EQ(all.size, (sizei{30, 12}));
+    EXPECT_EQ(all.size, (pix::sizei{30, 12}));
 }
 
 struct layout_case {
@@ -112,7 +112,7 @@ struct layout_case {
     std::u32string text;
     int alignment;
     int width;
-    sizei size;
+    pix::sizei size;
 };
 
 class TextHeights : public testing::TestWithParam<layout_case> {};
@@ -152,8 +152,8 @@ TEST(CodePoints, KeepCharactersOutsideTheBmpWhole)
 TEST(MeasureText, EmojiIsOneCharacterOfTheRealFont)
 {
     // One emoji measured as a whole character is never two '?' halves.
-    const sizei emoji = ui::measure_text("\xF0\x9F\x98\x80", 0, ui::align_left, 1000);
-    const sizei questions = ui::measure_text("??", 0, ui::align_left, 1000);
+    const pix::sizei emoji = ui::measure_text("\xF0\x9F\x98\x80", 0, ui::align_left, 1000);
+    const pix::sizei questions = ui::measure_text("??", 0, ui::align_left, 1000);
     EXPECT_GT(emoji.cx, 0);
     EXPECT_NE(emoji.cx, questions.cx);
     EXPECT_EQ(emoji.cy, ui::get_font_height(0));

@@ -54,7 +54,7 @@ TEST_F(Textures, InvalidInputLeavesTheValueAndCallsNothing)
     const int made = m_gpu.textures_made();
     EXPECT_FALSE(t.create(m_gpu, pix::surface()));
     EXPECT_FALSE(t.create(m_gpu, pix::image()));
-    EXPECT_FALSE(t.create(m_gpu, pix::image(), sizei{10, 10}));
+    EXPECT_FALSE(t.create(m_gpu, pix::image(), pix::sizei{10, 10}));
     EXPECT_EQ(m_gpu.textures_made(), made);
     EXPECT_EQ(t.width(), 8) << "the old texture stays";
 
@@ -75,7 +75,7 @@ TEST_F(Textures, PicturesDecodeAtFullSizeOrFitted)
     ASSERT_TRUE(t.create(m_gpu, png));
     EXPECT_EQ(t.width(), 40);
     EXPECT_EQ(t.kind(), render::kind_with_alpha);
-    ASSERT_TRUE(t.create(m_gpu, png, sizei{10, 10}));
+    ASSERT_TRUE(t.create(m_gpu, png, pix::sizei{10, 10}));
     EXPECT_EQ(t.width(), 10);
     EXPECT_EQ(t.height(), 5);
 }

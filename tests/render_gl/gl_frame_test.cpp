@@ -154,7 +154,7 @@ TEST_F(GlFrame, ShadowDarkensAlongTheQuadAndIconsTakeTheColour)
 {
     const render::color grey{0.5f, 0.5f, 0.5f, 1};
     m_canvas.fill_rect({0, 0, frame_width, frame_height}, grey, grey);
-    const quadd q = quadd::of_size(80, 80).translate(40, 40);
+    const pix::quadd q = pix::quadd::of_size(80, 80).translate(40, 40);
     m_canvas.draw_shadow(q, 20, 255, false);
     m_canvas.draw_icon(98, 180, 60, /*small=*/false, {1, 1, 0, 1});  // the dot, yellow
 
@@ -192,12 +192,12 @@ TEST_F(GlFrame, AtlasDrawsEachPictureInItsCellAlsoAfterEviction)
     struct sample {
         int w, h, r, g, b;
     };
-    const auto check = [&](const QImage& frame, const sample& s, const recti& cell, const char* what) {
+    const auto check = [&](const QImage& frame, const sample& s, const pix::recti& cell, const char* what) {
         for (const auto& [x, y] : {std::pair{cell.left + 1, cell.top + 1}, {cell.right - 2, cell.bottom - 2},
                                    {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}})
             EXPECT_TRUE(pixel_near(frame, x, y, s.r, s.g, s.b, 8)) << what;
     };
-    const auto cell_of = [](int i) { return recti{4 + i * 50, 40, 4 + i * 50 + 40, 80}; };
+    const auto cell_of = [](int i) { return pix::recti{4 + i * 50, 40, 4 + i * 50 + 40, 80}; };
     const render::color white{1, 1, 1, 1};
     render::picture_atlas atlas(64, 1);
 
@@ -234,7 +234,7 @@ TEST_F(GlFrame, AtlasDrawsEachPictureInItsCellAlsoAfterEviction)
     // frame, so the red picture gets a texture of its own.
     made[0] = atlas.add(*m_canvas.device(), solid(first[0].w, first[0].h, first[0].r, first[0].g, first[0].b));
     ASSERT_TRUE(atlas.use(made[0]));
-    const recti red_cell{4, 100, 44, 140};
+    const pix::recti red_cell{4, 100, 44, 140};
     m_canvas.draw_texture(made[0], red_cell, {0, 0, made[0].width(), made[0].height()}, white);
     frame = draw();
     for (std::size_t i = 0; i < refill.size(); ++i)
@@ -293,7 +293,7 @@ TEST_F(GlFrame, ShapedTextMatchesQtsOwnRendering)
         {"combining accent", "Cafe\xCC\x81"},
     };
     const render::color white{1, 1, 1, 1};
-    const recti r{10, 10, frame_width - 10, frame_height - 10};
+    const pix::recti r{10, 10, frame_width - 10, frame_height - 10};
     for (const auto& c : cases) {
         m_canvas.begin_paint(0);
         m_canvas.fill_rect({0, 0, frame_width, frame_height}, {0, 0, 0, 1}, {0, 0, 0, 1});

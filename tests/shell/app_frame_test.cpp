@@ -88,7 +88,7 @@ protected:
     test_support::scoped_env env;
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
     te::settings values;
-    fake_audio_output audio;
+    te::fake_audio_output audio;
     platform::null_removable_volumes volumes;
     te::null_update_service updates;
     counting_hooks hooks;
@@ -159,7 +159,7 @@ TEST_F(AppFrame, LaysTheRenderWindowAndLogoOutFromTheTable)
     QCoreApplication::processEvents();
     const te::frame_layout& table = r.frame.placed();
     EXPECT_EQ(table.panel_width, 180);
-    const recti& want = table.render.rect;
+    const pix::recti& want = table.render.rect;
     EXPECT_EQ(r.frame.render().geometry(), QRect(want.left, want.top, want.width(), want.height()));
     EXPECT_EQ(r.frame.render().geometry().top(), te::top_strip_height);
 

@@ -114,7 +114,7 @@ protected:
     std::string photos = home / "photos";
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
     te::settings values;
-    fake_audio_output audio;
+    te::fake_audio_output audio;
     platform::null_removable_volumes volumes;
     te::null_update_service updates;
     te::frame_content content{{context, values, audio, volumes, te::folder_path(home / "data")}, /*seed=*/7};
@@ -284,21 +284,21 @@ TEST_F(FrameContent, PlaybackKeepsTheScreenSaverOffUntilPausedOrClosed)
     content.attach(frame);
     frame.open();
     te::media_display& media = content.state().media();
-    av_media_info sound;
+    te::av_media_info sound;
     sound.has_audio = true;
     media.set_info(sound);
-    media.clock().state = av_clock::state_playing;
+    media.clock().state = te::av_clock::state_playing;
     content.media_state_changed();
     EXPECT_FALSE(frame.screen_saver.allowed()) << "playing";
-    media.clock().state = av_clock::state_paused;
+    media.clock().state = te::av_clock::state_paused;
     content.media_state_changed();
     EXPECT_TRUE(frame.screen_saver.allowed()) << "paused";
-    media.clock().state = av_clock::state_playing;
+    media.clock().state = te::av_clock::state_playing;
     content.media_state_changed();
     ASSERT_FALSE(frame.screen_saver.allowed());
     frame.close();
     EXPECT_TRUE(frame.screen_saver.allowed()) << "released at exit";
-    media.clock().state = av_clock::state_closed;
+    media.clock().state = te::av_clock::state_closed;
 }
 
 TEST_F(FrameContent, AnIdleWindowRunsNoTimer)
@@ -492,7 +492,7 @@ TEST_F(FrameContent, TheSearchBoxGoesWhereTypedAndTheRecentListsComeBack)
         te::search_edit* box = frame.search_box();
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->isVisible());
-        const recti placed = frame.placed().search.rect;
+        const pix::recti placed = frame.placed().search.rect;
         EXPECT_EQ(box->geometry(), QRect(placed.left, placed.top, placed.width(), placed.height()));
         EXPECT_EQ(box->text().toStdString(), photos) << "the box shows the current search";
 

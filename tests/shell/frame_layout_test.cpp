@@ -25,7 +25,7 @@ te::frame_layout_input client(int mode)
     return in;
 }
 
-void expect_placed(const te::placed_child& got, recti rect, bool shown, const char* name)
+void expect_placed(const te::placed_child& got, pix::recti rect, bool shown, const char* name)
 {
     SCOPED_TRACE(name);
     EXPECT_EQ(got.rect.left, rect.left);

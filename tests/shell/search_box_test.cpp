@@ -142,7 +142,7 @@ TEST_F(SearchBox, FocusSelectsAllAndShowsTheListForNothingTyped)
     EXPECT_TRUE(box->list()->isVisible());
     EXPECT_EQ(box->list()->parentWidget(), &frame) << "a child of the main window, not a window of its own";
     EXPECT_EQ(shown_lines(), (texts{folder(0), folder(1), folder(2), folder(3), folder(4)}));
-    const recti r = box->list_rect();
+    const pix::recti r = box->list_rect();
     EXPECT_EQ(box->list()->geometry(), QRect(28, 42, 484, box->list()->content_height() + 4))
         << "8 in from the box's sides, under it, as tall as its lines";
     EXPECT_EQ(r.left, 28);

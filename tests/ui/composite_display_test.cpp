@@ -76,7 +76,7 @@ TEST(FolderPicker, BrowseKeepsTheExclusionAndCancelChangesNothing)
     picker->window()->selectAll();
     type(picker->window(), "/typed");
     EXPECT_EQ(folder, "/typed");
-    const recti b = picker->bounds();
+    const pix::recti b = picker->bounds();
     EXPECT_EQ(picker->window()->geometry().right() + 1, b.right - 54);
     EXPECT_EQ(picker->browse_button()->geometry(), QRect(b.right - 42, b.top + 4, 42, b.height() - 4));
 }
@@ -98,13 +98,13 @@ TEST(RecommendedWords, ClicksHandOnTheWordAndTheRowWraps)
 
     ui::control_host other;
     auto none = std::make_shared<ui::recommended_words>(other, std::vector<std::string>{}, nullptr);
-    EXPECT_EQ(none->measure(context, 300), (sizei{300, 0}));
+    EXPECT_EQ(none->measure(context, 300), (pix::sizei{300, 0}));
 }
 
 TEST(RecommendedWords, FlowWrapsButtonsIntoLines)
 {
-    const std::vector<recti> rects = ui::flow_buttons({{40, 20}, {50, 24}, {30, 20}, {200, 20}}, 100);
-    const std::vector<recti> expected{{0, 0, 40, 20}, {40, 0, 90, 24}, {0, 24, 30, 44}, {0, 44, 200, 64}};
+    const std::vector<pix::recti> rects = ui::flow_buttons({{40, 20}, {50, 24}, {30, 20}, {200, 20}}, 100);
+    const std::vector<pix::recti> expected{{0, 0, 40, 20}, {40, 0, 90, 24}, {0, 24, 30, 44}, {0, 44, 200, 64}};
     EXPECT_EQ(rects, expected) << "wrapped lines as tall as their tallest; a wide button alone";
 }
 
@@ -115,10 +115,10 @@ TEST(TwoColTable, RowsSplitOneThirdToTwoThirds)
     std::string criteria[3] = {"/photos/trips", "cat", ""};
     auto table = std::make_shared<ui::TwoColTable>(host, std::span<std::string>(titles), std::span<std::string>(criteria));
     const int pitch = ui::get_font_height(0) + 12;
-    EXPECT_EQ(table->measure(context, 100), (sizei{200, pitch * 4}));
+    EXPECT_EQ(table->measure(context, 100), (pix::sizei{200, pitch * 4}));
     host.show_controls({table}, 400);
 
-    const recti b = table->bounds();
+    const pix::recti b = table->bounds();
     const int third = te::mul_div(b.width(), 1, 3);
     EXPECT_EQ(table->title_edit(1)->geometry(), QRect(b.left, b.top + 2 * pitch, third, ui::get_font_height(0) + 8));
     EXPECT_EQ(table->criteria_edit(1)->geometry().left(), b.left + third + 4);
@@ -179,12 +179,12 @@ TEST(Progress, BarsHideAtZeroAndFillAtMostWhole)
     const struct {
         const char* name;
         int per_mille;
-        std::optional<recti> fill;
+        std::optional<pix::recti> fill;
     } cases[] = {{"Zero", 0, std::nullopt},
                  {"NoTotal", -1, std::nullopt},
-                 {"Half", 500, recti{12, 22, 110, 28}},
-                 {"Whole", 1000, recti{12, 22, 208, 28}},
-                 {"OverFull", 1500, recti{12, 22, 208, 28}}};
+                 {"Half", 500, pix::recti{12, 22, 110, 28}},
+                 {"Whole", 1000, pix::recti{12, 22, 208, 28}},
+                 {"OverFull", 1500, pix::recti{12, 22, 208, 28}}};
     for (const auto& c : cases)
         EXPECT_EQ(ui::progress_fill({10, 20, 210, 30}, c.per_mille), c.fill) << c.name;
     EXPECT_EQ(ui::progress_fill({10, 20, 10, 30}, 500), std::nullopt) << "an empty bar";
@@ -195,19 +195,19 @@ TEST(Progress, LayoutFollowsTheValues)
     ui::control_host host;
     auto progress = std::make_shared<ui::Progress>(host, "Copying");
     const int text_height = ui::measure_text("Copying", 0, ui::align_wrap, 300 - 32).cy;
-    EXPECT_EQ(progress->measure(context, 300), (sizei{300, 100})) << "at least 100 with no bars";
+    EXPECT_EQ(progress->measure(context, 300), (pix::sizei{300, 100})) << "at least 100 with no bars";
     host.show_controls({progress}, 316);
-    const recti b = progress->bounds();
+    const pix::recti b = progress->bounds();
     const int centred = (b.top + b.bottom) / 2 - text_height / 2;
-    EXPECT_EQ(progress->text_rect(), (recti{b.left, centred, b.right, centred + text_height}));
+    EXPECT_EQ(progress->text_rect(), (pix::recti{b.left, centred, b.right, centred + text_height}));
 
     progress->update("Copying", 3, 0);
     EXPECT_EQ(progress->first(), -1) << "a total of 0 hides the first bar";
     progress->update("Copying", 1, 4);
     EXPECT_EQ(progress->first(), 250);
-    const recti text = progress->text_rect();
+    const pix::recti text = progress->text_rect();
     EXPECT_EQ(text.top, (b.top + b.bottom - 16) / 2 - text_height / 2);
-    EXPECT_EQ(progress->first_bar(), (recti{b.left, text.bottom + 4, b.right, text.bottom + 12}));
+    EXPECT_EQ(progress->first_bar(), (pix::recti{b.left, text.bottom + 4, b.right, text.bottom + 12}));
     progress->second = 100;
     progress->layout_parts();
     EXPECT_EQ(progress->second_bar().top, progress->text_rect().bottom + 20);
@@ -224,20 +224,20 @@ TEST(DisplayControls, BulletSectionImageAndLogoMeasure)
     EXPECT_EQ(narrow->measure(context, 90).cy, ui::measure_text(text, 0, ui::align_wrap, 80).cy);
     EXPECT_LE(narrow->measure(context, 90).cx, 90);
     auto wide = std::make_shared<ui::bullet>(host, text);
-    const sizei at_380 = ui::measure_text(text, 0, ui::align_wrap, 380);
-    EXPECT_EQ(wide->measure(context, 500), (sizei{at_380.cx + 20, at_380.cy}));
+    const pix::sizei at_380 = ui::measure_text(text, 0, ui::align_wrap, 380);
+    EXPECT_EQ(wide->measure(context, 500), (pix::sizei{at_380.cx + 20, at_380.cy}));
 
     auto section = std::make_shared<ui::Section>(host, "Advanced");
-    const sizei heading = ui::measure_text("Advanced", 1, ui::align_wrap, 400);
-    EXPECT_EQ(section->measure(context, 600), (sizei{heading.cx, heading.cy + 8}));
+    const pix::sizei heading = ui::measure_text("Advanced", 1, ui::align_wrap, 400);
+    EXPECT_EQ(section->measure(context, 600), (pix::sizei{heading.cx, heading.cy + 8}));
 
     QImage picture(1000, 500, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     auto image = std::make_shared<ui::Image>(host, picture);
-    EXPECT_EQ(image->measure(context, 800), (sizei{500, 250}));
-    EXPECT_EQ(image->measure(context, 200), (sizei{300, 150}));
+    EXPECT_EQ(image->measure(context, 800), (pix::sizei{500, 250}));
+    EXPECT_EQ(image->measure(context, 200), (pix::sizei{300, 150}));
     auto missing = std::make_shared<ui::Image>(host, "no-such-picture.png");
-    EXPECT_EQ(missing->measure(context, 400), (sizei{0, 0}));
+    EXPECT_EQ(missing->measure(context, 400), (pix::sizei{0, 0}));
 
     auto logo = std::make_shared<ui::Tessavorin>(host);
     EXPECT_EQ(logo->measure(context, 400).cy, 64);

@@ -12,14 +12,14 @@ namespace {
 TEST(DialogButtons, OkCancelAndSaveWidths)
 {
     const auto wide = ui::ok_cancel_rects({8, 0, 352, 48});
-    EXPECT_EQ(wide[0], (recti{76, 16, 176, 48})) << "cut to 100, right edge kept";
-    EXPECT_EQ(wide[1], (recti{184, 16, 284, 48})) << "8 apart around the middle";
+    EXPECT_EQ(wide[0], (pix::recti{76, 16, 176, 48})) << "cut to 100, right edge kept";
+    EXPECT_EQ(wide[1], (pix::recti{184, 16, 284, 48})) << "8 apart around the middle";
     const auto narrow = ui::ok_cancel_rects({0, 0, 150, 48});
     EXPECT_EQ(narrow[0].width(), 71);
     EXPECT_EQ(narrow[1].width(), 71);
 
     const auto save = ui::save_button_rects({0, 0, 300, 64}, 4);
-    for (const recti& r : save)
+    for (const pix::recti& r : save)
         EXPECT_EQ(r.width(), 92);
     EXPECT_EQ(save[0].left, 4);
     EXPECT_EQ(save[1].left - save[0].right, 8);

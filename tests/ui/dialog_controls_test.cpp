@@ -29,11 +29,11 @@ const std::string long_text =
 // A control of a fixed size, for stacking.
 class block final : public ui::control_base {
 public:
-    explicit block(sizei size) : m_size(size) {}
-    sizei measure(const ui::measure_context&, int) override { return m_size; }
+    explicit block(pix::sizei size) : m_size(size) {}
+    pix::sizei measure(const ui::measure_context&, int) override { return m_size; }
 
 private:
-    sizei m_size;
+    pix::sizei m_size;
 };
 
 void press(QWidget* target, int key)
@@ -51,12 +51,12 @@ TEST(Label, WidthIsClampedAndHeightFollowsTheWrappedText)
     };
     for (const auto& c : std::vector<label_case>{{60, 100}, {100, 100}, {344, 344}, {500, 500}, {800, 500}}) {
         ui::Label label(host, long_text);
-        const sizei size = label.measure(context, c.offered);
+        const pix::sizei size = label.measure(context, c.offered);
         EXPECT_EQ(size.cx, c.width) << c.offered;
         EXPECT_EQ(size.cy, ui::measure_text(long_text, 0, ui::align_wrap, c.width).cy + 16) << c.offered;
     }
     ui::Label empty(host, "");
-    EXPECT_EQ(empty.measure(context, 300), (sizei{300, 16}));
+    EXPECT_EQ(empty.measure(context, 300), (pix::sizei{300, 16}));
     ui::Help narrow(host, "Help"), wide(host, "Help");
     EXPECT_EQ(narrow.measure(context, 80).cx, 100);
     EXPECT_EQ(wide.measure(context, 900).cx, 500);
@@ -67,19 +67,19 @@ TEST(Title, HiddenChildrenTakeNoHeightButKeepTheirGap)
     ui::control_host host;
     const ui::measure_context context;
     auto title = std::make_shared<ui::Title>(host, "Section", true);
-    const sizei text = ui::measure_text("Section", 1, ui::align_wrap, 300 - 48);
-    auto hidden = std::make_shared<block>(sizei{50, 30});
+    const pix::sizei text = ui::measure_text("Section", 1, ui::align_wrap, 300 - 48);
+    auto hidden = std::make_shared<block>(pix::sizei{50, 30});
     hidden->set_visible(false);
     title->children = {hidden};
-    EXPECT_EQ(title->measure(context, 300), (sizei{text.cx + 48, text.cy + 8}));
+    EXPECT_EQ(title->measure(context, 300), (pix::sizei{text.cx + 48, text.cy + 8}));
 
-    auto shown = std::make_shared<block>(sizei{400, 20});
+    auto shown = std::make_shared<block>(pix::sizei{400, 20});
     title->children = {hidden, shown};
-    EXPECT_EQ(title->measure(context, 300), (sizei{408, text.cy + 20 + 8 + 8}));
+    EXPECT_EQ(title->measure(context, 300), (pix::sizei{408, text.cy + 20 + 8 + 8}));
     title->set_bounds({8, 8, 308, 500});
-    EXPECT_EQ(title->bounds(), (recti{8, 8, 308, 8 + text.cy})) << "the title line alone";
-    EXPECT_EQ(hidden->bounds(), (recti{16, 16 + text.cy, 16, 16 + text.cy}));
-    EXPECT_EQ(shown->bounds(), (recti{16, 24 + text.cy, 416, 44 + text.cy})) << "the hidden child's gap counts";
+    EXPECT_EQ(title->bounds(), (pix::recti{8, 8, 308, 8 + text.cy})) << "the title line alone";
+    EXPECT_EQ(hidden->bounds(), (pix::recti{16, 16 + text.cy, 16, 16 + text.cy}));
+    EXPECT_EQ(shown->bounds(), (pix::recti{16, 24 + text.cy, 416, 44 + text.cy})) << "the hidden child's gap counts";
 }
 
 TEST(Host, EmptyAndStackedContentAndTheClosePlace)
@@ -90,10 +90,10 @@ TEST(Host, EmptyAndStackedContentAndTheClosePlace)
     EXPECT_EQ(host.paint_offset(), QPoint(0, 0));
 
     auto close = std::make_shared<ui::Close>(host);
-    auto hidden = std::make_shared<block>(sizei{100, 100});
+    auto hidden = std::make_shared<block>(pix::sizei{100, 100});
     hidden->set_visible(false);
     host.show_controls({hidden, close}, 360);
-    EXPECT_EQ(close->bounds(), (recti{8, 8, 352, 56}));
+    EXPECT_EQ(close->bounds(), (pix::recti{8, 8, 352, 56}));
     EXPECT_EQ(host.content_height(), 60);
     EXPECT_EQ(close->button()->geometry(), QRect(130, 24, 100, 32)) << "100 wide, centred, 16 below the top";
     EXPECT_TRUE(close->button()->isVisibleTo(&host));
@@ -160,7 +160,7 @@ TEST(Host, WheelScrollsHalfTheDeltaWithinTheContent)
     host.show();
     ui::control_list blocks;
     for (int i = 0; i < 10; ++i)
-        blocks.push_back(std::make_shared<block>(sizei{100, 96}));
+        blocks.push_back(std::make_shared<block>(pix::sizei{100, 96}));
     host.show_controls(blocks, 300);
     ASSERT_EQ(host.content_height(), 1008);
     const auto wheel = [&](int delta) {
@@ -182,11 +182,11 @@ TEST(Host, WheelScrollsHalfTheDeltaWithinTheContent)
     blocks[2]->set_visible(false);
     host.scroll_to_control(*blocks[2]);
     EXPECT_EQ(host.scroll_offset(), blocks[5]->bounds().top - 32) << "a hidden control is not scrolled to";
-    const auto stranger = std::make_shared<block>(sizei{100, 96});
+    const auto stranger = std::make_shared<block>(pix::sizei{100, 96});
     host.scroll_to_control(*stranger);
     EXPECT_EQ(host.scroll_offset(), blocks[5]->bounds().top - 32) << "nor one of another list";
 
-    host.show_controls({std::make_shared<block>(sizei{100, 388})}, 300);
+    host.show_controls({std::make_shared<block>(pix::sizei{100, 388})}, 300);
     ASSERT_EQ(host.content_height(), 400);
     wheel(-120);
     EXPECT_EQ(host.scroll_offset(), 0) << "content equal to the page does not scroll";

@@ -32,9 +32,9 @@ pix::surface solid(int width, int height, QRgb colour)
 }
 
 // The bounding box of the pixels of `colour` in `image`; empty when none.
-recti box_of(const QImage& image, QRgb colour)
+pix::recti box_of(const QImage& image, QRgb colour)
 {
-    recti box{image.width(), image.height(), 0, 0};
+    pix::recti box{image.width(), image.height(), 0, 0};
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) {
@@ -43,7 +43,7 @@ recti box_of(const QImage& image, QRgb colour)
                 box.right = std::max(box.right, x + 1);
                 box.bottom = std::max(box.bottom, y + 1);
             }
-    return box.right > 0 ? box : recti{};
+    return box.right > 0 ? box : pix::recti{};
 }
 
 QImage blank(int width, int height)
@@ -124,9 +124,9 @@ TEST(PictureElement, FitsTheSmallerSideAndPaintsIntoItsBounds)
     list.add_surface(pix::surface{}, 0, 100);
     ui::ui_element& big = list.entries[0];
     ui::ui_element& small = list.entries[1];
-    EXPECT_EQ(big.view->measure(big, {}, 999, 300), (sizei{100, 50})) << "its own max side is smaller";
-    EXPECT_EQ(big.view->measure(big, {}, 999, 80), (sizei{80, 40})) << "the layout's max side is smaller";
-    EXPECT_EQ(small.view->measure(small, {}, 999, 300), (sizei{20, 10})) << "never enlarged";
+    EXPECT_EQ(big.view->measure(big, {}, 999, 300), (pix::sizei{100, 50})) << "its own max side is smaller";
+    EXPECT_EQ(big.view->measure(big, {}, 999, 80), (pix::sizei{80, 40})) << "the layout's max side is smaller";
+    EXPECT_EQ(small.view->measure(small, {}, 999, 300), (pix::sizei{20, 10})) << "never enlarged";
 
     big.bounds = {10, 10, 110, 60};
     list.entries[2].bounds = {0, 0, 50, 50};
@@ -135,23 +135,23 @@ TEST(PictureElement, FitsTheSmallerSideAndPaintsIntoItsBounds)
         ui::draw_context context(image);
         ui::draw_elements(list, context, {5, 5});
     }
-    EXPECT_EQ(box_of(image, 0x00FF00), (recti{15, 15, 115, 65}));
+    EXPECT_EQ(box_of(image, 0x00FF00), (pix::recti{15, 15, 115, 65}));
 }
 
 TEST(ElementTip, IsAtLeastEightyByThirtySixAndPaintsItsElements)
 {
     ui::ui_elements tip;
     tip.add_surface(solid(20, 10, 0x0000FF), 0, 100);
-    EXPECT_EQ(ui::layout_tip(tip, {}, 300), (sizei{80, 36}));
-    EXPECT_EQ(tip.bounds, (recti{0, 0, 80, 36}));
+    EXPECT_EQ(ui::layout_tip(tip, {}, 300), (pix::sizei{80, 36}));
+    EXPECT_EQ(tip.bounds, (pix::recti{0, 0, 80, 36}));
     // Centred vertically: 36 - 14 (10 + two paddings) leaves 22.
-    EXPECT_EQ(tip.entries[0].bounds, (recti{2, 13, 22, 23}));
+    EXPECT_EQ(tip.entries[0].bounds, (pix::recti{2, 13, 22, 23}));
 
-    render::bubble_window balloon(360, [] { return recti{0, 0, 1280, 1024}; });
+    render::bubble_window balloon(360, [] { return pix::recti{0, 0, 1280, 1024}; });
     ui::show_element_tip(balloon, tip, -1, /*side=*/false, {600, 500, 700, 540});
     const QImage& picture = balloon.picture();
     EXPECT_EQ(picture.size(), QSize(80 + 52, 36 + 44));
-    EXPECT_EQ(box_of(picture.convertToFormat(QImage::Format_RGB32), 0x0000FF), (recti{28, 35, 48, 45}))
+    EXPECT_EQ(box_of(picture.convertToFormat(QImage::Format_RGB32), 0x0000FF), (pix::recti{28, 35, 48, 45}))
         << "the elements at (26, 22) in the balloon";
 }
 
@@ -162,7 +162,7 @@ TEST(Mosaic, OnePictureKeepsItsAspectAndIsCentred)
         ui::draw_context context(image);
         ui::draw_picture_mosaic(context, {solid(200, 100, 0xFF0000)}, {0, 0, 100, 100});
     }
-    EXPECT_EQ(box_of(image, 0xFF0000), (recti{0, 25, 100, 75}));
+    EXPECT_EQ(box_of(image, 0xFF0000), (pix::recti{0, 25, 100, 75}));
 }
 
 TEST(Mosaic, CellsCropTheCentreOfLargerPicturesAndShowAtMostFive)
@@ -177,11 +177,11 @@ TEST(Mosaic, CellsCropTheCentreOfLargerPicturesAndShowAtMostFive)
         ui::draw_context context(image);
         ui::draw_picture_mosaic(context, pictures, {0, 0, 100, 80});
     }
-    EXPECT_EQ(box_of(image, colours[0]), (recti{0, 0, 40, 80})) << "cut to its cell";
-    EXPECT_EQ(box_of(image, colours[1]), (recti{40, 5, 70, 35})) << "30 x 30 centred in {40, 0, 70, 40}";
-    EXPECT_EQ(box_of(image, colours[3]), (recti{70, 5, 100, 35})) << "the fourth goes top right, cut at 100";
-    EXPECT_EQ(box_of(image, colours[5]), recti{}) << "the sixth and seventh are not shown";
-    EXPECT_EQ(box_of(image, colours[6]), recti{});
+    EXPECT_EQ(box_of(image, colours[0]), (pix::recti{0, 0, 40, 80})) << "cut to its cell";
+    EXPECT_EQ(box_of(image, colours[1]), (pix::recti{40, 5, 70, 35})) << "30 x 30 centred in {40, 0, 70, 40}";
+    EXPECT_EQ(box_of(image, colours[3]), (pix::recti{70, 5, 100, 35})) << "the fourth goes top right, cut at 100";
+    EXPECT_EQ(box_of(image, colours[5]), pix::recti{}) << "the sixth and seventh are not shown";
+    EXPECT_EQ(box_of(image, colours[6]), pix::recti{});
 }
 
 }  // namespace

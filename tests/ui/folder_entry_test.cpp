@@ -243,7 +243,7 @@ TEST(SearchControl, ClicksSelectAndADoubleClickConfirms)
     entry_fixture f;
     f.entry->edit()->setText("a");
     fake_places::run(f.places.ui_tasks);
-    const recti second = f.list().line_bounds()[1];
+    const pix::recti second = f.list().line_bounds()[1];
     f.mouse(QEvent::MouseButtonPress, QPoint(20, second.top + 2));
     EXPECT_EQ(f.list().selected(), 1);
     EXPECT_EQ(f.list().find_item(QPoint(20, second.top)), 0) << "a shared edge belongs to the upper line";

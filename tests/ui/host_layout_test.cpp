@@ -8,7 +8,7 @@
 
 namespace {
 
-ui::stack_result stack(const std::vector<sizei>& sizes, const std::vector<bool>& shown, int client,
+ui::stack_result stack(const std::vector<pix::sizei>& sizes, const std::vector<bool>& shown, int client,
                        int previous, int page, std::vector<int>* offered = nullptr)
 {
     return ui::stack_controls(
@@ -33,8 +33,8 @@ TEST(StackControls, StacksVisibleControlsFourApartAndSkipsHidden)
     std::vector<int> offered;
     const auto r = stack({{100, 20}, {50, 30}, {200, 10}}, {true, false, true}, 360, 0, 1000, &offered);
     ASSERT_EQ(r.bounds.size(), 2u);
-    EXPECT_EQ(r.bounds[0], (recti{8, 8, 108, 28}));
-    EXPECT_EQ(r.bounds[1], (recti{8, 32, 208, 42})) << "the hidden control takes no room and no gap";
+    EXPECT_EQ(r.bounds[0], (pix::recti{8, 8, 108, 28}));
+    EXPECT_EQ(r.bounds[1], (pix::recti{8, 32, 208, 42})) << "the hidden control takes no room and no gap";
     EXPECT_EQ(r.content_height, 46);
     EXPECT_EQ(r.widest, 216);
     EXPECT_EQ(offered, (std::vector<int>{344, 344})) << "hidden controls are not measured";
@@ -61,19 +61,19 @@ TEST(ScrollArithmetic, ClampCentringAndThumb)
     EXPECT_EQ(ui::centring_offset(400, 400), 0);
     EXPECT_EQ(ui::centring_offset(500, 400), 0);
 
-    EXPECT_EQ(ui::scroll_thumb(0, 400, 400, 300, false), recti{}) << "no thumb when the content fits";
-    EXPECT_EQ(ui::scroll_thumb(400, 800, 400, 300, false), (recti{288, 200, 296, 400}));
-    EXPECT_EQ(ui::scroll_thumb(0, 800, 400, 300, true), (recti{280, 0, 296, 200})) << "wide while hot";
+    EXPECT_EQ(ui::scroll_thumb(0, 400, 400, 300, false), pix::recti{}) << "no thumb when the content fits";
+    EXPECT_EQ(ui::scroll_thumb(400, 800, 400, 300, false), (pix::recti{288, 200, 296, 400}));
+    EXPECT_EQ(ui::scroll_thumb(0, 800, 400, 300, true), (pix::recti{280, 0, 296, 200})) << "wide while hot";
 }
 
 TEST(PopupRect, CentresOnTheReferenceAndStaysInTheWorkArea)
 {
-    const recti work{0, 0, 1280, 1000};
+    const pix::recti work{0, 0, 1280, 1000};
     struct popup_case {
         const char* what;
-        sizei size;
-        recti reference;
-        recti expected;
+        pix::sizei size;
+        pix::recti reference;
+        pix::recti expected;
     };
     for (const auto& c : std::vector<popup_case>{
              {"centred on the main window", {360, 200}, {100, 100, 701, 501}, {220, 200, 580, 400}},

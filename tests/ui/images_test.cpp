@@ -23,25 +23,25 @@ pix::surface grey(int width, int height)
 
 pix::image encoded(int width, int height)
 {
-    codecs set;
+    pix::codecs set;
     return set.surface_to_image(grey(width, height));
 }
 
 TEST(ImagesPlace, CaptionBesideOnePictureUnderSeveralAloneWithout)
 {
-    const recti r{0, 0, 344, 180};
+    const pix::recti r{0, 0, 344, 180};
     const auto none = ui::place_images(0, true, r, 0);
-    EXPECT_EQ(none.text, (recti{16, 0, 328, 180}));
+    EXPECT_EQ(none.text, (pix::recti{16, 0, 328, 180}));
     const auto silent = ui::place_images(1, false, r, 0);
-    EXPECT_EQ(silent.pictures, (recti{16, 16, 328, 164})) << "no caption: the pictures take the band";
+    EXPECT_EQ(silent.pictures, (pix::recti{16, 16, 328, 164})) << "no caption: the pictures take the band";
 
     const auto one = ui::place_images(1, true, r, 0);
-    EXPECT_EQ(one.pictures, (recti{16, 16, 180, 164})) << "a square as wide as the band is high";
-    EXPECT_EQ(one.text, (recti{192, 0, 332, 180})) << "344 - 180 - 24 wide, centred in the rest";
+    EXPECT_EQ(one.pictures, (pix::recti{16, 16, 180, 164})) << "a square as wide as the band is high";
+    EXPECT_EQ(one.text, (pix::recti{192, 0, 332, 180})) << "344 - 180 - 24 wide, centred in the rest";
 
     const auto three = ui::place_images(3, true, r, 40);
-    EXPECT_EQ(three.text, (recti{16, 136, 344, 180}));
-    EXPECT_EQ(three.pictures, (recti{16, 16, 328, 128}));
+    EXPECT_EQ(three.text, (pix::recti{16, 136, 344, 180}));
+    EXPECT_EQ(three.pictures, (pix::recti{16, 16, 328, 128}));
 }
 
 TEST(ImagesControl, MeasuresByWidthAndDecodesTallestFirst)
@@ -50,8 +50,8 @@ TEST(ImagesControl, MeasuresByWidthAndDecodesTallestFirst)
     const pix::image wide = encoded(300, 100);
     const pix::image tall = encoded(60, 120);
     auto images = std::make_shared<ui::Images>(host, std::vector<pix::image>{wide, tall}, "Two pictures");
-    EXPECT_EQ(images->measure({}, 150), (sizei{150, 118}));
-    EXPECT_EQ(images->measure({}, 400), (sizei{400, 180}));
+    EXPECT_EQ(images->measure({}, 150), (pix::sizei{150, 118}));
+    EXPECT_EQ(images->measure({}, 400), (pix::sizei{400, 180}));
 
     host.set_controls({images});
     ASSERT_EQ(images->thumbnails().size(), 2u);
@@ -60,7 +60,7 @@ TEST(ImagesControl, MeasuresByWidthAndDecodesTallestFirst)
     EXPECT_EQ(images->thumbnails()[1].height, 85);
 
     auto dropped = std::make_shared<ui::Images>(host, pix::image{}, "Nothing to show here");
-    const sizei size = dropped->measure({}, 300);
+    const pix::sizei size = dropped->measure({}, 300);
     EXPECT_EQ(size.cx, 300);
     EXPECT_GT(size.cy, 16) << "the caption's height plus 16";
     EXPECT_LT(size.cy, 64);

@@ -73,7 +73,7 @@ TEST(TextEntries, EditStoresEveryKeystrokeAndKeepsTheLabelColumn)
     EXPECT_EQ(plain, "xy\xC3\xA9") << "UTF-8 in the bound string";
 
     EXPECT_EQ(edit->window()->geometry(), ui::to_qrect(edit->bounds())) << "no label, no column";
-    const recti b = with_label->bounds();
+    const pix::recti b = with_label->bounds();
     EXPECT_EQ(with_label->window()->geometry(), QRect(b.left + 100, b.top, b.width() - 100, b.height()));
 
     plain = "from the caller";
@@ -104,7 +104,7 @@ TEST(TextEntries, WidthsAreClampedAndHeightsFollowTheFont)
         {"RatingBarTakesAll", std::make_shared<ui::rating_bar>(host, "Rating", number), 700, 700, line},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.control->measure(context, c.offered), (sizei{c.width, c.height})) << c.name;
+        EXPECT_EQ(c.control->measure(context, c.offered), (pix::sizei{c.width, c.height})) << c.name;
 }
 
 TEST(TextEntries, NumberBoxesRefuseTextAndStoreOnlyTheirOwnValue)
@@ -136,7 +136,7 @@ TEST(TextEntries, NumberBoxesRefuseTextAndStoreOnlyTheirOwnValue)
     EXPECT_EQ(pair[0], 4);
     EXPECT_EQ(pair[1], 14);
 
-    const recti b = track->bounds();
+    const pix::recti b = track->bounds();
     EXPECT_EQ(track->first()->geometry().left(), b.left + 100);
     EXPECT_EQ(track->first()->geometry().width(), 60);
     EXPECT_EQ(track->second()->geometry().left(), b.left + 200);
@@ -232,7 +232,7 @@ TEST(Choices, DateShowsBlankForNoDateAndStoresTheCombination)
     EXPECT_FALSE(date->time_window()->text().trimmed().isEmpty()) << "midnight is a time, not a blank";
     EXPECT_EQ(created, te::date_t::from_civil({2001, 2, 3, 0, 0, 0, 0}));
 
-    const recti b = date->bounds();
+    const pix::recti b = date->bounds();
     const int middle = (b.left + 100 + b.right) / 2;
     EXPECT_EQ(date->date_window()->geometry(), QRect(b.left + 100, b.top, middle - 4 - b.left - 100, b.height()));
     EXPECT_EQ(date->time_window()->geometry().left(), middle + 4);
@@ -256,8 +256,8 @@ TEST(Choices, CheckEnablesItsNestedControlWhileChecked)
     EXPECT_FALSE(on);
     EXPECT_FALSE(nested->window()->isEnabled());
 
-    const recti b = check->bounds();
-    const recti n = nested->bounds();
+    const pix::recti b = check->bounds();
+    const pix::recti n = nested->bounds();
     EXPECT_EQ(n.left, b.left + 32);
     EXPECT_EQ(n.top, b.top + check->window()->height() + 8);
     EXPECT_EQ(nested->window()->geometry(), ui::to_qrect(n));
@@ -292,7 +292,7 @@ TEST(Choices, SideBySideCheckGivesTheRestToItsNestedControl)
     EXPECT_EQ(check->measure(context, 400).cx, 400);
     check->set_bounds({8, 8, 408, 40});
     EXPECT_EQ(check->bounds().right, 8 + 166);
-    EXPECT_EQ(check->nested->bounds(), (recti{8 + 166, 8, 408, 40}));
+    EXPECT_EQ(check->nested->bounds(), (pix::recti{8 + 166, 8, 408, 40}));
     EXPECT_EQ(check->nested->bounds().width(), 234);
 }
 
@@ -319,7 +319,7 @@ TEST(Sliders, SliderStoresTypedDigitsUnclampedAndFollowsTheTrackbar)
     slider->trackbar()->setValue(41);
     EXPECT_EQ(slider->number_box()->text(), "41");
 
-    const recti b = slider->bounds();
+    const pix::recti b = slider->bounds();
     EXPECT_EQ(slider->trackbar()->geometry().right() + 1, b.right - 84);
     EXPECT_EQ(slider->number_box()->geometry().left(), b.right - 76);
 }
@@ -390,7 +390,7 @@ TEST(RatingBar, ClicksAndTypingStoreAClampedRating)
     EXPECT_EQ(bar->number_box()->text(), "3");
     EXPECT_EQ(bar->stars()->filled(), 3);
 
-    const recti b = bar->bounds();
+    const pix::recti b = bar->bounds();
     EXPECT_EQ(bar->number_box()->geometry().left(), b.left + 100);
     EXPECT_EQ(bar->stars()->geometry().left(), b.left + 100 + 58);
 

@@ -27,7 +27,7 @@ void click(QWidget& target, QPoint at)
     mouse(target, QEvent::MouseButtonRelease, at);
 }
 
-QPoint centre_of(const recti& r)
+QPoint centre_of(const pix::recti& r)
 {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
@@ -35,21 +35,21 @@ QPoint centre_of(const recti& r)
 TEST(Toolbar, ExtentIsTheLargestEdgesAndImagesResizeTheButton)
 {
     ui::toolbar bar(nullptr, /*large_icons=*/false, {24, 24});
-    EXPECT_EQ(ui::measure_toolbar(bar), (sizei{0, 0}));
+    EXPECT_EQ(ui::measure_toolbar(bar), (pix::sizei{0, 0}));
     bar.add_buttons({{.image = 7, .command = 2}, {.command = 40001, .text = "A long caption"}});
-    const recti first = bar.item_rect(0);
-    const recti second = bar.item_rect(1);
-    EXPECT_EQ(first, (recti{0, 0, 24, 24})) << "an icon alone fits the button size";
+    const pix::recti first = bar.item_rect(0);
+    const pix::recti second = bar.item_rect(1);
+    EXPECT_EQ(first, (pix::recti{0, 0, 24, 24})) << "an icon alone fits the button size";
     EXPECT_EQ(second.left, 24);
     EXPECT_GT(second.width(), 24) << "a text makes its button wider";
-    EXPECT_EQ(ui::measure_toolbar(bar), (sizei{second.right, std::max(24, second.bottom)}));
+    EXPECT_EQ(ui::measure_toolbar(bar), (pix::sizei{second.right, std::max(24, second.bottom)}));
 
     ui::set_toolbar_button_image(bar, 40001, 57);
     EXPECT_EQ(bar.item_rect(1).width(), second.width() + 16 + 2) << "the icon and its gap are added";
     EXPECT_EQ(bar.find(40001)->image, 57);
     ui::set_toolbar_button_image(bar, 99999, 3);  // no such button: nothing changes
     EXPECT_EQ(bar.item_rect(1).width(), second.width() + 18);
-    EXPECT_TRUE(bar.item_rect(5) == recti{});
+    EXPECT_TRUE(bar.item_rect(5) == pix::recti{});
 }
 
 TEST(Toolbar, PressAndReleaseOnOneEnabledButtonSendItsCommand)
@@ -89,8 +89,8 @@ TEST(TaskToolbar, CentresItsButtonsAndSendsCommandsToTheHost)
     int ran = 0;
     host.show_controls({row}, 360);
     host.add_command_handler(40515, [&] { ++ran; });
-    EXPECT_EQ(row->measure({}, 344), (sizei{344, 40}));
-    EXPECT_EQ(ui::measure_toolbar(*row->window()), (sizei{114, 38}));
+    EXPECT_EQ(row->measure({}, 344), (pix::sizei{344, 40}));
+    EXPECT_EQ(ui::measure_toolbar(*row->window()), (pix::sizei{114, 38}));
     EXPECT_EQ(row->window()->geometry(), QRect((8 + 352) / 2 - 57, 8 + 1, 114, 38)) << "centred in its row";
 
     click(*row->window(), centre_of(row->window()->item_rect(1)));

@@ -9,19 +9,19 @@ namespace {
 // A view of a fixed size.
 class box final : public ui::ui_element_view {
 public:
-    explicit box(sizei size) : m_size(size) {}
-    sizei measure(const ui::ui_element&, const ui::measure_context&, int, int) override { return m_size; }
+    explicit box(pix::sizei size) : m_size(size) {}
+    pix::sizei measure(const ui::ui_element&, const ui::measure_context&, int, int) override { return m_size; }
 
 private:
-    sizei m_size;
+    pix::sizei m_size;
 };
 
 ui::ui_element& add_box(ui::ui_elements& list, int w, int h, int flags = 0)
 {
-    return list.add(std::make_shared<box>(sizei{w, h}), flags);
+    return list.add(std::make_shared<box>(pix::sizei{w, h}), flags);
 }
 
-recti lay(ui::ui_elements& list, const recti& r, bool two_columns = false)
+pix::recti lay(ui::ui_elements& list, const pix::recti& r, bool two_columns = false)
 {
     ui::ui_element_layout layout;
     return layout.layout(list, ui::measure_context{}, r, 0, two_columns);
@@ -31,7 +31,7 @@ TEST(ElementLayout, EmptyListIsEmptyAndHitsNothing)
 {
     ui::ui_elements list;
     ui::ui_element_layout layout;
-    EXPECT_EQ(layout.measure(list, {}, 300, 0, false), (sizei{0, 0}));
+    EXPECT_EQ(layout.measure(list, {}, 300, 0, false), (pix::sizei{0, 0}));
     EXPECT_FALSE(list.can_click({0, 0}));
     EXPECT_FALSE(list.click({0, 0}));
 }
@@ -65,8 +65,8 @@ TEST(ElementLayout, WrapsOverflowAndCentresLinesAndBlocks)
     lay(list, {0, 0, 250, 100});
     const auto& e = list.entries;
     // Lines: [0 1] 24 high, [2 3] 14 high, [4] 14 high; block 52 in 100 → 24 down.
-    EXPECT_EQ(e[0].bounds, (recti{2, 24 + 7, 102, 24 + 17})) << "vertically centred on the line's tallest";
-    EXPECT_EQ(e[1].bounds, (recti{106, 26, 206, 46}));
+    EXPECT_EQ(e[0].bounds, (pix::recti{2, 24 + 7, 102, 24 + 17})) << "vertically centred on the line's tallest";
+    EXPECT_EQ(e[1].bounds, (pix::recti{106, 26, 206, 46}));
     EXPECT_EQ(e[0].line_height, 20);
     EXPECT_EQ(e[2].bounds.left, 2) << "the run ends with an entry without centre_line: not moved";
     EXPECT_EQ(e[4].bounds.right, 248) << "right_line run ends at the right edge less the padding";
@@ -111,19 +111,19 @@ TEST(ElementPointer, InclusiveEdgesHoverGrowsAndClipsAndClickRunsTheAction)
     add_box(list, 20, 20).on_click = [&] { ++clicks; };
     add_box(list, 20, 20);
     lay(list, {0, 0, 100, 24});
-    const recti b = list.entries[0].bounds;
-    ASSERT_EQ(b, (recti{2, 2, 22, 22}));
+    const pix::recti b = list.entries[0].bounds;
+    ASSERT_EQ(b, (pix::recti{2, 2, 22, 22}));
     for (const QPoint p : {QPoint(22, 22), QPoint(2, 2), QPoint(22, 10)})
         EXPECT_TRUE(list.can_click(p)) << p.x() << "," << p.y();
     EXPECT_FALSE(list.can_click({23, 10}));
     EXPECT_FALSE(list.can_click({30, 10})) << "the second entry has no action";
 
-    recti dirty;
+    pix::recti dirty;
     EXPECT_TRUE(list.hover({10, 10}, dirty));
-    EXPECT_EQ(dirty, (recti{0, 0, 24, 24})) << "grown by 2, clipped to the list's bounds";
-    recti untouched;
+    EXPECT_EQ(dirty, (pix::recti{0, 0, 24, 24})) << "grown by 2, clipped to the list's bounds";
+    pix::recti untouched;
     EXPECT_FALSE(list.hover({50, 10}, untouched));
-    EXPECT_EQ(untouched, recti{});
+    EXPECT_EQ(untouched, pix::recti{});
 
     EXPECT_TRUE(list.click({22, 22}));
     EXPECT_FALSE(list.click({40, 10}));
@@ -134,24 +134,24 @@ TEST(ElementViews, IconSizesNameColourAndIntersection)
 {
     ui::ui_elements list;
     const auto& icon = list.add_icon(3, true, 0);
-    EXPECT_EQ(icon.view->measure(icon, {}, 5, 5), (sizei{16, 16}));
+    EXPECT_EQ(icon.view->measure(icon, {}, 5, 5), (pix::sizei{16, 16}));
     const auto& large = list.add_icon(3, false, 0);
-    EXPECT_EQ(large.view->measure(large, {}, 500, 500), (sizei{32, 32}));
+    EXPECT_EQ(large.view->measure(large, {}, 500, 500), (pix::sizei{32, 32}));
     list.add_name_value("Name", "Value");
     EXPECT_EQ(list.entries[2].flags, ui::label);
-    EXPECT_EQ(ui::intersect({0, 0, 10, 10}, {5, 5, 20, 20}), (recti{5, 5, 10, 10}));
-    EXPECT_EQ(ui::intersect({0, 0, 10, 10}, {10, 0, 20, 10}), recti{}) << "touching edges do not overlap";
+    EXPECT_EQ(ui::intersect({0, 0, 10, 10}, {5, 5, 20, 20}), (pix::recti{5, 5, 10, 10}));
+    EXPECT_EQ(ui::intersect({0, 0, 10, 10}, {10, 0, 20, 10}), pix::recti{}) << "touching edges do not overlap";
 }
 
 TEST(Mosaic, CellsPerCount)
 {
-    const recti r{0, 0, 100, 80};
-    EXPECT_EQ(ui::mosaic_cells(1, r), std::vector<recti>{r});
-    EXPECT_EQ(ui::mosaic_cells(2, r), (std::vector<recti>{{0, 0, 40, 80}, {40, 0, 100, 80}}));
-    EXPECT_EQ(ui::mosaic_cells(3, r)[2], (recti{40, 40, 100, 80}));
-    EXPECT_EQ(ui::mosaic_cells(4, r)[3], (recti{70, 0, 100, 40}));
+    const pix::recti r{0, 0, 100, 80};
+    EXPECT_EQ(ui::mosaic_cells(1, r), std::vector<pix::recti>{r});
+    EXPECT_EQ(ui::mosaic_cells(2, r), (std::vector<pix::recti>{{0, 0, 40, 80}, {40, 0, 100, 80}}));
+    EXPECT_EQ(ui::mosaic_cells(3, r)[2], (pix::recti{40, 40, 100, 80}));
+    EXPECT_EQ(ui::mosaic_cells(4, r)[3], (pix::recti{70, 0, 100, 40}));
     EXPECT_EQ(ui::mosaic_cells(7, r).size(), 5u) << "seven pictures show five";
-    EXPECT_EQ(ui::mosaic_cells(5, r)[4], (recti{60, 40, 100, 80}));
+    EXPECT_EQ(ui::mosaic_cells(5, r)[4], (pix::recti{60, 40, 100, 80}));
     EXPECT_TRUE(ui::mosaic_cells(0, r).empty());
 }
 

@@ -10,15 +10,15 @@ namespace {
 
 // A list in (0, 0, 400, 200) whose elements sit at the given rectangles,
 // each with a tooltip that adds its index as text.
-ui::ui_elements list_of(std::initializer_list<recti> places)
+ui::ui_elements list_of(std::initializer_list<pix::recti> places)
 {
     ui::ui_elements list;
     list.bounds = {0, 0, 400, 200};
     int n = 0;
-    for (const recti& r : places) {
+    for (const pix::recti& r : places) {
         ui::ui_element& e = list.add_text("e", 0, 1, 0);
         e.bounds = r;
-        e.tooltip = [n](ui::ui_elements& tip, recti&) { tip.add_text(std::to_string(n), 0, 1, 0); };
+        e.tooltip = [n](ui::ui_elements& tip, pix::recti&) { tip.add_text(std::to_string(n), 0, 1, 0); };
         ++n;
     }
     return list;
@@ -28,9 +28,9 @@ TEST(ElementTooltip, EmptyListGivesItsBounds)
 {
     ui::ui_elements list = list_of({});
     ui::ui_elements tip;
-    recti area;
+    pix::recti area;
     EXPECT_FALSE(te::tooltip_at(list, tip, {10, 10}, area));
-    EXPECT_EQ(area, (recti{0, 0, 400, 200}));
+    EXPECT_EQ(area, (pix::recti{0, 0, 400, 200}));
     EXPECT_TRUE(tip.entries.empty());
 }
 
@@ -40,18 +40,18 @@ TEST(ElementTooltip, FreeRectangleShrinksAwayFromEveryElement)
     ui::ui_elements list = list_of({{0, 90, 40, 110}, {45, 90, 60, 110}, {300, 90, 350, 110},
                                     {100, 0, 200, 30}, {100, 170, 200, 190}});
     ui::ui_elements tip;
-    recti area;
+    pix::recti area;
     EXPECT_FALSE(te::tooltip_at(list, tip, {150, 100}, area));
-    EXPECT_EQ(area, (recti{60, 30, 300, 170}));
+    EXPECT_EQ(area, (pix::recti{60, 30, 300, 170}));
 }
 
 TEST(ElementTooltip, ElementUnderThePointerFillsTheTip)
 {
     ui::ui_elements list = list_of({{0, 0, 50, 50}, {60, 0, 110, 50}});
     ui::ui_elements tip;
-    recti area;
+    pix::recti area;
     ASSERT_TRUE(te::tooltip_at(list, tip, {110, 50}, area)) << "edges included";
-    EXPECT_EQ(area, (recti{60, 0, 110, 50}));
+    EXPECT_EQ(area, (pix::recti{60, 0, 110, 50}));
     ASSERT_EQ(tip.entries.size(), 1u);
 }
 
@@ -60,11 +60,11 @@ TEST(ElementTooltip, ElementsWithoutTooltipTakeNoPart)
     ui::ui_elements list = list_of({{0, 0, 50, 50}});
     list.entries[0].tooltip = nullptr;
     ui::ui_elements tip;
-    recti area;
+    pix::recti area;
     EXPECT_FALSE(te::tooltip_at(list, tip, {20, 20}, area));
-    EXPECT_EQ(area, (recti{0, 0, 400, 200})) << "not hit, and not shrinking the free rectangle";
+    EXPECT_EQ(area, (pix::recti{0, 0, 400, 200})) << "not hit, and not shrinking the free rectangle";
     EXPECT_FALSE(te::tooltip_at(list, tip, {100, 20}, area));
-    EXPECT_EQ(area, (recti{0, 0, 400, 200}));
+    EXPECT_EQ(area, (pix::recti{0, 0, 400, 200}));
 }
 
 }  // namespace

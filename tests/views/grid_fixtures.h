@@ -23,7 +23,7 @@ public:
     static constexpr int advance = 7;
 
     int font_height(int kind) override { return kind == 0 ? 16 : 24; }
-    sizei measure_text(std::string_view text, int kind, int alignment, int width) override
+    pix::sizei measure_text(std::string_view text, int kind, int alignment, int width) override
     {
         if (text.empty())
             return {};

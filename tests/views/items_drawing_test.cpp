@@ -56,7 +56,7 @@ private:
 pix::image jpeg_thumbnail(int w, int h)
 {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4, 0x80);
-    jpeg_encoder encoder;
+    pix::jpeg_encoder encoder;
     return pix::image(encoder.encode(w, h, w * 4, pixels.data(), 90));
 }
 
@@ -113,7 +113,7 @@ public:
 // One drawing operation read back from the batches.
 struct shape {
     enum kind_t { fill, picture, shadow, glyph } kind;
-    recti rect;          // pixels, rounded
+    pix::recti rect;          // pixels, rounded
     render::color edge;  // fills: the edge colour; others: the vertex colour
 };
 
@@ -224,9 +224,9 @@ protected:
     }
 
     // Fills whose edge colour is theme colour `slot` at `opacity`.
-    static std::vector<recti> fills_of(const std::vector<shape>& all, int slot, int opacity)
+    static std::vector<pix::recti> fills_of(const std::vector<shape>& all, int slot, int opacity)
     {
-        std::vector<recti> out;
+        std::vector<pix::recti> out;
         for (const shape& s : all)
             if (s.kind == shape::fill && same_colour(s.edge, ui::theme_color(slot), opacity))
                 out.push_back(s.rect);
@@ -255,7 +255,7 @@ TEST_F(ItemsDrawing, NoItemsDrawsEmptyCentredInTheGrid)
     const auto glyphs = of_kind(all, shape::glyph);
     ASSERT_EQ(glyphs.size(), 1u) << "one line: Empty";
     EXPECT_EQ(all.size(), glyphs.size()) << "nothing else: no strip, no headers";
-    const recti area{std::min(te::splitter_position(0, view_width), view_width - 64), 0, view_width - 4, view_height};
+    const pix::recti area{std::min(te::splitter_position(0, view_width), view_width - 64), 0, view_width - 4, view_height};
     int left = view_width, right = 0;
     for (const shape& g : glyphs) {
         EXPECT_TRUE(same_colour(g.edge, ui::theme_color(te::grid_colour::light_text), 200))
@@ -277,7 +277,7 @@ TEST_F(ItemsDrawing, ALongReasonForNoItemsWrapsInsideTheGrid)
     m_source.nothing = "The folder /home/someone/Pictures/Holidays/2024 Summer by the sea/Day three no longer exists.";
     const auto glyphs = of_kind(draw(), shape::glyph);
     ASSERT_GT(glyphs.size(), 1u) << "a quad per line";
-    const recti area{std::min(te::splitter_position(0, view_width), view_width - 64), 0, view_width - 4, view_height};
+    const pix::recti area{std::min(te::splitter_position(0, view_width), view_width - 64), 0, view_width - 4, view_height};
     std::set<int> lines;
     for (const shape& g : glyphs) {
         EXPECT_GE(g.rect.left, area.left);
@@ -295,9 +295,9 @@ TEST_F(ItemsDrawing, SelectedCellIsDrawnSixPixelsInsideItsCell)
     add_group({photo});
     auto pictures = of_kind(draw(), shape::picture);
     ASSERT_EQ(pictures.size(), 1u);
-    const recti cell = cell_of(*photo).bounds;  // scroll 0: content = screen
-    const recti inner{cell.left + 6, cell.top + 6, cell.right - 6, cell.bottom - 6};
-    const recti drawn = pictures[0].rect;
+    const pix::recti cell = cell_of(*photo).bounds;  // scroll 0: content = screen
+    const pix::recti inner{cell.left + 6, cell.top + 6, cell.right - 6, cell.bottom - 6};
+    const pix::recti drawn = pictures[0].rect;
     EXPECT_GE(drawn.left, inner.left);
     EXPECT_GE(drawn.top, inner.top);
     EXPECT_LE(drawn.right, inner.right);
@@ -410,11 +410,11 @@ TEST_F(ItemsDrawing, AlbumHeaderShowsTheHoverItemsPictureElseTheFirst)
     const auto& place = m_view.grid().groups()[0];
     ASSERT_TRUE(place.picture_header);
     EXPECT_EQ(place.header_text.left, place.bounds.left + 150);
-    const recti box{place.bounds.left + 4, place.bounds.top + 4, place.bounds.left + 146, place.header_text.bottom};
+    const pix::recti box{place.bounds.left + 4, place.bounds.top + 4, place.bounds.left + 146, place.header_text.bottom};
 
     // The header's picture is the one picture drawn inside the box.
     const auto header_picture = [&](const std::vector<shape>& all) {
-        std::vector<recti> inside;
+        std::vector<pix::recti> inside;
         for (const shape& s : of_kind(all, shape::picture))
             if (s.rect.left >= box.left && s.rect.right <= box.right && s.rect.top >= box.top &&
                 s.rect.bottom <= box.bottom)
@@ -438,18 +438,18 @@ TEST_F(ItemsDrawing, HoveredHeaderLightsTheClickableElementElseTheBand)
     draw();
     const auto& place = m_view.grid().groups()[0];
     ASSERT_EQ(place.header.bounds.size(), 2u);
-    const recti link = place.header.bounds[1];
-    const recti title = place.header.bounds[0];
+    const pix::recti link = place.header.bounds[1];
+    const pix::recti title = place.header.bounds[0];
     const auto lit = [&] { return fills_of(redraw(), te::grid_colour::light_grey, 255 / 2); };
 
     m_view.on_mouse_move({(link.left + link.right) / 2, (link.top + link.bottom) / 2}, {});
     EXPECT_EQ(m_view.hovered_group(), group);
-    EXPECT_EQ(lit(), (std::vector<recti>{link})) << "only the element under the pointer";
+    EXPECT_EQ(lit(), (std::vector<pix::recti>{link})) << "only the element under the pointer";
     EXPECT_EQ(m_host.hover_aims, 1);
 
     m_view.on_mouse_move({(title.left + title.right) / 2, (title.top + title.bottom) / 2}, {});
-    const recti band{place.bounds.left, place.bounds.top, place.bounds.right, place.header_text.bottom + 4};
-    EXPECT_EQ(lit(), (std::vector<recti>{band})) << "a title that does nothing: the band, which selects";
+    const pix::recti band{place.bounds.left, place.bounds.top, place.bounds.right, place.header_text.bottom + 4};
+    EXPECT_EQ(lit(), (std::vector<pix::recti>{band})) << "a title that does nothing: the band, which selects";
 
     group->items.clear();
     draw();
@@ -477,7 +477,7 @@ TEST_F(ItemsDrawing, ScrollStripOnlyWhenTheContentOverflows)
     add_group(many);
     const auto track = strip_track(draw());
     ASSERT_EQ(track.size(), 1u);
-    EXPECT_EQ(track[0], (recti{view_width - 14, 0, view_width, view_height}));
+    EXPECT_EQ(track[0], (pix::recti{view_width - 14, 0, view_width, view_height}));
 }
 
 TEST_F(ItemsDrawing, SearchingNoticeSpansTheGridTopWhileShown)
@@ -531,8 +531,8 @@ TEST_F(ItemsDrawing, AsksForVisibleThumbnailsFirstThenNearOnes)
     const auto& call = m_requests.calls[0];
     ASSERT_FALSE(call.visible.empty());
     ASSERT_FALSE(call.near.empty());
-    const recti visible{0, 0, view_width, view_height};
-    const recti below{0, view_height, view_width, 2 * view_height};
+    const pix::recti visible{0, 0, view_width, view_height};
+    const pix::recti below{0, view_height, view_width, 2 * view_height};
     for (const auto* item : call.visible)
         EXPECT_TRUE(te::overlaps(cell_of(*item).bounds, visible));
     for (const auto* item : call.near) {

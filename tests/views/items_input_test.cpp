@@ -85,7 +85,7 @@ TEST(WheelScale, ControlWheelStepsWithinZeroToSeven)
     EXPECT_EQ(te::wheel_items_scale(9, 60), 7) << "a stored value out of range comes back in";
 }
 
-std::shared_ptr<te::file_item> cell(const char* name, const recti& r)
+std::shared_ptr<te::file_item> cell(const char* name, const pix::recti& r)
 {
     te::listed_file record;
     record.path = te::file_path(std::string("/p/") + name);

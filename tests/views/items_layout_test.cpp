@@ -79,9 +79,9 @@ protected:
     }
 
     // The cells of group `g` by row top, in order.
-    std::map<int, std::vector<recti>> rows(std::size_t g) const
+    std::map<int, std::vector<pix::recti>> rows(std::size_t g) const
     {
-        std::map<int, std::vector<recti>> out;
+        std::map<int, std::vector<pix::recti>> out;
         for (const auto& cell : m_layout.groups()[g].cells)
             out[cell.bounds.top].push_back(cell.bounds);
         return out;
@@ -196,10 +196,10 @@ TEST_F(Layout, DetailRowsStackOneFontLineEach)
     const auto& place = m_layout.groups()[0];
     ASSERT_EQ(place.cells.size(), 2u);
     const int top = place.bounds.top + 4 + place.header_height;
-    EXPECT_EQ(place.cells[0].bounds, (recti{place.bounds.left + 4, top, place.bounds.right - 4, top + 20}));
+    EXPECT_EQ(place.cells[0].bounds, (pix::recti{place.bounds.left + 4, top, place.bounds.right - 4, top + 20}));
     EXPECT_EQ(place.cells[1].bounds.top, top + 20);
-    EXPECT_EQ(place.cells[0].display_size, (sizei{40, 20}));
-    EXPECT_EQ(place.cells[1].display_size, (sizei{}));
+    EXPECT_EQ(place.cells[0].display_size, (pix::sizei{40, 20}));
+    EXPECT_EQ(place.cells[1].display_size, (pix::sizei{}));
     EXPECT_EQ(place.bounds.bottom, top + 40 + 8);
     EXPECT_FALSE(place.columns.dirty);
     EXPECT_GT(place.columns.widths[te::detail_columns::name], 0);
@@ -291,12 +291,12 @@ TEST(EnlargedRect, GrowsAroundTheCellAndKeepsClearOfTheEdges)
 {
     struct row {
         const char* name;
-        recti bounds;
-        recti expected;
+        pix::recti bounds;
+        pix::recti expected;
     };
     // View 800 x 600 scrolled to 1000; a 100 x 100 picture; row height 146,
     // so the box is 292 square and the text one 16-pixel title line.
-    const recti visible{0, 1000, 800, 1600};
+    const pix::recti visible{0, 1000, 800, 1600};
     const row rows[] = {
         {"Centred", {300, 1200, 400, 1300}, {204, 1092, 496, 1408}},
         {"PulledInFromTheRight", {700, 1200, 790, 1300}, {496, 1092, 788, 1408}},
@@ -339,7 +339,7 @@ TEST(EnlargedRect, DetailRowOnlyMovesInside)
     in.detail_row = true;
     in.bounds = {10, 590, 700, 610};
     in.visible = {0, 0, 800, 600};
-    EXPECT_EQ(te::enlarged_rect(in), (recti{10, 580, 700, 600}));
+    EXPECT_EQ(te::enlarged_rect(in), (pix::recti{10, 580, 700, 600}));
 }
 
 }  // namespace
@@ -350,7 +350,7 @@ public:
     int centred = 0;
 
     int font_height(int kind) override { return m_fixed.font_height(kind); }
-    sizei measure_text(std::string_view text, int kind, int alignment, int width) override
+    pix::sizei measure_text(std::string_view text, int kind, int alignment, int width) override
     {
         centred += alignment == 2 ? 1 : 0;
         return m_fixed.measure_text(text, kind, alignment, width);

@@ -100,8 +100,8 @@ public:
         log.push_back(on ? "zoom on" : "zoom off");
     }
     bool full_screen() const override { return false; }
-    void set_zoom_point(pointi offset) override { zoom_offset = offset; }
-    pointi zoom_point() const override { return zoom_offset; }
+    void set_zoom_point(pix::pointi offset) override { zoom_offset = offset; }
+    pix::pointi zoom_point() const override { return zoom_offset; }
     int drag_out(std::unique_ptr<QMimeData> data, int effects) override
     {
         dragged = std::move(data);
@@ -122,7 +122,7 @@ public:
     bool photo_shown = false;
     te::zoom_inset inset;
     bool zoom_on = false;
-    pointi zoom_offset;
+    pix::pointi zoom_offset;
     std::unique_ptr<QMimeData> dragged;
     int drag_effects = 0;
 };
@@ -162,9 +162,9 @@ protected:
     const std::shared_ptr<te::file_item>& photo(int i) const { return m_state.shown.files[i]; }
 
     // The view point at the centre of an item's place.
-    pointi centre(const te::drawable_item& item) const
+    pix::pointi centre(const te::drawable_item& item) const
     {
-        const recti r = item.place.rounded();
+        const pix::recti r = item.place.rounded();
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2 - m_view.grid().scroll_y()};
     }
 
@@ -181,7 +181,7 @@ TEST_F(ItemsViewInput, LaysItemsOutWhereTheyAreHit)
 {
     ASSERT_EQ(m_view.split(), 500);
     for (int i = 0; i < 8; ++i) {
-        const recti r = photo(i)->place.rounded();
+        const pix::recti r = photo(i)->place.rounded();
         EXPECT_FALSE(r.is_empty()) << i;
         EXPECT_EQ(m_view.item_at(m_view.content_point(centre(*photo(i)))), photo(i)) << i;
     }
@@ -199,7 +199,7 @@ TEST_F(ItemsViewInput, ItemsTouchedSinceTheLayoutAreLaidOutOnTheNextTimerTick)
 
     m_view.on_timer();
     EXPECT_LT(photo(0)->place.rounded().width(), landscape_width) << "the cell follows the portrait picture";
-    const recti laid_out = photo(0)->place.rounded();
+    const pix::recti laid_out = photo(0)->place.rounded();
     m_view.on_timer();
     EXPECT_EQ(photo(0)->place.rounded(), laid_out);
 }
@@ -225,7 +225,7 @@ TEST_F(ItemsViewInput, HoverEnlargesItemsButNeverOnAHeaderBand)
 {
     m_view.on_mouse_move(centre(*photo(1)), {});
     EXPECT_EQ(m_view.hover_item(), photo(1));
-    const recti band = m_view.grid().groups()[1].header_text;
+    const pix::recti band = m_view.grid().groups()[1].header_text;
     m_view.on_mouse_move({(band.left + band.right) / 2, (band.top + band.bottom) / 2}, {});
     EXPECT_EQ(m_view.hover_item(), nullptr) << "the pointer is on the header";
     EXPECT_EQ(m_view.hovered_group(), m_state.groups_list[1]) << "its band is lit";
@@ -244,7 +244,7 @@ TEST_F(ItemsViewInput, AfterAKeyScrollTheHoverFollowsWhatIsUnderThePointer)
     ui::window_pos moves(0, 0);
     m_view.on_resize({}, moves, {0, 0, 1000, 300});
     ASSERT_TRUE(m_view.grid().needs_scroll());
-    const pointi pointer = centre(*photo(1));
+    const pix::pointi pointer = centre(*photo(1));
     m_view.on_mouse_move(pointer, {});
     ASSERT_EQ(m_view.hover_item(), photo(1));
 
@@ -483,7 +483,7 @@ TEST_F(ItemsViewInput, StripStandsForTheWholeRange)
 
 TEST_F(ItemsViewInput, HeaderBandTooltipOffersToSelectTheGroup)
 {
-    const recti band = m_view.grid().groups()[1].header_text;
+    const pix::recti band = m_view.grid().groups()[1].header_text;
     te::view_tooltip tip;
     m_view.tooltip_at(tip, {(band.left + band.right) / 2, (band.top + band.bottom) / 2});
     ASSERT_EQ(tip.elements.entries.size(), 2u) << "the offer and the group's counts";
@@ -510,7 +510,7 @@ TEST_F(ItemsViewInput, StripTooltipNamesTheGroupNearestOnTheStrip)
     EXPECT_EQ(tip.elements.entries.size(), 2u) << "the photos group's two title lines";
     EXPECT_TRUE(tip.side);
     EXPECT_EQ(tip.width, 200);
-    EXPECT_EQ(tip.anchor, (recti{976, photos_top + 1, 1000, photos_top + 17}));
+    EXPECT_EQ(tip.anchor, (pix::recti{976, photos_top + 1, 1000, photos_top + 17}));
 
     te::view_tooltip top;
     m_view.tooltip_at(top, {990, 0});
@@ -532,15 +532,15 @@ TEST_F(ItemsViewInput, IndexingBarFollowsTheIndexerAtTheTopOfTheSidePanel)
     m_view.on_timer();
     EXPECT_EQ(bar.title(), "Indexing 3 folders (42%)");
     EXPECT_EQ(m_host.panel_target, 255);
-    const recti bounds = bar.bounds();
+    const pix::recti bounds = bar.bounds();
     EXPECT_EQ(bounds.left, 8);
     EXPECT_EQ(bounds.top, 8);
     EXPECT_EQ(bounds.right, m_view.split() - 4);
     EXPECT_GT(bounds.height(), 24);
 
     // "Please index later" is a button of the grid.
-    const recti link = bar.elements().entries[4].bounds;
-    const pointi on_link{(link.left + link.right) / 2, (link.top + link.bottom) / 2};
+    const pix::recti link = bar.elements().entries[4].bounds;
+    const pix::pointi on_link{(link.left + link.right) / 2, (link.top + link.bottom) / 2};
     te::view_tool* tool = m_view.tool_at(on_link);
     ASSERT_NE(dynamic_cast<te::grid_button_tool*>(tool), nullptr);
     tool->begin(on_link, {});
@@ -577,12 +577,12 @@ TEST_F(ItemsViewInput, ZoomInsetShowsThePhotoAtFullSizeWhilePressed)
     EXPECT_EQ(m_state.inset.fade().target, 210);
     EXPECT_EQ(m_state.drags, 1);
     // While zooming the inset fits a quarter of the whole view: 150 x 113.
-    const recti r = static_cast<te::grid_zoom_tool*>(tool)->inset();
-    EXPECT_EQ(r, (recti{8, 8, 158, 121}));
+    const pix::recti r = static_cast<te::grid_zoom_tool*>(tool)->inset();
+    EXPECT_EQ(r, (pix::recti{8, 8, 158, 121}));
     tool->drag({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-    EXPECT_EQ(m_state.zoom_offset, (pointi{0, 0})) << "the inset's centre is the picture's";
+    EXPECT_EQ(m_state.zoom_offset, (pix::pointi{0, 0})) << "the inset's centre is the picture's";
     tool->drag({r.left, r.top});
-    EXPECT_EQ(m_state.zoom_offset, (pointi{2000, 1487})) << "its corner shows the picture's corner (113 rows for 3000)";
+    EXPECT_EQ(m_state.zoom_offset, (pix::pointi{2000, 1487})) << "its corner shows the picture's corner (113 rows for 3000)";
     tool->end({r.left, r.top}, {});
     EXPECT_FALSE(m_state.zoom_on);
     EXPECT_EQ(m_state.drags, 0);
@@ -612,9 +612,9 @@ TEST_F(ItemsViewInput, PanScrollsTheGridOrZoomsFromTheSidePanel)
     m_view.on_pan({100, 100}, {90, 80});
     EXPECT_TRUE(m_state.zoom_on);
     EXPECT_EQ(m_state.inset.fade().target, 210);
-    EXPECT_EQ(m_state.zoom_offset, (pointi{-5, -15}));
+    EXPECT_EQ(m_state.zoom_offset, (pix::pointi{-5, -15}));
     m_view.on_pan_end({100, 100}, {80, 80});
-    EXPECT_EQ(m_state.zoom_offset, (pointi{-15, -15}));
+    EXPECT_EQ(m_state.zoom_offset, (pix::pointi{-15, -15}));
     EXPECT_FALSE(m_state.zoom_on) << "the pan's end ends the zoom";
 }
 

@@ -63,7 +63,7 @@ TEST_F(StateGridActions, ZoomsOnlyAShownPhotoAndCountsDrags)
     m_actions.set_zooming(true);
     m_actions.set_zoom_point({120, -40});
     EXPECT_TRUE(m_actions.zooming());
-    EXPECT_EQ(m_actions.zoom_point(), (pointi{120, -40}));
+    EXPECT_EQ(m_actions.zoom_point(), (pix::pointi{120, -40}));
     m_actions.count_tool_drag(+1);
     EXPECT_EQ(m_actions.tool_drags(), 1);
     m_actions.count_tool_drag(-1);

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string at(pointi p)
+std::string at(pix::pointi p)
 {
     return std::to_string(p.x) + "," + std::to_string(p.y);
 }
@@ -35,14 +35,14 @@ public:
 class logging_tool final : public te::view_tool {
 public:
     explicit logging_tool(std::vector<std::string>& log) : m_log(log) {}
-    void begin(pointi p, te::key_state keys) override
+    void begin(pix::pointi p, te::key_state keys) override
     {
         view_tool::begin(p, keys);
         m_log.push_back("tool begin " + at(p));
     }
     te::cursor_kind cursor() const override { return te::cursor_kind::size_we; }
-    void drag(pointi p) override { m_log.push_back("tool drag " + at(p)); }
-    void end(pointi p, te::key_state) override { m_log.push_back("tool end " + at(p)); }
+    void drag(pix::pointi p) override { m_log.push_back("tool drag " + at(p)); }
+    void end(pix::pointi p, te::key_state) override { m_log.push_back("tool end " + at(p)); }
     void cancel() override { m_log.push_back("tool cancel"); }
 
 private:
@@ -54,24 +54,24 @@ private:
 class logging_view final : public te::view_base {
 public:
     using view_base::view_base;
-    void activate(const recti&) override {}
+    void activate(const pix::recti&) override {}
     void deactivate() override {}
     void render(render::canvas&, te::view_tool* captured) override { rendered_with = captured; }
-    te::view_tool* tool_at(pointi p) override { return p.x < 100 ? &tool : nullptr; }
-    te::cursor_kind cursor_at(pointi) override { return te::cursor_kind::hand; }
+    te::view_tool* tool_at(pix::pointi p) override { return p.x < 100 ? &tool : nullptr; }
+    te::cursor_kind cursor_at(pix::pointi) override { return te::cursor_kind::hand; }
     bool on_key_down(int key, te::key_state keys) override
     {
         log.push_back("key " + std::to_string(key) + (keys.shift ? " shift" : ""));
         return true;
     }
-    void on_mouse_down(pointi p, te::key_state keys) override
+    void on_mouse_down(pix::pointi p, te::key_state keys) override
     {
         log.push_back("down " + at(p) + (keys.control ? " ctrl" : ""));
     }
-    void on_mouse_up(pointi p, te::key_state) override { log.push_back("up " + at(p)); }
-    void on_mouse_move(pointi p, te::key_state) override { log.push_back("move " + at(p)); }
-    void on_double_click(pointi p, te::key_state) override { log.push_back("double " + at(p)); }
-    int drag_enter(const QMimeData&, te::key_state, pointi p, int offered) override
+    void on_mouse_up(pix::pointi p, te::key_state) override { log.push_back("up " + at(p)); }
+    void on_mouse_move(pix::pointi p, te::key_state) override { log.push_back("move " + at(p)); }
+    void on_double_click(pix::pointi p, te::key_state) override { log.push_back("double " + at(p)); }
+    int drag_enter(const QMimeData&, te::key_state, pix::pointi p, int offered) override
     {
         log.push_back("enter " + at(p));
         return offered & te::drop_copy;
@@ -86,7 +86,7 @@ public:
 class bare_view final : public te::view_base {
 public:
     using view_base::view_base;
-    void activate(const recti&) override {}
+    void activate(const pix::recti&) override {}
     void deactivate() override {}
     void render(render::canvas&, te::view_tool*) override {}
 };
@@ -124,7 +124,7 @@ TEST_F(ViewInput, ToolHoldsThePointerFromPressToRelease)
     show(view);
     mouse(QEvent::MouseButtonPress, {50, 40});
     EXPECT_EQ(m_window.cursor().shape(), Qt::SizeHorCursor) << "the tool's cursor";
-    EXPECT_EQ(view.tool.start_point(), (pointi{50, 40}));
+    EXPECT_EQ(view.tool.start_point(), (pix::pointi{50, 40}));
     mouse(QEvent::MouseMove, {250, 40});  // outside the tool's area: still the tool's
     m_window.paint_frame();
     EXPECT_EQ(view.rendered_with, &view.tool) << "the view draws knowing its captured tool";

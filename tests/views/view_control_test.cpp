@@ -75,15 +75,15 @@ TEST_F(Panel, BlockIsCentredAndMeasuredWithRoom)
 {
     // Two icons of 32 with padding 2: a block of 72 x 36.
     const auto& entries = m_panel.elements().entries;
-    EXPECT_EQ(entries[0].bounds, (recti{266, 184, 298, 216}));
-    EXPECT_EQ(entries[1].bounds, (recti{302, 184, 334, 216}));
-    EXPECT_EQ(m_panel.measure(m_context, {600, 900}), (sizei{600, 60}));
+    EXPECT_EQ(entries[0].bounds, (pix::recti{266, 184, 298, 216}));
+    EXPECT_EQ(entries[1].bounds, (pix::recti{302, 184, 334, 216}));
+    EXPECT_EQ(m_panel.measure(m_context, {600, 900}), (pix::sizei{600, 60}));
 }
 
 TEST_F(Panel, HoverHighlightsClickableElementsOnceEach)
 {
     m_panel.hover({310, 200}, /*taken=*/false);
-    EXPECT_EQ(m_panel.hover_rect(), (recti{302, 184, 334, 216}));
+    EXPECT_EQ(m_panel.hover_rect(), (pix::recti{302, 184, 334, 216}));
     m_panel.hover({320, 190}, false);  // the same element again
     EXPECT_EQ(m_host.repaints, 1) << "no second repaint for the same element";
 
@@ -249,7 +249,7 @@ TEST(SearchingControl, DrawsNothingWhileAnyFadeIsZero)
     te::searching_control panel(host, "Searching...");
     panel.set_visible(true);
     ui::measure_context context;
-    const sizei size = panel.measure(context, {800, 600});
+    const pix::sizei size = panel.measure(context, {800, 600});
     EXPECT_GT(size.cx, 16);
     EXPECT_GT(size.cy, 16);
     panel.layout(context, {100, 100, 100 + size.cx, 100 + size.cy});

@@ -33,10 +33,10 @@ te::zoom_subject photo(int width, int height)
 struct inset_case {
     const char* name;
     te::zoom_view view;
-    sizei pixels;
-    recti place;   // the full inset
+    pix::sizei pixels;
+    pix::recti place;   // the full inset
     int opacity;   // the fade's target
-    recti target;  // the rectangle's target
+    pix::recti target;  // the rectangle's target
 };
 
 const inset_case inset_cases[] = {
@@ -79,7 +79,7 @@ TEST(ZoomHit, OnlyAZoomablePhotoIsHitInsideItsFullPlace)
     te::zoom_inset inset;
     EXPECT_TRUE(inset.hit({208, 158}, view, photo(4000, 3000))) << "edges included, the full place counts";
     EXPECT_FALSE(inset.hit({209, 100}, view, photo(4000, 3000)));
-    for (const pointi p : {pointi{8, 8}, pointi{100, 100}, pointi{208, 158}, pointi{600, 400}})
+    for (const pix::pointi p : {pix::pointi{8, 8}, pix::pointi{100, 100}, pix::pointi{208, 158}, pix::pointi{600, 400}})
         EXPECT_FALSE(inset.hit(p, view, photo(800, 600))) << p.x << "," << p.y;
     te::zoom_subject nothing;
     nothing.pixel_size = {4000, 3000};
@@ -91,7 +91,7 @@ TEST(ZoomHit, ForcedInsetShowsFully)
     te::zoom_inset inset;
     inset.layout(/*force=*/true, view_of(1200, 800), photo(800, 600), false);
     EXPECT_EQ(inset.fade().current, 150);
-    EXPECT_EQ(inset.rect().rounded(), (recti{8, 8, 208, 158})) << "a small photo too";
+    EXPECT_EQ(inset.rect().rounded(), (pix::recti{8, 8, 208, 158})) << "a small photo too";
 }
 
 pix::image png_of(int width, int height)

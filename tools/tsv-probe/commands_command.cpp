@@ -84,8 +84,8 @@ int run_menu(std::span<char*> args)
     te::direct_async_strategy async(db, places);
     te::settings values;
     te::null_state_strategy shell;
-    null_player player;
-    av_clock clock;
+    te::null_player player;
+    te::av_clock clock;
     te::view_state state(context, values, shell, async, player, clock, index, /*seed=*/1);
     te::app_commands commands(state);
     te::register_frame_commands(commands);

@@ -40,7 +40,7 @@ bool parse_int(const char* text, int& out)
     return error == std::errc() && *end == 0 && out >= 0;
 }
 
-bool parse(std::span<char*> args, av_converter& converter, std::string& source)
+bool parse(std::span<char*> args, te::av_converter& converter, std::string& source)
 {
     std::string target;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -63,19 +63,19 @@ bool parse(std::span<char*> args, av_converter& converter, std::string& source)
     return !source.empty() && !target.empty();
 }
 
-const char* outcome_name(convert_result::outcome outcome)
+const char* outcome_name(te::convert_result::outcome outcome)
 {
     switch (outcome) {
-    case convert_result::outcome::converted: return "converted";
-    case convert_result::outcome::cancelled: return "cancelled";
-    case convert_result::outcome::failed: break;
+    case te::convert_result::outcome::converted: return "converted";
+    case te::convert_result::outcome::cancelled: return "cancelled";
+    case te::convert_result::outcome::failed: break;
     }
     return "failed";
 }
 
 int run(std::span<char*> args)
 {
-    av_converter converter;
+    te::av_converter converter;
     std::string source;
     if (!parse(args, converter, source)) {
         std::fprintf(stderr, "usage: tsv-probe convert IN OUT.mp4 [--limit N] [--quality 1..100]\n");
@@ -83,7 +83,7 @@ int run(std::span<char*> args)
     }
     converter.ledger = &platform::program_temp_ledger();
     auto status = std::make_shared<printing_status>();
-    const convert_result result = converter.convert(te::file_path(probe::absolute_path(source.c_str())), status);
+    const te::convert_result result = converter.convert(te::file_path(probe::absolute_path(source.c_str())), status);
     std::printf("{\"result\":\"%s\",\"reason\":%s}\n", outcome_name(result.result),
                 probe::json_quote(result.reason).c_str());
     return result.converted() ? 0 : 1;

@@ -43,10 +43,10 @@ namespace {
 // Three generated pictures of different sizes and colours, as JPEG.
 std::vector<pix::image> sample_pictures()
 {
-    codecs set;
+    pix::codecs set;
     std::vector<pix::image> out;
     const std::uint32_t colours[] = {0xFF3366CCu, 0xFFCC9933u, 0xFF66AA44u};
-    const sizei sizes[] = {{320, 240}, {180, 240}, {240, 160}};
+    const pix::sizei sizes[] = {{320, 240}, {180, 240}, {240, 160}};
     for (int i = 0; i < 3; ++i) {
         pix::surface s;
         if (!s.allocate(sizes[i].cx, sizes[i].cy, /*has_alpha=*/false))
@@ -214,7 +214,7 @@ int run(std::span<char*> args)
     }
     std::printf("{\"width\":%d,\"height\":%d,\"controls\":[", popup.width(), popup.height());
     for (std::size_t i = 0; i < controls.size(); ++i) {
-        const recti& r = controls[i]->bounds();
+        const pix::recti& r = controls[i]->bounds();
         std::printf("%s[%d,%d,%d,%d]", i ? "," : "", r.left, r.top, r.right, r.bottom);
     }
     std::printf("]}\n");

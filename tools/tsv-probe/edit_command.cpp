@@ -65,12 +65,12 @@ pix::orientation::Val turn_of(double degrees)
 // The size of the picture that the editor works on: a raw file's full
 // sensor picture (its first directory often describes a small preview),
 // else the encoded picture's; 0 x 0 when it is no picture.
-sizei picture_size(const te::file_path& source)
+pix::sizei picture_size(const te::file_path& source)
 {
     const te::blob bytes = te::load_file(source);
     if (te::file_type::find(source.name().c_str()).is_raw()) {
         prop::set set;
-        if (!pix::raw::read_properties(const_buffer(bytes), set))
+        if (!pix::raw::read_properties(pix::const_buffer(bytes), set))
             return {};
         const auto [width, height] = prop::picture_size(set);
         return {static_cast<int>(width), static_cast<int>(height)};
@@ -102,7 +102,7 @@ int run(std::span<char*> args)
 {
     if (args.size() < 2)
         return usage("FILE and OUT are needed");
-    image_edits edits;
+    pix::image_edits edits;
     const std::map<std::string_view, double*> colours{
         {"--exposure", &edits.brightness}, {"--brightness", &edits.brightness}, {"--contrast", &edits.contrast},
         {"--darks", &edits.darks},         {"--midtones", &edits.midtones},     {"--lights", &edits.lights},
@@ -136,14 +136,14 @@ int run(std::span<char*> args)
     }
 
     const te::file_path source(probe::absolute_path(args[0]));
-    const sizei size = picture_size(source);
+    const pix::sizei size = picture_size(source);
     if (size.cx <= 0 || size.cy <= 0) {
         std::fprintf(stderr, "tsv-probe edit: %s is no picture this program reads\n", args[0]);
         return 1;
     }
-    quadd q = quadd::of_size(size.cx, size.cy);
+    pix::quadd q = pix::quadd::of_size(size.cx, size.cy);
     if (!o.crop.empty())
-        q = quadd::of_size(o.crop[2], o.crop[3]).translate(o.crop[0], o.crop[1]);
+        q = pix::quadd::of_size(o.crop[2], o.crop[3]).translate(o.crop[0], o.crop[1]);
     if (o.straighten != 0)
         q = q.rotate_about(q.center(), o.straighten);
     edits.quad = q.transform(turn_of(o.rotate));
@@ -152,7 +152,7 @@ int run(std::span<char*> args)
         edits.resize_height = static_cast<int>(o.resize[1]);
     }
 
-    codecs c;
+    pix::codecs c;
     const te::file_path out(probe::absolute_path(args[1]));
     if (!c.save_edited(source, out, edits, o.quality)) {
         std::fprintf(stderr, "tsv-probe edit: saving %s failed\n", args[1]);

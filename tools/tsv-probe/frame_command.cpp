@@ -79,7 +79,7 @@ int run_frame(std::span<char*> args)
     te::settings values;
     const platform::removable_volumes_i& volumes = platform::system_removable_volumes();
     te::start_settings start = te::load_start_settings(store, values, context.secrets, volumes);
-    fake_audio_output audio;
+    te::fake_audio_output audio;
     te::frame_content content({context, values, audio, volumes, te::known_folders::app_data()}, /*seed=*/1);
     te::null_update_service updates;
     const std::string argument = te::start_argument(std::span<const char* const>(args.data() + 1, args.size() - 1));

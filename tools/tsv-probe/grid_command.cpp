@@ -31,14 +31,14 @@ bool read_int(std::string_view text, int& out)
     return error == std::errc() && rest == text.data() + text.size();
 }
 
-bool read_size(std::string_view text, sizei& out)
+bool read_size(std::string_view text, pix::sizei& out)
 {
     const auto x = text.find('x');
     return x != std::string_view::npos && read_int(text.substr(0, x), out.cx) && read_int(text.substr(x + 1), out.cy) &&
            out.cx >= 0 && out.cy >= 0 && (out.cx == 0) == (out.cy == 0);
 }
 
-std::string rect_json(const recti& r)
+std::string rect_json(const pix::recti& r)
 {
     return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom) + "]";
@@ -52,7 +52,7 @@ int usage()
 
 // An item with a thumbnail of `size` (the bytes are not a picture: the
 // layout reads only the size).
-std::shared_ptr<te::file_item> make_item(int index, sizei size)
+std::shared_ptr<te::file_item> make_item(int index, pix::sizei size)
 {
     te::listed_file record;
     record.path = te::file_path("/probe/item" + std::to_string(index) + ".jpg");
@@ -84,7 +84,7 @@ int run(std::span<char*> args)
             group->display_mode = te::display_details;
             continue;
         }
-        sizei size;
+        pix::sizei size;
         if (!read_size(args[i], size))
             return usage();
         auto item = make_item(static_cast<int>(i), size);

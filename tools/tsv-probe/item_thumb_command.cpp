@@ -32,7 +32,7 @@ int run(std::span<char*> args)
     }
     te::app_context context(std::make_unique<platform::null_secret_backend>());
     te::item_index_state index(context);
-    codecs reader(context.closing_token());
+    pix::codecs reader(context.closing_token());
     const auto item = te::load_item_thumbnail(te::file_path(probe::absolute_path(args[0])), index, reader, {side, side});
     if (!item) {
         std::fprintf(stderr, "tsv-probe item-thumb: cannot read the attributes of %s\n", args[0]);

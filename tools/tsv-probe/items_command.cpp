@@ -66,7 +66,7 @@ te::item_set assemble(const te::folder_path& folder, bool show_hidden, const te:
         if (te::match_folder(matcher, *item))
             set.folders.push_back(std::move(item));
     }
-    codecs reader;
+    pix::codecs reader;
     te::match_memo memo;
     for (const auto& [path, listed] : assembler.files()) {
         auto item = std::make_shared<te::file_item>(listed);

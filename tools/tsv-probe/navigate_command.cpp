@@ -163,8 +163,8 @@ int run(std::span<char*> args)
     te::settings values;
     probe_shell shell(folder);
     probe_async async(context, db);
-    null_player player;
-    av_clock clock;
+    te::null_player player;
+    te::av_clock clock;
     te::view_state state(context, values, shell, async, player, clock, index, /*seed=*/1);
     te::navigation_state& navigation = state.navigation();
     const te::selection_state& listing = state.selection();

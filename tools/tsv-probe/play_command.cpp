@@ -49,7 +49,7 @@ bool parse(std::span<char*> args, options& o)
 }
 
 // A frame sink without a screen: frames are converted, as for the viewer.
-struct no_screen final : frame_sink_i {
+struct no_screen final : te::frame_sink_i {
     bool supports_packed_yuv() const override { return true; }
 };
 
@@ -61,17 +61,17 @@ int run(std::span<char*> args)
         return 2;
     }
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
-    av_clock clock;
-    pulse_audio_output output;
-    av_player player(context, clock, {}, output);
+    te::av_clock clock;
+    te::pulse_audio_output output;
+    te::av_player player(context, clock, {}, output);
     player.select_audio_device(o.device);
-    av_player_threads threads(context, player);
+    te::av_player_threads threads(context, player);
 
     platform::event opened_event;
     bool opened = false;
-    av_media_info info;
-    player.post_command(av_player::open_command(te::file_path(probe::absolute_path(o.file)), 0, true,
-                                                [&](bool ok, const av_media_info& i) {
+    te::av_media_info info;
+    player.post_command(te::av_player::open_command(te::file_path(probe::absolute_path(o.file)), 0, true,
+                                                [&](bool ok, const te::av_media_info& i) {
                                                     opened = ok;
                                                     info = i;
                                                     opened_event.set();
@@ -86,7 +86,7 @@ int run(std::span<char*> args)
                 info.has_audio ? "true" : "false", info.display_size.cx, info.display_size.cy);
 
     no_screen sink;
-    video_frame_buffer buffer;
+    te::video_frame_buffer buffer;
     double written = -1;
     const auto start = std::chrono::steady_clock::now();
     for (int tick = 1; tick <= o.seconds * 60; ++tick) {

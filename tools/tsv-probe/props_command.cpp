@@ -35,7 +35,7 @@ std::string detected_format(const std::string& path, const prop::set& set)
 
 std::string probe::describe_properties(const std::string& path)
 {
-    codecs c;
+    pix::codecs c;
     pix::image picture;
     prop::set set;
     // A relative name, a bare one too, reads as the program reads it: made

@@ -47,7 +47,7 @@ class grid_view final : public render::null_window_view {
 public:
     void render(render::canvas& target, render::window_tool_i*) override
     {
-        const sizei size{target.width(), target.height()};
+        const pix::sizei size{target.width(), target.height()};
         if (!m_grid || size != m_size) {
             m_grid.reset();
             m_grid = std::make_unique<render::sample_grid>(target, std::max(1, size.cx / 160),
@@ -59,7 +59,7 @@ public:
 
 private:
     std::unique_ptr<render::sample_grid> m_grid;
-    sizei m_size;
+    pix::sizei m_size;
 };
 
 int run_window(int width, int height)
@@ -81,7 +81,7 @@ int run_window(int width, int height)
 
     render::bubble_window balloon(render::fade_divisor(std::rand() % 32768), [&window] {
         const QRect r = window.screen()->geometry();
-        return recti{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+        return pix::recti{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
     });
     ui::ui_elements tip;
     tip.add_icon(3, /*small=*/false, ui::break_after | ui::centre_line);
@@ -91,7 +91,7 @@ int run_window(int width, int height)
     ui::layout_tip(tip, ui::measure_context{}, 300);
     QTimer::singleShot(300, &window, [&] {
         const QPoint corner = window.mapToGlobal(QPoint(8, 8));
-        const recti anchor{corner.x(), corner.y() + 60, corner.x() + 150, corner.y() + 120};
+        const pix::recti anchor{corner.x(), corner.y() + 60, corner.x() + 150, corner.y() + 120};
         ui::show_element_tip(balloon, tip, -1, /*side=*/false, anchor);
     });
     const int result = app.exec();

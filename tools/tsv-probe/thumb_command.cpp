@@ -30,16 +30,16 @@ int run_cached(std::span<char*> args)
         return 2;
     }
     const std::string path = probe::absolute_path(args[0]);
-    const std::string uri = shell_properties::file_uri(path);
+    const std::string uri = prop::shell_properties::file_uri(path);
     const std::string thumbnails = platform::cache_home() + "/thumbnails/";
     pix::image picture;
-    const int result = shell_properties::thumbnail(path, picture);
+    const int result = prop::shell_properties::thumbnail(path, picture);
     std::printf("{\"path\":%s,\"uri\":%s,\"normal\":%s,\"large\":%s,\"result\":%s,\"width\":%u,\"height\":%u}\n",
                 probe::json_quote(path).c_str(), probe::json_quote(uri).c_str(),
-                probe::json_quote(shell_properties::cache_entry(thumbnails + "normal", uri)).c_str(),
-                probe::json_quote(shell_properties::cache_entry(thumbnails + "large", uri)).c_str(),
-                result == shell_properties::done ? "\"done\"" : "\"no data\"", picture.width(), picture.height());
-    if (result != shell_properties::done)
+                probe::json_quote(prop::shell_properties::cache_entry(thumbnails + "normal", uri)).c_str(),
+                probe::json_quote(prop::shell_properties::cache_entry(thumbnails + "large", uri)).c_str(),
+                result == prop::shell_properties::done ? "\"done\"" : "\"no data\"", picture.width(), picture.height());
+    if (result != prop::shell_properties::done)
         return 1;
     if (args.size() == 2 && !te::save_file(te::file_path(probe::absolute_path(args[1])), picture.bytes())) {
         std::fprintf(stderr, "tsv-probe thumb: cannot write %s\n", args[1]);
@@ -65,7 +65,7 @@ int run(std::span<char*> args)
         std::fprintf(stderr, "usage: tsv-probe thumb FILE OUT.png [SIZE]\n");
         return 2;
     }
-    codecs c;
+    pix::codecs c;
     pix::surface thumb;
     prop::set set;
     if (!c.thumbnail(te::file_path(probe::absolute_path(args[0])), thumb, set, {side, side})) {

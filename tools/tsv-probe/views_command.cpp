@@ -27,7 +27,7 @@ bool read_int(const char* text, int& out)
     return error == std::errc() && rest == end;
 }
 
-std::string rect_json(const recti& r)
+std::string rect_json(const pix::recti& r)
 {
     return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom) + "]";

@@ -64,7 +64,7 @@ bool mark_removed(prop::set& removed, const prop::key* key)
 }
 
 // Puts one "key=value" into `edits`; false with a message for a bad one.
-bool add_edit(metadata_edits& edits, std::string name, const std::string& value)
+bool add_edit(prop::metadata_edits& edits, std::string name, const std::string& value)
 {
     const bool remove_tags = !name.empty() && name[0] == '-';
     if (remove_tags)
@@ -127,7 +127,7 @@ int run(std::span<char*> args)
         std::fprintf(stderr, "usage: tsv-probe write [--overwrite-gps] FILE key=value...\n");
         return 2;
     }
-    metadata_edits edits;
+    prop::metadata_edits edits;
     for (const char* arg : args.subspan(1)) {
         const char* equals = std::strchr(arg, '=');
         if (!equals || !add_edit(edits, std::string(arg, equals), equals + 1)) {
