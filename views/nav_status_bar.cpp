@@ -62,7 +62,7 @@ void nav_status_bar::refresh(navigation_kind shown, bool dark)
 
 void nav_status_bar::position_buttons()
 {
-    const sizei extent = ui::measure_toolbar(*m_buttons);
+    const pix::sizei extent = ui::measure_toolbar(*m_buttons);
     m_buttons->setGeometry(spacing, height() / 2 - extent.cy / 2, extent.cx, extent.cy);
     m_buttons->show();
 }

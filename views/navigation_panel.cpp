@@ -131,14 +131,14 @@ std::shared_ptr<navigation_item> navigation_panel::entry_at(QPoint point) const
     const int y = point.y() + m_scroll;
     for (const navigation_section& section : m_sections)
         for (const auto& entry : section.entries) {
-            const recti& r = entry->bounds;
+            const pix::recti& r = entry->bounds;
             if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
                 return entry;
         }
     return nullptr;
 }
 
-void navigation_panel::draw_entry(QPainter& painter, const navigation_item& entry, const recti& r)
+void navigation_panel::draw_entry(QPainter& painter, const navigation_item& entry, const pix::recti& r)
 {
     ui::colorref text_colour = ui::theme_color(14);
     const QRect lit(r.left - 1, r.top - 1, r.width() + 2, r.height() + 2);
@@ -171,10 +171,12 @@ void navigation_panel::paintEvent(QPaintEvent* event)
     painter.fillRect(event->rect(), ui::qcolor_from_colorref(panel_colour()));
     const int dy = m_content > height() ? m_scroll : 0;
     for (const navigation_section& section : m_sections) {
-        const recti title{section.bounds.left, section.bounds.top - dy, section.bounds.right, section.bounds.bottom - dy};
+        const pix::recti title{section.bounds.left, section.bounds.top - dy, section.bounds.right,
+                               section.bounds.bottom - dy};
         ui::draw_text(painter, section.title, title, 1, ui::align_center, ui::theme_color(8));
         for (const auto& entry : section.entries) {
-            const recti r{entry->bounds.left, entry->bounds.top - dy, entry->bounds.right, entry->bounds.bottom - dy};
+            const pix::recti r{entry->bounds.left, entry->bounds.top - dy, entry->bounds.right,
+                               entry->bounds.bottom - dy};
             if (r.bottom >= 0 && r.top <= height())
                 draw_entry(painter, *entry, r);
         }

@@ -72,7 +72,7 @@ protected:
 
 private:
     void scroll_to(int offset);
-    void draw_entry(QPainter& painter, const navigation_item& entry, const recti& r);
+    void draw_entry(QPainter& painter, const navigation_item& entry, const pix::recti& r);
 
     hooks m_hooks;
     navigation_kind m_kind = navigation_kind::folders;

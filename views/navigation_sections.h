@@ -45,13 +45,13 @@ struct navigation_item {
     std::function<void()> click;             // replaces opening `search`; may be empty
     item_summary summary;                    // the last counts (empty until then)
     bool current = false;                    // `search` is the current search
-    recti bounds;                            // in content pixels, before scrolling
+    pix::recti bounds;                       // in content pixels, before scrolling
 };
 
 struct navigation_section {
     const char* title = "";
     std::vector<std::shared_ptr<navigation_item>> entries;
-    recti bounds;  // of the heading
+    pix::recti bounds;  // of the heading
 };
 
 // A mounted drive of the "Drives" section.
