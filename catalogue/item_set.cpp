@@ -12,8 +12,6 @@
 
 namespace te {
 
-namespace {
-
 // The extensions the picture encoders write, so the only files edited in
 // place.
 bool is_writable_picture(const char* name)
@@ -25,6 +23,8 @@ bool is_writable_picture(const char* name)
     return std::any_of(std::begin(extensions), std::end(extensions),
                        [&](const char* e) { return str::icmp(name + dot, e) == 0; });
 }
+
+namespace {
 
 // Content types under which disc burning programs register.
 const char* const blank_media_types[] = {"x-content/blank-cd", "x-content/blank-dvd", "x-content/blank-bd"};
@@ -345,10 +345,12 @@ bool item_set::can_process(std::string& message, const char* verb, int accepted,
         add_reason(message, describe(cloud, "in the cloud") + "\n\nTessavorin cannot " + verb + " cloud items.");
         return false;
     }
-    if (accepted == accept_photos || accepted == accept_photos_and_videos) {
+    if (accepted == accept_photos || accepted == accept_photos_and_videos || accepted == accept_media) {
         file_list unsupported;
         for (const auto& file : files)
-            if (!(file->kind == file_kind::photo || (accepted == accept_photos_and_videos && file->kind == file_kind::video)))
+            if (!(file->kind == file_kind::photo ||
+                  (accepted != accept_photos && file->kind == file_kind::video) ||
+                  (accepted == accept_media && file->kind == file_kind::audio)))
                 unsupported.push_back(file);
         if (!unsupported.empty()) {
             add_reason(message, describe(unsupported, "not supported"));

@@ -39,10 +39,15 @@ struct selection_counts {
     std::int32_t flagged_for_delete = 0; // flag 2
 };
 
+// True when `name` has an extension the picture encoders write (JPEG,
+// PNG, TIFF, GIF): the only files edited in place.
+bool is_writable_picture(const char* name);
+
 // The `accepted` kinds of can_process.
 inline constexpr int accept_all = 0;
 inline constexpr int accept_photos = 1;
 inline constexpr int accept_photos_and_videos = 2;
+inline constexpr int accept_media = 3;  // photos, videos and audio files
 
 class item_set {
 public:

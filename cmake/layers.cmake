@@ -13,11 +13,12 @@
 add_custom_target(tsv_layer_links)
 
 # tsv_add_layer(NAME FOLDERS folder... [EXCLUDE file...] [SOURCES file...]
-#               [PUBLIC lib...] [PRIVATE lib...])
+#               [PUBLIC lib...] [PRIVATE lib...] [PRECOMPILE header...])
 # Makes the static library NAME of the .cpp and .c files under FOLDERS (minus
-# EXCLUDE, plus SOURCES) and its link check.
+# EXCLUDE, plus SOURCES) and its link check. With TSV_PCH its sources build
+# over a precompiled header of PRECOMPILE (cmake/precompiled_headers.cmake).
 function(tsv_add_layer name)
-  cmake_parse_arguments(PARSE_ARGV 1 layer "" "" "FOLDERS;EXCLUDE;SOURCES;PUBLIC;PRIVATE")
+  cmake_parse_arguments(PARSE_ARGV 1 layer "" "" "FOLDERS;EXCLUDE;SOURCES;PUBLIC;PRIVATE;PRECOMPILE")
   set(sources ${layer_SOURCES})
   foreach(folder IN LISTS layer_FOLDERS)
     file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS
@@ -30,6 +31,9 @@ function(tsv_add_layer name)
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC ${layer_PUBLIC} PRIVATE ${layer_PRIVATE})
   tsv_fuzz_instrument(${name})
+  if(TSV_PCH AND layer_PRECOMPILE)
+    tsv_precompile(${name} ${layer_PRECOMPILE})
+  endif()
 
   set(main ${CMAKE_BINARY_DIR}/generated/layer_link_main.cpp)
   if(NOT EXISTS ${main})

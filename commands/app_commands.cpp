@@ -2,6 +2,7 @@
 
 #include "commands/command.h"
 #include "commands/command_depth.h"
+#include "render/command_ids.h"
 #include "views/view_base.h"
 
 #include <cstdint>
@@ -11,7 +12,8 @@ namespace te {
 
 const std::set<int>& app_commands::always_enabled()
 {
-    static const std::set<int> ids{2048, 2049, 2050, 40019, 40572};
+    static const std::set<int> ids{command_id::item_count_menu, command_id::sort_menu, command_id::main_menu,
+                                   command_id::show_nav_bar, command_id::test_menu};
     return ids;
 }
 

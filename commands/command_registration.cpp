@@ -1,8 +1,13 @@
 #include "commands/command_registration.h"
 
 #include "commands/app_commands.h"
+#include "commands/combine_command.h"
 #include "commands/command_table.h"
+#include "commands/convert_command.h"
 #include "commands/not_built_command.h"
+#include "commands/resize_command.h"
+#include "commands/rotate_command.h"
+#include "render/command_ids.h"
 #include "views/view_base.h"
 
 #include <cstring>
@@ -20,9 +25,22 @@ bool bound_in(const command_row& row, char map)
 // The command class `row` names in map `map`.
 std::string command_name(const command_row& row, char map)
 {
-    if (row.id == 40183 && map == 'T')
+    if (row.id == command_id::refresh && map == 'T')
         return "run_tests_command";
     return row.command;
+}
+
+// The command built for `id`; null while it is a placeholder.
+std::shared_ptr<command_i> built_command(int id)
+{
+    switch (id) {
+    case command_id::resize: return make_resize_command();
+    case command_id::rotate_anticlockwise: return make_rotate_command(/*clockwise=*/false);
+    case command_id::rotate_clockwise: return make_rotate_command(/*clockwise=*/true);
+    case command_id::convert: return make_convert_command();
+    case command_id::combine: return make_combine_command();
+    default: return nullptr;
+    }
 }
 
 }  // namespace
@@ -32,6 +50,8 @@ std::shared_ptr<command_i> make_command(int id, char map)
     const command_row* row = find_command_row(id);
     if (!row)
         return nullptr;
+    if (auto built = built_command(id))
+        return built;
     return std::make_shared<not_built_command>(command_name(*row, map));
 }
 
@@ -49,11 +69,11 @@ void register_frame_commands(app_commands& commands)
         if (bound_in(row, 'F'))
             commands.set_command(row.id, make_command(row.id, 'F'));
     }
-    for (int n = 0; n < dynamic_entries; ++n)
-        commands.set_command(first_track_id + n,
+    for (int n = 0; n < command_id::dynamic_entries; ++n)
+        commands.set_command(command_id::first_track + n,
                              std::make_shared<not_built_command>("track_command(-1, " + std::to_string(n) + ")"));
-    for (int n = 0; n < dynamic_entries; ++n)
-        commands.set_command(first_device_id + n,
+    for (int n = 0; n < command_id::dynamic_entries; ++n)
+        commands.set_command(command_id::first_device + n,
                              std::make_shared<not_built_command>("audio_device_command(" + std::to_string(n) + ")"));
 }
 

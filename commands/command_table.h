@@ -23,11 +23,6 @@ struct accelerator {
     int modifiers;  // Qt::KeyboardModifiers bits
 };
 
-// Frame ids bound by loops: an audio track and an output device per entry.
-inline constexpr int first_track_id = 2700;
-inline constexpr int first_device_id = 2800;
-inline constexpr int dynamic_entries = 64;
-
 // The rows, ordered by id.
 std::span<const command_row> command_rows();
 // The row of `id`; null for none.

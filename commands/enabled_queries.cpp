@@ -3,6 +3,7 @@
 #include "catalogue/drawable_item.h"
 #include "catalogue/file_item.h"
 #include "catalogue/item_set.h"
+#include "commands/selection_traits.h"
 #include "shell/view_state.h"
 
 #include <string>
@@ -10,61 +11,97 @@
 namespace te {
 namespace {
 
-// Whether `selected` holds at least one folder or file.
-bool has_items(const item_set& selected)
+// The checks of item_set's can_process and can_modify over the counts.
+bool files(const selection_traits& t)
 {
-    return !selected.folders.empty() || !selected.files.empty();
+    return !t.empty() && t.cloud == 0 && t.folders == 0;
 }
 
-// The processing check of every kind, folders allowed or not; the reasons
-// are dropped.
-bool processable(const item_set& selected, int accepted, bool folders_allowed)
+bool files_or_folders(const selection_traits& t)
 {
-    std::string ignored;
-    return has_items(selected) && selected.can_process(ignored, "", accepted, folders_allowed);
+    return !t.empty() && t.cloud == 0;
+}
+
+bool photos(const selection_traits& t)
+{
+    return files(t) && t.photos == t.files;
+}
+
+bool media(const selection_traits& t)
+{
+    return files(t) && t.media == t.files;
+}
+
+bool modifiable(const selection_traits& t)
+{
+    return files(t) && t.read_only == 0;
+}
+
+bool modifiable_images(const selection_traits& t)
+{
+    return modifiable(t) && t.unwritable_pictures == 0;
 }
 
 }  // namespace
 
 bool enabled_for_files(const item_set& selected)
 {
-    return processable(selected, accept_all, false);
+    return files(traits_of(selected));
 }
 
 bool enabled_for_files_or_folders(const item_set& selected)
 {
-    return processable(selected, accept_all, true);
+    return files_or_folders(traits_of(selected));
 }
 
 bool enabled_for_photos(const item_set& selected)
 {
-    return processable(selected, accept_photos, false);
+    return photos(traits_of(selected));
+}
+
+bool enabled_for_media(const item_set& selected)
+{
+    return media(traits_of(selected));
 }
 
 bool enabled_for_modifiable(const item_set& selected)
 {
-    std::string ignored;
-    return has_items(selected) && selected.can_modify(ignored, false);
+    return modifiable(traits_of(selected));
+}
+
+bool enabled_for_modifiable_images(const item_set& selected)
+{
+    return modifiable_images(traits_of(selected));
 }
 
 bool enabled_for_files(const view_state& state)
 {
-    return enabled_for_files(state.selection().selected());
+    return files(selection_traits_of(state));
 }
 
 bool enabled_for_files_or_folders(const view_state& state)
 {
-    return enabled_for_files_or_folders(state.selection().selected());
+    return files_or_folders(selection_traits_of(state));
 }
 
 bool enabled_for_photos(const view_state& state)
 {
-    return enabled_for_photos(state.selection().selected());
+    return photos(selection_traits_of(state));
+}
+
+bool enabled_for_media(const view_state& state)
+{
+    return media(selection_traits_of(state));
 }
 
 bool enabled_for_modifiable(const view_state& state)
 {
-    return enabled_for_modifiable(state.selection().selected());
+    return modifiable(selection_traits_of(state));
+}
+
+bool enabled_for_modifiable_images(const view_state& state)
+{
+    return modifiable_images(selection_traits_of(state));
 }
 
 bool enabled_for_focus(const view_state& state)

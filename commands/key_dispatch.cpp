@@ -2,6 +2,7 @@
 
 #include "commands/app_commands.h"
 #include "commands/command_table.h"
+#include "platform/virtual_keys.h"
 #include "views/view_base.h"
 
 #include <QtCore/qnamespace.h>
@@ -35,7 +36,7 @@ bool dispatch_key(app_commands& commands, view_base* active, int key, int modifi
 {
     const key_state state{(modifiers & Qt::ControlModifier) != 0, (modifiers & Qt::ShiftModifier) != 0,
                           (modifiers & Qt::AltModifier) != 0};
-    if (active && active->key_down(key, state))
+    if (active && active->key_down(platform::virtual_key(key), state))
         return true;
     const int id = accelerator_id(key, modifiers);
     return id != 0 && commands.invoke(id);

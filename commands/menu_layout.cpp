@@ -2,6 +2,8 @@
 
 #include "commands/app_commands.h"
 #include "commands/command_table.h"
+#include "render/command_ids.h"
+#include "render/menu_ids.h"
 
 #include <cctype>
 #include <string_view>
@@ -15,13 +17,13 @@ struct layout {
 };
 
 const layout layouts[] = {
-    {100, R"("Popup" [40512, 40184, 40536, separator, "Navigate" [40005, 40006, 40008, 40471, 40472, 40473, 40474], "Open" [40384, 40610, 40611, 40530, 40532, 40059], "Show" [40171, 40172, 40173], "Tools" [40015, 40618, 40375, 40376, 40319, 40317, 40085, 40087, 40191, 40083, 40016, 40084, 40514, 40515, 40543, 40545, 40017, separator, 40020, 40013, 40053, 40055], "Rate or flag" [40555, 40556, 40557, 40558, 40559, 40560, separator, 40612, 40613], "Selection" [40547, 40546, 40548, separator, 40190, 40035, 40086, separator, 40615, 40616], separator, 40467, 40631, 40183, 40010, separator, "Sort" [40576, 40575, separator, 40577, 40578, 40579, 40580, 40581, 40582, 40584, 40583], "Display options" [40185, 40186, 40189, separator, 40607, 40608, 40609, separator, 40624, 40627, 40625, separator, 40019, 40192, 40255], 40513, 40157, 40003, separator, 40549])"},
-    {179, R"("Popup" ["Open" [40384, 40610, 40611, 40530, 40532, 40059], "Show" [40171, 40172, 40173], "Tools" [40015, 40618, 40375, 40376, 40319, 40317, 40083, 40016, 40084, 40034, 40514, 40515, 40543, 40017], "Rate or flag" [40555, 40556, 40557, 40558, 40559, 40560, separator, 40612, 40613], separator, "Select" [40190, 40035, 40086, separator, 40615, 40616], "Sort" [40576, 40575, separator, 40577, 40578, 40579, 40580, 40581, 40582, 40584, 40583], separator, 40020, 40013, 40053, 40055, 40547, 40546, 40548, 40183, 40010, separator, "View options" [40607, 40608, 40609, separator, 40624, 40627, 40625]])"},
-    {208, R"("Sort" [40576, 40575, separator, 40577, 40578, 40579, 40580, 40581, 40582, 40584, 40583])"},
-    {209, R"("Tools" [40015, 40618, 40375, 40376, 40319, 40317, 40083, 40016, 40084, separator, 40034, separator, 40612, 40613, separator, 40020, 40013, 40053, 40055])"},
-    {218, R"("Test" [40586, 40587, 40588])"},
-    {219, R"("Bar" [40019, 40192, 40185, separator, 40624, 40627, 40625])"},
-    {40002, R"("Popup Menu" [40512, 40184, separator, "Open" [40384, 40610, 40611, 40530, 40532, 40059], 40545, 40515, 40514, 40017, 40015, 40191, 40087, "Tools" [40618, 40375, 40376, 40319, 40317, 40085, 40083, 40016, 40084, 40034, 40543], "Rate or flag" [40555, 40556, 40557, 40558, 40559, 40560, separator, 40612, 40613], separator, 40053, 40055, 40546, 40020, separator, 40513, separator, "View Options" [40186, 40187, 40189, separator, 40019, 40192, 40185, separator, 40624, 40627, 40625]])"},
+    {menu_id::main, R"("Popup" [40512, 40184, 40536, separator, "Navigate" [40005, 40006, 40008, 40471, 40472, 40473, 40474], "Open" [40384, 40610, 40611, 40530, 40532, 40059], "Show" [40171, 40172, 40173], "Tools" [40015, 40618, 40375, 40376, 40319, 40317, 40085, 40087, 40191, 40083, 40016, 40084, 40514, 40515, 40543, 40545, 40017, separator, 40020, 40013, 40053, 40055], "Rate or flag" [40555, 40556, 40557, 40558, 40559, 40560, separator, 40612, 40613], "Selection" [40547, 40546, 40548, separator, 40190, 40035, 40086, separator, 40615, 40616], separator, 40467, 40631, 40183, 40010, separator, "Sort" [40576, 40575, separator, 40577, 40578, 40579, 40580, 40581, 40582, 40584, 40583], "Display options" [40185, 40186, 40189, separator, 40607, 40608, 40609, separator, 40624, 40627, 40625, separator, 40019, 40192, 40255], 40513, 40157, 40003, separator, 40549])"},
+    {menu_id::items, R"("Popup" ["Open" [40384, 40610, 40611, 40530, 40532, 40059], "Show" [40171, 40172, 40173], "Tools" [40015, 40618, 40375, 40376, 40319, 40317, 40083, 40016, 40084, 40034, 40514, 40515, 40543, 40017], "Rate or flag" [40555, 40556, 40557, 40558, 40559, 40560, separator, 40612, 40613], separator, "Select" [40190, 40035, 40086, separator, 40615, 40616], "Sort" [40576, 40575, separator, 40577, 40578, 40579, 40580, 40581, 40582, 40584, 40583], separator, 40020, 40013, 40053, 40055, 40547, 40546, 40548, 40183, 40010, separator, "View options" [40607, 40608, 40609, separator, 40624, 40627, 40625]])"},
+    {menu_id::sort, R"("Sort" [40576, 40575, separator, 40577, 40578, 40579, 40580, 40581, 40582, 40584, 40583])"},
+    {menu_id::tools, R"("Tools" [40015, 40618, 40375, 40376, 40319, 40317, 40083, 40016, 40084, separator, 40034, separator, 40612, 40613, separator, 40020, 40013, 40053, 40055])"},
+    {menu_id::test, R"("Test" [40586, 40587, 40588])"},
+    {menu_id::bar, R"("Bar" [40019, 40192, 40185, separator, 40624, 40627, 40625])"},
+    {menu_id::media, R"("Popup Menu" [40512, 40184, separator, "Open" [40384, 40610, 40611, 40530, 40532, 40059], 40545, 40515, 40514, 40017, 40015, 40191, 40087, "Tools" [40618, 40375, 40376, 40319, 40317, 40085, 40083, 40016, 40084, 40034, 40543], "Rate or flag" [40555, 40556, 40557, 40558, 40559, 40560, separator, 40612, 40613], separator, 40053, 40055, 40546, 40020, separator, 40513, separator, "View Options" [40186, 40187, 40189, separator, 40019, 40192, 40185, separator, 40624, 40627, 40625]])"},
 };
 
 // Reads the layout text from a position; every layout here is well formed.
@@ -50,7 +52,7 @@ private:
     {
         skip_blanks();
         if (m_text[m_at] == '"')
-            return titled(submenu_id_base + position);
+            return titled(command_id::submenu_base + position);
         if (m_text.substr(m_at, 9) == "separator") {
             m_at += 9;
             return {};
@@ -119,7 +121,7 @@ void update_menu_state(menu_entry& menu, const app_commands& commands)
             update_menu_state(item, commands);
             continue;
         }
-        if (item.separator() || (item.id >= first_runtime_id && item.id <= last_runtime_id))
+        if (item.separator() || (item.id >= command_id::first_runtime && item.id <= command_id::last_runtime))
             continue;
         item.enabled = commands.menu_enabled(item.id);
         item.checked = commands.checked(item.id);

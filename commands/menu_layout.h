@@ -13,12 +13,6 @@ namespace te {
 
 class app_commands;
 
-// The id of the title item of a sub-menu at `position` of its menu.
-inline constexpr int submenu_id_base = 10000;
-// Entries of menus built at run time keep the state they were built with.
-inline constexpr int first_runtime_id = 2900;
-inline constexpr int last_runtime_id = 3000;
-
 struct menu_entry {
     int id = 0;            // 0 for a separator
     QString text;          // display text with mnemonic and keys
@@ -32,7 +26,7 @@ struct menu_entry {
 // The menu ids there are: 100, 179, 208, 209, 218, 219, 40002.
 std::vector<int> menu_ids();
 // The shown part of menu `menu` with its texts made with `taken`; a sub-menu
-// title gets submenu_id_base + its position. Empty for an unknown menu.
+// title gets command_id::submenu_base + its position. Empty for an unknown menu.
 menu_entry build_menu(int menu, taken_mnemonics& taken);
 // Greys every item whose id has no command now or whose command is not
 // enabled, and ticks the checked ones; run-time entries keep their state.

@@ -1,6 +1,7 @@
-// foundation/crash_file_list.cpp: the crash set and the in-progress set.
+// foundation/crash_file_list.cpp: the crash set and the in-progress slots.
 #include "foundation/crash_file_list.h"
 
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -28,20 +29,32 @@ bool crash_file_list::contains(const file_path& path) const
 
 std::vector<file_path> crash_file_list::in_progress() const
 {
-    const std::lock_guard lock(m_mutex);
-    return {m_in_progress.begin(), m_in_progress.end()};
+    std::vector<file_path> files;
+    for_each_in_progress_unguarded([&](const char* path) { files.emplace_back(std::string(path)); });
+    return files;
 }
 
-crash_file_list::scope::scope(crash_file_list& list, const file_path& path) : m_list(list), m_path(path)
+crash_file_list::scope::scope(crash_file_list& list, const file_path& path) : m_list(list)
 {
-    const std::lock_guard lock(m_list.m_mutex);
-    m_list.m_in_progress.insert(m_path);
+    const std::string text = path.str();
+    if (text.size() >= max_path_bytes)
+        return;
+    for (std::size_t i = 0; i < slot_count; ++i) {
+        slot& s = m_list.m_slots[i];
+        int expected = slot_free;
+        if (!s.state.compare_exchange_strong(expected, slot_filling, std::memory_order_acquire))
+            continue;
+        std::memcpy(s.path, text.c_str(), text.size() + 1);
+        s.state.store(slot_ready, std::memory_order_release);
+        m_slot = static_cast<int>(i);
+        return;
+    }
 }
 
 crash_file_list::scope::~scope()
 {
-    const std::lock_guard lock(m_list.m_mutex);
-    m_list.m_in_progress.erase(m_list.m_in_progress.find(m_path));
+    if (m_slot >= 0)
+        m_list.m_slots[static_cast<std::size_t>(m_slot)].state.store(slot_free, std::memory_order_release);
 }
 
 }  // namespace te

@@ -5,23 +5,33 @@ namespace te {
 
 std::atomic<std::int32_t> exception_count{0};
 
+log_ring::log_ring(std::size_t capacity) : m_capacity(capacity)
+{
+    m_text.reserve(capacity);
+}
+
 void log_ring::write_line(std::string_view text) noexcept
 {
-    try {
-        const std::lock_guard lock(m_mutex);
-        m_text.append(text);
-        m_text.push_back('\n');
-        if (m_text.size() <= m_capacity)
-            return;
-        const std::size_t excess = m_text.size() - m_capacity;
-        // Drop up to the end of the line that holds the last excess byte; a
-        // line longer than the whole capacity keeps only its end.
-        const std::size_t line_end = m_text.find('\n', excess - 1);
-        const std::size_t cut = line_end + 1 < m_text.size() ? line_end + 1 : excess;
-        m_text.erase(0, cut);
-    } catch (...) {
-        // Out of memory: the line is lost, the log stays as it was or shorter.
+    const std::lock_guard lock(m_mutex);
+    if (m_capacity == 0)
+        return;
+    // A line longer than the whole capacity keeps only its end (and its
+    // line end); the buffer then holds nothing else.
+    if (text.size() + 1 > m_capacity) {
+        text.remove_prefix(text.size() + 1 - m_capacity);
+        m_text.clear();
     }
+    const std::size_t needed = text.size() + 1;
+    if (m_text.size() + needed > m_capacity) {
+        // Drop whole lines from the front, up to the end of the line that
+        // holds the last byte to go, so the new line fits without the
+        // buffer growing.
+        const std::size_t excess = m_text.size() + needed - m_capacity;
+        const std::size_t line_end = m_text.find('\n', excess - 1);
+        m_text.erase(0, line_end == std::string::npos ? m_text.size() : line_end + 1);
+    }
+    m_text.append(text);
+    m_text.push_back('\n');
 }
 
 std::string log_ring::text() const

@@ -2,7 +2,9 @@
 // notes, kept for crash reports and diagnostics. The log is a ring: it keeps
 // the most recent 256 KiB of whole lines, so a long session cannot run out
 // of memory through it. Lines are written under one mutex and never
-// interleave. Any thread.
+// interleave. The text lives in one buffer reserved at construction that
+// never moves, so a crash handler may read it without the lock
+// (unguarded_view). Any thread.
 #pragma once
 
 #include <atomic>
@@ -20,7 +22,8 @@ class log_ring {
 public:
     static constexpr std::size_t default_capacity = 256 * 1024;
 
-    explicit log_ring(std::size_t capacity = default_capacity) : m_capacity(capacity) {}
+    // An empty log that keeps at most `capacity` bytes; reserves them.
+    explicit log_ring(std::size_t capacity = default_capacity);
 
     // Appends `text` and a line end. The oldest whole lines are dropped while
     // the log exceeds its capacity; of a single line longer than the
@@ -30,6 +33,10 @@ public:
 
     // A copy of the kept text, oldest line first.
     std::string text() const;
+
+    // The kept text without taking the lock, for a signal handler: the
+    // buffer never moves, but a line written meanwhile may show torn.
+    std::string_view unguarded_view() const noexcept { return {m_text.data(), m_text.size()}; }
 
 private:
     const std::size_t m_capacity;

@@ -125,6 +125,24 @@ bool turns_the_picture(const pix::image_edits& edits)
     return std::lround(edits.angle() / 90.0) % 4 != 0;
 }
 
+// The picture decoded for `edits`: a JPEG that is only fitted into a
+// square box is reduced while decoding (to no less than the size it gets),
+// anything else is decoded whole.
+pix::surface decode_for(pix::codecs& c, const pix::image& picture, const pix::image_edits& edits)
+{
+    const pix::sizei whole{static_cast<int>(picture.width()), static_cast<int>(picture.height())};
+    const bool plain_fit = picture.format() == pix::format_jpeg && edits.resizes() &&
+                           edits.resize_width == edits.resize_height && !edits.crops(whole) && edits.angle() == 0 &&
+                           !edits.changes_colors();
+    if (plain_fit) {
+        const pix::sizei fitted = pix::sizei::scale_to_fit(whole, {edits.resize_width, edits.resize_height}, false);
+        pix::surface reduced;
+        if (fitted.cx < whole.cx && c.decode_jpeg_to_surface(pix::const_buffer(picture.bytes()), reduced, fitted))
+            return reduced;
+    }
+    return c.image_to_surface(picture);
+}
+
 // The EXIF orientation of an encoded picture (1 without one).
 int orientation_of(pix::codecs& c, const pix::image& picture)
 {
@@ -156,7 +174,7 @@ bool pix::codecs::render_shown(const pix::image& picture, int orientation, std::
             out = turned.bytes();
             return true;
         }
-        pix::surface s = image_to_surface(picture);
+        pix::surface s = decode_for(*this, picture, edits);
         if (!s.is_valid())
             return false;
         const pix::sizei size{s.width, s.height};

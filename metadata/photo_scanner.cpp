@@ -21,6 +21,7 @@ constexpr std::uint8_t marker_eoi = 0xD9;
 constexpr std::uint8_t marker_app0 = 0xE0;
 constexpr std::uint8_t marker_app1 = 0xE1;
 constexpr std::uint8_t marker_app13 = 0xED;
+constexpr std::uint8_t marker_app14 = 0xEE;
 constexpr std::uint8_t jfxx_jpeg_thumbnail = 0x10;
 
 // More APP13 segments than any writer splits its resources into; a crafted
@@ -222,6 +223,8 @@ void photo_scanner::scan_jpeg_segment(const te::byte_window& data, std::uint8_t 
         find_exif_thumbnail(data);
     } else if (marker == marker_app1 && length > 29 && segment.matches(0, te::literal_bytes(xmp_app1_signature))) {
         xmp = {payload, payload_size};
+    } else if (marker == marker_app14 && segment.matches(0, te::literal_bytes("Adobe"))) {
+        adobe = true;
     } else if (marker == marker_app13 && iptc.size() < max_app13_segments) {
         iptc.push_back({payload, payload_size});
     }

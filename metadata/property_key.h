@@ -1,4 +1,4 @@
-// metadata/property_key.h: the fixed table of the 69 property keys.
+// metadata/property_key.h: the fixed table of the 71 property keys.
 //
 // Every piece of metadata of a file is one value under one key. A key is a
 // row of a constant table that lives for the process; code refers to a key
@@ -77,7 +77,7 @@ struct name_less {
 // The search keyword map: word -> key, ordered case-insensitively.
 using keyword_map = std::map<const char*, const key*, name_less>;
 
-// All 69 rows, in table order.
+// All 71 rows, in table order.
 std::span<const key> all_keys();
 
 // The key whose name equals `name` ignoring ASCII case, or nullptr (also for
@@ -88,10 +88,11 @@ const key* keys_by_name(const char* name);
 const key* keys_by_code(std::uint16_t code);
 
 // The search keyword map: every English name plus the synonyms of the query
-// language (105 words). Built on first use; look words up with find().
+// language (107 words). Built on first use; look words up with find().
 const keyword_map& search_keywords();
 
-// The 69 keys, one named constant per row.
+// The 69 keys named here, one constant per row (PixelWidth and
+// PixelHeight are declared in picture_size.h).
 extern const key* const media_position;
 extern const key* const random;
 extern const key* const streams;

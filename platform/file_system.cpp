@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 namespace platform {
 namespace {
@@ -165,6 +166,20 @@ io_result delete_file(const std::string& path)
 io_result create_folder(const std::string& path)
 {
     return outcome_of(::mkdir(path.c_str(), 0777));
+}
+
+std::string make_private_temp_folder(const std::string& parent, const std::string& prefix)
+{
+    std::string pattern = parent + "/" + prefix + "XXXXXX";
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+io_result remove_folder_tree(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+    errno = error.value();
+    return outcome_of(error ? -1 : 0);
 }
 
 io_result set_file_time(const std::string& path, std::int64_t filetime)

@@ -88,6 +88,14 @@ io_result delete_file(const std::string& path);
 // Fails when it cannot, with EEXIST when something already has that name.
 io_result create_folder(const std::string& path);
 
+// A new empty folder of mode 0700 under `parent` (its name starts with
+// `prefix`); empty when it cannot be made.
+std::string make_private_temp_folder(const std::string& parent, const std::string& prefix);
+
+// Removes the folder `path` with every file and folder in it; links are
+// removed, never followed. Fails with the first error met.
+io_result remove_folder_tree(const std::string& path);
+
 // Sets the file's modification time (this platform's stand-in for the
 // creation time), to whole milliseconds; the access time is kept.
 // Fails when the file is missing or the time cannot be set.

@@ -65,6 +65,18 @@ std::string value_of(std::string_view quoted, const std::string& home)
 
 }  // namespace
 
+std::string login_name()
+{
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name
+        && found->pw_name[0] != '\0')
+        return found->pw_name;
+    const char* user = std::getenv("USER");
+    return user ? user : "";
+}
+
 std::string home_folder()
 {
     std::string home = absolute_env("HOME");

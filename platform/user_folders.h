@@ -16,6 +16,10 @@ namespace platform {
 // current user; empty when neither is known.
 std::string home_folder();
 
+// The login name of the current user from the password database, else
+// $USER; empty when neither is known.
+std::string login_name();
+
 // $XDG_DATA_HOME when absolute, else home_folder() + "/.local/share".
 std::string data_home();
 

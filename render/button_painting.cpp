@@ -2,6 +2,8 @@
 #include "render/button_painting.h"
 
 #include "render/colors.h"
+#include "render/command_ids.h"
+#include "render/icon_numbers.h"
 #include "render/paint_helpers.h"
 #include "render/resource_cache.h"
 #include "render/text_layout.h"
@@ -14,7 +16,6 @@ namespace {
 constexpr colorref dark_base = 0x111111;
 constexpr colorref dark_raised = 0x222222;
 constexpr colorref disabled_text = 0x808080;
-constexpr int checked_menu_icon = 8;
 
 void fill(QPainter& p, const pix::recti& r, colorref c)
 {
@@ -78,11 +79,11 @@ void draw_push_face(QPainter& p, const pix::recti& r, colorref top)
 colorref tint_for_command(int command, colorref colour)
 {
     switch (command) {
-    case 40607:
-    case 40613: return average(colour, theme_color(5));
-    case 40608: return average(colour, theme_color(6));
-    case 40609:
-    case 40612: return average(colour, theme_color(2));
+    case te::command_id::show_duplicate_markers:
+    case te::command_id::flag_delete: return average(colour, theme_color(5));
+    case te::command_id::show_sidecar_markers: return average(colour, theme_color(6));
+    case te::command_id::highlight_large_items:
+    case te::command_id::flag_action: return average(colour, theme_color(2));
     default: return colour;
     }
 }
@@ -224,7 +225,7 @@ void draw_menu_item(QPainter& p, const pix::recti& r, const menu_item& item)
         fill(p, r, theme_color(16));
     }
     if (checked && icon < 0)
-        icon = checked_menu_icon;
+        icon = te::icon::tick;
     if (item.separator) {
         const int middle = (r.top + r.bottom) / 2;
         fill(p, {r.left + 2, middle - 1, r.right - 2, middle + 1}, contrast_step(theme_color(16), 64));

@@ -9,7 +9,6 @@
 namespace render {
 namespace {
 
-constexpr int picture_side = 128;
 constexpr int gap = 8;
 
 // Picture i: landscape (128 x 96) or portrait (96 x 128).

@@ -7,7 +7,9 @@
 #include "platform/registry.h"
 #include "platform/virtual_keys.h"
 #include "render/colors.h"
+#include "render/image_lists.h"
 #include "render/logo_window.h"
+#include "render/menu_ids.h"
 #include "render/render_window.h"
 #include "render/resource_cache.h"
 #include "render/theme_colors.h"
@@ -28,10 +30,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cstdint>
@@ -48,6 +52,10 @@ constexpr char error_title[] = "Tessavorin ERROR";
 constexpr char error_lead[] =
     "Tessavorin goes on without it: folders are read from the disk, and nothing is indexed or kept.";
 constexpr int error_width = 360;
+
+// The main menu's button, where the folder toolbar goes.
+constexpr int main_menu_icon = 38;
+constexpr char main_menu_tip[] = "More options and controls";
 
 constexpr char timer_place[] = "void __thiscall app_frame::on_timer(void)";
 constexpr char animation_place[] = "void __thiscall view_state::animation_tick(void)";
@@ -76,8 +84,19 @@ app_frame::app_frame(parts with, std::string start_argument, bool use_opengl, bo
       m_logo(new render::logo_window(with.context.jobs.running_jobs, this)),
       m_watch(new folder_watch([this] { schedule_refresh(); },
                                [this](const folder_path& folder) { m_hooks.folder_vanished(folder); }, this)),
-      m_idle([this] { m_hooks.update_toolbar(); }, [this] { return !m_context.is_closing() && isVisible(); })
+      m_idle([this] { m_hooks.update_toolbar(); }, [this] { return !m_context.is_closing() && isVisible(); }),
+      m_menu_button(new QToolButton(this))
 {
+    m_menu_button->setObjectName("TSVR_MAIN_MENU");
+    m_menu_button->setIcon(QPixmap::fromImage(::ui::large_icons().icon(main_menu_icon)));
+    m_menu_button->setIconSize(QSize(32, 32));
+    m_menu_button->setAutoRaise(true);
+    m_menu_button->setFocusPolicy(Qt::NoFocus);
+    m_menu_button->setToolTip(main_menu_tip);
+    QObject::connect(m_menu_button, &QToolButton::clicked, this, [this] {
+        m_hooks.show_menu(menu_id::main, QRect(m_menu_button->mapToGlobal(QPoint(0, 0)), m_menu_button->size()),
+                          this);
+    });
     setObjectName("TSVR_MAIN");
     setWindowTitle(title);
     setMinimumSize(min_width, min_height);
@@ -164,11 +183,22 @@ bool app_frame::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         wake_timers();
+        // While a pop-up has disabled the frame its keys are the pop-up's,
+        // also when the window system left the keyboard on the frame.
+        if (!isEnabled())
+            return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || (widget != this && !isAncestorOf(widget)) || qobject_cast<QLineEdit*>(widget) ||
             qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QTextEdit*>(widget))
             return false;
-        return m_hooks.on_special_key(platform::virtual_key(static_cast<QKeyEvent*>(event)->key()));
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (m_hooks.on_special_key(platform::virtual_key(key->key())))
+            return true;
+        // The view and the accelerators see a key once: as it reaches the
+        // focus widget, not again as it travels up to its parents.
+        if (QWidget* focus = QApplication::focusWidget(); focus && focus != widget)
+            return false;
+        return m_hooks.on_key(key->key(), static_cast<int>(key->modifiers()));
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -225,7 +255,7 @@ void app_frame::save_state()
         m_store->write_string(address, nullptr, "Address");
     m_hooks.save_recents(*m_store);
     const auto today = static_cast<std::int32_t>(date_t::now().day_number());
-    m_values.features.fetch_or(m_context.feature_usage.load());
+    m_values.record_features(m_context.feature_usage.load());
     if (!m_values.save(*m_store, m_context.secrets, today))
         log_line(secrets_kept_text);
     m_store->save();
@@ -258,12 +288,18 @@ frame_layout_input app_frame::layout_input() const
     in.show_nav_bar = m_values.show_nav_bar;
     in.show_media_tools = m_values.show_media_tools;
     in.view_uses_render = m_hooks.view_uses_render();
+    // The toolbars of the top strip are one height (32-pixel icons), which
+    // centres them in the strip; only the main menu's button is built.
+    const QSize button = m_menu_button->sizeHint();
+    in.folder_toolbar = {button.width(), button.height()};
+    in.browse_toolbar = {0, button.height()};
     return in;
 }
 
 void app_frame::update_layout()
 {
     m_layout = lay_out_frame(layout_input());
+    place(*m_menu_button, m_layout.folder_toolbar);
     if (m_search)
         place(*m_search, m_layout.search);
     if (m_navigation)

@@ -35,6 +35,7 @@
 #include "shell/wait_registry.h"
 
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <string>
@@ -188,6 +189,7 @@ private:
     QTimer m_animation;
     wait_registry m_registry;
     idle_watch m_idle;
+    QToolButton* m_menu_button;  // the main menu, where the folder toolbar goes
     frame_layout m_layout;
     int m_refresh_countdown = 0;
     bool m_opened = false;

@@ -20,6 +20,7 @@
 #include "shell/start_argument.h"
 #include "shell/state_grid_actions.h"
 #include "shell/volume_levels.h"
+#include "shell/window_commands.h"
 #include "views/nav_status_bar.h"
 #include "views/navigation_panel.h"
 
@@ -197,6 +198,13 @@ void frame_content::refresh_navigation()
         return;
     m_navigation->update_current();
     m_navigation->refresh_summaries();
+}
+
+void frame_content::set_commands(window_commands_i* commands)
+{
+    m_commands = commands;
+    if (m_commands)
+        m_commands->view_changed(m_items_active ? &m_items : nullptr);
 }
 
 std::string frame_content::empty_text() const
@@ -391,6 +399,17 @@ void frame_content::change_volume(int key)
     media_state_changed();
 }
 
+bool frame_content::on_key(int qt_key, int qt_modifiers)
+{
+    return m_commands && m_commands->key_pressed(qt_key, qt_modifiers);
+}
+
+void frame_content::show_menu(int menu, const QRect& button, QWidget* parent)
+{
+    if (m_commands)
+        m_commands->show_menu(menu, button, parent);
+}
+
 bool frame_content::on_escape()
 {
     media_display& media = m_state.media();
@@ -500,6 +519,8 @@ void frame_content::view_changed(int mode)
             render.set_view(nullptr);
         }
         m_items_active = items_wanted;
+        if (m_commands)
+            m_commands->view_changed(m_items_active ? &m_items : nullptr);
     }
     apply_screen_saver();
     update_layout();

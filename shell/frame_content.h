@@ -50,6 +50,7 @@ class navigation_panel;
 class search_auto_complete;
 class settings;
 class state_grid_actions;
+class window_commands_i;
 
 class frame_content final : public frame_hooks, public state_strategy, public thumbnail_requests_i, public no_copy {
 public:
@@ -71,6 +72,10 @@ public:
     // the grid's input acts on the browsing state and drags leave through
     // the frame's render window.
     void attach(app_frame& frame);
+
+    // The commands that keys and menus reach (null: none); they must
+    // outlive the content or be unset first.
+    void set_commands(window_commands_i* commands);
 
     run_services& run() { return m_run; }
     view_state& state() { return m_state; }
@@ -100,6 +105,8 @@ public:
     void open_start_location(const std::string& argument, const start_settings& start) override;
     void refresh_navigation() override;
     bool on_special_key(int key) override;
+    bool on_key(int qt_key, int qt_modifiers) override;
+    void show_menu(int menu, const QRect& button, QWidget* parent) override;
     bool timers_wanted() const override;
     bool animating() const override { return m_moving; }
 
@@ -177,6 +184,7 @@ private:
     app_frame* m_frame = nullptr;
     navigation_panel* m_navigation = nullptr;  // a child of the frame
     nav_status_bar* m_nav_strip = nullptr;     // a child of the frame
+    window_commands_i* m_commands = nullptr;
     bool m_items_active = false;
     int m_navigation_mode = -1;  // the view the panel was filled for
     bool m_moving = false;  // the last animation tick moved something

@@ -10,8 +10,12 @@
 #include "shell/frame_layout.h"
 #include "shell/start_settings.h"
 
+#include <QRect>
+
 #include <memory>
 #include <string>
+
+class QWidget;
 
 namespace platform {
 class registry;
@@ -76,6 +80,14 @@ public:
     // field, before the view sees it: true when it was consumed (Escape,
     // the keyboard's Back and Forward keys).
     virtual bool on_special_key(int /*key*/) { return false; }
+    // A key (Qt key and modifiers) pressed outside text fields that
+    // on_special_key left: the active view, then the accelerator table.
+    // True when it was taken.
+    virtual bool on_key(int /*qt_key*/, int /*qt_modifiers*/) { return false; }
+    // Shows menu `menu` (render/menu_ids.h) dropping from the button at
+    // `button` (global coordinates) over `parent`, and runs the chosen
+    // command.
+    virtual void show_menu(int /*menu*/, const QRect& /*button*/, QWidget* /*parent*/) {}
     // A shown folder disappeared; the watch has dropped it.
     virtual void folder_vanished(const folder_path& /*folder*/) {}
 };

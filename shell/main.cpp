@@ -22,6 +22,9 @@
 #include "shell/app_frame.h"
 #include "shell/modal_loop.h"
 #include "shell/close_on_signal.h"
+#include "shell/crash_handler.h"
+#include "shell/crash_offer.h"
+#include "shell/crash_reports.h"
 #include "shell/cloud_providers.h"
 #include "shell/frame_content.h"
 #include "shell/instance_listener.h"
@@ -30,9 +33,11 @@
 #include "shell/start_argument.h"
 #include "shell/start_settings.h"
 #include "shell/version_check.h"
+#include "shell/window_commands.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <clocale>
 #include <cstdint>
@@ -78,6 +83,14 @@ void run_frame(QApplication& app, int argc, char** argv)
     // Temporary files that a run which ended abruptly left behind.
     (void)platform::program_temp_ledger().sweep();
     te::app_context context(platform::make_libsecret_backend());
+    // Files that crashed an earlier run are skipped; its records are offered
+    // once the window shows; this run's crashes are recorded.
+    const te::folder_path data = te::known_folders::app_data();
+    const te::file_path crash_list(data, te::crash_list_name);
+    context.crash_files.load(crash_list);
+    const te::folder_path crash_records = data.combine(te::crash_record_folder_name);
+    const std::vector<te::pending_crash> earlier_crashes = te::find_crash_records(crash_records);
+    const te::crash_handler crash_recorder(context, crash_records, crash_list);
     te::dialog_modal_loop dialog_loop(context);
     const ui::modal_loop_scope dialogs_wait_in(dialog_loop);
     // Tables the web services read once their clients exist.
@@ -91,10 +104,12 @@ void run_frame(QApplication& app, int argc, char** argv)
     te::pulse_audio_output audio;
     te::frame_content content({context, values, audio, volumes, te::known_folders::app_data()},
                               static_cast<std::uint32_t>(std::time(nullptr)));
+    const std::unique_ptr<te::window_commands_i> commands = te::make_window_commands(content.state(), content.items());
     te::null_update_service updates;
     te::app_frame frame({context, values, content.run(), content, updates, &store, std::move(start)}, argument,
                         /*use_opengl=*/true, gpu_wanted());
     content.attach(frame);
+    content.set_commands(commands.get());
     const te::close_on_signal closer(frame);
     std::optional<te::instance_listener> later_starts;
     if (listening)
@@ -103,6 +118,11 @@ void run_frame(QApplication& app, int argc, char** argv)
             (void)content.open_argument(handed);  // a missing path changes nothing
         });
     frame.open();
+    std::jthread report_sender;
+    if (!earlier_crashes.empty())
+        QTimer::singleShot(0, &frame, [&] {
+            report_sender = te::offer_crash_reports(context, &frame, values, earlier_crashes);
+        });
     app.exec();
     frame.shut_down();
 }

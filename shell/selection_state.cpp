@@ -14,10 +14,18 @@
 #include "shell/state_strategy.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace te {
 
 namespace {
+
+// Generations are unique in the run, so that no two selections share one.
+std::uint64_t next_generation()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 bool is_media(const drawable_item& item)
 {
@@ -95,6 +103,7 @@ void selection_state::clear()
     m_summary = {};
     m_deep_summary = {};
     m_selected = {};
+    m_generation = next_generation();
     m_focus.reset();
     m_anchor.reset();
 }
@@ -167,6 +176,7 @@ void selection_state::update_selection()
     if (selected.folders == m_selected.folders && selected.files == m_selected.files)
         return;
     m_selected = std::move(selected);
+    m_generation = next_generation();
     m_media.show_selection(m_selected);
     m_shell.selection_changed();
 }

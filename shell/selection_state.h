@@ -73,6 +73,10 @@ public:
     // ---- Selection and focus.
 
     const item_set& selected() const { return m_selected; }
+    // A number that changes whenever selected() is replaced and that no
+    // other selection of the run has had: queries may keep what they
+    // worked out of a selection while it stays.
+    std::uint64_t selection_generation() const { return m_generation; }
     // The keyboard cursor.
     const std::shared_ptr<drawable_item>& focus() const { return m_focus; }
     // The fixed end of a range selection.
@@ -123,6 +127,7 @@ private:
     item_summary m_deep_summary;
     te::sort_order m_order = te::sort_order::standard;
     item_set m_selected;                    // see invariant 1
+    std::uint64_t m_generation = 0;         // see selection_generation
     std::shared_ptr<drawable_item> m_focus;
     std::shared_ptr<drawable_item> m_anchor;
 };

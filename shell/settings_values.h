@@ -71,6 +71,7 @@ public:
         std::string email_microsoft_name;
         std::string email_microsoft_password;  // secret
         std::string email_to;
+        std::string crash_report_address;  // https address reports are posted to; empty: none
         std::string email_subject;
         std::string email_message;
         std::string rename_template = "Item ###";
@@ -96,6 +97,13 @@ public:
     // when some secret could be kept for this run only (no keyring): the
     // caller tells the user. Write failures of the file are not reported.
     bool save(platform::registry& store, platform::secret_store& secrets, std::int32_t today) const;
+
+    // ORs `bits` into the "Features" word; no bit set by another thread
+    // meanwhile is lost. Any thread.
+    void record_features(std::uint64_t bits) { features.fetch_or(bits); }
+    // The "Features" word, cleared in the same atomic step; bits recorded
+    // after it stay for the next take. Any thread.
+    std::uint64_t take_features() { return features.exchange(0); }
 
     // A copy of the texts, taken under the lock.
     texts texts_snapshot() const;
@@ -134,6 +142,8 @@ public:
     std::atomic<std::int32_t> item_splitter{5000};
     std::atomic<std::int32_t> update_min{0};
     std::atomic<std::int32_t> font_size{-16};
+    // The "Features" word: bits of features used, OR-ed in by any thread
+    // (record_features), sent and cleared in one step (take_features).
     std::atomic<std::uint64_t> features{0};
     std::atomic<std::int32_t> instantiations{0};
     std::atomic<std::int32_t> auto_play{1};
@@ -157,7 +167,8 @@ public:
     std::atomic<bool> show_media_tools{true};
     std::atomic<bool> use_gpu{true};
     std::atomic<bool> use_d3d11va{false};
-    std::atomic<bool> send_crash_dumps{true};
+    // Off until the user agrees: a crash report leaves the machine.
+    std::atomic<bool> send_crash_dumps{false};
 
     // Groups.
     std::atomic<bool> import_move{false};

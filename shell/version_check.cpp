@@ -5,6 +5,7 @@
 #include "platform/threads.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace te {
@@ -16,12 +17,22 @@ void check_for_updates(app_context& context, settings& values, update_service_i&
         platform::set_lowest_priority();
         if (!values.check_for_updates || !values.not_run_today || context.is_closing())
             return;
-        const version_report report{values.first, values.features, values.instantiations, values.is_tester};
-        auto answer = service.check(report);
-        if (!answer)
+        // Taken and cleared in one step: a bit recorded during the check
+        // stays for the next one, and the bits sent are put back when no
+        // answer came.
+        const version_report report{values.first, values.take_features(), values.instantiations, values.is_tester};
+        std::optional<version_answer> answer;
+        try {
+            answer = service.check(report);
+        } catch (...) {
+            values.record_features(report.features);
+            throw;
+        }
+        if (!answer) {
+            values.record_features(report.features);
             return;
+        }
         values.first = false;
-        values.features = 0;
         ui_queue.enqueue([&values, answer = std::move(*answer), checked = std::move(checked)] {
             values.change_texts([&](settings::texts& t) {
                 t.available_version = answer.version;

@@ -93,6 +93,11 @@ public:
     browse_actions_i& actions() { return m_actions; }
     // How this state tells the shell what changed.
     state_strategy& shell() { return m_shell; }
+    // The run's context, the settings the state was made with, and how it
+    // posts work.
+    app_context& context() const { return m_context; }
+    settings& options() const { return m_options; }
+    async_strategy& async() const { return m_async; }
 
     // ---- Questions and services across the parts.
 
@@ -145,6 +150,7 @@ private:
     // fades that draw from it, the parts before the navigation that uses
     // them.
     app_context& m_context;
+    settings& m_options;
     state_strategy& m_shell;
     async_strategy& m_async;
     item_index_state& m_index;

@@ -7,6 +7,7 @@
 #include "foundation/text.h"
 #include "render/button_painting.h"
 #include "render/colors.h"
+#include "render/icon_numbers.h"
 #include "render/paint_helpers.h"
 #include "render/resource_cache.h"
 #include "render/text_layout.h"
@@ -26,10 +27,6 @@ namespace ui {
 
 namespace {
 
-constexpr int folder_icon = 21;
-constexpr int cloud_icon = 89;
-constexpr int add_icon = 0;
-constexpr int remove_icon = 13;
 constexpr int no_image = -2;
 constexpr int toolbar_width = 42;
 
@@ -147,7 +144,7 @@ folder_chooser desktop_folder_chooser()
 }
 
 folder_picker::folder_picker(control_host& host, std::string& folder)
-    : m_folder(folder), m_edit(new DialogEdit(&host, folder)), m_button(new tool_button(&host, folder_icon, {}))
+    : m_folder(folder), m_edit(new DialogEdit(&host, folder)), m_button(new tool_button(&host, te::icon::folder, {}))
 {
     host.next_control_id();
     host.next_control_id();
@@ -309,7 +306,7 @@ cloud_account::cloud_account(control_host& host, std::function<cloud_account_sta
     host.next_control_id();
     if (m_read)
         m_state = m_read();
-    m_button = new tool_button(&host, m_state.signed_in ? remove_icon : add_icon, {});
+    m_button = new tool_button(&host, m_state.signed_in ? te::icon::remove : te::icon::add, {});
 }
 
 void cloud_account::bind(control_host&)
@@ -328,7 +325,7 @@ void cloud_account::refresh()
         m_state = m_read();
     tested = tested && !m_state.name.empty();
     if (m_button)
-        m_button->set_image(m_state.signed_in ? remove_icon : add_icon);
+        m_button->set_image(m_state.signed_in ? te::icon::remove : te::icon::add);
     if (m_host)
         m_host->update();
 }
@@ -363,7 +360,7 @@ void cloud_account::draw(draw_context& context, QPoint offset)
     context.painter().fillRect(QRect(r.left, r.top, r.width() - 50, r.height()), qcolor_from_colorref(band));
     if (m_state.name.empty())
         return;
-    draw_icon(context.painter(), cloud_icon, r.left + 4, (r.top + r.bottom - 16) / 2, /*small=*/true,
+    draw_icon(context.painter(), te::icon::cloud, r.left + 4, (r.top + r.bottom - 16) / 2, /*small=*/true,
               /*dimmed=*/false, /*silhouette=*/false);
     context.draw_text(m_state.name, {r.left + 24, r.top, r.right - 50, r.bottom}, 0, align_left, theme_color(8));
 }

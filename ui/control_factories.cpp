@@ -1,6 +1,7 @@
 // ui/control_factories.cpp: the shared controls of command dialogs.
 #include "ui/control_factories.h"
 
+#include "render/icon_numbers.h"
 #include "ui/choices.h"
 #include "ui/composite_inputs.h"
 #include "ui/dialog_buttons.h"
@@ -19,7 +20,6 @@ namespace ui {
 namespace {
 
 constexpr int tag_field_height = 80;
-constexpr int color_reset_icon = 83;
 constexpr int color_reset_command = 2053;
 
 }  // namespace
@@ -129,7 +129,7 @@ std::shared_ptr<log_slider> make_lights_slider(control_host& host, double& value
 std::shared_ptr<task_toolbar> make_color_toolbar(control_host& host)
 {
     return std::make_shared<task_toolbar>(host,
-                                          std::vector<toolbar_entry>{{.image = color_reset_icon, .command = color_reset_command}});
+                                          std::vector<toolbar_entry>{{.image = te::icon::reset, .command = color_reset_command}});
 }
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 
 #include "render/colors.h"
 #include "render/dialog_style_base.h"
+#include "render/icon_numbers.h"
 #include "render/paint_helpers.h"
 #include "render/resource_cache.h"
 #include "ui/host_layout.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int timer_ms = 100;
 constexpr pix::sizei close_button_size{24, 24};
-constexpr int close_icon = 7;
 
 }  // namespace
 
@@ -39,7 +39,7 @@ control_host::control_host(QWidget* parent) : QWidget(parent), m_background(them
     m_close_box = new toolbar(this, /*large_icons=*/false, close_button_size);
     m_close_box->setObjectName(QStringLiteral("TSVR_CLOSEBOX"));
     m_close_box->setFocusPolicy(Qt::NoFocus);
-    m_close_box->add_buttons({{.image = close_icon, .command = id_cancel}});
+    m_close_box->add_buttons({{.image = te::icon::program, .command = id_cancel}});
     m_close_box->set_command_handler([this](int id) { command(id, command_clicked); });
     m_close_box->hide();
     m_close_box_id = m_next_id++;

@@ -5,6 +5,7 @@
 #include "foundation/arithmetic.h"
 #include "media/codecs.h"
 #include "render/colors.h"
+#include "render/icon_numbers.h"
 #include "render/paint_helpers.h"
 #include "render/resource_cache.h"
 #include "render/resources.h"
@@ -19,8 +20,6 @@ namespace ui {
 namespace {
 
 constexpr int thumbnail_side = 256;
-constexpr int bullet_icon = 98;
-constexpr int busy_icon = 67;
 constexpr int logo_side = 64;
 constexpr int logo_text_left = 80;
 
@@ -150,7 +149,7 @@ pix::sizei bullet::measure(const measure_context&, int available)
 void bullet::draw(draw_context& context, QPoint offset)
 {
     const pix::recti r = offset_rect(m_bounds, offset);
-    draw_icon(context.painter(), bullet_icon, r.left, (r.top + r.bottom - 16) / 2, /*small=*/true,
+    draw_icon(context.painter(), te::icon::bullet, r.left, (r.top + r.bottom - 16) / 2, /*small=*/true,
               /*dimmed=*/false, /*silhouette=*/false);
     context.draw_text(m_text, {r.left + 20, r.top, r.right, r.bottom}, 0, align_wrap, theme_color(8));
 }
@@ -287,7 +286,7 @@ void Tessavorin::draw(draw_context& context, QPoint offset)
 progress_popup::progress_popup(const std::string& text, QWidget* main_window)
     : m_event(platform::reset_mode::manual), m_popup(std::make_unique<messge_popup>(main_window))
 {
-    m_popup->show_busy(busy_icon, text);
+    m_popup->show_busy(te::icon::star_outline, text);
 }
 
 progress_popup::~progress_popup()

@@ -29,6 +29,13 @@ host_button::host_button(control_host& host, int id, const std::string& caption,
     connect(this, &QPushButton::clicked, this, [this] { m_host.command(m_id, command_clicked); });
 }
 
+void host_button::set_caption(const std::string& caption)
+{
+    m_caption = caption;
+    setText(QString::fromStdString(caption));
+    update();
+}
+
 void host_button::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

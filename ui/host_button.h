@@ -24,6 +24,8 @@ public:
 
     int id() const { return m_id; }
     const std::string& caption() const { return m_caption; }
+    // Shows `caption` (UTF-8, '&' marks the mnemonic) from now on.
+    void set_caption(const std::string& caption);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

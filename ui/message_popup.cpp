@@ -1,6 +1,7 @@
 // ui/message_popup.cpp: the pop-up dialog and the message box.
 #include "ui/message_popup.h"
 
+#include "render/icon_numbers.h"
 #include "ui/busy.h"
 #include "ui/close.h"
 #include "ui/help.h"
@@ -170,7 +171,7 @@ void message_box(QWidget* main_window, const std::string& title, const std::stri
 {
     messge_popup popup(main_window);
     control_host& host = popup.host();
-    popup.show_controls({std::make_shared<Title>(host, 7, title), std::make_shared<Label>(host, message, 0),
+    popup.show_controls({std::make_shared<Title>(host, te::icon::program, title), std::make_shared<Label>(host, message, 0),
                          std::make_shared<Close>(host)},
                         message_width);
     popup.run_modal();

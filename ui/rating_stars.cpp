@@ -2,6 +2,7 @@
 #include "ui/rating_stars.h"
 
 #include "render/colors.h"
+#include "render/icon_numbers.h"
 #include "render/image_lists.h"
 #include "render/theme_colors.h"
 #include "ui/rating_scale.h"
@@ -13,9 +14,6 @@
 namespace te::ui {
 
 namespace {
-
-constexpr int filled_star_icon = 68;
-constexpr int empty_star_icon = 67;
 
 // The icon blended half with black, as empty stars show.
 QImage dimmed(QImage icon)
@@ -52,8 +50,8 @@ void rating_stars::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), ::ui::qcolor_from_colorref(::ui::theme_color(11)));
     const ::ui::image_list& icons = ::ui::small_icons();
-    const QImage filled_star = icons.icon(filled_star_icon);
-    const QImage empty_star = dimmed(icons.icon(empty_star_icon));
+    const QImage filled_star = icons.icon(te::icon::star);
+    const QImage empty_star = dimmed(icons.icon(te::icon::star_outline));
     const int stars = filled();
     const int y = (height() - 16) / 2;
     for (int i = 0; i < rating_scale::max_rating; ++i)

@@ -67,6 +67,7 @@ public:
     // colour); nothing when c's alpha is below 0.01.
     void draw(const ui_element& element, render::canvas& target, QPoint offset, const render::color& c) override;
     pix::sizei measure(const ui_element& element, const measure_context& context, int width, int max_side) override;
+    const std::string& text() const { return m_text; }
 
 private:
     std::string m_text;

@@ -2,6 +2,7 @@
 
 #include "foundation/arithmetic.h"
 #include "render/canvas.h"
+#include "render/icon_numbers.h"
 #include "render/paint_helpers.h"
 
 #include <algorithm>
@@ -156,7 +157,7 @@ void draw_flag_marker(render::canvas& canvas, int flag, int x0, int y0, int opac
         return;
     const int slot = flag == 1 ? grid_colour::yellow : grid_colour::red;
     fill_shaded(canvas, {x0 - 1, y0 - 1, x0 + 17, y0 + 17}, ui::theme_color(slot), std::min(opacity, 180));
-    canvas.draw_icon(flag == 1 ? grid_icon::flag_action : grid_icon::flag_delete, x0, y0, /*small=*/true,
+    canvas.draw_icon(flag == 1 ? icon::flag_action : icon::remove, x0, y0, /*small=*/true,
                      theme_colour(grid_colour::text, opacity));
 }
 

@@ -35,14 +35,6 @@ inline constexpr int light_text = 7;  // text on the dark ground of the view
 inline constexpr int text = 14;       // text on grey bands and cells
 }  // namespace grid_colour
 
-// Icon numbers of the grid's marks.
-namespace grid_icon {
-inline constexpr int flag_delete = 13;
-inline constexpr int flag_action = 19;
-inline constexpr int star = 68;
-inline constexpr int cloud = 89;
-}  // namespace grid_icon
-
 // `c` (0x00BBGGRR) with alpha opacity / 255.
 render::color canvas_colour(ui::colorref c, int opacity);
 

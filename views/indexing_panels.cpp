@@ -5,6 +5,7 @@
 #include "foundation/job_counters.h"
 #include "foundation/text_format.h"
 #include "render/canvas.h"
+#include "render/icon_numbers.h"
 #include "render/text_layout.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 namespace te {
 namespace {
 
-constexpr int index_icon = 21;
-constexpr int link_icon = 34;
 constexpr int title_font = 1;
 constexpr const char* explanation =
     "Tessavorin indexes your photos and videos to enable searching and duplicate detection. You can choose what "
@@ -38,15 +37,15 @@ std::string indexing_title(int folders, int percent)
 indexing_control::indexing_control(view_host_i& host, const job_counters& jobs, indexing_progress& progress)
     : view_control(host), m_jobs(jobs), m_progress(progress)
 {
-    m_elements.add_icon(index_icon, /*small=*/false, 0);
+    m_elements.add_icon(icon::folder, /*small=*/false, 0);
     m_elements.add_text("", title_font, ui::align_wrap, ui::break_after);
     m_elements.add_text(explanation, 0, ui::align_wrap, ui::break_after);
-    m_elements.add_icon(link_icon, /*small=*/true, ui::column_cell);
+    m_elements.add_icon(icon::forward, /*small=*/true, ui::column_cell);
     m_elements.add_text("Please index later", 0, ui::align_wrap, 0).on_click = [this] {
         m_progress.index_later = true;
     };
     if (m_host.has_view(view_mode::settings)) {
-        m_elements.add_icon(link_icon, /*small=*/true, ui::column_cell);
+        m_elements.add_icon(icon::forward, /*small=*/true, ui::column_cell);
         m_elements.add_text("Show settings", 0, ui::align_wrap, 0).on_click = [this] {
             if (m_host.shown_view() != view_mode::settings)
                 m_host.show_view(view_mode::settings);

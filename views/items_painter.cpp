@@ -6,6 +6,7 @@
 #include "foundation/date.h"
 #include "metadata/property_format.h"
 #include "render/canvas.h"
+#include "render/icon_numbers.h"
 #include "render/text_layout.h"
 #include "render/texture.h"
 #include "views/indexing_panels.h"
@@ -284,7 +285,7 @@ void items_painter::draw_detail_row(pass& p, const group_place* place, item_cell
         pix::recti name = draw_count_badges_right(p.canvas, info.duplicates, info.sidecars,
                                              next_column(detail_columns::name), opacity, markers);
         if (info.origin != 0) {
-            p.canvas.draw_icon(grid_icon::cloud, name.right - 16, name.top + (name.height() - 16) / 2, true, ink);
+            p.canvas.draw_icon(icon::cloud, name.right - 16, name.top + (name.height() - 16) / 2, true, ink);
             name.right -= 20;
         }
         p.canvas.draw_text(info.title, name, 0, name_alignment, ink);
@@ -362,7 +363,7 @@ void items_painter::draw_thumbnail_cell(pass& p, const group_place* place, item_
     pix::recti title = draw_count_badges_right(p.canvas, info.duplicates, info.sidecars, line(heights.title), opacity,
                                           p.frame.markers);
     if (info.origin != 0) {
-        p.canvas.draw_icon(grid_icon::cloud, title.left, title.top, /*small=*/true, ink);
+        p.canvas.draw_icon(icon::cloud, title.left, title.top, /*small=*/true, ink);
         title.left += 20;
     }
     p.canvas.draw_text(info.title, title, info.is_folder != 0 ? 1 : 0, title_alignment, ink);
@@ -373,7 +374,7 @@ void items_painter::draw_thumbnail_cell(pass& p, const group_place* place, item_
     if (caption.rating) {
         const int left = r.left + (r.width() - 16 * info.rating) / 2;
         for (int i = 0; i < info.rating; ++i)
-            p.canvas.draw_icon(grid_icon::star, left + 16 * i, y + 2, /*small=*/true, ink);
+            p.canvas.draw_icon(icon::star, left + 16 * i, y + 2, /*small=*/true, ink);
     }
 }
 

@@ -70,9 +70,14 @@ fetched failure(int error, const std::string& address, const std::string& cause)
     return fetched::failure(error, "https: " + host_of(address) + ": " + cause);
 }
 
-}  // namespace
+// A POST's body and its Content-Type.
+struct post_request {
+    const std::string& content_type;
+    const std::string& body;
+};
 
-platform::result<std::string> https_fetch(const std::string& address, const fetch_options& options)
+// The answer to `address`: a GET, or a POST of `post` when not null.
+fetched perform(const std::string& address, const fetch_options& options, const post_request* post)
 {
     if (!str::istarts_with(address.c_str(), "https://"))
         return fetched::failure(EINVAL, "https: not an https address");
@@ -85,7 +90,7 @@ platform::result<std::string> https_fetch(const std::string& address, const fetc
     curl_easy_setopt(h, CURLOPT_URL, address.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, post ? 0L : 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -98,6 +103,18 @@ platform::result<std::string> https_fetch(const std::string& address, const fetc
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
     if (!options.ca_file.empty())
         curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str());
+    const std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(
+        post ? curl_slist_append(curl_slist_append(nullptr, ("Content-Type: " + post->content_type).c_str()), "Expect:")
+             : nullptr,
+        &curl_slist_free_all);
+    if (post) {
+        if (!headers)
+            return failure(ENOMEM, address, "the request could not be built");
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, post->body.data());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post->body.size()));
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    }
     if (const CURLcode code = curl_easy_perform(h); code != CURLE_OK)
         return failure(error_of(code), address, curl_easy_strerror(code));
     long status = 0;
@@ -105,6 +122,20 @@ platform::result<std::string> https_fetch(const std::string& address, const fetc
     if (status < 200 || status > 299)
         return failure(EPROTO, address, "answered status " + std::to_string(status));
     return std::move(sink.bytes);
+}
+
+}  // namespace
+
+platform::result<std::string> https_fetch(const std::string& address, const fetch_options& options)
+{
+    return perform(address, options, nullptr);
+}
+
+platform::result<std::string> https_post(const std::string& address, const std::string& content_type,
+                                         const std::string& body, const fetch_options& options)
+{
+    const post_request post{content_type, body};
+    return perform(address, options, &post);
 }
 
 }  // namespace te

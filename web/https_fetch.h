@@ -1,5 +1,5 @@
 // web/https_fetch.h: the program's HTTPS client for small answers: one GET
-// on the calling thread, with the peer's certificate and host name verified,
+// or POST on the calling thread, with the peer's certificate and host name verified,
 // connect and total time-outs and a cap on the body. Blocking; any thread
 // (call it from a worker, never from the user-interface thread).
 #pragma once
@@ -32,5 +32,11 @@ struct fetch_options {
 //   EPROTO        the answer's status is not 2xx ("... answered status 404")
 //   EIO           any other transfer or TLS failure
 platform::result<std::string> https_fetch(const std::string& address, const fetch_options& options = {});
+
+// The body of the answer to a POST of `body` (sent with the Content-Type
+// `content_type`) to `address`; no redirect is followed. Failures as
+// https_fetch's.
+platform::result<std::string> https_post(const std::string& address, const std::string& content_type,
+                                         const std::string& body, const fetch_options& options = {});
 
 }  // namespace te

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace search_reference_test {
 namespace {
 
 constexpr std::size_t item_count = 50'000;  // 0.2 % is still about 100 items
@@ -68,3 +69,4 @@ INSTANTIATE_TEST_SUITE_P(Queries, SearchReference, testing::ValuesIn(search_libr
                          });
 
 }  // namespace
+}  // namespace search_reference_test

@@ -5,6 +5,7 @@
 #include "commands/command_table.h"
 #include "commands/key_dispatch.h"
 #include "commands/menu_text.h"
+#include "platform/virtual_keys.h"
 
 #include <QtCore/qnamespace.h>
 
@@ -60,6 +61,8 @@ TEST(Keys, ViewTakesKeyBeforeTheTable)
     EXPECT_TRUE(te::dispatch_key(d.commands, &view, Qt::Key_T, ctrl));
     EXPECT_EQ(tag->runs, 1);
     EXPECT_FALSE(te::dispatch_key(d.commands, &view, Qt::Key_F5, 0));  // no command bound
+    view.taken = 0x25;  // the view knows keys by their virtual-key numbers: VK_LEFT
+    EXPECT_TRUE(te::dispatch_key(d.commands, &view, Qt::Key_Left, 0));
 }
 
 TEST(Keys, AltKeysTheViewLeavesReachTheirCommands)
@@ -73,7 +76,7 @@ TEST(Keys, AltKeysTheViewLeavesReachTheirCommands)
         auto command = std::make_shared<commands_test::counting_command>();
         d.commands.set_command(c.id, command);
         key_view view(d.world.state);
-        view.taken = c.key;
+        view.taken = platform::virtual_key(c.key);
         EXPECT_TRUE(te::dispatch_key(d.commands, &view, c.key, c.modifiers)) << c.id;
         EXPECT_EQ(command->runs, 1) << c.id;
     }

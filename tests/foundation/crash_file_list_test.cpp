@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +51,28 @@ TEST(CrashFileList, ScopeMarksAFileWhileItIsRead)
         EXPECT_EQ(count(), 1) << "the first reader still holds it";
     }
     EXPECT_EQ(count(), 0);
+}
+
+// The slots a signal handler reads: every guard that got one is listed,
+// the ones past the slot count mark nothing, and a
+// released slot is used again.
+TEST(CrashFileList, SlotsHoldWhatAHandlerCanRead)
+{
+    crash_file_list crashes;
+    std::vector<std::unique_ptr<crash_file_list::scope>> guards;
+    for (std::size_t i = 0; i <= crash_file_list::slot_count; ++i)
+        guards.push_back(std::make_unique<crash_file_list::scope>(crashes, file_path("/p/" + std::to_string(i) + ".jpg")));
+    std::vector<std::string> seen;
+    crashes.for_each_in_progress_unguarded([&](const char* path) { seen.emplace_back(path); });
+    EXPECT_EQ(seen.size(), crash_file_list::slot_count);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "/p/0.jpg"), 1);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "/p/" + std::to_string(crash_file_list::slot_count) + ".jpg"), 0);
+
+    guards.front().reset();
+    const crash_file_list::scope later(crashes, file_path("/p/later.jpg"));
+    const auto files = crashes.in_progress();
+    EXPECT_EQ(std::count(files.begin(), files.end(), file_path("/p/later.jpg")), 1) << "a freed slot is taken again";
+    EXPECT_EQ(std::count(files.begin(), files.end(), file_path("/p/0.jpg")), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+namespace credential_cipher_test {
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
@@ -120,3 +121,4 @@ TEST(CredentialCipher, DecipherConstantReadsBase64)
 }
 
 }  // namespace
+}  // namespace credential_cipher_test

@@ -57,6 +57,19 @@ TEST(LogRing, KeepsTheEndOfALineLongerThanTheCapacity)
     EXPECT_EQ(log.text(), "rstuvwxyz\n");
 }
 
+// A crash handler reads the text without the lock: the buffer must never
+// move, however much is written.
+TEST(LogRing, TheBufferNeverMoves)
+{
+    te::log_ring log(1000);
+    const char* const first = log.unguarded_view().data();
+    for (int i = 0; i < 500; ++i)
+        log.write_line(std::string(static_cast<std::size_t>(i % 40), 'x'));
+    log.write_line(std::string(5000, 'y'));
+    EXPECT_EQ(log.unguarded_view().data(), first);
+    EXPECT_EQ(log.unguarded_view(), log.text());
+}
+
 TEST(LogRing, LinesFromManyThreadsNeverInterleave)
 {
     te::log_ring log(1 << 20);

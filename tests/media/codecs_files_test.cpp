@@ -13,6 +13,7 @@
 
 #include <string>
 
+namespace codecs_files_test {
 namespace {
 
 std::string fixture(const std::string& folder, const std::string& name)
@@ -200,3 +201,4 @@ TEST(AvFormat, BitRateTexts)
 }
 
 }  // namespace
+}  // namespace codecs_files_test

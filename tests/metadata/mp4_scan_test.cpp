@@ -17,6 +17,7 @@
 using namespace media_bytes;
 using namespace std::string_view_literals;
 
+namespace mp4_scan_test {
 namespace {
 
 scan_result scan(const bytes& file)
@@ -285,3 +286,5 @@ TEST(Mp4Scan, EveryCutOfARealFileIsReadSafely)
     expect_cuts_lose_but_never_invent(&prop::media_scanner::read_mp4, load_fixture("clip.mp4"), 3000, 61,
                                       {prop::video_codec, prop::audio_codec, prop::genre});
 }
+
+}  // namespace mp4_scan_test

@@ -4,7 +4,7 @@
 #include "metadata/property_format.h"
 
 #include "metadata/property_value.h"
-#include "support/temp_folder.h"
+#include "support/german_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -267,30 +267,7 @@ TEST(ParsePairBounds, StopsAtTheEndOfItsText)
     EXPECT_EQ(prop::parse_pair(text), std::make_pair(0, 0));
 }
 
-// Makes a German UTF-8 locale in a private folder (glibc reads LOCPATH)
-// and switches the whole C library to it for the test's lifetime.
-class GermanLocale : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + (m_folder / "de_DE.UTF-8") + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0)
-            GTEST_SKIP() << "localedef could not make de_DE.UTF-8";
-        setenv("LOCPATH", m_folder.path().c_str(), 1);
-        if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-            GTEST_SKIP() << "the C library refused the generated de_DE.UTF-8 locale";
-        ASSERT_STREQ(std::localeconv()->decimal_point, ",");
-    }
-
-    void TearDown() override
-    {
-        std::setlocale(LC_ALL, "C");
-        unsetenv("LOCPATH");
-    }
-
-private:
-    test_support::temp_folder m_folder;
-};
+using GermanLocale = test_support::german_locale_test;
 
 TEST_F(GermanLocale, FormatsTheSameNumbers)
 {

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+namespace property_set_test {
 namespace {
 
 str::cached intern(const char* text)
@@ -253,3 +254,4 @@ TEST(PropertySetCounting, CountValueWordsSkipsEmptyAndLongTexts)
 }
 
 }  // namespace
+}  // namespace property_set_test

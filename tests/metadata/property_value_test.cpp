@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+namespace property_value_test {
 namespace {
 
 using prop::key_val;
@@ -156,3 +157,4 @@ TEST(PropertyValueKey, CountsShortTextsAndApproximateNumbers)
 }
 
 }  // namespace
+}  // namespace property_value_test

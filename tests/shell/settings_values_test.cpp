@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -121,7 +123,7 @@ TEST_F(SettingsValues, AnEmptyFileLeavesEveryDefault)
         EXPECT_TRUE(v->confirm);
         EXPECT_FALSE(v->hidden);
         EXPECT_FALSE(v->use_d3d11va);
-        EXPECT_TRUE(v->send_crash_dumps);
+        EXPECT_FALSE(v->send_crash_dumps) << "crash reports leave the machine only when the user agrees";
         EXPECT_TRUE(v->email_desktop);
         EXPECT_EQ(v->email_max, 1024);
         EXPECT_TRUE(v->index_google_drive);
@@ -297,6 +299,37 @@ TEST_F(SettingsValues, WithoutAKeyringSecretsStayForTheRunAndTheCallerIsTold)
     EXPECT_TRUE(store.save());
     EXPECT_EQ(test_support::read_file(file()).find("only-now"), std::string::npos);
     EXPECT_EQ(no_keyring.read("Email/MicrosoftPassword"), "only-now");
+}
+
+TEST(SettingsFeatures, BitsRecordedFromSeveralThreadsWhileAnotherTakesThemAreNeverLost)
+{
+    // In each trial eight writers record their own eight bits once each
+    // while a reader keeps taking and clearing the word; every bit must
+    // reach the reader or still be in the word at the end. A take that
+    // reads and clears in two steps drops the bits recorded between them.
+    constexpr int writers = 8;
+    for (int trial = 0; trial < 200; ++trial) {
+        te::settings values;
+        std::atomic<int> done{0};
+        std::uint64_t seen = 0;
+        std::thread reader([&] {
+            while (done.load() < writers)
+                seen |= values.take_features();
+        });
+        std::vector<std::thread> threads;
+        for (int w = 0; w < writers; ++w)
+            threads.emplace_back([&values, &done, w] {
+                for (int bit = 0; bit < 8; ++bit)
+                    values.record_features(std::uint64_t{1} << (w * 8 + bit));
+                done.fetch_add(1);
+            });
+        for (std::thread& t : threads)
+            t.join();
+        reader.join();
+        seen |= values.take_features();
+        ASSERT_EQ(seen, ~std::uint64_t{0}) << "trial " << trial;
+        EXPECT_EQ(values.features.load(), 0u);
+    }
 }
 
 }  // namespace

@@ -53,6 +53,22 @@ TEST_F(VersionCheck, AnAnswerClearsWhatWasSentAndReachesTheUserInterfaceQueue)
     EXPECT_EQ(values.texts_snapshot().available_test_version, "123.0-test");
 }
 
+TEST_F(VersionCheck, BitsRecordedDuringTheCheckStayForTheNextOne)
+{
+    struct recording_service final : te::update_service_i {
+        te::settings* values = nullptr;
+        std::optional<te::version_answer> check(const te::version_report&) override
+        {
+            values->record_features(0x400);  // another thread uses a feature meanwhile
+            return te::version_answer{};
+        }
+    } during;
+    during.values = &values;
+    values.features = 0x11;
+    te::check_for_updates(context, values, during, ui_queue, {});
+    EXPECT_EQ(values.features, 0x400u) << "only the bits sent are cleared";
+}
+
 TEST_F(VersionCheck, NoAnswerOrNoCheckLeavesEverything)
 {
     values.features = 0x11;

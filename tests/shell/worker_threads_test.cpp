@@ -143,11 +143,11 @@ TEST_F(WorkerThreads, OfThreePreviewsAskedWhileBusyOnlyTheNewestRunsOnce)
     platform::task_queue queue;
     te::latest_preview previews(queue);
     std::vector<std::string> runs;
-    std::vector<const void*> slots;
+    std::vector<const void*> used_slots;
     const auto request = [&](std::string name, std::function<void()> then = {}) {
         return [&, name, then](te::latest_preview::decoder_slot& slot) {
             runs.push_back(name);
-            slots.push_back(&slot);
+            used_slots.push_back(&slot);
             if (then)
                 then();
         };
@@ -160,8 +160,8 @@ TEST_F(WorkerThreads, OfThreePreviewsAskedWhileBusyOnlyTheNewestRunsOnce)
     }));
     queue.run();
     EXPECT_EQ(runs, (std::vector<std::string>{"first", "fourth"}));
-    ASSERT_EQ(slots.size(), 2u);
-    EXPECT_EQ(slots[0], slots[1]) << "every request gets the same decoder slot";
+    ASSERT_EQ(used_slots.size(), 2u);
+    EXPECT_EQ(used_slots[0], used_slots[1]) << "every request gets the same decoder slot";
 }
 
 class counting_work final : public te::indexing_work_i {

@@ -4,6 +4,7 @@
 
 #include <climits>
 
+namespace scales_test {
 namespace {
 
 using namespace te::ui;
@@ -78,3 +79,4 @@ TEST(rating_scale, hover_shows_its_star_until_the_pointer_leaves)
 }
 
 }  // namespace
+}  // namespace scales_test

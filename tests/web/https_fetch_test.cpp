@@ -14,15 +14,7 @@ namespace {
 
 namespace json = te::util::json;
 using test_support::tls_test_server;
-
-te::fetch_options test_options(const tls_test_server& server)
-{
-    te::fetch_options options;
-    options.ca_file = server.ca_file();
-    options.connect_timeout_ms = 5'000;
-    options.total_timeout_ms = 10'000;
-    return options;
-}
+using test_support::trusting_options;
 
 // The body of a fetch that must succeed, or the failure's text.
 std::string body_of(const platform::result<std::string>& fetched)
@@ -33,9 +25,9 @@ std::string body_of(const platform::result<std::string>& fetched)
 TEST(HttpsFetch, ReturnsTheBodyOfA2xxAnswer)
 {
     tls_test_server server(200, "hello");
-    EXPECT_EQ(body_of(te::https_fetch(server.url("/greeting"), test_options(server))), "hello");
+    EXPECT_EQ(body_of(te::https_fetch(server.url("/greeting"), trusting_options(server))), "hello");
     tls_test_server no_content(204, "");
-    EXPECT_EQ(body_of(te::https_fetch(no_content.url("/"), test_options(no_content))), "");
+    EXPECT_EQ(body_of(te::https_fetch(no_content.url("/"), trusting_options(no_content))), "");
 }
 
 // A failed fetch: its errno value and a piece of its text.
@@ -50,29 +42,29 @@ TEST(HttpsFetch, FailuresSayWhyWithoutTheWholeAddress)
 {
     tls_test_server not_found(404, "missing");
     const std::string secret_query = "/x?key=s3cret";
-    const auto missing = te::https_fetch(not_found.url(secret_query), test_options(not_found));
+    const auto missing = te::https_fetch(not_found.url(secret_query), trusting_options(not_found));
     expect_failure(missing, EPROTO, "answered status 404");
     EXPECT_EQ(missing.text().find("s3cret"), std::string::npos) << "a failure never names the query";
 
     tls_test_server big(200, std::string(2 << 20, 'x'));
-    expect_failure(te::https_fetch(big.url("/big"), test_options(big)), EFBIG, "https: ");
+    expect_failure(te::https_fetch(big.url("/big"), trusting_options(big)), EFBIG, "https: ");
 
     tls_test_server good(200, "[1]");
     tls_test_server stranger(200, "[2]");
-    te::fetch_options other_authority = test_options(good);
+    te::fetch_options other_authority = trusting_options(good);
     other_authority.ca_file = stranger.ca_file();
     {
         SCOPED_TRACE("peer not verified");
         expect_failure(te::https_fetch(good.url("/"), other_authority), EACCES, "https: ");
     }
-    expect_failure(te::https_fetch("http://localhost/", test_options(good)), EINVAL, "not an https address");
+    expect_failure(te::https_fetch("http://localhost/", trusting_options(good)), EINVAL, "not an https address");
     expect_failure(te::https_fetch("file:///etc/passwd"), EINVAL, "not an https address");
 }
 
 TEST(HttpsFetch, SilentServerTimesOut)
 {
     tls_test_server silent(200, "[1]", tls_test_server::answer::silent);
-    te::fetch_options options = test_options(silent);
+    te::fetch_options options = trusting_options(silent);
     options.total_timeout_ms = 300;
     expect_failure(te::https_fetch(silent.url("/"), options), ETIMEDOUT, "https: ");
 }
@@ -80,13 +72,13 @@ TEST(HttpsFetch, SilentServerTimesOut)
 TEST(JsonUrl, ReadsAnHttpsAnswerAndPassesOnTheFetchFailure)
 {
     tls_test_server server(200, R"({"version": "1.2.3", "build": 42})");
-    const auto root = json::parse_url(server.url("/version.json"), test_options(server));
+    const auto root = json::parse_url(server.url("/version.json"), trusting_options(server));
     ASSERT_TRUE(root) << root.text();
     EXPECT_EQ((*root)["Version"].text, "1.2.3");
     EXPECT_EQ((*root)["build"].integer, 42);
 
     tls_test_server not_found(404, R"({"error": "missing"})");
-    const auto missing = json::parse_url(not_found.url("/x"), test_options(not_found));
+    const auto missing = json::parse_url(not_found.url("/x"), trusting_options(not_found));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().error, EPROTO);
 }

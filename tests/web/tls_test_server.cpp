@@ -16,7 +16,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -128,6 +130,39 @@ std::string tls_test_server::url(const std::string& path) const
 
 // Accepts connections until the server is destroyed; the poll time-out only
 // lets the loop notice the stop flag.
+std::vector<std::string> tls_test_server::requests() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+namespace {
+
+// Reads the rest of the body that the head in `request` announces with
+// Content-Length, appending it to `request`.
+void read_body(SSL* ssl, std::string& request)
+{
+    const std::size_t head_end = request.find("\r\n\r\n");
+    if (head_end == std::string::npos)
+        return;
+    std::string head = request.substr(0, head_end);
+    for (char& c : head)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t field = head.find("\r\ncontent-length:");
+    if (field == std::string::npos)
+        return;
+    const std::size_t length = std::strtoul(head.c_str() + field + 17, nullptr, 10);
+    char buffer[4096];
+    while (request.size() - (head_end + 4) < length) {
+        const int got = SSL_read(ssl, buffer, sizeof buffer);
+        if (got <= 0)
+            return;
+        request.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace
+
 void tls_test_server::serve()
 {
     // A client that hangs up early must not end the test program.
@@ -153,6 +188,11 @@ void tls_test_server::serve()
                     break;
                 head.append(request, static_cast<std::size_t>(got));
             }
+            read_body(ssl, head);
+            {
+                const std::lock_guard lock(m_mutex);
+                m_requests.push_back(head);
+            }
             if (m_mode == answer::reply) {
                 const std::string reply = "HTTP/1.1 " + std::to_string(m_status) + " Canned\r\n"
                     "Content-Type: application/json\r\nConnection: close\r\nContent-Length: "
@@ -167,6 +207,15 @@ void tls_test_server::serve()
         SSL_free(ssl);
         close(client);
     }
+}
+
+te::fetch_options trusting_options(const tls_test_server& server)
+{
+    te::fetch_options options;
+    options.ca_file = server.ca_file();
+    options.connect_timeout_ms = 5'000;
+    options.total_timeout_ms = 10'000;
+    return options;
 }
 
 }  // namespace test_support

@@ -7,8 +7,11 @@
 #pragma once
 
 #include "support/temp_folder.h"
+#include "web/https_fetch.h"
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -30,6 +33,10 @@ public:
     // A PEM file holding the authority that signed the server's certificate.
     std::string ca_file() const { return m_folder / "ca.pem"; }
 
+    // Every request received so far, head and body (as long as its
+    // Content-Length says), oldest first.
+    std::vector<std::string> requests() const;
+
 private:
     void serve();
 
@@ -41,7 +48,12 @@ private:
     int m_port = 0;
     void* m_ssl_ctx = nullptr;  // SSL_CTX*
     std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_requests;
     std::thread m_thread;
 };
+
+// Fetch options that trust `server`'s authority, with short time-outs.
+te::fetch_options trusting_options(const tls_test_server& server);
 
 }  // namespace test_support

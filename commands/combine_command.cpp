@@ -1,0 +1,137 @@
+#include "commands/combine_command.h"
+
+#include "catalogue/item_set.h"
+#include "commands/command.h"
+#include "commands/enabled_queries.h"
+#include "commands/item_results.h"
+#include "commands/main_window.h"
+#include "commands/results_popup.h"
+#include "foundation/error_log.h"
+#include "foundation/folder_path.h"
+#include "media/codecs.h"
+#include "media/jpeg_encoder.h"
+#include "metadata/property_set.h"
+#include "render/icon_numbers.h"
+#include "shell/media_release_guard.h"
+#include "shell/settings_values.h"
+#include "shell/view_state.h"
+#include "ui/composite_inputs.h"
+#include "ui/control_factories.h"
+#include "ui/dialog_buttons.h"
+#include "ui/images.h"
+#include "ui/label.h"
+#include "ui/message_popup.h"
+#include "ui/text_entries.h"
+#include "ui/title.h"
+#include "web/pdf_file.h"
+
+#include <exception>
+
+namespace te {
+namespace {
+
+constexpr char title[] = "Combine to PDF";
+constexpr char worker_place[] = "void __cdecl combine_command::run(struct combine_job)";
+constexpr int dialog_width = 400;
+constexpr double page_width = 612;
+constexpr double page_height = 792;
+constexpr std::uint64_t feature_bit = std::uint64_t{0x2000} << 32;
+
+class combine_command final : public command_i {
+public:
+    void invoke(view_state& state) override;
+    bool enabled(const view_state& state) const override { return enabled_for_photos(state); }
+};
+
+void combine_command::invoke(view_state& state)
+{
+    ::ui::messge_popup popup(main_window());
+    const auto selected = checked_selection(state, popup, title, [](const item_set& items, std::string& reasons) {
+        return items.can_process(reasons, title, accept_photos, false);
+    });
+    if (!selected)
+        return;
+    settings& options = state.options();
+    const settings::texts texts = options.texts_snapshot();
+    std::string name = texts.out_name;
+    std::string folder = texts.out_folder;
+    ::ui::control_host& host = popup.host();
+    popup.show_controls(
+        {::ui::make_title(host, icon::process, title),
+         ::ui::make_images(host, *selected, selection_text(*selected, "%s will be converted to and combined to PDF.")),
+         ::ui::make_label(host, "Destination name:"), ::ui::make_edit(host, name),
+         ::ui::make_label(host, "Destination folder:"), ::ui::make_folder_picker(host, folder),
+         std::make_shared<::ui::OkCancel>(host, "&Combine")},
+        dialog_width);
+    if (popup.run_modal() != 1)
+        return;
+    options.change_texts([&](settings::texts& t) {
+        t.out_name = name;
+        t.out_folder = folder;
+    });
+    options.record_features(feature_bit);
+
+    const combine_job job{selected->file_paths(/*with_sidecars=*/false), combined_name(folder, name),
+                          options.quality};
+    const media_release_guard files_change(state.context());
+    // The PDF is not shown afterwards: the view stays where it is.
+    run_into_folder(state, popup, icon::process, title, item_count(*selected), folder, /*show_results=*/false,
+                    [job](item_results& results) -> std::optional<file_path> {
+                        pdf_file pdf(page_width, page_height);
+                        combine_photos(job, pdf, results, results);
+                        return std::nullopt;
+                    });
+}
+
+// The page picture of `photo`: its JPEG bytes, or any other picture
+// encoded as a JPEG at `quality`; none when it cannot be loaded.
+std::optional<pdf_file::picture> page_of(pix::codecs& pictures, const file_path& photo, int quality)
+{
+    pix::image picture;
+    prop::set properties;
+    if (!pictures.load_image(photo, picture, properties) || !picture.is_complete())
+        return std::nullopt;
+    if (picture.format() == pix::format_jpeg)
+        return pdf_picture_of_jpeg(picture.bytes());
+    const pix::surface pixels = pictures.image_to_surface(picture);
+    if (!pixels.is_valid())
+        return std::nullopt;
+    pix::jpeg_encoder encoder;
+    return pdf_picture_of_jpeg(encoder.encode(pixels.width, pixels.height, pixels.stride, pixels.pixels.data(), quality));
+}
+
+}  // namespace
+
+file_path combined_name(const std::string& folder, const std::string& name)
+{
+    return file_path(folder_path(folder), name, ".pdf");
+}
+
+void combine_photos(const combine_job& job, pdf_file& pdf, results_i& results, status_i& status)
+{
+    pix::codecs pictures;
+    for (const file_path& photo : job.files) {
+        const std::string name = photo.name().c_str();
+        results.start_item(name);
+        std::optional<pdf_file::picture> page;
+        try {
+            page = page_of(pictures, photo, job.quality);
+        } catch (const std::exception& error) {
+            log_exception(worker_place, error);
+        }
+        if (page)
+            pdf.add_page(std::move(*page));
+        results.record_success(name, page.has_value());
+        if (status.is_cancelled())
+            break;
+    }
+    const bool saved = pdf.save(job.output.str()).ok();
+    status.complete_with_message(saved ? "" : "Failed to save " + job.output.str());
+}
+
+std::shared_ptr<command_i> make_combine_command()
+{
+    return std::make_shared<combine_command>();
+}
+
+}  // namespace te

@@ -1,0 +1,160 @@
+#include "commands/convert_command.h"
+
+#include "catalogue/item_set.h"
+#include "commands/command.h"
+#include "commands/enabled_queries.h"
+#include "commands/item_results.h"
+#include "commands/main_window.h"
+#include "commands/results_popup.h"
+#include "commands/run_outputs.h"
+#include "foundation/error_log.h"
+#include "media/codecs.h"
+#include "media/convert_mp4.h"
+#include "media/image_edits.h"
+#include "metadata/file_type.h"
+#include "render/icon_numbers.h"
+#include "shell/media_release_guard.h"
+#include "shell/settings_values.h"
+#include "shell/view_state.h"
+#include "ui/choices.h"
+#include "ui/composite_inputs.h"
+#include "ui/control_factories.h"
+#include "ui/dialog_buttons.h"
+#include "ui/images.h"
+#include "ui/label.h"
+#include "ui/message_popup.h"
+#include "ui/sliders.h"
+#include "ui/text_entries.h"
+#include "ui/title.h"
+
+#include <exception>
+
+namespace te {
+namespace {
+
+constexpr char title[] = "Convert to Jpeg";
+constexpr char worker_place[] = "void __cdecl convert_command::run(struct convert_job)";
+constexpr int dialog_width = 400;
+constexpr int unlimited_quality = 85;
+constexpr std::uint64_t feature_bit = std::uint64_t{0x10} << 32;
+
+class convert_command final : public command_i {
+public:
+    void invoke(view_state& state) override;
+    bool enabled(const view_state& state) const override { return enabled_for_media(state); }
+};
+
+void convert_command::invoke(view_state& state)
+{
+    ::ui::messge_popup popup(main_window());
+    const auto selected = checked_selection(state, popup, title, [](const item_set& items, std::string& reasons) {
+        return items.can_process(reasons, "converted", accept_media, false);
+    });
+    if (!selected)
+        return;
+    settings& options = state.options();
+    std::string folder = options.texts_snapshot().out_folder;
+    bool limit_quality = options.convert_limit_quality;
+    int quality = options.convert_quality;
+    bool limit_size = options.convert_limit_dimension;
+    int max = options.convert_max;
+    bool show_results = options.show_results;
+    ::ui::control_host& host = popup.host();
+    auto quality_check = std::make_shared<::ui::Check>(host, "Limit output quality.", limit_quality);
+    quality_check->nested = std::make_shared<::ui::Slider>(host, quality, 1, 100);
+    auto size_check = std::make_shared<::ui::Check>(host, "Limit output to a maximum dimension in pixels.", limit_size);
+    size_check->nested = ::ui::make_num_edit(host, max);
+    popup.show_controls(
+        {::ui::make_title(host, icon::process, title),
+         ::ui::make_images(host, *selected, selection_text(*selected, "%s will be converted and copied to a folder.")),
+         ::ui::make_label(host, "Photos will be converted to JPEG."), ::ui::make_label(host, "Destination folder:"),
+         ::ui::make_folder_picker(host, folder), quality_check, size_check,
+         ::ui::make_open_afterwards(host, show_results), std::make_shared<::ui::OkCancel>(host, "&Convert")},
+        dialog_width);
+    if (popup.run_modal() != 1)
+        return;
+    options.convert_limit_quality = limit_quality;
+    options.convert_quality = quality;
+    options.convert_limit_dimension = limit_size;
+    options.convert_max = max;
+    options.show_results = show_results;
+    options.change_texts([&](settings::texts& t) { t.out_folder = folder; });
+    options.record_features(feature_bit);
+
+    const convert_job job{selected->file_paths(/*with_sidecars=*/false), folder_path(folder),
+                          limit_quality ? quality : 0, limit_size ? max : 0};
+    const media_release_guard files_change(state.context());
+    run_into_folder(state, popup, icon::process, title, item_count(*selected), folder, show_results,
+                    [job](item_results& results) { return convert_files(job, results, results); });
+}
+
+// One file's copy at `output`; true when written.
+bool convert_one(const convert_job& job, const file_path& source, const file_path& output, status_i& status)
+{
+    if (file_type::find(source.name().c_str()).kind != file_kind::photo) {
+        av_converter converter;
+        converter.destination = output;
+        converter.limit = job.limit;
+        return converter.convert(source, status, platform::system_write_fs()).converted();
+    }
+    pix::codecs pictures;
+    pix::image_edits edits;
+    edits.resize_width = job.limit;
+    edits.resize_height = job.limit;
+    return pictures.save_edited(source, output, edits, convert_quality(job));
+}
+
+}  // namespace
+
+int convert_quality(const convert_job& job)
+{
+    return job.quality > 0 ? job.quality : unlimited_quality;
+}
+
+std::optional<file_path> converted_name(const file_path& source, const folder_path& destination)
+{
+    const char* extension = nullptr;
+    switch (file_type::find(source.name().c_str()).kind) {
+    case file_kind::photo: extension = ".jpg"; break;
+    case file_kind::video: extension = ".mp4"; break;
+    case file_kind::audio: extension = ".m4a"; break;
+    default: return std::nullopt;
+    }
+    return file_path(destination, source.name().c_str(), extension);
+}
+
+std::optional<file_path> convert_files(const convert_job& job, results_i& results, status_i& status)
+{
+    run_outputs outputs;
+    std::optional<file_path> first;
+    for (const file_path& source : job.files) {
+        const std::string name = source.name().c_str();
+        results.start_item(name);
+        const auto wanted = converted_name(source, job.destination);
+        const auto output = wanted ? outputs.claim(source, *wanted) : std::nullopt;
+        bool written = false;
+        if (wanted && !output) {
+            results.record(name + ": " + destination_is_original, item_outcome::failed);
+        } else {
+            try {
+                written = output && convert_one(job, source, *output, status);
+            } catch (const std::exception& error) {
+                log_exception(worker_place, error);
+            }
+            results.record_success(name, written);
+        }
+        if (written && !first)
+            first = *output;
+        if (status.is_cancelled())
+            break;
+    }
+    status.complete_with_message("");
+    return first;
+}
+
+std::shared_ptr<command_i> make_convert_command()
+{
+    return std::make_shared<convert_command>();
+}
+
+}  // namespace te

@@ -1,0 +1,73 @@
+// platform/crash_signals.h: the fatal-signal hook and the calls a crash
+// handler may make from inside a signal handler.
+//
+// install_crash_signals() catches SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT
+// and calls the given function once, on the thread that crashed; on the
+// installing thread the handler runs on an alternate stack, so a stack
+// overflow there is caught too; afterwards the signal's
+// default action is restored and the signal raised again, so the process
+// ends as it would have without the hook (a core dump where the system makes
+// one). Everything in `signal_safe` is async-signal-safe: system calls only,
+// no allocation, no lock. Install from the main thread, once per process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Runs inside the signal handler: async-signal-safe calls only.
+using crash_callback = void (*)(int signal_number);
+
+// Installs the hook with `callback`; false (errno set) when the alternate
+// stack or a handler could not be set. Loads the backtrace library first,
+// so that the handler's backtrace allocates nothing.
+bool install_crash_signals(crash_callback callback);
+
+// Puts the actions back as they were before install_crash_signals.
+void remove_crash_signals();
+
+// The running system's version as "major.minor" (the kernel release);
+// empty when unknown. Not for the signal handler.
+std::string system_version();
+
+namespace signal_safe {
+
+// A descriptor of `path` opened for appending, made (mode 0600) when
+// missing; -1 on failure.
+int open_append(const char* path);
+
+// A descriptor of a new file `path` (mode 0600), refused (-1) when a file of
+// that name exists.
+int create_new(const char* path);
+
+// Writes all `size` bytes (retrying after interruptions and short writes);
+// false on failure.
+bool write_bytes(int fd, const char* data, std::size_t size);
+
+// Writes a NUL-terminated text.
+bool write_text(int fd, const char* text);
+
+// Writes `value` in decimal.
+bool write_number(int fd, std::int64_t value);
+
+// Writes the calling thread's stack, one frame a line.
+void write_backtrace(int fd);
+
+// Reads up to `size` - 1 bytes of `path` into `out`, NUL-terminated; the
+// count read, 0 on failure.
+std::size_t read_small_file(const char* path, char* out, std::size_t size);
+
+void close_fd(int fd);
+
+// Seconds since 1970-01-01 UTC.
+std::int64_t now_seconds();
+
+// Writes `seconds` (since 1970, UTC) as "YYYYMMDD-HHMMSS" into `out` (16
+// bytes with the NUL).
+void format_utc_stamp(std::int64_t seconds, char (&out)[16]);
+
+}  // namespace signal_safe
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+// shell/crash_handler.h: what the program does when it crashes.
+//
+// While a crash_handler lives, a fatal signal (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGABRT) runs, inside the signal handler and with
+// async-signal-safe calls only:
+//  1. the paths of the files being read (the crash list's in-progress
+//     slots) are appended to the list file, one a line; with none, the list
+//     file is not touched (not even made);
+//  2. a crash record (foundation/crash_record.h) is written to a new file
+//     "Tessavorin-<version>-<YYYYMMDD-HHMMSS>.dmp" in the record folder:
+//     the signal, the start and crash times, the memory figures, the job
+//     counters, those paths, a backtrace and the error log.
+// Then the signal takes its default action. Nothing is sent from there:
+// the next start finds the record (crash_reports.h). Every path is
+// formatted when the handler is made. One handler per process; main thread.
+#pragma once
+
+#include "foundation/file_path.h"
+#include "foundation/no_copy.h"
+
+#include <string>
+
+namespace te {
+
+class app_context;
+
+// The program's version as reports and records name it.
+inline constexpr char program_version[] = "121.17";
+
+// The name the list of files that crashed has in the data folder.
+inline constexpr char crash_list_name[] = "files_that_crash_tessavorin.txt";
+
+class crash_handler final : public no_copy {
+public:
+    // Installs the handler for `context` (which must outlive it), writing
+    // records into `record_folder` (made, mode 0700, when missing) and
+    // appending to `list_file`. When a path is too long or the signals
+    // cannot be caught, installed() is false and a crash is not recorded.
+    crash_handler(app_context& context, const folder_path& record_folder, const file_path& list_file);
+
+    // Puts the previous signal actions back.
+    ~crash_handler() override;
+
+    bool installed() const { return m_installed; }
+
+private:
+    bool m_installed = false;
+};
+
+}  // namespace te

@@ -1,0 +1,258 @@
+// The picture commands' runs over files: resize, rotate, convert and
+// combine to PDF, on photos made in the test and the committed clips.
+#include "browsing/browsing_fixture.h"
+#include "commands/combine_command.h"
+#include "commands/command.h"
+#include "commands/command_registration.h"
+#include "commands/convert_command.h"
+#include "commands/not_built_command.h"
+#include "commands/resize_command.h"
+#include "commands/rotate_command.h"
+#include "commands/run_outputs.h"
+#include "foundation/status.h"
+#include "metadata/photo_scanner.h"
+#include "support/jpeg_bytes.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+#include "web/pdf_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using test_support::jpeg_bytes;
+using test_support::read_bytes;
+using test_support::write_bytes;
+
+// What a run reported; it asks to stop once `cancel_after` items started.
+class recorded_run final : public te::results_i, public te::status_i {
+public:
+    void progress(int, int) override {}
+    void message(std::string_view) override {}
+    void complete_with_message(std::string_view text) override
+    {
+        ++completions;
+        closing = text;
+    }
+    bool is_cancelled() override { return cancel_after > 0 && started >= cancel_after; }
+    void start_item(std::string_view) override { ++started; }
+    void record(std::string_view text, te::item_outcome outcome) override
+    {
+        (outcome == te::item_outcome::processed ? processed : failed).emplace_back(text);
+    }
+    void record_success(std::string_view text, bool ok) override
+    {
+        record(text, ok ? te::item_outcome::processed : te::item_outcome::failed);
+    }
+    bool has_failures() override { return !failed.empty(); }
+    void complete() override { ++completions; }
+    void item_progress(std::string_view, int, int, int, int) override {}
+
+    int cancel_after = 0;
+    int started = 0;
+    int completions = 0;
+    std::string closing;
+    std::vector<std::string> processed;
+    std::vector<std::string> failed;
+};
+
+// The pixel size of the picture file `path`.
+std::pair<int, int> size_of(const std::string& path)
+{
+    const std::string bytes = read_bytes(path);
+    const prop::photo_scanner header(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return {static_cast<int>(header.width), static_cast<int>(header.height)};
+}
+
+te::file_path photo_at(const test_support::temp_folder& folder, const std::string& name, int width, int height)
+{
+    write_bytes(folder / name, jpeg_bytes(width, height));
+    return te::file_path(folder / name);
+}
+
+}  // namespace
+
+TEST(ResizeRun, CopiesFitTheSquareLargerAndSmallerPhotosAlike)
+{
+    test_support::temp_folder folder;
+    test_support::temp_folder out;
+    te::resize_job job{{photo_at(folder, "wide.jpg", 4000, 3000), photo_at(folder, "small.jpg", 1000, 500)},
+                       te::folder_path(out.path()), 2048, 90};
+    recorded_run run;
+    const auto first = te::resize_photos(job, run, run);
+    EXPECT_EQ(run.processed, (std::vector<std::string>{"wide.jpg", "small.jpg"}));
+    EXPECT_EQ(run.completions, 1);
+    EXPECT_EQ(size_of(out / "wide.jpg"), std::make_pair(2048, 1536));
+    EXPECT_EQ(size_of(out / "small.jpg"), std::make_pair(2048, 1024));
+    EXPECT_EQ(size_of(folder / "wide.jpg"), std::make_pair(4000, 3000)) << "the original stays";
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->str(), out / "wide.jpg");
+}
+
+TEST(ResizeRun, CopiesIntoThePhotosOwnFolderFailAndLeaveThemUnchanged)
+{
+    test_support::temp_folder folder;
+    const te::file_path a = photo_at(folder, "a.jpg", 64, 48);
+    const te::file_path b = photo_at(folder, "b.jpg", 48, 64);
+    const std::string before = read_bytes(a.str());
+    recorded_run run;
+    const auto first = te::resize_photos({{a, b}, te::folder_path(folder.path()), 16, 90}, run, run);
+    EXPECT_FALSE(first) << "nothing written: the view stays where it was";
+    EXPECT_TRUE(run.processed.empty());
+    EXPECT_EQ(run.failed, (std::vector<std::string>{"a.jpg: the destination is the original file",
+                                                   "b.jpg: the destination is the original file"}));
+    EXPECT_EQ(read_bytes(a.str()), before);
+    EXPECT_EQ(size_of(b.str()), std::make_pair(48, 64));
+}
+
+TEST(RunOutputs, NeverTheSourceAndNeverTwiceOneName)
+{
+    test_support::temp_folder folder;
+    const te::file_path source = photo_at(folder, "a.png", 8, 8);
+    te::run_outputs outputs;
+    EXPECT_FALSE(outputs.claim(source, source));
+    const te::file_path wanted(folder / "a.jpg");
+    EXPECT_EQ(outputs.claim(source, wanted)->str(), folder / "a.jpg");
+    EXPECT_EQ(outputs.claim(source, wanted)->str(), folder / "a (2).jpg");
+    EXPECT_EQ(outputs.claim(source, wanted)->str(), folder / "a (3).jpg");
+}
+
+TEST(RotateRun, AClockwiseTurnOfAJpegIsJpegtransLosslessTurn)
+{
+    test_support::temp_folder folder;
+    const te::file_path photo = photo_at(folder, "turn.jpg", 4000, 3000);
+    const std::string reference = folder / "reference.jpg";
+    const auto turned = test_support::run_program({"jpegtran", "-rotate", "90", "-outfile", reference, photo.str()});
+    ASSERT_EQ(turned.status, 0) << turned.text;
+    recorded_run run;
+    te::rotate_photos({photo}, /*clockwise=*/true, 90, run, run);
+    EXPECT_EQ(run.processed, std::vector<std::string>{"turn.jpg"});
+    EXPECT_EQ(size_of(photo.str()), std::make_pair(3000, 4000));
+    // The same coefficients decode to the same pixels; a new encoding would not.
+    const auto compared = test_support::run_program({"compare", "-metric", "AE", photo.str(), reference, "null:"});
+    EXPECT_EQ(compared.text, "0") << compared.text;
+}
+
+TEST(RotateRun, AnticlockwiseTurnsBackAndAFileThatDoesNotLoadFails)
+{
+    test_support::temp_folder folder;
+    const te::file_path photo = photo_at(folder, "tall.jpg", 32, 48);
+    write_bytes(folder / "broken.jpg", "not a picture");
+    recorded_run run;
+    te::rotate_photos({photo, te::file_path(folder / "broken.jpg")}, /*clockwise=*/false, 90, run, run);
+    EXPECT_EQ(size_of(photo.str()), std::make_pair(48, 32));
+    EXPECT_EQ(run.failed, std::vector<std::string>{"broken.jpg"});
+    EXPECT_EQ(read_bytes(folder / "broken.jpg"), "not a picture");
+}
+
+TEST(ConvertRun, NamesByKind)
+{
+    const te::folder_path out("/out");
+    const struct {
+        const char* source;
+        const char* copy;  // "" for none
+    } cases[] = {
+        {"/in/a.png", "/out/a.jpg"}, {"/in/b.jpeg", "/out/b.jpg"}, {"/in/c.JPG", "/out/c.jpg"},
+        {"/in/clip.mov", "/out/clip.mp4"}, {"/in/song.wav", "/out/song.m4a"}, {"/in/notes.txt", ""},
+    };
+    for (const auto& c : cases) {
+        const auto copy = te::converted_name(te::file_path(c.source), out);
+        EXPECT_EQ(copy ? copy->str() : "", c.copy) << c.source;
+    }
+    EXPECT_EQ(te::convert_quality({}), 85) << "not limited";
+    EXPECT_EQ(te::convert_quality({{}, {}, 60, 0}), 60);
+}
+
+TEST(ConvertRun, PhotosVideosAndAudioGetTheirCopiesAndNoneReplacesAnother)
+{
+    test_support::temp_folder folder;
+    test_support::temp_folder out;
+    write_bytes(folder / "a.jpeg", jpeg_bytes(40, 30));
+    ASSERT_EQ(test_support::run_program({"convert", "-size", "30x20", "xc:red", folder / "a.png"}).status, 0);
+    const te::convert_job job{{te::file_path(folder / "a.jpeg"), te::file_path(folder / "a.png"),
+                               te::file_path(std::string(TSV_FIXTURES_DIR) + "/av/short.mp4"),
+                               te::file_path(std::string(TSV_FIXTURES_DIR) + "/av/tone.wav")},
+                              te::folder_path(out.path()), 0, 0};
+    recorded_run run;
+    const auto first = te::convert_files(job, run, run);
+    EXPECT_EQ(run.processed.size(), 4u) << (run.failed.empty() ? "" : run.failed.front());
+    EXPECT_EQ(size_of(out / "a.jpg"), std::make_pair(40, 30));
+    EXPECT_EQ(size_of(out / "a (2).jpg"), std::make_pair(30, 20)) << "both sources keep their copies";
+    const auto quality = test_support::run_program({"identify", "-format", "%Q", out / "a (2).jpg"});
+    EXPECT_EQ(quality.text, "85");
+    for (const char* copy : {"short.mp4", "tone.m4a"}) {
+        const auto probed = test_support::run_program({"ffprobe", "-v", "error", out / copy});
+        EXPECT_EQ(probed.status, 0) << copy << probed.text;
+    }
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->str(), out / "a.jpg");
+}
+
+TEST(CombineRun, NamesThePdfAfterTheSetting)
+{
+    EXPECT_EQ(te::combined_name("/out", "Results").str(), "/out/Results.pdf");
+    EXPECT_EQ(te::combined_name("/out", "holiday.jpg").str(), "/out/holiday.pdf");
+}
+
+TEST(CombineRun, CancelAfterTwoOfFiveGivesTwoPages)
+{
+    test_support::temp_folder folder;
+    std::vector<te::file_path> photos;
+    for (int i = 0; i < 5; ++i)
+        photos.push_back(photo_at(folder, "p" + std::to_string(i) + ".jpg", 40 + i, 30));
+    te::pdf_file pdf(612, 792);
+    recorded_run run;
+    run.cancel_after = 2;
+    te::combine_photos({photos, te::file_path(folder / "Results.pdf"), 90}, pdf, run, run);
+    EXPECT_EQ(pdf.page_count(), 2u);
+    EXPECT_EQ(run.processed.size(), 2u);
+    EXPECT_EQ(run.closing, "");
+    const std::string written = read_bytes(folder / "Results.pdf");
+    EXPECT_NE(written.find("/Count 2>>"), std::string::npos);
+    if (test_support::run_program({"qpdf", "--version"}).status == 0) {
+        EXPECT_EQ(test_support::run_program({"qpdf", "--check", folder / "Results.pdf"}).status, 0);
+    }
+}
+
+TEST(CombineRun, UnloadablePhotosFailOtherPicturesBecomeJpegPages)
+{
+    test_support::temp_folder folder;
+    write_bytes(folder / "broken.jpg", "not a picture");
+    ASSERT_EQ(test_support::run_program({"convert", "-size", "30x20", "xc:blue", folder / "drawn.png"}).status, 0);
+    te::pdf_file pdf(612, 792);
+    recorded_run run;
+    te::combine_photos({{te::file_path(folder / "broken.jpg"), te::file_path(folder / "drawn.png")},
+                        te::file_path(folder / "Results.pdf"), 90},
+                       pdf, run, run);
+    EXPECT_EQ(run.failed, std::vector<std::string>{"broken.jpg"});
+    EXPECT_EQ(run.processed, std::vector<std::string>{"drawn.png"});
+    EXPECT_EQ(pdf.page_count(), 1u);
+    EXPECT_NE(read_bytes(folder / "Results.pdf").find("/Filter/DCTDecode"), std::string::npos);
+}
+
+TEST(CombineRun, AnUnwritableFolderIsReported)
+{
+    test_support::temp_folder folder;
+    te::pdf_file pdf(612, 792);
+    recorded_run run;
+    const te::file_path output(folder / "missing/Results.pdf");
+    te::combine_photos({{photo_at(folder, "a.jpg", 20, 20)}, output, 90}, pdf, run, run);
+    EXPECT_EQ(run.closing, "Failed to save " + output.str());
+    EXPECT_EQ(run.completions, 1);
+}
+
+TEST(PictureCommands, BoundInTheirMapsInPlaceOfPlaceholders)
+{
+    for (const auto& [id, map] : std::vector<std::pair<int, char>>{
+             {40084, 'I'}, {40514, 'I'}, {40514, 'M'}, {40515, 'I'}, {40515, 'M'}, {40317, 'I'}, {40319, 'I'}}) {
+        const auto command = te::make_command(id, map);
+        ASSERT_NE(command, nullptr) << id;
+        EXPECT_EQ(std::dynamic_pointer_cast<te::not_built_command>(command), nullptr) << id << map;
+    }
+    browsing_test::browsing world;
+    EXPECT_FALSE(te::make_command(40084, 'I')->enabled(world.state)) << "nothing selected";
+}

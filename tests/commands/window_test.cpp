@@ -1,0 +1,151 @@
+// What the main window shows of the commands: menus as QMenus that carry
+// their ids and set their states as they open, and the rich tooltips.
+#include "browsing/browsing_fixture.h"
+#include "catalogue/folder_item.h"
+#include "commands/command_fixture.h"
+#include "commands/command_tooltip.h"
+#include "commands/menu_layout.h"
+#include "commands/qt_menu.h"
+#include "ui/ui_elements.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using commands_test::counting_command;
+
+// The action of `id` among `menu`'s direct actions; null when absent.
+QAction* find_action(QMenu& menu, int id)
+{
+    for (QAction* action : menu.actions())
+        if (te::action_id(action) == id)
+            return action;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(QtMenus, ActionsCarryIdsAndStatesFollowTheCommandsAsTheMenuOpens)
+{
+    commands_test::dispatch d;
+    d.commands.set_command(40512, std::make_shared<counting_command>(true));
+    te::taken_mnemonics taken;
+    const auto menu = te::make_qt_menu(te::build_menu(100, taken), d.commands, /*update_state=*/true, nullptr);
+    const auto actions = menu->actions();
+    ASSERT_GE(actions.size(), 5);
+    EXPECT_EQ(te::action_id(actions[0]), 40512);
+    EXPECT_TRUE(actions[3]->isSeparator());
+    ASSERT_NE(actions[4]->menu(), nullptr);
+    EXPECT_EQ(te::action_id(actions[4]), 10004);  // "Navigate" at position 4
+    EXPECT_EQ(actions[4]->text(), "&Navigate");
+
+    QMenu& navigate = *actions[4]->menu();
+    QAction* back = find_action(navigate, 40006);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isEnabled()) << "states are set when a menu opens, not before";
+    emit menu->aboutToShow();
+    EXPECT_TRUE(actions[0]->isEnabled());
+    EXPECT_TRUE(actions[0]->isChecked());
+    EXPECT_FALSE(find_action(*menu, 40184)->isEnabled()) << "no command bound";
+    EXPECT_TRUE(back->isEnabled()) << "a sub-menu sets its own states as it opens";
+    emit navigate.aboutToShow();
+    EXPECT_FALSE(back->isEnabled());
+}
+
+TEST(QtMenus, TheTestMenuKeepsItsStatesAndRunTimeEntriesKeepTheirs)
+{
+    commands_test::dispatch d;
+    te::taken_mnemonics taken;
+    const auto test = te::make_qt_menu(te::build_menu(218, taken), d.commands, /*update_state=*/false, nullptr);
+    emit test->aboutToShow();
+    for (QAction* action : test->actions())
+        EXPECT_TRUE(action->isEnabled()) << te::action_id(action);
+
+    te::menu_entry built;
+    built.children = {{2950, "built", false, true, {}}, {40184, "bound to nothing", true, false, {}}};
+    const auto runtime = te::make_qt_menu(built, d.commands, /*update_state=*/true, nullptr);
+    emit runtime->aboutToShow();
+    EXPECT_FALSE(runtime->actions()[0]->isEnabled());
+    EXPECT_TRUE(runtime->actions()[0]->isChecked());
+    EXPECT_FALSE(runtime->actions()[1]->isEnabled());
+}
+
+namespace {
+
+// The texts of `out`'s text entries, in order.
+std::vector<std::string> texts_of(const ui::ui_elements& out)
+{
+    std::vector<std::string> texts;
+    for (const ui::ui_element& entry : out.entries)
+        if (const auto* text = dynamic_cast<const ui::ui_element_text_view*>(entry.view.get()))
+            texts.push_back(text->text());
+    return texts;
+}
+
+}  // namespace
+
+TEST(CommandTooltips, FullScreenFollowsTheState)
+{
+    browsing_test::browsing world;
+    for (const bool full : {false, true}) {
+        world.state.window().set_full_screen(full);
+        ui::ui_elements out;
+        te::command_tooltip(out, world.state, 40184);
+        ASSERT_EQ(out.entries.size(), 3u);
+        EXPECT_EQ(out.entries[0].flags, 2) << "the icon keeps the title on its line";
+        const std::vector<std::string> expected =
+            full ? std::vector<std::string>{"Exit fullscreen", "Escape"} : std::vector<std::string>{"Show fullscreen", "Space"};
+        EXPECT_EQ(texts_of(out), expected);
+        EXPECT_EQ(out.entries[2].flags, 0x208) << "the keys line comes last, on its own line";
+    }
+}
+
+TEST(CommandTooltips, ListedCountsWithSubFolderCountsOnlyWhenTheyDiffer)
+{
+    browsing_test::browsing world;
+    te::item_set listed;
+    listed.files = {browsing_test::make_file("a.jpg"), browsing_test::make_file("b.jpg")};
+    world.state.selection().show(listed, te::search_t{});
+    ui::ui_elements out;
+    te::command_tooltip(out, world.state, 2048);
+    std::vector<std::string> texts = texts_of(out);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "Listed");
+    EXPECT_EQ(texts.back(), "Click for view options");
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "photos"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Including sub folders:"), 0);
+
+    te::listed_folder trip;
+    trip.folder = te::folder_path("/pictures/Trip");
+    auto folder = std::make_shared<te::folder_item>(trip);
+    folder->summary.videos = 3;
+    folder->summary.items = 3;
+    listed.folders = {folder};
+    world.state.selection().show(listed, te::search_t{});
+    ui::ui_elements deeper;
+    te::command_tooltip(deeper, world.state, 2048);
+    texts = texts_of(deeper);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Including sub folders:"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "videos"), 1);
+    EXPECT_EQ(texts.back(), "Click for view options");
+}
+
+TEST(CommandTooltips, PreviousItemNamesTheMediaItemBeforeTheFocus)
+{
+    browsing_test::browsing world;
+    te::item_set listed;
+    listed.files = {browsing_test::make_file("first.jpg"), browsing_test::make_file("second.jpg")};
+    world.state.selection().show(listed, te::search_t{});
+    world.state.selection().select(listed.files[1], /*toggle=*/false, /*extend=*/false);
+    ui::ui_elements out;
+    te::command_tooltip(out, world.state, 40473);
+    const std::vector<std::string> expected{"Previous item", "first.jpg", "Left arrow"};
+    EXPECT_EQ(texts_of(out), expected);
+    EXPECT_EQ(out.entries.back().flags, 0x208);
+}

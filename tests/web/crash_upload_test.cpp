@@ -1,0 +1,95 @@
+// Tests of the crash report form and its upload: the multipart body, and a
+// report the user agreed to send posted to a loopback HTTPS server whose
+// certificate the client verifies, leaving no record or temporary file.
+#include "web/crash_upload.h"
+
+#include "tls_test_server.h"
+#include "platform/file_system.h"
+#include "shell/crash_reports.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using test_support::tls_test_server;
+using test_support::trusting_options;
+
+TEST(CrashUpload, BodyHoldsEachFieldInNameOrderThenTheFile)
+{
+    const std::string boundary = std::string("--") + te::multipart_boundary;
+    const std::string expected = boundary + "\r\n"
+        "Content-Disposition: form-data; name=\"a\"\r\n"
+        "Content-Type: text/plain; charset=\"utf-8\"\r\n\r\n1\r\n"
+        + boundary + "\r\n"
+        "Content-Disposition: form-data; name=\"b\"\r\n"
+        "Content-Type: text/plain; charset=\"utf-8\"\r\n\r\n2\r\n"
+        + boundary + "--\r\n";
+    EXPECT_EQ(te::multipart_body({{"b", "2"}, {"a", "1"}}, "", "x.zip"), expected);
+
+    struct type_case {
+        const char* name;
+        const char* type;
+    };
+    for (const type_case& c : {type_case{"/tmp/report.ZIP", "application/x-zip-compressed"},
+                               type_case{"/tmp/crash.dmp", "application/octet-stream"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string body = te::multipart_body({}, "PK", c.name);
+        EXPECT_NE(body.find("name=\"ff\"; filename=\"crash.zip\"\r\nContent-Type: " + std::string(c.type) + "\r\n\r\nPK\r\n"),
+                  std::string::npos)
+            << body;
+    }
+}
+
+// A record as the crash handler leaves it.
+te::pending_crash write_record(const test_support::temp_folder& folder)
+{
+    const std::string text =
+        "Tessavorin crash record\nVersion: 121.17\nSignal: 11\nStarted: 1765800000\nTime: 1765800100\n"
+        "Jobs: 1\nFile: /home/ana/Pictures/bad.jpg\nBacktrace:\n/home/ana/bin/tessavorin(+0x10) [0x1]\n"
+        "Log Text:\nvoid read() - /home/ana/Pictures/bad.jpg: password=hunter2\n";
+    const std::string path = folder.write("Tessavorin-121.17-20251215-120000.dmp", text);
+    auto record = te::parse_crash_record(text);
+    return {te::file_path(path), *record};
+}
+
+TEST(CrashUpload, AnAgreedReportIsPostedOverVerifiedTlsAndLeavesNothingBehind)
+{
+    test_support::temp_folder folder;
+    const te::pending_crash crash = write_record(folder);
+    tls_test_server server(200, "thanks");
+    const te::report_privacy privacy{"ana", "/home/ana", false};
+    const auto sent = te::send_crash_report(crash, privacy, server.url("/help"), trusting_options(server));
+    ASSERT_TRUE(sent) << sent.text();
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string& request = requests[0];
+    EXPECT_EQ(request.rfind("POST /help ", 0), 0u) << request.substr(0, 80);
+    EXPECT_NE(request.find("multipart/form-data; boundary=" + std::string(te::multipart_boundary)), std::string::npos);
+    EXPECT_NE(request.find("Log Text: "), std::string::npos);
+    EXPECT_NE(request.find("Tessavorin CRASH report"), std::string::npos);
+    EXPECT_NE(request.find("filename=\"crash.zip\""), std::string::npos) << "the record travels zipped";
+    for (const char* kept_back : {"ana", "hunter2", "bad.jpg"})
+        EXPECT_EQ(request.find(kept_back), std::string::npos) << kept_back << " was sent";
+    EXPECT_FALSE(std::filesystem::exists(crash.record_file.str())) << "a sent record is removed";
+    // The zip lived in a private folder of this run's temporary folder.
+    for (const auto& entry : std::filesystem::directory_iterator(platform::run_temp_folder()))
+        EXPECT_EQ(entry.path().filename().string().rfind("crash-", 0), std::string::npos) << entry.path();
+}
+
+TEST(CrashUpload, AServerThatFailsVerificationGetsNothing)
+{
+    test_support::temp_folder folder;
+    const te::pending_crash crash = write_record(folder);
+    tls_test_server server(200, "thanks");
+    te::fetch_options untrusted = trusting_options(server);
+    untrusted.ca_file = folder.write("other.pem", "");  // not the server's authority
+    const auto sent = te::send_crash_report(crash, {"ana", "/home/ana", false}, server.url("/help"), untrusted);
+    EXPECT_FALSE(sent);
+    for (const std::string& request : server.requests())
+        EXPECT_EQ(request.find("Log Text"), std::string::npos) << "nothing is sent before the peer verifies";
+}
+
+}  // namespace
