@@ -225,9 +225,11 @@ void BM_FixedGridPeer(benchmark::State& state)
 BENCHMARK(BM_FixedGridPeer)->Unit(benchmark::kMillisecond);
 
 // Counts nothing, shows everything.
+// Animations off, as on the software backend the frames are drawn with.
 class bench_host final : public te::null_view_host {
 public:
     int repaints = 0;
+    bool animates() const override { return false; }
     void request_repaint() override { ++repaints; }
 };
 

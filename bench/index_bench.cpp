@@ -13,8 +13,8 @@
 // (The duplicate count has bench/duplicates_bench.cpp.) Signatures are
 // made-up: each picture has its own contrast, its bytes drawn up to it.
 //
-// Then a first indexing pass over a camera's folders, beside the thumbnail
-// of one of its pictures on one core and exiftool (see below).
+// Then a first indexing pass over a camera's folders, on one thread and on
+// all cores, beside exiftool (see below).
 #include "bench/search_library.h"
 #include "catalogue/async_strategy.h"
 #include "catalogue/database.h"
@@ -23,18 +23,24 @@
 #include "catalogue/location_cache.h"
 #include "catalogue/search.h"
 #include "foundation/work_crew.h"
+#include "platform/file_handle.h"
 #include "platform/file_system.h"
+#include "platform/task_queue.h"
+#include "platform/threads.h"
+#include "shell/database_thread.h"
 
-#include "bench_support.h"
-#include "thumbnail_timing.h"
+#include "camera_library.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -47,14 +53,7 @@ namespace {
 constexpr std::size_t row_count = 200'000;
 constexpr const char* five_terms = "#holiday city:Paris >=3 @photo with:Created";
 
-std::uint32_t mix(std::uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352d;
-    x ^= x >> 15;
-    x *= 0x846ca68b;
-    return x ^ (x >> 16);
-}
+using camera_library::mix;
 
 te::image_signature signature_of(std::size_t i)
 {
@@ -145,14 +144,19 @@ BENCHMARK(load_rows)
     ->MeasureProcessCPUTime()
     ->Iterations(5);
 
+// Times `command` run by the shell; an error when it fails.
+void time_command(benchmark::State& state, const std::string& command)
+{
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("the command failed");
+}
+
 // Times the sqlite3 shell running `sql` (no double quotes) on the
 // library's file, its output dropped.
 void time_sqlite3_shell(benchmark::State& state, const std::string& sql)
 {
-    const std::string command = "sqlite3 -batch '" + library().file + "' \"" + sql + "\" > /dev/null";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("sqlite3 failed");
+    time_command(state, "sqlite3 -batch '" + library().file + "' \"" + sql + "\" > /dev/null");
 }
 
 void peer_sqlite3_shell_reads_rows(benchmark::State& state)
@@ -230,22 +234,57 @@ void query_five_terms_over_cloud_rows(benchmark::State& state)
 }
 BENCHMARK(query_five_terms_over_cloud_rows)->Apply(alone_and_with_helpers);
 
-// ---- Indexing a camera's folders (bench/make-index-fixtures: 2,000
-// 12 MP JPEGs with EXIF and EXIF thumbnails in 20 folders): the walk, the
-// scan on every core and the write of every row to a fresh database, as
-// one first indexing pass does, in files per second; beside the goal's
-// base, the 256-pixel thumbnail of one of the pictures on one core (as
-// bench/thumbnail_bench times it; the goal is at least 0.8 x cores x that
-// rate), and the peer `exiftool -fast` reading the same files' metadata.
+// ---- Indexing a camera's folders (bench/camera_library.h: distinct
+// camera-like JPEGs with phone-sized EXIF thumbnails, 100 to a folder): the
+// walk, the scan and the write of every row to a fresh database by the
+// program's database thread, as one first indexing pass does, in files per second, with one reading thread
+// and with one per core (the goal: the second at least 0.8 x cores x the
+// first on an idle machine), over 2,000 files and over 20,000 (the cost
+// per file should stay flat; the larger set is made, some 19 GB, only when
+// TSV_BENCH_LARGE is set). "read_per_file" is the bytes the process read
+// per file (/proc/self/io's rchar: every read call, the database's too);
+// "write_tail_ms" the time the database thread still writes after the last
+// file was read.
+// Then the same pass with the files dropped from the page cache first
+// ("disk_per_file": the bytes read from the disk per file). The peer is
+// `exiftool -fast` reading the same files' metadata, one process for all of
+// them; "peer_start_ms" is its start-up (the same command on one file),
+// which the per-file figure leaves out.
 
-std::filesystem::path camera_cards()
+constexpr int small_library = 2000;
+constexpr int large_library = 20000;
+
+struct io_counts {
+    std::uint64_t read_calls_bytes = 0;  // rchar
+    std::uint64_t disk_bytes = 0;        // read_bytes
+};
+
+io_counts process_io()
 {
-    static const std::filesystem::path folder =
-        bench_support::fixture_folder("make-index-fixtures", "tessavorin-index-bench");
-    return folder / "cards";
+    io_counts counts;
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:")
+            counts.read_calls_bytes = value;
+        else if (key == "read_bytes:")
+            counts.disk_bytes = value;
+    }
+    return counts;
 }
 
-constexpr std::int64_t camera_files = 2000;
+// Drops the files under `folder` from the page cache.
+void evict(const std::filesystem::path& folder)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        platform::file_handle file = platform::file_handle::open_read(entry.path().string(), false);
+        if (file.is_open())
+            ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_DONTNEED);
+    }
+}
 
 // Drops the database cleanup (the database is fresh); looks places up at
 // once in an empty place table.
@@ -266,48 +305,96 @@ private:
     te::location_cache m_places{te::folder_path(platform::run_temp_folder())};
 };
 
-void index_camera_folders(benchmark::State& state)
+// Arguments: the number of files, the reading threads (0: one per core),
+// and 1 to drop the files from the page cache before each pass.
+void index_camera_library(benchmark::State& state)
 {
+    const int files = static_cast<int>(state.range(0));
+    if (files > small_library && std::getenv("TSV_BENCH_LARGE") == nullptr) {
+        state.SkipWithError("set TSV_BENCH_LARGE to make and index the 20,000 files");
+        return;
+    }
+    const std::filesystem::path library = camera_library::folder(files);
+    const bool cold = state.range(2) != 0;
+    platform::tune_allocator_for_workers();  // as the program starts
     te::index_folders folders;
-    folders.included.insert(te::folder_path(camera_cards().string()));
+    folders.included.insert(te::folder_path(library.string()));
     const std::string db_folder = platform::run_temp_folder() + "/index-bench";
     std::int32_t stored = 0;
+    io_counts read{};
+    std::chrono::steady_clock::duration write_tail{};
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(db_folder);
         std::filesystem::create_directories(db_folder);
         run_state run;
         te::database db(run.index, run.context);
-        db.open(te::folder_path(db_folder), te::metadata_cache_name);
+        platform::task_queue tasks;
+        // The program's database thread, writing rows as the readers add them.
+        std::thread cache([&] { te::start_database(run.context, db, tasks, te::folder_path(db_folder), {}, {}); });
+        run.context.events.database_ready.wait();
         bench_async async;
-        te::item_loader loader(run.index, async);
+        te::item_loader loader(run.index, async, static_cast<unsigned>(state.range(1)));
+        if (cold)
+            evict(library);
+        const io_counts before = process_io();
         state.ResumeTiming();
         loader.index_folders(folders, nullptr, 0);
         stored = loader.scan_pending(nullptr, 0);
-        db.flush_writes();
+        const auto scanned = std::chrono::steady_clock::now();
+        run.context.begin_closing();
+        run.context.events.exit.set();
+        cache.join();  // the last rows written as the database closes
+        state.PauseTiming();
+        write_tail += std::chrono::steady_clock::now() - scanned;
+        const io_counts after = process_io();
+        read.read_calls_bytes += after.read_calls_bytes - before.read_calls_bytes;
+        read.disk_bytes += after.disk_bytes - before.disk_bytes;
+        state.ResumeTiming();
     }
-    if (stored != camera_files)
+    if (stored != files)
         state.SkipWithError("not every file was stored");
-    state.SetItemsProcessed(state.iterations() * camera_files);
-    state.counters["cores"] = std::thread::hardware_concurrency();
+    const double passes = static_cast<double>(state.iterations()) * files;
+    state.SetItemsProcessed(state.iterations() * files);
+    state.counters["threads"] = state.range(1) ? static_cast<double>(state.range(1)) : std::thread::hardware_concurrency();
+    state.counters["read_per_file"] = static_cast<double>(read.read_calls_bytes) / passes;
+    state.counters["write_tail_ms"] =
+        std::chrono::duration<double, std::milli>(write_tail).count() / static_cast<double>(state.iterations());
+    if (cold)
+        state.counters["disk_per_file"] = static_cast<double>(read.disk_bytes) / passes;
 }
-BENCHMARK(index_camera_folders)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(index_camera_library)
+    ->ArgNames({"files", "threads", "cold"})
+    ->Args({small_library, 1, 0})
+    ->Args({small_library, 2, 0})
+    ->Args({small_library, 0, 0})
+    ->Args({large_library, 1, 0})
+    ->Args({large_library, 0, 0})
+    ->Args({small_library, 0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
 
-void thumbnail_one_core(benchmark::State& state)
+void peer_exiftool_reads_library(benchmark::State& state)
 {
-    bench_support::time_thumbnails(state, te::file_path((camera_cards() / "1" / "IMG_0001.JPG").string()));
-    state.SetItemsProcessed(state.iterations());
+    const int files = static_cast<int>(state.range(0));
+    const std::filesystem::path library = camera_library::folder(files);
+    const std::string exiftool = "exiftool -fast -q -q -json ";
+    // Its start-up and one file, once, to take out of the per-file figure.
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system((exiftool + "'" + camera_library::file(library, 0).string() + "' > /dev/null").c_str()) != 0)
+        state.SkipWithError("exiftool failed");
+    const double start_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    time_command(state, exiftool + "-r '" + library.string() + "' > /dev/null");
+    state.SetItemsProcessed(state.iterations() * files);
+    state.counters["peer_start_ms"] = start_ms;
 }
-BENCHMARK(thumbnail_one_core)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void peer_exiftool_reads_folders(benchmark::State& state)
-{
-    const std::string command = "exiftool -fast -q -q -json -r '" + camera_cards().string() + "' > /dev/null";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("exiftool failed");
-    state.SetItemsProcessed(state.iterations() * camera_files);
-}
-BENCHMARK(peer_exiftool_reads_folders)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(peer_exiftool_reads_library)
+    ->ArgName("files")
+    ->Arg(small_library)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace

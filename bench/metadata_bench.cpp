@@ -4,17 +4,18 @@
 // full EXIF, IPTC and XMP, made by tests/fixtures/camera/make-camera-files
 // on first use (ImageMagick, exiftool and python3). Each file counts the
 // properties it gave; a file that gives none stops the run with an error,
-// so a reader that silently returns nothing cannot look fast. exiftool
-// -fast reads the same files beside it for comparison.
+// so a reader that silently returns nothing cannot look fast. Each photo is
+// copied under several names (distinct files, each read from its own
+// pages). exiftool -fast reads the same files beside it for comparison,
+// timed per file without its start as the reader is
+// (bench_support::time_peer_per_file).
 #include "foundation/file_path.h"
 #include "media/codecs.h"
 #include "metadata/property_set.h"
 
-#include <benchmark/benchmark.h>
+#include "bench_support.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,49 +23,30 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int links_per_photo = 25;  // names per photo, all linked to one file
+constexpr int copies_per_photo = 25;  // copies of each photo, under names of their own
 
-// Runs `argv` (no shell) with its output thrown away; true when it exits
-// with status 0.
-bool run_program(std::vector<std::string> argv)
-{
-    std::vector<char*> args;
-    for (std::string& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int failed = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return failed == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The folder of camera photos, each under several names; made once.
+// The folder of camera photos, each copied under several names; made once.
 const fs::path& camera_folder()
 {
     static const fs::path folder = [] {
         const fs::path made = fs::temp_directory_path() / "tessavorin-camera-photos";
-        const fs::path linked = fs::temp_directory_path() / "tessavorin-metadata-bench";
+        const fs::path copies = fs::temp_directory_path() / "tessavorin-metadata-bench";
         const fs::path script = fs::path(TSV_SOURCE_DIR) / "tests" / "fixtures" / "camera" / "make-camera-files";
-        if (!fs::exists(made / "canon-4000x3000.jpg") && !run_program({script.string(), made.string()})) {
+        if (!fs::exists(made / "canon-4000x3000.jpg")
+            && test_support::run_program({script.string(), made.string()}).status != 0) {
             std::fprintf(stderr, "metadata_bench: %s failed\n", script.c_str());
             std::exit(EXIT_FAILURE);
         }
-        fs::remove_all(linked);
-        fs::create_directories(linked);
+        fs::remove_all(copies);
+        fs::create_directories(copies);
         for (const auto& photo : fs::directory_iterator(made))
-            for (int i = 0; i < links_per_photo; ++i)
-                fs::create_hard_link(photo.path(), linked / (std::to_string(i) + "-" + photo.path().filename().string()));
-        return linked;
+            for (int i = 0; i < copies_per_photo; ++i)
+                fs::copy_file(photo.path(), copies / (std::to_string(i) + "-" + photo.path().filename().string()));
+        return copies;
     }();
     return folder;
 }
@@ -111,19 +93,22 @@ void read_camera_photos(benchmark::State& state)
 }
 BENCHMARK(read_camera_photos)->Unit(benchmark::kMillisecond);
 
-// exiftool -fast over the same files, one process per iteration.
+// exiftool -fast over the same files, per file without its start.
 void exiftool_fast(benchmark::State& state)
 {
     const std::vector<te::file_path> paths = camera_photos();
-    for (auto _ : state) {
-        if (!run_program({"exiftool", "-fast", "-q", "-q", "-j", "-r", camera_folder().string()})) {
-            state.SkipWithError("exiftool failed");
-            return;
-        }
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * paths.size()));
+    bench_support::time_peer_per_file(
+        state, static_cast<int>(paths.size()),
+        [&](int k) {
+            std::vector<std::string> argv{"exiftool", "-fast", "-q", "-q", "-j"};
+            for (int i = 0; i < k; ++i)
+                argv.push_back(paths[static_cast<std::size_t>(i)].str());
+            return argv;
+        },
+        "libimage-exiftool-perl");
+    state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(exiftool_fast)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(exiftool_fast)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // One hostile file (tests/fixtures/crafted): EXIF sub-directory pointers into
 // the entry table already read, with long texts. Argument 0 the 64 KB JPEG,

@@ -8,8 +8,10 @@
 // preview) beside `simple_dcraw -e` (LibRaw's own extraction of the preview,
 // without decoding or scaling it); and of a 12 MP Photoshop document beside
 // ImageMagick's `convert x.psd[0] -thumbnail 256x256`. The files are made once by
-// bench/make-thumbnail-fixtures. All figures are wall time on one core; the
-// peers include their process start.
+// bench/make-thumbnail-fixtures. All figures are wall time on one core;
+// djpeg and ffmpegthumbnailer (one file a run) include their process start;
+// vipsthumbnail, simple_dcraw and ImageMagick are timed per file without it
+// (their start is the counter start_ms).
 #include "foundation/file_path.h"
 #include "media/codecs.h"
 #include "metadata/property_set.h"
@@ -46,6 +48,18 @@ void thumbnail(benchmark::State& state)
     state.SetLabel(pictures[state.range(0)]);
 }
 
+// Peers that take many files in one run are timed per file without their
+// start, as the thumbnails above are (bench_support::time_peer_per_file),
+// on the same file read this many times.
+constexpr int peer_files = 10;
+
+std::vector<std::string> repeated(std::vector<std::string> argv, const std::string& input, int times)
+{
+    for (int i = 0; i < times; ++i)
+        argv.push_back(input);
+    return argv;
+}
+
 void djpeg_eighth(benchmark::State& state)
 {
     const std::string path = picture(static_cast<int>(state.range(0)));
@@ -60,9 +74,14 @@ void vipsthumbnail_one_thread(benchmark::State& state)
     const std::string path = picture(static_cast<int>(state.range(0)));
     const std::string out = (std::filesystem::temp_directory_path() / "tessavorin-thumbnail-bench" / "vips-%s.png").string();
     setenv("VIPS_CONCURRENCY", "1", 1);
-    for (auto _ : state)
-        if (test_support::run_program({"vipsthumbnail", path, "-s", "256", "-o", out}).status != 0)
-            state.SkipWithError("vipsthumbnail failed (package libvips-tools)");
+    bench_support::time_peer_per_file(
+        state, peer_files,
+        [&](int k) {
+            std::vector<std::string> argv = repeated({"vipsthumbnail"}, path, k);
+            argv.insert(argv.end(), {"-s", "256", "-o", out});
+            return argv;
+        },
+        "libvips-tools");
     state.SetLabel(pictures[state.range(0)]);
 }
 
@@ -79,9 +98,8 @@ void ffmpegthumbnailer_tenth(benchmark::State& state)
 void simple_dcraw_preview(benchmark::State& state)
 {
     const std::string path = picture(raw_file);
-    for (auto _ : state)
-        if (test_support::run_program({"simple_dcraw", "-e", path}).status != 0)
-            state.SkipWithError("simple_dcraw failed (package libraw-bin)");
+    bench_support::time_peer_per_file(
+        state, peer_files, [&](int k) { return repeated({"simple_dcraw", "-e"}, path, k); }, "libraw-bin");
     state.SetLabel(pictures[raw_file]);
 }
 
@@ -89,17 +107,22 @@ void imagemagick_document(benchmark::State& state)
 {
     const std::string path = picture(document);
     const std::string out = (std::filesystem::temp_directory_path() / "tessavorin-thumbnail-bench" / "document.png").string();
-    for (auto _ : state)
-        if (test_support::run_program({"convert", path + "[0]", "-thumbnail", "256x256", out}).status != 0)
-            state.SkipWithError("convert failed (package imagemagick)");
+    bench_support::time_peer_per_file(
+        state, peer_files,
+        [&](int k) {
+            std::vector<std::string> argv = repeated({"convert"}, path + "[0]", k);
+            argv.insert(argv.end(), {"-thumbnail", "256x256", out});
+            return argv;
+        },
+        "imagemagick");
     state.SetLabel(pictures[document]);
 }
 
 BENCHMARK(thumbnail)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(djpeg_eighth)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(vipsthumbnail_one_thread)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(vipsthumbnail_one_thread)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(ffmpegthumbnailer_tenth)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(simple_dcraw_preview)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(imagemagick_document)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(simple_dcraw_preview)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(imagemagick_document)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace

@@ -1,6 +1,6 @@
 // foundation/app_context.h: the state that one run of the program shares
 // between its threads: the closing flag, the events, the job counters, the
-// crash-file list and the secret store. main builds one at start-up and hands
+// crash-file list, the secret store and whether views animate. main builds one at start-up and hands
 // it to the workers that need it; nothing reaches it through a global, so a
 // test builds its own and throws it away. The context must outlive every
 // thread and queue that was handed it. All members are safe on any thread.
@@ -46,6 +46,11 @@ public:
     std::atomic<std::uint64_t> feature_usage{0};
     crash_file_list crash_files;
     platform::secret_store secrets;
+    // Whether views animate (fades, gliding places, the balloon tip, the
+    // logo) or jump to their end state. The render window sets it from its
+    // canvas when the canvas makes its device (render::canvas::animates);
+    // everything else only reads it.
+    std::atomic<bool> animate{true};
 
 private:
     std::stop_source m_closing;

@@ -34,6 +34,7 @@ namespace prop {
 class set;
 }
 namespace te {
+class byte_source_i;
 class file_path;
 }
 
@@ -96,6 +97,10 @@ public:
     // written first. Never decodes the sensor data. False when LibRaw cannot
     // open the bytes (properties unchanged) or there is no usable preview.
     [[nodiscard]] bool raw_thumbnail(const_buffer bytes, pix::surface& out, prop::set& set, pix::sizei size);
+    // The same read from `source` where LibRaw seeks (its directories and
+    // the preview's bytes, not the sensor data).
+    [[nodiscard]] bool raw_thumbnail(const te::byte_source_i& source, pix::surface& out, prop::set& set,
+                                     pix::sizei size);
 
     // A camera raw file's picture with its properties: its JPEG preview
     // when that has more than 2^20 pixels and `full` is false; otherwise
@@ -141,7 +146,8 @@ public:
     pix::image surface_to_image(const pix::surface& picture);
 
     // The signature of the centred square (side min(w, h)) of the picture
-    // decoded at full size; empty when it does not decode.
+    // decoded (a JPEG whose shorter side is 384 pixels or more reduced by
+    // 1/2, 1/4 or 1/8 to no less than 192); empty when it does not decode.
     te::image_signature image_signature(const pix::image& picture);
 
     // The signature of the centred square (side min(w, h)) of a decoded
@@ -213,6 +219,14 @@ private:
     pix::surface draw(const pix::surface& picture, pix::sizei size, const image_edits& edits);
 
     pix::surface decode_with_platform(const_buffer bytes);
+
+    // decode_jpeg_to_surface with the decoder's choice of reduction: toward
+    // `wanted`, else 1/`denominator` (0: full size).
+    bool decode_jpeg(const_buffer bytes, pix::surface& out, pix::sizei wanted, int denominator);
+
+    // thumbnail() of a camera raw file: its directories read as a photo's,
+    // then its embedded preview, both read from the file where they lie.
+    bool thumbnail_of_raw(const te::file_path& path, pix::surface& out, prop::set& set, pix::sizei size);
 
     bool thumbnail_of_media(const te::file_path& path, te::file_kind kind, pix::surface& out, prop::set& set,
                             pix::sizei size);

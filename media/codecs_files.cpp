@@ -10,7 +10,9 @@
 #include "media/format_readers.h"
 #include "media/psd_reader.h"
 #include "media/surface_transform.h"
+#include "metadata/file_source.h"
 #include "metadata/format_property.h"
+#include "metadata/photo_reader.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 
@@ -85,6 +87,17 @@ bool pix::codecs::thumbnail_of_media(const te::file_path& path, te::file_kind ki
     return true;
 }
 
+bool pix::codecs::thumbnail_of_raw(const te::file_path& path, pix::surface& out, prop::set& set, pix::sizei size)
+{
+    const te::file_source file(path.str());
+    if (file.size() <= min_picture_bytes)
+        return false;
+    pix::image ignored;
+    (void)prop::photo::read(te::reader_input{file, path}, ignored, set);  // LibRaw reads what the directories lack
+    pix::surface stored;
+    return raw_thumbnail(file, stored, set, stored_box(set, size)) && fit_upright(stored, set, size, out);
+}
+
 bool pix::codecs::thumbnail(const te::file_path& path, pix::surface& out, prop::set& set, pix::sizei size)
 {
     try {
@@ -93,16 +106,15 @@ bool pix::codecs::thumbnail(const te::file_path& path, pix::surface& out, prop::
             return thumbnail_of_media(path, type.kind, out, set, size);
         if (type.kind != te::file_kind::photo)
             return false;
+        if (type.is_raw())
+            return thumbnail_of_raw(path, out, set, size);
         const te::blob bytes = te::load_file(path);
         if (bytes.size() <= min_picture_bytes)
             return false;
         scan_photo_properties(set, pix::const_buffer(bytes));
         const pix::sizei box = stored_box(set, size);
         pix::surface stored;
-        if (type.is_raw()) {
-            if (!raw_thumbnail(pix::const_buffer(bytes), stored, set, box))
-                return false;
-        } else if (pix::psd::is_psd(pix::const_buffer(bytes))) {
+        if (pix::psd::is_psd(pix::const_buffer(bytes))) {
             pix::surface document;
             if (!pix::psd::decode(pix::const_buffer(bytes), document, set) || !resample(document, stored, box))
                 return false;

@@ -22,6 +22,10 @@ constexpr int band_rows = 16;
 // Stored thumbnails are JPEGs of this quality.
 constexpr int stored_jpeg_quality = 90;
 
+// A JPEG is decoded for its signature reduced while its shorter side stays
+// at least this long.
+constexpr std::uint32_t signature_side = 192;
+
 bool is_jpeg(pix::const_buffer bytes)
 {
     return bytes.size >= 2 && pix::detect_format(bytes.span()) == pix::format_jpeg;
@@ -54,8 +58,13 @@ int read_all_rows(pix::jpeg_decoder& decoder, std::uint8_t* first, std::ptrdiff_
 
 bool pix::codecs::decode_jpeg_to_surface(pix::const_buffer bytes, pix::surface& out, pix::sizei wanted)
 {
+    return decode_jpeg(bytes, out, wanted, 0);
+}
+
+bool pix::codecs::decode_jpeg(pix::const_buffer bytes, pix::surface& out, pix::sizei wanted, int denominator)
+{
     try {
-        if (!m_decoder.start(bytes, wanted, 0)) {
+        if (!m_decoder.start(bytes, wanted, denominator)) {
             m_decoder.close();
             return false;
         }
@@ -206,6 +215,19 @@ te::image_signature pix::codecs::image_signature(const pix::image& picture)
 {
     if (!picture.is_complete())
         return {};
+    // A JPEG large enough is decoded reduced by the library's DCT scaling:
+    // the signature reads box sums of some 1/28 of the side, which a
+    // picture of signature_side pixels still holds (the bytes stay within a
+    // small fraction of the similarity threshold of the full decode's).
+    const std::uint32_t shorter = std::min(picture.width(), picture.height());
+    int denominator = 1;
+    while (denominator < 8 && shorter / (2u * static_cast<std::uint32_t>(denominator)) >= signature_side)
+        denominator *= 2;
+    if (picture.format() == pix::format_jpeg && denominator > 1) {
+        pix::surface reduced;
+        if (decode_jpeg(pix::const_buffer(picture.bytes()), reduced, {0, 0}, denominator))
+            return surface_signature(reduced);
+    }
     return surface_signature(image_to_surface(picture));
 }
 

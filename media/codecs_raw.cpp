@@ -4,6 +4,7 @@
 #include "media/codecs.h"
 #include "media/raw_budget_stream.h"
 #include "media/raw_reader.h"
+#include "media/raw_source_stream.h"
 
 #include "foundation/arithmetic.h"
 #include "foundation/date.h"
@@ -36,13 +37,14 @@ constexpr int band_rows = 16;
 constexpr std::uint64_t open_calls = 1u << 20;
 constexpr std::uint64_t preview_calls = 1u << 20;
 
-// LibRaw reading `bytes` through a budget_stream, with the members that
+// LibRaw reading a stream (the file's bytes in memory, or a byte source
+// read where LibRaw seeks) through a budget_stream, with the members that
 // developing to 8 bits reads: the histogram, the Fuji width and the tone
 // curve.
 class raw_processor : public LibRaw {
 public:
-    explicit raw_processor(pix::const_buffer bytes)
-        : m_bytes(const_cast<std::uint8_t*>(bytes.data), bytes.size), m_stream(m_bytes, open_calls)
+    explicit raw_processor(std::unique_ptr<LibRaw_abstract_datastream> bytes)
+        : m_bytes(std::move(bytes)), m_stream(*m_bytes, open_calls)
     {
         set_dataerror_handler(&ignore_data_error, nullptr);
     }
@@ -54,7 +56,7 @@ public:
     // Unpacks the embedded preview within a fresh budget; true on success.
     bool unpack_preview()
     {
-        m_stream.renew(preview_calls + m_bytes.size());
+        m_stream.renew(preview_calls + static_cast<std::uint64_t>(m_bytes->size()));
         return unpack_thumb() == LIBRAW_SUCCESS;
     }
     // Unpacks and processes the sensor data, which reads about once per
@@ -75,20 +77,33 @@ private:
     // default handler prints to stderr.
     static void ignore_data_error(void*, const char*, const int) {}
 
-    LibRaw_buffer_datastream m_bytes;
+    std::unique_ptr<LibRaw_abstract_datastream> m_bytes;
     pix::raw::budget_stream m_stream;
 };
 
-// A processor over `bytes`, or null when LibRaw cannot open them. LibRaw
-// only reads the buffer.
+// A processor over `bytes`, or null when LibRaw cannot open them.
+std::unique_ptr<raw_processor> open(std::unique_ptr<LibRaw_abstract_datastream> bytes)
+{
+    auto processor = std::make_unique<raw_processor>(std::move(bytes));
+    if (!processor->open())
+        return nullptr;
+    return processor;
+}
+
+// A processor over bytes in memory (which LibRaw only reads), or null.
 std::unique_ptr<raw_processor> open(pix::const_buffer bytes)
 {
     if (bytes.empty())
         return nullptr;
-    auto processor = std::make_unique<raw_processor>(bytes);
-    if (!processor->open())
+    return open(std::make_unique<LibRaw_buffer_datastream>(const_cast<std::uint8_t*>(bytes.data), bytes.size));
+}
+
+// A processor reading `source` (which outlives it) where LibRaw seeks, or null.
+std::unique_ptr<raw_processor> open(const te::byte_source_i& source)
+{
+    if (source.size() == 0)
         return nullptr;
-    return processor;
+    return open(std::make_unique<pix::raw::source_stream>(source));
 }
 
 str::cached trimmed(const char* text)
@@ -230,7 +245,13 @@ bool read_properties(const_buffer bytes, prop::set& set)
 
 bool pix::codecs::raw_thumbnail(pix::const_buffer bytes, pix::surface& out, prop::set& set, pix::sizei size)
 {
-    const auto processor = open(bytes);
+    const te::memory_source source(bytes.span());
+    return raw_thumbnail(source, out, set, size);
+}
+
+bool pix::codecs::raw_thumbnail(const te::byte_source_i& source, pix::surface& out, prop::set& set, pix::sizei size)
+{
+    const auto processor = open(source);
     if (!processor)
         return false;
     write_properties(processor->imgdata, set);

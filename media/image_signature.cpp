@@ -60,57 +60,47 @@ constexpr int channels = 4;
 constexpr int histogram_size = cells_side * cells_side * channels;  // 144
 constexpr int signature_offset = 40;  // cells 10..25 of the 6 x 6 histogram
 
-double grey_at(const std::uint8_t* pixels, std::ptrdiff_t stride, int row, int column)
+// The sum of the first three bytes of the pixel at `p`: three times its grey.
+std::uint32_t grey3(const std::uint8_t* p)
 {
-    const std::uint8_t* p = pixels + row * stride + std::ptrdiff_t(column) * 4;
-    return (double(p[0]) + double(p[1]) + double(p[2])) / 3.0;
+    return std::uint32_t{p[0]} + p[1] + p[2];
 }
 
 // The corner (0 top left, 1 top right, 2 bottom right, 3 bottom left) whose
 // quarter-side square has the greatest mean grey; ties keep the earlier
-// corner, and a corner without pixels (sides below 4) never wins.
+// corner, and a corner without pixels (sides below 4) never wins. Sums are
+// exact integers, so the comparison of means is exact too.
 int brightest_corner(const std::uint8_t* pixels, int side, std::ptrdiff_t stride)
 {
-    double sums[4] = {};
-    long counts[4] = {};
+    std::uint64_t sums[4] = {};
+    std::uint64_t counts[4] = {};
     for (int y = 0; y < side; ++y) {
         const int qy = 4 * y / side;
         if (qy != 0 && qy != 3)
             continue;
+        const std::uint8_t* row = pixels + y * stride;
         for (int x = 0; x < side; ++x) {
             const int qx = 4 * x / side;
-            int corner = -1;
-            if (qy == 0 && qx == 0)
-                corner = 0;
-            else if (qy == 0 && qx == 3)
-                corner = 1;
-            else if (qy == 3 && qx == 3)
-                corner = 2;
-            else if (qy == 3 && qx == 0)
-                corner = 3;
-            if (corner < 0)
+            if (qx != 0 && qx != 3)
                 continue;
-            sums[corner] += grey_at(pixels, stride, y, x);
+            const int corner = qy == 0 ? (qx == 0 ? 0 : 1) : (qx == 3 ? 2 : 3);
+            sums[corner] += grey3(row + std::ptrdiff_t(x) * 4);
             ++counts[corner];
         }
     }
     int best = 0;  // corner 0 always holds pixel (0, 0)
-    double best_mean = sums[0] / double(counts[0]);
     for (int corner = 1; corner < 4; ++corner) {
-        if (counts[corner] == 0)
-            continue;
-        const double mean = sums[corner] / double(counts[corner]);
-        if (mean > best_mean) {
+        // mean(corner) > mean(best), cross-multiplied: both sides stay far
+        // below 2^64 for any picture that fits in memory.
+        if (counts[corner] != 0 && sums[corner] * counts[best] > sums[best] * counts[corner])
             best = corner;
-            best_mean = mean;
-        }
     }
     return best;
 }
 
-// S at a real position, clamped to 0..size-2 on each axis and read by
-// bilinear interpolation of the four entries around it.
-double read_integral(std::span<const double> integral, int width, int height, double x, double y)
+// S / 3 (the integral of grey) at a real position, clamped to 0..size-2 on
+// each axis and read by bilinear interpolation of the four entries around it.
+double read_integral(std::span<const std::uint64_t> integral, int width, int height, double x, double y)
 {
     x = std::clamp(x, 0.0, double(width - 2));
     y = std::clamp(y, 0.0, double(height - 2));
@@ -118,10 +108,11 @@ double read_integral(std::span<const double> integral, int width, int height, do
     const int iy = int(y);
     const double fx = x - ix;
     const double fy = y - iy;
-    const double* row0 = integral.data() + std::ptrdiff_t(iy) * width + ix;
-    const double* row1 = row0 + width;
-    return row0[0] * (1 - fx) * (1 - fy) + row0[1] * fx * (1 - fy) + row1[0] * (1 - fx) * fy
-        + row1[1] * fx * fy;
+    const std::uint64_t* row0 = integral.data() + std::ptrdiff_t(iy) * width + ix;
+    const std::uint64_t* row1 = row0 + width;
+    const double sum = double(row0[0]) * (1 - fx) * (1 - fy) + double(row0[1]) * fx * (1 - fy)
+        + double(row1[0]) * (1 - fx) * fy + double(row1[1]) * fx * fy;
+    return sum / 3.0;
 }
 
 using histogram = std::array<double, histogram_size>;
@@ -190,41 +181,42 @@ void normalise(histogram& h)
 
 }  // namespace
 
-std::vector<double> signature_integral_image(const std::uint8_t* pixels, int width, int height,
-                                             std::ptrdiff_t stride, int orientation)
+std::vector<std::uint64_t> signature_integral_image(const std::uint8_t* pixels, int width, int height,
+                                                    std::ptrdiff_t stride, int orientation)
 {
     if (!pixels || width < 1 || height < 1)
         return {};
     const bool quarter = orientation == 1 || orientation == 3;
     const int rows = quarter ? width : height;
     const int columns = quarter ? height : width;
-    const auto turned = [&](int j, int k) {
-        switch (orientation) {
-        case 1: return grey_at(pixels, stride, k, width - 1 - j);
-        case 2: return grey_at(pixels, stride, height - 1 - j, width - 1 - k);
-        case 3: return grey_at(pixels, stride, height - 1 - k, j);
-        default: return grey_at(pixels, stride, j, k);
-        }
-    };
-    std::vector<double> s(std::size_t(rows) * std::size_t(columns));
+    // Turned entry (j, k) is the source pixel at origin + j * down + k * across.
+    const std::ptrdiff_t right = 4;
+    const std::ptrdiff_t last_row = std::ptrdiff_t(height - 1) * stride;
+    const std::ptrdiff_t last_column = std::ptrdiff_t(width - 1) * 4;
+    std::ptrdiff_t origin = 0;
+    std::ptrdiff_t down = stride;
+    std::ptrdiff_t across = right;
+    switch (orientation) {
+    case 1: origin = last_column, down = -right, across = stride; break;
+    case 2: origin = last_row + last_column, down = -stride, across = -right; break;
+    case 3: origin = last_row, down = right, across = -stride; break;
+    default: break;
+    }
+    std::vector<std::uint64_t> s(std::size_t(rows) * std::size_t(columns));
     for (int j = 0; j < rows; ++j) {
-        double* row = s.data() + std::ptrdiff_t(j) * columns;
-        const double* above = j > 0 ? row - columns : nullptr;
-        for (int k = 0; k < columns; ++k) {
-            double value = turned(j, k);
-            if (above)
-                value += above[k];
-            if (k > 0)
-                value += row[k - 1];
-            if (above && k > 0)
-                value -= above[k - 1];
-            row[k] = value;
+        std::uint64_t* row = s.data() + std::ptrdiff_t(j) * columns;
+        const std::uint64_t* above = j > 0 ? row - columns : nullptr;
+        const std::uint8_t* p = pixels + origin + j * down;
+        std::uint64_t run = 0;
+        for (int k = 0; k < columns; ++k, p += across) {
+            run += grey3(p);
+            row[k] = above ? above[k] + run : run;
         }
     }
     return s;
 }
 
-void signature_smooth_grid(int width, int height, std::span<const double> integral,
+void signature_smooth_grid(int width, int height, std::span<const std::uint64_t> integral,
                            std::span<double, 676> out)
 {
     static constexpr double scales[3] = {0.4, 0.8, 1.6};
@@ -259,7 +251,7 @@ te::image_signature calc_signature(const std::uint8_t* first_pixel, int side, st
     if (!first_pixel || side < 2)
         return result;
     const int orientation = brightest_corner(first_pixel, side, stride);
-    const std::vector<double> integral =
+    const std::vector<std::uint64_t> integral =
         signature_integral_image(first_pixel, side, side, stride, orientation);
     std::array<double, 676> grid;
     signature_smooth_grid(side, side, integral, grid);

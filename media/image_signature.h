@@ -65,21 +65,22 @@ namespace pix {
 [[nodiscard]] te::image_signature calc_signature(const std::uint8_t* first_pixel, int side,
                                                  std::ptrdiff_t stride);
 
-// The integral image of the grey picture turned by `orientation` quarter turns
+// The integral image of the picture turned by `orientation` quarter turns
 // (0 unchanged, 1 counter-clockwise, 2 half turn, 3 clockwise) so that corner
 // `orientation` (0 top left, 1 top right, 2 bottom right, 3 bottom left) comes
-// to the top left. Row-major; for orientations 1 and 3 the turned picture has
-// `width` rows of `height` values. Entry (j, k) is the sum of the turned grey
-// values over rows 0..j and columns 0..k. Empty for a size below 1.
-[[nodiscard]] std::vector<double> signature_integral_image(const std::uint8_t* pixels, int width,
-                                                           int height, std::ptrdiff_t stride,
-                                                           int orientation);
+// to the top left, in exact integers. Row-major; for orientations 1 and 3 the
+// turned picture has `width` rows of `height` values. Entry (j, k) is the sum
+// of the first three bytes of the turned pixels over rows 0..j and columns
+// 0..k: three times the sum of their grey. Empty for a size below 1.
+[[nodiscard]] std::vector<std::uint64_t> signature_integral_image(const std::uint8_t* pixels, int width,
+                                                                  int height, std::ptrdiff_t stride,
+                                                                  int orientation);
 
 // Fills `out` with the 26 x 26 grid (row-major) of box-filtered grey values
-// read from `integral` (`width` x `height` entries, row-major, width and
-// height at least 2): three box sizes around each grid point, weighted and
-// normalised.
-void signature_smooth_grid(int width, int height, std::span<const double> integral,
+// read from `integral` (`width` x `height` entries of
+// signature_integral_image, width and height at least 2): three box sizes
+// around each grid point, weighted and normalised.
+void signature_smooth_grid(int width, int height, std::span<const std::uint64_t> integral,
                            std::span<double, 676> out);
 
 }  // namespace pix

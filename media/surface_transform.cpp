@@ -123,22 +123,31 @@ surface turn_quarters(const surface& source, int quarters)
         return {};
     const int w = source.width;
     const int h = source.height;
-    for (int y = 0; y < h; ++y) {
-        const auto* in = reinterpret_cast<const std::uint32_t*>(source.row(y));
-        for (int x = 0; x < w; ++x) {
-            int tx = x;
-            int ty = y;
-            if (q == 1) {
-                tx = h - 1 - y;
-                ty = x;
-            } else if (q == 2) {
-                tx = w - 1 - x;
-                ty = h - 1 - y;
-            } else {
-                tx = y;
-                ty = w - 1 - x;
+    // In square tiles, so that the rows written across stay in the cache
+    // while a tile's columns are filled.
+    constexpr int tile = 32;
+    for (int top = 0; top < h; top += tile) {
+        const int bottom = std::min(h, top + tile);
+        for (int left = 0; left < w; left += tile) {
+            const int right = std::min(w, left + tile);
+            for (int y = top; y < bottom; ++y) {
+                const auto* in = reinterpret_cast<const std::uint32_t*>(source.row(y));
+                for (int x = left; x < right; ++x) {
+                    int tx = x;
+                    int ty = y;
+                    if (q == 1) {
+                        tx = h - 1 - y;
+                        ty = x;
+                    } else if (q == 2) {
+                        tx = w - 1 - x;
+                        ty = h - 1 - y;
+                    } else {
+                        tx = y;
+                        ty = w - 1 - x;
+                    }
+                    reinterpret_cast<std::uint32_t*>(out.row(ty))[tx] = in[x];
+                }
             }
-            reinterpret_cast<std::uint32_t*>(out.row(ty))[tx] = in[x];
         }
     }
     return out;

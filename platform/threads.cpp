@@ -1,8 +1,10 @@
-// platform/threads.cpp: thread names, priorities and joining on Linux.
+// platform/threads.cpp: thread names, priorities, joining and the
+// allocator's settings on Linux (glibc).
 #include "platform/threads.h"
 
 #include <cerrno>
 #include <cstring>
+#include <malloc.h>
 #include <pthread.h>
 #include <string>
 #include <sys/resource.h>
@@ -16,6 +18,11 @@ namespace {
 constexpr std::size_t max_name_bytes = 15;
 constexpr int lowest_nice = 10;
 constexpr int idle_nice = 19;
+// Blocks up to this size come from the heaps (a 1024 x 1024 picture of
+// 32-bit pixels is 4 MB); freed space past this much at a heap's top is
+// given back.
+constexpr int heap_block_limit = 4 * 1024 * 1024;
+constexpr int heap_keep_limit = 16 * 1024 * 1024;
 
 bool is_continuation_byte(char c)
 {
@@ -23,6 +30,12 @@ bool is_continuation_byte(char c)
 }
 
 }  // namespace
+
+void tune_allocator_for_workers()
+{
+    (void)::mallopt(M_MMAP_THRESHOLD, heap_block_limit);
+    (void)::mallopt(M_TRIM_THRESHOLD, heap_keep_limit);
+}
 
 void set_thread_name(const char* name)
 {

@@ -1,6 +1,7 @@
 // platform/threads.h: small helpers of worker threads: names that debuggers
-// and crash reports show, the lowest scheduling priority, joining, and the
-// per-thread apartment scope of the worker bodies.
+// and crash reports show, the lowest scheduling priority, joining, the
+// per-thread apartment scope of the worker bodies, and the allocator set
+// for many threads.
 #pragma once
 
 #include "foundation/no_copy.h"
@@ -23,6 +24,16 @@ void set_lowest_priority();
 // and the idle I/O class, so its disk reads wait for every other process.
 // Failures are ignored.
 void set_idle_priority();
+
+// Sets the allocator for workers that each allocate and free pictures of
+// up to some MB per file (decoded thumbnails, their turned and scaled
+// copies): such blocks come from the threads' heaps, not from mappings of
+// their own, and freed memory is given back to the system only past 16 MB
+// at a heap's top. Unmapping is what serialises such threads: each unmap
+// stops every thread of the process to flush its address cache, and the
+// next block faults its pages in again. Call once at start, before
+// threads; failures are ignored.
+void tune_allocator_for_workers();
 
 // Joins the threads first to last, then empties the vector. Throws
 // std::system_error when a thread cannot be joined.

@@ -96,11 +96,13 @@ bool needs_overlay(const QWidget* owner)
 
 }  // namespace
 
-bubble_window::bubble_window(int divisor, std::function<pix::recti()> monitor, QWidget* owner)
+bubble_window::bubble_window(int divisor, std::function<pix::recti()> monitor, const std::atomic<bool>& animate,
+                             QWidget* owner)
     : QWidget(owner, needs_overlay(owner) ? Qt::Widget
                                           : Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       m_overlay(needs_overlay(owner)),
       m_monitor(std::move(monitor)),
+      m_animate(animate),
       m_fade(divisor)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -142,7 +144,7 @@ void bubble_window::show_tip(pix::sizei size, const content_painter& content, in
         setMask(QBitmap::fromImage(outline.createAlphaMask(Qt::ThresholdAlphaDither)));
     }
     place_at(r);
-    m_fade.aim(255, animations_enabled);
+    m_fade.aim(255, m_animate.load());
     apply_opacity();
     show();
     update();
@@ -154,7 +156,7 @@ void bubble_window::hide_tip()
 {
     if (m_fade.target() == 0)
         return;
-    m_fade.aim(0, animations_enabled);
+    m_fade.aim(0, m_animate.load());
     apply_opacity();
     if (!m_fade.is_settled() && !m_timer.isActive())
         m_timer.start();

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 
 namespace render {
@@ -27,8 +28,11 @@ public:
     using content_painter = std::function<void(QPainter&)>;
 
     // `monitor` gives the screen rectangle of the main window's monitor;
-    // `divisor` is the run's fade divisor (fade_divisor).
-    bubble_window(int divisor, std::function<pix::recti()> monitor, QWidget* owner = nullptr);
+    // `divisor` is the run's fade divisor (fade_divisor); `animate` is the
+    // run's animation switch (app_context::animate) and must outlive the
+    // balloon.
+    bubble_window(int divisor, std::function<pix::recti()> monitor, const std::atomic<bool>& animate,
+                  QWidget* owner = nullptr);
 
     // Renders a balloon around `content` of `size`, places it for `anchor`
     // (screen coordinates; `offset` and `side` as place_balloon takes them)
@@ -57,6 +61,7 @@ private:
 
     bool m_overlay = false;
     std::function<pix::recti()> m_monitor;
+    const std::atomic<bool>& m_animate;
     balloon_fade m_fade;
     QTimer m_timer;
     QImage m_picture;

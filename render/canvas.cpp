@@ -11,8 +11,6 @@
 
 namespace render {
 
-bool animations_enabled = true;
-
 namespace {
 
 // The built-in shadow pictures (made by resources/make-art).
@@ -36,15 +34,15 @@ void canvas::create_device(std::unique_ptr<gpu_backend_i> backend, bool use_gpu)
     m_device = std::move(backend);
     if (m_device) {
         const bool desktop_allows = platform::desktop_allows_animation();
-        animations_enabled = use_gpu && !m_device->is_software() && desktop_allows;
+        m_animates = use_gpu && !m_device->is_software() && desktop_allows;
         te::log_line("canvas: drawing with " + m_device->renderer_name() +
-                     (animations_enabled ? ""
+                     (m_animates ? ""
                       : desktop_allows   ? " (animations off)"
                                          : " (animations off: the desktop asks for reduced motion)"));
         m_drop_shadow = load_png_texture(drop_shadow_resource);
         m_inner_edge = load_png_texture(inner_edge_resource);
     } else {
-        animations_enabled = false;
+        m_animates = false;
         te::log_line("canvas: no GPU device could be made");
     }
     for (const int kind : font_kinds)
@@ -126,14 +124,14 @@ bool canvas::is_line_atlas(const gpu_texture* t) const
 }
 
 void canvas::add_vertices(const std::shared_ptr<gpu_texture>& view, pixel_shader shader, const vertex* vertices,
-                          int count)
+                          int count, bool blend)
 {
     if (count <= 0)
         return;
     if (m_batch_count > 0) {
         batch& last = m_batches[m_batch_count - 1];
         const bool fits = static_cast<int>(last.vertices.size()) + count <= max_batch_vertices;
-        if (last.view == view && last.shader == shader && fits) {
+        if (last.view == view && last.shader == shader && last.blend == blend && fits) {
             last.vertices.insert(last.vertices.end(), vertices, vertices + count);
             return;
         }
@@ -143,6 +141,7 @@ void canvas::add_vertices(const std::shared_ptr<gpu_texture>& view, pixel_shader
     batch& next = m_batches[m_batch_count++];
     next.view = view;
     next.shader = shader;
+    next.blend = blend;
     next.vertices.assign(vertices, vertices + count);
 }
 
@@ -155,7 +154,12 @@ void canvas::render_frame()
                     static_cast<int>(std::lround(m_height * m_pixel_ratio)));
     pixel_shader current_shader = pixel_shader::colour;
     const gpu_texture* current_view = nullptr;
+    bool blending = true;
     for (const batch& b : batches()) {
+        if (b.blend != blending) {
+            gpu.set_blending(b.blend);
+            blending = b.blend;
+        }
         if (b.shader != current_shader) {
             gpu.set_shader(b.shader);
             current_shader = b.shader;

@@ -4,14 +4,16 @@
 // few draw calls as possible.
 //
 // Batching invariants:
-//  1. A batch is {texture or none, pixel shader, vertices}; it never draws
-//     more than max_batch_vertices (1024) vertices.
-//  2. add_vertices joins the last batch when texture and shader are the same
-//     and the vertices still fit; otherwise it starts a new batch.
+//  1. A batch is {texture or none, pixel shader, blending, vertices}; it
+//     never draws more than max_batch_vertices (1024) vertices.
+//  2. add_vertices joins the last batch when texture, shader and blending
+//     are the same and the vertices still fit; otherwise it starts a new
+//     batch. Opaque draws (every vertex's alpha 1, an untextured colour or
+//     an opaque picture) are drawn without blending.
 //  3. A batch holds a reference to its texture, so a texture dropped by its
 //     owner during the paint stays valid until the next paint.
-//  4. render_frame sets the shader and the texture only when they change
-//     between consecutive batches; a batch without texture keeps whatever
+//  4. render_frame sets the shader, the texture and blending only when they
+//     change between consecutive batches; a batch without texture keeps whatever
 //     texture is bound. It does not clear the batches, so calling it again
 //     (after a video frame was uploaded) redraws the last paint.
 //  5. begin_paint empties the batches; their vertex storage is kept for the
@@ -47,16 +49,10 @@ namespace render {
 class picture_atlas;
 class render_font;
 
-// Whether views animate (fades, moving rectangles, the balloon tip, the
-// logo) or jump to their end state. Set when the canvas makes its device:
-// off with "UseGpu" off, on a software rasteriser, and when the desktop
-// asks for reduced motion (platform/desktop_motion.h). Everything else
-// only reads it.
-extern bool animations_enabled;
-
 struct batch {
     std::shared_ptr<gpu_texture> view;  // may be null
     pixel_shader shader = pixel_shader::colour;
+    bool blend = true;  // false: opaque, drawn without blending
     std::vector<vertex> vertices;
 };
 
@@ -67,12 +63,17 @@ public:
 
     // ---- Device and frame.
 
-    // Takes `backend` as the device (null: no device). Sets
-    // animations_enabled (false when `use_gpu` is off, the backend
-    // rasterises in software or the desktop asks for reduced motion, and
-    // logs the renderer), makes the shadow
-    // textures and points the three fonts at the device.
+    // Takes `backend` as the device (null: no device). Decides animates()
+    // (false without a device, when `use_gpu` is off, the backend
+    // rasterises in software or the desktop asks for reduced motion) and
+    // logs the renderer, makes the shadow textures and points the three
+    // fonts at the device.
     void create_device(std::unique_ptr<gpu_backend_i> backend, bool use_gpu);
+
+    // Whether views drawn on this canvas should animate (fades, moving
+    // rectangles) or jump to their end state: true until create_device
+    // decides (platform/desktop_motion.h for the desktop's wish).
+    bool animates() const { return m_animates; }
 
     // Drops the textures, batches and fonts, then the device.
     void release_device();
@@ -102,10 +103,11 @@ public:
     // and re-pointed at the device; the measuring tables are dropped.
     void fonts_changed();
 
-    // Appends `count` vertices drawn with `view` (may be null) and `shader`
-    // (see the batching invariants). Takes no lock.
+    // Appends `count` vertices drawn with `view` (may be null) and `shader`,
+    // blended unless `blend` is false (see the batching invariants). Takes
+    // no lock.
     void add_vertices(const std::shared_ptr<gpu_texture>& view, pixel_shader shader, const vertex* vertices,
-                      int count);
+                      int count, bool blend = true);
 
     // Submits every batch and ends the frame. Does nothing without a device
     // or before the first resize.
@@ -201,6 +203,7 @@ private:
 
     std::recursive_mutex m_lock;
     std::unique_ptr<gpu_backend_i> m_device;
+    bool m_animates = true;  // decided by create_device
     int m_width = 0;
     int m_height = 0;
     double m_pixel_ratio = 1;

@@ -10,6 +10,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 
 namespace render {
@@ -21,6 +22,19 @@ constexpr int icon_row_base = 32;     // the largest icon at a pixel ratio of 1
 pixel_shader shader_for(const texture& t)
 {
     return t.kind() == kind_packed_yuv ? pixel_shader::yuv : pixel_shader::texture;
+}
+
+// True when every vertex is fully opaque.
+bool all_opaque(const vertex* vertices, int count)
+{
+    return std::all_of(vertices, vertices + count, [](const vertex& v) { return v.a >= 1; });
+}
+
+// True when `t` drawn with `shader` and vertex colours of alpha 1 covers
+// what lies beneath: an opaque picture through the texture shader.
+bool is_opaque_picture(const texture& t, pixel_shader shader)
+{
+    return shader == pixel_shader::texture && t.kind() == kind_opaque;
 }
 
 pix::pointd point(int x, int y)
@@ -42,7 +56,7 @@ void canvas::draw_vertices(const texture& t, const vertex* vertices, int count, 
     std::lock_guard guard(m_lock);
     if (t.is_empty())
         return;
-    add_vertices(t.gpu(), shader, vertices, count);
+    add_vertices(t.gpu(), shader, vertices, count, !(is_opaque_picture(t, shader) && all_opaque(vertices, count)));
 }
 
 void canvas::draw_texture(const texture& t, const pix::recti& d, const pix::recti& s, const color& c)
@@ -156,7 +170,7 @@ void canvas::fan(const pix::pointd (&corners)[4], pix::pointd centre, const colo
         v[i * 3 + 1] = make_vertex(b.x, b.y, ce);
         v[i * 3 + 2] = c;
     }
-    add_vertices(nullptr, pixel_shader::colour, v, 12);
+    add_vertices(nullptr, pixel_shader::colour, v, 12, !all_opaque(v, 12));
 }
 
 void canvas::fill_rect(const pix::recti& r, const color& centre, const color& edge)

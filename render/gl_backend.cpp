@@ -208,17 +208,25 @@ void gl_backend::begin_frame(int width, int height)
     gl.glDisable(GL_SCISSOR_TEST);
     gl.glEnable(GL_BLEND);
     gl.glBlendEquation(GL_FUNC_ADD);
-    gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The target stays opaque: alpha is cleared to 1 and blending keeps it;
+    // opaque draws (blending off) write 1. A window never shows through.
+    gl.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     gl.glBindVertexArray(m_state->vertex_array);
     gl.glBindBuffer(GL_ARRAY_BUFFER, m_state->vertex_buffer);
     gl.glActiveTexture(GL_TEXTURE0);
-    // The target stays opaque: alpha is cleared to 1 and never written, so
-    // a window never shows through where translucent batches were drawn.
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.glClearColor(0, 0, 0, 1);
     gl.glClear(GL_COLOR_BUFFER_BIT);
-    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     m_state->programs[static_cast<int>(pixel_shader::colour)]->bind();
+}
+
+void gl_backend::set_blending(bool on)
+{
+    flush();
+    if (on)
+        m_state->gl->glEnable(GL_BLEND);
+    else
+        m_state->gl->glDisable(GL_BLEND);
 }
 
 void gl_backend::set_shader(pixel_shader shader)

@@ -64,9 +64,14 @@ public:
                                 const void* pixels, int row_pitch) = 0;
 
     // Starts a frame of width x height pixels: binds the fixed state
-    // (vertex layout, blending source-alpha over, linear clamped sampling,
-    // the colour shader) and clears to opaque black.
+    // (vertex layout, blending source-alpha over with the target's alpha
+    // kept, linear clamped sampling, the colour shader) and clears to
+    // opaque black.
     virtual void begin_frame(int width, int height) = 0;
+    // Turns blending off for the following draws (they are opaque: every
+    // pixel they write replaces the target's) or on again. Off saves a
+    // software rasteriser reading back every pixel it draws.
+    virtual void set_blending(bool on) = 0;
     // Makes `shader` the pixel shader of the following draws.
     virtual void set_shader(pixel_shader shader) = 0;
     // Makes `texture` the sampled texture of the following draws.

@@ -15,8 +15,9 @@ constexpr int program_icon = 7;
 
 }  // namespace
 
-logo_window::logo_window(const std::atomic<std::int32_t>& running_jobs, QWidget* parent)
-    : QWidget(parent), m_running_jobs(running_jobs)
+logo_window::logo_window(const std::atomic<std::int32_t>& running_jobs, const std::atomic<bool>& animate,
+                         QWidget* parent)
+    : QWidget(parent), m_running_jobs(running_jobs), m_animate(animate)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -46,12 +47,13 @@ void logo_window::tick()
         return;
     }
     const bool busy = m_running_jobs.load() > 0 || m_hovered;
-    const bool changed = step_logo_level(m_level, busy, animations_enabled);
+    const bool animate = m_animate.load();
+    const bool changed = step_logo_level(m_level, busy, animate);
     if (changed)
         apply_palette();
     if (!busy && !changed)
         m_timer.stop();  // calm and still: the next wake() starts it
-    if (!animations_enabled) {
+    if (!animate) {
         if (changed)
             update();  // a still picture in the new mood
         return;

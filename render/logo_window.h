@@ -4,7 +4,7 @@
 // step a 41 ms tick, 40 steps for a full change). Once idle and calm the
 // plasma stands still and the timer stops until wake() (work began, the
 // pointer came over it), so an idle window does not wake. With animations
-// off (render::animations_enabled) the plasma stands still and the mood
+// off (app_context::animate) the plasma stands still and the mood
 // changes at once. Its picture keeps the size of the first paint.
 // User-interface thread only.
 #pragma once
@@ -20,9 +20,10 @@ namespace render {
 
 class logo_window final : public QWidget {
 public:
-    // `running_jobs` is the process's job counter (above 0: busy); it must
-    // outlive the window.
-    logo_window(const std::atomic<std::int32_t>& running_jobs, QWidget* parent = nullptr);
+    // `running_jobs` is the process's job counter (above 0: busy) and
+    // `animate` its animation switch; both must outlive the window.
+    logo_window(const std::atomic<std::int32_t>& running_jobs, const std::atomic<bool>& animate,
+                QWidget* parent = nullptr);
 
     // One timer tick: the mood follows busy-ness, a new frame is rendered.
     // Only while the window is visible; the timer stops when the window is
@@ -47,6 +48,7 @@ private:
     void apply_palette();
 
     const std::atomic<std::int32_t>& m_running_jobs;
+    const std::atomic<bool>& m_animate;
     QTimer m_timer;
     QImage m_frame;  // 8-bit indices into the palette
     int m_level = 0;

@@ -26,19 +26,24 @@ void recording_backend::begin_frame(int, int)
     m_calls.clear();
 }
 
+void recording_backend::set_blending(bool on)
+{
+    m_calls.push_back({call::blending, pixel_shader::colour, 0, 0, on});
+}
+
 void recording_backend::set_shader(pixel_shader shader)
 {
-    m_calls.push_back({call::set_shader, shader, 0, 0});
+    m_calls.push_back({call::set_shader, shader, 0, 0, true});
 }
 
 void recording_backend::bind_texture(gpu_texture& t)
 {
-    m_calls.push_back({call::bind, pixel_shader::colour, static_cast<texture&>(t).serial, 0});
+    m_calls.push_back({call::bind, pixel_shader::colour, static_cast<texture&>(t).serial, 0, true});
 }
 
 void recording_backend::draw(const vertex*, int count)
 {
-    m_calls.push_back({call::draw, pixel_shader::colour, 0, count});
+    m_calls.push_back({call::draw, pixel_shader::colour, 0, count, true});
 }
 
 void recording_backend::end_frame()

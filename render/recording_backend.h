@@ -19,12 +19,14 @@ public:
         int x = 0, y = 0, width = 0, height = 0;
     };
 
-    // One call of the frame: a shader change, a texture bind or a draw.
+    // One call of the frame: a shader change, a texture bind, a draw or a
+    // change of blending.
     struct call {
-        enum kind_t { set_shader, bind, draw } kind;
+        enum kind_t { set_shader, bind, draw, blending } kind;
         pixel_shader shader = pixel_shader::colour;  // for set_shader
         int texture = 0;                             // serial, for bind
         int count = 0;                               // vertices, for draw
+        bool blend = true;                           // for blending
     };
 
     // A recorded texture; `serial` counts from 1 in order of creation.
@@ -43,6 +45,7 @@ public:
     void update_texture(gpu_texture& texture, int x, int y, int width, int height, const void* pixels,
                         int row_pitch) override;
     void begin_frame(int width, int height) override;
+    void set_blending(bool on) override;
     void set_shader(pixel_shader shader) override;
     void bind_texture(gpu_texture& texture) override;
     void draw(const vertex* vertices, int count) override;
@@ -55,7 +58,7 @@ public:
     // The number of draws of the last frame.
     int draw_calls() const;
     // The draw calls a GL backend makes of them: consecutive draws without
-    // a shader change or a bind between them are one.
+    // a shader change, a bind or a change of blending between them are one.
     int merged_draw_calls() const;
     // Every upload since construction, and the textures made.
     const std::vector<upload>& uploads() const { return m_uploads; }

@@ -65,8 +65,9 @@ void paint_without_gl(QPainter& painter, QSize size)
                   ui::align_wrap_center, fallback_text_colour);
 }
 
-render_window::render_window(window_state_i& state, bool use_opengl, bool use_gpu, QWidget* parent)
-    : QWidget(parent), m_state(state), m_use_gpu(use_gpu)
+render_window::render_window(window_state_i& state, std::atomic<bool>& animate, bool use_opengl, bool use_gpu,
+                             QWidget* parent)
+    : QWidget(parent), m_state(state), m_animate(animate), m_use_gpu(use_gpu)
 {
     setObjectName(QStringLiteral("TSVR_RENDER"));
     setFocusPolicy(Qt::StrongFocus);
@@ -82,7 +83,7 @@ render_window::render_window(window_state_i& state, bool use_opengl, bool use_gp
         m_surface = new canvas_surface(*this);
     else
         te::log_line("render window: no OpenGL 3.3 context; showing the fallback text");
-    m_state.show_pointer(/*at_once=*/!animations_enabled);
+    m_state.show_pointer(/*at_once=*/!m_animate.load());
 }
 
 render_window::~render_window()
@@ -104,7 +105,8 @@ void render_window::create_device()
     if (!backend)
         te::log_line("render window: " + error);
     m_canvas.create_device(std::move(backend), m_use_gpu);
-    m_state.show_pointer(/*at_once=*/!animations_enabled);
+    m_animate = m_canvas.animates();
+    m_state.show_pointer(/*at_once=*/!m_animate.load());
 }
 
 void render_window::resize_canvas(int width, int height, double pixel_ratio)

@@ -20,6 +20,8 @@
 
 #include <QWidget>
 
+#include <atomic>
+
 namespace render {
 
 class canvas_surface;
@@ -36,10 +38,13 @@ public:
         "Sadly OpenGL on this computer does not support enough features to allow Tessavorin to function "
         "correctly.";
 
-    // `state` must outlive the window. With `use_opengl` off (or when no
+    // `state` and `animate` must outlive the window; `animate` (the run's
+    // animation switch, app_context::animate) takes the canvas's choice
+    // when the canvas makes its device. With `use_opengl` off (or when no
     // OpenGL 3.3 core context can be made) the window never makes a canvas
     // device and paints no_gl_text. `use_gpu` is the "UseGpu" setting.
-    render_window(window_state_i& state, bool use_opengl, bool use_gpu, QWidget* parent = nullptr);
+    render_window(window_state_i& state, std::atomic<bool>& animate, bool use_opengl, bool use_gpu,
+                  QWidget* parent = nullptr);
     ~render_window() override;
 
     // Makes `view` the active view (null: an empty view); it must outlive its
@@ -94,6 +99,7 @@ private:
     bool handle_gesture(QEvent* event);
 
     window_state_i& m_state;
+    std::atomic<bool>& m_animate;
     bool m_use_gpu;
     render::canvas m_canvas;
     null_window_view m_null_view;

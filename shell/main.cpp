@@ -131,6 +131,7 @@ void run_frame(QApplication& app, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    platform::tune_allocator_for_workers();
     if (!gpu_wanted())
         platform::prefer_software_rendering();
     platform::set_thread_name("main");

@@ -15,7 +15,7 @@ namespace te {
 view_state::view_state(app_context& context, settings& options, state_strategy& state, async_strategy& async,
                        av_player_i& player, av_clock& clock, item_index_state& index, std::uint32_t seed)
     : m_context(context), m_options(options), m_shell(state), m_async(async), m_index(index), m_random(seed),
-      m_fades([this] { return random(); }, item_fades_enabled), m_media(options, player, clock),
+      m_fades([this] { return random(); }, context.animate), m_media(options, player, clock),
       m_selection(state, m_actions, options.section_modes, m_media),
       m_navigation(context, options, state, async, index, m_selection, m_media, m_fades)
 {
@@ -25,6 +25,11 @@ view_state::~view_state()
 {
     m_media.clear_elements();
     m_selection.clear();
+}
+
+bool view_state::animates() const
+{
+    return m_context.animate.load(std::memory_order_relaxed);
 }
 
 std::int32_t view_state::random()

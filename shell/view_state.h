@@ -124,6 +124,7 @@ public:
     // once while animations are off).
     int fade(view_fade which) const override { return m_fades.current(which); }
     void aim_fade(view_fade which, int target) override { m_fades.aim(which, target); }
+    bool animates() const override;
     // Signals the run's repaint / layout event (coalesced by the frame).
     void request_repaint() override;
     void request_layout() override;

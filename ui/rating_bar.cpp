@@ -22,7 +22,7 @@ rating_bar::rating_bar(control_host& host, std::string label, int& value)
 {
     host.next_control_id();
     host.next_control_id();
-    m_stars = new te::ui::rating_stars(m_edit, &host);
+    m_stars = new ui::rating_stars(m_edit, &host);
     m_stars->hide();
     m_edit->setAlignment(Qt::AlignCenter);
     accept_digits_only(m_edit);
@@ -34,7 +34,7 @@ QLineEdit* rating_bar::number_box() const
     return m_edit;
 }
 
-te::ui::rating_stars* rating_bar::stars() const
+ui::rating_stars* rating_bar::stars() const
 {
     return m_stars;
 }
@@ -51,7 +51,7 @@ void rating_bar::bind(control_host&)
     if (!m_edit)
         return;
     QObject::connect(m_edit, &QLineEdit::textChanged, m_edit, [self](const QString& text) {
-        self->m_value = te::ui::rating_scale::stored_rating(text.toStdString());
+        self->m_value = ui::rating_scale::stored_rating(text.toStdString());
         self->show_value();
     });
 }

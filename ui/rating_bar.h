@@ -13,7 +13,7 @@
 
 class QLineEdit;
 
-namespace te::ui {
+namespace ui {
 class rating_stars;
 }
 
@@ -41,13 +41,13 @@ public:
     void draw(draw_context& context, QPoint offset) override;
 
     QLineEdit* number_box() const;
-    te::ui::rating_stars* stars() const;
+    ui::rating_stars* stars() const;
 
 private:
     void show_value();
 
     QPointer<DialogEdit> m_edit;
-    QPointer<te::ui::rating_stars> m_stars;
+    QPointer<ui::rating_stars> m_stars;
     std::string m_label;
     int& m_value;
 };

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace te::ui::rating_scale {
+namespace ui::rating_scale {
 
 int star_at(int x)
 {
@@ -27,4 +27,4 @@ int filled_stars(int rating, int hover_rating)
     return std::clamp(hover_rating >= 0 ? hover_rating : rating, 0, max_rating);
 }
 
-}  // namespace te::ui::rating_scale
+}  // namespace ui::rating_scale

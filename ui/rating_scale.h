@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace te::ui::rating_scale {
+namespace ui::rating_scale {
 
 constexpr int star_pitch = 18;  // pixels from one star to the next
 constexpr int max_rating = 5;
@@ -27,4 +27,4 @@ int stored_rating(std::string_view text);
 // is over the row (`hover_rating` >= 0), else `rating`; clamped to 0..5.
 int filled_stars(int rating, int hover_rating);
 
-}  // namespace te::ui::rating_scale
+}  // namespace ui::rating_scale

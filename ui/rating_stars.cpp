@@ -11,7 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace te::ui {
+namespace ui {
 
 namespace {
 
@@ -86,4 +86,4 @@ void rating_stars::mouseReleaseEvent(QMouseEvent* event)
     update();
 }
 
-}  // namespace te::ui
+}  // namespace ui

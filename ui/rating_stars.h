@@ -8,7 +8,7 @@
 
 class QLineEdit;
 
-namespace te::ui {
+namespace ui {
 
 class rating_stars final : public QWidget {
 public:
@@ -38,4 +38,4 @@ private:
     int m_hover_rating = -1;
 };
 
-}  // namespace te::ui
+}  // namespace ui

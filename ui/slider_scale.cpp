@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace te::ui::slider_scale {
+namespace ui::slider_scale {
 
 int digits_value(std::string_view text)
 {
@@ -45,4 +45,4 @@ std::string two_decimals(double value)
     return str::format("%.2f", value);
 }
 
-}  // namespace te::ui::slider_scale
+}  // namespace ui::slider_scale

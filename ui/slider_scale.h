@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace te::ui::slider_scale {
+namespace ui::slider_scale {
 
 // Every ASCII digit of `text`, in order, as one decimal number; other
 // characters are skipped ("12a3" -> 123, "" -> 0). Saturates at INT_MAX
@@ -34,4 +34,4 @@ int squared_position(double value, double maximum);
 // `value` with two decimals ("%.2f"), as the squared slider's box shows it.
 std::string two_decimals(double value);
 
-}  // namespace te::ui::slider_scale
+}  // namespace ui::slider_scale

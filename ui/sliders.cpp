@@ -20,7 +20,7 @@
 
 namespace ui {
 
-namespace sc = te::ui::slider_scale;
+namespace sc = ui::slider_scale;
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 class QMenu;
 
-namespace te::ui {
+namespace ui {
 
 // A word of a text: UTF-16 positions, `end` one past its last unit.
 struct word_span {
@@ -87,4 +87,4 @@ private:
     bool m_want_return = false;
 };
 
-}  // namespace te::ui
+}  // namespace ui

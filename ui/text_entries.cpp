@@ -197,7 +197,7 @@ void NumPairEdit::draw(draw_context& context, QPoint offset)
 }
 
 MultiLineEdit::MultiLineEdit(control_host& host, std::string& value, int height, bool want_return)
-    : m_value(value), m_edit(new te::ui::spell_edit(&host)), m_height(height)
+    : m_value(value), m_edit(new ui::spell_edit(&host)), m_height(height)
 {
     host.next_control_id();
     host.next_control_id();
@@ -210,7 +210,7 @@ MultiLineEdit::MultiLineEdit(control_host& host, std::string& value, int height,
     m_edit->hide();
 }
 
-te::ui::spell_edit* MultiLineEdit::window() const
+ui::spell_edit* MultiLineEdit::window() const
 {
     return m_edit;
 }

@@ -17,7 +17,7 @@
 
 class QLineEdit;
 
-namespace te::ui {
+namespace ui {
 class spell_edit;
 }
 
@@ -136,11 +136,11 @@ public:
     // holds text; the bound value follows.
     void insert_word(const std::string& word);
 
-    te::ui::spell_edit* window() const;
+    ui::spell_edit* window() const;
 
 private:
     std::string& m_value;
-    QPointer<te::ui::spell_edit> m_edit;
+    QPointer<ui::spell_edit> m_edit;
     int m_height;
 };
 

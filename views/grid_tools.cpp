@@ -140,7 +140,7 @@ void grid_zoom_tool::begin(pix::pointi p, key_state keys)
     m_view.layout_groups();
     m_inset = zoom_place(m_view.zoom_view_of(), actions.zoomed_photo().pixel_size);
     if (zoom_inset* zoom = actions.zoom())
-        zoom->show_zooming(m_inset, render::animations_enabled);
+        zoom->show_zooming(m_inset, m_view.host().animates());
     pan_to(p);
     actions.count_tool_drag(+1);
 }

@@ -161,7 +161,7 @@ void items_view::layout_groups()
     in.view_height = m_height;
     in.items_scale = m_settings.items_scale;
     in.item_splitter = m_settings.item_splitter;
-    in.animate = render::animations_enabled;
+    in.animate = m_host.animates();
     m_layout.layout(m_source.groups(), in, m_metrics);
     if (m_focus_visible) {
         if (const auto focused = m_source.focused_item()) {
@@ -193,7 +193,7 @@ void items_view::set_hover(std::shared_ptr<drawable_item> item)
     if (m_hover && m_hover != item) {
         // The item leaves the hover: back to its cell.
         if (const item_cell* cell = m_layout.cell_of(*m_hover))
-            m_hover->place.set(cell->bounds, render::animations_enabled);
+            m_hover->place.set(cell->bounds, m_host.animates());
     }
     m_hover = std::move(item);
     update_hover_rect();
@@ -244,7 +244,7 @@ void items_view::update_hover_rect()
     in.rating = info.rating;
     m_hover_rect = enlarged_rect(in);
     m_hover_caption = measure_caption(*m_hover, m_hover_rect.width(), m_metrics);
-    m_hover->place.set(m_hover_rect, render::animations_enabled);
+    m_hover->place.set(m_hover_rect, m_host.animates());
     const int w = m_hover_rect.width();
     cell->display_size = in.thumbnail.cx > 0 ? pix::sizei{w, mul_div(in.thumbnail.cy, w, in.thumbnail.cx)} : pix::sizei{};
 }

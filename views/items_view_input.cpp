@@ -66,7 +66,7 @@ bool items_view::over_zoom(pix::pointi p) const
 void items_view::layout_zoom(bool hovered)
 {
     if (zoom_inset* zoom = m_actions->zoom())
-        zoom->layout(hovered, zoom_view_of(), m_actions->zoomed_photo(), render::animations_enabled);
+        zoom->layout(hovered, zoom_view_of(), m_actions->zoomed_photo(), m_host.animates());
 }
 
 view_tool* items_view::tool_at(pix::pointi p)
@@ -284,7 +284,7 @@ void items_view::on_pan(pix::pointi start, pix::pointi current)
         m_actions->set_zooming(true);
         if (zoom_inset* zoom = m_actions->zoom())
             zoom->show_zooming(zoom_place(zoom_view_of(), m_actions->zoomed_photo().pixel_size),
-                               render::animations_enabled);
+                               m_host.animates());
     }
     m_actions->set_zoom_point({m_pan_zoom_point.x - dx, m_pan_zoom_point.y - dy});
 }

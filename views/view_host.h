@@ -36,6 +36,9 @@ public:
     virtual int fade(view_fade which) const = 0;
     // Aims `which` at `target`; with animations off its value jumps there.
     virtual void aim_fade(view_fade which, int target) = 0;
+    // True while views animate (gliding places, the zoom inset); false: they
+    // jump to their end state.
+    virtual bool animates() const = 0;
 
     // Asks for a new frame soon (safe to call often; one paint follows).
     virtual void request_repaint() = 0;
@@ -51,11 +54,13 @@ public:
     virtual bool has_view(int mode) const = 0;
 };
 
-// Every fade fully shown, aims and requests ignored, the items view shown.
+// Every fade fully shown, aims and requests ignored, animations on, the
+// items view shown.
 class null_view_host : public view_host_i {
 public:
     int fade(view_fade) const override { return 255; }
     void aim_fade(view_fade, int) override {}
+    bool animates() const override { return true; }
     void request_repaint() override {}
     void request_layout() override {}
     int shown_view() const override { return view_mode::items; }

@@ -261,9 +261,9 @@ TEST(ViewStateAsViewHost, FadesAimAndJumpWhileAnimationsAreOff)
     EXPECT_EQ(b.state.fades().get(te::view_fade::hover).target, 255);
     EXPECT_EQ(b.state.fade(te::view_fade::hover), 0);  // it glides there tick by tick
 
-    te::item_fades_enabled = false;
+    b.context.animate = false;
+    EXPECT_FALSE(b.state.animates());
     b.state.aim_fade(te::view_fade::searching, 255);
-    te::item_fades_enabled = true;
     EXPECT_EQ(b.state.fade(te::view_fade::searching), 255);
 }
 

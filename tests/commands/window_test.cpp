@@ -49,12 +49,12 @@ TEST(QtMenus, ActionsCarryIdsAndStatesFollowTheCommandsAsTheMenuOpens)
     QAction* back = find_action(navigate, 40006);
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->isEnabled()) << "states are set when a menu opens, not before";
-    emit menu->aboutToShow();
+    Q_EMIT menu->aboutToShow();
     EXPECT_TRUE(actions[0]->isEnabled());
     EXPECT_TRUE(actions[0]->isChecked());
     EXPECT_FALSE(find_action(*menu, 40184)->isEnabled()) << "no command bound";
     EXPECT_TRUE(back->isEnabled()) << "a sub-menu sets its own states as it opens";
-    emit navigate.aboutToShow();
+    Q_EMIT navigate.aboutToShow();
     EXPECT_FALSE(back->isEnabled());
 }
 
@@ -63,14 +63,14 @@ TEST(QtMenus, TheTestMenuKeepsItsStatesAndRunTimeEntriesKeepTheirs)
     commands_test::dispatch d;
     te::taken_mnemonics taken;
     const auto test = te::make_qt_menu(te::build_menu(218, taken), d.commands, /*update_state=*/false, nullptr);
-    emit test->aboutToShow();
+    Q_EMIT test->aboutToShow();
     for (QAction* action : test->actions())
         EXPECT_TRUE(action->isEnabled()) << te::action_id(action);
 
     te::menu_entry built;
     built.children = {{2950, "built", false, true, {}}, {40184, "bound to nothing", true, false, {}}};
     const auto runtime = te::make_qt_menu(built, d.commands, /*update_state=*/true, nullptr);
-    emit runtime->aboutToShow();
+    Q_EMIT runtime->aboutToShow();
     EXPECT_FALSE(runtime->actions()[0]->isEnabled());
     EXPECT_TRUE(runtime->actions()[0]->isChecked());
     EXPECT_FALSE(runtime->actions()[1]->isEnabled());

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -99,6 +101,44 @@ TEST(FormatReaders, FileReadersReadTheCover)
     ASSERT_TRUE(te::read_file_metadata(te::file_path(std::string(TSV_FIXTURES_DIR) + "/media/id3v23.mp3"), cover, set));
     EXPECT_EQ(cover.format(), pix::format_jpeg);
     EXPECT_EQ(text(set, prop::genre), "Rock");
+}
+
+// The bytes this process has read through read calls so far (rchar).
+std::uint64_t bytes_read_so_far()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
+TEST(FormatReaders, ReadOnlyTheHeadOfALargeFile)
+{
+    // A photo's EXIF block lies in its first few KB; 4 MB of picture data
+    // follow. Reading the metadata must not read the picture data.
+    const test_support::temp_folder folder;
+    const std::string picture_data(4 << 20, '\x55');
+    const struct {
+        const char* name;
+        std::string fixture;
+    } cases[] = {
+        {"photo.jpg", "/photos/camera.jpg"},
+        {"photo.tif", "/photos/little-endian.tif"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string head = test_support::read_file(std::string(TSV_FIXTURES_DIR) + c.fixture);
+        const te::file_path path(folder.write(c.name, head + picture_data));
+        prop::set set;
+        pix::image picture;
+        const std::uint64_t before = bytes_read_so_far();
+        EXPECT_TRUE(te::read_file_metadata(path, picture, set));
+        EXPECT_LT(bytes_read_so_far() - before, head.size() + 32 * 1024);
+        EXPECT_FALSE(set.is_null(prop::dimensions));
+    }
 }
 
 // Raw files that are no TIFF: the photo reader finds nothing, LibRaw reads

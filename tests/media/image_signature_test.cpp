@@ -209,7 +209,8 @@ TEST(ImageSignature, SmallSquaresStayInsideTheirPixels)
 
 TEST(ImageSignature, IntegralImageTurnsTheBrightCornerTopLeft)
 {
-    // 2 x 2 grey picture: 10 20 / 30 40 (top left, top right, bottom left, bottom right).
+    // 2 x 2 grey picture: 10 20 / 30 40 (top left, top right, bottom left,
+    // bottom right); the entries are sums of the three colour bytes.
     picture p(2, 2);
     p.set(0, 0, 10, 10, 10);
     p.set(1, 0, 20, 20, 20);
@@ -217,16 +218,33 @@ TEST(ImageSignature, IntegralImageTurnsTheBrightCornerTopLeft)
     p.set(1, 1, 40, 40, 40);
     const struct {
         int orientation;
-        std::vector<double> integral;
+        std::vector<std::uint64_t> integral;
     } cases[] = {
-        {0, {10, 30, 40, 100}},
-        {1, {20, 60, 30, 100}},  // top right first: 20 40 / 10 30
-        {2, {40, 70, 60, 100}},  // 40 30 / 20 10
-        {3, {30, 40, 70, 100}},  // bottom left first: 30 10 / 40 20
+        {0, {30, 90, 120, 300}},
+        {1, {60, 180, 90, 300}},  // top right first: 20 40 / 10 30
+        {2, {120, 210, 180, 300}},  // 40 30 / 20 10
+        {3, {90, 120, 210, 300}},  // bottom left first: 30 10 / 40 20
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.orientation);
         EXPECT_EQ(pix::signature_integral_image(p.at(0, 0), 2, 2, p.stride, c.orientation), c.integral);
+    }
+    // 3 x 2: 1 2 3 / 4 5 6; a quarter turn gives 3 rows of 2.
+    picture wide(3, 2);
+    for (int i = 0; i < 6; ++i)
+        wide.set(i % 3, i / 3, i + 1, i + 1, i + 1);
+    const struct {
+        int orientation;
+        std::vector<std::uint64_t> integral;
+    } wide_cases[] = {
+        {0, {3, 9, 18, 15, 36, 63}},
+        {1, {9, 27, 15, 48, 18, 63}},  // 3 6 / 2 5 / 1 4
+        {2, {18, 33, 45, 27, 48, 63}},  // 6 5 4 / 3 2 1
+        {3, {12, 15, 27, 36, 45, 63}},  // 4 1 / 5 2 / 6 3
+    };
+    for (const auto& c : wide_cases) {
+        SCOPED_TRACE(c.orientation);
+        EXPECT_EQ(pix::signature_integral_image(wide.at(0, 0), 3, 2, wide.stride, c.orientation), c.integral);
     }
 }
 

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include <zlib.h>
 
@@ -279,6 +281,43 @@ TEST(PictureCodecs, SignatureReadsTheCentredSquare)
     EXPECT_FALSE(expected.is_empty());
     EXPECT_EQ(c.image_signature(picture), expected);
     EXPECT_TRUE(c.image_signature(pix::image()).is_empty());
+}
+
+TEST(PictureCodecs, SignatureOfALargeJpegStaysCloseToTheFullDecode)
+{
+    // Phone-sized thumbnails and larger are decoded reduced for their
+    // signature; the bytes must stay those of the picture: far closer to the
+    // full decode's than the similarity threshold, and apart from another
+    // picture's.
+    const auto scene = [](int width, int height, double phase) {
+        pix::surface s = test_pictures::filled(width, height, {0, 0, 0, 255}, false);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const double u = double(x) / width;
+                const double v = double(y) / height;
+                const double grey = 120 + 60 * std::sin(u * 11 + phase) * std::cos(v * 5 - phase) + (x * 7 + y * 13) % 9;
+                std::uint8_t* p = s.row(y) + x * 4;
+                p[0] = static_cast<std::uint8_t>(grey);
+                p[1] = static_cast<std::uint8_t>(grey * 0.8 + 20 * u);
+                p[2] = static_cast<std::uint8_t>(255 - grey * v);
+            }
+        }
+        return s;
+    };
+    pix::codecs c;
+    for (const pix::sizei size : {pix::sizei{512, 384}, pix::sizei{1024, 768}, pix::sizei{384, 512}}) {
+        SCOPED_TRACE(std::to_string(size.cx) + " x " + std::to_string(size.cy));
+        const pix::image picture = c.surface_to_image(scene(size.cx, size.cy, 0.3));
+        const pix::image other = c.surface_to_image(scene(size.cx, size.cy, 2.1));
+        const te::image_signature full = c.surface_signature(c.image_to_surface(picture));
+        const te::image_signature reduced = c.image_signature(picture);
+        int gap = 0;
+        for (std::size_t i = 0; i < full.bytes.size(); ++i)
+            gap += (full.bytes[i] - reduced.bytes[i]) * (full.bytes[i] - reduced.bytes[i]);
+        EXPECT_FALSE(reduced.is_empty());
+        EXPECT_LT(gap, te::signature_similarity_threshold / 8);
+        EXPECT_FALSE(te::signature_is_similar(reduced, c.image_signature(other)));
+    }
 }
 
 TEST(PictureCodecs, CopyPixelsFallsBackWhenTheJpegEndsEarly)

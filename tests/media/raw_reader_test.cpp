@@ -7,12 +7,16 @@
 #include "media/raw_reader.h"
 
 #include "media/codecs.h"
+#include "metadata/byte_source.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 #include "picture_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace {
@@ -122,6 +126,49 @@ TEST(RawReader, PictureIsALargePreviewElseDeveloped)
             EXPECT_GT(left[2], 180);
             EXPECT_GT(right[0], 180);
         }
+    }
+}
+
+// A source over bytes in memory that counts the bytes read from it.
+class counting_source final : public te::byte_source_i {
+public:
+    explicit counting_source(const te::blob& bytes) : m_bytes(std::span(bytes.data(), bytes.size())) {}
+    std::uint64_t size() const override { return m_bytes.size(); }
+    bool read(std::uint64_t offset, std::span<std::uint8_t> out) const override
+    {
+        m_read += out.size();
+        return m_bytes.read(offset, out);
+    }
+    std::uint64_t bytes_read() const { return m_read; }
+
+private:
+    te::memory_source m_bytes;
+    mutable std::uint64_t m_read = 0;
+};
+
+TEST(RawReader, ThumbnailFromASourceReadsOnlyWhereLibRawSeeks)
+{
+    // The same thumbnail as from the bytes in memory, without reading the
+    // sensor data: the file's bytes are read at most once over.
+    pix::codecs c;
+    for (const char* name : {"camera.dng", "camera-turned.dng", "camera-large.dng", "camera-bitmap.dng",
+                             "camera.raf", "camera.mrw"}) {
+        SCOPED_TRACE(name);
+        const te::blob bytes = raw_fixture(name);
+        pix::surface memory_thumbnail;
+        pix::surface source_thumbnail;
+        prop::set from_memory;
+        prop::set from_source;
+        const counting_source source(bytes);
+        const bool made = c.raw_thumbnail(pix::const_buffer(bytes), memory_thumbnail, from_memory, {300, 300});
+        EXPECT_EQ(c.raw_thumbnail(source, source_thumbnail, from_source, {300, 300}), made);
+        EXPECT_EQ(from_source, from_memory);
+        EXPECT_EQ(source_thumbnail.width, memory_thumbnail.width);
+        EXPECT_TRUE(std::equal(source_thumbnail.pixels.data(),
+                               source_thumbnail.pixels.data() + source_thumbnail.pixels.size(),
+                               memory_thumbnail.pixels.data(),
+                               memory_thumbnail.pixels.data() + memory_thumbnail.pixels.size()));
+        EXPECT_LE(source.bytes_read(), bytes.size());
     }
 }
 

@@ -12,6 +12,8 @@
 
 #include <QPainter>
 
+#include <atomic>
+
 namespace {
 
 const pix::recti monitor{0, 0, 1920, 1080};
@@ -106,9 +108,8 @@ TEST(BalloonFade, DivisorsSpanTheirRange)
 
 TEST(BubbleWindow, ShowsFullyAndHidesAtOnceWithAnimationsOff)
 {
-    const bool before = render::animations_enabled;
-    render::animations_enabled = false;
-    render::bubble_window bubble(360, [] { return monitor; });
+    const std::atomic<bool> animate{false};
+    render::bubble_window bubble(360, [] { return monitor; }, animate);
     bool drawn = false;
     bubble.show_tip({120, 30}, [&](QPainter&) { drawn = true; }, -1, false, {600, 600, 640, 630});
     EXPECT_TRUE(drawn);
@@ -125,7 +126,6 @@ TEST(BubbleWindow, ShowsFullyAndHidesAtOnceWithAnimationsOff)
     bubble.hide_tip();
     EXPECT_EQ(bubble.fade().current(), 0);
     EXPECT_FALSE(bubble.isVisible());
-    render::animations_enabled = before;
 }
 
 TEST(LogoPalette, MixesFromColourToCalm)
@@ -169,7 +169,8 @@ TEST(LogoLevel, TurnsColourfulWithin40TicksAndBack)
 TEST(LogoWindow, KeepsTheSizeOfItsFirstPaintAndFollowsTheJobs)
 {
     std::atomic<std::int32_t> jobs{0};
-    render::logo_window logo(jobs);
+    std::atomic<bool> animate{true};
+    render::logo_window logo(jobs, animate);
     logo.resize(40, 30);
     logo.show();
     (void)logo.grab();
@@ -187,21 +188,20 @@ TEST(LogoWindow, KeepsTheSizeOfItsFirstPaintAndFollowsTheJobs)
     logo.tick();
     EXPECT_EQ(logo.level(), 0) << "a running job turns it colourful";
 
-    const bool before_flag = render::animations_enabled;
-    render::animations_enabled = false;
+    animate = false;
     jobs = 0;
     const QImage still = logo.frame().copy();
     logo.tick();
     EXPECT_EQ(logo.level(), render::logo_calm_level) << "animations off: calm at once";
     EXPECT_TRUE(std::equal(logo.frame().bits(), logo.frame().bits() + still.sizeInBytes(), still.bits()))
         << "the plasma stands still";
-    render::animations_enabled = before_flag;
 }
 
 TEST(LogoWindow, StopsTickingOnceIdleAndCalmUntilWoken)
 {
     std::atomic<std::int32_t> jobs{1};
-    render::logo_window logo(jobs);
+    const std::atomic<bool> animate{true};
+    render::logo_window logo(jobs, animate);
     EXPECT_FALSE(logo.ticking()) << "nothing to draw before the first paint";
     logo.resize(40, 30);
     logo.show();

@@ -78,6 +78,30 @@ TEST_F(CanvasBatching, ShaderOrTextureChangeStartsABatch)
     EXPECT_EQ(batch_count(), 3u);
 }
 
+// Opaque fills and opaque pictures are drawn without blending; anything
+// translucent (a colour, a picture with alpha, a faded picture) blends.
+TEST_F(CanvasBatching, OnlyOpaqueDrawsSkipBlending)
+{
+    const auto opaque = make_texture(render::kind_opaque);
+    const auto with_alpha = make_texture(render::kind_with_alpha);
+    m_canvas.fill_rect({0, 0, 10, 10}, white, white);
+    m_canvas.fill_rect({0, 0, 10, 10}, white, white.with_alpha(0.5f));
+    m_canvas.draw_texture(opaque, {0, 0, 10, 10}, {0, 0, 4, 4}, white);
+    m_canvas.draw_texture(opaque, {0, 0, 10, 10}, {0, 0, 4, 4}, white.with_alpha(0.5f));
+    m_canvas.draw_texture(with_alpha, {0, 0, 10, 10}, {0, 0, 4, 4}, white);
+    std::vector<bool> blends;
+    for (const auto& b : m_canvas.batches())
+        blends.push_back(b.blend);
+    EXPECT_EQ(blends, (std::vector<bool>{false, true, false, true, true}));
+
+    m_canvas.render_frame();
+    std::vector<bool> switched;
+    for (const auto& c : m_gpu->calls())
+        if (c.kind == call::blending)
+            switched.push_back(c.blend);
+    EXPECT_EQ(switched, (std::vector<bool>{false, true, false, true})) << "set only when it changes";
+}
+
 TEST_F(CanvasBatching, NullViewBatchKeepsTheBoundTexture)
 {
     const auto t = make_texture(render::kind_opaque);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -64,7 +66,7 @@ public:
 
 class RenderWindow : public testing::Test {
 protected:
-    RenderWindow() : m_window(m_state, /*use_opengl=*/false, /*use_gpu=*/true)
+    RenderWindow() : m_window(m_state, m_animate, /*use_opengl=*/false, /*use_gpu=*/true)
     {
         m_window.resize(400, 300);
         m_window.set_view(&m_view);
@@ -91,6 +93,7 @@ protected:
     }
 
     render::null_window_state m_state;
+    std::atomic<bool> m_animate{true};
     logging_view m_view;
     render::render_window m_window;
 };

@@ -94,7 +94,7 @@ TEST_F(GlFrame, SoftwareRenderingRunsOnLlvmpipeWithAnimationsOff)
     EXPECT_NE(m_canvas.device()->renderer_name().find("llvmpipe"), std::string::npos)
         << m_canvas.device()->renderer_name();
     EXPECT_TRUE(m_canvas.device()->is_software());
-    EXPECT_FALSE(render::animations_enabled);
+    EXPECT_FALSE(m_canvas.animates());
 }
 
 TEST_F(GlFrame, FillTextureYuvAndTextReadBack)
@@ -339,8 +339,9 @@ public:
 TEST(GlRenderWindow, PaintsTheViewWithTheVignette)
 {
     render::null_window_state state;
+    std::atomic<bool> animate{true};
     fill_view view;
-    render::render_window window(state, /*use_opengl=*/true, /*use_gpu=*/false);
+    render::render_window window(state, animate, /*use_opengl=*/true, /*use_gpu=*/false);
     window.set_view(&view);
     window.resize(320, 240);
     window.show();

@@ -147,7 +147,8 @@ TEST(ElementTip, IsAtLeastEightyByThirtySixAndPaintsItsElements)
     // Centred vertically: 36 - 14 (10 + two paddings) leaves 22.
     EXPECT_EQ(tip.entries[0].bounds, (pix::recti{2, 13, 22, 23}));
 
-    render::bubble_window balloon(360, [] { return pix::recti{0, 0, 1280, 1024}; });
+    const std::atomic<bool> animate{true};
+    render::bubble_window balloon(360, [] { return pix::recti{0, 0, 1280, 1024}; }, animate);
     ui::show_element_tip(balloon, tip, -1, /*side=*/false, {600, 500, 700, 540});
     const QImage& picture = balloon.picture();
     EXPECT_EQ(picture.size(), QSize(80 + 52, 36 + 44));

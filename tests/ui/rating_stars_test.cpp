@@ -9,7 +9,7 @@
 
 namespace {
 
-using te::ui::rating_stars;
+using ui::rating_stars;
 
 void send_mouse(rating_stars& stars, QEvent::Type type, int x)
 {

@@ -7,7 +7,7 @@
 namespace scales_test {
 namespace {
 
-using namespace te::ui;
+using namespace ui;
 
 TEST(slider_scale, box_digits_make_the_value_and_saturate)
 {

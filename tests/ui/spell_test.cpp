@@ -52,7 +52,7 @@ TEST(split_words, keeps_apostrophes_and_underscores_and_splits_at_the_rest)
     };
     for (const auto& c : cases) {
         std::vector<std::pair<int, int>> found;
-        for (const te::ui::word_span span : te::ui::split_words(QString::fromUtf16(c.text)))
+        for (const ui::word_span span : ui::split_words(QString::fromUtf16(c.text)))
             found.emplace_back(span.first, span.end);
         EXPECT_EQ(found, c.words) << QString::fromUtf16(c.text).toStdString();
     }
@@ -124,20 +124,20 @@ protected:
     std::vector<std::string> underlined() const
     {
         std::vector<std::string> words;
-        for (const te::ui::squiggle& s : m_edit.squiggles())
+        for (const ui::squiggle& s : m_edit.squiggles())
             words.push_back(s.word);
         return words;
     }
-    QPoint inside(const te::ui::squiggle& s) const { return {(s.left + s.right) / 2, s.underline_y}; }
+    QPoint inside(const ui::squiggle& s) const { return {(s.left + s.right) / 2, s.underline_y}; }
 
-    te::ui::spell_edit m_edit;
+    ui::spell_edit m_edit;
 };
 
 TEST_F(spell_edit_test, underlines_misspelt_words_up_to_the_last_one)
 {
     show("helo don't snake_case wrld-hello xat");
     EXPECT_EQ(underlined(), (std::vector<std::string>{"helo", "wrld", "xat"}));
-    const te::ui::squiggle last = m_edit.squiggles().back();
+    const ui::squiggle last = m_edit.squiggles().back();
     QTextCursor cursor(m_edit.document());
     cursor.setPosition(33);
     EXPECT_EQ(last.left, m_edit.cursorRect(cursor).left());

@@ -79,12 +79,15 @@ public:
     std::string empty_text() const override { return nothing; }
 };
 
-// Fades the test sets; counts the repaints asked for.
+// Fades the test sets; counts the repaints asked for. Animations are off,
+// as on the software backend the tests draw with.
 class fake_host final : public te::null_view_host {
 public:
     int items_fade = 255;
     int repaints = 0;
     int hover_aims = 0;
+
+    bool animates() const override { return false; }
 
     int fade(te::view_fade which) const override { return which == te::view_fade::items ? items_fade : 255; }
     void aim_fade(te::view_fade which, int target) override { hover_aims += which == te::view_fade::hover && target == 255; }
@@ -128,8 +131,8 @@ class ItemsDrawing : public testing::Test {
 protected:
     ItemsDrawing()
     {
-        // A software backend: animations are off, so items stand where
-        // the layout puts them.
+        // A software backend, and a host with animations off: items stand
+        // where the layout puts them.
         auto backend = std::make_unique<render::recording_backend>(/*software=*/true);
         m_canvas.create_device(std::move(backend), /*use_gpu=*/true);
         m_canvas.resize(view_width, view_height);

@@ -127,10 +127,12 @@ public:
     int drag_effects = 0;
 };
 
-// Remembers where the side panel's fade was last aimed.
+// Remembers where the side panel's fade was last aimed; animations off, so
+// places jump to their cells.
 class panel_host final : public te::null_view_host {
 public:
     int panel_target = -1;
+    bool animates() const override { return false; }
     void aim_fade(te::view_fade which, int target) override
     {
         if (which == te::view_fade::panel)
@@ -142,7 +144,6 @@ class ItemsViewInput : public testing::Test {
 protected:
     ItemsViewInput()
     {
-        render::animations_enabled = false;  // places jump to their cells
         te::listed_folder record;
         record.folder = te::folder_path("/pictures/Trip");
         m_folder = std::make_shared<te::folder_item>(record);
@@ -157,7 +158,6 @@ protected:
         m_view.set_actions(m_state);
         m_view.activate({0, 0, 1000, 600});
     }
-    ~ItemsViewInput() override { render::animations_enabled = true; }
 
     const std::shared_ptr<te::file_item>& photo(int i) const { return m_state.shown.files[i]; }
 

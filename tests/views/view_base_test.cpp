@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -93,7 +95,7 @@ public:
 
 class ViewInput : public testing::Test {
 protected:
-    ViewInput() : m_window(m_state, /*use_opengl=*/false, /*use_gpu=*/true)
+    ViewInput() : m_window(m_state, m_animate, /*use_opengl=*/false, /*use_gpu=*/true)
     {
         m_window.resize(400, 300);
     }
@@ -114,6 +116,7 @@ protected:
     }
 
     render::null_window_state m_state;
+    std::atomic<bool> m_animate{true};
     render::render_window m_window;
     counting_host m_host;
 };

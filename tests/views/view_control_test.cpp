@@ -24,6 +24,7 @@ public:
         return found == fades.end() ? 255 : found->second;
     }
     void aim_fade(te::view_fade which, int target) override { aims.emplace_back(which, target); }
+    bool animates() const override { return true; }
     void request_repaint() override { ++repaints; }
     void request_layout() override { ++layouts; }
     int shown_view() const override { return shown; }

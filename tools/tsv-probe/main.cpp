@@ -4,6 +4,7 @@
 #include "probe.h"
 
 #include "foundation/text.h"
+#include "platform/threads.h"
 
 #include <cstdio>
 #include <cstring>
@@ -104,6 +105,7 @@ std::string json_quote(const std::string& text)
 
 int main(int argc, char** argv)
 {
+    platform::tune_allocator_for_workers();
     if (argc < 2)
         return probe::print_usage();
     const auto found = probe::commands().find(argv[1]);

@@ -69,20 +69,21 @@ int run_window(int width, int height)
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     render::null_window_state state;
+    std::atomic<bool> animate{true};
     grid_view view;
-    render::render_window window(state, /*use_opengl=*/true, /*use_gpu=*/true);
+    render::render_window window(state, animate, /*use_opengl=*/true, /*use_gpu=*/true);
     window.setWindowTitle(QStringLiteral("Tessavorin render test"));
     window.set_view(&view);
     window.resize(width, height);
     std::atomic<std::int32_t> jobs{0};
-    render::logo_window logo(jobs, &window);
+    render::logo_window logo(jobs, animate, &window);
     logo.setGeometry(width - 72, 8, 64, 40);
     window.show();
 
     render::bubble_window balloon(render::fade_divisor(std::rand() % 32768), [&window] {
         const QRect r = window.screen()->geometry();
         return pix::recti{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-    });
+    }, animate);
     ui::ui_elements tip;
     tip.add_icon(3, /*small=*/false, ui::break_after | ui::centre_line);
     tip.add_text("IMG_1000.JPG", 1, ui::align_wrap, ui::break_after | ui::centre_line);
@@ -153,7 +154,7 @@ int run(std::span<char*> args)
     std::printf("{\"path\":%s,\"renderer\":%s,\"batches\":%zu,\"draw_calls\":%d,\"animations\":%s,"
                 "\"desktop_allows_animation\":%s}\n",
                 probe::json_quote(args[0]).c_str(), probe::json_quote(gl->renderer_name()).c_str(),
-                canvas.batches().size(), gl->draw_calls(), render::animations_enabled ? "true" : "false",
+                canvas.batches().size(), gl->draw_calls(), canvas.animates() ? "true" : "false",
                 platform::desktop_allows_animation() ? "true" : "false");
     target->make_current();
     canvas.release_device();

@@ -21,7 +21,7 @@ int run_spell(std::span<char*> args)
     std::printf("{\"affix\":%s,\"user_words\":%s}\n", probe::json_quote(files.affix).c_str(),
                 probe::json_quote(files.user_words.str()).c_str());
     const QString text = QString::fromUtf8(args[0]);
-    for (const te::ui::word_span span : te::ui::split_words(text)) {
+    for (const ui::word_span span : ui::split_words(text)) {
         const std::string word = text.mid(span.first, span.end - span.first).toStdString();
         const bool correct = te::spell_check::is_correct(word);
         std::string line = "{\"word\":" + probe::json_quote(word) + ",\"first\":" +

@@ -1,0 +1,93 @@
+// media/raw_source_stream.cpp: LibRaw's stream calls as positioned reads.
+#include "media/raw_source_stream.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace pix::raw {
+
+int source_stream::read(void* into, size_t size, size_t count)
+{
+    const std::uint64_t left = m_source.size() - m_position;
+    if (size == 0 || count == 0 || left == 0)
+        return 0;
+    const std::uint64_t asked = count > left / size ? left : std::uint64_t{size} * count;
+    if (!m_source.read(m_position, {static_cast<std::uint8_t*>(into), static_cast<std::size_t>(asked)}))
+        return 0;
+    m_position += asked;
+    return static_cast<int>((asked + size - 1) / size);
+}
+
+int source_stream::seek(INT64 offset, int whence)
+{
+    const auto end = static_cast<INT64>(m_source.size());
+    INT64 base = 0;
+    if (whence == SEEK_CUR)
+        base = static_cast<INT64>(m_position);
+    else if (whence == SEEK_END)
+        base = end;
+    else if (whence != SEEK_SET)
+        return -1;
+    // Clamped as LibRaw's buffer stream clamps: before the start is the start,
+    // past the end the end.
+    INT64 target = 0;
+    if (offset < 0)
+        target = offset < -base ? 0 : base + offset;
+    else
+        target = offset > end - base ? end : base + offset;
+    m_position = static_cast<std::uint64_t>(target);
+    return 0;
+}
+
+int source_stream::get_char()
+{
+    std::uint8_t byte = 0;
+    if (m_position >= m_source.size() || !m_source.read(m_position, {&byte, 1}))
+        return -1;
+    ++m_position;
+    return byte;
+}
+
+char* source_stream::gets(char* into, int size)
+{
+    if (size <= 0 || m_position >= m_source.size())
+        return nullptr;
+    int used = 0;
+    while (used < size - 1) {
+        const int c = get_char();
+        if (c < 0)
+            break;
+        into[used++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    into[used] = 0;
+    return into;
+}
+
+int source_stream::scanf_one(const char* format, void* into)
+{
+    // A number and the blank after it: LibRaw reads text headers one value
+    // at a time, each well within this window.
+    constexpr std::uint64_t window = 32;
+    char text[window + 1] = {};
+    const std::uint64_t count = std::min(window, m_source.size() - m_position);
+    if (count == 0 || !m_source.read(m_position, {reinterpret_cast<std::uint8_t*>(text), static_cast<std::size_t>(count)}))
+        return 0;
+    const int read = std::sscanf(text, format, into);
+    if (read > 0) {
+        // Past the value: up to and onto the next blank, as LibRaw's buffer stream moves.
+        std::uint64_t moved = 0;
+        while (m_position < m_source.size()) {
+            ++m_position;
+            ++moved;
+            const char next = moved < count ? text[moved] : 0;
+            if (next == 0 || next == ' ' || next == '\t' || next == '\n' || moved > 24)
+                break;
+        }
+    }
+    return read;
+}
+
+}  // namespace pix::raw
