@@ -4,9 +4,11 @@
 #include "commands/combine_command.h"
 #include "commands/command_table.h"
 #include "commands/convert_command.h"
+#include "commands/delete_command.h"
 #include "commands/item_action_commands.h"
 #include "commands/not_built_command.h"
 #include "commands/resize_command.h"
+#include "commands/revert_command.h"
 #include "commands/rotate_command.h"
 #include "render/command_ids.h"
 #include "views/view_base.h"
@@ -51,6 +53,8 @@ std::shared_ptr<command_i> built_command(int id)
     case command_id::open_map: return make_open_map_command();
     case command_id::open_cloud: return make_open_cloud_command();
     case command_id::download: return make_download_command();
+    case command_id::delete_items: return make_delete_command();
+    case command_id::revert: return make_revert_command();
     default: return nullptr;
     }
 }
