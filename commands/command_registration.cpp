@@ -7,6 +7,7 @@
 #include "commands/delete_command.h"
 #include "commands/item_action_commands.h"
 #include "commands/not_built_command.h"
+#include "commands/rename_command.h"
 #include "commands/resize_command.h"
 #include "commands/revert_command.h"
 #include "commands/rotate_command.h"
@@ -55,6 +56,7 @@ std::shared_ptr<command_i> built_command(int id)
     case command_id::download: return make_download_command();
     case command_id::delete_items: return make_delete_command();
     case command_id::revert: return make_revert_command();
+    case command_id::rename: return make_rename_command();
     default: return nullptr;
     }
 }
