@@ -7,7 +7,9 @@
 #include "browsing/browsing_fixture.h"
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
+#include "foundation/status.h"
 #include "platform/file_system.h"
+#include "ui/busy.h"
 #include "ui/control_host.h"
 #include "ui/help.h"
 #include "ui/images.h"
@@ -25,7 +27,7 @@
 
 namespace file_commands_test {
 
-// The texts of the title, help, label and picture controls of `host`, in
+// The texts of the title, help, label, picture and busy controls of `host`, in
 // order, joined by '|'.
 inline std::string texts_of(const ui::control_host& host)
 {
@@ -40,6 +42,8 @@ inline std::string texts_of(const ui::control_host& host)
             text = label->text();
         else if (auto images = std::dynamic_pointer_cast<ui::Images>(control))
             text = images->text();
+        else if (auto busy = std::dynamic_pointer_cast<ui::Busy>(control))
+            text = busy->text();
         else
             continue;
         out += (out.empty() ? "" : "|") + text;
@@ -49,7 +53,9 @@ inline std::string texts_of(const ui::control_host& host)
 
 // Answers every modal run of a pop-up: `answer` gets the pop-up and gives
 // the button it presses (ui::id_ok, ui::id_cancel; 0 presses none and
-// closes it). Every run's texts are kept in `shown`.
+// closes it unless it closed meanwhile; ui::result_open leaves it as it
+// is, for a run that closes it by itself). Every run's texts, as the run
+// started, are kept in `shown`.
 class scripted_loop final : public ui::modal_loop_i {
 public:
     explicit scripted_loop(std::function<int(ui::messge_popup&)> answer) : m_answer(std::move(answer)) {}
@@ -62,9 +68,11 @@ public:
                 continue;
             shown.push_back(texts_of(popup->host()));
             const int button = m_answer(*popup);
+            if (button == ui::result_open)
+                return;
             if (button != 0)
                 popup->host().command(button, ui::command_clicked);
-            else
+            else if (!popup->host().is_closed())
                 popup->host().close_dialog();
             return;
         }
@@ -75,6 +83,47 @@ public:
 
 private:
     std::function<int(ui::messge_popup&)> m_answer;
+};
+
+// What a run reported; it asks to stop once `cancel_after` items started.
+class recorded_results final : public te::results_i, public te::status_i {
+public:
+    void progress(int, int) override {}
+    void message(std::string_view) override {}
+    void complete_with_message(std::string_view text) override
+    {
+        ++completions;
+        closing = text;
+    }
+    bool is_cancelled() override { return cancel_after > 0 && started >= cancel_after; }
+    void start_item(std::string_view) override { ++started; }
+    void record(std::string_view text, te::item_outcome outcome) override
+    {
+        outcomes.emplace_back(std::string(text), outcome);
+    }
+    void record_success(std::string_view text, bool ok) override
+    {
+        record(text, ok ? te::item_outcome::processed : te::item_outcome::failed);
+    }
+    bool has_failures() override { return !with(te::item_outcome::failed).empty(); }
+    void complete() override { ++completions; }
+    void item_progress(std::string_view, int, int, int, int) override {}
+
+    // The texts recorded with `outcome`, in order.
+    std::vector<std::string> with(te::item_outcome outcome) const
+    {
+        std::vector<std::string> out;
+        for (const auto& [text, got] : outcomes)
+            if (got == outcome)
+                out.push_back(text);
+        return out;
+    }
+
+    int cancel_after = 0;
+    int started = 0;
+    int completions = 0;
+    std::string closing;
+    std::vector<std::pair<std::string, te::item_outcome>> outcomes;
 };
 
 // A file item for the existing file `path`, with its sidecar properties
