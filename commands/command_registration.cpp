@@ -7,6 +7,7 @@
 #include "commands/copy_move_command.h"
 #include "commands/cut_copy_command.h"
 #include "commands/delete_command.h"
+#include "commands/import_command.h"
 #include "commands/item_action_commands.h"
 #include "commands/not_built_command.h"
 #include "commands/rename_command.h"
@@ -63,6 +64,7 @@ std::shared_ptr<command_i> built_command(int id)
     case command_id::cut: return make_cut_copy_command(/*cut=*/true);
     case command_id::copy_to_folder: return make_copy_move_command(/*move=*/false);
     case command_id::move_to_folder: return make_copy_move_command(/*move=*/true);
+    case command_id::import_items: return make_import_command();
     default: return nullptr;
     }
 }
