@@ -12,9 +12,8 @@
 #include "foundation/date.h"
 #include "foundation/file_path.h"
 #include "foundation/text.h"
-#include "metadata/file_type.h"
 #include "metadata/metadata_edits.h"
-#include "metadata/mp4_writer.h"
+#include "metadata/metadata_writer.h"
 #include "metadata/property_format.h"
 #include "metadata/property_key.h"
 #include "metadata/tag_list.h"
@@ -137,8 +136,7 @@ int run(std::span<char*> args)
     }
     const std::string file = probe::absolute_path(args[0]);
     const te::file_path path(file);
-    const auto result = te::file_type::find(file.c_str()).is_mp4_family() ? prop::mp4::update(path, edits, options)
-                                                                     : prop::xmp_io::update(path, edits, options);
+    const auto result = prop::write_edits(path, edits, options);
     if (!result.ok) {
         std::fprintf(stderr, "tsv-probe write: %s\n", result.error.c_str());
         return 1;
