@@ -6,12 +6,15 @@
 // 1080p H.264 video (its frame at 10 % of its length) beside
 // `ffmpegthumbnailer -s 256` on the same file; of a 20 MP DNG (from its
 // preview) beside `simple_dcraw -e` (LibRaw's own extraction of the preview,
-// without decoding or scaling it); and of a 12 MP Photoshop document beside
-// ImageMagick's `convert x.psd[0] -thumbnail 256x256`. The files are made once by
-// bench/make-thumbnail-fixtures. All figures are wall time on one core;
-// djpeg and ffmpegthumbnailer (one file a run) include their process start;
-// vipsthumbnail, simple_dcraw and ImageMagick are timed per file without it
-// (their start is the counter start_ms).
+// without decoding or scaling it) plus `djpeg -scale 1/8` of that preview
+// (together what our thumbnail does); and of a 12 MP Photoshop document
+// beside ImageMagick's `convert x.psd[0] -thumbnail 256x256`. The files are
+// made once by bench/make-thumbnail-fixtures. All figures are wall time on
+// one core; djpeg, ffmpegthumbnailer and ImageMagick (one file a run) include
+// their process start (ImageMagick's, about 90 ms, is the counter start_ms);
+// vipsthumbnail and simple_dcraw are timed per file without it (their start
+// is the counter start_ms). ImageMagick is not timed per file: given several
+// documents it holds them all and its cost stops being linear.
 #include "foundation/file_path.h"
 #include "media/codecs.h"
 #include "metadata/property_set.h"
@@ -22,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -60,13 +64,25 @@ std::vector<std::string> repeated(std::vector<std::string> argv, const std::stri
     return argv;
 }
 
-void djpeg_eighth(benchmark::State& state)
+void run_djpeg_eighth(benchmark::State& state, const std::string& path)
 {
-    const std::string path = picture(static_cast<int>(state.range(0)));
     for (auto _ : state)
         if (test_support::run_program({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", path}).status != 0)
             state.SkipWithError("djpeg failed (package libjpeg-turbo-progs)");
+}
+
+void djpeg_eighth(benchmark::State& state)
+{
+    run_djpeg_eighth(state, picture(static_cast<int>(state.range(0))));
     state.SetLabel(pictures[state.range(0)]);
+}
+
+// The DNG's embedded preview, as the fixture script wrote it into the DNG.
+void djpeg_eighth_dng_preview(benchmark::State& state)
+{
+    const std::filesystem::path raw = picture(raw_file);
+    run_djpeg_eighth(state, (raw.parent_path() / "camera-20mp-preview.jpg").string());
+    state.SetLabel("camera-20mp.dng's preview");
 }
 
 void vipsthumbnail_one_thread(benchmark::State& state)
@@ -107,14 +123,17 @@ void imagemagick_document(benchmark::State& state)
 {
     const std::string path = picture(document);
     const std::string out = (std::filesystem::temp_directory_path() / "tessavorin-thumbnail-bench" / "document.png").string();
-    bench_support::time_peer_per_file(
-        state, peer_files,
-        [&](int k) {
-            std::vector<std::string> argv = repeated({"convert"}, path + "[0]", k);
-            argv.insert(argv.end(), {"-thumbnail", "256x256", out});
-            return argv;
-        },
-        "imagemagick");
+    const std::string blank = (std::filesystem::temp_directory_path() / "tessavorin-thumbnail-bench" / "blank.png").string();
+    const auto start = std::chrono::steady_clock::now();
+    if (test_support::run_program({"convert", "-size", "1x1", "xc:white", blank}).status != 0) {
+        state.SkipWithError("convert failed (package imagemagick)");
+        return;
+    }
+    state.counters["start_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    for (auto _ : state)
+        if (test_support::run_program({"convert", path + "[0]", "-thumbnail", "256x256", out}).status != 0)
+            state.SkipWithError("convert failed (package imagemagick)");
     state.SetLabel(pictures[document]);
 }
 
@@ -122,7 +141,8 @@ BENCHMARK(thumbnail)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(djpeg_eighth)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(vipsthumbnail_one_thread)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(ffmpegthumbnailer_tenth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(djpeg_eighth_dng_preview)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(simple_dcraw_preview)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(imagemagick_document)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(imagemagick_document)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

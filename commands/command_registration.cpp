@@ -5,8 +5,11 @@
 #include "commands/combine_command.h"
 #include "commands/command_table.h"
 #include "commands/convert_command.h"
+#include "commands/delete_command.h"
 #include "commands/not_built_command.h"
+#include "commands/rename_command.h"
 #include "commands/resize_command.h"
+#include "commands/revert_command.h"
 #include "commands/rotate_command.h"
 #include "catalogue/search_term.h"
 #include "render/command_ids.h"
@@ -102,6 +105,9 @@ std::shared_ptr<command_i> built_command(int id, view_base* view)
     case command_id::rotate_clockwise: return make_rotate_command(/*clockwise=*/true);
     case command_id::convert: return make_convert_command();
     case command_id::combine: return make_combine_command();
+    case command_id::delete_items: return make_delete_command();
+    case command_id::revert: return make_revert_command();
+    case command_id::rename: return make_rename_command();
     default: return nullptr;
     }
 }

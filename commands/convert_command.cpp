@@ -125,31 +125,16 @@ std::optional<file_path> converted_name(const file_path& source, const folder_pa
 
 std::optional<file_path> convert_files(const convert_job& job, results_i& results, status_i& status)
 {
-    run_outputs outputs;
-    std::optional<file_path> first;
-    for (const file_path& source : job.files) {
-        const std::string name = source.name().c_str();
-        results.start_item(name);
-        const auto wanted = converted_name(source, job.destination);
-        const auto output = wanted ? outputs.claim(source, *wanted) : std::nullopt;
-        bool written = false;
-        if (wanted && !output) {
-            results.record(name + ": " + destination_is_original, item_outcome::failed);
-        } else {
-            try {
-                written = output && convert_one(job, source, *output, status);
-            } catch (const std::exception& error) {
-                log_exception(worker_place, error);
-            }
-            results.record_success(name, written);
+    const auto wanted = [&](const file_path& source) { return converted_name(source, job.destination); };
+    const auto write = [&](const file_path& source, const file_path& output) {
+        try {
+            return convert_one(job, source, output, status);
+        } catch (const std::exception& error) {
+            log_exception(worker_place, error);
+            return false;
         }
-        if (written && !first)
-            first = *output;
-        if (status.is_cancelled())
-            break;
-    }
-    status.complete_with_message("");
-    return first;
+    };
+    return write_copies(job.files, wanted, write, results, status);
 }
 
 std::shared_ptr<command_i> make_convert_command()

@@ -72,28 +72,14 @@ void resize_command::invoke(view_state& state)
 std::optional<file_path> resize_photos(const resize_job& job, results_i& results, status_i& status)
 {
     pix::codecs pictures;
-    run_outputs outputs;
     pix::image_edits edits;
     edits.resize_width = job.size;
     edits.resize_height = job.size;
-    std::optional<file_path> first;
-    for (const file_path& photo : job.files) {
-        const std::string name = photo.name().c_str();
-        results.start_item(name);
-        const auto output = outputs.claim(photo, file_path(job.destination, name));
-        if (!output) {
-            results.record(name + ": " + destination_is_original, item_outcome::failed);
-        } else {
-            const bool written = pictures.save_edited(photo, *output, edits, job.quality);
-            results.record_success(name, written);
-            if (written && !first)
-                first = *output;
-        }
-        if (status.is_cancelled())
-            break;
-    }
-    status.complete_with_message("");
-    return first;
+    const auto wanted = [&](const file_path& photo) { return file_path(job.destination, photo.name().c_str()); };
+    const auto write = [&](const file_path& photo, const file_path& output) {
+        return pictures.save_edited(photo, output, edits, job.quality);
+    };
+    return write_copies(job.files, wanted, write, results, status);
 }
 
 std::shared_ptr<command_i> make_resize_command()

@@ -1,5 +1,6 @@
 #include "commands/run_outputs.h"
 
+#include "foundation/status.h"
 #include "platform/file_system.h"
 
 namespace te {
@@ -22,6 +23,31 @@ std::optional<file_path> run_outputs::claim(const file_path& source, const file_
         out = wanted.replace_stem(stem + " (" + std::to_string(n) + ")");
     m_taken.insert(out.str());
     return out;
+}
+
+std::optional<file_path> write_copies(const std::vector<file_path>& files, const output_name_fn& wanted,
+                                      const copy_writer_fn& write, results_i& results, status_i& status)
+{
+    run_outputs outputs;
+    std::optional<file_path> first;
+    for (const file_path& source : files) {
+        const std::string name = source.name().c_str();
+        results.start_item(name);
+        const auto named = wanted(source);
+        const auto output = named ? outputs.claim(source, *named) : std::nullopt;
+        if (named && !output) {
+            results.record(name + ": " + destination_is_original, item_outcome::failed);
+        } else {
+            const bool written = output && write(source, *output);
+            results.record_success(name, written);
+            if (written && !first)
+                first = *output;
+        }
+        if (status.is_cancelled())
+            break;
+    }
+    status.complete_with_message("");
+    return first;
 }
 
 }  // namespace te

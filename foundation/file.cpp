@@ -52,8 +52,10 @@ blob file::read(std::int32_t n)
     if (n <= 0)
         return bytes;
     bytes.resize(static_cast<std::uint32_t>(n));
-    std::memset(bytes.data(), 0, bytes.size());
-    read_up_to(m_handle, bytes.data(), bytes.size());
+    // Only what the read did not fill is cleared: a whole-file read then
+    // touches each page once.
+    const std::size_t got = read_up_to(m_handle, bytes.data(), bytes.size());
+    std::memset(bytes.data() + got, 0, bytes.size() - got);
     return bytes;
 }
 

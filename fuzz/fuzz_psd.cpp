@@ -21,6 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto [width, height] = set.get_pair(prop::dimensions, {0, 0});
         if (!picture.is_valid() || picture.width != width || picture.height != height)
             std::abort();
+        // A thumbnail's reduced read of the same document.
+        pix::surface small;
+        if (!pix::psd::decode(bytes, small, set, {16, 16}) || !small.is_valid() || small.width > width
+            || small.height > height)
+            std::abort();
     } catch (const pix::psd::truncated&) {
     }
     return 0;

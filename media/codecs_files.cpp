@@ -116,7 +116,7 @@ bool pix::codecs::thumbnail(const te::file_path& path, pix::surface& out, prop::
         pix::surface stored;
         if (pix::psd::is_psd(pix::const_buffer(bytes))) {
             pix::surface document;
-            if (!pix::psd::decode(pix::const_buffer(bytes), document, set) || !resample(document, stored, box))
+            if (!pix::psd::decode(pix::const_buffer(bytes), document, set, box) || !resample(document, stored, box))
                 return false;
         } else if (!is_picture_format(bytes) || !decode_to_fit(pix::const_buffer(bytes), stored, box)) {
             return false;

@@ -189,11 +189,13 @@ void to_eight_bits(std::span<const std::uint8_t> stored, int depth, std::span<st
     }
 }
 
-void store_row(pix::surface& s, int y, int byte, std::span<const std::uint8_t> samples)
+// Puts every `step`th of `samples` (from the first) into byte `byte` of
+// the pixels of row `y`.
+void store_row(pix::surface& s, int y, int byte, std::span<const std::uint8_t> samples, int step)
 {
     std::uint8_t* p = s.row(y) + byte;
-    for (const std::uint8_t v : samples) {
-        *p |= v;
+    for (std::size_t x = 0; x < samples.size(); x += static_cast<std::size_t>(step)) {
+        *p |= samples[x];
         p += 4;
     }
 }
@@ -232,25 +234,29 @@ plane_layout locate_planes(reader& in, const header& h, int planes, bool packbit
     return layout;
 }
 
-void read_planes(const plane_layout& layout, const header& h, bool one_plane, pix::surface& s)
+// Reads every `step`th row and column of the planes into `s`, whose pixels
+// start cleared. Packed rows in between are still unpacked: a run may go on
+// into the next row.
+void read_planes(const plane_layout& layout, const header& h, bool one_plane, pix::surface& s, int step)
 {
     std::vector<std::uint8_t> stored(static_cast<std::size_t>(layout.row_bytes));
     std::vector<std::uint8_t> samples(h.width);
     for (int p = 0; p < layout.planes; ++p) {
         const int byte = one_plane ? 0 : plane_byte[static_cast<std::size_t>(std::min(p, 3))];
         packbits unpacker(layout.data[static_cast<std::size_t>(p)]);
-        for (int y = 0; y < s.height; ++y) {
+        for (std::uint32_t y = 0; y < h.height; ++y) {
             std::span<const std::uint8_t> row;
             if (layout.packbits) {
                 unpacker.fill(stored);
                 row = stored;
             } else {
                 row = layout.data[static_cast<std::size_t>(p)].subspan(
-                    static_cast<std::size_t>(layout.row_bytes * static_cast<std::uint64_t>(y)),
-                    static_cast<std::size_t>(layout.row_bytes));
+                    static_cast<std::size_t>(layout.row_bytes * y), static_cast<std::size_t>(layout.row_bytes));
             }
+            if (y % static_cast<std::uint32_t>(step) != 0)
+                continue;
             to_eight_bits(row, h.depth, samples);
-            store_row(s, y, byte, samples);
+            store_row(s, static_cast<int>(y / static_cast<std::uint32_t>(step)), byte, samples, step);
         }
     }
 }
@@ -402,7 +408,18 @@ bool read_properties(const te::byte_source_i& file, prop::set& set)
     return read_properties(const_buffer(std::span<const std::uint8_t>(front)), set);
 }
 
-bool decode(const_buffer bytes, pix::surface& out, prop::set& set)
+// The reduction that keeps a width x height document at least twice the
+// size of `box` (1 when `box` is empty or the document is small).
+int reduction_for(std::uint32_t width, std::uint32_t height, pix::sizei box)
+{
+    if (box.cx <= 0 || box.cy <= 0)
+        return 1;
+    const std::uint32_t across = width / static_cast<std::uint32_t>(box.cx);
+    const std::uint32_t down = height / static_cast<std::uint32_t>(box.cy);
+    return static_cast<int>(std::max<std::uint32_t>(1, std::min(across, down) / 2));
+}
+
+bool decode(const_buffer bytes, pix::surface& out, prop::set& set, pix::sizei box)
 {
     if (!has_signature(bytes))
         return false;
@@ -420,11 +437,13 @@ bool decode(const_buffer bytes, pix::surface& out, prop::set& set)
     const int planes = std::min<int>(mode.planes, h.channels);
     const plane_layout layout = locate_planes(in, h, planes, compression == 1);
 
+    const int step = reduction_for(h.width, h.height, box);
+    const auto side = [step](std::uint32_t n) { return static_cast<int>((n + static_cast<std::uint32_t>(step) - 1) / static_cast<std::uint32_t>(step)); };
     pix::surface s;
-    if (!s.allocate(static_cast<int>(h.width), static_cast<int>(h.height), false))
+    if (!s.allocate(side(h.width), side(h.height), false))
         return false;
     std::memset(s.pixels.data(), 0, s.pixels.size());
-    read_planes(layout, h, mode.planes == 1, s);
+    read_planes(layout, h, mode.planes == 1, s, step);
     convert(s, mode.conversion, colour_data);
     out = std::move(s);
     return true;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "media/const_buffer.h"
+#include "media/geometry.h"
 #include "media/surface.h"
 #include "metadata/byte_source.h"
 
@@ -47,12 +48,14 @@ bool is_psd(const_buffer bytes);
 // be read or is no version 1 document; throws as read_properties.
 [[nodiscard]] bool read_properties(const te::byte_source_i& file, prop::set& set);
 
-// read_properties, then `out` = the merged picture (no alpha, time 0). False
-// when the signature or version is wrong, or the document's depth (32-bit),
-// compression or size cannot be decoded; `out` is unchanged then. Throws
-// pix::psd::truncated when any section, the row table or a plane ends early,
-// with the properties already written.
-[[nodiscard]] bool decode(const_buffer bytes, pix::surface& out, prop::set& set);
+// read_properties, then `out` = the merged picture (no alpha, time 0). With
+// a `box` (for a thumbnail), only every nth row and column is read, n the
+// largest that keeps the picture at least twice the box's size; an empty
+// box reads every pixel. False when the signature or version is wrong, or
+// the document's depth (32-bit), compression or size cannot be decoded;
+// `out` is unchanged then. Throws pix::psd::truncated when any section, the
+// row table or a plane ends early, with the properties already written.
+[[nodiscard]] bool decode(const_buffer bytes, pix::surface& out, prop::set& set, pix::sizei box = {});
 
 // PackBits over `source`, continuing from one call to the next (a run may go
 // on into the next row): fills `out` whole, or throws pix::psd::truncated. A

@@ -60,7 +60,7 @@ crash_choice ask_about_crash(app_context& context, QWidget* parent, const pendin
     QObject::connect(include, &QCheckBox::toggled, report,
                      [report, text_of](bool on) { report->setPlainText(QString::fromStdString(text_of(on))); });
     if (!can_send) {
-        auto* note = new QLabel(QStringLiteral("No crash report address is set, so the report cannot be sent."), &dialog);
+        auto* note = new QLabel(QStringLiteral("No crash report host is set, so the report cannot be sent."), &dialog);
         note->setWordWrap(true);
         layout->addWidget(note);
     }
@@ -93,17 +93,17 @@ crash_choice ask_about_crash(app_context& context, QWidget* parent, const pendin
 std::jthread offer_crash_reports(app_context& context, QWidget* parent, const settings& values,
                                  const std::vector<pending_crash>& earlier)
 {
-    const std::string address = values.texts_snapshot().crash_report_address;
-    const bool can_send = !address.empty();
+    const std::string host = values.texts_snapshot().crash_report_host;
+    const bool can_send = !host.empty();
     const crash_question ask = [&](const pending_crash& crash, const std::function<std::string(bool)>& text_of,
                                    bool sendable) { return ask_about_crash(context, parent, crash, text_of, sendable); };
     std::vector<report_to_send> agreed =
         decide_crash_reports(earlier, values.send_crash_dumps, can_send, ask, current_user_privacy());
     if (agreed.empty())
         return {};
-    return std::jthread([agreed = std::move(agreed), address] {
+    return std::jthread([agreed = std::move(agreed), host] {
         for (const report_to_send& report : agreed) {
-            const auto sent = send_crash_report(report.crash, report.privacy, address);
+            const auto sent = send_crash_report(report.crash, report.privacy, host);
             if (!sent)
                 log_line("crash report not sent: " + sent.text());
         }

@@ -9,7 +9,7 @@
 #include "platform/crash_signals.h"
 #include "platform/file_system.h"
 #include "platform/user_folders.h"
-#include "web/crash_upload.h"
+#include "web/multipart_form.h"
 
 #include <algorithm>
 #include <cctype>
@@ -241,7 +241,7 @@ std::map<std::string, std::string> crash_report_fields(const crash_record& recor
 }
 
 platform::result<std::string> send_crash_report(const pending_crash& crash, const report_privacy& privacy,
-                                                const std::string& address, const fetch_options& options)
+                                                const std::string& host, const fetch_options& options)
 {
     using sent = platform::result<std::string>;
     const std::string& temp_root = platform::run_temp_folder();
@@ -256,8 +256,13 @@ platform::result<std::string> send_crash_report(const pending_crash& crash, cons
         zip_file zip(zip_path);
         const bool packed = write_new_file(shown.str(), crash_report_text(crash.record, privacy)) && zip.is_open()
             && zip.add_file(shown, quiet) && zip.close();
-        result = packed ? post_crash_report_form(address, crash_report_fields(crash.record, privacy), zip_path, options)
-                        : sent::failure(EIO, "crash report: the record could not be packed");
+        if (!packed) {
+            result = sent::failure(EIO, "crash report: the record could not be packed");
+        } else if (auto posted = post_crash_report_form(host, {}, crash_report_fields(crash.record, privacy), zip_path, options)) {
+            result = std::move(posted->body);
+        } else {
+            result = sent::failure(posted.error().error, posted.text());
+        }
         (void)platform::remove_folder_tree(folder);
     }
     (void)platform::delete_file(crash.record_file.str());

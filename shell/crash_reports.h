@@ -19,7 +19,7 @@
 #include "foundation/crash_record.h"
 #include "foundation/file_path.h"
 #include "platform/result.h"
-#include "web/https_fetch.h"
+#include "web/web_connection.h"
 
 #include <functional>
 #include <map>
@@ -64,11 +64,11 @@ std::string crash_report_text(const crash_record& record, const report_privacy& 
 // "; ", empty without include_paths), subject and submit.
 std::map<std::string, std::string> crash_report_fields(const crash_record& record, const report_privacy& privacy);
 
-// Sends `crash` to `address` (an https address) and then removes its record
-// and the temporary files, also when the post fails (a report is offered
-// once). The answer's body or the failure.
+// Sends `crash` to the crash report path of `host` over https and then
+// removes its record and the temporary files, also when the post fails (a
+// report is offered once). The answer's body or the failure.
 platform::result<std::string> send_crash_report(const pending_crash& crash, const report_privacy& privacy,
-                                                const std::string& address, const fetch_options& options = {});
+                                                const std::string& host, const fetch_options& options = {});
 
 // The user's answer to the offer of one report.
 struct crash_choice {

@@ -117,7 +117,7 @@ constexpr text_value plain_texts[] = {
     {{"Email", "GoogleName"}, &settings::texts::email_google_name},
     {{"Email", "MicrosoftName"}, &settings::texts::email_microsoft_name},
     {{"Email", "To"}, &settings::texts::email_to},
-    {{nullptr, "CrashReportAddress"}, &settings::texts::crash_report_address},
+    {{nullptr, "CrashReportHost"}, &settings::texts::crash_report_host},
     {{"Email", "Subject"}, &settings::texts::email_subject},
     {{"Email", "Message"}, &settings::texts::email_message},
     {{"Rename", "Template"}, &settings::texts::rename_template},

@@ -71,7 +71,7 @@ public:
         std::string email_microsoft_name;
         std::string email_microsoft_password;  // secret
         std::string email_to;
-        std::string crash_report_address;  // https address reports are posted to; empty: none
+        std::string crash_report_host;  // host (and port) reports are posted to over https; empty: none
         std::string email_subject;
         std::string email_message;
         std::string rename_template = "Item ###";

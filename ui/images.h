@@ -43,6 +43,8 @@ public:
     void draw(draw_context& context, QPoint offset) override;
 
     const std::vector<pix::surface>& thumbnails() const { return m_thumbnails; }
+    // The caption beside the pictures.
+    const std::string& text() const { return m_text; }
 
 private:
     std::vector<pix::image> m_images;

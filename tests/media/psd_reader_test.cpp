@@ -248,6 +248,54 @@ TEST(PsdReader, PackBitsRunsAcrossRows)
             EXPECT_EQ(pixel(got.surface, x, y)[0], want[y][x]) << x << "," << y;
 }
 
+// A thumbnail reads every nth row and column: each pixel it keeps is the
+// full decode's pixel at n times its place, for raw and packed planes
+// (literal rows, so a packed row must still be unpacked to reach the next).
+TEST(PsdReader, ThumbnailDecodeKeepsEveryNthRowAndColumn)
+{
+    constexpr std::uint32_t width = 13;
+    constexpr std::uint32_t height = 9;
+    document raw;
+    raw.width = width;
+    raw.height = height;
+    document packed = raw;
+    for (int p = 0; p < 3; ++p) {
+        std::string plane;
+        std::vector<std::string> rows;
+        for (std::uint32_t y = 0; y < height; ++y) {
+            std::string row;
+            for (std::uint32_t x = 0; x < width; ++x)
+                row += static_cast<char>(x + 16 * y + 64 * p);
+            plane += row;
+            rows.push_back(static_cast<char>(width - 1) + row);
+        }
+        raw.planes.push_back(plane);
+        packed.packed_rows.push_back(rows);
+    }
+    const struct {
+        pix::sizei box;
+        int step;
+    } boxes[] = {{{2, 2}, 2}, {{1, 1}, 4}, {{3, 1}, 2}, {{13, 9}, 1}, {{100, 100}, 1}, {{0, 0}, 1}};
+    for (const document* d : {&raw, &packed}) {
+        const te::blob b = test_pictures::blob_of(d->bytes());
+        pix::surface full;
+        prop::set full_set;
+        ASSERT_TRUE(pix::psd::decode(pix::const_buffer(b), full, full_set));
+        for (const auto& c : boxes) {
+            SCOPED_TRACE(testing::Message() << (d == &raw ? "raw" : "packed") << " box " << c.box.cx << "x" << c.box.cy);
+            pix::surface small;
+            prop::set set;
+            ASSERT_TRUE(pix::psd::decode(pix::const_buffer(b), small, set, c.box));
+            ASSERT_EQ(small.width, static_cast<int>((width + c.step - 1) / c.step));
+            ASSERT_EQ(small.height, static_cast<int>((height + c.step - 1) / c.step));
+            EXPECT_EQ(set.get_pair(prop::dimensions, {0, 0}), (std::pair{13, 9}));
+            for (int y = 0; y < small.height; ++y)
+                for (int x = 0; x < small.width; ++x)
+                    ASSERT_EQ(pixel(small, x, y), pixel(full, x * c.step, y * c.step)) << x << "," << y;
+        }
+    }
+}
+
 TEST(PsdReader, ResourcesGoToTheMetadataReaders)
 {
     const std::string xmp = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "

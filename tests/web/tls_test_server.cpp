@@ -16,6 +16,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -84,12 +85,28 @@ void write_pem(const std::string& path, X509* cert)
 }  // namespace
 
 tls_test_server::tls_test_server(int status, std::string body, answer mode)
-    : m_status(status), m_body(std::move(body)), m_mode(mode)
+    : m_responder([status, body = std::move(body)](const std::string&) { return test_reply{status, body}; }),
+      m_mode(mode)
+{
+    start();
+}
+
+tls_test_server::tls_test_server(test_responder responder, transport kind)
+    : m_responder(std::move(responder)), m_kind(kind)
+{
+    start();
+}
+
+void tls_test_server::start()
 {
     key_ptr ca_key(EVP_EC_gen("P-256"), &EVP_PKEY_free);
     key_ptr server_key(EVP_EC_gen("P-256"), &EVP_PKEY_free);
     require(ca_key && server_key, "keys");
-    cert_ptr ca = make_cert("Tessavorin test authority", ca_key.get(), nullptr, ca_key.get(), true);
+    // Each server's authority has its own name, so that a file trusting
+    // several of them finds the right one.
+    static std::atomic<int> servers{0};
+    const std::string authority = "Tessavorin test authority " + std::to_string(++servers);
+    cert_ptr ca = make_cert(authority.c_str(), ca_key.get(), nullptr, ca_key.get(), true);
     cert_ptr server = make_cert("localhost", server_key.get(), ca.get(), ca_key.get(), false);
     write_pem(ca_file(), ca.get());
 
@@ -125,11 +142,14 @@ tls_test_server::~tls_test_server()
 
 std::string tls_test_server::url(const std::string& path) const
 {
-    return "https://localhost:" + std::to_string(m_port) + path;
+    return (m_kind == transport::tls ? "https://" : "http://") + host() + path;
 }
 
-// Accepts connections until the server is destroyed; the poll time-out only
-// lets the loop notice the stop flag.
+std::string tls_test_server::host() const
+{
+    return "localhost:" + std::to_string(m_port);
+}
+
 std::vector<std::string> tls_test_server::requests() const
 {
     const std::lock_guard lock(m_mutex);
@@ -138,9 +158,52 @@ std::vector<std::string> tls_test_server::requests() const
 
 namespace {
 
+// One accepted connection, over TLS or plain.
+class test_channel {
+public:
+    test_channel(int socket, SSL_CTX* tls) : m_socket(socket), m_ssl(tls ? SSL_new(tls) : nullptr)
+    {
+        if (m_ssl)
+            SSL_set_fd(m_ssl, socket);
+    }
+    ~test_channel()
+    {
+        if (m_ssl)
+            SSL_free(m_ssl);
+        close(m_socket);
+    }
+    bool open() { return !m_ssl || SSL_accept(m_ssl) == 1; }
+    int read(char* into, int count)
+    {
+        return m_ssl ? SSL_read(m_ssl, into, count) : static_cast<int>(recv(m_socket, into, count, 0));
+    }
+    bool write(const char* bytes, std::size_t count)
+    {
+        while (count > 0) {
+            const int chunk = static_cast<int>(std::min<std::size_t>(count, 1 << 16));
+            const int wrote = m_ssl ? SSL_write(m_ssl, bytes, chunk)
+                                    : static_cast<int>(send(m_socket, bytes, chunk, MSG_NOSIGNAL));
+            if (wrote <= 0)
+                return false;
+            bytes += wrote;
+            count -= static_cast<std::size_t>(wrote);
+        }
+        return true;
+    }
+    void finish()
+    {
+        if (m_ssl)
+            SSL_shutdown(m_ssl);
+    }
+
+private:
+    int m_socket;
+    SSL* m_ssl;
+};
+
 // Reads the rest of the body that the head in `request` announces with
 // Content-Length, appending it to `request`.
-void read_body(SSL* ssl, std::string& request)
+void read_body(test_channel& channel, std::string& request)
 {
     const std::size_t head_end = request.find("\r\n\r\n");
     if (head_end == std::string::npos)
@@ -154,15 +217,42 @@ void read_body(SSL* ssl, std::string& request)
     const std::size_t length = std::strtoul(head.c_str() + field + 17, nullptr, 10);
     char buffer[4096];
     while (request.size() - (head_end + 4) < length) {
-        const int got = SSL_read(ssl, buffer, sizeof buffer);
+        const int got = channel.read(buffer, sizeof buffer);
         if (got <= 0)
             return;
         request.append(buffer, static_cast<std::size_t>(got));
     }
 }
 
+// Sends `reply`, its pattern bytes in pieces when it has them.
+void send_reply(test_channel& channel, const test_reply& reply)
+{
+    const std::uint64_t length = reply.generated_length ? reply.generated_length : reply.body.size();
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Canned\r\n";
+    if (!reply.content_type.empty())
+        head += "Content-Type: " + reply.content_type + "\r\n";
+    head += "Connection: close\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+    if (!channel.write(head.data(), head.size()))
+        return;
+    if (reply.generated_length == 0) {
+        channel.write(reply.body.data(), reply.body.size());
+        return;
+    }
+    std::string piece(1 << 16, '\0');
+    for (std::size_t i = 0; i < piece.size(); ++i)
+        piece[i] = static_cast<char>('a' + i % 26);
+    for (std::uint64_t left = length; left > 0;) {
+        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
+        if (!channel.write(piece.data(), count))
+            return;
+        left -= count;
+    }
+}
+
 }  // namespace
 
+// Accepts connections until the server is destroyed; the poll time-out only
+// lets the loop notice the stop flag.
 void tls_test_server::serve()
 {
     // A client that hangs up early must not end the test program.
@@ -177,35 +267,29 @@ void tls_test_server::serve()
         const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             continue;
-        SSL* ssl = SSL_new(static_cast<SSL_CTX*>(m_ssl_ctx));
-        SSL_set_fd(ssl, client);
-        if (SSL_accept(ssl) == 1) {
-            char request[4096];
-            std::string head;
-            while (head.find("\r\n\r\n") == std::string::npos) {
-                const int got = SSL_read(ssl, request, sizeof request);
-                if (got <= 0)
-                    break;
-                head.append(request, static_cast<std::size_t>(got));
-            }
-            read_body(ssl, head);
-            {
-                const std::lock_guard lock(m_mutex);
-                m_requests.push_back(head);
-            }
-            if (m_mode == answer::reply) {
-                const std::string reply = "HTTP/1.1 " + std::to_string(m_status) + " Canned\r\n"
-                    "Content-Type: application/json\r\nConnection: close\r\nContent-Length: "
-                    + std::to_string(m_body.size()) + "\r\n\r\n" + m_body;
-                SSL_write(ssl, reply.data(), static_cast<int>(reply.size()));
-                SSL_shutdown(ssl);
-            } else {
-                while (SSL_read(ssl, request, sizeof request) > 0) {
-                }  // silent: wait until the client hangs up
-            }
+        test_channel channel(client, m_kind == transport::tls ? static_cast<SSL_CTX*>(m_ssl_ctx) : nullptr);
+        if (!channel.open())
+            continue;
+        char buffer[4096];
+        std::string request;
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const int got = channel.read(buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            request.append(buffer, static_cast<std::size_t>(got));
         }
-        SSL_free(ssl);
-        close(client);
+        read_body(channel, request);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_requests.push_back(request);
+        }
+        if (m_mode == answer::reply) {
+            send_reply(channel, m_responder(request));
+            channel.finish();
+        } else {
+            while (channel.read(buffer, sizeof buffer) > 0) {
+            }  // silent: wait until the client hangs up
+        }
     }
 }
 

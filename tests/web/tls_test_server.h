@@ -1,15 +1,18 @@
-// tests/web/tls_test_server.h: a one-connection-at-a-time HTTPS server
-// on the loopback address for tests of code that fetches by address. It makes
-// its own certificate authority and a server certificate for "localhost" and
-// 127.0.0.1 at start; clients trust it through ca_file(). Every request gets
-// the one canned answer the test set, or, with `answer::silent`, nothing at
-// all until the client gives up.
+// tests/web/tls_test_server.h: a one-connection-at-a-time HTTPS (or plain
+// HTTP) server on the loopback address for tests of code that talks to web
+// services. It makes its own certificate authority and a server certificate
+// for "localhost" and 127.0.0.1 at start; clients trust it through
+// ca_file(). Each request gets the answer of the test's responder (or one
+// canned answer), or, with `answer::silent`, nothing at all until the client
+// gives up. Every connection is closed after its answer.
 #pragma once
 
 #include "support/temp_folder.h"
-#include "web/https_fetch.h"
+#include "web/web_connection.h"
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 #include <string>
@@ -17,18 +20,33 @@
 
 namespace test_support {
 
+// One answer of the server.
+struct test_reply {
+    int status = 200;
+    std::string body;
+    std::string content_type = "application/json";  // empty: no Content-Type line
+    std::uint64_t generated_length = 0;  // not 0: this many pattern bytes instead of `body`
+};
+
+// The answer to one request (its head and body as received).
+using test_responder = std::function<test_reply(const std::string& request)>;
+
 class tls_test_server {
 public:
     enum class answer { reply, silent };
+    enum class transport { tls, plain };
 
     // Starts listening; throws std::runtime_error when it cannot.
     tls_test_server(int status, std::string body, answer mode = answer::reply);
+    explicit tls_test_server(test_responder responder, transport kind = transport::tls);
     ~tls_test_server();
     tls_test_server(const tls_test_server&) = delete;
     tls_test_server& operator=(const tls_test_server&) = delete;
 
-    // "https://localhost:<port>" + path.
+    // "https://localhost:<port>" + path ("http://" for a plain server).
     std::string url(const std::string& path) const;
+    // "localhost:<port>".
+    std::string host() const;
 
     // A PEM file holding the authority that signed the server's certificate.
     std::string ca_file() const { return m_folder / "ca.pem"; }
@@ -38,12 +56,13 @@ public:
     std::vector<std::string> requests() const;
 
 private:
+    void start();
     void serve();
 
     temp_folder m_folder;
-    int m_status;
-    std::string m_body;
-    answer m_mode;
+    test_responder m_responder;
+    answer m_mode = answer::reply;
+    transport m_kind = transport::tls;
     int m_listener = -1;
     int m_port = 0;
     void* m_ssl_ctx = nullptr;  // SSL_CTX*

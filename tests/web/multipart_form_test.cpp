@@ -1,7 +1,8 @@
-// Tests of the crash report form and its upload: the multipart body, and a
-// report the user agreed to send posted to a loopback HTTPS server whose
-// certificate the client verifies, leaving no record or temporary file.
-#include "web/crash_upload.h"
+// Tests of the multipart form and the crash report upload: the body and
+// header text, and a report the user agreed to send posted to a loopback
+// HTTPS server whose certificate the client verifies, leaving no record or
+// temporary file.
+#include "web/multipart_form.h"
 
 #include "tls_test_server.h"
 #include "platform/file_system.h"
@@ -17,7 +18,7 @@ namespace {
 using test_support::tls_test_server;
 using test_support::trusting_options;
 
-TEST(CrashUpload, BodyHoldsEachFieldInNameOrderThenTheFile)
+TEST(MultipartForm, BodyHoldsEachFieldInNameOrderThenTheFile)
 {
     const std::string boundary = std::string("--") + te::multipart_boundary;
     const std::string expected = boundary + "\r\n"
@@ -43,6 +44,26 @@ TEST(CrashUpload, BodyHoldsEachFieldInNameOrderThenTheFile)
     }
 }
 
+TEST(MultipartForm, HeadersCarryTheLengthOnlyOfABody)
+{
+    const std::string type = std::string("Content-Type: multipart/form-data; boundary=") + te::multipart_boundary;
+    struct header_case {
+        const char* name;
+        std::map<std::string, std::string> headers;
+        std::size_t length;
+        std::string expected;
+    };
+    const header_case cases[] = {
+        {"EmptyBody", {}, 0, type},
+        {"Body", {}, 412, type + "\r\nContent-Length: 412"},
+        {"ExtraLinesFirstInNameOrder", {{"X-B", "2"}, {"X-A", "1"}}, 7, "X-A: 1\r\nX-B: 2\r\n" + type + "\r\nContent-Length: 7"},
+    };
+    for (const header_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(te::multipart_headers(c.headers, c.length), c.expected);
+    }
+}
+
 // A record as the crash handler leaves it.
 te::pending_crash write_record(const test_support::temp_folder& folder)
 {
@@ -55,13 +76,13 @@ te::pending_crash write_record(const test_support::temp_folder& folder)
     return {te::file_path(path), *record};
 }
 
-TEST(CrashUpload, AnAgreedReportIsPostedOverVerifiedTlsAndLeavesNothingBehind)
+TEST(MultipartForm, AnAgreedReportIsPostedOverVerifiedTlsAndLeavesNothingBehind)
 {
     test_support::temp_folder folder;
     const te::pending_crash crash = write_record(folder);
     tls_test_server server(200, "thanks");
     const te::report_privacy privacy{"ana", "/home/ana", false};
-    const auto sent = te::send_crash_report(crash, privacy, server.url("/help"), trusting_options(server));
+    const auto sent = te::send_crash_report(crash, privacy, server.host(), trusting_options(server));
     ASSERT_TRUE(sent) << sent.text();
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -79,14 +100,14 @@ TEST(CrashUpload, AnAgreedReportIsPostedOverVerifiedTlsAndLeavesNothingBehind)
         EXPECT_EQ(entry.path().filename().string().rfind("crash-", 0), std::string::npos) << entry.path();
 }
 
-TEST(CrashUpload, AServerThatFailsVerificationGetsNothing)
+TEST(MultipartForm, AServerThatFailsVerificationGetsNothing)
 {
     test_support::temp_folder folder;
     const te::pending_crash crash = write_record(folder);
     tls_test_server server(200, "thanks");
     te::fetch_options untrusted = trusting_options(server);
     untrusted.ca_file = folder.write("other.pem", "");  // not the server's authority
-    const auto sent = te::send_crash_report(crash, {"ana", "/home/ana", false}, server.url("/help"), untrusted);
+    const auto sent = te::send_crash_report(crash, {"ana", "/home/ana", false}, server.host(), untrusted);
     EXPECT_FALSE(sent);
     for (const std::string& request : server.requests())
         EXPECT_EQ(request.find("Log Text"), std::string::npos) << "nothing is sent before the peer verifies";

@@ -1,0 +1,162 @@
+// tests/commands/file_commands_fixture.h: what the tests of the file
+// commands share: real files listed in a browsing state, and a modal loop
+// that answers each pop-up the command runs from a script, noting what the
+// pop-up said.
+#pragma once
+
+#include "browsing/browsing_fixture.h"
+#include "catalogue/file_item.h"
+#include "catalogue/folder_item.h"
+#include "foundation/status.h"
+#include "platform/file_system.h"
+#include "ui/control_host.h"
+#include "ui/help.h"
+#include "ui/images.h"
+#include "ui/label.h"
+#include "ui/message_popup.h"
+#include "ui/modal_loop.h"
+#include "ui/title.h"
+
+#include <QApplication>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace file_commands_test {
+
+// The texts of the title, help, label and picture controls of `host`, in
+// order, joined by '|'.
+inline std::string texts_of(const ui::control_host& host)
+{
+    std::string out;
+    for (const auto& control : host.controls()) {
+        std::string text;
+        if (auto title = std::dynamic_pointer_cast<ui::Title>(control))
+            text = title->text();
+        else if (auto help = std::dynamic_pointer_cast<ui::Help>(control))
+            text = help->text();
+        else if (auto label = std::dynamic_pointer_cast<ui::Label>(control))
+            text = label->text();
+        else if (auto images = std::dynamic_pointer_cast<ui::Images>(control))
+            text = images->text();
+        else
+            continue;
+        out += (out.empty() ? "" : "|") + text;
+    }
+    return out;
+}
+
+// Answers every modal run of a pop-up: `answer` gets the pop-up and gives
+// the button it presses (ui::id_ok, ui::id_cancel; 0 presses none and
+// closes it unless it closed meanwhile; ui::result_open leaves it as it
+// is, for a run that closes it by itself). Every run's texts, as the run
+// started, are kept in `shown`.
+class scripted_loop final : public ui::modal_loop_i {
+public:
+    explicit scripted_loop(std::function<int(ui::messge_popup&)> answer) : m_answer(std::move(answer)) {}
+
+    void run(platform::event& close_event) override
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* popup = dynamic_cast<ui::messge_popup*>(window);
+            if (!popup || &popup->host().close_event() != &close_event)
+                continue;
+            shown.push_back(texts_of(popup->host()));
+            const int button = m_answer(*popup);
+            if (button == ui::result_open)
+                return;
+            if (button != 0)
+                popup->host().command(button, ui::command_clicked);
+            else if (!popup->host().is_closed())
+                popup->host().close_dialog();
+            return;
+        }
+        ADD_FAILURE() << "a modal run without its pop-up";
+    }
+
+    std::vector<std::string> shown;
+
+private:
+    std::function<int(ui::messge_popup&)> m_answer;
+};
+
+// What a run reported; it asks to stop once `cancel_after` items started.
+class recorded_results final : public te::results_i, public te::status_i {
+public:
+    void progress(int, int) override {}
+    void message(std::string_view) override {}
+    void complete_with_message(std::string_view text) override
+    {
+        ++completions;
+        closing = text;
+    }
+    bool is_cancelled() override { return cancel_after > 0 && started >= cancel_after; }
+    void start_item(std::string_view) override { ++started; }
+    void record(std::string_view text, te::item_outcome outcome) override
+    {
+        outcomes.emplace_back(std::string(text), outcome);
+    }
+    void record_success(std::string_view text, bool ok) override
+    {
+        record(text, ok ? te::item_outcome::processed : te::item_outcome::failed);
+    }
+    bool has_failures() override { return !with(te::item_outcome::failed).empty(); }
+    void complete() override { ++completions; }
+    void item_progress(std::string_view, int, int, int, int) override {}
+
+    // The texts recorded with `outcome`, in order.
+    std::vector<std::string> with(te::item_outcome outcome) const
+    {
+        std::vector<std::string> out;
+        for (const auto& [text, got] : outcomes)
+            if (got == outcome)
+                out.push_back(text);
+        return out;
+    }
+
+    int cancel_after = 0;
+    int started = 0;
+    int completions = 0;
+    std::string closing;
+    std::vector<std::pair<std::string, te::item_outcome>> outcomes;
+};
+
+// A file item for the existing file `path`, with its sidecar properties
+// (names in its folder; "" for none).
+inline std::shared_ptr<te::file_item> listed_file_item(const std::string& path, const std::string& xmp = "")
+{
+    platform::file_info info;
+    EXPECT_TRUE(platform::file_attributes_ex(path, info)) << path;
+    auto item = std::make_shared<te::file_item>(te::listing_of(te::file_path(path), info));
+    if (!xmp.empty())
+        item->properties.set_string(prop::xmp, xmp);
+    return item;
+}
+
+inline std::shared_ptr<te::folder_item> listed_folder_item(const std::string& path)
+{
+    te::listed_folder listed;
+    listed.folder = te::folder_path(path);
+    return std::make_shared<te::folder_item>(listed);
+}
+
+// Lists `folders` and `files` in `world` and selects those whose index is
+// in `selected` (folders first), the first of them focused.
+inline void show_and_select(browsing_test::browsing& world,
+                            const std::vector<std::shared_ptr<te::folder_item>>& folders,
+                            const std::vector<std::shared_ptr<te::file_item>>& files, const std::vector<int>& selected)
+{
+    te::item_set listed;
+    listed.folders = folders;
+    listed.files = files;
+    world.state.selection().show(listed, te::search_t{});
+    std::vector<std::shared_ptr<te::drawable_item>> items;
+    const auto all = listed.items();
+    for (int index : selected)
+        items.push_back(all.at(static_cast<std::size_t>(index)));
+    world.state.selection().select_items(items, /*extend=*/false);
+}
+
+}  // namespace file_commands_test

@@ -1,0 +1,286 @@
+// Tests of the HTTP client: requests with any verb, header lines and body on
+// a kept connection, downloads into files, one-shot GETs, and the failures
+// that say why, against loopback HTTPS and HTTP servers whose authority is
+// made at test time.
+#include "web/web_connection.h"
+
+#include "tls_test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using test_support::test_reply;
+using test_support::tls_test_server;
+using test_support::trusting_options;
+
+// The head of `request` before its empty line, and its body after it.
+std::string head_of(const std::string& request)
+{
+    return request.substr(0, request.find("\r\n\r\n") + 2);
+}
+
+std::string body_after_head(const std::string& request)
+{
+    const std::size_t end = request.find("\r\n\r\n");
+    return end == std::string::npos ? std::string() : request.substr(end + 4);
+}
+
+bool has_line(const std::string& head, const std::string& line)
+{
+    return head.find("\r\n" + line + "\r\n") != std::string::npos;
+}
+
+TEST(WebConnection, SendsTheVerbHeaderLinesAndBodyAsGiven)
+{
+    tls_test_server server([](const std::string&) { return test_reply{201, "made", "text/plain"}; });
+    te::web_connection connection(trusting_options(server));
+    struct request_case {
+        const char* name;
+        const char* verb;
+        const char* headers;
+        const char* body;
+        const char* length_line;  // the Content-Length line expected; null: none
+    };
+    const request_case cases[] = {
+        {"GetWithoutBody", "GET", "Authorization: Bearer t1", "", nullptr},
+        {"PostForm", "POST", "Content-Type: application/x-www-form-urlencoded", "a=1&b=2", "Content-Length: 7"},
+        {"PostEmptyWritesNothing", "POST", "", "", "Content-Length: 0"},
+        {"PutTwoLines", "PUT", "X-One: 1\r\nX-Two: 2\n", "{}", "Content-Length: 2"},
+        {"Delete", "DELETE", "", "", nullptr},
+    };
+    for (const request_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = server.requests().size();
+        const auto answer = connection.send(server.host(), "/v1/items?page=2", c.verb, c.headers, c.body);
+        ASSERT_TRUE(answer) << answer.text();
+        EXPECT_EQ(answer->status, 201);
+        EXPECT_EQ(answer->body, "made");
+        EXPECT_EQ(answer->content_type, "text/plain");
+        EXPECT_TRUE(answer->headers.empty());
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), before + 1);
+        const std::string head = head_of(requests.back());
+        EXPECT_EQ(head.rfind(std::string(c.verb) + " /v1/items?page=2 HTTP/1.1\r\n", 0), 0u) << head;
+        EXPECT_TRUE(has_line(head, "User-Agent: Tessavorin")) << head;
+        EXPECT_EQ(head.find("Expect:"), std::string::npos) << head;
+        if (std::string(c.headers).find("Bearer") != std::string::npos) {
+            EXPECT_TRUE(has_line(head, c.headers)) << head;
+        }
+        if (std::string(c.verb) == "PUT") {
+            EXPECT_TRUE(has_line(head, "X-One: 1") && has_line(head, "X-Two: 2")) << head;
+        }
+        if (c.length_line) {
+            EXPECT_TRUE(has_line(head, c.length_line)) << head;
+        } else {
+            EXPECT_EQ(head.find("Content-Length"), std::string::npos) << head;
+        }
+        EXPECT_EQ(head.find("Content-Type: application/x-www-form-urlencoded") != std::string::npos,
+                  std::string(c.headers).find("form-urlencoded") != std::string::npos)
+            << "no form type the caller did not give: " << head;
+        EXPECT_EQ(body_after_head(requests.back()), c.body);
+    }
+}
+
+TEST(WebConnection, AnswerFieldsFollowWhatTheServerSent)
+{
+    tls_test_server bare([](const std::string&) { return test_reply{404, "gone", ""}; });
+    te::web_connection connection(trusting_options(bare));
+    const auto answer = connection.send(bare.host(), "/x", "GET", "", "");
+    ASSERT_TRUE(answer) << "an error status is an answer: " << answer.text();
+    EXPECT_EQ(answer->status, 404);
+    EXPECT_EQ(answer->body, "gone");
+    EXPECT_EQ(answer->content_type, "") << "no Content-Type line gives an empty type";
+}
+
+TEST(WebConnection, ARequestNamingAnotherHostReachesThatHost)
+{
+    tls_test_server first(200, "one");
+    tls_test_server second(200, "two");
+    test_support::temp_folder folder;
+    te::fetch_options options = trusting_options(first);
+    options.ca_file = folder.write("both.pem", test_support::read_file(first.ca_file())
+                                                   + test_support::read_file(second.ca_file()));
+    te::web_connection connection(options);
+    const auto a = connection.send(first.host(), "/a", "GET", "Authorization: Bearer for-first", "");
+    ASSERT_TRUE(a) << a.text();
+    const auto b = connection.send(second.host(), "/b", "GET", "", "");
+    ASSERT_TRUE(b) << b.text();
+    EXPECT_EQ(b->body, "two");
+    ASSERT_EQ(first.requests().size(), 1u) << "the second request went to the first host";
+    ASSERT_EQ(second.requests().size(), 1u);
+    EXPECT_EQ(second.requests()[0].rfind("GET /b ", 0), 0u);
+    const auto back = connection.send(first.host(), "/c", "GET", "", "");
+    ASSERT_TRUE(back) << back.text();
+    EXPECT_EQ(back->body, "one");
+    EXPECT_EQ(first.requests().size(), 2u);
+    connection.close();
+    connection.close();
+    EXPECT_TRUE(connection.send(first.host(), "/d", "GET", "", "")) << "a closed connection opens again";
+}
+
+// A failed request: its errno value and a piece of its text.
+template <class T>
+void expect_failure(const platform::result<T>& got, int error, const std::string& part)
+{
+    ASSERT_FALSE(got) << "succeeded";
+    EXPECT_EQ(got.error().error, error) << got.text();
+    EXPECT_NE(got.text().find(part), std::string::npos) << got.text();
+}
+
+TEST(WebConnection, FailuresSayWhy)
+{
+    tls_test_server server(200, "fine");
+    tls_test_server stranger(200, "other");
+    te::fetch_options untrusted = trusting_options(server);
+    untrusted.ca_file = stranger.ca_file();
+    {
+        SCOPED_TRACE("certificate of another authority");
+        te::web_connection connection(untrusted);
+        const auto got = connection.send(server.host(), "/?code=s3cret", "GET", "", "");
+        expect_failure(got, EACCES, "certificate");
+        EXPECT_EQ(got.text().find("s3cret"), std::string::npos) << "a failure never names the query";
+    }
+    te::web_connection connection(trusting_options(server));
+    struct refused_case {
+        const char* name;
+        std::string host;
+        std::string path;
+        const char* verb;
+    };
+    const refused_case refused[] = {
+        {"UserInformationInHost", "evil@" + server.host(), "/", "GET"},
+        {"PathInHost", server.host() + "/x", "/", "GET"},
+        {"BlankInPath", server.host(), "/a b", "GET"},
+        {"LineBreakInPath", server.host(), "/a\r\nX: 1", "GET"},
+        {"RelativePath", server.host(), "a", "GET"},
+        {"LineBreakInVerb", server.host(), "/", "GET\r\n"},
+    };
+    for (const refused_case& c : refused) {
+        SCOPED_TRACE(c.name);
+        expect_failure(connection.send(c.host, c.path, c.verb, "", ""), EINVAL, "refused");
+    }
+    EXPECT_TRUE(server.requests().empty()) << "nothing refused reached the server";
+    {
+        SCOPED_TRACE("nothing listens");
+        te::web_connection nowhere(trusting_options(server));
+        expect_failure(nowhere.send("127.0.0.1:1", "/", "GET", "", ""), ECONNREFUSED, "https: 127.0.0.1:1");
+    }
+    {
+        SCOPED_TRACE("body over the cap");
+        tls_test_server big(200, std::string(4096, 'x'));
+        te::fetch_options capped = trusting_options(big);
+        capped.max_body = 1000;
+        te::web_connection small(capped);
+        expect_failure(small.send(big.host(), "/", "GET", "", ""), EFBIG, "1000 bytes");
+    }
+}
+
+TEST(WebConnection, AStalledServerTimesOut)
+{
+    tls_test_server silent(200, "[1]", tls_test_server::answer::silent);
+    te::fetch_options options = trusting_options(silent);
+    options.total_timeout_ms = 0;
+    options.low_speed_seconds = 1;
+    te::web_connection connection(options);
+    expect_failure(connection.send(silent.host(), "/", "GET", "", ""), ETIMEDOUT, "https: ");
+}
+
+// Names of the files in `folder`.
+std::vector<std::string> files_in(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(WebConnectionDownload, A200AnswerReplacesTheTargetAnythingElseLeavesIt)
+{
+    test_support::temp_folder folder;
+    const std::string target = folder.write("photo.jpg", "old photo");
+    struct download_case {
+        const char* name;
+        test_reply reply;
+        bool secure;
+        std::string expected_file;
+    };
+    const download_case cases[] = {
+        {"NotFoundKeepsTheOldFile", {404, "no such item", "text/html"}, true, "old photo"},
+        {"ServerErrorKeepsTheOldFile", {500, "", "text/html"}, true, "old photo"},
+        {"OkOverHttps", {200, "new photo bytes", "image/jpeg"}, true, "new photo bytes"},
+        {"OkOverPlainHttp", {200, "plain bytes", "image/jpeg"}, false, "plain bytes"},
+        {"OkEmpty", {200, "", "image/jpeg"}, true, ""},
+    };
+    for (const download_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test_reply reply = c.reply;
+        tls_test_server server([reply](const std::string&) { return reply; },
+                               c.secure ? tls_test_server::transport::tls : tls_test_server::transport::plain);
+        te::web_connection connection(trusting_options(server));
+        const auto got = connection.download_to_file(server.host(), "/abc=d", "Authorization: Bearer t", "",
+                                                     te::file_path(target), {}, c.secure);
+        ASSERT_TRUE(got) << got.text();
+        EXPECT_EQ(got->status, c.reply.status);
+        EXPECT_EQ(got->content_type, c.reply.content_type);
+        EXPECT_EQ(got->body, c.reply.status == 200 ? "" : c.reply.body);
+        EXPECT_EQ(test_support::read_file(target), c.expected_file);
+        EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{"photo.jpg"}) << "no temporary file is left";
+        ASSERT_EQ(server.requests().size(), 1u);
+        EXPECT_EQ(server.requests()[0].rfind("GET /abc=d HTTP/1.1\r\n", 0), 0u);
+    }
+}
+
+TEST(WebConnectionDownload, AStopOrAFailureMidwayLeavesTheTarget)
+{
+    test_support::temp_folder folder;
+    const std::string target = folder.write("video.mp4", "old video");
+    tls_test_server server([](const std::string&) {
+        test_reply reply;
+        reply.generated_length = 1 << 20;
+        return reply;
+    });
+    te::web_connection connection(trusting_options(server));
+    std::uint64_t last_announced = 0;
+    const auto stopped = connection.download_to_file(
+        server.host(), "/v", "", "", te::file_path(target),
+        [&](std::uint64_t written, std::uint64_t announced) {
+            last_announced = announced;
+            return written < 100'000;
+        });
+    expect_failure(stopped, ECANCELED, "stopped");
+    EXPECT_EQ(last_announced, 1u << 20);
+    EXPECT_EQ(test_support::read_file(target), "old video");
+    EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{"video.mp4"});
+
+    const std::string into_missing_folder = folder / "no/such/folder/x.mp4";
+    expect_failure(connection.download_to_file(server.host(), "/v", "", "", te::file_path(into_missing_folder), {}),
+                   EIO, "could not be written");
+
+    const auto whole = connection.download_to_file(server.host(), "/v", "", "", te::file_path(target), {});
+    ASSERT_TRUE(whole) << whole.text();
+    EXPECT_EQ(std::filesystem::file_size(target), 1u << 20);
+}
+
+TEST(HttpGet, ReturnsA2xxBodyAndFailsOtherwise)
+{
+    tls_test_server server([](const std::string& request) {
+        return request.rfind("GET /ok", 0) == 0 ? test_reply{200, "[1,2]"} : test_reply{404, "missing"};
+    });
+    const auto ok = te::http_get(server.url("/ok?q=1"), "Accept: application/json", trusting_options(server));
+    ASSERT_TRUE(ok) << ok.text();
+    EXPECT_EQ(ok->body, "[1,2]");
+    EXPECT_EQ(ok->status, 200);
+    EXPECT_TRUE(has_line(head_of(server.requests()[0]), "Accept: application/json"));
+    expect_failure(te::http_get(server.url("/nothing?key=k3y"), "", trusting_options(server)), EPROTO,
+                   "answered status 404");
+    expect_failure(te::http_get("http://" + server.host() + "/ok"), EINVAL, "not an https address");
+    expect_failure(te::http_get("https://a b/"), EINVAL, "refused");
+}
+
+}  // namespace
