@@ -5,6 +5,8 @@
 #include "commands/combine_command.h"
 #include "commands/command_table.h"
 #include "commands/convert_command.h"
+#include "commands/copy_move_command.h"
+#include "commands/cut_copy_command.h"
 #include "commands/delete_command.h"
 #include "commands/not_built_command.h"
 #include "commands/rename_command.h"
@@ -108,6 +110,10 @@ std::shared_ptr<command_i> built_command(int id, view_base* view)
     case command_id::delete_items: return make_delete_command();
     case command_id::revert: return make_revert_command();
     case command_id::rename: return make_rename_command();
+    case command_id::copy: return make_cut_copy_command(/*cut=*/false);
+    case command_id::cut: return make_cut_copy_command(/*cut=*/true);
+    case command_id::copy_to_folder: return make_copy_move_command(/*move=*/false);
+    case command_id::move_to_folder: return make_copy_move_command(/*move=*/true);
     default: return nullptr;
     }
 }

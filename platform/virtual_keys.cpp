@@ -20,7 +20,8 @@ constexpr std::pair<int, int> named_keys[] = {
     {Qt::Key_BracketLeft, 0xDB}, {Qt::Key_Backslash, 0xDC}, {Qt::Key_BracketRight, 0xDD},
     {Qt::Key_Back, 0xA6},      {Qt::Key_Forward, 0xA7},   {Qt::Key_VolumeMute, 0xAD}, {Qt::Key_VolumeDown, 0xAE},
     {Qt::Key_VolumeUp, 0xAF},  {Qt::Key_MediaNext, 0xB0}, {Qt::Key_MediaPrevious, 0xB1},
-    {Qt::Key_MediaStop, 0xB2}, {Qt::Key_MediaTogglePlayPause, 0xB3},
+    {Qt::Key_MediaStop, 0xB2}, {Qt::Key_MediaTogglePlayPause, 0xB3}, {Qt::Key_Refresh, 0xA8},
+    {Qt::Key_Stop, 0xA9},      {Qt::Key_HomePage, 0xAC},
 };
 
 }  // namespace

@@ -24,6 +24,14 @@ inline constexpr int right = 0x27;
 inline constexpr int down = 0x28;
 inline constexpr int browser_back = 0xA6;
 inline constexpr int browser_forward = 0xA7;
+inline constexpr int browser_refresh = 0xA8;
+inline constexpr int browser_stop = 0xA9;
+inline constexpr int browser_home = 0xAC;
+inline constexpr int volume_mute = 0xAD;
+inline constexpr int volume_down = 0xAE;
+inline constexpr int volume_up = 0xAF;
+inline constexpr int media_stop = 0xB2;
+inline constexpr int f11 = 0x7A;
 }  // namespace vk
 
 }  // namespace platform

@@ -90,6 +90,12 @@ void canvas::begin_paint(double frame_time)
 {
     std::lock_guard guard(m_lock);
     m_frame_time = frame_time;
+    drop_batches();
+    m_clear = {0, 0, 0, 1};
+}
+
+void canvas::drop_batches()
+{
     for (std::size_t i = 0; i < m_batch_count; ++i) {
         m_batches[i].view.reset();
         m_batches[i].vertices.clear();
@@ -151,7 +157,7 @@ void canvas::render_frame()
         return;
     gpu_backend_i& gpu = *m_device;
     gpu.begin_frame(static_cast<int>(std::lround(m_width * m_pixel_ratio)),
-                    static_cast<int>(std::lround(m_height * m_pixel_ratio)));
+                    static_cast<int>(std::lround(m_height * m_pixel_ratio)), m_clear);
     pixel_shader current_shader = pixel_shader::colour;
     const gpu_texture* current_view = nullptr;
     bool blending = true;

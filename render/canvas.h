@@ -95,7 +95,8 @@ public:
     void set_pixel_ratio(double ratio);
     double pixel_ratio() const { return m_pixel_ratio; }
 
-    // Starts a paint at `frame_time` (seconds): empties the batches.
+    // Starts a paint at `frame_time` (seconds): empties the batches; the
+    // frame is cleared to opaque black.
     void begin_paint(double frame_time);
     double frame_time() const { return m_frame_time; }
 
@@ -115,6 +116,8 @@ public:
 
     // The batches of the current paint, in order.
     std::span<const batch> batches() const { return {m_batches.data(), m_batch_count}; }
+    // The colour the frame is cleared to before its batches are drawn.
+    const color& clear_colour() const { return m_clear; }
 
     // Opaque BGRX textures (and packed YUV frames) can be made.
     bool bgrx_support() const { return m_device != nullptr; }
@@ -144,7 +147,10 @@ public:
     // opacity 0..255. Always appends its 48 vertices.
     void draw_shadow(const pix::quadd& q, int extent, int opacity, bool inner_edge);
     // `r` filled from the centre colour to the edge colour; nothing for an
-    // empty rectangle.
+    // empty rectangle. One opaque colour over the whole canvas hides all
+    // that was drawn before it: the frame's batches are dropped and the
+    // frame starts cleared to that colour, which a software rasteriser
+    // does far faster than shading every pixel.
     void fill_rect(const pix::recti& r, const color& centre, const color& edge);
     void fill_quad(const pix::quadd& q, const color& centre, const color& edge);
     // `r` slightly lighter in the middle.
@@ -210,8 +216,12 @@ private:
     pix::recti m_bounds;
     double m_frame_time = 0;
 
+    // Empties this frame's batches, keeping their storage. Holds m_lock.
+    void drop_batches();
+
     std::vector<batch> m_batches;  // the first m_batch_count are this frame's
     std::size_t m_batch_count = 0;
+    color m_clear{0, 0, 0, 1};  // what the frame is cleared to before its batches
 
     texture m_drop_shadow;
     texture m_inner_edge;

@@ -180,6 +180,12 @@ void canvas::fill_rect(const pix::recti& r, const color& centre, const color& ed
         return;
     if (r.left >= r.right || r.top >= r.bottom)
         return;
+    const bool one_colour = centre.r == edge.r && centre.g == edge.g && centre.b == edge.b && centre.a == edge.a;
+    if (one_colour && centre.a >= 1 && r.left <= 0 && r.top <= 0 && r.right >= m_width && r.bottom >= m_height) {
+        drop_batches();
+        m_clear = centre;
+        return;
+    }
     const pix::pointd corners[4] = {point(r.left, r.top), point(r.right, r.top), point(r.right, r.bottom),
                                point(r.left, r.bottom)};
     const pix::pointd middle{r.left + (r.right - r.left) / 2.0, r.top + (r.bottom - r.top) / 2.0};

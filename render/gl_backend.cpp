@@ -196,7 +196,7 @@ void gl_backend::update_texture(gpu_texture& texture, int x, int y, int width, i
     gl.glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, f.format, GL_UNSIGNED_BYTE, pixels);
 }
 
-void gl_backend::begin_frame(int width, int height)
+void gl_backend::begin_frame(int width, int height, const color& clear)
 {
     auto& gl = *m_state->gl;
     m_state->bury_textures();
@@ -215,7 +215,7 @@ void gl_backend::begin_frame(int width, int height)
     gl.glBindBuffer(GL_ARRAY_BUFFER, m_state->vertex_buffer);
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl.glClearColor(0, 0, 0, 1);
+    gl.glClearColor(clear.r, clear.g, clear.b, 1);
     gl.glClear(GL_COLOR_BUFFER_BIT);
     m_state->programs[static_cast<int>(pixel_shader::colour)]->bind();
 }

@@ -66,8 +66,8 @@ public:
     // Starts a frame of width x height pixels: binds the fixed state
     // (vertex layout, blending source-alpha over with the target's alpha
     // kept, linear clamped sampling, the colour shader) and clears to
-    // opaque black.
-    virtual void begin_frame(int width, int height) = 0;
+    // `clear` (opaque: its alpha is taken as 1).
+    virtual void begin_frame(int width, int height, const color& clear) = 0;
     // Turns blending off for the following draws (they are opaque: every
     // pixel they write replaces the target's) or on again. Off saves a
     // software rasteriser reading back every pixel it draws.

@@ -44,7 +44,7 @@ public:
                                                 int row_pitch) override;
     void update_texture(gpu_texture& texture, int x, int y, int width, int height, const void* pixels,
                         int row_pitch) override;
-    void begin_frame(int width, int height) override;
+    void begin_frame(int width, int height, const color& clear) override;
     void set_blending(bool on) override;
     void set_shader(pixel_shader shader) override;
     void bind_texture(gpu_texture& texture) override;
@@ -53,6 +53,8 @@ public:
     std::string renderer_name() const override { return "recording"; }
     bool is_software() const override { return m_software; }
 
+    // The colour the last frame was cleared to.
+    const color& clear_colour() const { return m_clear; }
     // The calls of the last frame, in order.
     const std::vector<call>& calls() const { return m_calls; }
     // The number of draws of the last frame.
@@ -70,6 +72,7 @@ private:
     int m_serial = 0;
     int m_frames_ended = 0;
     std::vector<call> m_calls;
+    color m_clear{0, 0, 0, 1};
     std::vector<upload> m_uploads;
 };
 

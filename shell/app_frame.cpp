@@ -17,6 +17,8 @@
 #include "shell/modal_loop.h"
 #include "shell/run_services.h"
 #include "shell/search_edit.h"
+#include "views/nav_status_bar.h"
+#include "views/navigation_panel.h"
 #include "shell/settings_values.h"
 #include "shell/window_placement.h"
 #include "ui/message_popup.h"
@@ -300,8 +302,37 @@ void app_frame::update_layout()
     place(*m_menu_button, m_layout.folder_toolbar);
     if (m_search)
         place(*m_search, m_layout.search);
+    if (m_navigation)
+        place(*m_navigation, m_layout.navigation);
+    if (m_nav_strip)
+        place(*m_nav_strip, m_layout.status_bar);
     place(*m_logo, m_layout.logo);
     place(*m_render, m_layout.render);
+}
+
+void app_frame::set_navigation(navigation_panel* panel, nav_status_bar* strip)
+{
+    m_navigation = panel;
+    m_nav_strip = strip;
+    update_layout();
+}
+
+bool app_frame::set_full_screen(bool on)
+{
+    if (on == isFullScreen())
+        return false;
+    if (on) {
+        m_was_maximized = isMaximized();
+        m_normal_geometry = m_was_maximized ? normalGeometry() : geometry();
+        showFullScreen();
+    } else {
+        showNormal();
+        setGeometry(m_normal_geometry);
+        if (m_was_maximized)
+            showMaximized();
+    }
+    update_layout();
+    return true;
 }
 
 void app_frame::show_search_text(const std::string& text)

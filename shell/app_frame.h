@@ -55,6 +55,8 @@ namespace te {
 class folder_watch;
 class run_services;
 class search_edit;
+class navigation_panel;
+class nav_status_bar;
 class settings;
 class update_service_i;
 
@@ -136,6 +138,13 @@ public:
     const frame_layout& placed() const { return m_layout; }
     // The search box; null when the hooks offer no suggestions.
     search_edit* search_box() const { return m_search; }
+    // Takes the navigation panel and its button strip (children of this
+    // window) to place them at the left.
+    void set_navigation(navigation_panel* panel, nav_status_bar* strip);
+    // Shows the window full screen (the window system's state), keeping
+    // its place and size to return to, or back as it was. False when it was
+    // in that state already.
+    bool set_full_screen(bool on);
     // Shows the current search's text in the search box, unless the user
     // is typing there.
     void show_search_text(const std::string& text);
@@ -171,6 +180,10 @@ private:
     render::render_window* m_render;
     render::logo_window* m_logo;
     search_edit* m_search = nullptr;
+    navigation_panel* m_navigation = nullptr;
+    nav_status_bar* m_nav_strip = nullptr;
+    QRect m_normal_geometry;  // before full screen
+    bool m_was_maximized = false;
     folder_watch* m_watch;
     QTimer m_timer;
     QTimer m_animation;

@@ -19,7 +19,12 @@
 #include "shell/settings_values.h"
 #include "shell/start_argument.h"
 #include "shell/state_grid_actions.h"
+#include "shell/volume_levels.h"
 #include "shell/window_commands.h"
+#include "views/nav_status_bar.h"
+#include "views/navigation_panel.h"
+
+#include <QStorageInfo>
 
 #include <algorithm>
 #include <utility>
@@ -77,10 +82,21 @@ private:
 namespace {
 
 constexpr char vanished_text[] = "A shown folder is gone: ";
+constexpr char missing_start_text[] =
+    "The start path is neither a folder nor a file; the last search (or Pictures) opens instead: ";
 
 // The animation period while something moves: 30 frames a second.
 constexpr int moving_period_ms = 1000 / 30;
 constexpr int idle_period_ms = 100;
+
+// The bytes in use on the volume mounted at `root`; 0 when unknown.
+std::uint64_t used_bytes(const std::string& root)
+{
+    const QStorageInfo storage(QString::fromStdString(root));
+    if (!storage.isValid() || storage.bytesTotal() < storage.bytesFree())
+        return 0;
+    return static_cast<std::uint64_t>(storage.bytesTotal() - storage.bytesFree());
+}
 
 // A search of the one folder `folder`, its files and folders, not recursive.
 search_t folder_search(const std::string& folder)
@@ -138,6 +154,50 @@ void frame_content::attach(app_frame& frame)
     m_frame = &frame;
     m_actions = std::make_unique<state_grid_actions>(m_state, m_values, frame.render());
     m_items.set_actions(*m_actions);
+    navigation_panel::hooks panel;
+    panel.inputs = [this] { return navigation_inputs_now(); };
+    panel.current = [this] { return m_state.navigation().search(); };
+    panel.open = [this](const search_t& target) { (void)m_state.navigation().navigate(target); };
+    panel.queue_async = [this](std::function<void()> task) { m_state.queue_async(std::move(task)); };
+    panel.queue_ui = [this](std::function<void()> task) { m_state.queue_ui(std::move(task)); };
+    panel.count = [&index = m_run.index](const search_t& search) { return index.summary_of(search); };
+    m_navigation = new navigation_panel(&frame, std::move(panel));
+    m_nav_strip = new nav_status_bar(&frame, [this](int command) {
+        const navigation_kind kind = navigation_kind_of(command);
+        if (kind == navigation_kind::none)
+            return;  // the options and about pages are not built
+        m_navigation->populate(m_state.navigation().shown_view(), kind);
+        m_nav_strip->refresh(m_navigation->kind(), false);
+    });
+    m_nav_strip->refresh(m_navigation->kind(), false);
+    frame.set_navigation(m_navigation, m_nav_strip);
+}
+
+navigation_inputs frame_content::navigation_inputs_now() const
+{
+    navigation_inputs in;
+    for (const folder_path& folder : index_folders_of(m_values, m_volumes).included)
+        in.index_folders.push_back(folder);
+    in.drives.push_back({"/", "", used_bytes("/")});
+    for (const platform::removable_volume& volume : m_volumes.list())
+        in.drives.push_back({volume.root, volume.label, used_bytes(volume.root)});
+    const settings::texts texts = m_values.texts_snapshot();
+    in.favourite_titles = texts.favourite_titles;
+    in.favourite_paths = texts.favourite_paths;
+    in.favourite_tags = texts.favourite_tags;
+    const auto civil = date_t::now().to_civil();
+    in.year = civil ? civil->year : 0;
+    in.month = civil ? civil->month : 1;
+    in.value_counts = [&index = m_run.index](const char* key_name) { return index.value_counts_of(key_name); };
+    return in;
+}
+
+void frame_content::refresh_navigation()
+{
+    if (!m_navigation)
+        return;
+    m_navigation->update_current();
+    m_navigation->refresh_summaries();
 }
 
 void frame_content::set_commands(window_commands_i* commands)
@@ -284,6 +344,8 @@ void frame_content::open_start_location(const std::string& argument, const start
             m_state.recents().recent_folders.add(folder);
     if (open_argument(argument))
         return;
+    if (!argument.empty())
+        log_line(std::string(missing_start_text) + argument);
     if (!start.address.empty()) {
         const search_t saved = search_t::parse(start.address);
         if (names_something(saved) && m_state.navigation().navigate(saved))
@@ -301,6 +363,14 @@ bool frame_content::on_special_key(int key)
     navigation_state& navigation = m_state.navigation();
     switch (key) {
     case platform::vk::escape: return on_escape();
+    case platform::vk::f11:
+    case platform::vk::browser_home: (void)toggle_full_screen(); return true;
+    case platform::vk::browser_refresh: navigation.reopen(); return true;
+    case platform::vk::browser_stop:
+    case platform::vk::media_stop: return true;  // playback is not built: nothing plays
+    case platform::vk::volume_mute:
+    case platform::vk::volume_down:
+    case platform::vk::volume_up: change_volume(key); return true;
     case platform::vk::browser_back:
         if (navigation.shown_view() != te::view_mode::items) {
             navigation.show_view(te::view_mode::items);
@@ -311,6 +381,22 @@ bool frame_content::on_special_key(int key)
     case platform::vk::browser_forward: (void)navigation.browse_forward(); return true;
     default: return false;
     }
+}
+
+void frame_content::change_volume(int key)
+{
+    av_clock& clock = m_run.clock;
+    if (key == platform::vk::volume_mute) {
+        const bool muted = !clock.muted.load();
+        clock.muted = muted;
+        clock.volume = muted ? 0 : m_values.volume.load();
+    } else {
+        const int volume = m_values.volume.load();
+        m_values.volume = key == platform::vk::volume_up ? volume_up(volume) : volume_down(volume);
+        if (!clock.muted.load())
+            clock.volume = m_values.volume.load();
+    }
+    media_state_changed();
 }
 
 bool frame_content::on_key(int qt_key, int qt_modifiers)
@@ -331,6 +417,10 @@ bool frame_content::on_escape()
         media.stop_slideshow();
         m_state.request_repaint();
         apply_screen_saver();
+        return true;
+    }
+    if (m_state.window().full_screen()) {
+        (void)toggle_full_screen();
         return true;
     }
     if (m_state.navigation().shown_view() != te::view_mode::items) {
@@ -355,7 +445,19 @@ void frame_content::apply_screen_saver()
 
 bool frame_content::toggle_full_screen()
 {
-    return m_state.window().full_screen();  // full screen is not built: the state stays
+    window_status& window = m_state.window();
+    const bool was = window.full_screen();
+    window.set_full_screen(!was);
+    if (m_frame)
+        (void)m_frame->set_full_screen(!was);
+    const int target = was ? te::view_mode::items : te::view_mode::media;
+    if (m_state.navigation().shown_view() != target)
+        m_state.navigation().show_view(target);  // a view that is not built is never shown
+    apply_screen_saver();
+    if (m_frame)
+        m_frame->render().setFocus(Qt::OtherFocusReason);
+    update_layout();
+    return was;
 }
 
 bool frame_content::prompt_unsaved_changes(const search_t&)
@@ -400,6 +502,11 @@ void frame_content::media_state_changed()
 
 void frame_content::view_changed(int mode)
 {
+    if (m_navigation && mode != m_navigation_mode) {
+        m_navigation_mode = mode;
+        m_navigation->populate(mode);
+        m_nav_strip->refresh(m_navigation->kind(), false);
+    }
     const bool items_wanted = mode == te::view_mode::items;
     if (items_wanted != m_items_active && m_frame) {
         render::render_window& render = m_frame->render();
@@ -437,6 +544,7 @@ void frame_content::items_changed(const search_t& shown, bool reset)
     }
     if (m_items_active)
         m_items.items_changed(reset);
+    refresh_navigation();
     refresh_shown_items();
     update_layout();
 }

@@ -25,6 +25,7 @@
 #include "shell/root_folders.h"
 #include "shell/run_services.h"
 #include "shell/state_strategy.h"
+#include "views/navigation_sections.h"
 #include "shell/view_state.h"
 #include "views/grid_metrics.h"
 #include "views/items_source.h"
@@ -44,6 +45,8 @@ class removable_volumes_i;
 namespace te {
 
 class app_frame;
+class nav_status_bar;
+class navigation_panel;
 class search_auto_complete;
 class settings;
 class state_grid_actions;
@@ -100,6 +103,7 @@ public:
     int animation_period() const override;
     void folder_vanished(const folder_path& folder) override;
     void open_start_location(const std::string& argument, const start_settings& start) override;
+    void refresh_navigation() override;
     bool on_special_key(int key) override;
     bool on_key(int qt_key, int qt_modifiers) override;
     void show_menu(int menu, const QRect& button, QWidget* parent) override;
@@ -136,6 +140,12 @@ public:
     void request(std::span<const std::shared_ptr<drawable_item>> visible,
                  std::span<const std::shared_ptr<drawable_item>> near) override;
 
+    // The navigation panel and its strip (made by attach); null before.
+    navigation_panel* navigation() const { return m_navigation; }
+    nav_status_bar* navigation_strip() const { return m_nav_strip; }
+    // What the navigation panel lists now.
+    navigation_inputs navigation_inputs_now() const;
+
     // The weighted root locations: the shown search's sub-folders, "/"
     // and the removable drives, the home and user folders, the indexed
     // folders, the recent and visited folders, where results and imports go.
@@ -149,10 +159,13 @@ private:
     // changed since their last scan, folder summaries made anew) to a
     // worker; a newer request stops the older one.
     void refresh_shown_items();
-    // Escape: stops a slideshow while no media plays, else returns to the
-    // items view from another; false when neither applied (full screen and
-    // playback, which Escape would also end, are not built yet).
+    // Escape: stops a slideshow while no media plays, else leaves full
+    // screen, else returns to the items view from another; false when none
+    // applied (playback, which Escape would also stop, is not built yet).
     bool on_escape();
+    // The volume keys: mute toggles the clock's sound, up and down step
+    // the "Volume" setting (volume_levels.h).
+    void change_volume(int key);
     // The screen saver may run unless media plays, a slideshow runs or the
     // window is full screen.
     void apply_screen_saver();
@@ -169,8 +182,11 @@ private:
     std::shared_ptr<search_auto_complete> m_suggestions;
     std::unique_ptr<state_grid_actions> m_actions;  // made by attach
     app_frame* m_frame = nullptr;
+    navigation_panel* m_navigation = nullptr;  // a child of the frame
+    nav_status_bar* m_nav_strip = nullptr;     // a child of the frame
     window_commands_i* m_commands = nullptr;
     bool m_items_active = false;
+    int m_navigation_mode = -1;  // the view the panel was filled for
     bool m_moving = false;  // the last animation tick moved something
     std::string m_missing;  // a shown folder that no longer exists, else empty
 };

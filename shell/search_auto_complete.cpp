@@ -131,7 +131,7 @@ bool search_auto_complete::line_clicked(const text_parts* line, bool)
 
 bool search_auto_complete::choose(const text_parts& line)
 {
-    return go_to(line.to_query_text(/*quote=*/true));
+    return go_to(search_text_of(line));
 }
 
 bool search_auto_complete::go_to(const std::string& text)

@@ -86,7 +86,7 @@ public:
     bool fills_edit() const override { return true; }
     bool line_clicked(const text_parts* line, bool double_click) override;
 
-    // Goes to `line`: its query text, values quoted as needed (go_to).
+    // Goes to `line`: its search text (search_text_of, go_to).
     bool choose(const text_parts& line);
     // Goes to the search `text` reads as, relative to the current search
     // (search_t::parse_relative). False when the move was refused.

@@ -7,6 +7,7 @@
 #include "render/resource_cache.h"
 #include "render/theme_colors.h"
 #include "shell/search_auto_complete.h"
+#include "shell/search_suggestions.h"
 #include "ui/list_window.h"
 
 #include <QFocusEvent>
@@ -201,7 +202,7 @@ void search_edit::enter()
 {
     const int selected = m_list->selected();
     const std::string typed = selected >= 0
-        ? m_list->lines()[static_cast<std::size_t>(selected)].to_query_text(/*quote=*/true)
+        ? search_text_of(m_list->lines()[static_cast<std::size_t>(selected)])
         : text().toStdString();
     (void)m_source->go_to(typed);  // a refused move leaves the current search
     if (m_hooks.focus_view)

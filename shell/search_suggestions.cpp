@@ -17,10 +17,11 @@ namespace {
 struct typed_word {
     str::text_range text;
     bool one_character = false;
-    str::folded_word finder;  // for a longer word
+    str::folded_word finder;
+    std::uint64_t characters = 0;  // folded_characters
 
     explicit typed_word(str::text_range word)
-        : text(word), one_character(str::is_one_character(word)), finder(word)
+        : text(word), one_character(str::is_one_character(word)), finder(word), characters(folded_characters(word))
     {
     }
 };
@@ -30,34 +31,33 @@ std::vector<typed_word> typed_words(const std::vector<str::text_range>& words)
     return std::vector<typed_word>(words.begin(), words.end());
 }
 
-// False when some longer word occurs nowhere in `text` (NUL-terminated):
-// then no text word holds it either. A cheap test before highlighting.
-bool may_match(const std::vector<typed_word>& words, const char* text)
+// False when some word occurs nowhere in `text` (NUL-terminated, holding
+// the folded `characters`): then no text word holds it, nor starts with
+// it. A cheap test before highlighting.
+bool may_match(const std::vector<typed_word>& words, const char* text, std::uint64_t characters)
 {
-    return std::all_of(words.begin(), words.end(), [text](const typed_word& word) {
-        return word.one_character || !word.finder.find_in(text).is_null();
+    return std::all_of(words.begin(), words.end(), [text, characters](const typed_word& word) {
+        return (word.characters & ~characters) == 0 && !word.finder.find_in(text).is_null();
     });
 }
 
-// The best lines of one source, walked in order of count (highest first):
-// once max_suggestion_lines are found, an entry of a lower count than the
-// last one found cannot be among the best, and the walk may stop.
+// The lines of one source, walked in table order (shell/suggestion_tables.h),
+// the order the lines are listed in: once 25 are found, no later entry
+// can be among the best.
 class source_walk {
 public:
     explicit source_walk(std::vector<text_parts>& out) : m_out(out) {}
 
-    bool done_before(std::int32_t count) const { return m_found >= max_suggestion_lines && count < m_lowest; }
-    void add(std::vector<text_part> parts, std::int32_t score)
+    bool full() const { return m_found >= max_suggestion_lines; }
+    void add(std::vector<text_part> parts, std::int32_t score, std::string search = {})
     {
         ++m_found;
-        m_lowest = score;
-        m_out.push_back({std::move(parts), score, {}});
+        m_out.push_back({std::move(parts), score, std::move(search)});
     }
 
 private:
     std::vector<text_parts>& m_out;
     std::size_t m_found = 0;
-    std::int32_t m_lowest = 0;
 };
 
 // The bytes of a folder's last element: the whole text for the root.
@@ -92,7 +92,7 @@ void add_all_folders(const suggestion_tables& tables, std::vector<text_parts>& o
 {
     source_walk walk(out);
     for (const weighted_folder& entry : tables.folders) {
-        if (walk.done_before(entry.count))
+        if (walk.full())
             break;
         walk.add(text_parts::make_plain(entry.folder.str()), entry.count);
     }
@@ -108,8 +108,9 @@ void add_path_folders(const suggestion_tables& tables, const std::string& typed,
     std::unordered_set<folder_path> sub_folders;
     if (extras.sub_folders)
         sub_folders.insert(extras.sub_folders->begin(), extras.sub_folders->end());
-    const auto line = [&](const folder_path& folder) -> std::optional<std::vector<text_part>> {
-        if (!may_match(words, folder.c_str()))
+    const auto line = [&](const weighted_folder& entry) -> std::optional<std::vector<text_part>> {
+        const folder_path& folder = entry.folder;
+        if (!may_match(words, folder.c_str(), entry.characters))
             return std::nullopt;
         std::vector<text_part> parts;
         if (!highlight_matches(ranges, folder.c_str(), parts))
@@ -118,18 +119,28 @@ void add_path_folders(const suggestion_tables& tables, const std::string& typed,
     };
     source_walk walk(out);
     for (const weighted_folder& entry : tables.folders) {
-        if (walk.done_before(entry.count))
+        if (walk.full())
             break;
         if (sub_folders.contains(entry.folder))
             continue;  // below, with its bonus
-        if (auto parts = line(entry.folder))
+        if (auto parts = line(entry))
             walk.add(std::move(*parts), entry.count);
     }
+    // The sub-folders in table order, so that they too stop at 25.
+    std::vector<weighted_folder> bonus;
+    bonus.reserve(sub_folders.size());
     for (const folder_path& folder : sub_folders) {
         const auto counted = tables.folder_counts.find(folder);
-        const std::int32_t count = counted == tables.folder_counts.end() ? 0 : counted->second;
-        if (auto parts = line(folder))
-            out.push_back({std::move(*parts), count + sub_folder_bonus, {}});
+        bonus.push_back({folder, (counted == tables.folder_counts.end() ? 0 : counted->second) + sub_folder_bonus,
+                         folded_characters(folder.c_str())});
+    }
+    sort_in_table_order(bonus);
+    source_walk sub_walk(out);
+    for (const weighted_folder& entry : bonus) {
+        if (sub_walk.full())
+            break;
+        if (auto parts = line(entry))
+            sub_walk.add(std::move(*parts), entry.count);
     }
 }
 
@@ -138,11 +149,28 @@ void add_name_folders(const suggestion_tables& tables, const std::vector<typed_w
 {
     source_walk walk(out);
     for (const weighted_folder& entry : tables.folders) {
-        if (walk.done_before(entry.count))
+        if (walk.full())
             break;
+        if (!may_match(words, entry.folder.c_str(), entry.characters))
+            continue;
         if (auto parts = folder_parts(words, entry.folder))
             walk.add(std::move(*parts), entry.count);
     }
+}
+
+// The years counted under "Year" are the years items were created in
+// (and the years of songs): they are searched as a bare year, a year term
+// on the creation date, not as the Year property. The search text of such
+// a line (after the earlier words of `lead`); empty for other values.
+std::string year_search(const std::vector<text_part>& lead, const weighted_value& entry)
+{
+    if (str::icmp(entry.key, "Year") != 0)
+        return {};
+    text_parts earlier{lead, 0, {}};
+    std::string search = earlier.to_query_text(/*quote=*/true);
+    if (!search.empty())
+        search += ' ';
+    return search + entry.value;
 }
 
 // Lines of the property values that every word of `words` matches: the
@@ -154,14 +182,14 @@ void add_values(const suggestion_tables& tables, const std::vector<str::text_ran
     const std::vector<typed_word> words = typed_words(ranges);
     source_walk walk(out);
     for (const weighted_value& entry : tables.index->values) {
-        if (walk.done_before(entry.count))
+        if (walk.full())
             break;
-        if (!may_match(words, entry.value))
+        if (!may_match(words, entry.value, entry.characters))
             continue;
         std::vector<text_part> parts = lead;
         parts.push_back({entry.key, text_part::key});
         if (highlight_matches(ranges, entry.value, parts))
-            walk.add(std::move(parts), entry.count);
+            walk.add(std::move(parts), entry.count, year_search(lead, entry));
     }
 }
 
@@ -170,11 +198,15 @@ void add_values(const suggestion_tables& tables, const std::vector<str::text_ran
 bool add_words(const suggestion_tables& tables, str::text_range word, const std::vector<text_part>& lead,
                std::vector<text_parts>& out)
 {
+    const str::folded_word finder(word);
+    const std::uint64_t characters = folded_characters(word);
     std::size_t found = 0;
     for (const weighted_word& entry : tables.index->words) {
         if (found == max_word_lines)
             break;
-        const str::text_range match = str::find_folded(entry.word, word);
+        if ((characters & ~entry.characters) != 0)
+            continue;
+        const str::text_range match = finder.find_in(entry.word);
         if (match.is_null())
             continue;
         std::vector<text_part> parts = lead;
@@ -207,6 +239,11 @@ void order_and_cut(std::vector<text_parts>& lines)
 }
 
 }  // namespace
+
+std::string search_text_of(const text_parts& line)
+{
+    return line.text.empty() ? line.to_query_text(/*quote=*/true) : line.text;
+}
 
 bool is_typed_folder(std::string_view text)
 {

@@ -13,9 +13,10 @@
 //    suggestions (scored 1) and the most frequent words holding the text,
 //    or else the text itself.
 // At most 25 lines, by score (a line's count; the typed text 0x7FFFFFFF),
-// ties by visible text (str::icmp). Each source is walked in order of
-// count and left once it cannot add to the 25 best, so a look-up costs
-// about what its lines cost, whatever the size of the tables.
+// ties by visible text (str::icmp). Each source is walked in the tables'
+// order, which is that order too, and left once it has found 25 lines, so
+// a look-up costs about what its lines cost, whatever the size of the
+// tables.
 //
 // What needs the disk or the spelling checker (the sub-folders of a typed
 // folder, the suggestions for a misspelt text) is handed in by the caller,
@@ -67,6 +68,11 @@ struct suggestion_answer {
     // given (extras.spellings was null): look them up and ask again.
     bool wants_spelling = false;
 };
+
+// The search a line goes to: its `text` when set (a year found under
+// "Year" goes to the bare year, a year of creation), else its query text
+// with values quoted as needed.
+std::string search_text_of(const text_parts& line);
 
 // The lines for `text` (UTF-8) over `tables`.
 suggestion_answer suggest_searches(const suggestion_tables& tables, std::string_view text,

@@ -2,6 +2,7 @@
 #include "shell/suggestion_tables.h"
 
 #include "catalogue/item_index_state.h"
+#include "foundation/fold.h"
 #include "foundation/string_pool.h"
 #include "foundation/words.h"
 #include "metadata/property_key.h"
@@ -54,13 +55,53 @@ std::int32_t average_count(const str::word_counts& words)
     return static_cast<std::int32_t>(std::max<std::int64_t>(1, total / static_cast<std::int64_t>(words.size())));
 }
 
-template <class T>
-void sort_by_count(std::vector<T>& entries)
+const char* text_of(const weighted_folder& entry)
 {
-    std::sort(entries.begin(), entries.end(), [](const T& a, const T& b) { return a.count > b.count; });
+    return entry.folder.c_str();
+}
+
+const char* text_of(const weighted_value& entry)
+{
+    return entry.value;
+}
+
+const char* text_of(const weighted_word& entry)
+{
+    return entry.word;
+}
+
+// Table order: the highest count first, then by text (str::icmp, then
+// bytes, so that the order is total).
+template <class T>
+void sort_entries(std::vector<T>& entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const T& a, const T& b) {
+        if (a.count != b.count)
+            return a.count > b.count;
+        const int folded = str::icmp(text_of(a), text_of(b));
+        return folded != 0 ? folded < 0 : std::strcmp(text_of(a), text_of(b)) < 0;
+    });
 }
 
 }  // namespace
+
+std::uint64_t folded_characters(str::text_range text)
+{
+    constexpr std::uint64_t other = std::uint64_t(1) << 63;
+    const auto bit = [](int c) { return std::uint64_t(1) << (c % 63); };
+    std::uint64_t set = 0;
+    // Read unit by unit as the folded search reads it (str::read_unit).
+    for (const char* p = text.begin; p != text.end;) {
+        const int folded = str::fold_char(str::read_unit(p, text.end));
+        if (folded < 128)
+            set |= bit(folded);
+        else if (folded < 0x8000 && (folded >> 8) < 128 && (folded & 0xFF) < 128 && (folded >> 8) >= 'a')
+            set |= bit(folded >> 8) | bit(folded & 0xFF);  // a pair of letters ("ae")
+        else
+            set |= other;
+    }
+    return set;
+}
 
 std::shared_ptr<const index_tables> make_index_tables(const item_index_state& index, int this_year)
 {
@@ -94,13 +135,13 @@ std::shared_ptr<const index_tables> make_index_tables(const item_index_state& in
     for (const auto& [counted, count] : values) {
         const std::size_t length = std::strlen(counted.second);
         if (length > 0 && length <= max_value_bytes)
-            out->values.push_back({counted.first, counted.second, count});
+            out->values.push_back({counted.first, counted.second, count, folded_characters(counted.second)});
     }
-    sort_by_count(out->values);
+    sort_entries(out->values);
     out->words.reserve(words.size());
     for (const auto& [word, count] : words)
-        out->words.push_back({word, count});
-    sort_by_count(out->words);
+        out->words.push_back({interned(word.view()), count, folded_characters(word)});
+    sort_entries(out->words);
 
     std::unordered_map<std::string, int> folders;
     index.count_values(folders);
@@ -108,6 +149,11 @@ std::shared_ptr<const index_tables> make_index_tables(const item_index_state& in
     for (const auto& [folder, count] : folders)
         out->folder_counts.push_back({folder_path(folder), count});
     return out;
+}
+
+void sort_in_table_order(std::vector<weighted_folder>& folders)
+{
+    sort_entries(folders);
 }
 
 std::shared_ptr<const index_tables> empty_index_tables()
@@ -126,8 +172,8 @@ suggestion_tables make_suggestion_tables(const folder_weights& roots, std::share
             out.folder_counts[counted.folder] += counted.count;
     out.folders.reserve(out.folder_counts.size());
     for (const auto& [folder, count] : out.folder_counts)
-        out.folders.push_back({folder, count});
-    sort_by_count(out.folders);
+        out.folders.push_back({folder, count, folded_characters(folder.c_str())});
+    sort_entries(out.folders);
     return out;
 }
 

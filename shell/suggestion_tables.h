@@ -3,12 +3,16 @@
 // how often it occurs, kept in order of count (highest first) so that a
 // look-up can stop once it has enough lines.
 //
+// Table order is the order the suggestion lines are listed in: the
+// highest count first, equal counts by their text (str::icmp, then
+// bytes), so that a look-up that has found its 25 lines may stop.
+//
 // The index's share (values, words, the indexed folders' counts) is
 // costly to count, so it is made on a worker and only after the item index
 // changed (item_index_state::generation); the folder table joins it with
 // the root locations of the moment. Both are immutable once made and are
 // handed between threads by shared pointer. Texts are interned (they live
-// for the process), so entries are plain pointers and views.
+// for the process), so entries are plain pointers.
 #pragma once
 
 #include "foundation/folder_path.h"
@@ -26,33 +30,46 @@ class item_index_state;
 struct weighted_folder {
     folder_path folder;
     std::int32_t count = 0;
+    std::uint64_t characters = 0;  // folded_characters of the folder's text
 };
 
 struct weighted_value {
     const char* key = nullptr;    // the property name ("Tag", "Year", ...), interned
     const char* value = nullptr;  // its value text, interned, 1 to 64 bytes
     std::int32_t count = 0;
+    std::uint64_t characters = 0;  // folded_characters of the value
 };
 
 struct weighted_word {
-    str::text_range word;  // a view into an interned text
+    const char* word = nullptr;  // interned
     std::int32_t count = 0;
+    std::uint64_t characters = 0;  // folded_characters of the word
 };
+
+// The characters `text` holds, read and folded as the folded search reads
+// them (str::read_unit, str::fold_char), as a set of 64 bits: a folded ASCII character c sets bit c % 63, a folded pair of
+// letters both of theirs, anything else bit 63. A text can hold a word,
+// case and accents ignored, only when the word's set lies within its own:
+// a look-up passes over most texts with one test.
+std::uint64_t folded_characters(str::text_range text);
 
 // What the index gives: made by make_index_tables.
 struct index_tables {
     std::uint64_t generation = 0;                // the index's generation they were counted at
     std::vector<weighted_folder> folder_counts;  // indexed files per folder, any order
-    std::vector<weighted_value> values;          // highest count first
-    std::vector<weighted_word> words;            // highest count first; case and accents kept
+    std::vector<weighted_value> values;          // in table order (above)
+    std::vector<weighted_word> words;            // in table order; case and accents kept
 };
 
 // Everything a search looks up: the index's share and the folders.
 struct suggestion_tables {
     std::shared_ptr<const index_tables> index;  // never null
-    std::vector<weighted_folder> folders;       // highest count first
+    std::vector<weighted_folder> folders;       // in table order (above)
     folder_weights folder_counts;               // the same counts by folder
 };
+
+// Sorts `folders` in table order.
+void sort_in_table_order(std::vector<weighted_folder>& folders);
 
 // Counts the index (on a worker; the index holds its own lock):
 //  - every counted value of the stored files (item_index_state::value_counts:

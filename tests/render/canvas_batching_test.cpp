@@ -175,6 +175,41 @@ TEST_F(CanvasBatching, FillRectFansFromTheCentre)
     EXPECT_FLOAT_EQ(v[0].y, 200.0f / 600);
 }
 
+// One opaque colour over the whole canvas becomes the frame's clear colour
+// and drops what it hides; anything less (a gradient, a translucent colour,
+// a rectangle short of an edge) is drawn as a fill, and the next paint is
+// cleared to black again.
+TEST_F(CanvasBatching, WholeCanvasOpaqueFillBecomesTheClear)
+{
+    const render::color grey{0.5f, 0.5f, 0.5f, 1};
+    const render::color red{1, 0, 0, 1};
+    const struct {
+        pix::recti r;
+        render::color centre, edge;
+        bool clears;
+    } cases[] = {
+        {{0, 0, 800, 600}, grey, grey, true},
+        {{-10, -10, 900, 700}, grey, grey, true},
+        {{0, 0, 800, 599}, grey, grey, false},
+        {{1, 0, 800, 600}, grey, grey, false},
+        {{0, 0, 800, 600}, grey, red, false},
+        {{0, 0, 800, 600}, grey.with_alpha(0.5f), grey.with_alpha(0.5f), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.r.left << "," << c.r.top << "," << c.r.right << "," << c.r.bottom);
+        m_canvas.begin_paint(0);
+        m_canvas.fill_rect({10, 10, 20, 20}, red, red);  // drawn before: hidden by a clearing fill
+        m_canvas.fill_rect(c.r, c.centre, c.edge);
+        m_canvas.fill_rect({30, 30, 40, 40}, red, red);  // drawn after: always kept
+        m_canvas.render_frame();
+        EXPECT_EQ(all_vertices().size(), c.clears ? 12u : 36u);
+        EXPECT_FLOAT_EQ(m_gpu->clear_colour().r, c.clears ? 0.5f : 0.0f);
+    }
+    m_canvas.begin_paint(0);
+    m_canvas.render_frame();
+    EXPECT_FLOAT_EQ(m_gpu->clear_colour().r, 0.0f);
+}
+
 TEST_F(CanvasBatching, ShadowAlwaysAppendsItsEightPieces)
 {
     m_canvas.draw_shadow(pix::quadd::of_size(100, 100).translate(50, 50), 10, 0, false);

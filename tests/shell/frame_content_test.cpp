@@ -14,10 +14,15 @@
 #include "render/render_window.h"
 #include "render/theme_colors.h"
 #include "shell/app_frame.h"
+#include "foundation/error_log.h"
+#include "platform/virtual_keys.h"
 #include "shell/search_edit.h"
 #include "shell/settings_values.h"
 #include "shell/version_check.h"
 #include "views/indexing_panels.h"
+#include "views/nav_status_bar.h"
+#include "views/navigation_panel.h"
+#include "render/paint_helpers.h"
 #include "support/dialog_watch.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -30,6 +35,7 @@
 #include <QTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -517,6 +523,114 @@ TEST_F(FrameContent, TheSearchBoxGoesWhereTypedAndTheRecentListsComeBack)
     ASSERT_EQ(again.state().recents().recent_folders.entries().size(), 1u);
     EXPECT_EQ(again.state().recents().recent_folders.entries().front().str(), photos);
     frame.close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameContent, AMissingStartPathOpensTheSavedAddressAndSaysWhy)
+{
+    te::start_settings start;
+    start.address = photos;
+    const std::string missing = home / "no such folder";
+    te::app_frame frame({context, values, content.run(), content, updates, nullptr, start}, missing, false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 2; });
+    EXPECT_EQ(content.state().navigation().search().text(), photos);
+    EXPECT_NE(te::log_stream().text().find(missing), std::string::npos) << "the log names the path that was not found";
+    frame.close();
+}
+
+TEST_F(FrameContent, TheNavigationPanelListsSectionsAndAClickGoesThere)
+{
+    values.change_texts([&](te::settings::texts& texts) { texts.index_paths = {photos}; });
+    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    frame.resize(900, 600);
+    pump_until([&] { return listed() == 2; });
+    te::navigation_panel* panel = content.navigation();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->geometry().left(), 0) << "at the left";
+    ASSERT_FALSE(panel->sections().empty());
+    EXPECT_STREQ(panel->sections().front().title, "Folders");
+    std::shared_ptr<te::navigation_item> folder;
+    for (const auto& entry : panel->sections().front().entries)
+        if (entry->heading == photos)
+            folder = entry;
+    ASSERT_TRUE(folder) << "the indexed folder is listed";
+    EXPECT_EQ(folder->text, "photos");
+    EXPECT_TRUE(folder->current) << "the shown folder is marked";
+    EXPECT_TRUE(pump_at_most([&] { return folder->summary.items == 2; })) << "its count arrives";
+
+    ui::toolbar& buttons = content.navigation_strip()->buttons();
+    const QPoint second = ui::to_qrect(buttons.item_rect(1)).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, second, buttons.mapToGlobal(second), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&buttons, &click);
+    }
+    EXPECT_EQ(panel->kind(), te::navigation_kind::tags) << "the second button shows the tags";
+    EXPECT_TRUE(buttons.find(te::nav_command::tags)->checked);
+    EXPECT_FALSE(buttons.find(te::nav_command::folders)->checked);
+
+    panel->populate(te::view_mode::items, te::navigation_kind::dates);
+    const auto year = panel->sections()[1].entries.front();
+    const QPoint at(year->bounds.left + 10, year->bounds.top + 2 - panel->scroll_offset());
+    QMouseEvent release(QEvent::MouseButtonRelease, at, panel->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &release);
+    EXPECT_EQ(content.state().navigation().search().text(), year->search.text()) << "a click goes to the year";
+    frame.close();
+}
+
+TEST_F(FrameContent, FullScreenTwiceRestoresTheWindowAndEscapeLeavesIt)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    frame.setGeometry(60, 50, 700, 420);
+    pump_until([&] { return listed() == 2; });
+    const QRect before = frame.geometry();
+    EXPECT_TRUE(content.on_special_key(platform::vk::f11));
+    EXPECT_TRUE(content.state().window().full_screen());
+    EXPECT_TRUE(frame.isFullScreen());
+    EXPECT_TRUE(content.toggle_full_screen()) << "it was full screen before";
+    EXPECT_FALSE(frame.isFullScreen());
+    EXPECT_EQ(frame.geometry(), before) << "the place and size come back";
+    EXPECT_EQ(content.state().navigation().shown_view(), te::view_mode::items);
+
+    EXPECT_TRUE(content.on_special_key(platform::vk::browser_home));
+    EXPECT_TRUE(content.on_special_key(platform::vk::escape)) << "Escape leaves full screen first";
+    EXPECT_FALSE(content.state().window().full_screen());
+    EXPECT_EQ(frame.geometry(), before);
+    EXPECT_FALSE(content.on_special_key(platform::vk::escape)) << "then there is nothing left to end";
+    frame.close();
+}
+
+TEST_F(FrameContent, VolumeKeysStepTheVolume)
+{
+    const struct {
+        int from;
+        int key;
+        int to;
+    } cases[] = {
+        {999, platform::vk::volume_up, 1000}, {0, platform::vk::volume_up, 666},
+        {700, platform::vk::volume_down, 666}, {0, platform::vk::volume_down, 0},
+    };
+    for (const auto& c : cases) {
+        values.volume = c.from;
+        EXPECT_TRUE(content.on_special_key(c.key));
+        EXPECT_EQ(values.volume.load(), c.to) << c.from;
+    }
+    values.volume = 500;
+    EXPECT_TRUE(content.on_special_key(platform::vk::volume_mute));
+    EXPECT_EQ(content.run().clock.volume.load(), 0);
+    EXPECT_TRUE(content.on_special_key(platform::vk::volume_mute));
+    EXPECT_EQ(content.run().clock.volume.load(), 500) << "unmuted: the setting's volume";
 }
 
 }  // namespace

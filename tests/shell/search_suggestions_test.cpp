@@ -144,7 +144,7 @@ TEST_F(SearchSuggestions, MoreThanThreeMatchesPutTheTypedTextFirst)
     const te::text_parts* city = find(found, "Beachtown 3");
     ASSERT_NE(city, nullptr);
     EXPECT_EQ(city->score, 1);
-    EXPECT_EQ(city->to_query_text(true), "City:\"Beachtown 3\"") << "a value with a blank is quoted";
+    EXPECT_EQ(te::search_text_of(*city), "City:\"Beachtown 3\"") << "a value with a blank is quoted";
 }
 
 TEST_F(SearchSuggestions, AMisspeltWordGetsSpellingSuggestionsScored1)
@@ -184,13 +184,14 @@ TEST_F(SearchSuggestions, TheLastOfSeveralWordsIsCompleted)
     EXPECT_EQ(year->parts[1].kind, te::text_part::gap);
     EXPECT_EQ(year->parts[2].text, "Year");
     EXPECT_EQ(year->parts[2].kind, te::text_part::key);
-    EXPECT_EQ(year->to_query_text(true), "camera:canon Year:2019") << "the typed words stay as typed";
+    EXPECT_EQ(te::search_text_of(*year), "camera:canon 2019")
+        << "the typed words stay as typed; a year goes to the creation year";
 
     const std::vector<te::text_parts> quoted = lines("\"new york\" 2019");
     ASSERT_FALSE(quoted.empty());
     const te::text_parts* kept = find(quoted, "\"new york\"2019");
     ASSERT_NE(kept, nullptr) << "a quoted earlier word keeps its quotes";
-    EXPECT_EQ(kept->to_query_text(true), "\"new york\" Year:2019");
+    EXPECT_EQ(te::search_text_of(*kept), "\"new york\" 2019");
 }
 
 TEST_F(SearchSuggestions, YearsUpTo20BackAndRatingsAreAlwaysOffered)
@@ -198,7 +199,7 @@ TEST_F(SearchSuggestions, YearsUpTo20BackAndRatingsAreAlwaysOffered)
     const std::vector<te::text_parts> found = lines("2006");
     const te::text_parts* year = find_value(found, "Year", "2006");
     ASSERT_NE(year, nullptr);
-    EXPECT_EQ(year->to_query_text(true), "Year:2006");
+    EXPECT_EQ(te::search_text_of(*year), "2006") << "a search of the year items were created in";
     for (const char* text : {"2026", "2016"})
         EXPECT_NE(find_value(lines(text), "Year", text), nullptr) << text;
     EXPECT_EQ(find_value(lines("2005"), "Year", "2005"), nullptr) << "21 years back and no item has it";
@@ -238,7 +239,7 @@ TEST_F(SearchSuggestions, WordsAreWeightedByTheirValuesAndTagsGetAHash)
     const std::vector<te::weighted_word>& words = counted.index->words;
     const auto count_of = [&](const std::string& word) {
         for (const te::weighted_word& w : words)
-            if (w.word.str() == word)
+            if (w.word == word)
                 return w.count;
         return 0;
     };

@@ -369,7 +369,7 @@ int run_suggest(std::span<char*> args)
     for (const te::text_parts& line : te::suggest_searches(tables, text, extras).lines)
         std::printf("{\"text\":%s,\"score\":%d,\"query\":%s,\"parts\":%s}\n",
                     probe::json_quote(line.visible_text()).c_str(), line.score,
-                    probe::json_quote(line.to_query_text(/*quote=*/true)).c_str(), describe_parts(line).c_str());
+                    probe::json_quote(te::search_text_of(line)).c_str(), describe_parts(line).c_str());
     return 0;
 }
 
