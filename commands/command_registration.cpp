@@ -8,6 +8,8 @@
 #include "commands/copy_move_command.h"
 #include "commands/cut_copy_command.h"
 #include "commands/delete_command.h"
+#include "commands/import_command.h"
+#include "commands/item_action_commands.h"
 #include "commands/not_built_command.h"
 #include "commands/rename_command.h"
 #include "commands/resize_command.h"
@@ -107,6 +109,17 @@ std::shared_ptr<command_i> built_command(int id, view_base* view)
     case command_id::rotate_clockwise: return make_rotate_command(/*clockwise=*/true);
     case command_id::convert: return make_convert_command();
     case command_id::combine: return make_combine_command();
+    case command_id::rate_1: return make_rate_items_command(1);
+    case command_id::rate_2: return make_rate_items_command(2);
+    case command_id::rate_3: return make_rate_items_command(3);
+    case command_id::rate_4: return make_rate_items_command(4);
+    case command_id::rate_5: return make_rate_items_command(5);
+    case command_id::remove_rating: return make_rate_items_command(0);
+    case command_id::flag_action: return make_flag_items_command(1);
+    case command_id::flag_delete: return make_flag_items_command(2);
+    case command_id::open_map: return make_open_map_command();
+    case command_id::open_cloud: return make_open_cloud_command();
+    case command_id::download: return make_download_command();
     case command_id::delete_items: return make_delete_command();
     case command_id::revert: return make_revert_command();
     case command_id::rename: return make_rename_command();
@@ -114,6 +127,7 @@ std::shared_ptr<command_i> built_command(int id, view_base* view)
     case command_id::cut: return make_cut_copy_command(/*cut=*/true);
     case command_id::copy_to_folder: return make_copy_move_command(/*move=*/false);
     case command_id::move_to_folder: return make_copy_move_command(/*move=*/true);
+    case command_id::import_items: return make_import_command();
     default: return nullptr;
     }
 }

@@ -4,7 +4,7 @@
 #include "commands/results_popup.h"
 #include "foundation/error_log.h"
 #include "foundation/status.h"
-#include "metadata/metadata_writer.h"
+#include "metadata/metadata_update.h"
 #include "shell/media_release_guard.h"
 #include "shell/settings_values.h"
 #include "shell/view_state.h"
@@ -32,7 +32,7 @@ void write_to_files(const std::vector<file_path>& files, const prop::metadata_ed
     for (const file_path& file : files) {
         const std::string name = file.name().c_str();
         results.start_item(name);
-        const auto written = prop::write_edits(file, edits, options);
+        const auto written = prop::update_metadata(file, edits, options);
         if (!written.ok)
             log_line(file.str() + ": " + written.error);
         results.record_success(name, written.ok);

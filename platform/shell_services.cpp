@@ -125,10 +125,17 @@ io_result open_url(const QUrl& url)
 io_result shell_open(const std::string& target)
 {
     if (is_web_address(target))
-        return open_url(QUrl(QString::fromStdString(target), QUrl::StrictMode));
+        return open_web_address(target);
     if (!is_safe_to_open(target))
         return io_result{EACCES};
     return open_url(QUrl::fromLocalFile(QString::fromStdString(target)));
+}
+
+io_result open_web_address(const std::string& address)
+{
+    if (!is_web_address(address))
+        return io_result{EACCES};
+    return open_url(QUrl(QString::fromStdString(address), QUrl::StrictMode));
 }
 
 io_result show_in_explorer(const std::string& path)

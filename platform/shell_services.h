@@ -20,6 +20,12 @@ namespace platform {
 // the desktop did not accept the request.
 io_result shell_open(const std::string& target);
 
+// Opens `address` in the desktop's web browser when it is an "http://" or
+// "https://" address that parses strictly and names a host; anything else
+// (another scheme, a path, a malformed address) is refused with EACCES and
+// nothing starts. Otherwise as shell_open.
+io_result open_web_address(const std::string& address);
+
 // Shows the existing file or folder `path` selected in the desktop's file
 // manager (D-Bus org.freedesktop.FileManager1.ShowItems); where no file
 // manager answers, opens its folder instead. Fails with ENOENT when the path

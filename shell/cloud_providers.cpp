@@ -12,11 +12,26 @@ public:
     const std::string& display_name() const override { return m_name; }
     bool refresh_listing(std::string& why) override
     {
-        why = m_name.empty() ? "No cloud service is connected." : m_name + " cannot be reached from this version.";
+        why = unreachable();
+        return false;
+    }
+    std::string web_url(const settings::cloud_account&, const std::string&, std::string& why) override
+    {
+        why = unreachable();
+        return {};
+    }
+    bool download(const settings::cloud_account&, const std::string&, const std::string&, std::string& why) override
+    {
+        why = unreachable();
         return false;
     }
 
 private:
+    std::string unreachable() const
+    {
+        return m_name.empty() ? "No cloud service is connected." : m_name + " cannot be reached from this version.";
+    }
+
     std::string m_code;
     std::string m_name;
 };
@@ -36,6 +51,12 @@ cloud_provider_i& cloud_provider_registry::find(const std::string& code) const
 {
     const auto found = m_providers.find(code);
     return found == m_providers.end() ? *m_null : *found->second;
+}
+
+const cloud_provider_registry& cloud_providers()
+{
+    static const cloud_provider_registry registry;
+    return registry;
 }
 
 }  // namespace te

@@ -5,6 +5,8 @@
 // finds the null provider. Built once at start; read from any thread.
 #pragma once
 
+#include "shell/settings_values.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +22,15 @@ public:
     // Refreshes the listing of the account; false when nothing was listed
     // (with `why` set to a text for the user).
     virtual bool refresh_listing(std::string& why) = 0;
+    // The web page of the item `cloud_id` of `account`; "" with `why` set
+    // to a text for the user when there is none.
+    virtual std::string web_url(const settings::cloud_account& account, const std::string& cloud_id,
+                                std::string& why) = 0;
+    // Fetches the original file of the item `cloud_id` of `account` into
+    // `target` (only a complete download replaces `target`); false, with
+    // `why` set, when nothing was stored.
+    virtual bool download(const settings::cloud_account& account, const std::string& cloud_id,
+                          const std::string& target, std::string& why) = 0;
 };
 
 class cloud_provider_registry {
@@ -38,5 +49,8 @@ private:
     std::map<std::string, std::unique_ptr<cloud_provider_i>> m_providers;
     std::unique_ptr<cloud_provider_i> m_null;
 };
+
+// The run's registry, made on first use and kept until exit.
+const cloud_provider_registry& cloud_providers();
 
 }  // namespace te

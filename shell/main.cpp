@@ -95,7 +95,7 @@ void run_frame(QApplication& app, int argc, char** argv)
     const ui::modal_loop_scope dialogs_wait_in(dialog_loop);
     // Tables the web services read once their clients exist.
     const te::service_identifiers services = te::read_service_identifiers(te::service_identifiers_path());
-    const te::cloud_provider_registry providers;
+    (void)te::cloud_providers();
     platform::registry store;
     te::settings values;
     const platform::removable_volumes_i& volumes = platform::system_removable_volumes();

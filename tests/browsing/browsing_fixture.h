@@ -49,7 +49,11 @@ public:
 // Keeps every posted task until the test runs it.
 class staged_async final : public te::async_strategy {
 public:
-    void queue_database(std::function<void(te::database&)>) override { ++database_tasks; }
+    void queue_database(std::function<void(te::database&)> task) override
+    {
+        ++database_tasks;
+        database_work.push_back(std::move(task));
+    }
     void queue_location(std::function<void(te::location_cache&)>) override {}
     void queue_ui(std::function<void()> task) override { ui.push_back(std::move(task)); }
     void queue_async(std::function<void()> task) override { workers.push_back(std::move(task)); }
@@ -62,6 +66,17 @@ public:
         for (auto& done : flag_reads)
             ui.push_back([done = std::move(done), flags] { done(flags); });
         flag_reads.clear();
+    }
+
+    // The database thread's part for the other tasks: runs each waiting
+    // one on `db`, in posting order.
+    void run_database(te::database& db)
+    {
+        while (!database_work.empty()) {
+            auto task = std::move(database_work.front());
+            database_work.pop_front();
+            task(db);
+        }
     }
 
     // Runs the worker task at `index` (tasks may run in any order).
@@ -95,6 +110,7 @@ public:
     }
 
     int database_tasks = 0;
+    std::deque<std::function<void(te::database&)>> database_work;
     std::vector<std::function<void(te::item_flag_map)>> flag_reads;
     std::deque<std::function<void()>> workers;
     std::deque<std::function<void()>> ui;

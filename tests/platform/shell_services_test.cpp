@@ -54,6 +54,21 @@ TEST_F(RefusedShellOpen, NeverHandsOverProgramsScriptsOrOtherSchemes)
     }
 }
 
+TEST_F(RefusedShellOpen, WebAddressesOnlyOpenAsWebPages)
+{
+    // Addresses a web service or the configuration hands over: a document
+    // that shell_open would show is no web page either.
+    const std::string refused[] = {
+        m_dir / "photo.jpg", "file://" + (m_dir / "photo.jpg"), "ftp://example.com/a.jpg", "javascript:alert(1)",
+        "data:text/html,<b>x</b>", "mailto:a@example.com", "//example.com/a", "http://", "https:///no-host",
+        "https://exa mple.com/", "",
+    };
+    for (const std::string& address : refused) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(platform::open_web_address(address).error, EACCES);
+    }
+}
+
 TEST(ShowInExplorer, RefusesMissingAndRelativePaths)
 {
     temp_folder dir;

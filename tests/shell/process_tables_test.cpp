@@ -47,4 +47,23 @@ TEST(CloudProviderRegistry, FindsTheThreeServicesAndTheNullProviderOtherwise)
     EXPECT_FALSE(why.empty());
 }
 
+TEST(CloudProviderRegistry, ProvidersWithoutAClientOpenAndFetchNothingAndSayWhy)
+{
+    const test_support::temp_folder folder;
+    const std::string target = folder / "IMG_1.jpg";
+    const te::settings::cloud_account account{"*gp0badf00d", "me", "gp", "token", "scope", ""};
+    const te::cloud_provider_registry& registry = te::cloud_providers();
+    for (const std::string code : {"gp", "od", "fb", "zz"}) {
+        SCOPED_TRACE(code);
+        te::cloud_provider_i& provider = registry.find(code);
+        std::string why;
+        EXPECT_EQ(provider.web_url(account, "AF1Qip", why), "");
+        EXPECT_FALSE(why.empty());
+        why.clear();
+        EXPECT_FALSE(provider.download(account, "AF1Qip", target, why));
+        EXPECT_FALSE(why.empty());
+        EXPECT_FALSE(std::filesystem::exists(target));
+    }
+}
+
 }  // namespace

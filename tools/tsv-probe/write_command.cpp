@@ -13,7 +13,7 @@
 #include "foundation/file_path.h"
 #include "foundation/text.h"
 #include "metadata/metadata_edits.h"
-#include "metadata/metadata_writer.h"
+#include "metadata/metadata_update.h"
 #include "metadata/property_format.h"
 #include "metadata/property_key.h"
 #include "metadata/tag_list.h"
@@ -136,7 +136,7 @@ int run(std::span<char*> args)
     }
     const std::string file = probe::absolute_path(args[0]);
     const te::file_path path(file);
-    const auto result = prop::write_edits(path, edits, options);
+    const auto result = prop::update_metadata(path, edits, options);
     if (!result.ok) {
         std::fprintf(stderr, "tsv-probe write: %s\n", result.error.c_str());
         return 1;

@@ -1,0 +1,271 @@
+// commands/item_actions.cpp: metadata edits, tags, flags, cloud items and
+// the map, acting on the selection and the shown item.
+#include "commands/item_actions.h"
+
+#include "catalogue/async_strategy.h"
+#include "catalogue/database.h"
+#include "catalogue/file_item.h"
+#include "catalogue/folder_item.h"
+#include "catalogue/item_set.h"
+#include "commands/item_results.h"
+#include "commands/main_window.h"
+#include "commands/results_popup.h"
+#include "foundation/error_log.h"
+#include "foundation/status.h"
+#include "foundation/web_file_name.h"
+#include "metadata/metadata_update.h"
+#include "metadata/property_key.h"
+#include "platform/file_system.h"
+#include "platform/save_file_dialog.h"
+#include "platform/shell_services.h"
+#include "render/icon_numbers.h"
+#include "shell/cloud_providers.h"
+#include "shell/media_release_guard.h"
+#include "shell/settings_values.h"
+#include "shell/view_state.h"
+#include "ui/message_popup.h"
+
+#include <charconv>
+#include <cstring>
+#include <optional>
+
+namespace te {
+namespace {
+
+constexpr std::uint64_t tag_feature_bit = std::uint64_t{1} << 32;
+// The web map service: its path and query are what it is asked for.
+constexpr char map_page[] = "https://maps.google.com/maps?z=12&t=m&q=loc:";
+
+// `value` in fixed-point notation with six decimals and a '.', whatever the
+// locale.
+std::string fixed_six(double value)
+{
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    return error == std::errc() ? std::string(buffer, end) : std::string("0.000000");
+}
+
+// Shows `text` under `title` in a message pop-up over the main window.
+void tell(int icon, const std::string& title, const std::string& text)
+{
+    ::ui::messge_popup popup(main_window());
+    popup.show_message(icon, title, text);
+}
+
+// The account of the settings whose key is `key`; none when no slot has it.
+std::optional<settings::cloud_account> find_cloud_account(const settings& options, const std::string& key)
+{
+    for (const settings::cloud_account& account : options.texts_snapshot().cloud_accounts)
+        if (!account.key.empty() && account.key == key)
+            return account;
+    return std::nullopt;
+}
+
+// The shown item when it is an item of a cloud listing; null otherwise.
+std::shared_ptr<file_item> shown_cloud_item(const view_state& state)
+{
+    const std::shared_ptr<file_item>& shown = state.media().shown_item();
+    return shown && shown->origin == origin_cloud_listing ? shown : nullptr;
+}
+
+// What a cloud item's provider is asked with: its account (an account that
+// is gone gets an empty one, which the null provider answers) and provider.
+struct cloud_target {
+    settings::cloud_account account;
+    cloud_provider_i* provider = nullptr;
+};
+
+cloud_target target_of(const view_state& state, const cloud_provider_registry& providers, const file_item& item)
+{
+    cloud_target target;
+    if (auto account = find_cloud_account(state.options(), item.folder.str()))
+        target.account = std::move(*account);
+    target.provider = &providers.find(target.account.provider);
+    return target;
+}
+
+bool has_tag(const prop::set& properties, std::string_view tag)
+{
+    for (const char* text : properties.strings_of(prop::tag))
+        if (tag == text)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void modify_items(view_state& state, int icon, const std::string& title, const prop::metadata_edits& edits)
+{
+    ::ui::messge_popup popup(main_window());
+    const item_set selected = state.selection().selected();
+    std::string reasons;
+    if (!selected.can_modify(reasons, /*folders_allowed=*/false)) {
+        popup.show_message(icon, title, reasons);
+        return;
+    }
+    const media_release_guard files_change(state.context());
+    const prop::xmp_io::write_options options{state.options().overwrite_gps_coordinates.load()};
+    run_over_items(state, popup, icon, title, item_count(selected),
+                   [files = selected.file_paths(/*with_sidecars=*/false), edits, options](item_results& results) {
+                       write_metadata_edits(files, edits, options, results, results);
+                   });
+}
+
+void write_metadata_edits(const std::vector<file_path>& files, const prop::metadata_edits& edits,
+                          const prop::xmp_io::write_options& options, results_i& results, status_i& status)
+{
+    for (const file_path& file : files) {
+        const std::string name = file.name().c_str();
+        results.start_item(name);
+        const prop::xmp_io::write_result written = prop::update_metadata(file, edits, options);
+        if (!written.ok)
+            log_line("metadata of " + name + " not written: " + written.error);
+        results.record_success(name, written.ok);
+        if (status.is_cancelled())
+            break;
+    }
+    status.complete_with_message("");
+}
+
+prop::metadata_edits tag_toggle_edits(const item_set& selected, std::string_view tag)
+{
+    bool everywhere = !selected.files.empty();
+    for (const auto& file : selected.files)
+        everywhere = everywhere && has_tag(file->properties, tag);
+    const tag_list tags{str::string_pool::instance().intern(str::text_range(tag))};
+    prop::metadata_edits edits;
+    if (everywhere)
+        add_tag_props(edits, {}, tags);
+    else
+        add_tag_props(edits, tags, {});
+    return edits;
+}
+
+void toggle_tag(view_state& state, const std::string& tag)
+{
+    const media_release_guard files_change(state.context());
+    state.options().record_features(tag_feature_bit);
+    const item_set& selected = state.selection().selected();
+    std::string reasons;
+    if (!selected.can_modify(reasons, /*folders_allowed=*/false)) {
+        tell(icon::tag, "Tag selected items", reasons);
+        return;
+    }
+    modify_items(state, icon::tag, "tag", tag_toggle_edits(selected, tag));
+}
+
+prop::metadata_edits rating_edits(int stars)
+{
+    prop::metadata_edits edits;
+    if (stars > 0)
+        edits.values.set_int(prop::rating, stars);
+    else
+        edits.removed.set_int(prop::rating, 1);  // any value that is not empty marks the key removed
+    return edits;
+}
+
+void toggle_flags(view_state& state, std::int32_t flag)
+{
+    for (const auto& file : state.selection().selected().files) {
+        file->flag = file->flag == flag ? 0 : flag;
+        state.async().queue_database([path = file->path().str(), value = file->flag](database& db) {
+            db.store_item_flag(path, value);
+        });
+    }
+    state.request_layout();
+}
+
+bool selection_flagged(const item_set& selected, std::int32_t flag)
+{
+    if (selected.folders.empty() && selected.files.empty())
+        return false;
+    for (const auto& folder : selected.folders)
+        if (folder->flag != flag)
+            return false;
+    for (const auto& file : selected.files)
+        if (file->flag != flag)
+            return false;
+    return true;
+}
+
+file_path download_suggestion(const folder_path& folder, std::string_view name)
+{
+    const std::string clean = clean_web_file_name(name);
+    file_path candidate(folder, clean);
+    const std::size_t dot = find_extension(clean);
+    const std::string_view stem = std::string_view(clean).substr(0, dot == std::string::npos ? clean.size() : dot);
+    const std::string_view extension = dot == std::string::npos ? std::string_view() : std::string_view(clean).substr(dot);
+    for (int n = 1; platform::file_exists(candidate.str()); ++n)
+        candidate = file_path(folder, numbered_file_name(stem, n, extension));
+    return candidate;
+}
+
+void download_item(view_state& state, const cloud_provider_registry& providers)
+{
+    const std::shared_ptr<file_item> shown = shown_cloud_item(state);
+    if (!shown)
+        return;
+    const std::string name = clean_web_file_name(shown->name.c_str(), shown->cloud_id.c_str());
+    file_path chosen = download_suggestion(folder_path(state.options().texts_snapshot().out_folder), name);
+    if (!platform::save_file_dialog(chosen, main_window()))
+        return;
+    state.options().change_texts([&chosen](settings::texts& t) { t.out_folder = chosen.folder().str(); });
+    cloud_target target = target_of(state, providers, *shown);
+    state.queue_async([&state, target = std::move(target), id = std::string(shown->cloud_id.c_str()), chosen] {
+        std::string why;
+        if (!target.provider->download(target.account, id, chosen.str(), why)) {
+            state.queue_ui([why] { tell(icon::cloud, "Download", why); });
+            return;
+        }
+        state.queue_ui([&state, chosen] { (void)state.navigation().open_path(chosen); });
+    });
+}
+
+void open_in_browser(view_state& state, const cloud_provider_registry& providers)
+{
+    const std::shared_ptr<file_item> shown = shown_cloud_item(state);
+    if (!shown)
+        return;
+    const cloud_target target = target_of(state, providers, *shown);
+    std::string why;
+    const std::string address = target.provider->web_url(target.account, shown->cloud_id.c_str(), why);
+    if (address.empty()) {
+        tell(icon::cloud, "Open in browser", why);
+        return;
+    }
+    (void)open_web_page(address);
+}
+
+std::string map_address(double latitude, double longitude)
+{
+    return map_page + fixed_six(latitude) + "+" + fixed_six(longitude);
+}
+
+std::shared_ptr<file_item> first_located_file(const item_set& selected)
+{
+    for (const auto& file : selected.files)
+        if (!file->properties.is_null(prop::latitude) && !file->properties.is_null(prop::longitude))
+            return file;
+    return nullptr;
+}
+
+void open_in_maps(view_state& state)
+{
+    const std::shared_ptr<file_item> located = first_located_file(state.selection().selected());
+    if (!located)
+        return;
+    (void)open_web_page(map_address(located->properties.get_real(prop::latitude, 0.0f),
+                                    located->properties.get_real(prop::longitude, 0.0f)));
+}
+
+bool open_web_page(const std::string& address)
+{
+    const platform::io_result opened = platform::open_web_address(address);
+    if (opened.error == EACCES) {
+        log_line("refused to open a web page whose address is not http or https");
+        return false;
+    }
+    return opened.ok();
+}
+
+}  // namespace te

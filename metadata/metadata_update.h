@@ -1,0 +1,18 @@
+// metadata/metadata_update.h: the one entry that writes metadata edits into
+// any file the program can change: MP4 and QuickTime files through their
+// item lists and XMP box, every other file through XMP (embedded, or a
+// ".xmp" sidecar beside it). Any thread, one call per file.
+#pragma once
+
+#include "metadata/xmp_writer.h"
+
+namespace prop {
+
+// Writes `edits` into `path` with the writer its file type takes
+// (prop::mp4::update for the MP4 family, else prop::xmp_io::update). The
+// result, and the file left as it was on failure, are that writer's.
+[[nodiscard]] xmp_io::write_result update_metadata(const te::file_path& path, const metadata_edits& edits,
+                                                   const xmp_io::write_options& options,
+                                                   platform::write_fs_i& fs = platform::system_write_fs());
+
+}  // namespace prop

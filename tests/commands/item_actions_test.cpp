@@ -1,0 +1,314 @@
+// The item actions on real files: tags switched across a selection,
+// ratings written and read back (failures recorded, the run going on),
+// flags stored in a real metadata cache, download names, the map address
+// under a decimal-comma locale and the located file the map opens at.
+#include "commands/item_actions.h"
+
+#include "browsing/browsing_fixture.h"
+#include "catalogue/database.h"
+#include "catalogue/item_set.h"
+#include "commands/command_registration.h"
+#include "foundation/status.h"
+#include "media/codecs.h"
+#include "metadata/metadata_update.h"
+#include "metadata/property_key.h"
+#include "metadata/tag_list.h"
+#include "render/command_ids.h"
+#include "commands/command.h"
+#include "support/german_locale.h"
+#include "support/jpeg_bytes.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace item_actions_test {
+
+using test_support::temp_folder;
+
+// What a run reported, and a cancel after `cancel_after` started items.
+class run_record final : public te::results_i, public te::status_i {
+public:
+    void progress(int, int) override {}
+    void message(std::string_view) override {}
+    void complete_with_message(std::string_view text) override
+    {
+        ++completions;
+        closing = text;
+    }
+    bool is_cancelled() override { return cancel_after > 0 && static_cast<int>(started.size()) >= cancel_after; }
+    void start_item(std::string_view text) override { started.emplace_back(text); }
+    void record(std::string_view text, te::item_outcome outcome) override
+    {
+        (outcome == te::item_outcome::processed ? processed : failed).emplace_back(text);
+    }
+    void record_success(std::string_view text, bool ok) override
+    {
+        record(text, ok ? te::item_outcome::processed : te::item_outcome::failed);
+    }
+    bool has_failures() override { return !failed.empty(); }
+    void complete() override { ++completions; }
+    void item_progress(std::string_view, int, int, int, int) override {}
+
+    int cancel_after = 0;
+    int completions = 0;
+    std::string closing;
+    std::vector<std::string> started;
+    std::vector<std::string> processed;
+    std::vector<std::string> failed;
+};
+
+// Every property the program's readers find in `path`.
+prop::set read_back(const std::string& path)
+{
+    pix::codecs reader;
+    pix::image picture;
+    prop::set properties;
+    (void)reader.scan_metadata(te::file_path(path), picture, properties);
+    return properties;
+}
+
+// A file item for `path` holding the properties read from the file.
+std::shared_ptr<te::file_item> item_of(const std::string& path)
+{
+    te::listed_file listed;
+    listed.path = te::file_path(path);
+    auto item = std::make_shared<te::file_item>(listed);
+    item->properties = read_back(path);
+    return item;
+}
+
+std::vector<std::string> tags_of(const std::string& path)
+{
+    std::vector<std::string> tags;
+    for (const char* tag : read_back(path).strings_of(prop::tag))
+        tags.emplace_back(tag);
+    return tags;
+}
+
+std::string photo(const temp_folder& folder, const std::string& name)
+{
+    test_support::write_bytes(folder / name, test_support::jpeg_bytes(16, 12));
+    return folder / name;
+}
+
+// Writes the tag edits of `tag` over every file of `paths`, reporting to `run`.
+void switch_tag(const std::vector<std::string>& paths, const std::string& tag, run_record& run)
+{
+    te::item_set selected;
+    std::vector<te::file_path> files;
+    for (const std::string& path : paths) {
+        selected.files.push_back(item_of(path));
+        files.emplace_back(path);
+    }
+    te::write_metadata_edits(files, te::tag_toggle_edits(selected, tag), {}, run, run);
+}
+
+TEST(TagToggle, AddsToAllUnlessAllCarryItThenRemovesFromAll)
+{
+    temp_folder folder;
+    const std::vector<std::string> paths{photo(folder, "a.jpg"), photo(folder, "b.jpg"), photo(folder, "c.jpg")};
+    prop::metadata_edits tagged;
+    te::add_tag_props(tagged, te::split_tags("holiday sea"), {});
+    for (const std::string& path : {paths[0], paths[2]})
+        ASSERT_TRUE(prop::update_metadata(te::file_path(path), tagged, {}).ok);
+
+    run_record added;
+    switch_tag(paths, "holiday", added);
+    EXPECT_EQ(added.processed.size(), 3u);
+    EXPECT_EQ(added.completions, 1);
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const std::vector<std::string> tags = tags_of(path);
+        EXPECT_NE(std::find(tags.begin(), tags.end(), "holiday"), tags.end()) << "2 of 3 tagged: added to all";
+    }
+    EXPECT_EQ(tags_of(paths[0]), (std::vector<std::string>{"holiday", "sea"})) << "other tags stay";
+
+    run_record removed;
+    switch_tag(paths, "holiday", removed);
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const std::vector<std::string> tags = tags_of(path);
+        EXPECT_EQ(std::find(tags.begin(), tags.end(), "holiday"), tags.end()) << "all tagged: removed from all";
+    }
+    EXPECT_EQ(tags_of(paths[2]), std::vector<std::string>{"sea"});
+}
+
+TEST(RatingRun, WritesAndRemovesRatingsAndGoesOnPastFailures)
+{
+    temp_folder folder;
+    const std::string jpeg = photo(folder, "a.jpg");
+    const std::string video = folder / "clip.mp4";
+    std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/writes/video.mp4", video);
+    const std::string missing = folder / "gone.jpg";
+    const std::vector<te::file_path> files{te::file_path(jpeg), te::file_path(missing), te::file_path(video)};
+
+    run_record rated;
+    te::write_metadata_edits(files, te::rating_edits(4), {}, rated, rated);
+    EXPECT_EQ(rated.processed, (std::vector<std::string>{"a.jpg", "clip.mp4"}));
+    EXPECT_EQ(rated.failed, std::vector<std::string>{"gone.jpg"}) << "a failure is recorded, the next file written";
+    EXPECT_EQ(rated.closing, "");
+    EXPECT_FALSE(std::filesystem::exists(missing)) << "a failed write makes no file";
+    for (const std::string& path : {jpeg, video}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(read_back(path).get_int(prop::rating, -1), 4);
+    }
+
+    run_record removed;
+    te::write_metadata_edits({te::file_path(jpeg), te::file_path(video)}, te::rating_edits(0), {}, removed, removed);
+    EXPECT_EQ(removed.processed.size(), 2u);
+    for (const std::string& path : {jpeg, video}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(read_back(path).get_int(prop::rating, -1), -1) << "removed";
+    }
+}
+
+TEST(RatingRun, StopsAfterTheCurrentFileWhenCancelled)
+{
+    temp_folder folder;
+    const std::vector<te::file_path> files{te::file_path(photo(folder, "a.jpg")), te::file_path(photo(folder, "b.jpg"))};
+    run_record run;
+    run.cancel_after = 1;
+    te::write_metadata_edits(files, te::rating_edits(2), {}, run, run);
+    EXPECT_EQ(run.processed, std::vector<std::string>{"a.jpg"});
+    EXPECT_EQ(read_back(files[1].str()).get_int(prop::rating, -1), -1) << "not written";
+    EXPECT_EQ(run.completions, 1);
+}
+
+TEST(RatingRun, RefusesASelectionWithAFolderOrACloudItem)
+{
+    browsing_test::browsing b;
+    te::item_set listed;
+    te::listed_folder trips;
+    trips.folder = te::folder_path("/pictures/trips");
+    listed.folders.push_back(std::make_shared<te::folder_item>(trips));
+    listed.files.push_back(browsing_test::make_file("a.jpg"));
+    b.state.selection().show(listed, te::search_t{});
+    const auto rate = te::make_command(te::command_id::rate_3, 'I');
+    ASSERT_NE(rate, nullptr);
+    EXPECT_FALSE(rate->enabled(b.state)) << "nothing selected";
+    b.state.selection().select(listed.files[0], false, false);
+    EXPECT_TRUE(rate->enabled(b.state));
+    b.state.selection().select(listed.folders[0], /*toggle=*/true, false);
+    EXPECT_FALSE(rate->enabled(b.state)) << "a folder cannot be rated";
+}
+
+TEST(FlagToggle, StoresEachFilesNewFlagAndReadsItBack)
+{
+    browsing_test::browsing b;
+    temp_folder folder;
+    te::database db(b.index, b.context);
+    db.open(te::folder_path(folder.path()), "flags");
+    ASSERT_TRUE(db.is_open());
+
+    te::item_set listed;
+    listed.files = {browsing_test::make_file("a.jpg"), browsing_test::make_file("b.jpg"),
+                    browsing_test::make_file("c.jpg")};
+    listed.files[1]->flag = 1;
+    b.state.selection().show(listed, te::search_t{});
+    b.state.selection().select_items({listed.files[0], listed.files[1]}, /*extend=*/false);
+    const auto flag = te::make_command(te::command_id::flag_action, 'F');
+    ASSERT_NE(flag, nullptr);
+    EXPECT_FALSE(flag->checked(b.state)) << "only one of the two carries it";
+
+    flag->invoke(b.state);
+    b.async.run_database(db);
+    EXPECT_EQ(db.load_item_flag("/pictures/a.jpg"), 1) << "unflagged becomes flagged";
+    EXPECT_EQ(db.load_item_flag("/pictures/b.jpg"), 0) << "flagged becomes unflagged";
+    EXPECT_EQ(db.load_item_flag("/pictures/c.jpg"), 0) << "not selected";
+    EXPECT_EQ(listed.files[0]->flag, 1);
+    EXPECT_EQ(listed.files[1]->flag, 0);
+
+    b.state.selection().select(listed.files[0], false, false);
+    EXPECT_TRUE(flag->checked(b.state));
+    te::make_command(te::command_id::flag_delete, 'F')->invoke(b.state);
+    b.async.run_database(db);
+    EXPECT_EQ(db.load_item_flag("/pictures/a.jpg"), 2) << "the other flag replaces it";
+}
+
+struct download_case {
+    const char* name;
+    std::vector<const char*> taken;
+    const char* offered;
+    const char* expected;
+};
+
+const download_case download_cases[] = {
+    {"Free", {}, "IMG_1.jpg", "IMG_1.jpg"},
+    {"TakenOnce", {"IMG_1.jpg"}, "IMG_1.jpg", "IMG_1.1.jpg"},
+    {"TakenTwice", {"IMG_1.jpg", "IMG_1.1.jpg"}, "IMG_1.jpg", "IMG_1.2.jpg"},
+    {"GapIsUsed", {"IMG_1.jpg", "IMG_1.2.jpg"}, "IMG_1.jpg", "IMG_1.1.jpg"},
+    {"NoExtension", {"scan"}, "scan", "scan.1"},
+    {"PathStaysInTheFolder", {}, "../../.bashrc", "_.._.bashrc"},
+    {"HiddenNameShown", {}, "..hidden.jpg", "hidden.jpg"},
+    {"ControlCharacters", {}, "a\nb\x7f" "c.jpg", "a_b_c.jpg"},
+    {"Backslash", {}, "a\\b.jpg", "a_b.jpg"},
+};
+
+class DownloadName : public testing::TestWithParam<download_case> {};
+
+TEST_P(DownloadName, OffersTheFirstFreeCleanName)
+{
+    const download_case& c = GetParam();
+    temp_folder folder;
+    for (const char* name : c.taken)
+        folder.write(name, "x");
+    const te::file_path offered = te::download_suggestion(te::folder_path(folder.path()), c.offered);
+    EXPECT_EQ(offered.str(), folder / c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DownloadName, testing::ValuesIn(download_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DownloadLongName, ALongNameKeepsItsExtensionAndItsNumberWithinTheLimit)
+{
+    temp_folder folder;
+    const std::string longest = std::string(300, 'x') + ".jpg";
+    const te::file_path offered = te::download_suggestion(te::folder_path(folder.path()), longest);
+    const std::string first = offered.name().c_str();
+    EXPECT_EQ(first.size(), te::max_name);
+    EXPECT_TRUE(first.ends_with("x.jpg"));
+    folder.write(first, "x");
+    const std::string second = te::download_suggestion(te::folder_path(folder.path()), longest).name().c_str();
+    EXPECT_EQ(second.size(), te::max_name);
+    EXPECT_TRUE(second.ends_with("x.1.jpg"));
+}
+
+using MapAddress = test_support::german_locale_test;
+
+TEST_F(MapAddress, UsesPointDecimalsWhateverTheLocale)
+{
+    EXPECT_EQ(te::map_address(48.858370, 2.294481), "https://maps.google.com/maps?z=12&t=m&q=loc:48.858370+2.294481");
+    EXPECT_EQ(te::map_address(-33.5, -70.25), "https://maps.google.com/maps?z=12&t=m&q=loc:-33.500000+-70.250000");
+}
+
+TEST(MapLocatedFile, OpensAtTheFirstSelectedFileWithBothCoordinates)
+{
+    te::item_set selected;
+    selected.files = {browsing_test::make_file("a.jpg"), browsing_test::make_file("b.jpg"),
+                      browsing_test::make_file("c.jpg"), browsing_test::make_file("d.jpg")};
+    selected.files[0]->properties.set_real(prop::latitude, 10.0f);  // no longitude
+    selected.files[1]->properties.set_real(prop::latitude, 47.5f);
+    selected.files[1]->properties.set_real(prop::longitude, 19.0f);
+    selected.files[3]->properties.set_real(prop::latitude, 1.0f);
+    selected.files[3]->properties.set_real(prop::longitude, 1.0f);
+    EXPECT_EQ(te::first_located_file(selected), selected.files[1]);
+    selected.files.erase(selected.files.begin() + 1, selected.files.begin() + 2);
+    EXPECT_EQ(te::first_located_file(selected), selected.files[2]);
+    selected.files.pop_back();
+    EXPECT_EQ(te::first_located_file(selected), nullptr);
+}
+
+TEST(WebPage, OnlyHttpAndHttpsAddressesOpen)
+{
+    for (const char* address : {"file:///etc/passwd", "/etc/passwd", "javascript:alert(1)", "ftp://example.com/x",
+                                "data:text/html,x", "https://", ""}) {
+        SCOPED_TRACE(address);
+        EXPECT_FALSE(te::open_web_page(address));
+    }
+}
+
+}  // namespace item_actions_test
