@@ -1,7 +1,8 @@
 // commands/browse_commands.h: the commands that act on the browsing state
 // without a dialog of their own: selection, sorting, flags and ratings,
 // history and parent, the views and display switches, playback, volume and
-// the audio menu's entries, font size, search focus, full screen and exit.
+// the audio menu's entries, font size, search focus, full screen and exit
+// (ratings and flags: commands/item_action_commands.h).
 // Each is made in a file of its own; a command holds only the arguments it
 // is made with. User-interface thread only.
 #pragma once
@@ -35,12 +36,6 @@ std::shared_ptr<command_i> make_related_command();
 // Sorts by `order` (te::sort_order); shuffle reorders on every run.
 std::shared_ptr<command_i> make_sort_command(int order);
 std::shared_ptr<command_i> make_refresh_command();
-
-// The selected files' metadata and flags.
-// Writes `rating` (0 removes it) into the selected files.
-std::shared_ptr<command_i> make_rate_items_command(int rating);
-// Sets `flag` on the selected files, or clears it on those that carry it.
-std::shared_ptr<command_i> make_flag_items_command(int flag);
 
 // History and views.
 std::shared_ptr<command_i> make_browse_back_command();

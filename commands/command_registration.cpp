@@ -66,8 +66,6 @@ std::shared_ptr<command_i> browse_command(int id, view_base* view)
     case command_id::show_flatten: return make_show_flatten_command();
     case command_id::related: return make_related_command();
     case command_id::refresh: return make_refresh_command();
-    case command_id::flag_action: return make_flag_items_command(flag_action);
-    case command_id::flag_delete: return make_flag_items_command(flag_delete);
     case command_id::edit: return make_edit_command();
     case command_id::show_thumbnails: return make_show_thumbnails_command();
     case command_id::full_screen: return make_full_screen_command();
@@ -91,10 +89,6 @@ std::shared_ptr<command_i> browse_command(int id, view_base* view)
     }
     if (id >= command_id::sort_shuffle && id <= command_id::sort_camera)
         return make_sort_command(sort_orders[id - command_id::sort_shuffle]);
-    if (id >= command_id::rate_1 && id <= command_id::rate_5)
-        return make_rate_items_command(id - command_id::rate_1 + 1);
-    if (id == command_id::remove_rating)
-        return make_rate_items_command(0);
     return nullptr;
 }
 

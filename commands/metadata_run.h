@@ -1,19 +1,17 @@
-// commands/metadata_run.h: the run of the commands that write one metadata
-// edit into every selected file (rating, tags, copyright and the other
-// texts): the check that the selection may be changed, and the worker that
-// writes the edit file by file through the metadata writer, reporting each
-// file and stopping when cancelled.
+// commands/metadata_run.h: the road of the commands that ask in a dialog
+// what to change in the selected files' metadata (tags, the copyright and
+// other texts, dates): the check that the selection may be changed, and
+// the run behind a results pop-up while the files are held from the
+// player. The files are written one by one by write_metadata_edits
+// (commands/item_actions.h) or the command's own worker.
 #pragma once
 
 #include "catalogue/item_set.h"
-#include "foundation/file_path.h"
-#include "metadata/metadata_edits.h"
 #include "metadata/xmp_writer.h"
 
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace ui {
 class messge_popup;
@@ -22,8 +20,6 @@ class messge_popup;
 namespace te {
 
 class item_results;
-class results_i;
-class status_i;
 class view_state;
 
 // The selection of `state` when its files may be changed (no folders, no
@@ -34,13 +30,6 @@ std::optional<item_set> modifiable_selection(const view_state& state, ::ui::mess
 
 // The write options the settings choose.
 prop::xmp_io::write_options write_options_of(const view_state& state);
-
-// Writes `edits` into each of `files` in order: the file's name started,
-// the write's outcome recorded under it (a failure is logged with its
-// reason and the run goes on), the loop left once `status` is cancelled;
-// then the run completes with an empty message.
-void write_to_files(const std::vector<file_path>& files, const prop::metadata_edits& edits,
-                    const prop::xmp_io::write_options& options, results_i& results, status_i& status);
 
 // The road of such a command once it may go ahead: the files are held
 // from the player (media_release_guard), `work` runs on an async worker
