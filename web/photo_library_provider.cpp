@@ -8,7 +8,7 @@
 #include "metadata/property_key.h"
 #include "web/renewing_provider.h"
 
-#include <rapidjson/document.h>
+#include "web/json_document.h"
 
 #include <cmath>
 

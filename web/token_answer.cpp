@@ -1,7 +1,7 @@
 // web/token_answer.cpp: the token answer with RapidJSON.
 #include "web/token_answer.h"
 
-#include <rapidjson/document.h>
+#include "web/json_document.h"
 
 #include <cerrno>
 
