@@ -1,15 +1,12 @@
 #include "commands/drive_list.h"
 
+#include "commands/folder_walk.h"
 #include "metadata/file_type.h"
 #include "metadata/media_words.h"
 #include "metadata/property_format.h"
-#include "platform/file_system.h"
 
 #include <QStorageInfo>
 
-#include <deque>
-#include <set>
-#include <utility>
 
 namespace te {
 namespace {
@@ -26,40 +23,16 @@ const char* kind_word(int kind, bool plural)
     }
 }
 
-std::string joined(const std::string& folder, const std::string& name)
-{
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
 }  // namespace
 
 void file_counter::count(const std::vector<std::string>& folders)
 {
-    std::deque<std::string> queue(folders.begin(), folders.end());
-    std::set<std::pair<std::uint64_t, std::uint64_t>> visited;
-    while (!queue.empty()) {
-        const std::string folder = std::move(queue.front());
-        queue.pop_front();
-        platform::file_info self;
-        if (!platform::file_attributes_ex(folder, self) || !visited.insert({self.device, self.inode}).second)
-            continue;
-        platform::folder_reader reader(folder);
-        std::string name;
-        platform::file_info info;
-        while (reader.next(name, info)) {
-            if (info.attributes == platform::invalid_file_attributes)
-                continue;
-            const std::string path = joined(folder, name);
-            if (info.attributes & platform::attribute_directory) {
-                queue.push_back(path);
-                continue;
-            }
-            bytes += info.size;
-            ++files;
-            const auto kind = static_cast<int>(file_type::find(path.c_str()).kind);
-            ++kinds[kind >= 0 && kind < static_cast<int>(kinds.size()) ? kind : 0];
-        }
-    }
+    walk_files(folders, [](const std::string&) {}, [this](const std::string& path, const platform::file_info& info) {
+        bytes += info.size;
+        ++files;
+        const auto kind = static_cast<int>(file_type::find(path.c_str()).kind);
+        ++kinds[kind >= 0 && kind < static_cast<int>(kinds.size()) ? kind : 0];
+    });
 }
 
 std::string drive_details(const file_counter& counter)

@@ -4,6 +4,7 @@
 #include "catalogue/item_index_state.h"
 #include "commands/command.h"
 #include "commands/drive_list.h"
+#include "commands/folder_walk.h"
 #include "commands/item_results.h"
 #include "commands/main_window.h"
 #include "commands/results_popup.h"
@@ -26,7 +27,6 @@
 #include <climits>
 #include <cstdio>
 #include <deque>
-#include <set>
 
 namespace te {
 namespace {
@@ -42,11 +42,6 @@ struct found_file {
     std::string source;
     std::shared_ptr<file_item> item;
 };
-
-std::string joined(const std::string& folder, const std::string& name)
-{
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
 
 // The date of a file without a Created property: its birth time, unless
 // its last write is older (a file copied with its times kept was born when
@@ -92,30 +87,12 @@ std::vector<found_file> scan_files(const import_job& job, status_i& status)
 {
     pix::codecs codecs;
     std::vector<found_file> found;
-    std::deque<std::string> queue{job.source};
-    std::set<std::pair<std::uint64_t, std::uint64_t>> visited;
-    while (!queue.empty() && !status.is_cancelled()) {
-        const std::string folder = std::move(queue.front());
-        queue.pop_front();
-        platform::file_info self;
-        if (!platform::file_attributes_ex(folder, self) || !visited.insert({self.device, self.inode}).second)
-            continue;
-        status.message("Scanning " + folder);
-        std::vector<std::pair<std::string, platform::file_info>> files;
-        platform::folder_reader reader(folder);
-        std::string name;
-        platform::file_info info;
-        while (reader.next(name, info)) {
-            if (info.attributes == platform::invalid_file_attributes)
-                continue;
-            if (info.attributes & platform::attribute_directory)
-                queue.push_back(joined(folder, name));
-            else
-                files.emplace_back(joined(folder, name), info);
-        }
-        for (const auto& [path, facts] : files)
-            found.push_back({path, destination_item(codecs, path, facts, job.destination)});
-    }
+    walk_files(
+        {job.source}, [&status](const std::string& folder) { status.message("Scanning " + folder); },
+        [&](const std::string& path, const platform::file_info& info) {
+            found.push_back({path, destination_item(codecs, path, info, job.destination)});
+        },
+        [&status] { return status.is_cancelled(); });
     return found;
 }
 

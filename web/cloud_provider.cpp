@@ -9,11 +9,12 @@
 
 namespace te {
 
-cloud_providers::cloud_providers(const cloud_service_config& config) : m_null(std::make_unique<null_cloud_provider>())
+cloud_providers::cloud_providers(const cloud_service_config& config)
+    : m_config(config), m_null(std::make_unique<null_cloud_provider>())
 {
-    m_providers.push_back(make_google_photos_provider(config));
-    m_providers.push_back(make_onedrive_provider(config));
-    m_providers.push_back(make_facebook_provider(config));
+    m_providers.push_back(make_google_photos_provider(m_config));
+    m_providers.push_back(make_onedrive_provider(m_config));
+    m_providers.push_back(make_facebook_provider(m_config));
 }
 
 cloud_providers::~cloud_providers() = default;

@@ -118,6 +118,7 @@ struct cloud_service_config {
 // The providers "gp", "od" and "fb", made once from a configuration.
 class cloud_providers {
 public:
+    // Copies `config`; `config.clock` must outlive the registry.
     explicit cloud_providers(const cloud_service_config& config);
     ~cloud_providers();
     cloud_providers(const cloud_providers&) = delete;
@@ -130,6 +131,7 @@ public:
     std::map<std::string, std::string> names() const;
 
 private:
+    const cloud_service_config m_config;  // the providers refer to it
     std::vector<std::unique_ptr<cloud_provider_i>> m_providers;
     std::unique_ptr<cloud_provider_i> m_null;
 };

@@ -8,7 +8,7 @@
 #include "metadata/property_key.h"
 #include "web/renewing_provider.h"
 
-#include <rapidjson/document.h>
+#include "web/json_document.h"
 
 #include <cmath>
 
@@ -213,8 +213,9 @@ bool photo_library_provider::list_items(cloud_account_state& account, const clou
         const auto page = parse_object(answer->body);
         if (!page || !add_media_items(account, *page, sink))
             return false;
-        const auto next = page->FindMember("nextPageToken");
-        if (next == page->MemberEnd())
+        const rapidjson::Value& fields = *page;
+        const auto next = fields.FindMember("nextPageToken");
+        if (next == fields.MemberEnd())
             return true;
         if (!next->value.IsString() || next->value.GetStringLength() == 0)
             return false;  // asking again for the first page would never end

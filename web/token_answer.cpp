@@ -1,7 +1,7 @@
 // web/token_answer.cpp: the token answer with RapidJSON.
 #include "web/token_answer.h"
 
-#include <rapidjson/document.h>
+#include "web/json_document.h"
 
 #include <cerrno>
 
@@ -40,8 +40,9 @@ platform::result<token_answer> read_token_answer(std::string_view body)
     if (!read_text(document, "access_token", read.access_token) || !read_text(document, "refresh_token", read.refresh_token)
         || !read_text(document, "scope", read.scope))
         return malformed("a member is not a text");
-    const auto lifetime = document.FindMember("expires_in");
-    if (lifetime != document.MemberEnd()) {
+    const rapidjson::Value& fields = document;
+    const auto lifetime = fields.FindMember("expires_in");
+    if (lifetime != fields.MemberEnd()) {
         if (!lifetime->value.IsInt() || lifetime->value.GetInt() < 0)
             return malformed("\"expires_in\" is not a count of seconds");
         read.expires_in = lifetime->value.GetInt();

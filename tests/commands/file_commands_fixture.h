@@ -20,12 +20,21 @@
 
 #include <QApplication>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace file_commands_test {
+
+// True when something (a file, a folder, a link) has the name `path`.
+inline bool exists(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
 
 // The texts of the title, help, label, picture and busy controls of `host`, in
 // order, joined by '|'.

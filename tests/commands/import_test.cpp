@@ -19,21 +19,17 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <unistd.h>
+
 
 namespace {
 
+using file_commands_test::exists;
 using file_commands_test::listed_file_item;
 using file_commands_test::recorded_results;
 using file_commands_test::scripted_loop;
 using test_support::read_file;
 using test_support::temp_folder;
-
-bool import_test_exists(const std::string& path)
-{
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
-}
 
 // A card holding DCIM/photo.jpg taken 2019-07-14 (with an EXIF thumbnail)
 // and notes.txt last written 2020-01-02.
@@ -71,7 +67,7 @@ TEST(ImportRun, FilesGoToYearAndDayFoldersAndASecondRunIgnoresThem)
     const std::string photo = pictures / "2019/2019-07-14/photo.jpg";
     EXPECT_EQ(read_file(photo), read_file(card / "DCIM/photo.jpg"));
     EXPECT_EQ(read_file(pictures / "2020/2020-01-02/notes.txt"), "notes");
-    EXPECT_TRUE(import_test_exists(card / "DCIM/photo.jpg")) << "a copy keeps the source";
+    EXPECT_TRUE(exists(card / "DCIM/photo.jpg")) << "a copy keeps the source";
     ASSERT_TRUE(last);
     EXPECT_EQ(last->str(), pictures / "2019/2019-07-14");
     EXPECT_EQ(run.closing, "");
@@ -99,7 +95,7 @@ TEST(ImportRun, ARelativeDestinationStopsWithTheFolderMessage)
     EXPECT_FALSE(te::import_files({card.path(), "Pictures", false}, nullptr, run, run, heard.hear()));
     EXPECT_EQ(run.closing, "The destination folder 'Pictures/2020/2020-01-02' cannot be opened or created.");
     EXPECT_EQ(run.started, 0);
-    EXPECT_FALSE(import_test_exists("Pictures"));
+    EXPECT_FALSE(exists("Pictures"));
 }
 
 TEST(ImportRun, CancelStopsBeforeTheNextFile)
@@ -110,8 +106,8 @@ TEST(ImportRun, CancelStopsBeforeTheNextFile)
     run.cancel_after = 1;
     import_totals heard;
     (void)te::import_files({card.path(), pictures.path(), false}, nullptr, run, run, heard.hear());
-    EXPECT_TRUE(import_test_exists(pictures / "2020/2020-01-02/notes.txt"));
-    EXPECT_FALSE(import_test_exists(pictures / "2019/2019-07-14/photo.jpg"));
+    EXPECT_TRUE(exists(pictures / "2020/2020-01-02/notes.txt"));
+    EXPECT_FALSE(exists(pictures / "2019/2019-07-14/photo.jpg"));
 }
 
 TEST(ImportRun, DayFolders)
@@ -164,7 +160,7 @@ TEST(ImportRun, AMoveAcrossFileSystemsCopiesThenRemovesTheSource)
     import_totals heard;
     ASSERT_TRUE(te::import_files({card.path(), pictures.path(), true}, nullptr, run, run, heard.hear(), fs));
     EXPECT_EQ(run.with(te::item_outcome::processed), std::vector<std::string>{"clip.txt"});
-    EXPECT_FALSE(import_test_exists(card / "clip.txt"));
+    EXPECT_FALSE(exists(card / "clip.txt"));
 }
 
 class ImportMoveFaults : public testing::TestWithParam<test_support::write_fault_case> {};
@@ -182,7 +178,7 @@ TEST_P(ImportMoveFaults, TheSourceIsNeverLost)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(pictures.path()))
         if (entry.is_regular_file())
             placed.push_back(entry.path().string());
-    if (import_test_exists(source)) {
+    if (exists(source)) {
         EXPECT_EQ(read_file(source), "bytes");
         EXPECT_TRUE(placed.empty()) << "no copy, whole or partial, is left beside a kept source";
         EXPECT_EQ(run.with(te::item_outcome::failed), std::vector<std::string>{"clip.txt"});
@@ -263,8 +259,8 @@ TEST(ImportCommand, ScansTheDrivesOnAWorkerImportsAndShowsTheLastFolder)
     ASSERT_GE(loop.shown.size(), 3u);
     EXPECT_EQ(loop.shown[0], "Scanning for imports...");
     EXPECT_NE(loop.shown[1].find("Import|Copy files from a memory card"), std::string::npos) << loop.shown[1];
-    EXPECT_TRUE(import_test_exists(pictures / "2019/2019-07-14/photo.jpg"));
-    EXPECT_TRUE(import_test_exists(pictures / "2020/2020-01-02/notes.txt"));
+    EXPECT_TRUE(exists(pictures / "2019/2019-07-14/photo.jpg"));
+    EXPECT_TRUE(exists(pictures / "2020/2020-01-02/notes.txt"));
     EXPECT_EQ(world.state.navigation().search().text(), pictures / "2019/2019-07-14");
     EXPECT_NE(world.options.features.load() & (std::uint64_t{0x1000} << 32), 0u);
 }
