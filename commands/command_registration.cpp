@@ -1,19 +1,23 @@
 #include "commands/command_registration.h"
 
 #include "commands/app_commands.h"
+#include "commands/browse_commands.h"
 #include "commands/combine_command.h"
 #include "commands/command_table.h"
 #include "commands/convert_command.h"
 #include "commands/copy_move_command.h"
 #include "commands/cut_copy_command.h"
 #include "commands/delete_command.h"
+#include "commands/import_command.h"
 #include "commands/item_action_commands.h"
 #include "commands/not_built_command.h"
 #include "commands/rename_command.h"
 #include "commands/resize_command.h"
 #include "commands/revert_command.h"
 #include "commands/rotate_command.h"
+#include "catalogue/search_term.h"
 #include "render/command_ids.h"
+#include "shell/settings_values.h"
 #include "views/view_base.h"
 
 #include <cstring>
@@ -21,6 +25,10 @@
 
 namespace te {
 namespace {
+
+// The sort order (te::sort_order) of each sort row, from "Shuffle" to "by
+// Camera" in id order.
+constexpr int sort_orders[] = {1, 0, 2, 3, 4, 5, 6, 7, 9, 8};
 
 // Whether table row `row` is bound in map `map`.
 bool bound_in(const command_row& row, char map)
@@ -36,9 +44,59 @@ std::string command_name(const command_row& row, char map)
     return row.command;
 }
 
-// The command built for `id`; null while it is a placeholder.
-std::shared_ptr<command_i> built_command(int id)
+// The command of a browsing-state row for `id`; null when `id` is none.
+// `view` is the view whose map is filled (null for the frame's).
+std::shared_ptr<command_i> browse_command(int id, view_base* view)
 {
+    switch (id) {
+    case command_id::about: return make_view_command(view_mode::about);
+    case command_id::options: return make_view_command(view_mode::settings);
+    case command_id::view_items: return make_view_command(view_mode::items);
+    case command_id::test_view: return make_view_command(view_mode::tests);
+    case command_id::browse_parent: return make_browse_parent_command();
+    case command_id::browse_back: return make_browse_back_command();
+    case command_id::browse_forward: return make_browse_forward_command();
+    case command_id::select_all: return make_select_all_command();
+    case command_id::select_invert: return make_select_invert_command();
+    case command_id::select_nothing: return make_select_nothing_command();
+    case command_id::select_flagged_action: return make_select_flags_command(flag_action);
+    case command_id::select_flagged_delete: return make_select_flags_command(flag_delete);
+    case command_id::show_flagged_action: return make_show_flags_command(flag_action);
+    case command_id::show_flagged_delete: return make_show_flags_command(flag_delete);
+    case command_id::show_flatten: return make_show_flatten_command();
+    case command_id::related: return make_related_command();
+    case command_id::refresh: return make_refresh_command();
+    case command_id::edit: return make_edit_command();
+    case command_id::show_thumbnails: return make_show_thumbnails_command();
+    case command_id::full_screen: return make_full_screen_command();
+    case command_id::search: return make_search_command();
+    case command_id::exit: return make_exit_command();
+    case command_id::volume: return make_volume_command();
+    case command_id::autoplay_next: return make_repeat_mode_command(1);
+    case command_id::repeat_one: return make_repeat_mode_command(2);
+    case command_id::repeat_toggle: return make_repeat_mode_toggle();
+    case command_id::font_small: return make_font_command(-13);
+    case command_id::font_medium: return make_font_command(-16);
+    case command_id::font_large: return make_font_command(-21);
+    case command_id::show_nav_bar: return make_view_setting_command(&settings::show_nav_bar);
+    case command_id::show_media_tools: return make_view_setting_command(&settings::show_media_tools);
+    case command_id::scale_up: return make_view_setting_command(&settings::scale_up);
+    case command_id::show_duplicate_markers: return make_setting_command(&settings::show_duplicate_markers);
+    case command_id::show_sidecar_markers: return make_setting_command(&settings::show_sidecar_markers);
+    case command_id::highlight_large_items: return make_setting_command(&settings::highlight_large_items);
+    case command_id::toggle_layout_scale: return view ? make_toggle_layout_scale_command(*view) : nullptr;
+    default: break;
+    }
+    if (id >= command_id::sort_shuffle && id <= command_id::sort_camera)
+        return make_sort_command(sort_orders[id - command_id::sort_shuffle]);
+    return nullptr;
+}
+
+// The command built for `id`; null while it is a placeholder.
+std::shared_ptr<command_i> built_command(int id, view_base* view)
+{
+    if (auto browsing = browse_command(id, view))
+        return browsing;
     switch (id) {
     case command_id::resize: return make_resize_command();
     case command_id::rotate_anticlockwise: return make_rotate_command(/*clockwise=*/false);
@@ -63,27 +121,29 @@ std::shared_ptr<command_i> built_command(int id)
     case command_id::cut: return make_cut_copy_command(/*cut=*/true);
     case command_id::copy_to_folder: return make_copy_move_command(/*move=*/false);
     case command_id::move_to_folder: return make_copy_move_command(/*move=*/true);
+    case command_id::import_items: return make_import_command();
     default: return nullptr;
     }
 }
 
 }  // namespace
 
-std::shared_ptr<command_i> make_command(int id, char map)
+std::shared_ptr<command_i> make_command(int id, char map, view_base* view)
 {
     const command_row* row = find_command_row(id);
     if (!row)
         return nullptr;
-    if (auto built = built_command(id))
+    const std::string name = command_name(*row, map);
+    if (auto built = name == row->command ? built_command(id, view) : nullptr)
         return built;
-    return std::make_shared<not_built_command>(command_name(*row, map));
+    return std::make_shared<not_built_command>(name);
 }
 
 void register_view_commands(char map, view_base& view)
 {
     for (const command_row& row : command_rows()) {
         if (bound_in(row, map))
-            view.add_command(row.id, make_command(row.id, map));
+            view.add_command(row.id, make_command(row.id, map, &view));
     }
 }
 
@@ -97,8 +157,7 @@ void register_frame_commands(app_commands& commands)
         commands.set_command(command_id::first_track + n,
                              std::make_shared<not_built_command>("track_command(-1, " + std::to_string(n) + ")"));
     for (int n = 0; n < command_id::dynamic_entries; ++n)
-        commands.set_command(command_id::first_device + n,
-                             std::make_shared<not_built_command>("audio_device_command(" + std::to_string(n) + ")"));
+        commands.set_command(command_id::first_device + n, make_audio_device_command(n));
 }
 
 }  // namespace te

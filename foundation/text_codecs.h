@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,5 +29,10 @@ std::vector<std::uint8_t> base64_decode(const char* text, std::size_t count);
 // Percent-encoding: 0-9, A-Z, a-z and "-._~" are kept; every other byte
 // becomes "%" and two upper-case hex digits (a blank becomes "%20").
 std::string url_encode(std::string_view text);
+
+// Decodes a form-encoded text (a query value): "%" and two hex digits (any
+// case) give their byte and "+" a blank. A "%" not followed by two hex
+// digits makes the text invalid: nullopt.
+std::optional<std::string> url_decode(std::string_view text);
 
 }  // namespace str

@@ -1,8 +1,15 @@
-// platform/removable_volumes.cpp: removable mounts from mountinfo and sysfs.
+// platform/removable_volumes.cpp: removable mounts from mountinfo, sysfs
+// and UDisks2.
 #include "platform/removable_volumes.h"
 
 #include "platform/path_parts.h"
 #include "platform/volumes.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 
 #include <cstdlib>
 #include <memory>
@@ -34,13 +41,66 @@ bool is_removable_device(const std::string& device)
     return false;
 }
 
+constexpr char udisks_service[] = "org.freedesktop.UDisks2";
+constexpr int udisks_timeout_ms = 2000;
+
+// The object path element UDisks2 gives the device `name` ("sdb1"): every
+// byte but letters and digits as "_" and two hex digits.
+std::string udisks_element(std::string_view name)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9'))
+            out += c;
+        else
+            out.append("_").append(1, hex[byte >> 4]).append(1, hex[byte & 15]);
+    }
+    return out;
+}
+
+// Property `name` of `interface` of the UDisks2 object `path`; invalid when
+// the system bus, the service or the property is not there.
+QVariant udisks_property(const QString& path, const char* interface, const char* name)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(udisks_service, path, "org.freedesktop.DBus.Properties", "Get");
+    call << QString::fromLatin1(interface) << QString::fromLatin1(name);
+    const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, udisks_timeout_ms);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return qvariant_cast<QDBusVariant>(reply.arguments().front()).variant();
+}
+
+// True when UDisks2 calls the drive of the block device `device` removable
+// (USB card readers and sticks the kernel marks fixed). False without a
+// running Qt application (the bus needs one) or a system bus.
+bool udisks_says_removable(const std::string& device)
+{
+    if (!QCoreApplication::instance())
+        return false;
+    const std::string real = resolved(device);
+    if (real.rfind("/dev/", 0) != 0)
+        return false;
+    const QString block =
+        QString::fromStdString("/org/freedesktop/UDisks2/block_devices/" + udisks_element(name_of(real)));
+    const QVariant drive = udisks_property(block, "org.freedesktop.UDisks2.Block", "Drive");
+    const QString drive_path = qvariant_cast<QDBusObjectPath>(drive).path();
+    if (drive_path.isEmpty() || drive_path == "/")
+        return false;
+    for (const char* flag : {"Removable", "MediaRemovable"})
+        if (udisks_property(drive_path, "org.freedesktop.UDisks2.Drive", flag).toBool())
+            return true;
+    return false;
+}
+
 class system_volumes final : public removable_volumes_i {
 public:
     std::vector<removable_volume> list() const override
     {
         std::vector<removable_volume> out;
         for (const mount_entry& mount : parse_mountinfo(read_system_text("/proc/self/mountinfo")))
-            if (is_removable_device(mount.source))
+            if (is_removable_device(mount.source) || udisks_says_removable(mount.source))
                 out.push_back({mount.mount_point, volume_label(mount.mount_point)});
         return out;
     }

@@ -2,7 +2,10 @@
 // (memory cards, USB sticks) with their labels, for indexing a drive by
 // its volume label. The system list reads the mounts of
 // /proc/self/mountinfo whose device the kernel marks removable
-// (/sys/class/block/<disk>/removable), with the labels of volume_label.
+// (/sys/class/block/<disk>/removable) or, where the kernel's flag is unset
+// (USB card readers), whose drive UDisks2 calls removable over the system
+// bus (asked only while a Qt application runs), with the labels of
+// volume_label.
 // Tests hand their own list. Any thread.
 #pragma once
 

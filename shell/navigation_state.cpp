@@ -101,9 +101,14 @@ bool navigation_state::navigate(const search_t& target)
 
 bool navigation_state::open_path(const file_path& path)
 {
-    std::string previous = std::exchange(m_focus_name, path.name().c_str());
     search_t target;
     target.selectors.push_back(item_selector{path.folder()});
+    return navigate_focusing(target, path.name().c_str());
+}
+
+bool navigation_state::navigate_focusing(const search_t& target, std::string name)
+{
+    std::string previous = std::exchange(m_focus_name, std::move(name));
     if (navigate(target))
         return true;
     m_focus_name = std::move(previous);  // a refused move changes nothing

@@ -75,6 +75,9 @@ public:
     [[nodiscard]] bool navigate(const search_t& target);
     // Shows the folder of `path` with that file focused once it is listed.
     [[nodiscard]] bool open_path(const file_path& path);
+    // navigate(target) with the item named `name` focused once a result
+    // lists it; a refused move keeps the name that was waiting before.
+    [[nodiscard]] bool navigate_focusing(const search_t& target, std::string name);
     // Goes one entry back or forward in the history, restoring its focus
     // name. False when there is no entry there (the caller beeps) or the
     // navigation was refused.

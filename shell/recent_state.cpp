@@ -1,6 +1,7 @@
 // shell/recent_state.cpp: the recent lists, their stored form, load and save.
 #include "shell/recent_state.h"
 
+#include "foundation/string_pool.h"
 #include "foundation/text.h"
 #include "foundation/words.h"
 #include "platform/registry.h"
@@ -87,11 +88,16 @@ void recent_state<T>::add(const T& entry)
 template <class T>
 void recent_state<T>::append(T entry)
 {
-    if (is_empty_entry(entry))
-        return;
-    if (m_entries.size() >= most)
-        m_entries.erase(m_entries.begin(), m_entries.end() - static_cast<std::ptrdiff_t>(most - 1));
-    m_entries.push_back(std::move(entry));
+    if (!is_empty_entry(entry))
+        m_entries.push_back(std::move(entry));
+}
+
+template <class T>
+void recent_state<T>::add_weights(recent_weights& counts, std::int32_t weight) const
+{
+    str::string_pool& pool = str::string_pool::instance();
+    for (const T& entry : m_entries)
+        counts[pool.intern(text_of(entry)).c_str()] += weight;
 }
 
 template <class T>
@@ -115,6 +121,8 @@ void recent_state<T>::append_stored(const std::string& text)
         from_text(word.view(), entry);
         append(std::move(entry));
     }
+    if (m_entries.size() > most)
+        m_entries.erase(m_entries.begin(), m_entries.end() - static_cast<std::ptrdiff_t>(most));
 }
 
 template class recent_state<folder_path>;

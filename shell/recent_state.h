@@ -6,7 +6,10 @@
 //  2. add() keeps a list at no more than `most` entries and holds each
 //     entry once: folders compare byte for byte (two names that differ
 //     only in case are two folders on Linux), texts without regard to case
-//     (str::icmp), the newest spelling winning.
+//     (str::icmp), the newest spelling winning. append() neither looks for
+//     an equal entry nor drops one: the tags a user just typed count once
+//     per use until the list is next read back, which keeps the newest
+//     `most`.
 //  3. The stored form (one settings text per list) reads back as the same
 //     entries: entries apart by one blank, a folder always in quotes, a
 //     text in quotes when it holds a blank, a separator, a colon or a
@@ -17,9 +20,12 @@
 
 #include "foundation/folder_path.h"
 #include "foundation/no_copy.h"
+#include "foundation/text.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -27,6 +33,10 @@ class registry;
 }
 
 namespace te {
+
+// Counts by interned text (texts live for the process), keyed without
+// regard to case; the first spelling entered stays the key.
+using recent_weights = std::unordered_map<const char*, std::int32_t, str::ihash, str::ieq>;
 
 template <class T>
 class recent_state : public no_copy {
@@ -42,14 +52,19 @@ public:
     // changes nothing.
     void add(const T& entry);
 
-    // Appends `entry` as the newest without looking for an equal one
-    // (a stored list is read back as it was written); an empty entry is
-    // skipped. Only the newest `most` entries are kept.
+    // Appends `entry` as the newest without looking for an equal one and
+    // without a limit; an empty entry is skipped.
     void append(T entry);
+
+    // Adds `weight` to the count of each entry's interned text in
+    // `counts`, once per time it occurs in the list; a text missing from
+    // `counts` enters with 0 first, and texts equal but for case are one.
+    void add_weights(recent_weights& counts, std::int32_t weight) const;
 
     // The stored form of the list (invariant 3).
     std::string stored_text() const;
-    // Appends the entries of a stored form, in order (append()).
+    // Appends the entries of a stored form, in order (append()), then keeps
+    // only the newest `most`.
     void append_stored(const std::string& text);
 
 private:

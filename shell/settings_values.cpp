@@ -245,12 +245,6 @@ std::string cloud_group(int slot)
     return str::format("%s-%d", "Cloud", slot);
 }
 
-std::string cloud_account_key(const std::string& provider, const std::string& refresh_token)
-{
-    return str::format("*%s%08x", provider.c_str(),
-                       static_cast<unsigned>(crc32(refresh_token.data(), refresh_token.size())));
-}
-
 settings::settings()
 {
     const std::string user = login_name();

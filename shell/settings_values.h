@@ -16,6 +16,7 @@
 
 #include "catalogue/section_display_modes.h"
 #include "foundation/no_copy.h"
+#include "web/cloud_account.h"  // cloud_account_key
 
 #include <array>
 #include <atomic>
@@ -201,9 +202,5 @@ private:
 
 // The group of cloud slot `slot`: "Cloud-0" .. "Cloud-7".
 std::string cloud_group(int slot);
-
-// The key of an account: "*" + provider + the CRC-32 of the refresh token
-// as eight lower-case hex digits.
-std::string cloud_account_key(const std::string& provider, const std::string& refresh_token);
 
 }  // namespace te

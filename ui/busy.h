@@ -29,6 +29,8 @@ public:
     pix::sizei measure(const measure_context& context, int available) override;
     void draw(draw_context& context, QPoint offset) override;
 
+    const std::string& text() const { return m_text; }
+
 private:
     std::string m_text;
     int m_icon;

@@ -46,6 +46,17 @@ QComboBox* Combo::window() const
     return m_window;
 }
 
+void Combo::add_items(const std::vector<std::string>& items)
+{
+    if (!m_window)
+        return;
+    const QString shown = m_window->currentText();
+    for (const std::string& item : items)
+        if (const QString text = QString::fromStdString(item); m_window->findText(text) < 0)
+            m_window->addItem(text);
+    m_window->setEditText(shown);
+}
+
 void Combo::bind(control_host&)
 {
     auto self = shared_from_this();

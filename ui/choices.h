@@ -41,6 +41,9 @@ public:
     void draw(draw_context& context, QPoint offset) override;
 
     QComboBox* window() const;
+    // Appends the texts of `items` the list does not hold yet; the shown
+    // text stays.
+    void add_items(const std::vector<std::string>& items);
 
 private:
     std::string& m_value;

@@ -30,6 +30,8 @@ public:
     void draw(draw_context& context, QPoint offset) override;
 
     const std::string& text() const { return m_text; }
+    // Replaces the heading's text (the host lays out again on relayout()).
+    void set_text(std::string text) { m_text = std::move(text); }
     int icon() const { return m_icon; }
 
 private:

@@ -19,10 +19,10 @@
 #include <QLineEdit>
 #include <QMimeData>
 
-#include <sys/stat.h>
 
 namespace {
 
+using file_commands_test::exists;
 using file_commands_test::listed_file_item;
 using file_commands_test::listed_folder_item;
 using file_commands_test::recorded_results;
@@ -30,12 +30,6 @@ using file_commands_test::scripted_loop;
 using file_commands_test::show_and_select;
 using test_support::read_file;
 using test_support::temp_folder;
-
-bool copy_test_exists(const std::string& path)
-{
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
-}
 
 std::string mime_text(const QMimeData& data, const char* format)
 {
@@ -148,8 +142,8 @@ TEST(CopyMoveRun, SidecarsGoAlongAndATakenNameIsNumberedAndTold)
         EXPECT_EQ(run.closing, move ? "a.jpg was moved as a (2).jpg." : "a.jpg was copied as a (2).jpg.");
         ASSERT_TRUE(first);
         EXPECT_EQ(first->str(), to / "a (2).jpg");
-        EXPECT_EQ(copy_test_exists(from / "a.jpg"), !move);
-        EXPECT_EQ(copy_test_exists(from / "a.xmp"), !move);
+        EXPECT_EQ(exists(from / "a.jpg"), !move);
+        EXPECT_EQ(exists(from / "a.xmp"), !move);
     }
 }
 
@@ -172,7 +166,7 @@ TEST(CopyMoveRun, FailuresAreReportedAndTheOthersStillGo)
     EXPECT_FALSE(te::copy_move_items(job, full_run, full_run, full));
     ASSERT_EQ(full_run.with(te::item_outcome::failed).size(), 1u);
     EXPECT_EQ(full_run.with(te::item_outcome::failed)[0].rfind("d.jpg: ", 0), 0u);
-    EXPECT_FALSE(copy_test_exists(to / "d.jpg")) << "no partial copy is left";
+    EXPECT_FALSE(exists(to / "d.jpg")) << "no partial copy is left";
 }
 
 TEST(CopyMoveRun, CancelStopsBeforeTheNextItem)
@@ -183,8 +177,8 @@ TEST(CopyMoveRun, CancelStopsBeforeTheNextItem)
     recorded_results run;
     run.cancel_after = 1;
     (void)te::copy_move_items(job, run, run);
-    EXPECT_TRUE(copy_test_exists(to / "a.jpg"));
-    EXPECT_FALSE(copy_test_exists(to / "b.jpg"));
+    EXPECT_TRUE(exists(to / "a.jpg"));
+    EXPECT_FALSE(exists(to / "b.jpg"));
 }
 
 // Runs the copy or move command over `world` with `typed` in its folder
@@ -230,7 +224,7 @@ TEST(CopyMoveCommand, MovesIntoAMissingFolderAndRemembersIt)
     EXPECT_EQ(shown[0].rfind("Move to", 0), 0u) << shown[0];
     EXPECT_EQ(read_file(folder / "new/place/a.jpg"), "a");
     EXPECT_EQ(read_file(folder / "new/place/a.xmp"), "<x/>");
-    EXPECT_FALSE(copy_test_exists(folder / "a.jpg"));
+    EXPECT_FALSE(exists(folder / "a.jpg"));
     ASSERT_EQ(world.state.recents().recent_folders.entries().size(), 1u);
     EXPECT_EQ(world.state.recents().recent_folders.entries()[0].str(), folder / "new/place");
 }

@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+using file_commands_test::exists;
 using file_commands_test::listed_file_item;
 using file_commands_test::listed_folder_item;
 using file_commands_test::scripted_loop;
@@ -38,12 +38,6 @@ public:
 private:
     std::string m_root;
 };
-
-bool delete_test_exists(const std::string& path)
-{
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
-}
 
 struct delete_world {
     temp_folder root;
@@ -91,8 +85,8 @@ TEST(DeleteCommand, SelectionAndSidecarsGoToTheTrashOfTheirVolumeAndTheFocusMove
         if (std::string(c.trash).back() == '-')
             trash += std::to_string(::getuid());
         for (const char* name : {"a.jpg", "a.xmp", "b.jpg"}) {
-            EXPECT_FALSE(delete_test_exists(w.root / (std::string(c.folder) + "/" + name))) << name;
-            EXPECT_TRUE(delete_test_exists(trash + "/files/" + name)) << name;
+            EXPECT_FALSE(exists(w.root / (std::string(c.folder) + "/" + name))) << name;
+            EXPECT_TRUE(exists(trash + "/files/" + name)) << name;
             const std::string info = read_file(trash + "/info/" + name + ".trashinfo");
             const std::string path = std::string(c.path_prefix).empty()
                                          ? "Path=DCIM/" + std::string(name) + "\n"
@@ -128,9 +122,9 @@ TEST(DeleteCommand, ConfirmationDecides)
         ASSERT_EQ(loop.shown.size(), 1u);
         EXPECT_EQ(loop.shown[0].rfind("Delete|", 0), 0u) << loop.shown[0];
         EXPECT_NE(loop.shown[0].find("will be moved to the Trash."), std::string::npos) << loop.shown[0];
-        EXPECT_EQ(delete_test_exists(w.root / "photos/a.jpg"), !c.deleted);
-        EXPECT_EQ(delete_test_exists(w.root / "photos/a.xmp"), !c.deleted);
-        EXPECT_TRUE(delete_test_exists(w.root / "photos/c.jpg"));
+        EXPECT_EQ(exists(w.root / "photos/a.jpg"), !c.deleted);
+        EXPECT_EQ(exists(w.root / "photos/a.xmp"), !c.deleted);
+        EXPECT_TRUE(exists(w.root / "photos/c.jpg"));
     }
 }
 
@@ -152,9 +146,9 @@ TEST(DeleteCommand, AVolumeWithoutTrashKeepsTheFilesAndTellsWhy)
               0u)
         << loop.shown[0];
     for (const char* name : {"a.jpg", "a.xmp", "b.jpg"})
-        EXPECT_TRUE(delete_test_exists(w.root / (std::string("card/DCIM/") + name))) << name;
+        EXPECT_TRUE(exists(w.root / (std::string("card/DCIM/") + name))) << name;
     EXPECT_EQ(w.world.state.selection().selected().files.size(), 2u) << "the selection stays";
-    EXPECT_FALSE(delete_test_exists(w.root / "data/Trash")) << "never the home trash for another volume";
+    EXPECT_FALSE(exists(w.root / "data/Trash")) << "never the home trash for another volume";
 }
 
 TEST(DeleteCommand, NothingSelectedIsNotOfferedAndInvokedShowsTheReasons)
@@ -216,7 +210,7 @@ TEST(RevertCommand, RestoresTheBytesRemovesTheBackupAndIsThenNotOffered)
 
     command->invoke(world.state);
     EXPECT_EQ(read_file(root / "test.jpg"), "original bytes");
-    EXPECT_FALSE(delete_test_exists(root / "test.original.jpg"));
+    EXPECT_FALSE(exists(root / "test.original.jpg"));
     EXPECT_FALSE(command->enabled(world.state));
     command->invoke(world.state);  // nothing left to do
     EXPECT_EQ(read_file(root / "test.jpg"), "original bytes");

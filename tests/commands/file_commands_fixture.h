@@ -9,6 +9,7 @@
 #include "catalogue/folder_item.h"
 #include "foundation/status.h"
 #include "platform/file_system.h"
+#include "ui/busy.h"
 #include "ui/control_host.h"
 #include "ui/help.h"
 #include "ui/images.h"
@@ -19,6 +20,8 @@
 
 #include <QApplication>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,7 +29,14 @@
 
 namespace file_commands_test {
 
-// The texts of the title, help, label and picture controls of `host`, in
+// True when something (a file, a folder, a link) has the name `path`.
+inline bool exists(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The texts of the title, help, label, picture and busy controls of `host`, in
 // order, joined by '|'.
 inline std::string texts_of(const ui::control_host& host)
 {
@@ -41,6 +51,8 @@ inline std::string texts_of(const ui::control_host& host)
             text = label->text();
         else if (auto images = std::dynamic_pointer_cast<ui::Images>(control))
             text = images->text();
+        else if (auto busy = std::dynamic_pointer_cast<ui::Busy>(control))
+            text = busy->text();
         else
             continue;
         out += (out.empty() ? "" : "|") + text;

@@ -15,10 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 namespace {
 
+using file_commands_test::exists;
 using file_commands_test::listed_file_item;
 using file_commands_test::listed_folder_item;
 using file_commands_test::recorded_results;
@@ -26,12 +26,6 @@ using file_commands_test::scripted_loop;
 using file_commands_test::show_and_select;
 using test_support::read_file;
 using test_support::temp_folder;
-
-bool rename_test_exists(const std::string& path)
-{
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
-}
 
 TEST(RenameTemplate, FillsDigitsFromTheEndAndOriginalBytesByPosition)
 {
@@ -139,14 +133,14 @@ TEST(RenameRun, TooLongANameFailsAndReadOnlyItemsStopTheRun)
     te::rename_items(rename_test_copies(folder, {"a.jpg"}), std::string(252, 'n'), "1", long_run, long_run,
                      [](std::size_t) {});
     EXPECT_EQ(long_run.with(te::item_outcome::failed).size(), 1u) << "252 bytes and \".jpg\" exceed 255";
-    EXPECT_TRUE(rename_test_exists(folder / "a.jpg"));
+    EXPECT_TRUE(exists(folder / "a.jpg"));
 
     auto items = rename_test_copies(folder, {"b.jpg", "c.jpg"});
     items[0]->read_only = true;
     recorded_results run;
     te::rename_items(items, "R#", "1", run, run, [](std::size_t) {});
     EXPECT_EQ(run.with(te::item_outcome::read_only), std::vector<std::string>{"b.jpg"});
-    EXPECT_TRUE(rename_test_exists(folder / "c.jpg"));
+    EXPECT_TRUE(exists(folder / "c.jpg"));
 }
 
 TEST(RenameRun, CancelStopsBeforeTheNextItemAndKeepsTheNewNames)
@@ -156,9 +150,9 @@ TEST(RenameRun, CancelStopsBeforeTheNextItemAndKeepsTheNewNames)
     recorded_results run;
     run.cancel_after = 2;
     te::rename_items(items, "N#", "1", run, run, [](std::size_t) {});
-    EXPECT_TRUE(rename_test_exists(folder / "N1.jpg"));
-    EXPECT_TRUE(rename_test_exists(folder / "N2.jpg"));
-    EXPECT_TRUE(rename_test_exists(folder / "c.jpg"));
+    EXPECT_TRUE(exists(folder / "N1.jpg"));
+    EXPECT_TRUE(exists(folder / "N2.jpg"));
+    EXPECT_TRUE(exists(folder / "c.jpg"));
     EXPECT_EQ(run.completions, 1);
 }
 
@@ -192,7 +186,7 @@ TEST(RenameCommand, SeveralItemsFromTheTemplateThroughTheRunPopUp)
     ASSERT_GE(loop.shown.size(), 2u);
     EXPECT_NE(loop.shown[0].find("will be renamed in an incrementing sequence."), std::string::npos)
         << loop.shown[0];
-    EXPECT_TRUE(rename_test_exists(folder / "Day 03")) << "folders first, renamed whole";
+    EXPECT_TRUE(exists(folder / "Day 03")) << "folders first, renamed whole";
     EXPECT_EQ(read_file(folder / "Day 04.jpg"), "a");
     EXPECT_EQ(read_file(folder / "Day 05.png"), "b");
     EXPECT_EQ(read_file(folder / "Day 06.jpg"), "c");

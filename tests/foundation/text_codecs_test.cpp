@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -80,6 +81,30 @@ TEST(UrlEncode, KeepsUnreservedBytesAndEscapesTheRest)
         SCOPED_TRACE(plain);
         EXPECT_EQ(str::url_encode(plain), text);
     }
+}
+
+TEST(UrlDecode, UndoesEscapesAndPlusAndRefusesBrokenOnes)
+{
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"4%2Fab", "4/ab"},
+        {"a+b%20c", "a b c"},
+        {"%c3%A9", "\xC3\xA9"},
+        {"%00", std::string("\0", 1)},
+        {"plain", "plain"},
+        {"", ""},
+        {"%", std::nullopt},
+        {"%4", std::nullopt},
+        {"%G0", std::nullopt},
+        {"ab%2", std::nullopt},
+    };
+    for (const auto& [text, plain] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(str::url_decode(text), plain);
+    }
+    std::string every;
+    for (int i = 0; i < 256; ++i)
+        every += static_cast<char>(i);
+    EXPECT_EQ(str::url_decode(str::url_encode(every)), every);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // settings file that a restart makes.
 #include "shell/recent_state.h"
 
+#include "foundation/string_pool.h"
 #include "platform/registry.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -104,6 +105,35 @@ TEST(RecentState, ReadingSplitsAtListSeparatorsAndKeepsTheNewest65)
     ASSERT_EQ(many.entries().size(), 65u);
     EXPECT_EQ(many.entries().front(), "t5");
     EXPECT_EQ(many.entries().back(), "t69");
+}
+
+TEST(RecentState, AppendKeepsEveryUseUntilTheListIsReadBack)
+{
+    te::recent_state<std::string> tags;
+    for (int i = 0; i < 70; ++i)
+        tags.append(i % 2 ? "sea" : "Sea");
+    tags.append("");
+    EXPECT_EQ(tags.entries().size(), 70u) << "no limit and no merging while the program runs";
+
+    te::recent_state<std::string> back;
+    back.append_stored(tags.stored_text());
+    EXPECT_EQ(back.entries().size(), 65u) << "reading it back keeps the newest 65";
+}
+
+TEST(RecentState, WeightsCountEveryOccurrenceWithoutCase)
+{
+    te::recent_state<std::string> tags;
+    for (const char* tag : {"sea", "Family", "SEA", "snow"})
+        tags.append(tag);
+    te::recent_weights counts;
+    const char* snow = str::string_pool::instance().intern("Snow").c_str();
+    counts[snow] = 7;
+    tags.add_weights(counts, 1000000);
+    ASSERT_EQ(counts.size(), 3u);
+    EXPECT_EQ(counts.at("sea"), 2000000) << "a tag listed twice weighs twice, case ignored";
+    EXPECT_EQ(counts.at("family"), 1000000) << "a text the map lacked enters with 0";
+    EXPECT_EQ(counts.at("snow"), 1000007);
+    EXPECT_STREQ(counts.find("snow")->first, "Snow") << "the first spelling stays the key";
 }
 
 TEST(RecentLists, ComeBackAfterARestart)

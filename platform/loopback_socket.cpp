@@ -1,0 +1,138 @@
+// platform/loopback_socket.cpp: POSIX sockets.
+#include "platform/loopback_socket.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+namespace platform {
+
+namespace {
+
+sockaddr_in loopback_address(int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    return address;
+}
+
+template <class T>
+result<T> last_failure()
+{
+    return result<T>::failure(errno != 0 ? errno : EIO);
+}
+
+}  // namespace
+
+socket_handle::~socket_handle()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+socket_handle& socket_handle::operator=(socket_handle&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.release();
+    }
+    return *this;
+}
+
+int socket_handle::release()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+result<socket_handle> listen_on_loopback(int port, int backlog)
+{
+    if (port < 0 || port > 65535)
+        return result<socket_handle>::failure(EINVAL, "loopback: no such port");
+    socket_handle listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!listener.is_open())
+        return last_failure<socket_handle>();
+    const sockaddr_in address = loopback_address(port);
+    if (::bind(listener.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return last_failure<socket_handle>();
+    if (::listen(listener.fd(), backlog) != 0)
+        return last_failure<socket_handle>();
+    return listener;
+}
+
+int bound_port(const socket_handle& listener)
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(listener.fd(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return 0;
+    return ntohs(address.sin_port);
+}
+
+result<socket_handle> accept_connection(const socket_handle& listener)
+{
+    for (;;) {
+        const int fd = ::accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0)
+            return socket_handle(fd);
+        if (errno != EINTR)
+            return last_failure<socket_handle>();
+    }
+}
+
+result<socket_handle> connect_to_loopback(int port)
+{
+    socket_handle connection(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!connection.is_open())
+        return last_failure<socket_handle>();
+    const sockaddr_in address = loopback_address(port);
+    if (::connect(connection.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return last_failure<socket_handle>();
+    return connection;
+}
+
+result<std::size_t> receive_some(const socket_handle& connection, void* into, std::size_t count)
+{
+    for (;;) {
+        const ssize_t got = ::recv(connection.fd(), into, count, 0);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            return last_failure<std::size_t>();
+    }
+}
+
+io_result send_all(const socket_handle& connection, const void* bytes, std::size_t count)
+{
+    const auto* next = static_cast<const char*>(bytes);
+    while (count > 0) {
+        const ssize_t sent = ::send(connection.fd(), next, count, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return io_result{sent < 0 ? errno : EIO};
+        next += sent;
+        count -= static_cast<std::size_t>(sent);
+    }
+    return io_result::success();
+}
+
+void block_broken_pipe_signal()
+{
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+// platform/loopback_socket.h: TCP sockets on the loopback address 127.0.0.1
+// only, for the program's short-lived local listeners and the calls that
+// wake them. A listener is bound without address reuse, so a port another
+// program holds fails at once (EADDRINUSE). Sends never raise SIGPIPE.
+// Errors are values; a socket_handle belongs to one thread at a time.
+#pragma once
+
+#include "platform/result.h"
+
+#include <cstddef>
+
+namespace platform {
+
+// An open socket, closed when the handle goes away.
+class socket_handle {
+public:
+    socket_handle() = default;
+    explicit socket_handle(int fd) : m_fd(fd) {}
+    ~socket_handle();
+    socket_handle(socket_handle&& other) noexcept : m_fd(other.release()) {}
+    socket_handle& operator=(socket_handle&& other) noexcept;
+    socket_handle(const socket_handle&) = delete;
+    socket_handle& operator=(const socket_handle&) = delete;
+
+    bool is_open() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    // Gives up ownership: the caller closes the descriptor.
+    int release();
+
+private:
+    int m_fd = -1;
+};
+
+// A socket listening on 127.0.0.1:`port` (0: a free port the system picks)
+// with `backlog` pending connections.
+[[nodiscard]] result<socket_handle> listen_on_loopback(int port, int backlog);
+
+// The port `listener` is bound to; 0 when it cannot be read.
+int bound_port(const socket_handle& listener);
+
+// The next connection to `listener`, waiting for it.
+[[nodiscard]] result<socket_handle> accept_connection(const socket_handle& listener);
+
+// A connection to 127.0.0.1:`port`.
+[[nodiscard]] result<socket_handle> connect_to_loopback(int port);
+
+// Receives up to `count` bytes into `into`, waiting for at least one; 0
+// when the peer has closed its side.
+[[nodiscard]] result<std::size_t> receive_some(const socket_handle& connection, void* into, std::size_t count);
+
+// Sends all `count` bytes.
+[[nodiscard]] io_result send_all(const socket_handle& connection, const void* bytes, std::size_t count);
+
+// Blocks SIGPIPE on the calling thread, for libraries that write to a
+// socket themselves (a TLS library): a peer that hangs up then fails the
+// write instead of ending the program.
+void block_broken_pipe_signal();
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+// tests/views/edit_panel_test.cpp: the photo editor's side panel: which
+// rows show for each kind of item, that a slider moved reaches the view at
+// once, and where the panel and its toolbar strip are placed.
+#include "views/edit_panel.h"
+
+#include "edit_fixtures.h"
+#include "ui/control_host.h"
+#include "ui/sliders.h"
+#include "ui/window_pos.h"
+#include "views/edit_state.h"
+#include "views/edit_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QSlider>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> rows_for(int kind)
+{
+    std::vector<std::string> out;
+    for (const te::edit_panel_row& row : te::edit_panel_rows())
+        if (te::edit_panel_shows(row, kind))
+            out.emplace_back(row.name);
+    return out;
+}
+
+TEST(EditPanelRows, EachKindShowsItsFields)
+{
+    using names = std::vector<std::string>;
+    EXPECT_EQ(rows_for(0), names{"name"});
+    EXPECT_EQ(rows_for(2), (names{"name", "Title", "Caption", "description", "Comment", "comment", "Staring",
+                                  "artists", "artists help", "Tags", "tags", "tags help", "Show", "Artist", "Album",
+                                  "Genre", "Episode", "Season", "Rating", "Copyright"}));
+    EXPECT_EQ(rows_for(3), (names{"name", "Title", "Comment", "comment", "Staring", "artists", "artists help", "Tags",
+                                  "tags", "tags help", "Show", "Artist", "Album Artist", "Album", "Genre", "Year",
+                                  "Track", "Disk", "Rating", "Copyright"}));
+    const names photo = rows_for(1);
+    for (const char* wanted : {"Caption", "Created", "Straighten", "turns", "Color", "Vibrance", "Saturation",
+                               "color reset"})
+        EXPECT_NE(std::find(photo.begin(), photo.end(), wanted), photo.end()) << wanted;
+    for (const char* absent : {"Comment", "Show", "Year", "Track"})
+        EXPECT_EQ(std::find(photo.begin(), photo.end(), absent), photo.end()) << absent;
+}
+
+struct panel_rig {
+    edit_test::edit_view_host host;
+    edit_test::queued_host edit_host;
+    te::edit_state state;
+    te::edit_view view{host, edit_host, state};
+    QWidget window;
+    te::edit_panel panel{state, view, &window};
+
+    panel_rig()
+    {
+        window.resize(1200, 800);
+        view.set_panel(&panel);
+    }
+};
+
+TEST(EditPanelShow, ControlsFollowTheKindAndSlidersReachTheView)
+{
+    panel_rig rig;
+    rig.edit_host.item = te::edit_item{te::file_path(TSV_FIXTURES_DIR + "/writes/photo.jpg"), 1, {}, {}};
+    rig.view.activate({0, 0, 800, 800});
+    ASSERT_TRUE(rig.panel.built());
+    const auto& controls = rig.panel.controls();
+    const auto& rows = te::edit_panel_rows();
+    ASSERT_EQ(controls.size(), rows.size());
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        EXPECT_EQ(controls[i]->visible(), te::edit_panel_shows(rows[i], 1)) << rows[i].name;
+
+    // The Brightness slider moved: the view asks for a preview at once.
+    const auto brightness = std::dynamic_pointer_cast<ui::log_slider>(controls[34]);
+    ASSERT_TRUE(brightness);
+    ASSERT_EQ(brightness->label(), "Brightness");
+    brightness->trackbar()->setValue(40);
+    EXPECT_GT(rig.state.brightness, 0);
+    EXPECT_EQ(rig.state.edits.brightness, rig.state.brightness);
+    EXPECT_EQ(rig.edit_host.jobs.size(), 1u);
+
+    rig.edit_host.item = te::edit_item{te::file_path("/clips/a.mp4"), 2, {}, edit_test::picture_of(16, 9)};
+    rig.view.display_changed(true, true);
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        EXPECT_EQ(controls[i]->visible(), te::edit_panel_shows(rows[i], 2)) << rows[i].name;
+}
+
+TEST(EditPanelPlace, ToolbarStripIsTheBottom42Pixels)
+{
+    panel_rig rig;
+    ui::window_pos before(0, 0);
+    rig.panel.place(before, {800, 0, 1200, 800}, true);
+    EXPECT_TRUE(before.windows().empty());  // nothing to place before the build
+
+    rig.panel.build();
+    ui::window_pos moves(0, 0);
+    rig.panel.place(moves, {800, 10, 1200, 800}, true);
+    moves.apply();
+    EXPECT_EQ(rig.panel.host()->geometry(), QRect(800, 10, 400, 748));
+    EXPECT_EQ(rig.panel.toolbar()->geometry(), QRect(800, 758, 400, 42));
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// tests/views/edit_view_test.cpp: the photo editor as a view: what it loads
+// for no item, a video and a photo (placeholders, crop tools only on a
+// photo's own picture), the tools dragging the crop through the view,
+// quarter turns and their reset, the colour sliders asking for previews
+// only when they change colours, and Escape forgetting the picture changes.
+#include "views/edit_view.h"
+
+#include "edit_fixtures.h"
+#include "metadata/property_key.h"
+#include "platform/virtual_keys.h"
+#include "support/temp_folder.h"
+#include "views/edit_state.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using edit_test::edit_view_host;
+using edit_test::queued_host;
+
+struct edit_rig {
+    edit_view_host host;
+    queued_host edit_host;
+    te::edit_state state;
+    te::edit_view view{host, edit_host, state};
+
+    void show(int width = 400, int height = 300)
+    {
+        view.activate({0, 0, width, height});
+        view.update_marks();
+    }
+};
+
+te::edit_item photo_item()
+{
+    te::edit_item item;
+    item.path = te::file_path(TSV_FIXTURES_DIR + "/writes/photo.jpg");
+    item.kind = 1;
+    return item;
+}
+
+pix::pointi centre_of(const pix::recti& r)
+{
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+TEST(EditViewLoad, NoFocusedItemShowsTheOtherPlaceholderWithoutTools)
+{
+    edit_rig rig;
+    rig.show();
+    EXPECT_EQ(rig.view.placeholder_kind(), 0);
+    EXPECT_EQ(rig.edit_host.placeholders_asked, std::vector<int>{0});
+    EXPECT_TRUE(rig.view.picture().is_complete());
+    EXPECT_TRUE(rig.view.file().name().empty());
+    for (const pix::pointi p : {pix::pointi{200, 150}, pix::pointi{16, 16}, pix::pointi{0, 0}})
+        EXPECT_EQ(rig.view.tool_at(p), nullptr);
+    EXPECT_FALSE(rig.view.has_modifications());
+}
+
+TEST(EditViewLoad, VideoShowsItsPictureAndOnlyMetadataChanges)
+{
+    edit_rig rig;
+    te::edit_item video;
+    video.path = te::file_path("/clips/harbour.mp4");
+    video.kind = 2;
+    video.picture = edit_test::picture_of(160, 90);
+    video.properties.set_string(prop::title, "Harbour");
+    rig.edit_host.item = video;
+    rig.show();
+    EXPECT_EQ(rig.view.placeholder_kind(), -1);
+    EXPECT_FALSE(rig.view.photo_loaded());
+    EXPECT_EQ(rig.view.tool_at({200, 150}), nullptr);
+    EXPECT_EQ(rig.state.title, "Harbour");
+
+    rig.state.brightness = 0.5;
+    rig.view.edits_changed();
+    EXPECT_TRUE(rig.edit_host.jobs.empty());
+    rig.state.brightness = 0;
+    EXPECT_FALSE(rig.view.has_modifications());
+    rig.state.title = "Quay";
+    EXPECT_TRUE(rig.view.has_modifications());
+}
+
+TEST(EditViewLoad, UnreadablePhotoShowsThePhotoPlaceholderWithoutTools)
+{
+    edit_rig rig;
+    test_support::temp_folder dir;
+    te::edit_item item;
+    item.path = te::file_path(dir.write("broken.jpg", "not a picture at all"));
+    item.kind = 1;
+    rig.edit_host.item = item;
+    rig.show();
+    EXPECT_EQ(rig.view.placeholder_kind(), 1);
+    EXPECT_FALSE(rig.view.photo_loaded());
+    EXPECT_EQ(rig.view.tool_at({200, 150}), nullptr);
+}
+
+TEST(EditViewTools, PhotoOffersHandlesAndTheSelection)
+{
+    edit_rig rig;
+    rig.edit_host.item = photo_item();
+    rig.show();
+    ASSERT_TRUE(rig.view.photo_loaded());
+    const te::crop_marks& marks = rig.view.marks();
+    te::view_tool* inside = rig.view.tool_at(centre_of(marks.selection));
+    te::view_tool* corner = rig.view.tool_at(centre_of(marks.handles[3]));
+    ASSERT_NE(inside, nullptr);
+    ASSERT_NE(corner, nullptr);
+    EXPECT_NE(inside, corner);
+    EXPECT_EQ(rig.view.tool_at({marks.selection.right + 40, marks.selection.top + 40}), nullptr);
+}
+
+TEST(EditViewTools, SelectionDragMovesTheCropWithoutResizing)
+{
+    edit_rig rig;
+    rig.edit_host.item = photo_item();
+    rig.show();
+    // A crop of the middle of the 32 x 24 photo, shown again.
+    rig.state.edits.quad = {{{{8, 6}, {24, 6}, {24, 18}, {8, 18}}}};
+    rig.view.update_marks();
+    const pix::pointi start = centre_of(rig.view.marks().selection);
+    te::view_tool* tool = rig.view.tool_at(start);
+    ASSERT_NE(tool, nullptr);
+    tool->begin(start, {});
+    tool->end({start.x + 5000, start.y + 5000}, {});
+    const pix::rectd b = te::bounds_rectd(rig.state.edits.quad);
+    EXPECT_NEAR(b.width, 16, 1e-6);
+    EXPECT_NEAR(b.height, 12, 1e-6);
+    EXPECT_NEAR(b.right(), 32, 1e-6);
+    EXPECT_NEAR(b.bottom(), 24, 1e-6);
+
+    // A cancel puts back the crop of the press.
+    rig.view.update_marks();
+    tool = rig.view.tool_at(centre_of(rig.view.marks().selection));
+    const pix::quadd before = rig.state.edits.quad;
+    tool->begin(centre_of(rig.view.marks().selection), {});
+    tool->drag({0, 0});
+    EXPECT_NE(rig.state.edits.quad, before);
+    tool->cancel();
+    EXPECT_EQ(rig.state.edits.quad, before);
+}
+
+TEST(EditViewTools, CornerDraggedPastTheOppositeCornerStopsOnePixelShort)
+{
+    edit_rig rig;
+    rig.edit_host.item = photo_item();
+    rig.show();
+    const te::crop_marks marks = rig.view.marks();
+    const pix::pointi start = centre_of(marks.handles[0]);  // top-left
+    te::view_tool* tool = rig.view.tool_at(start);
+    ASSERT_NE(tool, nullptr);
+    tool->begin(start, {});
+    tool->end({start.x + 3000, start.y + 3000}, {});
+    rig.view.update_marks();
+    // The crop shrank to at most one pixel of the old view (less where the
+    // rounded pixel reaches past the picture), in the bottom-right corner.
+    const pix::pointd size = rig.state.edits.quad.size();
+    const double old_scale = std::min((400.0 - 32) / 32, (300.0 - 32) / 24);
+    EXPECT_GT(size.x, 0);
+    EXPECT_GT(size.y, 0);
+    EXPECT_LE(size.x * old_scale, 1 + 1e-9);
+    EXPECT_LE(size.y * old_scale, 1 + 1e-9);
+    const pix::rectd b = te::bounds_rectd(rig.state.edits.quad);
+    EXPECT_NEAR(b.right(), 32, 1 / old_scale);
+    EXPECT_NEAR(b.bottom(), 24, 1 / old_scale);
+}
+
+TEST(EditViewTurns, TwoAnticlockwiseTurnsThenResetGiveTheUprightWholePicture)
+{
+    edit_rig rig;
+    rig.edit_host.item = photo_item();
+    rig.show();
+    rig.state.straighten = 7;
+    rig.view.edits_changed();
+    rig.view.turn(/*clockwise=*/false);
+    rig.view.turn(/*clockwise=*/false);
+    EXPECT_NEAR(rig.state.edits.quad.angle_degrees(), -173, 1e-9);
+    EXPECT_TRUE(rig.state.edits.has_changes({32, 24}));
+    rig.view.reset_geometry();
+    EXPECT_EQ(rig.state.edits.quad, pix::quadd::of_size(32, 24));
+    EXPECT_EQ(rig.state.straighten, 0);
+    EXPECT_FALSE(rig.view.has_modifications());
+}
+
+TEST(EditViewTurns, StraightenSliderShowsTheGridOnlyWhileDragged)
+{
+    edit_rig rig;
+    rig.edit_host.item = photo_item();
+    rig.show();
+    rig.state.straighten = 3;
+    rig.view.edits_changed(/*straightening=*/true);
+    EXPECT_EQ(rig.host.grid_target, 150);
+    EXPECT_NEAR(rig.state.edits.quad.angle_degrees(), 3, 1e-9);
+    rig.view.edits_changed(false);
+    EXPECT_EQ(rig.host.grid_target, 0);
+}
+
+TEST(EditViewPreview, SlidersAtZeroPostNothingAndClearThePreview)
+{
+    edit_rig rig;
+    rig.edit_host.item = photo_item();
+    rig.show();
+    EXPECT_TRUE(rig.edit_host.jobs.empty());
+    rig.state.contrast = 0.4;
+    rig.view.edits_changed();
+    ASSERT_EQ(rig.edit_host.jobs.size(), 1u);
+    rig.edit_host.run_all();
+    EXPECT_TRUE(rig.view.preview().preview().is_valid());
+    rig.view.reset_colors();
+    EXPECT_TRUE(rig.edit_host.jobs.empty());
+    EXPECT_FALSE(rig.view.preview().preview().is_valid());
+    EXPECT_EQ(rig.state.edits.contrast, 0);
+}
+
+TEST(EditViewKeys, EscapeForgetsPictureChangesAndReturnsToTheGrid)
+{
+    edit_rig rig;
+    rig.edit_host.item = photo_item();
+    rig.show();
+    rig.view.turn(true);
+    rig.state.brightness = 0.3;
+    rig.view.edits_changed();
+    rig.state.title = "kept until the next load";
+    EXPECT_TRUE(rig.view.on_key_down(platform::vk::escape, {}));
+    EXPECT_EQ(rig.host.shown, te::view_mode::items);
+    EXPECT_FALSE(rig.state.edits.has_changes({32, 24}));
+    EXPECT_EQ(rig.state.title, "kept until the next load");
+    rig.view.display_changed(true, true);
+    EXPECT_NE(rig.state.title, "kept until the next load");
+}
+
+TEST(EditViewMouse, PressTogglesOpenMediaOnly)
+{
+    edit_rig rig;
+    rig.show();
+    rig.view.on_mouse_down({10, 10}, {});
+    EXPECT_EQ(rig.edit_host.toggles, 0);
+    rig.edit_host.open = true;
+    rig.view.on_mouse_down({10, 10}, {});
+    EXPECT_EQ(rig.edit_host.toggles, 1);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// Tests of the local redirect listener: reading a received request, the
+// answer page, and one request served over plain TCP and over TLS on the
+// loopback address, a taken port, an old TLS client refused, and the wake
+// call that releases a waiting listener.
+#include "web/oauth_listener.h"
+
+#include "loopback_client.h"
+
+#include <gtest/gtest.h>
+
+#include <openssl/ssl.h>
+
+#include <cerrno>
+#include <future>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using query_map = std::map<std::string, std::string>;
+
+struct parse_case {
+    const char* name;
+    std::string text;
+    const char* verb;
+    const char* path;
+    query_map query;
+    const char* fragment;
+    const char* body;
+};
+
+const parse_case parse_cases[] = {
+    {"BlankEndsTheTargetValuesStayEncoded", "GET /oauth2/google?code=4%2Fab&scope=x y HTTP/1.1\r\nHost: h\r\n\r\n",
+     "GET", "/oauth2/google", {{"code", "4%2Fab"}, {"scope", "x"}}, "", ""},
+    {"EmptyPiecesAndPiecesWithoutEqualsDropped", "GET /p?a=1&&b=2&c HTTP/1.1\r\n\r\n", "GET", "/p",
+     {{"a", "1"}, {"b", "2"}}, "", ""},
+    {"RepeatedKeyKeepsTheLast", "GET /p?x=1&x=2 HTTP/1.1\r\n\r\n", "GET", "/p", {{"x", "2"}}, "", ""},
+    {"FragmentBeforeQuestionMark", "GET /p#f?a=1 HTTP/1.1\r\n\r\n", "GET", "/p", {}, "f?a=1", ""},
+    {"BodyAfterTheEmptyLine", "POST / HTTP/1.1\r\n\r\nabc", "POST", "/", {}, "", "abc"},
+    {"NoEmptyLineNoBody", "POST / HTTP/1.1\r\nHost: h\r\nabc", "POST", "/", {}, "", ""},
+    {"BareLineEnds", "GET /q?k=v HTTP/1.1\nHost: h\n\nrest", "GET", "/q", {{"k", "v"}}, "", "rest"},
+    {"OneWordHasNoTarget", "GET\r\n\r\n", "GET", "", {}, "", ""},
+    {"LeadingEmptyLine", "\r\nGET / HTTP/1.1\r\n\r\n", "", "", {}, "", "GET / HTTP/1.1\r\n\r\n"},
+    {"Nothing", "", "", "", {}, "", ""},
+};
+
+void PrintTo(const parse_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class WebRequestParse : public testing::TestWithParam<parse_case> {};
+
+TEST_P(WebRequestParse, ReadsTheRequestLineAndBody)
+{
+    const parse_case& c = GetParam();
+    const te::web_request request = te::web_request::parse(c.text);
+    EXPECT_EQ(request.verb, c.verb);
+    EXPECT_EQ(request.path, c.path);
+    EXPECT_EQ(request.query, c.query);
+    EXPECT_EQ(request.fragment, c.fragment);
+    EXPECT_EQ(request.body, c.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, WebRequestParse, testing::ValuesIn(parse_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SplitText, DropsEmptyPiecesButTheLast)
+{
+    using pieces = std::vector<std::string>;
+    const std::pair<const char*, pieces> cases[] = {
+        {"a b", {"a", "b"}}, {"a  b", {"a", "b"}}, {" a", {"a"}},
+        {"a ", {"a", ""}},   {"a", {"a"}},         {"", {""}},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(te::split_text(text, ' '), expected);
+    }
+}
+
+TEST(RequestComplete, NeedsTheWholeHeadAndTheAnnouncedBody)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"GET / HTTP/1.1\r\nHost: h\r\n", false},
+        {"GET / HTTP/1.1\r\nHost: h\r\n\r\n", true},
+        {"POST / HTTP/1.1\r\nContent-Length: 3\r\n\r\nab", false},
+        {"POST / HTTP/1.1\r\ncontent-LENGTH:  3\r\n\r\nabc", true},
+        {"POST / HTTP/1.1\r\nContent-Length: x\r\n\r\n", true},
+        {"", false},
+    };
+    for (const auto& [text, complete] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(te::is_request_complete(text), complete);
+    }
+}
+
+TEST(ReplyPage, HeadAnnouncesTheBodyLength)
+{
+    const te::web_response page = te::make_reply_page("hi");
+    EXPECT_EQ(page.status, 0);
+    EXPECT_TRUE(page.content_type.empty());
+    ASSERT_GE(page.body.size(), 7u);
+    EXPECT_EQ(page.body.substr(page.body.size() - 8), "\n</html>") << "no line end after the last line";
+    EXPECT_NE(page.body.find("\nhi\n"), std::string::npos);
+    EXPECT_EQ(page.headers, "HTTP/1.1 200 OK\nContent-Type: text/html\nContent-Length: "
+                                + std::to_string(page.body.size()) + "\nConnection: close\n\n");
+    EXPECT_EQ(te::make_reply_page("hi", {}, "HTTP/1.1 400 Bad Request").headers.rfind("HTTP/1.1 400 Bad Request\n", 0), 0u);
+}
+
+// A listener on a free port, serving one request on its own thread; the
+// requests its handler saw.
+struct served_once {
+    int port = 0;
+    std::vector<te::web_request> seen;
+    std::future<platform::io_result> outcome;
+
+    explicit served_once(bool https)
+    {
+        auto listener = te::listen_for_redirect(0, https);
+        if (!listener)
+            throw std::runtime_error("no listener: " + listener.text());
+        port = platform::bound_port(*listener);
+        outcome = std::async(std::launch::async, [this, https, l = std::move(*listener)] {
+            const te::web_handler handler = [this](const te::web_request& request) {
+                seen.push_back(request);
+                te::web_response answer;
+                answer.headers = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n";
+                answer.body = "ok";
+                return answer;
+            };
+            return https ? te::serve_https_once(l, handler) : te::serve_http_once(l, handler);
+        });
+    }
+};
+
+TEST(OauthListener, HttpAnswersOneRequestEvenWhenItArrivesInPieces)
+{
+    served_once server(false);
+    const auto exchange = test_support::plain_request(
+        server.port, {"POST /oauth2/x?code=c HTTP/1.1\r\nContent-Length: 5\r\n\r\nab", "cde"});
+    EXPECT_EQ(exchange.answer, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    EXPECT_TRUE(server.outcome.get().ok());
+    ASSERT_EQ(server.seen.size(), 1u);
+    EXPECT_EQ(server.seen[0].path, "/oauth2/x");
+    EXPECT_EQ(server.seen[0].body, "abcde") << "the listener waits for the announced body";
+}
+
+TEST(OauthListener, ATakenPortFailsAtOnce)
+{
+    auto holder = platform::listen_on_loopback(0, 1);
+    ASSERT_TRUE(holder) << holder.text();
+    const int port = platform::bound_port(*holder);
+    for (const bool https : {false, true}) {
+        SCOPED_TRACE(https ? "https" : "http");
+        const auto second = te::listen_for_redirect(port, https);
+        ASSERT_FALSE(second);
+        EXPECT_EQ(second.error().error, EADDRINUSE);
+    }
+}
+
+TEST(OauthListener, HttpsAnswersOverTls12WithAFreshSha256Certificate)
+{
+    served_once server(true);
+    const auto exchange = test_support::tls_request(server.port, "GET /oauth2/facebook?code=1 HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(exchange.connected);
+    EXPECT_EQ(exchange.answer, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    EXPECT_EQ(exchange.certificate_subject, "/C=US/CN=Tessavorin");
+    EXPECT_EQ(exchange.signature_digest, "SHA256");
+    EXPECT_EQ(exchange.key_bits, 2048);
+    EXPECT_TRUE(server.outcome.get().ok());
+    ASSERT_EQ(server.seen.size(), 1u);
+    EXPECT_EQ(server.seen[0].query.at("code"), "1");
+}
+
+TEST(OauthListener, HttpsRefusesAClientOfferingAtMostTls11)
+{
+    served_once server(true);
+    const auto exchange = test_support::tls_request(server.port, "GET / HTTP/1.1\r\n\r\n", TLS1_1_VERSION);
+    EXPECT_FALSE(exchange.connected);
+    EXPECT_EQ(server.outcome.get().error, EPROTO);
+    EXPECT_TRUE(server.seen.empty()) << "no request reaches the handler";
+}
+
+TEST(OauthListener, TheWakeCallReleasesAWaitingListener)
+{
+    {
+        SCOPED_TRACE("http: the wake request reaches the handler");
+        served_once server(false);
+        te::wake_oauth_listener(server.port);
+        EXPECT_TRUE(server.outcome.get().ok());
+        ASSERT_EQ(server.seen.size(), 1u);
+        EXPECT_EQ(server.seen[0].verb, "GET");
+        EXPECT_EQ(server.seen[0].path, "/");
+    }
+    {
+        SCOPED_TRACE("https: the handshake fails on the plain bytes");
+        served_once server(true);
+        te::wake_oauth_listener(server.port);
+        EXPECT_EQ(server.outcome.get().error, EPROTO);
+        EXPECT_TRUE(server.seen.empty());
+    }
+}
+
+}  // namespace

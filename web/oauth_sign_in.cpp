@@ -1,0 +1,241 @@
+// web/oauth_sign_in.cpp: the listener thread, the code exchange and the wait.
+#include "web/oauth_sign_in.h"
+
+#include "foundation/digests.h"
+#include "foundation/error_log.h"
+#include "foundation/text.h"
+#include "foundation/text_codecs.h"
+#include "web/token_answer.h"
+
+#include <openssl/rand.h>
+
+#include <thread>
+
+namespace te {
+
+// The session's shared state, for this file's functions.
+class oauth_session_access {
+public:
+    explicit oauth_session_access(oauth_session& session) : m(session) {}
+    std::mutex& mutex() { return m.m_mutex; }
+    std::condition_variable& changed() { return m.m_changed; }
+    bool& cancelled() { return m.m_cancelled; }
+    bool& done() { return m.m_done; }
+    int& listening_port() { return m.m_listening_port; }
+
+private:
+    oauth_session& m;
+};
+
+namespace {
+
+// Base64url without padding of `count` bytes.
+std::string base64url(const void* bytes, std::size_t count)
+{
+    std::string text = str::base64_encode(bytes, count);
+    while (!text.empty() && text.back() == '=')
+        text.pop_back();
+    for (char& c : text)
+        c = c == '+' ? '-' : c == '/' ? '_' : c;
+    return text;
+}
+
+// `count` random bytes as base64url; empty when no randomness is available.
+std::string random_text(std::size_t count)
+{
+    std::string bytes(count, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count)) != 1)
+        return {};
+    return base64url(bytes.data(), bytes.size());
+}
+
+bool same_ignoring_case(const std::string& a, const char* b)
+{
+    return str::icmp(a.c_str(), b) == 0;
+}
+
+// What one attempt's handler knows and fills.
+struct exchange_context {
+    const oauth_endpoints& endpoints;
+    const oauth_setup& setup;
+    std::string redirect_address;
+    std::string state;
+    std::string verifier;
+    oauth_tokens& tokens;
+};
+
+web_response not_found()
+{
+    web_response answer;
+    answer.headers = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    return answer;
+}
+
+std::string outcome_message(bool done)
+{
+    return std::string("<h1>")
+        + (done ? "Tessavorin has been authorized" : "That is weird. Tessavorin has failed to be authorized.")
+        + "</h1>";
+}
+
+// The value of the query entry `name`, decoded; empty when absent or badly
+// encoded.
+std::string query_value(const web_request& request, const char* name)
+{
+    const auto entry = request.query.find(name);
+    if (entry == request.query.end())
+        return {};
+    return str::url_decode(entry->second).value_or(std::string());
+}
+
+// The form body of the code exchange.
+std::string exchange_form(const exchange_context& context, const std::string& code)
+{
+    const oauth_endpoints& e = context.endpoints;
+    std::string form = "code=" + str::url_encode(code) + "&client_id=" + str::url_encode(e.client_id) + "&";
+    if (e.send_client_secret)
+        form += "client_secret=" + str::url_encode(e.client_secret) + "&";
+    form += "redirect_uri=" + str::url_encode(context.redirect_address) + "&grant_type=authorization_code"
+        + "&code_verifier=" + str::url_encode(context.verifier);
+    return form;
+}
+
+// Exchanges `code` at the token endpoint; true when it answered 200 (the
+// members it sent are then in the tokens).
+bool exchange_code(const exchange_context& context, const std::string& code)
+{
+    web_connection connection(context.setup.token_options);
+    const auto answer = connection.send(context.endpoints.token_host, context.endpoints.token_path, "POST",
+                                        "Content-Type: application/x-www-form-urlencoded",
+                                        exchange_form(context, code));
+    if (!answer || answer->status != 200)
+        return false;
+    if (const auto read = read_token_answer(answer->body)) {
+        oauth_tokens& tokens = context.tokens;
+        tokens.access_token = read->access_token.value_or(tokens.access_token);
+        tokens.refresh_token = read->refresh_token.value_or(tokens.refresh_token);
+        tokens.scope = read->scope.value_or(tokens.scope);
+        tokens.expires_in = read->expires_in.value_or(tokens.expires_in);
+    }
+    return true;
+}
+
+// The answer to the one request the listener receives.
+web_response handle_redirect(const exchange_context& context, const web_request& request)
+{
+    if (!same_ignoring_case(request.verb, "get") || !same_ignoring_case(request.path, context.endpoints.redirect_path.c_str()))
+        return not_found();
+    if (query_value(request, "state") != context.state)
+        return make_reply_page(outcome_message(false), context.setup.page_links, "HTTP/1.1 400 Bad Request");
+    const bool done = exchange_code(context, query_value(request, "code"));
+    context.tokens.done = done;
+    return make_reply_page(outcome_message(done), context.setup.page_links);
+}
+
+// The listener thread's body: one request, then the session learns the
+// outcome. Nothing leaves it as an exception.
+void run_listener(oauth_session& session, platform::socket_handle listener, const exchange_context& context)
+{
+    oauth_session_access shared(session);
+    const web_handler handler = [&](const web_request& request) { return handle_redirect(context, request); };
+    try {
+        const platform::io_result served = context.endpoints.use_https_listener
+            ? serve_https_once(listener, handler)
+            : serve_http_once(listener, handler);
+        (void)served;  // any failure leaves the wait to a cancel
+    } catch (const std::exception& error) {
+        log_exception("void te::oauth_listener_thread(void)", error);
+    }
+    listener = platform::socket_handle();
+    const std::lock_guard lock(shared.mutex());
+    shared.listening_port() = 0;
+    shared.done() = context.tokens.done;
+    shared.changed().notify_all();
+}
+
+std::string with_challenge(std::string consent, const std::string& state, const std::string& verifier)
+{
+    consent += consent.find('?') == std::string::npos ? '?' : '&';
+    return consent + "state=" + str::url_encode(state) + "&code_challenge=" + pkce_challenge(verifier)
+        + "&code_challenge_method=S256";
+}
+
+}  // namespace
+
+std::string pkce_challenge(const std::string& verifier)
+{
+    sha256 digest;
+    digest.update(verifier.data(), verifier.size());
+    std::uint8_t bytes[sha256::digest_size];
+    digest.finish(bytes);
+    return base64url(bytes, sizeof bytes);
+}
+
+oauth_tokens start_oauth_listener(oauth_session& session, const oauth_endpoints& endpoints,
+                                  const consent_builder& consent_for)
+{
+    oauth_session_access shared(session);
+    const oauth_setup& setup = session.setup();
+    oauth_tokens tokens;
+    const bool https = endpoints.use_https_listener;
+    exchange_context context{endpoints, setup, {}, random_text(16), random_text(32), tokens};
+    if (context.state.empty() || context.verifier.empty())
+        return tokens;  // no randomness: no sign-in that a stranger could answer
+    std::thread listener_thread;
+    std::string base;
+    {
+        std::unique_lock lock(shared.mutex());
+        if (shared.cancelled())
+            return tokens;
+        auto listener = listen_for_redirect(https ? setup.https_port : setup.http_port, https);
+        if (listener) {
+            const int port = platform::bound_port(*listener);
+            shared.listening_port() = port;
+            base = https ? oauth_https_base(port) : oauth_http_base(port);
+            context.redirect_address = base + endpoints.redirect_path;
+            listener_thread = std::thread(run_listener, std::ref(session), std::move(*listener), std::cref(context));
+        }
+    }
+    const auto end_listener = [&] {
+        if (listener_thread.joinable()) {
+            cancel_oauth_sign_in(session);
+            listener_thread.join();
+        }
+    };
+    try {
+        const std::string redirect = context.redirect_address.empty()
+            ? (https ? oauth_https_base(setup.https_port) : oauth_http_base(setup.http_port)) + endpoints.redirect_path
+            : context.redirect_address;
+        if (setup.open_browser)
+            setup.open_browser(with_challenge(consent_for(redirect), context.state, context.verifier));
+    } catch (...) {
+        end_listener();
+        throw;
+    }
+    {
+        std::unique_lock lock(shared.mutex());
+        shared.changed().wait(lock, [&] { return shared.done() || shared.cancelled(); });
+    }
+    if (listener_thread.joinable())
+        listener_thread.join();
+    if (!tokens.done)
+        tokens = oauth_tokens();
+    return tokens;
+}
+
+void cancel_oauth_sign_in(oauth_session& session)
+{
+    oauth_session_access shared(session);
+    int port = 0;
+    {
+        const std::lock_guard lock(shared.mutex());
+        port = shared.listening_port();
+    }
+    if (port != 0)
+        wake_oauth_listener(port);
+    const std::lock_guard lock(shared.mutex());
+    shared.cancelled() = true;
+    shared.changed().notify_all();
+}
+
+}  // namespace te

@@ -1,0 +1,41 @@
+// web/photo_library_provider.h: the providers that list a photo library
+// over its REST interface: Google Photos ("gp") and Facebook ("fb"), which
+// runs the same listing, rendition and download steps against a library
+// host of its own, signs in through the HTTPS listener, renews its token at
+// its Graph host, sets only Created from an item's creation time and gives
+// no web page address.
+//
+// Listing: GET /v1/mediaItems?pageSize=100 (or, for a date range, POST
+// /v1/mediaItems:search?pageSize=100 with a date filter), then the same with
+// "&pageToken=" and the answer's "nextPageToken" until an answer has none.
+// Each page's "mediaItems" become cloud items (properties from the members
+// of each element) handed to the sink once per page, and each item's base
+// address is cached for 3,600 s. Renditions and originals are the base
+// address with "=w<width>-h<height>" or "=d" appended, fetched from the host
+// it names. Every text put into a path, query or form is percent-encoded.
+#pragma once
+
+#include "web/cloud_provider.h"
+
+#include <memory>
+#include <string_view>
+
+namespace te {
+
+std::unique_ptr<cloud_provider_i> make_google_photos_provider(const cloud_service_config& config);
+std::unique_ptr<cloud_provider_i> make_facebook_provider(const cloud_service_config& config);
+
+// The search body of `range`.
+std::string media_search_body(const cloud_date_range& range);
+
+// Host and path of a base address: the host from its ninth character to the
+// next "/", the path from there. nullopt for an address shorter than 8
+// characters, without a "/" after its ninth, or with a host of 100
+// characters or more.
+struct base_address_parts {
+    std::string host;
+    std::string path;
+};
+std::optional<base_address_parts> split_base_address(std::string_view base_url);
+
+}  // namespace te
