@@ -65,7 +65,8 @@ public:
     // effect.
     file_summary summary() const;
 
-    // Copies (drop_copy) or moves (drop_move) the files into `target` and
+    // Copies (drop_copy) or moves (drop_move) the files, each with the
+    // sidecars beside it (platform::with_sidecars), into `target` and
     // tells the refused addresses and every failure in one message
     // ("Failed to copy files" then one line each). Returns the effect
     // asked for, 0 for another effect or no files.

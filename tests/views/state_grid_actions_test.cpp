@@ -125,11 +125,13 @@ TEST_F(StateGridDrops, FilesAreCopiedOrMovedIntoTheShownFolderWithoutReplacingAn
     EXPECT_TRUE(m_actions.search_names_folders());
     m_shown.write("IMG_1.jpg", "already here");
     const std::string photo = m_source.write("IMG_1.jpg", "dropped");
+    m_source.write("IMG_1.xmp", "sidecar");
     const std::string other = m_source.write("IMG_2.jpg", "second");
 
     EXPECT_EQ(m_actions.drop_files(*offer({photo}), "", te::drop_copy), te::drop_copy);
     EXPECT_EQ(read(m_shown / "IMG_1.jpg"), "already here") << "nothing is overwritten";
     EXPECT_EQ(read(m_shown / "IMG_1 (2).jpg"), "dropped") << "the clash gets a new name";
+    EXPECT_EQ(read(m_shown / "IMG_1 (2).xmp"), "sidecar") << "the sidecar beside it goes along, numbered alike";
     EXPECT_EQ(read(photo), "dropped") << "a copy keeps the source";
 
     const std::string trip = m_shown / "Trip";
