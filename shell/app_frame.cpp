@@ -22,6 +22,8 @@
 #include "shell/settings_values.h"
 #include "shell/window_placement.h"
 #include "ui/message_popup.h"
+#include "ui/window_pos.h"
+#include "views/edit_panel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -308,6 +310,17 @@ void app_frame::update_layout()
         place(*m_nav_strip, m_layout.status_bar);
     place(*m_logo, m_layout.logo);
     place(*m_render, m_layout.render);
+    if (m_edit_panel) {
+        ui::window_pos moves(0, 0);
+        m_edit_panel->place(moves, m_layout.edit_panel.rect, m_layout.edit_panel.shown);
+        moves.apply();
+    }
+}
+
+void app_frame::set_edit_panel(edit_panel* panel)
+{
+    m_edit_panel = panel;
+    update_layout();
 }
 
 void app_frame::set_navigation(navigation_panel* panel, nav_status_bar* strip)

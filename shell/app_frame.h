@@ -52,6 +52,7 @@ class render_window;
 
 namespace te {
 
+class edit_panel;
 class folder_watch;
 class run_services;
 class search_edit;
@@ -140,6 +141,9 @@ public:
     search_edit* search_box() const { return m_search; }
     // Takes the navigation panel and its button strip (children of this
     // window) to place them at the left.
+    // The photo editor's side panel, placed with the frame's children
+    // (null: none).
+    void set_edit_panel(edit_panel* panel);
     void set_navigation(navigation_panel* panel, nav_status_bar* strip);
     // Shows the window full screen (the window system's state), keeping
     // its place and size to return to, or back as it was. False when it was
@@ -180,6 +184,7 @@ private:
     render::render_window* m_render;
     render::logo_window* m_logo;
     search_edit* m_search = nullptr;
+    edit_panel* m_edit_panel = nullptr;
     navigation_panel* m_navigation = nullptr;
     nav_status_bar* m_nav_strip = nullptr;
     QRect m_normal_geometry;  // before full screen

@@ -14,6 +14,7 @@
 #include "platform/virtual_keys.h"
 #include "render/render_window.h"
 #include "shell/app_frame.h"
+#include "shell/edit_content.h"
 #include "shell/item_loader_work.h"
 #include "shell/search_auto_complete.h"
 #include "shell/settings_values.h"
@@ -138,6 +139,7 @@ frame_content::frame_content(parts with, std::uint32_t seed)
       m_state(with.context, with.values, *this, m_run, m_run.player, m_run.clock, m_run.index, seed),
       m_source(std::make_unique<state_source>(m_state.selection(), m_state.navigation(), m_missing)),
       m_items(m_state, *m_source, m_metrics, *this),
+      m_edit(std::make_unique<edit_content>(m_state, with.values, with.context)),
       m_places(std::make_unique<search_places>(*this)),
       m_suggestions(std::make_shared<search_auto_complete>(*m_places))
 {
@@ -154,6 +156,8 @@ void frame_content::attach(app_frame& frame)
     m_frame = &frame;
     m_actions = std::make_unique<state_grid_actions>(m_state, m_values, frame.render());
     m_items.set_actions(*m_actions);
+    m_edit->attach(frame);
+    frame.set_edit_panel(m_edit->panel());
     navigation_panel::hooks panel;
     panel.inputs = [this] { return navigation_inputs_now(); };
     panel.current = [this] { return m_state.navigation().search(); };
@@ -204,7 +208,7 @@ void frame_content::set_commands(window_commands_i* commands)
 {
     m_commands = commands;
     if (m_commands)
-        m_commands->view_changed(m_items_active ? &m_items : nullptr);
+        m_commands->view_changed(active_view());
 }
 
 std::string frame_content::empty_text() const
@@ -235,6 +239,8 @@ void frame_content::summaries_changed()
 
 bool frame_content::keep_open_for_unsaved_changes()
 {
+    if (m_edit_active)
+        return m_edit->view().prompt_unsaved_changes();
     return m_items_active && m_items.prompt_unsaved_changes();
 }
 
@@ -423,6 +429,10 @@ bool frame_content::on_escape()
         (void)toggle_full_screen();
         return true;
     }
+    if (m_edit_active) {
+        m_edit->view().cancel();
+        return true;
+    }
     if (m_state.navigation().shown_view() != te::view_mode::items) {
         m_state.navigation().show_view(te::view_mode::items);
         return true;
@@ -467,6 +477,8 @@ bool frame_content::prompt_unsaved_changes(const search_t&)
 
 void frame_content::focus_changed()
 {
+    if (m_edit_active)
+        m_edit->view().display_changed(true, false);
     // Keys move the focus anywhere in the list: the grid follows it.
     if (m_items_active && m_state.selection().focus())
         m_items.scroll_into_view(*m_state.selection().focus());
@@ -488,8 +500,10 @@ void frame_content::fonts_changed()
     update_layout();
 }
 
-void frame_content::display_changed(bool, bool)
+void frame_content::display_changed(bool shown_item_changed, bool elements_changed)
 {
+    if (m_edit_active)
+        m_edit->view().display_changed(shown_item_changed, elements_changed);
     apply_screen_saver();
     update_layout();
 }
@@ -507,23 +521,44 @@ void frame_content::view_changed(int mode)
         m_navigation->populate(mode);
         m_nav_strip->refresh(m_navigation->kind(), false);
     }
-    const bool items_wanted = mode == te::view_mode::items;
-    if (items_wanted != m_items_active && m_frame) {
-        render::render_window& render = m_frame->render();
-        if (items_wanted) {
-            render.set_view(&m_items.window_view());
-            m_items.activate(m_frame->placed().render.rect);
-            m_state.aim_fade(view_fade::items, 255);
-        } else {
-            m_items.deactivate();
-            render.set_view(nullptr);
-        }
-        m_items_active = items_wanted;
-        if (m_commands)
-            m_commands->view_changed(m_items_active ? &m_items : nullptr);
-    }
+    if (m_frame)
+        switch_view(mode);
     apply_screen_saver();
     update_layout();
+}
+
+view_base* frame_content::active_view()
+{
+    if (m_items_active)
+        return &m_items;
+    return m_edit_active ? &m_edit->view() : nullptr;
+}
+
+void frame_content::switch_view(int mode)
+{
+    const bool items_wanted = mode == te::view_mode::items;
+    const bool edit_wanted = mode == te::view_mode::edit;
+    if (items_wanted == m_items_active && edit_wanted == m_edit_active) {
+        if (edit_wanted)
+            m_edit->view().view_changed(mode);
+        return;
+    }
+    render::render_window& render = m_frame->render();
+    if (view_base* old = active_view())
+        old->deactivate();
+    render.set_view(nullptr);
+    m_items_active = items_wanted;
+    m_edit_active = edit_wanted;
+    // The frame places the render window for the new mode before the view
+    // takes its rectangle.
+    update_layout();
+    if (view_base* now = active_view()) {
+        render.set_view(&now->window_view());
+        now->activate(m_frame->placed().render.rect);
+        m_state.aim_fade(view_fade::items, 255);
+    }
+    if (m_commands)
+        m_commands->view_changed(active_view());
 }
 
 void frame_content::invalidate_layout()

@@ -13,8 +13,9 @@
 // gives the search box its suggestions (shell/search_auto_complete.h) over
 // the browsing state, the index and the root locations.
 //
-// Only the items view exists so far: the browsing state switches to no
-// other view. Playback and the media display do not animate yet.
+// The items view and the photo editor (shell/edit_content.h) exist: the
+// browsing state switches to no other view. Playback and the media display
+// do not animate yet.
 // User-interface thread only, except request_indexing.
 #pragma once
 
@@ -45,6 +46,7 @@ class removable_volumes_i;
 namespace te {
 
 class app_frame;
+class edit_content;
 class nav_status_bar;
 class navigation_panel;
 class search_auto_complete;
@@ -82,6 +84,8 @@ public:
     items_view& items() { return m_items; }
     // True while the grid is the shown view.
     bool items_shown() const { return m_items_active; }
+    // The photo editor.
+    edit_content& editor() { return *m_edit; }
     // What the grid says while it lists nothing.
     std::string empty_text() const;
 
@@ -124,8 +128,11 @@ public:
     void fonts_changed() override;
     void display_changed(bool shown_item_changed, bool elements_changed) override;
     void media_state_changed() override;
-    // Only the items view exists so far.
-    bool has_view(int mode) const override { return mode == te::view_mode::items; }
+    // The items view and the photo editor exist.
+    bool has_view(int mode) const override
+    {
+        return mode == te::view_mode::items || mode == te::view_mode::edit;
+    }
     void view_changed(int mode) override;
     void invalidate_layout() override;
     void items_changed(const search_t& shown, bool reset) override;
@@ -166,6 +173,11 @@ private:
     // The volume keys: mute toggles the clock's sound, up and down step
     // the "Volume" setting (volume_levels.h).
     void change_volume(int key);
+    // The view receiving input and drawing: the grid, the editor or none.
+    view_base* active_view();
+    // Deactivates the shown view and activates the one of `mode` (the
+    // frame must be attached).
+    void switch_view(int mode);
     // The screen saver may run unless media plays, a slideshow runs or the
     // window is full screen.
     void apply_screen_saver();
@@ -178,6 +190,7 @@ private:
     font_grid_metrics m_metrics;
     std::unique_ptr<state_source> m_source;
     items_view m_items;
+    std::unique_ptr<edit_content> m_edit;
     std::unique_ptr<search_places> m_places;
     std::shared_ptr<search_auto_complete> m_suggestions;
     std::unique_ptr<state_grid_actions> m_actions;  // made by attach
@@ -186,6 +199,7 @@ private:
     nav_status_bar* m_nav_strip = nullptr;     // a child of the frame
     window_commands_i* m_commands = nullptr;
     bool m_items_active = false;
+    bool m_edit_active = false;
     int m_navigation_mode = -1;  // the view the panel was filled for
     bool m_moving = false;  // the last animation tick moved something
     std::string m_missing;  // a shown folder that no longer exists, else empty

@@ -44,7 +44,7 @@ constexpr unsigned always = ~0u;
 constexpr int rotate_anticlockwise = 40514;
 constexpr int rotate_clockwise = 40515;
 constexpr int reset_straighten = 2052;
-constexpr int reset_color = 2053;
+constexpr int reset_color = 2053;  // the button of ui::make_color_toolbar
 
 }  // namespace
 
@@ -106,12 +106,12 @@ edit_view_toolbar::edit_view_toolbar(QWidget* parent, edit_view& view)
 {
     setObjectName(QStringLiteral("Tools"));
     m_bar->add_buttons({
-        {3, edit_view::save_previous_id, true, false, "Save and move previous"},
-        {33, edit_view::save_next_id, true, false, "Save and move next"},
-        {40, edit_view::save_options_id, true, false, "Save Options"},
-        {54, edit_view::save_as_id, true, false, "Save as"},
-        {53, edit_view::save_and_close_id, true, false, "Save and close"},
-        {7, edit_view::cancel_id, true, false, "Cancel"},
+        {3, edit_view::save_previous_id},
+        {33, edit_view::save_next_id},
+        {40, edit_view::save_options_id},
+        {54, edit_view::save_as_id},
+        {53, edit_view::save_and_close_id},
+        {7, edit_view::cancel_id},
     });
     m_bar->set_command_handler([&view](int id) { view.on_command(id); });
 }
@@ -200,9 +200,9 @@ void edit_panel::make_controls()
         std::make_shared<ui::Title>(h, 51, "Straighten"),
         m_straighten,
         std::make_shared<ui::task_toolbar>(
-            h, std::vector<ui::toolbar_entry>{{52, rotate_anticlockwise, true, false, "Rotate Anticlockwise"},
-                                              {51, rotate_clockwise, true, false, "Rotate Clockwise"},
-                                              {83, reset_straighten, true, false, "Reset straighten and rotate"}}),
+            h, std::vector<ui::toolbar_entry>{{52, rotate_anticlockwise},
+                                              {51, rotate_clockwise},
+                                              {83, reset_straighten}}),
         std::make_shared<ui::Title>(h, 10, "Color"),
         slider("Vibrance", s.vibrance),
         slider("Darks", s.darks),
@@ -211,8 +211,7 @@ void edit_panel::make_controls()
         slider("Contrast", s.contrast),
         slider("Brightness", s.brightness),
         slider("Saturation", s.saturation),
-        std::make_shared<ui::task_toolbar>(
-            h, std::vector<ui::toolbar_entry>{{83, reset_color, true, false, "Reset color adjustments"}}),
+        ui::make_color_toolbar(h),
     };
 }
 
