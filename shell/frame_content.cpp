@@ -419,6 +419,12 @@ void frame_content::change_volume(int key)
 
 bool frame_content::on_key(int qt_key, int qt_modifiers)
 {
+    // The editor's own keys (Enter saves) come before the accelerators.
+    const auto modifiers = static_cast<Qt::KeyboardModifiers>(qt_modifiers);
+    const key_state keys{(modifiers & Qt::ControlModifier) != 0, (modifiers & Qt::ShiftModifier) != 0,
+                         (modifiers & Qt::AltModifier) != 0};
+    if (m_edit_active && m_edit->view().on_key_down(platform::virtual_key(qt_key), keys))
+        return true;
     return m_commands && m_commands->key_pressed(qt_key, qt_modifiers);
 }
 
