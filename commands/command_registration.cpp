@@ -4,6 +4,7 @@
 #include "commands/browse_commands.h"
 #include "commands/combine_command.h"
 #include "commands/command_table.h"
+#include "commands/tag_command.h"
 #include "commands/convert_command.h"
 #include "commands/copy_move_command.h"
 #include "commands/cut_copy_command.h"
@@ -84,6 +85,7 @@ std::shared_ptr<command_i> browse_command(int id, view_base* view)
     case command_id::show_duplicate_markers: return make_setting_command(&settings::show_duplicate_markers);
     case command_id::show_sidecar_markers: return make_setting_command(&settings::show_sidecar_markers);
     case command_id::highlight_large_items: return make_setting_command(&settings::highlight_large_items);
+    case command_id::tag: return make_tag_command();
     case command_id::toggle_layout_scale: return view ? make_toggle_layout_scale_command(*view) : nullptr;
     default: break;
     }

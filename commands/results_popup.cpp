@@ -13,6 +13,8 @@
 
 #include <QMetaObject>
 
+#include <future>
+
 namespace te {
 namespace {
 
@@ -80,8 +82,16 @@ void run_over_items(view_state& state, ::ui::messge_popup& popup, int icon, cons
     results_popup display(popup, icon, title);
     const auto results = item_results::make(state.async(), display, total);
     display.on_cancel([results] { results->cancel(); });
-    state.queue_async([results, work = std::move(work)] { run_item_worker(results, work); });
+    auto returned = std::make_shared<std::promise<void>>();
+    std::future<void> work_returned = returned->get_future();
+    state.queue_async([results, work = std::move(work), returned] {
+        run_item_worker(results, work);
+        returned->set_value();
+    });
     results->wait_until_complete();
+    // A work completes its run before it returns: what it hands back is
+    // read only once it has returned.
+    work_returned.wait();
     display.wait_for_close();
 }
 

@@ -52,9 +52,9 @@ private:
 };
 
 // Runs `work` on an async worker through run_item_worker, over a results
-// pop-up in `popup` for `total` items, and waits until the run is complete
-// and its summary, if any, has been closed. `work` must hold copies of what
-// it reads.
+// pop-up in `popup` for `total` items, and waits until the run is complete,
+// `work` has returned (what it wrote may be read then) and the summary, if
+// any, has been closed. `work` must hold copies of what it reads.
 void run_over_items(view_state& state, ::ui::messge_popup& popup, int icon, const std::string& title, int total,
                     std::function<void(item_results&)> work);
 // Shows `text` as the closing message of a run of `total` items that did

@@ -1,6 +1,8 @@
 // foundation/text_codecs.cpp: hex, base64 and percent-encoding.
 #include "foundation/text_codecs.h"
 
+#include "foundation/text.h"
+
 namespace str {
 
 namespace {
@@ -114,22 +116,6 @@ std::string url_encode(std::string_view text)
     return out;
 }
 
-namespace {
-
-// The value of the hex digit `c`, or -1.
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
 std::optional<std::string> url_decode(std::string_view text)
 {
     std::string out;
@@ -143,8 +129,8 @@ std::optional<std::string> url_decode(std::string_view text)
             out += text[i];
             continue;
         }
-        const int high = i + 2 < text.size() ? hex_value(text[i + 1]) : -1;
-        const int low = high >= 0 ? hex_value(text[i + 2]) : -1;
+        const int high = i + 2 < text.size() ? hex_digit_value(text[i + 1]) : -1;
+        const int low = high >= 0 ? hex_digit_value(text[i + 2]) : -1;
         if (low < 0)
             return std::nullopt;
         out += static_cast<char>(high * 16 + low);

@@ -1,0 +1,223 @@
+// The tag command: how typed text reads as tags to add and remove, the
+// word lists the dialog offers, and the run that writes the tags into
+// scratch copies of a JPEG, an MP4 and a file that keeps its tags in a
+// sidecar, read back through the program's own readers.
+#include "browsing/browsing_fixture.h"
+#include "catalogue/item_index_state.h"
+#include "commands/tag_command.h"
+#include "commands/tag_words.h"
+#include "foundation/status.h"
+#include "media/codecs.h"
+#include "metadata/property_key.h"
+#include "metadata/xmp_reader.h"
+#include "support/temp_folder.h"
+#include "ui/control_host.h"
+#include "ui/text_entries.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using strings = std::vector<std::string>;
+
+// What a tag run reported.
+class tag_run_record final : public te::results_i, public te::status_i {
+public:
+    void progress(int, int) override {}
+    void message(std::string_view) override {}
+    void complete_with_message(std::string_view) override { ++completions; }
+    bool is_cancelled() override { return false; }
+    void start_item(std::string_view) override {}
+    void record(std::string_view text, te::item_outcome outcome) override
+    {
+        (outcome == te::item_outcome::processed ? processed : failed).emplace_back(text);
+    }
+    void record_success(std::string_view text, bool ok) override
+    {
+        record(text, ok ? te::item_outcome::processed : te::item_outcome::failed);
+    }
+    bool has_failures() override { return !failed.empty(); }
+    void complete() override { ++completions; }
+    void item_progress(std::string_view, int, int, int, int) override {}
+
+    int completions = 0;
+    strings processed;
+    strings failed;
+};
+
+// The Tag values of `set`, in its order.
+strings tags_of(const prop::set& set)
+{
+    strings out;
+    for (const char* tag : set.strings_of(prop::tag))
+        out.emplace_back(tag);
+    return out;
+}
+
+// The tags the program reads from `path` (a sidecar: the XMP in it).
+strings read_tags(const std::string& path)
+{
+    prop::set set;
+    if (path.ends_with(".xmp")) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        prop::xmp_io::parse(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), set);
+    } else {
+        pix::codecs codecs;
+        pix::image picture;
+        (void)codecs.scan_metadata(te::file_path(path), picture, set);
+    }
+    return tags_of(set);
+}
+
+TEST(TagText, ReadsTagsToAddAndRemove)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        strings add;
+        strings remove;
+    } cases[] = {
+        {"Blanks", "Australia holiday camping", {"Australia", "holiday", "camping"}, {}},
+        {"QuotedRunIsOneTag", "\"national park\"", {"national park"}, {}},
+        {"Minus", "-removeme", {}, {"removeme"}},
+        {"CommaAndSemicolon", "sea,sand;sun", {"sea", "sand", "sun"}, {}},
+        {"MixedAsInTheDialog", "holiday -old \"national park\"", {"holiday", "national park"}, {"old"}},
+        {"MinusInsideQuotes", "\"-national park\"", {}, {"national park"}},
+        {"MinusBeforeQuoteKeepsTheOpeningQuote", "-\"national park\"", {}, {"\"national park"}},
+        {"LoneMinusIsTheEmptyTag", "-", {}, {""}},
+        {"CaseKept", "Paris paris", {"Paris", "paris"}, {}},
+        {"Empty", "  \t", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const te::tag_words words = te::parse_tag_text(c.text);
+        EXPECT_EQ(words.add, c.add);
+        EXPECT_EQ(words.remove, c.remove);
+    }
+}
+
+TEST(TagText, AClickedRemovableTagParsesBackToItsRemoval)
+{
+    ui::control_host host;
+    std::string typed = "holiday";
+    auto field = std::make_shared<ui::MultiLineEdit>(host, typed, 80, false);
+    host.show_controls({field}, 400);
+    field->insert_word("-national park");  // what a click on "national park" among the removable tags inserts
+    EXPECT_EQ(typed, "holiday \"-national park\"");
+    const te::tag_words words = te::parse_tag_text(typed);
+    EXPECT_EQ(words.add, strings{"holiday"});
+    EXPECT_EQ(words.remove, strings{"national park"});
+}
+
+TEST(TagOffers, CommonTagsRankRecentFirstAndNeverOfferFavourites)
+{
+    std::unordered_map<std::string, int> indexed{{"beach", 500}, {"Beach", 20}, {"family", 900}, {"rare", 1}};
+    te::recent_state<std::string> recent;
+    for (const char* tag : {"rare", "Family", "newtag"})
+        recent.append(tag);
+    strings common = te::common_tags(indexed, recent, {"FAMILY", "todo"});
+    for (std::string& tag : common)
+        std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_EQ(common, (strings{"beach", "newtag", "rare"}))
+        << "a favourite is left out even when it is recent; case variants are one tag";
+}
+
+TEST(TagOffers, TheTop32ByCountInCaseInsensitiveOrder)
+{
+    te::recent_weights counts;
+    str::string_pool& pool = str::string_pool::instance();
+    // 40 tags: "t00".."t39" counted 0..39, every other one in capitals.
+    for (int i = 0; i < 40; ++i) {
+        std::string tag = (i % 2 ? "T" : "t") + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        counts[pool.intern(tag).c_str()] = i;
+    }
+    const strings top = te::top_tags(counts);
+    ASSERT_EQ(top.size(), te::offered_tags);
+    EXPECT_EQ(top.front(), "t08") << "the eight least counted are cut";
+    EXPECT_EQ(top[1], "T09");
+    EXPECT_EQ(top.back(), "T39");
+    EXPECT_TRUE(std::is_sorted(top.begin(), top.end(),
+                               [](const std::string& a, const std::string& b) { return str::icmp(a.c_str(), b.c_str()) < 0; }));
+}
+
+TEST(TagOffers, ListsOfTheDialogOverTheIndexAndTheSelection)
+{
+    browsing_test::browsing world;
+    auto a = browsing_test::make_file("a.jpg");
+    auto b = browsing_test::make_file("b.jpg");
+    const auto tag = [](const char* text) {
+        return prop::key_val::of_text(prop::tag, str::string_pool::instance().intern(text));
+    };
+    prop::set tagged;
+    tagged.insert(tag("sea"));
+    tagged.insert(tag("national park"));
+    a->set_properties(tagged);
+    prop::set sea;
+    sea.insert(tag("Sea"));
+    b->set_properties(sea);
+    te::item_set selected;
+    selected.files = {a, b};
+
+    const te::tag_offers offers = te::offered_tag_words(world.index, {}, "family, \"road trip\";todo", selected);
+    EXPECT_EQ(offers.favourites, (strings{"family", "road trip", "todo"}));
+    EXPECT_TRUE(offers.common.empty()) << "an empty index and no recent tags offer nothing";
+    EXPECT_EQ(offers.removable, (strings{"national park", "sea"})) << "both files' sea counted as one";
+}
+
+TEST(TagRun, AddsAndRemovesTagsInJpegMp4AndSidecarCopies)
+{
+    test_support::temp_folder dir;
+    const std::string fixtures = std::string(TSV_FIXTURES_DIR) + "/writes/";
+    std::filesystem::copy_file(fixtures + "photo.jpg", dir / "photo.jpg");
+    std::filesystem::copy_file(fixtures + "video.mp4", dir / "video.mp4");
+    std::ofstream(dir / "shot.nef") << "raw bytes";
+    const std::vector<te::file_path> files{te::file_path(dir / "photo.jpg"), te::file_path(dir / "video.mp4"),
+                                           te::file_path(dir / "shot.nef")};
+
+    std::vector<strings> before;
+    for (const std::string path : {dir / "photo.jpg", dir / "video.mp4"})
+        before.push_back(read_tags(path));
+    before.emplace_back();  // the sidecar does not exist yet
+
+    tag_run_record first;
+    te::tag_files(files, te::parse_tag_text("holiday old \"national park\""), {}, first, first);
+    EXPECT_EQ(first.processed, (strings{"photo.jpg", "video.mp4", "shot.nef"}));
+    tag_run_record second;
+    te::tag_files(files, te::parse_tag_text("camping -old"), {}, second, second);
+    EXPECT_EQ(second.processed.size(), 3u);
+    EXPECT_EQ(second.completions, 1);
+
+    const std::string written[] = {dir / "photo.jpg", dir / "video.mp4", dir / "shot.xmp"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(written[i]);
+        strings expected = before[i];
+        for (const char* tag : {"camping", "holiday", "national park"})
+            expected.emplace_back(tag);
+        std::sort(expected.begin(), expected.end());
+        strings tags = read_tags(written[i]);
+        std::sort(tags.begin(), tags.end());
+        EXPECT_EQ(tags, expected) << "old was added, then removed; the file's own tags stay";
+    }
+}
+
+TEST(TagRun, AnEmptyTextStillVisitsEveryFileWithEmptyEdits)
+{
+    EXPECT_TRUE(te::tag_edits(te::parse_tag_text("")).is_empty());
+    test_support::temp_folder dir;
+    std::ofstream(dir / "a.nef") << "raw";
+    std::ofstream(dir / "b.nef") << "raw";
+    tag_run_record run;
+    te::tag_files({te::file_path(dir / "a.nef"), te::file_path(dir / "b.nef")}, te::parse_tag_text(""), {}, run, run);
+    EXPECT_EQ(run.processed, (strings{"a.nef", "b.nef"}));
+    EXPECT_TRUE(run.failed.empty());
+    EXPECT_EQ(run.completions, 1);
+}
+
+}  // namespace
