@@ -266,8 +266,11 @@ public:
 
     // The summary of the indexed files `query` finds, from the index alone:
     // a lone year or key:value term answers from its counter; a query with
-    // a flag term, or an empty query, gives an empty summary.
-    item_summary summary_of(const search_t& query) const;
+    // a flag term, or an empty query, gives an empty summary. With `scope`,
+    // a query without folders counts only files in `scope`'s folders, as
+    // query_items searches only there (the counters cover every file, so
+    // such a count walks the rows).
+    item_summary summary_of(const search_t& query, const index_folders* scope = nullptr) const;
 
     // The helper threads that a walk over every path row or cloud entry
     // (summaries, cloud matches) may use beside the calling thread: one

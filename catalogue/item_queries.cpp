@@ -447,16 +447,19 @@ void item_index_state::find_duplicates(const std::vector<std::shared_ptr<file_it
     finder.apply();
 }
 
-item_summary item_index_state::summary_of(const search_t& query) const
+item_summary item_index_state::summary_of(const search_t& query, const index_folders* scope) const
 {
     item_summary summary;
     if (query.selectors.empty() && !query.has_related() && query.terms.empty())
         return summary;
     if (std::any_of(query.terms.begin(), query.terms.end(), [](const search_term& t) { return t.kind == term_kind::flag; }))
         return summary;
-    if (query.terms.size() == 1 && query.terms[0].kind == term_kind::year)
+    // The counters hold every file: a count kept to the indexed folders
+    // walks the rows instead.
+    const bool scoped = scope != nullptr && query.selectors.empty();
+    if (!scoped && query.terms.size() == 1 && query.terms[0].kind == term_kind::year)
         return counter_summary(prop::year->name, std::to_string(query.terms[0].number).c_str());
-    if (query.terms.size() == 1 && query.terms[0].kind == term_kind::property) {
+    if (!scoped && query.terms.size() == 1 && query.terms[0].kind == term_kind::property) {
         const auto [name, value] = query.terms[0].value.value_key();
         return name && value ? counter_summary(name, value) : summary;
     }
@@ -485,6 +488,8 @@ item_summary item_index_state::summary_of(const search_t& query) const
                 && std::none_of(query.selectors.begin(), query.selectors.end(), [&](const item_selector& s) {
                        return selects(s, row.path.folder(), row.path.name());
                    }))
+                continue;
+            if (scoped && !is_indexed(*scope, row.path.folder()))
                 continue;
             if (matcher.has_terms && matcher.match(row.path, row.stored->properties, none, nullptr, &memo) == match_none)
                 continue;

@@ -53,14 +53,6 @@ void tell(int icon, const std::string& title, const std::string& text)
 }
 
 // The account of the settings whose key is `key`; none when no slot has it.
-std::optional<settings::cloud_account> find_cloud_account(const settings& options, const std::string& key)
-{
-    for (const settings::cloud_account& account : options.texts_snapshot().cloud_accounts)
-        if (!account.key.empty() && account.key == key)
-            return account;
-    return std::nullopt;
-}
-
 // The shown item when it is an item of a cloud listing; null otherwise.
 std::shared_ptr<file_item> shown_cloud_item(const view_state& state)
 {
@@ -68,19 +60,19 @@ std::shared_ptr<file_item> shown_cloud_item(const view_state& state)
     return shown && shown->origin == origin_cloud_listing ? shown : nullptr;
 }
 
-// What a cloud item's provider is asked with: its account (an account that
-// is gone gets an empty one, which the null provider answers) and provider.
+// What a cloud item's provider is asked with: its account's run-time state
+// (an account that is gone gets the default one, which the null provider
+// answers) and the provider.
 struct cloud_target {
-    settings::cloud_account account;
+    cloud_account_state* account = nullptr;
     cloud_provider_i* provider = nullptr;
 };
 
 cloud_target target_of(const view_state& state, const cloud_provider_registry& providers, const file_item& item)
 {
     cloud_target target;
-    if (auto account = find_cloud_account(state.options(), item.folder.str()))
-        target.account = std::move(*account);
-    target.provider = &providers.find(target.account.provider);
+    target.account = &cloud_accounts(state.options()).find(item.folder.str());
+    target.provider = &providers.find(target.account->provider);
     return target;
 }
 
@@ -212,8 +204,8 @@ void download_item(view_state& state, const cloud_provider_registry& providers)
     state.options().change_texts([&chosen](settings::texts& t) { t.out_folder = chosen.folder().str(); });
     cloud_target target = target_of(state, providers, *shown);
     state.queue_async([&state, target = std::move(target), id = std::string(shown->cloud_id.c_str()), chosen] {
-        std::string why;
-        if (!target.provider->download(target.account, id, chosen.str(), why)) {
+        if (!target.provider->download(*target.account, id, chosen, {})) {
+            const std::string why = cloud_failure_text(*target.provider, "The item could not be downloaded.");
             state.queue_ui([why] { tell(icon::cloud, "Download", why); });
             return;
         }
@@ -227,10 +219,9 @@ void open_in_browser(view_state& state, const cloud_provider_registry& providers
     if (!shown)
         return;
     const cloud_target target = target_of(state, providers, *shown);
-    std::string why;
-    const std::string address = target.provider->web_url(target.account, shown->cloud_id.c_str(), why);
+    const std::string address = target.provider->web_url(*target.account, shown->cloud_id.c_str());
     if (address.empty()) {
-        tell(icon::cloud, "Open in browser", why);
+        tell(icon::cloud, "Open in browser", cloud_failure_text(*target.provider, "The item has no web page."));
         return;
     }
     (void)open_web_page(address);

@@ -12,8 +12,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace platform {
 
@@ -299,7 +301,62 @@ private:
     std::map<std::string, int> m_numbers;
 };
 
+std::string lower_ascii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The names (lower case) a sidecar of the file `name` may have.
+std::vector<std::string> sidecar_names(const std::string& name)
+{
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = lower_ascii(name.substr(0, dot == std::string::npos || dot == 0 ? name.size() : dot));
+    return {stem + ".xmp", stem + ".thm", stem + ".srt", lower_ascii(name) + ".xmp"};
+}
+
+// The regular files of `folder`, by name.
+std::vector<std::string> regular_files_in(const std::string& folder)
+{
+    std::vector<std::string> names;
+    const folder_owner listing(::opendir(folder.c_str()));
+    if (!listing)
+        return names;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        struct stat info;
+        const std::string name = entry->d_name;
+        if (::lstat(join(folder, name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            names.push_back(name);
+    }
+    return names;
+}
+
 }  // namespace
+
+std::vector<std::string> with_sidecars(const std::vector<std::string>& files)
+{
+    std::set<std::string> offered(files.begin(), files.end());
+    std::map<std::string, std::vector<std::string>> listings;  // folder -> its regular files
+    std::vector<std::string> out;
+    for (const std::string& file : files) {
+        out.push_back(file);
+        const std::string folder = parent_of(file);
+        auto listed = listings.find(folder);
+        if (listed == listings.end())
+            listed = listings.emplace(folder, regular_files_in(folder)).first;
+        const std::vector<std::string> wanted = sidecar_names(leaf_of(file));
+        for (const std::string& name : listed->second) {
+            const std::string path = join(folder, name);
+            if (offered.count(path) || std::find(wanted.begin(), wanted.end(), lower_ascii(name)) == wanted.end())
+                continue;
+            offered.insert(path);
+            out.push_back(path);
+        }
+    }
+    return out;
+}
 
 std::string numbered_name(std::string_view name, int n)
 {

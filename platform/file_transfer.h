@@ -42,4 +42,11 @@ std::string numbered_name(std::string_view name, int n);
 transfer_result transfer_into(const std::vector<std::string>& sources, const std::string& target, bool move,
                               write_fs_i& fs = system_write_fs());
 
+// `files` (absolute paths) each followed by the sidecars beside it that
+// `files` does not name already: the regular files of its folder named
+// like it with ".xmp", ".thm" or ".srt" in place of its extension, or with
+// ".xmp" after its whole name, in any case ("IMG_1.XMP", "IMG_1.jpg.xmp").
+// A folder that cannot be listed adds nothing.
+std::vector<std::string> with_sidecars(const std::vector<std::string>& files);
+
 }  // namespace platform

@@ -1,62 +1,83 @@
-// shell/cloud_providers.cpp: providers without a client yet.
+// shell/cloud_providers.cpp: the configuration through QSettings and the
+// run's registry and accounts.
 #include "shell/cloud_providers.h"
+
+#include <QSettings>
 
 namespace te {
 
 namespace {
 
-class unconnected_provider final : public cloud_provider_i {
-public:
-    unconnected_provider(std::string code, std::string name) : m_code(std::move(code)), m_name(std::move(name)) {}
-    const std::string& code() const override { return m_code; }
-    const std::string& display_name() const override { return m_name; }
-    bool refresh_listing(std::string& why) override
-    {
-        why = unreachable();
-        return false;
-    }
-    std::string web_url(const settings::cloud_account&, const std::string&, std::string& why) override
-    {
-        why = unreachable();
-        return {};
-    }
-    bool download(const settings::cloud_account&, const std::string&, const std::string&, std::string& why) override
-    {
-        why = unreachable();
-        return false;
-    }
-
-private:
-    std::string unreachable() const
-    {
-        return m_name.empty() ? "No cloud service is connected." : m_name + " cannot be reached from this version.";
-    }
-
-    std::string m_code;
-    std::string m_name;
-};
+// Sets `value` from `key` of `file` when the file gives it.
+void read_text(const QSettings& file, const char* key, std::string& value)
+{
+    const QString text = file.value(key).toString().trimmed();
+    if (!text.isEmpty())
+        value = text.toStdString();
+}
 
 }  // namespace
 
-cloud_provider_registry::cloud_provider_registry() : m_null(std::make_unique<unconnected_provider>("", ""))
+cloud_service_config read_cloud_service_config(const std::string& path)
 {
-    for (const auto& [code, name] : {std::pair{"gp", "Google Photos"}, std::pair{"od", "Microsoft OneDrive"},
-                                     std::pair{"fb", "Facebook"}})
-        m_providers.emplace(code, std::make_unique<unconnected_provider>(code, name));
-}
-
-cloud_provider_registry::~cloud_provider_registry() = default;
-
-cloud_provider_i& cloud_provider_registry::find(const std::string& code) const
-{
-    const auto found = m_providers.find(code);
-    return found == m_providers.end() ? *m_null : *found->second;
+    const service_identifiers ids = read_service_identifiers(path);
+    cloud_service_config config;
+    config.google_client_id = ids.google_photos_client_id;
+    config.google_client_secret = ids.google_photos_client_secret;
+    config.onedrive_client_id = ids.onedrive_client_id;
+    config.facebook_app_id = ids.facebook_app_id;
+    config.facebook_app_secret = ids.facebook_app_secret;
+    const QSettings file(QString::fromStdString(path), QSettings::IniFormat);
+    const std::pair<const char*, std::string*> texts[] = {
+        {"google_auth_host", &config.google_auth_host},
+        {"google_auth_path", &config.google_auth_path},
+        {"google_token_host", &config.google_token_host},
+        {"google_token_path", &config.google_token_path},
+        {"google_library_host", &config.google_library_host},
+        {"google_scope", &config.google_scope},
+        {"onedrive_login_host", &config.onedrive_login_host},
+        {"onedrive_auth_path", &config.onedrive_auth_path},
+        {"onedrive_token_path", &config.onedrive_token_path},
+        {"facebook_web_host", &config.facebook_web_host},
+        {"facebook_auth_path", &config.facebook_auth_path},
+        {"facebook_graph_host", &config.facebook_graph_host},
+        {"facebook_token_path", &config.facebook_token_path},
+        {"facebook_library_host", &config.facebook_library_host},
+        {"ca_file", &config.options.ca_file},
+    };
+    for (const auto& [key, value] : texts)
+        read_text(file, key, *value);
+    config.options.max_body = 16 << 20;
+    return config;
 }
 
 const cloud_provider_registry& cloud_providers()
 {
-    static const cloud_provider_registry registry;
+    static const cloud_provider_registry registry(read_cloud_service_config(service_identifiers_path()));
     return registry;
+}
+
+cloud_account_table& cloud_accounts(const settings& values)
+{
+    static cloud_account_table table;
+    std::array<cloud_account_slot, cloud_account_slots> slots;
+    const auto& accounts = values.texts_snapshot().cloud_accounts;
+    for (std::size_t i = 0; i < slots.size() && i < accounts.size(); ++i)
+        slots[i] = {accounts[i].key, accounts[i].name, accounts[i].provider, accounts[i].refresh_token,
+                    accounts[i].scope, accounts[i].last_update};
+    table.load_slots(slots);
+    return table;
+}
+
+std::string cloud_failure_text(const cloud_provider_i& provider, const std::string& failure,
+                               const std::string& config_path)
+{
+    const std::string missing = provider.missing_identifier();
+    if (!missing.empty())
+        return missing_identifier_message(provider.display_name(), missing.c_str(), config_path);
+    if (std::string(provider.name()) == "?")
+        return "No online service serves this account.";
+    return failure + " (" + provider.display_name() + ")";
 }
 
 }  // namespace te

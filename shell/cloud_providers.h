@@ -1,56 +1,33 @@
-// shell/cloud_providers.h: the registry of the cloud services the program
-// can list photos from, by two-letter code ("gp" Google Photos, "od"
-// Microsoft OneDrive, "fb" Facebook). Until a service's client exists its
-// entry is a provider that lists nothing and reports why; any other code
-// finds the null provider. Built once at start; read from any thread.
+// shell/cloud_providers.h: the run's online photo providers and accounts.
+// The registry is made on first use from the service configuration file
+// (web/cloud_provider.h has the services behind it); the account table
+// follows the settings' eight account slots, keeping each account's state
+// (access token, address cache) for the run. Any thread.
 #pragma once
 
+#include "shell/service_identifiers.h"
 #include "shell/settings_values.h"
+#include "web/cloud_provider.h"
 
-#include <map>
-#include <memory>
 #include <string>
 
 namespace te {
 
-class cloud_provider_i {
-public:
-    virtual ~cloud_provider_i() = default;
-    // The two-letter code ("" for the null provider) and the name shown.
-    virtual const std::string& code() const = 0;
-    virtual const std::string& display_name() const = 0;
-    // Refreshes the listing of the account; false when nothing was listed
-    // (with `why` set to a text for the user).
-    virtual bool refresh_listing(std::string& why) = 0;
-    // The web page of the item `cloud_id` of `account`; "" with `why` set
-    // to a text for the user when there is none.
-    virtual std::string web_url(const settings::cloud_account& account, const std::string& cloud_id,
-                                std::string& why) = 0;
-    // Fetches the original file of the item `cloud_id` of `account` into
-    // `target` (only a complete download replaces `target`); false, with
-    // `why` set, when nothing was stored.
-    virtual bool download(const settings::cloud_account& account, const std::string& cloud_id,
-                          const std::string& target, std::string& why) = 0;
-};
+// The services' hosts, paths, scope and identifiers from the INI file
+// `path`: every key missing from the file keeps its default (the client
+// identifiers have none); "ca_file" names other trusted roots.
+cloud_service_config read_cloud_service_config(const std::string& path);
 
-class cloud_provider_registry {
-public:
-    // The three services, each still without a client.
-    cloud_provider_registry();
-    ~cloud_provider_registry();
-
-    // The provider of `code`; the null provider (code "", name "") for any
-    // code not registered.
-    cloud_provider_i& find(const std::string& code) const;
-
-    const std::map<std::string, std::unique_ptr<cloud_provider_i>>& providers() const { return m_providers; }
-
-private:
-    std::map<std::string, std::unique_ptr<cloud_provider_i>> m_providers;
-    std::unique_ptr<cloud_provider_i> m_null;
-};
-
-// The run's registry, made on first use and kept until exit.
+// The run's registry, made on first use from service_identifiers_path().
 const cloud_provider_registry& cloud_providers();
+
+// The run's account table with the slots of `values` as they are now.
+cloud_account_table& cloud_accounts(const settings& values);
+
+// Why `provider` could not do what was asked, for the user: the missing
+// identifier (and the file `config_path` that lacks it) when it is
+// disabled, else `failure` with its name.
+std::string cloud_failure_text(const cloud_provider_i& provider, const std::string& failure,
+                               const std::string& config_path = service_identifiers_path());
 
 }  // namespace te

@@ -174,7 +174,14 @@ void frame_content::attach(app_frame& frame)
     panel.open = [this](const search_t& target) { (void)m_state.navigation().navigate(target); };
     panel.queue_async = [this](std::function<void()> task) { m_state.queue_async(std::move(task)); };
     panel.queue_ui = [this](std::function<void()> task) { m_state.queue_ui(std::move(task)); };
-    panel.count = [&index = m_run.index](const search_t& search) { return index.summary_of(search); };
+    panel.count = [this](const search_t& search) {
+        std::shared_ptr<const te::index_folders> scope;
+        {
+            const std::lock_guard hold(m_counted_lock);
+            scope = m_counted_folders;
+        }
+        return m_run.index.summary_of(search, scope.get());
+    };
     m_navigation = new navigation_panel(&frame, std::move(panel));
     m_nav_strip = new nav_status_bar(&frame, [this](int command) {
         const navigation_kind kind = navigation_kind_of(command);
@@ -190,8 +197,13 @@ void frame_content::attach(app_frame& frame)
 navigation_inputs frame_content::navigation_inputs_now() const
 {
     navigation_inputs in;
-    for (const folder_path& folder : index_folders_of(m_values, m_volumes).included)
+    auto folders = std::make_shared<const te::index_folders>(index_folders_of(m_values, m_volumes));
+    for (const folder_path& folder : folders->included)
         in.index_folders.push_back(folder);
+    {
+        const std::lock_guard hold(m_counted_lock);
+        m_counted_folders = std::move(folders);
+    }
     in.drives.push_back({"/", "", used_bytes("/")});
     for (const platform::removable_volume& volume : m_volumes.list())
         in.drives.push_back({volume.root, volume.label, used_bytes(volume.root)});
@@ -411,6 +423,12 @@ void frame_content::change_volume(int key)
 
 bool frame_content::on_key(int qt_key, int qt_modifiers)
 {
+    // The editor's own keys (Enter saves) come before the accelerators.
+    const auto modifiers = static_cast<Qt::KeyboardModifiers>(qt_modifiers);
+    const key_state keys{(modifiers & Qt::ControlModifier) != 0, (modifiers & Qt::ShiftModifier) != 0,
+                         (modifiers & Qt::AltModifier) != 0};
+    if (m_edit_active && m_edit->view().on_key_down(platform::virtual_key(qt_key), keys))
+        return true;
     return m_commands && m_commands->key_pressed(qt_key, qt_modifiers);
 }
 

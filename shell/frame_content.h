@@ -35,6 +35,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace te {
 class audio_output_i;
@@ -152,7 +153,9 @@ public:
     // The navigation panel and its strip (made by attach); null before.
     navigation_panel* navigation() const { return m_navigation; }
     nav_status_bar* navigation_strip() const { return m_nav_strip; }
-    // What the navigation panel lists now.
+    // What the navigation panel lists now; also keeps the indexed folders
+    // its counts are taken over (the folders a search without folders
+    // searches).
     navigation_inputs navigation_inputs_now() const;
 
     // The weighted root locations: the shown search's sub-folders, "/"
@@ -199,6 +202,10 @@ private:
     std::unique_ptr<release_wait_i> m_release_wait;  // made by attach
     app_frame* m_frame = nullptr;
     navigation_panel* m_navigation = nullptr;  // a child of the frame
+    // The indexed folders of the panel's last rebuild, read by its counts
+    // on a worker; m_counted_lock guards the pointer.
+    mutable std::mutex m_counted_lock;
+    mutable std::shared_ptr<const te::index_folders> m_counted_folders;
     nav_status_bar* m_nav_strip = nullptr;     // a child of the frame
     window_commands_i* m_commands = nullptr;
     bool m_items_active = false;

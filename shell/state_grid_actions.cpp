@@ -2,19 +2,24 @@
 
 #include "catalogue/drawable_item.h"
 #include "catalogue/file_item.h"
+#include "shell/media_release_guard.h"
 #include "shell/settings_values.h"
 #include "views/display_arrangement.h"
 #include "views/texture_state.h"
 #include "shell/view_state.h"
 #include "views/desktop_drag.h"
+#include "views/view_events.h"
 #include "views/zoom_inset.h"
 
 #include <QMimeData>
+#include <QWidget>
 
 namespace te {
 
-state_grid_actions::state_grid_actions(view_state& state, settings& values, QWidget& drag_source)
-    : m_state(state), m_values(values), m_drag_source(drag_source)
+state_grid_actions::state_grid_actions(view_state& state, settings& values, QWidget& drag_source,
+                                       ui::message_sink tell)
+    : m_state(state), m_values(values), m_drag_source(drag_source),
+      m_tell(tell ? std::move(tell) : ui::message_box_over(drag_source.window()))
 {
 }
 
@@ -138,6 +143,59 @@ void state_grid_actions::store_grid_settings(int items_scale, int item_splitter)
 int state_grid_actions::drag_out(std::unique_ptr<QMimeData> data, int effects)
 {
     return run_desktop_drag(m_drag_source, std::move(data), effects);
+}
+
+bool state_grid_actions::search_names_folders() const
+{
+    return !m_state.navigation().search().selectors.empty();
+}
+
+int state_grid_actions::drop_files(const QMimeData& data, const std::string& folder, int effect)
+{
+    const std::string target = folder.empty() ? m_state.navigation().current_folder().str() : folder;
+    int done = drop_none;
+    {
+        const media_release_guard files_change(m_state.context());
+        done = ui::data_client(data, m_tell).copy_or_move_files(target, effect);
+    }
+    if (done != drop_none)
+        m_state.navigation().reopen();
+    return done;
+}
+
+bool state_grid_actions::drop_picture(const QMimeData& data)
+{
+    const folder_path folder = m_state.navigation().current_folder();
+    const platform::result<std::string> saved = ui::data_client(data, m_tell).paste_picture(folder.str(), "Dropped");
+    if (!saved)
+        return false;
+    show_new_file(file_path(folder, *saved));
+    return true;
+}
+
+void state_grid_actions::show_new_file(const file_path& file)
+{
+    search_t folder_alone;
+    folder_alone.selectors.push_back(item_selector{file.folder()});
+    if (m_state.navigation().search().compare(folder_alone) == 0)
+        (void)m_state.navigation().open_path(file);
+    else
+        m_state.navigation().reopen();
+}
+
+void state_grid_actions::show_dropped_file(const QMimeData& data)
+{
+    const str::uri_paths offered = ui::data_client(data, m_tell).files();
+    if (offered.paths.empty())
+        return;
+    const file_path dropped(offered.paths.front());
+    for (const auto& file : m_state.selection().items().files) {
+        if (file->path().str() == dropped.str()) {
+            m_state.selection().select(file, /*toggle=*/false, /*extend=*/false);
+            return;
+        }
+    }
+    (void)m_state.navigation().open_path(dropped);  // a missing folder changes nothing
 }
 
 zoom_inset* state_grid_actions::zoom()

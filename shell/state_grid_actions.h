@@ -6,6 +6,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "ui/data_client.h"
 #include "views/grid_actions.h"
 
 #include <atomic>
@@ -15,14 +16,16 @@ class QWidget;
 
 namespace te {
 
+class file_path;
 class settings;
 class view_state;
 
 class state_grid_actions final : public grid_actions_i {
 public:
     // Acts on `state`, stores in `values` and drags out of `drag_source`
-    // (the render window); all outlive it.
-    state_grid_actions(view_state& state, settings& values, QWidget& drag_source);
+    // (the render window); all outlive it. Drop failures are told through
+    // `tell` (empty: the program's message box over the window).
+    state_grid_actions(view_state& state, settings& values, QWidget& drag_source, ui::message_sink tell = {});
 
     const item_set& shown_items() const override;
     const item_set& selected_items() const override;
@@ -51,6 +54,16 @@ public:
     items_view_settings grid_settings() const override;
     void store_grid_settings(int items_scale, int item_splitter) override;
     int drag_out(std::unique_ptr<QMimeData> data, int effects) override;
+    bool search_names_folders() const override;
+    // The files go in while a media_release_guard holds; the shown search
+    // is then read again.
+    int drop_files(const QMimeData& data, const std::string& folder, int effect) override;
+    // The saved picture is focused once listed when the search is its
+    // folder alone; otherwise the shown search is read again.
+    bool drop_picture(const QMimeData& data) override;
+    // A listed file is selected plainly; any other is shown with its
+    // folder, focused and selected once that is listed.
+    void show_dropped_file(const QMimeData& data) override;
     void count_tool_drag(int delta) override { m_tool_drags += delta; }
     zoom_inset* zoom() override;
     // A photo shown (with its place, size, orientation and picture) when
@@ -66,9 +79,14 @@ public:
     int tool_drags() const { return m_tool_drags.load(); }
 
 private:
+    // Focuses `file`, new in the current folder, once listed (see
+    // drop_picture).
+    void show_new_file(const file_path& file);
+
     view_state& m_state;
     settings& m_values;
     QWidget& m_drag_source;
+    ui::message_sink m_tell;
     std::atomic<std::int32_t> m_tool_drags{0};
     bool m_zooming = false;
     pix::pointi m_zoom_point;

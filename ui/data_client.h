@@ -38,8 +38,8 @@ struct file_summary {
     int drop_effect = drop_copy;
 };
 
-// Saves `picture` as a PNG in `folder` under `base`.png, else `base`1.png,
-// `base`2.png ... up to `base`98.png: each name is created exclusively, so
+// Saves `picture` as a PNG in `folder` under `base`.png, else `base`2.png,
+// `base`3.png ... up to `base`99.png: each name is created exclusively, so
 // a name that exists, or appears meanwhile, is skipped. A write that fails
 // on the unnumbered name tries the next name once; a failure on a numbered
 // name ends the attempts. Returns the file name saved, or why none was:
@@ -65,7 +65,8 @@ public:
     // effect.
     file_summary summary() const;
 
-    // Copies (drop_copy) or moves (drop_move) the files into `target` and
+    // Copies (drop_copy) or moves (drop_move) the files, each with the
+    // sidecars beside it (platform::with_sidecars), into `target` and
     // tells the refused addresses and every failure in one message
     // ("Failed to copy files" then one line each). Returns the effect
     // asked for, 0 for another effect or no files.

@@ -17,15 +17,6 @@ namespace te {
 
 namespace {
 
-// The extension of `path`'s name from its last '.', with the dot; empty
-// when it has none.
-std::string extension_of(const file_path& path)
-{
-    const std::string name = path.name().c_str();
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
-}
-
 bool embeds_xmp(const file_path& path)
 {
     return file_type::find(path.name().c_str()).can_embed_xmp();
@@ -145,6 +136,13 @@ save_outcome save_metadata(const save_request& q, platform::write_fs_i& fs)
 }
 
 }  // namespace
+
+std::string extension_of(const file_path& path)
+{
+    const std::string name = path.name().c_str();
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+}
 
 bool renders_picture(const save_request& q)
 {

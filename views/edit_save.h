@@ -51,6 +51,10 @@ save_outcome run_save(const save_request& request, platform::write_fs_i& fs = pl
 // ".original" and its extension ("photo.png" -> "photo.original.png").
 file_path backup_path_of(const file_path& source);
 
+// The extension of `path`'s name from its last '.', with the dot; empty
+// when it has none (a leading dot starts no extension).
+std::string extension_of(const file_path& path);
+
 // True when the encoders can write `path`'s type (by its extension).
 bool can_take_picture_edits(const file_path& path);
 

@@ -49,13 +49,6 @@ std::string fill(std::string text, std::initializer_list<std::string> values)
     return text;
 }
 
-std::string extension_of(const file_path& path)
-{
-    const std::string name = path.name().c_str();
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
 }  // namespace
 
 bool edit_view::has_modifications() const

@@ -1,7 +1,8 @@
 // views/grid_actions.h: what the thumbnail grid's keys, mouse and tools ask
 // of the browsing state and the frame: the shown items and the focus, the
 // selection rules, opening and playing, browsing back and forward, storing
-// the grid's two settings, and handing a drag of files to the desktop.
+// the grid's two settings, handing a drag of files to the desktop, and
+// taking files and pictures dropped onto the grid.
 // The browsing state implements grid_actions_i; tests use a recording
 // fake. User-interface thread only.
 #pragma once
@@ -11,6 +12,7 @@
 #include "views/grid_settings.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class QMimeData;
@@ -90,6 +92,23 @@ public:
     // then ended.
     virtual int drag_out(std::unique_ptr<QMimeData> data, int effects) = 0;
 
+    // ---- Drops onto the grid (files or a picture from another program or
+    // from the grid itself). `data` lives for the call only.
+
+    // True when the shown search names at least one folder.
+    virtual bool search_names_folders() const = 0;
+    // Copies (drop_copy) or moves (drop_move) the files `data` offers, with
+    // their sidecars and never over an existing file, into `folder` (the
+    // current folder when empty) while the shown media lets go of them;
+    // failures are told to the user. Returns the effect carried out.
+    virtual int drop_files(const QMimeData& data, const std::string& folder, int effect) = 0;
+    // Saves the picture `data` offers as a new PNG named "Dropped" (or the
+    // next free numbered name) in the current folder; false when none was
+    // saved (the user was told why).
+    virtual bool drop_picture(const QMimeData& data) = 0;
+    // Shows the first file `data` offers in the media display.
+    virtual void show_dropped_file(const QMimeData& data) = 0;
+
     // A tool began (+1) or ended (-1) holding the pointer for a drag; the
     // frame shows no hover tooltip while any does.
     virtual void count_tool_drag(int delta) = 0;
@@ -132,6 +151,10 @@ public:
     items_view_settings grid_settings() const override { return {}; }
     void store_grid_settings(int, int) override {}
     int drag_out(std::unique_ptr<QMimeData>, int) override { return 0; }
+    bool search_names_folders() const override { return false; }
+    int drop_files(const QMimeData&, const std::string&, int) override { return 0; }
+    bool drop_picture(const QMimeData&) override { return false; }
+    void show_dropped_file(const QMimeData&) override {}
     void count_tool_drag(int) override {}
     zoom_inset* zoom() override { return nullptr; }
     zoom_subject zoomed_photo() const override;

@@ -98,9 +98,12 @@ items_painted items_painter::paint(render::canvas& canvas, items_layout& layout,
         item_cell* cell = nullptr;
         layout.place_of(*frame.focused, cell);
         p.out.focus_visible = cell && overlaps(frame.focused->place.rounded(), p.visible);
-        if (p.out.focus_visible && frame.focused != frame.hover)
+        if (p.out.focus_visible && frame.focused != frame.hover && frame.focused != frame.drop_target)
             draw_marked_item(p, frame.focused, {.focused = true});
     }
+    if (frame.drop_target && frame.drop_target != frame.hover &&
+        overlaps(frame.drop_target->place.rounded(), p.visible))
+        draw_marked_item(p, frame.drop_target, {.focused = frame.drop_target == frame.focused, .drop_target = true});
     if (frame.has_items) {
         std::vector<int> bottoms;
         bottoms.reserve(layout.groups().size());
@@ -110,7 +113,9 @@ items_painted items_painter::paint(render::canvas& canvas, items_layout& layout,
                           {frame.over_strip, frame.strip_dragging, frame.hover_fade});
     }
     if (frame.hover && overlaps(frame.hover->place.rounded(), p.visible))
-        draw_marked_item(p, frame.hover, {.hover = true, .focused = frame.hover == frame.focused});
+        draw_marked_item(p, frame.hover, {.hover = true,
+                                          .focused = frame.hover == frame.focused,
+                                          .drop_target = frame.hover == frame.drop_target});
     draw_splitter(canvas, layout.area().split, h, frame.over_splitter, frame.splitter_captured, frame.hover_fade);
     p.out.textures_pending = m_textures.pending();
     return p.out;
@@ -164,7 +169,7 @@ void items_painter::draw_groups(pass& p)
             if (visibility != 1)
                 continue;
             m_visible_items.push_back(items[i]);
-            if (items[i] == f.focused || items[i] == f.hover)
+            if (items[i] == f.focused || items[i] == f.hover || items[i] == f.drop_target)
                 continue;  // drawn on top afterwards
             draw_item(p, &place, cell, *items[i], {.selected = items[i]->selected, .view_focused = f.view_focused});
         }

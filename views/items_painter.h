@@ -47,6 +47,7 @@ struct items_frame {
     marker_settings markers;
     std::shared_ptr<drawable_item> focused;
     std::shared_ptr<drawable_item> hover;
+    std::shared_ptr<drawable_item> drop_target;  // the folder a drag would drop into
     caption_heights hover_caption;  // the hover item's caption at its enlarged width
     std::shared_ptr<item_break> hovered_group;
     pix::recti hovered_element;       // content coordinates; empty: the band is lit

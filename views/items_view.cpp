@@ -138,6 +138,7 @@ void items_view::resize(int width, int height)
 void items_view::items_changed(bool reset_scroll)
 {
     m_hover.reset();
+    m_drop_target.reset();
     m_hovered_group.reset();
     m_hovered_element = {};
     m_layout.clear();
@@ -282,6 +283,7 @@ items_frame items_view::frame_of()
     f.markers = m_settings.markers;
     f.focused = m_source.focused_item();
     f.hover = m_hover;
+    f.drop_target = m_drop_target;
     f.hover_caption = m_hover_caption;
     f.hovered_group = m_hovered_group;
     f.hovered_element = m_hovered_element;

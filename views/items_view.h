@@ -134,6 +134,24 @@ public:
     // As grid_tooltip.h says.
     void tooltip_at(view_tooltip& tip, pix::pointi p) override;
 
+    // ---- Drops (items_view_drop.cpp). Over the grid, files go into the
+    // folder item under the pointer (lit as the drop target), or into the
+    // shown folder when the search names one: moved when Shift is held, or
+    // when the source cut them, unless the first file is read-only; else
+    // copied. A picture without files is saved as a new PNG "Dropped" in
+    // the shown folder. Anything else, and a search without folders outside
+    // a folder item, takes nothing. Over the side panel a file is linked:
+    // dropping shows it. Near the top or bottom edge (within half the
+    // thumbnail height) each drag-over scrolls by drop_scroll_step.
+    static constexpr int drop_scroll_step = 18;
+
+    int drag_enter(const QMimeData& data, key_state keys, pix::pointi p, int offered) override;
+    int drag_over(key_state keys, pix::pointi p, int offered) override;
+    void drag_leave() override;
+    int drop(const QMimeData& data, key_state keys, pix::pointi p, int offered) override;
+    // The folder item lit under a drag; null when none.
+    const std::shared_ptr<drawable_item>& drop_target() const { return m_drop_target; }
+
     // What the tools use. Content points are view points plus the scroll.
     pix::pointi content_point(pix::pointi p) const { return {p.x, p.y + m_layout.scroll_y()}; }
     // The shown item whose place holds the content point `c` (folders
@@ -233,6 +251,12 @@ private:
     void layout_overlays();
     void update_hover_rect();
 
+    // Drops (items_view_drop.cpp): lights `item` (may be null) as the
+    // drop target; the effect a drop at `p` would have.
+    void set_drop_target(std::shared_ptr<drawable_item> item);
+    int drop_effect_at(key_state keys, pix::pointi p);
+    void scroll_near_edge(pix::pointi p);
+
     // Input (items_view_input.cpp).
     const group_place* header_at(pix::pointi c) const;
     // True when the shown photo can be zoomed and `p` lies in its inset.
@@ -277,6 +301,9 @@ private:
     grid_scroll_tool m_scroll_tool{*this};
     grid_splitter_tool m_splitter_tool{*this};
     grid_zoom_tool m_zoom_tool{*this};
+    const QMimeData* m_drag_data = nullptr;  // the drag over the view, from enter to leave or drop
+    std::shared_ptr<drawable_item> m_drop_target;
+    int m_last_drop_effect = drop_none;  // the effect the last drag-over offered
     int m_pan_scroll = 0;      // the scroll position when a pan began
     pix::pointi m_pan_zoom_point;   // the zoom point when a pan began
 };

@@ -9,7 +9,7 @@
 
 namespace te {
 
-cloud_providers::cloud_providers(const cloud_service_config& config)
+cloud_provider_registry::cloud_provider_registry(const cloud_service_config& config)
     : m_config(config), m_null(std::make_unique<null_cloud_provider>())
 {
     m_providers.push_back(make_google_photos_provider(m_config));
@@ -17,9 +17,9 @@ cloud_providers::cloud_providers(const cloud_service_config& config)
     m_providers.push_back(make_facebook_provider(m_config));
 }
 
-cloud_providers::~cloud_providers() = default;
+cloud_provider_registry::~cloud_provider_registry() = default;
 
-cloud_provider_i& cloud_providers::find(const std::string& name) const
+cloud_provider_i& cloud_provider_registry::find(const std::string& name) const
 {
     for (const auto& provider : m_providers) {
         if (str::icmp(provider->name(), name.c_str()) == 0)
@@ -28,7 +28,7 @@ cloud_provider_i& cloud_providers::find(const std::string& name) const
     return *m_null;
 }
 
-std::map<std::string, std::string> cloud_providers::names() const
+std::map<std::string, std::string> cloud_provider_registry::names() const
 {
     std::map<std::string, std::string> names;
     for (const auto& provider : m_providers)
@@ -36,14 +36,14 @@ std::map<std::string, std::string> cloud_providers::names() const
     return names;
 }
 
-pix::image load_cloud_thumbnail(cloud_account_table& accounts, const cloud_providers& providers, const std::string& key,
+pix::image load_cloud_thumbnail(cloud_account_table& accounts, const cloud_provider_registry& providers, const std::string& key,
                                 const std::string& id, const prop::set& properties, int width, int height)
 {
     cloud_account_state& account = accounts.find(key);
     return providers.find(account.provider).download_thumbnail(account, id, properties, width, height);
 }
 
-bool download_cloud_item(cloud_account_table& accounts, const cloud_providers& providers, const std::string& key,
+bool download_cloud_item(cloud_account_table& accounts, const cloud_provider_registry& providers, const std::string& key,
                          const std::string& id, const file_path& target, download_progress progress)
 {
     cloud_account_state& account = accounts.find(key);
@@ -67,7 +67,7 @@ cloud_date_range range_since(const std::string& last_update, const std::string& 
 
 }  // namespace
 
-bool list_cloud_account(cloud_account_table& accounts, const cloud_providers& providers, const std::string& key,
+bool list_cloud_account(cloud_account_table& accounts, const cloud_provider_registry& providers, const std::string& key,
                         const cloud_item_sink& sink, const std::string& today)
 {
     std::string last_update;

@@ -5,7 +5,7 @@
 // add_cloud_items is), fetches renditions for thumbnails and the viewer,
 // downloads originals into files and gives an item's page at the service.
 // Providers are found by their short name ("gp", "od", "fb", compared
-// without regard to letter case) in a cloud_providers registry built from
+// without regard to letter case) in a cloud_provider_registry built from
 // the service configuration; an unknown name finds the null provider ("?"),
 // which fails every operation. A provider whose client id or secret is not
 // configured is disabled: every operation fails and missing_identifier()
@@ -116,13 +116,13 @@ struct cloud_service_config {
 };
 
 // The providers "gp", "od" and "fb", made once from a configuration.
-class cloud_providers {
+class cloud_provider_registry {
 public:
     // Copies `config`; `config.clock` must outlive the registry.
-    explicit cloud_providers(const cloud_service_config& config);
-    ~cloud_providers();
-    cloud_providers(const cloud_providers&) = delete;
-    cloud_providers& operator=(const cloud_providers&) = delete;
+    explicit cloud_provider_registry(const cloud_service_config& config);
+    ~cloud_provider_registry();
+    cloud_provider_registry(const cloud_provider_registry&) = delete;
+    cloud_provider_registry& operator=(const cloud_provider_registry&) = delete;
 
     // The provider named `name` (any letter case); the null provider
     // otherwise. Any thread.
@@ -139,18 +139,18 @@ private:
 // The thumbnail of item `id` of the account `key`: the account's state in
 // `accounts`, its provider in `providers`, then download_thumbnail. A key
 // no slot holds gives an empty picture without a request.
-pix::image load_cloud_thumbnail(cloud_account_table& accounts, const cloud_providers& providers, const std::string& key,
+pix::image load_cloud_thumbnail(cloud_account_table& accounts, const cloud_provider_registry& providers, const std::string& key,
                                 const std::string& id, const prop::set& properties, int width, int height);
 
 // The same lookups, then download.
-bool download_cloud_item(cloud_account_table& accounts, const cloud_providers& providers, const std::string& key,
+bool download_cloud_item(cloud_account_table& accounts, const cloud_provider_registry& providers, const std::string& key,
                          const std::string& id, const file_path& target, download_progress progress);
 
 // The listing task of the account `key`: the items since the slot's last
 // update (the whole library before the first) up to `today` ("%04d-%02d-%02d",
 // UTC) into `sink`; when every page arrived the slot's last update becomes
 // `today`. False, with the last update kept, otherwise.
-bool list_cloud_account(cloud_account_table& accounts, const cloud_providers& providers, const std::string& key,
+bool list_cloud_account(cloud_account_table& accounts, const cloud_provider_registry& providers, const std::string& key,
                         const cloud_item_sink& sink, const std::string& today);
 
 }  // namespace te

@@ -415,6 +415,28 @@ TEST_F(Query, SummaryOfOneTagTermIsItsCounterWhateverTheFolder)
     EXPECT_EQ(index.summary_of(te::search_t{}).items, 0);
 }
 
+// The navigation panel's counts are kept to the indexed folders, as the
+// search a click opens is: a file that was only browsed elsewhere, or lies
+// in an excluded folder, is not counted, whichever way the count is taken.
+TEST_F(Query, SummaryKeptToTheIndexedFoldersCountsOnlyTheirFiles)
+{
+    add("lib/a.jpg", tagged("sea"));
+    add("lib/deep/b.jpg", tagged("sea"));
+    add("lib/private/c.jpg", tagged("sea"));
+    add("elsewhere/d.jpg", tagged("sea"));
+    te::index_folders scope;
+    scope.included.insert(te::folder_path(dir / "lib"));
+    scope.excluded.insert(te::folder_path(dir / "lib/private"));
+    te::search_t tag;
+    tag.add_property(prop::key_val::of_text(prop::tag, str::string_pool::instance().intern(str::text_range("sea"))));
+    EXPECT_EQ(index.summary_of(tag).items, 4) << "the counter: every file";
+    EXPECT_EQ(index.summary_of(tag, &scope).items, 2);
+    te::index_folders none;
+    EXPECT_EQ(index.summary_of(tag, &none).items, 0) << "no indexed folder: a search finds nothing";
+    te::search_t in_folder = te::search_t::parse(dir / "elsewhere");
+    EXPECT_EQ(index.summary_of(in_folder, &scope).items, 1) << "a query naming its folder is not kept to the scope";
+}
+
 TEST_F(Query, WaitsForTheDatabaseOnlyWhenItNeedsProperties)
 {
     add("f/a.jpg", tagged("sea"));

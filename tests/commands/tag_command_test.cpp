@@ -182,7 +182,7 @@ TEST(TagRun, AddsAndRemovesTagsInJpegMp4AndSidecarCopies)
                                            te::file_path(dir / "shot.nef")};
 
     std::vector<strings> before;
-    for (const std::string path : {dir / "photo.jpg", dir / "video.mp4"})
+    for (const std::string& path : {dir / "photo.jpg", dir / "video.mp4"})
         before.push_back(read_tags(path));
     before.emplace_back();  // the sidecar does not exist yet
 

@@ -12,6 +12,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -55,6 +58,30 @@ TEST(FileTransfer, CopyRenamesOnCollisionAndKeepsSidecarsTogether)
     EXPECT_EQ(read_file(to / "other.jpg"), "old");
     EXPECT_EQ(read_file(to / "IMG_1 (2).xmp"), "xmp");
     EXPECT_TRUE(exists(photo)) << "a copy keeps its source";
+}
+
+TEST(FileTransfer, SidecarsBesideOfferedFilesJoinThem)
+{
+    temp_folder from;
+    for (const char* name : {"IMG_1.jpg", "IMG_1.XMP", "IMG_1.jpg.xmp", "IMG_1.thm", "IMG_1.srt", "IMG_10.xmp",
+                             "IMG_1.txt", "IMG_2.CR2", "img_2.xmp", "notes"})
+        from.write(name, name);
+    ::mkdir((from / "IMG_3.xmp").c_str(), 0755);
+    from.write("IMG_3.jpg", "3");
+    const std::vector<std::string> sidecars_of_1 = platform::with_sidecars({from / "IMG_1.jpg", from / "IMG_1.srt"});
+    ASSERT_FALSE(sidecars_of_1.empty());
+    EXPECT_EQ(sidecars_of_1.front(), from / "IMG_1.jpg");
+    const std::set<std::string> found(sidecars_of_1.begin(), sidecars_of_1.end());
+    EXPECT_EQ(found, (std::set<std::string>{from / "IMG_1.jpg", from / "IMG_1.XMP", from / "IMG_1.jpg.xmp",
+                                            from / "IMG_1.thm", from / "IMG_1.srt"}))
+        << "other names that only begin alike stay";
+    EXPECT_EQ(sidecars_of_1.size(), found.size()) << "an offered sidecar is not added twice";
+    EXPECT_EQ(platform::with_sidecars({from / "IMG_2.CR2"}),
+              (std::vector<std::string>{from / "IMG_2.CR2", from / "img_2.xmp"}));
+    EXPECT_EQ(platform::with_sidecars({from / "notes", from / "IMG_3.jpg"}),
+              (std::vector<std::string>{from / "notes", from / "IMG_3.jpg"}))
+        << "no extension finds nothing; a folder is no sidecar";
+    EXPECT_EQ(platform::with_sidecars({"/nonexistent-folder/a.jpg"}), std::vector<std::string>{"/nonexistent-folder/a.jpg"});
 }
 
 TEST(FileTransfer, MoveRefusesTheDestinationAndWhatHoldsIt)

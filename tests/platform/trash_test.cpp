@@ -186,8 +186,13 @@ TEST(Trash, SystemHomeTrashFollowsTheDataFolder)
     test_support::scoped_env env;
     env.set("XDG_DATA_HOME", root.path().c_str());
     EXPECT_EQ(platform::system_trash_volumes().home_trash(), root / "Trash");
-    EXPECT_EQ(platform::system_trash_volumes().other_volume_top(root.write("a.jpg", "a")), "")
+    const std::string photo = root.write("photos/a.jpg", "a");
+    EXPECT_EQ(platform::system_trash_volumes().other_volume_top(photo), "")
         << "a file beside the data folder is on the home trash's volume";
+    const auto trashed = platform::move_to_trash(photo);
+    ASSERT_TRUE(trashed) << trashed.text();
+    EXPECT_EQ(trashed->files_path, root / "Trash/files/a.jpg");
+    EXPECT_EQ(info_path_line(root / "Trash/info/a.jpg.trashinfo"), photo);
 }
 
 class TrashFaults : public testing::TestWithParam<test_support::write_fault_case> {};

@@ -1,5 +1,5 @@
-// Tests of the tables set at start: the service identifiers read from the
-// installation's file and the registry of cloud providers.
+// Tests of the tables set at start: the service identifiers and hosts read
+// from the installation's file and the registry of cloud providers.
 #include "shell/cloud_providers.h"
 #include "shell/service_identifiers.h"
 
@@ -33,37 +33,61 @@ TEST(ServiceIdentifiers, ReadsTheFileAndLeavesMissingOnesEmpty)
 
 TEST(CloudProviderRegistry, FindsTheThreeServicesAndTheNullProviderOtherwise)
 {
-    const te::cloud_provider_registry registry;
-    ASSERT_EQ(registry.providers().size(), 3u);
-    EXPECT_EQ(registry.find("gp").display_name(), "Google Photos");
-    EXPECT_EQ(registry.find("od").display_name(), "Microsoft OneDrive");
-    EXPECT_EQ(registry.find("fb").display_name(), "Facebook");
+    const te::cloud_provider_registry& registry = te::cloud_providers();
+    EXPECT_EQ(registry.names().size(), 3u);
+    EXPECT_STREQ(registry.find("gp").display_name(), "Google Photos");
+    EXPECT_STREQ(registry.find("od").display_name(), "Microsoft OneDrive");
+    EXPECT_STREQ(registry.find("fb").display_name(), "Facebook");
 
     te::cloud_provider_i& unknown = registry.find("zz");
-    EXPECT_EQ(unknown.code(), "");
+    EXPECT_STREQ(unknown.name(), "?");
     EXPECT_EQ(&unknown, &registry.find(""));
-    std::string why;
-    EXPECT_FALSE(unknown.refresh_listing(why));
-    EXPECT_FALSE(why.empty());
+    te::cloud_account_state account;
+    EXPECT_FALSE(unknown.refresh_token(account));
+    EXPECT_FALSE(te::cloud_failure_text(unknown, "failed").empty());
 }
 
-TEST(CloudProviderRegistry, ProvidersWithoutAClientOpenAndFetchNothingAndSayWhy)
+TEST(CloudProviderRegistry, ProvidersWithoutAClientFetchNothingAndSayWhy)
 {
     const test_support::temp_folder folder;
     const std::string target = folder / "IMG_1.jpg";
-    const te::settings::cloud_account account{"*gp0badf00d", "me", "gp", "token", "scope", ""};
-    const te::cloud_provider_registry& registry = te::cloud_providers();
+    te::cloud_service_config config;  // no identifiers configured
+    const te::cloud_provider_registry registry(config);
     for (const std::string code : {"gp", "od", "fb", "zz"}) {
         SCOPED_TRACE(code);
         te::cloud_provider_i& provider = registry.find(code);
-        std::string why;
-        EXPECT_EQ(provider.web_url(account, "AF1Qip", why), "");
-        EXPECT_FALSE(why.empty());
-        why.clear();
-        EXPECT_FALSE(provider.download(account, "AF1Qip", target, why));
-        EXPECT_FALSE(why.empty());
+        te::cloud_account_state account;
+        account.provider = code;
+        account.refresh_token = "token";
+        EXPECT_EQ(provider.web_url(account, "AF1Qip"), "");
+        EXPECT_FALSE(provider.download(account, "AF1Qip", te::file_path(target), {}));
         EXPECT_FALSE(std::filesystem::exists(target));
+        EXPECT_FALSE(te::cloud_failure_text(provider, "failed").empty());
     }
+    EXPECT_NE(te::cloud_failure_text(registry.find("gp"), "failed").find("\"google_photos_client_id\""),
+              std::string::npos);
+}
+
+TEST(CloudServiceConfig, ReadsHostsAndIdentifiersAndKeepsTheDefaults)
+{
+    const test_support::temp_folder folder;
+    const std::string path = folder.write("services.conf",
+                                          "google_photos_client_id = gid\n"
+                                          "google_photos_client_secret = gsecret\n"
+                                          "google_library_host = localhost:8443\n"
+                                          "facebook_library_host = photos.example:9443\n"
+                                          "ca_file = /tmp/ca.pem\n");
+    const te::cloud_service_config config = te::read_cloud_service_config(path);
+    EXPECT_EQ(config.google_client_id, "gid");
+    EXPECT_EQ(config.google_client_secret, "gsecret");
+    EXPECT_EQ(config.google_library_host, "localhost:8443");
+    EXPECT_EQ(config.facebook_library_host, "photos.example:9443");
+    EXPECT_EQ(config.options.ca_file, "/tmp/ca.pem");
+    EXPECT_EQ(config.google_token_host, te::cloud_service_config().google_token_host);
+    EXPECT_EQ(config.google_token_path, "/oauth2/v4/token");
+    const te::cloud_provider_registry registry(config);
+    EXPECT_EQ(registry.find("gp").missing_identifier(), "");
+    EXPECT_EQ(registry.find("od").missing_identifier(), "onedrive_client_id");
 }
 
 }  // namespace

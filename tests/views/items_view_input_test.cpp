@@ -1,7 +1,8 @@
 // tests/views/items_view_input_test.cpp: the thumbnail grid as the active view:
 // which tool a press starts, the keys that move the focus, the wheel, Enter,
-// the border and strip tools, and what a drag of the selection hands the
-// desktop. Laid out headless on fixed metrics; the browsing state is a
+// the border and strip tools, what a drag of the selection hands the
+// desktop, and what files and pictures dragged onto the grid would do and
+// do. Laid out headless on fixed metrics; the browsing state is a
 // recording fake.
 #include "views/items_view.h"
 #include "views/view_tooltip.h"
@@ -15,13 +16,18 @@
 #include "views/grid_actions.h"
 #include "views/items_source.h"
 #include "render/canvas.h"
+#include "support/temp_folder.h"
 #include "ui/control_base.h"
+#include "ui/file_mime_data.h"
 #include "ui/window_pos.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QMimeData>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -121,7 +127,25 @@ public:
         return te::drop_copy;
     }
 
+    bool search_names_folders() const override { return names_folders; }
+    int drop_files(const QMimeData& data, const std::string& folder, int effect) override
+    {
+        log.push_back("drop files " + std::to_string(data.urls().size()) + " into '" + folder + "' effect " +
+                      std::to_string(effect));
+        return effect;
+    }
+    bool drop_picture(const QMimeData&) override
+    {
+        log.push_back("drop picture");
+        return true;
+    }
+    void show_dropped_file(const QMimeData& data) override
+    {
+        log.push_back("show " + data.urls().front().toLocalFile().toStdString());
+    }
+
     std::vector<std::shared_ptr<te::item_break>> groups_list;
+    bool names_folders = true;
     te::items_view_settings stored;
     te::item_set shown;
     te::item_set selection;
@@ -689,6 +713,154 @@ TEST_F(ItemsViewInput, MovingAlongAVideoAsksForTheFrameUnderThePointer)
     EXPECT_TRUE(m_state.log.empty()) << "photos ask for no frame";
     m_view.on_mouse_move({505, 5}, {});
     EXPECT_EQ(m_state.log, std::vector<std::string>{"release preview"}) << "leaving every item closes the file";
+}
+
+}  // namespace
+
+namespace {
+
+// Files in a scratch folder offered as a drag would offer them.
+class drop_sources {
+public:
+    drop_sources()
+    {
+        m_folder.write("a.jpg", "a");
+        m_folder.write("locked.jpg", "l");
+        ::chmod((m_folder / "locked.jpg").c_str(), 0444);
+    }
+
+    // A drag of `names` (the first decides read-only), cut when `cut`.
+    std::unique_ptr<QMimeData> files(std::initializer_list<const char*> names, bool cut = false) const
+    {
+        auto data = std::make_unique<QMimeData>();
+        QList<QUrl> urls;
+        for (const char* name : names)
+            urls.push_back(QUrl::fromLocalFile(QString::fromStdString(m_folder / name)));
+        data->setUrls(urls);
+        if (cut)
+            data->setData(ui::kde_cut_selection, "1");
+        return data;
+    }
+
+    static std::unique_ptr<QMimeData> picture()
+    {
+        auto data = std::make_unique<QMimeData>();
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        data->setImageData(image);
+        return data;
+    }
+
+    std::string path(const char* name) const { return m_folder / name; }
+
+private:
+    test_support::temp_folder m_folder;
+};
+
+struct drop_effect_case {
+    const char* name;
+    bool names_folders;  // the search lists a folder
+    enum { over_folder, over_photo, over_side_panel } where;
+    enum { plain_files, cut_files, read_only_files, picture } offered;
+    bool shift;
+    int effect;
+};
+
+const drop_effect_case drop_effect_cases[] = {
+    {"FilesOverAFolderOfATextSearch", false, drop_effect_case::over_folder, drop_effect_case::plain_files, false,
+     te::drop_copy},
+    {"FilesOverAPhotoOfATextSearch", false, drop_effect_case::over_photo, drop_effect_case::plain_files, false,
+     te::drop_none},
+    {"FilesIntoTheListedFolder", true, drop_effect_case::over_photo, drop_effect_case::plain_files, false,
+     te::drop_copy},
+    {"ShiftMoves", true, drop_effect_case::over_photo, drop_effect_case::plain_files, true, te::drop_move},
+    {"ShiftCopiesAReadOnlyFile", true, drop_effect_case::over_folder, drop_effect_case::read_only_files, true,
+     te::drop_copy},
+    {"CutFilesMove", true, drop_effect_case::over_photo, drop_effect_case::cut_files, false, te::drop_move},
+    {"PictureIntoTheListedFolder", true, drop_effect_case::over_photo, drop_effect_case::picture, false,
+     te::drop_copy},
+    {"PictureNeedsAListedFolder", false, drop_effect_case::over_folder, drop_effect_case::picture, false,
+     te::drop_none},
+    {"FileOverTheSidePanelLinks", false, drop_effect_case::over_side_panel, drop_effect_case::plain_files, false,
+     te::drop_link},
+    {"PictureOverTheSidePanel", true, drop_effect_case::over_side_panel, drop_effect_case::picture, false,
+     te::drop_none},
+};
+
+class ItemsViewDropEffect : public ItemsViewInput, public testing::WithParamInterface<drop_effect_case> {};
+
+TEST_P(ItemsViewDropEffect, FollowsWhatIsOfferedWhereAndTheKeys)
+{
+    const drop_effect_case& c = GetParam();
+    m_state.names_folders = c.names_folders;
+    drop_sources sources;
+    const std::unique_ptr<QMimeData> data =
+        c.offered == drop_effect_case::picture         ? drop_sources::picture()
+        : c.offered == drop_effect_case::read_only_files ? sources.files({"locked.jpg", "a.jpg"})
+                                                         : sources.files({"a.jpg"}, c.offered == drop_effect_case::cut_files);
+    const pix::pointi at = c.where == drop_effect_case::over_folder  ? centre(*m_folder)
+                           : c.where == drop_effect_case::over_photo ? centre(*photo(2))
+                                                                     : pix::pointi{200, 300};
+    te::key_state keys;
+    keys.shift = c.shift;
+    EXPECT_EQ(m_view.drag_enter(*data, keys, at, te::drop_copy | te::drop_move | te::drop_link), c.effect);
+    EXPECT_EQ(m_view.drop_target(), c.where == drop_effect_case::over_folder ? m_folder : nullptr)
+        << "only a folder item is lit";
+    m_view.drag_leave();
+    EXPECT_EQ(m_view.drop_target(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ItemsViewDropEffect, testing::ValuesIn(drop_effect_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ItemsViewInput, DropsGoIntoTheLitFolderOrTheListedOneWithTheOfferedEffect)
+{
+    drop_sources sources;
+    const auto files = sources.files({"a.jpg"});
+    te::key_state shift;
+    shift.shift = true;
+    ASSERT_EQ(m_view.drag_enter(*files, {}, centre(*photo(0)), te::drop_copy), te::drop_copy);
+    ASSERT_EQ(m_view.drag_over(shift, centre(*m_folder), te::drop_copy), te::drop_move);
+    EXPECT_EQ(m_view.drop(*files, shift, centre(*m_folder), te::drop_copy), te::drop_move);
+    EXPECT_EQ(m_state.log.back(), "drop files 1 into '/pictures/Trip' effect 2");
+    EXPECT_EQ(m_view.drop_target(), nullptr) << "a drop ends the drag";
+
+    ASSERT_EQ(m_view.drag_enter(*files, {}, centre(*photo(3)), te::drop_copy), te::drop_copy);
+    EXPECT_EQ(m_view.drop(*files, {}, centre(*photo(3)), te::drop_copy), te::drop_copy);
+    EXPECT_EQ(m_state.log.back(), "drop files 1 into '' effect 1") << "the shown folder";
+
+    const auto picture = drop_sources::picture();
+    ASSERT_EQ(m_view.drag_enter(*picture, {}, centre(*photo(3)), te::drop_copy), te::drop_copy);
+    EXPECT_EQ(m_view.drop(*picture, {}, centre(*photo(3)), te::drop_copy), te::drop_copy);
+    EXPECT_EQ(m_state.log.back(), "drop picture");
+
+    ASSERT_EQ(m_view.drag_enter(*files, {}, {100, 300}, te::drop_link), te::drop_link);
+    EXPECT_EQ(m_view.drop(*files, {}, {100, 300}, te::drop_link), te::drop_link);
+    EXPECT_EQ(m_state.log.back(), "show " + sources.path("a.jpg")) << "the side panel shows the file";
+
+    m_state.names_folders = false;
+    const std::size_t logged = m_state.log.size();
+    ASSERT_EQ(m_view.drag_enter(*files, {}, centre(*photo(3)), te::drop_copy), te::drop_none);
+    EXPECT_EQ(m_view.drop(*files, {}, centre(*photo(3)), te::drop_copy), te::drop_none);
+    EXPECT_EQ(m_state.log.size(), logged) << "a text search outside a folder takes nothing";
+}
+
+TEST_F(ItemsViewInput, DraggingNearAnEdgeScrollsEachTime)
+{
+    ui::window_pos moves(0, 0);
+    m_view.on_resize({}, moves, {0, 0, 1000, 400});
+    ASSERT_TRUE(m_view.grid().needs_scroll());
+    drop_sources sources;
+    const auto files = sources.files({"a.jpg"});
+    (void)m_view.drag_enter(*files, {}, {700, 390}, te::drop_copy);
+    EXPECT_EQ(m_view.grid().scroll_y(), te::items_view::drop_scroll_step);
+    (void)m_view.drag_over({}, {700, 390}, te::drop_copy);
+    EXPECT_EQ(m_view.grid().scroll_y(), 2 * te::items_view::drop_scroll_step);
+    (void)m_view.drag_over({}, {700, 200}, te::drop_copy);
+    EXPECT_EQ(m_view.grid().scroll_y(), 2 * te::items_view::drop_scroll_step) << "the middle does not scroll";
+    (void)m_view.drag_over({}, {700, 10}, te::drop_copy);
+    EXPECT_EQ(m_view.grid().scroll_y(), te::items_view::drop_scroll_step);
+    m_view.drag_leave();
 }
 
 }  // namespace

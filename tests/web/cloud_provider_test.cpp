@@ -125,7 +125,7 @@ TEST(CloudListing, PagesFollowTheNextPageTokenOneAddEach)
     service.route("GET /v1/mediaItems?pageSize=100 ",
                   test_reply{200, R"({"mediaItems":[)" + media_item("a") + R"(],"nextPageToken":"p 2"})"});
     fixed_clock clock;
-    const te::cloud_providers providers(service.config(clock));
+    const te::cloud_provider_registry providers(service.config(clock));
     te::cloud_account_state account = account_of("gp", clock);
     collected got;
     EXPECT_TRUE(providers.find("gp").list_items(account, got.sink(), {}));
@@ -148,7 +148,7 @@ TEST(CloudListing, ADateRangeSearchesWithTheExactBody)
     fake_service service;
     service.route("POST /v1/mediaItems:search?pageSize=100 ", test_reply{200, "{}"});
     fixed_clock clock;
-    const te::cloud_providers providers(service.config(clock));
+    const te::cloud_provider_registry providers(service.config(clock));
     te::cloud_account_state account = account_of("gp", clock);
     collected got;
     te::cloud_date_range range{2020, 1, 2, 2020, 3, 4};
@@ -181,7 +181,7 @@ TEST(CloudListing, FailedPagesEndTheListing)
         service.route("GET /v1/mediaItems?pageSize=100 ",
                       test_reply{200, R"({"mediaItems":[)" + media_item("a") + R"(],"nextPageToken":"2"})"});
         fixed_clock clock;
-        const te::cloud_providers providers(service.config(clock));
+        const te::cloud_provider_registry providers(service.config(clock));
         te::cloud_account_state account = account_of("gp", clock);
         collected got;
         EXPECT_FALSE(providers.find("gp").list_items(account, got.sink(), {}));
@@ -204,7 +204,7 @@ TEST(CloudListing, MembersBecomeProperties)
         page += item + (&item == &items[4] ? "" : ",");
     service.route("GET /v1/mediaItems?pageSize=100 ", test_reply{200, page + "]}"});
     fixed_clock clock;
-    const te::cloud_providers providers(service.config(clock));
+    const te::cloud_provider_registry providers(service.config(clock));
     te::cloud_account_state account = account_of("gp", clock);
     collected got;
     ASSERT_TRUE(providers.find("gp").list_items(account, got.sink(), {}));
@@ -265,7 +265,7 @@ TEST(CloudTokens, RenewedOnlyWhenAtMost100SecondsAreLeft)
         service.route("POST /oauth2/v4/token ", test_reply{200, R"({"access_token":"new","expires_in":3600})"});
         service.route("GET /v1/mediaItems?pageSize=100 ", test_reply{200, "{}"});
         fixed_clock clock;
-        const te::cloud_providers providers(service.config(clock));
+        const te::cloud_provider_registry providers(service.config(clock));
         te::cloud_provider_i& google = providers.find("gp");
         te::cloud_account_state account = account_of("gp", clock, c.seconds_left);
         collected got;
@@ -291,7 +291,7 @@ TEST(CloudTokens, AnAnswerWithoutAUsableTokenIsNoRenewal)
         fake_service service;
         service.route("POST /oauth2/v4/token ", test_reply{200, answer});
         fixed_clock clock;
-        const te::cloud_providers providers(service.config(clock));
+        const te::cloud_provider_registry providers(service.config(clock));
         te::cloud_account_state account = account_of("gp", clock, 0);
         EXPECT_FALSE(providers.find("gp").refresh_token(account));
         EXPECT_EQ(account.access_token, "tok") << "the state is unchanged";
@@ -308,7 +308,7 @@ TEST(CloudRenditions, PathsComeFromTheBaseAddressWhichIsCachedForAnHour)
     service.route("GET /abc=w120-h90 ", test_reply{200, "not a picture", "image/jpeg"});
     service.route("GET /abc=d ", test_reply{200, "original bytes", "image/jpeg"});
     fixed_clock clock;
-    const te::cloud_providers providers(service.config(clock));
+    const te::cloud_provider_registry providers(service.config(clock));
     te::cloud_provider_i& google = providers.find("gp");
     te::cloud_account_state account = account_of("gp", clock);
     const pix::image picture = google.download_thumbnail(account, "it/1", {}, 120, 90);
@@ -334,7 +334,7 @@ TEST(CloudRenditions, BadBaseAddressesMakeNoRequest)
         SCOPED_TRACE(base);
         fake_service service;
         fixed_clock clock;
-        const te::cloud_providers providers(service.config(clock));
+        const te::cloud_provider_registry providers(service.config(clock));
         te::cloud_account_state account = account_of("gp", clock);
         account.url_cache["x"] = {static_cast<std::int64_t>(clock.seconds) + 60, {base, ""}};
         EXPECT_EQ(providers.find("gp").download_thumbnail(account, "x", {}, 120, 90).bytes().size(), 0u);
@@ -353,7 +353,7 @@ TEST(CloudRenditions, AnItemAnswerWithoutItsAddressesFails)
         fake_service service;
         service.route("GET /v1/mediaItems/x ", test_reply{200, answer});
         fixed_clock clock;
-        const te::cloud_providers providers(service.config(clock));
+        const te::cloud_provider_registry providers(service.config(clock));
         te::cloud_account_state account = account_of("gp", clock);
         EXPECT_EQ(providers.find("gp").web_url(account, "x"), "");
         EXPECT_EQ(providers.find("gp").download_thumbnail(account, "x", {}, 1, 1).bytes().size(), 0u);
@@ -366,7 +366,7 @@ TEST(CloudRegistry, NamesFindProvidersInAnyCase)
     fixed_clock clock;
     te::cloud_service_config config;
     config.clock = &clock;
-    const te::cloud_providers providers(config);
+    const te::cloud_provider_registry providers(config);
     EXPECT_STREQ(providers.find("GP").display_name(), "Google Photos");
     EXPECT_STREQ(providers.find("od").display_name(), "Microsoft OneDrive");
     EXPECT_STREQ(providers.find("Fb").display_name(), "Facebook");
@@ -386,7 +386,7 @@ TEST(CloudAccounts, KeysLookupsAndTheListingTask)
     service.route("POST /v1/mediaItems:search?pageSize=100 ", test_reply{200, "{}"});
     service.route("POST /oauth2/v4/token ", test_reply{200, R"({"access_token":"t","expires_in":3600})"});
     fixed_clock clock;
-    const te::cloud_providers providers(service.config(clock));
+    const te::cloud_provider_registry providers(service.config(clock));
     te::cloud_account_table accounts;
     std::array<te::cloud_account_slot, te::cloud_account_slots> slots;
     slots[1] = {"", "First", "gp", "same-token", "scope", ""};
@@ -423,7 +423,7 @@ TEST(CloudOneDrive, RenewsWithoutASecretAndListsNothing)
     fake_service service;
     service.route("POST /oauth20_token.srf ", test_reply{200, R"({"access_token":"od","expires_in":3600})"});
     fixed_clock clock;
-    const te::cloud_providers providers(service.config(clock));
+    const te::cloud_provider_registry providers(service.config(clock));
     te::cloud_provider_i& onedrive = providers.find("od");
     te::cloud_account_state valid = account_of("od", clock);
     EXPECT_EQ(onedrive.download_thumbnail(valid, "x", {}, 1, 1).bytes().size(), 0u);
@@ -446,7 +446,7 @@ TEST(CloudFacebook, RenewsWithItsSecretAndSetsCreatedOnly)
     service.route("GET /v1/mediaItems?pageSize=100 ",
                   test_reply{200, R"({"mediaItems":[)" + media_item("f", R"({"creationTime":"2019-05-03T10:12:30Z"})") + "]}"});
     fixed_clock clock;
-    const te::cloud_providers providers(service.config(clock));
+    const te::cloud_provider_registry providers(service.config(clock));
     te::cloud_provider_i& facebook = providers.find("fb");
     te::cloud_account_state account = account_of("fb", clock, 0);
     collected got;
@@ -466,7 +466,7 @@ TEST(CloudSecrets, TokensNeverReachTheLog)
     fake_service service;
     service.route("POST /oauth2/v4/token ", test_reply{500, "refresh-secret-xyz"});
     fixed_clock clock;
-    const te::cloud_providers providers(service.config(clock));
+    const te::cloud_provider_registry providers(service.config(clock));
     te::cloud_account_state account = account_of("gp", clock, 0);
     account.refresh_token = "refresh-secret-xyz";
     account.access_token = "access-secret-xyz";

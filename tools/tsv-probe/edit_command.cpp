@@ -1,6 +1,8 @@
 // tools/tsv-probe/edit_command.cpp: `tsv-probe edit FILE OUT [options]`
 // runs the photo editor's save on FILE and writes OUT (the type by its
-// extension), then prints OUT's size as one JSON line. Options, applied in
+// extension; OUT the same as FILE saves over it and keeps the untouched
+// file as NAME.original.EXT when no such backup exists), then prints OUT's
+// size as one JSON line. Options, applied in
 // this order: --crop x,y,w,h (stored pixels), --straighten DEGREES (the crop
 // frame tilted about its centre), --rotate 90|180|270 (clockwise),
 // --resize WxH; colours --exposure (the brightness control), --brightness,
@@ -10,13 +12,14 @@
 
 #include "foundation/file.h"
 #include "foundation/file_path.h"
-#include "media/codecs.h"
 #include "media/image_edits.h"
 #include "media/raw_reader.h"
 #include "metadata/file_type.h"
+#include "metadata/image.h"
 #include "metadata/picture_size.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
+#include "views/edit_save.h"
 
 #include <charconv>
 #include <cstdio>
@@ -152,10 +155,16 @@ int run(std::span<char*> args)
         edits.resize_height = static_cast<int>(o.resize[1]);
     }
 
-    pix::codecs c;
-    const te::file_path out(probe::absolute_path(args[1]));
-    if (!c.save_edited(source, out, edits, o.quality)) {
-        std::fprintf(stderr, "tsv-probe edit: saving %s failed\n", args[1]);
+    te::save_request request;
+    request.source = source;
+    request.destination = te::file_path(probe::absolute_path(args[1]));
+    request.edits = edits;
+    request.has_picture = true;
+    request.picture_size = size;
+    request.quality = o.quality;
+    const te::file_path& out = request.destination;
+    if (const te::save_outcome saved = te::run_save(request); !saved.ok) {
+        std::fprintf(stderr, "tsv-probe edit: saving %s failed: %s\n", args[1], saved.error.c_str());
         return 1;
     }
     const pix::image saved(te::load_file(out));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "catalogue/sort_order.h"
+#include "metadata/property_set.h"
 
 #include <memory>
 #include <span>
@@ -41,6 +42,9 @@ std::string json_quote(const std::string& text);
 // One JSON line of the file's path, detected format, size and every
 // property read back by the program's readers (the form `props` prints).
 std::string describe_properties(const std::string& path);
+
+// The non-empty entries of `set` as one JSON object, names to shown texts.
+std::string properties_json(const prop::set& set);
 
 // One JSON object of an item: name, kind, sidecars and caption.
 std::string describe_item(const std::shared_ptr<te::drawable_item>& item);

@@ -44,17 +44,21 @@ std::string probe::describe_properties(const std::string& path)
     const auto [width, height] = prop::picture_size(set);
     std::string line = "{\"path\":" + probe::json_quote(path) + ",\"format\":" + probe::json_quote(detected_format(path, set))
         + ",\"width\":" + std::to_string(width)
-        + ",\"height\":" + std::to_string(height) + ",\"properties\":{";
+        + ",\"height\":" + std::to_string(height) + ",\"properties\":";
+    return line + probe::properties_json(set) + "}";
+}
+
+std::string probe::properties_json(const prop::set& set)
+{
+    std::string object = "{";
     const prop::key* previous = nullptr;
-    bool first = true;
     for (const prop::key_val& e : set) {
         if (e.key == previous || set.is_null(e.key))
             continue;
         previous = e.key;
-        line += (first ? "" : ",") + probe::json_quote(e.key->name) + ":" + probe::json_quote(set.text(e.key, false));
-        first = false;
+        object += (object.size() > 1 ? "," : "") + probe::json_quote(e.key->name) + ":" + probe::json_quote(set.text(e.key, false));
     }
-    return line + "}}";
+    return object + "}";
 }
 
 namespace {
