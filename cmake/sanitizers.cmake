@@ -13,6 +13,12 @@ if(TSV_SANITIZE OR TSV_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS)
   add_link_options(-fsanitize=address,undefined)
+  # gcc's "undefined" leaves out float-cast-overflow (clang's includes it): a
+  # double too large for the integer it is cast to would pass unseen.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-fsanitize=float-cast-overflow
+                        -fno-sanitize-recover=float-cast-overflow)
+  endif()
 endif()
 if(TSV_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
