@@ -7,6 +7,7 @@
 #pragma once
 
 #include "foundation/no_copy.h"
+#include "views/popup_command_menu.h"
 
 #include <map>
 #include <memory>
@@ -20,7 +21,7 @@ class view_state;
 
 using command_map = std::map<int, std::shared_ptr<command_i>>;
 
-class app_commands : public no_copy {
+class app_commands : public no_copy, public popup_commands_i {
 public:
     // Ids that toolbars show enabled without asking a command: the three
     // drop-down buttons, the navigation panel toggle and the test button.
@@ -42,14 +43,14 @@ public:
     // Runs the command of `id` with both depth counters raised (lowered
     // again on every way out, exceptions too); false when none is bound.
     // The enabled query is not asked.
-    bool invoke(int id);
+    bool invoke(int id) override;
     // Toolbar state: an always-enabled id is enabled; otherwise its
     // command's query decides and an unbound id is disabled.
-    bool enabled(int id) const;
+    bool enabled(int id) const override;
     // Menu state: only a bound command can be enabled, always-enabled or not.
     bool menu_enabled(int id) const;
     // The command's checked query; false without a command.
-    bool checked(int id) const;
+    bool checked(int id) const override;
 
     view_state& state() const { return m_state; }
 

@@ -3,6 +3,7 @@
 #include "commands/app_commands.h"
 #include "commands/menu_layout.h"
 #include "render/command_ids.h"
+#include "ui/menu_style.h"
 
 #include <QAction>
 
@@ -30,12 +31,13 @@ void update_actions(QMenu& menu, const app_commands& commands)
 
 void fill(QMenu& target, const menu_entry& menu, const app_commands& commands, bool update_state)
 {
+    ui::style_menu(target);
     for (const menu_entry& item : menu.children) {
         if (item.separator()) {
             target.addSeparator();
             continue;
         }
-        if (!item.children.empty()) {
+        if (!item.children.empty() || item.id >= command_id::submenu_base) {  // an empty popup stays a popup
             QMenu* sub = target.addMenu(item.text);
             sub->menuAction()->setData(item.id);
             fill(*sub, item, commands, update_state);

@@ -28,6 +28,15 @@ public:
         return ids;
     }
 
+    std::string program_name(const std::string& id) override
+    {
+        const app_info_ptr program(G_APP_INFO(g_desktop_app_info_new(id.c_str())));
+        if (!program)
+            return id;
+        const char* name = g_app_info_get_display_name(program.get());
+        return name && *name ? std::string(name) : id;
+    }
+
     io_result launch(const std::string& id, const std::vector<std::string>& files) override
     {
         const app_info_ptr program(G_APP_INFO(g_desktop_app_info_new(id.c_str())));
@@ -47,6 +56,21 @@ public:
 };
 
 }  // namespace
+
+std::string content_type_of_name(const std::string& name)
+{
+    gboolean uncertain = FALSE;
+    gchar* guessed = g_content_type_guess(name.c_str(), nullptr, 0, &uncertain);
+    if (!guessed)
+        return "application/octet-stream";
+    gchar* mime = g_content_type_get_mime_type(guessed);
+    g_free(guessed);
+    if (!mime)
+        return "application/octet-stream";
+    std::string out(mime);
+    g_free(mime);
+    return out;
+}
 
 std::unique_ptr<application_registry_i> make_desktop_application_registry()
 {

@@ -6,9 +6,12 @@
 #include "foundation/error_log.h"
 #include "platform/registry.h"
 #include "platform/virtual_keys.h"
+#include "render/balloon_layout.h"
+#include "render/bubble_window.h"
 #include "render/colors.h"
 #include "render/image_lists.h"
 #include "render/logo_window.h"
+#include "render/command_ids.h"
 #include "render/menu_ids.h"
 #include "render/render_window.h"
 #include "render/resource_cache.h"
@@ -21,12 +24,18 @@
 #include "views/navigation_panel.h"
 #include "shell/settings_values.h"
 #include "shell/window_placement.h"
+#include "ui/element_tip.h"
 #include "ui/message_popup.h"
+#include "ui/toolbar.h"
+#include "ui/ui_elements.h"
+#include "views/view_tooltip.h"
 #include "ui/window_pos.h"
 #include "views/edit_panel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -37,7 +46,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cstdint>
@@ -55,14 +63,28 @@ constexpr char error_lead[] =
     "Tessavorin goes on without it: folders are read from the disk, and nothing is indexed or kept.";
 constexpr int error_width = 360;
 
-// The main menu's button, where the folder toolbar goes.
-constexpr int main_menu_icon = 38;
-constexpr char main_menu_tip[] = "More options and controls";
+// The balloon's layout width, and how long the pointer rests before the
+// tooltip is looked up again.
+constexpr int tip_width = 300;
+constexpr int tip_delay_ms = 150;
 
 constexpr char timer_place[] = "void __thiscall app_frame::on_timer(void)";
+constexpr char tooltip_place[] = "void __thiscall app_frame::update_tooltip(bool)";
+constexpr char context_place[] = "long __thiscall app_frame::on_context_menu(struct tagPOINT)";
 constexpr char animation_place[] = "void __thiscall view_state::animation_tick(void)";
 constexpr char secrets_kept_text[] =
     "No keyring answered: the passwords and sign-ins of this run were not stored.";
+
+pix::recti screen_rect(const QWidget& widget, const QRect& local)
+{
+    const QPoint origin = widget.mapToGlobal(local.topLeft());
+    return {origin.x(), origin.y(), origin.x() + local.width(), origin.y() + local.height()};
+}
+
+bool holds(const pix::recti& r, QPoint p)
+{
+    return p.x() >= r.left && p.x() < r.right && p.y() >= r.top && p.y() < r.bottom;
+}
 
 void place(QWidget& child, const placed_child& where)
 {
@@ -87,18 +109,16 @@ app_frame::app_frame(parts with, std::string start_argument, bool use_opengl, bo
       m_watch(new folder_watch([this] { schedule_refresh(); },
                                [this](const folder_path& folder) { m_hooks.folder_vanished(folder); }, this)),
       m_idle([this] { m_hooks.update_toolbar(); }, [this] { return !m_context.is_closing() && isVisible(); }),
-      m_menu_button(new QToolButton(this))
+      m_balloon(new render::bubble_window(
+          render::fade_divisor(std::rand() % 32768),
+          [this] {
+              const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+              const QRect r = on ? on->geometry() : QRect(0, 0, 1, 1);
+              return pix::recti{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+          },
+          with.context.animate, this)),
+      m_tip(std::make_unique<ui::ui_elements>())
 {
-    m_menu_button->setObjectName("TSVR_MAIN_MENU");
-    m_menu_button->setIcon(QPixmap::fromImage(::ui::large_icons().icon(main_menu_icon)));
-    m_menu_button->setIconSize(QSize(32, 32));
-    m_menu_button->setAutoRaise(true);
-    m_menu_button->setFocusPolicy(Qt::NoFocus);
-    m_menu_button->setToolTip(main_menu_tip);
-    QObject::connect(m_menu_button, &QToolButton::clicked, this, [this] {
-        m_hooks.show_menu(menu_id::main, QRect(m_menu_button->mapToGlobal(QPoint(0, 0)), m_menu_button->size()),
-                          this);
-    });
     setObjectName("TSVR_MAIN");
     setWindowTitle(title);
     setMinimumSize(min_width, min_height);
@@ -110,6 +130,10 @@ app_frame::app_frame(parts with, std::string start_argument, bool use_opengl, bo
     m_timer.setTimerType(Qt::CoarseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { on_timer(); });
     QObject::connect(&m_animation, &QTimer::timeout, this, [this] { on_animation_timer(); });
+    m_tip_timer.setSingleShot(true);
+    m_tip_timer.setInterval(tip_delay_ms);
+    QObject::connect(&m_tip_timer, &QTimer::timeout, this, [this] { update_tooltip(false); });
+    create_toolbars();
     if (auto suggestions = m_hooks.search_suggestions()) {
         search_box_hooks box_hooks;
         box_hooks.focus_view = [this] { m_render->setFocus(Qt::OtherFocusReason); };
@@ -202,14 +226,24 @@ bool app_frame::eventFilter(QObject* watched, QEvent* event)
             return false;
         return m_hooks.on_key(key->key(), static_cast<int>(key->modifiers()));
     }
+    case QEvent::ContextMenu: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != this || !isEnabled() || qobject_cast<QLineEdit*>(widget))
+            return false;
+        on_context_menu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    case QEvent::MouseMove:
+    case QEvent::Enter:
+    case QEvent::Leave:
+        wake_timers();
+        m_tip_timer.start();
+        return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
     case QEvent::Wheel:
     case QEvent::KeyRelease:
-    case QEvent::Enter:
-    case QEvent::Leave:
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
@@ -243,6 +277,7 @@ void app_frame::shut_down()
         qApp->removeEventFilter(this);
     m_timer.stop();
     m_animation.stop();
+    m_tip_timer.stop();
     m_logo->stop();
     m_hooks.close_media();
     m_run.stop();
@@ -291,18 +326,20 @@ frame_layout_input app_frame::layout_input() const
     in.show_nav_bar = m_values.show_nav_bar;
     in.show_media_tools = m_values.show_media_tools;
     in.view_uses_render = m_hooks.view_uses_render();
-    // The toolbars of the top strip are one height (32-pixel icons), which
-    // centres them in the strip; only the main menu's button is built.
-    const QSize button = m_menu_button->sizeHint();
-    in.folder_toolbar = {button.width(), button.height()};
-    in.browse_toolbar = {0, button.height()};
+    in.browse_toolbar = ui::measure_toolbar(toolbar(frame_toolbar::browse));
+    in.folder_toolbar = ui::measure_toolbar(toolbar(frame_toolbar::folder));
+    in.media_toolbar = ui::measure_toolbar(toolbar(frame_toolbar::media));
+    in.view_toolbar = ui::measure_toolbar(toolbar(frame_toolbar::view));
     return in;
 }
 
 void app_frame::update_layout()
 {
     m_layout = lay_out_frame(layout_input());
-    place(*m_menu_button, m_layout.folder_toolbar);
+    place(toolbar(frame_toolbar::browse), m_layout.browse_toolbar);
+    place(toolbar(frame_toolbar::folder), m_layout.folder_toolbar);
+    place(toolbar(frame_toolbar::media), m_layout.media_toolbar);
+    place(toolbar(frame_toolbar::view), m_layout.view_toolbar);
     if (m_search)
         place(*m_search, m_layout.search);
     if (m_navigation)
@@ -448,6 +485,190 @@ void app_frame::closeEvent(QCloseEvent* event)
     }
     shut_down();
     event->accept();
+}
+
+
+// ---- Toolbars, title, context menu and tooltips.
+
+void app_frame::create_toolbars()
+{
+    const int font_height = ui::get_font_height(0);
+    for (const frame_toolbar which : {frame_toolbar::browse, frame_toolbar::folder, frame_toolbar::media,
+                                      frame_toolbar::view}) {
+        const bool large = large_icons(which);
+        auto* bar = new ui::toolbar(this, large, large ? pix::sizei{0, 0} : pix::sizei{20, font_height});
+        std::vector<ui::toolbar_entry> entries;
+        for (const frame_button& button : frame_buttons(which)) {
+            ui::toolbar_entry entry;
+            entry.image = button.image;
+            entry.command = button.command;
+            entry.text = button.text;
+            entry.separator = button.command == 0;
+            entry.drop_down = button.drop_down;
+            entries.push_back(std::move(entry));
+        }
+        bar->add_buttons(entries);
+        bar->set_command_handler([this](int id) {
+            hide_tooltip();
+            m_hooks.run_command(id);
+            m_hooks.update_toolbar();
+        });
+        bar->set_drop_down_handler([this](int id, const QRect& button) {
+            hide_tooltip();
+            m_hooks.show_options_menu(id, button, this);
+            m_hooks.update_toolbar();
+            if (id == command_id::main_menu || id == command_id::test_menu)
+                update_layout();
+        });
+        m_toolbars[static_cast<std::size_t>(which)] = bar;
+    }
+    // Hidden until the texts are refreshed and the offer applies.
+    toolbar(frame_toolbar::browse).set_hidden(command_id::upgrade, true);
+    toolbar(frame_toolbar::browse).set_hidden(command_id::test_menu, true);
+}
+
+void app_frame::refresh_toolbars(const toolbar_refresh& refresh, const std::function<bool(int)>& enabled,
+                                 const std::function<bool(int)>& checked)
+{
+    const bool dark = m_hooks.full_screen() && m_hooks.view_mode() == te::view_mode::media;
+    for (ui::toolbar* bar : m_toolbars) {
+        bar->set_dark(dark);
+        for (int i = 0; i < bar->button_count(); ++i) {
+            const int id = bar->entry(i).command;
+            if (id == 0)
+                continue;
+            (void)bar->set_enabled(id, enabled(id));
+            (void)bar->set_checked(id, checked(id));
+        }
+    }
+    ui::toolbar& media = toolbar(frame_toolbar::media);
+    for (const button_image& image : refresh.images)
+        if (const ui::toolbar_entry* entry = media.find(image.command); entry && entry->image != image.image)
+            (void)media.set_image(image.command, image.image);
+    for (const button_enabled& state : refresh.enabled)
+        for (ui::toolbar* bar : m_toolbars)
+            (void)bar->set_enabled(state.command, state.enabled);
+}
+
+void app_frame::update_toolbar_texts(const toolbar_texts& texts)
+{
+    ui::toolbar& browse = toolbar(frame_toolbar::browse);
+    ui::toolbar& view = toolbar(frame_toolbar::view);
+    const pix::sizei before_browse = ui::measure_toolbar(browse);
+    const pix::sizei before_view = ui::measure_toolbar(view);
+    (void)browse.set_hidden(command_id::upgrade, !texts.update_shown);
+    (void)browse.set_hidden(command_id::test_menu, !texts.tests_shown);
+    if (const ui::toolbar_entry* count = view.find(command_id::item_count_menu); count && count->text != texts.count_text)
+        (void)view.set_text(command_id::item_count_menu, texts.count_text);
+    if (const ui::toolbar_entry* sort = view.find(command_id::sort_menu); sort && sort->text != texts.sort_text)
+        (void)view.set_text(command_id::sort_menu, texts.sort_text);
+    const pix::sizei after_browse = ui::measure_toolbar(browse);
+    const pix::sizei after_view = ui::measure_toolbar(view);
+    if (after_browse.cx != before_browse.cx || after_view.cx != before_view.cx)
+        update_layout();
+}
+
+void app_frame::set_title(const frame_title& title)
+{
+    if (!m_search || m_search->hasFocus())
+        return;
+    m_search->show_search_text(title.text);
+    if (m_search->icon() != title.icon)
+        m_search->set_icon(title.icon);
+}
+
+void app_frame::on_context_menu(QPoint global)
+{
+    try {
+        hide_tooltip();
+        int menu = menu_id::bar;
+        QWidget* under = QApplication::widgetAt(global);
+        if (under && (under == m_render || m_render->isAncestorOf(under))) {
+            menu = m_hooks.context_menu_id(m_render->mapFromGlobal(global));
+            if (menu == 0)
+                return;
+        }
+        m_hooks.show_context_menu(menu, global, this);
+        m_hooks.update_toolbar();
+    } catch (const std::exception& error) {
+        log_exception(context_place, error);
+    }
+}
+
+void app_frame::hide_tooltip()
+{
+    m_balloon->hide_tip();
+    m_tip->entries.clear();
+    m_tip_hot = {};
+    m_bubble_shown = false;
+}
+
+void app_frame::update_tooltip(bool force)
+{
+    try {
+        const QPoint pointer = QCursor::pos();
+        const bool wanted = isVisible() && m_hooks.tooltip_wanted();
+        if (wanted && !force && holds(m_tip_hot, pointer) && !m_tip->entries.empty())
+            return;
+        hide_tooltip();
+        if (!wanted || !isActiveWindow())
+            return;
+        m_tip_anchor = {};
+        m_tip_side = false;
+        m_tip_offset = -1;
+        bool from_render = false;
+        QWidget* under = QApplication::widgetAt(pointer);
+        if (!under || under->window() != this)
+            return;
+        if (!fill_tooltip(under, pointer)) {
+            if (under != m_render && !m_render->isAncestorOf(under))
+                return;
+            view_tooltip tip;
+            if (!m_hooks.view_tooltip(tip, m_render->mapFromGlobal(pointer)) || tip.empty())
+                return;
+            *m_tip = std::move(tip.elements);
+            const QPoint origin = m_render->mapToGlobal(QPoint(0, 0));
+            const auto moved = [&origin](const pix::recti& r) {
+                return pix::recti{r.left + origin.x(), r.top + origin.y(), r.right + origin.x(), r.bottom + origin.y()};
+            };
+            m_tip_anchor = moved(tip.anchor);
+            m_tip_hot = moved(tip.hot);
+            m_tip_side = tip.side;
+            m_tip_offset = tip.offset;
+            from_render = true;
+        }
+        if (m_tip->entries.empty())
+            return;
+        m_bubble_shown = from_render;
+        ui::measure_context context;
+        context.margin = 8;
+        context.spacing = 4;
+        (void)ui::layout_tip(*m_tip, context, tip_width);
+        ui::show_element_tip(*m_balloon, *m_tip, m_tip_offset, m_tip_side, m_tip_anchor);
+    } catch (const std::exception& error) {
+        log_exception(tooltip_place, error);
+    }
+}
+
+bool app_frame::fill_tooltip(QWidget* widget, QPoint global)
+{
+    for (ui::toolbar* bar : m_toolbars) {
+        if (widget != bar)
+            continue;
+        const int index = bar->button_at(bar->mapFromGlobal(global));
+        if (index < 0)
+            return true;  // the toolbar's empty area: no command, no balloon
+        m_hooks.button_tooltip(*m_tip, bar->entry(index).command);
+        const pix::recti r = bar->item_rect(index);
+        m_tip_anchor = m_tip_hot = screen_rect(*bar, QRect(r.left, r.top, r.width(), r.height()));
+        return true;
+    }
+    if (widget == m_logo) {
+        m_hooks.diagnostics_tooltip(*m_tip);
+        m_tip_anchor = m_tip_hot = screen_rect(*m_logo, m_logo->rect());
+        return true;
+    }
+    return false;
 }
 
 }  // namespace te

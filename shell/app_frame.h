@@ -16,6 +16,16 @@
 // placement, "Address", the recent lists and the settings are saved.
 // The search box is made when the hooks offer suggestions for it.
 //
+// Four toolbars (shell/frame_toolbars.h) send their buttons' commands and
+// drop-down presses to the hooks; refresh_toolbars and
+// update_toolbar_texts set their states, images and texts. A right click
+// shows the active view's context menu over the drawing area and menu
+// 219 anywhere else. One balloon explains what lies under the pointer: a
+// toolbar button (its command's tooltip), the logo (the diagnostics text)
+// or what the view draws; it is placed from the pointer's position, as a
+// child overlay where the window system does not let a program place its
+// own pop-ups.
+//
 // Delayed refresh: a change in a watched folder (or schedule_refresh) sets
 // a countdown of refresh_delay_ticks timer ticks; each tick lowers it while
 // no media release guard lives, and at 0 the shown search is reopened, so a
@@ -30,14 +40,18 @@
 #include "render/window_view.h"
 #include "shell/frame_hooks.h"
 #include "shell/frame_layout.h"
+#include "shell/frame_title.h"
+#include "shell/frame_toolbars.h"
 #include "shell/idle_watch.h"
 #include "shell/start_settings.h"
 #include "shell/wait_registry.h"
 
 #include <QTimer>
-#include <QToolButton>
 #include <QWidget>
 
+#include <array>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,9 +60,15 @@ class registry;
 }
 
 namespace render {
+class bubble_window;
 class logo_window;
 class render_window;
 }  // namespace render
+
+namespace ui {
+class toolbar;
+class ui_elements;
+}  // namespace ui
 
 namespace te {
 
@@ -153,6 +173,28 @@ public:
     // is typing there.
     void show_search_text(const std::string& text);
     std::vector<folder_path> watched_folders() const;
+
+    // ---- Toolbars, title and tooltips.
+
+    ui::toolbar& toolbar(frame_toolbar which) const { return *m_toolbars[static_cast<std::size_t>(which)]; }
+    // The idle refresh: every button's enabled and checked state from
+    // `enabled` and `checked` (by command id), then `refresh`'s images and
+    // enabled states; the toolbars go dark in full-screen media display.
+    void refresh_toolbars(const toolbar_refresh& refresh, const std::function<bool(int)>& enabled,
+                          const std::function<bool(int)>& checked);
+    // The update offer, the tests button, the count and sort texts; lays
+    // the frame out again when a size changed.
+    void update_toolbar_texts(const toolbar_texts& texts);
+    // The search box's text and icon, unless the user is typing there.
+    void set_title(const frame_title& title);
+    // Decides what the balloon shows for the pointer's place: kept while
+    // the pointer stays in the hot rectangle (unless `force`), else hidden
+    // and, while the window is active, made anew.
+    void update_tooltip(bool force);
+    // True when the balloon last shown explains something the view draws.
+    bool bubble_shown() const { return m_bubble_shown; }
+    // What the balloon shows now (empty: nothing).
+    const ui::ui_elements& tooltip() const { return *m_tip; }
     render::render_window& render() { return *m_render; }
 
     // Off (inhibited) while media plays; allowed again when the run stops.
@@ -171,6 +213,13 @@ private:
     bool frame_timer_wanted() const;
     void save_state();
     frame_layout_input layout_input() const;
+    void create_toolbars();
+    // The context menu for the pointer at `global`.
+    void on_context_menu(QPoint global);
+    // Fills the tooltip for `widget` under `global`; false when nothing
+    // there has one.
+    bool fill_tooltip(QWidget* widget, QPoint global);
+    void hide_tooltip();
 
     app_context& m_context;
     settings& m_values;
@@ -194,7 +243,15 @@ private:
     QTimer m_animation;
     wait_registry m_registry;
     idle_watch m_idle;
-    QToolButton* m_menu_button;  // the main menu, where the folder toolbar goes
+    std::array<ui::toolbar*, 4> m_toolbars{};  // by frame_toolbar
+    render::bubble_window* m_balloon;
+    std::unique_ptr<ui::ui_elements> m_tip;
+    pix::recti m_tip_hot;    // screen: the balloon stays while the pointer is here
+    pix::recti m_tip_anchor; // screen: what it points at
+    bool m_tip_side = false;
+    int m_tip_offset = -1;
+    bool m_bubble_shown = false;
+    QTimer m_tip_timer;
     frame_layout m_layout;
     int m_refresh_countdown = 0;
     bool m_opened = false;

@@ -14,7 +14,10 @@
 #include "platform/virtual_keys.h"
 #include "render/render_window.h"
 #include "shell/app_frame.h"
+#include "shell/diagnostics_text.h"
 #include "shell/edit_content.h"
+#include "shell/frame_title.h"
+#include "shell/frame_toolbars.h"
 #include "shell/item_loader_work.h"
 #include "shell/modal_release_wait.h"
 #include "shell/search_auto_complete.h"
@@ -25,6 +28,7 @@
 #include "shell/window_commands.h"
 #include "views/nav_status_bar.h"
 #include "views/navigation_panel.h"
+#include "views/view_tooltip.h"
 
 #include <QStorageInfo>
 
@@ -242,6 +246,7 @@ std::string frame_content::empty_text() const
 
 void frame_content::update_layout()
 {
+    update_toolbar_texts();
     if (m_frame)
         m_frame->update_layout();
     if (m_items_active)
@@ -432,10 +437,87 @@ bool frame_content::on_key(int qt_key, int qt_modifiers)
     return m_commands && m_commands->key_pressed(qt_key, qt_modifiers);
 }
 
-void frame_content::show_menu(int menu, const QRect& button, QWidget* parent)
+void frame_content::update_toolbar()
+{
+    if (!m_frame)
+        return;
+    const media_display& media = m_state.media();
+    const item_summary& display = m_state.selection().summary();
+    const item_set& selected = m_state.selection().selected();
+    toolbar_inputs in;
+    in.playing = media.slideshow() || media.plays();
+    in.full_screen = m_state.window().full_screen();
+    in.volume = m_values.volume.load();
+    in.auto_play = m_values.auto_play.load();
+    in.media_open = media.is_open();
+    in.display_has_media = display.photos + display.videos + display.audio > 0;
+    in.can_edit = m_state.can_edit_selection();
+    in.selection_empty = selected.folders.empty() && selected.files.empty();
+    const auto enabled = [this](int id) { return m_commands && m_commands->enabled(id); };
+    const auto checked = [this](int id) { return m_commands && m_commands->checked(id); };
+    m_frame->refresh_toolbars(refresh_toolbars(in), enabled, checked);
+}
+
+void frame_content::update_toolbar_texts()
+{
+    if (!m_frame)
+        return;
+    toolbar_text_inputs in;
+    in.install_updates = m_values.install_updates.load();
+    in.available_version = m_values.texts_snapshot().available_version;
+    in.update_min = m_values.update_min.load();
+    in.today = static_cast<std::int64_t>(date_t::now().day_number());
+    in.test_folder = test_folder_present();
+    in.display = m_state.selection().summary();
+    in.sort_order = static_cast<int>(m_state.selection().order());
+    m_frame->update_toolbar_texts(toolbar_texts_for(in));
+}
+
+void frame_content::update_titles()
+{
+    if (!m_frame)
+        return;
+    const auto& shown = m_state.media().shown_item();
+    m_frame->set_title(title_for(m_state.navigation().shown_view(), m_state.navigation().search(), shown.get(),
+                                 m_state.selection().selected().files));
+}
+
+void frame_content::run_command(int id)
 {
     if (m_commands)
-        m_commands->show_menu(menu, button, parent);
+        (void)m_commands->invoke(id);
+}
+
+void frame_content::show_options_menu(int id, const QRect& button, QWidget* parent)
+{
+    if (m_commands)
+        m_commands->show_options_menu(id, button, parent);
+}
+
+int frame_content::context_menu_id(QPoint render_point)
+{
+    view_base* view = active_view();
+    return view ? view->context_menu_id({render_point.x(), render_point.y()}) : 0;
+}
+
+void frame_content::show_context_menu(int menu, QPoint global, QWidget* parent)
+{
+    if (m_commands)
+        m_commands->show_context_menu(menu, global, parent);
+}
+
+bool frame_content::view_tooltip(te::view_tooltip& out, QPoint render_point)
+{
+    view_base* view = active_view();
+    if (!view)
+        return false;
+    view->tooltip_at(out, {render_point.x(), render_point.y()});
+    return !out.empty();
+}
+
+void frame_content::diagnostics_tooltip(::ui::ui_elements& out)
+{
+    diagnostics_text(out, gather_diagnostics(m_context, m_run.index));
 }
 
 bool frame_content::on_escape()
@@ -524,6 +606,9 @@ void frame_content::fonts_changed()
 
 void frame_content::display_changed(bool shown_item_changed, bool elements_changed)
 {
+    if (shown_item_changed)
+        update_titles();
+    update_toolbar();
     if (m_edit_active)
         m_edit->view().display_changed(shown_item_changed, elements_changed);
     apply_screen_saver();
@@ -545,6 +630,7 @@ void frame_content::view_changed(int mode)
     }
     if (m_frame)
         switch_view(mode);
+    update_titles();
     apply_screen_saver();
     update_layout();
 }
@@ -593,7 +679,7 @@ void frame_content::items_changed(const search_t& shown, bool reset)
     std::vector<folder_path> folders = shown_folders(shown);
     m_missing = first_missing(folders);
     if (m_frame) {
-        m_frame->show_search_text(shown.text());
+        update_titles();
         std::vector<folder_path> watched = m_frame->watched_folders();
         std::sort(watched.begin(), watched.end());
         std::sort(folders.begin(), folders.end());
@@ -604,6 +690,7 @@ void frame_content::items_changed(const search_t& shown, bool reset)
     refresh_navigation();
     refresh_shown_items();
     update_layout();
+    update_toolbar();
 }
 
 void frame_content::refresh_shown_items()
@@ -625,7 +712,11 @@ void frame_content::selection_changed()
     m_state.request_repaint();
 }
 
-void frame_content::tooltip_changed() {}
+void frame_content::tooltip_changed()
+{
+    if (m_frame)
+        m_frame->update_tooltip(true);
+}
 
 void frame_content::sort_changed()
 {
@@ -638,6 +729,12 @@ void frame_content::request_indexing()
 }
 
 void frame_content::command_tooltip(ui_elements&, int) {}
+
+void frame_content::button_tooltip(::ui::ui_elements& out, int id)
+{
+    if (m_commands)
+        m_commands->tooltip(out, id);
+}
 
 te::index_folders frame_content::index_folders()
 {

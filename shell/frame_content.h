@@ -113,7 +113,16 @@ public:
     void refresh_navigation() override;
     bool on_special_key(int key) override;
     bool on_key(int qt_key, int qt_modifiers) override;
-    void show_menu(int menu, const QRect& button, QWidget* parent) override;
+    // The toolbars' states from the commands and the browsing state, the
+    // count and sort texts, and the title.
+    void update_toolbar() override;
+    void run_command(int id) override;
+    void show_options_menu(int id, const QRect& button, QWidget* parent) override;
+    int context_menu_id(QPoint render_point) override;
+    void show_context_menu(int menu, QPoint global, QWidget* parent) override;
+    bool view_tooltip(te::view_tooltip& out, QPoint render_point) override;
+    void button_tooltip(::ui::ui_elements& out, int id) override;
+    void diagnostics_tooltip(::ui::ui_elements& out) override;
     bool timers_wanted() const override;
     bool animating() const override { return m_moving; }
 
@@ -178,6 +187,10 @@ private:
     // The volume keys: mute toggles the clock's sound, up and down step
     // the "Volume" setting (volume_levels.h).
     void change_volume(int key);
+    // The count and sort texts and the update and tests buttons.
+    void update_toolbar_texts();
+    // The search box's title text and icon for the shown view.
+    void update_titles();
     // The view receiving input and drawing: the grid, the editor or none.
     view_base* active_view();
     // Deactivates the shown view and activates the one of `mode` (the

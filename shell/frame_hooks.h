@@ -10,12 +10,17 @@
 #include "shell/frame_layout.h"
 #include "shell/start_settings.h"
 
+#include <QPoint>
 #include <QRect>
 
 #include <memory>
 #include <string>
 
 class QWidget;
+
+namespace ui {
+class ui_elements;
+}
 
 namespace platform {
 class registry;
@@ -24,6 +29,7 @@ class registry;
 namespace te {
 
 class search_auto_complete;
+struct view_tooltip;
 
 class frame_hooks {
 public:
@@ -87,10 +93,26 @@ public:
     // on_special_key left: the active view, then the accelerator table.
     // True when it was taken.
     virtual bool on_key(int /*qt_key*/, int /*qt_modifiers*/) { return false; }
-    // Shows menu `menu` (render/menu_ids.h) dropping from the button at
-    // `button` (global coordinates) over `parent`, and runs the chosen
-    // command.
-    virtual void show_menu(int /*menu*/, const QRect& /*button*/, QWidget* /*parent*/) {}
+    // Runs window command `id` (a toolbar button was clicked).
+    virtual void run_command(int /*id*/) {}
+    // The drop-down button `id` was pressed: its menu at `button` (global
+    // coordinates) over `parent`, and the chosen entry runs.
+    virtual void show_options_menu(int /*id*/, const QRect& /*button*/, QWidget* /*parent*/) {}
+    // The context menu of the active view at `render_point` (render window
+    // pixels); 0 for none.
+    virtual int context_menu_id(QPoint /*render_point*/) { return 0; }
+    // Shows context menu `menu` at `global` over `parent` and runs the
+    // chosen command.
+    virtual void show_context_menu(int /*menu*/, QPoint /*global*/, QWidget* /*parent*/) {}
+    // The hover tooltips: of window command `id` (a toolbar button), of the
+    // active view at `render_point` (false: none there), and the logo's
+    // diagnostics text.
+    virtual void button_tooltip(::ui::ui_elements& /*out*/, int /*id*/) {}
+    virtual bool view_tooltip(view_tooltip& /*out*/, QPoint /*render_point*/) { return false; }
+    virtual void diagnostics_tooltip(::ui::ui_elements& /*out*/) {}
+    // False while something holds the pointer (a view tool drags): no
+    // tooltip then.
+    virtual bool tooltip_wanted() const { return true; }
     // A shown folder disappeared; the watch has dropped it.
     virtual void folder_vanished(const folder_path& /*folder*/) {}
 };

@@ -21,6 +21,13 @@ namespace te {
 // The log place text of exceptions that end the version check.
 inline constexpr char check_for_updates_place[] = "void __cdecl check_for_updates(class view_state &)";
 
+// True when `available` ("MAJOR.MINOR", read as "%d.%d") names a later
+// version than `current`: the major numbers decide, the minor numbers only
+// between equal majors. A text that does not start with two numbers is
+// never newer.
+// The program's own version is te::program_version (shell/crash_handler.h).
+bool is_newer_version(const std::string& available, const std::string& current);
+
 // What the check tells the service.
 struct version_report {
     bool first = false;

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int content_padding = 6;  // added to a button's icon and text
 constexpr int icon_text_gap = 2;
+constexpr int separator_width = 8;
 
 }  // namespace
 
@@ -48,6 +49,15 @@ void toolbar::lay_out()
     const int icon = m_large ? 32 : 16;
     int x = 0;
     for (button& b : m_buttons) {
+        if (b.entry.hidden) {
+            b.rect = {x, 0, x, 0};
+            continue;
+        }
+        if (b.entry.separator) {
+            b.rect = {x, 0, x + separator_width, m_button_size.cy};
+            x += separator_width;
+            continue;
+        }
         const bool has_icon = b.entry.image >= 0;
         const int text = b.entry.text.empty() ? 0 : metrics.horizontalAdvance(QString::fromStdString(b.entry.text));
         const int content = (has_icon ? icon : 0) + text + (has_icon && text ? icon_text_gap : 0);
@@ -110,10 +120,33 @@ bool toolbar::set_enabled(int command, bool enabled)
     return change(command, [enabled](toolbar_entry& e) { e.enabled = enabled; });
 }
 
+bool toolbar::set_text(int command, const std::string& text)
+{
+    if (!change(command, [&text](toolbar_entry& e) { e.text = text; }))
+        return false;
+    lay_out();
+    return true;
+}
+
+bool toolbar::set_hidden(int command, bool hidden)
+{
+    const toolbar_entry* entry = find(command);
+    if (!entry)
+        return false;
+    if (entry->hidden == hidden)
+        return true;
+    (void)change(command, [hidden](toolbar_entry& e) { e.hidden = hidden; });
+    lay_out();
+    return true;
+}
+
 int toolbar::button_at(QPoint point) const
 {
     for (int i = 0; i < button_count(); ++i) {
-        const pix::recti& r = m_buttons[static_cast<std::size_t>(i)].rect;
+        const button& b = m_buttons[static_cast<std::size_t>(i)];
+        if (b.entry.separator || b.entry.hidden)
+            continue;
+        const pix::recti& r = b.rect;
         if (point.x() >= r.left && point.x() < r.right && point.y() >= r.top && point.y() < r.bottom)
             return i;
     }
@@ -133,6 +166,10 @@ void toolbar::send(int index)
     if (index < 0 || index >= button_count())
         return;
     const toolbar_entry& entry = m_buttons[static_cast<std::size_t>(index)].entry;
+    if (entry.drop_down) {
+        drop_down(index);
+        return;
+    }
     if (!entry.enabled || !m_on_command)
         return;
     const auto handler = m_on_command;  // the handler may delete the toolbar
@@ -144,6 +181,8 @@ void toolbar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     for (int i = 0; i < button_count(); ++i) {
         const button& b = m_buttons[static_cast<std::size_t>(i)];
+        if (b.entry.separator || b.entry.hidden)
+            continue;
         toolbar_button look;
         look.command = b.entry.command;
         look.text = b.entry.text;
@@ -167,9 +206,25 @@ void toolbar::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    m_pressed = button_at(event->position().toPoint());
+    const int index = button_at(event->position().toPoint());
+    if (index >= 0 && m_buttons[static_cast<std::size_t>(index)].entry.drop_down) {
+        drop_down(index);
+        return;
+    }
+    m_pressed = index;
     set_hot(m_pressed);
     update();
+}
+
+void toolbar::drop_down(int index)
+{
+    const button& b = m_buttons[static_cast<std::size_t>(index)];
+    if (!b.entry.enabled || !m_on_drop_down)
+        return;
+    const QRect local(b.rect.left, b.rect.top, b.rect.width(), b.rect.height());
+    const QRect global(mapToGlobal(local.topLeft()), local.size());
+    const auto handler = m_on_drop_down;  // the handler may delete the toolbar
+    handler(b.entry.command, global);
 }
 
 void toolbar::mouseReleaseEvent(QMouseEvent* event)

@@ -5,7 +5,10 @@
 // command; with the keyboard focus, Left and Right move the hot button and
 // Space or Enter sends its command. Buttons sit side by side from (0, 0),
 // each as wide as the button size or its content plus 6, whichever is
-// larger. User-interface thread only.
+// larger; a separator is a gap of 8 that is never hot, and a hidden
+// button takes no room. A drop-down button reports its press (with its
+// rectangle on the screen) to the drop-down handler instead of sending its
+// command. User-interface thread only.
 #pragma once
 
 #include "media/geometry.h"
@@ -26,6 +29,9 @@ struct toolbar_entry {
     bool enabled = true;
     bool checked = false;
     std::string text{};
+    bool separator = false;
+    bool hidden = false;
+    bool drop_down = false;
 };
 
 class toolbar : public QWidget {
@@ -38,10 +44,18 @@ public:
     void add_buttons(const std::vector<toolbar_entry>& entries);
     // Receives the command of a clicked button.
     void set_command_handler(std::function<void(int)> handler) { m_on_command = std::move(handler); }
+    // Receives the command and the screen rectangle of a pressed
+    // drop-down button.
+    void set_drop_down_handler(std::function<void(int, const QRect&)> handler)
+    {
+        m_on_drop_down = std::move(handler);
+    }
     // The dark variant (the main frame's dark display) or the light one.
     void set_dark(bool dark);
 
     int button_count() const { return static_cast<int>(m_buttons.size()); }
+    // Button `index` (0 <= index < button_count()).
+    const toolbar_entry& entry(int index) const { return m_buttons[static_cast<std::size_t>(index)].entry; }
     // The rectangle of button `index` in the toolbar; empty outside the list.
     pix::recti item_rect(int index) const;
     // The button of `command`; nullptr when there is none.
@@ -52,6 +66,13 @@ public:
     bool set_image(int command, int image);
     bool set_checked(int command, bool checked);
     bool set_enabled(int command, bool enabled);
+    // Changes the text or the visibility of the button of `command` (both
+    // lay the buttons out again); false when no button has that command.
+    bool set_text(int command, const std::string& text);
+    bool set_hidden(int command, bool hidden);
+    // The index of the button under `point` (toolbar pixels); -1 over no
+    // button, a separator or a hidden button.
+    int button_at(QPoint point) const;
     // The hot button (under the pointer or chosen by the keys); -1 for none.
     int hot() const { return m_hot; }
 
@@ -70,9 +91,9 @@ private:
         pix::recti rect;
     };
     void lay_out();
-    int button_at(QPoint point) const;
     void set_hot(int index);
     void send(int index);
+    void drop_down(int index);
     button* find_button(int command);
     // Applies `apply` to the entry of `command` and repaints; false when no
     // button has that command.
@@ -86,6 +107,7 @@ private:
     int m_hot = -1;
     int m_pressed = -1;
     std::function<void(int)> m_on_command;
+    std::function<void(int, const QRect&)> m_on_drop_down;
 };
 
 // The extent of `bar`'s buttons: the largest right edge and the largest

@@ -16,6 +16,8 @@
 #include "shell/settings_values.h"
 #include "shell/thread_table.h"
 #include "shell/version_check.h"
+#include "ui/toolbar.h"
+#include "ui/ui_elements.h"
 #include "support/dialog_watch.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -26,6 +28,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QCursor>
 #include <QMouseEvent>
 
 #include <filesystem>
@@ -49,6 +52,17 @@ struct counting_hooks final : te::frame_hooks {
         return true;
     }
     void folder_vanished(const te::folder_path& folder) override { vanished.push_back(folder); }
+    void run_command(int id) override { commands.push_back(id); }
+    void show_options_menu(int id, const QRect& button, QWidget*) override { menus.emplace_back(id, button); }
+    void button_tooltip(ui::ui_elements& out, int id) override
+    {
+        tooltip_ids.push_back(id);
+        if (id != 0)
+            out.add_text("Back", 0, 0, 0);
+    }
+    std::vector<int> commands;
+    std::vector<std::pair<int, QRect>> menus;
+    std::vector<int> tooltip_ids;
 };
 
 // One run of the program in a scratch home: settings, data and runtime
@@ -191,6 +205,112 @@ TEST_F(AppFrame, AnErrorShowsItsDialogAndTheWindowStays)
                      "Tessavorin goes on without it: folders are read from the disk, and nothing is indexed or kept.|");
     EXPECT_TRUE(r.frame.isVisible()) << "browsing goes on";
     EXPECT_FALSE(context.is_closing());
+}
+
+// A left press and release at the centre of button `index` of `bar`.
+void frame_click_button(ui::toolbar& bar, int index)
+{
+    const pix::recti r = bar.item_rect(index);
+    const QPointF at((r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, bar.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&bar, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, bar.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&bar, &release);
+}
+
+// The index of the button of `command` on `bar`; -1 when absent.
+int frame_button_index(const ui::toolbar& bar, int command)
+{
+    for (int i = 0; i < bar.button_count(); ++i)
+        if (bar.entry(i).command == command)
+            return i;
+    return -1;
+}
+
+TEST_F(AppFrame, ToolbarButtonsRunTheirCommandsAndDropDownsOpenTheirMenus)
+{
+    run r(*this, nullptr);
+    r.frame.show();
+    r.frame.resize(1000, 600);
+    QCoreApplication::processEvents();
+    ui::toolbar& browse = r.frame.toolbar(te::frame_toolbar::browse);
+    ui::toolbar& folder = r.frame.toolbar(te::frame_toolbar::folder);
+    ui::toolbar& media = r.frame.toolbar(te::frame_toolbar::media);
+    EXPECT_EQ(browse.button_count(), 5);
+    EXPECT_EQ(folder.button_count(), 4);
+    EXPECT_EQ(media.button_count(), 17);
+    EXPECT_EQ(r.frame.toolbar(te::frame_toolbar::view).button_count(), 4);
+    EXPECT_TRUE(browse.isVisible());
+    EXPECT_TRUE(media.isVisible());
+    EXPECT_EQ(media.find(40385)->text, "Open");
+
+    frame_click_button(browse, frame_button_index(browse, 40006));
+    EXPECT_EQ(hooks.commands, std::vector<int>{40006});
+
+    frame_click_button(folder, frame_button_index(folder, 2050));
+    ASSERT_EQ(hooks.menus.size(), 1u);
+    EXPECT_EQ(hooks.menus[0].first, 2050);
+    const pix::recti button = folder.item_rect(frame_button_index(folder, 2050));
+    EXPECT_EQ(hooks.menus[0].second.topLeft(), folder.mapToGlobal(QPoint(button.left, button.top)));
+    EXPECT_EQ(hooks.commands.size(), 1u) << "a drop-down opens its menu instead of sending its command";
+
+    // The refresh greys what the commands disable, then applies its own.
+    te::toolbar_refresh refresh;
+    refresh.images = {{40512, 42}};
+    refresh.enabled = {{40512, true}};
+    r.frame.refresh_toolbars(refresh, [](int id) { return id != 40006 && id != 40512; },
+                             [](int id) { return id == 40184; });
+    EXPECT_FALSE(browse.find(40006)->enabled);
+    EXPECT_TRUE(media.find(40512)->enabled);
+    EXPECT_EQ(media.find(40512)->image, 42);
+    EXPECT_TRUE(media.find(40184)->checked);
+    frame_click_button(browse, frame_button_index(browse, 40006));
+    EXPECT_EQ(hooks.commands.size(), 1u) << "a disabled button sends nothing";
+}
+
+TEST_F(AppFrame, TextRefreshShowsTheOfferAndTheCounts)
+{
+    run r(*this, nullptr);
+    r.frame.show();
+    ui::toolbar& browse = r.frame.toolbar(te::frame_toolbar::browse);
+    ui::toolbar& view = r.frame.toolbar(te::frame_toolbar::view);
+    EXPECT_TRUE(browse.find(2051)->hidden) << "no offer before the first refresh";
+    EXPECT_TRUE(browse.find(40572)->hidden);
+    const int narrow = ui::measure_toolbar(browse).cx;
+    te::toolbar_texts texts;
+    texts.update_shown = true;
+    texts.count_text = "3 items (1.5kb)";
+    texts.sort_text = "Size";
+    r.frame.update_toolbar_texts(texts);
+    EXPECT_FALSE(browse.find(2051)->hidden);
+    EXPECT_GT(ui::measure_toolbar(browse).cx, narrow);
+    EXPECT_EQ(view.find(2048)->text, "3 items (1.5kb)");
+    EXPECT_EQ(view.find(2049)->text, "Size");
+    EXPECT_EQ(r.frame.placed().browse_toolbar.rect.width(), ui::measure_toolbar(browse).cx);
+}
+
+TEST_F(AppFrame, AToolbarButtonGetsItsCommandsTooltipInABalloonAtLeast80By36)
+{
+    run r(*this, nullptr);
+    r.frame.show();
+    r.frame.activateWindow();
+    r.frame.resize(1000, 600);
+    QCoreApplication::processEvents();
+    if (!r.frame.isActiveWindow())
+        GTEST_SKIP() << "the platform does not activate windows";
+    ui::toolbar& browse = r.frame.toolbar(te::frame_toolbar::browse);
+    const pix::recti back = browse.item_rect(frame_button_index(browse, 40006));
+    QCursor::setPos(browse.mapToGlobal(QPoint((back.left + back.right) / 2, (back.top + back.bottom) / 2)));
+    if (QApplication::widgetAt(QCursor::pos()) != &browse)
+        GTEST_SKIP() << "the platform does not place the pointer";
+    r.frame.update_tooltip(true);
+    EXPECT_EQ(hooks.tooltip_ids, std::vector<int>{40006});
+    ASSERT_FALSE(r.frame.tooltip().entries.empty());
+    EXPECT_GE(r.frame.tooltip().bounds.width(), 80) << "a single short word";
+    EXPECT_GE(r.frame.tooltip().bounds.height(), 36);
+    EXPECT_FALSE(r.frame.bubble_shown()) << "not something the view draws";
 }
 
 // The watch and the timer without worker threads: the window is shown but

@@ -52,6 +52,41 @@ TEST(Toolbar, ExtentIsTheLargestEdgesAndImagesResizeTheButton)
     EXPECT_TRUE(bar.item_rect(5) == pix::recti{});
 }
 
+TEST(Toolbar, SeparatorsAndHiddenButtonsTakeNoClicksAndDropDownsReportTheirPlace)
+{
+    ui::toolbar bar(nullptr, /*large_icons=*/false, {20, 20});
+    bar.add_buttons({{.image = 3, .command = 40473},
+                     {.separator = true},
+                     {.image = 36, .command = 40385, .text = "Open", .drop_down = true},
+                     {.image = 79, .command = 2051, .hidden = true},
+                     {.image = 45, .command = 40512}});
+    std::vector<int> sent;
+    std::vector<std::pair<int, QRect>> dropped;
+    bar.set_command_handler([&](int id) { sent.push_back(id); });
+    bar.set_drop_down_handler([&](int id, const QRect& r) { dropped.emplace_back(id, r); });
+    EXPECT_EQ(bar.item_rect(1).width(), 8) << "a separator is a gap";
+    EXPECT_EQ(bar.item_rect(3).width(), 0) << "a hidden button takes no room";
+    EXPECT_EQ(bar.item_rect(4).left, bar.item_rect(2).right);
+    EXPECT_EQ(bar.button_at(QPoint(bar.item_rect(1).left + 2, 5)), -1);
+
+    click(bar, centre_of(bar.item_rect(1)));
+    click(bar, centre_of(bar.item_rect(2)));
+    EXPECT_TRUE(sent.empty()) << "a drop-down sends no command";
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].first, 40385);
+    EXPECT_EQ(dropped[0].second.topLeft(), bar.mapToGlobal(QPoint(bar.item_rect(2).left, 0)));
+
+    const int before = bar.item_rect(4).left;
+    EXPECT_TRUE(bar.set_hidden(2051, false));
+    EXPECT_GT(bar.item_rect(4).left, before) << "shown again, it takes its room";
+    EXPECT_TRUE(bar.set_text(40385, "Open with"));
+    EXPECT_EQ(bar.find(40385)->text, "Open with");
+    EXPECT_FALSE(bar.set_hidden(99, true));
+    EXPECT_TRUE(bar.set_enabled(40385, false));
+    click(bar, centre_of(bar.item_rect(2)));
+    EXPECT_EQ(dropped.size(), 1u) << "a disabled drop-down opens nothing";
+}
+
 TEST(Toolbar, PressAndReleaseOnOneEnabledButtonSendItsCommand)
 {
     ui::toolbar bar(nullptr, /*large_icons=*/true, {38, 38});

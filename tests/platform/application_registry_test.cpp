@@ -1,0 +1,61 @@
+// The desktop's program registry over a fake set of desktop entries in a
+// private XDG_DATA_HOME: the programs that declare a content type, their
+// names, the content type of a file name, and a start that hands a file
+// with shell characters in its name over as one argument.
+#include "platform/application_registry.h"
+
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace application_registry_test {
+
+TEST(ApplicationRegistry, ProgramsOfFakeDesktopEntriesByContentTypeAndTheirStart)
+{
+    test_support::temp_folder home;
+    test_support::temp_folder system;
+    test_support::scoped_env env;
+    env.set("XDG_DATA_HOME", home.path().c_str());
+    env.set("XDG_DATA_DIRS", system.path().c_str());
+    const std::string copied = home / "copied.jpg";
+    home.write("applications/tsv-fake-viewer.desktop",
+               "[Desktop Entry]\nType=Application\nName=Fake Viewer\nExec=/bin/cp %f " + copied +
+                   "\nMimeType=image/jpeg;image/png;\nTerminal=false\n");
+    home.write("applications/tsv-fake-files.desktop",
+               "[Desktop Entry]\nType=Application\nName=Fake Files\nExec=/bin/true %U\n"
+               "MimeType=inode/directory;\n");
+
+    const auto registry = platform::make_desktop_application_registry();
+    const std::vector<std::string> viewers = registry->programs_for("image/jpeg");
+    ASSERT_NE(std::find(viewers.begin(), viewers.end(), "tsv-fake-viewer.desktop"), viewers.end());
+    EXPECT_EQ(std::find(viewers.begin(), viewers.end(), "tsv-fake-files.desktop"), viewers.end());
+    const std::vector<std::string> folders = registry->programs_for("inode/directory");
+    EXPECT_NE(std::find(folders.begin(), folders.end(), "tsv-fake-files.desktop"), folders.end());
+    EXPECT_TRUE(registry->programs_for("application/x-tsv-nothing").empty());
+    EXPECT_EQ(registry->program_name("tsv-fake-viewer.desktop"), "Fake Viewer");
+    EXPECT_EQ(registry->program_name("tsv-missing.desktop"), "tsv-missing.desktop");
+    EXPECT_EQ(registry->launch("tsv-missing.desktop", {}).error, ENOENT);
+
+    // A name a shell would split and expand reaches the program whole.
+    const std::string photo = home.write("it's $(touch x) & y.jpg", "jpeg bytes");
+    ASSERT_TRUE(registry->launch("tsv-fake-viewer.desktop", {photo}).ok());
+    for (int i = 0; i < 500 && !std::filesystem::exists(copied); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(std::filesystem::exists(copied));
+    EXPECT_EQ(test_support::read_file(copied), "jpeg bytes");
+}
+
+TEST(ApplicationRegistry, ContentTypeByNameAlone)
+{
+    EXPECT_EQ(platform::content_type_of_name("a.JPG"), "image/jpeg");
+    EXPECT_EQ(platform::content_type_of_name("clip.mp4"), "video/mp4");
+    EXPECT_EQ(platform::content_type_of_name("no-extension-here"), "application/octet-stream");
+}
+
+}  // namespace application_registry_test

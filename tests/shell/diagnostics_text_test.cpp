@@ -1,0 +1,80 @@
+// The logo's diagnostics tooltip: its lines in order, "Items saved:" only
+// once something was saved, "Heap Memory:" only when it was read.
+#include "shell/diagnostics_text.h"
+
+#include "catalogue/item_index_state.h"
+#include "foundation/app_context.h"
+#include "ui/ui_elements.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace diagnostics_text_test {
+
+// The texts of the entries, in order.
+std::vector<std::string> texts_of(const ui::ui_elements& elements)
+{
+    std::vector<std::string> out;
+    for (const ui::ui_element& entry : elements.entries)
+        if (const auto* text = dynamic_cast<const ui::ui_element_text_view*>(entry.view.get()))
+            out.push_back(text->text());
+    return out;
+}
+
+TEST(DiagnosticsText, LinesInOrderWithoutItemsSavedAtZero)
+{
+    te::diagnostics_figures figures;
+    figures.build_date = "Dec 15 2026";
+    figures.heap_memory = 1536;
+    figures.items_refreshed = 7;
+    figures.exceptions = 2;
+    figures.cached_items = 40;
+    figures.indexed_folders = 3;
+    figures.running_jobs = 1;
+    ui::ui_elements out;
+    out.add_text("stale", 0, 0, 0);
+    te::diagnostics_text(out, figures);
+    const std::vector<std::string> texts = texts_of(out);
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "Tessavorin");
+    EXPECT_EQ(texts[1], "Build:");
+    EXPECT_EQ(texts[2], "121.17 (Dec 15 2026)");
+    const std::vector<std::string> names = {"Build:", "Platform:", "Heap Memory:", "Static Memory:",
+                                            "Items refreshed:", "Exceptions:", "Cached items:",
+                                            "Indexed folders:", "Cache size:", "Running jobs:"};
+    std::vector<std::string> seen;
+    for (std::size_t i = 1; i < texts.size(); i += 2)
+        seen.push_back(texts[i]);
+    EXPECT_EQ(seen, names);
+    EXPECT_EQ(texts[10], "7");   // items refreshed
+    EXPECT_EQ(texts[14], "40");  // cached items
+
+    figures.items_saved = 5;
+    figures.heap_memory.reset();
+    te::diagnostics_text(out, figures);
+    const std::vector<std::string> later = texts_of(out);
+    EXPECT_EQ(std::count(later.begin(), later.end(), "Heap Memory:"), 0);
+    const auto saved = std::find(later.begin(), later.end(), "Items saved:");
+    ASSERT_NE(saved, later.end());
+    EXPECT_EQ(*(saved + 1), "5");
+    EXPECT_EQ(*(saved + 2), "Running jobs:");
+}
+
+TEST(DiagnosticsText, GatheredFromTheRunAndTheIndex)
+{
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::item_index_state index(context);
+    context.jobs.items_saved = 4;
+    context.jobs.cache_size = 8192;
+    const te::diagnostics_figures figures = te::gather_diagnostics(context, index);
+    EXPECT_EQ(figures.items_saved, 4);
+    EXPECT_EQ(figures.cache_size, 8192);
+    EXPECT_EQ(figures.cached_items, 0u);
+    EXPECT_FALSE(figures.build_date.empty());
+    EXPECT_TRUE(figures.heap_memory.has_value()) << "/proc/self/statm is readable here";
+}
+
+}  // namespace diagnostics_text_test
