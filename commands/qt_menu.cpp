@@ -10,6 +10,12 @@
 namespace te {
 namespace {
 
+// Sub-menu title ids: submenu_base + a position in the menu.
+bool is_popup_id(int id)
+{
+    return id >= command_id::submenu_base && id < command_id::submenu_base + 1000;
+}
+
 bool keeps_state(int id)
 {
     return id >= command_id::first_runtime && id <= command_id::last_runtime;
@@ -37,7 +43,7 @@ void fill(QMenu& target, const menu_entry& menu, const app_commands& commands, b
             target.addSeparator();
             continue;
         }
-        if (!item.children.empty() || item.id >= command_id::submenu_base) {  // an empty popup stays a popup
+        if (!item.children.empty() || is_popup_id(item.id)) {  // an empty popup stays a popup
             QMenu* sub = target.addMenu(item.text);
             sub->menuAction()->setData(item.id);
             fill(*sub, item, commands, update_state);

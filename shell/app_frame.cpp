@@ -534,11 +534,14 @@ void app_frame::refresh_toolbars(const toolbar_refresh& refresh, const std::func
     for (ui::toolbar* bar : m_toolbars) {
         bar->set_dark(dark);
         for (int i = 0; i < bar->button_count(); ++i) {
-            const int id = bar->entry(i).command;
+            const ui::toolbar_entry& entry = bar->entry(i);
+            const int id = entry.command;
             if (id == 0)
                 continue;
-            (void)bar->set_enabled(id, enabled(id));
-            (void)bar->set_checked(id, checked(id));
+            if (const bool on = enabled(id); on != entry.enabled)
+                (void)bar->set_enabled(id, on);
+            if (const bool ticked = checked(id); ticked != entry.checked)
+                (void)bar->set_checked(id, ticked);
         }
     }
     ui::toolbar& media = toolbar(frame_toolbar::media);
@@ -547,7 +550,8 @@ void app_frame::refresh_toolbars(const toolbar_refresh& refresh, const std::func
             (void)media.set_image(image.command, image.image);
     for (const button_enabled& state : refresh.enabled)
         for (ui::toolbar* bar : m_toolbars)
-            (void)bar->set_enabled(state.command, state.enabled);
+            if (const ui::toolbar_entry* entry = bar->find(state.command); entry && entry->enabled != state.enabled)
+                (void)bar->set_enabled(state.command, state.enabled);
 }
 
 void app_frame::update_toolbar_texts(const toolbar_texts& texts)
@@ -607,7 +611,10 @@ void app_frame::update_tooltip(bool force)
 {
     try {
         const QPoint pointer = QCursor::pos();
-        const bool wanted = isVisible() && m_hooks.tooltip_wanted();
+        // No balloon while a button holds the pointer (a view tool drags) or
+        // a menu is open.
+        const bool wanted = isVisible() && m_hooks.tooltip_wanted() && QApplication::mouseButtons() == Qt::NoButton &&
+                            !QApplication::activePopupWidget();
         if (wanted && !force && holds(m_tip_hot, pointer) && !m_tip->entries.empty())
             return;
         hide_tooltip();

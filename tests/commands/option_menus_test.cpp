@@ -107,7 +107,6 @@ TEST_F(OptionMenus, MissingValueEntryShowsTheMediaFilesWithoutTheProperty)
                                        [](const auto& e) { return e.text == "Show 1 untagged items"; });
     ASSERT_NE(untagged, menu.entries().end());
     ASSERT_TRUE(menu.run(untagged->id));
-    d.world.async.run_all();
     te::search_t expected = before;
     expected.add_without(prop::keys_by_code(prop::make_code('g', 't')));
     expected.set_media_filter();

@@ -22,7 +22,8 @@ TEST(ApplicationRegistry, ProgramsOfFakeDesktopEntriesByContentTypeAndTheirStart
     test_support::temp_folder system;
     test_support::scoped_env env;
     env.set("XDG_DATA_HOME", home.path().c_str());
-    env.set("XDG_DATA_DIRS", system.path().c_str());
+    // The MIME database stays where the system keeps it.
+    env.set("XDG_DATA_DIRS", (system.path() + ":/usr/local/share:/usr/share").c_str());
     const std::string copied = home / "copied.jpg";
     home.write("applications/tsv-fake-viewer.desktop",
                "[Desktop Entry]\nType=Application\nName=Fake Viewer\nExec=/bin/cp %f " + copied +
@@ -30,6 +31,10 @@ TEST(ApplicationRegistry, ProgramsOfFakeDesktopEntriesByContentTypeAndTheirStart
     home.write("applications/tsv-fake-files.desktop",
                "[Desktop Entry]\nType=Application\nName=Fake Files\nExec=/bin/true %U\n"
                "MimeType=inode/directory;\n");
+    // The index the desktop keeps of them (update-desktop-database).
+    home.write("applications/mimeinfo.cache", "[MIME Cache]\nimage/jpeg=tsv-fake-viewer.desktop;\n"
+                                              "image/png=tsv-fake-viewer.desktop;\n"
+                                              "inode/directory=tsv-fake-files.desktop;\n");
 
     const auto registry = platform::make_desktop_application_registry();
     const std::vector<std::string> viewers = registry->programs_for("image/jpeg");

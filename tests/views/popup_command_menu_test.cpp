@@ -95,7 +95,8 @@ TEST(PopupCommandMenu, QtMenuShowsSeparatorsAndFreeTextAsIs)
     te::popup_command_menu separators_only;
     separators_only.add_separator();
     separators_only.add_separator();
-    for (const QAction* action : separators_only.make_menu(nullptr)->actions())
+    const auto only = separators_only.make_menu(nullptr);
+    for (const QAction* action : only->actions())
         EXPECT_TRUE(action->isSeparator());
 }
 
