@@ -71,7 +71,9 @@ TEST(PrintPictures, TwoPhotosGiveTwoPdfPages)
     EXPECT_EQ(te::print_pictures(printer, photos), 2);
     const auto info = test_support::run_program({"pdfinfo", folder / "out.pdf"});
     ASSERT_EQ(info.status, 0) << info.text;
-    EXPECT_NE(info.text.find("Pages:          2"), std::string::npos) << info.text;
+    const auto at = info.text.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info.text;
+    EXPECT_EQ(std::stoi(info.text.substr(at + 6)), 2) << info.text;
 }
 
 TEST(WallpaperSize, FillsOrCoversTheScreen)

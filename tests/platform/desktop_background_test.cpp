@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusMetaType>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
@@ -83,7 +85,10 @@ public:
         const QList<QVariant> args = message.arguments();
         if (args.size() == 3) {
             uri = args[1].toString().toStdString();
-            set_on = args[2].toMap().value("set-on").toString().toStdString();
+            const QVariantMap options = args[2].canConvert<QDBusArgument>()
+                                            ? qdbus_cast<QVariantMap>(args[2].value<QDBusArgument>())
+                                            : args[2].toMap();
+            set_on = options.value("set-on").toString().toStdString();
         }
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath("/org/freedesktop/portal/desktop/request/1"))));
         return true;
