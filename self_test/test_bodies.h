@@ -36,6 +36,10 @@ void test_parse_selector();
 void test_parent();
 void test_detect_original_path();
 
+// Rename tests (self_test/rename_tests.cpp).
+void test_rename();
+void test_not_overwrite_during_rename();
+
 // Robustness tests (self_test/robustness_tests.cpp): the sample `name`
 // with each byte set to 255 in turn never stops the photo scanner.
 void test_not_crash_on_image(const char* name);

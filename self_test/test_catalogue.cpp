@@ -20,6 +20,8 @@ void register_self_tests(const add_test_fn& add)
     add("Should measure text consistently", test_measure_text_consistently);
     add("Should scan info from title", test_scan_info_from_title);
     add("Should trim strings", test_trim_strings);
+    add("Should Rename", test_rename);
+    add("Should not overwrite during rename", test_not_overwrite_during_rename);
     add("Should detect original path", test_detect_original_path);
     add("Should not crash on JPEG", [] { test_not_crash_on_image("small.jpg"); });
     add("Should not crash on GIF", [] { test_not_crash_on_image("tuesday.gif"); });
