@@ -1,10 +1,11 @@
 // self_test/metadata_reading_tests.cpp: the self-tests of what the metadata
 // readers take from the sample "Test.jpg": its Exif, IPTC and XMP blocks
-// each alone and all three together.
+// each alone and all three together, and from an XMP sidecar.
 #include "self_test/test_bodies.h"
 
 #include "foundation/text.h"
 #include "metadata/property_key.h"
+#include "metadata/xmp_files.h"
 #include "self_test/assertions.h"
 #include "self_test/fixtures.h"
 
@@ -82,7 +83,29 @@ void should_read_test_jpg(int parts, const property_expectation* table, const st
     should_have_property_table(table, load_photo_metadata(parts, sample_path("Test.jpg")), test);
 }
 
+// The photographer of the sidecar sample, and his web site.
+constexpr char sidecar_photographer[] = "Anders Lund";
+constexpr char sidecar_web_site[] = "https://anderslund.example.org";
+
 }  // namespace
+
+void test_read_xmp_sidecar()
+{
+    prop::set properties;
+    prop::xmp_io::parse(sample_path("IMG_0604.xmp"), properties);
+    should_have_property("Flower", properties, prop::title);
+    should_have_property("Blomst", properties, prop::tag);
+    should_have_property(str::utf16_to_utf8(u"Følfod ( Tussilago farfara ) Lægeurt"), properties, prop::description);
+    should_have_property(std::string(sidecar_photographer) + " " + sidecar_web_site, properties, prop::copyright);
+    should_have_property(std::string(sidecar_photographer) + ".\n" + sidecar_web_site, properties, prop::artist);
+    should_have_property("EF100mm f/2.8L Macro IS USM", properties, prop::lens);
+    should_have_property("56.19283", properties, prop::latitude);
+    should_have_property("9.88415", properties, prop::longitude);
+    should_have_property("Canon", properties, prop::camera_manufacturer);
+    should_have_property("Canon EOS 50D", properties, prop::camera);
+    should_have_property("IMG_0604.CR2", properties, prop::raw_file);
+    should_have_property("Denmark", properties, prop::country);
+}
 
 void test_read_metadata()
 {

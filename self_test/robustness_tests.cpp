@@ -9,18 +9,22 @@
 #include "media/const_buffer.h"
 #include "metadata/byte_source.h"
 #include "metadata/file_source.h"
+#include "metadata/format_reader.h"
+#include "metadata/media_scanner.h"
 #include "metadata/image.h"
 #include "metadata/property_set.h"
 #include "self_test/fixtures.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace te {
 namespace {
 
-// Samples are a few KB; a larger file is not a robustness sample.
+// Samples are a few KB (the MP3 some 200 KB); a larger file is not a
+// robustness sample.
 constexpr std::uint64_t max_damaged_bytes = 1u << 20;
 
 std::vector<std::uint8_t> read_sample(const char* name)
@@ -46,6 +50,21 @@ void test_not_crash_on_image(const char* name)
         pix::image picture;
         prop::set properties;
         (void)reader.scan_photo_metadata(pix::const_buffer(bytes.data(), bytes.size()), picture, properties);
+        byte = kept;
+    }
+}
+
+void test_not_crash_on_audio()
+{
+    std::vector<std::uint8_t> bytes = read_sample("colorblind.mp3");
+    const file_path no_path;
+    for (std::uint8_t& byte : bytes) {
+        const std::uint8_t kept = byte;
+        byte = 255;
+        const memory_source source(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+        pix::image cover;
+        prop::set properties;
+        (void)prop::media_scanner::read_mp3(reader_input{source, no_path}, cover, properties);
         byte = kept;
     }
 }

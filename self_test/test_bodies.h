@@ -18,6 +18,7 @@ void test_scan_info_from_title();
 
 // Metadata reading tests (self_test/metadata_reading_tests.cpp).
 void test_read_metadata();
+void test_read_xmp_sidecar();
 
 // Image operation and cloud listing tests
 // (self_test/image_operation_tests.cpp).
@@ -43,5 +44,7 @@ void test_not_overwrite_during_rename();
 // Robustness tests (self_test/robustness_tests.cpp): the sample `name`
 // with each byte set to 255 in turn never stops the photo scanner.
 void test_not_crash_on_image(const char* name);
+// The same for "colorblind.mp3" and the ID3 reader.
+void test_not_crash_on_audio();
 
 }  // namespace te

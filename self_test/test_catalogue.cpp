@@ -11,6 +11,7 @@ void register_self_tests(const add_test_fn& add)
     add("Should convert Utf8", test_convert_utf8);
     add("Should parse facebook Json", test_parse_facebook_json);
     add("Should read Metadata", test_read_metadata);
+    add("Should read Xmp Sidecar", test_read_xmp_sidecar);
     add("Should resize", test_resize);
     add("Should rotate Lossless", test_rotate_lossless);
     add("Should Encrypt Password", test_encrypt_password);
@@ -27,6 +28,7 @@ void register_self_tests(const add_test_fn& add)
     add("Should not crash on GIF", [] { test_not_crash_on_image("tuesday.gif"); });
     add("Should not crash on TIFF", [] { test_not_crash_on_image("small.tif"); });
     add("Should not crash on PNG", [] { test_not_crash_on_image("cube.png"); });
+    add("Should not crash on MP3", test_not_crash_on_audio);
 }
 
 }  // namespace te
