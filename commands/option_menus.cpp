@@ -117,22 +117,24 @@ popup_command_menu item_count_menu(view_state& state, popup_commands_i& commands
     return menu;
 }
 
-std::string open_with_content_type(const std::string& shown_name, bool folders_selected)
+std::string open_with_content_type(platform::application_registry_i& programs, const std::string& shown_name,
+                                   bool folders_selected)
 {
     if (folders_selected)
         return "inode/directory";
-    return platform::content_type_of_name(shown_name.empty() ? std::string("a.jpg") : shown_name);
+    return programs.content_type_of_name(shown_name.empty() ? std::string("a.jpg") : shown_name);
 }
 
 popup_command_menu open_with_menu(view_state& state, popup_commands_i& commands,
                                   platform::application_registry_i& programs)
 {
     const auto& shown = state.media().shown_item();
-    const std::string type = open_with_content_type(shown ? std::string(shown->name.c_str()) : std::string(),
-                                                    !state.selection().selected().folders.empty());
+    const std::string type =
+        open_with_content_type(programs, shown ? std::string(shown->name.c_str()) : std::string(),
+                               !state.selection().selected().folders.empty());
     popup_command_menu menu;
-    for (const std::string& program : programs.programs_for(type)) {
-        menu.add_action("with " + programs.program_name(program), [&state, &programs, program] {
+    for (const platform::program_handler& handler : programs.handlers_for(type)) {
+        menu.add_action("with " + handler.name, [&state, &programs, program = handler.id] {
             const std::vector<std::string> paths = open_with_paths(state);
             if (paths.empty())
                 return;

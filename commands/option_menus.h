@@ -36,8 +36,9 @@ popup_command_menu open_with_menu(view_state& state, popup_commands_i& commands,
 popup_command_menu tag_menu(view_state& state, popup_commands_i& commands);
 
 // The content type the "Open" menu lists programs for: "inode/directory"
-// when `folders_selected`, else that of `shown_name` by its name ("image/
-// jpeg" for an empty name).
-std::string open_with_content_type(const std::string& shown_name, bool folders_selected);
+// when `folders_selected`, else that `programs` give `shown_name` by its
+// name (of "a.jpg" for an empty name).
+std::string open_with_content_type(platform::application_registry_i& programs, const std::string& shown_name,
+                                   bool folders_selected);
 
 }  // namespace te

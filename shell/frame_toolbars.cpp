@@ -6,8 +6,6 @@
 #include "shell/crash_handler.h"
 #include "shell/version_check.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 
 namespace te {
 
@@ -132,20 +130,10 @@ toolbar_texts toolbar_texts_for(const toolbar_text_inputs& in)
     toolbar_texts out;
     out.update_shown =
         !in.install_updates && is_newer_version(in.available_version, program_version) && in.today >= in.update_min;
-    out.tests_shown = in.test_folder;
+    out.tests_shown = in.tests_offered;
     out.count_text = item_count_text(in.display);
     out.sort_text = sort_button_text(in.sort_order);
     return out;
-}
-
-bool test_folder_present()
-{
-    static const bool present = [] {
-        if (!QCoreApplication::instance())
-            return false;
-        return QFileInfo(QCoreApplication::applicationDirPath() + "/test").isDir();
-    }();
-    return present;
 }
 
 }  // namespace te

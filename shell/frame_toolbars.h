@@ -80,7 +80,7 @@ struct toolbar_text_inputs {
     std::string available_version;    // "AvailableVersion"
     std::int64_t update_min = 0;      // "UpdateMin", a day number
     std::int64_t today = 0;           // days since 1601-01-01 (UTC)
-    bool test_folder = false;         // a "test" folder beside the program
+    bool tests_offered = false;       // the self-tests and their data are there
     item_summary display;             // the displayed items' summary
     int sort_order = 0;               // te::sort_order as a number
 };
@@ -94,16 +94,12 @@ struct toolbar_texts {
 
 // The update offer shows only when updates are not installed by
 // themselves, the available version is newer than the program's and today
-// is not before "UpdateMin"; the tests button only with the test folder.
+// is not before "UpdateMin"; the tests button only while tests are offered.
 toolbar_texts toolbar_texts_for(const toolbar_text_inputs& in);
 
 // The sort button's text: "Default", "Shuffle", "Size", "Type", "Location",
 // "Rating", "Date create", "Date modified", "Camera", "Pixels"; "Unknown"
 // for any other value.
 const char* sort_button_text(int order);
-
-// True when a folder named "test" lies beside the running program; asked
-// once per run.
-bool test_folder_present();
 
 }  // namespace te

@@ -35,15 +35,17 @@ std::vector<std::string> texts_of(const te::popup_command_menu& menu)
 
 class fake_programs final : public platform::application_registry_i {
 public:
-    std::vector<std::string> programs_for(const std::string& type) override
+    std::vector<std::string> programs_for(const std::string&) override { return {}; }
+    std::vector<platform::program_handler> handlers_for(const std::string& type) override
     {
         asked.push_back(type);
-        return type == "image/jpeg" ? std::vector<std::string>{"viewer.desktop", "painter.desktop"}
-                                    : std::vector<std::string>{"files.desktop"};
+        if (type == "image/jpeg")
+            return {{"viewer.desktop", "Image Viewer", true}, {"painter.desktop", "Painter", false}};
+        return {{"files.desktop", "Files", true}};
     }
-    std::string program_name(const std::string& id) override
+    std::string content_type_of_name(const std::string& name) override
     {
-        return id == "viewer.desktop" ? "Image Viewer" : id == "painter.desktop" ? "Painter" : "Files";
+        return name.ends_with(".jpg") ? "image/jpeg" : name.ends_with(".mp3") ? "audio/mpeg" : "";
     }
     platform::io_result launch(const std::string& id, const std::vector<std::string>& files) override
     {
@@ -143,7 +145,7 @@ TEST_F(OptionMenus, OpenWithAFolderSelectedListsTheProgramsOfFolders)
     const te::popup_command_menu menu = te::open_with_menu(d.world.state, d.commands, programs);
     EXPECT_EQ(programs.asked, std::vector<std::string>{"inode/directory"});
     EXPECT_EQ(menu.entries()[0].text, "with Files");
-    EXPECT_EQ(te::open_with_content_type("song.mp3", false), "audio/mpeg");
+    EXPECT_EQ(te::open_with_content_type(programs, "song.mp3", false), "audio/mpeg");
 }
 
 TEST_F(OptionMenus, TagMenuListsTheFavouritesGreyedWithoutASelection)

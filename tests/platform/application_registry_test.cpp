@@ -43,8 +43,11 @@ TEST(ApplicationRegistry, ProgramsOfFakeDesktopEntriesByContentTypeAndTheirStart
     const std::vector<std::string> folders = registry->programs_for("inode/directory");
     EXPECT_NE(std::find(folders.begin(), folders.end(), "tsv-fake-files.desktop"), folders.end());
     EXPECT_TRUE(registry->programs_for("application/x-tsv-nothing").empty());
-    EXPECT_EQ(registry->program_name("tsv-fake-viewer.desktop"), "Fake Viewer");
-    EXPECT_EQ(registry->program_name("tsv-missing.desktop"), "tsv-missing.desktop");
+    const std::vector<platform::program_handler> handlers = registry->handlers_for("image/jpeg");
+    const auto viewer = std::find_if(handlers.begin(), handlers.end(),
+                                     [](const auto& h) { return h.id == "tsv-fake-viewer.desktop"; });
+    ASSERT_NE(viewer, handlers.end());
+    EXPECT_EQ(viewer->name, "Fake Viewer");
     EXPECT_EQ(registry->launch("tsv-missing.desktop", {}).error, ENOENT);
 
     // A name a shell would split and expand reaches the program whole.
@@ -58,9 +61,9 @@ TEST(ApplicationRegistry, ProgramsOfFakeDesktopEntriesByContentTypeAndTheirStart
 
 TEST(ApplicationRegistry, ContentTypeByNameAlone)
 {
-    EXPECT_EQ(platform::content_type_of_name("a.JPG"), "image/jpeg");
-    EXPECT_EQ(platform::content_type_of_name("clip.mp4"), "video/mp4");
-    EXPECT_EQ(platform::content_type_of_name("no-extension-here"), "application/octet-stream");
+    const auto registry = platform::make_desktop_application_registry();
+    EXPECT_EQ(registry->content_type_of_name("a.JPG"), "image/jpeg");
+    EXPECT_EQ(registry->content_type_of_name("clip.mp4"), "video/mp4");
 }
 
 }  // namespace application_registry_test

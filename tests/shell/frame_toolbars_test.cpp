@@ -90,7 +90,7 @@ TEST(FrameToolbars, TestsButtonOnlyWithTheTestFolder)
 {
     te::toolbar_text_inputs in;
     EXPECT_FALSE(te::toolbar_texts_for(in).tests_shown);
-    in.test_folder = true;
+    in.tests_offered = true;
     EXPECT_TRUE(te::toolbar_texts_for(in).tests_shown);
 }
 

@@ -72,7 +72,6 @@ void print_toolbars(te::view_state& state, te::app_commands& commands, const te:
     text_in.available_version = values.texts_snapshot().available_version;
     text_in.update_min = values.update_min.load();
     text_in.today = static_cast<std::int64_t>(te::date_t::now().day_number());
-    text_in.test_folder = te::test_folder_present();
     text_in.display = display;
     text_in.sort_order = static_cast<int>(state.selection().order());
     const te::toolbar_texts texts = te::toolbar_texts_for(text_in);
