@@ -86,7 +86,7 @@ TEST(FrameToolbars, UpdateButtonOnlyForANewerVersionNotInstalledByItselfFromItsD
     }
 }
 
-TEST(FrameToolbars, TestsButtonOnlyWithTheTestFolder)
+TEST(FrameToolbars, TestsButtonOnlyWhileTestsAreOffered)
 {
     te::toolbar_text_inputs in;
     EXPECT_FALSE(te::toolbar_texts_for(in).tests_shown);
