@@ -173,8 +173,8 @@ TEST(EditViewTools, CornerDraggedPastTheOppositeCornerStopsOnePixelShort)
 // crop once the button is released.
 TEST(EditViewTools, DragFollowsThePointerThoughTheViewRendersBetweenMoves)
 {
-    const pix::pointi by{-100, -50};
     for (const int corner : {3, 0}) {
+        const pix::pointi by = corner == 3 ? pix::pointi{-100, -50} : pix::pointi{100, 50};  // inwards
         edit_rig once;
         edit_rig steps;
         for (edit_rig* rig : {&once, &steps}) {
@@ -205,8 +205,8 @@ TEST(EditViewTools, DragFollowsThePointerThoughTheViewRendersBetweenMoves)
         const pix::pointd size = steps.state.edits.quad.size();
         EXPECT_NEAR(size.x, 32 - 100 / scale, 0.2) << corner;
         EXPECT_NEAR(size.y, 24 - 50 / scale, 0.2) << corner;
-        if (corner == 3)
-            EXPECT_NEAR(shown.right, start.x + by.x, 9) << "the crop's corner stays near the pointer while dragged";
+        const int edge = corner == 3 ? shown.right : shown.left;
+        EXPECT_NEAR(edge, start.x + by.x, 9) << "the crop's corner stays near the pointer while dragged";
 
         // Released: the crop fills the view again.
         steps.view.update_marks();
