@@ -145,6 +145,16 @@ edit_panel::~edit_panel()
         qApp->removeEventFilter(this);
 }
 
+// The slider, choice box or number box `widget` belongs to, up to `host`;
+// null when it belongs to none.
+static QWidget* value_control_of(QWidget* widget, const QWidget* host)
+{
+    for (QWidget* w = widget; w && w != host; w = w->parentWidget())
+        if (qobject_cast<QAbstractSlider*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w))
+            return w;
+    return nullptr;
+}
+
 void edit_panel::build()
 {
     if (built())
@@ -160,6 +170,11 @@ void edit_panel::build()
     m_host->add_command_handler(rotate_clockwise, [this] { m_view.turn(/*clockwise=*/true); });
     m_host->add_command_handler(reset_straighten, [this] { m_view.reset_geometry(); });
     m_host->add_command_handler(reset_color, [this] { m_view.reset_colors(); });
+    // The wheel gives no focus to a value control (it would then take the
+    // wheel for itself, see eventFilter): a click or the keyboard does.
+    for (QWidget* w : m_host->findChildren<QWidget*>())
+        if (w->focusPolicy() == Qt::WheelFocus && value_control_of(w, m_host) == w)
+            w->setFocusPolicy(Qt::StrongFocus);
     qApp->installEventFilter(this);
 }
 
@@ -258,16 +273,6 @@ void edit_panel::place(ui::window_pos& moves, const pix::recti& r, bool shown)
     moves.move(m_host, {r.left, r.top, r.right, r.bottom - strip}, shown);
     moves.move(m_toolbar, {r.left, r.bottom - strip, r.right, r.bottom}, shown);
     m_host->update();
-}
-
-// The slider, choice box or number box `widget` belongs to, up to `host`;
-// null when it belongs to none.
-static QWidget* value_control_of(QWidget* widget, const QWidget* host)
-{
-    for (QWidget* w = widget; w && w != host; w = w->parentWidget())
-        if (qobject_cast<QAbstractSlider*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w))
-            return w;
-    return nullptr;
 }
 
 bool edit_panel::eventFilter(QObject* watched, QEvent* event)

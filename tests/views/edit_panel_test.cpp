@@ -109,6 +109,8 @@ TEST(EditPanelWheel, OverAnUnfocusedSliderOrChoiceScrollsThePanel)
     ASSERT_TRUE(brightness);
     QComboBox* genre = rig.panel.host()->findChild<QComboBox*>();
     ASSERT_NE(genre, nullptr);
+    // A real wheel would otherwise focus the box before anything sees it.
+    EXPECT_NE(genre->focusPolicy(), Qt::WheelFocus);
 
     for (QWidget* target : {static_cast<QWidget*>(brightness->trackbar()), static_cast<QWidget*>(genre)}) {
         const int offset = rig.panel.host()->scroll_offset();
