@@ -1,0 +1,21 @@
+// commands/current_image.h: the picture that is shown, for the commands
+// that take it (desktop background, frame capture). User-interface thread.
+#pragma once
+
+#include "metadata/image.h"
+
+#include <functional>
+
+namespace te {
+
+class view_state;
+
+// Hands the shown picture to `done`, later, on the user-interface thread:
+// for an open video the frame at the playback position (a JPEG of the
+// frame's size), else the focused local photo's own picture, each read on
+// an async worker (what the display holds may still be a thumbnail or a
+// placeholder). Nothing is handed when neither is there or it cannot be
+// read.
+void with_current_image(view_state& state, std::function<void(pix::image)> done);
+
+}  // namespace te
