@@ -13,12 +13,12 @@
 // gives the search box its suggestions (shell/search_auto_complete.h) over
 // the browsing state, the index and the root locations.
 //
-// The items view, the media view and the photo editor
-// (shell/edit_content.h) exist: the browsing state switches to no other
-// view. The grid's side panel and the media view show the media display,
-// which plays and animates through the browsing state's playback, with the
-// one media panel, refreshed whenever the focus, the selection, the
-// display or the view changes.
+// The items view, the media view, the photo editor (shell/edit_content.h)
+// and, when the self-test's data folder is there, the test view exist: the
+// browsing state switches to no other view. The grid's side panel and the
+// media view show the media display, which plays and animates through the
+// browsing state's playback, with the one media panel, refreshed whenever
+// the focus, the selection, the display or the view changes.
 // User-interface thread only, except request_indexing.
 #pragma once
 
@@ -112,6 +112,7 @@ public:
     std::shared_ptr<search_auto_complete> search_suggestions() override { return m_suggestions; }
     int view_mode() const override;
     bool full_screen() const override;
+    bool tests_offered() const override { return m_tests != nullptr; }
     void timer_tick() override;
     // Steps the browsing state's fades and every listed item's fade and
     // place; a change asks for a paint and a short period.
@@ -140,10 +141,12 @@ public:
     void fonts_changed() override;
     void display_changed(bool shown_item_changed, bool elements_changed) override;
     void media_state_changed() override;
-    // The items view, the media view and the photo editor exist.
+    // The items view, the media view and the photo editor exist, and the
+    // test view when the self-test's data folder was found.
     bool has_view(int mode) const override
     {
-        return mode == te::view_mode::items || mode == te::view_mode::media || mode == te::view_mode::edit;
+        return mode == te::view_mode::items || mode == te::view_mode::media || mode == te::view_mode::edit ||
+               (mode == te::view_mode::tests && m_tests);
     }
     void view_changed(int mode) override;
     void invalidate_layout() override;
@@ -190,7 +193,7 @@ private:
     // Rebuilds the media panel and lays the shown view out again.
     void refresh_panel();
     // The view receiving input and drawing: the grid, the viewer, the
-    // editor or none.
+    // editor, the test view or none.
     view_base* active_view();
     // Deactivates the shown view and activates the one of `mode` (the
     // frame must be attached).
@@ -208,6 +211,7 @@ private:
     std::unique_ptr<state_source> m_source;
     items_view m_items;
     std::unique_ptr<edit_content> m_edit;
+    std::unique_ptr<view_base> m_tests;  // null without test data
     std::unique_ptr<state_media_panel> m_panel_host;
     std::unique_ptr<media_control> m_panel;
     std::unique_ptr<media_view> m_viewer;
@@ -226,6 +230,7 @@ private:
     bool m_items_active = false;
     bool m_edit_active = false;
     bool m_viewer_active = false;
+    bool m_tests_active = false;
     int m_navigation_mode = -1;  // the view the panel was filled for
     bool m_moving = false;  // the last animation tick moved something
     std::string m_missing;  // a shown folder that no longer exists, else empty
