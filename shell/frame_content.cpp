@@ -29,6 +29,8 @@
 #include "views/nav_status_bar.h"
 #include "views/navigation_panel.h"
 
+#include <QEvent>
+#include <QObject>
 #include <QStorageInfo>
 
 #include <QGuiApplication>
@@ -88,7 +90,45 @@ private:
     frame_content& m_owner;
 };
 
+// Pointer and key input in the render window: the media controls show
+// again and stay for their idle time.
+class frame_content::input_notice final : public QObject {
+public:
+    explicit input_notice(view_state& state) : m_state(state) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+            m_state.window().note_input();
+            if (m_state.fades().get(view_fade::controls).target != 255) {
+                m_state.aim_fade(view_fade::controls, 255);
+                m_state.request_repaint();
+            }
+            break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    view_state& m_state;
+};
+
 namespace {
+
+// A summary of `item`'s properties that changes when they are read again.
+std::uint64_t properties_signature(const file_item& item)
+{
+    std::uint64_t sum = item.properties.size();
+    for (const prop::key_val& entry : item.properties)
+        sum = sum * 1099511628211ULL + (static_cast<std::uint64_t>(entry.key->code) << 32 | entry.value.u);
+    return sum;
+}
 
 constexpr char vanished_text[] = "A shown folder is gone: ";
 constexpr char missing_start_text[] =
@@ -173,6 +213,8 @@ void frame_content::attach(app_frame& frame)
     m_actions = std::make_unique<state_grid_actions>(m_state, m_values, frame.render());
     m_items.set_actions(*m_actions);
     m_viewer->set_actions(*m_actions);
+    m_input = std::make_unique<input_notice>(m_state);
+    frame.render().installEventFilter(m_input.get());
     m_release_wait = std::make_unique<modal_release_wait>(m_context, &frame);
     m_state.playback().set_release_wait(*m_release_wait);
     m_edit->attach(frame);
@@ -348,6 +390,16 @@ void frame_content::timer_tick()
 {
     m_state.window().set_main_window_disabled(m_frame && !m_frame->isEnabled());
     m_state.playback().timer_tick();
+    // The shown item's properties may have been read since its lines were
+    // built.
+    if (const std::shared_ptr<file_item>& shown = m_state.media().shown_item()) {
+        const std::uint64_t signature = properties_signature(*shown);
+        if (shown.get() != m_signed_item || signature != m_shown_signature) {
+            m_signed_item = shown.get();
+            m_shown_signature = signature;
+            refresh_panel();
+        }
+    }
     m_panel->update_time();
     if (m_items_active)
         m_items.on_timer();

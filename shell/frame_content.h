@@ -178,6 +178,7 @@ public:
 private:
     class state_source;
     class search_places;
+    class input_notice;
 
     // Posts a refresh of the shown items (read again when their files
     // changed since their last scan, folder summaries made anew) to a
@@ -218,6 +219,7 @@ private:
     std::unique_ptr<search_places> m_places;
     std::shared_ptr<search_auto_complete> m_suggestions;
     std::unique_ptr<state_grid_actions> m_actions;  // made by attach
+    std::unique_ptr<input_notice> m_input;          // made by attach
     std::unique_ptr<release_wait_i> m_release_wait;  // made by attach
     app_frame* m_frame = nullptr;
     navigation_panel* m_navigation = nullptr;  // a child of the frame
@@ -230,6 +232,8 @@ private:
     bool m_items_active = false;
     bool m_edit_active = false;
     bool m_viewer_active = false;
+    const file_item* m_signed_item = nullptr;  // the shown item whose properties were summed last
+    std::uint64_t m_shown_signature = 0;
     bool m_tests_active = false;
     int m_navigation_mode = -1;  // the view the panel was filled for
     bool m_moving = false;  // the last animation tick moved something
