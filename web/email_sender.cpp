@@ -51,6 +51,23 @@ bool copy_file(const std::string& source, const std::string& target)
     return std::filesystem::copy_file(source, target, std::filesystem::copy_options::none, error) && !error;
 }
 
+// The lines of `text`, split at each line feed; a carriage return that
+// ends a line goes with its line end (a lone one would be a bare CR in
+// the mail).
+std::vector<std::string> message_lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
+        lines.push_back(text.substr(begin, end - begin));
+    if (begin < text.size() || text.empty())
+        lines.push_back(text.substr(begin));
+    for (std::string& line : lines)
+        if (line.ends_with('\r'))
+            line.pop_back();
+    return lines;
+}
+
 }  // namespace
 
 email_sender::email_sender(std::string outbox) : m_outbox(std::move(outbox)), m_codecs(std::make_unique<pix::codecs>())
@@ -196,11 +213,7 @@ void email_sender::send_smtp(results_i& results, const email_settings& settings)
         if (settings.to.empty())
             throw ECSmtp(209);
         client.message.recipients[settings.to] = "";
-        std::size_t begin = 0;
-        for (std::size_t end; (end = settings.message.find('\n', begin)) != std::string::npos; begin = end + 1)
-            client.message.body_lines.push_back(settings.message.substr(begin, end - begin));
-        if (begin < settings.message.size() || settings.message.empty())
-            client.message.body_lines.push_back(settings.message.substr(begin));
+        client.message.body_lines = message_lines(settings.message);
         client.connect(settings.smtp_host, settings.smtp_port);
         client.message.attachments = m_attachments;
         client.send_mail(results);

@@ -507,11 +507,12 @@ void smtp_client::log_in(const std::string& ehlo_reply)
 
 namespace {
 
-// True when the text part goes as 7bit: ASCII lines short enough for SMTP.
+// True when the text part goes as 7bit: ASCII lines short enough for SMTP
+// and without a CR or LF of their own (quoted-printable escapes those).
 bool plain_body(const std::vector<std::string>& lines)
 {
     for (const std::string& line : lines)
-        if (!is_ascii(line) || line.size() > 998)
+        if (!is_ascii(line) || line.size() > 998 || line.find_first_of("\r\n") != std::string::npos)
             return false;
     return true;
 }

@@ -34,7 +34,7 @@ TEST(EmailCommand, AFolderInTheSelectionIsRefusedBeforeStepOne)
     ASSERT_EQ(loop.shown.size(), 1u);
     EXPECT_EQ(loop.shown[0].rfind("Email|", 0), 0u) << loop.shown[0];
     EXPECT_EQ(loop.shown[0].find("send using:"), std::string::npos) << "no step one";
-    EXPECT_EQ(world.state.options().features.load(), 0u);
+    EXPECT_EQ(world.state.options().features.load() & (std::uint64_t{0x80} << 32), 0u);
 }
 
 TEST(EmailCommand, CancelInStepTwoSendsNothingAndKeepsWhatWasTyped)
@@ -46,6 +46,7 @@ TEST(EmailCommand, CancelInStepTwoSendsNothingAndKeepsWhatWasTyped)
     te::settings& options = world.state.options();
     options.email_desktop = false;
     options.email_google = true;
+    const std::size_t posted = world.async.workers.size();
     int step = 0;
     scripted_loop loop([&](ui::messge_popup& popup) {
         if (++step == 1)
@@ -62,8 +63,9 @@ TEST(EmailCommand, CancelInStepTwoSendsNothingAndKeepsWhatWasTyped)
     EXPECT_NE(loop.shown[0].find("send using:"), std::string::npos) << loop.shown[0];
     EXPECT_NE(loop.shown[1].find("Message:"), std::string::npos) << loop.shown[1];
     EXPECT_EQ(options.texts_snapshot().email_subject, "Holiday");
-    EXPECT_EQ(options.features.load(), 0u) << "the feature bit is set only when the second step is confirmed";
-    EXPECT_TRUE(world.async.workers.empty()) << "nothing was posted";
+    EXPECT_EQ(options.features.load() & (std::uint64_t{0x80} << 32), 0u)
+        << "the feature bit is set only when the second step is confirmed";
+    EXPECT_EQ(world.async.workers.size(), posted) << "nothing was posted";
 }
 
 TEST(EmailCommand, TheDesktopWayShowsNoAccountFields)

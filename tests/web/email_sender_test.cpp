@@ -213,7 +213,7 @@ TEST(EmailSender, SendsOverSmtpWithTheAttachments)
     ASSERT_EQ(server.messages().size(), 1u);
     const std::string message = server.messages()[0];
     EXPECT_NE(message.find("\r\nSubject: Photos\r\n"), std::string::npos);
-    EXPECT_NE(message.find("\r\n\r\nTwo photos.\r\nBye\r\n"), std::string::npos) << "a CR before LF stays in its line";
+    EXPECT_NE(message.find("\r\n\r\nTwo photos.\r\nBye\r\n"), std::string::npos) << "a CR before LF goes with the line end";
     EXPECT_NE(message.find("filename=\"photo.jpg\""), std::string::npos);
     EXPECT_NE(message.find("filename=\"screen.jpg\""), std::string::npos);
 }
