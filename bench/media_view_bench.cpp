@@ -118,6 +118,16 @@ struct viewer_rig {
         view.render(canvas, nullptr);
     }
 
+    // What the last frame drew: its batches and the texture size of the
+    // shown picture (0 when it was never made), so that a figure without a
+    // picture shows as such.
+    void count_drawn(benchmark::State& bench)
+    {
+        bench.counters["batches"] = static_cast<double>(canvas.batches().size());
+        const auto& elements = state.media().elements();
+        bench.counters["texture_width"] = elements.empty() ? 0 : elements.front()->texture.width();
+    }
+
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
     te::settings options;
     te::null_player player;
@@ -155,6 +165,7 @@ void media_view_zoom_pan(benchmark::State& bench)
         rig.frame();
         benchmark::DoNotOptimize(rig.canvas.batches().size());
     }
+    rig.count_drawn(bench);
 }
 BENCHMARK(media_view_zoom_pan)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
@@ -166,6 +177,7 @@ void media_view_fitted(benchmark::State& bench)
         rig.frame();
         benchmark::DoNotOptimize(rig.canvas.batches().size());
     }
+    rig.count_drawn(bench);
 }
 BENCHMARK(media_view_fitted)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
