@@ -110,15 +110,6 @@ public:
 
     bool enabled(int id) const override { return m_commands.enabled(id); }
     bool checked(int id) const override { return m_commands.checked(id); }
-    bool invoke(int id) override
-    {
-        try {
-            return m_commands.invoke(id);
-        } catch (const std::exception& error) {
-            log_exception(menu_place, error);
-            return true;
-        }
-    }
 
     void view_changed(view_base* active) override
     {

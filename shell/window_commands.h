@@ -48,9 +48,6 @@ public:
     // enabled; otherwise its command decides, an unbound id is disabled.
     virtual bool enabled(int id) const = 0;
     virtual bool checked(int id) const = 0;
-    // Runs the command of `id` (a failure is logged); false when none is
-    // bound.
-    virtual bool invoke(int id) = 0;
     // The view whose commands answer first; null for none.
     virtual void view_changed(view_base* active) = 0;
     // Appends the rich tooltip of window command `id` to `out`.
