@@ -73,6 +73,8 @@ public:
 
     void tooltip(::ui::ui_elements& out, int id) override { command_tooltip(out, m_commands.state(), id); }
 
+    void bind_view(char map, view_base& view) override { register_view_commands(map, view); }
+
 private:
     app_commands m_commands;
     view_base* m_active = nullptr;

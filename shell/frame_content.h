@@ -47,8 +47,12 @@ class removable_volumes_i;
 
 namespace te {
 
+class about_view;
 class app_frame;
 class edit_content;
+class page_view;
+class settings_page_services;
+class settings_view;
 class nav_status_bar;
 class navigation_panel;
 class search_auto_complete;
@@ -88,6 +92,9 @@ public:
     bool items_shown() const { return m_items_active; }
     // The photo editor.
     edit_content& editor() { return *m_edit; }
+    // The about and settings pages (made by attach); null before.
+    about_view* about_page() const { return m_about.get(); }
+    settings_view* settings_page() const { return m_settings_page.get(); }
     // What the grid says while it lists nothing.
     std::string empty_text() const;
 
@@ -131,11 +138,15 @@ public:
     void fonts_changed() override;
     void display_changed(bool shown_item_changed, bool elements_changed) override;
     void media_state_changed() override;
-    // The items view and the photo editor exist.
+    // The items view, the photo editor, the about page and the settings
+    // page exist.
     bool has_view(int mode) const override
     {
-        return mode == te::view_mode::items || mode == te::view_mode::edit;
+        return mode == te::view_mode::items || mode == te::view_mode::edit || mode == te::view_mode::about ||
+               mode == te::view_mode::settings;
     }
+    // The pages show their own widgets, not the render window.
+    bool view_uses_render() const override { return m_page_mode == 0; }
     void view_changed(int mode) override;
     void invalidate_layout() override;
     void items_changed(const search_t& shown, bool reset) override;
@@ -178,8 +189,14 @@ private:
     // The volume keys: mute toggles the clock's sound, up and down step
     // the "Volume" setting (volume_levels.h).
     void change_volume(int key);
-    // The view receiving input and drawing: the grid, the editor or none.
+    // The view receiving input and drawing: the grid, the editor, a page
+    // or none.
     view_base* active_view();
+    // The shown page, or null.
+    page_view* active_page() const;
+    // Opens the start location (the argument, the saved address, Pictures
+    // or home); false when none opened.
+    bool open_start_place(const std::string& argument, const start_settings& start);
     // Deactivates the shown view and activates the one of `mode` (the
     // frame must be attached).
     void switch_view(int mode);
@@ -197,6 +214,9 @@ private:
     items_view m_items;
     std::unique_ptr<edit_content> m_edit;
     std::unique_ptr<search_places> m_places;
+    std::unique_ptr<settings_page_services> m_page_services;  // made by attach
+    std::unique_ptr<about_view> m_about;                      // made by attach
+    std::unique_ptr<settings_view> m_settings_page;           // made by attach
     std::shared_ptr<search_auto_complete> m_suggestions;
     std::unique_ptr<state_grid_actions> m_actions;  // made by attach
     std::unique_ptr<release_wait_i> m_release_wait;  // made by attach
@@ -210,6 +230,7 @@ private:
     window_commands_i* m_commands = nullptr;
     bool m_items_active = false;
     bool m_edit_active = false;
+    int m_page_mode = 0;  // the shown page's view mode, 0 while none
     int m_navigation_mode = -1;  // the view the panel was filled for
     bool m_moving = false;  // the last animation tick moved something
     std::string m_missing;  // a shown folder that no longer exists, else empty

@@ -35,6 +35,9 @@ public:
     virtual void view_changed(view_base* active) = 0;
     // Appends the rich tooltip of window command `id` to `out`.
     virtual void tooltip(::ui::ui_elements& out, int id) = 0;
+    // Binds the table's commands of map `map` (a letter of the command
+    // table) in `view`, which must outlive the commands.
+    virtual void bind_view(char map, view_base& view) = 0;
 };
 
 // The commands of the program over `state`, with the items view's own
