@@ -16,6 +16,7 @@
 #include "commands/resize_command.h"
 #include "commands/revert_command.h"
 #include "commands/rotate_command.h"
+#include "commands/update_commands.h"
 #include "catalogue/search_term.h"
 #include "render/command_ids.h"
 #include "shell/settings_values.h"
@@ -124,6 +125,8 @@ std::shared_ptr<command_i> built_command(int id, view_base* view)
     case command_id::copy_to_folder: return make_copy_move_command(/*move=*/false);
     case command_id::move_to_folder: return make_copy_move_command(/*move=*/true);
     case command_id::import_items: return make_import_command();
+    case command_id::upgrade: return make_upgrade_command();
+    case command_id::test_new_version: return make_test_new_version_command();
     default: return nullptr;
     }
 }
