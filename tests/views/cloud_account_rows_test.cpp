@@ -147,7 +147,7 @@ TEST(CloudAccountRows, ASignInWithoutARefreshTokenLeavesTheSlotEmpty)
 {
     rows_rig rig;
     rig.make();
-    rig.services.provider.refresh_token.clear();
+    rig.services.provider.token.clear();
     EXPECT_FALSE(rig.rows.add_account(5, "Holiday"));
     EXPECT_TRUE(rig.services.slots[5].name.empty());
     EXPECT_EQ(rig.icon(5), te::icon::add);

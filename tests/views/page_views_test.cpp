@@ -8,6 +8,7 @@
 
 #include "platform/virtual_keys.h"
 #include "ui/control_host.h"
+#include "ui/label.h"
 #include "ui/title.h"
 
 #include <gtest/gtest.h>

@@ -26,11 +26,11 @@
 
 namespace settings_test {
 
-// A provider whose sign-in gives `refresh_token` and whose account check
-// answers `answers`.
+// A provider whose sign-in gives `token` as its refresh token and whose
+// account check answers `answers`.
 class fake_provider final : public te::cloud_provider_i {
 public:
-    std::string refresh_token = "refresh-1";
+    std::string token = "refresh-1";
     std::atomic<bool> answers{true};
     std::atomic<int> checks{0};
 
@@ -41,7 +41,7 @@ public:
     {
         te::cloud_account_state state;
         state.provider = "gp";
-        state.refresh_token = refresh_token;
+        state.refresh_token = token;
         state.scope = "photos.readonly";
         return state;
     }

@@ -91,8 +91,7 @@ TEST(SettingsView, ControlsWriteTheSettingsAtOnce)
 
     // The JPEG quality slider (the second of the page) and the third
     // custom location.
-    std::vector<QSlider*> sliders = page.findChildren<QSlider*>();
-    ASSERT_EQ(sliders.size(), 2u);
+    ASSERT_EQ(page.findChildren<QSlider*>().size(), 2);
     std::shared_ptr<ui::Slider> quality;
     std::shared_ptr<ui::folder_picker> third;
     int pickers = 0;
