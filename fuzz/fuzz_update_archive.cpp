@@ -9,11 +9,25 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <unistd.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& scratch_folder();
+
+void remove_scratch()
 {
-    namespace fs = std::filesystem;
+    std::error_code ignored;
+    fs::remove_all(scratch_folder(), ignored);
+}
+
+// The scratch folder of this run, removed at exit (the removal is
+// registered after the path, so it runs while the path still lives).
+const fs::path& scratch_folder()
+{
     static const fs::path scratch = [] {
         char pattern[] = "/tmp/fuzz_update_archive.XXXXXX";
         const char* made = ::mkdtemp(pattern);
@@ -21,6 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return fs::path(made);
     }();
+    static const bool removed_at_exit = std::atexit(remove_scratch) == 0;
+    (void)removed_at_exit;
+    return scratch;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const fs::path& scratch = scratch_folder();
     const fs::path archive = scratch / "in.zip";
     const fs::path target = scratch / "out";
     std::ofstream(archive, std::ios::binary | std::ios::trunc)

@@ -215,14 +215,39 @@ TEST_F(FrameContent, AViewThatDoesNotExistIsNeverShown)
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
-    content.state().show_view(te::view_mode::settings);
+    content.state().show_view(te::view_mode::tests);
     EXPECT_EQ(content.state().navigation().shown_view(), te::view_mode::items);
     EXPECT_TRUE(content.items_shown());
 
     te::indexing_control& bar = *content.items().indexing_bar();
     const auto& entries = bar.elements().entries;
     const auto links = std::count_if(entries.begin(), entries.end(), [](const auto& e) { return bool(e.on_click); });
-    EXPECT_EQ(links, 1) << "\"Please index later\" only: no link to a view that does not exist";
+    EXPECT_EQ(links, 2) << "\"Please index later\" and the link to the settings page, which exists";
+    frame.close();
+}
+
+TEST_F(FrameContent, ThePagesListTheirSectionsAndEscapeReturnsToTheItems)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 2; });
+    const auto entries_of = [&](const char* title) {
+        const auto& sections = content.navigation()->sections();
+        EXPECT_EQ(sections.size(), 1u);
+        EXPECT_STREQ(sections.empty() ? "" : sections[0].title, title);
+        return sections.empty() ? 0u : sections[0].entries.size();
+    };
+    for (int round = 0; round < 2; ++round) {  // a second visit adds no links
+        content.state().show_view(te::view_mode::about);
+        EXPECT_FALSE(content.view_uses_render());
+        EXPECT_EQ(entries_of("About"), 4u);
+        content.state().show_view(te::view_mode::settings);
+        EXPECT_EQ(entries_of("Settings"), 10u);
+    }
+    EXPECT_TRUE(content.on_special_key(platform::vk::escape));
+    EXPECT_TRUE(content.items_shown());
+    EXPECT_TRUE(content.view_uses_render());
     frame.close();
 }
 

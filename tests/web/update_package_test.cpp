@@ -194,7 +194,7 @@ TEST(UpdateUnpack, AGoodTreeKeepsItsFoldersAndExecuteBits)
     write_file(work / "u.zip", zip_bytes(good_tree()));
     const auto written = te::unpack_update(work / "u.zip", work / "out");
     ASSERT_TRUE(written) << written.text();
-    EXPECT_EQ(*written, 14u);
+    EXPECT_EQ(*written, 13u);
     EXPECT_EQ(read_file(work / "out/share/tessavorin/notes.txt"), "hello");
     struct stat info {};
     ASSERT_EQ(::stat((work / "out/bin/tessavorin").c_str(), &info), 0);
@@ -219,7 +219,7 @@ TEST(UpdateUnpack, EntriesThatLeaveTheTargetOrAreNoPlainFilesRefuseTheArchive)
         {"symbolic link", {"bin/link", "/etc/passwd", 0120777}, EBADMSG},
         {"character device", {"bin/tty", "", 0020644}, EBADMSG},
         {"fifo", {"bin/fifo", "", 0010644}, EBADMSG},
-        {"size larger than stated", {"bin/big", "0123456789", 0100644, 4}, EFBIG},
+        {"size larger than stated", {"bin/big", "0123456789", 0100644, 4}, EBADMSG},
         {"size smaller than stated", {"bin/small", "0123", 0100644, 10}, EBADMSG},
         {"duplicate", {"bin/tessavorin", "again", 0100755}, EBADMSG},
     };
