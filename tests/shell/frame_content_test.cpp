@@ -514,6 +514,9 @@ TEST_F(FrameContent, TheSearchBoxGoesWhereTypedAndTheRecentListsComeBack)
         content.attach(frame);
         frame.open();
         pump_until([&] { return listed() == 2; });
+        EXPECT_EQ(content.state().navigation().shown_view(), te::view_mode::about)
+            << "the about page greets a first start";
+        content.state().show_view(te::view_mode::items);
         te::search_edit* box = frame.search_box();
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->isVisible());
