@@ -21,6 +21,7 @@
 #include "shell/service_identifiers.h"
 #include "shell/settings_page_services.h"
 #include "shell/search_auto_complete.h"
+#include "shell/self_tests.h"
 #include "shell/settings_values.h"
 #include "shell/start_argument.h"
 #include "shell/state_grid_actions.h"
@@ -154,6 +155,7 @@ frame_content::frame_content(parts with, std::uint32_t seed)
       m_source(std::make_unique<state_source>(m_state.selection(), m_state.navigation(), m_missing)),
       m_items(m_state, *m_source, m_metrics, *this),
       m_edit(std::make_unique<edit_content>(m_state, with.values, with.context)),
+      m_tests(self_test_available() ? make_test_view(m_state) : nullptr),
       m_places(std::make_unique<search_places>(*this)),
       m_suggestions(std::make_shared<search_auto_complete>(*m_places))
 {
@@ -602,6 +604,8 @@ view_base* frame_content::active_view()
 {
     if (m_items_active)
         return &m_items;
+    if (m_tests_active)
+        return m_tests.get();
     if (m_edit_active)
         return &m_edit->view();
     return active_page();
@@ -620,8 +624,10 @@ void frame_content::switch_view(int mode)
 {
     const bool items_wanted = mode == te::view_mode::items;
     const bool edit_wanted = mode == te::view_mode::edit;
+    const bool tests_wanted = mode == te::view_mode::tests && m_tests;
     const int page_wanted = mode == te::view_mode::about || mode == te::view_mode::settings ? mode : 0;
-    if (items_wanted == m_items_active && edit_wanted == m_edit_active && page_wanted == m_page_mode) {
+    if (items_wanted == m_items_active && edit_wanted == m_edit_active && tests_wanted == m_tests_active &&
+        page_wanted == m_page_mode) {
         if (edit_wanted)
             m_edit->view().view_changed(mode);
         return;
@@ -632,6 +638,7 @@ void frame_content::switch_view(int mode)
     render.set_view(nullptr);
     m_items_active = items_wanted;
     m_edit_active = edit_wanted;
+    m_tests_active = tests_wanted;
     m_page_mode = page_wanted;
     // The frame places the render window for the new mode before the view
     // takes its rectangle.

@@ -13,8 +13,9 @@
 // gives the search box its suggestions (shell/search_auto_complete.h) over
 // the browsing state, the index and the root locations.
 //
-// The items view and the photo editor (shell/edit_content.h) exist: the
-// browsing state switches to no other view. The grid's side panel shows the
+// The items view, the photo editor (shell/edit_content.h) and, when the
+// self-test's data folder is there, the test view exist: the browsing
+// state switches to no other view. The grid's side panel shows the
 // media display, which plays and animates through the browsing state's
 // playback.
 // User-interface thread only, except request_indexing.
@@ -110,6 +111,7 @@ public:
     std::shared_ptr<search_auto_complete> search_suggestions() override { return m_suggestions; }
     int view_mode() const override;
     bool full_screen() const override;
+    bool tests_offered() const override { return m_tests != nullptr; }
     void timer_tick() override;
     // Steps the browsing state's fades and every listed item's fade and
     // place; a change asks for a paint and a short period.
@@ -139,11 +141,12 @@ public:
     void display_changed(bool shown_item_changed, bool elements_changed) override;
     void media_state_changed() override;
     // The items view, the photo editor, the about page and the settings
-    // page exist.
+    // page exist, and the test view when the self-test's data folder was
+    // found.
     bool has_view(int mode) const override
     {
         return mode == te::view_mode::items || mode == te::view_mode::edit || mode == te::view_mode::about ||
-               mode == te::view_mode::settings;
+               mode == te::view_mode::settings || (mode == te::view_mode::tests && m_tests);
     }
     // The pages show their own widgets, not the render window.
     bool view_uses_render() const override { return m_page_mode == 0; }
@@ -189,8 +192,8 @@ private:
     // The volume keys: mute toggles the clock's sound, up and down step
     // the "Volume" setting (volume_levels.h).
     void change_volume(int key);
-    // The view receiving input and drawing: the grid, the editor, a page
-    // or none.
+    // The view receiving input and drawing: the grid, the editor, the test
+    // view, a page or none.
     view_base* active_view();
     // The shown page, or null.
     page_view* active_page() const;
@@ -213,6 +216,7 @@ private:
     std::unique_ptr<state_source> m_source;
     items_view m_items;
     std::unique_ptr<edit_content> m_edit;
+    std::unique_ptr<view_base> m_tests;  // null without test data
     std::unique_ptr<search_places> m_places;
     std::unique_ptr<settings_page_services> m_page_services;  // made by attach
     std::unique_ptr<about_view> m_about;                      // made by attach
@@ -230,6 +234,7 @@ private:
     window_commands_i* m_commands = nullptr;
     bool m_items_active = false;
     bool m_edit_active = false;
+    bool m_tests_active = false;
     int m_page_mode = 0;  // the shown page's view mode, 0 while none
     int m_navigation_mode = -1;  // the view the panel was filled for
     bool m_moving = false;  // the last animation tick moved something

@@ -25,6 +25,7 @@
 #include "render/resource_cache.h"
 #include "shell/app_frame.h"
 #include "shell/modal_loop.h"
+#include "shell/self_tests.h"
 #include "shell/close_on_signal.h"
 #include "shell/crash_handler.h"
 #include "shell/crash_offer.h"
@@ -189,6 +190,10 @@ int main(int argc, char** argv)
 {
     if (answered_option(argc, argv))
         return 0;
+    if (te::self_test_requested(argc, argv)) {
+        platform::set_thread_name("main");
+        return te::run_self_test(argc, argv);
+    }
     hand_off_update(argv);
     platform::tune_allocator_for_workers();
     if (!gpu_wanted())
