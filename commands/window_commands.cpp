@@ -75,6 +75,16 @@ public:
 
     void bind_view(char map, view_base& view) override { register_view_commands(map, view); }
 
+    bool invoke(int id) override
+    {
+        try {
+            return m_commands.invoke(id);
+        } catch (const std::exception& error) {
+            log_exception(menu_place, error);
+            return true;
+        }
+    }
+
 private:
     app_commands m_commands;
     view_base* m_active = nullptr;

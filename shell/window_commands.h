@@ -38,6 +38,9 @@ public:
     // Binds the table's commands of map `map` (a letter of the command
     // table) in `view`, which must outlive the commands.
     virtual void bind_view(char map, view_base& view) = 0;
+    // Runs window command `id` when it is enabled (a panel's click); true
+    // when it ran.
+    virtual bool invoke(int id) = 0;
 };
 
 // The commands of the program over `state`, with the items view's own
