@@ -50,8 +50,14 @@ void cut_copy_command::invoke(view_state& state)
         paths = selected->file_paths_with_sidecars();
     }  // the pop-up goes: the main window is enabled and focused again
     const auto focus = std::dynamic_pointer_cast<file_item>(state.selection().focus());
-    const pix::image shown = focus ? state.media().find_loaded_image(focus.get()) : pix::image();
-    if (shown.is_complete() || !focus || focus->kind != file_kind::photo || focus->origin != origin_local) {
+    // Only a local photo puts its picture beside the files: what the display
+    // shows for other items (a placeholder, a video frame) is not their picture.
+    if (!focus || focus->kind != file_kind::photo || focus->origin != origin_local) {
+        put_on_clipboard(paths, m_cut, QImage());
+        return;
+    }
+    const pix::image shown = state.media().find_loaded_image(focus.get());
+    if (shown.is_complete()) {
         put_on_clipboard(paths, m_cut, clipboard_picture(shown));
         return;
     }

@@ -60,7 +60,7 @@ TEST(RunOverItems, WhatTheWorkReturnsIsReadOnlyOnceItHasReturned)
 {
     threaded_async async;
     browsing_test::browsing world;
-    te::view_state state{world.context, world.options, world.shell, async, world.player, world.clock, world.index, 1};
+    te::view_state state{world.context, world.options, world.shell, async, world.player, world.clock, world.queues, world.index, 1};
     std::mutex lock;
     std::condition_variable changed;
     bool popup_closed = false;
