@@ -111,7 +111,7 @@ date_t adjusted_date_of(const file_item& file)
     const date_t created = file.properties.get_date(prop::created, date_t());
     if (created.value() != 0)
         return created;
-    return platform::utc_to_local(date_t(file.created));
+    return platform::utc_to_local(date_t(file.modified));
 }
 
 date_range adjusted_date_range(const item_set& selected)

@@ -24,7 +24,8 @@ class results_i;
 class status_i;
 
 // The date the command shifts: the Created property (a local clock time),
-// else the file's listed time (UTC) as a local clock time.
+// else the file's modification time (UTC; the time the command sets) as a
+// local clock time.
 date_t adjusted_date_of(const file_item& file);
 
 // The earliest and the latest adjusted_date_of over the selected files
