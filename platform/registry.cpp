@@ -108,9 +108,11 @@ std::string registry::file_path()
     return folder + "/" + settings_folder + "/" + settings_file;
 }
 
-registry::registry() : m_impl(std::make_unique<impl>())
+registry::registry() : registry(file_path()) {}
+
+registry::registry(const std::string& path_text) : m_impl(std::make_unique<impl>())
 {
-    const QString path = QString::fromStdString(file_path());
+    const QString path = QString::fromStdString(path_text);
     const QFileInfo file(path);
     m_created = !file.exists();
     if (!QDir().mkpath(file.absolutePath()))

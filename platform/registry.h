@@ -33,6 +33,9 @@ public:
     // Opens the settings file, creating its folder when missing. When the
     // folder cannot be made every read and write fails.
     registry();
+    // Opens the settings file at `path` in place of the user's (the
+    // self-test's scratch store); otherwise the same.
+    explicit registry(const std::string& path);
     // Saves pending writes.
     ~registry() override;
 

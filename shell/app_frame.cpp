@@ -58,6 +58,9 @@ constexpr int error_width = 360;
 // The main menu's button, where the folder toolbar goes.
 constexpr int main_menu_icon = 38;
 constexpr char main_menu_tip[] = "More options and controls";
+// The tests button, shown left of it while the self-test's data is there.
+constexpr int tests_menu_icon = 49;
+constexpr char tests_menu_tip[] = "Tests and updates";
 
 constexpr char timer_place[] = "void __thiscall app_frame::on_timer(void)";
 constexpr char animation_place[] = "void __thiscall view_state::animation_tick(void)";
@@ -87,7 +90,8 @@ app_frame::app_frame(parts with, std::string start_argument, bool use_opengl, bo
       m_watch(new folder_watch([this] { schedule_refresh(); },
                                [this](const folder_path& folder) { m_hooks.folder_vanished(folder); }, this)),
       m_idle([this] { m_hooks.update_toolbar(); }, [this] { return !m_context.is_closing() && isVisible(); }),
-      m_menu_button(new QToolButton(this))
+      m_menu_button(new QToolButton(this)),
+      m_tests_button(new QToolButton(this))
 {
     m_menu_button->setObjectName("TSVR_MAIN_MENU");
     m_menu_button->setIcon(QPixmap::fromImage(::ui::large_icons().icon(main_menu_icon)));
@@ -98,6 +102,17 @@ app_frame::app_frame(parts with, std::string start_argument, bool use_opengl, bo
     QObject::connect(m_menu_button, &QToolButton::clicked, this, [this] {
         m_hooks.show_menu(menu_id::main, QRect(m_menu_button->mapToGlobal(QPoint(0, 0)), m_menu_button->size()),
                           this);
+    });
+    m_tests_button->setObjectName("TSVR_TEST_MENU");
+    m_tests_button->setIcon(QPixmap::fromImage(::ui::large_icons().icon(tests_menu_icon)));
+    m_tests_button->setIconSize(QSize(32, 32));
+    m_tests_button->setAutoRaise(true);
+    m_tests_button->setFocusPolicy(Qt::NoFocus);
+    m_tests_button->setToolTip(tests_menu_tip);
+    m_tests_button->hide();
+    QObject::connect(m_tests_button, &QToolButton::clicked, this, [this] {
+        m_hooks.show_menu(menu_id::test,
+                          QRect(m_tests_button->mapToGlobal(QPoint(0, 0)), m_tests_button->size()), this);
     });
     setObjectName("TSVR_MAIN");
     setWindowTitle(title);
@@ -294,7 +309,8 @@ frame_layout_input app_frame::layout_input() const
     // The toolbars of the top strip are one height (32-pixel icons), which
     // centres them in the strip; only the main menu's button is built.
     const QSize button = m_menu_button->sizeHint();
-    in.folder_toolbar = {button.width(), button.height()};
+    const int tests_width = m_hooks.tests_offered() ? m_tests_button->sizeHint().width() : 0;
+    in.folder_toolbar = {tests_width + button.width(), button.height()};
     in.browse_toolbar = {0, button.height()};
     return in;
 }
@@ -302,7 +318,14 @@ frame_layout_input app_frame::layout_input() const
 void app_frame::update_layout()
 {
     m_layout = lay_out_frame(layout_input());
-    place(*m_menu_button, m_layout.folder_toolbar);
+    // The folder toolbar: the tests button (when offered), then the menu's.
+    placed_child tests = m_layout.folder_toolbar;
+    placed_child menu = m_layout.folder_toolbar;
+    tests.shown = tests.shown && m_hooks.tests_offered();
+    tests.rect.right = tests.shown ? tests.rect.left + m_tests_button->sizeHint().width() : tests.rect.left;
+    menu.rect.left = tests.rect.right;
+    place(*m_tests_button, tests);
+    place(*m_menu_button, menu);
     if (m_search)
         place(*m_search, m_layout.search);
     if (m_navigation)

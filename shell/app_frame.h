@@ -195,6 +195,7 @@ private:
     wait_registry m_registry;
     idle_watch m_idle;
     QToolButton* m_menu_button;  // the main menu, where the folder toolbar goes
+    QToolButton* m_tests_button;  // the test menu, left of it while tests are offered
     frame_layout m_layout;
     int m_refresh_countdown = 0;
     bool m_opened = false;

@@ -18,6 +18,7 @@
 #include "shell/item_loader_work.h"
 #include "shell/modal_release_wait.h"
 #include "shell/search_auto_complete.h"
+#include "shell/self_tests.h"
 #include "shell/settings_values.h"
 #include "shell/start_argument.h"
 #include "shell/state_grid_actions.h"
@@ -148,6 +149,7 @@ frame_content::frame_content(parts with, std::uint32_t seed)
       m_source(std::make_unique<state_source>(m_state.selection(), m_state.navigation(), m_missing)),
       m_items(m_state, *m_source, m_metrics, *this),
       m_edit(std::make_unique<edit_content>(m_state, with.values, with.context)),
+      m_tests(self_test_available() ? make_test_view(m_state) : nullptr),
       m_places(std::make_unique<search_places>(*this)),
       m_suggestions(std::make_shared<search_auto_complete>(*m_places))
 {
@@ -566,6 +568,8 @@ view_base* frame_content::active_view()
 {
     if (m_items_active)
         return &m_items;
+    if (m_tests_active)
+        return m_tests.get();
     return m_edit_active ? &m_edit->view() : nullptr;
 }
 
@@ -573,7 +577,8 @@ void frame_content::switch_view(int mode)
 {
     const bool items_wanted = mode == te::view_mode::items;
     const bool edit_wanted = mode == te::view_mode::edit;
-    if (items_wanted == m_items_active && edit_wanted == m_edit_active) {
+    const bool tests_wanted = mode == te::view_mode::tests && m_tests;
+    if (items_wanted == m_items_active && edit_wanted == m_edit_active && tests_wanted == m_tests_active) {
         if (edit_wanted)
             m_edit->view().view_changed(mode);
         return;
@@ -584,6 +589,7 @@ void frame_content::switch_view(int mode)
     render.set_view(nullptr);
     m_items_active = items_wanted;
     m_edit_active = edit_wanted;
+    m_tests_active = tests_wanted;
     // The frame places the render window for the new mode before the view
     // takes its rectangle.
     update_layout();

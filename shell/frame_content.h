@@ -13,8 +13,9 @@
 // gives the search box its suggestions (shell/search_auto_complete.h) over
 // the browsing state, the index and the root locations.
 //
-// The items view and the photo editor (shell/edit_content.h) exist: the
-// browsing state switches to no other view. The grid's side panel shows the
+// The items view, the photo editor (shell/edit_content.h) and, when the
+// self-test's data folder is there, the test view exist: the browsing
+// state switches to no other view. The grid's side panel shows the
 // media display, which plays and animates through the browsing state's
 // playback.
 // User-interface thread only, except request_indexing.
@@ -103,6 +104,7 @@ public:
     std::shared_ptr<search_auto_complete> search_suggestions() override { return m_suggestions; }
     int view_mode() const override;
     bool full_screen() const override;
+    bool tests_offered() const override { return m_tests != nullptr; }
     void timer_tick() override;
     // Steps the browsing state's fades and every listed item's fade and
     // place; a change asks for a paint and a short period.
@@ -131,10 +133,12 @@ public:
     void fonts_changed() override;
     void display_changed(bool shown_item_changed, bool elements_changed) override;
     void media_state_changed() override;
-    // The items view and the photo editor exist.
+    // The items view and the photo editor exist, and the test view when
+    // the self-test's data folder was found.
     bool has_view(int mode) const override
     {
-        return mode == te::view_mode::items || mode == te::view_mode::edit;
+        return mode == te::view_mode::items || mode == te::view_mode::edit ||
+               (mode == te::view_mode::tests && m_tests);
     }
     void view_changed(int mode) override;
     void invalidate_layout() override;
@@ -180,7 +184,8 @@ private:
     // The volume keys: mute toggles the clock's sound, up and down step
     // the "Volume" setting (volume_levels.h).
     void change_volume(int key);
-    // The view receiving input and drawing: the grid, the editor or none.
+    // The view receiving input and drawing: the grid, the editor, the test
+    // view or none.
     view_base* active_view();
     // Deactivates the shown view and activates the one of `mode` (the
     // frame must be attached).
@@ -198,6 +203,7 @@ private:
     std::unique_ptr<state_source> m_source;
     items_view m_items;
     std::unique_ptr<edit_content> m_edit;
+    std::unique_ptr<view_base> m_tests;  // null without test data
     std::unique_ptr<search_places> m_places;
     std::shared_ptr<search_auto_complete> m_suggestions;
     std::unique_ptr<state_grid_actions> m_actions;  // made by attach
@@ -212,6 +218,7 @@ private:
     window_commands_i* m_commands = nullptr;
     bool m_items_active = false;
     bool m_edit_active = false;
+    bool m_tests_active = false;
     int m_navigation_mode = -1;  // the view the panel was filled for
     bool m_moving = false;  // the last animation tick moved something
     std::string m_missing;  // a shown folder that no longer exists, else empty

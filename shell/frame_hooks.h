@@ -65,6 +65,8 @@ public:
     virtual bool full_screen() const { return false; }
     // True when the active view draws in the render window.
     virtual bool view_uses_render() const { return true; }
+    // True when the tests button (its menu runs the self-tests) is shown.
+    virtual bool tests_offered() const { return false; }
     // The frame timer ticked while the window is visible: playback time,
     // fades and the active view's own timer work.
     virtual void timer_tick() {}

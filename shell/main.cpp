@@ -21,6 +21,7 @@
 #include "render/resource_cache.h"
 #include "shell/app_frame.h"
 #include "shell/modal_loop.h"
+#include "shell/self_tests.h"
 #include "shell/close_on_signal.h"
 #include "shell/crash_handler.h"
 #include "shell/crash_offer.h"
@@ -131,6 +132,10 @@ void run_frame(QApplication& app, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (te::self_test_requested(argc, argv)) {
+        platform::set_thread_name("main");
+        return te::run_self_test(argc, argv);
+    }
     platform::tune_allocator_for_workers();
     if (!gpu_wanted())
         platform::prefer_software_rendering();

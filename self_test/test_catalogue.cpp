@@ -1,0 +1,34 @@
+#include "self_test/test_catalogue.h"
+
+#include "self_test/test_bodies.h"
+
+namespace te {
+
+void register_self_tests(const add_test_fn& add)
+{
+    add("Should calc HMAC SHA1", test_calc_hmac_sha1);
+    add("Should calc Hashes", test_calc_hashes);
+    add("Should convert Utf8", test_convert_utf8);
+    add("Should parse facebook Json", test_parse_facebook_json);
+    add("Should read Metadata", test_read_metadata);
+    add("Should read Xmp Sidecar", test_read_xmp_sidecar);
+    add("Should resize", test_resize);
+    add("Should rotate Lossless", test_rotate_lossless);
+    add("Should Encrypt Password", test_encrypt_password);
+    add("Should persist strings in registry", test_persist_strings_in_registry);
+    add("Should parse selector", test_parse_selector);
+    add("Should parent", test_parent);
+    add("Should measure text consistently", test_measure_text_consistently);
+    add("Should scan info from title", test_scan_info_from_title);
+    add("Should trim strings", test_trim_strings);
+    add("Should Rename", test_rename);
+    add("Should not overwrite during rename", test_not_overwrite_during_rename);
+    add("Should detect original path", test_detect_original_path);
+    add("Should not crash on JPEG", [] { test_not_crash_on_image("small.jpg"); });
+    add("Should not crash on GIF", [] { test_not_crash_on_image("tuesday.gif"); });
+    add("Should not crash on TIFF", [] { test_not_crash_on_image("small.tif"); });
+    add("Should not crash on PNG", [] { test_not_crash_on_image("cube.png"); });
+    add("Should not crash on MP3", test_not_crash_on_audio);
+}
+
+}  // namespace te

@@ -1,0 +1,12 @@
+// tools/tsv-self-test: the program's built-in self-test without the rest of
+// the program, for CI: `tsv-self-test [--filter NAME]` is `tessavorin
+// --self-test [--filter NAME]` (see shell/self_tests.h). The test data
+// folder is "test" beside this executable.
+#include "platform/threads.h"
+#include "shell/self_tests.h"
+
+int main(int argc, char** argv)
+{
+    platform::set_thread_name("main");
+    return te::run_self_test(argc, argv);
+}
