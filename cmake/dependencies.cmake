@@ -21,6 +21,7 @@ pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0 gio-unix-2.0)
+pkg_check_modules(SANE REQUIRED IMPORTED_TARGET sane-backends)
 
 # TSV_QT_LIBRARIES: Qt, for platform/ and the user-interface layers only.
 # TSV_SYSTEM_LIBRARIES: every other system library. TSV_LIBRARIES: both.
@@ -31,6 +32,6 @@ set(TSV_SYSTEM_LIBRARIES
   PkgConfig::SQLITE PkgConfig::FFMPEG PkgConfig::TURBOJPEG PkgConfig::LIBRAW
   PkgConfig::EXEMPI PkgConfig::EXPAT PkgConfig::OPENSSL PkgConfig::HUNSPELL
   PkgConfig::ZLIB PkgConfig::MINIZIP PkgConfig::CURL PkgConfig::LIBSECRET
-  PkgConfig::PNG PkgConfig::TIFF PkgConfig::PULSE PkgConfig::GIO
+  PkgConfig::PNG PkgConfig::TIFF PkgConfig::PULSE PkgConfig::GIO PkgConfig::SANE
   gif Threads::Threads)
 set(TSV_LIBRARIES ${TSV_QT_LIBRARIES} ${TSV_SYSTEM_LIBRARIES})

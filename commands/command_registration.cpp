@@ -16,7 +16,9 @@
 #include "commands/not_built_command.h"
 #include "commands/rename_command.h"
 #include "commands/resize_command.h"
+#include "commands/picture_handoff_commands.h"
 #include "commands/revert_command.h"
+#include "commands/shell_handoff_commands.h"
 #include "commands/rotate_command.h"
 #include "catalogue/search_term.h"
 #include "render/command_ids.h"
@@ -140,6 +142,17 @@ std::shared_ptr<command_i> built_command(int id, view_base* view)
     case command_id::import_items: return make_import_command();
     case command_id::batch_edit: return make_batch_edit_command();
     case command_id::adjust_date: return make_adjust_date_command();
+    case command_id::open_with: return make_open_with_command();
+    case command_id::containing_folder: return make_containing_folder_command();
+    case command_id::open_in_file_browser: return make_open_in_file_browser_command();
+    case command_id::file_properties: return make_file_properties_command();
+    case command_id::new_folder: return make_new_folder_command();
+    case command_id::paste: return make_edit_paste_command();
+    case command_id::burn: return make_burn_command();
+    case command_id::print: return make_print_command();
+    case command_id::desktop_background: return make_desktop_background_command();
+    case command_id::capture: return make_capture_command();
+    case command_id::scan: return make_scan_command();
     default: return nullptr;
     }
 }

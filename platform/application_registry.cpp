@@ -4,6 +4,7 @@
 #include <gio/gio.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
 
@@ -14,6 +15,17 @@ struct object_unref {
 };
 
 using app_info_ptr = std::unique_ptr<GAppInfo, object_unref>;
+
+// True when `programs` (a list of GAppInfo) holds the program `id`.
+bool listed(GList* programs, const char* id)
+{
+    for (GList* entry = programs; entry; entry = entry->next) {
+        const char* other = g_app_info_get_id(G_APP_INFO(entry->data));
+        if (other && std::strcmp(other, id) == 0)
+            return true;
+    }
+    return false;
+}
 
 class gio_application_registry final : public application_registry_i {
 public:
@@ -26,6 +38,33 @@ public:
                 ids.emplace_back(id);
         g_list_free_full(all, g_object_unref);
         return ids;
+    }
+
+    std::vector<program_handler> handlers_for(const std::string& content_type) override
+    {
+        std::vector<program_handler> out;
+        GList* all = g_app_info_get_all_for_type(content_type.c_str());
+        GList* recommended = g_app_info_get_recommended_for_type(content_type.c_str());
+        for (GList* entry = all; entry; entry = entry->next) {
+            GAppInfo* program = G_APP_INFO(entry->data);
+            const char* id = g_app_info_get_id(program);
+            const char* name = g_app_info_get_display_name(program);
+            if (!id || !name)
+                continue;
+            out.push_back({id, name, listed(recommended, id)});
+        }
+        g_list_free_full(recommended, g_object_unref);
+        g_list_free_full(all, g_object_unref);
+        return out;
+    }
+
+    std::string content_type_of_name(const std::string& file_name) override
+    {
+        gboolean uncertain = FALSE;
+        gchar* type = g_content_type_guess(file_name.c_str(), nullptr, 0, &uncertain);
+        std::string out = type && !uncertain ? type : "";
+        g_free(type);
+        return out;
     }
 
     io_result launch(const std::string& id, const std::vector<std::string>& files) override

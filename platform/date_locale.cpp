@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <atomic>
 #include <vector>
 
 namespace platform {
@@ -129,10 +130,29 @@ struct date_locale::impl {
     QStringList formats;
 };
 
+namespace {
+
+// The locale a scoped_user pins, else null.
+std::atomic<const date_locale*> pinned_user{nullptr};
+
+}  // namespace
+
 const date_locale& date_locale::user()
 {
+    if (const date_locale* pinned = pinned_user.load(std::memory_order_acquire))
+        return *pinned;
     static const date_locale user_locale(std::make_unique<impl>(QLocale::system()));
     return user_locale;
+}
+
+date_locale::scoped_user::scoped_user(std::string_view name)
+    : m_locale(std::make_unique<date_locale>(name)), m_previous(pinned_user.exchange(m_locale.get()))
+{
+}
+
+date_locale::scoped_user::~scoped_user()
+{
+    pinned_user.store(m_previous, std::memory_order_release);
 }
 
 date_locale::date_locale(std::string_view name)

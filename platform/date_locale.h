@@ -2,7 +2,8 @@
 // locale: the short date, the day picture "dddd, dd MMM yyyy", the time of
 // day, and the reading of typed dates. `user()` is the user's locale (the
 // system locale, from LC_ALL / LC_TIME / LANG); other locales are made by
-// name. Read-only after construction; any thread.
+// name. Read-only after construction; any thread. The self-test pins user()
+// to a locale of its own while its date cases run (scoped_user).
 #pragma once
 
 #include "foundation/civil_calendar.h"
@@ -16,8 +17,26 @@ namespace platform {
 
 class date_locale {
 public:
-    // The user's locale, made on first use and kept for the run.
+    // The user's locale, made on first use and kept for the run; while a
+    // scoped_user lives, the locale that one names.
     static const date_locale& user();
+
+    // Makes user() the locale named `name` while it lives (the self-test's
+    // date cases read and write dates day first, as en_GB does, whatever
+    // the machine's locale); the one before comes back when it ends.
+    // Scopes end in the reverse order of their making. Dates read or
+    // written on other threads meanwhile follow the pinned locale too.
+    class scoped_user {
+    public:
+        explicit scoped_user(std::string_view name);
+        ~scoped_user();
+        scoped_user(const scoped_user&) = delete;
+        scoped_user& operator=(const scoped_user&) = delete;
+
+    private:
+        std::unique_ptr<date_locale> m_locale;
+        const date_locale* m_previous;
+    };
 
     // The locale named like "de_DE.UTF-8", "en_US" or "C"; an unknown name
     // gives the C locale.

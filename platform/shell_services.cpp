@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -102,16 +103,25 @@ bool is_safe_to_open(const std::string& path)
     return !begins_with_interpreter_line(path);
 }
 
-bool ask_file_manager_to_show(const std::string& path)
+// Calls `method` (ShowItems, ShowItemProperties) of the session's file
+// manager with the file:// addresses of `paths`; true when it answered.
+bool ask_file_manager(const char* method, const std::vector<std::string>& paths)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                                       "org.freedesktop.FileManager1", "ShowItems");
-    const QString uri = QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded);
-    call << QStringList{uri} << QString();
+                                                       "org.freedesktop.FileManager1", method);
+    QStringList uris;
+    for (const std::string& path : paths)
+        uris << QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded);
+    call << uris << QString();
     return bus.call(call, QDBus::Block, file_manager_timeout_ms).type() == QDBusMessage::ReplyMessage;
+}
+
+bool ask_file_manager_to_show(const std::string& path)
+{
+    return ask_file_manager("ShowItems", {path});
 }
 
 // The outcome of handing `url` to the desktop.
@@ -146,6 +156,18 @@ io_result show_in_explorer(const std::string& path)
     if (ask_file_manager_to_show(path))
         return io_result::success();
     return shell_open(folder_of(path, "/"));
+}
+
+io_result show_item_properties(const std::vector<std::string>& paths)
+{
+    if (paths.empty())
+        return io_result{ENOENT};
+    for (const std::string& path : paths) {
+        struct stat st;
+        if (path.empty() || path[0] != '/' || ::lstat(path.c_str(), &st) != 0)
+            return io_result{ENOENT};
+    }
+    return ask_file_manager("ShowItemProperties", paths) ? io_result::success() : io_result{EIO};
 }
 
 }  // namespace platform

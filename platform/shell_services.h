@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/write_fs.h"
 
@@ -31,5 +32,12 @@ io_result open_web_address(const std::string& address);
 // manager answers, opens its folder instead. Fails with ENOENT when the path
 // is missing or not absolute, as shell_open when neither way worked.
 io_result show_in_explorer(const std::string& path);
+
+// Asks the desktop's file manager to show the properties of the existing
+// files and folders `paths`, in one window where it can (D-Bus
+// org.freedesktop.FileManager1.ShowItemProperties). Fails with ENOENT when
+// a path is missing or not absolute (nothing is asked), EIO when no file
+// manager answered; then nothing is shown.
+io_result show_item_properties(const std::vector<std::string>& paths);
 
 }  // namespace platform

@@ -16,6 +16,10 @@ void test_trim_strings();
 void test_measure_text_consistently();
 void test_scan_info_from_title();
 
+// Date tests, under the day-first locale en_GB (self_test/date_tests.cpp).
+void test_parse_searches();
+void test_convert_date_to_property();
+
 // Metadata reading tests (self_test/metadata_reading_tests.cpp).
 void test_read_metadata();
 void test_read_xmp_sidecar();

@@ -8,8 +8,10 @@ void register_self_tests(const add_test_fn& add)
 {
     add("Should calc HMAC SHA1", test_calc_hmac_sha1);
     add("Should calc Hashes", test_calc_hashes);
+    add("Should convert date to property", test_convert_date_to_property);
     add("Should convert Utf8", test_convert_utf8);
     add("Should parse facebook Json", test_parse_facebook_json);
+    add("Should parse searches", test_parse_searches);
     add("Should read Metadata", test_read_metadata);
     add("Should read Xmp Sidecar", test_read_xmp_sidecar);
     add("Should resize", test_resize);

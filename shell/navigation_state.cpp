@@ -168,6 +168,12 @@ void navigation_state::reopen()
     m_display.update_display();
 }
 
+void navigation_state::reopen_focusing(std::string name)
+{
+    m_focus_name = std::move(name);
+    reopen();
+}
+
 void navigation_state::on_flags_loaded(std::shared_ptr<load> job)
 {
     if (job->generation != m_generation.load())

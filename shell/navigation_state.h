@@ -93,6 +93,9 @@ public:
     // Loads the current search again (files changed under it) and builds
     // the media display anew.
     void reopen();
+    // reopen() with the item named `name` focused once the result lists it
+    // (something new made in the shown folder).
+    void reopen_focusing(std::string name);
 
     // True from a load's start until the newest load's result is applied.
     bool searching() const { return m_searching; }

@@ -77,7 +77,7 @@ extern template class recent_state<std::string>;
 // The four lists and the settings values they are stored under.
 struct recent_lists {
     recent_state<folder_path> recent_folders;   // "RecentsFolders"
-    recent_state<std::string> recent_apps;      // "RecentsApps": program paths
+    recent_state<std::string> recent_apps;      // "RecentsApps": program names
     recent_state<std::string> recent_tags;      // "RecentTags"
     recent_state<std::string> recent_locations; // "RecentLocations": place names
 

@@ -199,6 +199,7 @@ public:
     std::vector<std::string> handed;
 
     std::vector<std::string> programs_for(const std::string& type) override { return installed[type]; }
+    std::string content_type_of_name(const std::string&) override { return {}; }
     platform::io_result launch(const std::string& id, const std::vector<std::string>& files) override
     {
         launched = id;

@@ -287,6 +287,23 @@ TEST(DateParseTyped, NullTextIsNoDate)
     EXPECT_EQ(date.value(), 42u);
 }
 
+TEST(DateUserLocale, APinnedLocaleStandsInWhileItsScopeLives)
+{
+    const std::string own = platform::date_locale::user().name();
+    const te::date_t date = make_date(2012, 9, 14, 10, 0, 0);
+    {
+        const platform::date_locale::scoped_user day_first("en_GB");
+        EXPECT_EQ(platform::date_locale::user().name(), "en_GB");
+        EXPECT_EQ(date.to_date_text(true), "14/09/2012");
+        {
+            const platform::date_locale::scoped_user german("de_DE");
+            EXPECT_EQ(platform::date_locale::user().name(), "de_DE");
+        }
+        EXPECT_EQ(platform::date_locale::user().name(), "en_GB");
+    }
+    EXPECT_EQ(platform::date_locale::user().name(), own);
+}
+
 TEST(DateTexts, FollowTheLocale)
 {
     const platform::date_locale c("C");

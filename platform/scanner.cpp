@@ -1,0 +1,234 @@
+#include "platform/scanner.h"
+
+#include <sane/sane.h>
+#include <sane/saneopts.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// A scan larger than this is refused: no sheet at a sane resolution
+// comes near it, so a device that claims more is broken.
+constexpr std::uint64_t largest_scan_bytes = std::uint64_t{1} << 30;
+
+// SANE initialised for the life of one object, one call at a time.
+std::mutex& sane_lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+class sane_session {
+public:
+    sane_session() { m_ready = sane_init(nullptr, nullptr) == SANE_STATUS_GOOD; }
+    ~sane_session()
+    {
+        if (m_ready)
+            sane_exit();
+    }
+    sane_session(const sane_session&) = delete;
+    sane_session& operator=(const sane_session&) = delete;
+    bool ready() const { return m_ready; }
+
+private:
+    bool m_ready = false;
+};
+
+class open_device {
+public:
+    explicit open_device(const std::string& name) { m_status = sane_open(name.c_str(), &m_handle); }
+    ~open_device()
+    {
+        if (m_status == SANE_STATUS_GOOD)
+            sane_close(m_handle);
+    }
+    open_device(const open_device&) = delete;
+    open_device& operator=(const open_device&) = delete;
+    SANE_Status status() const { return m_status; }
+    SANE_Handle handle() const { return m_handle; }
+
+private:
+    SANE_Handle m_handle = nullptr;
+    SANE_Status m_status = SANE_STATUS_INVAL;
+};
+
+// The number of the option named `name`; -1 when the device has none.
+int find_option(SANE_Handle device, const char* name)
+{
+    for (int n = 1;; ++n) {
+        const SANE_Option_Descriptor* option = sane_get_option_descriptor(device, n);
+        if (!option)
+            return -1;
+        if (option->name && std::strcmp(option->name, name) == 0 && SANE_OPTION_IS_SETTABLE(option->cap))
+            return n;
+    }
+}
+
+// Sets the resolution (an integer or a fixed-point option); a device that
+// refuses keeps its own.
+void set_resolution(SANE_Handle device, int dpi)
+{
+    const int n = find_option(device, SANE_NAME_SCAN_RESOLUTION);
+    if (n < 0)
+        return;
+    const SANE_Option_Descriptor* option = sane_get_option_descriptor(device, n);
+    SANE_Word value = option->type == SANE_TYPE_FIXED ? SANE_FIX(dpi) : dpi;
+    if (option->type == SANE_TYPE_INT || option->type == SANE_TYPE_FIXED)
+        (void)sane_control_option(device, n, SANE_ACTION_SET_VALUE, &value, nullptr);
+}
+
+// Sets the colour or grey mode where the device offers it.
+void set_mode(SANE_Handle device, bool colour)
+{
+    const int n = find_option(device, SANE_NAME_SCAN_MODE);
+    if (n < 0)
+        return;
+    const SANE_Option_Descriptor* option = sane_get_option_descriptor(device, n);
+    if (option->type != SANE_TYPE_STRING || option->size <= 0)
+        return;
+    std::vector<char> value(static_cast<std::size_t>(option->size), '\0');
+    const char* wanted = colour ? SANE_VALUE_SCAN_MODE_COLOR : SANE_VALUE_SCAN_MODE_GRAY;
+    std::strncpy(value.data(), wanted, value.size() - 1);
+    (void)sane_control_option(device, n, SANE_ACTION_SET_VALUE, value.data(), nullptr);
+}
+
+scan_outcome failure(SANE_Status status)
+{
+    scan_outcome out;
+    out.status = status == SANE_STATUS_CANCELLED ? scan_status::cancelled : scan_status::failed;
+    out.detail = sane_strstatus(status);
+    return out;
+}
+
+// The 8-bit sample `index` of a row of `depth`-bit samples.
+int sample(const unsigned char* row, int index, int depth)
+{
+    if (depth == 16)
+        return row[2 * index + (std::endian::native == std::endian::little ? 1 : 0)];
+    if (depth == 1)
+        return (row[index / 8] >> (7 - index % 8)) & 1 ? 0 : 255;  // a set bit is black
+    return row[index];
+}
+
+// The picture of `bytes` read as `params` describe them; null for frame
+// kinds other than grey and single-pass colour.
+QImage picture_of(const std::vector<unsigned char>& bytes, const SANE_Parameters& params)
+{
+    const bool colour = params.format == SANE_FRAME_RGB;
+    if (!colour && params.format != SANE_FRAME_GRAY)
+        return {};
+    if (params.depth != 1 && params.depth != 8 && params.depth != 16)
+        return {};
+    if (colour && params.depth == 1)
+        return {};
+    const auto line_bytes = static_cast<std::size_t>(params.bytes_per_line);
+    if (line_bytes == 0 || params.pixels_per_line <= 0)
+        return {};
+    const std::size_t needed =
+        (static_cast<std::size_t>(params.pixels_per_line) * (colour ? 3 : 1) * params.depth + 7) / 8;
+    if (line_bytes < needed)
+        return {};
+    const int lines = static_cast<int>(bytes.size() / line_bytes);
+    const int width = params.pixels_per_line;
+    QImage out(width, lines, colour ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+    if (out.isNull())
+        return {};
+    for (int y = 0; y < lines; ++y) {
+        const unsigned char* row = bytes.data() + static_cast<std::size_t>(y) * line_bytes;
+        uchar* target = out.scanLine(y);
+        for (int x = 0; x < width * (colour ? 3 : 1); ++x)
+            target[x] = static_cast<uchar>(sample(row, x, params.depth));
+    }
+    return out;
+}
+
+class sane_scanner final : public scanner_i {
+public:
+    std::vector<scanner_device> devices() override
+    {
+        const std::lock_guard hold(sane_lock());
+        const sane_session session;
+        std::vector<scanner_device> out;
+        const SANE_Device** list = nullptr;
+        if (!session.ready() || sane_get_devices(&list, SANE_TRUE) != SANE_STATUS_GOOD || !list)
+            return out;
+        for (int n = 0; list[n]; ++n) {
+            const SANE_Device& device = *list[n];
+            std::string label = std::string(device.vendor ? device.vendor : "") + " " + (device.model ? device.model : "");
+            out.push_back({device.name ? device.name : "", label});
+        }
+        return out;
+    }
+
+    scan_outcome scan(const scan_request& request, const std::atomic<bool>& cancel) override
+    {
+        const std::lock_guard hold(sane_lock());
+        const sane_session session;
+        if (!session.ready())
+            return {scan_status::no_device, {}, "SANE did not start"};
+        const open_device device(request.device);
+        if (device.status() != SANE_STATUS_GOOD) {
+            scan_outcome out = failure(device.status());
+            if (device.status() == SANE_STATUS_INVAL || device.status() == SANE_STATUS_IO_ERROR)
+                out.status = scan_status::no_device;
+            return out;
+        }
+        set_resolution(device.handle(), request.resolution);
+        set_mode(device.handle(), request.colour);
+        return read_picture(device.handle(), cancel);
+    }
+
+private:
+    static scan_outcome read_picture(SANE_Handle device, const std::atomic<bool>& cancel)
+    {
+        const SANE_Status started = sane_start(device);
+        if (started != SANE_STATUS_GOOD)
+            return failure(started);
+        SANE_Parameters params{};
+        const SANE_Status described = sane_get_parameters(device, &params);
+        if (described != SANE_STATUS_GOOD) {
+            sane_cancel(device);
+            return failure(described);
+        }
+        std::vector<unsigned char> bytes;
+        unsigned char chunk[64 * 1024];
+        for (;;) {
+            if (cancel.load()) {
+                sane_cancel(device);
+                return failure(SANE_STATUS_CANCELLED);
+            }
+            SANE_Int length = 0;
+            const SANE_Status read = sane_read(device, chunk, sizeof chunk, &length);
+            if (read == SANE_STATUS_EOF)
+                break;
+            if (read != SANE_STATUS_GOOD) {
+                sane_cancel(device);
+                return failure(read);
+            }
+            if (bytes.size() + static_cast<std::size_t>(length) > largest_scan_bytes) {
+                sane_cancel(device);
+                return {scan_status::failed, {}, "the scan is larger than 1 GiB"};
+            }
+            bytes.insert(bytes.end(), chunk, chunk + length);
+        }
+        sane_cancel(device);  // ends the scan job; required after EOF
+        QImage picture = picture_of(bytes, params);
+        if (picture.isNull() || picture.height() == 0)
+            return {scan_status::failed, {}, "the scanner sent a picture of an unknown kind"};
+        return {scan_status::scanned, std::move(picture), {}};
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<scanner_i> make_sane_scanner()
+{
+    return std::make_unique<sane_scanner>();
+}
+
+}  // namespace platform

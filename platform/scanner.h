@@ -1,0 +1,56 @@
+// platform/scanner.h: pictures from scanners through SANE. The devices are
+// listed (local ones only) and one picture is acquired from a device with
+// a resolution and a colour mode; the picture arrives as a QImage (8-bit
+// grey or 24-bit colour). Calls are made one at a time, on any one thread
+// at a time (SANE is not re-entrant): the command lists on the user-
+// interface thread and scans on a worker while the user waits. Tests use
+// SANE's "test" backend under a private SANE_CONFIG_DIR.
+#pragma once
+
+#include <QImage>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct scanner_device {
+    std::string name;   // the SANE device name, "test:0"
+    std::string label;  // vendor and model for people
+};
+
+struct scan_request {
+    std::string device;
+    int resolution = 300;  // dots per inch; the device takes its nearest
+    bool colour = true;    // else grey
+};
+
+enum class scan_status {
+    scanned,    // picture holds the scan
+    no_device,  // no scanner is connected or the device is gone
+    failed,     // the device reported an error (detail says which)
+    cancelled,  // stopped by the user
+};
+
+struct scan_outcome {
+    scan_status status = scan_status::failed;
+    QImage picture;
+    std::string detail;  // SANE's text of a failure
+};
+
+class scanner_i {
+public:
+    virtual ~scanner_i() = default;
+    // The connected devices; empty when there are none or SANE fails.
+    virtual std::vector<scanner_device> devices() = 0;
+    // Scans one picture as `request` says; stops with `cancelled` soon after
+    // `cancel` becomes true.
+    virtual scan_outcome scan(const scan_request& request, const std::atomic<bool>& cancel) = 0;
+};
+
+// Scanners through SANE.
+std::unique_ptr<scanner_i> make_sane_scanner();
+
+}  // namespace platform

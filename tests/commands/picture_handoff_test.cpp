@@ -1,0 +1,208 @@
+// The commands that hand pictures to the desktop or take one from it:
+// burn offered only with a burning program and starting it with the
+// files; two photos printed to a PDF give two pages; the wallpaper's
+// size with and without "Maximize"; the names a captured frame is offered
+// as; and scanning: SANE's "test" backend gives a picture, which the
+// command saves as "Scan.png" and focuses; no scanner and a scanner's
+// error give their messages, a cancelled scan nothing.
+#include "commands/command.h"
+#include "commands/command_registration.h"
+#include "commands/picture_handoff_commands.h"
+#include "desktop_fakes.h"
+#include "file_commands_fixture.h"
+#include "shell/settings_values.h"
+#include "support/jpeg_bytes.h"
+#include "support/run_program.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QPrinter>
+
+#include <fstream>
+
+namespace picture_handoff_test {
+
+using desktop_fakes::fake_desktop;
+using file_commands_test::exists;
+using file_commands_test::listed_file_item;
+using file_commands_test::listed_folder_item;
+using file_commands_test::scripted_loop;
+using file_commands_test::show_and_select;
+using test_support::temp_folder;
+
+constexpr std::uint64_t burn_bit = std::uint64_t{0x200} << 32;
+
+TEST(BurnCommand, OfferedWithABurningProgramWhichGetsTheFiles)
+{
+    temp_folder folder;
+    browsing_test::browsing world;
+    fake_desktop desktop;
+    const te::desktop_services_scope installed(desktop);
+    const auto a = listed_file_item(folder.write("a.jpg", "a"), "a.xmp");
+    folder.write("a.xmp", "<x/>");
+    show_and_select(world, {}, {a}, {0});
+    const auto burn = te::make_command(40376, 'I');
+
+    EXPECT_FALSE(burn->enabled(world.state)) << "no burning program";
+    EXPECT_EQ(world.state.options().features.load() & burn_bit, burn_bit) << "counted once the selection passed";
+
+    desktop.registry.installed["x-content/blank-dvd"].push_back({"burner.desktop", "Burner", true});
+    EXPECT_TRUE(burn->enabled(world.state));
+    burn->invoke(world.state);
+    ASSERT_EQ(desktop.registry.launched.size(), 1u);
+    EXPECT_EQ(desktop.registry.launched[0].first, "burner.desktop");
+    EXPECT_EQ(desktop.registry.launched[0].second, (std::vector<std::string>{folder / "a.jpg", folder / "a.xmp"}));
+
+    folder.write("album/x.jpg", "x");
+    show_and_select(world, {listed_folder_item(folder / "album")}, {a}, {0});
+    EXPECT_FALSE(burn->enabled(world.state)) << "a folder";
+}
+
+TEST(PrintPictures, TwoPhotosGiveTwoPdfPages)
+{
+    temp_folder folder;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(folder / "out.pdf"));
+    const std::vector<te::file_path> photos{te::file_path(folder.write("wide.jpg", test_support::jpeg_bytes(64, 32))),
+                                            te::file_path(folder.write("tall.jpg", test_support::jpeg_bytes(24, 48)))};
+    EXPECT_EQ(te::print_pictures(printer, photos), 2);
+    const auto info = test_support::run_program({"pdfinfo", folder / "out.pdf"});
+    ASSERT_EQ(info.status, 0) << info.text;
+    const auto at = info.text.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info.text;
+    EXPECT_EQ(std::stoi(info.text.substr(at + 6)), 2) << info.text;
+}
+
+TEST(WallpaperSize, FillsOrCoversTheScreen)
+{
+    const struct {
+        pix::sizei picture;
+        pix::sizei screen;
+        bool maximize;
+        pix::sizei written;
+    } cases[] = {
+        {{3000, 2000}, {1920, 1080}, true, {1920, 1280}},
+        {{3000, 2000}, {1920, 1080}, false, {1620, 1080}},
+        {{800, 600}, {1920, 1080}, false, {1440, 1080}},  // enlarged too
+        {{1000, 3000}, {1920, 1080}, true, {640, 1920}},
+    };
+    for (const auto& c : cases) {
+        const pix::sizei got = te::wallpaper_size(c.picture, c.screen, c.maximize);
+        EXPECT_EQ(got, c.written) << c.picture.cx << "x" << c.picture.cy << (c.maximize ? " maximised" : "");
+    }
+}
+
+TEST(CaptureSuggestion, VideoNameWithThePictureExtensionNumberedWhileTaken)
+{
+    temp_folder folder;
+    const te::folder_path where(folder.path());
+    EXPECT_EQ(te::capture_suggestion(where, "clip.mp4", pix::format_jpeg).str(), folder / "clip.jpg");
+    EXPECT_EQ(te::capture_suggestion(where, "clip.mp4", pix::format_png).str(), folder / "clip.png");
+    EXPECT_EQ(te::capture_suggestion(where, "my.clip.mov", pix::format_bmp).str(), folder / "my.clip.bmp");
+    folder.write("clip.jpg", "x");
+    EXPECT_EQ(te::capture_suggestion(where, "clip.mp4", pix::format_jpeg).str(), folder / "clip.1.jpg");
+    folder.write("clip.1.jpg", "x");
+    EXPECT_EQ(te::capture_suggestion(where, "clip.mp4", pix::format_jpeg).str(), folder / "clip.2.jpg");
+    EXPECT_STREQ(te::capture_extension(pix::format_tiff), "tif");
+    EXPECT_STREQ(te::capture_extension(pix::format_none), "x");
+}
+
+// Runs "Scan" in `world`, pressing OK in the settings dialog and running
+// the workers as they are posted; returns the texts of the pop-ups.
+std::vector<std::string> run_scan(browsing_test::browsing& world)
+{
+    scripted_loop loop([&](ui::messge_popup& popup) {
+        if (!world.async.workers.empty()) {
+            world.async.run_all();  // the worker answers and closes the busy pop-up
+            return ui::result_open;
+        }
+        (void)popup;
+        return ui::id_ok;
+    });
+    const ui::modal_loop_scope scope(loop);
+    te::make_command(40631, 'F')->invoke(world.state);
+    return loop.shown;
+}
+
+TEST(ScanCommand, SavesScanPngInTheShownFolderAndFocusesIt)
+{
+    temp_folder folder;
+    browsing_test::browsing world;
+    fake_desktop desktop;
+    const te::desktop_services_scope installed(desktop);
+    te::search_t shown;
+    shown.selectors.push_back(te::item_selector{te::folder_path(folder.path())});
+    ASSERT_TRUE(world.state.navigation().navigate(shown));
+    world.async.run_all();
+
+    desktop.scanning.present = {{"test:0", "Noname frontend-tester"}};
+    desktop.scanning.answer.status = platform::scan_status::scanned;
+    desktop.scanning.answer.picture = QImage(20, 10, QImage::Format_Grayscale8);
+    desktop.scanning.answer.picture.fill(128);
+    folder.write("Scan.png", "taken");
+    run_scan(world);
+    ASSERT_EQ(desktop.scanning.requests.size(), 1u);
+    EXPECT_EQ(desktop.scanning.requests[0].device, "test:0");
+    EXPECT_EQ(desktop.scanning.requests[0].resolution, 300);
+    EXPECT_TRUE(desktop.scanning.requests[0].colour);
+    EXPECT_EQ(QImage(QString::fromStdString(folder / "Scan2.png")).size(), QSize(20, 10));
+    EXPECT_EQ(world.state.navigation().pending_focus_name(), "Scan2.png");
+}
+
+TEST(ScanCommand, MessagesForNoScannerAndErrorsNothingWhenCancelled)
+{
+    temp_folder folder;
+    browsing_test::browsing world;
+    fake_desktop desktop;
+    const te::desktop_services_scope installed(desktop);
+    world.options.features = 0;
+
+    std::vector<std::string> shown = run_scan(world);
+    EXPECT_EQ(shown.back(), "Tessavorin|Could not connect to scanner");
+
+    desktop.scanning.present = {{"test:0", "Noname frontend-tester"}};
+    const struct {
+        platform::scan_status status;
+        const char* message;  // "" none
+    } cases[] = {
+        {platform::scan_status::failed, "Tessavorin|Scanner reported an error"},
+        {platform::scan_status::no_device, "Tessavorin|Could not connect to scanner"},
+        {platform::scan_status::cancelled, ""},
+    };
+    for (const auto& c : cases) {
+        desktop.scanning.answer.status = c.status;
+        shown = run_scan(world);
+        const bool told = shown.back().rfind("Tessavorin|", 0) == 0;
+        EXPECT_EQ(told ? shown.back() : "", c.message);
+    }
+    EXPECT_EQ(world.options.features.load(), 0u) << "the feature counts saved scans only";
+}
+
+TEST(SaneScanner, TestBackendUnderAPrivateConfiguration)
+{
+    temp_folder config;
+    config.write("dll.conf", "test\n");
+    test_support::scoped_env env;
+    env.set("SANE_CONFIG_DIR", config.path().c_str());
+    const auto scanner = platform::make_sane_scanner();
+    const auto devices = scanner->devices();
+    ASSERT_FALSE(devices.empty());
+    EXPECT_EQ(devices[0].name, "test:0");
+    const std::atomic<bool> running{false};
+    for (const bool colour : {false, true}) {
+        const platform::scan_outcome grey = scanner->scan({"test:0", 75, colour}, running);
+        ASSERT_EQ(grey.status, platform::scan_status::scanned) << grey.detail;
+        EXPECT_EQ(grey.picture.format(), colour ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+        // The test backend's default sheet is 80 x 100 mm.
+        EXPECT_NEAR(grey.picture.width(), 236, 2);
+        EXPECT_NEAR(grey.picture.height(), 295, 2);
+    }
+    const std::atomic<bool> stopped{true};
+    EXPECT_EQ(scanner->scan({"test:0", 75, true}, stopped).status, platform::scan_status::cancelled);
+    EXPECT_EQ(scanner->scan({"nothing:9", 75, true}, running).status, platform::scan_status::no_device);
+}
+
+}  // namespace picture_handoff_test
