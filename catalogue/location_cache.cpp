@@ -222,6 +222,26 @@ void location_cache::load_places(const std::string& path)
     m_names = std::move(names);
     m_tree = kd_tree(std::move(points));
     m_places = std::move(file);
+    m_places_path = path;
+}
+
+bool location_cache::open_places()
+{
+    if (!m_places.is_open() && !m_places_path.empty())
+        m_places = platform::file_handle::open_read(m_places_path, /*sequential=*/false);
+    return m_places.is_open();
+}
+
+void location_cache::close_places_file()
+{
+    std::lock_guard lock(m_mutex);
+    m_places = platform::file_handle();
+}
+
+bool location_cache::places_file_open()
+{
+    std::lock_guard lock(m_mutex);
+    return m_places.is_open();
 }
 
 bool location_cache::read_line(std::uint32_t offset)
@@ -271,7 +291,7 @@ place_record location_cache::make_record(const place_line& line) const
 place_record location_cache::read_place(std::uint32_t offset)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_places.is_open() || !read_line(offset))
+    if (!open_places() || !read_line(offset))
         return {};
     const std::optional<place_line> line = parse_place_line(split_place_fields(m_line));
     return line ? make_record(*line) : place_record{};
@@ -337,7 +357,7 @@ std::vector<text_parts> location_cache::auto_complete(std::string_view text, std
         return {};
 
     std::lock_guard lock(m_mutex);
-    if (!m_loaded || !m_places.is_open())
+    if (!m_loaded || !open_places())
         return {};
     std::vector<candidate> kept;
     for (const std::uint32_t offset : name_candidates(name_prefix_key(words[0]))) {

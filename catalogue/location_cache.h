@@ -105,6 +105,13 @@ public:
     std::vector<text_parts> auto_complete(std::string_view text, std::size_t max_lines,
                                           const home_location& here);
 
+    // Closes the places file that lookups read lines from (between two
+    // dialogs that search places); the next lookup opens it again. The
+    // indexes stay loaded.
+    void close_places_file();
+    // True while the places file is open.
+    bool places_file_open();
+
     // The name, state and country of `place`, those not empty, joined by ", ".
     static std::string place_text(const place_record& place);
 
@@ -141,6 +148,9 @@ private:
     std::string table_path(std::string_view name) const;
     // Reads the line at `offset` into m_line; false when it cannot be read.
     bool read_line(std::uint32_t offset);
+    // Opens the places file again when it was closed; false when there is
+    // none. Under m_mutex.
+    bool open_places();
     const country_record* find_country(str::text_range code) const;
     place_record make_record(const place_line& line) const;
     std::vector<std::uint32_t> name_candidates(std::uint32_t key) const;
@@ -151,6 +161,7 @@ private:
     place_load_counts m_counts;
     std::map<std::uint32_t, country_record> m_countries;  // code hash -> country
     platform::file_handle m_places;
+    std::string m_places_path;  // the places file indexed; empty: none
     std::string m_line;
     kd_tree m_tree;
     std::vector<id_entry> m_ids;      // sorted by id

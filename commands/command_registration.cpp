@@ -11,7 +11,9 @@
 #include "commands/copy_move_command.h"
 #include "commands/cut_copy_command.h"
 #include "commands/delete_command.h"
+#include "commands/email_command.h"
 #include "commands/import_command.h"
+#include "commands/locate_command.h"
 #include "commands/item_action_commands.h"
 #include "commands/not_built_command.h"
 #include "commands/rename_command.h"
@@ -102,6 +104,8 @@ std::shared_ptr<command_i> browse_command(int id, view_base* view)
     case command_id::show_sidecar_markers: return make_setting_command(&settings::show_sidecar_markers);
     case command_id::highlight_large_items: return make_setting_command(&settings::highlight_large_items);
     case command_id::tag: return make_tag_command();
+    case command_id::email: return make_email_command();
+    case command_id::locate: return make_locate_command();
     case command_id::toggle_layout_scale: return view ? make_toggle_layout_scale_command(*view) : nullptr;
     default: break;
     }

@@ -45,9 +45,7 @@ void with_current_image(view_state& state, std::function<void(pix::image)> done)
 {
     media_display& media = state.media();
     const std::shared_ptr<file_item> shown = media.shown_item();
-    if (!shown)
-        return;
-    if (media.is_open() && media.info().has_video) {
+    if (shown && media.is_open() && media.info().has_video) {
         const av_media_info& info = media.info();
         state.queue_async([&state, done = std::move(done), path = shown->path(), position = media.last_position(),
                            start = info.start, end = info.end, size = info.display_size] {
@@ -58,9 +56,24 @@ void with_current_image(view_state& state, std::function<void(pix::image)> done)
         });
         return;
     }
-    pix::image picture = media.find_loaded_image(shown.get());
-    if (picture.is_complete())
-        done(std::move(picture));
+    // What the display holds for a photo may still be its thumbnail or a
+    // placeholder: the picture is read from the file.
+    const auto photo = std::dynamic_pointer_cast<file_item>(state.selection().focus());
+    if (!photo || photo->kind != file_kind::photo || photo->origin != origin_local)
+        return;
+    state.queue_async([&state, done = std::move(done), path = photo->path()] {
+        pix::image picture;
+        try {
+            pix::codecs pictures;
+            prop::set ignored;
+            if (!pictures.load_image(path, picture, ignored) || !picture.is_complete())
+                return;
+        } catch (const std::exception& failure) {
+            log_exception("te::with_current_image", failure);
+            return;
+        }
+        state.queue_ui([done, picture = std::move(picture)] { done(picture); });
+    });
 }
 
 }  // namespace te

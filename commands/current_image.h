@@ -10,11 +10,12 @@ namespace te {
 
 class view_state;
 
-// Hands the shown picture to `done`, on the user-interface thread: for an
-// open video the frame at the playback position, decoded on an async
-// worker (a JPEG of the frame's own size), later; else the shown photo's
-// picture as the display holds it, at once. Nothing is handed when nothing
-// is shown or the frame cannot be decoded.
+// Hands the shown picture to `done`, later, on the user-interface thread:
+// for an open video the frame at the playback position (a JPEG of the
+// frame's size), else the focused local photo's own picture, each read on
+// an async worker (what the display holds may still be a thumbnail or a
+// placeholder). Nothing is handed when neither is there or it cannot be
+// read.
 void with_current_image(view_state& state, std::function<void(pix::image)> done);
 
 }  // namespace te

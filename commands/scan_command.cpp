@@ -74,7 +74,7 @@ std::optional<platform::scan_request> ask_scan_settings(::ui::messge_popup& popu
     ::ui::control_host& host = popup.host();
     popup.show_controls({::ui::make_title(host, scan_icon, scan_title),
                          std::make_shared<::ui::Combo>(host, "Scanner", device, names),
-                         std::make_shared<::ui::Combo>(host, "Resolution (dpi)", resolution,
+                         std::make_shared<::ui::Combo>(host, "Resolution", resolution,
                                                        std::vector<std::string>{"75", "150", "300", "600"}),
                          std::make_shared<::ui::Combo>(host, "Colour mode", mode,
                                                        std::vector<std::string>{colour_mode, grey_mode}),

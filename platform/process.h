@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
 #include "platform/write_fs.h"
 
 namespace platform {
@@ -16,5 +17,12 @@ namespace platform {
 // environment and the current folder. Fails with EINVAL for an empty vector
 // or program name, with ENOENT when the program could not be started.
 io_result run_process(const std::vector<std::string>& argv);
+
+// Starts argv[0] as run_process does (no shell, PATH searched) and waits
+// up to `timeout_ms` for it to end. Its exit status (0 to 255), or a
+// failure: EINVAL for an empty vector or name, ENOENT when it could not be
+// started, EINTR when a signal ended it, ETIMEDOUT when it still runs (it
+// is left running and reaped when it ends). No Qt needed.
+[[nodiscard]] result<int> run_and_wait(const std::vector<std::string>& argv, int timeout_ms);
 
 }  // namespace platform

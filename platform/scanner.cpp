@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -115,38 +116,6 @@ int sample(const unsigned char* row, int index, int depth)
     return row[index];
 }
 
-// The picture of `bytes` read as `params` describe them; null for frame
-// kinds other than grey and single-pass colour.
-QImage picture_of(const std::vector<unsigned char>& bytes, const SANE_Parameters& params)
-{
-    const bool colour = params.format == SANE_FRAME_RGB;
-    if (!colour && params.format != SANE_FRAME_GRAY)
-        return {};
-    if (params.depth != 1 && params.depth != 8 && params.depth != 16)
-        return {};
-    if (colour && params.depth == 1)
-        return {};
-    const auto line_bytes = static_cast<std::size_t>(params.bytes_per_line);
-    if (line_bytes == 0 || params.pixels_per_line <= 0)
-        return {};
-    const std::size_t needed =
-        (static_cast<std::size_t>(params.pixels_per_line) * (colour ? 3 : 1) * params.depth + 7) / 8;
-    if (line_bytes < needed)
-        return {};
-    const int lines = static_cast<int>(bytes.size() / line_bytes);
-    const int width = params.pixels_per_line;
-    QImage out(width, lines, colour ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
-    if (out.isNull())
-        return {};
-    for (int y = 0; y < lines; ++y) {
-        const unsigned char* row = bytes.data() + static_cast<std::size_t>(y) * line_bytes;
-        uchar* target = out.scanLine(y);
-        for (int x = 0; x < width * (colour ? 3 : 1); ++x)
-            target[x] = static_cast<uchar>(sample(row, x, params.depth));
-    }
-    return out;
-}
-
 class sane_scanner final : public scanner_i {
 public:
     std::vector<scanner_device> devices() override
@@ -217,7 +186,11 @@ private:
             bytes.insert(bytes.end(), chunk, chunk + length);
         }
         sane_cancel(device);  // ends the scan job; required after EOF
-        QImage picture = picture_of(bytes, params);
+        if (params.format != SANE_FRAME_GRAY && params.format != SANE_FRAME_RGB)
+            return {scan_status::failed, {}, "the scanner sent a picture of an unknown kind"};
+        const scan_frame frame{params.format == SANE_FRAME_RGB, params.depth, params.bytes_per_line,
+                               params.pixels_per_line};
+        QImage picture = picture_from_scan(bytes, frame);
         if (picture.isNull() || picture.height() == 0)
             return {scan_status::failed, {}, "the scanner sent a picture of an unknown kind"};
         return {scan_status::scanned, std::move(picture), {}};
@@ -225,6 +198,32 @@ private:
 };
 
 }  // namespace
+
+QImage picture_from_scan(const std::vector<unsigned char>& bytes, const scan_frame& frame)
+{
+    if (frame.depth != 1 && frame.depth != 8 && frame.depth != 16)
+        return {};
+    if ((frame.colour && frame.depth == 1) || frame.bytes_per_line <= 0 || frame.pixels_per_line <= 0)
+        return {};
+    const auto line_bytes = static_cast<std::size_t>(frame.bytes_per_line);
+    const std::size_t samples = static_cast<std::size_t>(frame.pixels_per_line) * (frame.colour ? 3 : 1);
+    if (line_bytes < (samples * static_cast<std::size_t>(frame.depth) + 7) / 8)
+        return {};
+    const std::size_t lines = bytes.size() / line_bytes;
+    if (lines == 0 || lines > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return {};
+    QImage out(frame.pixels_per_line, static_cast<int>(lines),
+               frame.colour ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+    if (out.isNull())
+        return {};
+    for (std::size_t y = 0; y < lines; ++y) {
+        const unsigned char* row = bytes.data() + y * line_bytes;
+        uchar* target = out.scanLine(static_cast<int>(y));
+        for (std::size_t x = 0; x < samples; ++x)
+            target[x] = static_cast<uchar>(sample(row, static_cast<int>(x), frame.depth));
+    }
+    return out;
+}
 
 std::unique_ptr<scanner_i> make_sane_scanner()
 {

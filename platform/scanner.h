@@ -40,6 +40,20 @@ struct scan_outcome {
     std::string detail;  // SANE's text of a failure
 };
 
+// How a scanner described the bytes of one frame (SANE's parameters).
+struct scan_frame {
+    bool colour = false;      // red, green, blue samples; else grey
+    int depth = 8;            // bits a sample: 1 (a set bit is black), 8 or 16
+    int bytes_per_line = 0;   // a line's bytes, padding included
+    int pixels_per_line = 0;
+};
+
+// The picture of `bytes` read as `frame` says, as many whole lines as the
+// bytes hold (8-bit grey or 24-bit colour; 16-bit samples keep their high
+// byte). Null for a frame kind other than these, lines shorter than their
+// pixels need, or no whole line.
+QImage picture_from_scan(const std::vector<unsigned char>& bytes, const scan_frame& frame);
+
 class scanner_i {
 public:
     virtual ~scanner_i() = default;

@@ -20,6 +20,7 @@ inline constexpr int folder = 21;
 inline constexpr int import = 24;         // a memory card: import
 inline constexpr int items = 25;          // the items view
 inline constexpr int location = 29;       // a location pin
+inline constexpr int email = 30;          // an envelope
 inline constexpr int next = 33;           // next item
 inline constexpr int forward = 34;        // next folder, a link onward
 inline constexpr int options = 40;        // a gear

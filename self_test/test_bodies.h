@@ -41,6 +41,9 @@ void test_parse_selector();
 void test_parent();
 void test_detect_original_path();
 
+// The crash list (self_test/crash_record_tests.cpp).
+void test_record_crashes();
+
 // Rename tests (self_test/rename_tests.cpp).
 void test_rename();
 void test_not_overwrite_during_rename();

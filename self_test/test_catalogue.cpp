@@ -25,6 +25,7 @@ void register_self_tests(const add_test_fn& add)
     add("Should trim strings", test_trim_strings);
     add("Should Rename", test_rename);
     add("Should not overwrite during rename", test_not_overwrite_during_rename);
+    add("Should record crashes", test_record_crashes);
     add("Should detect original path", test_detect_original_path);
     add("Should not crash on JPEG", [] { test_not_crash_on_image("small.jpg"); });
     add("Should not crash on GIF", [] { test_not_crash_on_image("tuesday.gif"); });

@@ -87,16 +87,7 @@ void write_counters(int fd, const app_context& context)
 // when there are none.
 void append_crash_files(const app_context& context)
 {
-    int fd = -1;
-    context.crash_files.for_each_in_progress_unguarded([&](const char* path) {
-        if (fd < 0)
-            fd = safe::open_append(setup.list_file);
-        if (fd < 0)
-            return;
-        safe::write_text(fd, path);
-        safe::write_text(fd, "\n");
-    });
-    safe::close_fd(fd);
+    append_files_in_progress(context.crash_files, setup.list_file);
 }
 
 void write_record(int signal_number, const app_context& context)
@@ -147,6 +138,20 @@ void on_crash(int signal_number)
 }
 
 }  // namespace
+
+void append_files_in_progress(const crash_file_list& list, const char* list_file)
+{
+    int fd = -1;
+    list.for_each_in_progress_unguarded([&](const char* path) {
+        if (fd < 0)
+            fd = platform::signal_safe::open_append(list_file);
+        if (fd < 0)
+            return;
+        platform::signal_safe::write_text(fd, path);
+        platform::signal_safe::write_text(fd, "\n");
+    });
+    platform::signal_safe::close_fd(fd);
+}
 
 crash_handler::crash_handler(app_context& context, const folder_path& record_folder, const file_path& list_file)
 {

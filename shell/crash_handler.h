@@ -23,12 +23,19 @@
 namespace te {
 
 class app_context;
+class crash_file_list;
 
 // The program's version as reports and records name it.
 inline constexpr char program_version[] = "121.17";
 
 // The name the list of files that crashed has in the data folder.
 inline constexpr char crash_list_name[] = "files_that_crash_tessavorin.txt";
+
+// Step 1 of a crash: appends the paths of `list`'s files in progress to the
+// file `list_file`, one a line, with async-signal-safe calls only; with none
+// in progress the file is not opened (nor made). A file that cannot be
+// opened is skipped silently.
+void append_files_in_progress(const crash_file_list& list, const char* list_file);
 
 class crash_handler final : public no_copy {
 public:

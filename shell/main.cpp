@@ -35,6 +35,7 @@
 #include "shell/start_settings.h"
 #include "shell/version_check.h"
 #include "shell/window_commands.h"
+#include "web/email_sender.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -83,6 +84,8 @@ void run_frame(QApplication& app, int argc, char** argv)
     const bool listening = channel.listen();
     // Temporary files that a run which ended abruptly left behind.
     (void)platform::program_temp_ledger().sweep();
+    // Attachments an earlier run handed to the desktop's mail program.
+    te::sweep_outgoing_mail();
     te::app_context context(platform::make_libsecret_backend());
     // Files that crashed an earlier run are skipped; its records are offered
     // once the window shows; this run's crashes are recorded.

@@ -15,20 +15,24 @@ struct service_identifiers {
     std::string google_photos_client_id;
     std::string google_photos_client_secret;
     std::string places_key;
+    std::string places_host;  // the places web service; empty: offline table only
     std::string onedrive_client_id;
     std::string onedrive_client_secret;
     std::string facebook_app_id;
     std::string facebook_app_secret;
+    // The SMTP server of the "Google" mail account kind: "host" (port 465,
+    // TLS from the first byte) or "host:port" (another port: STARTTLS).
+    std::string smtp_host;
 };
 
 // The file read at start: $XDG_CONFIG_HOME/Tessavorin/services.conf.
 std::string service_identifiers_path();
 
 // Reads the top-level keys "google_photos_client_id",
-// "google_photos_client_secret", "places_key", "onedrive_client_id",
-// "onedrive_client_secret", "facebook_app_id" and "facebook_app_secret" of
-// the INI file `path` (values trimmed); a missing file or key leaves that
-// identifier empty. Never fails.
+// "google_photos_client_secret", "places_key", "places_host",
+// "onedrive_client_id", "onedrive_client_secret", "facebook_app_id",
+// "facebook_app_secret" and "smtp_host" of the INI file `path` (values
+// trimmed); a missing file or key leaves that identifier empty. Never fails.
 service_identifiers read_service_identifiers(const std::string& path);
 
 // Why `feature` cannot be used when its identifier `key` is not configured

@@ -64,7 +64,21 @@ public:
         ++database_tasks;
         database_work.push_back(std::move(task));
     }
-    void queue_location(std::function<void(te::location_cache&)>) override {}
+    // Kept for the test to run on a place table of its own (run_all leaves them).
+    void queue_location(std::function<void(te::location_cache&)> task) override
+    {
+        location_work.push_back(std::move(task));
+    }
+    // The locations thread's part: runs each waiting task on `places`, in
+    // posting order.
+    void run_locations(te::location_cache& places)
+    {
+        while (!location_work.empty()) {
+            auto task = std::move(location_work.front());
+            location_work.pop_front();
+            task(places);
+        }
+    }
     void queue_ui(std::function<void()> task) override { ui.push_back(std::move(task)); }
     void queue_async(std::function<void()> task) override { workers.push_back(std::move(task)); }
     void load_item_flags(std::function<void(te::item_flag_map)> done) override { flag_reads.push_back(std::move(done)); }
@@ -121,6 +135,7 @@ public:
 
     int database_tasks = 0;
     std::deque<std::function<void(te::database&)>> database_work;
+    std::deque<std::function<void(te::location_cache&)>> location_work;
     std::vector<std::function<void(te::item_flag_map)>> flag_reads;
     std::deque<std::function<void()>> workers;
     std::deque<std::function<void()>> ui;

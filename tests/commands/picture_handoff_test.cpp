@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QPrinter>
+#include <QScreen>
 
 #include <fstream>
 
@@ -203,6 +205,39 @@ TEST(SaneScanner, TestBackendUnderAPrivateConfiguration)
     const std::atomic<bool> stopped{true};
     EXPECT_EQ(scanner->scan({"test:0", 75, true}, stopped).status, platform::scan_status::cancelled);
     EXPECT_EQ(scanner->scan({"nothing:9", 75, true}, running).status, platform::scan_status::no_device);
+}
+
+TEST(DesktopBackgroundCommand, WritesTheFocusedPhotoScreenSizedThenSaysWhenNoDesktopTookIt)
+{
+    temp_folder data;
+    temp_folder photos;
+    test_support::scoped_env env;
+    env.set("XDG_DATA_HOME", data.path().c_str());
+    browsing_test::browsing world;
+    fake_desktop desktop;
+    desktop.background_taken = false;
+    const te::desktop_services_scope installed(desktop);
+    const std::string jpeg = test_support::jpeg_bytes(300, 200);
+    const auto photo = listed_file_item(photos.write("a.jpg", jpeg));
+    show_and_select(world, {}, {photo}, {0});
+    world.options.wallpaper_maximize = false;
+
+    scripted_loop loop([](ui::messge_popup&) { return ui::id_ok; });
+    {
+        const ui::modal_loop_scope scope(loop);
+        const auto command = te::make_command(40085, 'I');
+        ASSERT_TRUE(command->enabled(world.state));
+        command->invoke(world.state);
+        world.async.run_all();  // the photo is read on a worker, then the dialog runs
+    }
+    const std::string written = data / "Tessavorin/Wallpaper.bmp";
+    EXPECT_EQ(desktop.backgrounds, (std::vector<std::string>{written}));
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const pix::sizei expected = te::wallpaper_size({300, 200}, {screen.width(), screen.height()}, false);
+    EXPECT_EQ(QImage(QString::fromStdString(written)).size(), QSize(expected.cx, expected.cy));
+    ASSERT_EQ(loop.shown.size(), 2u);
+    EXPECT_EQ(loop.shown[0], "Desktop Background|Set the desktop background to the current image.");
+    EXPECT_EQ(loop.shown[1].rfind("Desktop Background|The desktop background could not be set", 0), 0u) << loop.shown[1];
 }
 
 }  // namespace picture_handoff_test

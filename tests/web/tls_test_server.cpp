@@ -1,6 +1,8 @@
-// tests/web/tls_test_server.cpp: certificates made with OpenSSL's X509
-// calls, and a blocking TLS accept loop on its own thread.
+// tests/web/tls_test_server.cpp: a blocking TLS accept loop on its own
+// thread.
 #include "tls_test_server.h"
+
+#include "test_certificates.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -25,65 +27,6 @@
 
 namespace test_support {
 
-namespace {
-
-using key_ptr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-using cert_ptr = std::unique_ptr<X509, decltype(&X509_free)>;
-
-void require(bool ok, const char* what)
-{
-    if (!ok)
-        throw std::runtime_error(std::string("tls test server: ") + what);
-}
-
-void add_extension(X509* cert, X509* issuer, int nid, const char* value)
-{
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
-    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-    require(ext != nullptr, "extension");
-    X509_add_ext(cert, ext, -1);
-    X509_EXTENSION_free(ext);
-}
-
-// A certificate for `name` with `key`, signed by `issuer_key` (itself when
-// `issuer` is null).
-cert_ptr make_cert(const char* name, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuer_key, bool authority)
-{
-    cert_ptr cert(X509_new(), &X509_free);
-    require(cert != nullptr, "certificate");
-    X509_set_version(cert.get(), 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), authority ? 1 : 2);
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 86400);
-    X509_set_pubkey(cert.get(), key);
-    X509_NAME* subject = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>(name), -1, -1, 0);
-    X509* signer = issuer ? issuer : cert.get();
-    X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
-    if (authority) {
-        add_extension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
-        add_extension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
-    } else {
-        add_extension(cert.get(), signer, NID_basic_constraints, "CA:FALSE");
-        add_extension(cert.get(), signer, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
-    }
-    require(X509_sign(cert.get(), issuer_key, EVP_sha256()) > 0, "signature");
-    return cert;
-}
-
-void write_pem(const std::string& path, X509* cert)
-{
-    FILE* file = std::fopen(path.c_str(), "w");
-    require(file != nullptr, "ca file");
-    PEM_write_X509(file, cert);
-    std::fclose(file);
-}
-
-}  // namespace
-
 tls_test_server::tls_test_server(int status, std::string body, answer mode)
     : m_responder([status, body = std::move(body)](const std::string&) { return test_reply{status, body}; }),
       m_mode(mode)
@@ -99,31 +42,15 @@ tls_test_server::tls_test_server(test_responder responder, transport kind)
 
 void tls_test_server::start()
 {
-    key_ptr ca_key(EVP_EC_gen("P-256"), &EVP_PKEY_free);
-    key_ptr server_key(EVP_EC_gen("P-256"), &EVP_PKEY_free);
-    require(ca_key && server_key, "keys");
-    // Each server's authority has its own name, so that a file trusting
-    // several of them finds the right one.
-    static std::atomic<int> servers{0};
-    const std::string authority = "Tessavorin test authority " + std::to_string(++servers);
-    cert_ptr ca = make_cert(authority.c_str(), ca_key.get(), nullptr, ca_key.get(), true);
-    cert_ptr server = make_cert("localhost", server_key.get(), ca.get(), ca_key.get(), false);
-    write_pem(ca_file(), ca.get());
-
-    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
-    require(ctx != nullptr, "context");
-    m_ssl_ctx = ctx;
-    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-    require(SSL_CTX_use_certificate(ctx, server.get()) == 1, "certificate in use");
-    require(SSL_CTX_use_PrivateKey(ctx, server_key.get()) == 1, "key in use");
+    m_ssl_ctx = make_test_server_context(ca_file());
 
     m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    require(m_listener >= 0, "socket");
+    test_require(m_listener >= 0, "socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    require(bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0, "bind");
-    require(listen(m_listener, 4) == 0, "listen");
+    test_require(bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0, "bind");
+    test_require(listen(m_listener, 4) == 0, "listen");
     socklen_t length = sizeof address;
     getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
     m_port = ntohs(address.sin_port);

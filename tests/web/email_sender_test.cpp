@@ -1,0 +1,289 @@
+// The e-mail sender: which files become which attachments (converted
+// copies, unique names, one archive), the SMTP road against the scripted
+// loopback server, and the desktop road through a fake `xdg-email` put
+// first on PATH. Every road must complete the run.
+#include "foundation/status.h"
+#include "smtp_test_server.h"
+#include "support/jpeg_bytes.h"
+#include "support/png_bytes.h"
+#include "web/email_sender.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace email_sender_test {
+
+using test_support::read_file;
+using test_support::temp_folder;
+
+// What a run reported.
+class run_record final : public te::results_i {
+public:
+    void progress(int, int) override {}
+    void start_item(std::string_view) override {}
+    void record(std::string_view text, te::item_outcome outcome) override
+    {
+        if (outcome == te::item_outcome::failed)
+            failed.emplace_back(text);
+    }
+    void record_success(std::string_view text, bool ok) override
+    {
+        record(text, ok ? te::item_outcome::processed : te::item_outcome::failed);
+    }
+    bool has_failures() override { return !failed.empty(); }
+    void complete_with_message(std::string_view text) override
+    {
+        ++completions;
+        closing = text;
+    }
+    void complete() override { ++completions; }
+    void item_progress(std::string_view, int, int, int, int) override {}
+
+    int completions = 0;
+    std::string closing;
+    std::vector<std::string> failed;
+};
+
+// The names in `map`, in order.
+std::vector<std::string> names_of(const std::map<std::string, te::file_path>& map)
+{
+    std::vector<std::string> out;
+    for (const auto& [name, file] : map)
+        out.push_back(name);
+    return out;
+}
+
+// The entry names of the zip archive `path`, as unzip lists them.
+std::vector<std::string> zip_entries(const std::string& path)
+{
+    std::vector<std::string> out;
+    FILE* pipe = ::popen(("unzip -Z1 '" + path + "'").c_str(), "r");
+    if (!pipe)
+        return out;
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string entry = line;
+        while (!entry.empty() && (entry.back() == '\n' || entry.back() == '\r'))
+            entry.pop_back();
+        out.push_back(entry);
+    }
+    ::pclose(pipe);
+    return out;
+}
+
+struct sender_files {
+    temp_folder folder;
+    std::string png = folder.write("shots/screen.png", test_support::png_bytes(64, 48));
+    std::string jpeg = folder.write("shots/photo.jpg", test_support::jpeg_bytes(64, 48));
+    std::string video = folder.write("shots/clip.mp4", "not really a video");
+    std::string twin_a = folder.write("a/same.jpg", test_support::jpeg_bytes(20, 20));
+    std::string twin_b = folder.write("b/same.jpg", test_support::jpeg_bytes(30, 30));
+    std::string outbox = folder / "outbox";
+};
+
+TEST(EmailSender, PhotosAreConvertedOnlyWhereAskedAndNamesStayUnique)
+{
+    sender_files f;
+    te::email_sender sender(f.outbox);
+    run_record run;
+    sender.prepare_files(run, {te::file_path(f.png), te::file_path(f.jpeg), te::file_path(f.video),
+                               te::file_path(f.twin_a), te::file_path(f.twin_b)},
+                         /*zip=*/false, /*convert=*/true, /*limit=*/0, 90);
+    EXPECT_TRUE(run.failed.empty());
+    const auto& attached = sender.attachments();
+    EXPECT_EQ(names_of(attached),
+              (std::vector<std::string>{"clip.mp4", "photo.jpg", "same (2).jpg", "same.jpg", "screen.jpg"}));
+    EXPECT_EQ(attached.at("photo.jpg").str(), f.jpeg) << "a JPEG goes unchanged";
+    EXPECT_EQ(attached.at("clip.mp4").str(), f.video);
+    EXPECT_EQ(attached.at("same.jpg").str(), f.twin_a);
+    EXPECT_EQ(attached.at("same (2).jpg").str(), f.twin_b) << "the later twin is kept under a new name";
+    const std::string copy = attached.at("screen.jpg").str();
+    EXPECT_EQ(copy.rfind(sender.private_folder() + "/", 0), 0u) << copy;
+    EXPECT_EQ(read_file(copy).substr(0, 2), "\xFF\xD8") << "the PNG was converted to JPEG";
+    struct stat info;
+    ASSERT_EQ(::stat(sender.private_folder().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST(EmailSender, ASizeLimitCopiesPhotosButNotVideos)
+{
+    sender_files f;
+    te::email_sender sender(f.outbox);
+    run_record run;
+    sender.prepare_files(run, {te::file_path(f.jpeg), te::file_path(f.video)}, false, /*convert=*/false,
+                         /*limit=*/16, 90);
+    const auto& attached = sender.attachments();
+    EXPECT_EQ(attached.at("clip.mp4").str(), f.video);
+    EXPECT_NE(attached.at("photo.jpg").str(), f.jpeg) << "a reduced copy";
+    EXPECT_LT(read_file(attached.at("photo.jpg").str()).size(), read_file(f.jpeg).size());
+}
+
+TEST(EmailSender, ZipGivesOneArchiveWithEveryFileUnderAUniqueName)
+{
+    sender_files f;
+    std::string folder;
+    {
+        te::email_sender sender(f.outbox);
+        run_record run;
+        sender.prepare_files(run, {te::file_path(f.png), te::file_path(f.twin_a), te::file_path(f.twin_b)},
+                             /*zip=*/true, /*convert=*/true, 0, 90);
+        EXPECT_TRUE(run.failed.empty());
+        ASSERT_EQ(names_of(sender.attachments()), std::vector<std::string>{"Files.zip"});
+        EXPECT_EQ(zip_entries(sender.attachments().at("Files.zip").str()),
+                  (std::vector<std::string>{"screen.jpg", "same.jpg", "same (2).jpg"}));
+        folder = sender.private_folder();
+        EXPECT_TRUE(std::filesystem::exists(folder));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder)) << "copies and the archive go with the sender";
+}
+
+TEST(EmailSender, EveryRoadCompletesTheRun)
+{
+    const struct {
+        const char* name;
+        bool missing_file;  // a file that cannot be zipped
+        bool google;
+        bool microsoft;
+        const char* to;
+        const char* host;
+        const char* closing;  // nullptr: the standard summary (complete())
+    } cases[] = {
+        {"FailedPreparation", true, true, false, "ann@test.example", "127.0.0.1", nullptr},
+        {"EmptyTo", false, true, false, "", "127.0.0.1", "Failed to send email using SMTP.\nUndefined recipient mail"},
+        {"NoServerConfigured", false, true, false, "ann@test.example", "",
+         "Failed to send email using SMTP.\nNo mail server is configured for this account."},
+        {"OtherAccountKind", false, false, true, "ann@test.example", "127.0.0.1",
+         "This mail account type is not supported."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sender_files f;
+        te::email_sender sender(f.outbox);
+        run_record run;
+        std::vector<te::file_path> files{te::file_path(f.jpeg)};
+        if (c.missing_file)
+            files.emplace_back(f.folder / "gone.jpg");
+        sender.prepare_files(run, files, /*zip=*/true, false, 0, 90);
+        te::email_settings account;
+        account.google = c.google;
+        account.microsoft = c.microsoft;
+        account.to = c.to;
+        account.smtp_host = c.host;
+        account.login = "tim@test.example";
+        account.password = "secret";
+        sender.send(run, account);
+        EXPECT_EQ(run.completions, 1);
+        EXPECT_EQ(run.closing, c.closing ? c.closing : "");
+    }
+}
+
+TEST(EmailSender, SendsOverSmtpWithTheAttachments)
+{
+    sender_files f;
+    test_support::smtp_script script;
+    script.kind = test_support::smtp_script::transport::starttls;
+    script.ehlo = "250-test.example\r\n250-STARTTLS\r\n250 AUTH LOGIN\r\n";
+    script.user = "tim@test.example";
+    script.password = "secret";
+    test_support::smtp_test_server server(script);
+    te::email_sender sender(f.outbox);
+    run_record run;
+    sender.prepare_files(run, {te::file_path(f.jpeg), te::file_path(f.png)}, false, true, 0, 90);
+    te::email_settings account;
+    account.google = true;
+    account.login = "tim@test.example";
+    account.password = "secret";
+    account.to = "ann@test.example";
+    account.subject = "Photos";
+    account.message = "Two photos.\r\nBye";
+    account.smtp_host = "127.0.0.1";
+    account.smtp_port = server.port();
+    account.security = te::smtp_security::starttls;
+    account.ca_file = server.ca_file();
+    sender.send(run, account);
+    EXPECT_EQ(run.completions, 1);
+    EXPECT_EQ(run.closing, "");
+    ASSERT_EQ(server.messages().size(), 1u);
+    const std::string message = server.messages()[0];
+    EXPECT_NE(message.find("\r\nSubject: Photos\r\n"), std::string::npos);
+    EXPECT_NE(message.find("\r\n\r\nTwo photos.\r\nBye\r\n"), std::string::npos) << "a CR before LF goes with the line end";
+    EXPECT_NE(message.find("filename=\"photo.jpg\""), std::string::npos);
+    EXPECT_NE(message.find("filename=\"screen.jpg\""), std::string::npos);
+}
+
+// Puts a fake `xdg-email` first on PATH for one test: it writes its
+// arguments, one a line, to "args" beside it and exits with `status`.
+class fake_xdg_email {
+public:
+    fake_xdg_email(const temp_folder& folder, int status) : m_args(folder / "bin/args")
+    {
+        const std::string script = folder.write(
+            "bin/xdg-email", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\nexit " +
+                                 std::to_string(status) + "\n");
+        ::chmod(script.c_str(), 0755);
+        const char* path = std::getenv("PATH");
+        m_saved = path ? path : "";
+        ::setenv("PATH", (folder / "bin:" + m_saved).c_str(), 1);
+    }
+    ~fake_xdg_email() { ::setenv("PATH", m_saved.c_str(), 1); }
+
+    // The arguments it was started with.
+    std::vector<std::string> arguments() const
+    {
+        std::vector<std::string> out;
+        std::string text = std::filesystem::exists(m_args) ? read_file(m_args) : "";
+        for (std::size_t begin = 0, end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
+            out.push_back(text.substr(begin, end - begin));
+        return out;
+    }
+
+private:
+    std::string m_args;
+    std::string m_saved;
+};
+
+TEST(EmailSender, TheDesktopRoadHandsEveryFileToTheMailProgramUnderItsName)
+{
+    sender_files f;
+    const fake_xdg_email xdg_email(f.folder, 0);
+    std::string folder;
+    {
+        te::email_sender sender(f.outbox);
+        run_record run;
+        sender.prepare_files(run, {te::file_path(f.png), te::file_path(f.twin_a), te::file_path(f.twin_b)}, false,
+                             true, 0, 90);
+        sender.send(run, te::email_settings{});
+        EXPECT_EQ(run.completions, 1);
+        EXPECT_EQ(run.closing, "");
+        folder = sender.private_folder();
+        const std::vector<std::string> expected{"--attach", folder + "/same (2).jpg", "--attach", f.twin_a,
+                                                "--attach", folder + "/screen.jpg"};
+        EXPECT_EQ(xdg_email.arguments(), expected);
+    }
+    EXPECT_EQ(read_file(folder + "/same (2).jpg"), read_file(f.twin_b))
+        << "the mail program reads the files later: they stay until the next start";
+    te::sweep_outgoing_mail(f.outbox);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST(EmailSender, AMailProgramThatFailsIsReported)
+{
+    sender_files f;
+    const fake_xdg_email xdg_email(f.folder, 3);
+    te::email_sender sender(f.outbox);
+    run_record run;
+    sender.prepare_files(run, {te::file_path(f.jpeg)}, false, false, 0, 90);
+    sender.send(run, te::email_settings{});
+    EXPECT_EQ(run.completions, 1);
+    EXPECT_EQ(run.closing, te::desktop_mail_failure);
+    EXPECT_EQ(xdg_email.arguments(), (std::vector<std::string>{"--attach", f.jpeg}));
+}
+
+}  // namespace email_sender_test

@@ -1,0 +1,261 @@
+// tests/web/smtp_test_server.cpp: the scripted SMTP peer.
+#include "smtp_test_server.h"
+
+#include "foundation/text_codecs.h"
+#include "test_certificates.h"
+#include "web/smtp_text.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <openssl/ssl.h>
+
+#include <chrono>
+#include <optional>
+
+namespace test_support {
+
+namespace {
+
+// One accepted connection, plain until TLS is started on it.
+class smtp_peer_channel {
+public:
+    explicit smtp_peer_channel(int socket) : m_socket(socket) {}
+    ~smtp_peer_channel()
+    {
+        if (m_ssl) {
+            SSL_shutdown(m_ssl);
+            SSL_free(m_ssl);
+        }
+        close(m_socket);
+    }
+
+    bool start_tls(SSL_CTX* context)
+    {
+        m_ssl = SSL_new(context);
+        SSL_set_fd(m_ssl, m_socket);
+        m_buffer.clear();  // nothing sent before the handshake counts after it
+        return SSL_accept(m_ssl) == 1;
+    }
+
+    void write(const std::string& text)
+    {
+        if (m_ssl)
+            SSL_write(m_ssl, text.data(), static_cast<int>(text.size()));
+        else
+            (void)send(m_socket, text.data(), text.size(), MSG_NOSIGNAL);
+    }
+
+    // The next line without its CR LF; nullopt when the client went away.
+    std::optional<std::string> line()
+    {
+        for (;;) {
+            const std::size_t end = m_buffer.find("\r\n");
+            if (end != std::string::npos) {
+                std::string out = m_buffer.substr(0, end);
+                m_buffer.erase(0, end + 2);
+                return out;
+            }
+            char piece[8192];
+            const int got = m_ssl ? SSL_read(m_ssl, piece, sizeof piece)
+                                  : static_cast<int>(recv(m_socket, piece, sizeof piece, 0));
+            if (got <= 0)
+                return std::nullopt;
+            m_buffer.append(piece, static_cast<std::size_t>(got));
+        }
+    }
+
+private:
+    int m_socket;
+    SSL* m_ssl = nullptr;
+    std::string m_buffer;
+};
+
+std::string smtp_peer_b64(const std::string& text)
+{
+    return str::base64_encode(text.data(), text.size());
+}
+
+std::string smtp_peer_unb64(const std::string& text)
+{
+    const auto bytes = str::base64_decode(text.data(), text.size());
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The value of `name` in a DIGEST-MD5 answer, quoted or not.
+std::string smtp_peer_field(const std::string& answer, const std::string& name)
+{
+    std::size_t at = answer.find(name + "=");
+    if (at == std::string::npos)
+        return {};
+    at += name.size() + 1;
+    if (at < answer.size() && answer[at] == '"') {
+        const std::size_t end = answer.find('"', at + 1);
+        return answer.substr(at + 1, end - at - 1);
+    }
+    return answer.substr(at, answer.find(',', at) - at);
+}
+
+}  // namespace
+
+smtp_test_server::smtp_test_server(smtp_script script) : m_script(std::move(script))
+{
+    m_context = make_test_server_context(ca_file());
+    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    test_require(m_listener >= 0, "socket");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    test_require(bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0, "bind");
+    test_require(listen(m_listener, 4) == 0, "listen");
+    socklen_t length = sizeof address;
+    getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+smtp_test_server::~smtp_test_server()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_listener >= 0)
+        close(m_listener);
+    SSL_CTX_free(m_context);
+}
+
+std::vector<std::string> smtp_test_server::lines() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_lines;
+}
+
+std::vector<std::string> smtp_test_server::messages() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_messages;
+}
+
+void smtp_test_server::serve()
+{
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    while (!m_stop) {
+        pollfd wait{m_listener, POLLIN, 0};
+        if (poll(&wait, 1, 50) <= 0)
+            continue;
+        const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client >= 0)
+            serve_one(client);
+    }
+}
+
+void smtp_test_server::serve_one(int client)
+{
+    smtp_peer_channel channel(client);
+    if (m_script.kind == smtp_script::transport::tls && !channel.start_tls(m_context))
+        return;
+    channel.write(m_script.greeting);
+    if (!m_script.greeting.starts_with("220"))
+        return;
+    const auto note = [this](const std::string& line) {
+        const std::lock_guard lock(m_mutex);
+        m_lines.push_back(line);
+    };
+    const auto accept_login = [&](bool ok) {
+        m_logged_in = m_logged_in || ok;
+        channel.write(ok ? "235 2.7.0 Accepted\r\n" : "535 5.7.8 Bad credentials\r\n");
+    };
+    while (auto line = channel.line()) {
+        note(*line);
+        const std::string& l = *line;
+        if (l.starts_with("EHLO")) {
+            const std::size_t split = m_script.ehlo_split;
+            if (split == 0) {
+                channel.write(m_script.ehlo);
+                continue;
+            }
+            channel.write(m_script.ehlo.substr(0, split));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            channel.write(m_script.ehlo.substr(split));
+        } else if (l == "STARTTLS") {
+            channel.write("220 2.0.0 Ready to start TLS\r\n");
+            if (!channel.start_tls(m_context))
+                return;
+        } else if (l == "AUTH LOGIN") {
+            channel.write("334 VXNlcm5hbWU6\r\n");
+            const auto user = channel.line();
+            channel.write("334 UGFzc3dvcmQ6\r\n");
+            const auto password = channel.line();
+            if (!user || !password)
+                return;
+            note(*user);
+            note(*password);
+            accept_login(smtp_peer_unb64(*user) == m_script.user && smtp_peer_unb64(*password) == m_script.password);
+        } else if (l.starts_with("AUTH PLAIN ")) {
+            accept_login(smtp_peer_unb64(l.substr(11)) == te::plain_token(m_script.user, m_script.password));
+        } else if (l == "AUTH CRAM-MD5") {
+            channel.write("334 " + smtp_peer_b64(m_script.cram_challenge) + "\r\n");
+            const auto answer = channel.line();
+            if (!answer)
+                return;
+            note(*answer);
+            accept_login(smtp_peer_unb64(*answer) ==
+                         te::cram_md5_answer(m_script.user, m_script.password, m_script.cram_challenge));
+        } else if (l == "AUTH DIGEST-MD5") {
+            channel.write("334 " + smtp_peer_b64(m_script.digest_challenge) + "\r\n");
+            const auto answer = channel.line();
+            if (!answer)
+                return;
+            note(*answer);
+            const std::string text = smtp_peer_unb64(*answer);
+            te::digest_answer_values values;
+            values.login = m_script.user;
+            values.password = m_script.password;
+            values.realm = smtp_peer_field(text, "realm");
+            values.nonce = smtp_peer_field(text, "nonce");
+            values.cnonce = smtp_peer_field(text, "cnonce");
+            values.nc = smtp_peer_field(text, "nc");
+            values.qop = smtp_peer_field(text, "qop");
+            values.digest_uri = smtp_peer_field(text, "digest-uri");
+            const bool ok = smtp_peer_field(text, "username") == m_script.user &&
+                            smtp_peer_field(text, "response") == te::digest_md5_response(values);
+            if (!ok) {
+                accept_login(false);
+                continue;
+            }
+            channel.write("334 " + smtp_peer_b64("rspauth=ok") + "\r\n");
+            const auto empty = channel.line();
+            if (!empty)
+                return;
+            note(*empty);
+            accept_login(empty->empty());
+        } else if (l.starts_with("MAIL FROM:") || l.starts_with("RCPT TO:")) {
+            channel.write("250 2.1.0 Ok\r\n");
+        } else if (l == "DATA") {
+            channel.write("354 End data with <CR><LF>.<CR><LF>\r\n");
+            std::string data;
+            for (auto body = channel.line(); body && *body != "."; body = channel.line())
+                data += *body + "\r\n";
+            {
+                const std::lock_guard lock(m_mutex);
+                m_messages.push_back(data);
+            }
+            channel.write("250 2.0.0 Ok: queued\r\n");
+        } else if (l == "QUIT") {
+            channel.write("221 2.0.0 Bye\r\n");
+            return;
+        } else {
+            channel.write("500 5.5.2 Error: command not recognized\r\n");
+        }
+    }
+}
+
+}  // namespace test_support

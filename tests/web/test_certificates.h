@@ -1,0 +1,21 @@
+// tests/web/test_certificates.h: the TLS identity of the loopback test
+// servers: a fresh certificate authority and a certificate for "localhost"
+// and 127.0.0.1 signed by it, made at test time. Clients trust the server
+// through the authority's PEM file.
+#pragma once
+
+#include <string>
+
+typedef struct ssl_ctx_st SSL_CTX;
+
+namespace test_support {
+
+// Throws std::runtime_error naming `what` unless `ok`.
+void test_require(bool ok, const char* what);
+
+// A TLS server context (TLS 1.2 or newer) holding a new server certificate
+// and key; its authority is written to `ca_file`. The caller frees it
+// (SSL_CTX_free). Throws std::runtime_error.
+SSL_CTX* make_test_server_context(const std::string& ca_file);
+
+}  // namespace test_support

@@ -1,0 +1,266 @@
+// web/email_sender.cpp: attachments, their private folder, and the two
+// roads of a send.
+#include "web/email_sender.h"
+
+#include "catalogue/item_set.h"
+#include "foundation/error_log.h"
+#include "foundation/known_folders.h"
+#include "foundation/status.h"
+#include "foundation/text_format.h"
+#include "foundation/zip_file.h"
+#include "media/codecs.h"
+#include "media/image_edits.h"
+#include "metadata/file_type.h"
+#include "platform/file_system.h"
+#include "platform/file_transfer.h"
+#include "platform/process.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+namespace te {
+namespace {
+
+constexpr char folder_prefix[] = "mail-";
+constexpr char zip_name[] = "Files.zip";
+constexpr char log_place[] = "void __thiscall te::email_sender::send(class te::results_i &)";
+// xdg-email returns once the mail program has the message; one that starts
+// the program itself and waits on it counts as handed over after this.
+constexpr int desktop_wait_ms = 15'000;
+
+// The name's part from its last '.', as the C library splits names.
+std::string extension_of(const std::string& name)
+{
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+bool is_jpeg_name(const std::string& name)
+{
+    std::string extension = extension_of(name);
+    for (char& c : extension)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension == ".jpg" || extension == ".jpeg" || extension == ".jpe";
+}
+
+// A copy of `source` at `target` made with a byte copy; false on failure.
+bool copy_file(const std::string& source, const std::string& target)
+{
+    std::error_code error;
+    return std::filesystem::copy_file(source, target, std::filesystem::copy_options::none, error) && !error;
+}
+
+// The lines of `text`, split at each line feed; a carriage return that
+// ends a line goes with its line end (a lone one would be a bare CR in
+// the mail).
+std::vector<std::string> message_lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
+        lines.push_back(text.substr(begin, end - begin));
+    if (begin < text.size() || text.empty())
+        lines.push_back(text.substr(begin));
+    for (std::string& line : lines)
+        if (line.ends_with('\r'))
+            line.pop_back();
+    return lines;
+}
+
+}  // namespace
+
+email_sender::email_sender(std::string outbox) : m_outbox(std::move(outbox)), m_codecs(std::make_unique<pix::codecs>())
+{
+}
+
+email_sender::~email_sender()
+{
+    if (m_zip)
+        (void)m_zip->close();
+    if (!m_folder.empty() && !m_handed_over)
+        (void)platform::remove_folder_tree(m_folder);
+}
+
+std::string email_sender::outgoing_mail_folder()
+{
+    return known_folders::app_data().str() + "/outgoing-mail";
+}
+
+const std::string& email_sender::folder()
+{
+    if (!m_folder.empty())
+        return m_folder;
+    std::error_code error;
+    std::filesystem::create_directories(m_outbox, error);
+    ::chmod(m_outbox.c_str(), 0700);
+    m_folder = platform::make_private_temp_folder(m_outbox, folder_prefix);
+    return m_folder;
+}
+
+std::string email_sender::unique_name(const std::string& wanted)
+{
+    std::string name = wanted;
+    for (int n = 2; m_names.count(name); ++n)
+        name = platform::numbered_name(wanted, n);
+    m_names[name] = true;
+    return name;
+}
+
+void email_sender::prepare_attachments(results_i& results, const item_set& selection, bool zip, bool convert,
+                                       int limit, int quality)
+{
+    prepare_files(results, selection.file_paths(/*with_sidecars=*/true), zip, convert, limit, quality);
+}
+
+void email_sender::prepare_files(results_i& results, const std::vector<file_path>& files, bool zip, bool convert,
+                                 int limit, int quality)
+{
+    if (zip) {
+        const std::string& where = folder();
+        if (!where.empty()) {
+            m_zip_path = file_path(where + "/" + zip_name);
+            m_zip = std::make_unique<zip_file>(m_zip_path);
+        }
+    }
+    for (const file_path& file : files) {
+        const std::string text = str::format("Processing %s", file.name().c_str());
+        results.start_item(text);
+        results.record_success(text, attach_file(file, zip, convert, limit, quality));
+    }
+    if (results.has_failures())
+        return;
+    if (zip) {
+        if (!m_zip || !m_zip->close()) {
+            results.record_success(zip_name, false);
+            return;
+        }
+        m_zip.reset();
+        m_attachments[zip_name] = m_zip_path;
+    }
+    m_prepared = true;
+}
+
+bool email_sender::attach_file(const file_path& file, bool zip, bool convert, int limit, int quality)
+{
+    const std::string own_name = file.name().c_str();
+    const bool jpeg = is_jpeg_name(own_name);
+    const bool copy = (limit != 0 || (convert && !jpeg)) &&
+                      file_type::find(own_name.c_str()).kind == file_kind::photo;
+    file_path sent = file;
+    std::string name = own_name;
+    if (copy) {
+        const std::string extension = convert && !jpeg ? ".jpg" : extension_of(own_name);
+        const std::string wanted = file.without_extension().name().c_str() + extension;
+        const std::string& where = folder();
+        if (!where.empty()) {
+            const std::string copy_name = unique_name(wanted);
+            const file_path target(where + "/" + copy_name);
+            pix::image_edits edits;
+            edits.resize_width = limit;
+            edits.resize_height = limit;
+            if (m_codecs->save_edited(file, target, edits, quality)) {
+                sent = target;
+                name = copy_name;
+            } else {
+                m_names.erase(copy_name);
+            }
+        }
+    }
+    if (sent == file)
+        name = unique_name(own_name);
+    if (zip) {
+        null_status quiet;
+        return m_zip && m_zip->is_open() && m_zip->add_file(sent, name, quiet);
+    }
+    m_attachments[name] = sent;
+    return true;
+}
+
+void email_sender::send(results_i& results, const email_settings& settings)
+{
+    if (!m_prepared || results.has_failures()) {
+        results.complete();
+        return;
+    }
+    if (settings.google) {
+        send_smtp(results, settings);
+        return;
+    }
+    if (settings.microsoft) {
+        results.complete_with_message(unsupported_account);
+        return;
+    }
+    send_desktop(results);
+}
+
+void email_sender::send_smtp(results_i& results, const email_settings& settings)
+{
+    if (settings.smtp_host.empty()) {
+        results.complete_with_message(str::format(smtp_failure_format, no_smtp_server));
+        return;
+    }
+    try {
+        results.item_progress("Connecting to server...", 0, 1, 0, 0);
+        smtp_client client(settings.smtp_host);
+        client.security = settings.security;
+        client.port = settings.smtp_port;
+        client.ca_file = settings.ca_file;
+        client.login = settings.login;
+        client.password = settings.password;
+        client.message.sender_address = settings.login;
+        client.message.subject = settings.subject;
+        if (settings.to.empty())
+            throw ECSmtp(209);
+        client.message.recipients[settings.to] = "";
+        client.message.body_lines = message_lines(settings.message);
+        client.connect(settings.smtp_host, settings.smtp_port);
+        client.message.attachments = m_attachments;
+        client.send_mail(results);
+        results.complete_with_message("");
+    } catch (const ECSmtp& error) {
+        results.complete_with_message(str::format(smtp_failure_format, error.text().c_str()));
+    }
+}
+
+void email_sender::send_desktop(results_i& results)
+{
+    std::vector<std::string> argv{"xdg-email"};
+    for (const auto& [name, file] : m_attachments) {
+        std::string path = file.str();
+        // The mail program names an attachment after its file.
+        if (file.name().c_str() != name) {
+            const std::string& where = folder();
+            const std::string named = where + "/" + name;
+            if (where.empty() || (!platform::file_exists(named) && !copy_file(path, named))) {
+                results.complete_with_message(desktop_mail_failure);
+                return;
+            }
+            path = named;
+        }
+        argv.push_back("--attach");
+        argv.push_back(path);
+    }
+    const auto status = platform::run_and_wait(argv, desktop_wait_ms);
+    const bool handed = status ? *status == 0 : status.error().error == ETIMEDOUT;
+    if (!handed) {
+        log_line(std::string(log_place) + " - " +
+                 (status ? "xdg-email exited with " + std::to_string(*status) : status.text()));
+        results.complete_with_message(desktop_mail_failure);
+        return;
+    }
+    m_handed_over = true;
+    results.complete_with_message("");
+}
+
+void sweep_outgoing_mail(const std::string& outbox)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(outbox, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(folder_prefix, 0) == 0 && entry.is_directory(error) && !entry.is_symlink(error))
+            (void)platform::remove_folder_tree(entry.path().string());
+    }
+}
+
+}  // namespace te

@@ -1,0 +1,73 @@
+// web/map_scripts.cpp: script texts with locale-free numbers.
+#include "web/map_scripts.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace te {
+namespace {
+
+// `value` with six decimals and '.', as "%f" prints it in the C locale.
+std::string decimal(double value)
+{
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    return written.ec == std::errc() ? std::string(text, written.ptr) : std::string("180.000000");
+}
+
+std::string js_string(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\'' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || c == '<') {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+}  // namespace
+
+std::string default_location_script(double latitude, double longitude)
+{
+    return "try { default_loc = new google.maps.LatLng(" + decimal(latitude) + ", " + decimal(longitude) +
+           "); } catch(e) {}";
+}
+
+std::string place_marker_script(const std::string& place_id)
+{
+    return "try { set_place_marker(" + js_string(place_id) + "); } catch(e) {}";
+}
+
+std::string location_marker_script(double latitude, double longitude)
+{
+    return "try { set_location_marker(new google.maps.LatLng(" + decimal(latitude) + ", " + decimal(longitude) +
+           ")); } catch(e) {}";
+}
+
+std::optional<std::string> map_position::show_place(const std::string& place_id)
+{
+    if (place_id == m_place_id)
+        return std::nullopt;
+    m_place_id = place_id;
+    return place_marker_script(place_id);
+}
+
+std::optional<std::string> map_position::show_location(double latitude, double longitude)
+{
+    if (latitude == m_latitude && longitude == m_longitude)
+        return std::nullopt;
+    m_latitude = latitude;
+    m_longitude = longitude;
+    return location_marker_script(latitude, longitude);
+}
+
+}  // namespace te
