@@ -30,6 +30,10 @@ public:
 
     // The groups' display modes changed: lay the views out again.
     virtual void request_layout() = 0;
+
+    // Shows the selected photo, video or audio file full size in the
+    // program's own viewer: nothing by default.
+    virtual void show_media() {}
 };
 
 // Does nothing; for work that has no browsing state (tools, tests).

@@ -130,8 +130,8 @@ public:
     virtual void add_to(item_set& set) const = 0;
 
     // Opens the item: a folder is navigated to; a photo, video or audio file
-    // is left to the program's own viewer (nothing happens here); any other
-    // file is handed to the desktop.
+    // is shown in the program's own viewer (browse_actions_i::show_media);
+    // any other file is handed to the desktop.
     virtual void open(browse_actions_i& actions) = 0;
 
     // The search that lists the folder holding the item.

@@ -284,8 +284,10 @@ void file_item::add_to(item_set& set) const
 
 void file_item::open(browse_actions_i& actions)
 {
-    if (kind == file_kind::photo || kind == file_kind::video || kind == file_kind::audio)
+    if (kind == file_kind::photo || kind == file_kind::video || kind == file_kind::audio) {
+        actions.show_media();
         return;
+    }
     actions.open_with_desktop(path());
 }
 

@@ -24,6 +24,7 @@ public:
 
     folder_path folder;       // the folder itself
     item_summary summary;     // of its content, filled by the item index
+    bool summary_known = false;  // summary has been filled
     str::cached volume_label; // empty unless the folder is a labelled mount point
     bool is_volume_root = false;  // the folder is the root of a mounted volume
 

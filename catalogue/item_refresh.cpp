@@ -230,6 +230,7 @@ void item_loader::refresh_summaries(const te::index_folders& folders,
         }
         m_async.queue_ui([item = folder_shown.item, summary] {
             item->summary = summary;
+            item->summary_known = true;
             item->touch_group();
         });
     }

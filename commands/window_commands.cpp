@@ -83,6 +83,16 @@ public:
 
     void tooltip(::ui::ui_elements& out, int id) override { command_tooltip(out, m_commands.state(), id); }
 
+    bool invoke(int id) override
+    {
+        try {
+            return m_commands.invoke(id);
+        } catch (const std::exception& error) {
+            log_exception(menu_place, error);
+            return true;
+        }
+    }
+
 private:
     app_commands m_commands;
     view_base* m_active = nullptr;

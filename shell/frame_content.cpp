@@ -22,11 +22,15 @@
 #include "shell/settings_values.h"
 #include "shell/start_argument.h"
 #include "shell/state_grid_actions.h"
+#include "shell/state_media_panel.h"
 #include "shell/volume_levels.h"
 #include "shell/window_commands.h"
+#include "ui/control_base.h"
 #include "views/nav_status_bar.h"
 #include "views/navigation_panel.h"
 
+#include <QEvent>
+#include <QObject>
 #include <QStorageInfo>
 
 #include <QGuiApplication>
@@ -86,7 +90,45 @@ private:
     frame_content& m_owner;
 };
 
+// Pointer and key input in the render window: the media controls show
+// again and stay for their idle time.
+class frame_content::input_notice final : public QObject {
+public:
+    explicit input_notice(view_state& state) : m_state(state) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+            m_state.window().note_input();
+            if (m_state.fades().get(view_fade::controls).target != 255) {
+                m_state.aim_fade(view_fade::controls, 255);
+                m_state.request_repaint();
+            }
+            break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    view_state& m_state;
+};
+
 namespace {
+
+// A summary of `item`'s properties that changes when they are read again.
+std::uint64_t properties_signature(const file_item& item)
+{
+    std::uint64_t sum = item.properties.size();
+    for (const prop::key_val& entry : item.properties)
+        sum = sum * 1099511628211ULL + (static_cast<std::uint64_t>(entry.key->code) << 32 | entry.value.u);
+    return sum;
+}
 
 constexpr char vanished_text[] = "A shown folder is gone: ";
 constexpr char missing_start_text[] =
@@ -154,6 +196,10 @@ frame_content::frame_content(parts with, std::uint32_t seed)
       m_suggestions(std::make_shared<search_auto_complete>(*m_places))
 {
     m_items.add_indexing_bar(m_context.jobs, m_run.loader.progress());
+    m_panel_host = std::make_unique<state_media_panel>(m_state, with.values, m_run, [this] { return m_commands; });
+    m_panel = std::make_unique<media_control>(m_state, *m_panel_host);
+    m_viewer = std::make_unique<media_view>(m_state, *m_panel);
+    m_items.set_media_control(m_panel.get());
 }
 
 frame_content::~frame_content()
@@ -166,6 +212,9 @@ void frame_content::attach(app_frame& frame)
     m_frame = &frame;
     m_actions = std::make_unique<state_grid_actions>(m_state, m_values, frame.render());
     m_items.set_actions(*m_actions);
+    m_viewer->set_actions(*m_actions);
+    m_input = std::make_unique<input_notice>(m_state);
+    frame.render().installEventFilter(m_input.get());
     m_release_wait = std::make_unique<modal_release_wait>(m_context, &frame);
     m_state.playback().set_release_wait(*m_release_wait);
     m_edit->attach(frame);
@@ -246,6 +295,18 @@ void frame_content::update_layout()
         m_frame->update_layout();
     if (m_items_active)
         m_items.media_changed();  // new picture sizes, a new video size
+    if (m_viewer_active)
+        m_viewer->layout(ui::measure_context{});
+    m_state.request_repaint();
+}
+
+void frame_content::refresh_panel()
+{
+    m_panel->refresh();
+    if (m_items_active)
+        m_items.media_changed();
+    if (m_viewer_active)
+        m_viewer->layout(ui::measure_context{});
     m_state.request_repaint();
 }
 
@@ -327,6 +388,17 @@ void frame_content::timer_tick()
 {
     m_state.window().set_main_window_disabled(m_frame && !m_frame->isEnabled());
     m_state.playback().timer_tick();
+    // The shown item's properties may have been read since its lines were
+    // built.
+    if (const std::shared_ptr<file_item>& shown = m_state.media().shown_item()) {
+        const std::uint64_t signature = properties_signature(*shown);
+        if (shown.get() != m_signed_item || signature != m_shown_signature) {
+            m_signed_item = shown.get();
+            m_shown_signature = signature;
+            refresh_panel();
+        }
+    }
+    m_panel->update_time();
     if (m_items_active)
         m_items.on_timer();
 }
@@ -504,7 +576,7 @@ void frame_content::focus_changed()
     // Keys move the focus anywhere in the list: the grid follows it.
     if (m_items_active && m_state.selection().focus())
         m_items.scroll_into_view(*m_state.selection().focus());
-    m_state.request_repaint();
+    refresh_panel();
 }
 
 void frame_content::release_textures()
@@ -526,6 +598,9 @@ void frame_content::display_changed(bool shown_item_changed, bool elements_chang
 {
     if (m_edit_active)
         m_edit->view().display_changed(shown_item_changed, elements_changed);
+    if (m_viewer_active)
+        m_viewer->display_changed(shown_item_changed, elements_changed);
+    m_panel->refresh();
     apply_screen_saver();
     update_layout();
 }
@@ -560,6 +635,7 @@ void frame_content::view_changed(int mode)
     }
     if (m_frame)
         switch_view(mode);
+    m_panel->refresh();  // the media-tools icon shows only in the viewer
     apply_screen_saver();
     update_layout();
 }
@@ -568,6 +644,8 @@ view_base* frame_content::active_view()
 {
     if (m_items_active)
         return &m_items;
+    if (m_viewer_active)
+        return m_viewer.get();
     if (m_tests_active)
         return m_tests.get();
     return m_edit_active ? &m_edit->view() : nullptr;
@@ -576,9 +654,11 @@ view_base* frame_content::active_view()
 void frame_content::switch_view(int mode)
 {
     const bool items_wanted = mode == te::view_mode::items;
+    const bool viewer_wanted = mode == te::view_mode::media;
     const bool edit_wanted = mode == te::view_mode::edit;
     const bool tests_wanted = mode == te::view_mode::tests && m_tests;
-    if (items_wanted == m_items_active && edit_wanted == m_edit_active && tests_wanted == m_tests_active) {
+    if (items_wanted == m_items_active && viewer_wanted == m_viewer_active && edit_wanted == m_edit_active &&
+        tests_wanted == m_tests_active) {
         if (edit_wanted)
             m_edit->view().view_changed(mode);
         return;
@@ -588,6 +668,7 @@ void frame_content::switch_view(int mode)
         old->deactivate();
     render.set_view(nullptr);
     m_items_active = items_wanted;
+    m_viewer_active = viewer_wanted;
     m_edit_active = edit_wanted;
     m_tests_active = tests_wanted;
     // The frame places the render window for the new mode before the view
@@ -595,7 +676,11 @@ void frame_content::switch_view(int mode)
     update_layout();
     if (view_base* now = active_view()) {
         render.set_view(&now->window_view());
+        now->set_focus(render.hasFocus());
         now->activate(m_frame->placed().render.rect);
+        // Back in the grid, the item the viewer stepped to is in sight.
+        if (m_items_active && m_state.selection().focus())
+            m_items.scroll_into_view(*m_state.selection().focus());
         m_state.aim_fade(view_fade::items, 255);
     }
     if (m_commands)
@@ -641,7 +726,7 @@ void frame_content::refresh_shown_items()
 
 void frame_content::selection_changed()
 {
-    m_state.request_repaint();
+    refresh_panel();
 }
 
 void frame_content::tooltip_changed() {}

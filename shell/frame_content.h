@@ -13,11 +13,12 @@
 // gives the search box its suggestions (shell/search_auto_complete.h) over
 // the browsing state, the index and the root locations.
 //
-// The items view, the photo editor (shell/edit_content.h) and, when the
-// self-test's data folder is there, the test view exist: the browsing
-// state switches to no other view. The grid's side panel shows the
-// media display, which plays and animates through the browsing state's
-// playback.
+// The items view, the media view, the photo editor (shell/edit_content.h)
+// and, when the self-test's data folder is there, the test view exist: the
+// browsing state switches to no other view. The grid's side panel and the
+// media view show the media display, which plays and animates through the
+// browsing state's playback, with the one media panel, refreshed whenever
+// the focus, the selection, the display or the view changes.
 // User-interface thread only, except request_indexing.
 #pragma once
 
@@ -33,6 +34,8 @@
 #include "views/grid_metrics.h"
 #include "views/items_source.h"
 #include "views/items_view.h"
+#include "views/media_control.h"
+#include "views/media_view.h"
 
 #include <cstdint>
 #include <memory>
@@ -55,6 +58,7 @@ class navigation_panel;
 class search_auto_complete;
 class settings;
 class state_grid_actions;
+class state_media_panel;
 class window_commands_i;
 
 class frame_content final : public frame_hooks, public state_strategy, public thumbnail_requests_i, public no_copy {
@@ -89,6 +93,10 @@ public:
     bool items_shown() const { return m_items_active; }
     // The photo editor.
     edit_content& editor() { return *m_edit; }
+    // The media view and the media panel.
+    media_view& viewer() { return *m_viewer; }
+    media_control& panel() { return *m_panel; }
+    bool viewer_shown() const { return m_viewer_active; }
     // What the grid says while it lists nothing.
     std::string empty_text() const;
 
@@ -133,11 +141,11 @@ public:
     void fonts_changed() override;
     void display_changed(bool shown_item_changed, bool elements_changed) override;
     void media_state_changed() override;
-    // The items view and the photo editor exist, and the test view when
-    // the self-test's data folder was found.
+    // The items view, the media view and the photo editor exist, and the
+    // test view when the self-test's data folder was found.
     bool has_view(int mode) const override
     {
-        return mode == te::view_mode::items || mode == te::view_mode::edit ||
+        return mode == te::view_mode::items || mode == te::view_mode::media || mode == te::view_mode::edit ||
                (mode == te::view_mode::tests && m_tests);
     }
     void view_changed(int mode) override;
@@ -172,6 +180,7 @@ public:
 private:
     class state_source;
     class search_places;
+    class input_notice;
 
     // Posts a refresh of the shown items (read again when their files
     // changed since their last scan, folder summaries made anew) to a
@@ -184,8 +193,10 @@ private:
     // The volume keys: mute toggles the clock's sound, up and down step
     // the "Volume" setting (volume_levels.h).
     void change_volume(int key);
-    // The view receiving input and drawing: the grid, the editor, the test
-    // view or none.
+    // Rebuilds the media panel and lays the shown view out again.
+    void refresh_panel();
+    // The view receiving input and drawing: the grid, the viewer, the
+    // editor, the test view or none.
     view_base* active_view();
     // Deactivates the shown view and activates the one of `mode` (the
     // frame must be attached).
@@ -204,9 +215,13 @@ private:
     items_view m_items;
     std::unique_ptr<edit_content> m_edit;
     std::unique_ptr<view_base> m_tests;  // null without test data
+    std::unique_ptr<state_media_panel> m_panel_host;
+    std::unique_ptr<media_control> m_panel;
+    std::unique_ptr<media_view> m_viewer;
     std::unique_ptr<search_places> m_places;
     std::shared_ptr<search_auto_complete> m_suggestions;
     std::unique_ptr<state_grid_actions> m_actions;  // made by attach
+    std::unique_ptr<input_notice> m_input;          // made by attach
     std::unique_ptr<release_wait_i> m_release_wait;  // made by attach
     app_frame* m_frame = nullptr;
     navigation_panel* m_navigation = nullptr;  // a child of the frame
@@ -218,6 +233,9 @@ private:
     window_commands_i* m_commands = nullptr;
     bool m_items_active = false;
     bool m_edit_active = false;
+    bool m_viewer_active = false;
+    const file_item* m_signed_item = nullptr;  // the shown item whose properties were summed last
+    std::uint64_t m_shown_signature = 0;
     bool m_tests_active = false;
     int m_navigation_mode = -1;  // the view the panel was filled for
     bool m_moving = false;  // the last animation tick moved something

@@ -83,7 +83,7 @@ bool state_grid_actions::playing() const
     return m_state.media().slideshow() || m_state.media().plays();
 }
 
-void state_grid_actions::place_media(const pix::recti& content, pix::sizei view)
+std::vector<pix::recti> state_grid_actions::place_media(const pix::recti& content, pix::sizei view)
 {
     media_display& media = m_state.media();
     media.set_panel_size({content.width(), content.height()});
@@ -92,8 +92,11 @@ void state_grid_actions::place_media(const pix::recti& content, pix::sizei view)
     fit.zooming = m_zooming;
     fit.zoom_point = m_zoom_point;
     fit.view = view;
-    (void)lay_out_display(media.elements(), m_state.playback().services(), content, fit,
-                          m_values.show_rotated.load());
+    arrangement placed =
+        lay_out_display(media.elements(), m_state.playback().services(), content, fit, m_values.show_rotated.load());
+    if (placed.rects.size() != media.elements().size())
+        return {};
+    return std::move(placed.rects);
 }
 
 void state_grid_actions::render_media(render::canvas& canvas)

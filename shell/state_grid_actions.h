@@ -42,7 +42,7 @@ public:
     bool playing() const override;
     // The display's pictures arranged in the side panel (scaled up by
     // "ScaleUp", turned by "ShowRotated").
-    void place_media(const pix::recti& content, pix::sizei view) override;
+    std::vector<pix::recti> place_media(const pix::recti& content, pix::sizei view) override;
     void render_media(render::canvas& canvas) override;
     pix::recti media_rect() const override;
     // Only for local videos.

@@ -99,6 +99,11 @@ void view_state::browse_adapter::open_with_desktop(const file_path& path)
     (void)platform::shell_open(path.str());  // the desktop shows its own error
 }
 
+void view_state::browse_adapter::show_media()
+{
+    m_owner.m_navigation.show_view(view_mode::media);
+}
+
 void view_state::browse_adapter::request_layout()
 {
     m_owner.m_shell.invalidate_layout();

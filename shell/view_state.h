@@ -149,6 +149,8 @@ private:
         void select_items(const std::vector<std::shared_ptr<drawable_item>>& items) override;
         void open_with_desktop(const file_path& path) override;
         void request_layout() override;
+        // Switches to the media view.
+        void show_media() override;
 
     private:
         view_state& m_owner;

@@ -38,6 +38,9 @@ public:
     virtual void view_changed(view_base* active) = 0;
     // Appends the rich tooltip of window command `id` to `out`.
     virtual void tooltip(::ui::ui_elements& out, int id) = 0;
+    // Runs window command `id` when it is enabled (a panel's click); true
+    // when it ran.
+    virtual bool invoke(int id) = 0;
 };
 
 // The commands of the program over `state`, with the items view's own

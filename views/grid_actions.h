@@ -64,8 +64,9 @@ public:
     // ---- The media display in the side panel.
 
     // Arranges the display's pictures in `content` (view pixels) of a view
-    // of `view` pixels.
-    virtual void place_media(const pix::recti& content, pix::sizei view) = 0;
+    // of `view` pixels; returns where they go, one rectangle per picture
+    // (none when the arrangement gave no rectangle to each).
+    virtual std::vector<pix::recti> place_media(const pix::recti& content, pix::sizei view) = 0;
     // Draws the media display.
     virtual void render_media(render::canvas& canvas) = 0;
     // Where the display's first picture stands now; empty when nothing is
@@ -142,7 +143,7 @@ public:
     void toggle_play() override {}
     void stop_playing() override {}
     bool playing() const override { return false; }
-    void place_media(const pix::recti&, pix::sizei) override {}
+    std::vector<pix::recti> place_media(const pix::recti&, pix::sizei) override { return {}; }
     void render_media(render::canvas&) override {}
     pix::recti media_rect() const override { return {}; }
     void preview_hover(const std::shared_ptr<drawable_item>&, int, int) override {}

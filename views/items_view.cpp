@@ -8,6 +8,8 @@
 #include "ui/control_base.h"
 #include "views/grid_metrics.h"
 #include "views/items_source.h"
+#include "views/media_control.h"
+#include "views/overlay_layout.h"
 
 #include <algorithm>
 
@@ -88,6 +90,8 @@ void items_view::click_panels(pix::pointi p)
 {
     if (m_indexing && m_bar_shown)
         m_indexing->click(p);
+    if (m_panel && p.x <= split() && m_panel->hit_test(p))
+        m_panel->click(p);
 }
 
 void items_view::layout_all()
@@ -98,21 +102,35 @@ void items_view::layout_all()
 
 void items_view::layout_overlays()
 {
-    const side_bar_room room = side_bar_room::of({0, 0, splitter_position(m_settings.item_splitter, m_width), m_height});
-    int bar_height = 0;
+    const pix::recti side{0, 0, splitter_position(m_settings.item_splitter, m_width), m_height};
+    const ui::measure_context context;
+    overlay_input in;
+    in.mode = overlay_mode::items;
+    const item_set& selected = m_actions->selected_items();
+    in.has_selection = !selected.folders.empty() || !selected.files.empty();
     if (m_indexing) {
         m_bar_visible = m_indexing->is_visible();
-        m_bar_shown = m_bar_visible && room.large;
-        const ui::measure_context context;
-        bar_height = m_indexing->measure(context, {room.inner.width(), room.inner.height()}).cy;
-        host().aim_fade(view_fade::panel, m_bar_shown ? 255 : 0);
-        m_indexing->layout(context, {room.inner.left, room.inner.top, room.inner.right, room.inner.top + bar_height});
+        in.bar_visible = m_bar_visible;
+        in.measure_bar = [&](pix::sizei available) { return m_indexing->measure(context, available).cy; };
     }
-    // The media display fills the rest of the side panel.
-    pix::recti content = room.inner;
-    if (m_bar_shown)
-        content.top += bar_height;
-    m_actions->place_media(content, {m_width, m_height});
+    if (m_panel)
+        in.measure_panel = [&](pix::sizei available) { return m_panel->measure(context, available); };
+    const overlay_frame frame = frame_overlays(side, in);
+    m_bar_shown = frame.bar_shown;
+    if (m_indexing) {
+        host().aim_fade(view_fade::panel, m_bar_shown ? 255 : 0);
+        m_indexing->layout(context, frame.bar);
+    }
+    // The media display fills the rest of the side panel, the panel under it.
+    const std::vector<pix::recti> pictures = m_actions->place_media(frame.content, {m_width, m_height});
+    if (m_panel)
+        m_panel->place(context, panel_rect(frame, overlay_mode::items, pictures), side);
+}
+
+void items_view::set_media_control(media_control* panel)
+{
+    m_panel = panel;
+    layout_overlays();
 }
 
 bool items_view::in_scroll_area(pix::pointi p)
@@ -302,6 +320,8 @@ void items_view::render(render::canvas& canvas, view_tool*)
     resize(canvas.width(), canvas.height());
     m_searching.set_visible(m_source.searching());
     const items_painted painted = m_painter.paint(canvas, m_layout, frame_of());
+    if (m_panel)
+        m_panel->draw(canvas, /*dark=*/false, m_actions->displayed_item() != nullptr || !m_actions->media_rect().is_empty());
     m_visible = painted.visible;
     m_focus_visible = painted.focus_visible;
     if (painted.visibility_changed)

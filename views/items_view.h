@@ -53,6 +53,7 @@ class drawable_item;
 class grid_metrics_i;
 class item_break;
 class items_source_i;
+class media_control;
 class thumbnail_requests_i;
 struct indexing_progress;
 struct item_info;
@@ -187,8 +188,12 @@ public:
     void add_indexing_bar(const job_counters& jobs, indexing_progress& progress);
     indexing_control* indexing_bar() { return m_indexing.get(); }
 
+    // Shows `panel` (the frame's media panel, may be null; outlives the
+    // view) under the pictures of the side panel.
+    void set_media_control(media_control* panel);
+
     // Runs the click of the side panel's bar at `p` (its links) while the
-    // bar shows.
+    // bar shows, and of the media panel's element or arrow there.
     void click_panels(pix::pointi p);
 
     // Takes new settings and lays out again.
@@ -275,6 +280,7 @@ private:
     items_view_settings m_settings;
     searching_control m_searching;
     std::unique_ptr<indexing_control> m_indexing;
+    media_control* m_panel = nullptr;  // the frame's media panel; null: none
     bool m_bar_visible = false;  // the indexing bar's visibility at the last side panel layout
     bool m_bar_shown = false;    // ... and it had room: only then it takes the pointer
     items_layout m_layout;

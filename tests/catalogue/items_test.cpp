@@ -184,16 +184,20 @@ TEST(Items, QueriesAndOpening)
 {
     struct recorder final : te::browse_actions_i {
         std::string navigated, opened;
+        int shown = 0;
         void navigate(const te::search_t& s) override { navigated = s.text(); }
         void select_items(const std::vector<std::shared_ptr<te::drawable_item>>&) override {}
         void open_with_desktop(const te::file_path& p) override { opened = p.str(); }
         void request_layout() override {}
+        void show_media() override { ++shown; }
     } actions;
     const auto photo = make_file("/a/b/p.jpg");
     const auto text = make_file("/a/b/notes.txt");
     photo->open(actions);
     EXPECT_EQ(actions.opened, "");  // the program's own viewer shows it
+    EXPECT_EQ(actions.shown, 1);
     text->open(actions);
+    EXPECT_EQ(actions.shown, 1);
     EXPECT_EQ(actions.opened, "/a/b/notes.txt");
     EXPECT_EQ(photo->containing_query().text(), "/a/b");
 

@@ -174,6 +174,30 @@ TEST_F(FrameContent, ArrowKeysInTheRenderWindowMoveTheFocus)
     frame.close();
 }
 
+TEST_F(FrameContent, APhotoOpensInTheViewerStepsWithTheArrowsAndEscapeReturnsToTheGridOnIt)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/a.jpg", false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 2 && content.state().selection().focus(); });
+    const std::shared_ptr<te::drawable_item> first = content.state().selection().focus();
+    first->open(content.state().actions());
+    EXPECT_TRUE(content.viewer_shown());
+    EXPECT_EQ(content.state().navigation().shown_view(), te::view_mode::media);
+    EXPECT_FALSE(content.panel().elements().entries.empty()) << "the shown photo's lines";
+
+    QFocusEvent focus_in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(&frame.render(), &focus_in);
+    press(frame, Qt::Key_Right);
+    ASSERT_TRUE(content.state().selection().focus());
+    EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "b.jpg");
+
+    EXPECT_TRUE(content.on_special_key(platform::vk::escape));
+    EXPECT_TRUE(content.items_shown());
+    EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "b.jpg") << "back on the item stepped to";
+    frame.close();
+}
+
 TEST_F(FrameContent, PageDownScrollsTheNewFocusIntoView)
 {
     add_photos(120);

@@ -82,7 +82,11 @@ public:
     void toggle_play() override { log.push_back("play"); }
     void stop_playing() override { log.push_back("stop"); }
     bool playing() const override { return plays; }
-    void place_media(const pix::recti& content, pix::sizei) override { media_area = content; }
+    std::vector<pix::recti> place_media(const pix::recti& content, pix::sizei) override
+    {
+        media_area = content;
+        return {};
+    }
     void render_media(render::canvas&) override {}
     pix::recti media_rect() const override { return shown_rect; }
     void preview_hover(const std::shared_ptr<te::drawable_item>& item, int offset, int width) override
