@@ -65,16 +65,6 @@ public:
         }
     }
 
-    bool invoke(int id) override
-    {
-        try {
-            return m_commands.invoke(id);
-        } catch (const std::exception& error) {
-            log_exception(menu_place, error);
-            return true;
-        }
-    }
-
     void view_changed(view_base* active) override
     {
         m_active = active;

@@ -31,9 +31,6 @@ public:
     // and its top at `button`'s bottom (global coordinates), with the items'
     // states set as it opens; runs the chosen command.
     virtual void show_menu(int menu, const QRect& button, QWidget* parent) = 0;
-    // Runs the command of window command `id` (a button of the frame's
-    // own); false when no map binds it.
-    virtual bool invoke(int id) = 0;
     // The view whose commands answer first; null for none.
     virtual void view_changed(view_base* active) = 0;
     // Appends the rich tooltip of window command `id` to `out`.
