@@ -70,6 +70,8 @@ bool color_preview::request(const pix::image_edits& edits)
     m_poster.post_job([this, poster, weak, stamp, edits, decoded = m_state->decoded, picture = m_picture,
                        view = m_view]() {
         try {
+            if (const std::shared_ptr<shared_state> now = weak.lock(); !now || now->generation.load() != stamp)
+                return;  // overtaken by a later request (or the object is gone): its job does the work
             pix::surface source = decoded.is_valid() ? decoded : decode_for_view(picture, view);
             pix::surface result = build_color_preview(source, edits);
             poster->post_ui([this, weak, stamp, source = std::move(source), result = std::move(result)]() mutable {

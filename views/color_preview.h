@@ -6,8 +6,10 @@
 // result, so later slider steps only adjust colours. Every request is
 // stamped with a generation; a result is taken only when its stamp is
 // still the newest, so a slow early job never overwrites a later one, and
-// nothing of a previous picture survives set_picture. All seven colour
-// values at 0 post no job and clear the preview.
+// nothing of a previous picture survives set_picture; a job whose request
+// was overtaken before it started does no work at all, so a fast slider
+// drag never queues up a decode per step. All seven colour values at 0
+// post no job and clear the preview.
 //
 // Threads: the object lives on the user-interface thread and posts through
 // a job_poster_i; build_color_preview and the jobs run on any thread and
@@ -19,6 +21,7 @@
 #include "media/surface.h"
 #include "metadata/image.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,12 +63,15 @@ public:
     // The newest preview taken; invalid when there is none.
     const pix::surface& preview() const { return m_preview; }
     // The generation of the newest request.
-    std::uint64_t generation() const { return m_state->generation; }
+    std::uint64_t generation() const { return m_state->generation.load(); }
 
 private:
     struct shared_state {
-        std::uint64_t generation = 0;
-        pix::surface decoded;  // the picture fitted into the view; invalid until decoded
+        // Written on the user-interface thread, read by the jobs.
+        std::atomic<std::uint64_t> generation = 0;
+        // The picture fitted into the view; invalid until decoded. User-
+        // interface thread only.
+        pix::surface decoded;
     };
 
     void take(std::uint64_t stamp, pix::surface decoded, pix::surface result);

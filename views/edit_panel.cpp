@@ -18,7 +18,10 @@
 #include "views/edit_state.h"
 #include "views/edit_view.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -142,6 +145,16 @@ edit_panel::~edit_panel()
         qApp->removeEventFilter(this);
 }
 
+// The slider, choice box or number box `widget` belongs to, up to `host`;
+// null when it belongs to none.
+static QWidget* value_control_of(QWidget* widget, const QWidget* host)
+{
+    for (QWidget* w = widget; w && w != host; w = w->parentWidget())
+        if (qobject_cast<QAbstractSlider*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w))
+            return w;
+    return nullptr;
+}
+
 void edit_panel::build()
 {
     if (built())
@@ -157,6 +170,11 @@ void edit_panel::build()
     m_host->add_command_handler(rotate_clockwise, [this] { m_view.turn(/*clockwise=*/true); });
     m_host->add_command_handler(reset_straighten, [this] { m_view.reset_geometry(); });
     m_host->add_command_handler(reset_color, [this] { m_view.reset_colors(); });
+    // The wheel gives no focus to a value control (it would then take the
+    // wheel for itself, see eventFilter): a click or the keyboard does.
+    for (QWidget* w : m_host->findChildren<QWidget*>())
+        if (w->focusPolicy() == Qt::WheelFocus && value_control_of(w, m_host) == w)
+            w->setFocusPolicy(Qt::StrongFocus);
     qApp->installEventFilter(this);
 }
 
@@ -259,7 +277,21 @@ void edit_panel::place(ui::window_pos& moves, const pix::recti& r, bool shown)
 
 bool edit_panel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !m_host)
+    if (!m_host)
+        return false;
+    if (event->type() == QEvent::Wheel) {
+        // The wheel over a slider, a choice box or a number box that the
+        // user has not clicked into scrolls the panel: a value (a genre, a
+        // colour) must not change, and end up in the file, because the
+        // panel was scrolled across it.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* control = widget && m_host->isAncestorOf(widget) ? value_control_of(widget, m_host) : nullptr;
+        if (!control || control->hasFocus() || control->isAncestorOf(QApplication::focusWidget()))
+            return false;
+        QCoreApplication::sendEvent(m_host, event);
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     // Seen once, at the widget with the focus, inside the panel.

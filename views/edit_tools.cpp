@@ -9,6 +9,7 @@ namespace te {
 void edit_selection_tool::begin(pix::pointi p, key_state keys)
 {
     m_dragging = true;
+    m_view.hold_transform(true);
     view_tool::begin(p, keys);
     m_start_rect = m_view.selection_bounds();
     m_saved = m_view.state().edits.quad;
@@ -26,17 +27,19 @@ void edit_selection_tool::end(pix::pointi p, key_state)
 {
     m_dragging = false;
     drag(p);
+    m_view.hold_transform(false);
 }
 
 void edit_selection_tool::cancel()
 {
     m_dragging = false;
     m_view.state().edits.quad = m_saved;
-    m_view.invalidate();
+    m_view.hold_transform(false);
 }
 
 void edit_handle_tool::begin(pix::pointi p, key_state keys)
 {
+    m_view.hold_transform(true);
     view_tool::begin(p, keys);
     m_start_rect = m_view.selection_bounds();
     m_saved = m_view.state().edits.quad;
@@ -53,12 +56,13 @@ void edit_handle_tool::drag(pix::pointi p)
 void edit_handle_tool::end(pix::pointi p, key_state)
 {
     drag(p);
+    m_view.hold_transform(false);
 }
 
 void edit_handle_tool::cancel()
 {
     m_view.state().edits.quad = m_saved;
-    m_view.invalidate();
+    m_view.hold_transform(false);
 }
 
 }  // namespace te

@@ -107,6 +107,7 @@ void edit_view::load_focused()
     release_buffers();
     m_properties.clear();
     m_placeholder_kind = -1;
+    m_transform_held = false;
     if (std::optional<edit_item> item = m_edit_host.focused_item()) {
         m_file = item->path;
         m_kind = item->kind;
@@ -261,8 +262,16 @@ void edit_view::update_marks()
 {
     if (!photo_loaded())
         return;
-    m_transform = crop_view_transform(m_state.edits.quad, m_view_size);
+    if (!m_transform_held)
+        m_transform = crop_view_transform(m_state.edits.quad, m_view_size);
     m_marks = crop_marks_of(m_state.edits.quad, picture_size(), m_transform);
+}
+
+void edit_view::hold_transform(bool held)
+{
+    m_transform_held = held;
+    if (!held)
+        invalidate();
 }
 
 void edit_view::render(render::canvas& target, view_tool*)

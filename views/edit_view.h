@@ -135,8 +135,14 @@ public:
     const crop_marks& marks() const { return m_marks; }
     const color_preview& preview() const { return m_preview; }
     // The transform and marks for the current crop and view size, as the
-    // next render computes them (render does this first).
+    // next render computes them (render does this first). While a tool
+    // drags, the transform of the press is kept, so that the crop's edge
+    // stays under the pointer; the picture is fitted to the new crop on
+    // release.
     void update_marks();
+    // Called by the tools at the press (true) and at the release or a
+    // cancel (false).
+    void hold_transform(bool held);
 
 private:
     void load_focused();
@@ -149,6 +155,7 @@ private:
     edit_panel* m_panel = nullptr;
     pix::sizei m_view_size;
     matrixd m_transform;
+    bool m_transform_held = false;
     crop_marks m_marks;
     file_path m_file;
     int m_kind = 0;

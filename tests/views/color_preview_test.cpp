@@ -52,19 +52,33 @@ TEST(ColorPreview, OnlyTheNewestResultIsTaken)
     int changes = 0;
     te::color_preview preview(poster, [&] { ++changes; });
     preview.set_picture(edit_test::picture_of(64, 64, QColor(100, 100, 100)), {64, 64});
+    // Two requests whose jobs both ran; the later result is applied first
+    // and the earlier one, arriving last, is dropped.
     ASSERT_TRUE(preview.request(brightened(-0.8)));
-    ASSERT_TRUE(preview.request(brightened(0.8)));
-    ASSERT_EQ(poster.jobs.size(), 2u);
-    // The later job finishes first; the earlier one's result comes last.
-    auto early = std::move(poster.jobs.front());
-    auto late = std::move(poster.jobs.back());
+    ASSERT_EQ(poster.jobs.size(), 1u);
+    poster.jobs.front()();
     poster.jobs.clear();
-    late();
-    early();
+    ASSERT_TRUE(preview.request(brightened(0.8)));
+    poster.jobs.front()();
+    poster.jobs.clear();
     ASSERT_EQ(poster.ui_tasks.size(), 2u);
+    std::swap(poster.ui_tasks.front(), poster.ui_tasks.back());
     poster.run_all();
     EXPECT_EQ(changes, 1);
     EXPECT_GT(first_blue(preview.preview()), 100);  // brightened, not darkened
+
+    // Jobs overtaken before they started do no work and post nothing.
+    for (const double amount : {-0.5, -0.4, 0.3})
+        ASSERT_TRUE(preview.request(brightened(amount)));
+    ASSERT_EQ(poster.jobs.size(), 3u);
+    while (!poster.jobs.empty()) {
+        poster.jobs.front()();
+        poster.jobs.pop_front();
+    }
+    EXPECT_EQ(poster.ui_tasks.size(), 1u);
+    poster.run_all();
+    EXPECT_EQ(changes, 2);
+    EXPECT_GT(first_blue(preview.preview()), 100);
 }
 
 TEST(ColorPreview, ResultOfAPreviousPictureIsDropped)

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QSlider>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <string>
@@ -87,6 +90,42 @@ TEST(EditPanelShow, ControlsFollowTheKindAndSlidersReachTheView)
     rig.view.display_changed(true, true);
     for (std::size_t i = 0; i < controls.size(); ++i)
         EXPECT_EQ(controls[i]->visible(), te::edit_panel_shows(rows[i], 2)) << rows[i].name;
+}
+
+// The wheel over a slider or the genre box the user has not clicked into
+// scrolls the panel and leaves the value alone, so that scrolling never
+// changes what a save writes.
+TEST(EditPanelWheel, OverAnUnfocusedSliderOrChoiceScrollsThePanel)
+{
+    panel_rig rig;
+    rig.edit_host.item = te::edit_item{te::file_path(TSV_FIXTURES_DIR + "/writes/photo.jpg"), 1, {}, {}};
+    rig.view.activate({0, 0, 800, 800});
+    ui::window_pos moves(0, 0);
+    rig.panel.place(moves, {800, 0, 1200, 500}, true);
+    moves.apply();
+    rig.window.show();
+    const auto& controls = rig.panel.controls();
+    const auto brightness = std::dynamic_pointer_cast<ui::log_slider>(controls[34]);
+    ASSERT_TRUE(brightness);
+    QComboBox* genre = rig.panel.host()->findChild<QComboBox*>();
+    ASSERT_NE(genre, nullptr);
+    // A real wheel would otherwise focus the box before anything sees it.
+    EXPECT_NE(genre->focusPolicy(), Qt::WheelFocus);
+
+    for (QWidget* target : {static_cast<QWidget*>(brightness->trackbar()), static_cast<QWidget*>(genre)}) {
+        const int offset = rig.panel.host()->scroll_offset();
+        const int value = brightness->trackbar()->value();
+        const QString text = genre->currentText();
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+        EXPECT_EQ(brightness->trackbar()->value(), value);
+        EXPECT_EQ(genre->currentText(), text);
+        EXPECT_GT(rig.panel.host()->scroll_offset(), offset) << "the panel scrolled";
+    }
+    EXPECT_EQ(rig.state.brightness, 0);
+    EXPECT_TRUE(rig.state.genre.empty());
+    EXPECT_TRUE(rig.edit_host.jobs.empty());
 }
 
 TEST(EditPanelPlace, ToolbarStripIsTheBottom42Pixels)

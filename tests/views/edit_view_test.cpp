@@ -167,6 +167,53 @@ TEST(EditViewTools, CornerDraggedPastTheOppositeCornerStopsOnePixelShort)
     EXPECT_NEAR(b.bottom(), 24, 1 / old_scale);
 }
 
+// Every render between two moves fits the view to the new crop; the drag
+// still maps through the view of the press, so the corner follows the
+// pointer instead of running ahead of it, and the picture is fitted to the
+// crop once the button is released.
+TEST(EditViewTools, DragFollowsThePointerThoughTheViewRendersBetweenMoves)
+{
+    for (const int corner : {3, 0}) {
+        const pix::pointi by = corner == 3 ? pix::pointi{-100, -50} : pix::pointi{100, 50};  // inwards
+        edit_rig once;
+        edit_rig steps;
+        for (edit_rig* rig : {&once, &steps}) {
+            rig->edit_host.item = photo_item();
+            rig->show();
+        }
+        const pix::pointi start = centre_of(once.view.marks().handles[corner]);
+        te::view_tool* tool = once.view.tool_at(start);
+        ASSERT_NE(tool, nullptr);
+        tool->begin(start, {});
+        tool->end({start.x + by.x, start.y + by.y}, {});
+
+        tool = steps.view.tool_at(start);
+        ASSERT_NE(tool, nullptr);
+        tool->begin(start, {});
+        for (int k = 1; k <= 10; ++k) {
+            tool->drag({start.x + by.x * k / 10, start.y + by.y * k / 10});
+            steps.view.update_marks();
+        }
+        const pix::recti shown = steps.view.marks().selection;
+        tool->end({start.x + by.x, start.y + by.y}, {});
+
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(steps.state.edits.quad.p[i].x, once.state.edits.quad.p[i].x, 1e-9) << corner;
+            EXPECT_NEAR(steps.state.edits.quad.p[i].y, once.state.edits.quad.p[i].y, 1e-9) << corner;
+        }
+        const double scale = std::min((400.0 - 32) / 32, (300.0 - 32) / 24);
+        const pix::pointd size = steps.state.edits.quad.size();
+        EXPECT_NEAR(size.x, 32 - 100 / scale, 0.2) << corner;
+        EXPECT_NEAR(size.y, 24 - 50 / scale, 0.2) << corner;
+        const int edge = corner == 3 ? shown.right : shown.left;
+        EXPECT_NEAR(edge, start.x + by.x, 9) << "the crop's corner stays near the pointer while dragged";
+
+        // Released: the crop fills the view again.
+        steps.view.update_marks();
+        EXPECT_GT(steps.view.marks().selection.width(), shown.width());
+    }
+}
+
 TEST(EditViewTurns, TwoAnticlockwiseTurnsThenResetGiveTheUprightWholePicture)
 {
     edit_rig rig;
