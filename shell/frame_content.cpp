@@ -244,17 +244,10 @@ void frame_content::attach(app_frame& frame)
         return shown ? shown->navigation_links() : std::vector<navigation_link>{};
     };
     m_navigation = new navigation_panel(&frame, std::move(panel));
+    // The strip's buttons are window commands ("nav_command").
     m_nav_strip = new nav_status_bar(&frame, [this](int command) {
-        if (command == nav_command::options || command == nav_command::help) {
-            m_state.navigation().show_view(command == nav_command::options ? te::view_mode::settings
-                                                                          : te::view_mode::about);
-            return;
-        }
-        const navigation_kind kind = navigation_kind_of(command);
-        if (kind == navigation_kind::none)
-            return;
-        m_navigation->populate(m_state.navigation().shown_view(), kind);
-        m_nav_strip->refresh(m_navigation->kind(), false);
+        if (m_commands)
+            (void)m_commands->invoke(command);
     });
     m_nav_strip->refresh(m_navigation->kind(), false);
     frame.set_navigation(m_navigation, m_nav_strip);
@@ -658,6 +651,21 @@ void frame_content::display_changed(bool shown_item_changed, bool elements_chang
 void frame_content::media_state_changed()
 {
     apply_screen_saver();
+    update_layout();
+}
+
+int frame_content::navigation_section() const
+{
+    return m_navigation ? static_cast<int>(m_navigation->kind()) : 0;
+}
+
+void frame_content::show_navigation_section(int section)
+{
+    if (!m_navigation || section < static_cast<int>(navigation_kind::folders)
+        || section > static_cast<int>(navigation_kind::tags))
+        return;
+    m_navigation->populate(m_state.navigation().shown_view(), static_cast<navigation_kind>(section));
+    m_nav_strip->refresh(m_navigation->kind(), false);
     update_layout();
 }
 

@@ -168,6 +168,8 @@ public:
     void request_indexing() override;
     void command_tooltip(ui_elements& out, int command_id) override;
     te::index_folders index_folders() override;
+    int navigation_section() const override;
+    void show_navigation_section(int section) override;
 
     // ---- thumbnail_requests_i.
     void request(std::span<const std::shared_ptr<drawable_item>> visible,

@@ -4,6 +4,7 @@
 // (the timer driven by hand), and keys in the render window reach the grid
 // and scroll the focus into view.
 #include "shell/frame_content.h"
+#include "shell/window_commands.h"
 
 #include "catalogue/file_item.h"
 #include "media/audio_output.h"
@@ -618,6 +619,9 @@ TEST_F(FrameContent, TheNavigationPanelListsSectionsAndAClickGoesThere)
     EXPECT_TRUE(folder->current) << "the shown folder is marked";
     EXPECT_TRUE(pump_at_most([&] { return folder->summary.items == 2; })) << "its count arrives";
 
+    // The strip's buttons are window commands.
+    const auto commands = te::make_window_commands(content.state(), content.items());
+    content.set_commands(commands.get());
     ui::toolbar& buttons = content.navigation_strip()->buttons();
     const QPoint second = ui::to_qrect(buttons.item_rect(1)).center();
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -636,6 +640,7 @@ TEST_F(FrameContent, TheNavigationPanelListsSectionsAndAClickGoesThere)
                         Qt::NoModifier);
     QCoreApplication::sendEvent(panel, &release);
     EXPECT_EQ(content.state().navigation().search().text(), year->search.text()) << "a click goes to the year";
+    content.set_commands(nullptr);
     frame.close();
 }
 
