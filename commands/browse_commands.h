@@ -46,6 +46,9 @@ std::shared_ptr<command_i> make_next_previous_command(bool next, bool folders);
 // Switches to view `view` (te::view_mode); the shown one leads back to the items.
 std::shared_ptr<command_i> make_view_command(int view);
 std::shared_ptr<command_i> make_show_thumbnails_command();
+// A button under the navigation panel: lists section `section` (1 folders,
+// 2 dates, 3 places, 4 artists, 5 tags; 0 none) over view `view`.
+std::shared_ptr<command_i> make_nav_command(int section, int view);
 std::shared_ptr<command_i> make_edit_command();
 
 // Display switches and sizes.
@@ -64,6 +67,8 @@ std::shared_ptr<command_i> make_volume_command();
 // Sets "AutoPlay" to `mode`, or off when it is `mode` already.
 std::shared_ptr<command_i> make_repeat_mode_command(int mode);
 std::shared_ptr<command_i> make_repeat_mode_toggle();
+// Opens the shown video or audio item again with audio stream `track`.
+std::shared_ptr<command_i> make_track_command(int track);
 // The audio output device the last audio menu listed as entry `number`.
 std::shared_ptr<command_i> make_audio_device_command(int number);
 

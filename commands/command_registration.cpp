@@ -1,6 +1,8 @@
 #include "commands/command_registration.h"
 
+#include "commands/adjust_date_command.h"
 #include "commands/app_commands.h"
+#include "commands/batch_edit_command.h"
 #include "commands/browse_commands.h"
 #include "commands/combine_command.h"
 #include "commands/command_table.h"
@@ -20,6 +22,7 @@
 #include "commands/revert_command.h"
 #include "commands/shell_handoff_commands.h"
 #include "commands/rotate_command.h"
+#include "commands/update_commands.h"
 #include "catalogue/search_term.h"
 #include "render/command_ids.h"
 #include "shell/settings_values.h"
@@ -77,6 +80,18 @@ std::shared_ptr<command_i> browse_command(int id, view_base* view)
     case command_id::search: return make_search_command();
     case command_id::exit: return make_exit_command();
     case command_id::volume: return make_volume_command();
+    case command_id::play: return make_play_command();
+    case command_id::nav_folders: return make_nav_command(1, view_mode::items);
+    case command_id::nav_dates: return make_nav_command(2, view_mode::items);
+    case command_id::nav_locations: return make_nav_command(3, view_mode::items);
+    case command_id::nav_artists: return make_nav_command(4, view_mode::items);
+    case command_id::nav_tags: return make_nav_command(5, view_mode::items);
+    case command_id::nav_settings: return make_nav_command(0, view_mode::settings);
+    case command_id::nav_about: return make_nav_command(0, view_mode::about);
+    case command_id::next_item: return make_next_previous_command(/*next=*/true, /*folders=*/false);
+    case command_id::previous_item: return make_next_previous_command(/*next=*/false, /*folders=*/false);
+    case command_id::next_folder: return make_next_previous_command(/*next=*/true, /*folders=*/true);
+    case command_id::previous_folder: return make_next_previous_command(/*next=*/false, /*folders=*/true);
     case command_id::autoplay_next: return make_repeat_mode_command(1);
     case command_id::repeat_one: return make_repeat_mode_command(2);
     case command_id::repeat_toggle: return make_repeat_mode_toggle();
@@ -130,6 +145,10 @@ std::shared_ptr<command_i> built_command(int id, view_base* view)
     case command_id::copy_to_folder: return make_copy_move_command(/*move=*/false);
     case command_id::move_to_folder: return make_copy_move_command(/*move=*/true);
     case command_id::import_items: return make_import_command();
+    case command_id::upgrade: return make_upgrade_command();
+    case command_id::test_new_version: return make_test_new_version_command();
+    case command_id::batch_edit: return make_batch_edit_command();
+    case command_id::adjust_date: return make_adjust_date_command();
     case command_id::open_with: return make_open_with_command();
     case command_id::containing_folder: return make_containing_folder_command();
     case command_id::open_in_file_browser: return make_open_in_file_browser_command();
@@ -173,8 +192,7 @@ void register_frame_commands(app_commands& commands)
             commands.set_command(row.id, make_command(row.id, 'F'));
     }
     for (int n = 0; n < command_id::dynamic_entries; ++n)
-        commands.set_command(command_id::first_track + n,
-                             std::make_shared<not_built_command>("track_command(-1, " + std::to_string(n) + ")"));
+        commands.set_command(command_id::first_track + n, make_track_command(n));
     for (int n = 0; n < command_id::dynamic_entries; ++n)
         commands.set_command(command_id::first_device + n, make_audio_device_command(n));
 }

@@ -28,8 +28,6 @@ namespace te {
 namespace {
 
 constexpr int dialog_width = 600;
-constexpr int copy_icon = 101;
-constexpr int move_icon = 100;
 
 // The places a destination entry suggests from: the home and user folders.
 class state_places final : public ::ui::folder_places_i {
@@ -97,7 +95,7 @@ void copy_move_command::invoke(view_state& state)
         recent.push_back(folder.str());
     state_places places(state);
     ::ui::control_host& host = popup.host();
-    popup.show_controls({::ui::make_title(host, m_move ? move_icon : copy_icon, title),
+    popup.show_controls({::ui::make_title(host, m_move ? icon::move_to_folder : icon::copy_to_folder, title),
                          std::make_shared<::ui::search_control>(
                              host, typed, ::ui::make_folder_auto_complete(places, std::move(recent))),
                          ::ui::make_open_afterwards(host, show_results), std::make_shared<::ui::OkCancel>(host, "&OK")},
@@ -119,7 +117,7 @@ void copy_move_command::invoke(view_state& state)
     const media_release_guard guard(state.context());
     state.recents().recent_folders.add(*folder);
     const copy_move_job job{items_of(*selected), *folder, m_move};
-    run_into_folder(state, popup, m_move ? move_icon : copy_icon, title, item_count(*selected), folder->str(),
+    run_into_folder(state, popup, m_move ? icon::move_to_folder : icon::copy_to_folder, title, item_count(*selected), folder->str(),
                     show_results, [job](item_results& results) { return copy_move_items(job, results, results); });
 }
 

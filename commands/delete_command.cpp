@@ -4,6 +4,7 @@
 #include "commands/command.h"
 #include "commands/main_window.h"
 #include "commands/selection_traits.h"
+#include "render/icon_numbers.h"
 #include "shell/media_release_guard.h"
 #include "shell/settings_values.h"
 #include "shell/view_state.h"
@@ -17,7 +18,6 @@ namespace te {
 namespace {
 
 constexpr char title[] = "Delete";
-constexpr int delete_icon = 7;
 constexpr int dialog_width = 360;
 
 class delete_command final : public command_i {
@@ -43,7 +43,7 @@ private:
 bool delete_command::confirmed(::ui::messge_popup& popup, const item_set& selected)
 {
     ::ui::control_host& host = popup.host();
-    popup.show_controls({::ui::make_title(host, delete_icon, title),
+    popup.show_controls({::ui::make_title(host, icon::program, title),
                          ::ui::make_images(host, selected, delete_question(selected)),
                          std::make_shared<::ui::OkCancel>(host, "&Delete")},
                         dialog_width);
@@ -56,7 +56,7 @@ void delete_command::invoke(view_state& state)
     const item_set selected = state.selection().selected();
     std::string reasons;
     if (!selected.can_modify(reasons, /*folders_allowed=*/true)) {
-        popup.show_message(delete_icon, title, reasons);
+        popup.show_message(icon::program, title, reasons);
         return;
     }
     if (state.options().confirm && !confirmed(popup, selected))
@@ -69,7 +69,7 @@ void delete_command::invoke(view_state& state)
         std::string message = "Failed to Delete Selected File.";
         for (const std::string& failure : failures)
             message += "\n" + failure;
-        popup.show_message(delete_icon, title, message);
+        popup.show_message(icon::program, title, message);
         return;
     }
     if (next)

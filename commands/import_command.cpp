@@ -12,6 +12,7 @@
 #include "media/codecs.h"
 #include "metadata/property_key.h"
 #include "platform/file_system.h"
+#include "render/icon_numbers.h"
 #include "shell/settings_values.h"
 #include "shell/view_state.h"
 #include "ui/choices.h"
@@ -32,8 +33,6 @@ namespace te {
 namespace {
 
 constexpr char title[] = "Import";
-constexpr int import_icon = 24;
-constexpr int drive_icon = 15;
 constexpr int dialog_width = 450;
 constexpr std::uint64_t feature_bit = std::uint64_t{0x1000} << 32;
 
@@ -120,7 +119,7 @@ private:
 std::optional<std::vector<drive_info>> import_command::scan_drives(view_state& state,
                                                                    ::ui::messge_popup& popup) const
 {
-    popup.show_busy(import_icon, "Scanning for imports...");
+    popup.show_busy(icon::import, "Scanning for imports...");
     auto scanned = std::make_shared<std::optional<std::vector<drive_info>>>();
     const QPointer<::ui::messge_popup> alive(&popup);
     state.queue_async([&state, &volumes = m_volumes, scanned, alive] {
@@ -153,17 +152,17 @@ void import_command::invoke(view_state& state)
 
     ::ui::control_host& host = popup.host();
     ::ui::control_list controls{
-        ::ui::make_title(host, import_icon, title),
+        ::ui::make_title(host, icon::import, title),
         ::ui::make_label(host, "Copy files from a memory card or removable drive to this computer."),
         ::ui::make_label(host, "Items are imported into a year/day folder structure. Existing items are ignored."),
         ::ui::make_label(host, "Source:")};
     for (std::size_t i = 0; i < drives->size(); ++i) {
-        auto radio = std::make_shared<::ui::Check>(host, drive_icon, (*drives)[i].display, chosen[i], /*radio=*/true);
+        auto radio = std::make_shared<::ui::Check>(host, icon::drive, (*drives)[i].display, chosen[i], /*radio=*/true);
         radio->detail = (*drives)[i].details;
         controls.push_back(radio);
     }
     auto folder_choice =
-        std::make_shared<::ui::Check>(host, import_icon, "From a selected folder", from_folder, /*radio=*/true);
+        std::make_shared<::ui::Check>(host, icon::import, "From a selected folder", from_folder, /*radio=*/true);
     folder_choice->nested = ::ui::make_folder_picker(host, source);
     controls.push_back(folder_choice);
     controls.push_back(::ui::make_label(host, "Destination folder:"));
@@ -186,7 +185,7 @@ void import_command::invoke(view_state& state)
             source = (*drives)[i].root;
     auto last_folder = std::make_shared<std::optional<folder_path>>();
     item_index_state& index = state.index();
-    run_over_items(state, popup, import_icon, title, INT_MAX,
+    run_over_items(state, popup, icon::import, title, INT_MAX,
                    [&options, &index, source, last_folder](item_results& results) {
                        const import_job job{source, options.texts_snapshot().import_dest_path, options.import_move};
                        *last_folder = import_files(job, &index, results, results,

@@ -28,8 +28,6 @@ namespace te {
 namespace {
 
 constexpr char title[] = "Rename";
-constexpr int rename_icon = 67;
-constexpr int failure_icon = 78;
 constexpr int several_width = 450;
 constexpr int one_width = 360;
 constexpr char template_help[] =
@@ -67,7 +65,7 @@ void rename_command::rename_one(view_state& state, ::ui::messge_popup& popup, co
     const std::shared_ptr<drawable_item> item = selected.all_items().front();
     std::string new_name = item->base_name();
     ::ui::control_host& host = popup.host();
-    popup.show_controls({::ui::make_title(host, rename_icon, title),
+    popup.show_controls({::ui::make_title(host, icon::star_outline, title),
                          std::make_shared<::ui::Images>(host, item->thumbnail,
                                                         std::string(item->name.c_str()) + " will be renamed."),
                          ::ui::make_label(host, "New name:"), ::ui::make_edit(host, new_name),
@@ -78,7 +76,7 @@ void rename_command::rename_one(view_state& state, ::ui::messge_popup& popup, co
     const media_release_guard guard(state.context());
     std::string error;
     if (!item->rename(new_name, error))
-        popup.show_message(failure_icon, title, "Failed to rename.\n" + error);
+        popup.show_message(icon::desktop, title, "Failed to rename.\n" + error);
 }
 
 void rename_command::rename_several(view_state& state, ::ui::messge_popup& popup, const item_set& selected)
@@ -89,7 +87,7 @@ void rename_command::rename_several(view_state& state, ::ui::messge_popup& popup
     std::string start_text = before.rename_start;
     ::ui::control_host& host = popup.host();
     popup.show_controls(
-        {::ui::make_title(host, rename_icon, title),
+        {::ui::make_title(host, icon::star_outline, title),
          ::ui::make_images(host, selected, selection_text(selected, "%s will be renamed in an incrementing sequence.")),
          std::make_shared<::ui::Help>(host, template_help), ::ui::make_edit(host, "Template:", template_text),
          ::ui::make_edit(host, "Start at:", start_text), std::make_shared<::ui::OkCancel>(host, "&OK")},
@@ -108,7 +106,7 @@ void rename_command::rename_several(view_state& state, ::ui::messge_popup& popup
     for (const auto& item : shown)
         copies.push_back(detached_copy(*item));
     async_strategy& async = state.async();
-    run_over_items(state, popup, rename_icon, title, item_count(selected),
+    run_over_items(state, popup, icon::star_outline, title, item_count(selected),
                    [&async, shown, copies, template_text, start_text](item_results& results) {
                        rename_items(copies, template_text, start_text, results, results, [&](std::size_t index) {
                            async.queue_ui([shown = shown[index], renamed = copies[index]] {

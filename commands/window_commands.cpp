@@ -119,6 +119,8 @@ public:
 
     void tooltip(::ui::ui_elements& out, int id) override { command_tooltip(out, m_commands.state(), id); }
 
+    void bind_view(char map, view_base& view) override { register_view_commands(map, view); }
+
     bool invoke(int id) override
     {
         try {

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,19 @@ std::string login_name()
         return found->pw_name;
     const char* user = std::getenv("USER");
     return user ? user : "";
+}
+
+std::string full_user_name()
+{
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_gecos) {
+        std::string name(found->pw_gecos, std::strcspn(found->pw_gecos, ","));
+        if (name.find_first_not_of(" \t") != std::string::npos)
+            return name;
+    }
+    return login_name();
 }
 
 std::string home_folder()

@@ -20,6 +20,10 @@ std::string home_folder();
 // $USER; empty when neither is known.
 std::string login_name();
 
+// The user's full name: the password database's comment field (GECOS) up
+// to its first comma, when that is not blank; else login_name().
+std::string full_user_name();
+
 // $XDG_DATA_HOME when absolute, else home_folder() + "/.local/share".
 std::string data_home();
 

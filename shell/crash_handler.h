@@ -18,15 +18,14 @@
 #include "foundation/file_path.h"
 #include "foundation/no_copy.h"
 
+#include "foundation/program_version.h"
+
 #include <string>
 
 namespace te {
 
 class app_context;
 class crash_file_list;
-
-// The program's version as reports and records name it.
-inline constexpr char program_version[] = "121.17";
 
 // The name the list of files that crashed has in the data folder.
 inline constexpr char crash_list_name[] = "files_that_crash_tessavorin.txt";

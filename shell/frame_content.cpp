@@ -20,6 +20,9 @@
 #include "shell/frame_toolbars.h"
 #include "shell/item_loader_work.h"
 #include "shell/modal_release_wait.h"
+#include "shell/product_site.h"
+#include "shell/service_identifiers.h"
+#include "shell/settings_page_services.h"
 #include "shell/search_auto_complete.h"
 #include "shell/self_tests.h"
 #include "shell/settings_values.h"
@@ -29,8 +32,11 @@
 #include "shell/volume_levels.h"
 #include "shell/window_commands.h"
 #include "ui/control_base.h"
+#include "ui/window_pos.h"
+#include "views/about_view.h"
 #include "views/nav_status_bar.h"
 #include "views/navigation_panel.h"
+#include "views/settings_view.h"
 #include "views/view_tooltip.h"
 
 #include <QEvent>
@@ -237,16 +243,29 @@ void frame_content::attach(app_frame& frame)
         }
         return m_run.index.summary_of(search, scope.get());
     };
+    panel.links = [this] {
+        view_base* shown = active_view();
+        return shown ? shown->navigation_links() : std::vector<navigation_link>{};
+    };
     m_navigation = new navigation_panel(&frame, std::move(panel));
+    // The strip's buttons are window commands ("nav_command").
     m_nav_strip = new nav_status_bar(&frame, [this](int command) {
-        const navigation_kind kind = navigation_kind_of(command);
-        if (kind == navigation_kind::none)
-            return;  // the options and about pages are not built
-        m_navigation->populate(m_state.navigation().shown_view(), kind);
-        m_nav_strip->refresh(m_navigation->kind(), false);
+        if (m_commands)
+            (void)m_commands->invoke(command);
     });
     m_nav_strip->refresh(m_navigation->kind(), false);
     frame.set_navigation(m_navigation, m_nav_strip);
+
+    m_page_services = std::make_unique<settings_page_services>(settings_page_services::parts{
+        m_values, m_run,
+        [this] {
+            reopen();
+            refresh_cloud_accounts();
+        },
+        [this] { request_indexing(); }, [&frame] { return static_cast<QWidget*>(&frame); }});
+    const product_site site = read_product_site(service_identifiers_path());
+    m_about = std::make_unique<about_view>(m_state, &frame, site);
+    m_settings_page = std::make_unique<settings_view>(m_state, &frame, *m_page_services, site);
 }
 
 navigation_inputs frame_content::navigation_inputs_now() const
@@ -284,6 +303,10 @@ void frame_content::refresh_navigation()
 void frame_content::set_commands(window_commands_i* commands)
 {
     m_commands = commands;
+    if (m_commands && m_about && m_settings_page) {
+        m_commands->bind_view('A', *m_about);
+        m_commands->bind_view('S', *m_settings_page);
+    }
     if (m_commands)
         m_commands->view_changed(active_view());
 }
@@ -300,6 +323,11 @@ void frame_content::update_layout()
     update_toolbar_texts();
     if (m_frame)
         m_frame->update_layout();
+    if (page_view* page = active_page(); page && m_frame) {
+        ui::window_pos moves(0, 0);
+        page->on_resize({}, moves, m_frame->placed().render.rect);
+        moves.apply();
+    }
     if (m_items_active)
         m_items.media_changed();  // new picture sizes, a new video size
     if (m_viewer_active)
@@ -408,6 +436,8 @@ void frame_content::timer_tick()
     m_panel->update_time();
     if (m_items_active)
         m_items.on_timer();
+    if (page_view* page = active_page())
+        page->on_timer();
 }
 
 void frame_content::animation_tick()
@@ -443,20 +473,29 @@ void frame_content::open_start_location(const std::string& argument, const start
     if (start.first_run)
         for (const folder_path& folder : start.recent_folders)
             m_state.recents().recent_folders.add(folder);
+    (void)open_start_place(argument, start);
+    // The about page greets a first start.
+    if (start.first_run)
+        m_state.navigation().show_view(te::view_mode::about);
+}
+
+bool frame_content::open_start_place(const std::string& argument, const start_settings& start)
+{
     if (open_argument(argument))
-        return;
+        return true;
     if (!argument.empty())
         log_line(std::string(missing_start_text) + argument);
     if (!start.address.empty()) {
         const search_t saved = search_t::parse(start.address);
         if (names_something(saved) && m_state.navigation().navigate(saved))
-            return;
+            return true;
     }
     // Pictures, else the home folder: a first start always shows a folder.
     for (const std::string& folder : {platform::user_folder_path(platform::user_folder::pictures),
                                       platform::home_folder()})
         if (m_state.navigation().navigate(folder_search(folder)))
-            return;
+            return true;
+    return false;
 }
 
 bool frame_content::on_special_key(int key)
@@ -620,7 +659,9 @@ bool frame_content::on_escape()
 
 bool frame_content::timers_wanted() const
 {
-    return m_state.playback().wants_timer() || m_state.navigation().queries_running() > 0;
+    // The settings page follows the index's row count on the timer.
+    return m_state.playback().wants_timer() || m_state.navigation().queries_running() > 0 ||
+           m_page_mode == te::view_mode::settings;
 }
 
 void frame_content::apply_screen_saver()
@@ -698,15 +739,31 @@ void frame_content::media_state_changed()
     update_layout();
 }
 
+int frame_content::navigation_section() const
+{
+    return m_navigation ? static_cast<int>(m_navigation->kind()) : 0;
+}
+
+void frame_content::show_navigation_section(int section)
+{
+    if (!m_navigation || section < static_cast<int>(navigation_kind::folders)
+        || section > static_cast<int>(navigation_kind::tags))
+        return;
+    m_navigation->populate(m_state.navigation().shown_view(), static_cast<navigation_kind>(section));
+    m_nav_strip->refresh(m_navigation->kind(), false);
+    update_layout();
+}
+
 void frame_content::view_changed(int mode)
 {
+    // The view first: the panel lists the links of the shown page.
+    if (m_frame)
+        switch_view(mode);
     if (m_navigation && mode != m_navigation_mode) {
         m_navigation_mode = mode;
         m_navigation->populate(mode);
         m_nav_strip->refresh(m_navigation->kind(), false);
     }
-    if (m_frame)
-        switch_view(mode);
     update_titles();
     m_panel->refresh();  // the media-tools icon shows only in the viewer
     apply_screen_saver();
@@ -721,7 +778,18 @@ view_base* frame_content::active_view()
         return m_viewer.get();
     if (m_tests_active)
         return m_tests.get();
-    return m_edit_active ? &m_edit->view() : nullptr;
+    if (m_edit_active)
+        return &m_edit->view();
+    return active_page();
+}
+
+page_view* frame_content::active_page() const
+{
+    if (m_page_mode == te::view_mode::about)
+        return m_about.get();
+    if (m_page_mode == te::view_mode::settings)
+        return m_settings_page.get();
+    return nullptr;
 }
 
 void frame_content::switch_view(int mode)
@@ -730,8 +798,9 @@ void frame_content::switch_view(int mode)
     const bool viewer_wanted = mode == te::view_mode::media;
     const bool edit_wanted = mode == te::view_mode::edit;
     const bool tests_wanted = mode == te::view_mode::tests && m_tests;
+    const int page_wanted = mode == te::view_mode::about || mode == te::view_mode::settings ? mode : 0;
     if (items_wanted == m_items_active && viewer_wanted == m_viewer_active && edit_wanted == m_edit_active &&
-        tests_wanted == m_tests_active) {
+        tests_wanted == m_tests_active && page_wanted == m_page_mode) {
         if (edit_wanted)
             m_edit->view().view_changed(mode);
         return;
@@ -744,11 +813,13 @@ void frame_content::switch_view(int mode)
     m_viewer_active = viewer_wanted;
     m_edit_active = edit_wanted;
     m_tests_active = tests_wanted;
+    m_page_mode = page_wanted;
     // The frame places the render window for the new mode before the view
     // takes its rectangle.
     update_layout();
     if (view_base* now = active_view()) {
-        render.set_view(&now->window_view());
+        if (now->uses_render_window())
+            render.set_view(&now->window_view());
         now->set_focus(render.hasFocus());
         now->activate(m_frame->placed().render.rect);
         // Back in the grid, the item the viewer stepped to is in sight.

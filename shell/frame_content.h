@@ -51,8 +51,12 @@ class removable_volumes_i;
 
 namespace te {
 
+class about_view;
 class app_frame;
 class edit_content;
+class page_view;
+class settings_page_services;
+class settings_view;
 class nav_status_bar;
 class navigation_panel;
 class search_auto_complete;
@@ -93,6 +97,9 @@ public:
     bool items_shown() const { return m_items_active; }
     // The photo editor.
     edit_content& editor() { return *m_edit; }
+    // The about and settings pages (made by attach); null before.
+    about_view* about_page() const { return m_about.get(); }
+    settings_view* settings_page() const { return m_settings_page.get(); }
     // The media view and the media panel.
     media_view& viewer() { return *m_viewer; }
     media_control& panel() { return *m_panel; }
@@ -150,13 +157,17 @@ public:
     void fonts_changed() override;
     void display_changed(bool shown_item_changed, bool elements_changed) override;
     void media_state_changed() override;
-    // The items view, the media view and the photo editor exist, and the
-    // test view when the self-test's data folder was found.
+    // The items view, the media view, the photo editor, the about page and
+    // the settings page exist, and the test view when the self-test's data
+    // folder was found.
     bool has_view(int mode) const override
     {
         return mode == te::view_mode::items || mode == te::view_mode::media || mode == te::view_mode::edit ||
+               mode == te::view_mode::about || mode == te::view_mode::settings ||
                (mode == te::view_mode::tests && m_tests);
     }
+    // The pages show their own widgets, not the render window.
+    bool view_uses_render() const override { return m_page_mode == 0; }
     void view_changed(int mode) override;
     void invalidate_layout() override;
     void items_changed(const search_t& shown, bool reset) override;
@@ -166,6 +177,8 @@ public:
     void request_indexing() override;
     void command_tooltip(ui_elements& out, int command_id) override;
     te::index_folders index_folders() override;
+    int navigation_section() const override;
+    void show_navigation_section(int section) override;
 
     // ---- thumbnail_requests_i.
     void request(std::span<const std::shared_ptr<drawable_item>> visible,
@@ -207,8 +220,13 @@ private:
     // Rebuilds the media panel and lays the shown view out again.
     void refresh_panel();
     // The view receiving input and drawing: the grid, the viewer, the
-    // editor, the test view or none.
+    // editor, the test view, a page or none.
     view_base* active_view();
+    // The shown page, or null.
+    page_view* active_page() const;
+    // Opens the start location (the argument, the saved address, Pictures
+    // or home); false when none opened.
+    bool open_start_place(const std::string& argument, const start_settings& start);
     // Deactivates the shown view and activates the one of `mode` (the
     // frame must be attached).
     void switch_view(int mode);
@@ -230,6 +248,9 @@ private:
     std::unique_ptr<media_control> m_panel;
     std::unique_ptr<media_view> m_viewer;
     std::unique_ptr<search_places> m_places;
+    std::unique_ptr<settings_page_services> m_page_services;  // made by attach
+    std::unique_ptr<about_view> m_about;                      // made by attach
+    std::unique_ptr<settings_view> m_settings_page;           // made by attach
     std::shared_ptr<search_auto_complete> m_suggestions;
     std::unique_ptr<state_grid_actions> m_actions;  // made by attach
     std::unique_ptr<input_notice> m_input;          // made by attach
@@ -248,6 +269,7 @@ private:
     const file_item* m_signed_item = nullptr;  // the shown item whose properties were summed last
     std::uint64_t m_shown_signature = 0;
     bool m_tests_active = false;
+    int m_page_mode = 0;  // the shown page's view mode, 0 while none
     int m_navigation_mode = -1;  // the view the panel was filled for
     bool m_moving = false;  // the last animation tick moved something
     std::string m_missing;  // a shown folder that no longer exists, else empty

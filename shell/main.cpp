@@ -1,4 +1,7 @@
-// shell/main.cpp: the program's entry point. Starts the libraries, hands
+// shell/main.cpp: the program's entry point. Answers --help and --version;
+// runs instead the newest verified update staged in the data folder when
+// one is newer than this program (never as root); otherwise starts the
+// libraries, hands
 // the start argument to a copy of the program already running for this
 // user (and ends), or else opens the settings, shows the main window on the
 // start argument and runs the event loop, opening what later starts hand
@@ -8,6 +11,7 @@
 #include "foundation/error_log.h"
 #include "foundation/text_format.h"
 #include "foundation/known_folders.h"
+#include "foundation/program_version.h"
 #include "media/av_logging.h"
 #include "media/pulse_audio_output.h"
 #include "metadata/xmp_writer.h"
@@ -33,6 +37,7 @@
 #include "shell/settings_values.h"
 #include "shell/start_argument.h"
 #include "shell/start_settings.h"
+#include "shell/update_service.h"
 #include "shell/version_check.h"
 #include "shell/window_commands.h"
 #include "web/email_sender.h"
@@ -48,8 +53,12 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <span>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -109,7 +118,8 @@ void run_frame(QApplication& app, int argc, char** argv)
     te::frame_content content({context, values, audio, volumes, te::known_folders::app_data()},
                               static_cast<std::uint32_t>(std::time(nullptr)));
     const std::unique_ptr<te::window_commands_i> commands = te::make_window_commands(content.state(), content.items());
-    te::null_update_service updates;
+    te::web_update_service updates(
+        te::read_update_config(te::service_identifiers_path(), te::known_folders::app_data().str()));
     te::app_frame frame({context, values, content.run(), content, updates, &store, std::move(start)}, argument,
                         /*use_opengl=*/true, gpu_wanted());
     content.attach(frame);
@@ -131,14 +141,63 @@ void run_frame(QApplication& app, int argc, char** argv)
     frame.shut_down();
 }
 
+constexpr char usage_text[] =
+    "Usage: tessavorin [FOLDER | FILE]\n"
+    "Browse, organise, view and lightly edit photos, videos and music.\n"
+    "\n"
+    "  FOLDER | FILE  open this folder, or the folder of this file with it shown\n"
+    "  --help         show this text and exit\n"
+    "  --version      show the version and exit\n";
+
+// Answers --help and --version; true when the program should end.
+bool answered_option(int argc, char** argv)
+{
+    if (argc != 2)
+        return false;
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Tessavorin %s\n", te::program_version);
+        return true;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fputs(usage_text, stdout);
+        return true;
+    }
+    return false;
+}
+
+// Runs the newest complete staged update in place of this program (with
+// the same arguments); returns only when there is none or it cannot run.
+void hand_off_update(char** argv)
+{
+    const std::optional<std::string> folder = te::update_to_run(te::known_folders::app_data().str());
+    if (!folder)
+        return;
+    const std::string program = *folder + "/bin/tessavorin";
+    setenv("TSV_HANDED_OFF", "1", 1);  // the staged program runs itself
+    ::execv(program.c_str(), argv);
+    unsetenv("TSV_HANDED_OFF");
+    te::log_line("the staged update could not be started: " + program);
+}
+
+// At exit: the "current" link names the newest complete staged version.
+void switch_to_staged_update()
+{
+    const std::string versions = te::known_folders::app_data().str() + "/versions";
+    if (const std::optional<std::string> folder = te::newest_staged_version(versions, te::program_version))
+        (void)te::switch_current_version(versions, std::filesystem::path(*folder).filename().string());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (answered_option(argc, argv))
+        return 0;
     if (te::self_test_requested(argc, argv)) {
         platform::set_thread_name("main");
         return te::run_self_test(argc, argv);
     }
+    hand_off_update(argv);
     platform::tune_allocator_for_workers();
     if (!gpu_wanted())
         platform::prefer_software_rendering();
@@ -156,5 +215,6 @@ int main(int argc, char** argv)
                               QString::fromStdString(str::format(serious_error, error.what())));
     }
     prop::xmp_io::terminate();
+    switch_to_staged_update();
     return 0;
 }

@@ -12,8 +12,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace te {
 
@@ -140,14 +138,6 @@ std::string secret_key(const std::string& group, const char* name)
     return group + "/" + name;
 }
 
-std::string login_name()
-{
-    if (const passwd* user = getpwuid(getuid()); user && user->pw_name)
-        return user->pw_name;
-    const char* name = std::getenv("USER");
-    return name ? name : "";
-}
-
 int current_year()
 {
     const auto civil = date_t::now().to_civil();
@@ -247,7 +237,7 @@ std::string cloud_group(int slot)
 
 settings::settings()
 {
-    const std::string user = login_name();
+    const std::string user = platform::full_user_name();
     m_texts.out_folder = pictures_folder();
     m_texts.import_dest_path = m_texts.out_folder;
     m_texts.import_src_path = platform::user_folder_path(platform::user_folder::downloads);

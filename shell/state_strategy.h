@@ -65,6 +65,12 @@ public:
     // The folders the indexer covers and the ones it leaves out, from the
     // settings (Linux has no public folders to add).
     virtual te::index_folders index_folders() = 0;
+    // What the navigation panel lists (navigation_kind: 1 folders, 2 dates,
+    // 3 places, 4 artists, 5 tags); 0 when there is no panel.
+    virtual int navigation_section() const = 0;
+    // Lists `section` in the navigation panel, checks its button under the
+    // panel and lays the window out.
+    virtual void show_navigation_section(int section) = 0;
 };
 
 // Reacts to nothing: never full screen, never refuses a navigation, indexes
@@ -90,6 +96,8 @@ public:
     void request_indexing() override {}
     void command_tooltip(ui_elements&, int) override {}
     te::index_folders index_folders() override { return {}; }
+    int navigation_section() const override { return 0; }
+    void show_navigation_section(int) override {}
 };
 
 }  // namespace te

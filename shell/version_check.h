@@ -52,6 +52,16 @@ public:
     // The newest versions for `report`; nullopt when the service could not
     // be asked or gave no usable answer. Blocking; never on the UI thread.
     virtual std::optional<version_answer> check(const version_report& report) = 0;
+    // The user's rough place and the test version, reporting nothing
+    // (later starts of a day): nullopt by default.
+    virtual std::optional<version_answer> locate() { return std::nullopt; }
+    // Downloads, verifies and stages `version` for the next start; true
+    // when it is staged. Nothing by default.
+    virtual bool stage(const std::string& version)
+    {
+        (void)version;
+        return false;
+    }
 };
 
 // No update service: never answers.
@@ -61,11 +71,15 @@ public:
 };
 
 // Runs the check for the run `context` at the lowest priority: nothing when
-// "CheckForUpdates" is off or the check ran today. With an answer, clears
-// "First" and "Features" (they have been sent) and puts a task on
-// `ui_queue` that stores the offered versions in `values` and calls
-// `checked` (may be empty) with the answer. A std::exception is logged with
-// check_for_updates_place and the thread ends.
+// "CheckForUpdates" is off. The first start of a day sends the report
+// (check); with an answer, "First" and "Features" are cleared (they have
+// been sent). Later starts only locate, sending nothing, and keep the
+// stored current version. An answer goes to `ui_queue` as a task that
+// stores the offered versions in `values` and calls `checked` (may be
+// empty). Then, when "InstallUpdates" is on and the version that counts
+// ("AvailableTestVersion" for testers) is newer than this program, it is
+// staged (update_service_i::stage) on this thread. A std::exception is
+// logged with check_for_updates_place and the thread ends.
 void check_for_updates(app_context& context, settings& values, update_service_i& service,
                        platform::task_queue& ui_queue, std::function<void(const version_answer&)> checked);
 

@@ -99,7 +99,7 @@ public:
     // What items and group headers ask of this state.
     browse_actions_i& actions() { return m_actions; }
     // How this state tells the shell what changed.
-    state_strategy& shell() { return m_shell; }
+    state_strategy& shell() const { return m_shell; }
     // The run's context, the settings the state was made with, and how it
     // posts work.
     app_context& context() const { return m_context; }

@@ -52,6 +52,9 @@ public:
     virtual void view_changed(view_base* active) = 0;
     // Appends the rich tooltip of window command `id` to `out`.
     virtual void tooltip(::ui::ui_elements& out, int id) = 0;
+    // Binds the table's commands of map `map` (a letter of the command
+    // table) in `view`, which must outlive the commands.
+    virtual void bind_view(char map, view_base& view) = 0;
     // Runs window command `id` when it is enabled (a panel's click); true
     // when it ran.
     virtual bool invoke(int id) = 0;

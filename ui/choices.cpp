@@ -226,6 +226,7 @@ void Check::store(bool checked)
     m_value = checked;
     if (nested)
         nested->enable(checked);
+    notify_changed();
 }
 
 void Check::bind(control_host& host)

@@ -162,7 +162,10 @@ void folder_picker::bind(control_host&)
     auto self = shared_from_this();
     if (m_edit)
         QObject::connect(m_edit, &QLineEdit::textChanged, m_edit,
-                         [self](const QString& text) { self->m_folder = text.toStdString(); });
+                         [self](const QString& text) {
+                             self->m_folder = text.toStdString();
+                             self->notify_changed();
+                         });
     if (m_button)
         QObject::connect(m_button, &QAbstractButton::clicked, m_button, [self] { self->browse(); });
 }
@@ -176,8 +179,10 @@ void folder_picker::browse()
         return;
     const te::folder_path folder(*chosen);
     m_folder = (start.excluded ? "-" : "") + folder.str();
-    if (!m_edit)
+    if (!m_edit) {
+        notify_changed();
         return;
+    }
     m_edit->setText(QString::fromStdString(m_folder));
     m_edit->selectAll();
     m_edit->setFocus(Qt::OtherFocusReason);
@@ -234,7 +239,10 @@ void TwoColTable::bind(control_host&)
     const auto store_into = [&self](DialogEdit* edit, std::string& value) {
         if (edit)
             QObject::connect(edit, &QLineEdit::textChanged, edit,
-                             [self, &value](const QString& text) { value = text.toStdString(); });
+                             [self, &value](const QString& text) {
+                                 value = text.toStdString();
+                                 self->notify_changed();
+                             });
     };
     for (std::size_t i = 0; i < m_titles.size(); ++i) {
         store_into(m_title_edits[i], m_titles[i]);

@@ -10,6 +10,7 @@
 
 #include <QPoint>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,7 +68,17 @@ public:
     const pix::recti& bounds() const { return m_bounds; }
     bool visible() const { return m_visible; }
 
+    // Called after the control stored a value the user entered into what it
+    // is bound to (a settings page writes it on at once); may be empty.
+    std::function<void()> changed;
+
 protected:
+    void notify_changed()
+    {
+        if (changed)
+            changed();
+    }
+
     pix::recti m_bounds;
     bool m_visible = true;
 };

@@ -7,6 +7,7 @@
 #include "ui/control_base.h"
 
 #include <string>
+#include <utility>
 
 namespace ui {
 
@@ -25,6 +26,8 @@ public:
     void set_background(colorref colour) { m_background = colour; }
 
     const std::string& text() const { return m_text; }
+    // Replaces the text (the host lays out again on relayout()).
+    void set_text(std::string text) { m_text = std::move(text); }
 
 private:
     std::string m_text;

@@ -106,10 +106,12 @@ void Slider::bind(control_host&)
         self->m_value = sc::digits_value(text.toStdString());
         if (self->m_trackbar->value() != self->m_value)
             set_position(self->m_trackbar, self->m_value);
+        self->notify_changed();
     });
     QObject::connect(m_trackbar, &QSlider::valueChanged, m_trackbar, [self](int position) {
         self->m_value = position;
         self->show_number();
+        self->notify_changed();
     });
 }
 

@@ -87,6 +87,7 @@ void Edit::refresh()
 void Edit::store(const std::string& text)
 {
     m_value = text;
+    notify_changed();
 }
 
 Password::Password(control_host& host, std::string label, std::string& value) : Edit(host, std::move(label), value)
@@ -220,7 +221,10 @@ void MultiLineEdit::bind(control_host&)
     auto self = shared_from_this();
     if (m_edit)
         QObject::connect(m_edit, &QPlainTextEdit::textChanged, m_edit,
-                         [self] { self->m_value = self->m_edit->toPlainText().toStdString(); });
+                         [self] {
+                             self->m_value = self->m_edit->toPlainText().toStdString();
+                             self->notify_changed();
+                         });
 }
 
 void MultiLineEdit::enable(bool on)

@@ -45,11 +45,17 @@ void navigation_panel::populate(int view_mode, navigation_kind kind)
     if (kind != navigation_kind::none)
         m_kind = kind;
     m_scroll = 0;
-    if (view_mode == view_mode::about)
-        m_sections.push_back({"About", {}, {}});
-    else if (view_mode == view_mode::settings)
-        m_sections.push_back({"Settings", {}, {}});
-    else if (m_hooks.inputs)
+    if (view_mode == view_mode::about || view_mode == view_mode::settings) {
+        navigation_section section{view_mode == view_mode::about ? "About" : "Settings", {}, {}};
+        if (m_hooks.links)
+            for (navigation_link& link : m_hooks.links()) {
+                auto entry = std::make_shared<navigation_item>();
+                entry->text = std::move(link.first);
+                entry->click = std::move(link.second);
+                section.entries.push_back(std::move(entry));
+            }
+        m_sections.push_back(std::move(section));
+    } else if (m_hooks.inputs)
         m_sections = build_navigation_sections(kind, m_hooks.inputs());
     update_current();
     layout();

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "views/navigation_sections.h"
+#include "views/view_base.h"
 
 #include <QWidget>
 
@@ -34,13 +35,15 @@ public:
         std::function<void(std::function<void()>)> queue_async;
         std::function<void(std::function<void()>)> queue_ui;
         std::function<item_summary(const search_t&)> count;  // on a worker
+        std::function<std::vector<navigation_link>()> links;  // the shown page's sections
     };
 
     navigation_panel(QWidget* parent, hooks with);
 
     // Lists the sections of `kind` (none: nothing; any other kind is also
     // remembered) for the view `view_mode`; the about and settings pages
-    // list their own heading only. Marks the current entry, lays out and
+    // list their heading and one entry per link of the shown page, whose
+    // click runs the link. Marks the current entry, lays out and
     // starts the counts.
     void populate(int view_mode, navigation_kind kind);
     // The same with the remembered kind (folders at first).

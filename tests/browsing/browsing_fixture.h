@@ -41,8 +41,12 @@ public:
         display_changes.emplace_back(shown_item_changed, elements_changed);
     }
     te::index_folders index_folders() override { return indexed; }
+    int navigation_section() const override { return section; }
+    void show_navigation_section(int shown) override { sections.push_back(section = shown); }
 
     bool refuse_to_leave = false;
+    int section = 1;            // the navigation panel's section
+    std::vector<int> sections;  // the sections shown, in order
     te::index_folders indexed;
     int focus_changes = 0;
     int selection_changes = 0;

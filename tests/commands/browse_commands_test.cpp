@@ -256,4 +256,56 @@ TEST_F(BrowseCommands, SwitchesFlipAndRepeatModesCycle)
     EXPECT_EQ(world.options.auto_play, 2);
 }
 
+TEST_F(BrowseCommands, EnterOnAPhotoStartsASlideshowThoughMenusGreyPlay)
+{
+    select("c");
+    world.state.selection().select(files['c'], /*toggle=*/false, /*extend=*/false);
+    EXPECT_FALSE(enabled(id::play, 'F')) << "no video or audio is shown";
+    te::make_command(id::play, 'F')->invoke(world.state);
+    EXPECT_TRUE(world.state.media().slideshow());
+    EXPECT_TRUE(checked(id::play, 'F'));
+    te::make_command(id::play, 'F')->invoke(world.state);
+    EXPECT_FALSE(world.state.media().slideshow()) << "the key again stops it";
+}
+
+TEST_F(BrowseCommands, NextAndPreviousItemStepTheFocusAndStopTheSlideshow)
+{
+    world.state.selection().select(files['h'], /*toggle=*/false, /*extend=*/false);
+    world.state.media().start_slideshow();
+    te::make_command(id::next_item, 'F')->invoke(world.state);
+    EXPECT_FALSE(world.state.media().slideshow());
+    EXPECT_EQ(world.state.selection().focus(), files['a']) << "past the last it wraps to the first";
+    EXPECT_EQ(selected(), "a");
+    te::make_command(id::previous_item, 'F')->invoke(world.state);
+    EXPECT_EQ(world.state.selection().focus(), files['h']);
+}
+
+TEST_F(BrowseCommands, NavigationButtonsListTheirSectionOrShowTheirPage)
+{
+    EXPECT_TRUE(checked(id::nav_folders, 'F')) << "the panel lists folders";
+    te::make_command(id::nav_folders, 'F')->invoke(world.state);
+    EXPECT_TRUE(world.shell.sections.empty()) << "a checked button does nothing";
+
+    te::make_command(id::nav_tags, 'F')->invoke(world.state);
+    EXPECT_EQ(world.shell.sections, (std::vector<int>{5}));
+    EXPECT_TRUE(checked(id::nav_tags, 'F'));
+    EXPECT_FALSE(checked(id::nav_folders, 'F'));
+
+    te::make_command(id::nav_about, 'F')->invoke(world.state);
+    EXPECT_EQ(world.state.navigation().shown_view(), te::view_mode::about);
+    EXPECT_TRUE(checked(id::nav_about, 'F'));
+    EXPECT_FALSE(checked(id::nav_tags, 'F')) << "on a page only that page's button is checked";
+    te::make_command(id::nav_dates, 'F')->invoke(world.state);
+    EXPECT_EQ(world.state.navigation().shown_view(), te::view_mode::items) << "a section leads back to the items";
+    EXPECT_EQ(world.shell.sections, (std::vector<int>{5, 2}));
+}
+
+TEST_F(BrowseCommands, AnAudioTrackIsAskedForThoughNothingPlays)
+{
+    te::make_track_command(2)->invoke(world.state);
+    EXPECT_EQ(world.clock.wanted_audio_stream, 2);
+    EXPECT_EQ(world.clock.wanted_video_stream, -1);
+    EXPECT_TRUE(world.state.media().shown_item() == nullptr) << "nothing opened";
+}
+
 }  // namespace

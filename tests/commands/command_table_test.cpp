@@ -74,7 +74,7 @@ TEST(CommandTable, PlaceholdersAreGreyedAndSayNotBuilt)
     // F5 in the about view: bound in no map of the moment.
     EXPECT_FALSE(d.commands.invoke(40183));
     EXPECT_FALSE(d.commands.menu_enabled(40183));
-    EXPECT_TRUE(d.commands.invoke(40588));
-    EXPECT_FALSE(d.commands.menu_enabled(40588));
-    EXPECT_EQ(d.commands.find(40588)->tooltip(d.world.state), "test_new_version_command (main window) is not built yet");
+    EXPECT_TRUE(d.commands.invoke(40587));
+    EXPECT_FALSE(d.commands.menu_enabled(40587));
+    EXPECT_EQ(d.commands.find(40587)->tooltip(d.world.state), "crash_command (main window) is not built yet");
 }

@@ -7,6 +7,7 @@
 #include "browsing/browsing_fixture.h"
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
+#include "commands/recorded_run.h"
 #include "foundation/status.h"
 #include "platform/file_system.h"
 #include "ui/busy.h"
@@ -28,6 +29,8 @@
 #include <vector>
 
 namespace file_commands_test {
+
+using recorded_results = commands_test::recorded_run;
 
 // True when something (a file, a folder, a link) has the name `path`.
 inline bool exists(const std::string& path)
@@ -92,47 +95,6 @@ public:
 
 private:
     std::function<int(ui::messge_popup&)> m_answer;
-};
-
-// What a run reported; it asks to stop once `cancel_after` items started.
-class recorded_results final : public te::results_i, public te::status_i {
-public:
-    void progress(int, int) override {}
-    void message(std::string_view) override {}
-    void complete_with_message(std::string_view text) override
-    {
-        ++completions;
-        closing = text;
-    }
-    bool is_cancelled() override { return cancel_after > 0 && started >= cancel_after; }
-    void start_item(std::string_view) override { ++started; }
-    void record(std::string_view text, te::item_outcome outcome) override
-    {
-        outcomes.emplace_back(std::string(text), outcome);
-    }
-    void record_success(std::string_view text, bool ok) override
-    {
-        record(text, ok ? te::item_outcome::processed : te::item_outcome::failed);
-    }
-    bool has_failures() override { return !with(te::item_outcome::failed).empty(); }
-    void complete() override { ++completions; }
-    void item_progress(std::string_view, int, int, int, int) override {}
-
-    // The texts recorded with `outcome`, in order.
-    std::vector<std::string> with(te::item_outcome outcome) const
-    {
-        std::vector<std::string> out;
-        for (const auto& [text, got] : outcomes)
-            if (got == outcome)
-                out.push_back(text);
-        return out;
-    }
-
-    int cancel_after = 0;
-    int started = 0;
-    int completions = 0;
-    std::string closing;
-    std::vector<std::pair<std::string, te::item_outcome>> outcomes;
 };
 
 // A file item for the existing file `path`, with its sidecar properties

@@ -7,14 +7,15 @@
 #include "browsing/browsing_fixture.h"
 #include "catalogue/database.h"
 #include "catalogue/item_set.h"
+#include "commands/command.h"
 #include "commands/command_registration.h"
+#include "commands/recorded_run.h"
 #include "foundation/status.h"
 #include "media/codecs.h"
 #include "metadata/metadata_update.h"
 #include "metadata/property_key.h"
 #include "metadata/tag_list.h"
 #include "render/command_ids.h"
-#include "commands/command.h"
 #include "support/german_locale.h"
 #include "support/jpeg_bytes.h"
 #include "support/temp_folder.h"
@@ -28,38 +29,6 @@
 namespace item_actions_test {
 
 using test_support::temp_folder;
-
-// What a run reported, and a cancel after `cancel_after` started items.
-class run_record final : public te::results_i, public te::status_i {
-public:
-    void progress(int, int) override {}
-    void message(std::string_view) override {}
-    void complete_with_message(std::string_view text) override
-    {
-        ++completions;
-        closing = text;
-    }
-    bool is_cancelled() override { return cancel_after > 0 && static_cast<int>(started.size()) >= cancel_after; }
-    void start_item(std::string_view text) override { started.emplace_back(text); }
-    void record(std::string_view text, te::item_outcome outcome) override
-    {
-        (outcome == te::item_outcome::processed ? processed : failed).emplace_back(text);
-    }
-    void record_success(std::string_view text, bool ok) override
-    {
-        record(text, ok ? te::item_outcome::processed : te::item_outcome::failed);
-    }
-    bool has_failures() override { return !failed.empty(); }
-    void complete() override { ++completions; }
-    void item_progress(std::string_view, int, int, int, int) override {}
-
-    int cancel_after = 0;
-    int completions = 0;
-    std::string closing;
-    std::vector<std::string> started;
-    std::vector<std::string> processed;
-    std::vector<std::string> failed;
-};
 
 // Every property the program's readers find in `path`.
 prop::set read_back(const std::string& path)
@@ -96,7 +65,7 @@ std::string photo(const temp_folder& folder, const std::string& name)
 }
 
 // Writes the tag edits of `tag` over every file of `paths`, reporting to `run`.
-void switch_tag(const std::vector<std::string>& paths, const std::string& tag, run_record& run)
+void switch_tag(const std::vector<std::string>& paths, const std::string& tag, commands_test::recorded_run& run)
 {
     te::item_set selected;
     std::vector<te::file_path> files;
@@ -116,7 +85,7 @@ TEST(TagToggle, AddsToAllUnlessAllCarryItThenRemovesFromAll)
     for (const std::string& path : {paths[0], paths[2]})
         ASSERT_TRUE(prop::update_metadata(te::file_path(path), tagged, {}).ok);
 
-    run_record added;
+    commands_test::recorded_run added;
     switch_tag(paths, "holiday", added);
     EXPECT_EQ(added.processed.size(), 3u);
     EXPECT_EQ(added.completions, 1);
@@ -127,7 +96,7 @@ TEST(TagToggle, AddsToAllUnlessAllCarryItThenRemovesFromAll)
     }
     EXPECT_EQ(tags_of(paths[0]), (std::vector<std::string>{"holiday", "sea"})) << "other tags stay";
 
-    run_record removed;
+    commands_test::recorded_run removed;
     switch_tag(paths, "holiday", removed);
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
@@ -146,7 +115,7 @@ TEST(RatingRun, WritesAndRemovesRatingsAndGoesOnPastFailures)
     const std::string missing = folder / "gone.jpg";
     const std::vector<te::file_path> files{te::file_path(jpeg), te::file_path(missing), te::file_path(video)};
 
-    run_record rated;
+    commands_test::recorded_run rated;
     te::write_metadata_edits(files, te::rating_edits(4), {}, rated, rated);
     EXPECT_EQ(rated.processed, (std::vector<std::string>{"a.jpg", "clip.mp4"}));
     EXPECT_EQ(rated.failed, std::vector<std::string>{"gone.jpg"}) << "a failure is recorded, the next file written";
@@ -157,7 +126,7 @@ TEST(RatingRun, WritesAndRemovesRatingsAndGoesOnPastFailures)
         EXPECT_EQ(read_back(path).get_int(prop::rating, -1), 4);
     }
 
-    run_record removed;
+    commands_test::recorded_run removed;
     te::write_metadata_edits({te::file_path(jpeg), te::file_path(video)}, te::rating_edits(0), {}, removed, removed);
     EXPECT_EQ(removed.processed.size(), 2u);
     for (const std::string& path : {jpeg, video}) {
@@ -170,7 +139,7 @@ TEST(RatingRun, StopsAfterTheCurrentFileWhenCancelled)
 {
     temp_folder folder;
     const std::vector<te::file_path> files{te::file_path(photo(folder, "a.jpg")), te::file_path(photo(folder, "b.jpg"))};
-    run_record run;
+    commands_test::recorded_run run;
     run.cancel_after = 1;
     te::write_metadata_edits(files, te::rating_edits(2), {}, run, run);
     EXPECT_EQ(run.processed, std::vector<std::string>{"a.jpg"});

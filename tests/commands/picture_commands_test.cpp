@@ -1,11 +1,13 @@
 // The picture commands' runs over files: resize, rotate, convert and
 // combine to PDF, on photos made in the test and the committed clips.
 #include "browsing/browsing_fixture.h"
+#include "file_commands_fixture.h"
 #include "commands/combine_command.h"
 #include "commands/command.h"
 #include "commands/command_registration.h"
 #include "commands/convert_command.h"
 #include "commands/not_built_command.h"
+#include "commands/recorded_run.h"
 #include "commands/resize_command.h"
 #include "commands/rotate_command.h"
 #include "commands/run_outputs.h"
@@ -23,41 +25,11 @@
 
 namespace {
 
+using commands_test::recorded_run;
+
 using test_support::jpeg_bytes;
 using test_support::read_bytes;
 using test_support::write_bytes;
-
-// What a run reported; it asks to stop once `cancel_after` items started.
-class recorded_run final : public te::results_i, public te::status_i {
-public:
-    void progress(int, int) override {}
-    void message(std::string_view) override {}
-    void complete_with_message(std::string_view text) override
-    {
-        ++completions;
-        closing = text;
-    }
-    bool is_cancelled() override { return cancel_after > 0 && started >= cancel_after; }
-    void start_item(std::string_view) override { ++started; }
-    void record(std::string_view text, te::item_outcome outcome) override
-    {
-        (outcome == te::item_outcome::processed ? processed : failed).emplace_back(text);
-    }
-    void record_success(std::string_view text, bool ok) override
-    {
-        record(text, ok ? te::item_outcome::processed : te::item_outcome::failed);
-    }
-    bool has_failures() override { return !failed.empty(); }
-    void complete() override { ++completions; }
-    void item_progress(std::string_view, int, int, int, int) override {}
-
-    int cancel_after = 0;
-    int started = 0;
-    int completions = 0;
-    std::string closing;
-    std::vector<std::string> processed;
-    std::vector<std::string> failed;
-};
 
 // The pixel size of the picture file `path`.
 std::pair<int, int> size_of(const std::string& path)
@@ -255,4 +227,50 @@ TEST(PictureCommands, BoundInTheirMapsInPlaceOfPlaceholders)
     }
     browsing_test::browsing world;
     EXPECT_FALSE(te::make_command(40084, 'I')->enabled(world.state)) << "nothing selected";
+}
+
+// Runs the resize command's dialog over `photo` in `world`, into the folder
+// `out`, with "ShowResults" `show`; returns the folder shown afterwards
+// ("" for the search of no folder).
+std::string resize_test_shown_after(browsing_test::browsing& world, const std::string& photo, const std::string& out,
+                                    bool show)
+{
+    file_commands_test::show_and_select(world, {}, {file_commands_test::listed_file_item(photo)}, {0});
+    world.options.show_results = show;
+    world.options.change_texts([&](te::settings::texts& t) { t.out_folder = out; });
+    int runs = 0;
+    file_commands_test::scripted_loop loop([&](ui::messge_popup&) {
+        if (++runs == 1)
+            return ui::id_ok;
+        world.async.run_all();
+        return 0;
+    });
+    {
+        const ui::modal_loop_scope installed(loop);
+        te::make_command(40084, 'I')->invoke(world.state);
+    }
+    world.async.run_all();
+    const auto& selectors = world.state.navigation().search().selectors;
+    return selectors.empty() ? "" : selectors.front().folder.str();
+}
+
+TEST(ResizeCommand, ShowResultsShowsTheFolderWrittenAndOnlyThen)
+{
+    test_support::temp_folder folder;
+    const std::string photo = photo_at(folder, "a.jpg", 64, 48).str();
+    {
+        browsing_test::browsing world;
+        EXPECT_EQ(resize_test_shown_after(world, photo, folder / "out", /*show=*/true), folder / "out");
+        EXPECT_TRUE(file_commands_test::exists(folder / "out/a.jpg"));
+    }
+    {
+        browsing_test::browsing world;
+        EXPECT_EQ(resize_test_shown_after(world, photo, folder / "quiet", /*show=*/false), "");
+        EXPECT_TRUE(file_commands_test::exists(folder / "quiet/a.jpg"));
+    }
+    {
+        browsing_test::browsing world;
+        EXPECT_EQ(resize_test_shown_after(world, photo, folder.path(), /*show=*/true), "")
+            << "nothing written (the photo's own folder): the view stays";
+    }
 }

@@ -4,6 +4,7 @@
 // sidecar, read back through the program's own readers.
 #include "browsing/browsing_fixture.h"
 #include "catalogue/item_index_state.h"
+#include "commands/recorded_run.h"
 #include "commands/tag_command.h"
 #include "commands/tag_words.h"
 #include "foundation/status.h"
@@ -25,31 +26,6 @@
 namespace {
 
 using strings = std::vector<std::string>;
-
-// What a tag run reported.
-class tag_run_record final : public te::results_i, public te::status_i {
-public:
-    void progress(int, int) override {}
-    void message(std::string_view) override {}
-    void complete_with_message(std::string_view) override { ++completions; }
-    bool is_cancelled() override { return false; }
-    void start_item(std::string_view) override {}
-    void record(std::string_view text, te::item_outcome outcome) override
-    {
-        (outcome == te::item_outcome::processed ? processed : failed).emplace_back(text);
-    }
-    void record_success(std::string_view text, bool ok) override
-    {
-        record(text, ok ? te::item_outcome::processed : te::item_outcome::failed);
-    }
-    bool has_failures() override { return !failed.empty(); }
-    void complete() override { ++completions; }
-    void item_progress(std::string_view, int, int, int, int) override {}
-
-    int completions = 0;
-    strings processed;
-    strings failed;
-};
 
 // The Tag values of `set`, in its order.
 strings tags_of(const prop::set& set)
@@ -186,10 +162,10 @@ TEST(TagRun, AddsAndRemovesTagsInJpegMp4AndSidecarCopies)
         before.push_back(read_tags(path));
     before.emplace_back();  // the sidecar does not exist yet
 
-    tag_run_record first;
+    commands_test::recorded_run first;
     te::tag_files(files, te::parse_tag_text("holiday old \"national park\""), {}, first, first);
     EXPECT_EQ(first.processed, (strings{"photo.jpg", "video.mp4", "shot.nef"}));
-    tag_run_record second;
+    commands_test::recorded_run second;
     te::tag_files(files, te::parse_tag_text("camping -old"), {}, second, second);
     EXPECT_EQ(second.processed.size(), 3u);
     EXPECT_EQ(second.completions, 1);
@@ -213,7 +189,7 @@ TEST(TagRun, AnEmptyTextStillVisitsEveryFileWithEmptyEdits)
     test_support::temp_folder dir;
     std::ofstream(dir / "a.nef") << "raw";
     std::ofstream(dir / "b.nef") << "raw";
-    tag_run_record run;
+    commands_test::recorded_run run;
     te::tag_files({te::file_path(dir / "a.nef"), te::file_path(dir / "b.nef")}, te::parse_tag_text(""), {}, run, run);
     EXPECT_EQ(run.processed, (strings{"a.nef", "b.nef"}));
     EXPECT_TRUE(run.failed.empty());

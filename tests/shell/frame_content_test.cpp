@@ -4,6 +4,7 @@
 // (the timer driven by hand), and keys in the render window reach the grid
 // and scroll the focus into view.
 #include "shell/frame_content.h"
+#include "shell/window_commands.h"
 
 #include "catalogue/file_item.h"
 #include "media/audio_output.h"
@@ -239,14 +240,39 @@ TEST_F(FrameContent, AViewThatDoesNotExistIsNeverShown)
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
-    content.state().show_view(te::view_mode::settings);
+    content.state().show_view(te::view_mode::tests);
     EXPECT_EQ(content.state().navigation().shown_view(), te::view_mode::items);
     EXPECT_TRUE(content.items_shown());
 
     te::indexing_control& bar = *content.items().indexing_bar();
     const auto& entries = bar.elements().entries;
     const auto links = std::count_if(entries.begin(), entries.end(), [](const auto& e) { return bool(e.on_click); });
-    EXPECT_EQ(links, 1) << "\"Please index later\" only: no link to a view that does not exist";
+    EXPECT_EQ(links, 2) << "\"Please index later\" and the link to the settings page, which exists";
+    frame.close();
+}
+
+TEST_F(FrameContent, ThePagesListTheirSectionsAndEscapeReturnsToTheItems)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 2; });
+    const auto entries_of = [&](const char* title) {
+        const auto& sections = content.navigation()->sections();
+        EXPECT_EQ(sections.size(), 1u);
+        EXPECT_STREQ(sections.empty() ? "" : sections[0].title, title);
+        return sections.empty() ? 0u : sections[0].entries.size();
+    };
+    for (int round = 0; round < 2; ++round) {  // a second visit adds no links
+        content.state().show_view(te::view_mode::about);
+        EXPECT_FALSE(content.view_uses_render());
+        EXPECT_EQ(entries_of("About"), 4u);
+        content.state().show_view(te::view_mode::settings);
+        EXPECT_EQ(entries_of("Settings"), 10u);
+    }
+    EXPECT_TRUE(content.on_special_key(platform::vk::escape));
+    EXPECT_TRUE(content.items_shown());
+    EXPECT_TRUE(content.view_uses_render());
     frame.close();
 }
 
@@ -513,6 +539,9 @@ TEST_F(FrameContent, TheSearchBoxGoesWhereTypedAndTheRecentListsComeBack)
         content.attach(frame);
         frame.open();
         pump_until([&] { return listed() == 2; });
+        EXPECT_EQ(content.state().navigation().shown_view(), te::view_mode::about)
+            << "the about page greets a first start";
+        content.state().show_view(te::view_mode::items);
         te::search_edit* box = frame.search_box();
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->isVisible());
@@ -590,6 +619,9 @@ TEST_F(FrameContent, TheNavigationPanelListsSectionsAndAClickGoesThere)
     EXPECT_TRUE(folder->current) << "the shown folder is marked";
     EXPECT_TRUE(pump_at_most([&] { return folder->summary.items == 2; })) << "its count arrives";
 
+    // The strip's buttons are window commands.
+    const auto commands = te::make_window_commands(content.state(), content.items());
+    content.set_commands(commands.get());
     ui::toolbar& buttons = content.navigation_strip()->buttons();
     const QPoint second = ui::to_qrect(buttons.item_rect(1)).center();
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -608,6 +640,7 @@ TEST_F(FrameContent, TheNavigationPanelListsSectionsAndAClickGoesThere)
                         Qt::NoModifier);
     QCoreApplication::sendEvent(panel, &release);
     EXPECT_EQ(content.state().navigation().search().text(), year->search.text()) << "a click goes to the year";
+    content.set_commands(nullptr);
     frame.close();
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/registry.h"
 #include "platform/secret_store.h"
+#include "platform/user_folders.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,7 @@ TEST_F(SettingsValues, AnEmptyFileLeavesEveryDefault)
         EXPECT_EQ(t.import_dest_path, t.out_folder);
         EXPECT_EQ(t.import_src_path, "") << "no Downloads folder in this HOME";
         EXPECT_NE(t.copyright.find(" - All Rights Reserved"), std::string::npos);
+        EXPECT_EQ(t.creator, platform::full_user_name());
         EXPECT_EQ(t.copyright.rfind("© " + t.creator + " ", 0), 0u);
         EXPECT_EQ(t.favourite_titles, (std::array<std::string, 8>{"Last 7 days", "Top Rated"}));
         EXPECT_EQ(t.favourite_paths, (std::array<std::string, 8>{"created:7", "rating:5"}));

@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -17,9 +19,21 @@ public:
         report = sent;
         return answer;
     }
+    std::optional<te::version_answer> locate() override
+    {
+        ++locates;
+        return answer;
+    }
+    bool stage(const std::string& version) override
+    {
+        staged.push_back(version);
+        return true;
+    }
     int calls = 0;
+    int locates = 0;
     te::version_report report;
     std::optional<te::version_answer> answer;
+    std::vector<std::string> staged;
 };
 
 class VersionCheck : public testing::Test {
@@ -85,6 +99,49 @@ TEST_F(VersionCheck, NoAnswerOrNoCheckLeavesEverything)
         te::check_for_updates(context, s, service, ui_queue, {});
     }
     EXPECT_EQ(service.calls, 0) << "off, or already run today";
+}
+
+TEST_F(VersionCheck, ALaterStartOfTheDayOnlyLocatesAndSendsNothing)
+{
+    values.not_run_today = false;
+    values.features = 0x11;
+    service.answer = te::version_answer{"130.0", "130.1", "Oslo", "Norway", 59.9, 10.7};
+    te::check_for_updates(context, values, service, ui_queue, {});
+    EXPECT_EQ(service.calls, 0);
+    EXPECT_EQ(service.locates, 1);
+    EXPECT_TRUE(values.first);
+    EXPECT_EQ(values.features, 0x11u);
+    EXPECT_TRUE(service.staged.empty());
+    ui_queue.run();
+    EXPECT_EQ(values.texts_snapshot().available_version, "121.17") << "the current version stays as stored";
+    EXPECT_EQ(values.texts_snapshot().available_test_version, "130.1");
+}
+
+TEST_F(VersionCheck, ANewerVersionIsStagedOnlyWhenUpdatesInstall)
+{
+    const struct {
+        bool install, tester;
+        const char* current;
+        const char* test;
+        std::vector<std::string> staged;
+    } cases[] = {
+        {true, false, "122.0", "123.0", {"122.0"}},
+        {true, false, "121.17", "123.0", {}},
+        {true, true, "121.17", "121.18", {"121.18"}},
+        {false, false, "122.0", "123.0", {}},
+    };
+    for (const auto& c : cases) {
+        fake_service checked;
+        te::settings s;
+        s.install_updates = c.install;
+        s.is_tester = c.tester;
+        checked.answer = te::version_answer{c.current, c.test, "", "", 0, 0};
+        platform::task_queue queue;
+        te::check_for_updates(context, s, checked, queue, {});
+        EXPECT_EQ(checked.staged, c.staged) << c.current << " " << c.test;
+        queue.run();
+        EXPECT_EQ(s.texts_snapshot().available_version, c.current) << "the versions are stored in any case";
+    }
 }
 
 }  // namespace

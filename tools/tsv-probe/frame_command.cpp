@@ -87,6 +87,8 @@ int run_frame(std::span<char*> args)
                         /*use_opengl=*/true, /*use_gpu=*/false);
     content.attach(frame);
     frame.open();
+    // A first run greets with the about page; the picture is of the grid.
+    content.state().show_view(te::view_mode::items);
 
     bool saved = false;
     double first_grid_ms = -1;

@@ -11,13 +11,17 @@
 //    placeholder_video.png (256 x 256, a video cassette),
 //    placeholder_audio.png (300 x 190, an audio cassette) and
 //    placeholder_other.png (300 x 298, a floppy disk): the pictures shown
-//    for items without a picture of their own.
+//    for items without a picture of their own;
+//  - search_example.png (420 x 64): the search bar with a typed search, the
+//    example picture of the about page.
 #include "probe.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
+#include <QFont>
 
 #include <algorithm>
 #include <cmath>
@@ -318,6 +322,26 @@ QImage floppy_disk()
     });
 }
 
+// The search bar: a light rounded field with a magnifier and a typed
+// search in it.
+QImage search_example()
+{
+    return drawn(420, 64, [](QPainter& p) {
+        p.setBrush(window_dark);
+        p.drawRoundedRect(QRectF(0, 0, 420, 64), 8, 8);
+        p.setBrush(label_white);
+        p.drawRoundedRect(QRectF(12, 12, 396, 40), 6, 6);
+        p.setPen(QPen(shell_grey, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(34, 29), 8, 8);
+        p.drawLine(QPointF(40, 35), QPointF(47, 42));
+        QFont font;
+        font.setPixelSize(20);
+        p.setFont(font);
+        p.drawText(QRectF(60, 12, 340, 40), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("#London 2017"));
+    });
+}
+
 int run(std::span<char*> args)
 {
     if (args.size() != 1) {
@@ -340,6 +364,7 @@ int run(std::span<char*> args)
         {"placeholder_video.png", video_cassette()},
         {"placeholder_audio.png", audio_cassette()},
         {"placeholder_other.png", floppy_disk()},
+        {"search_example.png", search_example()},
     };
     for (const auto& [file, picture] : pictures) {
         const std::string path = dir + "/" + file;

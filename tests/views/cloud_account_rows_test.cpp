@@ -1,0 +1,156 @@
+// tests/views/cloud_account_rows_test.cpp: the cloud account rows of the
+// settings page with a fake provider: the connection check answers on a
+// worker but reaches its row only on the user-interface thread, the add
+// dialog signs in and fills the slot, the remove dialog empties it, and a
+// sign-in without a refresh token leaves the slot as it was.
+#include "views/cloud_account_rows.h"
+
+#include "settings_fixtures.h"
+#include "support/dialog_watch.h"
+#include "ui/composite_inputs.h"
+#include "ui/control_host.h"
+#include "ui/tool_button.h"
+#include "render/icon_numbers.h"
+#include "web/cloud_account.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <string>
+
+namespace cloud_rows_test {
+
+struct rows_rig {
+    settings_test::fake_services services;
+    ui::control_host page;
+    te::cloud_account_rows rows{services};
+    ui::control_list made;
+
+    void make()
+    {
+        made = rows.make_rows(page);
+        page.set_controls(made);
+    }
+    int icon(std::size_t slot) { return rows.row(slot)->button()->image(); }
+};
+
+te::cloud_account_slot signed_in_slot(const char* name, const char* token)
+{
+    return {te::cloud_account_key("gp", token), name, "gp", token, "scope", "2026-12-01"};
+}
+
+TEST(CloudAccountRows, ProposedNamesCountFromOne)
+{
+    EXPECT_EQ(te::proposed_account_name(0), "Cloud account 1");
+    EXPECT_EQ(te::proposed_account_name(7), "Cloud account 8");
+}
+
+TEST(CloudAccountRows, ACheckResultReachesItsRowOnlyOnTheInterfaceThread)
+{
+    rows_rig rig;
+    rig.services.slots[1] = signed_in_slot("Family", "token-a");
+    rig.services.slots[4] = signed_in_slot("Work", "token-b");
+    rig.services.provider.answers = false;  // the service no longer answers
+    rig.make();
+    rig.services.join_workers();
+    EXPECT_EQ(rig.services.provider.checks, 2) << "only slots that name a provider are checked";
+    EXPECT_FALSE(rig.rows.row(1)->tested) << "the worker wrote nothing into the row";
+
+    EXPECT_EQ(rig.services.drain_ui(), 2);
+    for (std::size_t slot : {1, 4}) {
+        EXPECT_TRUE(rig.rows.row(slot)->tested);
+        EXPECT_FALSE(rig.rows.row(slot)->test_passed);
+        EXPECT_EQ(rig.icon(slot), te::icon::remove) << "a failing account stays in its slot";
+    }
+    EXPECT_EQ(rig.services.slots[1].name, "Family");
+    EXPECT_FALSE(rig.rows.row(0)->tested);
+    EXPECT_EQ(rig.icon(0), te::icon::add);
+}
+
+TEST(CloudAccountRows, AResultForARowThatIsGoneIsDropped)
+{
+    settings_test::fake_services services;
+    services.slots[0] = signed_in_slot("Family", "token-a");
+    {
+        ui::control_host page;
+        te::cloud_account_rows rows(services);
+        page.set_controls(rows.make_rows(page));
+        services.join_workers();
+    }  // the page and its rows are gone before the answer is applied
+    EXPECT_EQ(services.drain_ui(), 1);
+}
+
+// Clicks the push button captioned `caption` in each pop-up that has one,
+// after typing `name` into its line edit when given.
+class dialog_clicker {
+public:
+    dialog_clicker(QString caption, QString name = {})
+        : m_watch([caption, name](QWidget* dialog) {
+              QTimer::singleShot(0, dialog, [dialog, caption, name] {
+                  for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                      if (button->text() != caption)
+                          continue;
+                      if (!name.isEmpty())
+                          if (auto* edit = dialog->findChild<QLineEdit*>())
+                              edit->setText(name);
+                      button->click();
+                      return;
+                  }
+              });
+          })
+    {
+    }
+
+private:
+    test_support::on_dialog_shown m_watch;
+};
+
+TEST(CloudAccountRows, TheAddDialogSignsInAndTheRemoveDialogEmptiesTheSlot)
+{
+    rows_rig rig;
+    rig.make();
+    {
+        dialog_clicker ok(QStringLiteral("&OK"), QStringLiteral("Holiday"));
+        rig.rows.account_dialog(2);
+    }
+    const te::cloud_account_slot& added = rig.services.slots[2];
+    EXPECT_EQ(added.name, "Holiday");
+    EXPECT_EQ(added.provider, "gp");
+    EXPECT_EQ(added.refresh_token, "refresh-1");
+    EXPECT_EQ(added.scope, "photos.readonly");
+    EXPECT_EQ(added.key, te::cloud_account_key("gp", "refresh-1"));
+    EXPECT_TRUE(added.last_update.empty());
+    EXPECT_EQ(rig.icon(2), te::icon::remove);
+    EXPECT_TRUE(rig.rows.row(2)->tested && rig.rows.row(2)->test_passed);
+    EXPECT_EQ(rig.services.accounts.find(added.key).refresh_token, "refresh-1") << "the run's table holds it";
+
+    {
+        dialog_clicker cancel(QStringLiteral("&Cancel"));
+        rig.rows.account_dialog(2);
+    }
+    EXPECT_EQ(rig.services.slots[2].refresh_token, "refresh-1") << "Cancel keeps the account";
+    {
+        dialog_clicker remove(QStringLiteral("&Remove"));
+        rig.rows.account_dialog(2);
+    }
+    const te::cloud_account_slot& removed = rig.services.slots[2];
+    EXPECT_TRUE(removed.key.empty() && removed.name.empty() && removed.provider.empty() &&
+                removed.refresh_token.empty() && removed.scope.empty() && removed.last_update.empty());
+    EXPECT_EQ(rig.icon(2), te::icon::add);
+}
+
+TEST(CloudAccountRows, ASignInWithoutARefreshTokenLeavesTheSlotEmpty)
+{
+    rows_rig rig;
+    rig.make();
+    rig.services.provider.token.clear();
+    EXPECT_FALSE(rig.rows.add_account(5, "Holiday"));
+    EXPECT_TRUE(rig.services.slots[5].name.empty());
+    EXPECT_EQ(rig.icon(5), te::icon::add);
+}
+
+}  // namespace cloud_rows_test

@@ -1,0 +1,319 @@
+// tests/web/update_package_test.cpp: updates against certificates and
+// signatures made by openssl at test time and archives built byte by byte:
+// only an archive signed by the pinned publisher is accepted (a tampered
+// archive, an unsigned one, another signer and a signer only an authority
+// vouches for are refused); entries that leave the target, links and
+// devices refuse the whole archive; a staged version is complete only with
+// its marker, and the launcher picks the newest complete one; downloads
+// come from a loopback HTTPS site and an error page stages nothing.
+#include "web/update_package.h"
+
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+#include "tls_test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace update_package_test {
+
+namespace fs = std::filesystem;
+
+// ---- A zip archive, byte by byte (stored entries, made on Unix).
+
+struct zip_entry {
+    std::string name;
+    std::string data;
+    unsigned mode = 0100644;   // the stored Unix mode
+    long declared_size = -1;   // -1: the data's size
+};
+
+void put16(std::string& out, unsigned v)
+{
+    out += static_cast<char>(v & 0xff);
+    out += static_cast<char>((v >> 8) & 0xff);
+}
+
+void put32(std::string& out, unsigned long v)
+{
+    put16(out, static_cast<unsigned>(v & 0xffff));
+    put16(out, static_cast<unsigned>((v >> 16) & 0xffff));
+}
+
+std::string zip_bytes(const std::vector<zip_entry>& entries)
+{
+    std::string out, central;
+    for (const zip_entry& e : entries) {
+        const unsigned long crc =
+            crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size()));
+        const unsigned long size = e.declared_size < 0 ? e.data.size() : static_cast<unsigned long>(e.declared_size);
+        const unsigned long offset = out.size();
+        put32(out, 0x04034b50);
+        put16(out, 20), put16(out, 0), put16(out, 0), put16(out, 0), put16(out, 0x21);
+        put32(out, crc), put32(out, e.data.size()), put32(out, size);
+        put16(out, static_cast<unsigned>(e.name.size())), put16(out, 0);
+        out += e.name + e.data;
+        put32(central, 0x02014b50);
+        put16(central, (3u << 8) | 20), put16(central, 20), put16(central, 0), put16(central, 0);
+        put16(central, 0), put16(central, 0x21);
+        put32(central, crc), put32(central, e.data.size()), put32(central, size);
+        put16(central, static_cast<unsigned>(e.name.size())), put16(central, 0), put16(central, 0);
+        put16(central, 0), put16(central, 0), put32(central, static_cast<unsigned long>(e.mode) << 16);
+        put32(central, offset);
+        central += e.name;
+    }
+    const unsigned long central_offset = out.size();
+    out += central;
+    put32(out, 0x06054b50);
+    put16(out, 0), put16(out, 0);
+    put16(out, static_cast<unsigned>(entries.size())), put16(out, static_cast<unsigned>(entries.size()));
+    put32(out, central.size()), put32(out, central_offset), put16(out, 0);
+    return out;
+}
+
+void write_file(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// ---- Keys and certificates.
+
+struct signers {
+    test_support::temp_folder dir;
+    te::update_trust trust;
+
+    signers()
+    {
+        // An authority, the publisher it certifies, another signer it
+        // certifies, and an impostor with the publisher's name.
+        self_signed("ca", "Test Root");
+        issued("publisher", "Tessavorin Publisher");
+        issued("other", "Someone Else");
+        issued("impostor", "Tessavorin Publisher");
+        trust.publisher_certificate = read_file(dir / "publisher.pem");
+        trust.expected_signer = "TESSAVORIN publisher";  // any letter case
+    }
+
+    void openssl(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "openssl");
+        const auto out = test_support::run_program(args);
+        ASSERT_EQ(out.status, 0) << out.text;
+    }
+    void self_signed(const std::string& name, const std::string& cn)
+    {
+        openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=" + cn, "-keyout",
+                 dir / (name + ".key"), "-out", dir / (name + ".pem")});
+    }
+    void issued(const std::string& name, const std::string& cn)
+    {
+        openssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + cn, "-keyout", dir / (name + ".key"),
+                 "-out", dir / (name + ".csr")});
+        openssl({"x509", "-req", "-in", dir / (name + ".csr"), "-CA", dir / "ca.pem", "-CAkey", dir / "ca.key",
+                 "-CAcreateserial", "-days", "2", "-out", dir / (name + ".pem")});
+    }
+    // A detached DER signature of `file` by `name` into `file` + ".p7s".
+    std::string sign(const std::string& file, const std::string& name)
+    {
+        const std::string out = file + ".p7s";
+        openssl({"cms", "-sign", "-binary", "-in", file, "-signer", dir / (name + ".pem"), "-inkey",
+                 dir / (name + ".key"), "-outform", "DER", "-out", out});
+        return out;
+    }
+};
+
+signers& keys()
+{
+    static signers made;  // RSA keys are slow to make: once for the suite
+    return made;
+}
+
+std::vector<zip_entry> good_tree()
+{
+    return {{"bin/", "", 040755}, {"bin/tessavorin", "#program", 0100755}, {"share/tessavorin/notes.txt", "hello"}};
+}
+
+TEST(UpdateSignature, OnlyThePinnedPublisherIsAccepted)
+{
+    test_support::temp_folder work;
+    const std::string archive = work / "update.zip";
+    write_file(archive, zip_bytes(good_tree()));
+    const std::string good = keys().sign(archive, "publisher");
+    const auto accepted = te::verify_update_signature(archive, good, keys().trust);
+    ASSERT_TRUE(accepted) << accepted.text();
+    EXPECT_EQ(*accepted, "Tessavorin Publisher");
+
+    // The refused cases, each a copy of the archive with its signature.
+    const std::string other = keys().sign(archive, "other");
+    const std::string impostor = keys().sign(archive, "impostor");
+    const std::string page = work / "error.p7s";
+    write_file(page, "<html><body>404 Not Found</body></html>");
+    const std::string tampered = work / "tampered.zip";
+    std::string bytes = read_file(archive);
+    bytes[bytes.size() / 2] ^= 0x01;
+    write_file(tampered, bytes);
+    const struct {
+        const char* what;
+        std::string archive, signature;
+    } refused[] = {
+        {"tampered archive", tampered, good},
+        {"unsigned: an error page as the signature", archive, page},
+        {"another signer", archive, other},
+        {"the publisher's name from a key only the authority vouches for", archive, impostor},
+        {"no signature file", archive, work / "missing.p7s"},
+    };
+    for (const auto& c : refused) {
+        const auto result = te::verify_update_signature(c.archive, c.signature, keys().trust);
+        EXPECT_FALSE(result) << c.what;
+        EXPECT_EQ(result.error().error, EBADMSG) << c.what;
+    }
+
+    te::update_trust wrong_name = keys().trust;
+    wrong_name.expected_signer = "Tessavorin Publisher Ltd";
+    EXPECT_FALSE(te::verify_update_signature(archive, good, wrong_name));
+    te::update_trust none;
+    EXPECT_EQ(te::verify_update_signature(archive, good, none).error().error, EINVAL);
+}
+
+TEST(UpdateUnpack, AGoodTreeKeepsItsFoldersAndExecuteBits)
+{
+    test_support::temp_folder work;
+    write_file(work / "u.zip", zip_bytes(good_tree()));
+    const auto written = te::unpack_update(work / "u.zip", work / "out");
+    ASSERT_TRUE(written) << written.text();
+    EXPECT_EQ(*written, 13u);
+    EXPECT_EQ(read_file(work / "out/share/tessavorin/notes.txt"), "hello");
+    struct stat info {};
+    ASSERT_EQ(::stat((work / "out/bin/tessavorin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+    ASSERT_EQ(::stat((work / "out/share/tessavorin/notes.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST(UpdateUnpack, EntriesThatLeaveTheTargetOrAreNoPlainFilesRefuseTheArchive)
+{
+    const struct {
+        const char* what;
+        zip_entry bad;
+        int error;
+    } cases[] = {
+        {"parent", {"../x", "escape"}, EBADMSG},
+        {"parent inside", {"bin/../../x", "escape"}, EBADMSG},
+        {"absolute", {"/tmp/x", "escape"}, EBADMSG},
+        {"backslashes", {"..\\x", "escape"}, EBADMSG},
+        {"dot", {"./x", "x"}, EBADMSG},
+        {"empty part", {"bin//x", "x"}, EBADMSG},
+        {"symbolic link", {"bin/link", "/etc/passwd", 0120777}, EBADMSG},
+        {"character device", {"bin/tty", "", 0020644}, EBADMSG},
+        {"fifo", {"bin/fifo", "", 0010644}, EBADMSG},
+        {"size larger than stated", {"bin/big", "0123456789", 0100644, 4}, EBADMSG},
+        {"size smaller than stated", {"bin/small", "0123", 0100644, 10}, EBADMSG},
+        {"duplicate", {"bin/tessavorin", "again", 0100755}, EBADMSG},
+    };
+    for (const auto& c : cases) {
+        test_support::temp_folder work;
+        std::vector<zip_entry> entries = good_tree();
+        entries.push_back(c.bad);
+        write_file(work / "u.zip", zip_bytes(entries));
+        const auto result = te::unpack_update(work / "u.zip", work / "out");
+        EXPECT_FALSE(result) << c.what;
+        EXPECT_EQ(result.error().error, c.error) << c.what << ": " << result.text();
+        EXPECT_FALSE(fs::exists(work / "out")) << c.what << ": what was written is removed";
+        EXPECT_FALSE(fs::exists(work / "x")) << c.what;
+    }
+
+    test_support::temp_folder work;
+    write_file(work / "u.zip", zip_bytes(good_tree()));
+    te::unpack_limits small;
+    small.max_total = 10;
+    EXPECT_EQ(te::unpack_update(work / "u.zip", work / "out", small).error().error, EFBIG);
+    write_file(work / "page.zip", "<html>502 Bad Gateway</html>");
+    EXPECT_EQ(te::unpack_update(work / "page.zip", work / "out").error().error, EBADMSG);
+}
+
+TEST(UpdateStaging, TheLauncherPicksTheNewestCompleteVersion)
+{
+    test_support::temp_folder work;
+    const std::string versions = work / "versions";
+    const auto stage = [&](const std::string& version, const std::string& signer) {
+        const std::string archive = work / (version + ".zip");
+        write_file(archive, zip_bytes(good_tree()));
+        return te::stage_update(archive, keys().sign(archive, signer), keys().trust, versions, version);
+    };
+    ASSERT_TRUE(stage("122.0", "publisher"));
+    ASSERT_TRUE(stage("121.18", "publisher"));
+    EXPECT_TRUE(fs::exists(versions + "/122.0/.complete"));
+    EXPECT_EQ(stage("122.0", "publisher").error().error, EEXIST) << "a staged version is never replaced";
+    EXPECT_FALSE(stage("123.0", "other")) << "refused before anything is unpacked";
+    EXPECT_FALSE(fs::exists(versions + "/123.0"));
+    EXPECT_FALSE(stage("../123.0", "publisher")) << "a version is a number, not a path";
+
+    // A stop between unpacking and the marker leaves an incomplete folder,
+    // which the launcher passes over like a partial one.
+    fs::create_directories(versions + "/124.0/bin");
+    fs::create_directories(versions + "/.partial-0123456789abcdef");
+    EXPECT_EQ(te::newest_staged_version(versions, "121.17"), versions + "/122.0");
+    EXPECT_EQ(te::newest_staged_version(versions, "122.0"), std::nullopt) << "only newer than the running one";
+    EXPECT_EQ(te::newest_staged_version(work / "none", "121.17"), std::nullopt);
+
+    EXPECT_EQ(te::switch_current_version(versions, "124.0").error, ENOENT);
+    ASSERT_TRUE(te::switch_current_version(versions, "121.18").ok());
+    ASSERT_TRUE(te::switch_current_version(versions, "122.0").ok());
+    EXPECT_EQ(fs::read_symlink(versions + "/current"), "122.0");
+}
+
+TEST(UpdateDownload, ComesFromTheSiteAndAnErrorPageStagesNothing)
+{
+    test_support::temp_folder site;
+    write_file(site / "u.zip", zip_bytes(good_tree()));
+    const std::string signature = keys().sign(site / "u.zip", "publisher");
+    const std::string archive_bytes = read_file(site / "u.zip");
+    const std::string signature_bytes = read_file(signature);
+    test_support::tls_test_server server([&](const std::string& request) {
+        test_support::test_reply reply;
+        reply.content_type = "application/octet-stream";
+        if (request.rfind("GET /updates/Tessavorin-122.0.zip ", 0) == 0)
+            reply.body = archive_bytes;
+        else if (request.rfind("GET /updates/Tessavorin-122.0.p7s ", 0) == 0)
+            reply.body = signature_bytes;
+        else
+            reply = {404, "<html>Not Found</html>", "text/html"};
+        return reply;
+    });
+    test_support::temp_folder data;
+    const auto options = test_support::trusting_options(server);
+    const auto staged = te::download_update(server.url("/updates/Tessavorin-122.0"), options, data / "downloads",
+                                            keys().trust, data / "versions", "122.0");
+    ASSERT_TRUE(staged) << staged.text();
+    EXPECT_TRUE(fs::exists(data / "versions/122.0/bin/tessavorin"));
+    struct stat info {};
+    ASSERT_EQ(::stat((data / "downloads").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "downloads wait in a private folder";
+    EXPECT_TRUE(fs::is_empty(data / "downloads")) << "the downloaded files are removed once staged";
+
+    const auto missing = te::download_update(server.url("/updates/Tessavorin-123.0"), options, data / "downloads",
+                                             keys().trust, data / "versions", "123.0");
+    EXPECT_FALSE(missing);
+    EXPECT_FALSE(fs::exists(data / "versions/123.0"));
+    EXPECT_EQ(te::newest_staged_version(data / "versions", "121.17"), data / "versions/122.0");
+    EXPECT_EQ(te::download_update("http://localhost/x", options, data / "downloads", keys().trust, data / "versions",
+                                  "124.0")
+                  .error()
+                  .error,
+              EINVAL);
+}
+
+}  // namespace update_package_test

@@ -1,0 +1,448 @@
+// web/update_package.cpp: update signatures (OpenSSL CMS), safe unpacking
+// (minizip) and the staged versions folder.
+#include "web/update_package.h"
+
+#include "web/version_answer.h"
+
+#include <openssl/bio.h>
+#include <openssl/cms.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+
+#include <minizip/unzip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace te {
+namespace {
+
+template <class T, void (*Free)(T*)>
+struct openssl_deleter {
+    void operator()(T* p) const { Free(p); }
+};
+using bio_ptr = std::unique_ptr<BIO, openssl_deleter<BIO, BIO_free_all>>;
+using x509_ptr = std::unique_ptr<X509, openssl_deleter<X509, X509_free>>;
+using store_ptr = std::unique_ptr<X509_STORE, openssl_deleter<X509_STORE, X509_STORE_free>>;
+using cms_ptr = std::unique_ptr<CMS_ContentInfo, openssl_deleter<CMS_ContentInfo, CMS_ContentInfo_free>>;
+
+void free_x509_stack(STACK_OF(X509) * stack)
+{
+    sk_X509_free(stack);
+}
+
+bool ascii_iequal(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The common name of `certificate`; empty when it has none.
+std::string common_name(X509* certificate)
+{
+    const X509_NAME* subject = X509_get_subject_name(certificate);
+    const int index = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
+    if (index < 0)
+        return {};
+    const ASN1_STRING* data = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, index));
+    unsigned char* utf8 = nullptr;
+    const int length = ASN1_STRING_to_UTF8(&utf8, data);
+    if (length < 0)
+        return {};
+    std::string name(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(length));
+    OPENSSL_free(utf8);
+    return name;
+}
+
+// The signature file's CMS structure (DER, as ".p7s" files are).
+cms_ptr read_signature(const std::string& path)
+{
+    bio_ptr file(BIO_new_file(path.c_str(), "rb"));
+    if (!file)
+        return nullptr;
+    return cms_ptr(d2i_CMS_bio(file.get(), nullptr));
+}
+
+// ---- Unpacking.
+
+using zip_ptr = std::unique_ptr<void, int (*)(unzFile)>;
+
+// True for a name that stays inside the target: relative, parts separated
+// by '/', none empty, "." or "..", no backslash or NUL. A trailing '/' marks
+// a folder and is allowed.
+bool safe_entry_name(std::string_view name)
+{
+    if (name.empty() || name.front() == '/' || name.size() > 4000)
+        return false;
+    if (name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+        return false;
+    if (name.back() == '/')
+        name.remove_suffix(1);
+    while (!name.empty()) {
+        const std::size_t slash = name.find('/');
+        const std::string_view part = name.substr(0, slash);
+        if (part.empty() || part == "." || part == ".." || part.size() > 255)
+            return false;
+        name.remove_prefix(slash == std::string_view::npos ? name.size() : slash + 1);
+        if (slash != std::string_view::npos && name.empty())
+            return false;  // "a//" or a trailing slash left after the first
+    }
+    return true;
+}
+
+// An open folder descriptor that closes itself.
+class dir_fd {
+public:
+    explicit dir_fd(int fd = -1) : m_fd(fd) {}
+    ~dir_fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    dir_fd(const dir_fd&) = delete;
+    dir_fd& operator=(const dir_fd&) = delete;
+    dir_fd(dir_fd&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    dir_fd& operator=(dir_fd&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Opens (making it when missing) the folder `parts` below `root`, never
+// following a link; -1 with errno set on failure.
+dir_fd open_folder(int root, std::string_view path)
+{
+    dir_fd current(::dup(root));
+    while (current.get() >= 0 && !path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string part(path.substr(0, slash));
+        path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+        if (::mkdirat(current.get(), part.c_str(), 0755) != 0 && errno != EEXIST)
+            return dir_fd(-1);
+        current = dir_fd(::openat(current.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return current;
+}
+
+// Writes the current entry of `zip` as `name` (no trailing '/') below
+// `root`; `budget` is what may still be written in total.
+platform::result<std::uint64_t> write_entry(unzFile zip, int root, std::string_view name, std::uint64_t declared,
+                                            bool executable, const unpack_limits& limits, std::uint64_t budget)
+{
+    const std::size_t slash = name.rfind('/');
+    const dir_fd folder = open_folder(root, slash == std::string_view::npos ? std::string_view() : name.substr(0, slash));
+    if (folder.get() < 0)
+        return platform::result<std::uint64_t>::failure(errno ? errno : EIO);
+    const std::string leaf(slash == std::string_view::npos ? name : name.substr(slash + 1));
+    const int fd = ::openat(folder.get(), leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            executable ? 0755 : 0644);
+    if (fd < 0)
+        return platform::result<std::uint64_t>::failure(errno == EEXIST ? EBADMSG : errno, "duplicate or bad entry");
+    const dir_fd file(fd);
+    if (unzOpenCurrentFile(zip) != UNZ_OK)
+        return platform::result<std::uint64_t>::failure(EBADMSG, "damaged entry");
+    std::vector<char> buffer(1 << 16);
+    std::uint64_t written = 0;
+    int read = 0;
+    while ((read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
+        written += static_cast<std::uint64_t>(read);
+        if (written > declared || written > limits.max_file || written > budget) {
+            unzCloseCurrentFile(zip);
+            return platform::result<std::uint64_t>::failure(EFBIG, "entry larger than stated or allowed");
+        }
+        for (int done = 0; done < read;) {
+            const ssize_t n = ::write(fd, buffer.data() + done, static_cast<std::size_t>(read - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                const int error = n < 0 ? errno : EIO;
+                unzCloseCurrentFile(zip);
+                return platform::result<std::uint64_t>::failure(error);
+            }
+            done += static_cast<int>(n);
+        }
+    }
+    // A CRC that does not match shows at the close.
+    const int closed = unzCloseCurrentFile(zip);
+    if (read < 0 || closed != UNZ_OK || written != declared)
+        return platform::result<std::uint64_t>::failure(EBADMSG, "damaged entry");
+    if (::fsync(fd) != 0)
+        return platform::result<std::uint64_t>::failure(errno);
+    return written;
+}
+
+// Unpacks every entry of `zip` below `root`.
+platform::result<std::uint64_t> unpack_entries(unzFile zip, int root, const unpack_limits& limits)
+{
+    using result = platform::result<std::uint64_t>;
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(zip, &global) != UNZ_OK)
+        return result::failure(EBADMSG, "not a zip archive");
+    if (global.number_entry > limits.max_entries)
+        return result::failure(EFBIG, "too many entries");
+    std::uint64_t total = 0;
+    std::uint64_t entries = 0;
+    for (int step = unzGoToFirstFile(zip); step == UNZ_OK; step = unzGoToNextFile(zip)) {
+        if (++entries > limits.max_entries)
+            return result::failure(EFBIG, "too many entries");
+        unz_file_info64 info{};
+        char name[4097];
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.size_filename >= sizeof name)
+            return result::failure(EBADMSG, "bad entry");
+        const std::string_view entry(name, info.size_filename);
+        if (!safe_entry_name(entry) || (info.flag & 1) != 0)
+            return result::failure(EBADMSG, "refused entry name or encryption");
+        // Made on Unix: the mode's file type must be a plain file or folder.
+        const bool unix_made = (info.version >> 8) == 3;
+        const auto mode = static_cast<mode_t>(info.external_fa >> 16);
+        const bool folder = entry.back() == '/';
+        if (unix_made && mode != 0 && !S_ISREG(mode) && !S_ISDIR(mode))
+            return result::failure(EBADMSG, "links and devices are refused");
+        if (unix_made && mode != 0 && S_ISDIR(mode) != folder)
+            return result::failure(EBADMSG, "entry type does not match its name");
+        if (folder) {
+            if (open_folder(root, entry.substr(0, entry.size() - 1)).get() < 0)
+                return result::failure(errno ? errno : EIO);
+            continue;
+        }
+        if (info.uncompressed_size > limits.max_file || info.uncompressed_size > limits.max_total - total)
+            return result::failure(EFBIG, "archive larger than allowed");
+        const result written = write_entry(zip, root, entry, info.uncompressed_size,
+                                           unix_made && (mode & 0111) != 0, limits, limits.max_total - total);
+        if (!written)
+            return written;
+        total += *written;
+    }
+    return total;
+}
+
+bool is_complete(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(folder / update_complete_marker, error) &&
+           !std::filesystem::is_symlink(folder, error);
+}
+
+// A name no one else picks: `stem` and 16 random hex digits.
+std::string unique_name(const std::string& stem)
+{
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random()));
+    return stem + digits;
+}
+
+// Makes `folder` (and its parents) with mode 0700 where missing; false
+// when it is no folder afterwards.
+bool make_private_folder(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    return ::chmod(folder.c_str(), 0700) == 0 || (info.st_mode & 0077) == 0;
+}
+
+}  // namespace
+
+platform::result<std::string> verify_update_signature(const std::string& content, const std::string& signature,
+                                                      const update_trust& trust)
+{
+    using result = platform::result<std::string>;
+    bio_ptr pem(BIO_new_mem_buf(trust.publisher_certificate.data(), static_cast<int>(trust.publisher_certificate.size())));
+    x509_ptr pinned(pem ? PEM_read_bio_X509(pem.get(), nullptr, nullptr, nullptr) : nullptr);
+    if (!pinned || trust.expected_signer.empty()) {
+        ERR_clear_error();
+        return result::failure(EINVAL, "no publisher certificate or signer is configured");
+    }
+    const cms_ptr cms = read_signature(signature);
+    if (!cms) {
+        ERR_clear_error();
+        return result::failure(EBADMSG, "the signature cannot be read");
+    }
+    bio_ptr data(BIO_new_file(content.c_str(), "rb"));
+    if (!data) {
+        ERR_clear_error();
+        return result::failure(ENOENT, "the archive cannot be read");
+    }
+    // Only the pinned certificate is trusted; it may be the signer itself
+    // or an authority above it (a partial chain ends there).
+    store_ptr store(X509_STORE_new());
+    if (!store || X509_STORE_add_cert(store.get(), pinned.get()) != 1 ||
+        X509_STORE_set_flags(store.get(), X509_V_FLAG_PARTIAL_CHAIN) != 1)
+        return result::failure(ENOMEM);
+    const int verified = CMS_verify(cms.get(), nullptr, store.get(), data.get(), nullptr, CMS_BINARY);
+    ERR_clear_error();
+    if (verified != 1)
+        return result::failure(EBADMSG, "the signature does not verify against the publisher certificate");
+    const std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> signers(CMS_get0_signers(cms.get()),
+                                                                              free_x509_stack);
+    if (!signers || sk_X509_num(signers.get()) != 1)
+        return result::failure(EBADMSG, "not exactly one signer");
+    const std::string name = common_name(sk_X509_value(signers.get(), 0));
+    if (name.empty() || !ascii_iequal(name, trust.expected_signer))
+        return result::failure(EBADMSG, "signed by \"" + name + "\", not by the expected signer");
+    return name;
+}
+
+platform::result<std::uint64_t> unpack_update(const std::string& archive, const std::string& target,
+                                              const unpack_limits& limits)
+{
+    using result = platform::result<std::uint64_t>;
+    if (::mkdir(target.c_str(), 0700) != 0)
+        return result::failure(errno);
+    result outcome = result::failure(EIO);
+    {
+        const dir_fd root(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const zip_ptr zip(unzOpen64(archive.c_str()), unzClose);
+        if (root.get() < 0)
+            outcome = result::failure(errno);
+        else if (!zip)
+            outcome = result::failure(EBADMSG, "not a zip archive");
+        else
+            outcome = unpack_entries(zip.get(), root.get(), limits);
+    }
+    if (!outcome) {
+        std::error_code ignored;
+        std::filesystem::remove_all(target, ignored);
+    }
+    return outcome;
+}
+
+platform::result<std::string> stage_update(const std::string& archive, const std::string& signature,
+                                           const update_trust& trust, const std::string& versions,
+                                           const std::string& version, const unpack_limits& limits)
+{
+    using result = platform::result<std::string>;
+    const auto number = read_version(version);
+    if (!number || std::to_string(number->first) + "." + std::to_string(number->second) != version)
+        return result::failure(EINVAL, "not a version: " + version);
+    const platform::result<std::string> signer = verify_update_signature(archive, signature, trust);
+    if (!signer)
+        return result::failure(signer.error().error, signer.text());
+    if (!make_private_folder(versions))
+        return result::failure(EACCES, "the versions folder cannot be made");
+    const std::string final_folder = versions + "/" + version;
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(final_folder, error)))
+        return result::failure(EEXIST, "version " + version + " is staged already");
+    const std::string partial = versions + "/" + unique_name(".partial-");
+    const platform::result<std::uint64_t> unpacked = unpack_update(archive, partial, limits);
+    if (!unpacked)
+        return result::failure(unpacked.error().error, unpacked.text());
+    // One rename makes the version appear; the marker, written last, makes
+    // it complete.
+    if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, final_folder.c_str(), RENAME_NOREPLACE) != 0) {
+        const int failure = errno;
+        std::filesystem::remove_all(partial, error);
+        return result::failure(failure);
+    }
+    const std::string marker = final_folder + "/" + update_complete_marker;
+    const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return result::failure(errno);
+    const bool written = ::write(fd, version.data(), version.size()) == static_cast<ssize_t>(version.size()) &&
+                         ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written)
+        return result::failure(EIO);
+    return final_folder;
+}
+
+platform::result<std::string> download_update(const std::string& address, const fetch_options& options,
+                                              const std::string& download_folder, const update_trust& trust,
+                                              const std::string& versions, const std::string& version)
+{
+    using result = platform::result<std::string>;
+    constexpr std::string_view https = "https://";
+    if (address.compare(0, https.size(), https) != 0)
+        return result::failure(EINVAL, "updates come only over https");
+    const std::string rest = address.substr(https.size());
+    const std::size_t path_start = rest.find('/');
+    const std::string host = rest.substr(0, path_start);
+    const std::string path = path_start == std::string::npos ? "/" : rest.substr(path_start);
+    if (!make_private_folder(download_folder))
+        return result::failure(EACCES, "the download folder cannot be made");
+    const std::string stem = download_folder + "/" + unique_name("update-");
+    const std::string archive = stem + ".zip";
+    const std::string signature = stem + ".p7s";
+    web_connection connection(options);
+    for (const auto& [suffix, target] : {std::pair{".zip", archive}, std::pair{".p7s", signature}}) {
+        const platform::result<web_response> answer =
+            connection.download_to_file(host, path + suffix, {}, {}, file_path(target), {});
+        if (!answer)
+            return result::failure(answer.error().error, answer.text());
+        if (answer->status != 200)
+            return result::failure(EPROTO, "the update answered status " + std::to_string(answer->status));
+    }
+    const result staged = stage_update(archive, signature, trust, versions, version);
+    std::error_code ignored;
+    std::filesystem::remove(archive, ignored);
+    std::filesystem::remove(signature, ignored);
+    return staged;
+}
+
+std::optional<std::string> newest_staged_version(const std::string& versions, const std::string& own_version)
+{
+    std::error_code error;
+    std::optional<std::pair<int, int>> best;
+    std::string best_name;
+    const auto own = read_version(own_version);
+    for (const auto& entry : std::filesystem::directory_iterator(versions, error)) {
+        const std::string name = entry.path().filename().string();
+        const auto number = read_version(name);
+        if (!number || std::to_string(number->first) + "." + std::to_string(number->second) != name)
+            continue;
+        if (entry.is_symlink(error) || !entry.is_directory(error) || !is_complete(entry.path()))
+            continue;
+        if ((own && *number <= *own) || (best && *number <= *best))
+            continue;
+        best = number;
+        best_name = name;
+    }
+    if (!best)
+        return std::nullopt;
+    return versions + "/" + best_name;
+}
+
+platform::io_result switch_current_version(const std::string& versions, const std::string& version)
+{
+    const std::string folder = versions + "/" + version;
+    if (!is_complete(folder))
+        return platform::io_result{ENOENT};
+    const std::string temporary = versions + "/" + unique_name(".current-");
+    if (::symlink(version.c_str(), temporary.c_str()) != 0)
+        return platform::io_result{errno};
+    if (::rename(temporary.c_str(), (versions + "/current").c_str()) != 0) {
+        const int failure = errno;
+        ::unlink(temporary.c_str());
+        return platform::io_result{failure};
+    }
+    return platform::io_result{0};
+}
+
+}  // namespace te
