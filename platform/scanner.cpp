@@ -153,6 +153,21 @@ public:
     }
 
 private:
+    // Ends the scan job on `device` and waits for the backend to finish it:
+    // sane_cancel only asks, and a backend reading on a thread of its own is
+    // done with it only when sane_read stops answering GOOD (the thread must
+    // be gone before sane_exit unloads the backend).
+    static void cancel_scan(SANE_Handle device)
+    {
+        sane_cancel(device);
+        unsigned char rest[4096];
+        for (int n = 0; n < 100000; ++n) {
+            SANE_Int length = 0;
+            if (sane_read(device, rest, sizeof rest, &length) != SANE_STATUS_GOOD)
+                return;
+        }
+    }
+
     static scan_outcome read_picture(SANE_Handle device, const std::atomic<bool>& cancel)
     {
         const SANE_Status started = sane_start(device);
@@ -161,14 +176,14 @@ private:
         SANE_Parameters params{};
         const SANE_Status described = sane_get_parameters(device, &params);
         if (described != SANE_STATUS_GOOD) {
-            sane_cancel(device);
+            cancel_scan(device);
             return failure(described);
         }
         std::vector<unsigned char> bytes;
         unsigned char chunk[64 * 1024];
         for (;;) {
             if (cancel.load()) {
-                sane_cancel(device);
+                cancel_scan(device);
                 return failure(SANE_STATUS_CANCELLED);
             }
             SANE_Int length = 0;
@@ -176,11 +191,11 @@ private:
             if (read == SANE_STATUS_EOF)
                 break;
             if (read != SANE_STATUS_GOOD) {
-                sane_cancel(device);
+                cancel_scan(device);
                 return failure(read);
             }
             if (bytes.size() + static_cast<std::size_t>(length) > largest_scan_bytes) {
-                sane_cancel(device);
+                cancel_scan(device);
                 return {scan_status::failed, {}, "the scan is larger than 1 GiB"};
             }
             bytes.insert(bytes.end(), chunk, chunk + length);
