@@ -165,7 +165,7 @@ void full_decode(benchmark::State& state)
     pix::codecs decoder;
     for (auto _ : state) {
         pix::surface out;
-        if (!decoder.decode_jpeg_to_surface(te::const_buffer(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+        if (!decoder.decode_jpeg_to_surface(pix::const_buffer(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                                          bytes.size()),
                                             out, {0, 0}))
             state.SkipWithError("the photo does not decode");

@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QScreen>
 
+#include <dlfcn.h>
 #include <fstream>
 
 namespace picture_handoff_test {
@@ -185,6 +186,17 @@ TEST(ScanCommand, MessagesForNoScannerAndErrorsNothingWhenCancelled)
 
 TEST(SaneScanner, TestBackendUnderAPrivateConfiguration)
 {
+    // SANE's test backend keeps a 64 KiB buffer on the reader thread it
+    // starts, and sane_exit unloads it, after which LeakSanitizer can no
+    // longer name the module. Kept loaded, the leak carries the backend's
+    // name, which the suppression file lists.
+    static const bool kept_loaded = [] {
+        for (const char* path : {"/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", "/usr/lib/sane/libsane-test.so.1"})
+            if (dlopen(path, RTLD_NOW | RTLD_NODELETE))
+                return true;
+        return false;
+    }();
+    (void)kept_loaded;
     temp_folder config;
     config.write("dll.conf", "test\n");
     test_support::scoped_env env;
