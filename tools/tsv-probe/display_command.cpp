@@ -8,6 +8,7 @@
 // "placeholder N" with the placeholder's resource number: 225 photo, 224
 // video, 223 audio, 227 anything else), its full size and its rectangle.
 #include "probe.h"
+#include "shown_selection.h"
 
 #include "catalogue/async_strategy.h"
 #include "catalogue/file_item.h"
@@ -32,24 +33,6 @@
 #include <string>
 
 namespace {
-
-// Runs user-interface tasks at once, drops the rest.
-class probe_async final : public te::async_strategy {
-public:
-    void queue_database(std::function<void(te::database&)>) override {}
-    void queue_location(std::function<void(te::location_cache&)>) override {}
-    void queue_ui(std::function<void()> task) override { task(); }
-    void queue_async(std::function<void()>) override {}
-    void load_item_flags(std::function<void(te::item_flag_map)>) override {}
-};
-
-// Counts the player commands and drops them.
-class counting_queues final : public te::media_queues_i {
-public:
-    void queue_player(te::av_player::command) override { ++commands; }
-    void queue_media_preview(te::latest_preview::request) override {}
-    int commands = 0;
-};
 
 bool read_side(const char* text, int& out)
 {
@@ -95,41 +78,23 @@ int run(std::span<char*> args)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
 
-    te::app_context context(std::make_unique<platform::null_secret_backend>());
-    te::settings values;
-    te::null_state_strategy shell;
-    probe_async async;
-    te::null_player player;
-    te::av_clock clock;
-    counting_queues queues;
-    te::item_index_state index(context);
-    te::view_state state(context, values, shell, async, player, clock, queues, index, /*seed=*/1);
-
-    pix::codecs reader(context.closing_token());
-    te::item_set listed;
-    for (char* path : args.subspan(2)) {
-        auto item = te::load_item_thumbnail(te::file_path(probe::absolute_path(path)), index, reader);
-        if (!item) {
-            std::fprintf(stderr, "tsv-probe display: cannot read the attributes of %s\n", path);
-            return 1;
-        }
-        item->add_to(listed);
-    }
-    state.selection().show(listed, te::search_t{});
-    state.selection().select_items(listed.items(), /*extend=*/false);
+    probe::shown_selection world;
+    if (!world.select(args.subspan(2), "display"))
+        return 1;
+    te::view_state& state = world.state;
 
     // The side panel's room inside its margins, as the grid gives it.
     const pix::recti content{8, 8, width - 4, height - 8};
     te::display_fit fit;
-    fit.scale_up = values.scale_up.load();
+    fit.scale_up = world.values.scale_up.load();
     fit.view = {width, height};
     (void)te::lay_out_display(state.media().elements(), state.playback().services(), content, fit,
-                              values.show_rotated.load());
+                              world.values.show_rotated.load());
 
     const auto& shown = state.media().shown_item();
     std::printf("{\"shown\":%s,\"elements\":%zu,\"player_commands\":%d}\n",
                 probe::json_quote(shown ? shown->name.c_str() : "").c_str(), state.media().elements().size(),
-                queues.commands);
+                world.queues.commands);
     for (const auto& element : state.media().elements())
         std::printf("{\"shows\":%s,\"full_size\":[%d,%d],\"rect\":%s}\n", probe::json_quote(shown_by(*element)).c_str(),
                     element->full_size.cx, element->full_size.cy,

@@ -9,6 +9,7 @@
 // per panel element: its kind (text, icon or part), its text and
 // rectangle, and whether it is clickable.
 #include "probe.h"
+#include "shown_selection.h"
 
 #include "catalogue/async_strategy.h"
 #include "catalogue/file_item.h"
@@ -40,22 +41,6 @@
 #include <typeinfo>
 
 namespace {
-
-// Runs user-interface tasks at once, drops the rest.
-class view_probe_async final : public te::async_strategy {
-public:
-    void queue_database(std::function<void(te::database&)>) override {}
-    void queue_location(std::function<void(te::location_cache&)>) override {}
-    void queue_ui(std::function<void()> task) override { task(); }
-    void queue_async(std::function<void()>) override {}
-    void load_item_flags(std::function<void(te::item_flag_map)>) override {}
-};
-
-class view_probe_queues final : public te::media_queues_i {
-public:
-    void queue_player(te::av_player::command) override {}
-    void queue_media_preview(te::latest_preview::request) override {}
-};
 
 bool read_view_side(const char* text, int& out)
 {
@@ -106,33 +91,15 @@ int run_media_view(std::span<char*> args)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
 
-    te::app_context context(std::make_unique<platform::null_secret_backend>());
-    te::settings values;
-    te::null_state_strategy shell;
-    view_probe_async async;
-    te::null_player player;
-    te::av_clock clock;
-    view_probe_queues queues;
-    te::item_index_state index(context);
-    te::view_state state(context, values, shell, async, player, clock, queues, index, /*seed=*/1);
-
-    pix::codecs reader(context.closing_token());
-    te::item_set listed;
-    for (char* path : args.subspan(2)) {
-        auto item = te::load_item_thumbnail(te::file_path(probe::absolute_path(path)), index, reader);
-        if (!item) {
-            std::fprintf(stderr, "tsv-probe media-view: cannot read the attributes of %s\n", path);
-            return 1;
-        }
-        item->add_to(listed);
-    }
-    state.selection().show(listed, te::search_t{});
-    state.selection().select_items(listed.items(), /*extend=*/false);
+    probe::shown_selection world;
+    if (!world.select(args.subspan(2), "media-view"))
+        return 1;
+    te::view_state& state = world.state;
     state.show_view(te::view_mode::media);
 
     QWidget drag_source;
-    te::state_grid_actions actions(state, values, drag_source, [](const std::string&, const std::string&) {});
-    te::state_media_panel panel_host(state, values, queues, [] { return nullptr; });
+    te::state_grid_actions actions(state, world.values, drag_source, [](const std::string&, const std::string&) {});
+    te::state_media_panel panel_host(state, world.values, world.queues, [] { return nullptr; });
     te::media_control panel(state, panel_host);
     te::media_view view(state, panel);
     view.set_actions(actions);
