@@ -72,7 +72,7 @@ TEST(Blob, MoveLeavesSourceEmpty)
     te::blob b = std::move(a);
     EXPECT_EQ(b.data(), block);
     EXPECT_EQ(b.size(), 3u);
-    EXPECT_EQ(a.data(), nullptr);  // NOLINT: moved-from state is specified
+    EXPECT_EQ(a.data(), nullptr);  // NOLINT: a moved-from blob is empty
     EXPECT_EQ(a.size(), 0u);
     te::blob c;
     c = std::move(b);
