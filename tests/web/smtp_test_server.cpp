@@ -106,16 +106,7 @@ std::string smtp_peer_field(const std::string& answer, const std::string& name)
 smtp_test_server::smtp_test_server(smtp_script script) : m_script(std::move(script))
 {
     m_context = make_test_server_context(ca_file());
-    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    test_require(m_listener >= 0, "socket");
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    test_require(bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0, "bind");
-    test_require(listen(m_listener, 4) == 0, "listen");
-    socklen_t length = sizeof address;
-    getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    m_listener = listen_on_loopback(m_port);
     m_thread = std::thread([this] { serve(); });
 }
 

@@ -2,6 +2,11 @@
 // made with OpenSSL's X509 calls.
 #include "test_certificates.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -96,6 +101,24 @@ SSL_CTX* make_test_server_context(const std::string& ca_file)
         test_require(false, "certificate in use");
     }
     return ctx;
+}
+
+int listen_on_loopback(int& port)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    test_require(listener >= 0, "socket");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const bool listening = bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+                           && listen(listener, 4) == 0
+                           && getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    if (!listening)
+        close(listener);
+    test_require(listening, "bind, listen");
+    port = ntohs(address.sin_port);
+    return listener;
 }
 
 }  // namespace test_support

@@ -18,4 +18,8 @@ void test_require(bool ok, const char* what);
 // (SSL_CTX_free). Throws std::runtime_error.
 SSL_CTX* make_test_server_context(const std::string& ca_file);
 
+// A listening TCP socket on 127.0.0.1 at a port the system picks, which
+// goes to `port`; throws (test_require) when one cannot be made.
+int listen_on_loopback(int& port);
+
 }  // namespace test_support
