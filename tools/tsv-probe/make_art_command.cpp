@@ -143,6 +143,13 @@ void draw_icon(QPainter& p, int index)
         p.drawPath(gear);
         return;
     }
+    case 42:  // pause: two upright bars
+        p.drawRect(QRectF(0.24, 0.16, 0.18, 0.68));
+        p.drawRect(QRectF(0.58, 0.16, 0.18, 0.68));
+        return;
+    case 45:  // play: a triangle pointing right
+        p.drawPolygon(QPolygonF({{0.26, 0.14}, {0.86, 0.5}, {0.26, 0.86}}));
+        return;
     case 53:  // disk: save
         p.drawPolygon(QPolygonF({{0.12, 0.12}, {0.75, 0.12}, {0.88, 0.25}, {0.88, 0.88}, {0.12, 0.88}}));
         return;
