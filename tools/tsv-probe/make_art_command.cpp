@@ -283,12 +283,11 @@ void draw_icon(QPainter& p, int index)
         p.drawPolygon(QPolygonF({{0.1, 0.85}, {0.4, 0.35}, {0.6, 0.65}, {0.72, 0.5}, {0.9, 0.85}}));
         p.drawEllipse(QPointF(0.72, 0.25), 0.1, 0.1);
         return;
-    case 8: {  // flask: tests
-        QPainterPath flask;
-        flask.addPolygon(QPolygonF({{0.38, 0.08}, {0.62, 0.08}, {0.62, 0.38}, {0.9, 0.9}, {0.1, 0.9}, {0.38, 0.38}}));
-        QPainterPath inside;
-        inside.addPolygon(QPolygonF({{0.48, 0.16}, {0.52, 0.16}, {0.52, 0.42}, {0.64, 0.62}, {0.36, 0.62}, {0.48, 0.42}}));
-        p.drawPath(flask.subtracted(inside));
+    case 8: {  // a tick: tests, OK
+        QPainterPath tick(QPointF(0.1, 0.52));
+        tick.lineTo(0.38, 0.8);
+        tick.lineTo(0.9, 0.22);
+        stroke(p, tick, 0.16);
         return;
     }
     case 11:  // a page and an arrow: convert
