@@ -518,6 +518,24 @@ void draw_icon(QPainter& p, int index)
         speaker(p);
         sound_waves(p, index - 62);
         return;
+    case 66: {  // a stack of disks: the database, compacting it
+        QPainterPath stack;
+        stack.addRect(QRectF(0.16, 0.22, 0.68, 0.56));
+        stack.addEllipse(QRectF(0.16, 0.66, 0.68, 0.24));
+        stack = stack.simplified();
+        QPainterPath seams;
+        for (const double y : {0.4, 0.58}) {
+            QPainterPath seam;
+            seam.arcMoveTo(QRectF(0.16, y - 0.12, 0.68, 0.24), 180);
+            seam.arcTo(QRectF(0.16, y - 0.12, 0.68, 0.24), 180, 180);
+            QPainterPathStroker line;
+            line.setWidth(0.05);
+            seams.addPath(line.createStroke(seam));
+        }
+        p.drawPath(stack.subtracted(seams));
+        p.drawEllipse(QRectF(0.16, 0.1, 0.68, 0.24));
+        return;
+    }
     case 67: {  // star outline: rate, a star not lit
         QPainterPath outline;
         outline.addPolygon(star(5, 0.46, 0.2));
