@@ -171,15 +171,11 @@ namespace {
 // Draws characters [span.start, span.end) as one shaped run with the pen
 // starting at x: Qt's layout puts right-to-left text in visual order, joins
 // Arabic and places combining marks on their base. Line feeds are dropped.
-// A run never takes more room than its measured advances (the sum of the
-// whole-pixel advances of its characters alone, by which the layout placed
-// and clipped it): Qt shapes it with fractional advances, a few pixels wider
-// over a long line, which cut off the last glyph of a text drawn in its
-// measured box. The excess is taken out evenly as negative letter spacing
-// (a small fraction of a pixel a glyph), so the run ends where its measured
-// advances end.
-void draw_span(QPainter& painter, std::u32string_view text, std::span<const int> advances, const line_span& span,
-               int x, int baseline)
+// The layout measured the run as the sum of whole-pixel character advances
+// (span.width); a shaped run wider than that (fractional advances add up)
+// is narrowed to it, so that it never runs past the rectangle it was
+// measured for and gets its last letters clipped.
+void draw_span(QPainter& painter, std::u32string_view text, const line_span& span, int x, int baseline)
 {
     int end = span.end;
     while (end > span.start && text[end - 1] == U'\n')
@@ -188,18 +184,16 @@ void draw_span(QPainter& painter, std::u32string_view text, std::span<const int>
         return;
     const std::u32string_view line = text.substr(span.start, end - span.start);
     const QString run = QString::fromUcs4(line.data(), static_cast<qsizetype>(line.size()));
-    const int measured = sum_before(advances, end) - sum_before(advances, span.start);
-    const QFont font = painter.font();
-    const qreal excess = QFontMetricsF(font).horizontalAdvance(run) - measured;
-    if (excess <= 0) {
+    const qreal shaped = QFontMetricsF(painter.font(), painter.device()).horizontalAdvance(run);
+    if (span.width <= 0 || shaped <= span.width) {
         painter.drawText(QPoint(x, baseline), run);
         return;
     }
-    QFont fitted = font;
-    fitted.setLetterSpacing(QFont::AbsoluteSpacing, -excess / static_cast<qreal>(line.size()));
-    painter.setFont(fitted);
-    painter.drawText(QPoint(x, baseline), run);
-    painter.setFont(font);
+    painter.save();
+    painter.translate(x, baseline);
+    painter.scale(span.width / shaped, 1);
+    painter.drawText(QPointF(0, 0), run);
+    painter.restore();
 }
 
 // The x of a single line of width `w` in `rect` for `alignment`.
@@ -238,8 +232,8 @@ void draw_text(QPainter& painter, std::string_view text, const pix::recti& rect,
         const bool placed = alignment >= align_left && alignment <= align_right;
         const int x = placed ? single_line_x(rect, alignment, size.cx) : rect.left;
         const int y = placed ? rect.top + (rect.height() - size.cy) / 2 : rect.top;
-        const line_span whole{0, static_cast<int>(units.size()), 0};
-        draw_span(painter, units, advances, whole, x, y + ascent);
+        const line_span whole{0, static_cast<int>(units.size()), advances.empty() ? 0 : advances.back()};
+        draw_span(painter, units, whole, x, y + ascent);
         painter.restore();
         return;
     }
@@ -253,7 +247,7 @@ void draw_text(QPainter& painter, std::string_view text, const pix::recti& rect,
         int x = rect.left;
         if (alignment == align_wrap_center)
             x += std::max(0, (rect.right - span.width - rect.left) / 2);
-        draw_span(painter, units, advances, span, x, y + ascent);
+        draw_span(painter, units, span, x, y + ascent);
         y += h;
     }
     painter.restore();
