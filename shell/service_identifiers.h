@@ -42,8 +42,8 @@ std::string service_identifiers_path();
 // "google_photos_client_secret", "places_key", "places_host", "maps_script",
 // "maps_key", "onedrive_client_id", "onedrive_client_secret",
 // "facebook_app_id", "facebook_app_secret", "smtp_host" and "map_host" of
-// the INI file `path` (values trimmed); a missing file or key leaves that identifier empty (the
-// map site at its default). Never fails.
+// the INI file `path` (values trimmed); a missing file or key leaves that
+// identifier empty (the map site at its default). Never fails.
 service_identifiers read_service_identifiers(const std::string& path);
 
 // Why `feature` cannot be used when its identifier `key` is not configured
