@@ -14,6 +14,19 @@
 #include <string>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// In a build with AddressSanitizer: Chromium, which is not built with it,
+// frees some of its objects through a base class of another size, which the
+// sanitizer would take for a fault of this program and end it. Every binary
+// that shows a map links this file.
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+#endif
+
 // Q_INIT_RESOURCE must be used outside any namespace (it declares a global).
 static void load_map_resources()
 {

@@ -28,16 +28,6 @@
 #include <thread>
 #endif
 
-#ifdef TSV_WEB_MAP
-// Chromium's own objects (not built with the sanitizers) free some of them
-// through a base class of another size, which AddressSanitizer would take
-// for a fault of this program.
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-#endif
-
 namespace web_engine_map_test {
 
 #ifdef TSV_WEB_MAP
