@@ -83,6 +83,39 @@ void test_parse_selector();
 void test_parent();
 void test_detect_original_path();
 
+// Selector listing, selection and sidecar tests
+// (self_test/selection_tests.cpp).
+void test_select_files();
+void test_parse_search_input();
+void test_select_correctly();
+void test_match_sidecars();
+
+// Index, cache and thumbnail-reload tests (self_test/index_tests.cpp).
+void test_index();
+void test_store_thumbnails();
+void test_store_webservice_results();
+void test_not_reload_thumb_when_valid();
+void test_reload_thumb_scan_prop();
+void test_copy_preserve_properties();
+
+// Search language and matching tests (self_test/search_tests.cpp).
+void test_parse_search();
+void test_format_search();
+void test_match();
+// A base set (FileName, Tag, Duration, Modified) with one more value,
+// Created on a day (UTC) or a Tag: `query` matches it, and not the base.
+void test_match_created(int year, int month, int day, const char* query);
+void test_match_tag(const char* tag, const char* query);
+// `query` finds `expected` items in the indexed test data folder.
+void test_search_count(const char* query, int expected);
+
+// Image signature, duplicate and comparison tests
+// (self_test/signature_tests.cpp).
+void test_hash_image();
+void test_hash_thumb();
+void test_detect_duplicates();
+void test_compare_images();
+
 // The crash list (self_test/crash_record_tests.cpp).
 void test_record_crashes();
 

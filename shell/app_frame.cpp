@@ -670,6 +670,14 @@ bool app_frame::fill_tooltip(QWidget* widget, QPoint global)
         m_tip_anchor = m_tip_hot = screen_rect(*bar, QRect(r.left, r.top, r.width(), r.height()));
         return true;
     }
+    if (m_navigation && (widget == m_navigation || m_navigation->isAncestorOf(widget))) {
+        QRect entry;
+        if (!m_navigation->tooltip_at(*m_tip, m_navigation->mapFromGlobal(global), entry))
+            return true;  // no entry, or a page link: no balloon
+        m_tip_anchor = m_tip_hot = screen_rect(*m_navigation, entry);
+        m_tip_side = true;
+        return true;
+    }
     if (widget == m_logo) {
         m_hooks.diagnostics_tooltip(*m_tip);
         m_tip_anchor = m_tip_hot = screen_rect(*m_logo, m_logo->rect());

@@ -619,6 +619,29 @@ TEST_F(FrameContent, TheNavigationPanelListsSectionsAndAClickGoesThere)
     EXPECT_TRUE(folder->current) << "the shown folder is marked";
     EXPECT_TRUE(pump_at_most([&] { return folder->summary.items == 2; })) << "its count arrives";
 
+    // Hovering an entry: its heading, then its counts; a page link has none.
+    ui::ui_elements tip;
+    QRect anchor;
+    const QPoint on_folder(folder->bounds.left + 4, folder->bounds.top + 2 - panel->scroll_offset());
+    ASSERT_TRUE(panel->tooltip_at(tip, on_folder, anchor));
+    std::vector<std::string> texts;
+    for (const ui::ui_element& e : tip.entries)
+        if (const auto* text = dynamic_cast<const ui::ui_element_text_view*>(e.view.get()))
+            texts.push_back(text->text());
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), photos) << "the heading is the full path";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "photos"), texts.end()) << "the photo count follows";
+    EXPECT_TRUE(anchor.contains(on_folder));
+    ui::ui_elements none;
+    EXPECT_FALSE(panel->tooltip_at(none, QPoint(2, panel->height() + 50), anchor)) << "below every entry";
+    panel->populate(te::view_mode::about);
+    if (!panel->sections().front().entries.empty()) {
+        const auto link = panel->sections().front().entries.front();
+        EXPECT_FALSE(panel->tooltip_at(none, QPoint(link->bounds.left + 4, link->bounds.top + 2), anchor));
+    }
+    EXPECT_TRUE(none.entries.empty());
+    panel->populate(te::view_mode::items);
+
     // The strip's buttons are window commands.
     const auto commands = te::make_window_commands(content.state(), content.items());
     content.set_commands(commands.get());
