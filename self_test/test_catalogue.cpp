@@ -63,6 +63,8 @@ void register_self_tests(const add_test_fn& add)
     add("Should load Mp4", test_load_mp4);
     add("Should load Raw", test_load_raw);
     add("Should merge Xmp sidecar", test_merge_xmp_sidecar);
+    add("Should rotate", test_rotate);
+    add("Should rotate 133", test_rotate_133);
     add("Should save .gif", [] { test_save_as(".gif", false); });
     add("Should save .jpg", [] { test_save_as(".jpg", true); });
     add("Should save .png", [] { test_save_as(".png", true); });
