@@ -220,6 +220,31 @@ TEST_F(FrameContent, TheViewerAnswersWithItsOwnCommands)
     frame.close();
 }
 
+TEST_F(FrameContent, TheShownViewFollowsTheWindowsNewSize)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/a.jpg", false, false);
+    content.attach(frame);
+    frame.open();
+    frame.setGeometry(60, 50, 700, 420);
+    pump_until([&] { return listed() == 2 && content.state().selection().focus(); });
+    content.state().selection().focus()->open(content.state().actions());
+    ASSERT_TRUE(content.viewer_shown());
+    // The viewer's size against the render window's placed rectangle.
+    const auto viewer_fits = [&] {
+        const pix::recti& placed = frame.placed().render.rect;
+        const pix::sizei size = content.viewer().size();
+        return size.cx == placed.width() && size.cy == placed.height();
+    };
+    EXPECT_TRUE(viewer_fits());
+
+    frame.resize(1100, 760);  // as the window system does after full screen is asked for
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame.width(), 1100);
+    EXPECT_GT(content.viewer().size().cx, 700);
+    EXPECT_TRUE(viewer_fits()) << "the viewer lays itself out over the whole new size";
+    frame.close();
+}
+
 TEST_F(FrameContent, PageDownScrollsTheNewFocusIntoView)
 {
     add_photos(120);
