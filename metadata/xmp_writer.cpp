@@ -601,6 +601,21 @@ constexpr std::pair<const char*, const char*> pixel_properties[] = {
     {NS_EXIF, "PixelXDimension"},     {NS_EXIF, "PixelYDimension"},
 };
 
+// Parses the XMP packet that the camera raw file `path` stores (found as a
+// photo's is, in its TIFF directories) into `xmp`. False when the file
+// cannot be read or has no packet that parses.
+bool read_raw_packet(const te::file_path& path, _Xmp* xmp)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!read_whole(path.str(), bytes))
+        return false;
+    const photo_scanner scan(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+    const auto& block = scan.xmp;
+    if (block.empty() || block.offset > bytes.size() || block.size > bytes.size() - block.offset)
+        return false;
+    return xmp_parse(xmp, reinterpret_cast<const char*>(bytes.data() + block.offset), block.size);
+}
+
 // Reads the XMP of the file `path` into `xmp`, with what the toolkit folds
 // in from the file's EXIF and IPTC. False when the file cannot be opened or
 // has no XMP to give.
@@ -680,6 +695,11 @@ write_result copy_over_xmp(const te::file_path& from, const te::file_path& to, p
     if (platform::file_exists(sidecar)) {
         if (!load_sidecar(sidecar, source.get(), why))
             return write_result::failure(why);
+    } else if (te::file_type::find(from.name().c_str()).is_raw()) {
+        // The toolkit has no handler for camera raw files: their packet is
+        // read where it lies in their TIFF directories.
+        if (!read_raw_packet(from, source.get()))
+            return write_result::failure("the source has no XMP");
     } else {
         if (!read_file_xmp(from, source.get()))
             return write_result::failure(toolkit_error("the source has no XMP"));
