@@ -122,6 +122,31 @@ void register_self_tests(const add_test_fn& add)
     add("Should not crash on TIFF", [] { test_not_crash_on_image("small.tif"); });
     add("Should not crash on PNG", [] { test_not_crash_on_image("cube.png"); });
     add("Should not crash on MP3", test_not_crash_on_audio);
+    add("Should add tags jpg", test_add_tags_jpg);
+    add("z Should convert raw to jpeg", test_convert_raw_to_jpeg);
+    add("Should load Avi", test_load_avi);
+    add("Should load cover art", test_load_cover_art);
+    for (const char* name : {"Byzantium.avi", "Colorblind.mp3", "Gherkin.CR2", "Test.jpg", "gizmo.mp4", "cherrys.psd"})
+        add(std::string("Should load metadata from ") + name, [name] { test_load_metadata_from(name); });
+    add("Should load Mov", test_load_mov);
+    add("Should load Mov Gps", test_load_mov_gps);
+    add("Should load Mp3", test_load_mp3);
+    add("Should load Mp4", test_load_mp4);
+    add("Should load Raw", test_load_raw);
+    add("Should merge Xmp sidecar", test_merge_xmp_sidecar);
+    add("Should save .gif", [] { test_save_as(".gif", false); });
+    add("Should save .jpg", [] { test_save_as(".jpg", true); });
+    add("Should save .png", [] { test_save_as(".png", true); });
+    add("Should save .tiff", [] { test_save_as(".tiff", true); });
+    for (const char* name : {"Byzantium.avi", "Colorblind.mp3", "IMG_0096.JPG", "StPauls.MOV", "engine.png",
+                             "gizmo.mp4", "ipod.mov", "jello.tif", "cherrys.psd", "tuesday.gif"})
+        add(std::string("Should update ") + name, [name] { test_update_file(name); });
+    add("Should update XMP", test_update_xmp);
+    add("Should update Mp4", test_update_mp4);
+    add("Should update Mp3", test_update_mp3);
+    add("Should update Xmp Sidecar", test_update_xmp_sidecar);
+    add("Should find Location", test_find_location);
+    add("Should Find Closest Location", test_find_closest_location);
 }
 
 }  // namespace te

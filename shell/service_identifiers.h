@@ -16,6 +16,10 @@ struct service_identifiers {
     std::string google_photos_client_secret;
     std::string places_key;
     std::string places_host;  // the places web service; empty: offline table only
+    // The maps script of the locate dialog's map ("https://host/maps/api/js")
+    // and its browser key; either empty: no map.
+    std::string maps_script;
+    std::string maps_key;
     std::string onedrive_client_id;
     std::string onedrive_client_secret;
     std::string facebook_app_id;
@@ -29,7 +33,8 @@ struct service_identifiers {
 std::string service_identifiers_path();
 
 // Reads the top-level keys "google_photos_client_id",
-// "google_photos_client_secret", "places_key", "places_host",
+// "google_photos_client_secret", "places_key", "places_host", "maps_script",
+// "maps_key",
 // "onedrive_client_id", "onedrive_client_secret", "facebook_app_id",
 // "facebook_app_secret" and "smtp_host" of the INI file `path` (values
 // trimmed); a missing file or key leaves that identifier empty. Never fails.

@@ -414,6 +414,40 @@ TEST(XmpCopy, AJpegCopyWithExifGetsNoRoundedCopyOfItsPosition)
     EXPECT_NEAR(writer_checks::read_back(dir / "turned.jpg").get_real(prop::latitude, 180), 50.08805, 1e-5);
 }
 
+TEST(XmpWriter, APlaceOnAJpegWithAnExifPositionKeepsOrReplacesItThere)
+{
+    const struct {
+        bool overwrite;
+        const char* latitude;   // what readers then find (exiftool's composite, EXIF first)
+        const char* longitude;
+        const char* xmp_latitude;  // the packet's own copy
+    } cases[] = {
+        {false, "51.5", "-0.12", "(none)"},
+        {true, "-33.5", "151.25", "-33.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.overwrite ? "overwrite" : "keep");
+        temp_folder dir;
+        const std::string path = copy_fixture(dir, "photo.jpg");
+        ASSERT_EQ(test_support::run_program({"exiftool", "-q", "-overwrite_original", "-XMP-exif:all=",
+                                              "-EXIF:GPSLatitude=51.5", "-EXIF:GPSLatitudeRef=N",
+                                              "-EXIF:GPSLongitude=0.12", "-EXIF:GPSLongitudeRef=W", path})
+                      .status,
+                  0);
+        prop::metadata_edits edits;
+        edits.city = intern("Sydney");
+        edits.latitude = -33.5;
+        edits.longitude = 151.25;
+        ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {c.overwrite}).ok);
+        const std::string xml = exiftool_xml(path);
+        EXPECT_EQ(exif_value(xml, "Composite:GPSLatitude"), c.latitude);
+        EXPECT_EQ(exif_value(xml, "Composite:GPSLongitude"), c.longitude);
+        EXPECT_EQ(exif_value(xml, "XMP-exif:GPSLatitude"), c.xmp_latitude) << "never a second, other position";
+        EXPECT_EQ(exif_value(xml, "XMP-photoshop:City"), "Sydney") << "the names change either way";
+        EXPECT_NEAR(read_back(path).get_real(prop::latitude, 180), std::atof(c.latitude), 1e-4);
+    }
+}
+
 class XmpWriterFaults : public testing::TestWithParam<test_support::write_fault_case> {};
 
 TEST_P(XmpWriterFaults, LeaveThePhotoAndTheSidecarAsTheyWere)

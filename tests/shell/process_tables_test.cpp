@@ -16,10 +16,12 @@ TEST(ServiceIdentifiers, ReadsTheFileAndLeavesMissingOnesEmpty)
                                           "# supplied with the installation\n"
                                           "google_photos_client_id = gp-id.apps \n"
                                           "places_key=plk\n"
+                                          "maps_script = https://maps.example.org:8443/maps/api/js\n"
                                           "facebook_app_id=\n");
     const te::service_identifiers ids = te::read_service_identifiers(path);
     EXPECT_EQ(ids.google_photos_client_id, "gp-id.apps");
     EXPECT_EQ(ids.places_key, "plk");
+    EXPECT_EQ(ids.maps_script, "https://maps.example.org:8443/maps/api/js") << "a URL is one value";
     EXPECT_EQ(ids.google_photos_client_secret, "");
     EXPECT_EQ(ids.facebook_app_id, "");
 
