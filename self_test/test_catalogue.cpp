@@ -7,13 +7,6 @@
 namespace te {
 namespace {
 
-// The body of a test whose checks are not written yet: it fails, naming
-// itself, so that the list keeps its order and a run shows what is missing.
-std::function<void()> not_built(std::string name)
-{
-    return [name] { throw "Test - " + name + ": this test is not built yet"; };
-}
-
 struct search_count {
     const char* query;
     int expected;
@@ -41,26 +34,25 @@ static_assert(std::size(search_counts) == 44);
 
 void register_self_tests(const add_test_fn& add)
 {
-    add("Should add tags jpg", not_built("Should add tags jpg"));
+    add("Should add tags jpg", test_add_tags_jpg);
     add("Should calc HMAC SHA1", test_calc_hmac_sha1);
     add("Should calc Hashes", test_calc_hashes);
     add("Should convert date to property", test_convert_date_to_property);
-    add("z Should convert raw to jpeg", not_built("z Should convert raw to jpeg"));
+    add("z Should convert raw to jpeg", test_convert_raw_to_jpeg);
     add("Should convert Utf8", test_convert_utf8);
-    add("Should handle international characters", not_built("Should handle international characters"));
+    add("Should handle international characters", test_handle_international_characters);
     add("Should index", test_index);
-    add("Should load Avi", not_built("Should load Avi"));
-    add("Should load cover art", not_built("Should load cover art"));
+    add("Should load Avi", test_load_avi);
+    add("Should load cover art", test_load_cover_art);
     for (const char* sample : {"Byzantium.avi", "Colorblind.mp3", "Gherkin.CR2", "Test.jpg", "gizmo.mp4", "cherrys.psd"}) {
-        const std::string name = std::string("Should load metadata from ") + sample;
-        add(name, not_built(name));
+        add(std::string("Should load metadata from ") + sample, [sample] { test_load_metadata_from(sample); });
     }
-    add("Should load Mov", not_built("Should load Mov"));
-    add("Should load Mov Gps", not_built("Should load Mov Gps"));
-    add("Should load Mp3", not_built("Should load Mp3"));
-    add("Should load Mp4", not_built("Should load Mp4"));
-    add("Should load Raw", not_built("Should load Raw"));
-    add("Should merge Xmp sidecar", not_built("Should merge Xmp sidecar"));
+    add("Should load Mov", test_load_mov);
+    add("Should load Mov Gps", test_load_mov_gps);
+    add("Should load Mp3", test_load_mp3);
+    add("Should load Mp4", test_load_mp4);
+    add("Should load Raw", test_load_raw);
+    add("Should merge Xmp sidecar", test_merge_xmp_sidecar);
     add("Should parse facebook Json", test_parse_facebook_json);
     add("Should parse searches", test_parse_searches);
     add("Should read Metadata", test_read_metadata);
@@ -69,19 +61,21 @@ void register_self_tests(const add_test_fn& add)
     add("Should rotate", test_rotate);
     add("Should rotate 133", test_rotate_133);
     add("Should rotate Lossless", test_rotate_lossless);
-    for (const char* extension : {".gif", ".jpg", ".png", ".tiff"})
-        add(std::string("Should save ") + extension, not_built(std::string("Should save ") + extension));
+    add("Should save .gif", [] { test_save_as(".gif", false); });
+    add("Should save .jpg", [] { test_save_as(".jpg", true); });
+    add("Should save .png", [] { test_save_as(".png", true); });
+    add("Should save .tiff", [] { test_save_as(".tiff", true); });
     add("Should store thumbnails", test_store_thumbnails);
     add("Should store webservice results", test_store_webservice_results);
     for (const char* sample : {"Byzantium.avi", "Colorblind.mp3", "IMG_0096.JPG", "StPauls.MOV", "Test.jpg",
                                "engine.png", "gizmo.mp4", "ipod.mov", "jello.tif", "cherrys.psd", "tuesday.gif"})
-        add(std::string("Should update ") + sample, not_built(std::string("Should update ") + sample));
-    add("Should update gps in exif", not_built("Should update gps in exif"));
-    add("Should not overwrite gps", not_built("Should not overwrite gps"));
-    add("Should update XMP", not_built("Should update XMP"));
-    add("Should update Mp4", not_built("Should update Mp4"));
-    add("Should update Mp3", not_built("Should update Mp3"));
-    add("Should update Xmp Sidecar", not_built("Should update Xmp Sidecar"));
+        add(std::string("Should update ") + sample, [sample] { test_update_file(sample); });
+    add("Should update gps in exif", test_update_gps_in_exif);
+    add("Should not overwrite gps", test_not_overwrite_gps);
+    add("Should update XMP", test_update_xmp);
+    add("Should update Mp4", test_update_mp4);
+    add("Should update Mp3", test_update_mp3);
+    add("Should update Xmp Sidecar", test_update_xmp_sidecar);
     add("Should Encrypt Password", test_encrypt_password);
     add("Should persist strings in registry", test_persist_strings_in_registry);
     add("Should parse selector", test_parse_selector);
@@ -107,7 +101,7 @@ void register_self_tests(const add_test_fn& add)
     add("Should hash thumb", test_hash_thumb);
     add("Should detect duplicates", test_detect_duplicates);
     add("Should trim strings", test_trim_strings);
-    add("Should find Location", not_built("Should find Location"));
+    add("Should find Location", test_find_location);
     add("Should Rename", test_rename);
     add("Should not overwrite during rename", test_not_overwrite_during_rename);
     add("Should record crashes", test_record_crashes);
@@ -116,37 +110,12 @@ void register_self_tests(const add_test_fn& add)
     add("Should reload thumb scan prop", test_reload_thumb_scan_prop);
     add("Should copy preserve properties", test_copy_preserve_properties);
     add("Should compare images", test_compare_images);
-    add("Should Find Closest Location", not_built("Should Find Closest Location"));
+    add("Should Find Closest Location", test_find_closest_location);
     add("Should not crash on JPEG", [] { test_not_crash_on_image("small.jpg"); });
     add("Should not crash on GIF", [] { test_not_crash_on_image("tuesday.gif"); });
     add("Should not crash on TIFF", [] { test_not_crash_on_image("small.tif"); });
     add("Should not crash on PNG", [] { test_not_crash_on_image("cube.png"); });
     add("Should not crash on MP3", test_not_crash_on_audio);
-    add("Should add tags jpg", test_add_tags_jpg);
-    add("z Should convert raw to jpeg", test_convert_raw_to_jpeg);
-    add("Should load Avi", test_load_avi);
-    add("Should load cover art", test_load_cover_art);
-    for (const char* name : {"Byzantium.avi", "Colorblind.mp3", "Gherkin.CR2", "Test.jpg", "gizmo.mp4", "cherrys.psd"})
-        add(std::string("Should load metadata from ") + name, [name] { test_load_metadata_from(name); });
-    add("Should load Mov", test_load_mov);
-    add("Should load Mov Gps", test_load_mov_gps);
-    add("Should load Mp3", test_load_mp3);
-    add("Should load Mp4", test_load_mp4);
-    add("Should load Raw", test_load_raw);
-    add("Should merge Xmp sidecar", test_merge_xmp_sidecar);
-    add("Should save .gif", [] { test_save_as(".gif", false); });
-    add("Should save .jpg", [] { test_save_as(".jpg", true); });
-    add("Should save .png", [] { test_save_as(".png", true); });
-    add("Should save .tiff", [] { test_save_as(".tiff", true); });
-    for (const char* name : {"Byzantium.avi", "Colorblind.mp3", "IMG_0096.JPG", "StPauls.MOV", "engine.png",
-                             "gizmo.mp4", "ipod.mov", "jello.tif", "cherrys.psd", "tuesday.gif"})
-        add(std::string("Should update ") + name, [name] { test_update_file(name); });
-    add("Should update XMP", test_update_xmp);
-    add("Should update Mp4", test_update_mp4);
-    add("Should update Mp3", test_update_mp3);
-    add("Should update Xmp Sidecar", test_update_xmp_sidecar);
-    add("Should find Location", test_find_location);
-    add("Should Find Closest Location", test_find_closest_location);
 }
 
 }  // namespace te
