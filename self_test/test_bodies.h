@@ -72,9 +72,6 @@ void test_find_location();
 void test_parse_facebook_json();
 void test_resize();
 void test_rotate_lossless();
-// Not registered yet, as they fail: a copy of "Test.jpg" saved turned
-// reads its latitude as 50.08800 (the XMP toolkit's rounded copy of the
-// EXIF position is carried into the copy and read over the exact EXIF).
 void test_rotate();
 void test_rotate_133();
 

@@ -396,6 +396,7 @@ void app_frame::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     update_layout();
+    m_hooks.update_layout();  // the shown view follows the new size
 }
 
 void app_frame::items_changed(const std::vector<folder_path>& folders, bool folders_changed)

@@ -37,6 +37,8 @@ service_identifiers read_service_identifiers(const std::string& path)
     ids.facebook_app_id = value_of(file, "facebook_app_id");
     ids.facebook_app_secret = value_of(file, "facebook_app_secret");
     ids.smtp_host = value_of(file, "smtp_host");
+    if (const std::string map_host = value_of(file, "map_host"); !map_host.empty())
+        ids.map_host = map_host;
     return ids;
 }
 

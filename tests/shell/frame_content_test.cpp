@@ -11,6 +11,7 @@
 #include "platform/registry.h"
 #include "platform/removable_volumes.h"
 #include "render/canvas.h"
+#include "render/command_ids.h"
 #include "render/recording_backend.h"
 #include "render/render_window.h"
 #include "render/theme_colors.h"
@@ -195,6 +196,52 @@ TEST_F(FrameContent, APhotoOpensInTheViewerStepsWithTheArrowsAndEscapeReturnsToT
     EXPECT_TRUE(content.on_special_key(platform::vk::escape));
     EXPECT_TRUE(content.items_shown());
     EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "b.jpg") << "back on the item stepped to";
+    frame.close();
+}
+
+TEST_F(FrameContent, TheViewerAnswersWithItsOwnCommands)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/a.jpg", false, false);
+    content.attach(frame);
+    const auto commands = te::make_window_commands(content.state(), content.items());
+    content.set_commands(commands.get());
+    frame.open();
+    pump_until([&] { return listed() == 2 && content.state().selection().focus(); });
+    content.state().selection().focus()->open(content.state().actions());
+    ASSERT_TRUE(content.viewer_shown());
+
+    EXPECT_TRUE(commands->enabled(te::command_id::delete_items)) << "bound in the viewer's map";
+    EXPECT_TRUE(commands->enabled(te::command_id::rotate_clockwise));
+    EXPECT_FALSE(commands->enabled(te::command_id::new_folder)) << "the grid's alone";
+    EXPECT_TRUE(commands->enabled(te::command_id::full_screen)) << "the frame's still answer";
+    EXPECT_TRUE(content.on_special_key(platform::vk::escape));
+    EXPECT_TRUE(commands->enabled(te::command_id::new_folder)) << "the grid's map is back";
+    content.set_commands(nullptr);
+    frame.close();
+}
+
+TEST_F(FrameContent, TheShownViewFollowsTheWindowsNewSize)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/a.jpg", false, false);
+    content.attach(frame);
+    frame.open();
+    frame.setGeometry(60, 50, 700, 420);
+    pump_until([&] { return listed() == 2 && content.state().selection().focus(); });
+    content.state().selection().focus()->open(content.state().actions());
+    ASSERT_TRUE(content.viewer_shown());
+    // The viewer's size against the render window's placed rectangle.
+    const auto viewer_fits = [&] {
+        const pix::recti& placed = frame.placed().render.rect;
+        const pix::sizei size = content.viewer().size();
+        return size.cx == placed.width() && size.cy == placed.height();
+    };
+    EXPECT_TRUE(viewer_fits());
+
+    frame.resize(1100, 760);  // as the window system does after full screen is asked for
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame.width(), 1100);
+    EXPECT_GT(content.viewer().size().cx, 700);
+    EXPECT_TRUE(viewer_fits()) << "the viewer lays itself out over the whole new size";
     frame.close();
 }
 

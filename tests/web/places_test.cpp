@@ -321,6 +321,11 @@ TEST(PlaceSearch, TheTypedTextIsPercentEncodedAndTheListHoldsAtMostTen)
     auto source = world.search_source();
     EXPECT_EQ(world.lines_for(*source, "x y&z=1").size(), 10u);
     EXPECT_EQ(world.requests(), 0u) << "the cache key is the text as typed";
+    world.db->write_web_cache("auto_complete_location:prag", many);
+    const auto lines = world.lines_for(*source, "prag");
+    ASSERT_EQ(lines.size(), 10u) << "the table's line and nine web lines";
+    EXPECT_EQ(lines[0], "Prague, Czechia");
+    EXPECT_EQ(lines[9], "P8");
     (void)world.lines_for(*source, "a b&c");
     ASSERT_EQ(world.requests(), 1u);
     EXPECT_EQ(world.asked[0], "GET /maps/api/place/autocomplete/json?input=a%20b%26c&key=k%26y HTTP/1.1");
