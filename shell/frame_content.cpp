@@ -305,6 +305,8 @@ void frame_content::set_commands(window_commands_i* commands)
     m_commands = commands;
     if (m_commands)
         m_commands->bind_view('M', *m_viewer);
+    if (m_commands && m_tests)
+        m_commands->bind_view('T', *m_tests);
     if (m_commands && m_about && m_settings_page) {
         m_commands->bind_view('A', *m_about);
         m_commands->bind_view('S', *m_settings_page);
