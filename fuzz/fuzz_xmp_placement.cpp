@@ -1,13 +1,15 @@
 // Fuzz target: the XMP packet found and replaced in JPEG and classic TIFF
 // bytes. Every length and offset comes from the input; no read may leave
 // it, a placed packet must read back as placed, and the rest of a JPEG
-// must keep its start marker.
+// must keep its start marker. The IPTC and EXIF blocks brought in line with
+// an edit must walk again and take a second edit.
 #include "metadata/xmp_placement.h"
 
 #include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -23,5 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (out && prop::xmp_io::tiff_packet(*out) != std::string(packet))
             std::abort();
     }
+    prop::xmp_io::legacy_edit edit;
+    edit.iptc.push_back({25, [](const std::vector<std::string>& old) {
+                             std::vector<std::string> kept(old.begin(), old.begin() + (old.empty() ? 0 : 1));
+                             kept.emplace_back("tag");
+                             return kept;
+                         }});
+    edit.iptc.push_back({120, [](const std::vector<std::string>&) { return std::vector<std::string>(); }});
+    edit.description = std::string(size % 7, 'd');
+    edit.add_gps = size % 2 == 0;
+    if (const auto out = prop::xmp_io::jpeg_with_legacy(bytes, edit); out && !prop::xmp_io::jpeg_with_legacy(*out, edit))
+        std::abort();
     return 0;
 }

@@ -2,6 +2,8 @@
 // classic TIFF bytes.
 #include "metadata/xmp_placement.h"
 
+#include "foundation/text.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -259,6 +261,417 @@ std::optional<std::vector<std::uint8_t>> tiff_with_packet(std::span<const std::u
     const std::size_t next = layout->directory + 2 + 12 * std::size_t{layout->entries};
     std::copy_n(tiff.begin() + static_cast<std::ptrdiff_t>(next), 4, out.begin() + static_cast<std::ptrdiff_t>(to));
     order.write(out, 4, static_cast<std::uint32_t>(directory_at), 4);
+    return out;
+}
+
+
+namespace {
+
+constexpr std::string_view photoshop_name{"Photoshop 3.0\0", 14};
+constexpr std::uint16_t iptc_resource = 0x0404;
+constexpr std::uint16_t iptc_digest_resource = 0x0425;
+constexpr std::uint8_t iim_marker = 0x1C;
+constexpr std::uint16_t type_ascii = 2;
+constexpr std::uint16_t type_long = 4;
+constexpr std::uint16_t type_rational = 5;
+constexpr std::uint16_t description_tag = 270;
+constexpr std::uint16_t gps_tag = 0x8825;
+
+using bytes_t = std::vector<std::uint8_t>;
+
+bool is_photoshop(const segment& s)
+{
+    return s.marker == 0xED && starts_with(s.payload, photoshop_name);
+}
+
+bool is_exif(const segment& s)
+{
+    return s.marker == 0xE1 && starts_with(s.payload, exif_name);
+}
+
+// One IIM dataset of an IPTC block: its record, dataset and value.
+struct iim_record {
+    std::uint8_t record = 0;
+    std::uint8_t dataset = 0;
+    std::span<const std::uint8_t> value;
+};
+
+// The datasets of `block`, every one whole inside it (zero bytes after
+// the last are padding). None when a byte does not start a dataset, a
+// value runs past the end or uses an extended length.
+std::optional<std::vector<iim_record>> iim_records(std::span<const std::uint8_t> block)
+{
+    std::vector<iim_record> found;
+    std::size_t at = 0;
+    while (at < block.size()) {
+        if (block[at] != iim_marker) {
+            if (std::all_of(block.begin() + static_cast<std::ptrdiff_t>(at), block.end(), [](std::uint8_t b) { return b == 0; }))
+                break;
+            return std::nullopt;
+        }
+        if (block.size() - at < 5)
+            return std::nullopt;
+        const std::size_t length = std::size_t{block[at + 3]} << 8 | block[at + 4];
+        if ((length & 0x8000) != 0 || length > block.size() - at - 5)
+            return std::nullopt;
+        found.push_back({block[at + 1], block[at + 2], block.subspan(at + 5, length)});
+        at += 5 + length;
+    }
+    return found;
+}
+
+void put_iim(bytes_t& out, std::uint8_t record, std::uint8_t dataset, std::span<const std::uint8_t> value)
+{
+    out.insert(out.end(), {iim_marker, record, dataset, static_cast<std::uint8_t>(value.size() >> 8),
+                           static_cast<std::uint8_t>(value.size() & 0xFF)});
+    out.insert(out.end(), value.begin(), value.end());
+}
+
+std::span<const std::uint8_t> as_bytes(const std::string& text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The IPTC block `old` with `changes` made; `changed` tells whether any
+// value was set or an old dataset removed. None for a block that does not
+// walk or a value too long for a dataset.
+std::optional<bytes_t> edited_iim(std::span<const std::uint8_t> old, const std::vector<legacy_edit::iptc_change>& changes,
+                                  bool& changed)
+{
+    const auto records = iim_records(old);
+    if (!records)
+        return std::nullopt;
+    // The new datasets of record 2, in dataset order.
+    std::vector<std::pair<std::uint8_t, std::string>> fresh;
+    for (const auto& change : changes) {
+        std::vector<std::string> before;
+        for (const iim_record& r : *records) {
+            if (r.record == 2 && r.dataset == change.dataset) {
+                before.push_back(str::utf8_or_latin1(std::string_view(reinterpret_cast<const char*>(r.value.data()), r.value.size())));
+                changed = true;
+            }
+        }
+        for (std::string& value : change.values(before)) {
+            if (value.size() > 0x7FFF)
+                return std::nullopt;
+            fresh.emplace_back(change.dataset, std::move(value));
+            changed = true;
+        }
+    }
+    std::stable_sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto is_changed = [&](const iim_record& r) {
+        return r.record == 2 && std::any_of(changes.begin(), changes.end(), [&](const auto& c) { return c.dataset == r.dataset; });
+    };
+    const bool has_charset = std::any_of(records->begin(), records->end(), [](const iim_record& r) { return r.record == 1 && r.dataset == 90; });
+    const bool has_record2 = std::any_of(records->begin(), records->end(), [](const iim_record& r) { return r.record == 2; });
+    static constexpr std::uint8_t utf8_escape[] = {0x1B, 0x25, 0x47};
+    static constexpr std::uint8_t record_version[] = {0x00, 0x04};
+    bytes_t out;
+    bool charset_put = has_charset || fresh.empty();
+    bool version_put = has_record2 || fresh.empty();
+    std::size_t next = 0;
+    const auto flush = [&](std::uint8_t record, std::uint8_t dataset) {
+        if (!charset_put && (record > 1 || (record == 1 && dataset > 90))) {
+            put_iim(out, 1, 90, utf8_escape);
+            charset_put = true;
+        }
+        if (!version_put && record >= 2 && !(record == 2 && dataset == 0)) {
+            put_iim(out, 2, 0, record_version);
+            version_put = true;
+        }
+        while (next < fresh.size() && (record > 2 || (record == 2 && dataset > fresh[next].first))) {
+            put_iim(out, 2, fresh[next].first, as_bytes(fresh[next].second));
+            ++next;
+        }
+    };
+    for (const iim_record& r : *records) {
+        if (is_changed(r))
+            continue;
+        flush(r.record, r.dataset);
+        put_iim(out, r.record, r.dataset, r.value);
+    }
+    flush(0xFF, 0xFF);
+    return out;
+}
+
+// One Photoshop image resource, whole (header, name, data, pad).
+struct irb_resource {
+    std::uint16_t id = 0;
+    std::span<const std::uint8_t> whole;
+    std::span<const std::uint8_t> data;
+};
+
+// The resources of `irb`, each whole inside it (zero bytes after the last
+// are padding). None for bytes that do not walk.
+std::optional<std::vector<irb_resource>> irb_resources(std::span<const std::uint8_t> irb)
+{
+    std::vector<irb_resource> found;
+    std::size_t at = 0;
+    while (at < irb.size()) {
+        if (irb.size() - at < 12 || std::memcmp(irb.data() + at, "8BIM", 4) != 0) {
+            if (std::all_of(irb.begin() + static_cast<std::ptrdiff_t>(at), irb.end(), [](std::uint8_t b) { return b == 0; }))
+                break;
+            return std::nullopt;
+        }
+        const auto id = static_cast<std::uint16_t>(irb[at + 4] << 8 | irb[at + 5]);
+        const std::size_t size_at = at + 6 + ((1u + irb[at + 6] + 1u) & ~std::size_t{1});
+        if (size_at > irb.size() || irb.size() - size_at < 4)
+            return std::nullopt;
+        const std::uint64_t size = std::uint64_t{irb[size_at]} << 24 | std::uint64_t{irb[size_at + 1]} << 16
+                                   | std::uint64_t{irb[size_at + 2]} << 8 | irb[size_at + 3];
+        const std::size_t data_at = size_at + 4;
+        if (size > irb.size() - data_at)
+            return std::nullopt;
+        std::size_t end = data_at + static_cast<std::size_t>(size);
+        if (size % 2 == 1 && end < irb.size() && irb[end] == 0)
+            ++end;  // the pad byte, which some writers leave out
+        found.push_back({id, irb.subspan(at, end - at), irb.subspan(data_at, static_cast<std::size_t>(size))});
+        at = end;
+    }
+    return found;
+}
+
+// The new APP13 payload (resources) of a JPEG whose Photoshop segments are
+// `segments`; an empty result with `unchanged` set when nothing changes.
+std::optional<bytes_t> edited_irb(const std::vector<const segment*>& segments,
+                                  const std::vector<legacy_edit::iptc_change>& changes, bool& unchanged)
+{
+    bytes_t joined;
+    for (const segment* s : segments)
+        joined.insert(joined.end(), s->payload.begin() + static_cast<std::ptrdiff_t>(photoshop_name.size()), s->payload.end());
+    const auto resources = irb_resources(joined);
+    if (!resources)
+        return std::nullopt;
+    bytes_t old_iim;
+    for (const irb_resource& r : *resources)
+        if (r.id == iptc_resource)
+            old_iim.insert(old_iim.end(), r.data.begin(), r.data.end());
+    bool changed = false;
+    const auto iim = edited_iim(old_iim, changes, changed);
+    if (!iim)
+        return std::nullopt;
+    unchanged = !changed;
+    if (!changed)
+        return bytes_t();
+    bytes_t out;
+    const auto put_iptc = [&] {
+        if (iim->empty())
+            return;
+        const auto size = static_cast<std::uint32_t>(iim->size());
+        out.insert(out.end(), {'8', 'B', 'I', 'M', 0x04, 0x04, 0, 0, static_cast<std::uint8_t>(size >> 24),
+                               static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 8),
+                               static_cast<std::uint8_t>(size)});
+        out.insert(out.end(), iim->begin(), iim->end());
+        if (size % 2 == 1)
+            out.push_back(0);
+    };
+    bool iptc_put = false;
+    for (const irb_resource& r : *resources) {
+        if (r.id == iptc_digest_resource)
+            continue;  // a digest of the old IPTC would call the block current
+        if (r.id == iptc_resource) {
+            if (!iptc_put)
+                put_iptc();
+            iptc_put = true;
+            continue;
+        }
+        out.insert(out.end(), r.whole.begin(), r.whole.end());
+    }
+    if (!iptc_put)
+        put_iptc();
+    return out;
+}
+
+// The entries of a classic TIFF's first directory.
+struct tiff_entry_bytes {
+    std::uint16_t tag = 0;
+    std::array<std::uint8_t, 12> raw{};
+};
+
+// Appends `value` to `tiff` at an even offset and gives that offset.
+std::uint32_t append_value(bytes_t& tiff, std::span<const std::uint8_t> value)
+{
+    tiff.resize((tiff.size() + 1) & ~std::size_t{1}, 0);
+    const auto at = static_cast<std::uint32_t>(tiff.size());
+    tiff.insert(tiff.end(), value.begin(), value.end());
+    return at;
+}
+
+std::array<std::uint8_t, 12> make_entry(const tiff_order& order, std::uint16_t tag, std::uint16_t type,
+                                        std::uint32_t count, std::uint32_t value)
+{
+    bytes_t e(12, 0);
+    order.write(e, 0, tag, 2);
+    order.write(e, 2, type, 2);
+    order.write(e, 4, count, 4);
+    order.write(e, 8, value, 4);
+    std::array<std::uint8_t, 12> out{};
+    std::copy(e.begin(), e.end(), out.begin());
+    return out;
+}
+
+// An ASCII entry for `text` (with its NUL), the value inline when it fits
+// in four bytes, else appended to `tiff`.
+std::array<std::uint8_t, 12> ascii_entry(const tiff_order& order, bytes_t& tiff, std::uint16_t tag, const std::string& text)
+{
+    bytes_t value(text.begin(), text.end());
+    value.push_back(0);
+    const auto count = static_cast<std::uint32_t>(value.size());
+    if (value.size() <= 4) {
+        auto entry = make_entry(order, tag, type_ascii, count, 0);
+        std::copy(value.begin(), value.end(), entry.begin() + 8);
+        return entry;
+    }
+    return make_entry(order, tag, type_ascii, count, append_value(tiff, value));
+}
+
+// Appends a GPS directory holding `edit`'s position and gives its offset.
+std::uint32_t append_gps(const tiff_order& order, bytes_t& tiff, const legacy_edit& edit)
+{
+    bytes_t rationals(48, 0);
+    for (int i = 0; i < 3; ++i) {
+        order.write(rationals, 8 * static_cast<std::size_t>(i), edit.latitude[i], 4);
+        order.write(rationals, 8 * static_cast<std::size_t>(i) + 4, 1, 4);
+        order.write(rationals, 24 + 8 * static_cast<std::size_t>(i), edit.longitude[i], 4);
+        order.write(rationals, 24 + 8 * static_cast<std::size_t>(i) + 4, 1, 4);
+    }
+    const std::uint32_t values = append_value(tiff, rationals);
+    std::vector<std::array<std::uint8_t, 12>> entries;
+    auto version = make_entry(order, 0, type_byte, 4, 0);
+    version[8] = 2;
+    version[9] = 3;
+    entries.push_back(version);
+    auto latitude_ref = make_entry(order, 1, type_ascii, 2, 0);
+    latitude_ref[8] = edit.south ? 'S' : 'N';
+    entries.push_back(latitude_ref);
+    entries.push_back(make_entry(order, 2, type_rational, 3, values));
+    auto longitude_ref = make_entry(order, 3, type_ascii, 2, 0);
+    longitude_ref[8] = edit.west ? 'W' : 'E';
+    entries.push_back(longitude_ref);
+    entries.push_back(make_entry(order, 4, type_rational, 3, values + 24));
+    bytes_t directory(2 + 12 * entries.size() + 4, 0);
+    order.write(directory, 0, static_cast<std::uint32_t>(entries.size()), 2);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        std::copy(entries[i].begin(), entries[i].end(), directory.begin() + static_cast<std::ptrdiff_t>(2 + 12 * i));
+    return append_value(tiff, directory);
+}
+
+// The EXIF TIFF `old` with `edit`'s description and position; the same
+// bytes when neither applies. None when its first directory does not walk.
+std::optional<bytes_t> edited_exif(std::span<const std::uint8_t> old, const legacy_edit& edit)
+{
+    const auto layout = read_layout(old);
+    if (!layout)
+        return std::nullopt;
+    const tiff_order order = layout->order;
+    bytes_t tiff(old.begin(), old.end());
+    std::vector<tiff_entry_bytes> entries;
+    for (std::uint32_t i = 0; i < layout->entries; ++i) {
+        tiff_entry_bytes e;
+        const std::size_t at = layout->directory + 2 + 12 * std::size_t{i};
+        std::copy_n(old.begin() + static_cast<std::ptrdiff_t>(at), 12, e.raw.begin());
+        e.tag = static_cast<std::uint16_t>(order.read(old, at, 2));
+        entries.push_back(e);
+    }
+    bool changed = false;
+    const auto find = [&](std::uint16_t tag) {
+        return std::find_if(entries.begin(), entries.end(), [&](const tiff_entry_bytes& e) { return e.tag == tag; });
+    };
+    if (edit.description) {
+        const auto found = find(description_tag);
+        if (found != entries.end()) {
+            entries.erase(found);
+            changed = true;
+        }
+        if (!edit.description->empty()) {
+            entries.push_back({description_tag, ascii_entry(order, tiff, description_tag, *edit.description)});
+            changed = true;
+        }
+    }
+    if (edit.add_gps && find(gps_tag) == entries.end()) {
+        const std::uint32_t gps = append_gps(order, tiff, edit);
+        entries.push_back({gps_tag, make_entry(order, gps_tag, type_long, 1, gps)});
+        changed = true;
+    }
+    if (!changed)
+        return bytes_t(old.begin(), old.end());
+    // The first directory again, after the block, in tag order; the old one
+    // stays as unused bytes, so no offset into the block moves.
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.tag < b.tag; });
+    bytes_t directory(2 + 12 * entries.size() + 4, 0);
+    order.write(directory, 0, static_cast<std::uint32_t>(entries.size()), 2);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        std::copy(entries[i].raw.begin(), entries[i].raw.end(), directory.begin() + static_cast<std::ptrdiff_t>(2 + 12 * i));
+    const std::size_t next = layout->directory + 2 + 12 * std::size_t{layout->entries};
+    std::copy_n(old.begin() + static_cast<std::ptrdiff_t>(next), 4, directory.end() - 4);
+    const std::uint32_t first = append_value(tiff, directory);
+    order.write(tiff, 4, first, 4);
+    return tiff;
+}
+
+void put_segment(bytes_t& out, std::uint8_t marker, std::string_view name, std::span<const std::uint8_t> payload)
+{
+    const std::size_t length = 2 + name.size() + payload.size();
+    out.insert(out.end(), {0xFF, marker, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length & 0xFF)});
+    out.insert(out.end(), name.begin(), name.end());
+    out.insert(out.end(), payload.begin(), payload.end());
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> jpeg_with_legacy(std::span<const std::uint8_t> jpeg, const legacy_edit& edit)
+{
+    const auto segments = walk_segments(jpeg);
+    if (!segments)
+        return std::nullopt;
+    std::vector<const segment*> photoshop;
+    const segment* exif = nullptr;
+    for (const segment& s : *segments) {
+        if (is_photoshop(s))
+            photoshop.push_back(&s);
+        else if (exif == nullptr && is_exif(s))
+            exif = &s;
+    }
+    bool iptc_unchanged = true;
+    std::optional<bytes_t> irb = bytes_t();
+    if (!edit.iptc.empty())
+        irb = edited_irb(photoshop, edit.iptc, iptc_unchanged);
+    std::optional<bytes_t> tiff;
+    if (exif != nullptr)
+        tiff = edited_exif(exif->payload.subspan(exif_name.size()), edit);
+    if (!irb || (exif != nullptr && !tiff) || (tiff && tiff->size() > max_segment_payload - exif_name.size()))
+        return std::nullopt;
+    constexpr std::size_t irb_chunk = max_segment_payload - photoshop_name.size();
+    // The new Photoshop segments go where the first old one was, else after
+    // the leading application segments.
+    std::size_t irb_at = photoshop.empty() ? 2 : photoshop.front()->at;
+    if (photoshop.empty()) {
+        for (const segment& s : *segments) {
+            if (s.marker < 0xE0 || s.marker > 0xEC)
+                break;
+            irb_at = s.end();
+        }
+    }
+    bytes_t out(jpeg.begin(), jpeg.begin() + 2);
+    const auto put_irb = [&] {
+        for (std::size_t at = 0; at < irb->size(); at += irb_chunk)
+            put_segment(out, 0xED, photoshop_name,
+                        std::span<const std::uint8_t>(*irb).subspan(at, std::min(irb_chunk, irb->size() - at)));
+    };
+    std::size_t copied = 2;
+    for (const segment& s : *segments) {
+        if (!iptc_unchanged && s.at == irb_at)
+            put_irb();
+        const bool replaced = (!iptc_unchanged && is_photoshop(s)) || (&s == exif && tiff);
+        if (&s == exif && tiff)
+            put_segment(out, 0xE1, exif_name, *tiff);
+        else if (!replaced)
+            out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(s.at), jpeg.begin() + static_cast<std::ptrdiff_t>(s.end()));
+        copied = s.end();
+    }
+    if (!iptc_unchanged && irb_at == copied)
+        put_irb();
+    out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(copied), jpeg.end());
     return out;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,5 +42,44 @@ std::optional<std::string> tiff_packet(std::span<const std::uint8_t> tiff);
 // would pass 4 GiB.
 std::optional<std::vector<std::uint8_t>> tiff_with_packet(std::span<const std::uint8_t> tiff,
                                                           std::string_view packet);
+
+}  // namespace prop::xmp_io
+
+namespace prop::xmp_io {
+
+// What an edit changes in a JPEG's IPTC and EXIF blocks besides its XMP,
+// so that readers, which take those blocks into account, read the new
+// values. Texts are UTF-8.
+struct legacy_edit {
+    // A record-2 dataset and its new values given the old ones (in file
+    // order); no values removes the dataset.
+    struct iptc_change {
+        std::uint8_t dataset = 0;
+        std::function<std::vector<std::string>(const std::vector<std::string>&)> values;
+    };
+    std::vector<iptc_change> iptc;
+    // ImageDescription (270) of the first directory: empty removes it.
+    std::optional<std::string> description;
+    // A GPS directory for an EXIF block that has none: degrees, minutes and
+    // seconds of latitude and longitude and their hemispheres.
+    bool add_gps = false;
+    std::uint32_t latitude[3] = {};
+    std::uint32_t longitude[3] = {};
+    bool south = false;
+    bool west = false;
+};
+
+// The JPEG with `edit` applied: the IPTC resource (0x0404) of its Photoshop
+// APP13 segments rewritten (a missing "1:90" coded character set declared
+// UTF-8; a new APP13 segment when the file has none and a value is set),
+// the IPTC digest (0x0425) dropped as it no longer matches, and the EXIF
+// block's first directory changed (values that do not fit where they are
+// go after the block's end, a directory that gains or loses entries is
+// copied there). Every other resource, dataset, entry and segment is kept
+// byte for byte. None when the bytes are no JPEG this writes, when its
+// APP13 or EXIF bytes do not walk cleanly, or when a block would no longer
+// fit its segments; the caller then leaves the blocks as they are.
+std::optional<std::vector<std::uint8_t>> jpeg_with_legacy(std::span<const std::uint8_t> jpeg,
+                                                          const legacy_edit& edit);
 
 }  // namespace prop::xmp_io

@@ -346,8 +346,9 @@ bool read_whole(const std::string& path, std::vector<std::uint8_t>& bytes)
 // put back in place of the old one, every other byte kept. None when the
 // file is of another type or a form this does not write (extended XMP, a
 // packet too large for one JPEG segment, BigTIFF); the toolkit writes it.
+// A JPEG's IPTC and EXIF values that `legacy` names change with the packet.
 std::optional<write_result> put_in_place(platform::write_fs_i& fs, const std::string& path,
-                                         const std::function<bool(_Xmp*)>& edit)
+                                         const std::function<bool(_Xmp*)>& edit, const legacy_edit* legacy)
 {
     const bool jpeg = is_jpeg(te::file_path(path));
     const bool tiff = is_tiff(te::file_path(path));
@@ -367,9 +368,15 @@ std::optional<write_result> put_in_place(platform::write_fs_i& fs, const std::st
     std::string text;
     if (!serialise(xmp.get(), 0, text))
         return write_result::failure(toolkit_error("the XMP packet could not be serialised"));
-    const auto placed = jpeg ? jpeg_with_packet(bytes, text) : tiff_with_packet(bytes, text);
+    auto placed = jpeg ? jpeg_with_packet(bytes, text) : tiff_with_packet(bytes, text);
     if (!placed)
         return std::nullopt;
+    // The IPTC and EXIF values readers take along with the packet's; a
+    // JPEG whose blocks cannot be changed keeps them as they are.
+    if (jpeg && legacy != nullptr) {
+        if (auto in_line = jpeg_with_legacy(*placed, *legacy))
+            placed = std::move(in_line);
+    }
     std::unique_ptr<platform::write_file_i> file;
     platform::io_result r = fs.open_existing(path, file);
     if (r)
@@ -446,7 +453,7 @@ write_result put_copy_in_place(platform::write_fs_i& fs, const std::string& temp
 
 // The embedded write: private copy, Exempi, EXIF rating, rename.
 write_result update_embedded(const te::file_path& path, const std::function<bool(_Xmp*)>& edit, const exif_patch& patch,
-                             platform::write_fs_i& fs)
+                             platform::write_fs_i& fs, const legacy_edit* legacy = nullptr)
 {
     const std::string original = platform::write_target(path.str());
     const std::string name = std::string(path.name().c_str());
@@ -458,7 +465,7 @@ write_result update_embedded(const te::file_path& path, const std::function<bool
     std::string temp;
     if (const platform::io_result r = platform::copy_beside(fs, original, suffix, temp); !r)
         return failure_of("the file could not be copied for the update", r);
-    std::optional<write_result> put = put_in_place(fs, temp, edit);
+    std::optional<write_result> put = put_in_place(fs, temp, edit, legacy);
     if (!put)
         put = put_with_exempi(temp, edit);
     if (!put->ok) {
@@ -516,6 +523,58 @@ write_result update_sidecar(const te::file_path& path, const metadata_edits& edi
     return write_result::success();
 }
 
+// The IPTC datasets the metadata reader takes (iptc_reader.cpp) that an
+// edit of `edits` sets or clears, and the EXIF description and position.
+legacy_edit legacy_edit_of(const metadata_edits& edits)
+{
+    legacy_edit legacy;
+    const auto text_change = [&](std::uint8_t dataset, std::string value) {
+        legacy.iptc.push_back({dataset, [value = std::move(value)](const std::vector<std::string>&) {
+                                   return value.empty() ? std::vector<std::string>() : std::vector<std::string>{value};
+                               }});
+    };
+    for (const auto& [key, dataset] : {std::pair{prop::title, 5}, std::pair{prop::artist, 80},
+                                       std::pair{prop::copyright, 116}, std::pair{prop::description, 120}}) {
+        if (!edits.values.is_null(key))
+            text_change(static_cast<std::uint8_t>(dataset), edits.values.text(key, false));
+        else if (!edits.removed.is_null(key))
+            text_change(static_cast<std::uint8_t>(dataset), {});
+    }
+    if (!edits.values.is_null(prop::description))
+        legacy.description = edits.values.text(prop::description, false);
+    else if (!edits.removed.is_null(prop::description))
+        legacy.description = std::string();
+    if (has_place(edits)) {
+        text_change(90, str::is_empty(edits.city) ? std::string() : std::string(edits.city.c_str()));
+        text_change(95, str::is_empty(edits.state) ? std::string() : std::string(edits.state.c_str()));
+        text_change(101, str::is_empty(edits.country) ? std::string() : std::string(edits.country.c_str()));
+    }
+    if (has_coordinates(edits)) {
+        const auto position = exif_position_of(edits);
+        std::copy(std::begin(position.latitude), std::end(position.latitude), legacy.latitude);
+        std::copy(std::begin(position.longitude), std::end(position.longitude), legacy.longitude);
+        legacy.south = position.south;
+        legacy.west = position.west;
+    }
+    if (!edits.values.is_null(prop::tag) || !edits.removed.is_null(prop::tag)) {
+        legacy.iptc.push_back({25, [added = tags_of(edits.values), removed = tags_of(edits.removed)](
+                                       const std::vector<std::string>& old) {
+                                   te::tag_list present;
+                                   for (const std::string& tag : old)
+                                       present.push_back(str::string_pool::instance().intern(str::text_range(tag.c_str())));
+                                   te::remove_tags(present, removed);
+                                   te::append_tags(present, added);
+                                   te::sort_unique_tags(present);
+                                   te::clean_tags(present);
+                                   std::vector<std::string> out;
+                                   for (str::cached tag : present)
+                                       out.emplace_back(tag.c_str());
+                                   return out;
+                               }});
+    }
+    return legacy;
+}
+
 // The write of update() once its edits are checked.
 write_result write_checked(const te::file_path& path, const metadata_edits& edits, const write_options& options,
                            platform::write_fs_i& fs)
@@ -533,10 +592,15 @@ write_result write_checked(const te::file_path& path, const metadata_edits& edit
             return (stars >= 0 ? prop::exif::patch_rating(block, stars) : 0)
                    + (gps ? prop::exif::patch_gps(block, position) : 0);
         };
+    legacy_edit legacy = legacy_edit_of(edits);
+    const bool jpeg = is_jpeg(path);
     return update_embedded(path, [&](_Xmp* xmp) {
+        // Without a position in the EXIF, one goes there when the packet takes it.
+        const bool packet_gps = has_property(xmp, NS_EXIF, "GPSLatitude") && has_property(xmp, NS_EXIF, "GPSLongitude");
+        legacy.add_gps = jpeg && has_coordinates(edits) && !exif_gps && (options.overwrite_gps || !packet_gps);
         apply_edits(xmp, edits, options, exif_gps);
         return true;
-    }, patch, fs);
+    }, patch, fs, jpeg ? &legacy : nullptr);
 }
 
 }  // namespace

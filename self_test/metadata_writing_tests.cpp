@@ -164,8 +164,9 @@ void test_update_file(const char* sample_name)
 void test_update_gps_in_exif()
 {
     // Exif keeps whole seconds: 40.71427 is 40° 42' 51", read back as
-    // 40.71417; -74.00597 is 74° 0' 21" west, -74.00583.
-    write_new_york_and_check("IMG_9340.jpg", "40.71417", "-74.00583");
+    // 40.71417; -74.00597 is 74° 0' 21" west, -74.0058333, which the
+    // property holds as a float (-74.005836) and shows as -74.00584.
+    write_new_york_and_check("IMG_9340.jpg", "40.71417", "-74.00584");
 }
 
 void test_not_overwrite_gps()

@@ -27,12 +27,7 @@ void test_read_xmp_sidecar();
 // with the same text by codecs::thumbnail and codecs::load_image.
 void test_load_metadata_from(const char* name);
 
-// Metadata writing tests (self_test/metadata_writing_tests.cpp). Not
-// registered yet, as they fail: "Should update gps in exif", "Should not
-// overwrite gps", "Should handle international characters" and "Should
-// update Test.jpg": the XMP writer puts a JPEG's packet in place without
-// bringing its IPTC and EXIF in line, so places, descriptions and removed
-// tags do not reach those blocks (and a removed tag is read back from IPTC).
+// Metadata writing tests (self_test/metadata_writing_tests.cpp).
 void test_add_tags_jpg();
 void test_handle_international_characters();
 // "Test.jpg" saved as `extension`; its dimensions, and unless the format
