@@ -107,14 +107,20 @@ struct display_rig {
         canvas.resize(1600, 700);
     }
 
-    // Lays the display out in the side panel, as the timer asks for the
-    // scaled pictures, and draws one frame.
+    // Lays the display out in the side panel, again while a picture that
+    // came in asks for it (the full photo replaces the placeholder laid out
+    // at its own size), as the timer asks for the scaled pictures, and
+    // draws one frame.
     void frame()
     {
         te::display_fit fit;
         fit.view = {1600, 700};
-        (void)te::lay_out_display(state.media().elements(), state.playback().services(), {8, 8, 996, 692}, fit,
-                                  true);
+        for (int pass = 0; pass < 3; ++pass) {
+            (void)te::lay_out_display(state.media().elements(), state.playback().services(), {8, 8, 996, 692}, fit,
+                                      true);
+            if (!context.events.layout.try_wait())
+                break;
+        }
         for (const auto& element : state.media().elements())
             element->request_scaled_picture(state.playback().services());
         canvas.begin_paint(0);

@@ -50,19 +50,30 @@ fs::path fresh_destination()
     return destination;
 }
 
+// The regular files under `card`: the camera files and the library's own
+// ".complete" mark, which the import takes as it takes every file.
+int files_on(const fs::path& card)
+{
+    int count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(card))
+        count += entry.is_regular_file() ? 1 : 0;
+    return count;
+}
+
 void import_card(benchmark::State& state)
 {
     const fs::path card = camera_library::folder(card_files);
+    const int on_card = files_on(card);
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path destination = fresh_destination();
         state.ResumeTiming();
         import_tally tally;
         (void)te::import_files({card.string(), destination.string(), false}, nullptr, tally, tally, [](int) {});
-        if (tally.processed != card_files)
+        if (tally.processed != on_card)
             state.SkipWithError(("imported " + std::to_string(tally.processed) + ": " + tally.closing).c_str());
     }
-    state.SetItemsProcessed(state.iterations() * card_files);
+    state.SetItemsProcessed(state.iterations() * on_card);
     fs::remove_all(fs::temp_directory_path() / "tsv-import-bench");
 }
 BENCHMARK(import_card)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -70,6 +81,7 @@ BENCHMARK(import_card)->Unit(benchmark::kMillisecond)->UseRealTime();
 void peer_cp_card(benchmark::State& state)
 {
     const fs::path card = camera_library::folder(card_files);
+    const int on_card = files_on(card);
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path destination = fresh_destination();
@@ -77,7 +89,7 @@ void peer_cp_card(benchmark::State& state)
         if (test_support::run_program({"cp", "-r", card.string(), destination.string()}).status != 0)
             state.SkipWithError("cp failed");
     }
-    state.SetItemsProcessed(state.iterations() * card_files);
+    state.SetItemsProcessed(state.iterations() * on_card);
     state.SetLabel("peer: cp -r");
     fs::remove_all(fs::temp_directory_path() / "tsv-import-bench");
 }

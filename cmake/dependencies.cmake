@@ -4,6 +4,15 @@ find_package(Threads REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets
              PrintSupport DBus)
 
+# The locate dialog's map runs in Qt WebEngine (qt6-webengine-dev), on by
+# default where it is installed. Only the program and the map's own test link
+# it; without it the dialog shows the map's fallback text.
+find_package(Qt6 QUIET COMPONENTS WebEngineWidgets)
+option(TSV_WEB_MAP "Show the locate dialog's map in Qt WebEngine" ${Qt6WebEngineWidgets_FOUND})
+if(TSV_WEB_MAP AND NOT Qt6WebEngineWidgets_FOUND)
+  message(FATAL_ERROR "TSV_WEB_MAP needs Qt WebEngine (Debian: qt6-webengine-dev)")
+endif()
+
 pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
                   libavformat libavcodec libavutil libswscale libswresample)

@@ -180,8 +180,14 @@ std::shared_ptr<command_i> make_command(int id, char map, view_base* view)
 void register_view_commands(char map, view_base& view)
 {
     for (const command_row& row : command_rows()) {
-        if (bound_in(row, map))
-            view.add_command(row.id, make_command(row.id, map, &view));
+        if (!bound_in(row, map))
+            continue;
+        std::shared_ptr<command_i> command = make_command(row.id, map, &view);
+        // A placeholder never takes the place of a command the view built
+        // itself (the test view runs its tests on F5).
+        if (std::dynamic_pointer_cast<not_built_command>(command) && view.find_command(row.id))
+            continue;
+        view.add_command(row.id, std::move(command));
     }
 }
 

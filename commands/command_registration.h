@@ -14,7 +14,8 @@ class view_base;
 // The command of table row `id` for map `map` (a letter of command_table.h),
 // filling the map of `view` (null: the frame's map, or no view at hand).
 std::shared_ptr<command_i> make_command(int id, char map, view_base* view = nullptr);
-// Binds the table's commands of map `map` (I, M, A, S or T) in `view`.
+// Binds the table's commands of map `map` (I, M, A, S or T) in `view`; a
+// command the view already has is not replaced by a not-built placeholder.
 void register_view_commands(char map, view_base& view);
 // Binds the frame's commands, then an audio-track and an output-device
 // command for each of the 64 entries.

@@ -21,6 +21,7 @@
 #include "render/icon_numbers.h"
 #include "shell/cloud_providers.h"
 #include "shell/media_release_guard.h"
+#include "shell/service_identifiers.h"
 #include "shell/settings_values.h"
 #include "shell/view_state.h"
 #include "ui/message_popup.h"
@@ -33,8 +34,6 @@ namespace te {
 namespace {
 
 constexpr std::uint64_t tag_feature_bit = std::uint64_t{1} << 32;
-// The web map service: its path and query are what it is asked for.
-constexpr char map_page[] = "https://maps.google.com/maps?z=12&t=m&q=loc:";
 
 // `value` in fixed-point notation with six decimals and a '.', whatever the
 // locale.
@@ -227,9 +226,9 @@ void open_in_browser(view_state& state, const cloud_provider_registry& providers
     (void)open_web_page(address);
 }
 
-std::string map_address(double latitude, double longitude)
+std::string map_address(const std::string& host, double latitude, double longitude)
 {
-    return map_page + fixed_six(latitude) + "+" + fixed_six(longitude);
+    return "https://" + host + "/maps?z=12&t=m&q=loc:" + fixed_six(latitude) + "+" + fixed_six(longitude);
 }
 
 std::shared_ptr<file_item> first_located_file(const item_set& selected)
@@ -245,7 +244,8 @@ void open_in_maps(view_state& state)
     const std::shared_ptr<file_item> located = first_located_file(state.selection().selected());
     if (!located)
         return;
-    (void)open_web_page(map_address(located->properties.get_real(prop::latitude, 0.0f),
+    const std::string host = read_service_identifiers(service_identifiers_path()).map_host;
+    (void)open_web_page(map_address(host, located->properties.get_real(prop::latitude, 0.0f),
                                     located->properties.get_real(prop::longitude, 0.0f)));
 }
 

@@ -96,9 +96,9 @@ void download_item(view_state& state, const cloud_provider_registry& providers);
 // Nothing for other items.
 void open_in_browser(view_state& state, const cloud_provider_registry& providers);
 
-// The web map page at `latitude`, `longitude`: six decimals each, written
-// with '.' whatever the locale.
-std::string map_address(double latitude, double longitude);
+// The page of the web map site `host` at `latitude`, `longitude`: six
+// decimals each, written with '.' whatever the locale.
+std::string map_address(const std::string& host, double latitude, double longitude);
 
 // The first file of `selected` whose Latitude and Longitude are both
 // present and not empty; null when none is.

@@ -121,8 +121,8 @@ void locate_command::invoke(view_state& state)
     app_context& context = state.context();
     ::ui::control_host& host = popup.host();
     const home_location here;
-    auto map = std::make_shared<::ui::map_control>(host, ::ui::map_control::script_runner(), here.latitude,
-                                                    here.longitude);
+    auto map = std::make_shared<::ui::map_control>(::ui::make_map_page(host, map_service_of(services)),
+                                                    here.latitude, here.longitude);
     auto search = std::make_shared<location_auto_complete>(
         state.async(), places_service_of(services), map, state.recents().recent_locations.entries(), here,
         [&context] { return context.is_closing(); });
@@ -159,12 +159,8 @@ void locate_command::invoke(view_state& state)
     run_metadata_edits(state, popup, icon::location, title, *selected,
                        [&async, &context, search, id, files, write, failed](item_results& results) {
                            const located_place place = look_up(async, *search, id, context);
-                           if (place.empty()) {
+                           if (!write_located_place(place, files, write, results, results))
                                *failed = true;
-                               results.complete_with_message("");
-                               return;
-                           }
-                           write_metadata_edits(files, location_edits(place), write, results, results);
                        });
     if (*failed)
         popup.show_message(icon::program, title, location_not_found_text);
@@ -208,11 +204,30 @@ prop::metadata_edits location_edits(const located_place& place)
     return edits;
 }
 
+bool write_located_place(const located_place& place, const std::vector<file_path>& files,
+                         const prop::xmp_io::write_options& options, results_i& results, status_i& status)
+{
+    if (place.empty()) {
+        results.complete_with_message("");
+        return false;
+    }
+    write_metadata_edits(files, location_edits(place), options, results, status);
+    return true;
+}
+
 places_service places_service_of(const service_identifiers& services)
 {
     places_service service;
     service.host = services.places_host;
     service.key = services.places_key;
+    return service;
+}
+
+map_service map_service_of(const service_identifiers& services)
+{
+    map_service service;
+    service.script_address = services.maps_script;
+    service.key = services.maps_key;
     return service;
 }
 

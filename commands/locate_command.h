@@ -11,15 +11,21 @@
 #pragma once
 
 #include "metadata/metadata_edits.h"
+#include "metadata/xmp_writer.h"
+#include "web/map_scripts.h"
 #include "web/places_answers.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace te {
 
 class command_i;
+class file_path;
 class location_auto_complete;
+class results_i;
+class status_i;
 class location_cache;
 struct place_record;
 struct service_identifiers;
@@ -48,8 +54,17 @@ located_place place_of(const place_details& details);
 // The metadata edits that write `place`: nothing but the location part.
 prop::metadata_edits location_edits(const located_place& place);
 
+// The run's body once the lookup ended (any thread): writes `place` into
+// every one of `files` (write_metadata_edits, "OverwriteGpsCoordinates" in
+// `options`). An empty place, a lookup that failed, writes nothing and
+// completes the run at once; false then, and the caller says why.
+bool write_located_place(const located_place& place, const std::vector<file_path>& files,
+                         const prop::xmp_io::write_options& options, results_i& results, status_i& status);
+
 // The service the configuration names (host and key; the default paths).
 places_service places_service_of(const service_identifiers& services);
+// The map's maps script address and key the configuration names.
+map_service map_service_of(const service_identifiers& services);
 
 std::shared_ptr<command_i> make_locate_command();
 

@@ -36,10 +36,12 @@ std::map<int, std::string> add_media_popups(menu_entry& menu, const av_media_inf
         menu_entry tracks;
         tracks.text = "Audio tracks";
         if (media.audio_streams.size() > 1) {
-            for (std::size_t n = 0; n < media.audio_streams.size(); ++n) {
+            // Numbered as the container numbers its streams: that number is
+            // what the track command asks the player to open.
+            for (const av_stream_entry& stream : media.audio_streams) {
                 menu_entry track;
-                track.id = command_id::first_track + static_cast<int>(n);
-                track.text = plain("Audio track " + std::to_string(n) + " " + media.audio_streams[n].title);
+                track.id = command_id::first_track + stream.index;
+                track.text = plain("Audio track " + std::to_string(stream.index) + " " + stream.title);
                 tracks.children.push_back(std::move(track));
             }
         }

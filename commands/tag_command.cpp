@@ -101,9 +101,9 @@ tag_offers offered_tag_words(const item_index_state& index, const recent_state<s
 {
     tag_offers offers;
     offers.favourites = favourite_tags(favourites);
-    std::unordered_map<std::string, int> indexed;
-    index.distinct_values(prop::tag, indexed);
-    offers.common = common_tags(indexed, recent, offers.favourites);
+    // The index keeps a count of the files holding each tag: reading it
+    // costs the number of distinct values, not a walk over every item.
+    offers.common = common_tags(index.value_counts_of(prop::tag->name), recent, offers.favourites);
     offers.removable = removable_tags(selected);
     return offers;
 }

@@ -59,15 +59,15 @@ std::vector<std::string> top_tags(const recent_weights& counts)
     return out;
 }
 
-std::vector<std::string> common_tags(const std::unordered_map<std::string, int>& indexed,
+std::vector<std::string> common_tags(const std::unordered_map<str::cached, int>& indexed,
                                      const recent_state<std::string>& recent,
                                      const std::vector<std::string>& favourites)
 {
-    str::string_pool& pool = str::string_pool::instance();
     recent_weights counts;
     counts.reserve(indexed.size());
     for (const auto& [text, count] : indexed)
-        counts[pool.intern(text).c_str()] += count;
+        if (*text.c_str())
+            counts[text.c_str()] += count;  // pooled texts live for the process
     recent.add_weights(counts, recent_weight);
     for (const std::string& favourite : favourites)
         counts.erase(favourite.c_str());

@@ -10,6 +10,7 @@
 // every other word a tag to add. Case is kept.
 #pragma once
 
+#include "foundation/string_pool.h"
 #include "foundation/text.h"
 #include "shell/recent_state.h"
 
@@ -41,10 +42,11 @@ std::vector<std::string> favourite_tags(const std::string& text);
 std::vector<std::string> top_tags(const recent_weights& counts);
 
 // The tags offered as "Common Tags": the index's tag counts `indexed`
-// (texts equal but for case counted as one), plus 1,000,000 for each entry
-// of `recent` (so recent tags rank first, often used ones before the
-// others), without any of `favourites` (case ignored), by top_tags.
-std::vector<std::string> common_tags(const std::unordered_map<std::string, int>& indexed,
+// (item_index_state::value_counts_of; texts equal but for case counted as
+// one, empty texts left out), plus 1,000,000 for each entry of `recent` (so
+// recent tags rank first, often used ones before the others), without any
+// of `favourites` (case ignored), by top_tags.
+std::vector<std::string> common_tags(const std::unordered_map<str::cached, int>& indexed,
                                      const recent_state<std::string>& recent,
                                      const std::vector<std::string>& favourites);
 

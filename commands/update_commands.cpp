@@ -31,16 +31,28 @@ constexpr int chose_install = 100;
 constexpr int chose_more_info = 101;
 constexpr int chose_not_now = 102;
 
-std::string counted_version(const settings& values)
+// The version offered: "AvailableVersion" (also for testers, and as
+// "Test new version" sets it).
+std::string offered_version(const settings& values)
+{
+    return values.texts_snapshot().available_version;
+}
+
+// The version "Install" stages: a tester's newer test version, else the
+// offered one.
+std::string version_to_install(const settings& values)
 {
     const settings::texts texts = values.texts_snapshot();
-    return values.is_tester ? texts.available_test_version : texts.available_version;
+    if (values.is_tester && is_newer_version(texts.available_test_version, texts.available_version))
+        return texts.available_test_version;
+    return texts.available_version;
 }
 
 // What the download job hands back; written before `done`.
 struct staging {
     std::atomic<bool> done{false};
     bool staged = false;
+    std::string why;  // the reason when not staged
 };
 
 class upgrade_command final : public command_i {
@@ -48,7 +60,7 @@ public:
     void invoke(view_state& state) override
     {
         settings& values = state.options();
-        const std::string version = counted_version(values);
+        const std::string version = offered_version(values);
         const product_site site = read_product_site(service_identifiers_path());
         int chosen = 0;
         {
@@ -75,7 +87,7 @@ public:
         }
         const auto today = static_cast<std::int64_t>(date_t::now().day_number());
         switch (chosen) {
-        case chose_install: install(state, version); break;
+        case chose_install: install(state, version_to_install(values)); break;
         case chose_more_info: open_site_page(site, "/blog", desktop_browser()); break;
         case chose_not_now:
             postpone_update(values, today);
@@ -103,7 +115,10 @@ private:
             state.queue_async([job, version, waiting, &state] {
                 web_update_service service(
                     read_update_config(service_identifiers_path(), known_folders::app_data().str()));
-                job->staged = service.stage(version);
+                const platform::result<std::string> staged = service.stage(version);
+                job->staged = staged.ok();
+                if (!staged)
+                    job->why = staged.text();
                 job->done = true;
                 // Only the user-interface thread touches the dialog.
                 state.queue_ui([waiting] {
@@ -118,7 +133,8 @@ private:
             return;  // cancelled: the download finishes in the background
         ui::message_box(main_window(), "Tessavorin",
                         job->staged ? "Version " + version + " is ready. Restart Tessavorin to finish the update."
-                                    : "Install failed\nThe update could not be downloaded or did not verify.");
+                                    : "Install failed\nVersion " + version + " was not installed: " + job->why +
+                                          ". The running version is unchanged.");
     }
 };
 
@@ -135,7 +151,7 @@ public:
 
 bool update_offered(const settings& values, std::int64_t today)
 {
-    return !values.install_updates && is_newer_version(counted_version(values), program_version) &&
+    return !values.install_updates && is_newer_version(offered_version(values), program_version) &&
            today >= values.update_min;
 }
 

@@ -353,8 +353,12 @@ bool av_decode::grab_frame(av_format& format, pix::surface& out, pix::sizei larg
     const double fraction = known && denominator > 0 ? std::clamp(numerator, 0, denominator) / double(denominator) : 0;
     const double offset = m_start < unknown_start ? m_start : 0;
     const double target = fraction * (known ? duration : 0) + offset;
-    if (fraction > 0 && !format.seek(target, 0.0))
+    // A decoder kept open between grabs (the preview thread's) has read on
+    // past the last target and may still hold frames from there: seek even
+    // to the start, and drop what the decoder holds.
+    if (!format.seek(target, 0.0) && fraction > 0)
         return false;
+    avcodec_flush_buffers(m_video);
     // The first frame at or after the target; a clip that ends before it
     // (a single frame, a target past the last one) gives its last frame.
     av_frame last;
@@ -405,6 +409,7 @@ bool av_decode::grab_frame_synced(av_format& format, pix::surface& out, pix::siz
     const double target = std::floor(m * (m_end - m_start) / std::max(denominator, 1)) + m_start;
     if (!format.seek(target, 0.0))
         return false;
+    avcodec_flush_buffers(m_video);
     av_queue<av_packet> waiting;
     double anchor = -1.0;
     av_packet packet;

@@ -76,7 +76,8 @@ public:
     // a photo is decoded (JPEG reduced while decoding) and turned upright by
     // its orientation (EXIF, or LibRaw's for a raw file); a video or audio
     // file gives its cover picture, else its frame at 10 % of its length
-    // (audio: its first picture) with its container's properties. False,
+    // (audio: its first picture) with its container's properties where the
+    // file's own reader gave none. False,
     // with `out` unchanged, when the file cannot be read, is of 16 bytes or
     // fewer, is of another kind or gives no picture; exceptions inside are
     // logged and give false.
@@ -87,7 +88,9 @@ public:
     // properties and leaves `picture` empty (the result is the media
     // scanner's). False when the file cannot be read, is of 16 bytes or
     // fewer, or is no picture. A camera raw file gives load_raw's picture
-    // (its preview when large enough); a Photoshop document its merged
+    // (its preview when large enough), its properties those of its
+    // directories (EXIF, IPTC, XMP) with LibRaw's over them; a Photoshop
+    // document its merged
     // picture stored as a JPEG. Throws std::bad_alloc, pix::psd::truncated for a
     // document cut short, jpeg_exception when developing a raw file fails.
     [[nodiscard]] bool load_image(const te::file_path& path, pix::image& picture, prop::set& set);

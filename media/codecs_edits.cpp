@@ -15,6 +15,7 @@
 #include "media/png_encoder.h"
 #include "media/surface_transform.h"
 #include "metadata/property_key.h"
+#include "metadata/file_source.h"
 #include "metadata/file_type.h"
 #include "metadata/photo_scanner.h"
 #include "metadata/property_set.h"
@@ -234,13 +235,21 @@ bool pix::codecs::render_edits_and_save(const pix::image& picture, const te::fil
 
 namespace {
 
-// True when `source` has XMP to carry: a sidecar, or a packet in its bytes.
+// True when `source` has XMP to carry: a sidecar, a packet in its picture's
+// bytes, or (a camera raw file, whose picture is developed) one in the file.
 bool has_xmp(const te::file_path& source, const pix::image& picture)
 {
     if (platform::file_exists(prop::xmp_io::sidecar_of(source).str()))
         return true;
     const prop::photo_scanner scan(std::span(picture.bytes().data(), picture.bytes().size()));
-    return !scan.xmp.empty();
+    if (!scan.xmp.empty())
+        return true;
+    // A developed camera raw picture carries none of the file's metadata:
+    // the XMP is in the raw file itself.
+    if (!te::file_type::find(source.name().c_str()).is_raw())
+        return false;
+    const te::file_source file(source.str());
+    return file.is_open() && !prop::photo_scanner(file).xmp.empty();
 }
 
 // Writes `bytes` into a new hidden file beside `destination` whose name

@@ -10,11 +10,16 @@
 #include "media/format_readers.h"
 #include "media/psd_reader.h"
 #include "media/surface_transform.h"
+#include "metadata/byte_source.h"
 #include "metadata/file_source.h"
 #include "metadata/format_property.h"
 #include "metadata/photo_reader.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
+
+#include <algorithm>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -47,6 +52,18 @@ pix::sizei stored_box(const prop::set& set, pix::sizei size)
     return pix::is_sideways_orientation(orientation_of(set)) ? pix::sizei{size.cy, size.cx} : size;
 }
 
+// Adds to `set` every entry of `more` whose key `set` has no value of.
+void add_missing(prop::set& set, const prop::set& more)
+{
+    std::vector<const prop::key*> missing;
+    for (const prop::key_val& entry : more)
+        if (set.is_null(entry.key) && std::find(missing.begin(), missing.end(), entry.key) == missing.end())
+            missing.push_back(entry.key);
+    for (const prop::key_val& entry : more)
+        if (std::find(missing.begin(), missing.end(), entry.key) != missing.end())
+            set.insert(entry);
+}
+
 }  // namespace
 
 bool pix::codecs::fit_upright(const pix::surface& stored, const prop::set& set, pix::sizei size, pix::surface& out)
@@ -77,7 +94,11 @@ bool pix::codecs::thumbnail_of_media(const te::file_path& path, te::file_kind ki
     te::av_decode decode;
     if (!decode.open(format, /*software_only=*/true, -1, -1))
         return false;
-    format.scan_properties(set);
+    // The file's own reader knows the stored values (an AVI's 16-bit sound
+    // that FFmpeg decodes to floats); the container adds only what it lacks.
+    prop::set container;
+    format.scan_properties(container);
+    add_missing(set, container);
     const int numerator = kind == te::file_kind::video ? video_frame_percent : 0;
     pix::surface frame;
     if (!decode.grab_frame(format, frame, size, numerator, 100, m_closing))
@@ -140,8 +161,14 @@ bool pix::codecs::load_image(const te::file_path& path, pix::image& picture, pro
     te::blob bytes = te::load_file(path);
     if (bytes.size() <= min_picture_bytes)
         return false;
-    if (type.is_raw())
+    if (type.is_raw()) {
+        // The directories first, as a scan and a thumbnail read them (the
+        // XMP, IPTC and EXIF that LibRaw does not give), then LibRaw's.
+        const te::memory_source source(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+        pix::image ignored;
+        (void)prop::photo::read(te::reader_input{source, path}, ignored, set);
         return load_raw(pix::const_buffer(bytes), picture, set, /*full=*/false);
+    }
     if (pix::surface document; pix::psd::is_psd(pix::const_buffer(bytes))) {
         if (pix::psd::decode(pix::const_buffer(bytes), document, set))
             picture = surface_to_image(document);

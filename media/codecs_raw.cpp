@@ -121,15 +121,26 @@ void write_properties(const libraw_data_t& data, prop::set& set)
         (static_cast<std::int64_t>(data.other.timestamp) + te::date_t::posix_epoch_seconds) * te::date_t::ticks_per_second));
     if (data.other.timestamp > 0 && created.is_valid())
         set.set_date(prop::created, created);
-    set.set_text(prop::format, trimmed(data.idata.cdesc));
-    set.set_text(prop::camera_manufacturer, trimmed(data.idata.make));
-    set.set_text(prop::camera, trimmed(data.idata.model));
-    set.set_int(prop::iso, te::round(data.other.iso_speed));
-    set.set_real(prop::exposure, data.other.shutter);
-    set.set_real(prop::f_number, data.other.aperture);
-    set.set_real(prop::focal_length, data.other.focal_len);
-    set.set_text(prop::comment, trimmed(data.other.desc));
-    set.set_text(prop::artist, trimmed(data.other.artist));
+    // Only what LibRaw found: a value it lacks (an empty text, a zero)
+    // leaves the one the file's directories gave.
+    const auto set_text = [&set](const prop::key* k, str::cached text) {
+        if (!text.empty())
+            set.set_text(k, text);
+    };
+    const auto set_real = [&set](const prop::key* k, float value) {
+        if (value > 0)
+            set.set_real(k, value);
+    };
+    set_text(prop::format, trimmed(data.idata.cdesc));
+    set_text(prop::camera_manufacturer, trimmed(data.idata.make));
+    set_text(prop::camera, trimmed(data.idata.model));
+    if (te::round(data.other.iso_speed) > 0)
+        set.set_int(prop::iso, te::round(data.other.iso_speed));
+    set_real(prop::exposure, data.other.shutter);
+    set_real(prop::f_number, data.other.aperture);
+    set_real(prop::focal_length, data.other.focal_len);
+    set_text(prop::comment, trimmed(data.other.desc));
+    set_text(prop::artist, trimmed(data.other.artist));
 }
 
 // The embedded preview when it is a JPEG (or, for the thumbnail, an 8-bit

@@ -16,8 +16,9 @@ namespace pix::raw {
 // (the full sensor picture, as stored), orientation (when the camera was
 // turned), Created, Megapixels, Format (the colour pattern, such as
 // "RGBG"), CameraManufacturer, Camera, ISO, Exposure, FNumber, FocalLength,
-// Comment and Artist (texts trimmed). False, with `set` unchanged, when
-// LibRaw cannot open the bytes.
+// Comment and Artist (texts trimmed), each only when LibRaw has a value
+// for it (an empty text or a zero leaves what `set` holds). False, with
+// `set` unchanged, when LibRaw cannot open the bytes.
 [[nodiscard]] bool read_properties(const_buffer bytes, prop::set& set);
 
 // The EXIF orientation (2..8) of LibRaw's flip code (the inverse of the

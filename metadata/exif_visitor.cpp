@@ -201,6 +201,13 @@ struct number_slot {
     std::uint32_t value = 0;
 };
 
+// Writes the 32-bit `value` at `at` in the given byte order.
+void write_number(std::span<std::uint8_t> bytes, std::uint64_t at, bool big_endian, std::uint32_t value)
+{
+    for (std::uint64_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * (big_endian ? 3 - i : i)));
+}
+
 // Visits `bytes` and writes the value chosen by `value_of` (none: leave it)
 // into every main-directory SHORT or LONG entry it names; returns the
 // number of values written.
@@ -341,6 +348,47 @@ int patch_rating(std::span<std::uint8_t> bytes, int rating)
             return stars * 20;
         return std::nullopt;
     });
+}
+
+int patch_gps(std::span<std::uint8_t> bytes, const gps_position& position)
+{
+    constexpr std::uint16_t rational = 5;
+    struct write {
+        std::uint64_t at;
+        bool big_endian;
+        std::uint16_t tag;
+    };
+    std::vector<write> writes;
+    prop::exif::visit(std::span<const std::uint8_t>(bytes), [&](exif_dir_entry& e) {
+        if (e.kind != exif_dir_entry::gps_kind || !e.value_fits())
+            return;
+        const bool reference = (e.tag == exif_tag::latitude_ref || e.tag == exif_tag::longitude_ref)
+                               && e.type == tiff_type::ascii && e.count >= 2;
+        const bool coordinate = (e.tag == exif_tag::latitude || e.tag == exif_tag::longitude) && e.type == rational
+                                && e.count == 3;
+        if (reference || coordinate)
+            writes.push_back({e.block.base + e.value_offset(), e.block.big_endian, e.tag});
+    });
+    for (const write& w : writes) {
+        switch (w.tag) {
+        case exif_tag::latitude_ref:
+            bytes[w.at] = position.south ? 'S' : 'N';
+            bytes[w.at + 1] = 0;
+            break;
+        case exif_tag::longitude_ref:
+            bytes[w.at] = position.west ? 'W' : 'E';
+            bytes[w.at + 1] = 0;
+            break;
+        default: {
+            const std::uint32_t* dms = w.tag == exif_tag::latitude ? position.latitude : position.longitude;
+            for (std::uint64_t i = 0; i < 3; ++i) {
+                write_number(bytes, w.at + 8 * i, w.big_endian, dms[i]);
+                write_number(bytes, w.at + 8 * i + 4, w.big_endian, 1);
+            }
+        }
+        }
+    }
+    return static_cast<int>(writes.size());
 }
 
 int patch_orientation_and_size(std::span<std::uint8_t> bytes, std::uint32_t width, std::uint32_t height)

@@ -109,6 +109,23 @@ void visit(std::span<const std::uint8_t> bytes, const visitor& visit);
 // number of values written (0 for a block without these tags).
 int patch_rating(std::span<std::uint8_t> bytes, int rating);
 
+// A position for patch_gps: whole degrees, minutes and seconds of each
+// coordinate and its hemisphere.
+struct gps_position {
+    std::uint32_t latitude[3] = {};
+    bool south = false;
+    std::uint32_t longitude[3] = {};
+    bool west = false;
+};
+
+// Writes `position` into the GPS directory's entries that hold a position:
+// GPSLatitudeRef and GPSLongitudeRef (ASCII, 'N' or 'S', 'E' or 'W') and
+// GPSLatitude and GPSLongitude (three RATIONALs, each n/1), in place, in
+// the block's byte order; entries of another type or count and every other
+// byte are not touched. Returns the number of entries written (0 for a
+// block without a GPS position).
+int patch_gps(std::span<std::uint8_t> bytes, const gps_position& position);
+
 // Writes 1 (normal) into Orientation (274), `width` into PixelXDimension
 // (40962) and `height` into PixelYDimension (40963) of the main
 // directories, each by its own type in the block's byte order. Returns the

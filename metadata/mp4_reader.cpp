@@ -278,6 +278,36 @@ void read_recording_date(const byte_window& p, prop::set& set)
         set.set_int(prop::year, str::parse_digits(text));
 }
 
+// The "\xA9" texts that QuickTime keeps right in "udta".
+bool is_user_data_text(std::uint32_t type)
+{
+    switch (type) {
+    case fourcc("\xA9" "nam"):
+    case fourcc("\xA9" "ART"):
+    case fourcc("\xA9" "alb"):
+    case fourcc("\xA9" "cmt"):
+    case fourcc("\xA9" "gen"):
+    case fourcc("\xA9" "too"):
+    case fourcc("\xA9" "wrt"):
+    case fourcc("\xA9" "enc"): return true;
+    default: return false;
+    }
+}
+
+// A QuickTime user-data text ("\xA9nam" right in "udta", as QuickTime
+// writes a movie's title and comment): one or more entries of a 16-bit
+// length, a 16-bit language code and that many bytes of text; the first
+// entry is taken. (An item with a "data" box in "udta" is read as an item.)
+void read_user_data_text(std::uint32_t type, const byte_window& p, prop::set& set)
+{
+    if (p.length < 4)
+        return;
+    const auto length = p.u16(0);
+    if (!length || *length == 0 || *length > p.length - 4)
+        return;
+    set.set_text(text_item_key(type), item_text(p.sub(4, *length)));
+}
+
 // A signed decimal number ("+48.8584", "-002.2945") at the start of `text`;
 // advances past it. Nothing when no digit follows the sign.
 std::optional<double> take_number(std::string_view& text)
@@ -360,7 +390,10 @@ void walk_boxes(const byte_window& range, box_path& path, int depth, pix::image&
         if (!type)
             return;
         const byte_window payload = range.sub(offset + 8, *size - 8);
-        if (is_container(*type)) {
+        const bool in_user_data = depth >= 1 && path[static_cast<std::size_t>(depth - 1)] == fourcc("udta");
+        if (in_user_data && is_user_data_text(*type) && !payload.matches(4, te::literal_bytes("data"))) {
+            read_user_data_text(*type, payload, set);
+        } else if (is_container(*type)) {
             if (*size > 8 && depth < max_box_depth) {
                 path[static_cast<std::size_t>(depth)] = *type;
                 walk_boxes(payload, path, depth + 1, cover, set);

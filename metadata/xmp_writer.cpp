@@ -4,6 +4,7 @@
 #include "foundation/arithmetic.h"
 #include "foundation/file_path.h"
 #include "metadata/edit_check.h"
+#include "metadata/exif_tags.h"
 #include "metadata/exif_visitor.h"
 #include "metadata/file_source.h"
 #include "metadata/file_type.h"
@@ -23,6 +24,7 @@
 #include <utility>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace prop::xmp_io {
@@ -40,6 +42,7 @@ struct xmp_deleter {
     void operator()(_Xmp* p) const { xmp_free(p); }
     void operator()(_XmpString* p) const { xmp_string_free(p); }
     void operator()(_XmpFile* p) const { xmp_files_free(p); }
+    void operator()(_XmpIterator* p) const { xmp_iterator_free(p); }
 };
 using xmp_ptr = std::unique_ptr<_Xmp, xmp_deleter>;
 using xmp_string = std::unique_ptr<_XmpString, xmp_deleter>;
@@ -73,6 +76,12 @@ std::string coordinate_text(double degrees, char positive, char negative)
     return text;
 }
 
+// Both coordinates are set (180 stands for none).
+bool has_coordinates(const metadata_edits& edits)
+{
+    return edits.latitude != 180.0 && edits.longitude != 180.0;
+}
+
 bool has_place(const metadata_edits& edits)
 {
     return edits.place_id != 0 || !str::is_empty(edits.city) || !str::is_empty(edits.state)
@@ -87,9 +96,12 @@ void set_or_delete(_Xmp* xmp, const char* name, str::cached text)
         set_text(xmp, NS_PHOTOSHOP, name, text);
 }
 
-void apply_place(_Xmp* xmp, const metadata_edits& edits, const write_options& options)
+// `exif_gps`: the file's EXIF holds a position, which counts as the file's
+// coordinates as much as the packet's.
+void apply_place(_Xmp* xmp, const metadata_edits& edits, const write_options& options, bool exif_gps)
 {
-    const bool file_has_both = has_property(xmp, NS_EXIF, "GPSLatitude") && has_property(xmp, NS_EXIF, "GPSLongitude");
+    const bool file_has_both =
+        exif_gps || (has_property(xmp, NS_EXIF, "GPSLatitude") && has_property(xmp, NS_EXIF, "GPSLongitude"));
     const bool both_set = edits.latitude != 180.0 && edits.longitude != 180.0;
     if (both_set && (options.overwrite_gps || !file_has_both)) {
         set_text(xmp, NS_EXIF, "GPSLatitude", coordinate_text(edits.latitude, 'N', 'S').c_str());
@@ -199,10 +211,10 @@ void apply_tags(_Xmp* xmp, const metadata_edits& edits)
 
 // The edit step shared by every writer. Removing a key deletes its property
 // (an empty value there would read as a value).
-void apply_edits(_Xmp* xmp, const metadata_edits& edits, const write_options& options)
+void apply_edits(_Xmp* xmp, const metadata_edits& edits, const write_options& options, bool exif_gps = false)
 {
     if (has_place(edits))
-        apply_place(xmp, edits, options);
+        apply_place(xmp, edits, options, exif_gps);
     for (const xmp_row& row : rows()) {
         if (!edits.values.is_null(row.key))
             apply_value(xmp, row, edits.values);
@@ -252,10 +264,15 @@ bool touches_rating(const metadata_edits& edits)
     return !edits.values.is_null(prop::rating) || !edits.removed.is_null(prop::rating);
 }
 
-// The EXIF block of the JPEG `path` with its Rating and RatingPercent
-// entries set to `stars`, and its offset; an empty block when the file has
-// no EXIF or none of these entries. False when the file cannot be read.
-bool patched_exif_rating(const std::string& path, int stars, std::vector<std::uint8_t>& block, std::uint64_t& offset)
+// Changes the JPEG's own EXIF block in place: `patch` edits its bytes and
+// gives the number of values it wrote.
+using exif_patch = std::function<int(std::span<std::uint8_t>)>;
+
+// The EXIF block of the JPEG `path` as `patch` changed it, and its offset;
+// an empty block when the file has no EXIF or `patch` wrote nothing. False
+// when the file cannot be read.
+bool patched_exif(const std::string& path, const exif_patch& patch, std::vector<std::uint8_t>& block,
+                  std::uint64_t& offset)
 {
     const te::file_source source(path);
     if (!source.is_open())
@@ -267,9 +284,50 @@ bool patched_exif_rating(const std::string& path, int stars, std::vector<std::ui
     if (!source.read(scan.exif.offset, block))
         return false;
     offset = scan.exif.offset;
-    if (prop::exif::patch_rating(block, stars) == 0)
+    if (patch(block) == 0)
         block.clear();
     return true;
+}
+
+// True when the JPEG `path` holds a GPS position (latitude and longitude)
+// in its own EXIF block.
+bool exif_has_gps(const te::file_path& path)
+{
+    if (!is_jpeg(path))
+        return false;
+    const te::file_source file(path.str());
+    if (!file.is_open())
+        return false;
+    const photo_scanner scan(file);
+    if (scan.exif.empty())
+        return false;
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(scan.exif.size));
+    if (!file.read(scan.exif.offset, block))
+        return false;
+    bool latitude = false;
+    bool longitude = false;
+    prop::exif::visit(std::span<const std::uint8_t>(block), [&](prop::exif::exif_dir_entry& e) {
+        if (e.kind != prop::exif::exif_dir_entry::gps_kind)
+            return;
+        latitude = latitude || e.tag == te::exif_tag::latitude;
+        longitude = longitude || e.tag == te::exif_tag::longitude;
+    });
+    return latitude && longitude;
+}
+
+// The EXIF form of the position `edits` sets.
+prop::exif::gps_position exif_position_of(const metadata_edits& edits)
+{
+    prop::exif::gps_position position;
+    const auto latitude = to_dms(edits.latitude);
+    const auto longitude = to_dms(edits.longitude);
+    for (int i = 0; i < 3; ++i) {
+        position.latitude[i] = static_cast<std::uint32_t>(latitude[i]);
+        position.longitude[i] = static_cast<std::uint32_t>(longitude[i]);
+    }
+    position.south = edits.latitude < 0;
+    position.west = edits.longitude < 0;
+    return position;
 }
 
 // The file's bytes, whole; false when it cannot be read.
@@ -359,13 +417,13 @@ write_result failure_of(const char* what, platform::io_result r)
 // The finished private copy `temp` takes the original's attributes again
 // (Exempi may have replaced it), gets the EXIF rating, and replaces `target`.
 write_result put_copy_in_place(platform::write_fs_i& fs, const std::string& temp, const std::string& target,
-                               int exif_stars)
+                               const exif_patch& patch)
 {
     std::vector<std::uint8_t> exif;
     std::uint64_t exif_offset = 0;
     std::unique_ptr<platform::write_file_i> file;
     platform::io_result r;
-    if (exif_stars >= 0 && !patched_exif_rating(temp, exif_stars, exif, exif_offset))
+    if (patch && !patched_exif(temp, patch, exif, exif_offset))
         r = {EIO};
     if (r)
         r = fs.open_existing(temp, file);
@@ -387,7 +445,7 @@ write_result put_copy_in_place(platform::write_fs_i& fs, const std::string& temp
 }
 
 // The embedded write: private copy, Exempi, EXIF rating, rename.
-write_result update_embedded(const te::file_path& path, const std::function<bool(_Xmp*)>& edit, int exif_stars,
+write_result update_embedded(const te::file_path& path, const std::function<bool(_Xmp*)>& edit, const exif_patch& patch,
                              platform::write_fs_i& fs)
 {
     const std::string original = platform::write_target(path.str());
@@ -407,7 +465,7 @@ write_result update_embedded(const te::file_path& path, const std::function<bool
         (void)fs.unlink(temp);
         return *put;
     }
-    return put_copy_in_place(fs, temp, original, exif_stars);
+    return put_copy_in_place(fs, temp, original, patch);
 }
 
 // The sidecar's present packet: empty for a missing or empty file; false
@@ -465,10 +523,20 @@ write_result write_checked(const te::file_path& path, const metadata_edits& edit
     if (!te::file_type::find(path.str().c_str()).can_embed_xmp())
         return update_sidecar(path, edits, options, fs);
     const int stars = is_jpeg(path) && touches_rating(edits) ? std::clamp(edits.values.get_int(prop::rating, 0), 0, 5) : -1;
+    // A JPEG's EXIF position is coordinates the file holds; replaced, it
+    // takes the new position too, as readers take EXIF over XMP.
+    const bool exif_gps = has_coordinates(edits) && exif_has_gps(path);
+    const bool gps = exif_gps && options.overwrite_gps;
+    exif_patch patch;
+    if (stars >= 0 || gps)
+        patch = [stars, gps, position = exif_position_of(edits)](std::span<std::uint8_t> block) {
+            return (stars >= 0 ? prop::exif::patch_rating(block, stars) : 0)
+                   + (gps ? prop::exif::patch_gps(block, position) : 0);
+        };
     return update_embedded(path, [&](_Xmp* xmp) {
-        apply_edits(xmp, edits, options);
+        apply_edits(xmp, edits, options, exif_gps);
         return true;
-    }, stars, fs);
+    }, patch, fs);
 }
 
 }  // namespace
@@ -533,6 +601,88 @@ constexpr std::pair<const char*, const char*> pixel_properties[] = {
     {NS_EXIF, "PixelXDimension"},     {NS_EXIF, "PixelYDimension"},
 };
 
+// Parses the XMP packet that the camera raw file `path` stores (found as a
+// photo's is, in its TIFF directories) into `xmp`. False when the file
+// cannot be read or has no packet that parses.
+bool read_raw_packet(const te::file_path& path, _Xmp* xmp)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!read_whole(path.str(), bytes))
+        return false;
+    const photo_scanner scan(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+    const auto& block = scan.xmp;
+    if (block.empty() || block.offset > bytes.size() || block.size > bytes.size() - block.offset)
+        return false;
+    return xmp_parse(xmp, reinterpret_cast<const char*>(bytes.data() + block.offset), block.size);
+}
+
+// Reads the XMP of the file `path` into `xmp`, with what the toolkit folds
+// in from the file's EXIF and IPTC. False when the file cannot be opened or
+// has no XMP to give.
+bool read_file_xmp(const te::file_path& path, _Xmp* xmp)
+{
+    const xmp_file file(xmp_files_new());
+    const auto options = static_cast<XmpOpenFileOptions>(XMP_OPEN_READ | XMP_OPEN_USESMARTHANDLER);
+    if (!file || !xmp_files_open(file.get(), path.str().c_str(), options))
+        return false;
+    const bool read = xmp_files_get_xmp(file.get(), xmp);
+    (void)xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
+    return read;
+}
+
+// Parses the packet the JPEG or TIFF `path` stores into `xmp`, nothing
+// folded in (the toolkit folds the EXIF in even when asked for the packet
+// alone). False for a file of another type or one whose packet cannot be
+// read or parsed.
+bool read_own_packet(const te::file_path& path, _Xmp* xmp)
+{
+    const bool jpeg = is_jpeg(path);
+    if (!jpeg && !is_tiff(path))
+        return false;
+    std::vector<std::uint8_t> bytes;
+    if (!read_whole(path.str(), bytes))
+        return false;
+    const auto packet = jpeg ? jpeg_packet(bytes) : tiff_packet(bytes);
+    return packet && (packet->empty() || xmp_parse(xmp, packet->data(), packet->size()));
+}
+
+// True when the JPEG `path` holds an EXIF block of its own.
+bool carries_exif(const te::file_path& path)
+{
+    if (!is_jpeg(path))
+        return false;
+    const te::file_source file(path.str());
+    return file.is_open() && !photo_scanner(file).exif.empty();
+}
+
+// Removes from `merged` the EXIF and TIFF properties `own` lacks and puts
+// back the plain values `own` has. The toolkit folds a file's EXIF into
+// what it reads, GPS coordinates as minutes with a few decimals (50.08805
+// becomes 50.088); a copy that carries the EXIF itself must not carry that
+// rounded copy in its XMP, which readers take over the exact EXIF values.
+void keep_only_own_exif(_Xmp* merged, _Xmp* own)
+{
+    for (const char* schema : {NS_EXIF, NS_TIFF}) {
+        std::vector<std::string> names;
+        const std::unique_ptr<_XmpIterator, xmp_deleter> it(
+            xmp_iterator_new(merged, schema, nullptr, XMP_ITER_JUSTCHILDREN));
+        const xmp_string name(xmp_string_new());
+        while (it && name && xmp_iterator_next(it.get(), nullptr, name.get(), nullptr, nullptr))
+            if (*xmp_string_cstr(name.get()) != '\0')
+                names.emplace_back(xmp_string_cstr(name.get()));
+        for (const std::string& path : names) {
+            const xmp_string value(xmp_string_new());
+            std::uint32_t options = 0;
+            const bool kept = value && xmp_get_property(own, schema, path.c_str(), value.get(), &options);
+            if (kept && !XMP_IS_PROP_SIMPLE(options))
+                continue;  // arrays and structures stay as read
+            (void)xmp_delete_property(merged, schema, path.c_str());
+            if (kept)
+                (void)xmp_set_property(merged, schema, path.c_str(), xmp_string_cstr(value.get()), 0);
+        }
+    }
+}
+
 }  // namespace
 
 write_result copy_over_xmp(const te::file_path& from, const te::file_path& to, platform::write_fs_i& fs)
@@ -545,13 +695,17 @@ write_result copy_over_xmp(const te::file_path& from, const te::file_path& to, p
     if (platform::file_exists(sidecar)) {
         if (!load_sidecar(sidecar, source.get(), why))
             return write_result::failure(why);
+    } else if (te::file_type::find(from.name().c_str()).is_raw()) {
+        // The toolkit has no handler for camera raw files: their packet is
+        // read where it lies in their TIFF directories.
+        if (!read_raw_packet(from, source.get()))
+            return write_result::failure("the source has no XMP");
     } else {
-        const xmp_file file(xmp_files_new());
-        const auto options = static_cast<XmpOpenFileOptions>(XMP_OPEN_READ | XMP_OPEN_USESMARTHANDLER);
-        if (!file || !xmp_files_open(file.get(), from.str().c_str(), options)
-            || !xmp_files_get_xmp(file.get(), source.get()))
+        if (!read_file_xmp(from, source.get()))
             return write_result::failure(toolkit_error("the source has no XMP"));
-        (void)xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
+        // Without the source's own packet, what the toolkit read is all there is.
+        if (const xmp_ptr own(xmp_new_empty()); own && carries_exif(to) && read_own_packet(from, own.get()))
+            keep_only_own_exif(source.get(), own.get());
     }
     // The copy holds other pixels (turned, cropped, resized): the source's
     // orientation and pixel size would contradict them, and the toolkit
@@ -561,7 +715,7 @@ write_result copy_over_xmp(const te::file_path& from, const te::file_path& to, p
     std::string packet;
     if (!serialise(source.get(), 0, packet))
         return write_result::failure(toolkit_error("the source XMP could not be serialised"));
-    return update_embedded(to, [&](_Xmp* xmp) { return xmp_parse(xmp, packet.data(), packet.size()); }, -1, fs);
+    return update_embedded(to, [&](_Xmp* xmp) { return xmp_parse(xmp, packet.data(), packet.size()); }, {}, fs);
 }
 
 te::file_path sidecar_of(const te::file_path& path)

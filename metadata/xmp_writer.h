@@ -83,7 +83,9 @@ void terminate();
 // packet) into the file `to`, the way update() writes embedded XMP, less
 // the properties of the source's pixels (tiff:Orientation, ImageWidth,
 // ImageLength, exif:PixelXDimension, PixelYDimension), which the toolkit
-// would otherwise write back into `to`'s EXIF. Fails
+// would otherwise write back into `to`'s EXIF. When `to` is a JPEG with
+// EXIF of its own, the exif: and tiff: properties are those of the source's
+// packet alone, not the toolkit's rounded copies of the EXIF. Fails
 // when `from` has no readable XMP or `to` cannot take it.
 [[nodiscard]] write_result copy_over_xmp(const te::file_path& from, const te::file_path& to,
                                          platform::write_fs_i& fs = platform::system_write_fs());

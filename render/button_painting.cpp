@@ -157,8 +157,13 @@ void draw_host_button(QPainter& p, const pix::recti& r, button_kind kind, const 
         draw_text(p, detail, {detail_left, detail_top, text_right, detail_top + d.cy}, 0, align_wrap, text_colour);
         return;
     }
-    const int alignment = is_mark(kind) ? align_left : align_center;
-    draw_text(p, text, {text_left, r.top, text_right, r.bottom}, 0, alignment, text_colour);
+    // The caption wraps as measure_button measured it: a check box's lines
+    // start beside the box, a push button's are centred; the block is
+    // centred vertically.
+    const int alignment = is_mark(kind) ? align_wrap : align_wrap_center;
+    const int height = measure_text(text, 0, align_wrap, room).cy;
+    const int top = r.top + (r.height() - height) / 2;
+    draw_text(p, text, {text_left, top, text_right, top + height}, 0, alignment, text_colour);
 }
 
 colorref draw_toolbar_button(QPainter& p, const pix::recti& r, const toolbar_button& b, bool dark, const QFont& font)

@@ -5,6 +5,7 @@
 #include "render/colors.h"
 #include "render/resource_cache.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QString>
 
@@ -170,6 +171,10 @@ namespace {
 // Draws characters [span.start, span.end) as one shaped run with the pen
 // starting at x: Qt's layout puts right-to-left text in visual order, joins
 // Arabic and places combining marks on their base. Line feeds are dropped.
+// The layout measured the run as the sum of whole-pixel character advances
+// (span.width); a shaped run wider than that (fractional advances add up)
+// is narrowed to it, so that it never runs past the rectangle it was
+// measured for and gets its last letters clipped.
 void draw_span(QPainter& painter, std::u32string_view text, const line_span& span, int x, int baseline)
 {
     int end = span.end;
@@ -178,7 +183,17 @@ void draw_span(QPainter& painter, std::u32string_view text, const line_span& spa
     if (end <= span.start)
         return;
     const std::u32string_view line = text.substr(span.start, end - span.start);
-    painter.drawText(QPoint(x, baseline), QString::fromUcs4(line.data(), static_cast<qsizetype>(line.size())));
+    const QString run = QString::fromUcs4(line.data(), static_cast<qsizetype>(line.size()));
+    const qreal shaped = QFontMetricsF(painter.font(), painter.device()).horizontalAdvance(run);
+    if (span.width <= 0 || shaped <= span.width) {
+        painter.drawText(QPoint(x, baseline), run);
+        return;
+    }
+    painter.save();
+    painter.translate(x, baseline);
+    painter.scale(span.width / shaped, 1);
+    painter.drawText(QPointF(0, 0), run);
+    painter.restore();
 }
 
 // The x of a single line of width `w` in `rect` for `alignment`.
@@ -217,7 +232,7 @@ void draw_text(QPainter& painter, std::string_view text, const pix::recti& rect,
         const bool placed = alignment >= align_left && alignment <= align_right;
         const int x = placed ? single_line_x(rect, alignment, size.cx) : rect.left;
         const int y = placed ? rect.top + (rect.height() - size.cy) / 2 : rect.top;
-        const line_span whole{0, static_cast<int>(units.size()), 0};
+        const line_span whole{0, static_cast<int>(units.size()), advances.empty() ? 0 : advances.back()};
         draw_span(painter, units, whole, x, y + ascent);
         painter.restore();
         return;

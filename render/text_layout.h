@@ -135,8 +135,9 @@ pix::sizei layout_text(font_metrics& metrics, std::u32string_view text, int alig
 pix::sizei measure_text(std::string_view text, int kind, int alignment, int width);
 
 // Draws UTF-8 `text` into `rect` in the font of `kind`, placed by
-// `alignment`, clipped to `rect`, each character at its measured pen
-// position. A `colorref` (0x00BBGGRR) of 0 keeps the painter's pen colour.
+// `alignment`, clipped to `rect`, each line as one shaped run that ends no
+// later than its measured advances (a text drawn in its measured box loses
+// no glyph). A `colorref` (0x00BBGGRR) of 0 keeps the painter's pen colour.
 void draw_text(QPainter& painter, std::string_view text, const pix::recti& rect, int kind, int alignment,
                std::uint32_t colorref);
 

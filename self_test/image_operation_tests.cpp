@@ -71,7 +71,10 @@ void test_rotate_133()
     const pix::quadd whole = full_picture_quad("Test.jpg");
     edits.quad = whole.rotate_about(whole.center(), 133.0);
     const prop::set properties = load_file_properties(save_edited_copy("Test.jpg", edits));
-    should_have_property("576x384", properties, prop::dimensions);
+    // A turned crop is kept inside the picture (no empty corners): the
+    // 576 x 384 quad turned by 133 degrees about its centre becomes the
+    // rectangle of its own angle and shape that fits, 324 x 216.
+    should_have_property("324x216", properties, prop::dimensions);
     should_have_property_table(test_jpg_expected, properties);
 }
 

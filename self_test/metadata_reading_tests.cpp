@@ -1,6 +1,7 @@
 // self_test/metadata_reading_tests.cpp: the self-tests of what the metadata
 // readers take from the sample "Test.jpg": its Exif, IPTC and XMP blocks
-// each alone and all three together, and from an XMP sidecar.
+// each alone and all three together; from an XMP sidecar; and from samples
+// of every kind read the three ways the codecs read a file.
 #include "self_test/test_bodies.h"
 
 #include "foundation/text.h"
@@ -8,6 +9,7 @@
 #include "metadata/xmp_files.h"
 #include "self_test/assertions.h"
 #include "self_test/fixtures.h"
+#include "self_test/media_samples.h"
 
 #include <string>
 
@@ -105,6 +107,14 @@ void test_read_xmp_sidecar()
     should_have_property("Canon EOS 50D", properties, prop::camera);
     should_have_property("IMG_0604.CR2", properties, prop::raw_file);
     should_have_property("Denmark", properties, prop::country);
+}
+
+void test_load_metadata_from(const char* name)
+{
+    const file_path sample = sample_path(name);
+    const prop::set reference = scan_sample(sample);
+    should_have_properties(reference, thumbnail_sample(sample), "with thumb");
+    should_have_properties(reference, load_sample(sample), "with image");
 }
 
 void test_read_metadata()

@@ -396,6 +396,7 @@ void app_frame::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     update_layout();
+    m_hooks.update_layout();  // the shown view follows the new size
 }
 
 void app_frame::items_changed(const std::vector<folder_path>& folders, bool folders_changed)
@@ -668,6 +669,14 @@ bool app_frame::fill_tooltip(QWidget* widget, QPoint global)
         m_hooks.button_tooltip(*m_tip, bar->entry(index).command);
         const pix::recti r = bar->item_rect(index);
         m_tip_anchor = m_tip_hot = screen_rect(*bar, QRect(r.left, r.top, r.width(), r.height()));
+        return true;
+    }
+    if (m_navigation && (widget == m_navigation || m_navigation->isAncestorOf(widget))) {
+        QRect entry;
+        if (!m_navigation->tooltip_at(*m_tip, m_navigation->mapFromGlobal(global), entry))
+            return true;  // no entry, or a page link: no balloon
+        m_tip_anchor = m_tip_hot = screen_rect(*m_navigation, entry);
+        m_tip_side = true;
         return true;
     }
     if (widget == m_logo) {

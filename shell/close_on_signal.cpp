@@ -2,6 +2,7 @@
 // async-signal-safe call); the event loop does the rest.
 #include "shell/close_on_signal.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <csignal>
@@ -34,8 +35,10 @@ close_on_signal::close_on_signal(QWidget& window)
     : m_notifier(m_signalled.native_handle(), QSocketNotifier::Read)
 {
     QObject::connect(&m_notifier, &QSocketNotifier::activated, &window, [this, &window] {
-        if (m_signalled.try_wait())
-            window.close();
+        // Once the window has closed the run ends, also when a dialog was
+        // open over it: the dialog's hiding would not end it.
+        if (m_signalled.try_wait() && window.close())
+            QCoreApplication::exit(0);
     });
     signalled_event = &m_signalled;
     install(on_signal);

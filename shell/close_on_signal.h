@@ -15,7 +15,8 @@ namespace te {
 class close_on_signal final : public no_copy {
 public:
     // Installs the handlers; a signal then calls window.close() from the
-    // event loop. One object at a time; `window` must outlive it. The
+    // event loop and, when the window closed, ends the application's event
+    // loops (a dialog open over the window included). One object at a time; `window` must outlive it. The
     // handlers are put back to the defaults by the destructor.
     explicit close_on_signal(QWidget& window);
     ~close_on_signal() override;

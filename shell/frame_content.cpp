@@ -303,6 +303,10 @@ void frame_content::refresh_navigation()
 void frame_content::set_commands(window_commands_i* commands)
 {
     m_commands = commands;
+    if (m_commands)
+        m_commands->bind_view('M', *m_viewer);
+    if (m_commands && m_tests)
+        m_commands->bind_view('T', *m_tests);
     if (m_commands && m_about && m_settings_page) {
         m_commands->bind_view('A', *m_about);
         m_commands->bind_view('S', *m_settings_page);
@@ -323,9 +327,11 @@ void frame_content::update_layout()
     update_toolbar_texts();
     if (m_frame)
         m_frame->update_layout();
-    if (page_view* page = active_page(); page && m_frame) {
+    // The shown view takes the render window's new size: a window resized
+    // or made full screen after the view was activated.
+    if (view_base* view = active_view(); view && m_frame) {
         ui::window_pos moves(0, 0);
-        page->on_resize({}, moves, m_frame->placed().render.rect);
+        view->on_resize({}, moves, m_frame->placed().render.rect);
         moves.apply();
     }
     if (m_items_active)

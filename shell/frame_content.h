@@ -87,7 +87,8 @@ public:
     void attach(app_frame& frame);
 
     // The commands that keys and menus reach (null: none); they must
-    // outlive the content or be unset first.
+    // outlive the content or be unset first. Binds the viewer's, the about
+    // page's and the settings page's own maps in them.
     void set_commands(window_commands_i* commands);
 
     run_services& run() { return m_run; }

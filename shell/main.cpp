@@ -41,6 +41,9 @@
 #include "shell/version_check.h"
 #include "shell/window_commands.h"
 #include "web/email_sender.h"
+#ifdef TSV_WEB_MAP
+#include "ui/web_engine_map.h"
+#endif
 
 #include <QApplication>
 #include <QMessageBox>
@@ -202,7 +205,14 @@ int main(int argc, char** argv)
     if (!gpu_wanted())
         platform::prefer_software_rendering();
     platform::set_thread_name("main");
+#ifdef TSV_WEB_MAP
+    // The web engine draws through OpenGL contexts shared with the windows'.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#endif
     QApplication app(argc, argv);
+#ifdef TSV_WEB_MAP
+    ui::install_web_engine_map();
+#endif
     std::setlocale(LC_NUMERIC, "C");
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     te::route_ffmpeg_log();

@@ -30,11 +30,15 @@ service_identifiers read_service_identifiers(const std::string& path)
     ids.google_photos_client_secret = value_of(file, "google_photos_client_secret");
     ids.places_key = value_of(file, "places_key");
     ids.places_host = value_of(file, "places_host");
+    ids.maps_script = value_of(file, "maps_script");
+    ids.maps_key = value_of(file, "maps_key");
     ids.onedrive_client_id = value_of(file, "onedrive_client_id");
     ids.onedrive_client_secret = value_of(file, "onedrive_client_secret");
     ids.facebook_app_id = value_of(file, "facebook_app_id");
     ids.facebook_app_secret = value_of(file, "facebook_app_secret");
     ids.smtp_host = value_of(file, "smtp_host");
+    if (const std::string map_host = value_of(file, "map_host"); !map_host.empty())
+        ids.map_host = map_host;
     return ids;
 }
 

@@ -10,12 +10,20 @@
 
 namespace te {
 
-// The identifiers, each empty when the file does not give it.
+// The web map site used when the file names none.
+inline constexpr char default_map_host[] = "maps.google.com";
+
+// The identifiers, each empty when the file does not give it (the map
+// site: its default).
 struct service_identifiers {
     std::string google_photos_client_id;
     std::string google_photos_client_secret;
     std::string places_key;
     std::string places_host;  // the places web service; empty: offline table only
+    // The maps script of the locate dialog's map ("https://host/maps/api/js")
+    // and its browser key; either empty: no map.
+    std::string maps_script;
+    std::string maps_key;
     std::string onedrive_client_id;
     std::string onedrive_client_secret;
     std::string facebook_app_id;
@@ -23,16 +31,19 @@ struct service_identifiers {
     // The SMTP server of the "Google" mail account kind: "host" (port 465,
     // TLS from the first byte) or "host:port" (another port: STARTTLS).
     std::string smtp_host;
+    // The web map site "Open in google maps" opens (a host name).
+    std::string map_host = default_map_host;
 };
 
 // The file read at start: $XDG_CONFIG_HOME/Tessavorin/services.conf.
 std::string service_identifiers_path();
 
 // Reads the top-level keys "google_photos_client_id",
-// "google_photos_client_secret", "places_key", "places_host",
-// "onedrive_client_id", "onedrive_client_secret", "facebook_app_id",
-// "facebook_app_secret" and "smtp_host" of the INI file `path` (values
-// trimmed); a missing file or key leaves that identifier empty. Never fails.
+// "google_photos_client_secret", "places_key", "places_host", "maps_script",
+// "maps_key", "onedrive_client_id", "onedrive_client_secret",
+// "facebook_app_id", "facebook_app_secret", "smtp_host" and "map_host" of
+// the INI file `path` (values trimmed); a missing file or key leaves that
+// identifier empty (the map site at its default). Never fails.
 service_identifiers read_service_identifiers(const std::string& path);
 
 // Why `feature` cannot be used when its identifier `key` is not configured

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSettings>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -94,23 +95,21 @@ std::optional<version_answer> web_update_service::locate()
     return answer_of(read_version_reply(*body, {}));
 }
 
-bool web_update_service::stage(const std::string& version)
+platform::result<std::string> web_update_service::stage(const std::string& version)
 {
+    using result = platform::result<std::string>;
     if (m_config.trust.publisher_certificate.empty()) {
         log_line("update " + version + " not downloaded: no publisher certificate is configured");
-        return false;
+        return result::failure(EINVAL, "no publisher certificate is configured to check updates with");
     }
     const std::string address = site_page(m_config.site, "/updates/Tessavorin-" + version);
     if (address.empty())
-        return false;
-    const platform::result<std::string> staged =
-        download_update(address, m_config.options, m_config.data_folder + "/downloads", m_config.trust,
-                        m_config.data_folder + "/versions", version);
-    if (!staged) {
+        return result::failure(EINVAL, "the product site has no https address");
+    result staged = download_update(address, m_config.options, m_config.data_folder + "/downloads", m_config.trust,
+                                    m_config.data_folder + "/versions", version);
+    if (!staged)
         log_line("update " + version + " refused: " + staged.text());
-        return false;
-    }
-    return true;
+    return staged;
 }
 
 std::optional<std::string> update_to_run(const std::string& data_folder)

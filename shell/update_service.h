@@ -42,7 +42,7 @@ public:
 
     std::optional<version_answer> check(const version_report& report) override;
     std::optional<version_answer> locate() override;
-    bool stage(const std::string& version) override;
+    platform::result<std::string> stage(const std::string& version) override;
 
 private:
     update_config m_config;

@@ -6,7 +6,6 @@
 #include "platform/threads.h"
 #include "web/version_answer.h"
 
-#include <charconv>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -30,43 +29,6 @@ void locate_only(settings& values, update_service_i& service, platform::task_que
 }
 
 }  // namespace
-
-namespace {
-
-// Reads "MAJOR.MINOR" from the start of `text` as sscanf's "%d.%d" would
-// (leading blanks and a sign allowed); false without both numbers.
-bool read_version(const std::string& text, long& major, long& minor)
-{
-    const char* at = text.data();
-    const char* end = at + text.size();
-    auto read_number = [&](long& out) {
-        while (at < end && (*at == ' ' || *at == '\t'))
-            ++at;
-        if (at < end && *at == '+')
-            ++at;
-        const auto [next, error] = std::from_chars(at, end, out);
-        if (error != std::errc())
-            return false;
-        at = next;
-        return true;
-    };
-    if (!read_number(major) || at == end || *at != '.')
-        return false;
-    ++at;
-    return read_number(minor);
-}
-
-}  // namespace
-
-bool is_newer_version(const std::string& available, const std::string& current)
-{
-    long major = 0, minor = 0, own_major = 0, own_minor = 0;
-    if (!read_version(available, major, minor) || !read_version(current, own_major, own_minor))
-        return false;
-    if (major != own_major)
-        return major > own_major;
-    return minor > own_minor;
-}
 
 void check_for_updates(app_context& context, settings& values, update_service_i& service,
                        platform::task_queue& ui_queue, std::function<void(const version_answer&)> checked)

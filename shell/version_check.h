@@ -8,9 +8,12 @@
 #pragma once
 
 #include "foundation/app_context.h"
+#include "platform/result.h"
 #include "platform/task_queue.h"
 #include "shell/settings_values.h"
+#include "web/version_answer.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,12 +24,9 @@ namespace te {
 // The log place text of exceptions that end the version check.
 inline constexpr char check_for_updates_place[] = "void __cdecl check_for_updates(class view_state &)";
 
-// True when `available` ("MAJOR.MINOR", read as "%d.%d") names a later
-// version than `current`: the major numbers decide, the minor numbers only
-// between equal majors. A text that does not start with two numbers is
-// never newer.
-// The program's own version is te::program_version (shell/crash_handler.h).
-bool is_newer_version(const std::string& available, const std::string& current);
+// Whether a version is newer than another is web/version_answer.h's
+// is_newer_version, for the check, the toolbar and the update dialog alike;
+// the program's own version is te::program_version.
 
 // What the check tells the service.
 struct version_report {
@@ -55,12 +55,13 @@ public:
     // The user's rough place and the test version, reporting nothing
     // (later starts of a day): nullopt by default.
     virtual std::optional<version_answer> locate() { return std::nullopt; }
-    // Downloads, verifies and stages `version` for the next start; true
-    // when it is staged. Nothing by default.
-    virtual bool stage(const std::string& version)
+    // Downloads, verifies and stages `version` for the next start: the
+    // staged folder, else why not (a text people can read). Nothing by
+    // default.
+    virtual platform::result<std::string> stage(const std::string& version)
     {
         (void)version;
-        return false;
+        return platform::result<std::string>::failure(ENOSYS, "updates are not downloaded here");
     }
 };
 

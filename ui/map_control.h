@@ -4,17 +4,18 @@
 // coordinates; showing what it shows already runs nothing
 // (web/map_scripts.h).
 //
-// The page that draws the map runs in a web engine, which this build does
-// not carry: the control then says "The map is not available." and ignores
-// the calls. A build with an engine hands its page's script runner to the
-// control. User-interface thread only.
+// The map is the program's map page in a web engine, a child window of the
+// dialog. The engine is not part of every build: the program installs the
+// maker of its pages at start (ui/web_engine_map.h) where it has one. Without
+// a maker, or without a usable maps service in the configuration, the control
+// says "The map is not available." and ignores the calls. User-interface
+// thread only.
 #pragma once
 
 #include "ui/control_base.h"
 #include "web/location_auto_complete.h"
 #include "web/map_scripts.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,27 +23,49 @@ namespace ui {
 
 inline constexpr char map_unavailable_text[] = "The map is not available.";
 
+// A page that draws the map: its child window and its script runner.
+class map_page_i {
+public:
+    virtual ~map_page_i() = default;
+    // The page's window, a child of the dialog's host; null once deleted.
+    virtual QWidget* window() = 0;
+    // Runs `script` in the page; scripts given before the page's map exists
+    // run, in order, once it does.
+    virtual void run_script(const std::string& script) = 0;
+};
+
+// Makes the page of `service` as a child window of `parent`.
+using map_page_maker = std::unique_ptr<map_page_i> (*)(QWidget* parent, const te::map_service& service);
+
+// Installs the maker of map pages (null: none, every map is the fallback).
+void install_map_page_maker(map_page_maker maker);
+
+// A page for `service` in `host` from the installed maker; null when no
+// maker is installed or the service is not usable.
+std::unique_ptr<map_page_i> make_map_page(control_host& host, const te::map_service& service);
+
 class map_control final : public control_base, public te::place_map_i,
                           public std::enable_shared_from_this<map_control> {
 public:
-    // Runs one script in the map's page.
-    using script_runner = std::function<void(const std::string& script)>;
+    // A map on `page` (null: the fallback text) that starts at `latitude`,
+    // `longitude`.
+    map_control(std::unique_ptr<map_page_i> page, double latitude, double longitude);
+    ~map_control() override;
 
-    // A map whose page runs scripts through `run` (empty: no page, the
-    // fallback text). The page starts at `latitude`, `longitude`.
-    map_control(control_host& host, script_runner run, double latitude, double longitude);
-
-    bool available() const { return static_cast<bool>(m_run); }
+    bool available() const { return m_page != nullptr; }
 
     void show_place(const std::string& place_id) override;
     void show_location(double latitude, double longitude) override;
 
+    void enable(bool on) override;
+    void destroy_windows() override;
     // Width: as offered; height: 200.
     pix::sizei measure(const measure_context& context, int available) override;
+    void position_windows(const measure_context& context, window_pos& batch) override;
     void draw(draw_context& context, QPoint offset) override;
 
 private:
-    script_runner m_run;
+    std::unique_ptr<map_page_i> m_page;
     te::map_position m_position;
 };
 

@@ -3,8 +3,10 @@
 
 #include "render/button_painting.h"
 #include "render/colors.h"
+#include "render/resource_cache.h"
 #include "render/theme_colors.h"
 
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
 #include <QProxyStyle>
@@ -37,6 +39,20 @@ std::string without_mnemonics(const QString& text)
         out += text[i];
     }
     return out.toStdString();
+}
+
+// The width the item's text takes in the font draw_menu_item paints it
+// with: its command text, and its keys after the tab. Qt measures the item
+// in the menu's own font, which may be narrower, and the last letters
+// would then be cut off.
+int painted_text_width(const QStyleOptionMenuItem& item)
+{
+    const QFontMetrics metrics(get_font(0));
+    const QString text = QString::fromStdString(without_mnemonics(item.text));
+    const qsizetype tab = text.indexOf('\t');
+    if (tab < 0)
+        return metrics.horizontalAdvance(text);
+    return metrics.horizontalAdvance(text.left(tab)) + metrics.horizontalAdvance(text.mid(tab + 1));
 }
 
 class program_menu_style final : public QProxyStyle {
@@ -94,7 +110,8 @@ public:
             return out;
         if (item->menuItemType == QStyleOptionMenuItem::Separator)
             return {out.width(), separator_height};
-        return {size.width() + text_margins + (item->text.contains('\t') ? 24 : 0), std::max(out.height(), item_height)};
+        return {std::max(size.width(), painted_text_width(*item)) + text_margins + (item->text.contains('\t') ? 24 : 0),
+                std::max(out.height(), item_height)};
     }
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override

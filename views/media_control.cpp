@@ -28,6 +28,8 @@ constexpr int arrow_width = 48;
 constexpr int arrow_height = 64;
 constexpr int icon_back = 3;
 constexpr int icon_forward = 33;
+// The scrubber's preview frames fit 160 x 160; the tooltip shows them whole.
+constexpr int preview_side = 160;
 
 QPoint qpoint(pix::pointi p)
 {
@@ -295,7 +297,7 @@ void media_control::scrubber_tooltip(view_tooltip& tip, pix::pointi p)
     if (!frame.is_valid() || !m_hover_preview)
         return;
     const int x = m_scrubber.is_empty() ? m_scrubber.left : std::clamp(p.x, m_scrubber.left, m_scrubber.right);
-    tip.elements.add_surface(frame, 0, 0);
+    tip.elements.add_surface(frame, 0, preview_side);
     tip.elements.add_text(format_time(static_cast<int>(m_preview_seconds)), 0, 1, ui::new_line | ui::centre_line);
     tip.anchor = m_scrubber;
     tip.hot = {x, m_scrubber.top, x + 1, m_scrubber.bottom};

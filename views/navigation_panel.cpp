@@ -6,6 +6,8 @@
 #include "render/resource_cache.h"
 #include "render/text_layout.h"
 #include "render/theme_colors.h"
+#include "ui/summary_counts.h"
+#include "ui/ui_elements.h"
 #include "views/view_host.h"
 
 #include <QMouseEvent>
@@ -142,6 +144,22 @@ std::shared_ptr<navigation_item> navigation_panel::entry_at(QPoint point) const
                 return entry;
         }
     return nullptr;
+}
+
+bool navigation_panel::tooltip_at(ui::ui_elements& out, QPoint point, QRect& anchor) const
+{
+    const auto entry = entry_at(point);
+    if (!entry || entry->heading.empty())
+        return false;
+    if (entry->tooltip_icon >= 0)
+        out.add_icon(entry->tooltip_icon, true, ui::keep_next);
+    out.add_text(entry->heading, 0, ui::align_wrap, ui::break_after);
+    ui::add_summary_counts(out, entry->summary, true);
+    for (const char* line : entry->tooltip_lines)
+        out.add_text(line, 0, ui::align_wrap, ui::new_line);
+    const pix::recti& r = entry->bounds;
+    anchor = QRect(r.left, r.top - m_scroll, r.width(), r.height());
+    return true;
 }
 
 void navigation_panel::draw_entry(QPainter& painter, const navigation_item& entry, const pix::recti& r)

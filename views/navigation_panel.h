@@ -23,6 +23,10 @@
 
 class QPainter;
 
+namespace ui {
+class ui_elements;
+}
+
 namespace te {
 
 class navigation_panel final : public QWidget {
@@ -64,6 +68,12 @@ public:
     int content_height() const { return m_content; }
     // The entry at `point` (panel pixels); null over no entry.
     std::shared_ptr<navigation_item> entry_at(QPoint point) const;
+    // The hover tooltip of the entry at `point` (panel pixels): appends its
+    // tooltip icon with its heading, its counts (folders included) and its
+    // tooltip lines to `out`, sets `anchor` to the entry's rectangle in
+    // panel pixels and returns true. False, `out` untouched, over no entry
+    // or over one without a heading (the page links).
+    bool tooltip_at(ui::ui_elements& out, QPoint point, QRect& anchor) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

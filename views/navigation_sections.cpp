@@ -49,10 +49,24 @@ search_t folder_search(const folder_path& folder, bool recursive)
     return search;
 }
 
+const char* without_the(const std::string& text);
+
+// Sorts as navigation_item_less does, with each entry's text past a
+// leading "The" found once rather than at every comparison (a section can
+// list tens of thousands of values).
 void sort_entries(std::vector<entry_ptr>& entries)
 {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const entry_ptr& a, const entry_ptr& b) { return navigation_item_less(*a, *b); });
+    std::vector<std::pair<const char*, entry_ptr>> keyed;
+    keyed.reserve(entries.size());
+    for (entry_ptr& entry : entries)
+        keyed.emplace_back(entry->text.empty() ? nullptr : without_the(entry->text), std::move(entry));
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (a.first == nullptr)
+            return false;  // an empty text goes last
+        return b.first == nullptr || str::natural_compare(a.first, b.first) < 0;
+    });
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i] = std::move(keyed[i].second);
 }
 
 navigation_section folders(const navigation_inputs& in)

@@ -1,7 +1,10 @@
 // web/map_scripts.cpp: script texts with locale-free numbers.
 #include "web/map_scripts.h"
 
+#include "foundation/text_codecs.h"
+
 #include <charconv>
+#include <string_view>
 #include <cstdio>
 
 namespace te {
@@ -34,7 +37,51 @@ std::string js_string(const std::string& text)
     return out + "'";
 }
 
+// The host part of `address` after `scheme` ("host", "host:port",
+// "[::1]:port"), up to the path.
+std::string_view authority_of(std::string_view address, std::string_view scheme)
+{
+    const std::string_view rest = address.substr(scheme.size());
+    return rest.substr(0, rest.find('/'));
+}
+
+bool loopback_authority(std::string_view authority)
+{
+    for (const std::string_view host : {"127.0.0.1", "localhost", "[::1]"}) {
+        if (authority.substr(0, host.size()) != host)
+            continue;
+        const std::string_view after = authority.substr(host.size());
+        if (after.empty() || after[0] == ':')
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool map_service::usable() const
+{
+    if (key.empty() || script_address.empty())
+        return false;
+    for (const char c : script_address)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == '?' || c == '#' || c == '\'' || c == '"' || c == '\\')
+            return false;
+    const std::string_view address = script_address;
+    if (address.starts_with("https://"))
+        return !authority_of(address, "https://").empty();
+    return address.starts_with("http://") && loopback_authority(authority_of(address, "http://"));
+}
+
+std::string maps_library_address(const map_service& service)
+{
+    return service.script_address + "?key=" + str::url_encode(service.key) +
+           "&v=3&callback=initMap&sensor=false&libraries=places";
+}
+
+std::string map_library_script(const map_service& service)
+{
+    return "var map_library = " + js_string(maps_library_address(service)) + ";";
+}
 
 std::string default_location_script(double latitude, double longitude)
 {

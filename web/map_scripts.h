@@ -4,13 +4,34 @@
 // a page that is not ready ignores it. Numbers are written with '.' as
 // the decimal point whatever the locale; a place id is written as a
 // JavaScript string (quotes, backslashes and control characters escaped).
-// Pure values, one thread (the user-interface thread).
+// The maps library the page loads comes from the address and key the
+// service configuration gives. Pure values, one thread (the user-interface
+// thread).
 #pragma once
 
 #include <optional>
 #include <string>
 
 namespace te {
+
+// Where the map page loads the maps library from.
+struct map_service {
+    std::string script_address;  // "https://maps.example.org/maps/api/js"; empty: no map
+    std::string key;             // the browser-maps key; empty: no map
+
+    // Both set, and the address is https (plain http only to this
+    // computer's loopback address) with no query or fragment of its own:
+    // the page runs what that address sends.
+    bool usable() const;
+};
+
+// The library's address: the script address, then
+// "?key=KEY&v=3&callback=initMap&sensor=false&libraries=places" with the
+// key percent-encoded.
+std::string maps_library_address(const map_service& service);
+// "var map_library = 'ADDRESS';", run in the page before its own scripts;
+// the page's loader takes the library from there.
+std::string map_library_script(const map_service& service);
 
 // "try { default_loc = new google.maps.LatLng(LAT, LNG); } catch(e) {}".
 std::string default_location_script(double latitude, double longitude);

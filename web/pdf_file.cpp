@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <span>
+#include <string_view>
 
 namespace te {
 namespace {
@@ -36,16 +37,78 @@ const char* colour_space(int components)
     }
 }
 
+// Bytes written to a file are handed over in pieces of about this size.
+constexpr std::size_t write_chunk = 256 * 1024;
+
+}  // namespace
+
+// Where the document's bytes go as they are made: kept whole in a string,
+// or written to a file in chunks, a picture straight from its own bytes, so
+// that a saved document is never held in memory beside its pictures. Counts
+// every byte made (the positions of the cross-reference table). After a
+// failed write the rest is dropped and the failure kept.
+class pdf_file::output {
+public:
+    explicit output(platform::write_file_i* file) : m_file(file) {}
+
+    output& operator+=(std::string_view text)
+    {
+        m_text += text;
+        m_position += text.size();
+        if (m_file && m_text.size() >= write_chunk)
+            flush();
+        return *this;
+    }
+
+    void append(const blob& bytes)
+    {
+        m_position += bytes.size();
+        if (!m_file) {
+            m_text.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            return;
+        }
+        flush();
+        if (m_result)
+            m_result = m_file->write(bytes.data(), bytes.size());
+    }
+
+    std::size_t position() const { return m_position; }
+
+    // Writes out what is kept back; the first failure of the whole output.
+    platform::io_result finish()
+    {
+        flush();
+        return m_result;
+    }
+
+    std::string take_text() { return std::move(m_text); }
+
+private:
+    void flush()
+    {
+        if (m_result && !m_text.empty())
+            m_result = m_file->write(m_text.data(), m_text.size());
+        m_text.clear();
+    }
+
+    platform::write_file_i* m_file;
+    std::string m_text;
+    std::size_t m_position = 0;
+    platform::io_result m_result;
+};
+
+namespace {
+
 // Opens object `number` at the end of `out`, recording its position.
-void open_object(std::string& out, std::vector<std::size_t>& positions, std::size_t number)
+void open_object(pdf_file::output& out, std::vector<std::size_t>& positions, std::size_t number)
 {
-    positions[number] = out.size();
+    positions[number] = out.position();
     out += std::to_string(number) + " 0 obj\r\n";
 }
 
 }  // namespace
 
-void pdf_file::write_page(std::string& out, std::vector<std::size_t>& positions, std::size_t k) const
+void pdf_file::write_page(output& out, std::vector<std::size_t>& positions, std::size_t k) const
 {
     const picture& page = m_pages[k];
     const std::size_t n = 2 + 5 * k;
@@ -59,7 +122,7 @@ void pdf_file::write_page(std::string& out, std::vector<std::size_t>& positions,
         out += "/Decode[1 0 1 0 1 0 1 0]";
     out += "/Width " + std::to_string(page.width) + "/Height " + std::to_string(page.height) + "/Length " +
            std::to_string(page.jpeg.size()) + ">>\r\nstream\r\n";
-    out.append(reinterpret_cast<const char*>(page.jpeg.data()), page.jpeg.size());
+    out.append(page.jpeg);
     out += "\r\nendstream\r\nendobj\r\n";
 
     open_object(out, positions, n + 1);
@@ -88,11 +151,11 @@ void pdf_file::write_page(std::string& out, std::vector<std::size_t>& positions,
     out += "<</ProcSet[/PDF/ImageC]/XObject<</" + name + " " + std::to_string(n) + " 0 R>>>>\r\nendobj\r\n";
 }
 
-std::string pdf_file::document() const
+void pdf_file::write_document(output& out) const
 {
     const std::size_t catalog = 2 + 5 * m_pages.size();
     std::vector<std::size_t> positions(catalog + 1, 0);
-    std::string out = "%PDF-1.3\r\n%\xFFTessavorin\xFF\r\n";
+    out += "%PDF-1.3\r\n%\xFFTessavorin\xFF\r\n";
     std::string kids;
     for (std::size_t k = 0; k < m_pages.size(); ++k) {
         write_page(out, positions, k);
@@ -103,20 +166,32 @@ std::string pdf_file::document() const
     open_object(out, positions, 1);
     out += "<</Type /Pages /Kids [" + kids + "] /Count " + std::to_string(m_pages.size()) + ">>\r\nendobj\r\n";
 
-    const std::size_t table = out.size();
+    const std::size_t table = out.position();
     out += "xref\r\n0 " + std::to_string(catalog + 1) + "\r\n";
     out += ten_digits(0) + " 65535 f\r\n";
     for (std::size_t number = 1; number <= catalog; ++number)
         out += ten_digits(positions[number]) + " 00000 n\r\n";
     out += "trailer\r\n<</Root " + std::to_string(catalog) + " 0 R /Size " + std::to_string(catalog + 1) +
            ">>\r\nstartxref\r\n" + std::to_string(table) + "\r\n%%EOF\r\n";
-    return out;
+}
+
+std::string pdf_file::document() const
+{
+    output out(nullptr);
+    write_document(out);
+    return out.take_text();
 }
 
 platform::io_result pdf_file::save(const std::string& path, platform::write_fs_i& fs) const
 {
-    const std::string bytes = document();
-    return platform::write_whole_file(fs, path, bytes.data(), bytes.size());
+    platform::staged_file staged(fs, path);
+    if (const platform::io_result r = staged.open(); !r)
+        return r;
+    output out(&staged.file());
+    write_document(out);
+    if (const platform::io_result r = out.finish(); !r)
+        return r;  // the staged file is removed, the old document kept
+    return staged.commit();
 }
 
 std::optional<pdf_file::picture> pdf_picture_of_jpeg(blob jpeg)

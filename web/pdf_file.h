@@ -40,12 +40,16 @@ public:
     // The whole document.
     std::string document() const;
     // Writes the document as the whole content of `path` through a staged
-    // file (old or new, never torn); the error of the first failing step.
+    // file (old or new, never torn), piece by piece: the pictures are not
+    // copied again; the error of the first failing step.
     [[nodiscard]] platform::io_result save(const std::string& path,
                                            platform::write_fs_i& fs = platform::system_write_fs()) const;
 
+    class output;
+
 private:
-    void write_page(std::string& out, std::vector<std::size_t>& positions, std::size_t k) const;
+    void write_document(output& out) const;
+    void write_page(output& out, std::vector<std::size_t>& positions, std::size_t k) const;
 
     double m_width;
     double m_height;

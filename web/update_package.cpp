@@ -267,6 +267,26 @@ bool make_private_folder(const std::string& folder)
     return ::chmod(folder.c_str(), 0700) == 0 || (info.st_mode & 0077) == 0;
 }
 
+// A byte cap as people read it: "1024 MB", else "300 bytes".
+std::string size_text(std::uint64_t bytes)
+{
+    if (bytes >= (1u << 20))
+        return std::to_string(bytes >> 20) + " MB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// Removes the downloaded files when it goes, however the download ended.
+struct download_files {
+    std::string archive;
+    std::string signature;
+    ~download_files()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(archive, ignored);
+        std::filesystem::remove(signature, ignored);
+    }
+};
+
 }  // namespace
 
 platform::result<std::string> verify_update_signature(const std::string& content, const std::string& signature,
@@ -375,7 +395,8 @@ platform::result<std::string> stage_update(const std::string& archive, const std
 
 platform::result<std::string> download_update(const std::string& address, const fetch_options& options,
                                               const std::string& download_folder, const update_trust& trust,
-                                              const std::string& versions, const std::string& version)
+                                              const std::string& versions, const std::string& version,
+                                              const download_limits& limits)
 {
     using result = platform::result<std::string>;
     constexpr std::string_view https = "https://";
@@ -388,22 +409,32 @@ platform::result<std::string> download_update(const std::string& address, const 
     if (!make_private_folder(download_folder))
         return result::failure(EACCES, "the download folder cannot be made");
     const std::string stem = download_folder + "/" + unique_name("update-");
-    const std::string archive = stem + ".zip";
-    const std::string signature = stem + ".p7s";
+    const download_files downloaded{stem + ".zip", stem + ".p7s"};
+    const std::string& archive = downloaded.archive;
+    const std::string& signature = downloaded.signature;
     web_connection connection(options);
-    for (const auto& [suffix, target] : {std::pair{".zip", archive}, std::pair{".p7s", signature}}) {
+    const struct {
+        const char* suffix;
+        const std::string& target;
+        std::uint64_t cap;
+    } files[] = {{".zip", archive, limits.max_archive}, {".p7s", signature, limits.max_signature}};
+    for (const auto& file : files) {
+        bool oversize = false;
+        const auto within_cap = [&oversize, cap = file.cap](std::uint64_t written, std::uint64_t announced) {
+            oversize = written > cap || announced > cap;
+            return !oversize;
+        };
         const platform::result<web_response> answer =
-            connection.download_to_file(host, path + suffix, {}, {}, file_path(target), {});
+            connection.download_to_file(host, path + file.suffix, {}, {}, file_path(file.target), within_cap);
+        if (oversize)
+            return result::failure(EFBIG, std::string("the update's ") + file.suffix + " file is larger than the " +
+                                              size_text(file.cap) + " it may be");
         if (!answer)
             return result::failure(answer.error().error, answer.text());
         if (answer->status != 200)
             return result::failure(EPROTO, "the update answered status " + std::to_string(answer->status));
     }
-    const result staged = stage_update(archive, signature, trust, versions, version);
-    std::error_code ignored;
-    std::filesystem::remove(archive, ignored);
-    std::filesystem::remove(signature, ignored);
-    return staged;
+    return stage_update(archive, signature, trust, versions, version);
 }
 
 std::optional<std::string> newest_staged_version(const std::string& versions, const std::string& own_version)

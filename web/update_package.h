@@ -71,12 +71,21 @@ platform::result<std::string> stage_update(const std::string& archive, const std
                                            const update_trust& trust, const std::string& versions,
                                            const std::string& version, const unpack_limits& limits = {});
 
+// Caps of a download: a server that sends more (or announces more) is
+// refused before the bytes fill the disk.
+struct download_limits {
+    std::uint64_t max_archive = std::uint64_t{1} << 30;  // bytes of the ".zip"
+    std::uint64_t max_signature = 1 << 20;               // bytes of the ".p7s"
+};
+
 // Downloads `address` + ".zip" and `address` + ".p7s" (https only) into
 // the private folder `download_folder` (made 0700 when missing), then
-// stage_update. A file that does not answer 200 stays away.
+// stage_update. A file that does not answer 200 stays away; one past its
+// cap fails with EFBIG and a text naming the cap, leaving nothing behind.
 platform::result<std::string> download_update(const std::string& address, const fetch_options& options,
                                               const std::string& download_folder, const update_trust& trust,
-                                              const std::string& versions, const std::string& version);
+                                              const std::string& versions, const std::string& version,
+                                              const download_limits& limits = {});
 
 // The folder of the newest complete version in `versions` newer than
 // `own_version`; nullopt when there is none.

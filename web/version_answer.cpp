@@ -23,6 +23,8 @@ std::string hex(std::uint64_t number)
 // when there is none or it does not fit.
 std::optional<int> take_number(std::string_view& text)
 {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);  // as "%d" skips blanks
     int number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error != std::errc() || number < 0)

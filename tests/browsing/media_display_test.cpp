@@ -3,6 +3,7 @@
 // shown media is handed over, remembered and closed.
 #include "browsing_fixture.h"
 
+#include "media/codecs.h"
 #include "media/jpeg_encoder.h"
 #include "metadata/property_key.h"
 #include "views/placeholders.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -267,6 +269,42 @@ TEST(DisplayUpdate, LeavingAPlayingVideoRemembersItsPlaceAndClosesIt)
     EXPECT_EQ(b.state.media().shown_item(), photo);
     EXPECT_EQ(b.queues.commands.size(), 1u) << "the player closes the video";
     EXPECT_EQ(b.queues.previews.size(), 1u) << "the preview decoder closes";
+}
+
+// The grey level at the middle of `picture`: the steps fixture's frames are
+// grey 16 + 20 x the second they are shown at.
+int media_display_middle_grey(const pix::image& picture)
+{
+    pix::codecs codecs;
+    const pix::surface frame = codecs.decode_surface_from_image(picture, {1024, 1024});
+    if (!frame.is_valid())
+        return -1;
+    return frame.row(frame.height / 2)[frame.width / 2 * 4];
+}
+
+TEST(HoverPreview, EachOffsetAlongTheVideoBecomesItsFrameFromOneOpenDecoder)
+{
+    browsing b;
+    auto clip = make_file("steps.mkv", std::string(TSV_FIXTURES_DIR) + "/av");
+    const te::av_format_decoder* opened = nullptr;
+    const struct {
+        int offset, second;
+    } cases[] = {{10, 1}, {90, 9}, {0, 0}, {55, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        b.state.playback().grab_hover_preview(clip, c.offset, 100);
+        ASSERT_EQ(b.queues.previews.size(), 1u);
+        b.queues.run_previews();
+        ASSERT_TRUE(b.queues.slot);
+        if (!opened)
+            opened = b.queues.slot.get();
+        EXPECT_EQ(b.queues.slot.get(), opened) << "the file stays open between offsets";
+        b.async.run_ui();
+        ASSERT_TRUE(clip->thumbnail.is_complete());
+        EXPECT_LE(std::max(clip->thumbnail.width(), clip->thumbnail.height()), 256u);
+        EXPECT_NEAR(media_display_middle_grey(clip->thumbnail), 16 + 20 * c.second, 4);
+    }
+    EXPECT_TRUE(b.context.events.repaint.try_wait());
 }
 
 TEST(RememberMediaPosition, StoresWholeSecondsOfTheOpenItemOnly)

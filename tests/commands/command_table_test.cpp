@@ -1,4 +1,5 @@
 // The command table, its registration into the maps and the placeholders.
+#include "commands/browse_commands.h"
 #include "commands/command_fixture.h"
 #include "commands/command_registration.h"
 #include "commands/command_table.h"
@@ -62,6 +63,21 @@ TEST(CommandTable, EachMapGetsItsOwnObjectAndTestViewRunsTests)
     auto run_tests = std::dynamic_pointer_cast<te::not_built_command>(tests.find_command(40183));
     ASSERT_NE(run_tests, nullptr);
     EXPECT_EQ(run_tests->name(), "run_tests_command");
+}
+
+TEST(CommandTable, BindingAMapKeepsTheViewsOwnCommandOverAPlaceholder)
+{
+    commands_test::dispatch d;
+    null_view tests(d.world.state);
+    const auto own = te::make_select_all_command();  // any built command stands in for the view's own
+    tests.add_command(40183, own);
+    te::register_view_commands('T', tests);
+    EXPECT_EQ(tests.find_command(40183), own) << "F5 still reaches the view's own command";
+
+    null_view items(d.world.state);
+    items.add_command(40183, own);
+    te::register_view_commands('I', items);
+    EXPECT_NE(items.find_command(40183), own) << "a built command of the table does replace it";
 }
 
 TEST(CommandTable, PlaceholdersAreGreyedAndSayNotBuilt)

@@ -77,10 +77,11 @@ public:
         backgrounds.push_back(path);
         return background_taken;
     }
-    platform::scanner_i& scanner() override { return scanning; }
+    platform::scanner_i& scanner() override { return real_scanner ? *real_scanner : scanning; }
 
     fake_programs registry;
     fake_scanner scanning;
+    platform::scanner_i* real_scanner = nullptr;  // when set, scans go there
     bool background_taken = true;
     std::vector<std::string> shown;
     std::vector<std::vector<std::string>> properties;

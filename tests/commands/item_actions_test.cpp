@@ -250,8 +250,10 @@ using MapAddress = test_support::german_locale_test;
 
 TEST_F(MapAddress, UsesPointDecimalsWhateverTheLocale)
 {
-    EXPECT_EQ(te::map_address(48.858370, 2.294481), "https://maps.google.com/maps?z=12&t=m&q=loc:48.858370+2.294481");
-    EXPECT_EQ(te::map_address(-33.5, -70.25), "https://maps.google.com/maps?z=12&t=m&q=loc:-33.500000+-70.250000");
+    EXPECT_EQ(te::map_address("maps.google.com", 48.858370, 2.294481),
+              "https://maps.google.com/maps?z=12&t=m&q=loc:48.858370+2.294481");
+    EXPECT_EQ(te::map_address("maps.example.org", -33.5, -70.25),
+              "https://maps.example.org/maps?z=12&t=m&q=loc:-33.500000+-70.250000");
 }
 
 TEST(MapLocatedFile, OpensAtTheFirstSelectedFileWithBothCoordinates)

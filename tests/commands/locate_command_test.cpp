@@ -42,9 +42,57 @@ TEST(LocatePlace, AnAnswerWithoutALocalitySetsTheCoordinatesAndClearsTheCity)
     EXPECT_NE(sidecar.find("GPSLatitude"), std::string::npos) << sidecar;
 }
 
-TEST(LocatePlace, AnErrorAnswerIsNoPlaceAndOfflineRecordsCarryTheirNumber)
+// A sidecar that holds a city and coordinates (50°30'N 14°15'E).
+constexpr char locate_sidecar_with_place[] =
+    R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
+    R"(<rdf:Description xmlns:photoshop="http://ns.adobe.com/photoshop/1.0/" xmlns:exif="http://ns.adobe.com/exif/1.0/")"
+    R"( photoshop:City="Old Town" exif:GPSLatitude="50,30.0N" exif:GPSLongitude="14,15.0E"/>)"
+    R"(</rdf:RDF></x:xmpmeta>)";
+
+TEST(LocatePlace, AnErrorAnswerWritesNothingAndCompletesTheRun)
 {
-    EXPECT_TRUE(te::place_of(te::read_place_details(R"({"status":"NOT_FOUND"})")).empty());
+    temp_folder folder;
+    const std::string raw = folder.write("a.nef", "raw bytes");
+    folder.write("a.xmp", locate_sidecar_with_place);
+    const te::located_place place = te::place_of(te::read_place_details(R"({"status":"NOT_FOUND"})"));
+    EXPECT_TRUE(place.empty());
+    recorded_results results;
+    EXPECT_FALSE(te::write_located_place(place, {te::file_path(raw)}, {true}, results, results))
+        << "the command then shows \"" << te::location_not_found_text << "\"";
+    EXPECT_EQ(results.completions, 1) << "the run ends";
+    EXPECT_TRUE(results.outcomes.empty());
+    EXPECT_EQ(read_file(folder / "a.xmp"), locate_sidecar_with_place) << "no file changes";
+    EXPECT_EQ(read_file(folder / "a.nef"), "raw bytes");
+}
+
+TEST(LocatePlace, OverwriteGpsCoordinatesDecidesWhetherTheFilesCoordinatesStay)
+{
+    const struct {
+        bool overwrite;
+        const char* latitude;  // as the sidecar holds it afterwards
+    } cases[] = {{false, "50,30.0N"}, {true, "50,4,30N"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.overwrite ? "overwrite" : "keep");
+        temp_folder folder;
+        const std::string raw = folder.write("a.nef", "raw bytes");
+        folder.write("a.xmp", locate_sidecar_with_place);
+        te::located_place place;
+        place.city = "Prague";
+        place.country = "Czechia";
+        place.latitude = 50.075;
+        place.longitude = 14.425;
+        recorded_results results;
+        ASSERT_TRUE(te::write_located_place(place, {te::file_path(raw)}, {c.overwrite}, results, results));
+        EXPECT_EQ(results.with(te::item_outcome::processed).size(), 1u);
+        const std::string sidecar = read_file(folder / "a.xmp");
+        EXPECT_NE(sidecar.find(c.latitude), std::string::npos) << sidecar;
+        EXPECT_NE(sidecar.find("Prague"), std::string::npos) << "the names change either way\n" << sidecar;
+        EXPECT_EQ(sidecar.find("Old Town"), std::string::npos) << sidecar;
+    }
+}
+
+TEST(LocatePlace, OfflineRecordsCarryTheirNumber)
+{
     te::place_record record;
     record.id = 2643741;
     record.latitude = 51.5;
@@ -67,6 +115,11 @@ TEST(LocatePlace, TheServiceComesFromTheConfiguration)
     EXPECT_EQ(service.autocomplete_path, "/maps/api/place/autocomplete/json");
     EXPECT_EQ(service.details_path, "/maps/api/place/details/json");
     EXPECT_EQ(service.options.total_timeout_ms, 30'000);
+
+    EXPECT_FALSE(te::map_service_of(services).usable()) << "no map without its script address and key";
+    services.maps_script = "https://maps.example.org/maps/api/js";
+    services.maps_key = "mk";
+    EXPECT_TRUE(te::map_service_of(services).usable());
 }
 
 // A place table with one place whose file is open once loaded.

@@ -198,8 +198,9 @@ TEST(MediaMenuPopups, TracksAndDevicesGoBeforeToggleVolume)
     ASSERT_NE(tracks, nullptr);
     ASSERT_NE(devices, nullptr);
     ASSERT_EQ(tracks->children.size(), 2u);
-    EXPECT_EQ(tracks->children[1].id, 2701);
-    EXPECT_EQ(tracks->children[1].text, "Audio track 1 French");
+    EXPECT_EQ(tracks->children[0].id, 2701) << "numbered by the container's stream number";
+    EXPECT_EQ(tracks->children[1].id, 2702);
+    EXPECT_EQ(tracks->children[1].text, "Audio track 2 French");
     ASSERT_EQ(devices->children.size(), 2u);
     EXPECT_EQ(devices->children[0].text, "Default") << "a device without description";
     EXPECT_EQ(devices->children[1].id, 2801);

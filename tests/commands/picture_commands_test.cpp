@@ -12,6 +12,9 @@
 #include "commands/rotate_command.h"
 #include "commands/run_outputs.h"
 #include "foundation/status.h"
+#include "media/codecs.h"
+#include "metadata/property_key.h"
+#include "metadata/property_set.h"
 #include "metadata/photo_scanner.h"
 #include "support/jpeg_bytes.h"
 #include "support/run_program.h"
@@ -119,6 +122,30 @@ TEST(RotateRun, AnticlockwiseTurnsBackAndAFileThatDoesNotLoadFails)
     EXPECT_EQ(size_of(photo.str()), std::make_pair(48, 32));
     EXPECT_EQ(run.failed, std::vector<std::string>{"broken.jpg"});
     EXPECT_EQ(read_bytes(folder / "broken.jpg"), "not a picture");
+}
+
+TEST(RotateRun, ATurnedJpegKeepsItsExactGpsAndItsXmp)
+{
+    test_support::temp_folder folder;
+    const te::file_path photo = photo_at(folder, "located.jpg", 64, 48);
+    // exiftool stores the seconds in fiftieths, as cameras do; the XMP
+    // toolkit reads such a latitude as 50 degrees 5.28 minutes.
+    const auto tagged = test_support::run_program({"exiftool", "-q", "-overwrite_original", "-GPSLatitude=50.08805",
+                                                   "-GPSLatitudeRef=N", "-GPSLongitude=14.42076", "-GPSLongitudeRef=E",
+                                                   "-XMP-dc:Subject=sea", photo.str()});
+    ASSERT_EQ(tagged.status, 0) << tagged.text;
+    recorded_run run;
+    te::rotate_photos({photo}, /*clockwise=*/true, 90, run, run);
+    ASSERT_EQ(run.processed, std::vector<std::string>{"located.jpg"});
+
+    pix::codecs reader;
+    pix::image picture;
+    prop::set properties;
+    ASSERT_TRUE(reader.load_image(photo, picture, properties));
+    EXPECT_NEAR(properties.get_real(prop::latitude, 180), 50.08805, 1e-5) << "not the rounded 50.088";
+    EXPECT_NEAR(properties.get_real(prop::longitude, 180), 14.42076, 1e-5);
+    const auto xmp = test_support::run_program({"exiftool", "-s3", "-XMP-exif:GPSLatitude", "-XMP-dc:Subject", photo.str()});
+    EXPECT_EQ(xmp.text, "sea\n") << "the packet's own subject, no copy of the EXIF position";
 }
 
 TEST(ConvertRun, NamesByKind)

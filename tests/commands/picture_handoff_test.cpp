@@ -184,12 +184,12 @@ TEST(ScanCommand, MessagesForNoScannerAndErrorsNothingWhenCancelled)
     EXPECT_EQ(world.options.features.load(), 0u) << "the feature counts saved scans only";
 }
 
-TEST(SaneScanner, TestBackendUnderAPrivateConfiguration)
+// SANE's test backend keeps a 64 KiB buffer on the reader thread it
+// starts, and sane_exit unloads it, after which LeakSanitizer can no
+// longer name the module. Kept loaded, the leak carries the backend's
+// name, which the suppression file lists.
+void keep_sane_test_backend_loaded()
 {
-    // SANE's test backend keeps a 64 KiB buffer on the reader thread it
-    // starts, and sane_exit unloads it, after which LeakSanitizer can no
-    // longer name the module. Kept loaded, the leak carries the backend's
-    // name, which the suppression file lists.
     static const bool kept_loaded = [] {
         for (const char* path : {"/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", "/usr/lib/sane/libsane-test.so.1"})
             if (dlopen(path, RTLD_NOW | RTLD_NODELETE))
@@ -197,7 +197,20 @@ TEST(SaneScanner, TestBackendUnderAPrivateConfiguration)
         return false;
     }();
     (void)kept_loaded;
-    temp_folder config;
+}
+
+// SANE reads SANE_CONFIG_DIR once per process, so the tests share one
+// configuration folder and rewrite its dll.conf.
+const temp_folder& sane_config()
+{
+    static const temp_folder folder;
+    return folder;
+}
+
+TEST(SaneScanner, TestBackendUnderAPrivateConfiguration)
+{
+    keep_sane_test_backend_loaded();
+    const temp_folder& config = sane_config();
     config.write("dll.conf", "test\n");
     test_support::scoped_env env;
     env.set("SANE_CONFIG_DIR", config.path().c_str());
@@ -217,6 +230,36 @@ TEST(SaneScanner, TestBackendUnderAPrivateConfiguration)
     const std::atomic<bool> stopped{true};
     EXPECT_EQ(scanner->scan({"test:0", 75, true}, stopped).status, platform::scan_status::cancelled);
     EXPECT_EQ(scanner->scan({"nothing:9", 75, true}, running).status, platform::scan_status::no_device);
+}
+
+TEST(ScanCommand, SaneTestBackendGivesScanPngAndNoBackendGivesTheMessage)
+{
+    keep_sane_test_backend_loaded();
+    temp_folder folder;
+    const temp_folder& config = sane_config();
+    test_support::scoped_env env;
+    env.set("SANE_CONFIG_DIR", config.path().c_str());
+    browsing_test::browsing world;
+    fake_desktop desktop;
+    const te::desktop_services_scope installed(desktop);
+    te::search_t shown;
+    shown.selectors.push_back(te::item_selector{te::folder_path(folder.path())});
+    ASSERT_TRUE(world.state.navigation().navigate(shown));
+    world.async.run_all();
+
+    config.write("dll.conf", "\n");
+    const auto nothing = platform::make_sane_scanner();
+    desktop.real_scanner = nothing.get();
+    EXPECT_EQ(run_scan(world).back(), "Tessavorin|Could not connect to scanner");
+    EXPECT_FALSE(exists(folder / "Scan.png"));
+
+    config.write("dll.conf", "test\n");
+    const auto sane = platform::make_sane_scanner();
+    desktop.real_scanner = sane.get();
+    run_scan(world);
+    const QImage saved(QString::fromStdString(folder / "Scan.png"));
+    EXPECT_FALSE(saved.isNull()) << "the test backend's sheet is saved";
+    EXPECT_EQ(world.state.navigation().pending_focus_name(), "Scan.png");
 }
 
 TEST(DesktopBackgroundCommand, WritesTheFocusedPhotoScreenSizedThenSaysWhenNoDesktopTookIt)

@@ -94,7 +94,10 @@ TEST(TagText, AClickedRemovableTagParsesBackToItsRemoval)
 
 TEST(TagOffers, CommonTagsRankRecentFirstAndNeverOfferFavourites)
 {
-    std::unordered_map<std::string, int> indexed{{"beach", 500}, {"Beach", 20}, {"family", 900}, {"rare", 1}};
+    str::string_pool& pool = str::string_pool::instance();
+    const std::unordered_map<str::cached, int> indexed{
+        {pool.intern("beach"), 500}, {pool.intern("Beach"), 20}, {pool.intern("family"), 900},
+        {pool.intern("rare"), 1},    {pool.intern(""), 7000}};
     te::recent_state<std::string> recent;
     for (const char* tag : {"rare", "Family", "newtag"})
         recent.append(tag);
@@ -102,7 +105,7 @@ TEST(TagOffers, CommonTagsRankRecentFirstAndNeverOfferFavourites)
     for (std::string& tag : common)
         std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) { return std::tolower(c); });
     EXPECT_EQ(common, (strings{"beach", "newtag", "rare"}))
-        << "a favourite is left out even when it is recent; case variants are one tag";
+        << "a favourite is left out even when it is recent; case variants are one tag; no empty tag";
 }
 
 TEST(TagOffers, TheTop32ByCountInCaseInsensitiveOrder)
@@ -145,6 +148,18 @@ TEST(TagOffers, ListsOfTheDialogOverTheIndexAndTheSelection)
     EXPECT_EQ(offers.favourites, (strings{"family", "road trip", "todo"}));
     EXPECT_TRUE(offers.common.empty()) << "an empty index and no recent tags offer nothing";
     EXPECT_EQ(offers.removable, (strings{"national park", "sea"})) << "both files' sea counted as one";
+
+    // Indexed files: the index's own tag counts make the common tags.
+    std::vector<te::stored_row> rows;
+    const char* const indexed_tags[] = {"sea", "sea", "boat", "family", "family", "family"};
+    for (int i = 0; i < 6; ++i) {
+        prop::set set;
+        set.insert(tag(indexed_tags[i]));
+        const te::item_row_key key{str::string_pool::instance().intern("i" + std::to_string(i) + ".jpg"), 1000, i};
+        rows.push_back({key, std::move(set), {}});
+    }
+    world.index.install_loaded_rows(std::move(rows), {});
+    EXPECT_EQ(te::offered_tag_words(world.index, {}, "family", selected).common, (strings{"boat", "sea"}));
 }
 
 TEST(TagRun, AddsAndRemovesTagsInJpegMp4AndSidecarCopies)

@@ -1,6 +1,7 @@
 // tests/commands/update_commands_test.cpp: when the update button shows:
 // "Not now" hides it for 7 days, "Test new version" brings it back with
-// 122.17 at once, and an installing setup never offers it.
+// 122.17 at once, and an installing setup never offers it; the offered
+// version is "AvailableVersion" for testers too.
 #include "commands/update_commands.h"
 
 #include "shell/settings_values.h"
@@ -31,7 +32,8 @@ TEST(UpdateOffer, NotNowHidesTheButtonForSevenDaysAndTestNewVersionBringsItBack)
     EXPECT_FALSE(te::update_offered(values, today)) << "updates that install themselves are not offered";
     values.install_updates = false;
     values.is_tester = true;
-    EXPECT_FALSE(te::update_offered(values, today)) << "testers count the test version, 121.17 here";
+    values.change_texts([](te::settings::texts& t) { t.available_test_version = "121.17"; });
+    EXPECT_TRUE(te::update_offered(values, today)) << "the button offers AvailableVersion, also to testers";
 }
 
 }  // namespace update_commands_test

@@ -108,6 +108,23 @@ TEST(AvDecode, GrabsTheFrameAtAFractionOfTheDuration)
     }
 }
 
+TEST(AvDecode, OneOpenDecoderGrabsBackAndForth)
+{
+    opened f("steps.mkv");
+    for (const int numerator : {90, 0, 55, 20, 95, 10}) {
+        SCOPED_TRACE(numerator);
+        pix::surface out;
+        ASSERT_TRUE(f.decode.grab_frame(f.format, out, {64, 64}, numerator, 100));
+        EXPECT_NEAR(grey(out), grey_of_second(numerator / 10), 3);
+        // The synced grab lands on a key frame up to 2 s before the target.
+        ASSERT_TRUE(f.decode.grab_frame_synced(f.format, out, {64, 64}, numerator, 100));
+        const double target = numerator < 5 ? 0.0 : numerator / 10.0;
+        EXPECT_GE(out.time, target - 2.1);
+        EXPECT_LE(out.time, target + 1.1);
+        EXPECT_NEAR(grey(out), grey_of_second(static_cast<int>(out.time)), 3);
+    }
+}
+
 TEST(AvDecode, GrabsFromMediaLongerThanAnIntCountsSeconds)
 {
     opened f("eons.mp4");  // frames at 0, 1.5e9 and 3e9 s

@@ -39,7 +39,7 @@ TEST(FormatReaders, PicksTheReaderByExtensionAndStoresTheFormat)
         {"song.MP3", "id3v1.mp3", true, "Old Title"},
         {"clip.Avi", "clip.avi", true, "AVI Title"},
         {"clip.m4v", "clip.mp4", true, "XMP Title"},
-        {"clip.mov", "clip.mov", true, "(none)"},
+        {"clip.mov", "clip.mov", true, "MOV Title"},  // a QuickTime user-data text
         {"song.ogg", "id3v1.mp3", false, "(none)"},  // no reader of ours
         {"noextension", "id3v1.mp3", false, "(none)"},
     };

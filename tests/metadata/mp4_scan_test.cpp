@@ -207,6 +207,19 @@ TEST(Mp4Scan, QuickTimeDateAndPlace)
     }
 }
 
+// QuickTime keeps a movie's title and comment as user-data texts right in
+// "udta" (a 16-bit length and language, then the text), not as items.
+TEST(Mp4Scan, QuickTimeUserDataTexts)
+{
+    const auto r = scan(box("moov", box("udta", user_text("\xA9nam", "iPad Help") +
+                                                    user_text("\xA9" "cmt", "What to do if you ipad dies"))));
+    EXPECT_EQ(std::string(r.set.get_text(prop::title, "")), "iPad Help");
+    EXPECT_EQ(std::string(r.set.get_text(prop::comment, "")), "What to do if you ipad dies");
+    // A length past the box reads nothing.
+    const auto cut = scan(box("moov", box("udta", box("\xA9nam", be16(200) + be16(0) + bytes{'a', 'b'}))));
+    EXPECT_TRUE(cut.set.is_null(prop::title));
+}
+
 TEST(Mp4Scan, SampleDescriptions)
 {
     const auto entry = [](std::string_view code, const bytes& rest) {

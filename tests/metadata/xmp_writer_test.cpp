@@ -10,6 +10,7 @@
 #include "property_checks.h"
 #include "writer_checks.h"
 
+#include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "support/write_faults.h"
 
@@ -377,6 +378,74 @@ TEST(XmpCopy, TakesTheSidecarOverTheEmbeddedPacket)
     std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/writes/photo.png", to);
     ASSERT_TRUE(prop::xmp_io::copy_over_xmp(te::file_path(from), te::file_path(to)).ok);
     EXPECT_EQ(exif_value(exiftool_xml(to), "XMP-dc:Title"), "From sidecar");
+}
+
+TEST(XmpCopy, AJpegCopyWithExifGetsNoRoundedCopyOfItsPosition)
+{
+    temp_folder dir;
+    const std::string from = copy_fixture(dir, "photo.jpg");
+    // Seconds in fiftieths, as cameras write them: the toolkit reads this
+    // latitude as 50 degrees 5.28 minutes.
+    ASSERT_EQ(test_support::run_program({"exiftool", "-q", "-overwrite_original", "-XMP-exif:all=",
+                                          "-EXIF:GPSLatitude=50.08805", "-EXIF:GPSLatitudeRef=N",
+                                          "-EXIF:GPSLongitude=14.42076", "-EXIF:GPSLongitudeRef=E", from})
+                  .status,
+              0);
+    const struct {
+        const char* copy;
+        const char* fixture;
+        const char* xmp_latitude;  // what the copy's XMP then says
+    } cases[] = {
+        {"turned.jpg", "photo.jpg", "(none)"},  // its own EXIF holds the exact position
+        {"turned.png", "photo.png", "50.088"},  // the XMP is the only place left for it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copy);
+        const std::string to = dir / c.copy;
+        if (std::string(c.fixture) == "photo.jpg")
+            std::filesystem::copy_file(from, to);
+        else
+            std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/writes/" + c.fixture, to);
+        ASSERT_TRUE(prop::xmp_io::copy_over_xmp(te::file_path(from), te::file_path(to)).ok);
+        const std::string xml = exiftool_xml(to);
+        EXPECT_EQ(exif_value(xml, "XMP-exif:GPSLatitude"), c.xmp_latitude);
+        EXPECT_EQ(exif_value(xml, "XMP-dc:Title"), "Old title");
+    }
+    EXPECT_NEAR(writer_checks::read_back(dir / "turned.jpg").get_real(prop::latitude, 180), 50.08805, 1e-5);
+}
+
+TEST(XmpWriter, APlaceOnAJpegWithAnExifPositionKeepsOrReplacesItThere)
+{
+    const struct {
+        bool overwrite;
+        const char* latitude;   // what readers then find (exiftool's composite, EXIF first)
+        const char* longitude;
+        const char* xmp_latitude;  // the packet's own copy
+    } cases[] = {
+        {false, "51.5", "-0.12", "(none)"},
+        {true, "-33.5", "151.25", "-33.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.overwrite ? "overwrite" : "keep");
+        temp_folder dir;
+        const std::string path = copy_fixture(dir, "photo.jpg");
+        ASSERT_EQ(test_support::run_program({"exiftool", "-q", "-overwrite_original", "-XMP-exif:all=",
+                                              "-EXIF:GPSLatitude=51.5", "-EXIF:GPSLatitudeRef=N",
+                                              "-EXIF:GPSLongitude=0.12", "-EXIF:GPSLongitudeRef=W", path})
+                      .status,
+                  0);
+        prop::metadata_edits edits;
+        edits.city = intern("Sydney");
+        edits.latitude = -33.5;
+        edits.longitude = 151.25;
+        ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {c.overwrite}).ok);
+        const std::string xml = exiftool_xml(path);
+        EXPECT_EQ(exif_value(xml, "Composite:GPSLatitude"), c.latitude);
+        EXPECT_EQ(exif_value(xml, "Composite:GPSLongitude"), c.longitude);
+        EXPECT_EQ(exif_value(xml, "XMP-exif:GPSLatitude"), c.xmp_latitude) << "never a second, other position";
+        EXPECT_EQ(exif_value(xml, "XMP-photoshop:City"), "Sydney") << "the names change either way";
+        EXPECT_NEAR(read_back(path).get_real(prop::latitude, 180), std::atof(c.latitude), 1e-4);
+    }
 }
 
 class XmpWriterFaults : public testing::TestWithParam<test_support::write_fault_case> {};

@@ -106,6 +106,23 @@ int differing_pixels(const QImage& a, const QImage& b, int threshold = 96)
     return count;
 }
 
+// The layout measures a line as the sum of whole-pixel advances, which for
+// a long Latin line is a few pixels less than Qt's shaped run: drawn in the
+// rectangle it was measured for, the line still shows every letter, the
+// same as with room to spare.
+TEST(DrawText, ALineFitsTheWidthItWasMeasuredFor)
+{
+    const std::string text = "photosphotosphotos/tmp/home-menus/Pictures";
+    for (const int alignment : {ui::align_left, ui::align_wrap}) {
+        const pix::sizei size = ui::measure_text(text, 0, alignment, 390);
+        ASSERT_LT(size.cx, 380);
+        const QImage tight = drawn(text, {5, 5, 5 + size.cx, 5 + size.cy}, alignment);
+        const QImage roomy = drawn(text, {5, 5, 395, 5 + size.cy}, alignment);
+        EXPECT_EQ(differing_pixels(tight, roomy, 0), 0) << "alignment " << alignment;
+        EXPECT_LE(ink_of(tight).right, 5 + size.cx);
+    }
+}
+
 // `text` as Qt itself draws it in the font of kind 2, its baseline where
 // ui::draw_text puts the baseline of a left-aligned line in `r`.
 QImage drawn_by_qt(const QString& text, const pix::recti& r)

@@ -140,6 +140,36 @@ TEST(MeasureButton, SizesFollowIndentIconAndText)
     EXPECT_EQ(with_icon.cy, 56);
 }
 
+// A caption longer than the room measured for it wraps when painted: every
+// line the measure counted shows ink, beside the box of a check box and
+// within the measured width.
+TEST(HostButton, ALongCaptionPaintsEveryMeasuredLine)
+{
+    const std::string caption = "Show the folders of removable drives and network shares in the navigation panel";
+    const int line = ui::metrics_for(0).line_height();
+    for (const auto kind : {ui::button_kind::check_box, ui::button_kind::push}) {
+        const pix::sizei face = ui::measure_button(kind, caption, -1, "", 260);
+        ASSERT_GE(face.cy, 3 * line) << "the caption takes several lines";
+        const QImage image = painted(face.cx + 40, face.cy, [&](QPainter& p) {
+            ui::draw_host_button(p, {0, 0, face.cx, face.cy}, kind, {}, caption, -1, "", ui::theme_color(11));
+        });
+        const int text_left = kind == ui::button_kind::check_box ? 32 : 8;
+        int inked_lines = 0;
+        for (int top = 0; top + line <= face.cy; top += line) {
+            int ink = 0;
+            for (int y = top; y < top + line; ++y)
+                for (int x = text_left; x < face.cx; ++x)
+                    ink += qGray(image.pixel(x, y)) < 100;
+            inked_lines += ink > 10;
+        }
+        const int lines = (face.cy - 16) / line;
+        EXPECT_GE(inked_lines, lines) << "every line shows, kind " << static_cast<int>(kind);
+        for (int y = 0; y < face.cy; ++y)
+            for (int x = face.cx; x < face.cx + 40; ++x)
+                ASSERT_GE(qGray(image.pixel(x, y)), 100) << "no ink past the measured width";
+    }
+}
+
 // ---- Golden pictures of every state.
 
 struct golden_case {

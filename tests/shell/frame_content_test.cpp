@@ -11,6 +11,7 @@
 #include "platform/registry.h"
 #include "platform/removable_volumes.h"
 #include "render/canvas.h"
+#include "render/command_ids.h"
 #include "render/recording_backend.h"
 #include "render/render_window.h"
 #include "render/theme_colors.h"
@@ -195,6 +196,52 @@ TEST_F(FrameContent, APhotoOpensInTheViewerStepsWithTheArrowsAndEscapeReturnsToT
     EXPECT_TRUE(content.on_special_key(platform::vk::escape));
     EXPECT_TRUE(content.items_shown());
     EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "b.jpg") << "back on the item stepped to";
+    frame.close();
+}
+
+TEST_F(FrameContent, TheViewerAnswersWithItsOwnCommands)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/a.jpg", false, false);
+    content.attach(frame);
+    const auto commands = te::make_window_commands(content.state(), content.items());
+    content.set_commands(commands.get());
+    frame.open();
+    pump_until([&] { return listed() == 2 && content.state().selection().focus(); });
+    content.state().selection().focus()->open(content.state().actions());
+    ASSERT_TRUE(content.viewer_shown());
+
+    EXPECT_TRUE(commands->enabled(te::command_id::delete_items)) << "bound in the viewer's map";
+    EXPECT_TRUE(commands->enabled(te::command_id::rotate_clockwise));
+    EXPECT_FALSE(commands->enabled(te::command_id::new_folder)) << "the grid's alone";
+    EXPECT_TRUE(commands->enabled(te::command_id::full_screen)) << "the frame's still answer";
+    EXPECT_TRUE(content.on_special_key(platform::vk::escape));
+    EXPECT_TRUE(commands->enabled(te::command_id::new_folder)) << "the grid's map is back";
+    content.set_commands(nullptr);
+    frame.close();
+}
+
+TEST_F(FrameContent, TheShownViewFollowsTheWindowsNewSize)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/a.jpg", false, false);
+    content.attach(frame);
+    frame.open();
+    frame.setGeometry(60, 50, 700, 420);
+    pump_until([&] { return listed() == 2 && content.state().selection().focus(); });
+    content.state().selection().focus()->open(content.state().actions());
+    ASSERT_TRUE(content.viewer_shown());
+    // The viewer's size against the render window's placed rectangle.
+    const auto viewer_fits = [&] {
+        const pix::recti& placed = frame.placed().render.rect;
+        const pix::sizei size = content.viewer().size();
+        return size.cx == placed.width() && size.cy == placed.height();
+    };
+    EXPECT_TRUE(viewer_fits());
+
+    frame.resize(1100, 760);  // as the window system does after full screen is asked for
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame.width(), 1100);
+    EXPECT_GT(content.viewer().size().cx, 700);
+    EXPECT_TRUE(viewer_fits()) << "the viewer lays itself out over the whole new size";
     frame.close();
 }
 
@@ -618,6 +665,29 @@ TEST_F(FrameContent, TheNavigationPanelListsSectionsAndAClickGoesThere)
     EXPECT_EQ(folder->text, "photos");
     EXPECT_TRUE(folder->current) << "the shown folder is marked";
     EXPECT_TRUE(pump_at_most([&] { return folder->summary.items == 2; })) << "its count arrives";
+
+    // Hovering an entry: its heading, then its counts; a page link has none.
+    ui::ui_elements tip;
+    QRect anchor;
+    const QPoint on_folder(folder->bounds.left + 4, folder->bounds.top + 2 - panel->scroll_offset());
+    ASSERT_TRUE(panel->tooltip_at(tip, on_folder, anchor));
+    std::vector<std::string> texts;
+    for (const ui::ui_element& e : tip.entries)
+        if (const auto* text = dynamic_cast<const ui::ui_element_text_view*>(e.view.get()))
+            texts.push_back(text->text());
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), photos) << "the heading is the full path";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "photos"), texts.end()) << "the photo count follows";
+    EXPECT_TRUE(anchor.contains(on_folder));
+    ui::ui_elements none;
+    EXPECT_FALSE(panel->tooltip_at(none, QPoint(2, panel->height() + 50), anchor)) << "below every entry";
+    panel->populate(te::view_mode::about);
+    if (!panel->sections().front().entries.empty()) {
+        const auto link = panel->sections().front().entries.front();
+        EXPECT_FALSE(panel->tooltip_at(none, QPoint(link->bounds.left + 4, link->bounds.top + 2), anchor));
+    }
+    EXPECT_TRUE(none.entries.empty());
+    panel->populate(te::view_mode::items);
 
     // The strip's buttons are window commands.
     const auto commands = te::make_window_commands(content.state(), content.items());

@@ -16,15 +16,20 @@ TEST(ServiceIdentifiers, ReadsTheFileAndLeavesMissingOnesEmpty)
                                           "# supplied with the installation\n"
                                           "google_photos_client_id = gp-id.apps \n"
                                           "places_key=plk\n"
+                                          "map_host=maps.example.org\n"
+                                          "maps_script = https://maps.example.org:8443/maps/api/js\n"
                                           "facebook_app_id=\n");
     const te::service_identifiers ids = te::read_service_identifiers(path);
     EXPECT_EQ(ids.google_photos_client_id, "gp-id.apps");
     EXPECT_EQ(ids.places_key, "plk");
+    EXPECT_EQ(ids.maps_script, "https://maps.example.org:8443/maps/api/js") << "a URL is one value";
     EXPECT_EQ(ids.google_photos_client_secret, "");
     EXPECT_EQ(ids.facebook_app_id, "");
+    EXPECT_EQ(ids.map_host, "maps.example.org");
 
     const te::service_identifiers none = te::read_service_identifiers(folder / "missing.conf");
     EXPECT_EQ(none.places_key, "");
+    EXPECT_EQ(none.map_host, te::default_map_host) << "the map site has a default";
 
     const std::string message = te::missing_identifier_message("Google Photos", "google_photos_client_secret", path);
     EXPECT_EQ(message, "Google Photos is not available: this installation gives no \"google_photos_client_secret\" in " +

@@ -24,10 +24,10 @@ public:
         ++locates;
         return answer;
     }
-    bool stage(const std::string& version) override
+    platform::result<std::string> stage(const std::string& version) override
     {
         staged.push_back(version);
-        return true;
+        return "versions/" + version;
     }
     int calls = 0;
     int locates = 0;

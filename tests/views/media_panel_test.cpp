@@ -8,6 +8,7 @@
 #include "views/media_control_parts.h"
 #include "views/media_panel_host.h"
 #include "views/overlay_layout.h"
+#include "views/view_tooltip.h"
 
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
@@ -379,6 +380,14 @@ TEST(MediaControl, MovingAlongTheBarAsksOnePreviewPerOffset)
     EXPECT_EQ(w.host.previews,
               (std::vector<std::string>{"40/" + std::to_string(bar.width()), "41/" + std::to_string(bar.width())}));
     EXPECT_TRUE(w.panel.previewing());
+
+    // The frame that came back shows whole in the bar's tooltip.
+    ASSERT_TRUE(w.host.frame.allocate(160, 90, false));
+    te::view_tooltip tip;
+    w.panel.tooltip_at(tip, {bar.left + 41, y});
+    ASSERT_FALSE(tip.empty());
+    ui::ui_element& picture = tip.elements.entries.front();
+    EXPECT_EQ(picture.view->measure(picture, {}, 300, 300), (pix::sizei{160, 90}));
     w.panel.hover({bar.left + 40, bar.bottom + 100}, false);
     EXPECT_FALSE(w.panel.previewing());
     EXPECT_EQ(w.host.log.back(), "release");

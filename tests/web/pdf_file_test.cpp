@@ -7,6 +7,7 @@
 #include "support/jpeg_bytes.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
+#include "support/write_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,30 @@ TEST_F(PdfFileGerman, NumbersKeepTheirDots)
     const std::string document = pdf.document();
     EXPECT_NE(document.find("1 0 0 1 36.00 193.50 cm"), std::string::npos);
     EXPECT_EQ(document.find("193,50"), std::string::npos);
+}
+
+TEST(PdfFile, SavingWritesTheDocumentPieceByPieceAndAFailedSaveKeepsTheOldFile)
+{
+    test_support::temp_folder folder;
+    // Three pages of 300 KB pictures: the pieces written cross the writer's
+    // chunks and each picture goes out on its own.
+    te::pdf_file pdf(612, 792);
+    for (int k = 0; k < 3; ++k) {
+        te::pdf_file::picture picture = declared(400, 300);
+        picture.jpeg.resize(300 * 1024);
+        for (std::uint32_t i = 0; i < picture.jpeg.size(); ++i)
+            picture.jpeg.data()[i] = static_cast<std::uint8_t>(i * 7 + k);
+        pdf.add_page(std::move(picture));
+    }
+    const std::string path = folder / "Results.pdf";
+    ASSERT_TRUE(pdf.save(path).ok());
+    EXPECT_EQ(test_support::read_bytes(path), pdf.document());
+
+    for (const auto& fault : test_support::write_fault_cases()) {
+        SCOPED_TRACE(fault.name);
+        test_support::expect_fault_leaves_folder(folder.path(), fault, /*budget=*/500 * 1024,
+                                                 [&](platform::write_fs_i& fs) { return pdf.save(path, fs).ok(); });
+    }
 }
 
 TEST(PdfFile, SavedDocumentsPassQpdfAndRenderEveryPage)

@@ -8,6 +8,7 @@
 #include "foundation/app_context.h"
 #include "foundation/text_format.h"
 #include "platform/secret_store.h"
+#include "support/german_locale.h"
 #include "tls_test_server.h"
 #include "web/location_auto_complete.h"
 #include "web/map_scripts.h"
@@ -16,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <clocale>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -321,6 +321,11 @@ TEST(PlaceSearch, TheTypedTextIsPercentEncodedAndTheListHoldsAtMostTen)
     auto source = world.search_source();
     EXPECT_EQ(world.lines_for(*source, "x y&z=1").size(), 10u);
     EXPECT_EQ(world.requests(), 0u) << "the cache key is the text as typed";
+    world.db->write_web_cache("auto_complete_location:prag", many);
+    const auto lines = world.lines_for(*source, "prag");
+    ASSERT_EQ(lines.size(), 10u) << "the table's line and nine web lines";
+    EXPECT_EQ(lines[0], "Prague, Czechia");
+    EXPECT_EQ(lines[9], "P8");
     (void)world.lines_for(*source, "a b&c");
     ASSERT_EQ(world.requests(), 1u);
     EXPECT_EQ(world.asked[0], "GET /maps/api/place/autocomplete/json?input=a%20b%26c&key=k%26y HTTP/1.1");
@@ -393,16 +398,18 @@ TEST(PlaceSearch, TheHighlightedPlaceMovesTheMap)
                                                          "location 180.00000 180.00000"}));
 }
 
-TEST(MapScripts, KeepTheirDotsInAnyLocaleAndRunOncePerPlace)
+using places_german_locale = test_support::german_locale_test;
+
+TEST_F(places_german_locale, MapScriptsKeepTheirDotsWhereTheLocaleWritesCommas)
 {
-    const std::string saved = std::setlocale(LC_ALL, nullptr);
-    const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
     EXPECT_EQ(te::location_marker_script(50.0755, -14.5),
-              "try { set_location_marker(new google.maps.LatLng(50.075500, -14.500000)); } catch(e) {}")
-        << (german ? "under de_DE.UTF-8" : "de_DE.UTF-8 is not installed here");
+              "try { set_location_marker(new google.maps.LatLng(50.075500, -14.500000)); } catch(e) {}");
     EXPECT_EQ(te::default_location_script(51.50051, -0.12883),
               "try { default_loc = new google.maps.LatLng(51.500510, -0.128830); } catch(e) {}");
-    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(MapScripts, EscapePlaceIdsAndRunOncePerPlace)
+{
     EXPECT_EQ(te::place_marker_script("a'b\\c</script>"),
               "try { set_place_marker('a\\'b\\\\c\\x3C/script>'); } catch(e) {}");
 
@@ -412,6 +419,38 @@ TEST(MapScripts, KeepTheirDotsInAnyLocaleAndRunOncePerPlace)
     EXPECT_TRUE(map.show_location(50.08804, 14.42076));
     EXPECT_FALSE(map.show_location(50.08804, 14.42076)) << "two offline places at one point move the map once";
     EXPECT_TRUE(map.show_place("web-nove"));
+}
+
+TEST(MapScripts, TheLibraryComesFromAnHttpsAddressOrThisComputer)
+{
+    const struct {
+        const char* address;
+        bool usable;
+    } cases[] = {
+        {"https://maps.example.org/maps/api/js", true},
+        {"https://maps.example.org:8443/maps/api/js", true},
+        {"http://127.0.0.1:8080/maps/api/js", true},
+        {"http://localhost/maps/api/js", true},
+        {"http://[::1]:80/maps/api/js", true},
+        {"http://maps.example.org/maps/api/js", false},
+        {"http://127.0.0.1.example.org/maps/api/js", false},
+        {"http://localhostile.org/maps/api/js", false},
+        {"https:///maps/api/js", false},
+        {"https://maps.example.org/js?key=other", false},
+        {"https://maps.example.org/js'+alert(1)+'", false},
+        {"file:///tmp/maps.js", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        te::map_service service{c.address, "k"};
+        EXPECT_EQ(service.usable(), c.usable) << c.address;
+    }
+    EXPECT_FALSE((te::map_service{"https://maps.example.org/maps/api/js", ""}.usable())) << "no key";
+
+    const te::map_service service{"https://maps.example.org/maps/api/js", "a b&c"};
+    EXPECT_EQ(te::map_library_script(service),
+              "var map_library = 'https://maps.example.org/maps/api/js?key=a%20b%26c&v=3&callback=initMap"
+              "&sensor=false&libraries=places';");
 }
 
 }  // namespace places_test

@@ -316,4 +316,90 @@ TEST(UpdateDownload, ComesFromTheSiteAndAnErrorPageStagesNothing)
               EINVAL);
 }
 
+// Every refused update leaves the running version, the staged ones and the
+// "current" link as they were, and no file in the download folder: each case
+// is one version on the site with its own archive and signature.
+TEST(UpdateDownload, RefusedUpdatesLeaveTheRunningVersionAlone)
+{
+    test_support::temp_folder site;
+    const auto signed_pair = [&](const std::string& name, const std::vector<zip_entry>& tree,
+                                 const std::string& signer) {
+        write_file(site / (name + ".zip"), zip_bytes(tree));
+        const std::string signature = keys().sign(site / (name + ".zip"), signer);
+        return std::pair{read_file(site / (name + ".zip")), read_file(signature)};
+    };
+    const auto good = signed_pair("good", good_tree(), "publisher");
+    const auto other = signed_pair("other", good_tree(), "other");
+    const auto impostor = signed_pair("impostor", good_tree(), "impostor");
+    const auto escape = signed_pair("escape", {{"../x", "boom"}}, "publisher");
+    std::string tampered = good.first;
+    tampered[tampered.size() / 3] ^= 0x01;
+    const std::string error_page = "<html><body>502 Bad Gateway</body></html>";
+    const std::string large(4000, 'x');
+    const struct {
+        const char* what;
+        std::string version;
+        test_support::test_reply archive, signature;
+        int error;
+    } cases[] = {
+        {"a tampered archive", "123.1", {200, tampered}, {200, good.second}, EBADMSG},
+        {"an unsigned archive", "123.2", {200, good.first}, {404, error_page, "text/html"}, EPROTO},
+        {"an error page as the signature", "123.3", {200, good.first}, {200, error_page}, EBADMSG},
+        {"another signer", "123.4", {200, other.first}, {200, other.second}, EBADMSG},
+        {"the publisher's name on a key only the system store trusts", "123.5", {200, impostor.first},
+         {200, impostor.second}, EBADMSG},
+        {"an error page as the archive", "123.6", {502, error_page, "text/html"}, {200, good.second}, EPROTO},
+        {"an archive holding ../x", "123.7", {200, escape.first}, {200, escape.second}, EBADMSG},
+        {"an archive past the download cap", "123.8", {200, large}, {200, good.second}, EFBIG},
+        {"an endless archive past the cap", "123.9", {200, "", "", std::uint64_t{1} << 20}, {200, good.second},
+         EFBIG},
+    };
+    test_support::tls_test_server server([&](const std::string& request) {
+        const auto served = [&](const std::string& path) { return request.rfind("GET " + path + " ", 0) == 0; };
+        if (served("/updates/Tessavorin-122.0.zip"))
+            return test_support::test_reply{200, good.first, "application/zip"};
+        if (served("/updates/Tessavorin-122.0.p7s"))
+            return test_support::test_reply{200, good.second, "application/pkcs7-signature"};
+        for (const auto& c : cases) {
+            if (served("/updates/Tessavorin-" + c.version + ".zip"))
+                return c.archive;
+            if (served("/updates/Tessavorin-" + c.version + ".p7s"))
+                return c.signature;
+        }
+        return test_support::test_reply{404, "<html>Not Found</html>", "text/html"};
+    });
+
+    // The running version is 121.17; 122.0 is staged and current.
+    test_support::temp_folder data;
+    const auto options = test_support::trusting_options(server);
+    const std::string versions = data / "versions";
+    te::download_limits limits;
+    limits.max_archive = 3000;
+    const auto download = [&](const std::string& version) {
+        return te::download_update(server.url("/updates/Tessavorin-" + version), options, data / "downloads",
+                                   keys().trust, versions, version, limits);
+    };
+    ASSERT_TRUE(download("122.0"));
+    ASSERT_TRUE(te::switch_current_version(versions, "122.0").ok());
+
+    // The system's trusted roots vouch for the impostor here: only the
+    // pinned publisher may count.
+    setenv("SSL_CERT_FILE", (keys().dir / "ca.pem").c_str(), 1);
+    for (const auto& c : cases) {
+        const auto refused = download(c.version);
+        ASSERT_FALSE(refused) << c.what;
+        EXPECT_EQ(refused.error().error, c.error) << c.what << ": " << refused.text();
+        EXPECT_FALSE(fs::exists(versions + "/" + c.version)) << c.what;
+        EXPECT_EQ(fs::read_symlink(versions + "/current"), "122.0") << c.what;
+        EXPECT_EQ(te::newest_staged_version(versions, "121.17"), versions + "/122.0") << c.what;
+        EXPECT_TRUE(fs::is_empty(data / "downloads")) << c.what << ": nothing is left behind";
+        if (c.error == EFBIG)
+            EXPECT_NE(refused.text().find("larger than the 3000 bytes"), std::string::npos) << refused.text();
+    }
+    unsetenv("SSL_CERT_FILE");
+    EXPECT_FALSE(fs::exists(data / "x"));
+    for (const auto& entry : fs::directory_iterator(versions))
+        EXPECT_TRUE(entry.path().filename() == "122.0" || entry.path().filename() == "current") << entry.path();
+}
+
 }  // namespace update_package_test

@@ -32,6 +32,7 @@ TEST(VersionCompare, MajorThenMinorAsNumbers)
     } cases[] = {
         {"122.0", true}, {"121.18", true}, {"121.17", false}, {"121.9", false}, {"120.30", false},
         {"122", true},   {"", false},      {"abc", false},    {"-1.5", false}, {"99999999999.1", false},
+        {" 122.1", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(te::is_newer_version(c.candidate, "121.17"), c.newer) << c.candidate;

@@ -1,0 +1,212 @@
+// The locate dialog's map in Qt WebEngine: the program's map page loads the
+// maps library from a fake maps service on loopback HTTP, which records
+// every call the page and the map control's scripts make; the test reads the
+// record back from the page. A build without the engine skips it.
+#include "ui/control_host.h"
+#include "ui/map_control.h"
+#include "web/map_scripts.h"
+
+#include <gtest/gtest.h>
+
+#ifdef TSV_WEB_MAP
+#include "ui/web_engine_map.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <thread>
+#endif
+
+namespace web_engine_map_test {
+
+#ifdef TSV_WEB_MAP
+
+// A fake maps library: records its own address's query, every object the
+// page makes and every call on them, in `calls`, then calls the callback the
+// query names, as the real library does once loaded.
+constexpr char fake_library[] = R"(
+var calls = ['library ' + document.currentScript.src.split('?')[1]];
+function at(p) { return p.lat + ',' + p.lng; }
+var google = { maps: {
+  LatLng: function (lat, lng) { this.lat = lat; this.lng = lng; },
+  Map: function (element, options) {
+    calls.push('map ' + element.id + ' at ' + at(options.center) + ' zoom ' + options.zoom);
+    this.setCenter = function (p) { calls.push('centre ' + at(p)); };
+    this.fitBounds = function (b) { calls.push('fit ' + b); };
+  },
+  Marker: function (options) {
+    calls.push('marker ' + at(options.position));
+    this.setMap = function (m) { if (!m) calls.push('marker removed'); };
+  },
+  places: {
+    PlacesServiceStatus: { OK: 'OK' },
+    PlacesService: function () {
+      this.getDetails = function (request, done) {
+        calls.push('details ' + request.placeId);
+        done({ geometry: { location: new google.maps.LatLng(50.08, 14.42), viewport: 'praha' } }, 'OK');
+      };
+    }
+  }
+} };
+initMap();
+)";
+
+// A plain HTTP server on loopback that answers every request with the fake
+// library; keeps the request lines.
+class fake_maps_server {
+public:
+    fake_maps_server()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_listener, 8) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("the fake maps server could not listen");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~fake_maps_server()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        m_thread.join();
+    }
+
+    std::string script_address() const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_port) + "/maps/api/js";
+    }
+    std::vector<std::string> requests()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (peer < 0)
+                return;
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t got = ::recv(peer, buffer, sizeof buffer, 0);
+                if (got <= 0)
+                    break;
+                request.append(buffer, static_cast<std::size_t>(got));
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                m_requests.push_back(request.substr(0, request.find("\r\n")));
+            }
+            const std::string body = fake_library;
+            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/javascript\r\nContent-Length: " +
+                                      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            (void)::send(peer, reply.data(), reply.size(), MSG_NOSIGNAL);
+            ::close(peer);
+        }
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::mutex m_mutex;
+    std::vector<std::string> m_requests;
+    std::thread m_thread;
+};
+
+// The page's `calls` once it holds `count` entries (events run meanwhile);
+// what it holds after 60 s otherwise.
+std::vector<std::string> recorded_calls(QWebEnginePage& page, std::size_t count)
+{
+    std::vector<std::string> calls;
+    QElapsedTimer waited;
+    waited.start();
+    while (calls.size() < count && waited.elapsed() < 60'000) {
+        bool answered = false;
+        page.runJavaScript(QStringLiteral("JSON.stringify(typeof calls === 'undefined' ? [] : calls)"),
+                           [&](const QVariant& result) {
+                               calls.clear();
+                               for (const auto& call : QJsonDocument::fromJson(result.toString().toUtf8()).array())
+                                   calls.push_back(call.toString().toStdString());
+                               answered = true;
+                           });
+        while (!answered && waited.elapsed() < 60'000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return calls;
+}
+
+#endif
+
+TEST(WebEngineMap, ThePageLoadsTheLibraryAndRunsTheControlsScriptsOnce)
+{
+#ifndef TSV_WEB_MAP
+    GTEST_SKIP() << "this build has no Qt WebEngine map (TSV_WEB_MAP is off)";
+#else
+    // Chromium refuses to start its sandbox as root; only this test turns it off.
+    if (::geteuid() == 0)
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    int argc = 1;
+    char name[] = "tests_map_gl";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    ui::install_web_engine_map();
+
+    fake_maps_server server;
+    te::map_service service;
+    service.script_address = server.script_address();
+    service.key = "k&y";
+    ui::control_host host;
+    host.resize(500, 300);
+    auto page = ui::make_map_page(host, service);
+    ASSERT_TRUE(page);
+    const QPointer<QWebEngineView> view = qobject_cast<QWebEngineView*>(page->window());
+    ASSERT_TRUE(view);
+    auto map = std::make_shared<ui::map_control>(std::move(page), 50.5, 14.25);
+    ASSERT_TRUE(map->available());
+    host.show_controls({map}, 500);
+    host.show();
+
+    map->show_place("web-praha");
+    map->show_place("web-praha");
+    map->show_location(48.5, -3.25);
+    map->show_location(48.5, -3.25);
+    const std::vector<std::string> expected{
+        "library key=k%26y&v=3&callback=initMap&sensor=false&libraries=places",
+        "map map at 51.50051,-0.12883 zoom 8",
+        "details web-praha",
+        "marker 50.08,14.42",
+        "centre 50.08,14.42",
+        "fit praha",
+        "marker removed",
+        "marker 48.5,-3.25",
+        "centre 48.5,-3.25",
+    };
+    EXPECT_EQ(recorded_calls(*view->page(), expected.size()), expected)
+        << "each place once, in order, after the map was made";
+    const std::vector<std::string> requests = server.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0], "GET /maps/api/js?key=k%26y&v=3&callback=initMap&sensor=false&libraries=places HTTP/1.1");
+    host.set_controls({});
+    EXPECT_TRUE(view.isNull()) << "the dialog's end deletes the page";
+#endif
+}
+
+}  // namespace web_engine_map_test

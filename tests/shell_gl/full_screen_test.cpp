@@ -1,0 +1,89 @@
+// tests/shell_gl/full_screen_test.cpp: full screen of the main window on a
+// real X server (Xvfb, the xcb platform): the window system's full-screen
+// state, the whole screen where a window manager honours it, and the exact
+// place and size back after the second toggle and after Escape.
+#include "shell/app_frame.h"
+#include "shell/frame_content.h"
+
+#include "media/audio_output.h"
+#include "platform/removable_volumes.h"
+#include "platform/virtual_keys.h"
+#include "shell/settings_values.h"
+#include "shell/version_check.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+// Runs the event loop until `done` holds or `ms` milliseconds passed.
+bool full_screen_pump(const std::function<bool()>& done, int ms = 10'000)
+{
+    const QDeadlineTimer limit(ms);
+    QTimer beat;
+    beat.start(20);
+    while (!done() && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
+TEST(FullScreenOnX, TwiceRestoresThePlaceAndSizeAndEscapeLeavesIt)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server (runs under Xvfb)";
+    test_support::temp_folder home;
+    test_support::scoped_env env;
+    env.set("HOME", home.path().c_str());
+    env.set("XDG_CONFIG_HOME", (home / "config").c_str());
+    env.set("XDG_RUNTIME_DIR", home.path().c_str());
+    std::filesystem::create_directory(home / "data");
+    const std::string photos = home / "photos";
+    std::filesystem::create_directory(photos);
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::settings values;
+    te::fake_audio_output audio;
+    platform::null_removable_volumes volumes;
+    te::null_update_service updates;
+    te::frame_content content{{context, values, audio, volumes, te::folder_path(home / "data")}, /*seed=*/7};
+
+    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    frame.setGeometry(60, 50, 700, 420);
+    ASSERT_TRUE(full_screen_pump([&] { return frame.isVisible(); }));
+    full_screen_pump([&] { return frame.geometry() == QRect(60, 50, 700, 420); });
+    const QRect before = frame.geometry();
+
+    EXPECT_TRUE(content.on_special_key(platform::vk::f11));
+    EXPECT_TRUE(content.state().window().full_screen());
+    EXPECT_TRUE(frame.isFullScreen());
+    // A window manager makes the window cover the screen; a bare X server
+    // (no manager to honour the state) leaves its size as it was.
+    const QSize screen = frame.screen()->geometry().size();
+    if (full_screen_pump([&] { return frame.geometry() != before; }, 3'000))
+        EXPECT_TRUE(full_screen_pump([&] { return frame.geometry().size() == screen; })) << "it covers the screen";
+
+    EXPECT_TRUE(content.on_special_key(platform::vk::f11));
+    EXPECT_FALSE(frame.isFullScreen());
+    EXPECT_TRUE(full_screen_pump([&] { return frame.geometry() == before; }))
+        << "back at " << frame.geometry().x() << "," << frame.geometry().y() << " " << frame.geometry().width()
+        << "x" << frame.geometry().height();
+
+    EXPECT_TRUE(content.on_special_key(platform::vk::f11));
+    EXPECT_TRUE(content.on_special_key(platform::vk::escape)) << "Escape leaves full screen";
+    EXPECT_FALSE(frame.isFullScreen());
+    EXPECT_TRUE(full_screen_pump([&] { return frame.geometry() == before; }));
+    frame.close();
+}
+
+}  // namespace
