@@ -167,10 +167,17 @@ void av_player::play()
             seek(s->start_time(), false);
     }
     if (m_clock.state == av_clock::state_paused) {
-        // Resume where the pause left the clock; a file with sound is
-        // re-anchored to the card as soon as it plays again.
-        m_clock.anchor(m_clock.stored_position);
+        // Resume where the pause left the clock, or where a seek made while
+        // paused (a rewind at the end, the scrubber) moved it; a file with
+        // sound is re-anchored to the card as soon as it plays again.
+        const bool sought = m_clock.paused;
+        m_clock.anchor(sought ? m_clock.held_time.load() : m_clock.stored_position.load());
+        m_clock.paused = false;
+        if (sought)
+            m_clock.hold = false;
         m_clock.state = av_clock::state_playing;
+        m_audio_event.set();
+        m_video_event.set();
     }
     notify();
 }

@@ -186,6 +186,55 @@ TEST(AvPlayer, PlayAtTheEndRewindsAndPlayOnAPausedClockResumesWhereItPaused)
     EXPECT_EQ(rig.player.session()->video_packets().size(), 1u);  // the flush marker
 }
 
+// What the end of playback posts when the repeat mode repeats the item:
+// pause, rewind while paused, play.
+static void av_player_test_repeat_from_start(player_rig& rig)
+{
+    rig.player.post_command([start = rig.player.session()->start_time()](te::av_player& p) {
+        p.pause();
+        p.seek(start, /*paused=*/true);
+    });
+    rig.player.post_command([](te::av_player& p) { p.play(); });
+    rig.pass();
+}
+
+TEST(AvPlayer, PlayAfterARewindWhilePausedRunsOnFromTheRewoundPlace)
+{
+    {
+        SCOPED_TRACE("a video without sound");
+        player_rig rig;
+        ASSERT_TRUE(rig.start("long.mkv", 2));
+        rig.now += 100;  // past the end
+        av_player_test_repeat_from_start(rig);
+        EXPECT_EQ(rig.clock.state, te::av_clock::state_playing);
+        EXPECT_FALSE(rig.clock.paused) << "the pause of the rewind ends with play";
+        rig.passes(3);
+        const double from = rig.clock.time();
+        EXPECT_LT(from, 2.0) << "back at the start";
+        rig.now += 1;
+        rig.passes(2);
+        EXPECT_NEAR(rig.clock.time(), from + 1, 0.05) << "the clock runs again";
+    }
+    {
+        SCOPED_TRACE("a file with sound");
+        player_rig rig;
+        ASSERT_TRUE(rig.start("tone44.m4a"));
+        const double end = rig.player.session()->end_time();
+        for (int i = 0; i < 40 && rig.clock.time() < end; ++i) {
+            rig.passes(4);
+            rig.play_card(0.5);
+        }
+        ASSERT_GE(rig.clock.time(), end);
+        av_player_test_repeat_from_start(rig);
+        EXPECT_FALSE(rig.clock.paused);
+        rig.passes(12);  // a second of sound buffered again
+        EXPECT_TRUE(rig.device.is_running()) << "the sound plays again";
+        rig.play_card(0.5);
+        EXPECT_LT(rig.clock.time(), 1.0);
+        EXPECT_GT(rig.clock.time(), 0.3) << "the clock follows the card from the start";
+    }
+}
+
 TEST(AvPlayer, SoundStartsAfterOneSecondAndAnchorsTheClockToTheCard)
 {
     player_rig rig;
