@@ -15,11 +15,6 @@ namespace te {
 
 namespace {
 
-bool is_pictured(file_kind kind)
-{
-    return kind == file_kind::photo || kind == file_kind::video;
-}
-
 // The result files whose counts one task of count() makes at least, so that
 // small results stay on the calling thread.
 constexpr std::size_t files_per_task = 256;
@@ -73,7 +68,7 @@ duplicate_finder::duplicate_finder(const std::vector<std::shared_ptr<file_item>>
         const file_item& f = *files[i];
         filed_keys& keys = m_keys[i];
         keys.name = group_of(m_by_name, std::pair{f.name, f.size});
-        if (is_pictured(f.kind) && !f.signature.is_empty()) {
+        if (is_pictured_kind(f.kind) && !f.signature.is_empty()) {
             keys.signature = group_of(m_by_signature, f.signature);
             if (keys.signature == m_signatures.size())
                 m_signatures.push_back(f.signature);

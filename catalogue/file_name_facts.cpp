@@ -1,5 +1,7 @@
 #include "catalogue/file_name_facts.h"
 
+#include "foundation/text.h"
+
 #include "foundation/text_format.h"
 #include "metadata/file_type.h"
 #include "metadata/property_key.h"
@@ -17,11 +19,6 @@ namespace {
 // prefix finds it): ".sDDeDD", ".<digits>of<digits>", ".19DD." or ".20DD.".
 // Letters are matched without regard to case.
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 char lower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -31,7 +28,7 @@ char lower(char c)
 std::size_t digit_run(std::string_view text, std::size_t from)
 {
     std::size_t n = 0;
-    while (from + n < text.size() && is_digit(text[from + n]))
+    while (from + n < text.size() && str::is_ascii_digit(text[from + n]))
         ++n;
     return n;
 }
@@ -54,7 +51,7 @@ bool is_part_marker(std::string_view text, std::size_t dot, std::size_t& digits)
     digits = digit_run(text, dot + 1);
     const std::size_t of = dot + 1 + digits;
     return digits > 0 && of + 3 <= text.size() && lower(text[of]) == 'o' && lower(text[of + 1]) == 'f' &&
-           is_digit(text[of + 2]);
+           str::is_ascii_digit(text[of + 2]);
 }
 
 // ".19DD." or ".20DD." at `dot`.

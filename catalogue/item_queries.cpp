@@ -60,16 +60,6 @@ bool is_backup(const char* name)
     return !str::find_folded(str::text_range(name), str::text_range(".original.")).is_null();
 }
 
-bool is_pictured(file_kind kind)
-{
-    return kind == file_kind::photo || kind == file_kind::video;
-}
-
-bool is_media(file_kind kind)
-{
-    return kind == file_kind::photo || kind == file_kind::video || kind == file_kind::audio;
-}
-
 const std::int32_t* flag_of(const query_inputs& inputs, const std::string& path, std::int32_t& storage)
 {
     storage = 0;
@@ -229,7 +219,7 @@ private:
 
     bool should_read(const listed_file& listed, file_kind kind) const
     {
-        return m_needs_properties && is_media(kind) && m_index.context().jobs.indexing_count.load() == 0 &&
+        return m_needs_properties && is_media_kind(kind) && m_index.context().jobs.indexing_count.load() == 0 &&
                !(listed.attributes & cloud_placeholder_attributes);
     }
 
@@ -242,7 +232,7 @@ private:
         pix::image picture;
         (void)m_codecs->scan_metadata(path, picture, properties);  // an unreadable file is tested as listed
         assembler.merge_listing(path, properties);
-        if (is_pictured(kind) && picture.is_complete())
+        if (is_pictured_kind(kind) && picture.is_complete())
             signature = m_codecs->image_signature(picture);
     }
 
@@ -277,7 +267,7 @@ void item_index_state::load_related(const search_t& query, const query_inputs&, 
         prop::set read;
         if (reader.scan_metadata(path, thumbnail, read)) {
             properties.merge(read);
-            if (is_pictured(item.kind) && thumbnail.is_complete())
+            if (is_pictured_kind(item.kind) && thumbnail.is_complete())
                 signature = reader.image_signature(thumbnail);
         }
     }

@@ -34,11 +34,6 @@ date_t date_of(const file_item& file)
     return file.properties.get_date(prop::created, date_t(file.created));
 }
 
-bool is_media(file_kind kind)
-{
-    return kind == file_kind::photo || kind == file_kind::video || kind == file_kind::audio;
-}
-
 bool lacks(const prop::set& properties, const prop::key* k)
 {
     const auto entry = properties.lower_bound(k);
@@ -108,7 +103,7 @@ selection_counts item_set::summarise_properties() const
         counts.with_sidecars += file->sidecar_count() > 0;
         counts.flagged_for_action += file->flag == 1;
         counts.flagged_for_delete += file->flag == 2;
-        if (!is_media(file->kind))
+        if (!is_media_kind(file->kind))
             continue;
         counts.untagged += lacks(file->properties, prop::tag);
         counts.unlocated += lacks(file->properties, prop::country);

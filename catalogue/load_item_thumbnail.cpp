@@ -11,11 +11,6 @@ namespace te {
 
 namespace {
 
-bool is_pictured(file_kind kind)
-{
-    return kind == file_kind::photo || kind == file_kind::video;
-}
-
 // The signature of the centred square of a decoded picture of 32-bit pixels.
 image_signature signature_of(const pix::surface& picture)
 {
@@ -48,7 +43,7 @@ std::shared_ptr<file_item> load_item_thumbnail(const file_path& path, item_index
         if (reader.thumbnail(path, picture, read, size)) {
             thumbnail = reader.surface_to_image(picture);
             const bool has_area = picture.width > 0 && picture.height > 0;
-            signature = is_pictured(item->kind) && has_area ? signature_of(picture) : image_signature{};
+            signature = is_pictured_kind(item->kind) && has_area ? signature_of(picture) : image_signature{};
             properties.merge(read);
         }
     }

@@ -27,11 +27,6 @@ namespace {
 // text property value and gives no term.
 constexpr std::size_t max_interned_value = 1'048'575;
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool is_blank(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -110,9 +105,9 @@ struct value_reading {
           integer(str::parse_digits(str::text_range(v))),
           real(str::parse_double(str::text_range(v))),
           numeric(std::all_of(v.begin(), v.end(),
-                              [](char c) { return is_digit(c) || c == '.' || c == ','; })),
+                              [](char c) { return str::is_ascii_digit(c) || c == '.' || c == ','; })),
           leading_number(!v.empty()
-                         && (is_digit(v[0]) || v[0] == '.' || v[0] == ',' || v[0] == '-'))
+                         && (str::is_ascii_digit(v[0]) || v[0] == '.' || v[0] == ',' || v[0] == '-'))
     {
         date_t d;
         if (d.parse(v.c_str()) && d.is_valid())

@@ -11,7 +11,7 @@ namespace te {
 namespace {
 
 template <class T>
-int order(T a, T b)
+int compare_values(T a, T b)
 {
     return (b < a) - (a < b);
 }
@@ -137,19 +137,19 @@ void search_term::append_text(std::string& out) const
 int search_term::compare(const search_term& other) const
 {
     const int orders[] = {
-        order(kind, other.kind),
-        order(media, other.media),
-        order(number, other.number),
-        order(flag, other.flag),
-        order(positive, other.positive),
-        order(approximate, other.approximate),
-        order(join, other.join),
-        order(less, other.less),
-        order(greater, other.greater),
-        order(equal, other.equal),
-        order(open, other.open),
-        order(close, other.close),
-        order(text.compare(other.text), 0),
+        compare_values(kind, other.kind),
+        compare_values(media, other.media),
+        compare_values(number, other.number),
+        compare_values(flag, other.flag),
+        compare_values(positive, other.positive),
+        compare_values(approximate, other.approximate),
+        compare_values(join, other.join),
+        compare_values(less, other.less),
+        compare_values(greater, other.greater),
+        compare_values(equal, other.equal),
+        compare_values(open, other.open),
+        compare_values(close, other.close),
+        compare_values(text.compare(other.text), 0),
     };
     for (const int o : orders)
         if (o != 0)

@@ -12,13 +12,24 @@
 
 add_custom_target(tsv_layer_links)
 
-# tsv_add_layer(NAME FOLDERS folder... [EXCLUDE file...] [SOURCES file...]
+# The sources of a layer made with UNITY build in batches of TSV_UNITY_BATCH
+# files compiled as one (a unity build), so the headers they share are parsed
+# once a batch rather than once a file. Batches follow the file names, so a
+# new file moves later files into other batches: in such a layer, names at
+# file scope (also in anonymous namespaces, and static functions) must be
+# unique within the whole layer. The top layer builds file by file, since its
+# commands and views each keep their own small constants (a title, a gap).
+# 0 builds every file on its own.
+set(TSV_UNITY_BATCH 8 CACHE STRING "Program sources compiled as one (0: each on its own)")
+
+# tsv_add_layer(NAME [UNITY] FOLDERS folder... [EXCLUDE file...] [SOURCES file...]
 #               [PUBLIC lib...] [PRIVATE lib...] [PRECOMPILE header...])
 # Makes the static library NAME of the .cpp and .c files under FOLDERS (minus
 # EXCLUDE, plus SOURCES) and its link check. With TSV_PCH its sources build
-# over a precompiled header of PRECOMPILE (cmake/precompiled_headers.cmake).
+# over a precompiled header of PRECOMPILE (cmake/precompiled_headers.cmake);
+# with UNITY, in batches (above).
 function(tsv_add_layer name)
-  cmake_parse_arguments(PARSE_ARGV 1 layer "" "" "FOLDERS;EXCLUDE;SOURCES;PUBLIC;PRIVATE;PRECOMPILE")
+  cmake_parse_arguments(PARSE_ARGV 1 layer "UNITY" "" "FOLDERS;EXCLUDE;SOURCES;PUBLIC;PRIVATE;PRECOMPILE")
   set(sources ${layer_SOURCES})
   foreach(folder IN LISTS layer_FOLDERS)
     file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS
@@ -33,6 +44,10 @@ function(tsv_add_layer name)
   tsv_fuzz_instrument(${name})
   if(TSV_PCH AND layer_PRECOMPILE)
     tsv_precompile(${name} ${layer_PRECOMPILE})
+  endif()
+  if(layer_UNITY AND TSV_UNITY_BATCH GREATER 0)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${TSV_UNITY_BATCH})
   endif()
 
   set(main ${CMAKE_BINARY_DIR}/generated/layer_link_main.cpp)

@@ -12,11 +12,11 @@ namespace str {
 
 namespace {
 
-constexpr fold_entry table[] = {
+constexpr fold_entry fold_entries[] = {
 #include "foundation/fold_table.inc"
 };
 
-static_assert(std::is_sorted(std::begin(table), std::end(table),
+static_assert(std::is_sorted(std::begin(fold_entries), std::end(fold_entries),
                              [](const fold_entry& a, const fold_entry& b) { return a.key < b.key; }),
               "the fold table must be sorted by key");
 
@@ -84,16 +84,16 @@ const char* after_unit(const char* p, const char* end)
 
 std::span<const fold_entry> fold_table()
 {
-    return table;
+    return fold_entries;
 }
 
 int fold_char(int unit)
 {
     if (unit < 128)
         return unit >= 'A' && unit <= 'Z' ? unit + 32 : unit;
-    const auto at = std::lower_bound(std::begin(table), std::end(table), unit,
+    const auto at = std::lower_bound(std::begin(fold_entries), std::end(fold_entries), unit,
                                      [](const fold_entry& e, int key) { return e.key < key; });
-    return at != std::end(table) && at->key == unit ? at->value : unit;
+    return at != std::end(fold_entries) && at->key == unit ? at->value : unit;
 }
 
 text_range find_folded(text_range text, text_range word)

@@ -36,7 +36,7 @@ star_run trailing_run(std::string_view text)
 
 // Where the name part begins: after the last '/' followed by a byte other
 // than '/'; 0 when there is none.
-std::size_t name_start(std::string_view text)
+std::size_t selector_name_start(std::string_view text)
 {
     for (std::size_t i = text.size(); i-- > 0;)
         if (text[i] == '/' && i + 1 < text.size() && text[i + 1] != '/')
@@ -83,7 +83,7 @@ void item_selector::parse(const char* text)
         recursive = true;
         return;
     }
-    const std::size_t start = name_start(whole);
+    const std::size_t start = selector_name_start(whole);
     const std::string_view name = whole.substr(start);
     if (name.find_first_of("*?") == std::string_view::npos) {
         folder = folder_of(whole);

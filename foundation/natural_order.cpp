@@ -2,6 +2,7 @@
 #include "foundation/natural_order.h"
 
 #include "foundation/fold.h"
+#include "foundation/text.h"
 
 namespace str {
 
@@ -12,18 +13,13 @@ bool is_blank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // Digit runs of which one starts with '0': compared from the left, as
 // fractions are; a run that ends first sorts first.
 int compare_left_aligned(const char* a, const char* b)
 {
     for (;; ++a, ++b) {
-        const bool da = is_digit(*a);
-        const bool db = is_digit(*b);
+        const bool da = is_ascii_digit(*a);
+        const bool db = is_ascii_digit(*b);
         if (!da && !db)
             return 0;
         if (!da)
@@ -41,8 +37,8 @@ int compare_right_aligned(const char* a, const char* b)
 {
     int bias = 0;
     for (;; ++a, ++b) {
-        const bool da = is_digit(*a);
-        const bool db = is_digit(*b);
+        const bool da = is_ascii_digit(*a);
+        const bool db = is_ascii_digit(*b);
         if (!da && !db)
             return bias;
         if (!da)
@@ -72,7 +68,7 @@ int natural_compare(const char* a, const char* b)
             ++a;
         while (is_blank(*b))
             ++b;
-        if (is_digit(*a) && is_digit(*b)) {
+        if (is_ascii_digit(*a) && is_ascii_digit(*b)) {
             const int runs = *a == '0' || *b == '0' ? compare_left_aligned(a, b) : compare_right_aligned(a, b);
             if (runs != 0)
                 return runs;

@@ -53,6 +53,9 @@ struct text_range {
 // stops the narrowing on its side. An empty range is returned as it is.
 text_range trim(text_range range);
 
+// True for the ASCII digits '0' to '9' (never the locale's).
+inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
 // True for a null pointer or an empty text.
 inline bool is_empty(const char* text) { return text == nullptr || *text == 0; }
 

@@ -1,6 +1,8 @@
 // foundation/text_format.cpp: formatting into strings and number reading.
 #include "foundation/text_format.h"
 
+#include "foundation/text.h"
+
 #include <bit>
 #include <cstdio>
 #include <new>
@@ -8,11 +10,6 @@
 namespace str {
 
 namespace {
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 // Reads bytes of a range front to back; 0 once it is used up.
 class byte_reader {
@@ -115,7 +112,7 @@ std::int32_t parse_digits(text_range text)
 {
     std::uint32_t value = 0;
     for (const char* p = text.begin; p != text.end; ++p) {
-        if (is_digit(*p))
+        if (is_ascii_digit(*p))
             value = value * 10 + static_cast<std::uint32_t>(*p - '0');
     }
     return static_cast<std::int32_t>(value);
@@ -129,10 +126,10 @@ double parse_double(text_range text)
     in.skip_blanks();
     double m = 0;
     std::int64_t e = 0;
-    for (; is_digit(in.peek()); in.skip())
+    for (; is_ascii_digit(in.peek()); in.skip())
         m = m * 10 + (in.peek() - '0');
     if (in.take('.')) {
-        for (; is_digit(in.peek()); in.skip()) {
+        for (; is_ascii_digit(in.peek()); in.skip()) {
             m = m * 10 + (in.peek() - '0');
             e -= e > -exponent_bound ? 1 : 0;
         }
@@ -140,7 +137,7 @@ double parse_double(text_range text)
     if (in.take_either('e', 'E')) {
         const int exponent_sign = in.take_sign();
         std::int64_t exponent = 0;
-        for (; is_digit(in.peek()); in.skip()) {
+        for (; is_ascii_digit(in.peek()); in.skip()) {
             if (exponent < exponent_bound)
                 exponent = exponent * 10 + (in.peek() - '0');
         }

@@ -9,7 +9,7 @@ namespace str {
 
 namespace {
 
-bool is_unreserved(unsigned char c)
+bool is_unreserved_or_slash(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
            c == '_' || c == '~' || c == '/';
@@ -117,7 +117,7 @@ std::string file_uri(std::string_view path, std::string_view also_kept)
     out.reserve(out.size() + path.size());
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
-        if (is_unreserved(byte) || also_kept.find(c) != std::string_view::npos) {
+        if (is_unreserved_or_slash(byte) || also_kept.find(c) != std::string_view::npos) {
             out += c;
             continue;
         }

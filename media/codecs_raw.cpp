@@ -28,7 +28,7 @@ namespace {
 constexpr std::uint64_t small_preview_pixels = 1048576;
 // Developed pictures are stored as JPEGs of this quality.
 constexpr int developed_quality = 85;
-constexpr int band_rows = 16;
+constexpr int raw_band_rows = 16;
 
 // The stream calls that LibRaw's parsers may make to open a file, and to
 // unpack its preview besides one per byte of the file. Opening a camera's
@@ -205,7 +205,7 @@ te::blob encode_developed(raw_processor& processor)
     const auto* image = processor.imgdata.image;
     const int width = sizes.iwidth;
     const int height = sizes.iheight;
-    if (image == nullptr || !pix::surface::is_allocatable(width, band_rows))
+    if (image == nullptr || !pix::surface::is_allocatable(width, raw_band_rows))
         return {};
     const auto& params = processor.imgdata.params;
     processor.gamma_curve(params.gamm[0], params.gamm[1], 2, te::round(white_point(processor) * 8 / params.bright));
@@ -214,12 +214,12 @@ te::blob encode_developed(raw_processor& processor)
     const int last = std::clamp(processor.imgdata.idata.colors, 1, 3) - 1;
     const std::array<int, 3> channel = {std::min(2, last), std::min(1, last), 0};  // blue, green, red
 
-    std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * 4 * band_rows);
-    std::array<const std::uint8_t*, band_rows> rows{};
+    std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * 4 * raw_band_rows);
+    std::array<const std::uint8_t*, raw_band_rows> rows{};
     pix::jpeg_encoder encoder;
     encoder.start(width, height, developed_quality);
-    for (int top = 0; top < height; top += band_rows) {
-        const int count = std::min(band_rows, height - top);
+    for (int top = 0; top < height; top += raw_band_rows) {
+        const int count = std::min(raw_band_rows, height - top);
         for (int r = 0; r < count; ++r) {
             std::uint8_t* out = band.data() + static_cast<std::size_t>(r) * width * 4;
             rows[static_cast<std::size_t>(r)] = out;

@@ -37,7 +37,7 @@ namespace {
 constexpr const char* x264_preset = "medium";
 constexpr std::int64_t video_bit_rate = 10'000'000;
 constexpr std::int64_t audio_bit_rate = 192'000;
-constexpr int io_buffer_size = 1 << 16;
+constexpr int mp4_io_buffer_size = 1 << 16;
 
 std::string ffmpeg_error(int code)
 {
@@ -189,10 +189,10 @@ private:
     {
         check(avformat_alloc_output_context2(&m_mux, nullptr, "mp4", nullptr), "No MP4 muxer");
         m_output.file = &file;
-        auto* buffer = static_cast<std::uint8_t*>(av_malloc(io_buffer_size));
+        auto* buffer = static_cast<std::uint8_t*>(av_malloc(mp4_io_buffer_size));
         if (buffer == nullptr)
             throw std::bad_alloc();
-        m_mux->pb = avio_alloc_context(buffer, io_buffer_size, 1, &m_output, nullptr, &seam_output::write,
+        m_mux->pb = avio_alloc_context(buffer, mp4_io_buffer_size, 1, &m_output, nullptr, &seam_output::write,
                                        &seam_output::seek);
         if (m_mux->pb == nullptr) {
             av_free(buffer);

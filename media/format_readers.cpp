@@ -21,7 +21,7 @@
 namespace te {
 namespace {
 
-constexpr const char* read_place =
+constexpr const char* format_read_place =
     "bool __cdecl media_scanner::parse(const class te::file_path &,class pix::image &,class prop::set &)";
 
 // A thumbnail sidecar larger than this is no camera's thumbnail.
@@ -102,7 +102,7 @@ bool read_logged(format_reader read, const reader_input& input, pix::image& pict
     try {
         return read(input, picture, set);
     } catch (const std::exception& e) {
-        log_exception(read_place, e);
+        log_exception(format_read_place, e);
         return false;
     }
 }

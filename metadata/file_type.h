@@ -34,6 +34,12 @@ constexpr bool is_media_kind(file_kind kind)
     return kind == file_kind::photo || kind == file_kind::video || kind == file_kind::audio;
 }
 
+// True for the kinds that have a picture of their own: photo and video.
+constexpr bool is_pictured_kind(file_kind kind)
+{
+    return kind == file_kind::photo || kind == file_kind::video;
+}
+
 // Which reader reads a file's metadata; the registry of media/format_readers.h
 // holds one reader for each. A new format is a reader there and its value here.
 enum class file_reader : std::uint8_t {

@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr std::uint64_t max_text_size = 65536;
-constexpr std::uint64_t max_xmp_size = 16 * 1024 * 1024;
+constexpr std::uint64_t riff_max_text_size = 65536;
+constexpr std::uint64_t riff_max_xmp_size = 16 * 1024 * 1024;
 using te::byte_window;
 using te::fourcc;
 
@@ -141,7 +141,7 @@ bool read_chunk(std::uint32_t id, const byte_window& chunk, walk_state& state, p
     case fourcc("IART"):
     case fourcc("ICOP"):
     case fourcc("COMM"): {
-        const auto text = chunk.bytes(0, std::min(chunk.length, max_text_size), max_text_size);
+        const auto text = chunk.bytes(0, std::min(chunk.length, riff_max_text_size), riff_max_text_size);
         if (!text)
             return false;
         const prop::key* key = id == fourcc("IART") ? prop::artist
@@ -152,7 +152,7 @@ bool read_chunk(std::uint32_t id, const byte_window& chunk, walk_state& state, p
         return true;
     }
     case fourcc("_PMX"): {
-        if (const auto packet = chunk.bytes(0, chunk.length, max_xmp_size))
+        if (const auto packet = chunk.bytes(0, chunk.length, riff_max_xmp_size))
             prop::xmp_io::parse(*packet, set);
         return true;
     }

@@ -1,5 +1,7 @@
 #include "platform/application_registry.h"
 
+#include "platform/gobject_ptr.h"
+
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
@@ -10,11 +12,7 @@ namespace platform {
 
 namespace {
 
-struct object_unref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-
-using app_info_ptr = std::unique_ptr<GAppInfo, object_unref>;
+using app_info_ptr = gobject_ptr<GAppInfo>;
 
 // True when `programs` (a list of GAppInfo) holds the program `id`.
 bool listed(GList* programs, const char* id)

@@ -1,5 +1,7 @@
 #include "platform/desktop_background.h"
 
+#include "platform/gobject_ptr.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QString>
@@ -17,9 +19,6 @@ namespace {
 // once; a desktop without one is given up on after this.
 constexpr int portal_timeout_ms = 5000;
 
-struct object_unref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
 struct schema_unref {
     void operator()(GSettingsSchema* schema) const { g_settings_schema_unref(schema); }
 };
@@ -54,7 +53,7 @@ bool write_gnome_settings(const std::string& path, const std::string& schema_id)
         g_settings_schema_source_lookup(source, schema_id.c_str(), TRUE));
     if (!schema || !g_settings_schema_has_key(schema.get(), "picture-uri"))
         return false;
-    const std::unique_ptr<GSettings, object_unref> settings(g_settings_new_full(schema.get(), nullptr, nullptr));
+    const gobject_ptr<GSettings> settings(g_settings_new_full(schema.get(), nullptr, nullptr));
     const std::string uri = file_uri(path).toStdString();
     bool written = g_settings_set_string(settings.get(), "picture-uri", uri.c_str());
     if (g_settings_schema_has_key(schema.get(), "picture-uri-dark"))

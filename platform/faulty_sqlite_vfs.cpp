@@ -15,14 +15,14 @@ sqlite3_vfs faulty_vfs;
 sqlite3_io_methods faulty_methods;
 
 // A file of the faulty system: ours first, the real file right behind it.
-struct faulty_file {
+struct faulty_sqlite_file {
     sqlite3_file base;
     sqlite3_file* real;
 };
 
 sqlite3_file* real_of(sqlite3_file* file)
 {
-    return reinterpret_cast<faulty_file*>(file)->real;
+    return reinterpret_cast<faulty_sqlite_file*>(file)->real;
 }
 
 sqlite3_vfs* real_vfs()
@@ -75,7 +75,7 @@ int pass(sqlite3_file* file, Args... args)
 
 int on_open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out_flags)
 {
-    auto* ours = reinterpret_cast<faulty_file*>(file);
+    auto* ours = reinterpret_cast<faulty_sqlite_file*>(file);
     ours->real = reinterpret_cast<sqlite3_file*>(ours + 1);
     ours->base.pMethods = nullptr;
     const int rc = real_vfs()->xOpen(real_vfs(), name, ours->real, flags, out_flags);
@@ -123,7 +123,7 @@ void register_vfs()
     faulty_vfs.zName = "tsv-faulty";
     faulty_vfs.pNext = nullptr;
     faulty_vfs.pAppData = real;
-    faulty_vfs.szOsFile = static_cast<int>(sizeof(faulty_file)) + real->szOsFile;
+    faulty_vfs.szOsFile = static_cast<int>(sizeof(faulty_sqlite_file)) + real->szOsFile;
     faulty_vfs.xOpen = on_open;
     faulty_vfs.xDelete = [](sqlite3_vfs*, const char* name, int sync) { return real_vfs()->xDelete(real_vfs(), name, sync); };
     faulty_vfs.xAccess = [](sqlite3_vfs*, const char* name, int flags, int* out) {

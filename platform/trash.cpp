@@ -17,9 +17,9 @@ namespace platform {
 
 namespace {
 
-constexpr int max_number = 10000;
+constexpr int max_trash_number = 10000;
 
-std::string join(const std::string& folder, std::string_view name)
+std::string trash_path_join(const std::string& folder, std::string_view name)
 {
     return folder == "/" ? "/" + std::string(name) : folder + "/" + std::string(name);
 }
@@ -59,14 +59,14 @@ int ensure_own_folder_tree(const std::string& path)
 result<std::string> volume_trash(const std::string& top)
 {
     const std::string uid = std::to_string(::getuid());
-    const std::string shared = join(top, ".Trash");
+    const std::string shared = trash_path_join(top, ".Trash");
     struct stat info;
     if (::lstat(shared.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0) {
-        const std::string own = join(shared, uid);
+        const std::string own = trash_path_join(shared, uid);
         if (ensure_own_folder(own) == 0)
             return own;
     }
-    const std::string own = join(top, ".Trash-" + uid);
+    const std::string own = trash_path_join(top, ".Trash-" + uid);
     if (const int error = ensure_own_folder(own); error != 0)
         return result<std::string>::failure(error, "No trash can be used on the volume of " + top + ": "
                                                        + io_result{error}.text() + ".");
@@ -91,14 +91,14 @@ io_result write_info(write_file_i& file, const std::string& text)
     return file.close();
 }
 
-class system_volumes final : public trash_volumes_i {
+class mounted_trash_volumes final : public trash_volumes_i {
 public:
     std::string home_trash() const override
     {
         const char* data = std::getenv("XDG_DATA_HOME");
         if (data && data[0] == '/')
-            return join(data, "Trash");
-        return join(join(home(), ".local/share"), "Trash");
+            return trash_path_join(data, "Trash");
+        return trash_path_join(trash_path_join(home(), ".local/share"), "Trash");
     }
 
     std::string other_volume_top(const std::string& path) const override
@@ -142,7 +142,7 @@ private:
 
 const trash_volumes_i& system_trash_volumes()
 {
-    static const system_volumes volumes;
+    static const mounted_trash_volumes volumes;
     return volumes;
 }
 
@@ -172,8 +172,8 @@ result<trashed_entry> move_to_trash(const std::string& path, const trash_volumes
     } else if (const int error = ensure_own_folder_tree(trash); error != 0) {
         return failure::failure(error, "The Trash " + trash + " cannot be used: " + io_result{error}.text() + ".");
     }
-    const std::string files = join(trash, "files");
-    const std::string info = join(trash, "info");
+    const std::string files = trash_path_join(trash, "files");
+    const std::string info = trash_path_join(trash, "info");
     for (const std::string& folder : {files, info})
         if (const int error = ensure_own_folder(folder); error != 0)
             return failure::failure(error, "The Trash " + trash + " cannot be used: " + io_result{error}.text() + ".");
@@ -182,9 +182,9 @@ result<trashed_entry> move_to_trash(const std::string& path, const trash_volumes
     std::tm local{};
     ::localtime_r(&now, &local);
     const std::string text = trash_info_text(top.empty() ? path : relative_to(path, top), local);
-    for (int n = 1; n <= max_number; ++n) {
+    for (int n = 1; n <= max_trash_number; ++n) {
         const std::string name = numbered_name(leaf, n);
-        const std::string info_path = join(info, name + ".trashinfo");
+        const std::string info_path = trash_path_join(info, name + ".trashinfo");
         std::unique_ptr<write_file_i> file;
         if (auto created = fs.create_new(info_path, 0600, file); created.error == EEXIST)
             continue;
@@ -195,7 +195,7 @@ result<trashed_entry> move_to_trash(const std::string& path, const trash_volumes
             (void)fs.unlink(info_path);
             return failure::failure(written.error, "Cannot write " + info_path + ": " + written.text() + ".");
         }
-        const std::string files_path = join(files, name);
+        const std::string files_path = trash_path_join(files, name);
         const io_result moved = fs.rename_no_replace(path, files_path);
         if (moved)
             return trashed_entry{files_path, info_path};

@@ -13,7 +13,7 @@ namespace ui {
 
 namespace {
 
-constexpr int thumbnail_side = 256;
+constexpr int image_thumbnail_side = 256;
 constexpr int band_overhang = 32;  // the band reaches across the dialog's margins
 
 }  // namespace
@@ -54,7 +54,7 @@ void Images::bind(control_host&)
     for (const pix::image& picture : m_images) {
         const pix::sizei size{static_cast<int>(picture.width()), static_cast<int>(picture.height())};
         m_thumbnails.push_back(set.decode_surface_from_image(
-            picture, pix::sizei::scale_to_fit(size, {thumbnail_side, thumbnail_side}, /*keep_small=*/false)));
+            picture, pix::sizei::scale_to_fit(size, {image_thumbnail_side, image_thumbnail_side}, /*keep_small=*/false)));
     }
     std::stable_sort(m_thumbnails.begin(), m_thumbnails.end(),
                      [](const pix::surface& a, const pix::surface& b) { return a.height > b.height; });

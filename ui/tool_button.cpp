@@ -14,7 +14,7 @@ namespace ui {
 
 namespace {
 
-constexpr int no_image = -2;
+constexpr int tool_no_image = -2;
 constexpr int text_padding = 14;
 constexpr int icon_room = 22;
 
@@ -41,7 +41,7 @@ void tool_button::set_image(int image)
 pix::sizei tool_button::preferred_size() const
 {
     int width = m_text.empty() ? 0 : measure_text(m_text, 0, align_left, INT_MAX / 2).cx;
-    width += text_padding + (m_image == no_image ? 0 : icon_room);
+    width += text_padding + (m_image == tool_no_image ? 0 : icon_room);
     return {width, std::max(24, get_font_height(0) + 8)};
 }
 

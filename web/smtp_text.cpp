@@ -2,6 +2,7 @@
 #include "web/smtp_text.h"
 
 #include "foundation/digests.h"
+#include "foundation/text.h"
 #include "foundation/text_codecs.h"
 
 #include <algorithm>
@@ -17,11 +18,6 @@ constexpr char hex_upper[] = "0123456789ABCDEF";
 constexpr std::size_t qp_line_limit = 76;
 constexpr std::size_t encoded_word_limit = 75;
 constexpr std::size_t hmac_block = 64;
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 char ascii_lower(char c)
 {
@@ -108,7 +104,7 @@ std::optional<int> smtp_reply_code(std::string_view text)
     for (std::size_t end = text.find("\r\n"); end != std::string_view::npos;
          begin = end + 2, end = text.find("\r\n", begin)) {
         const std::string_view line = text.substr(begin, end - begin);
-        if (line.size() < 3 || !is_digit(line[0]) || !is_digit(line[1]) || !is_digit(line[2]))
+        if (line.size() < 3 || !str::is_ascii_digit(line[0]) || !str::is_ascii_digit(line[1]) || !str::is_ascii_digit(line[2]))
             continue;
         if (line.size() == 3 || line[3] == ' ')
             return (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');

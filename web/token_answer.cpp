@@ -9,11 +9,11 @@ namespace te {
 
 namespace {
 
-using answer = platform::result<token_answer>;
+using token_result = platform::result<token_answer>;
 
-answer malformed(const char* what)
+token_result malformed(const char* what)
 {
-    return answer::failure(EBADMSG, std::string("token answer: ") + what);
+    return token_result::failure(EBADMSG, std::string("token answer: ") + what);
 }
 
 // Reads the text member `name` into `into`; false when it has another type.
