@@ -17,7 +17,7 @@ namespace {
 using test_properties::civil;
 using test_properties::tags_of;
 
-te::file_path fixture(const char* name)
+te::file_path photo_fixture(const char* name)
 {
     return te::file_path(std::string(TSV_FIXTURES_DIR) + "/photos/" + name);
 }
@@ -25,7 +25,7 @@ te::file_path fixture(const char* name)
 TEST(XmpFiles, SidecarFile)
 {
     prop::set set;
-    prop::xmp_io::parse(fixture("sidecar.xmp"), set);
+    prop::xmp_io::parse(photo_fixture("sidecar.xmp"), set);
     EXPECT_EQ(tags_of(set), (std::vector<std::string>{"raw", "sidecar"}));
     EXPECT_EQ(set.get_int(prop::rating, 0), 5);
     EXPECT_NEAR(set.get_real(prop::latitude, 180), 48.856667, 1e-4);
@@ -33,19 +33,19 @@ TEST(XmpFiles, SidecarFile)
     EXPECT_EQ(set.get_date(prop::created, te::date_t()), civil(2020, 3, 4, 5, 6, 7));
 
     prop::set missing;
-    prop::xmp_io::parse(fixture("no-such.xmp"), missing);
+    prop::xmp_io::parse(photo_fixture("no-such.xmp"), missing);
     EXPECT_TRUE(missing.empty());
 }
 
 TEST(XmpFiles, EmbeddedThroughTheToolkit)
 {
     prop::set set;
-    EXPECT_TRUE(prop::xmp_io::parse_embeded(fixture("xmp.gif"), set));
+    EXPECT_TRUE(prop::xmp_io::parse_embeded(photo_fixture("xmp.gif"), set));
     EXPECT_STREQ(set.get_text(prop::title, ""), "GIF title");
     EXPECT_STREQ(set.get_text(prop::country, ""), "Espa\xC3\xB1"
                                                   "a");
     prop::set none;
-    EXPECT_FALSE(prop::xmp_io::parse_embeded(fixture("plain.bmp"), none));
+    EXPECT_FALSE(prop::xmp_io::parse_embeded(photo_fixture("plain.bmp"), none));
 }
 
 }  // namespace
