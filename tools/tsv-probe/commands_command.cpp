@@ -3,24 +3,13 @@
 // command bound); `tsv-probe menu MENU` prints the menu's items, indented
 // by depth, with their state over an empty browsing state with the frame's
 // and the items view's commands bound.
+#include "command_state.h"
 #include "probe.h"
 
-#include "catalogue/async_strategy.h"
-#include "catalogue/database.h"
-#include "catalogue/item_index_state.h"
-#include "catalogue/location_cache.h"
 #include "commands/app_commands.h"
-#include "commands/command_registration.h"
 #include "commands/command_table.h"
 #include "commands/menu_layout.h"
 #include "commands/menu_text.h"
-#include "foundation/app_context.h"
-#include "media/av_player.h"
-#include "shell/media_queues.h"
-#include "shell/settings_values.h"
-#include "shell/state_strategy.h"
-#include "shell/view_state.h"
-#include "views/view_base.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,23 +67,8 @@ int run_menu(std::span<char*> args)
         std::fprintf(stderr, "no menu %s\n", args[0]);
         return 1;
     }
-    te::app_context context{std::make_unique<platform::null_secret_backend>()};
-    te::item_index_state index(context);
-    te::database db{index, context};
-    te::location_cache places;
-    te::direct_async_strategy async(db, places);
-    te::settings values;
-    te::null_state_strategy shell;
-    te::null_player player;
-    te::av_clock clock;
-    te::null_media_queues queues;
-    te::view_state state(context, values, shell, async, player, clock, queues, index, /*seed=*/1);
-    te::app_commands commands(state);
-    te::register_frame_commands(commands);
-    te::null_view items(state);
-    te::register_view_commands('I', items);
-    commands.set_active_view(&items);
-    te::update_menu_state(menu, commands);
+    probe::command_state probe_state;
+    te::update_menu_state(menu, probe_state.commands);
     print_menu(menu, 0);
     return 0;
 }

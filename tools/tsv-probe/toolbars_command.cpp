@@ -7,29 +7,22 @@
 // text refresh, one line with the title, then the item-count, "Open" and
 // "Tag" menus as built, one JSON line per entry (menu, id, text, enabled,
 // checked). Programs for "Open" come from the desktop's registry.
+#include "command_state.h"
 #include "probe.h"
 
-#include "catalogue/async_strategy.h"
-#include "catalogue/database.h"
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
 #include "catalogue/item_index_state.h"
 #include "catalogue/item_set.h"
-#include "catalogue/location_cache.h"
 #include "catalogue/search.h"
 #include "commands/app_commands.h"
-#include "commands/command_registration.h"
 #include "commands/option_menus.h"
-#include "foundation/app_context.h"
 #include "foundation/date.h"
 #include "foundation/folder_listing.h"
-#include "media/av_player.h"
 #include "platform/application_registry.h"
 #include "shell/frame_title.h"
 #include "shell/frame_toolbars.h"
-#include "shell/media_queues.h"
 #include "shell/settings_values.h"
-#include "shell/state_strategy.h"
 #include "shell/view_state.h"
 #include "views/view_base.h"
 
@@ -130,22 +123,10 @@ int run_toolbars(std::span<char*> args)
             return 2;
         }
     }
-    te::app_context context{std::make_unique<platform::null_secret_backend>()};
-    te::item_index_state index(context);
-    te::database db{index, context};
-    te::location_cache places;
-    te::direct_async_strategy async(db, places);
-    te::settings values;
-    te::null_state_strategy shell;
-    te::null_player player;
-    te::av_clock clock;
-    te::null_media_queues queues;
-    te::view_state state(context, values, shell, async, player, clock, queues, index, /*seed=*/1);
-    te::app_commands commands(state);
-    te::register_frame_commands(commands);
-    te::null_view items(state);
-    te::register_view_commands('I', items);
-    commands.set_active_view(&items);
+    probe::command_state probe_state;
+    te::view_state& state = probe_state.state;
+    te::app_commands& commands = probe_state.commands;
+    const te::settings& values = probe_state.values;
     if (!folder.empty()) {
         const te::folder_contents listed = te::list_folder_contents(te::folder_path(folder), false);
         te::item_set result;
