@@ -4,11 +4,11 @@
 // kept in (a zone with daylight saving set through TZ).
 #include "browsing/browsing_fixture.h"
 #include "commands/adjust_date_command.h"
+#include "commands/read_back.h"
 #include "commands/recorded_run.h"
 #include "file_commands_fixture.h"
 #include "media/codecs.h"
 #include "metadata/property_key.h"
-#include "metadata/xmp_reader.h"
 #include "platform/file_system.h"
 #include "platform/local_time.h"
 #include "support/jpeg_bytes.h"
@@ -22,7 +22,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace adjust_date_test {
@@ -61,19 +60,7 @@ private:
 // The Created property the program reads from `path` (a sidecar: its XMP).
 te::date_t created_of(const std::string& path)
 {
-    prop::set set;
-    if (path.ends_with(".xmp")) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string bytes = text.str();
-        prop::xmp_io::parse(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), set);
-    } else {
-        pix::codecs codecs;
-        pix::image picture;
-        (void)codecs.scan_metadata(te::file_path(path), picture, set);
-    }
-    return set.get_date(prop::created, te::date_t());
+    return commands_test::read_back(path).get_date(prop::created, te::date_t());
 }
 
 // The modification time of `path` as a FILETIME (UTC).

@@ -6,13 +6,13 @@
 #include "commands/batch_edit_command.h"
 #include "commands/command.h"
 #include "commands/command_registration.h"
+#include "commands/read_back.h"
 #include "commands/recorded_run.h"
 #include "file_commands_fixture.h"
 #include "media/codecs.h"
 #include "metadata/media_words.h"
 #include "metadata/metadata_update.h"
 #include "metadata/property_key.h"
-#include "metadata/xmp_reader.h"
 #include "render/command_ids.h"
 #include "support/temp_folder.h"
 
@@ -20,12 +20,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace batch_edit_test {
 
+using commands_test::read_back;
 using commands_test::recorded_run;
 using te::batch_field;
 
@@ -38,24 +38,6 @@ te::batch_values ticked(std::initializer_list<std::pair<batch_field, const char*
         values.texts[static_cast<std::size_t>(field)] = text;
     }
     return values;
-}
-
-// What the program reads from `path` (a sidecar: the XMP in it).
-prop::set read_back(const std::string& path)
-{
-    prop::set set;
-    if (path.ends_with(".xmp")) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string bytes = text.str();
-        prop::xmp_io::parse(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), set);
-    } else {
-        pix::codecs codecs;
-        pix::image picture;
-        (void)codecs.scan_metadata(te::file_path(path), picture, set);
-    }
-    return set;
 }
 
 std::string text_of(const prop::set& set, const prop::key* key)

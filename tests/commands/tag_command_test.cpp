@@ -4,13 +4,13 @@
 // sidecar, read back through the program's own readers.
 #include "browsing/browsing_fixture.h"
 #include "catalogue/item_index_state.h"
+#include "commands/read_back.h"
 #include "commands/recorded_run.h"
 #include "commands/tag_command.h"
 #include "commands/tag_words.h"
 #include "foundation/status.h"
 #include "media/codecs.h"
 #include "metadata/property_key.h"
-#include "metadata/xmp_reader.h"
 #include "support/temp_folder.h"
 #include "ui/control_host.h"
 #include "ui/text_entries.h"
@@ -19,7 +19,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,17 +38,7 @@ strings tags_of(const prop::set& set)
 // The tags the program reads from `path` (a sidecar: the XMP in it).
 strings read_tags(const std::string& path)
 {
-    prop::set set;
-    if (path.ends_with(".xmp")) {
-        std::ifstream in(path, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        prop::xmp_io::parse(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), set);
-    } else {
-        pix::codecs codecs;
-        pix::image picture;
-        (void)codecs.scan_metadata(te::file_path(path), picture, set);
-    }
-    return tags_of(set);
+    return tags_of(commands_test::read_back(path));
 }
 
 TEST(TagText, ReadsTagsToAddAndRemove)
