@@ -3,6 +3,8 @@
 #include "metadata/xmp_placement.h"
 
 #include "foundation/text.h"
+#include "metadata/iptc_reader.h"
+#include "metadata/photoshop_resources.h"
 
 #include <algorithm>
 #include <array>
@@ -268,7 +270,6 @@ std::optional<std::vector<std::uint8_t>> tiff_with_packet(std::span<const std::u
 namespace {
 
 constexpr std::string_view photoshop_name{"Photoshop 3.0\0", 14};
-constexpr std::uint16_t iptc_resource = 0x0404;
 constexpr std::uint16_t iptc_digest_resource = 0x0425;
 constexpr std::uint8_t iim_marker = 0x1C;
 constexpr std::uint16_t type_ascii = 2;
@@ -289,12 +290,7 @@ bool is_exif(const segment& s)
     return s.marker == 0xE1 && starts_with(s.payload, exif_name);
 }
 
-// One IIM dataset of an IPTC block: its record, dataset and value.
-struct iim_record {
-    std::uint8_t record = 0;
-    std::uint8_t dataset = 0;
-    std::span<const std::uint8_t> value;
-};
+using iim_record = iptc::record;
 
 // The datasets of `block`, every one whole inside it (zero bytes after
 // the last are padding). None when a byte does not start a dataset, a
@@ -346,7 +342,7 @@ std::optional<bytes_t> edited_iim(std::span<const std::uint8_t> old, const std::
     for (const auto& change : changes) {
         std::vector<std::string> before;
         for (const iim_record& r : *records) {
-            if (r.record == 2 && r.dataset == change.dataset) {
+            if (r.number == 2 && r.dataset == change.dataset) {
                 before.push_back(str::utf8_or_latin1(std::string_view(reinterpret_cast<const char*>(r.value.data()), r.value.size())));
                 changed = true;
             }
@@ -360,10 +356,10 @@ std::optional<bytes_t> edited_iim(std::span<const std::uint8_t> old, const std::
     }
     std::stable_sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const auto is_changed = [&](const iim_record& r) {
-        return r.record == 2 && std::any_of(changes.begin(), changes.end(), [&](const auto& c) { return c.dataset == r.dataset; });
+        return r.number == 2 && std::any_of(changes.begin(), changes.end(), [&](const auto& c) { return c.dataset == r.dataset; });
     };
-    const bool has_charset = std::any_of(records->begin(), records->end(), [](const iim_record& r) { return r.record == 1 && r.dataset == 90; });
-    const bool has_record2 = std::any_of(records->begin(), records->end(), [](const iim_record& r) { return r.record == 2; });
+    const bool has_charset = std::any_of(records->begin(), records->end(), [](const iim_record& r) { return r.number == 1 && r.dataset == 90; });
+    const bool has_record2 = std::any_of(records->begin(), records->end(), [](const iim_record& r) { return r.number == 2; });
     static constexpr std::uint8_t utf8_escape[] = {0x1B, 0x25, 0x47};
     static constexpr std::uint8_t record_version[] = {0x00, 0x04};
     bytes_t out;
@@ -387,8 +383,8 @@ std::optional<bytes_t> edited_iim(std::span<const std::uint8_t> old, const std::
     for (const iim_record& r : *records) {
         if (is_changed(r))
             continue;
-        flush(r.record, r.dataset);
-        put_iim(out, r.record, r.dataset, r.value);
+        flush(r.number, r.dataset);
+        put_iim(out, r.number, r.dataset, r.value);
     }
     flush(0xFF, 0xFF);
     return out;
@@ -444,7 +440,7 @@ std::optional<bytes_t> edited_irb(const std::vector<const segment*>& segments,
         return std::nullopt;
     bytes_t old_iim;
     for (const irb_resource& r : *resources)
-        if (r.id == iptc_resource)
+        if (r.id == te::photoshop_iptc)
             old_iim.insert(old_iim.end(), r.data.begin(), r.data.end());
     bool changed = false;
     const auto iim = edited_iim(old_iim, changes, changed);
@@ -469,7 +465,7 @@ std::optional<bytes_t> edited_irb(const std::vector<const segment*>& segments,
     for (const irb_resource& r : *resources) {
         if (r.id == iptc_digest_resource)
             continue;  // a digest of the old IPTC would call the block current
-        if (r.id == iptc_resource) {
+        if (r.id == te::photoshop_iptc) {
             if (!iptc_put)
                 put_iptc();
             iptc_put = true;
