@@ -4,6 +4,7 @@
 
 #include "foundation/json_reader.h"
 #include "platform/file_system.h"
+#include "platform/temp_ledger.h"
 
 #include <algorithm>
 
@@ -89,6 +90,15 @@ file_path find_data_file(std::string_view name)
             return candidate;
     }
     return file_path(known_folders::app_data(), name);
+}
+
+platform::temp_ledger& program_temp_ledger()
+{
+    static platform::temp_ledger ledger = [] {
+        const folder_path folder = known_folders::app_data();
+        return platform::temp_ledger(folder.is_empty() ? std::string() : folder.str() + "/temporary-files");
+    }();
+    return ledger;
 }
 
 }  // namespace te

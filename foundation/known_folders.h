@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class temp_ledger;
+}
+
 namespace te::known_folders {
 
 // $XDG_DATA_HOME/Tessavorin (else ~/.local/share/Tessavorin), created with
@@ -42,5 +46,11 @@ namespace te {
 // else in the installed data folder (<prefix>/share/tessavorin) when it is
 // there, else in the data folder (existing or not).
 file_path find_data_file(std::string_view name);
+
+// The program's ledger of long-lived temporary files: "temporary-files" in
+// known_folders::app_data() (made with its parents when missing). Without a
+// home folder there is no data folder: the ledger then lists nothing (add
+// is false). Made on first use and kept for the run.
+platform::temp_ledger& program_temp_ledger();
 
 }  // namespace te

@@ -1,7 +1,6 @@
 // platform/temp_ledger.cpp: listing, striking off and sweeping temporary files.
 #include "platform/temp_ledger.h"
 
-#include "foundation/known_folders.h"
 #include "platform/file_system.h"
 #include "platform/path_parts.h"
 #include "platform/temp_names.h"
@@ -101,15 +100,6 @@ std::vector<std::string> temp_ledger::sweep()
     if (!removed.empty() || !kept.empty() || file_exists(m_path))
         (void)write(kept);
     return removed;
-}
-
-temp_ledger& program_temp_ledger()
-{
-    static temp_ledger ledger = [] {
-        const te::folder_path folder = te::known_folders::app_data();
-        return temp_ledger(folder.is_empty() ? std::string() : folder.str() + "/temporary-files");
-    }();
-    return ledger;
 }
 
 }  // namespace platform

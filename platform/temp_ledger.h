@@ -47,9 +47,4 @@ private:
     std::mutex m_lock;
 };
 
-// The program's ledger: "temporary-files" in te::known_folders::app_data()
-// (made with its parents when missing). Without a home folder there is no
-// data folder: the ledger then lists nothing (add is false).
-temp_ledger& program_temp_ledger();
-
 }  // namespace platform

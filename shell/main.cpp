@@ -95,7 +95,7 @@ void run_frame(QApplication& app, int argc, char** argv)
         return;
     const bool listening = channel.listen();
     // Temporary files that a run which ended abruptly left behind.
-    (void)platform::program_temp_ledger().sweep();
+    (void)te::program_temp_ledger().sweep();
     // Attachments an earlier run handed to the desktop's mail program.
     te::sweep_outgoing_mail();
     te::app_context context(platform::make_libsecret_backend());
