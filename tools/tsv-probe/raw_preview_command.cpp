@@ -3,7 +3,8 @@
 // makes its thumbnail fitted into SIZE x SIZE (256 when not given) as the
 // catalogue does, and prints as one JSON line which preview it read (or
 // "libraw" when LibRaw's own was taken), the thumbnail's size and the bytes
-// read from the file against its size.
+// its reads asked of the file (LibRaw's directories, the walk, the preview)
+// against the file's size.
 #include "probe.h"
 
 #include "media/codecs.h"
