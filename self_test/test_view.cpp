@@ -1,5 +1,6 @@
 #include "self_test/test_view.h"
 
+#include "catalogue/async_strategy.h"
 #include "commands/command.h"
 #include "foundation/arithmetic.h"
 #include "foundation/text_format.h"
@@ -81,7 +82,10 @@ std::string test_row_detail(const test_case& test)
 }
 
 test_view::test_view(view_host_i& host, async_strategy& async)
-    : view_base(host), m_runner(async, [this](bool finished) { on_runner_change(finished); })
+    : view_base(host),
+      m_async(async),
+      m_runner(async, [this](bool finished) { on_runner_change(finished); }),
+      m_alive(std::make_shared<test_view*>(this))
 {
     add_command(command_id::refresh, std::make_shared<run_tests_command>(*this));
 }
@@ -99,6 +103,7 @@ void test_view::add_test(std::string name, std::function<void()> body)
 
 void test_view::run_all()
 {
+    m_run_on_paint = false;
     m_hover.reset();
     lay_out();
     (void)m_runner.run_all();
@@ -107,6 +112,17 @@ void test_view::run_all()
 void test_view::run_one(const std::shared_ptr<test_case>& test)
 {
     (void)m_runner.run_one(test);
+}
+
+void test_view::post_pending_run()
+{
+    if (!m_run_on_paint)
+        return;
+    m_run_on_paint = false;
+    m_async.queue_ui([alive = std::weak_ptr<test_view*>(m_alive)] {
+        if (const std::shared_ptr<test_view*> view = alive.lock())
+            (*view)->run_all();
+    });
 }
 
 void test_view::on_runner_change(bool finished)
@@ -189,8 +205,12 @@ void test_view::activate(const pix::recti& view_rect)
 {
     m_width = view_rect.width();
     m_height = view_rect.height();
-    run_all();
+    m_hover.reset();
     lay_out();
+    // The run starts after the next frame (see post_pending_run), unless
+    // one is going already.
+    m_run_on_paint = !running();
+    invalidate();
 }
 
 view_tool* test_view::tool_at(pix::pointi p)
@@ -300,6 +320,7 @@ void test_view::render(render::canvas& target, view_tool* captured)
     draw_header(target, fade);
     if (captured != &m_scrollbar_tool)
         draw_scrollbar(target, m_scrollbar_hover, /*pressed=*/false);
+    post_pending_run();
 }
 
 void test_view::draw_row(render::canvas& target, const test_case& test, int top, int fade) const

@@ -5,6 +5,13 @@
 // that test alone. Runs go through the runner (self_test/test_runner.h), on
 // one async worker, one run at a time.
 //
+// The run that activation asks for starts only after the view has drawn a
+// frame: the frame's render posts the start to the user-interface queue,
+// so it runs once that frame is on screen. The first tests take a few
+// milliseconds, and a run started at activation would have re-sorted the
+// list before anything was drawn; this way the rows are first seen in
+// registration order, none run yet, and only then failed first and by name.
+//
 // Geometry (pixels): a header band 0..32; rows 32 high, 36 apart, the first
 // at y 64; the table is the last row's y + 100 tall (32 with no rows); it
 // scrolls only when taller than the view + 32; the scroll bar strip is the
@@ -47,6 +54,9 @@ public:
     void add_test(std::string name, std::function<void()> body);
     // Starts a run of every test; ignored while a run goes on.
     void run_all();
+    // True from activation until the next frame posts the run's start (or
+    // run_all starts one first).
+    bool run_pending() const { return m_run_on_paint; }
 
     const std::vector<std::shared_ptr<test_case>>& tests() const { return m_runner.tests(); }
     bool running() const { return m_runner.running(); }
@@ -111,12 +121,19 @@ private:
     void update_hover();
     void set_hover(std::shared_ptr<test_case> test);
     void run_one(const std::shared_ptr<test_case>& test);
+    // After a frame: posts the start of the run activation asked for, once.
+    void post_pending_run();
 
     void draw_row(render::canvas& target, const test_case& test, int top, int fade) const;
     void draw_header(render::canvas& target, int fade) const;
     void draw_scrollbar(render::canvas& target, bool hovered, bool pressed) const;
 
+    async_strategy& m_async;
     test_runner m_runner;
+    // Activation's run waits for the next frame; the posted start holds
+    // m_alive weakly, so a view destroyed before it runs is left alone.
+    bool m_run_on_paint = false;
+    std::shared_ptr<test_view*> m_alive;
     int m_width = 0;
     int m_height = 0;
     int m_scroll = 0;

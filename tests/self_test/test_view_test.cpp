@@ -1,5 +1,7 @@
 // The test view: rows and scrolling, the hovered row, clicks and
-// activation starting runs, the message column and what a frame draws.
+// activation starting runs (after the first frame, so the rows are seen in
+// registration order before any result), the message column and what a
+// frame draws.
 #include "self_test/test_view.h"
 
 #include "catalogue/async_strategy.h"
@@ -27,13 +29,17 @@ public:
     void queue_async(std::function<void()> task) override { tasks.push_back(std::move(task)); }
     void load_item_flags(std::function<void(te::item_flag_map)> done) override { done({}); }
 
+    // Runs the first waiting task.
+    void step()
+    {
+        auto task = std::move(tasks.front());
+        tasks.pop_front();
+        task();
+    }
     void drain()
     {
-        while (!tasks.empty()) {
-            auto task = std::move(tasks.front());
-            tasks.pop_front();
-            task();
-        }
+        while (!tasks.empty())
+            step();
     }
 
     std::deque<std::function<void()>> tasks;
@@ -47,6 +53,28 @@ protected:
         for (int i = 0; i < count; ++i)
             m_view.add_test("test " + std::to_string(i), [this, i] { ran.push_back(i); });
         m_view.resize(width, height);
+    }
+
+    // Draws one frame of `view` on a recording canvas.
+    static void draw_frame(te::test_view& view)
+    {
+        render::canvas canvas;
+        canvas.create_device(std::make_unique<render::recording_backend>(/*software=*/true), /*use_gpu=*/true);
+        canvas.resize(800, 400);
+        canvas.begin_paint(0);
+        view.render(canvas, nullptr);
+    }
+
+    // The rows as the view presents them, top to bottom: each test's name
+    // and state word's initial (U unknown, R running, S success, F failed).
+    std::vector<std::string> presented() const
+    {
+        auto rows = m_view.tests();
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a->y < b->y; });
+        std::vector<std::string> out;
+        for (const auto& test : rows)
+            out.push_back(test->name + " " + "SFRU"[test->state]);
+        return out;
     }
 
     te::null_view_host m_host;
@@ -132,7 +160,7 @@ TEST_F(TestView, ActivationRunsEveryTestAndAClickRunsOne)
     make(3);
     EXPECT_NE(m_view.find_command(te::command_id::refresh), nullptr);
     m_view.activate({0, 0, 800, 400});
-    EXPECT_TRUE(m_view.running());
+    draw_frame(m_view);
     m_queues.drain();
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
     EXPECT_FALSE(m_view.running());
@@ -143,6 +171,64 @@ TEST_F(TestView, ActivationRunsEveryTestAndAClickRunsOne)
     button->end({100, 116}, {});
     m_queues.drain();
     EXPECT_EQ(ran, (std::vector<int>{1}));
+}
+
+TEST_F(TestView, RowsShowRegistrationOrderUntilAFrameIsDrawnThenFailedFirstByName)
+{
+    for (const char* name : {"b passes", "Z fails", "A passes", "c fails"}) {
+        const bool fails = name[2] == 'f';
+        m_view.add_test(name, [fails, name] {
+            if (fails)
+                throw std::string(name);
+        });
+    }
+    const std::vector<std::string> registered{"b passes U", "Z fails U", "A passes U", "c fails U"};
+    m_view.activate({0, 0, 800, 400});
+    EXPECT_EQ(presented(), registered) << "activation";
+    EXPECT_TRUE(m_view.run_pending());
+    EXPECT_TRUE(m_queues.tasks.empty()) << "nothing starts before a frame shows the rows";
+
+    draw_frame(m_view);
+    EXPECT_FALSE(m_view.run_pending());
+    EXPECT_EQ(m_queues.tasks.size(), 1u) << "the frame posts the start";
+    draw_frame(m_view);
+    EXPECT_EQ(m_queues.tasks.size(), 1u) << "a second frame posts no second start";
+    EXPECT_EQ(presented(), registered) << "the first frame";
+
+    // The start, the worker's walk over the bodies, then the first test's
+    // running state on the user-interface thread: still in registration
+    // order, the first row running.
+    for (int i = 0; i < 3; ++i)
+        m_queues.step();
+    EXPECT_EQ(presented(), (std::vector<std::string>{"b passes R", "Z fails U", "A passes U", "c fails U"}));
+    m_queues.step();
+    EXPECT_EQ(presented(), (std::vector<std::string>{"A passes U", "b passes S", "c fails U", "Z fails U"}))
+        << "sorted from the first result";
+
+    m_queues.drain();
+    EXPECT_EQ(presented(), (std::vector<std::string>{"c fails F", "Z fails F", "A passes S", "b passes S"}))
+        << "after the run";
+
+    // F5 starts a run at once; activating again while it goes on asks for
+    // no second one.
+    m_view.run_all();
+    EXPECT_TRUE(m_view.running());
+    m_view.activate({0, 0, 800, 400});
+    EXPECT_FALSE(m_view.run_pending());
+    m_queues.drain();
+    EXPECT_FALSE(m_view.running());
+}
+
+TEST_F(TestView, AViewGoneBeforeItsPostedStartStartsNothing)
+{
+    {
+        te::test_view view(m_host, m_queues);
+        view.add_test("t", [this] { ran.push_back(0); });
+        view.activate({0, 0, 800, 400});
+        draw_frame(view);
+    }
+    m_queues.drain();
+    EXPECT_TRUE(ran.empty());
 }
 
 TEST_F(TestView, MessageColumnShowsTheFailureOrTheTime)
