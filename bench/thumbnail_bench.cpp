@@ -4,10 +4,13 @@
 // floor of a reduced JPEG decode; the goal is at most 1.10 times it) and
 // `vipsthumbnail -s 256` on one thread (the thumbnailer to beat); and of a
 // 1080p H.264 video (its frame at 10 % of its length) beside
-// `ffmpegthumbnailer -s 256` on the same file; of a 20 MP DNG (from its
-// preview) beside `simple_dcraw -e` (LibRaw's own extraction of the preview,
-// without decoding or scaling it) plus `djpeg -scale 1/8` of that preview
-// (together what our thumbnail does); and of a 12 MP Photoshop document
+// `ffmpegthumbnailer -s 256` on the same file; of two 20 MP DNGs (from a
+// preview) beside `simple_dcraw -e` on the same file (LibRaw's own
+// extraction of its largest preview, without decoding or scaling it): one
+// laid out as a camera's (a 256 x 171 RGB thumbnail in IFD 0, a 1024 x 683
+// JPEG preview in a SubIFD; the goal is at most 1.5 times the peer), and
+// one with a full-size JPEG preview only, where `djpeg -scale 1/8` of that
+// preview is the decode floor; and of a 12 MP Photoshop document
 // beside ImageMagick's `convert x.psd[0] -thumbnail 256x256`. The files are
 // made once by bench/make-thumbnail-fixtures. All figures are wall time on
 // one core; djpeg, ffmpegthumbnailer and ImageMagick (one file a run) include
@@ -34,10 +37,11 @@
 namespace {
 
 const char* const pictures[] = {"camera-24mp.jpg", "camera-24mp-progressive.jpg", "camera-12mp.jpg", "phone-1080p.mp4",
-                                "camera-20mp.dng", "document-12mp.psd"};
+                                "camera-20mp.dng", "document-12mp.psd", "camera-20mp-previews.dng"};
 constexpr int video = 3;
-constexpr int raw_file = 4;
+constexpr int raw_file = 4;  // one full-size JPEG preview
 constexpr int document = 5;
+constexpr int camera_raw_file = 6;  // a thumbnail and a medium preview
 
 std::string picture(int index)
 {
@@ -113,10 +117,10 @@ void ffmpegthumbnailer_tenth(benchmark::State& state)
 
 void simple_dcraw_preview(benchmark::State& state)
 {
-    const std::string path = picture(raw_file);
+    const std::string path = picture(static_cast<int>(state.range(0)));
     bench_support::time_peer_per_file(
         state, peer_files, [&](int k) { return repeated({"simple_dcraw", "-e"}, path, k); }, "libraw-bin");
-    state.SetLabel(pictures[raw_file]);
+    state.SetLabel(pictures[state.range(0)]);
 }
 
 void imagemagick_document(benchmark::State& state)
@@ -137,12 +141,12 @@ void imagemagick_document(benchmark::State& state)
     state.SetLabel(pictures[document]);
 }
 
-BENCHMARK(thumbnail)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(thumbnail)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(djpeg_eighth)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(vipsthumbnail_one_thread)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(ffmpegthumbnailer_tenth)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(djpeg_eighth_dng_preview)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(simple_dcraw_preview)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(simple_dcraw_preview)->Arg(camera_raw_file)->Arg(raw_file)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(imagemagick_document)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

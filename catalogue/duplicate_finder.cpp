@@ -18,13 +18,9 @@ namespace {
 // The result files whose counts one task of count() makes at least, so that
 // small results stay on the calling thread.
 constexpr std::size_t files_per_task = 256;
-
-// The number of `key` in `groups`, given in order when new.
-template <class Map, class Key>
-std::uint32_t group_of(Map& groups, const Key& key)
-{
-    return groups.try_emplace(key, static_cast<std::uint32_t>(groups.size())).first->second;
-}
+// The runs of result files a thread of count() takes at a time: neighbours
+// in the signature index, whose searches read the same nodes.
+constexpr std::size_t runs_per_task = 64;
 
 }  // namespace
 
@@ -67,82 +63,181 @@ duplicate_finder::duplicate_finder(const std::vector<std::shared_ptr<file_item>>
     for (std::size_t i = 0; i < files.size(); ++i) {
         const file_item& f = *files[i];
         filed_keys& keys = m_keys[i];
-        keys.name = group_of(m_by_name, std::pair{f.name, f.size});
-        if (is_pictured_kind(f.kind) && !f.signature.is_empty()) {
-            keys.signature = group_of(m_by_signature, f.signature);
-            if (keys.signature == m_signatures.size())
-                m_signatures.push_back(f.signature);
-        }
+        keys.name = m_by_name.insert(std::pair{f.name, f.size}).first;
+        if (is_pictured_kind(f.kind) && !f.signature.is_empty())
+            keys.signature = m_by_signature.insert(f.signature).first;
         if (const auto song = song_texts::of(f.properties))
-            keys.song = group_of(m_by_song, std::pair{song->artist, song->title});
+            keys.song = m_by_song.insert(std::pair{song->artist, song->title}).first;
         if (const auto shot = shot_texts::of(f.properties))
-            keys.shot = group_of(m_by_shot, shot_key{shot->camera, shot->name, shot->day});
+            keys.shot = m_by_shot.insert(shot_key{shot->camera, shot->name, shot->day}).first;
     }
-    m_name_paths.resize(m_by_name.size());
-    m_song_paths.resize(m_by_song.size());
-    m_shot_paths.resize(m_by_shot.size());
-    m_signature_paths.resize(m_signatures.size());
     std::vector<const image_signature*> signatures;
-    signatures.reserve(m_signatures.size());
-    for (const image_signature& s : m_signatures)
-        signatures.push_back(&s);
+    signatures.reserve(m_by_signature.size());
+    for (std::uint32_t k = 0; k < m_by_signature.size(); ++k)
+        signatures.push_back(&m_by_signature.key(k));
     m_signature_index = std::make_unique<signature_index>(signatures);
+}
+
+void duplicate_finder::group_lists::seal(std::size_t groups)
+{
+    m_first.assign(groups + 1, 0);
+    for (const auto& [group, number] : m_pairs)
+        ++m_first[group + 1];
+    for (std::size_t g = 0; g < groups; ++g)
+        m_first[g + 1] += m_first[g];
+    m_numbers.resize(m_pairs.size());
+    std::vector<std::uint32_t> next(m_first.begin(), m_first.end() - 1);
+    for (const auto& [group, number] : m_pairs)
+        m_numbers[next[group]++] = number;
+    m_pairs = {};
 }
 
 std::uint32_t duplicate_finder::number_of(const file_path& path)
 {
-    return group_of(m_numbers, path);
+    return m_numbers.insert(path).first;
 }
 
 std::uint32_t duplicate_finder::other_group_of(const image_signature& signature)
 {
-    const auto [at, added] = m_others.try_emplace(signature, none);
-    if (added && m_signature_index->has_similar(signature)) {
-        at->second = static_cast<std::uint32_t>(m_other_signatures.size());
-        m_other_signatures.push_back(signature);
-        m_signature_paths.emplace_back();
+    const auto [number, added] = m_others.insert(signature);
+    if (added) {
+        m_other_groups.push_back(none);
+        if (m_signature_index->has_similar(signature)) {
+            m_other_groups.back() = static_cast<std::uint32_t>(m_other_signatures.size());
+            m_other_signatures.push_back(signature);
+        }
     }
-    return at->second == none ? none : static_cast<std::uint32_t>(m_signatures.size()) + at->second;
+    const std::uint32_t group = m_other_groups[number];
+    return group == none ? none : static_cast<std::uint32_t>(m_by_signature.size()) + group;
+}
+
+duplicate_finder::matched duplicate_finder::match_filed(const prop::set& properties,
+                                                        const image_signature& signature, bool& other) const
+{
+    matched found;
+    other = false;
+    if (!signature.is_empty() && !m_by_signature.empty()) {
+        found.signature = m_by_signature.find(signature);
+        other = found.signature == none;
+    }
+    if (!m_by_song.empty())
+        if (const auto song = song_texts::of(properties))
+            found.song = m_by_song.find({song->artist, song->title});
+    if (!m_by_shot.empty())
+        if (const auto shot = shot_texts::of(properties))
+            found.shot = m_by_shot.find({shot->camera, shot->name, shot->day});
+    return found;
 }
 
 duplicate_finder::matched duplicate_finder::match(const prop::set& properties, const image_signature& signature)
 {
-    matched found;
-    if (!signature.is_empty() && !m_signatures.empty()) {
-        const auto at = m_by_signature.find(signature);
-        found.signature = at != m_by_signature.end() ? at->second : other_group_of(signature);
-    }
-    if (!m_by_song.empty())
-        if (const auto song = song_texts::of(properties))
-            if (const auto at = m_by_song.find({song->artist, song->title}); at != m_by_song.end())
-                found.song = at->second;
-    if (!m_by_shot.empty())
-        if (const auto shot = shot_texts::of(properties))
-            if (const auto at = m_by_shot.find({shot->camera, shot->name, shot->day}); at != m_by_shot.end())
-                found.shot = at->second;
+    bool other = false;
+    matched found = match_filed(properties, signature, other);
+    if (other)
+        found.signature = other_group_of(signature);
     return found;
+}
+
+duplicate_finder::found_candidate duplicate_finder::look_up(const file_path& path, bool by_name, str::cached name,
+                                                            std::uint64_t size, bool by_keys,
+                                                            const prop::set& properties,
+                                                            const image_signature& signature) const
+{
+    found_candidate found;
+    if (by_name)
+        found.name = m_by_name.find({name, size});
+    if (by_keys) {
+        bool other = false;
+        found.groups = match_filed(properties, signature, other);
+        if (other)
+            found.other = &signature;
+    }
+    if (!found.is_empty())
+        found.path = path;
+    return found;
+}
+
+void duplicate_finder::add_found(const found_candidate& found)
+{
+    matched groups = found.groups;
+    if (found.other != nullptr)
+        groups.signature = other_group_of(*found.other);
+    if (found.name == none && groups.is_empty())
+        return;
+    const std::uint32_t path = number_of(found.path);
+    if (found.name != none)
+        m_name_paths.add(found.name, path);
+    file(groups, path);
 }
 
 void duplicate_finder::file(const matched& found, std::uint32_t path)
 {
     if (found.signature != none)
-        m_signature_paths[found.signature].push_back(path);
+        m_signature_paths.add(found.signature, path);
     if (found.song != none)
-        m_song_paths[found.song].push_back(path);
+        m_song_paths.add(found.song, path);
     if (found.shot != none)
-        m_shot_paths[found.shot].push_back(path);
+        m_shot_paths.add(found.shot, path);
 }
 
 void duplicate_finder::add_by_name_and_size(const file_path& path, str::cached name, std::uint64_t size)
 {
-    if (const auto at = m_by_name.find({name, size}); at != m_by_name.end())
-        m_name_paths[at->second].push_back(number_of(path));
+    if (const std::uint32_t group = m_by_name.find({name, size}); group != none)
+        m_name_paths.add(group, number_of(path));
 }
 
 void duplicate_finder::add_candidate(const file_path& path, const prop::set& properties,
                                      const image_signature& signature)
 {
     add_candidate_by(properties, signature, [&path] { return path; });
+}
+
+void duplicate_finder::add_result_files()
+{
+    for (std::size_t i = 0; i < m_files.size(); ++i) {
+        const file_item& f = *m_files[i];
+        const filed_keys& keys = m_keys[i];
+        // A file's own song and shot are its groups; a signature not filed
+        // (the file is no photo or video) may still look like one.
+        matched found{keys.signature, keys.song, keys.shot};
+        if (found.signature == none && !f.signature.is_empty() && !m_by_signature.empty()) {
+            found.signature = m_by_signature.find(f.signature);
+            if (found.signature == none)
+                found.signature = other_group_of(f.signature);
+        }
+        if (!found.is_empty())
+            file(found, number_of(f.path()));
+    }
+}
+
+std::vector<std::uint32_t> duplicate_finder::files_in_runs(std::vector<std::size_t>& runs) const
+{
+    // Each signature group's place in the index, so that runs of
+    // signatures that lie near each other follow each other.
+    std::vector<std::uint32_t> place(m_by_signature.size());
+    const std::vector<std::uint32_t> order = m_signature_index->order();
+    for (std::uint32_t at = 0; at < order.size(); ++at)
+        place[order[at]] = at;
+    struct sort_key {
+        std::uint32_t place, song, shot, file;
+        bool operator<(const sort_key& o) const { return std::tie(place, song, shot) < std::tie(o.place, o.song, o.shot); }
+        bool same_run(const sort_key& o) const { return place == o.place && song == o.song && shot == o.shot; }
+    };
+    std::vector<sort_key> keys(m_files.size());
+    for (std::uint32_t i = 0; i < keys.size(); ++i) {
+        const filed_keys& k = m_keys[i];
+        keys[i] = {k.signature == none ? none : place[k.signature], k.song, k.shot, i};
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::uint32_t> files(keys.size());
+    runs.clear();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        files[i] = keys[i].file;
+        if (i == 0 || !keys[i].same_run(keys[i - 1]))
+            runs.push_back(i);
+    }
+    runs.push_back(keys.size());
+    return files;
 }
 
 std::vector<std::int32_t> duplicate_finder::count() const
@@ -152,21 +247,11 @@ std::vector<std::int32_t> duplicate_finder::count() const
     for (const image_signature& s : m_other_signatures)
         others.push_back(&s);
     const signature_index other_index(others);
-    const auto first_other = static_cast<std::uint32_t>(m_signatures.size());
+    const auto first_other = static_cast<std::uint32_t>(m_by_signature.size());
 
-    // The result files in runs of equal (signature, song, shot) groups.
-    std::vector<std::uint32_t> order(m_files.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    const auto key = [this](std::uint32_t i) {
-        return std::tuple(m_keys[i].signature, m_keys[i].song, m_keys[i].shot);
-    };
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
-    std::vector<std::size_t> runs;  // the first of each run, then the end
-    for (std::size_t i = 0; i < order.size(); ++i)
-        if (i == 0 || key(order[i]) != key(order[i - 1]))
-            runs.push_back(i);
-    runs.push_back(order.size());
+    std::vector<std::size_t> runs;
+    const std::vector<std::uint32_t> order = files_in_runs(runs);
+    const std::size_t run_count = runs.size() - 1;
 
     std::vector<std::int32_t> counts(m_files.size(), 0);
     std::atomic<std::size_t> next{0};
@@ -176,7 +261,7 @@ std::vector<std::int32_t> duplicate_finder::count() const
         std::vector<std::uint32_t> marks(m_numbers.size(), 0);
         std::uint32_t mark = 0;
         std::size_t counted = 0;
-        const auto add = [&](const std::vector<std::uint32_t>& paths) {
+        const auto add = [&](std::span<const std::uint32_t> paths) {
             for (const std::uint32_t p : paths)
                 if (marks[p] != mark) {
                     marks[p] = mark;
@@ -185,37 +270,44 @@ std::vector<std::int32_t> duplicate_finder::count() const
         };
         std::vector<std::uint32_t> similar;
         std::vector<std::uint32_t> own;
-        for (std::size_t run; (run = next.fetch_add(1, std::memory_order_relaxed)) + 1 < runs.size();) {
+        for (;;) {
+            const std::size_t first_run = next.fetch_add(runs_per_task, std::memory_order_relaxed);
+            if (first_run >= run_count)
+                return;
             if (m_stop.stop_requested()) {
                 stopped = true;
                 return;
             }
-            const filed_keys& keys = m_keys[order[runs[run]]];
-            ++mark;
-            counted = 0;
-            if (keys.signature != none) {
-                similar.clear();
-                m_signature_index->find_similar(m_signatures[keys.signature], similar);
-                for (const std::uint32_t k : similar)
-                    add(m_signature_paths[k]);
-                similar.clear();
-                other_index.find_similar(m_signatures[keys.signature], similar);
-                for (const std::uint32_t k : similar)
-                    add(m_signature_paths[first_other + k]);
-            }
-            if (keys.song != none)
-                add(m_song_paths[keys.song]);
-            if (keys.shot != none)
-                add(m_shot_paths[keys.shot]);
-            for (std::size_t at = runs[run]; at < runs[run + 1]; ++at) {
-                const std::uint32_t i = order[at];
-                own.clear();
-                for (const std::uint32_t p : m_name_paths[m_keys[i].name])
-                    if (marks[p] != mark)
-                        own.push_back(p);
-                std::sort(own.begin(), own.end());
-                const auto distinct = std::unique(own.begin(), own.end()) - own.begin();
-                counts[i] = static_cast<std::int32_t>(counted + static_cast<std::size_t>(distinct));
+            for (std::size_t run = first_run; run < std::min(first_run + runs_per_task, run_count); ++run) {
+                const filed_keys& keys = m_keys[order[runs[run]]];
+                ++mark;
+                counted = 0;
+                if (keys.signature != none) {
+                    const image_signature& signature = m_by_signature.key(keys.signature);
+                    similar.clear();
+                    m_signature_index->find_similar(signature, similar);
+                    for (const std::uint32_t k : similar)
+                        add(m_signature_paths.of(k));
+                    similar.clear();
+                    if (other_index.size() > 0)
+                        other_index.find_similar(signature, similar);
+                    for (const std::uint32_t k : similar)
+                        add(m_signature_paths.of(first_other + k));
+                }
+                if (keys.song != none)
+                    add(m_song_paths.of(keys.song));
+                if (keys.shot != none)
+                    add(m_shot_paths.of(keys.shot));
+                for (std::size_t at = runs[run]; at < runs[run + 1]; ++at) {
+                    const std::uint32_t i = order[at];
+                    own.clear();
+                    for (const std::uint32_t p : m_name_paths.of(m_keys[i].name))
+                        if (marks[p] != mark)
+                            own.push_back(p);
+                    std::sort(own.begin(), own.end());
+                    const auto distinct = std::unique(own.begin(), own.end()) - own.begin();
+                    counts[i] = static_cast<std::int32_t>(counted + static_cast<std::size_t>(distinct));
+                }
             }
         }
     };
@@ -231,6 +323,10 @@ void duplicate_finder::apply()
 {
     if (m_stop.stop_requested())
         return;
+    m_name_paths.seal(m_by_name.size());
+    m_song_paths.seal(m_by_song.size());
+    m_shot_paths.seal(m_by_shot.size());
+    m_signature_paths.seal(m_by_signature.size() + m_other_signatures.size());
     const std::vector<std::int32_t> counts = count();
     if (counts.size() != m_files.size())
         return;

@@ -23,15 +23,22 @@
 //    group together, the distinct paths of the candidate lists of their
 //    similar signatures, their song and their shot once, then adds each
 //    file's own name matches not counted yet. Groups are counted on every
-//    core, each thread with one mark per path.
-// Memory grows with the result files and the candidates that match, time
-// with them and with the similar pairs of distinct signatures.
+//    core, each thread with one mark per path, in the order the signature
+//    index keeps the signatures, so that neighbouring searches share what
+//    the cache holds.
+// Keys and paths are numbered in tables of open addressing and the lists
+// kept as (group, number) pairs, ordered by group once before counting:
+// nothing is allocated per key or per match. Memory grows with the result
+// files and the candidates that match, time with them and with the similar
+// pairs of distinct signatures.
 //
-// One finder serves one call on one thread (apply starts and joins its
-// helpers). Once `stop` is requested a finder stops early and apply leaves
-// every count as it was: the caller is closing and drops the result.
+// One finder serves one call on one thread (its constructor and apply
+// start and join their helpers). Once `stop` is requested a finder stops
+// early and apply leaves every count as it was: the caller is closing and
+// drops the result.
 #pragma once
 
+#include "catalogue/numbered_keys.h"
 #include "catalogue/signature_index.h"
 #include "foundation/file_path.h"
 #include "media/image_signature.h"
@@ -39,8 +46,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stop_token>
-#include <unordered_map>
 #include <vector>
 
 namespace te {
@@ -69,6 +76,28 @@ public:
             return;
         file(found, number_of(make_path()));
     }
+
+    // What a candidate matches (see look_up).
+    struct found_candidate;
+
+    // The groups a candidate matches by rule 1 (when `by_name`) and by
+    // rules 2 to 4 (when `by_keys`), found without changing the finder, so
+    // that any number of threads may look up at once while none adds. A
+    // signature that is no result signature is left for add_found, which
+    // reads it: it must stay in place until then. Nothing matched gives an
+    // empty found_candidate.
+    [[nodiscard]] found_candidate look_up(const file_path& path, bool by_name, str::cached name, std::uint64_t size,
+                                          bool by_keys, const prop::set& properties,
+                                          const image_signature& signature) const;
+
+    // Files what look_up found, as add_by_name_and_size and add_candidate
+    // would have (one thread, as they).
+    void add_found(const found_candidate& found);
+
+    // Rules 2 to 4 for each result file as a candidate of its own (as
+    // add_candidate with its path, properties and signature, without
+    // looking its keys up again).
+    void add_result_files();
 
     // Makes room for `count` candidates' paths (a hint; any number works).
     void expect_candidates(std::size_t count) { m_numbers.reserve(count); }
@@ -101,9 +130,30 @@ private:
         std::size_t operator()(const std::pair<str::cached, std::uint64_t>& key) const;
     };
 
+    // Numbers filed under groups: (group, number) pairs in the order
+    // added, then, once sealed, the numbers in one array ordered by group.
+    class group_lists {
+    public:
+        void add(std::uint32_t group, std::uint32_t number) { m_pairs.emplace_back(group, number); }
+        // Orders what was added by group, for `groups` groups (each added
+        // group below it); add() no more. Throws std::bad_alloc.
+        void seal(std::size_t groups);
+        // The numbers filed under `group`, once sealed.
+        [[nodiscard]] std::span<const std::uint32_t> of(std::uint32_t group) const
+        {
+            return {m_numbers.data() + m_first[group], m_numbers.data() + m_first[group + 1]};
+        }
+
+    private:
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> m_pairs;
+        std::vector<std::uint32_t> m_first;  // per group, then the end
+        std::vector<std::uint32_t> m_numbers;
+    };
+
+public:
     // The groups a candidate matches by rules 2 to 4 (none where it does
     // not). A signature group is a result signature's number, or
-    // m_signatures.size() + the number of another candidate signature that
+    // m_by_signature.size() + the number of another candidate signature that
     // is similar to some result signature.
     struct matched {
         std::uint32_t signature = none;
@@ -111,6 +161,16 @@ private:
         std::uint32_t shot = none;
         [[nodiscard]] bool is_empty() const { return signature == none && song == none && shot == none; }
     };
+    struct found_candidate {
+        file_path path;
+        std::uint32_t name = none;  // its name group
+        matched groups;
+        // A signature that is no result signature, its group not looked up.
+        const image_signature* other = nullptr;
+        [[nodiscard]] bool is_empty() const { return name == none && groups.is_empty() && other == nullptr; }
+    };
+
+private:
     // The keys a result file is filed under (none where it has no such key).
     struct filed_keys {
         std::uint32_t name = none;
@@ -120,37 +180,46 @@ private:
     };
 
     [[nodiscard]] matched match(const prop::set& properties, const image_signature& signature);
+    // match() without looking up a signature that is no result signature:
+    // true in `other` then.
+    [[nodiscard]] matched match_filed(const prop::set& properties, const image_signature& signature,
+                                      bool& other) const;
     // The signature group of a candidate's signature that is not a result
     // signature, or none when it is similar to none of them.
     std::uint32_t other_group_of(const image_signature& signature);
     // The number of `path`, given when new.
     std::uint32_t number_of(const file_path& path);
     void file(const matched& found, std::uint32_t path);
-    // The counts of the result files, by file; empty when stopped.
+    // The result files in runs of equal (signature, song, shot) groups,
+    // the runs in the signature index's order; `runs` gets the first of
+    // each run, then the end.
+    [[nodiscard]] std::vector<std::uint32_t> files_in_runs(std::vector<std::size_t>& runs) const;
+    // The counts of the result files, by file; empty when stopped. The
+    // lists must be sealed.
     [[nodiscard]] std::vector<std::int32_t> count() const;
 
     const std::vector<std::shared_ptr<file_item>>& m_files;
     std::stop_token m_stop;
     std::vector<filed_keys> m_keys;  // per result file
 
-    std::unordered_map<std::pair<str::cached, std::uint64_t>, std::uint32_t, name_size_hash> m_by_name;
-    std::unordered_map<std::pair<const char*, const char*>, std::uint32_t, text_pair_hash, text_pair_eq> m_by_song;
-    std::unordered_map<shot_key, std::uint32_t, shot_hash, shot_eq> m_by_shot;
+    numbered_keys<std::pair<str::cached, std::uint64_t>, name_size_hash> m_by_name;
+    numbered_keys<std::pair<const char*, const char*>, text_pair_hash, text_pair_eq> m_by_song;
+    numbered_keys<shot_key, shot_hash, shot_eq> m_by_shot;
     // The distinct signatures of the result's photos and videos, and their
     // index.
-    std::unordered_map<image_signature, std::uint32_t, image_signature_hash> m_by_signature;
-    std::vector<image_signature> m_signatures;
+    numbered_keys<image_signature, image_signature_hash> m_by_signature;
     std::unique_ptr<signature_index> m_signature_index;
 
     // The candidates' paths by number, and the numbers matched per group.
-    std::unordered_map<file_path, std::uint32_t> m_numbers;
-    std::vector<std::vector<std::uint32_t>> m_name_paths;       // per name group
-    std::vector<std::vector<std::uint32_t>> m_song_paths;       // per song group
-    std::vector<std::vector<std::uint32_t>> m_shot_paths;       // per shot group
-    std::vector<std::vector<std::uint32_t>> m_signature_paths;  // per signature group
-    // Candidate signatures that are no result signature: their number
-    // among the others when similar to one, else none.
-    std::unordered_map<image_signature, std::uint32_t, image_signature_hash> m_others;
+    numbered_keys<file_path> m_numbers;
+    group_lists m_name_paths;       // per name group
+    group_lists m_song_paths;       // per song group
+    group_lists m_shot_paths;       // per shot group
+    group_lists m_signature_paths;  // per signature group
+    // Candidate signatures that are no result signature, and by their
+    // number the number among those similar to one (else none).
+    numbered_keys<image_signature, image_signature_hash> m_others;
+    std::vector<std::uint32_t> m_other_groups;
     std::vector<image_signature> m_other_signatures;
 };
 

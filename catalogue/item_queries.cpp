@@ -95,6 +95,42 @@ constexpr std::size_t rows_ahead = 8;
 // Long walks over the rows look at the closing flag this often: a few
 // microseconds of work apart, so that closing never waits on them.
 constexpr std::size_t rows_between_exit_checks = 4096;
+// The rows one thread of the duplicate look-up reads at least, so that
+// small libraries stay on the calling thread.
+constexpr std::size_t rows_per_duplicate_part = 16384;
+
+// Looks up rows [first, last) of a path snapshot in `finder`: the rows
+// that `filter` lets through and that are not missing, by name and size
+// and by their stored keys; appends to `found` what matched. Stops early
+// once the program is closing. Any thread, the rows lock held shared.
+template <class Rows>
+void look_up_duplicate_rows(const Rows& rows, std::size_t first, std::size_t last, const duplicate_filter& filter,
+                            const duplicate_finder& finder, const app_context& context,
+                            std::vector<duplicate_finder::found_candidate>& found)
+{
+    static const prop::set no_properties;
+    static const image_signature no_signature;
+    for (std::size_t i = first; i < last; ++i) {
+        if ((i - first) % rows_between_exit_checks == 0 && context.is_closing())
+            return;
+        if (i + rows_ahead < last && rows[i + rows_ahead].stored)
+            __builtin_prefetch(&rows[i + rows_ahead].stored->keys);
+        const auto& row = rows[i];
+        const auto* stored = row.stored;
+        const auto size = static_cast<std::uint64_t>(row.key.size);
+        const bool same_name = filter.may_share_name(row.key.name, size);
+        const bool candidate =
+            stored != nullptr && filter.may_match(stored->keys.get(stored->properties, stored->signature));
+        if ((!same_name && !candidate) || row.value->missing.load(std::memory_order_relaxed))
+            continue;
+        duplicate_finder::found_candidate match =
+            finder.look_up(row.path, same_name, row.key.name, size, candidate,
+                           candidate ? stored->properties : no_properties,
+                           candidate ? stored->signature : no_signature);
+        if (!match.is_empty())
+            found.push_back(std::move(match));
+    }
+}
 
 // True when the path row lies where `selector` looks.
 bool selects(const item_selector& selector, folder_path folder, str::cached name)
@@ -411,29 +447,23 @@ void item_index_state::find_duplicates(const std::vector<std::shared_ptr<file_it
         const std::shared_ptr<const path_snapshot> snapshot = snapshot_of_paths();
         const path_snapshot& rows = *snapshot;
         finder.expect_candidates(std::min(rows.size(), 2 * files.size()));
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (i % rows_between_exit_checks == 0 && m_context.is_closing())
-                return;
-            if (i + rows_ahead < rows.size() && rows[i + rows_ahead].stored)
-                __builtin_prefetch(&rows[i + rows_ahead].stored->keys);
-            const path_snapshot_row& row = rows[i];
-            const stored_value* stored = row.stored;
-            const auto size = static_cast<std::uint64_t>(row.key.size);
-            const bool same_name = filter.may_share_name(row.key.name, size);
-            const bool candidate =
-                stored != nullptr && filter.may_match(stored->keys.get(stored->properties, stored->signature));
-            if ((!same_name && !candidate) || row.value->missing.load(std::memory_order_relaxed))
-                continue;
-            if (same_name)
-                finder.add_by_name_and_size(row.path, row.key.name, size);
-            if (candidate)
-                finder.add_candidate(row.path, stored->properties, stored->signature);
-        }
+        // The rows are looked up on every core, in parts filed in order.
+        const std::size_t parts = std::clamp<std::size_t>(rows.size() / rows_per_duplicate_part, 1,
+                                                          std::max(1u, std::thread::hardware_concurrency()));
+        std::vector<std::vector<duplicate_finder::found_candidate>> found(parts);
+        run_on_threads(parts, [&](std::size_t part) {
+            look_up_duplicate_rows(rows, rows.size() * part / parts, rows.size() * (part + 1) / parts, filter, finder,
+                                   m_context, found[part]);
+        });
+        if (m_context.is_closing())
+            return;
+        for (const auto& part : found)
+            for (const duplicate_finder::found_candidate& candidate : part)
+                finder.add_found(candidate);
         for (const std::size_t i : m_cloud.duplicate_candidates(filter))
             finder.add_candidate(m_cloud.listed(i), m_cloud.properties(i), m_cloud.signature(i));
     }
-    for (const auto& file : files)
-        finder.add_candidate(file->path(), file->properties, file->signature);
+    finder.add_result_files();
     finder.apply();
 }
 

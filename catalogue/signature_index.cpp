@@ -3,11 +3,13 @@
 #include "catalogue/signature_index.h"
 
 #include "foundation/hash_mix.h"
+#include "foundation/run_on_threads.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -25,6 +27,40 @@ constexpr std::size_t least_for_axes = 64;
 // Rounds of the subspace iteration that turns the axes towards the
 // directions of greatest spread. Exactness never depends on it.
 constexpr int axis_rounds = 16;
+// The signatures one thread projects at least, so that small sets stay on
+// the calling thread.
+constexpr std::size_t projections_per_thread = 16384;
+
+// The squared distance from `q` to the box [low, high] of projections (0
+// inside it). The terms are summed in one fixed order, and rounding is
+// monotone term by term, so a box never lies further than a point within
+// it, whose distance is box_gap(q, p, p).
+inline float box_gap(const std::array<float, 8>& q, const std::array<float, 8>& low,
+                     const std::array<float, 8>& high)
+{
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 q0 = _mm_loadu_ps(q.data()), q1 = _mm_loadu_ps(q.data() + 4);
+    const __m128 g0 = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_loadu_ps(low.data()), q0),
+                                            _mm_sub_ps(q0, _mm_loadu_ps(high.data()))),
+                                 zero);
+    const __m128 g1 = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_loadu_ps(low.data() + 4), q1),
+                                            _mm_sub_ps(q1, _mm_loadu_ps(high.data() + 4))),
+                                 zero);
+    __m128 sum = _mm_add_ps(_mm_mul_ps(g0, g0), _mm_mul_ps(g1, g1));
+    sum = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
+    sum = _mm_add_ss(sum, _mm_shuffle_ps(sum, sum, 1));
+    return _mm_cvtss_f32(sum);
+#else
+    std::array<float, 4> lanes;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const float g0 = std::max(std::max(low[k] - q[k], q[k] - high[k]), 0.f);
+        const float g1 = std::max(std::max(low[k + 4] - q[k + 4], q[k + 4] - high[k + 4]), 0.f);
+        lanes[k] = g0 * g0 + g1 * g1;
+    }
+    return (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
+#endif
+}
 
 // The sum of the squared gaps of the 64 byte pairs.
 inline int squared_gap(const image_signature& a, const image_signature& b)
@@ -121,20 +157,18 @@ signature_index::signature_index(const std::vector<const image_signature*>& sign
 {
     if (signatures.size() >= least_for_axes)
         choose_axes(signatures);
-    std::vector<coords> projected(signatures.size());
-    for (std::size_t i = 0; i < signatures.size(); ++i)
-        projected[i] = project(*signatures[i]);
-    std::vector<std::uint32_t> order(signatures.size());
-    std::iota(order.begin(), order.end(), 0u);
+    m_signatures = signatures;
+    m_points.resize(signatures.size());
+    const std::size_t threads = std::clamp<std::size_t>(signatures.size() / projections_per_thread, 1,
+                                                        std::max(1u, std::thread::hardware_concurrency()));
+    run_on_threads(threads, [&](std::size_t part) {
+        const std::size_t first = signatures.size() * part / threads;
+        const std::size_t last = signatures.size() * (part + 1) / threads;
+        for (std::size_t i = first; i < last; ++i)
+            m_points[i] = {project(*signatures[i]), static_cast<std::uint32_t>(i)};
+    });
     m_nodes.reserve(2 * (signatures.size() / leaf_size) + 1);
-    build(0, static_cast<std::uint32_t>(order.size()), order, projected);
-    m_points.reserve(order.size());
-    m_projected.reserve(order.size());
-    for (const std::uint32_t i : order) {
-        m_points.push_back(*signatures[i]);
-        m_projected.push_back(projected[i]);
-    }
-    m_filed = std::move(order);
+    build(0, static_cast<std::uint32_t>(m_points.size()));
 }
 
 void signature_index::choose_axes(const std::vector<const image_signature*>& signatures)
@@ -192,34 +226,36 @@ signature_index::coords signature_index::project(const image_signature& s) const
     return out;
 }
 
-std::uint32_t signature_index::build(std::uint32_t first, std::uint32_t last, std::vector<std::uint32_t>& order,
-                                     const std::vector<coords>& projected)
+std::uint32_t signature_index::build(std::uint32_t first, std::uint32_t last)
 {
+    std::vector<projected_point>& points = m_points;
     const auto at = static_cast<std::uint32_t>(m_nodes.size());
-    m_nodes.push_back(node{0, -1, first, last, 0});
-    if (last - first <= leaf_size || m_reach == 0)
-        return at;
-    coords low, high;
-    low.fill(INFINITY);
-    high.fill(-INFINITY);
+    node n;
+    n.first = first;
+    n.last = last;
+    n.low.fill(INFINITY);
+    n.high.fill(-INFINITY);
     for (std::uint32_t i = first; i < last; ++i)
         for (std::size_t k = 0; k < dims; ++k) {
-            low[k] = std::min(low[k], projected[order[i]][k]);
-            high[k] = std::max(high[k], projected[order[i]][k]);
+            n.low[k] = std::min(n.low[k], points[i].at[k]);
+            n.high[k] = std::max(n.high[k], points[i].at[k]);
         }
+    if (first == last)
+        n.low = n.high = coords{};
+    m_nodes.push_back(n);
+    if (last - first <= leaf_size || m_reach == 0)
+        return at;
     std::size_t dim = 0;
     for (std::size_t k = 1; k < dims; ++k)
-        if (high[k] - low[k] > high[dim] - low[dim])
+        if (n.high[k] - n.low[k] > n.high[dim] - n.low[dim])
             dim = k;
-    if (!(high[dim] > low[dim]))
+    if (!(n.high[dim] > n.low[dim]))
         return at;  // all projected alike: nothing to split on
     const std::uint32_t mid = first + (last - first) / 2;
-    std::nth_element(order.begin() + first, order.begin() + mid, order.begin() + last,
-                     [&](std::uint32_t a, std::uint32_t b) { return projected[a][dim] < projected[b][dim]; });
-    const float split = projected[order[mid]][dim];
-    build(first, mid, order, projected);
-    const std::uint32_t far = build(mid, last, order, projected);
-    m_nodes[at] = node{split, static_cast<std::int32_t>(dim), first, last, far};
+    std::nth_element(points.begin() + first, points.begin() + mid, points.begin() + last,
+                     [dim](const projected_point& a, const projected_point& b) { return a.at[dim] < b.at[dim]; });
+    build(first, mid);
+    m_nodes[at].far = build(mid, last);
     return at;
 }
 
@@ -229,55 +265,43 @@ void signature_index::search(const image_signature& asked, Found found) const
     if (m_nodes.empty())
         return;
     const coords q = project(asked);
-    // A node still to visit, with the gaps between q and the region it
-    // covers along each axis, and their squared sum.
-    struct visit {
-        std::uint32_t node;
-        float reach;
-        coords gap;
-    };
-    // Depth-first, the nearer child first: the stack never holds more than
-    // one entry per level of the tree, whose levels halve their points (at
-    // most 32 levels for 32-bit counts).
-    std::array<visit, 64> stack;
+    // Nodes still to visit. Each visit of an inner node replaces it with
+    // its two children, so the stack never holds more than one entry per
+    // level of the tree, whose levels halve their points (at most 32
+    // levels for 32-bit counts), and one more.
+    std::array<std::uint32_t, 64> stack;
     std::size_t size = 0;
-    stack[size++] = visit{0, 0, {}};
+    stack[size++] = 0;
     while (size > 0) {
-        visit v = stack[--size];
-        const node& n = m_nodes[v.node];
-        if (n.dim < 0) {
-            for (std::uint32_t k = n.first; k < n.last; ++k) {
-                float d = 0;
-                for (std::size_t j = 0; j < dims; ++j) {
-                    const float g = m_projected[k][j] - q[j];
-                    d += g * g;
-                }
-                if (d <= m_reach && similar(asked, m_points[k]) && found(k))
-                    return;
-            }
+        const std::uint32_t at = stack[--size];
+        const node& n = m_nodes[at];
+        if (box_gap(q, n.low, n.high) > m_reach)
+            continue;
+        if (n.far != 0) {
+            stack[size++] = n.far;
+            stack[size++] = at + 1;
             continue;
         }
-        const float offset = q[n.dim] - n.split;
-        const std::uint32_t near = offset < 0 ? v.node + 1 : n.far;
-        const std::uint32_t far = offset < 0 ? n.far : v.node + 1;
-        const float old_gap = v.gap[n.dim];
-        const float far_reach = v.reach - old_gap * old_gap + offset * offset;
-        if (far_reach <= m_reach) {
-            visit beyond = v;
-            beyond.node = far;
-            beyond.gap[n.dim] = offset;
-            beyond.reach = far_reach;
-            stack[size++] = beyond;
-        }
-        v.node = near;
-        stack[size++] = v;
+        for (std::uint32_t k = n.first; k < n.last; ++k)
+            if (const projected_point& p = m_points[k];
+                box_gap(q, p.at, p.at) <= m_reach && similar(asked, *m_signatures[p.filed]) && found(p.filed))
+                return;
     }
+}
+
+std::vector<std::uint32_t> signature_index::order() const
+{
+    std::vector<std::uint32_t> out;
+    out.reserve(m_points.size());
+    for (const projected_point& p : m_points)
+        out.push_back(p.filed);
+    return out;
 }
 
 void signature_index::find_similar(const image_signature& asked, std::vector<std::uint32_t>& found) const
 {
     search(asked, [&](std::uint32_t k) {
-        found.push_back(m_filed[k]);
+        found.push_back(k);
         return false;
     });
 }

@@ -7,14 +7,19 @@
 // signature onto a few directions along which signatures spread most (found
 // from a sample of them); a projection onto orthonormal directions never
 // lengthens a distance, so signatures whose projections lie further apart
-// than that distance cannot be similar. A k-d tree over the projections,
-// leaves of a few signatures stored side by side, leaves out whole regions
-// at once; the rule itself decides for what is left. Exactly the
-// signatures that a comparison with every one finds similar are found.
+// than that distance cannot be similar. A k-d tree over the projections
+// keeps, per node, the box its points' projections fill; a search leaves
+// out every node whose box lies too far, and reads what is left in leaves
+// of a few signatures stored side by side; the rule itself decides for the
+// few whose projections lie near. Exactly the signatures that a comparison
+// with every one finds similar are found.
 //
 // The cost of a search grows slowly with the number filed (the tree's
-// depth), memory linearly (about 100 bytes a signature). Built once, then
-// read only: searching from several threads at once is safe.
+// depth), memory linearly (about 60 bytes a signature). Searches for
+// signatures that lie near each other read the same nodes: asking in the
+// order of `order()` keeps them in the cache. Built once (projections on
+// every core), then read only: searching from several threads at once is
+// safe.
 #pragma once
 
 #include "media/image_signature.h"
@@ -33,8 +38,9 @@ struct image_signature_hash {
 
 class signature_index {
 public:
-    // Files copies of `signatures`; the i-th is found as `i`. Equal and
-    // empty signatures are filed like any other. Throws std::bad_alloc.
+    // Files `signatures`, which must stay in place while the index lives;
+    // the i-th is found as `i`. Equal and empty signatures are filed like
+    // any other. Throws std::bad_alloc.
     explicit signature_index(const std::vector<const image_signature*>& signatures);
 
     // Appends to `found` the index of each filed signature similar to
@@ -46,30 +52,39 @@ public:
 
     [[nodiscard]] std::size_t size() const { return m_points.size(); }
 
+    // The filed indices, each once, in the order the tree keeps them:
+    // signatures that lie near each other lie near in it.
+    [[nodiscard]] std::vector<std::uint32_t> order() const;
+
 private:
-    static constexpr int dims = 8;         // directions projected onto
-    static constexpr std::size_t leaf_size = 16;
+    static constexpr int dims = 8;  // directions projected onto
+    static constexpr std::size_t leaf_size = 12;
     using coords = std::array<float, dims>;
 
     // A node of the tree, in depth-first order: a node's first child
-    // follows it; `far` is the index of the second. A leaf (dim < 0) holds
-    // the points [first, last).
+    // follows it; `far` is the index of the second, 0 for a leaf, which
+    // holds the points [first, last). `low` and `high` bound the
+    // projections of the node's points.
     struct node {
-        float split = 0;        // first child's points <= split <= the second's
-        std::int32_t dim = -1;  // the projection split on; -1 for a leaf
+        coords low{};
+        coords high{};
         std::uint32_t first = 0, last = 0;
         std::uint32_t far = 0;
+    };
+    // A signature's projection and its filed index.
+    struct projected_point {
+        coords at;
+        std::uint32_t filed;
     };
 
     // Sets the axes from a sample of `signatures`, and m_reach.
     void choose_axes(const std::vector<const image_signature*>& signatures);
     [[nodiscard]] coords project(const image_signature& s) const;
-    // Files points [first, last) of m_order under a new node; returns its
-    // index.
-    std::uint32_t build(std::uint32_t first, std::uint32_t last, std::vector<std::uint32_t>& order,
-                        const std::vector<coords>& projected);
-    // Calls found(k) for each point k similar to `asked`; stops when found
-    // returns true.
+    // Files m_points [first, last) under a new node, putting them in the
+    // tree's order; returns the node's index.
+    std::uint32_t build(std::uint32_t first, std::uint32_t last);
+    // Calls found(i) for each filed index i similar to `asked`; stops when
+    // found returns true.
     template <class Found>
     void search(const image_signature& asked, Found found) const;
 
@@ -80,9 +95,8 @@ private:
     // times a bound on how much the axes (orthonormal up to rounding) can
     // lengthen a distance, with room for float rounding.
     float m_reach = 0;
-    std::vector<image_signature> m_points;  // in leaf order
-    std::vector<coords> m_projected;        // of each point
-    std::vector<std::uint32_t> m_filed;     // the filed index of each point
+    std::vector<const image_signature*> m_signatures;  // by filed index
+    std::vector<projected_point> m_points;             // in leaf order
     std::vector<node> m_nodes;
 };
 

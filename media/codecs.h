@@ -36,6 +36,7 @@ class set;
 namespace te {
 class byte_source_i;
 class file_path;
+struct raw_preview;
 }
 
 namespace pix {
@@ -97,13 +98,26 @@ public:
 
     // A camera raw file's embedded preview (a JPEG, or an 8-bit bitmap)
     // fitted into `size`, with the file's properties (pix::raw::read_properties)
-    // written first. Never decodes the sensor data. False when LibRaw cannot
-    // open the bytes (properties unchanged) or there is no usable preview.
+    // written first. The preview is the smallest one of the file's
+    // directories that reaches `size` (te::choose_raw_preview), when the
+    // file is TIFF-based and one does and decodes; otherwise LibRaw's (the
+    // largest it knows). Never decodes the sensor data. False when LibRaw
+    // cannot open the bytes (properties unchanged) or there is no usable
+    // preview.
     [[nodiscard]] bool raw_thumbnail(const_buffer bytes, pix::surface& out, prop::set& set, pix::sizei size);
-    // The same read from `source` where LibRaw seeks (its directories and
-    // the preview's bytes, not the sensor data).
+    // The same read from `source`: its directories and the chosen preview's
+    // bytes, never the sensor data. `used`, when given, receives the
+    // preview taken from the directories, and is left as it was when
+    // LibRaw's was taken.
     [[nodiscard]] bool raw_thumbnail(const te::byte_source_i& source, pix::surface& out, prop::set& set,
-                                     pix::sizei size);
+                                     pix::sizei size, te::raw_preview* used = nullptr);
+
+    // A preview of a camera raw file's directories (te::find_raw_previews)
+    // read from `source`, only its bytes, and fitted into `size`: a JPEG
+    // decoded reduced, RGB strips copied. False, with `out` unchanged, when
+    // its bytes cannot be read or do not decode.
+    [[nodiscard]] bool raw_preview_to_fit(const te::byte_source_i& source, const te::raw_preview& preview,
+                                          pix::surface& out, pix::sizei size);
 
     // A camera raw file's picture with its properties: its JPEG preview
     // when that has more than 2^20 pixels and `full` is false; otherwise

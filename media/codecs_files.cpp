@@ -39,6 +39,16 @@ bool is_picture_format(const te::blob& bytes)
            && pix::detect_format(std::span(bytes.data(), bytes.size())) != pix::format_none;
 }
 
+// True when `path` is named as a Photoshop document.
+bool is_psd_name(const te::file_path& path)
+{
+    const std::string_view name = path.name().c_str();
+    const std::size_t dot = te::find_extension(name);
+    return dot != std::string_view::npos && name.size() - dot == 4
+           && std::equal(name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, name.end(), "psd",
+                         [](char a, char b) { return (a | 0x20) == b; });
+}
+
 // The EXIF orientation the properties read so far give a photo (1: none).
 int orientation_of(const prop::set& set)
 {
@@ -129,7 +139,9 @@ bool pix::codecs::thumbnail(const te::file_path& path, pix::surface& out, prop::
             return false;
         if (type.is_raw())
             return thumbnail_of_raw(path, out, set, size);
-        const te::blob bytes = te::load_file(path);
+        // A Photoshop document's layers (often half its bytes) are not read.
+        const te::blob bytes = is_psd_name(path) ? pix::psd::load_without_layers(te::file_source(path.str()))
+                                                 : te::load_file(path);
         if (bytes.size() <= min_picture_bytes)
             return false;
         scan_photo_properties(set, pix::const_buffer(bytes));

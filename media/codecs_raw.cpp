@@ -12,6 +12,7 @@
 #include "metadata/picture_size.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
+#include "metadata/raw_previews.h"
 
 #include <libraw/libraw.h>
 
@@ -29,6 +30,9 @@ constexpr std::uint64_t small_preview_pixels = 1048576;
 // Developed pictures are stored as JPEGs of this quality.
 constexpr int developed_quality = 85;
 constexpr int raw_band_rows = 16;
+// The largest JPEG preview read from a raw file's directories: a
+// full-size preview of a 100 MP camera is some 50 MB.
+constexpr std::uint64_t max_preview_bytes = 256ull * 1024 * 1024;
 
 // The stream calls that LibRaw's parsers may make to open a file, and to
 // unpack its preview besides one per byte of the file. Opening a camera's
@@ -175,6 +179,35 @@ pix::surface bitmap_preview(const libraw_thumbnail_t& thumb)
     return s;
 }
 
+// The uncompressed RGB preview `preview` of `source` as a surface, its
+// strips read one at a time; invalid when a strip cannot be read.
+pix::surface rgb_preview(const te::byte_source_i& source, const te::raw_preview& preview)
+{
+    pix::surface s;
+    if (preview.kind != te::raw_preview::coding::rgb || preview.rows_per_strip == 0
+        || !s.allocate(static_cast<int>(preview.width), static_cast<int>(preview.height), false))
+        return {};
+    const std::size_t row_bytes = static_cast<std::size_t>(preview.width) * 3;
+    std::vector<std::uint8_t> strip;
+    int y = 0;
+    for (const te::byte_block& block : preview.strips) {
+        strip.resize(static_cast<std::size_t>(block.size));
+        if (!source.read(block.offset, strip))
+            return {};
+        for (std::size_t at = 0; at + row_bytes <= strip.size() && y < s.height; at += row_bytes, ++y) {
+            const std::uint8_t* in = strip.data() + at;
+            std::uint8_t* p = s.row(y);
+            for (int x = 0; x < s.width; ++x, p += 4, in += 3) {
+                p[0] = in[2];
+                p[1] = in[1];
+                p[2] = in[0];
+                p[3] = 255;
+            }
+        }
+    }
+    return y == s.height ? s : pix::surface();
+}
+
 // The white point of the tone curve: 0x2000, or with automatic brightness
 // the highest level under which all but 1 % of the pixels of some colour lie.
 int white_point(const raw_processor& processor)
@@ -260,12 +293,38 @@ bool pix::codecs::raw_thumbnail(pix::const_buffer bytes, pix::surface& out, prop
     return raw_thumbnail(source, out, set, size);
 }
 
-bool pix::codecs::raw_thumbnail(const te::byte_source_i& source, pix::surface& out, prop::set& set, pix::sizei size)
+bool pix::codecs::raw_preview_to_fit(const te::byte_source_i& source, const te::raw_preview& preview,
+                                     pix::surface& out, pix::sizei size)
+{
+    if (preview.kind == te::raw_preview::coding::jpeg) {
+        if (preview.strips.size() != 1 || preview.strips[0].size > max_preview_bytes)
+            return false;
+        const te::byte_block stream = preview.strips[0];
+        te::blob bytes;
+        bytes.resize(static_cast<std::uint32_t>(stream.size));
+        if (!source.read(stream.offset, {bytes.data(), bytes.size()}))
+            return false;
+        return decode_to_fit(pix::const_buffer(bytes), out, size);
+    }
+    return resample(rgb_preview(source, preview), out, size);
+}
+
+bool pix::codecs::raw_thumbnail(const te::byte_source_i& source, pix::surface& out, prop::set& set, pix::sizei size,
+                                te::raw_preview* used)
 {
     const auto processor = open(source);
     if (!processor)
         return false;
     write_properties(processor->imgdata, set);
+    const std::vector<te::raw_preview> previews = te::find_raw_previews(source);
+    const auto chosen = te::choose_raw_preview(previews, static_cast<std::uint32_t>(std::max(1, size.cx)),
+                                               static_cast<std::uint32_t>(std::max(1, size.cy)));
+    if (chosen && raw_preview_to_fit(source, previews[*chosen], out, size)) {
+        if (used != nullptr)
+            *used = previews[*chosen];
+        return true;
+    }
+    // None reaches the box, or the one that does is damaged: LibRaw's own.
     if (!processor->unpack_preview())
         return false;
     const auto& thumb = processor->imgdata.thumbnail;

@@ -408,6 +408,40 @@ bool read_properties(const te::byte_source_i& file, prop::set& set)
     return read_properties(const_buffer(std::span<const std::uint8_t>(front)), set);
 }
 
+te::blob load_without_layers(const te::byte_source_i& file)
+{
+    const std::uint64_t size = file.size();
+    te::blob bytes;
+    if (size == 0 || size > UINT32_MAX)
+        return bytes;
+    // The header and the colour-mode length; the resources' length; the
+    // layer section's length (a version 1 document's is 32 bits).
+    std::array<std::uint8_t, 30> head{};
+    std::array<std::uint8_t, 4> length{};
+    std::uint64_t layers_at = 0;
+    std::uint64_t image_at = 0;
+    if (file.read(0, head) && has_signature(const_buffer(head)) && be16(head, 4) == 1) {
+        const std::uint64_t resources_at = head.size() + std::uint64_t{be32(head, 26)};
+        if (file.read(resources_at, length)) {
+            layers_at = resources_at + length.size() + be32(length, 0);
+            if (file.read(layers_at, length))
+                image_at = layers_at + length.size() + be32(length, 0);
+        }
+    }
+    if (image_at == 0 || image_at > size) {
+        bytes.resize(static_cast<std::uint32_t>(size));
+        return file.read(0, {bytes.data(), bytes.size()}) ? bytes : te::blob();
+    }
+    const std::uint64_t image_bytes = size - image_at;
+    bytes.resize(static_cast<std::uint32_t>(layers_at + length.size() + image_bytes));
+    std::uint8_t* const zero_length = bytes.data() + layers_at;
+    if (!file.read(0, {bytes.data(), static_cast<std::size_t>(layers_at)})
+        || !file.read(image_at, {zero_length + length.size(), static_cast<std::size_t>(image_bytes)}))
+        return {};
+    std::memset(zero_length, 0, length.size());
+    return bytes;
+}
+
 // The reduction that keeps a width x height document at least twice the
 // size of `box` (1 when `box` is empty or the document is small).
 int reduction_for(std::uint32_t width, std::uint32_t height, pix::sizei box)

@@ -13,6 +13,7 @@
 
 #include "media/const_buffer.h"
 #include "media/geometry.h"
+#include "foundation/blob.h"
 #include "media/surface.h"
 #include "metadata/byte_source.h"
 
@@ -47,6 +48,14 @@ bool is_psd(const_buffer bytes);
 // up to the end of the image resources are read. False when the file cannot
 // be read or is no version 1 document; throws as read_properties.
 [[nodiscard]] bool read_properties(const te::byte_source_i& file, prop::set& set);
+
+// The bytes of the document in `file` that decode reads, with the layer
+// section left out (its length written as 0): the header, the colour-mode
+// data, the image resources and the merged picture, read with positioned
+// reads. The whole file when it is no version 1 document or its sections
+// do not lie in it (decode then reports it as it would); empty when the
+// file cannot be read or is larger than a blob holds.
+te::blob load_without_layers(const te::byte_source_i& file);
 
 // read_properties, then `out` = the merged picture (no alpha, time 0). With
 // a `box` (for a thumbnail), only every nth row and column is read, n the

@@ -213,6 +213,7 @@ void photo_scanner::scan_jpeg_segment(const te::byte_window& data, std::uint8_t 
         height = segment.u16(1).value_or(height);
         width = segment.u16(3).value_or(width);
         components = segment.u8(5).value_or(components);
+        frame = marker;
     } else if (marker == marker_app0 && segment.matches(0, te::literal_bytes("JFXX\0"))) {
         // JFIF extension: a JPEG-coded thumbnail follows the identifier and
         // its one-byte extension code; other codes hold raw pixels.

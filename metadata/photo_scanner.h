@@ -35,6 +35,7 @@ public:
     std::uint32_t height = 0;  // pixels
     int bits = 0;              // JPEG sample precision or BMP bits per pixel
     int components = 0;        // JPEG component count
+    std::uint8_t frame = 0;    // JPEG frame marker: 0xC0 baseline, 0xC1 extended, 0xC2 progressive, 0xC3 lossless...
     bool adobe = false;        // a JPEG APP14 "Adobe" segment (its CMYK is stored inverted)
 
     te::byte_block thumbnail;  // an encoded preview picture (starts with a known format)

@@ -40,10 +40,8 @@
 #include "shell/update_service.h"
 #include "shell/version_check.h"
 #include "shell/window_commands.h"
+#include "ui/map_module.h"
 #include "web/email_sender.h"
-#ifdef TSV_WEB_MAP
-#include "ui/web_engine_map.h"
-#endif
 
 #include <QApplication>
 #include <QMessageBox>
@@ -62,6 +60,19 @@
 #include <span>
 #include <string>
 #include <unistd.h>
+
+#if defined(TSV_WEB_MAP) && defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// In a build with AddressSanitizer: Chromium, which the map module loads and
+// which is not built with it, frees some of its objects through a base class
+// of another size, which the sanitizer would take for a fault of this
+// program and end it.
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+#endif
 
 namespace {
 
@@ -206,13 +217,12 @@ int main(int argc, char** argv)
         platform::prefer_software_rendering();
     platform::set_thread_name("main");
 #ifdef TSV_WEB_MAP
-    // The web engine draws through OpenGL contexts shared with the windows'.
+    // The map module's web engine draws through OpenGL contexts shared with
+    // the windows', which must be asked for before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 #endif
     QApplication app(argc, argv);
-#ifdef TSV_WEB_MAP
-    ui::install_web_engine_map();
-#endif
+    ui::install_map_module(ui::map_module_paths(QCoreApplication::applicationDirPath().toStdString()));
     std::setlocale(LC_NUMERIC, "C");
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     te::route_ffmpeg_log();

@@ -1,4 +1,4 @@
-// ui/web_engine_map.cpp: the map page in a QWebEngineView.
+// ui/web_engine_map.cpp: the map module: the map page in a QWebEngineView.
 #include "ui/web_engine_map.h"
 
 #include "ui/map_control.h"
@@ -13,19 +13,6 @@
 
 #include <string>
 #include <vector>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-// In a build with AddressSanitizer: Chromium, which is not built with it,
-// frees some of its objects through a base class of another size, which the
-// sanitizer would take for a fault of this program and end it. Every binary
-// that shows a map links this file.
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-#endif
-#endif
 
 // Q_INIT_RESOURCE must be used outside any namespace (it declares a global).
 static void load_map_resources()
@@ -50,7 +37,7 @@ QString map_page_text()
 
 class web_engine_page final : public map_page_i {
 public:
-    web_engine_page(QWidget* parent, const te::map_service& service);
+    web_engine_page(QWidget* parent, const std::string& library_script, const std::string& page_base);
     ~web_engine_page() override { delete m_view.data(); }
 
     QWidget* window() override { return m_view.data(); }
@@ -64,7 +51,8 @@ private:
     std::vector<std::string> m_waiting;
 };
 
-web_engine_page::web_engine_page(QWidget* parent, const te::map_service& service)
+web_engine_page::web_engine_page(QWidget* parent, const std::string& library_script,
+                                 const std::string& page_base)
     : m_view(new QWebEngineView(parent))
 {
     QWebEnginePage* page = m_view->page();
@@ -78,12 +66,12 @@ web_engine_page::web_engine_page(QWidget* parent, const te::map_service& service
     library.setName(QStringLiteral("map_library"));
     library.setInjectionPoint(QWebEngineScript::DocumentCreation);
     library.setWorldId(QWebEngineScript::MainWorld);
-    library.setSourceCode(QString::fromStdString(te::map_library_script(service)));
+    library.setSourceCode(QString::fromStdString(library_script));
     page->scripts().insert(library);
 
     QObject::connect(page, &QWebEnginePage::titleChanged, m_view,
                      [this](const QString& title) { title_changed(title); });
-    page->setHtml(map_page_text(), QUrl(QString::fromStdString(service.script_address)));
+    page->setHtml(map_page_text(), QUrl(QString::fromStdString(page_base)));
 }
 
 void web_engine_page::run_script(const std::string& script)
@@ -110,17 +98,12 @@ void web_engine_page::title_changed(const QString& title)
         run_script(script);
 }
 
-std::unique_ptr<map_page_i> make_web_engine_page(QWidget* parent, const te::map_service& service)
-{
-    return std::make_unique<web_engine_page>(parent, service);
-}
-
 }  // namespace
-
-void install_web_engine_map()
-{
-    load_map_resources();
-    install_map_page_maker(make_web_engine_page);
-}
-
 }  // namespace ui
+
+ui::map_page_i* tsv_make_map_page(QWidget* parent, const std::string& library_script, const std::string& page_base)
+{
+    static const bool resources_loaded = (load_map_resources(), true);
+    (void)resources_loaded;
+    return new ui::web_engine_page(parent, library_script, page_base);
+}

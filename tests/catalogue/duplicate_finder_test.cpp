@@ -21,6 +21,7 @@ struct candidate {
     prop::set properties;
     te::image_signature signature;
     std::uint64_t size = 0;
+    bool in_result = false;  // read into a result file
 };
 
 struct library {
@@ -71,13 +72,21 @@ std::vector<int> every_pair_counts(const library& l)
     return out;
 }
 
-std::vector<int> finder_counts(const library& l, std::stop_token stop = {})
+// How the result files reach the finder as candidates: in the list, as any
+// other; or through add_result_files, the list holding the other paths and
+// names only.
+enum class own_files { listed, added };
+
+std::vector<int> finder_counts(const library& l, std::stop_token stop = {}, own_files own = own_files::listed)
 {
     te::duplicate_finder finder(l.files, stop);
     for (const candidate& c : l.candidates) {
         finder.add_by_name_and_size(c.path, c.path.name(), c.size);
-        finder.add_candidate(c.path, c.properties, c.signature);
+        if (own == own_files::listed || !c.in_result)
+            finder.add_candidate(c.path, c.properties, c.signature);
     }
+    if (own == own_files::added)
+        finder.add_result_files();
     finder.apply();
     std::vector<int> out;
     for (const auto& file : l.files)
@@ -135,10 +144,13 @@ library random_library(std::uint32_t seed, int clusters)
             const bool in_result = random() % 3 != 0;
             const bool seen = std::any_of(l.files.begin(), l.files.end(),
                                           [&](const auto& f) { return f->path() == c.path; });
-            if (in_result && !seen)
+            if (in_result && !seen) {
                 l.files.push_back(result_file(c));
+                c.in_result = true;
+            }
             if (random() % 5 == 0) {
                 candidate twin = c;  // the same path, read again with another signature
+                twin.in_result = false;
                 twin.signature = nudged(c.signature, random, 3, 30);
                 l.candidates.push_back(twin);
             }
@@ -157,6 +169,7 @@ TEST(DuplicateFinder, RandomLibrariesCountWhatEveryPairCounts)
         ASSERT_GT(std::count_if(expected.begin(), expected.end(), [](int n) { return n > 1; }), 50)
             << "the library holds copies";
         EXPECT_EQ(finder_counts(l), expected);
+        EXPECT_EQ(finder_counts(l, {}, own_files::added), expected);
     }
 }
 
@@ -250,6 +263,7 @@ TEST(DuplicateFinder, TenThousandIdenticalSignaturesCountEveryCopy)
         c.path = te::file_path(te::folder_path(folder), "copy " + std::to_string(i) + ".jpg");
         c.size = std::hash<std::string>()(folder);
         c.signature = s;
+        c.in_result = in_result;
         if (in_result)
             l.files.push_back(result_file(c));
         l.candidates.push_back(std::move(c));
@@ -262,8 +276,10 @@ TEST(DuplicateFinder, TenThousandIdenticalSignaturesCountEveryCopy)
         add("/near", i, near, false);
     for (int i = 0; i < 100; ++i)
         add("/other", i, other, false);
-    const std::vector<int> counts = finder_counts(l);
-    EXPECT_EQ(std::count(counts.begin(), counts.end(), 10'600), 10'000);
+    for (const own_files own : {own_files::listed, own_files::added}) {
+        const std::vector<int> counts = finder_counts(l, {}, own);
+        EXPECT_EQ(std::count(counts.begin(), counts.end(), 10'600), 10'000);
+    }
 }
 
 TEST(DuplicateFinder, StoppedFinderLeavesCountsAlone)

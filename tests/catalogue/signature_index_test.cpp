@@ -1,12 +1,15 @@
 // The signature index finds exactly what comparing every pair finds, also
 // for signatures at the similarity bound, for gaps spread so that coarse
 // views of the bytes hide them, among many that share their contrast, among
-// copies of one signature, and in sets too small for its tree.
+// copies of one signature, among signatures of pictures (which spread along
+// few directions, where the tree's boxes do the pruning), and in sets too
+// small for its tree. Its order holds every filed signature once.
 #include "catalogue/signature_index.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace {
@@ -61,6 +64,57 @@ std::vector<te::image_signature> seeded_set(std::size_t count, std::uint32_t see
         out.push_back(s);
     }
     return out;
+}
+
+// The signature of a made-up 24 x 24 grey scene: a slope and a few flat
+// blobs drawn from `scene`, pixel noise from `noise` (a copy saved again is
+// the same scene with other noise).
+te::image_signature signature_index_scene(std::uint32_t scene, std::uint32_t noise)
+{
+    constexpr int side = 24;
+    std::mt19937 shape(scene);
+    std::mt19937 grain(noise);
+    const float base = float(shape() % 200);
+    const float slope = float(int(shape() % 200) - 100) / 100.f;
+    std::vector<std::uint8_t> pixels(side * side * 4, 255);
+    struct blob {
+        float x, y, r, grey;
+    };
+    std::vector<blob> blobs(1 + shape() % 5);
+    for (blob& b : blobs)
+        b = {float(shape() % side), float(shape() % side), float(2 + shape() % (side / 2)), float(shape() % 256)};
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            float grey = base + slope * float(x + y);
+            for (const blob& b : blobs)
+                if (std::hypot(float(x) - b.x, float(y) - b.y) < b.r)
+                    grey = b.grey;
+            grey += float(int(grain() % 9) - 4);
+            std::uint8_t* p = &pixels[std::size_t(y * side + x) * 4];
+            p[0] = p[1] = p[2] = static_cast<std::uint8_t>(std::clamp(grey, 0.f, 255.f));
+        }
+    return pix::calc_signature(pixels.data(), side, side * 4);
+}
+
+TEST(SignatureIndex, PicturesFindExactlyWhatEveryPairFinds)
+{
+    // Each fourth picture saved again; scenes repeat across the set, so
+    // that some signatures have several near copies.
+    std::vector<te::image_signature> filed;
+    for (std::uint32_t i = 0; i < 3000; ++i)
+        filed.push_back(signature_index_scene(i % 4 == 3 ? i - 1 : i % 2500, i));
+    const te::signature_index index(pointers(filed));
+    std::size_t similar_pairs = 0;
+    for (const auto& asked : filed) {
+        const auto expected = every_pair_answer(filed, asked);
+        similar_pairs += expected.size() - 1;
+        ASSERT_EQ(index_answer(index, asked), expected);
+    }
+    EXPECT_GT(similar_pairs, 500u) << "the set holds near copies";
+    std::vector<std::uint32_t> order = index.order();
+    std::sort(order.begin(), order.end());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        ASSERT_EQ(order[i], i);
 }
 
 TEST(SignatureIndex, FindsExactlyWhatEveryPairFinds)

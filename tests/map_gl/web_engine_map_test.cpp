@@ -1,7 +1,8 @@
-// The locate dialog's map in Qt WebEngine: the program's map page loads the
-// maps library from a fake maps service on loopback HTTP, which records
-// every call the page and the map control's scripts make; the test reads the
-// record back from the page. A build without the engine skips it.
+// The locate dialog's map in Qt WebEngine, from the map module loaded as the
+// program loads it: the program's map page loads the maps library from a
+// fake maps service on loopback HTTP, which records every call the page and
+// the map control's scripts make; the test reads the record back from the
+// page. A build without the engine skips it.
 #include "ui/control_host.h"
 #include "ui/map_control.h"
 #include "web/map_scripts.h"
@@ -9,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #ifdef TSV_WEB_MAP
-#include "ui/web_engine_map.h"
+#include "ui/map_module.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,6 +27,17 @@
 
 #include <mutex>
 #include <thread>
+#endif
+
+#if defined(TSV_WEB_MAP) && defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// Chromium, not built with AddressSanitizer, frees some of its objects
+// through a base class of another size (as in the program, shell/main.cpp).
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
 #endif
 
 namespace web_engine_map_test {
@@ -167,7 +179,10 @@ TEST(WebEngineMap, ThePageLoadsTheLibraryAndRunsTheControlsScriptsOnce)
     char name[] = "tests_map_gl";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    ui::install_web_engine_map();
+    // The program's places first: none of them holds the module here.
+    std::vector<std::string> paths = ui::map_module_paths("/nonexistent");
+    paths.push_back(TSV_MAP_MODULE);
+    ui::install_map_module(paths);
 
     fake_maps_server server;
     te::map_service service;

@@ -4,6 +4,7 @@
 // resources, and the documents that must be refused or that end early.
 #include "media/psd_reader.h"
 
+#include "metadata/byte_source.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 #include "picture_fixtures.h"
@@ -293,6 +294,42 @@ TEST(PsdReader, ThumbnailDecodeKeepsEveryNthRowAndColumn)
                 for (int x = 0; x < small.width; ++x)
                     ASSERT_EQ(pixel(small, x, y), pixel(full, x * c.step, y * c.step)) << x << "," << y;
         }
+    }
+}
+
+TEST(PsdReader, LoadingWithoutLayersKeepsWhatDecodeReads)
+{
+    // A document with a layer section of its own and a resource: loaded
+    // without the layers, it decodes to the same picture and properties.
+    document doc;
+    doc.resources = resource(0x0404, "", bytes({0x1C, 2, 120, 0, 5}) + "Notes");
+    doc.layers = std::string(4000, '\x55');
+    doc.planes = {bytes({200, 10}), bytes({30, 200}), bytes({10, 30})};
+    const std::string whole = doc.bytes();
+    const te::memory_source file(std::span(reinterpret_cast<const std::uint8_t*>(whole.data()), whole.size()));
+    const te::blob loaded = pix::psd::load_without_layers(file);
+    EXPECT_EQ(loaded.size(), whole.size() - doc.layers.size());
+    const decoded from_whole = decode(whole);
+    const decoded from_loaded = decode(std::string(reinterpret_cast<const char*>(loaded.data()), loaded.size()));
+    ASSERT_TRUE(from_whole.ok);
+    ASSERT_TRUE(from_loaded.ok);
+    EXPECT_EQ(from_loaded.set, from_whole.set);
+    EXPECT_EQ(rgb(from_loaded.surface, 0, 0), rgb(from_whole.surface, 0, 0));
+    EXPECT_EQ(rgb(from_loaded.surface, 1, 0), rgb(from_whole.surface, 1, 0));
+
+    // What is no version 1 document, or whose layer section runs past the
+    // end, is loaded whole, for decode to refuse as it does the file.
+    document cut = doc;
+    cut.layers.clear();
+    std::string past_end = cut.bytes();
+    const std::size_t layer_length_at = 26 + 4 + 4 + doc.resources.size();
+    past_end[layer_length_at] = '\x7F';
+    document version2 = doc;
+    version2.version = 2;
+    for (const std::string& other : {past_end, version2.bytes(), std::string("8BPS")}) {
+        const te::memory_source source(std::span(reinterpret_cast<const std::uint8_t*>(other.data()), other.size()));
+        const te::blob same = pix::psd::load_without_layers(source);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(same.data()), same.size()), other);
     }
 }
 

@@ -10,14 +10,17 @@
 #include "metadata/byte_source.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
+#include "metadata/raw_previews.h"
 #include "picture_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -152,7 +155,7 @@ TEST(RawReader, ThumbnailFromASourceReadsOnlyWhereLibRawSeeks)
     // sensor data: the file's bytes are read at most once over.
     pix::codecs c;
     for (const char* name : {"camera.dng", "camera-turned.dng", "camera-large.dng", "camera-bitmap.dng",
-                             "camera.raf", "camera.mrw"}) {
+                             "camera-previews.dng", "camera.cr2", "camera.raf", "camera.mrw"}) {
         SCOPED_TRACE(name);
         const te::blob bytes = raw_fixture(name);
         pix::surface memory_thumbnail;
@@ -169,6 +172,152 @@ TEST(RawReader, ThumbnailFromASourceReadsOnlyWhereLibRawSeeks)
                                memory_thumbnail.pixels.data(),
                                memory_thumbnail.pixels.data() + memory_thumbnail.pixels.size()));
         EXPECT_LE(source.bytes_read(), bytes.size());
+    }
+}
+
+// A preview as the tests name it: "jpeg 320x240", "rgb 80x60".
+std::string raw_preview_name(const te::raw_preview& p)
+{
+    return std::string(p.kind == te::raw_preview::coding::jpeg ? "jpeg " : "rgb ") + std::to_string(p.width) + "x"
+           + std::to_string(p.height);
+}
+
+std::vector<std::string> raw_preview_names(const te::blob& bytes)
+{
+    std::vector<std::string> names;
+    for (const te::raw_preview& p : te::find_raw_previews(te::memory_source(std::span(bytes.data(), bytes.size()))))
+        names.push_back(raw_preview_name(p));
+    return names;
+}
+
+TEST(RawReader, DirectoriesNameEveryPreviewButNeverTheSensorData)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> previews;
+    } cases[] = {
+        {"camera-previews.dng", {"rgb 80x60", "jpeg 320x240"}},  // IFD 0, then the second SubIFD
+        {"camera.dng", {"jpeg 160x120"}},  // the sensor picture in IFD 0
+        {"camera-large.dng", {"jpeg 1616x1080"}},
+        {"camera-bitmap.dng", {"rgb 40x30"}},
+        {"camera.cr2", {"jpeg 160x120"}},  // its sensor data is a 12-bit lossless JPEG
+        {"camera.raf", {}},  // no TIFF
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(raw_preview_names(raw_fixture(c.name)), c.previews) << c.name;
+}
+
+TEST(RawReader, ThumbnailReadsTheSmallestPreviewThatReachesTheBox)
+{
+    const struct {
+        const char* name;
+        pix::sizei box;
+        const char* used;  // "": LibRaw's preview
+        pix::sizei want;
+    } cases[] = {
+        {"camera-previews.dng", {64, 64}, "rgb 80x60", {64, 48}},
+        {"camera-previews.dng", {80, 80}, "rgb 80x60", {80, 60}},  // as wide as the box: not enlarged
+        {"camera-previews.dng", {200, 200}, "jpeg 320x240", {200, 150}},
+        {"camera-previews.dng", {400, 400}, "", {320, 240}},  // none reaches it: LibRaw's largest
+        {"camera.cr2", {100, 100}, "jpeg 160x120", {100, 75}},
+        {"camera.dng", {300, 300}, "", {160, 120}},
+    };
+    pix::codecs c;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.name) + " in " + std::to_string(k.box.cx));
+        const te::blob bytes = raw_fixture(k.name);
+        const te::memory_source source(std::span(bytes.data(), bytes.size()));
+        pix::surface out;
+        prop::set set;
+        te::raw_preview used;
+        ASSERT_TRUE(c.raw_thumbnail(source, out, set, k.box, &used));
+        EXPECT_EQ(used.width == 0 ? std::string() : raw_preview_name(used), k.used);
+        EXPECT_EQ(out.width, k.want.cx);
+        EXPECT_EQ(out.height, k.want.cy);
+        EXPECT_GT(test_pictures::pixel(out, 2, out.height / 2)[2], 180);  // red
+        EXPECT_GT(test_pictures::pixel(out, out.width - 3, out.height / 2)[0], 180);  // blue
+        EXPECT_EQ(set.get_pair(prop::dimensions, {0, 0}), (std::pair{64, 48}));
+    }
+}
+
+// The offset in `bytes` (a little-endian TIFF) of the value field of the
+// entry `tag` in the directory at `directory`.
+std::size_t raw_entry_value(const te::blob& bytes, std::uint32_t directory, std::uint16_t tag)
+{
+    const auto u16 = [&](std::size_t at) { return static_cast<std::uint16_t>(bytes.data()[at] | bytes.data()[at + 1] << 8); };
+    for (std::size_t i = 0, count = u16(directory); i < count; ++i)
+        if (const std::size_t entry = directory + 2 + 12 * i; u16(entry) == tag)
+            return entry + 8;
+    ADD_FAILURE() << "no entry " << tag;
+    return 0;
+}
+
+std::uint32_t raw_u32(const te::blob& bytes, std::size_t at)
+{
+    std::uint32_t n = 0;
+    std::memcpy(&n, bytes.data() + at, 4);
+    return n;
+}
+
+void raw_set_u32(te::blob& bytes, std::size_t at, std::uint32_t n)
+{
+    std::memcpy(bytes.data() + at, &n, 4);
+}
+
+TEST(RawReader, DamagedPreviewsAreSkippedOrLeftToLibRaw)
+{
+    // camera-previews.dng with one of its directories damaged; the walk
+    // reports only previews whose bytes lie in the file and look right,
+    // and a thumbnail either comes from what is left or fails cleanly.
+    const te::blob original = raw_fixture("camera-previews.dng");
+    const std::uint32_t ifd0 = raw_u32(original, 4);
+    const std::uint32_t sub_ifds = raw_u32(original, raw_entry_value(original, ifd0, 0x14A));
+    const std::uint32_t jpeg_ifd = raw_u32(original, sub_ifds + 4);
+    const std::uint32_t sensor_strip = raw_u32(original, raw_entry_value(original, raw_u32(original, sub_ifds), 0x111));
+    const std::uint32_t size = original.size();
+    const struct {
+        const char* name;
+        std::uint32_t directory;
+        std::uint16_t tag;
+        std::uint32_t value;
+        std::vector<std::string> previews;
+    } cases[] = {
+        {"JpegPastTheEnd", jpeg_ifd, 0x111, size - 100, {"rgb 80x60"}},
+        {"JpegLengthPastTheEnd", jpeg_ifd, 0x117, 0xFFFFFFF0, {"rgb 80x60"}},
+        {"JpegAtTheSensorData", jpeg_ifd, 0x111, sensor_strip, {"rgb 80x60"}},
+        {"JpegCutShort", jpeg_ifd, 0x117, 200, {"rgb 80x60", "jpeg 320x240"}},  // its header is whole
+        {"RgbStripTooShort", ifd0, 0x117, 80 * 60 * 3 - 1, {"jpeg 320x240"}},
+        {"RgbTallerThanItsStrip", ifd0, 0x101, 61, {"jpeg 320x240"}},
+        {"SubIfdIsIfd0", 0, 0, ifd0, {"rgb 80x60"}},  // both SubIFD offsets point back
+        {"NextDirectoryIsIfd0", 0, 1, ifd0, {"rgb 80x60", "jpeg 320x240"}},
+    };
+    pix::codecs c;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        te::blob bytes;
+        bytes.assign(original.data(), original.size());
+        if (k.directory != 0) {
+            raw_set_u32(bytes, raw_entry_value(bytes, k.directory, k.tag), k.value);
+        } else if (k.tag == 0) {
+            raw_set_u32(bytes, sub_ifds, k.value);
+            raw_set_u32(bytes, sub_ifds + 4, k.value);
+        } else {
+            const std::size_t entries = bytes.data()[ifd0] | bytes.data()[ifd0 + 1] << 8;
+            raw_set_u32(bytes, ifd0 + 2 + 12 * entries, k.value);
+        }
+        EXPECT_EQ(raw_preview_names(bytes), k.previews);
+        for (const pix::sizei box : {pix::sizei{64, 64}, pix::sizei{200, 200}}) {
+            pix::surface out;
+            prop::set set;
+            te::raw_preview used;
+            const te::memory_source source(std::span(bytes.data(), bytes.size()));
+            if (c.raw_thumbnail(source, out, set, box, &used)) {
+                EXPECT_LE(out.width, box.cx);
+                EXPECT_LE(out.height, box.cy);
+            } else {
+                EXPECT_FALSE(out.is_valid());
+            }
+        }
     }
 }
 

@@ -1,0 +1,353 @@
+// bench/start_bench.cpp: exec to the first grid of 2,000 photos, warm. The
+// program built beside this benchmark starts on a folder of 2,000 distinct
+// camera-like JPEGs (each with a 512 x 384 EXIF thumbnail of its own
+// picture) that an earlier start indexed, under a scratch home; beside it,
+// the peer nsxiv (Debian package nsxiv) starts in its thumbnail mode on the
+// same folder, its thumbnails made by an earlier start too.
+//
+// Both are measured the same way, from outside, as a user sees them: the
+// time from just before the exec until the screen shows at least half of
+// the coloured pixels it shows once the grid has settled (the thumbnails
+// are coloured scenes; window frames, text and empty cells are grey). The
+// screen is sampled in nine rows of pixels every 2 ms. A first start per
+// program makes its index or thumbnails; a second one, left to settle,
+// gives the settled count. Each iteration then starts the program, waits
+// for its grid, reads its CPU time and the shared libraries it maps
+// (counters "cpu_ms", "libraries"), ends it with SIGTERM and waits until
+// its window is gone.
+//
+// TSV_START_PROGRAM, when set, names another build of the program to time.
+// Needs a display without other windows on it (DISPLAY; under Xvfb the
+// program draws with Mesa's llvmpipe): the benchmarks skip without one.
+#include "camera_library.h"
+
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using bench_clock = std::chrono::steady_clock;
+
+constexpr int photo_count = 2000;
+constexpr int picture_width = 1024;
+constexpr int picture_height = 768;
+
+// The flat folder of photo_count files IMG_0001.JPG ... in the temporary
+// folder, made once: each file is a JPEG with the EXIF block (and its own
+// thumbnail) of camera_library, then a 1024 x 768 picture (one of four
+// scenes).
+fs::path start_library()
+{
+    const fs::path root = fs::temp_directory_path() / "tessavorin-start-library-2000";
+    if (fs::exists(root / ".complete"))
+        return root;
+    namespace detail = camera_library::detail;
+    fs::create_directories(root);
+    std::vector<std::vector<std::uint8_t>> scenes(4);
+    for (int s = 0; s < 4; ++s)
+        scenes[s] = detail::after_jfif(detail::encode(
+            detail::draw_scene(static_cast<std::uint32_t>(1000 + s), picture_width, picture_height, 2), picture_width,
+            picture_height, 90));
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([&, w] {
+            for (int n = w; n < photo_count; n += 4) {
+                const std::vector<std::uint8_t> thumbnail = detail::encode(
+                    detail::draw_scene(static_cast<std::uint32_t>(n), camera_library::thumbnail_width,
+                                       camera_library::thumbnail_height, 8),
+                    camera_library::thumbnail_width, camera_library::thumbnail_height, 90);
+                const std::vector<std::uint8_t> exif = detail::exif_segment(n, thumbnail);
+                const std::vector<std::uint8_t>& scene = scenes[static_cast<std::size_t>(n) % scenes.size()];
+                char name[32];
+                std::snprintf(name, sizeof name, "IMG_%04d.JPG", n + 1);
+                std::ofstream out(root / name, std::ios::binary);
+                const std::uint8_t start[2] = {0xFF, 0xD8};
+                out.write(reinterpret_cast<const char*>(start), 2);
+                out.write(reinterpret_cast<const char*>(exif.data()), static_cast<std::streamsize>(exif.size()));
+                out.write(reinterpret_cast<const char*>(scene.data()), static_cast<std::streamsize>(scene.size()));
+                if (!out)
+                    std::abort();
+            }
+        });
+    for (std::thread& t : workers)
+        t.join();
+    std::ofstream(root / ".complete").put('\n');
+    return root;
+}
+
+// A scratch home of its own for `name` (settings, index, caches), kept
+// across runs of the benchmark so that its first start is warm too; the
+// environment that points there.
+std::vector<std::string> home_environment(const std::string& name)
+{
+    const fs::path home = fs::temp_directory_path() / ("tessavorin-start-home-" + name);
+    const fs::path runtime = home / "run";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0)
+            env.push_back(entry);
+    }
+    env.push_back("HOME=" + home.string());
+    env.push_back("XDG_CONFIG_HOME=" + (home / ".config").string());
+    env.push_back("XDG_DATA_HOME=" + (home / ".local/share").string());
+    env.push_back("XDG_CACHE_HOME=" + (home / ".cache").string());
+    env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+    return env;
+}
+
+// Nine rows of the screen, read over one display connection.
+class screen_rows {
+public:
+    screen_rows() : m_display(XOpenDisplay(nullptr)) {}
+    ~screen_rows()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    screen_rows(const screen_rows&) = delete;
+    screen_rows& operator=(const screen_rows&) = delete;
+
+    bool open() const { return m_display != nullptr; }
+
+    // How many pixels of the rows are coloured (their channels differ by
+    // more than 48 levels).
+    long coloured() const
+    {
+        const Window root = DefaultRootWindow(m_display);
+        const int width = DisplayWidth(m_display, DefaultScreen(m_display));
+        const int height = DisplayHeight(m_display, DefaultScreen(m_display));
+        long count = 0;
+        for (int row = 1; row <= 9; ++row) {
+            XImage* image = XGetImage(m_display, root, 0, height * row / 10, static_cast<unsigned>(width), 1,
+                                      AllPlanes, ZPixmap);
+            if (!image)
+                continue;
+            for (int x = 0; x < width; ++x) {
+                const unsigned long p = XGetPixel(image, x, 0);
+                const int r = static_cast<int>(p >> 16 & 0xFF);
+                const int g = static_cast<int>(p >> 8 & 0xFF);
+                const int b = static_cast<int>(p & 0xFF);
+                count += std::max({r, g, b}) - std::min({r, g, b}) > 48 ? 1 : 0;
+            }
+            XDestroyImage(image);
+        }
+        return count;
+    }
+
+private:
+    Display* m_display;
+};
+
+struct started_program {
+    pid_t pid = -1;
+    double exec_to_grid_ms = -1;  // negative: no grid within the time allowed
+    double cpu_ms = 0;
+    int libraries = 0;
+};
+
+double ms_between(bench_clock::time_point from, bench_clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The CPU time (user and system) `pid` has spent, from /proc.
+double cpu_ms_of(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::stoull(field);
+        if (i == 15)
+            system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// How many distinct shared libraries `pid` maps.
+int libraries_of(pid_t pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> files;
+    std::string line;
+    while (std::getline(maps, line)) {
+        const std::size_t path = line.find('/');
+        if (path != std::string::npos && line.find(".so", path) != std::string::npos)
+            files.insert(line.substr(path));
+    }
+    return static_cast<int>(files.size());
+}
+
+// Starts `argv` in `env` and waits (at most `limit_ms`) until the screen
+// shows `wanted` coloured pixels.
+started_program start_until(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                            const screen_rows& screen, long wanted, double limit_ms)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    started_program run;
+    const bench_clock::time_point start = bench_clock::now();
+    const int failed = posix_spawn(&run.pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        run.pid = -1;
+        return run;
+    }
+    while (ms_between(start, bench_clock::now()) < limit_ms) {
+        if (screen.coloured() >= wanted) {
+            run.exec_to_grid_ms = ms_between(start, bench_clock::now());
+            run.cpu_ms = cpu_ms_of(run.pid);
+            run.libraries = libraries_of(run.pid);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return run;
+}
+
+// Ends `run` as a desktop's logout would and waits until its window left
+// the screen.
+void end_program(const started_program& run, const screen_rows& screen)
+{
+    if (run.pid <= 0)
+        return;
+    ::kill(run.pid, SIGTERM);
+    for (int waited = 0; waited < 5000; waited += 10) {
+        if (::waitpid(run.pid, nullptr, WNOHANG) == run.pid)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(run.pid, SIGKILL);  // a no-op once it has ended
+    (void)::waitpid(run.pid, nullptr, WNOHANG);
+    for (int waited = 0; waited < 2000 && screen.coloured() > 0; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// The coloured pixels of `argv`'s screen once settled: some, and no change
+// for a second, at least `least_ms` and at most `limit_ms` after the start.
+long settled_count(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   const screen_rows& screen, double least_ms, double limit_ms)
+{
+    started_program run = start_until(argv, env, screen, 1L << 40, 0);
+    const bench_clock::time_point start = bench_clock::now();
+    long last = -1;
+    bench_clock::time_point last_change = start;
+    while (ms_between(start, bench_clock::now()) < limit_ms) {
+        const long now = screen.coloured();
+        if (now != last) {
+            last = now;
+            last_change = bench_clock::now();
+        } else if (now > 0 && ms_between(last_change, bench_clock::now()) > 1000 &&
+                   ms_between(start, bench_clock::now()) > least_ms) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    end_program(run, screen);
+    return last;
+}
+
+// The benchmark of one program: a first start that fills its caches, a
+// second that gives the settled screen, then the timed starts.
+void time_start(benchmark::State& state, const std::vector<std::string>& argv, const std::string& home)
+{
+    const screen_rows screen;
+    if (!screen.open()) {
+        state.SkipWithError("no display (set DISPLAY, e.g. to an Xvfb server)");
+        return;
+    }
+    if (::access(argv[0].c_str(), X_OK) != 0) {
+        state.SkipWithError((argv[0] + " is missing (the peer: Debian package nsxiv)").c_str());
+        return;
+    }
+    const std::vector<std::string> env = home_environment(home);
+    (void)settled_count(argv, env, screen, 10'000, 30'000);  // indexes, makes thumbnails
+    const long settled = settled_count(argv, env, screen, 0, 10'000);
+    if (settled <= 0) {
+        state.SkipWithError("the program showed no coloured grid");
+        return;
+    }
+    double cpu_ms = 0;
+    int libraries = 0;
+    for (auto _ : state) {
+        const started_program run = start_until(argv, env, screen, settled / 2, 20'000);
+        end_program(run, screen);
+        if (run.exec_to_grid_ms < 0) {
+            state.SkipWithError("no grid within 20 s");
+            return;
+        }
+        state.SetIterationTime(run.exec_to_grid_ms / 1000.0);
+        cpu_ms += run.cpu_ms;
+        libraries = run.libraries;
+    }
+    state.counters["cpu_ms"] = cpu_ms / static_cast<double>(state.iterations());
+    state.counters["libraries"] = libraries;
+    state.counters["settled_pixels"] = static_cast<double>(settled);
+}
+
+// The program built beside the benchmark, or the one TSV_START_PROGRAM names
+// (another build, to compare).
+std::string program_path()
+{
+    const char* other = std::getenv("TSV_START_PROGRAM");
+    return other && *other ? other : std::string(TSV_BINARY_DIR) + "/tessavorin";
+}
+
+void BM_ExecToFirstGrid(benchmark::State& state)
+{
+    const fs::path folder = start_library();
+    time_start(state, {program_path(), folder.string()}, "program");
+}
+BENCHMARK(BM_ExecToFirstGrid)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The peer: nsxiv's thumbnail mode on the same files.
+void BM_ExecToFirstGrid_Peer_nsxiv(benchmark::State& state)
+{
+    const fs::path folder = start_library();
+    time_start(state, {"/usr/bin/nsxiv", "-t", "-r", folder.string()}, "nsxiv");
+}
+BENCHMARK(BM_ExecToFirstGrid_Peer_nsxiv)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace

@@ -1,0 +1,75 @@
+// ui/map_module.cpp: the page maker that loads the map module on first use.
+#include "ui/map_module.h"
+
+#include "foundation/error_log.h"
+#include "ui/map_control.h"
+#include "ui/web_engine_map.h"
+#include "web/map_scripts.h"
+
+#include <QLibrary>
+
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+namespace ui {
+namespace {
+
+std::vector<std::string> module_paths;
+bool module_tried = false;
+map_module_entry module_entry = nullptr;
+
+// The entry of the first module in `module_paths` that loads and has one;
+// null when none does. Tries once: a failed load costs its time once.
+map_module_entry load_module_entry()
+{
+    if (module_tried)
+        return module_entry;
+    module_tried = true;
+    bool found = false;
+    for (const std::string& path : module_paths) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error))
+            continue;
+        found = true;
+        // Never unloaded: its pages and the engine live as long as the program.
+        QLibrary library(QString::fromStdString(path));
+        if (!library.load()) {
+            te::log_line("the map module could not be loaded: " + library.errorString().toStdString());
+            continue;
+        }
+        module_entry = reinterpret_cast<map_module_entry>(library.resolve(map_module_entry_name));
+        if (module_entry)
+            return module_entry;
+        te::log_line("the map module has no entry: " + path);
+    }
+    if (!found)
+        te::log_line("the map module is not installed; maps show their fallback text");
+    return nullptr;
+}
+
+std::unique_ptr<map_page_i> make_module_page(QWidget* parent, const te::map_service& service)
+{
+    const map_module_entry make = load_module_entry();
+    if (!make)
+        return nullptr;
+    return std::unique_ptr<map_page_i>(make(parent, te::map_library_script(service), service.script_address));
+}
+
+}  // namespace
+
+std::vector<std::string> map_module_paths(const std::string& program_folder)
+{
+    return {program_folder + "/../lib/tessavorin/" + map_module_file_name,
+            program_folder + "/" + map_module_file_name};
+}
+
+void install_map_module(std::vector<std::string> paths)
+{
+    module_paths = std::move(paths);
+    module_tried = false;
+    module_entry = nullptr;
+    install_map_page_maker(make_module_page);
+}
+
+}  // namespace ui
