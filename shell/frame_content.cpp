@@ -28,6 +28,7 @@
 #include "shell/settings_values.h"
 #include "shell/start_argument.h"
 #include "shell/state_grid_actions.h"
+#include "shell/stored_thumbnails.h"
 #include "shell/state_media_panel.h"
 #include "shell/volume_levels.h"
 #include "shell/window_commands.h"
@@ -936,10 +937,20 @@ void frame_content::request(std::span<const std::shared_ptr<drawable_item>> visi
     options.width = m_values.thumbnail_width;
     options.height = m_values.thumbnail_height;
     options.show_hidden = m_values.hidden;
-    m_run.queue_async([&loader, files = std::move(outdated), generation, options] {
+    // The stored thumbnails first, from the database thread; the files
+    // without one then have it made from the file on a worker.
+    m_run.queue_database([&run = m_run, files = std::move(outdated), generation, options](database& db) mutable {
+        item_loader& loader = run.loader;
         if (loader.thumbnail_requests.load() != generation)
-            return;  // a newer request came while this one waited: skip listing the folder
-        (void)loader.load_thumbnails(files, &loader.thumbnail_requests, generation, options);
+            return;  // a newer request came while this one waited
+        std::vector<file_snapshot> missing = give_stored_thumbnails(db, run, std::move(files));
+        if (missing.empty())
+            return;
+        run.queue_async([&loader, missing = std::move(missing), generation, options] {
+            if (loader.thumbnail_requests.load() != generation)
+                return;  // a newer request came while this one waited: skip listing the folder
+            (void)loader.load_thumbnails(missing, &loader.thumbnail_requests, generation, options);
+        });
     });
 }
 
