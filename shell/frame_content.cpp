@@ -94,6 +94,7 @@ public:
     }
     void queue_ui(std::function<void()> task) override { m_owner.m_state.queue_ui(std::move(task)); }
     void queue_async(std::function<void()> task) override { m_owner.m_state.queue_async(std::move(task)); }
+    spell_checker& spelling() override { return m_owner.m_state.spelling(); }
     const search_t& current_search() override { return m_owner.m_state.navigation().search(); }
     bool navigate(const search_t& target) override { return m_owner.m_state.navigation().navigate(target); }
 
@@ -263,7 +264,7 @@ void frame_content::attach(app_frame& frame)
             reopen();
             refresh_cloud_accounts();
         },
-        [this] { request_indexing(); }, [&frame] { return static_cast<QWidget*>(&frame); }});
+        [this] { request_indexing(); }, [&frame] { return static_cast<QWidget*>(&frame); }, m_state.spelling()});
     const product_site site = read_product_site(service_identifiers_path());
     m_about = std::make_unique<about_view>(m_state, &frame, site);
     m_settings_page = std::make_unique<settings_view>(m_state, &frame, *m_page_services, site);
