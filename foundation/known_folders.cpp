@@ -4,7 +4,6 @@
 
 #include "foundation/json_reader.h"
 #include "platform/file_system.h"
-#include "platform/temp_ledger.h"
 
 #include <algorithm>
 
@@ -92,13 +91,10 @@ file_path find_data_file(std::string_view name)
     return file_path(known_folders::app_data(), name);
 }
 
-platform::temp_ledger& program_temp_ledger()
+std::string program_temp_ledger_path()
 {
-    static platform::temp_ledger ledger = [] {
-        const folder_path folder = known_folders::app_data();
-        return platform::temp_ledger(folder.is_empty() ? std::string() : folder.str() + "/temporary-files");
-    }();
-    return ledger;
+    const folder_path folder = known_folders::app_data();
+    return folder.is_empty() ? std::string() : folder.str() + "/temporary-files";
 }
 
 }  // namespace te

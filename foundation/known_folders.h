@@ -13,10 +13,6 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
-class temp_ledger;
-}
-
 namespace te::known_folders {
 
 // $XDG_DATA_HOME/Tessavorin (else ~/.local/share/Tessavorin), created with
@@ -47,10 +43,11 @@ namespace te {
 // there, else in the data folder (existing or not).
 file_path find_data_file(std::string_view name);
 
-// The program's ledger of long-lived temporary files: "temporary-files" in
-// known_folders::app_data() (made with its parents when missing). Without a
-// home folder there is no data folder: the ledger then lists nothing (add
-// is false). Made on first use and kept for the run.
-platform::temp_ledger& program_temp_ledger();
+// The file of the program's ledger of long-lived temporary files
+// (platform::temp_ledger): "temporary-files" in known_folders::app_data()
+// (made with its parents when missing). The empty text without a home
+// folder: a ledger over it lists nothing (add is false). main keeps the
+// run's ledger in its context (app_context::temp_files).
+std::string program_temp_ledger_path();
 
 }  // namespace te
