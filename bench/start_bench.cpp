@@ -16,6 +16,9 @@
 // (counters "cpu_ms", "libraries"), ends it with SIGTERM and waits until
 // its window is gone.
 //
+// Both run in a session with a D-Bus session bus (the environment's, or
+// one the benchmark starts), as on a desktop.
+//
 // TSV_START_PROGRAM, when set, names another build of the program to time.
 // Needs a display without other windows on it (DISPLAY; under Xvfb the
 // program draws with Mesa's llvmpipe): the benchmarks skip without one.
@@ -36,6 +39,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -98,6 +102,32 @@ fs::path start_library()
     return root;
 }
 
+// The address of a session bus: the environment's, or else one of this
+// benchmark's own (dbus-daemon, ended at exit), as a desktop session has
+// one; without any, D-Bus clients start a bus helper at each start.
+std::string session_bus_address()
+{
+    static const std::string address = [] {
+        if (const char* own = std::getenv("DBUS_SESSION_BUS_ADDRESS"); own && *own)
+            return std::string(own);
+        FILE* daemon = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
+        if (!daemon)
+            return std::string();
+        char line[512] = {};
+        std::string found;
+        if (std::fgets(line, sizeof line, daemon))
+            found = std::string(line, std::strcspn(line, "\n"));
+        static pid_t pid = 0;
+        if (std::fgets(line, sizeof line, daemon))
+            pid = static_cast<pid_t>(std::atoi(line));
+        ::pclose(daemon);
+        if (pid > 0)
+            std::atexit([] { ::kill(pid, SIGTERM); });
+        return found;
+    }();
+    return address;
+}
+
 // A scratch home of its own for `name` (settings, index, caches), kept
 // across runs of the benchmark so that its first start is warm too; the
 // environment that points there.
@@ -110,9 +140,12 @@ std::vector<std::string> home_environment(const std::string& name)
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0)
+        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0 &&
+            entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0)
             env.push_back(entry);
     }
+    if (const std::string bus = session_bus_address(); !bus.empty())
+        env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
     env.push_back("HOME=" + home.string());
     env.push_back("XDG_CONFIG_HOME=" + (home / ".config").string());
     env.push_back("XDG_DATA_HOME=" + (home / ".local/share").string());

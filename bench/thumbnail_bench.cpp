@@ -56,6 +56,22 @@ void thumbnail(benchmark::State& state)
     state.SetLabel(pictures[state.range(0)]);
 }
 
+// The camera-like DNG's thumbnail at the catalogue's side (300), which its
+// 256 x 171 thumbnail does not reach: the 1024 x 683 JPEG preview is read.
+void thumbnail_catalogue_side(benchmark::State& state)
+{
+    const te::file_path path(picture(camera_raw_file));
+    pix::codecs set;
+    for (auto _ : state) {
+        pix::surface out;
+        prop::set props;
+        if (!set.thumbnail(path, out, props, {300, 300}))
+            state.SkipWithError("no thumbnail");
+        benchmark::DoNotOptimize(out.pixels.data());
+    }
+    state.SetLabel(pictures[camera_raw_file]);
+}
+
 // Peers that take many files in one run are timed per file without their
 // start, as the thumbnails above are (bench_support::time_peer_per_file),
 // on the same file read this many times.
@@ -142,6 +158,7 @@ void imagemagick_document(benchmark::State& state)
 }
 
 BENCHMARK(thumbnail)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(thumbnail_catalogue_side)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(djpeg_eighth)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(vipsthumbnail_one_thread)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(ffmpegthumbnailer_tenth)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,8 +7,6 @@
 
 namespace te {
 
-std::atomic<bool> item_fades_enabled{true};
-
 namespace {
 
 std::int32_t random_period()
@@ -40,16 +38,21 @@ bool item_fade::step()
 
 drawable_item::drawable_item(bool folder) : is_folder(folder)
 {
-    const bool animate = item_fades_enabled.load(std::memory_order_relaxed);
-    fade = {animate ? 0 : 255, 255, random_period()};
+    fade = {0, 255, random_period()};
     thumbnail_fade = {0, 0, random_period()};
 }
 
 drawable_item::~drawable_item() = default;
 
-bool drawable_item::step_animation()
+bool drawable_item::step_animation(bool animate)
 {
     const bool moved = place.step();
+    if (!animate) {
+        const bool fading = fade.current != fade.target || thumbnail_fade.current != thumbnail_fade.target;
+        fade.finish();
+        thumbnail_fade.finish();
+        return moved || fading;
+    }
     const bool faded = fade.step();
     const bool thumbnail_faded = thumbnail_fade.step();
     return moved || faded || thumbnail_faded;

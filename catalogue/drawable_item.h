@@ -24,7 +24,6 @@
 #include "platform/write_fs.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,9 +53,12 @@ inline constexpr int video = 74;
 }  // namespace item_icon
 
 // The caption record of one item, filled by drawable_item::display_info.
+// Note 1: a cloud listing item knows only its account's key (its folder);
+// the account's name is the run's account table's to give
+// (cloud_account_table::find in web/cloud_account.h), not the item's.
 struct item_info {
     const char* title = "";      // first caption line (interned or the item's name)
-    const char* location = "";   // folder text, or the cloud account of a cloud item
+    const char* location = "";   // folder text; empty for a cloud listing item (note 1)
     char details[128] = {};      // technical line: dimensions, duration, codecs
     std::int32_t icon = 0;       // see item_icon
     std::int32_t flag = 0;
@@ -84,6 +86,9 @@ struct item_fade {
     // Moves `current` one animation tick towards `target`; true when it
     // changed.
     bool step();
+
+    // Jumps `current` to `target` (what is shown while nothing animates).
+    void finish() { current = target; }
 };
 
 // A pseudo-random number from 0 to 32767, from a generator of the calling
@@ -93,10 +98,6 @@ std::int32_t item_random();
 // The pace of a fade for a random number `r` (0..32767):
 // 349 + mul_div(r, 33, 32768), so 349 to 382.
 std::int32_t fade_period_of(std::int32_t r);
-
-// Whether items fade in (the canvas clears it when it cannot animate, so
-// items then appear at once). Read when an item is made; any thread.
-extern std::atomic<bool> item_fades_enabled;
 
 class drawable_item {
 public:
@@ -138,8 +139,11 @@ public:
     virtual search_t containing_query() const = 0;
 
     // One animation tick: the place glides (animated_rect::step), then the
-    // fade and the thumbnail fade step. True when any of them changed.
-    bool step_animation();
+    // fade and the thumbnail fade step. With `animate` off (the run's
+    // animation switch, app_context::animate) both fades jump to their
+    // targets instead, so a new item or thumbnail shows at once. True when
+    // any of them changed.
+    bool step_animation(bool animate);
 
     // The group's display mode (display_details: one detail row per item,
     // else thumbnails); 0 when the group no longer exists.
@@ -162,8 +166,8 @@ public:
     bool selected = false;
     bool view_pending = false;           // owned by the items view
     std::int32_t match_kind = 1;         // search matcher result
-    item_fade fade;
-    item_fade thumbnail_fade;
+    item_fade fade;                      // starts hidden, aimed at shown
+    item_fade thumbnail_fade;            // aimed by the thumbnail's arrival
     animated_rect place;                 // where the view shows it (view pixels)
     std::uint64_t thumbnail_stamp = 0;   // last-write time the thumbnail was made from
     pix::image thumbnail;

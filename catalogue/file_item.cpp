@@ -1,7 +1,6 @@
 #include "catalogue/file_item.h"
 
 #include "catalogue/browse_actions.h"
-#include "catalogue/cloud_account_names.h"
 #include "catalogue/cloud_item_info.h"
 #include "catalogue/file_moves.h"
 #include "catalogue/item_break.h"
@@ -157,8 +156,6 @@ void file_item::set_thumbnail(const pix::image& picture, std::uint64_t stamp)
     thumbnail = picture;
     view_pending = false;
     thumbnail_fade.target = picture.is_complete() ? 255 : 0;
-    if (!item_fades_enabled.load(std::memory_order_relaxed))
-        thumbnail_fade.current = thumbnail_fade.target;
     thumbnail_stamp = stamp;
 }
 
@@ -193,8 +190,7 @@ int file_item::sidecar_count() const
 void file_item::display_info(item_info& out) const
 {
     out.icon = item_icon::file;
-    out.location = origin == origin_cloud_listing ? cloud_account_names::shared().name_of(folder.c_str()).c_str()
-                                                  : folder.c_str();
+    out.location = origin == origin_cloud_listing ? "" : folder.c_str();
     out.origin = origin;
     if (str::iends_with(name, ".lnk")) {
         out.title = name;

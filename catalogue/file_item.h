@@ -83,7 +83,7 @@ public:
 
     // Stores the encoded thumbnail (bytes shared) made from the file as it
     // was at `stamp` (its last-write time); the thumbnail fades in when it
-    // is complete and out when it is not.
+    // is complete and out when it is not (step_animation moves the fade).
     void set_thumbnail(const pix::image& picture, std::uint64_t stamp);
 
     // True when a thumbnail should be made for the item: it is a photo,

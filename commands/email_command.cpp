@@ -57,9 +57,10 @@ bool choose_way(::ui::messge_popup& popup, const item_set& selected, settings& o
     return result == 1;
 }
 
-// Step two: the details and the size options. True on OK; what was typed
-// is kept in the settings either way.
-bool fill_details(::ui::messge_popup& popup, const item_set& selected, settings& options)
+// Step two: the details and the size options, the message checked with
+// `spelling`. True on OK; what was typed is kept in the settings either
+// way.
+bool fill_details(::ui::messge_popup& popup, const item_set& selected, settings& options, spell_checker& spelling)
 {
     settings::texts texts = options.texts_snapshot();
     const bool desktop = options.email_desktop;
@@ -82,7 +83,7 @@ bool fill_details(::ui::messge_popup& popup, const item_set& selected, settings&
         controls.push_back(::ui::make_edit(host, "To Email", texts.email_to));
         controls.push_back(::ui::make_edit(host, "Subject", texts.email_subject));
         controls.push_back(::ui::make_label(host, "Message:"));
-        controls.push_back(std::make_shared<::ui::MultiLineEdit>(host, texts.email_message, 120, true));
+        controls.push_back(std::make_shared<::ui::MultiLineEdit>(host, spelling, texts.email_message, 120, true));
     }
     controls.push_back(::ui::make_label(
         host, "Email sizes can be reduced using the following options. Smaller emails are faster to send."));
@@ -121,7 +122,7 @@ void email_command::invoke(view_state& state)
     if (!selected)
         return;
     settings& options = state.options();
-    if (!choose_way(popup, *selected, options) || !fill_details(popup, *selected, options))
+    if (!choose_way(popup, *selected, options) || !fill_details(popup, *selected, options, state.spelling()))
         return;
     options.record_features(feature_bit);
 

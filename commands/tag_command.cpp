@@ -69,7 +69,7 @@ void tag_command::invoke(view_state& state)
 
     std::string typed = texts.tags;
     ::ui::control_host& host = popup.host();
-    const auto field = ::ui::make_tag_field(host, typed);
+    const auto field = ::ui::make_tag_field(host, state.spelling(), typed);
     ::ui::control_list controls{
         ::ui::make_title(host, icon::tag, title),
         ::ui::make_images(host, *selected, selection_text(*selected, "%s will have tags added or removed.")),

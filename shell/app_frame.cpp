@@ -161,12 +161,15 @@ void app_frame::open()
             place.moveCenter(screen->availableGeometry().center());
         setGeometry(place);
     }
-    show();
+    // The workers first: the database opens and loads its rows while the
+    // window and its OpenGL surface are made. What they report waits in the
+    // user-interface queue until the window runs it.
     m_run.start(
         m_updates, [this](const std::string& text) { post_error(text); },
         [this](const std::string& text) {
             m_run.ui_queue.enqueue([this, text] { ui::message_box(this, title, text); });
         });
+    show();
     m_opened = true;
     qApp->installEventFilter(this);
     wake_timers();

@@ -25,7 +25,7 @@ edit_content::~edit_content()
 void edit_content::attach(QWidget& frame)
 {
     m_frame = &frame;
-    m_panel = std::make_unique<edit_panel>(m_edit_state, m_view, &frame);
+    m_panel = std::make_unique<edit_panel>(m_edit_state, m_view, m_state.spelling(), &frame);
     m_view.set_panel(m_panel.get());
 }
 

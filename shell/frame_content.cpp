@@ -28,6 +28,7 @@
 #include "shell/settings_values.h"
 #include "shell/start_argument.h"
 #include "shell/state_grid_actions.h"
+#include "shell/stored_thumbnails.h"
 #include "shell/state_media_panel.h"
 #include "shell/volume_levels.h"
 #include "shell/window_commands.h"
@@ -93,6 +94,7 @@ public:
     }
     void queue_ui(std::function<void()> task) override { m_owner.m_state.queue_ui(std::move(task)); }
     void queue_async(std::function<void()> task) override { m_owner.m_state.queue_async(std::move(task)); }
+    spell_checker& spelling() override { return m_owner.m_state.spelling(); }
     const search_t& current_search() override { return m_owner.m_state.navigation().search(); }
     bool navigate(const search_t& target) override { return m_owner.m_state.navigation().navigate(target); }
 
@@ -262,7 +264,7 @@ void frame_content::attach(app_frame& frame)
             reopen();
             refresh_cloud_accounts();
         },
-        [this] { request_indexing(); }, [&frame] { return static_cast<QWidget*>(&frame); }});
+        [this] { request_indexing(); }, [&frame] { return static_cast<QWidget*>(&frame); }, m_state.spelling()});
     const product_site site = read_product_site(service_identifiers_path());
     m_about = std::make_unique<about_view>(m_state, &frame, site);
     m_settings_page = std::make_unique<settings_view>(m_state, &frame, *m_page_services, site);
@@ -935,10 +937,20 @@ void frame_content::request(std::span<const std::shared_ptr<drawable_item>> visi
     options.width = m_values.thumbnail_width;
     options.height = m_values.thumbnail_height;
     options.show_hidden = m_values.hidden;
-    m_run.queue_async([&loader, files = std::move(outdated), generation, options] {
+    // The stored thumbnails first, from the database thread; the files
+    // without one then have it made from the file on a worker.
+    m_run.queue_database([&run = m_run, files = std::move(outdated), generation, options](database& db) mutable {
+        item_loader& loader = run.loader;
         if (loader.thumbnail_requests.load() != generation)
-            return;  // a newer request came while this one waited: skip listing the folder
-        (void)loader.load_thumbnails(files, &loader.thumbnail_requests, generation, options);
+            return;  // a newer request came while this one waited
+        std::vector<file_snapshot> missing = give_stored_thumbnails(db, run, std::move(files));
+        if (missing.empty())
+            return;
+        run.queue_async([&loader, missing = std::move(missing), generation, options] {
+            if (loader.thumbnail_requests.load() != generation)
+                return;  // a newer request came while this one waited: skip listing the folder
+            (void)loader.load_thumbnails(missing, &loader.thumbnail_requests, generation, options);
+        });
     });
 }
 

@@ -49,10 +49,11 @@ bool media_playback::animation_tick(int hz)
     bool moved = m_fades.step();
     for (const auto& element : m_media.elements())
         moved |= element->step();
+    const bool animate = m_context.animate.load(std::memory_order_relaxed);
     for (const auto& folder : m_selection.items().folders)
-        moved |= folder->step_animation();
+        moved |= folder->step_animation(animate);
     for (const auto& file : m_selection.items().files)
-        moved |= file->step_animation();
+        moved |= file->step_animation(animate);
 
     const int state = m_media.clock().state;
     const bool playing = m_media.plays();

@@ -108,7 +108,7 @@ void search_auto_complete::request_spellings(const std::string& text)
     std::weak_ptr<search_auto_complete> weak = shared_from_this();
     search_places_i& places = m_places;
     places.queue_async([weak, &places, text] {
-        std::vector<std::string> spellings = spell_check::suggest(text);
+        std::vector<std::string> spellings = places.spelling().suggest(text);
         places.queue_ui([weak, text, spellings = std::move(spellings)]() mutable {
             auto self = weak.lock();
             if (!self)

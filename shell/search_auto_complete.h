@@ -38,6 +38,7 @@
 namespace te {
 
 class item_index_state;
+class spell_checker;
 struct search_t;
 
 // What the suggestions need of the browsing state and the run.
@@ -54,6 +55,8 @@ public:
     virtual bool show_hidden() = 0;
     // The current year (UTC).
     virtual int this_year() = 0;
+    // The run's spelling dictionary (its own lock; asked on a worker).
+    virtual spell_checker& spelling() = 0;
     // Runs `task` on the user-interface thread, later / on a worker.
     virtual void queue_ui(std::function<void()> task) = 0;
     virtual void queue_async(std::function<void()> task) = 0;

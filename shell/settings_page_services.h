@@ -30,6 +30,7 @@ public:
         std::function<void()> page_left;         // reopen, display, cloud listings
         std::function<void()> request_indexing;
         std::function<QWidget*()> main_window;   // may return null
+        spell_checker& spelling;
     };
     explicit settings_page_services(parts with) : m_parts(std::move(with)) {}
 
@@ -50,6 +51,7 @@ public:
     void page_left() override;
     void request_indexing() override;
     QWidget* main_window() override;
+    spell_checker& spelling() override { return m_parts.spelling; }
 
     cloud_account_slot cloud_slot(std::size_t slot) override;
     void set_cloud_slot(std::size_t slot, const cloud_account_slot& account) override;

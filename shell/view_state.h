@@ -13,6 +13,9 @@
 //    (shell/window_status.h);
 //  - recents(): the recent folders, programs, tags and places
 //    (shell/recent_state.h);
+//  - spelling(): the run's spelling dictionary, which the text fields of
+//    the edit panel, the settings page and the dialogs and the search
+//    suggestions check words with (ui/spell_check.h);
 // and the item index. A command or view takes the parts it uses; the few
 // questions that span parts are answered here. The main frame owns exactly
 // one for the whole run.
@@ -31,6 +34,7 @@
 #include "shell/selection_state.h"
 #include "shell/view_fades.h"
 #include "shell/window_status.h"
+#include "ui/spell_check.h"
 #include "views/view_host.h"
 
 #include <cstdint>
@@ -69,7 +73,7 @@ public:
     // it; its groups keep their display modes in the settings' section
     // modes. Its fades' paces and its zoom inset's step factor are drawn from a
     // generator seeded with `seed` (view_fades says the order), which also
-    // serves random(). Fades jump while item fades are off.
+    // serves random(). Fades jump while the run does not animate.
     view_state(app_context& context, settings& options, state_strategy& state, async_strategy& async,
                av_player_i& player, av_clock& clock, media_queues_i& queues, item_index_state& index,
                std::uint32_t seed);
@@ -94,6 +98,9 @@ public:
     app_context& context() { return m_context; }
     recent_lists& recents() { return m_recents; }
     const recent_lists& recents() const { return m_recents; }
+    // The run's spelling dictionary, loaded on its first request (its own
+    // lock: any thread).
+    spell_checker& spelling() { return m_spelling; }
     // The run's item index (its own lock).
     item_index_state& index() { return m_index; }
     // What items and group headers ask of this state.
@@ -174,6 +181,7 @@ private:
     selection_state m_selection;
     navigation_state m_navigation;
     recent_lists m_recents;
+    spell_checker m_spelling;
 };
 
 }  // namespace te

@@ -101,9 +101,9 @@ std::shared_ptr<folder_auto_complete> make_folder_auto_complete(folder_places_i&
     return std::make_shared<folder_auto_complete>(places, std::move(recent));
 }
 
-std::shared_ptr<MultiLineEdit> make_tag_field(control_host& host, std::string& tags)
+std::shared_ptr<MultiLineEdit> make_tag_field(control_host& host, te::spell_checker& spelling, std::string& tags)
 {
-    return std::make_shared<MultiLineEdit>(host, tags, tag_field_height, /*want_return=*/false);
+    return std::make_shared<MultiLineEdit>(host, spelling, tags, tag_field_height, /*want_return=*/false);
 }
 
 std::shared_ptr<Help> make_tag_help(control_host& host)

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+namespace te {
+class spell_checker;
+}
+
 namespace ui {
 
 class Check;
@@ -59,8 +63,9 @@ std::shared_ptr<bullet> make_bullet(control_host& host, std::string text);
 // destinations `recent` (oldest first).
 std::shared_ptr<folder_auto_complete> make_folder_auto_complete(folder_places_i& places,
                                                                 std::vector<std::string> recent);
-// A tag field 80 high in which Enter reaches the dialog, and its help.
-std::shared_ptr<MultiLineEdit> make_tag_field(control_host& host, std::string& tags);
+// A tag field 80 high, checked with `spelling`, in which Enter reaches the
+// dialog, and its help.
+std::shared_ptr<MultiLineEdit> make_tag_field(control_host& host, te::spell_checker& spelling, std::string& tags);
 std::shared_ptr<Help> make_tag_help(control_host& host);
 // The photo editor's colour sliders: their heading and two of them.
 std::shared_ptr<Title> make_color_title(control_host& host, int icon);

@@ -20,18 +20,6 @@ namespace {
 
 constexpr const char* system_folder = "/usr/share/hunspell/";
 
-struct service {
-    std::recursive_mutex mutex;
-    std::unique_ptr<Hunspell> dictionary;
-    dictionary_files files;
-};
-
-service& state()
-{
-    static service instance;
-    return instance;
-}
-
 // `text` converted from encoding `from` to `to`; empty when a byte sequence
 // has no conversion (such a word cannot be in the dictionary anyway).
 std::string convert(std::string_view text, const std::string& from, const std::string& to)
@@ -135,63 +123,68 @@ dictionary_files default_files()
     return {affix, stem + ".dic", file_path(known_folders::app_data(), "custom.dic")};
 }
 
-void use(const dictionary_files& files)
+}  // namespace te::spell_check
+
+namespace te {
+
+using spell_check::dictionary_files;
+
+spell_checker::spell_checker() = default;
+
+spell_checker::~spell_checker() = default;
+
+void spell_checker::use(const dictionary_files& files)
 {
-    service& s = state();
-    const std::lock_guard lock(s.mutex);
+    const std::lock_guard lock(m_mutex);
     auto dictionary = std::make_unique<Hunspell>(files.affix.c_str(), files.words.c_str());
-    for (const std::string& word : read_user_words(files.user_words))
-        dictionary->add(to_dictionary(*dictionary, word));
-    s.dictionary = std::move(dictionary);
-    s.files = files;
+    for (const std::string& word : spell_check::read_user_words(files.user_words))
+        dictionary->add(spell_check::to_dictionary(*dictionary, word));
+    m_dictionary = std::move(dictionary);
+    m_files = files;
 }
 
-void load()
+void spell_checker::load()
 {
-    service& s = state();
-    const std::lock_guard lock(s.mutex);
-    if (!s.dictionary)
-        use(default_files());
+    const std::lock_guard lock(m_mutex);
+    if (!m_dictionary)
+        use(spell_check::default_files());
 }
 
-bool is_correct(std::string_view word)
+bool spell_checker::is_correct(std::string_view word)
 {
-    service& s = state();
-    const std::lock_guard lock(s.mutex);
+    const std::lock_guard lock(m_mutex);
     load();
-    const std::string encoded = to_dictionary(*s.dictionary, word);
-    return !encoded.empty() && s.dictionary->spell(encoded);
+    const std::string encoded = spell_check::to_dictionary(*m_dictionary, word);
+    return !encoded.empty() && m_dictionary->spell(encoded);
 }
 
-std::vector<std::string> suggest(std::string_view word)
+std::vector<std::string> spell_checker::suggest(std::string_view word)
 {
-    service& s = state();
-    const std::lock_guard lock(s.mutex);
+    const std::lock_guard lock(m_mutex);
     load();
-    const std::string encoded = to_dictionary(*s.dictionary, word);
+    const std::string encoded = spell_check::to_dictionary(*m_dictionary, word);
     std::vector<std::string> suggestions;
     if (encoded.empty())
         return suggestions;
-    for (const std::string& suggestion : s.dictionary->suggest(encoded)) {
-        std::string utf8 = from_dictionary(*s.dictionary, suggestion);
+    for (const std::string& suggestion : m_dictionary->suggest(encoded)) {
+        std::string utf8 = spell_check::from_dictionary(*m_dictionary, suggestion);
         if (!utf8.empty())
             suggestions.push_back(std::move(utf8));
     }
     return suggestions;
 }
 
-bool add_word(std::string_view word)
+bool spell_checker::add_word(std::string_view word)
 {
     if (word.empty() || word.find_first_of("\r\n") != std::string_view::npos)
         return false;
-    service& s = state();
-    const std::lock_guard lock(s.mutex);
+    const std::lock_guard lock(m_mutex);
     load();
-    const std::string encoded = to_dictionary(*s.dictionary, word);
+    const std::string encoded = spell_check::to_dictionary(*m_dictionary, word);
     if (encoded.empty())
         return false;
-    s.dictionary->add(encoded);
-    const blob old_bytes = load_file(s.files.user_words);
+    m_dictionary->add(encoded);
+    const blob old_bytes = load_file(m_files.user_words);
     std::string text(reinterpret_cast<const char*>(old_bytes.data()), old_bytes.size());
     if (!text.empty() && text.back() != '\n')
         text += '\n';
@@ -199,7 +192,7 @@ bool add_word(std::string_view word)
     text += '\n';
     blob bytes;
     bytes.assign(text.data(), static_cast<std::uint32_t>(text.size()));
-    return save_file(s.files.user_words, bytes);
+    return save_file(m_files.user_words, bytes);
 }
 
-}  // namespace te::spell_check
+}  // namespace te

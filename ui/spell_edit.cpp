@@ -66,7 +66,7 @@ std::vector<word_span> split_words(const QString& text)
     return words;
 }
 
-spell_edit::spell_edit(QWidget* parent) : QPlainTextEdit(parent)
+spell_edit::spell_edit(te::spell_checker& spelling, QWidget* parent) : QPlainTextEdit(parent), m_spelling(spelling)
 {
     setTabChangesFocus(true);
     setFrameStyle(QFrame::NoFrame);
@@ -94,7 +94,7 @@ void spell_edit::check_changed_paragraphs()
         checked->misspelt.clear();
         for (const word_span span : split_words(text)) {
             ++m_words_checked;
-            if (!te::spell_check::is_correct(text.mid(span.first, span.end - span.first).toStdString()))
+            if (!m_spelling.is_correct(text.mid(span.first, span.end - span.first).toStdString()))
                 checked->misspelt.push_back(span);
         }
     }
@@ -197,7 +197,7 @@ std::unique_ptr<QMenu> spell_edit::menu_at(QPoint point)
         return nullptr;
     const squiggle target = *hit;
     auto menu = std::make_unique<QMenu>(this);
-    std::vector<std::string> suggestions = te::spell_check::suggest(target.word);
+    std::vector<std::string> suggestions = m_spelling.suggest(target.word);
     if (suggestions.size() > max_suggestions)
         suggestions.resize(max_suggestions);
     for (const std::string& suggestion : suggestions) {
@@ -208,7 +208,7 @@ std::unique_ptr<QMenu> spell_edit::menu_at(QPoint point)
         menu->addSeparator();
     const QString word = QString::fromStdString(target.word);
     menu->addAction(QStringLiteral("Add '%1'").arg(word), this, [this, word = target.word] {
-        te::spell_check::add_word(word);
+        (void)m_spelling.add_word(word);  // kept for this run when its file cannot be written
         for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
             if (auto* checked = static_cast<checked_paragraph*>(block.userData()))
                 checked->stale = true;

@@ -17,6 +17,10 @@
 
 class QMenu;
 
+namespace te {
+class spell_checker;
+}
+
 namespace ui {
 
 // A word of a text: UTF-16 positions, `end` one past its last unit.
@@ -43,8 +47,9 @@ struct squiggle {
 
 class spell_edit final : public QPlainTextEdit {
 public:
-    // An empty edit; Tab moves the focus on and Enter reaches the dialog.
-    explicit spell_edit(QWidget* parent = nullptr);
+    // An empty edit that checks words with `spelling` (which outlives it);
+    // Tab moves the focus on and Enter reaches the dialog.
+    explicit spell_edit(te::spell_checker& spelling, QWidget* parent = nullptr);
 
     // Checks every paragraph whose text changed since its last check and
     // rebuilds the squiggles (their places on screen) from the results.
@@ -82,6 +87,7 @@ private:
     void replace_word(word_span span, const QString& replacement);
     void paint_frame();
 
+    te::spell_checker& m_spelling;
     std::vector<squiggle> m_squiggles;
     std::size_t m_words_checked = 0;
     bool m_want_return = false;

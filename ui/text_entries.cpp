@@ -197,8 +197,9 @@ void NumPairEdit::draw(draw_context& context, QPoint offset)
     context.draw_text("of", {r.left + 168, r.top, r.left + 192, r.bottom}, 0, align_left, theme_color(8));
 }
 
-MultiLineEdit::MultiLineEdit(control_host& host, std::string& value, int height, bool want_return)
-    : m_value(value), m_edit(new ui::spell_edit(&host)), m_height(height)
+MultiLineEdit::MultiLineEdit(control_host& host, te::spell_checker& spelling, std::string& value, int height,
+                             bool want_return)
+    : m_value(value), m_edit(new ui::spell_edit(spelling, &host)), m_height(height)
 {
     host.next_control_id();
     host.next_control_id();

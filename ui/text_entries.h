@@ -17,6 +17,10 @@
 
 class QLineEdit;
 
+namespace te {
+class spell_checker;
+}
+
 namespace ui {
 class spell_edit;
 }
@@ -118,9 +122,10 @@ private:
 
 class MultiLineEdit final : public control_base, public std::enable_shared_from_this<MultiLineEdit> {
 public:
-    // A spell-checked field `height` pixels high; Enter inserts a line
-    // break when `want_return`, else it reaches the dialog.
-    MultiLineEdit(control_host& host, std::string& value, int height, bool want_return);
+    // A field `height` pixels high, spell-checked with `spelling` (which
+    // outlives the field); Enter inserts a line break when `want_return`,
+    // else it reaches the dialog.
+    MultiLineEdit(control_host& host, te::spell_checker& spelling, std::string& value, int height, bool want_return);
 
     // Throws std::bad_weak_ptr when not owned by a shared_ptr.
     void bind(control_host& host) override;

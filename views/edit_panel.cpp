@@ -134,8 +134,8 @@ void edit_view_toolbar::paintEvent(QPaintEvent*)
 
 // ---- The panel.
 
-edit_panel::edit_panel(edit_state& state, edit_view& view, QWidget* parent)
-    : m_state(state), m_view(view), m_parent(parent)
+edit_panel::edit_panel(edit_state& state, edit_view& view, spell_checker& spelling, QWidget* parent)
+    : m_state(state), m_view(view), m_spelling(spelling), m_parent(parent)
 {
 }
 
@@ -193,14 +193,14 @@ void edit_panel::make_controls()
         m_name,
         ui::make_edit(h, "Title", s.title),
         std::make_shared<ui::Label>(h, "Caption"),
-        std::make_shared<ui::MultiLineEdit>(h, s.description, 130, /*want_return=*/true),
+        std::make_shared<ui::MultiLineEdit>(h, m_spelling, s.description, 130, /*want_return=*/true),
         std::make_shared<ui::Label>(h, "Comment"),
-        std::make_shared<ui::MultiLineEdit>(h, s.comment, 110, /*want_return=*/true),
+        std::make_shared<ui::MultiLineEdit>(h, m_spelling, s.comment, 110, /*want_return=*/true),
         std::make_shared<ui::Label>(h, "Staring"),
-        std::make_shared<ui::MultiLineEdit>(h, s.artist, 110, /*want_return=*/true),
+        std::make_shared<ui::MultiLineEdit>(h, m_spelling, s.artist, 110, /*want_return=*/true),
         std::make_shared<ui::Help>(h, "Multiple artists can be entered. Separate each with a comma ',' or slash '/'"),
         std::make_shared<ui::Label>(h, "Tags"),
-        std::make_shared<ui::MultiLineEdit>(h, s.tags, 80, /*want_return=*/true),
+        std::make_shared<ui::MultiLineEdit>(h, m_spelling, s.tags, 80, /*want_return=*/true),
         ui::make_tag_help(h),
         ui::make_edit(h, "Show", s.show),
         ui::make_edit(h, "Artist", s.artist),

@@ -36,6 +36,7 @@ class window_pos;
 namespace te {
 
 class edit_view;
+class spell_checker;
 struct edit_state;
 
 // One row of the panel: what it is called (its label, title or kind of
@@ -70,9 +71,10 @@ private:
 
 class edit_panel final : public QObject {
 public:
-    // The panel of `view` bound to `state`; its windows become children of
-    // `parent` on build(). All three outlive the panel.
-    edit_panel(edit_state& state, edit_view& view, QWidget* parent);
+    // The panel of `view` bound to `state`, its text fields checked with
+    // `spelling`; its windows become children of `parent` on build(). All
+    // four outlive the panel.
+    edit_panel(edit_state& state, edit_view& view, spell_checker& spelling, QWidget* parent);
     ~edit_panel() override;
 
     // Makes the windows and the controls, once.
@@ -102,6 +104,7 @@ private:
 
     edit_state& m_state;
     edit_view& m_view;
+    spell_checker& m_spelling;
     QWidget* m_parent;
     ui::control_host* m_host = nullptr;
     edit_view_toolbar* m_toolbar = nullptr;

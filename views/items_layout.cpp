@@ -301,8 +301,11 @@ void items_layout::layout_pass(std::span<const std::shared_ptr<item_break>> grou
         finish_header(place, header_top, bottom, metrics);
         if (!place.is_detail())
             measure_captions(place, items_changed, metrics);
-        for (std::size_t k = 0; k < place.cells.size(); ++k)
+        for (std::size_t k = 0; k < place.cells.size(); ++k) {
             group->items[k]->place.set(place.cells[k].bounds, m_inputs.animate);
+            if (!m_inputs.animate)
+                group->items[k]->fade.finish();
+        }
         y = bottom + grid_margin;
         m_groups.push_back(std::move(place));
     }

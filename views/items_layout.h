@@ -196,11 +196,12 @@ public:
         int view_height = 0;
         int items_scale = 5;
         int item_splitter = 5000;
-        bool animate = false;  // items glide to new places (else they jump)
+        bool animate = false;  // items glide to new places and fade in (else they jump and show at once)
     };
 
     // Places every group and item of `groups` for `in` and aims each item's
-    // gliding place (drawable_item::place) at its cell; records of groups
+    // gliding place (drawable_item::place) at its cell, finishing each
+    // item's fade when `animate` is off; records of groups
     // that were laid out before (same group object) keep their detail
     // columns and texture sizes. Lays out a second time when the scroll
     // strip's need flipped. Returns the number of passes run (1 or 2).

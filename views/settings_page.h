@@ -29,6 +29,7 @@ namespace te {
 
 class cloud_provider_i;
 class database;
+class spell_checker;
 struct oauth_setup;
 
 // The settings the page edits, as plain values.
@@ -102,6 +103,8 @@ public:
     virtual void request_indexing() = 0;
     // The window pop-ups disable while they are up (may be null).
     virtual QWidget* main_window() = 0;
+    // The run's spelling dictionary, for the tag field.
+    virtual spell_checker& spelling() = 0;
 
     // ---- Online accounts.
     virtual cloud_account_slot cloud_slot(std::size_t slot) = 0;

@@ -92,7 +92,7 @@ void settings_view::build(ui::control_host& page, std::vector<navigation_link>& 
     };
 
     section("Favorite tags", {label("Add a list of your favorite tags here to save time when tagging."),
-                              bound(ui::make_tag_field(page, v.favourite_tags)), ui::make_tag_help(page)});
+                              bound(ui::make_tag_field(page, m_services.spelling(), v.favourite_tags)), ui::make_tag_help(page)});
     section("Favorite folders and searches",
             {label("Add your favorite folders and searches here for quick access."),
              bound(std::make_shared<ui::TwoColTable>(page, std::span<std::string>(v.favourite_titles),

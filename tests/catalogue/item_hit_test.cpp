@@ -158,11 +158,22 @@ TEST(ItemAnimation, StepMovesPlaceAndFadesUntilSettled)
     item->thumbnail_fade = {255, 255, 349};
     item->place.set({40, 0, 50, 10}, true);
     int steps = 0;
-    while (item->step_animation())
+    while (item->step_animation(/*animate=*/true))
         ASSERT_LT(++steps, 200);
     EXPECT_EQ(item->fade.current, 255);
     EXPECT_EQ(item->place.rounded(), (pix::recti{40, 0, 50, 10}));
     EXPECT_GT(steps, 1);
+}
+
+TEST(ItemAnimation, WithoutAnimationFadesFinishInOneStep)
+{
+    auto item = file_at("/p/a.jpg", {0, 0, 10, 10});
+    EXPECT_EQ(item->fade.current, 0) << "a new item starts hidden";
+    item->thumbnail_fade = {0, 255, 349};
+    ASSERT_TRUE(item->step_animation(/*animate=*/false));
+    EXPECT_EQ(item->fade.current, 255);
+    EXPECT_EQ(item->thumbnail_fade.current, 255);
+    EXPECT_FALSE(item->step_animation(/*animate=*/false)) << "nothing left to move";
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // File and folder items: what a listing record makes of them, their captions,
 // renaming with sidecars, summaries and row keys.
 #include "catalogue/browse_actions.h"
-#include "catalogue/cloud_account_names.h"
 #include "catalogue/cloud_item_info.h"
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
@@ -88,14 +87,10 @@ TEST(FileItem, CloudListingItem)
     EXPECT_EQ(item->created, created);
     EXPECT_EQ(item->path().str(), "acct-1/ABC123");
 
-    te::item_info unknown;
-    item->display_info(unknown);
-    EXPECT_STREQ(unknown.location, "");  // no such account is signed in
-    te::cloud_account_names::shared().set("acct-1", "Ana's Photos");
-    te::item_info known;
-    item->display_info(known);
-    EXPECT_STREQ(known.location, "Ana's Photos");
-    te::cloud_account_names::shared().set("acct-1", "");
+    te::item_info caption;
+    item->display_info(caption);
+    EXPECT_STREQ(caption.location, "") << "the account table names the account, not the item";
+    EXPECT_STREQ(item->folder.c_str(), "acct-1") << "the key it is named by";
 }
 
 TEST(FileItem, CaptionsByKind)
@@ -467,7 +462,6 @@ TEST(ItemFade, StepsTowardsItsTargetAndStartsShownWithoutAnimation)
     EXPECT_EQ(fade.current, 255);
     EXPECT_LT(ticks, 20);  // small steps jump to the target instead of creeping
 
-    const bool saved = te::item_fades_enabled.exchange(false);
     const auto shown = make_file("/a/p.jpg");
     shown->set_thumbnail(pix::image(), 7);
     EXPECT_EQ(shown->thumbnail_fade.target, 0);  // an incomplete picture stays hidden
@@ -475,10 +469,11 @@ TEST(ItemFade, StepsTowardsItsTargetAndStartsShownWithoutAnimation)
     EXPECT_EQ(shown->thumbnail_stamp, 7u);
     shown->view_pending = true;
     shown->set_thumbnail(pix::image(te::load_file(te::file_path(std::string(TSV_FIXTURES_DIR) + "/photos/latin1.jpg"))), 8);
-    te::item_fades_enabled = saved;
     EXPECT_EQ(shown->thumbnail_fade.target, 255);
-    EXPECT_EQ(shown->thumbnail_fade.current, 255);  // at once: nothing fades
+    EXPECT_EQ(shown->thumbnail_fade.current, 0);  // it fades in tick by tick...
     EXPECT_FALSE(shown->view_pending);
+    shown->step_animation(/*animate=*/false);
+    EXPECT_EQ(shown->thumbnail_fade.current, 255);  // ...or at once when nothing animates
     EXPECT_EQ(shown->fade.current, 255);
     EXPECT_GE(shown->fade.period, 349);
     EXPECT_LE(shown->fade.period, 382);

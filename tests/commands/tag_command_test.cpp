@@ -13,6 +13,7 @@
 #include "metadata/property_key.h"
 #include "support/temp_folder.h"
 #include "ui/control_host.h"
+#include "ui/spell_check.h"
 #include "ui/text_entries.h"
 
 #include <gtest/gtest.h>
@@ -70,9 +71,10 @@ TEST(TagText, ReadsTagsToAddAndRemove)
 
 TEST(TagText, AClickedRemovableTagParsesBackToItsRemoval)
 {
+    te::spell_checker spelling;
     ui::control_host host;
     std::string typed = "holiday";
-    auto field = std::make_shared<ui::MultiLineEdit>(host, typed, 80, false);
+    auto field = std::make_shared<ui::MultiLineEdit>(host, spelling, typed, 80, false);
     host.show_controls({field}, 400);
     field->insert_word("-national park");  // what a click on "national park" among the removable tags inserts
     EXPECT_EQ(typed, "holiday \"-national park\"");

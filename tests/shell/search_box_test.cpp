@@ -10,6 +10,7 @@
 #include "shell/search_auto_complete.h"
 #include "support/temp_folder.h"
 #include "ui/list_window.h"
+#include "ui/spell_check.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ public:
     texts went_to;
     te::search_t current;
     int root_calls = 0;
+    te::spell_checker spelling_checker;  // the system's dictionary, loaded if asked
 
     te::folder_weights root_folders() override
     {
@@ -47,6 +49,7 @@ public:
     std::string home_folder() override { return "/home/ann"; }
     bool show_hidden() override { return false; }
     int this_year() override { return 2026; }
+    te::spell_checker& spelling() override { return spelling_checker; }
     void queue_ui(std::function<void()> task) override { ui_tasks.push_back(std::move(task)); }
     void queue_async(std::function<void()> task) override { task(); }
     const te::search_t& current_search() override { return current; }

@@ -150,9 +150,10 @@ TEST_F(SearchSuggestions, MoreThanThreeMatchesPutTheTypedTextFirst)
 TEST_F(SearchSuggestions, AMisspeltWordGetsSpellingSuggestionsScored1)
 {
     test_support::temp_folder words;
-    te::spell_check::use({words.write("t.aff", "SET UTF-8\nTRY abcdefghijklmnopqrstuvwxyz\n"),
-                          words.write("t.dic", "2\nholiday\nbeach\n"), te::file_path(words / "custom.dic")});
-    const std::vector<std::string> spellings = te::spell_check::suggest("holidya");
+    te::spell_checker checker;
+    checker.use({words.write("t.aff", "SET UTF-8\nTRY abcdefghijklmnopqrstuvwxyz\n"),
+                 words.write("t.dic", "2\nholiday\nbeach\n"), te::file_path(words / "custom.dic")});
+    const std::vector<std::string> spellings = checker.suggest("holidya");
     ASSERT_FALSE(spellings.empty());
 
     const te::suggestion_answer asked = te::suggest_searches(tables(), "holidya", {});

@@ -8,6 +8,7 @@
 #include "ui/host_button.h"
 #include "ui/label.h"
 #include "ui/sliders.h"
+#include "ui/spell_check.h"
 #include "ui/task_toolbar.h"
 #include "ui/text_entries.h"
 #include "ui/title.h"
@@ -39,7 +40,8 @@ TEST(ControlFactories, FixedTexts)
     EXPECT_EQ(help.size(), 123U);
     EXPECT_EQ(help.rfind("Separate each tag with a space : ", 0), 0U);
     EXPECT_EQ(help.substr(help.size() - 16), "\"national park\".");
-    EXPECT_EQ(ui::make_tag_field(host, tags)->measure(ui::measure_context{}, 300).cy, 80);
+    te::spell_checker spelling;
+    EXPECT_EQ(ui::make_tag_field(host, spelling, tags)->measure(ui::measure_context{}, 300).cy, 80);
 }
 
 TEST(ControlFactories, ColourSlidersAndTheirButton)

@@ -11,6 +11,7 @@
 #include "ui/rating_bar.h"
 #include "ui/rating_stars.h"
 #include "ui/sliders.h"
+#include "ui/spell_check.h"
 #include "ui/spell_edit.h"
 #include "ui/text_entries.h"
 
@@ -83,6 +84,7 @@ TEST(TextEntries, EditStoresEveryKeystrokeAndKeepsTheLabelColumn)
 
 TEST(TextEntries, WidthsAreClampedAndHeightsFollowTheFont)
 {
+    te::spell_checker spelling;
     ui::control_host host;
     const ui::measure_context context;
     std::string text;
@@ -98,7 +100,7 @@ TEST(TextEntries, WidthsAreClampedAndHeightsFollowTheFont)
         {"EditWide", std::make_shared<ui::Edit>(host, text), 800, 500, line},
         {"NumEdit", std::make_shared<ui::NumEdit>(host, "", number), 800, 500, line},
         {"Password", std::make_shared<ui::Password>(host, "Password", text), 100, 200, line},
-        {"MultiLine", std::make_shared<ui::MultiLineEdit>(host, text, 80, false), 900, 500, 80},
+        {"MultiLine", std::make_shared<ui::MultiLineEdit>(host, spelling, text, 80, false), 900, 500, 80},
         {"Slider", std::make_shared<ui::Slider>(host, number, 1, 100), 120, 200, line},
         {"LogSliderTakesAll", std::make_shared<ui::log_slider>(host, "Darks", real, -1, 1), 900, 900, line},
         {"RatingBarTakesAll", std::make_shared<ui::rating_bar>(host, "Rating", number), 700, 700, line},
@@ -167,9 +169,10 @@ TEST(TextEntries, PasswordKeepsItsSecretInTheWidgetAndTheBoundTextOnly)
 
 TEST(TextEntries, MultiLineEditInsertsWordsAndFollowsTyping)
 {
+    te::spell_checker spelling;
     ui::control_host host;
     std::string tags;
-    auto field = std::make_shared<ui::MultiLineEdit>(host, tags, 80, false);
+    auto field = std::make_shared<ui::MultiLineEdit>(host, spelling, tags, 80, false);
     host.show_controls({field}, 400);
     EXPECT_EQ(field->window()->objectName(), "TSVR_SPELLEDIT");
 
@@ -187,7 +190,7 @@ TEST(TextEntries, MultiLineEditInsertsWordsAndFollowsTyping)
     press(field->window(), Qt::Key_Return);
     EXPECT_EQ(tags, "camping \"national park\"") << "Enter belongs to the dialog";
     std::string notes = "a";
-    auto lines = std::make_shared<ui::MultiLineEdit>(host, notes, 110, true);
+    auto lines = std::make_shared<ui::MultiLineEdit>(host, spelling, notes, 110, true);
     host.show_controls({lines}, 400);
     lines->window()->moveCursor(QTextCursor::End);
     press(lines->window(), Qt::Key_Return);

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QTextCursor>
 
+#include <filesystem>
+
 namespace spell_test {
 namespace {
 
@@ -29,12 +31,13 @@ protected:
 
     void use(std::string_view affix, std::string_view words)
     {
-        spell_check::use({m_folder.write("t.aff", affix), m_folder.write("t.dic", words),
-                          file_path(m_folder / "custom.dic")});
+        m_spelling.use({m_folder.write("t.aff", affix), m_folder.write("t.dic", words),
+                        file_path(m_folder / "custom.dic")});
     }
     std::string user_words() const { return test_support::read_file(m_folder / "custom.dic"); }
 
     temp_folder m_folder;
+    spell_checker m_spelling;
 };
 
 TEST(split_words, keeps_apostrophes_and_underscores_and_splits_at_the_rest)
@@ -71,45 +74,64 @@ TEST_F(spelling, accepts_dictionary_and_user_words)
 {
     m_folder.write("custom.dic", "tessavorin\r\nqwzx\n");
     use(utf8_affix, utf8_words);
-    EXPECT_TRUE(spell_check::is_correct("hello"));
-    EXPECT_TRUE(spell_check::is_correct("don't"));
-    EXPECT_TRUE(spell_check::is_correct("tessavorin"));
-    EXPECT_TRUE(spell_check::is_correct("qwzx"));
-    EXPECT_FALSE(spell_check::is_correct("helo"));
-    EXPECT_FALSE(spell_check::is_correct(""));
+    EXPECT_TRUE(m_spelling.is_correct("hello"));
+    EXPECT_TRUE(m_spelling.is_correct("don't"));
+    EXPECT_TRUE(m_spelling.is_correct("tessavorin"));
+    EXPECT_TRUE(m_spelling.is_correct("qwzx"));
+    EXPECT_FALSE(m_spelling.is_correct("helo"));
+    EXPECT_FALSE(m_spelling.is_correct(""));
 }
 
 TEST_F(spelling, adds_words_to_the_dictionary_and_the_end_of_the_user_file)
 {
     m_folder.write("custom.dic", "first");  // no line end at the end
     use(utf8_affix, utf8_words);
-    EXPECT_TRUE(spell_check::add_word("blorp"));
-    EXPECT_TRUE(spell_check::is_correct("blorp"));
+    EXPECT_TRUE(m_spelling.add_word("blorp"));
+    EXPECT_TRUE(m_spelling.is_correct("blorp"));
     EXPECT_EQ(user_words(), "first\nblorp\n");
 
-    EXPECT_FALSE(spell_check::add_word("two\nlines"));
-    EXPECT_FALSE(spell_check::add_word(""));
+    EXPECT_FALSE(m_spelling.add_word("two\nlines"));
+    EXPECT_FALSE(m_spelling.add_word(""));
     EXPECT_EQ(user_words(), "first\nblorp\n");
 }
 
 TEST_F(spelling, keeps_an_added_word_when_its_file_cannot_be_written)
 {
-    spell_check::use({m_folder / "t.aff", m_folder / "t.dic",
-                      file_path(m_folder / "missing/custom.dic")});
-    EXPECT_FALSE(spell_check::add_word("blorp"));
-    EXPECT_TRUE(spell_check::is_correct("blorp"));
+    m_spelling.use({m_folder / "t.aff", m_folder / "t.dic", file_path(m_folder / "missing/custom.dic")});
+    EXPECT_FALSE(m_spelling.add_word("blorp"));
+    EXPECT_TRUE(m_spelling.is_correct("blorp"));
 }
 
 TEST_F(spelling, converts_words_to_and_from_a_latin1_dictionary)
 {
     use("SET ISO8859-1\nTRY aefc\xe9\n", "2\ncaf\xe9\nna\xefve\n");
-    EXPECT_TRUE(spell_check::is_correct("caf\xc3\xa9"));
-    EXPECT_FALSE(spell_check::is_correct("cafe"));
-    const std::vector<std::string> suggestions = spell_check::suggest("cafe");
+    EXPECT_TRUE(m_spelling.is_correct("caf\xc3\xa9"));
+    EXPECT_FALSE(m_spelling.is_correct("cafe"));
+    const std::vector<std::string> suggestions = m_spelling.suggest("cafe");
     ASSERT_FALSE(suggestions.empty());
     EXPECT_EQ(suggestions.front(), "caf\xc3\xa9");
     // A word the dictionary's encoding cannot hold is simply not in it.
-    EXPECT_FALSE(spell_check::is_correct("\xe6\x97\xa5"));
+    EXPECT_FALSE(m_spelling.is_correct("\xe6\x97\xa5"));
+}
+
+// Each checker keeps its own dictionary and user words: what one loads or
+// learns, another never sees.
+TEST_F(spelling, two_checkers_share_no_dictionary_or_words)
+{
+    temp_folder other_folder;
+    spell_checker other;
+    other.use({other_folder.write("t.aff", utf8_affix), other_folder.write("t.dic", "1\nzorblat\n"),
+               file_path(other_folder / "custom.dic")});
+    EXPECT_TRUE(m_spelling.is_correct("hello"));
+    EXPECT_FALSE(other.is_correct("hello")) << "each uses its own dictionary";
+    EXPECT_TRUE(other.is_correct("zorblat"));
+    EXPECT_FALSE(m_spelling.is_correct("zorblat"));
+
+    EXPECT_TRUE(m_spelling.add_word("blorp"));
+    EXPECT_TRUE(m_spelling.is_correct("blorp"));
+    EXPECT_FALSE(other.is_correct("blorp")) << "an added word stays with its checker";
+    EXPECT_EQ(user_words(), "blorp\n");
+    EXPECT_FALSE(std::filesystem::exists(other_folder / "custom.dic"));
 }
 
 class spell_edit_test : public spelling {
@@ -130,7 +152,7 @@ protected:
     }
     QPoint inside(const ui::squiggle& s) const { return {(s.left + s.right) / 2, s.underline_y}; }
 
-    ui::spell_edit m_edit;
+    ui::spell_edit m_edit{m_spelling};
 };
 
 TEST_F(spell_edit_test, underlines_misspelt_words_up_to_the_last_one)
@@ -162,7 +184,7 @@ TEST_F(spell_edit_test, opens_no_menu_outside_misspelt_words)
 TEST_F(spell_edit_test, offers_at_most_eight_suggestions_and_replaces_the_word)
 {
     show("hello xat world");
-    ASSERT_GT(spell_check::suggest("xat").size(), 8u);
+    ASSERT_GT(m_spelling.suggest("xat").size(), 8u);
     const std::unique_ptr<QMenu> menu = m_edit.menu_at(inside(m_edit.squiggles().front()));
     ASSERT_NE(menu, nullptr);
     const QList<QAction*> actions = menu->actions();

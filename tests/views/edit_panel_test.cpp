@@ -6,6 +6,7 @@
 #include "edit_fixtures.h"
 #include "ui/control_host.h"
 #include "ui/sliders.h"
+#include "ui/spell_check.h"
 #include "ui/window_pos.h"
 #include "views/edit_state.h"
 #include "views/edit_view.h"
@@ -56,7 +57,8 @@ struct panel_rig {
     te::edit_state state;
     te::edit_view view{host, edit_host, state};
     QWidget window;
-    te::edit_panel panel{state, view, &window};
+    te::spell_checker spelling;
+    te::edit_panel panel{state, view, spelling, &window};
 
     panel_rig()
     {

@@ -11,6 +11,7 @@
 #include "platform/event.h"
 #include "platform/secret_store.h"
 #include "support/temp_folder.h"
+#include "ui/spell_check.h"
 #include "views/settings_page.h"
 #include "web/cloud_provider.h"
 #include "web/oauth_sign_in.h"
@@ -85,6 +86,7 @@ public:
     fake_provider provider;
     te::null_cloud_provider unknown;
     te::cloud_account_table accounts;
+    te::spell_checker spelling_checker;  // the system's dictionary, loaded if asked
 
     test_support::temp_folder folder;
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
@@ -148,6 +150,7 @@ public:
     void page_left() override { ++left; }
     void request_indexing() override { ++indexing_requests; }
     QWidget* main_window() override { return nullptr; }
+    te::spell_checker& spelling() override { return spelling_checker; }
     te::cloud_account_slot cloud_slot(std::size_t slot) override { return slots.at(slot); }
     void set_cloud_slot(std::size_t slot, const te::cloud_account_slot& account) override { slots.at(slot) = account; }
     te::cloud_provider_i& cloud_provider(const std::string& name) override

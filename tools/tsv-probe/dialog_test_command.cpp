@@ -26,6 +26,7 @@
 #include "ui/rating_bar.h"
 #include "ui/search_control.h"
 #include "ui/sliders.h"
+#include "ui/spell_check.h"
 #include "ui/task_toolbar.h"
 #include "ui/text_entries.h"
 #include "ui/title.h"
@@ -61,6 +62,7 @@ std::vector<pix::image> sample_pictures()
 
 // The values the sample controls are bound to; they outlive the dialog.
 struct sample_values {
+    te::spell_checker spelling;
     std::string name = "Holiday in the hills";
     std::string password = "not-a-real-secret";
     int count = 12;
@@ -112,7 +114,7 @@ ui::control_list shared_controls(ui::control_host& host, sample_values& v, ui::f
         std::make_shared<ui::search_control>(host, v.destination, ui::make_folder_auto_complete(places, recent)),
         ui::make_open_afterwards(host, v.open_after),
         ui::make_login_email(host, v.email),
-        ui::make_tag_field(host, v.tags),
+        ui::make_tag_field(host, v.spelling, v.tags),
         ui::make_tag_help(host),
         ui::make_color_title(host, 10),
         ui::make_darks_slider(host, v.darks, -1, 1),
@@ -137,7 +139,7 @@ ui::control_list input_controls(ui::control_host& host, sample_values& v, const 
         std::make_shared<ui::Password>(host, "Password", v.password),
         std::make_shared<ui::NumEdit>(host, "Count", v.count),
         std::make_shared<ui::NumPairEdit>(host, "Track", std::span<int, 2>(v.track)),
-        std::make_shared<ui::MultiLineEdit>(host, v.tags, 60, false),
+        std::make_shared<ui::MultiLineEdit>(host, v.spelling, v.tags, 60, false),
         std::make_shared<ui::recommended_words>(
             host, std::vector<std::string>{"family", "food", "friends", "landscape", "nature", "night"},
             [](std::string) {}),

@@ -364,7 +364,8 @@ int run_suggest(std::span<char*> args)
         for (const te::listed_folder& found : te::item_selector{typed}.list_folders(false))
             sub_folders.push_back(found.folder);
     extras.sub_folders = &sub_folders;
-    const std::vector<std::string> spellings = te::spell_check::suggest(str::trim(text).str());
+    te::spell_checker spelling;
+    const std::vector<std::string> spellings = spelling.suggest(str::trim(text).str());
     extras.spellings = &spellings;
     for (const te::text_parts& line : te::suggest_searches(tables, text, extras).lines)
         std::printf("{\"text\":%s,\"score\":%d,\"query\":%s,\"parts\":%s}\n",

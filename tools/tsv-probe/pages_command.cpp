@@ -26,6 +26,7 @@
 #include "ui/help.h"
 #include "ui/label.h"
 #include "ui/sliders.h"
+#include "ui/spell_check.h"
 #include "ui/spell_edit.h"
 #include "ui/text_entries.h"
 #include "ui/title.h"
@@ -67,6 +68,7 @@ public:
     void page_left() override {}
     void request_indexing() override {}
     QWidget* main_window() override { return nullptr; }
+    te::spell_checker& spelling() override { return m_spelling; }
     te::cloud_account_slot cloud_slot(std::size_t slot) override
     {
         const auto account = m_values.texts_snapshot().cloud_accounts.at(slot);
@@ -80,6 +82,7 @@ public:
 
 private:
     te::settings& m_values;
+    te::spell_checker m_spelling;
 };
 
 std::string one_line(std::string text)

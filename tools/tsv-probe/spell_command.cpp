@@ -20,14 +20,15 @@ int run_spell(std::span<char*> args)
     const te::spell_check::dictionary_files files = te::spell_check::default_files();
     std::printf("{\"affix\":%s,\"user_words\":%s}\n", probe::json_quote(files.affix).c_str(),
                 probe::json_quote(files.user_words.str()).c_str());
+    te::spell_checker spelling;
     const QString text = QString::fromUtf8(args[0]);
     for (const ui::word_span span : ui::split_words(text)) {
         const std::string word = text.mid(span.first, span.end - span.first).toStdString();
-        const bool correct = te::spell_check::is_correct(word);
+        const bool correct = spelling.is_correct(word);
         std::string line = "{\"word\":" + probe::json_quote(word) + ",\"first\":" +
                            std::to_string(span.first) + ",\"correct\":" + (correct ? "true" : "false");
         if (!correct) {
-            std::vector<std::string> suggestions = te::spell_check::suggest(word);
+            std::vector<std::string> suggestions = spelling.suggest(word);
             if (suggestions.size() > 8)
                 suggestions.resize(8);
             line += ",\"suggestions\":[";
