@@ -1,8 +1,9 @@
 #include "commands/app_commands.h"
 
 #include "commands/command.h"
-#include "commands/command_depth.h"
+#include "foundation/app_context.h"
 #include "render/command_ids.h"
+#include "shell/view_state.h"
 #include "views/view_base.h"
 
 #include <cstdint>
@@ -37,8 +38,7 @@ std::shared_ptr<command_i> app_commands::find(int id) const
 
 bool app_commands::invoke(int id)
 {
-    const depth_guard interacting(interaction_depth());
-    const depth_guard commanding(command_depth());
+    const scope_locked_inc running(m_state.context().jobs.commands_running);
     const auto command = find(id);
     if (!command)
         return false;

@@ -7,6 +7,7 @@
 #include "commands/main_window.h"
 #include "commands/results_popup.h"
 #include "commands/run_outputs.h"
+#include "foundation/app_context.h"
 #include "foundation/error_log.h"
 #include "media/codecs.h"
 #include "media/convert_mp4.h"
@@ -82,7 +83,7 @@ void convert_command::invoke(view_state& state)
     options.record_features(feature_bit);
 
     const convert_job job{selected->file_paths(/*with_sidecars=*/false), folder_path(folder),
-                          limit_quality ? quality : 0, limit_size ? max : 0};
+                          limit_quality ? quality : 0, limit_size ? max : 0, state.context().temp_files};
     const media_release_guard files_change(state.context());
     run_into_folder(state, popup, icon::process, title, item_count(*selected), folder, show_results,
                     [job](item_results& results) { return convert_files(job, results, results); });
@@ -95,6 +96,7 @@ bool convert_one(const convert_job& job, const file_path& source, const file_pat
         av_converter converter;
         converter.destination = output;
         converter.limit = job.limit;
+        converter.ledger = job.ledger;
         return converter.convert(source, status, platform::system_write_fs()).converted();
     }
     pix::codecs pictures;

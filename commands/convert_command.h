@@ -14,6 +14,10 @@
 #include <optional>
 #include <vector>
 
+namespace platform {
+class temp_ledger;
+}
+
 namespace te {
 
 class command_i;
@@ -25,6 +29,9 @@ struct convert_job {
     folder_path destination;
     int quality = 0;  // JPEG quality when limited; 0: 85
     int limit = 0;    // largest width and height; 0: no limit
+    // Lists a video's or audio file's growing copy (the run's ledger,
+    // app_context::temp_files); null: not listed.
+    platform::temp_ledger* ledger = nullptr;
 };
 
 // The JPEG quality of a photo's copy for `job`.

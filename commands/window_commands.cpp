@@ -3,7 +3,6 @@
 #include "shell/window_commands.h"
 
 #include "commands/app_commands.h"
-#include "commands/command_depth.h"
 #include "commands/command_registration.h"
 #include "commands/command_texts.h"
 #include "commands/command_tooltip.h"
@@ -14,6 +13,7 @@
 #include "commands/not_built_command.h"
 #include "commands/option_menus.h"
 #include "commands/qt_menu.h"
+#include "foundation/app_context.h"
 #include "foundation/error_log.h"
 #include "media/pulse_audio_output.h"
 #include "platform/application_registry.h"
@@ -67,9 +67,8 @@ public:
 
     void show_options_menu(int button_id, const QRect& button, QWidget* parent) override
     {
-        const depth_guard interacting(interaction_depth());
-        const depth_guard commanding(command_depth());
         view_state& state = m_commands.state();
+        const scope_locked_inc running(state.context().jobs.commands_running);
         try {
             switch (button_id) {
             case command_id::item_count_menu: item_count_menu(state, m_commands).show(parent, button, true); break;
@@ -90,8 +89,7 @@ public:
 
     void show_context_menu(int menu, const QPoint& point, QWidget* parent) override
     {
-        const depth_guard interacting(interaction_depth());
-        const depth_guard commanding(command_depth());
+        const scope_locked_inc running(m_commands.state().context().jobs.commands_running);
         taken_mnemonics taken;
         menu_entry entries = build_menu(menu, taken);
         if (entries.children.empty())
@@ -136,7 +134,6 @@ private:
     // menu's items keep their state (nothing greys or ticks them).
     void show_resource_menu(int menu, const QRect& button, bool right_align, QWidget* parent)
     {
-        const depth_guard interacting(interaction_depth());
         taken_mnemonics taken;
         const menu_entry entries = build_menu(menu, taken);
         remember_menu_texts(entries);

@@ -17,6 +17,10 @@
 #include <memory>
 #include <stop_token>
 
+namespace platform {
+class temp_ledger;
+}
+
 namespace te {
 
 class app_context final : public no_copy {
@@ -51,6 +55,11 @@ public:
     // canvas when the canvas makes its device (render::canvas::animates);
     // everything else only reads it.
     std::atomic<bool> animate{true};
+    // The run's ledger of long-lived temporary files (platform/temp_ledger.h),
+    // which a conversion lists its growing file in; set by main before any
+    // worker starts and never changed after. Null: nothing is listed (tests
+    // and tools that keep no ledger).
+    platform::temp_ledger* temp_files = nullptr;
 
 private:
     std::stop_source m_closing;

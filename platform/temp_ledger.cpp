@@ -103,13 +103,10 @@ std::vector<std::string> temp_ledger::sweep()
     return removed;
 }
 
-temp_ledger& program_temp_ledger()
+std::string program_temp_ledger_path()
 {
-    static temp_ledger ledger = [] {
-        const te::folder_path folder = te::known_folders::app_data();
-        return temp_ledger(folder.is_empty() ? std::string() : folder.str() + "/temporary-files");
-    }();
-    return ledger;
+    const te::folder_path folder = te::known_folders::app_data();
+    return folder.is_empty() ? std::string() : folder.str() + "/temporary-files";
 }
 
 }  // namespace platform

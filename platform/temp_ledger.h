@@ -47,9 +47,10 @@ private:
     std::mutex m_lock;
 };
 
-// The program's ledger: "temporary-files" in te::known_folders::app_data()
-// (made with its parents when missing). Without a home folder there is no
-// data folder: the ledger then lists nothing (add is false).
-temp_ledger& program_temp_ledger();
+// The file of the program's ledger: "temporary-files" in
+// te::known_folders::app_data() (made with its parents when missing). The
+// empty text without a home folder: a ledger over it lists nothing (add is
+// false). main keeps the run's ledger in its context (app_context::temp_files).
+std::string program_temp_ledger_path();
 
 }  // namespace platform

@@ -81,6 +81,17 @@ pix::recti screen_rect(const QWidget& widget, const QRect& local)
     return {origin.x(), origin.y(), origin.x() + local.width(), origin.y() + local.height()};
 }
 
+// Whether `widget` is a text field or the viewport of a multi-line one:
+// such a widget opens its own context menu (the spelling suggestions).
+bool is_text_field(const QWidget* widget)
+{
+    const auto text = [](const QWidget* w) {
+        return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+               qobject_cast<const QTextEdit*>(w);
+    };
+    return text(widget) || text(widget->parentWidget());
+}
+
 bool holds(const pix::recti& r, QPoint p)
 {
     return p.x() >= r.left && p.x() < r.right && p.y() >= r.top && p.y() < r.bottom;
@@ -231,7 +242,7 @@ bool app_frame::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::ContextMenu: {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->window() != this || !isEnabled() || qobject_cast<QLineEdit*>(widget))
+        if (!widget || widget->window() != this || !isEnabled() || is_text_field(widget))
             return false;
         on_context_menu(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;

@@ -105,11 +105,14 @@ void run_frame(QApplication& app, int argc, char** argv)
     if (channel.hand_over(argument))
         return;
     const bool listening = channel.listen();
-    // Temporary files that a run which ended abruptly left behind.
-    (void)platform::program_temp_ledger().sweep();
+    // Temporary files that a run which ended abruptly left behind; this
+    // run's are listed in the same ledger.
+    platform::temp_ledger temp_files(platform::program_temp_ledger_path());
+    (void)temp_files.sweep();
     // Attachments an earlier run handed to the desktop's mail program.
     te::sweep_outgoing_mail();
     te::app_context context(platform::make_libsecret_backend());
+    context.temp_files = &temp_files;
     // Files that crashed an earlier run are skipped; its records are offered
     // once the window shows; this run's crashes are recorded.
     const te::folder_path data = te::known_folders::app_data();

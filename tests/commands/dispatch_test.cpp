@@ -1,6 +1,5 @@
 // Which command an id means, the states menus and toolbars show, and the
 // depth counters around a command.
-#include "commands/command_depth.h"
 #include "commands/command_fixture.h"
 
 using commands_test::counting_command;
@@ -49,19 +48,22 @@ TEST(Dispatch, AlwaysEnabledIdsOnToolbarsButNotInMenusWithoutCommand)
     EXPECT_FALSE(d.commands.enabled(40183));
 }
 
+// The run's count of running commands (what keeps the media controls shown
+// and a slideshow still) is raised for the command and lowered after a throw;
+// another run's count never moves.
 TEST(Dispatch, CountersRaisedDuringCommandAndLoweredAfterThrow)
 {
     commands_test::dispatch d;
-    int seen_interaction = 0;
-    int seen_command = 0;
+    commands_test::dispatch other;
+    int seen = 0;
+    int seen_other = 0;
     d.commands.set_command(40549, std::make_shared<counting_command>(true, [&] {
-        seen_interaction = te::interaction_depth().load();
-        seen_command = te::command_depth().load();
+        seen = d.world.context.jobs.commands_running.load();
+        seen_other = other.world.context.jobs.commands_running.load();
         throw std::runtime_error("failed");
     }));
     EXPECT_THROW(d.commands.invoke(40549), std::runtime_error);
-    EXPECT_EQ(seen_interaction, 1);
-    EXPECT_EQ(seen_command, 1);
-    EXPECT_EQ(te::interaction_depth().load(), 0);
-    EXPECT_EQ(te::command_depth().load(), 0);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(seen_other, 0) << "each run counts its own commands";
+    EXPECT_EQ(d.world.context.jobs.commands_running.load(), 0);
 }

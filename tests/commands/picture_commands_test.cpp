@@ -16,6 +16,7 @@
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 #include "metadata/photo_scanner.h"
+#include "platform/temp_ledger.h"
 #include "support/jpeg_bytes.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
@@ -170,12 +171,14 @@ TEST(ConvertRun, PhotosVideosAndAudioGetTheirCopiesAndNoneReplacesAnother)
 {
     test_support::temp_folder folder;
     test_support::temp_folder out;
+    test_support::temp_folder data;
+    platform::temp_ledger ledger(data / "temporary-files");
     write_bytes(folder / "a.jpeg", jpeg_bytes(40, 30));
     ASSERT_EQ(test_support::run_program({"convert", "-size", "30x20", "xc:red", folder / "a.png"}).status, 0);
     const te::convert_job job{{te::file_path(folder / "a.jpeg"), te::file_path(folder / "a.png"),
                                te::file_path(std::string(TSV_FIXTURES_DIR) + "/av/short.mp4"),
                                te::file_path(std::string(TSV_FIXTURES_DIR) + "/av/tone.wav")},
-                              te::folder_path(out.path()), 0, 0};
+                              te::folder_path(out.path()), 0, 0, &ledger};
     recorded_run run;
     const auto first = te::convert_files(job, run, run);
     EXPECT_EQ(run.processed.size(), 4u) << (run.failed.empty() ? "" : run.failed.front());
@@ -189,6 +192,9 @@ TEST(ConvertRun, PhotosVideosAndAudioGetTheirCopiesAndNoneReplacesAnother)
     }
     ASSERT_TRUE(first);
     EXPECT_EQ(first->str(), out / "a.jpg");
+    // The growing copies of the video and the audio file were listed in the
+    // job's ledger (which made the file) and struck off once in place.
+    EXPECT_EQ(test_support::read_file(data / "temporary-files"), "");
 }
 
 TEST(CombineRun, NamesThePdfAfterTheSetting)

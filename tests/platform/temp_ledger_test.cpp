@@ -64,8 +64,7 @@ TEST(TempLedger, AFileStruckOffIsNotSwept)
 
 // The program's ledger lives in the data folder, which is made with its
 // parents when a fresh account has none yet (no ~/.local at all). Run in a
-// child process: the ledger is one per process and reads the environment
-// once.
+// child process: the data folder is read from the environment once.
 TEST(ProgramTempLedger, ListsFilesInTheDataFolderOfAFreshAccount)
 {
     temp_folder home;
@@ -74,7 +73,8 @@ TEST(ProgramTempLedger, ListsFilesInTheDataFolderOfAFreshAccount)
         {
             ::setenv("HOME", home.path().c_str(), 1);
             ::unsetenv("XDG_DATA_HOME");
-            const bool listed = platform::program_temp_ledger().add(temp);
+            platform::temp_ledger ledger(platform::program_temp_ledger_path());
+            const bool listed = ledger.add(temp);
             const bool there = std::filesystem::exists(home / ".local/share/Tessavorin/temporary-files");
             std::_Exit(listed && there ? 0 : 1);
         },

@@ -26,10 +26,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 
 #include <filesystem>
 #include <fstream>
@@ -54,6 +56,8 @@ struct counting_hooks final : te::frame_hooks {
     void folder_vanished(const te::folder_path& folder) override { vanished.push_back(folder); }
     void run_command(int id) override { commands.push_back(id); }
     void show_options_menu(int id, const QRect& button, QWidget*) override { menus.emplace_back(id, button); }
+    int context_menu_id(QPoint) override { return 7; }  // every view point has a menu
+    void show_context_menu(int menu, QPoint, QWidget*) override { context_menus.push_back(menu); }
     void button_tooltip(ui::ui_elements& out, int id) override
     {
         tooltip_ids.push_back(id);
@@ -62,6 +66,7 @@ struct counting_hooks final : te::frame_hooks {
     }
     std::vector<int> commands;
     std::vector<std::pair<int, QRect>> menus;
+    std::vector<int> context_menus;
     std::vector<int> tooltip_ids;
 };
 
@@ -268,6 +273,48 @@ TEST_F(AppFrame, ToolbarButtonsRunTheirCommandsAndDropDownsOpenTheirMenus)
     EXPECT_TRUE(media.find(40184)->checked);
     frame_click_button(browse, frame_button_index(browse, 40006));
     EXPECT_EQ(hooks.commands.size(), 1u) << "a disabled button sends nothing";
+}
+
+// A multi-line text field that counts the context menus it is asked for
+// instead of opening one.
+class app_frame_text_field final : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    int menus = 0;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        ++menus;
+        event->accept();
+    }
+};
+
+// A right click on a text field (a multi-line one receives it on its
+// viewport) opens the field's menu, the spelling suggestions; elsewhere the
+// frame's own menu opens.
+TEST_F(AppFrame, TextFieldsKeepTheirOwnContextMenu)
+{
+    run r(*this, nullptr);
+    r.frame.open();  // watches the input of every window
+    r.frame.resize(1000, 600);
+    auto* notes = new app_frame_text_field(&r.frame);  // the frame deletes it
+    auto* label = new QLabel(QStringLiteral("label"), &r.frame);
+    notes->setGeometry(10, 100, 200, 100);
+    label->setGeometry(300, 100, 100, 20);
+    notes->show();
+    label->show();
+    QCoreApplication::processEvents();
+
+    const QPoint inside(5, 5);
+    QContextMenuEvent on_notes(QContextMenuEvent::Mouse, inside, notes->viewport()->mapToGlobal(inside));
+    QApplication::sendEvent(notes->viewport(), &on_notes);
+    EXPECT_EQ(notes->menus, 1);
+    EXPECT_TRUE(hooks.context_menus.empty()) << "the frame's menu stays shut";
+
+    QContextMenuEvent on_label(QContextMenuEvent::Mouse, inside, label->mapToGlobal(inside));
+    QApplication::sendEvent(label, &on_label);
+    EXPECT_EQ(hooks.context_menus.size(), 1u) << "elsewhere the frame's menu opens";
 }
 
 TEST_F(AppFrame, TextRefreshShowsTheOfferAndTheCounts)

@@ -81,7 +81,8 @@ int run(std::span<char*> args)
         std::fprintf(stderr, "usage: tsv-probe convert IN OUT.mp4 [--limit N] [--quality 1..100]\n");
         return 2;
     }
-    converter.ledger = &platform::program_temp_ledger();
+    platform::temp_ledger ledger(platform::program_temp_ledger_path());
+    converter.ledger = &ledger;
     auto status = std::make_shared<printing_status>();
     const te::convert_result result = converter.convert(te::file_path(probe::absolute_path(source.c_str())), status);
     std::printf("{\"result\":\"%s\",\"reason\":%s}\n", outcome_name(result.result),
