@@ -18,6 +18,31 @@ namespace {
 // The result files whose counts one task of count() makes at least, so that
 // small results stay on the calling thread.
 constexpr std::size_t files_per_task = 256;
+// The result files, or rows, one thread reads ahead of filing at least, so
+// that small results stay on the calling thread.
+constexpr std::size_t files_per_thread = 8192;
+// How many keys ahead of the one it files a filing loop asks for the slot
+// that a later key reads, so that the cache misses overlap.
+constexpr std::size_t keys_ahead = 8;
+
+// The threads for `items` items of work, `per_thread` of them at least each.
+std::size_t threads_for(std::size_t items, std::size_t per_thread)
+{
+    return std::clamp<std::size_t>(items / per_thread, 1, std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Calls work(i) for each i in [0, count) on threads_for(count, per_thread)
+// threads, each taking one stretch.
+template <class Work>
+void for_each_on_threads(std::size_t count, std::size_t per_thread, Work work)
+{
+    const std::size_t threads = threads_for(count, per_thread);
+    run_on_threads(threads, [&](std::size_t part) {
+        for (std::size_t i = count * part / threads; i < count * (part + 1) / threads; ++i)
+            work(i);
+    });
+}
+
 // The runs of result files a thread of count() takes at a time: neighbours
 // in the signature index, whose searches read the same nodes.
 constexpr std::size_t runs_per_task = 64;
@@ -60,22 +85,57 @@ duplicate_finder::duplicate_finder(const std::vector<std::shared_ptr<file_item>>
 {
     m_by_name.reserve(files.size());
     m_by_signature.reserve(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const file_item& f = *files[i];
-        filed_keys& keys = m_keys[i];
-        keys.name = m_by_name.insert(std::pair{f.name, f.size}).first;
-        if (is_pictured_kind(f.kind) && !f.signature.is_empty())
-            keys.signature = m_by_signature.insert(f.signature).first;
-        if (const auto song = song_texts::of(f.properties))
-            keys.song = m_by_song.insert(std::pair{song->artist, song->title}).first;
-        if (const auto shot = shot_texts::of(f.properties))
-            keys.shot = m_by_shot.insert(shot_key{shot->camera, shot->name, shot->day}).first;
-    }
+    file_result_files(read_file_keys());
     std::vector<const image_signature*> signatures;
     signatures.reserve(m_by_signature.size());
     for (std::uint32_t k = 0; k < m_by_signature.size(); ++k)
         signatures.push_back(&m_by_signature.key(k));
     m_signature_index = std::make_unique<signature_index>(signatures);
+}
+
+std::vector<duplicate_finder::read_keys> duplicate_finder::read_file_keys() const
+{
+    std::vector<read_keys> out(m_files.size());
+    for_each_on_threads(m_files.size(), files_per_thread, [&](std::size_t i) {
+        const file_item& f = *m_files[i];
+        read_keys& k = out[i];
+        k.name = {f.name, f.size};
+        k.name_hash = m_by_name.hash_of(k.name);
+        if (is_pictured_kind(f.kind) && !f.signature.is_empty()) {
+            k.signature = &f.signature;
+            k.signature_hash = m_by_signature.hash_of(f.signature);
+        }
+        if (const auto song = song_texts::of(f.properties)) {
+            k.song = {song->artist, song->title};
+            k.song_hash = m_by_song.hash_of(k.song);
+        }
+        if (const auto shot = shot_texts::of(f.properties)) {
+            k.shot = {shot->camera, shot->name, shot->day};
+            k.shot_hash = m_by_shot.hash_of(k.shot);
+        }
+    });
+    return out;
+}
+
+void duplicate_finder::file_result_files(const std::vector<read_keys>& keys)
+{
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i + keys_ahead < keys.size()) {
+            const read_keys& later = keys[i + keys_ahead];
+            m_by_name.prefetch(later.name_hash);
+            if (later.signature)
+                m_by_signature.prefetch(later.signature_hash);
+        }
+        const read_keys& k = keys[i];
+        filed_keys& filed = m_keys[i];
+        filed.name = m_by_name.insert(k.name, k.name_hash).first;
+        if (k.signature)
+            filed.signature = m_by_signature.insert(*k.signature, k.signature_hash).first;
+        if (k.song.first)
+            filed.song = m_by_song.insert(k.song, k.song_hash).first;
+        if (k.shot.camera)
+            filed.shot = m_by_shot.insert(k.shot, k.shot_hash).first;
+    }
 }
 
 void duplicate_finder::group_lists::seal(std::size_t groups)
@@ -95,6 +155,11 @@ void duplicate_finder::group_lists::seal(std::size_t groups)
 std::uint32_t duplicate_finder::number_of(const file_path& path)
 {
     return m_numbers.insert(path).first;
+}
+
+std::uint32_t duplicate_finder::number_of(const file_path& path, std::uint64_t hash)
+{
+    return m_numbers.insert(path, hash).first;
 }
 
 std::uint32_t duplicate_finder::other_group_of(const image_signature& signature)
@@ -152,22 +217,29 @@ duplicate_finder::found_candidate duplicate_finder::look_up(const file_path& pat
         if (other)
             found.other = &signature;
     }
-    if (!found.is_empty())
+    if (!found.is_empty()) {
         found.path = path;
+        found.path_hash = m_numbers.hash_of(path);
+    }
     return found;
 }
 
-void duplicate_finder::add_found(const found_candidate& found)
+void duplicate_finder::add_found(std::span<const found_candidate> found)
 {
-    matched groups = found.groups;
-    if (found.other != nullptr)
-        groups.signature = other_group_of(*found.other);
-    if (found.name == none && groups.is_empty())
-        return;
-    const std::uint32_t path = number_of(found.path);
-    if (found.name != none)
-        m_name_paths.add(found.name, path);
-    file(groups, path);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (i + keys_ahead < found.size())
+            m_numbers.prefetch(found[i + keys_ahead].path_hash);
+        const found_candidate& candidate = found[i];
+        matched groups = candidate.groups;
+        if (candidate.other != nullptr)
+            groups.signature = other_group_of(*candidate.other);
+        if (candidate.name == none && groups.is_empty())
+            continue;
+        const std::uint32_t path = number_of(candidate.path, candidate.path_hash);
+        if (candidate.name != none)
+            m_name_paths.add(candidate.name, path);
+        file(groups, path);
+    }
 }
 
 void duplicate_finder::file(const matched& found, std::uint32_t path)
@@ -194,19 +266,27 @@ void duplicate_finder::add_candidate(const file_path& path, const prop::set& pro
 
 void duplicate_finder::add_result_files()
 {
+    // The paths and their hashes first, on every core.
+    std::vector<std::pair<file_path, std::uint64_t>> paths(m_files.size());
+    for_each_on_threads(m_files.size(), files_per_thread, [&](std::size_t i) {
+        paths[i].first = m_files[i]->path();
+        paths[i].second = m_numbers.hash_of(paths[i].first);
+    });
     for (std::size_t i = 0; i < m_files.size(); ++i) {
-        const file_item& f = *m_files[i];
+        if (i + keys_ahead < paths.size())
+            m_numbers.prefetch(paths[i + keys_ahead].second);
         const filed_keys& keys = m_keys[i];
         // A file's own song and shot are its groups; a signature not filed
         // (the file is no photo or video) may still look like one.
         matched found{keys.signature, keys.song, keys.shot};
-        if (found.signature == none && !f.signature.is_empty() && !m_by_signature.empty()) {
-            found.signature = m_by_signature.find(f.signature);
-            if (found.signature == none)
-                found.signature = other_group_of(f.signature);
-        }
+        if (found.signature == none && !m_by_signature.empty())
+            if (const image_signature& signature = m_files[i]->signature; !signature.is_empty()) {
+                found.signature = m_by_signature.find(signature);
+                if (found.signature == none)
+                    found.signature = other_group_of(signature);
+            }
         if (!found.is_empty())
-            file(found, number_of(f.path()));
+            file(found, number_of(paths[i].first, paths[i].second));
     }
 }
 
@@ -311,9 +391,7 @@ std::vector<std::int32_t> duplicate_finder::count() const
             }
         }
     };
-    const std::size_t workers = std::clamp<std::size_t>(m_files.size() / files_per_task, 1,
-                                                        std::max(1u, std::thread::hardware_concurrency()));
-    run_on_threads(workers, count_runs);
+    run_on_threads(threads_for(m_files.size(), files_per_task), count_runs);
     if (stopped)
         return {};
     return counts;

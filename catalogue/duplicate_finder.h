@@ -90,9 +90,9 @@ public:
                                           bool by_keys, const prop::set& properties,
                                           const image_signature& signature) const;
 
-    // Files what look_up found, as add_by_name_and_size and add_candidate
-    // would have (one thread, as they).
-    void add_found(const found_candidate& found);
+    // Files what look_up found, in order, as add_by_name_and_size and
+    // add_candidate would have (one thread, as they).
+    void add_found(std::span<const found_candidate> found);
 
     // Rules 2 to 4 for each result file as a candidate of its own (as
     // add_candidate with its path, properties and signature, without
@@ -167,6 +167,7 @@ public:
         matched groups;
         // A signature that is no result signature, its group not looked up.
         const image_signature* other = nullptr;
+        std::uint64_t path_hash = 0;  // for numbering the path
         [[nodiscard]] bool is_empty() const { return name == none && groups.is_empty() && other == nullptr; }
     };
 
@@ -179,6 +180,20 @@ private:
         std::uint32_t shot = none;
     };
 
+    // The keys of a result file and their hashes (numbered_keys::hash_of),
+    // read on every core before the files are filed; a key is absent
+    // (null) where the file is filed under none.
+    struct read_keys {
+        std::pair<str::cached, std::uint64_t> name;
+        const image_signature* signature = nullptr;
+        std::pair<const char*, const char*> song{nullptr, nullptr};
+        shot_key shot{nullptr, nullptr, 0};
+        std::uint64_t name_hash = 0, signature_hash = 0, song_hash = 0, shot_hash = 0;
+    };
+    [[nodiscard]] std::vector<read_keys> read_file_keys() const;
+    // Files each result file under the groups of its keys.
+    void file_result_files(const std::vector<read_keys>& keys);
+
     [[nodiscard]] matched match(const prop::set& properties, const image_signature& signature);
     // match() without looking up a signature that is no result signature:
     // true in `other` then.
@@ -187,8 +202,9 @@ private:
     // The signature group of a candidate's signature that is not a result
     // signature, or none when it is similar to none of them.
     std::uint32_t other_group_of(const image_signature& signature);
-    // The number of `path`, given when new.
+    // The number of `path`, given when new; `hash` is its hash_of.
     std::uint32_t number_of(const file_path& path);
+    std::uint32_t number_of(const file_path& path, std::uint64_t hash);
     void file(const matched& found, std::uint32_t path);
     // The result files in runs of equal (signature, song, shot) groups,
     // the runs in the signature index's order; `runs` gets the first of

@@ -458,8 +458,7 @@ void item_index_state::find_duplicates(const std::vector<std::shared_ptr<file_it
         if (m_context.is_closing())
             return;
         for (const auto& part : found)
-            for (const duplicate_finder::found_candidate& candidate : part)
-                finder.add_found(candidate);
+            finder.add_found(part);
         for (const std::size_t i : m_cloud.duplicate_candidates(filter))
             finder.add_candidate(m_cloud.listed(i), m_cloud.properties(i), m_cloud.signature(i));
     }

@@ -7,8 +7,11 @@
 //
 // Memory: the keys, plus 8 bytes a slot for between 2 and 4 slots per key.
 // The hash is scattered (hash_mix) before use, so hashes of pointers, whose
-// low bits repeat, spread as well as any. A plain value: changed by one
-// thread at a time; const members read from any number at once.
+// low bits repeat, spread as well as any. Callers that file many keys may
+// compute the hashes ahead, on other threads (hash_of), and ask for the
+// slots a few keys early (prefetch), so that the cache misses of a run of
+// keys overlap. A plain value: changed by one thread at a time; const
+// members read from any number at once.
 #pragma once
 
 #include "foundation/hash_mix.h"
@@ -35,13 +38,18 @@ public:
             rehash(slots_for(count));
     }
 
+    // The hash that the members below use for `key`.
+    [[nodiscard]] static std::uint64_t hash_of(const Key& key) { return hash_mix(0, Hash()(key)); }
+
     // The number of `key` and true when it was new (it gets the next
     // number). Throws std::bad_alloc (and then files nothing).
-    std::pair<std::uint32_t, bool> insert(const Key& key)
+    std::pair<std::uint32_t, bool> insert(const Key& key) { return insert(key, hash_of(key)); }
+
+    // insert() for a key whose hash_of is `hash`.
+    std::pair<std::uint32_t, bool> insert(const Key& key, std::uint64_t hash)
     {
         if (2 * (m_keys.size() + 1) > m_slots.size())
             rehash(slots_for(m_keys.size() + 1));
-        const std::uint64_t hash = scattered(key);
         for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
             slot& s = m_slots[at];
             if (s.number == none) {
@@ -55,11 +63,13 @@ public:
     }
 
     // The number of `key`, or none when it was never given.
-    [[nodiscard]] std::uint32_t find(const Key& key) const
+    [[nodiscard]] std::uint32_t find(const Key& key) const { return find(key, hash_of(key)); }
+
+    // find() for a key whose hash_of is `hash`.
+    [[nodiscard]] std::uint32_t find(const Key& key, std::uint64_t hash) const
     {
         if (m_keys.empty())
             return none;
-        const std::uint64_t hash = scattered(key);
         for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
             const slot& s = m_slots[at];
             if (s.number == none)
@@ -67,6 +77,14 @@ public:
             if (s.tag == tag_of(hash) && Equal()(m_keys[s.number], key))
                 return s.number;
         }
+    }
+
+    // Asks for the slot that a look-up of a key whose hash_of is `hash`
+    // reads first (a hint: nothing changes).
+    void prefetch(std::uint64_t hash) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[hash & m_mask]);
     }
 
     [[nodiscard]] std::size_t size() const { return m_keys.size(); }
@@ -80,7 +98,6 @@ private:
         std::uint32_t number = none;
     };
 
-    static std::uint64_t scattered(const Key& key) { return hash_mix(0, Hash()(key)); }
     static std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
 
     // The power of two of slots that keeps `count` keys at most half full.
@@ -98,7 +115,7 @@ private:
         std::vector<slot> table(slots);
         const std::size_t mask = slots - 1;
         for (std::uint32_t number = 0; number < m_keys.size(); ++number) {
-            const std::uint64_t hash = scattered(m_keys[number]);
+            const std::uint64_t hash = hash_of(m_keys[number]);
             std::size_t at = hash & mask;
             while (table[at].number != none)
                 at = (at + 1) & mask;

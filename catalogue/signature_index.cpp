@@ -6,6 +6,7 @@
 #include "foundation/run_on_threads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -30,6 +31,10 @@ constexpr int axis_rounds = 16;
 // The signatures one thread projects at least, so that small sets stay on
 // the calling thread.
 constexpr std::size_t projections_per_thread = 16384;
+// From this many signatures on, the tree's top levels are built first and
+// the 2^top_levels subtrees below them on every core.
+constexpr std::size_t points_to_build_apart = 32768;
+constexpr int top_levels = 4;
 
 // The squared distance from `q` to the box [low, high] of projections (0
 // inside it). The terms are summed in one fixed order, and rounding is
@@ -168,7 +173,7 @@ signature_index::signature_index(const std::vector<const image_signature*>& sign
             m_points[i] = {project(*signatures[i]), static_cast<std::uint32_t>(i)};
     });
     m_nodes.reserve(2 * (signatures.size() / leaf_size) + 1);
-    build(0, static_cast<std::uint32_t>(m_points.size()));
+    build_tree();
 }
 
 void signature_index::choose_axes(const std::vector<const image_signature*>& signatures)
@@ -226,37 +231,101 @@ signature_index::coords signature_index::project(const image_signature& s) const
     return out;
 }
 
-std::uint32_t signature_index::build(std::uint32_t first, std::uint32_t last)
+std::uint32_t signature_index::bound_and_split(node& n)
 {
-    std::vector<projected_point>& points = m_points;
-    const auto at = static_cast<std::uint32_t>(m_nodes.size());
-    node n;
-    n.first = first;
-    n.last = last;
     n.low.fill(INFINITY);
     n.high.fill(-INFINITY);
-    for (std::uint32_t i = first; i < last; ++i)
+    for (std::uint32_t i = n.first; i < n.last; ++i)
         for (std::size_t k = 0; k < dims; ++k) {
-            n.low[k] = std::min(n.low[k], points[i].at[k]);
-            n.high[k] = std::max(n.high[k], points[i].at[k]);
+            n.low[k] = std::min(n.low[k], m_points[i].at[k]);
+            n.high[k] = std::max(n.high[k], m_points[i].at[k]);
         }
-    if (first == last)
+    if (n.first == n.last)
         n.low = n.high = coords{};
-    m_nodes.push_back(n);
-    if (last - first <= leaf_size || m_reach == 0)
-        return at;
+    if (n.last - n.first <= leaf_size || m_reach == 0)
+        return n.first;
     std::size_t dim = 0;
     for (std::size_t k = 1; k < dims; ++k)
         if (n.high[k] - n.low[k] > n.high[dim] - n.low[dim])
             dim = k;
     if (!(n.high[dim] > n.low[dim]))
-        return at;  // all projected alike: nothing to split on
-    const std::uint32_t mid = first + (last - first) / 2;
-    std::nth_element(points.begin() + first, points.begin() + mid, points.begin() + last,
+        return n.first;  // all projected alike: nothing to split on
+    const std::uint32_t mid = n.first + (n.last - n.first) / 2;
+    std::nth_element(m_points.begin() + n.first, m_points.begin() + mid, m_points.begin() + n.last,
                      [dim](const projected_point& a, const projected_point& b) { return a.at[dim] < b.at[dim]; });
-    build(first, mid);
-    m_nodes[at].far = build(mid, last);
+    return mid;
+}
+
+std::uint32_t signature_index::build(std::uint32_t first, std::uint32_t last, std::vector<node>& nodes)
+{
+    const auto at = static_cast<std::uint32_t>(nodes.size());
+    node n;
+    n.first = first;
+    n.last = last;
+    const std::uint32_t mid = bound_and_split(n);
+    nodes.push_back(n);
+    if (mid == first)
+        return at;
+    const std::uint32_t near = build(first, mid, nodes);
+    nodes[at].near = near;
+    nodes[at].far = build(mid, last, nodes);
     return at;
+}
+
+std::uint32_t signature_index::build_top(std::uint32_t first, std::uint32_t last, int levels,
+                                         std::vector<subtree>& below)
+{
+    const auto at = static_cast<std::uint32_t>(m_nodes.size());
+    node n;
+    n.first = first;
+    n.last = last;
+    if (levels == 0) {
+        m_nodes.push_back(n);
+        below.push_back({at, first, last});
+        return at;
+    }
+    const std::uint32_t mid = bound_and_split(n);
+    m_nodes.push_back(n);
+    if (mid == first)
+        return at;
+    const std::uint32_t near = build_top(first, mid, levels - 1, below);
+    m_nodes[at].near = near;
+    m_nodes[at].far = build_top(mid, last, levels - 1, below);
+    return at;
+}
+
+void signature_index::build_tree()
+{
+    const auto count = static_cast<std::uint32_t>(m_points.size());
+    std::vector<subtree> below;
+    build_top(0, count, count >= points_to_build_apart ? top_levels : 0, below);
+    // Each subtree into nodes of its own, its root first.
+    std::vector<std::vector<node>> parts(below.size());
+    std::atomic<std::size_t> next{0};
+    const std::size_t threads = std::clamp<std::size_t>(count / points_to_build_apart, 1,
+                                                        std::max(1u, std::thread::hardware_concurrency()));
+    run_on_threads(std::min(threads, below.size()), [&](std::size_t) {
+        for (std::size_t k; (k = next.fetch_add(1)) < below.size();) {
+            parts[k].reserve(2 * ((below[k].last - below[k].first) / leaf_size) + 1);
+            build(below[k].first, below[k].last, parts[k]);
+        }
+    });
+    // A subtree's root takes the place of its node; the others follow the
+    // nodes so far, their children moved with them.
+    for (std::size_t k = 0; k < below.size(); ++k) {
+        const auto base = static_cast<std::uint32_t>(m_nodes.size()) - 1;
+        const auto moved = [&](std::uint32_t i) { return i == 0 ? 0 : base + i; };
+        for (std::size_t i = 0; i < parts[k].size(); ++i) {
+            node n = parts[k][i];
+            n.near = moved(n.near);
+            n.far = moved(n.far);
+            if (i == 0)
+                m_nodes[below[k].at] = n;
+            else
+                m_nodes.push_back(n);
+        }
+        parts[k] = {};
+    }
 }
 
 template <class Found>
@@ -279,7 +348,7 @@ void signature_index::search(const image_signature& asked, Found found) const
             continue;
         if (n.far != 0) {
             stack[size++] = n.far;
-            stack[size++] = at + 1;
+            stack[size++] = n.near;
             continue;
         }
         for (std::uint32_t k = n.first; k < n.last; ++k)

@@ -17,9 +17,9 @@
 // The cost of a search grows slowly with the number filed (the tree's
 // depth), memory linearly (about 60 bytes a signature). Searches for
 // signatures that lie near each other read the same nodes: asking in the
-// order of `order()` keeps them in the cache. Built once (projections on
-// every core), then read only: searching from several threads at once is
-// safe.
+// order of `order()` keeps them in the cache. Built once (projections and
+// subtrees on every core), then read only: searching from several threads
+// at once is safe.
 #pragma once
 
 #include "media/image_signature.h"
@@ -61,15 +61,19 @@ private:
     static constexpr std::size_t leaf_size = 12;
     using coords = std::array<float, dims>;
 
-    // A node of the tree, in depth-first order: a node's first child
-    // follows it; `far` is the index of the second, 0 for a leaf, which
-    // holds the points [first, last). `low` and `high` bound the
-    // projections of the node's points.
+    // A node of the tree (the root first): `near` and `far` are the
+    // indices of its children, both 0 for a leaf, which holds the points
+    // [first, last). `low` and `high` bound the projections of the node's
+    // points.
     struct node {
         coords low{};
         coords high{};
         std::uint32_t first = 0, last = 0;
-        std::uint32_t far = 0;
+        std::uint32_t near = 0, far = 0;
+    };
+    // A subtree still to build, below node `at`, over points [first, last).
+    struct subtree {
+        std::uint32_t at, first, last;
     };
     // A signature's projection and its filed index.
     struct projected_point {
@@ -80,9 +84,21 @@ private:
     // Sets the axes from a sample of `signatures`, and m_reach.
     void choose_axes(const std::vector<const image_signature*>& signatures);
     [[nodiscard]] coords project(const image_signature& s) const;
-    // Files m_points [first, last) under a new node, putting them in the
-    // tree's order; returns the node's index.
-    std::uint32_t build(std::uint32_t first, std::uint32_t last);
+    // Builds the tree over m_points: the top levels on this thread, the
+    // subtrees below them on every core, then put together.
+    void build_tree();
+    // Files m_points [first, last) under a new node of `nodes`, the top
+    // `levels` levels of the tree below it only, leaving a node and a
+    // subtree in `below` where they stop; returns the node's index.
+    std::uint32_t build_top(std::uint32_t first, std::uint32_t last, int levels, std::vector<subtree>& below);
+    // Files m_points [first, last) under a new node of `nodes`, putting
+    // them in the tree's order; returns the node's index. Threads may
+    // build subtrees over distinct points at once.
+    std::uint32_t build(std::uint32_t first, std::uint32_t last, std::vector<node>& nodes);
+    // Sets the box of `n` over its points; when they are more than a leaf
+    // holds and spread, orders them around their median along the axis of
+    // widest spread and returns the median's place, else n.first.
+    std::uint32_t bound_and_split(node& n);
     // Calls found(i) for each filed index i similar to `asked`; stops when
     // found returns true.
     template <class Found>

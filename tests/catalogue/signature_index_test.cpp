@@ -2,7 +2,8 @@
 // for signatures at the similarity bound, for gaps spread so that coarse
 // views of the bytes hide them, among many that share their contrast, among
 // copies of one signature, among signatures of pictures (which spread along
-// few directions, where the tree's boxes do the pruning), and in sets too
+// few directions, where the tree's boxes do the pruning), in sets large
+// enough that its subtrees are built on several threads, and in sets too
 // small for its tree. Its order holds every filed signature once.
 #include "catalogue/signature_index.h"
 
@@ -111,6 +112,25 @@ TEST(SignatureIndex, PicturesFindExactlyWhatEveryPairFinds)
         ASSERT_EQ(index_answer(index, asked), expected);
     }
     EXPECT_GT(similar_pairs, 500u) << "the set holds near copies";
+    std::vector<std::uint32_t> order = index.order();
+    std::sort(order.begin(), order.end());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        ASSERT_EQ(order[i], i);
+}
+
+TEST(SignatureIndex, LargeSetFindsExactlyWhatEveryPairFinds)
+{
+    // Large enough that the top of the tree is built first and the
+    // subtrees below it apart; asked for a spread sample of what it holds.
+    const auto filed = seeded_set(40'000, 31);
+    const te::signature_index index(pointers(filed));
+    std::size_t similar_pairs = 0;
+    for (std::size_t i = 0; i < filed.size(); i += 131) {
+        const auto expected = every_pair_answer(filed, filed[i]);
+        similar_pairs += expected.size() - 1;
+        ASSERT_EQ(index_answer(index, filed[i]), expected) << i;
+    }
+    EXPECT_GT(similar_pairs, 20u) << "the set holds near copies";
     std::vector<std::uint32_t> order = index.order();
     std::sort(order.begin(), order.end());
     for (std::uint32_t i = 0; i < order.size(); ++i)
