@@ -228,14 +228,35 @@ io_result rename_no_replace(const std::string& from, const std::string& to)
     return system_write_fs().move_no_replace(from, to);
 }
 
+namespace {
+
+// The run's temporary folder once made; never destroyed, so that the removal
+// at exit (which runs after static destructors of objects made before it
+// was registered) can still read it.
+const std::string* made_run_temp_folder = nullptr;
+
+// At a normal exit the run's temporary folder goes with everything left in
+// it: nothing in it outlives the run, and each run makes its own.
+void remove_run_temp_folder()
+{
+    if (made_run_temp_folder)
+        (void)remove_folder_tree(*made_run_temp_folder);
+}
+
+}  // namespace
+
 const std::string& run_temp_folder()
 {
-    static const std::string folder = [] {
+    static const std::string* const folder = []() -> const std::string* {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/tessavorin-XXXXXX";
-        return ::mkdtemp(pattern.data()) ? pattern : std::string();
+        if (!::mkdtemp(pattern.data()))
+            return new std::string();
+        made_run_temp_folder = new std::string(std::move(pattern));
+        std::atexit(remove_run_temp_folder);
+        return made_run_temp_folder;
     }();
-    return folder;
+    return *folder;
 }
 
 std::string last_error_text(int error)

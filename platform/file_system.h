@@ -124,7 +124,8 @@ io_result commit_temp(const std::string& temp, const std::string& target);
 io_result rename_no_replace(const std::string& from, const std::string& to);
 
 // This run's private folder for temporary files: made on first use under
-// $TMPDIR (else /tmp) with mode 0700. Empty when it cannot be made.
+// $TMPDIR (else /tmp) with mode 0700, removed with its content when the
+// process exits normally. Empty when it cannot be made.
 const std::string& run_temp_folder();
 
 // The system's message for an errno value captured where a call failed
