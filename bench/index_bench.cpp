@@ -22,10 +22,10 @@
 #include "catalogue/item_loader.h"
 #include "catalogue/location_cache.h"
 #include "catalogue/search.h"
+#include "foundation/task_queue.h"
 #include "foundation/work_crew.h"
 #include "platform/file_handle.h"
 #include "platform/file_system.h"
-#include "platform/task_queue.h"
 #include "platform/threads.h"
 #include "shell/database_thread.h"
 

@@ -2,8 +2,8 @@
 
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
+#include "foundation/path_traits.h"
 #include "foundation/text.h"
-#include "platform/path_traits.h"
 
 #include <algorithm>
 #include <cstring>

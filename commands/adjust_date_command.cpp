@@ -65,7 +65,7 @@ bool adjust_one(const dated_file& file, std::int64_t offset, const prop::xmp_io:
         log_line("date of " + name + " not written: " + written.error);
     // The file time follows even when the metadata failed; a failure here
     // leaves only the listed time behind.
-    (void)platform::set_file_time(file.path.str(), static_cast<std::int64_t>(platform::local_to_utc(*moved).value()));
+    (void)platform::set_file_time(file.path.str(), static_cast<std::int64_t>(platform::local_to_utc(moved->value())));
     return written.ok;
 }
 
@@ -111,7 +111,7 @@ date_t adjusted_date_of(const file_item& file)
     const date_t created = file.properties.get_date(prop::created, date_t());
     if (created.value() != 0)
         return created;
-    return platform::utc_to_local(date_t(file.modified));
+    return date_t(platform::utc_to_local(file.modified));
 }
 
 date_range adjusted_date_range(const item_set& selected)

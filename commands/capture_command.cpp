@@ -12,11 +12,11 @@
 #include "media/codecs.h"
 #include "media/image_edits.h"
 #include "platform/file_system.h"
-#include "platform/save_file_dialog.h"
 #include "render/icon_numbers.h"
 #include "shell/settings_values.h"
 #include "shell/view_state.h"
 #include "ui/message_popup.h"
+#include "ui/save_file_dialog.h"
 
 #include <sys/stat.h>
 
@@ -57,7 +57,7 @@ void capture_command::save_frame(view_state& state, const pix::image& picture)
         return;
     const std::string name = focused.files.front()->name.c_str();
     file_path chosen = capture_suggestion(state.navigation().current_folder(), name, picture.format());
-    if (!platform::save_file_dialog(chosen, main_window()))
+    if (!ui::save_file_dialog(chosen, main_window()))
         return;
     bool saved = false;
     try {

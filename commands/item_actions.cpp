@@ -16,7 +16,6 @@
 #include "metadata/metadata_update.h"
 #include "metadata/property_key.h"
 #include "platform/file_system.h"
-#include "platform/save_file_dialog.h"
 #include "platform/shell_services.h"
 #include "render/icon_numbers.h"
 #include "shell/cloud_providers.h"
@@ -25,6 +24,7 @@
 #include "shell/settings_values.h"
 #include "shell/view_state.h"
 #include "ui/message_popup.h"
+#include "ui/save_file_dialog.h"
 
 #include <charconv>
 #include <cstring>
@@ -198,7 +198,7 @@ void download_item(view_state& state, const cloud_provider_registry& providers)
         return;
     const std::string name = clean_web_file_name(shown->name.c_str(), shown->cloud_id.c_str());
     file_path chosen = download_suggestion(folder_path(state.options().texts_snapshot().out_folder), name);
-    if (!platform::save_file_dialog(chosen, main_window()))
+    if (!ui::save_file_dialog(chosen, main_window()))
         return;
     state.options().change_texts([&chosen](settings::texts& t) { t.out_folder = chosen.folder().str(); });
     cloud_target target = target_of(state, providers, *shown);

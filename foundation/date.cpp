@@ -109,14 +109,7 @@ date_t date_t::now()
 
 date_t date_t::from_posix(const std::timespec& time)
 {
-    constexpr std::int64_t largest_seconds =
-        static_cast<std::int64_t>(largest_civil_value / ticks_per_second) - posix_epoch_seconds;
-    const std::int64_t seconds = time.tv_sec;
-    if (seconds < -posix_epoch_seconds || seconds >= largest_seconds || time.tv_nsec < 0
-        || time.tv_nsec >= 1'000'000'000)
-        return date_t();
-    return date_t(static_cast<std::uint64_t>(seconds + posix_epoch_seconds) * ticks_per_second
-                  + static_cast<std::uint64_t>(time.tv_nsec) / 100);
+    return date_t(static_cast<std::uint64_t>(platform::filetime_from_posix(time.tv_sec, time.tv_nsec)));
 }
 
 std::timespec date_t::to_posix() const

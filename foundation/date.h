@@ -7,8 +7,9 @@
 // Values are immutable apart from parse; any thread.
 #pragma once
 
-#include "foundation/civil_calendar.h"
 #include "foundation/text.h"
+#include "platform/civil_calendar.h"
+#include "platform/file_time.h"
 
 #include <compare>
 #include <cstdint>
@@ -24,10 +25,10 @@ namespace te {
 
 class date_t {
 public:
-    static constexpr std::uint64_t ticks_per_second = 10'000'000;
+    static constexpr std::uint64_t ticks_per_second = platform::filetime_ticks_per_second;
     static constexpr std::uint64_t ticks_per_day = 864'000'000'000;
     // Seconds from 1601-01-01 to 1970-01-01 and to 2000-01-01.
-    static constexpr std::int64_t posix_epoch_seconds = 11'644'473'600;
+    static constexpr std::int64_t posix_epoch_seconds = platform::filetime_posix_epoch_seconds;
     static constexpr std::int64_t epoch_2000_seconds = 12'591'158'400;
 
     // The zero date, which means "no date".

@@ -2,9 +2,9 @@
 // the validity test of paths about to be created.
 #include "foundation/file_path.h"
 
+#include "foundation/path_traits.h"
 #include "foundation/text.h"
 #include "platform/file_system.h"
-#include "platform/path_traits.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,9 +1,9 @@
 // foundation/folder_path.cpp: normal form, derived folders and creation.
 #include "foundation/folder_path.h"
 
+#include "foundation/path_traits.h"
 #include "platform/file_system.h"
 #include "platform/path_parts.h"
-#include "platform/path_traits.h"
 
 #include <cerrno>
 #include <cstring>

@@ -91,4 +91,10 @@ file_path find_data_file(std::string_view name)
     return file_path(known_folders::app_data(), name);
 }
 
+std::string program_temp_ledger_path()
+{
+    const folder_path folder = known_folders::app_data();
+    return folder.is_empty() ? std::string() : folder.str() + "/temporary-files";
+}
+
 }  // namespace te

@@ -43,4 +43,11 @@ namespace te {
 // there, else in the data folder (existing or not).
 file_path find_data_file(std::string_view name);
 
+// The file of the program's ledger of long-lived temporary files
+// (platform::temp_ledger): "temporary-files" in known_folders::app_data()
+// (made with its parents when missing). The empty text without a home
+// folder: a ledger over it lists nothing (add is false). main keeps the
+// run's ledger in its context (app_context::temp_files).
+std::string program_temp_ledger_path();
+
 }  // namespace te

@@ -6,7 +6,7 @@
 // to a locale of its own while its date cases run (scoped_user).
 #pragma once
 
-#include "foundation/civil_calendar.h"
+#include "platform/civil_calendar.h"
 
 #include <memory>
 #include <optional>

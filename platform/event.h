@@ -8,20 +8,20 @@
 // Any thread may set, reset or wait.
 #pragma once
 
-#include "foundation/no_copy.h"
-
 #include <span>
 
 namespace platform {
 
 enum class reset_mode { automatic, manual };
 
-class event final : public te::no_copy {
+class event final {
 public:
     // A cleared event. Throws std::runtime_error with the system's text when
     // no eventfd can be made.
     explicit event(reset_mode mode = reset_mode::automatic);
-    ~event() override;
+    ~event();
+    event(const event&) = delete;
+    event& operator=(const event&) = delete;
 
     // Signals the event.
     void set();

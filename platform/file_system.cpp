@@ -3,11 +3,10 @@
 #include "platform/file_system.h"
 
 #include "platform/file_handle.h"
+#include "platform/file_time.h"
 #include "platform/path_parts.h"
 #include "platform/staged_file.h"
 #include "platform/write_fs.h"
-
-#include "foundation/date.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -104,11 +103,6 @@ io_result outcome_of(int rc)
 
 }  // namespace
 
-std::int64_t filetime_from_posix(std::int64_t seconds, std::int64_t nanoseconds)
-{
-    return static_cast<std::int64_t>(te::date_t::from_posix({seconds, nanoseconds}).value());
-}
-
 bool file_attributes_ex(const std::string& path, file_info& out)
 {
     return examine(AT_FDCWD, path.c_str(), last_name(path), out);
@@ -186,7 +180,7 @@ io_result set_file_time(const std::string& path, std::int64_t filetime)
 {
     constexpr std::int64_t per_millisecond = 10'000;
     const std::int64_t since_1970 =
-        filetime - te::date_t::posix_epoch_seconds * static_cast<std::int64_t>(te::date_t::ticks_per_second);
+        filetime - filetime_posix_epoch_seconds * static_cast<std::int64_t>(filetime_ticks_per_second);
     std::int64_t milliseconds = since_1970 / per_millisecond;
     if (since_1970 % per_millisecond < 0)
         --milliseconds;  // floor, also before 1970

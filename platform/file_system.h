@@ -6,8 +6,9 @@
 //   for root: no write bit at all), hidden 0x2 (the name starts with '.'),
 //   folder 0x10, link 0x400 (the path itself is a symbolic link; the other
 //   facts are those of its target); all ones = invalid (missing).
-// Times are FILETIME units: 100 ns since 1601-01-01 UTC. The creation time is
-// the birth time where the file system keeps one, else the modification time.
+// Times are FILETIME units (platform/file_time.h): 100 ns since 1601-01-01
+// UTC. The creation time is the birth time where the file system keeps one,
+// else the modification time.
 //
 // Whole-file writes are atomic (temporary name in the same folder, write,
 // fsync, rename), and renames never replace an existing file. A call that
@@ -39,11 +40,6 @@ struct file_info {
     std::uint64_t device = 0;    // (device, inode) identify the file across
     std::uint64_t inode = 0;     // links, for walks that must not loop
 };
-
-// FILETIME units of a POSIX time (seconds and nanoseconds since 1970), as
-// te::date_t::from_posix gives them; 0 for a time before 1601 or beyond the
-// calendar range.
-std::int64_t filetime_from_posix(std::int64_t seconds, std::int64_t nanoseconds);
 
 // Fills `out` with the facts of `path` (a link is followed, and marked with
 // attribute_link; a dangling link gives the link's own facts). False, `out`

@@ -8,8 +8,6 @@
 // caller's event loop can watch it. One thread at a time.
 #pragma once
 
-#include "foundation/no_copy.h"
-
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,12 +21,14 @@ struct folder_notice {
     folder_change change = folder_change::changed;
 };
 
-class folder_watcher final : public te::no_copy {
+class folder_watcher final {
 public:
     // An inotify instance watching nothing. When the system gives none (the
     // per-user limit), a watcher that watches nothing: watch() is false.
     folder_watcher();
-    ~folder_watcher() override;
+    ~folder_watcher();
+    folder_watcher(const folder_watcher&) = delete;
+    folder_watcher& operator=(const folder_watcher&) = delete;
 
     // Starts watching `folder` (an absolute path). False, and nothing
     // watched, when it is not a folder or cannot be watched (no permission,

@@ -8,7 +8,6 @@
 // within a second. One thread at a time.
 #pragma once
 
-#include "foundation/no_copy.h"
 #include "platform/file_handle.h"
 
 #include <cstddef>
@@ -34,13 +33,15 @@ std::string encode_instance_message(std::string_view argument);
 // holds a NUL byte or is longer than max_argument_bytes.
 std::optional<std::string> decode_instance_message(std::string_view bytes);
 
-class instance_channel final : public te::no_copy {
+class instance_channel final {
 public:
     // A channel on the socket at `path` (empty: a channel that never hands
     // over and never listens). Opens nothing yet.
     explicit instance_channel(std::string path);
     // Stops listening and removes the socket file it made.
-    ~instance_channel() override;
+    ~instance_channel();
+    instance_channel(const instance_channel&) = delete;
+    instance_channel& operator=(const instance_channel&) = delete;
 
     // Connects to a running copy and hands it `argument`: true when the
     // message went out (the caller ends). False when no copy listens there

@@ -13,8 +13,6 @@
 // One reader per picture and thread.
 #pragma once
 
-#include "foundation/no_copy.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,10 +27,12 @@ struct picture_header {
     bool has_alpha = false;  // as far as the header tells
 };
 
-class picture_reader final : public te::no_copy {
+class picture_reader final {
 public:
     explicit picture_reader(std::span<const std::uint8_t> bytes);
-    ~picture_reader() override;
+    ~picture_reader();
+    picture_reader(const picture_reader&) = delete;
+    picture_reader& operator=(const picture_reader&) = delete;
 
     // The picture's size and whether it has alpha, read from its header
     // alone. None when no reader knows the bytes or the size is refused.

@@ -6,18 +6,18 @@
 // even by SIGKILL. One thread at a time per object.
 #pragma once
 
-#include "foundation/no_copy.h"
-
 #include <string>
 
 namespace platform {
 
-class process_lock final : public te::no_copy {
+class process_lock final {
 public:
     // A lock on `path` (created, mode 0600, when missing), not held yet.
     explicit process_lock(std::string path);
     // Lets go when held.
-    ~process_lock() override;
+    ~process_lock();
+    process_lock(const process_lock&) = delete;
+    process_lock& operator=(const process_lock&) = delete;
 
     // Takes the lock, trying again every 50 ms for up to `timeout_ms`
     // (0: one try). True when held at the end (also when it already was);

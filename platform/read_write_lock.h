@@ -6,16 +6,16 @@
 // too. Any thread.
 #pragma once
 
-#include "foundation/no_copy.h"
-
 #include <pthread.h>
 
 namespace platform {
 
-class read_write_lock final : public te::no_copy {
+class read_write_lock final {
 public:
     read_write_lock();
-    ~read_write_lock() override;
+    ~read_write_lock();
+    read_write_lock(const read_write_lock&) = delete;
+    read_write_lock& operator=(const read_write_lock&) = delete;
 
     // Exclusive hold: blocks until no reader or writer holds the lock.
     void lock();
@@ -35,20 +35,24 @@ private:
 };
 
 // Holds `lock` shared while it lives.
-class thread_read_lock final : public te::no_copy {
+class thread_read_lock final {
 public:
     explicit thread_read_lock(read_write_lock& lock) : m_lock(lock) { m_lock.lock_shared(); }
-    ~thread_read_lock() override { m_lock.unlock_shared(); }
+    ~thread_read_lock() { m_lock.unlock_shared(); }
+    thread_read_lock(const thread_read_lock&) = delete;
+    thread_read_lock& operator=(const thread_read_lock&) = delete;
 
 private:
     read_write_lock& m_lock;
 };
 
 // Holds `lock` exclusively while it lives.
-class thread_write_lock final : public te::no_copy {
+class thread_write_lock final {
 public:
     explicit thread_write_lock(read_write_lock& lock) : m_lock(lock) { m_lock.lock(); }
-    ~thread_write_lock() override { m_lock.unlock(); }
+    ~thread_write_lock() { m_lock.unlock(); }
+    thread_write_lock(const thread_write_lock&) = delete;
+    thread_write_lock& operator=(const thread_write_lock&) = delete;
 
 private:
     read_write_lock& m_lock;

@@ -4,8 +4,6 @@
 // every reader accepts both forms and refuses anything else.
 #include "platform/registry.h"
 
-#include "foundation/key_value_text.h"
-
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
@@ -225,15 +223,6 @@ bool registry::write_binary(const char* sub_key, const char* name,
     return m_impl->write(sub_key, name,
                          QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                     static_cast<qsizetype>(bytes.size())));
-}
-
-bool registry::read_string_map(std::map<std::string, std::string>& entries) const
-{
-    std::string text;
-    if (!read_string(nullptr, "view_section_display", text))
-        return false;
-    str::split_key_values(text, entries);
-    return true;
 }
 
 }  // namespace platform

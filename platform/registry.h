@@ -13,12 +13,9 @@
 // A null or empty sub-key means the top level.
 #pragma once
 
-#include "foundation/no_copy.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -26,7 +23,7 @@
 
 namespace platform {
 
-class registry final : public te::no_copy {
+class registry final {
 public:
     static constexpr std::size_t max_binary_size = 8192;
 
@@ -37,7 +34,9 @@ public:
     // self-test's scratch store); otherwise the same.
     explicit registry(const std::string& path);
     // Saves pending writes.
-    ~registry() override;
+    ~registry();
+    registry(const registry&) = delete;
+    registry& operator=(const registry&) = delete;
 
     // True when the settings file did not exist when the store was opened:
     // the program's first run.
@@ -77,10 +76,6 @@ public:
                                    std::vector<std::uint8_t>& out) const;
     // Writes a binary value; false for more than max_binary_size bytes.
     bool write_binary(const char* sub_key, const char* name, std::span<const std::uint8_t> bytes);
-
-    // Reads the top-level text "view_section_display" into `entries` with
-    // str::split_key_values; the result is that of read_string.
-    [[nodiscard]] bool read_string_map(std::map<std::string, std::string>& entries) const;
 
     // Writes pending changes to the file now; false when it could not be
     // written (the old file then stays as it was).

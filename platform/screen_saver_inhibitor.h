@@ -5,18 +5,18 @@
 // process ends. User-interface thread only.
 #pragma once
 
-#include "foundation/no_copy.h"
-
 #include <cstdint>
 
 namespace platform {
 
-class screen_saver_inhibitor final : public te::no_copy {
+class screen_saver_inhibitor final {
 public:
     // Allowed (no inhibition held).
     screen_saver_inhibitor();
     // Releases a held inhibition.
-    ~screen_saver_inhibitor() override;
+    ~screen_saver_inhibitor();
+    screen_saver_inhibitor(const screen_saver_inhibitor&) = delete;
+    screen_saver_inhibitor& operator=(const screen_saver_inhibitor&) = delete;
 
     // Nothing when `allowed` equals the current state. Not allowed: asks the
     // session bus for an inhibition and keeps its cookie; allowed: releases

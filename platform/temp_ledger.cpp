@@ -1,7 +1,6 @@
 // platform/temp_ledger.cpp: listing, striking off and sweeping temporary files.
 #include "platform/temp_ledger.h"
 
-#include "foundation/known_folders.h"
 #include "platform/file_system.h"
 #include "platform/path_parts.h"
 #include "platform/temp_names.h"
@@ -101,12 +100,6 @@ std::vector<std::string> temp_ledger::sweep()
     if (!removed.empty() || !kept.empty() || file_exists(m_path))
         (void)write(kept);
     return removed;
-}
-
-std::string program_temp_ledger_path()
-{
-    const te::folder_path folder = te::known_folders::app_data();
-    return folder.is_empty() ? std::string() : folder.str() + "/temporary-files";
 }
 
 }  // namespace platform

@@ -47,10 +47,4 @@ private:
     std::mutex m_lock;
 };
 
-// The file of the program's ledger: "temporary-files" in
-// te::known_folders::app_data() (made with its parents when missing). The
-// empty text without a home folder: a ledger over it lists nothing (add is
-// false). main keeps the run's ledger in its context (app_context::temp_files).
-std::string program_temp_ledger_path();
-
 }  // namespace platform

@@ -81,4 +81,10 @@ void join_all(std::vector<std::thread>& threads)
     threads.clear();
 }
 
+// Linux needs no per-thread set-up: the scope begins and ends with nothing
+// to do.
+com_scope::com_scope() = default;
+
+com_scope::~com_scope() = default;
+
 }  // namespace platform

@@ -4,8 +4,6 @@
 // for many threads.
 #pragma once
 
-#include "foundation/no_copy.h"
-
 #include <thread>
 #include <vector>
 
@@ -41,7 +39,12 @@ void join_all(std::vector<std::thread>& threads);
 
 // The scope in which a worker serves its queue. Worker bodies hold one for
 // the thread's life; Linux needs no per-thread set-up, so it holds nothing.
-class com_scope final : public te::no_copy {
+class com_scope final {
+public:
+    com_scope();
+    ~com_scope();
+    com_scope(const com_scope&) = delete;
+    com_scope& operator=(const com_scope&) = delete;
 };
 
 }  // namespace platform

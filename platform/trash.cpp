@@ -1,7 +1,6 @@
 // platform/trash.cpp: the freedesktop.org Trash.
 #include "platform/trash.h"
 
-#include "foundation/uri_list.h"
 #include "platform/file_transfer.h"
 #include "platform/path_parts.h"
 
@@ -18,6 +17,29 @@ namespace platform {
 namespace {
 
 constexpr int max_trash_number = 10000;
+
+// `path` with every byte except letters, digits and "-._~/" escaped as in
+// URLs (%XX), as the Path key of a trash info file holds it ("/a b" ->
+// "/a%20b").
+std::string escaped_trash_path(std::string_view path)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool kept = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')
+                          || byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/';
+        if (kept) {
+            out += c;
+            continue;
+        }
+        out += '%';
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+    }
+    return out;
+}
 
 std::string trash_path_join(const std::string& folder, std::string_view name)
 {
@@ -150,8 +172,7 @@ std::string trash_info_text(const std::string& path_text, const std::tm& deleted
 {
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &deleted);
-    const std::string uri = str::file_uri(path_text);
-    return "[Trash Info]\nPath=" + uri.substr(7) + "\nDeletionDate=" + date + "\n";
+    return "[Trash Info]\nPath=" + escaped_trash_path(path_text) + "\nDeletionDate=" + date + "\n";
 }
 
 result<trashed_entry> move_to_trash(const std::string& path, const trash_volumes_i& volumes, write_fs_i& fs)

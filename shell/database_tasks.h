@@ -8,7 +8,7 @@
 #pragma once
 
 #include "catalogue/item_flag_map.h"
-#include "platform/task_queue.h"
+#include "foundation/task_queue.h"
 
 #include <cstdint>
 #include <functional>

@@ -11,7 +11,7 @@
 
 #include "foundation/app_context.h"
 #include "foundation/folder_path.h"
-#include "platform/task_queue.h"
+#include "foundation/task_queue.h"
 
 #include <functional>
 #include <string>

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "foundation/no_copy.h"
-#include "platform/task_queue.h"
+#include "foundation/task_queue.h"
 
 #include <functional>
 #include <memory>

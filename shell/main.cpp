@@ -107,7 +107,7 @@ void run_frame(QApplication& app, int argc, char** argv)
     const bool listening = channel.listen();
     // Temporary files that a run which ended abruptly left behind; this
     // run's are listed in the same ledger.
-    platform::temp_ledger temp_files(platform::program_temp_ledger_path());
+    platform::temp_ledger temp_files(te::program_temp_ledger_path());
     (void)temp_files.sweep();
     // Attachments an earlier run handed to the desktop's mail program.
     te::sweep_outgoing_mail();

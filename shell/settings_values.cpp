@@ -266,9 +266,12 @@ void settings::load(const platform::registry& store, platform::secret_store& sec
     const bool has_last_run = store.read_dword(nullptr, last_run_name, last_run);
     not_run_today = !has_last_run || static_cast<std::int32_t>(last_run) != today;
 
-    std::map<std::string, std::string> toggled;
-    if (store.read_string_map(toggled))
+    std::string toggled_text;
+    if (store.read_string(nullptr, section_display_name, toggled_text)) {
+        std::map<std::string, std::string> toggled;
+        str::split_key_values(toggled_text, toggled);
         section_modes.set_stored(std::move(toggled));
+    }
 
     texts loaded = texts_snapshot();
     load_texts(store, secrets, loaded);

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "foundation/app_context.h"
+#include "foundation/task_queue.h"
 #include "platform/result.h"
-#include "platform/task_queue.h"
 #include "shell/settings_values.h"
 #include "web/version_answer.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "foundation/app_context.h"
-#include "platform/task_queue.h"
+#include "foundation/task_queue.h"
 
 namespace te {
 

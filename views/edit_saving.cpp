@@ -6,7 +6,6 @@
 
 #include "metadata/file_type.h"
 #include "platform/event.h"
-#include "platform/save_file_dialog.h"
 #include "ui/choices.h"
 #include "ui/close.h"
 #include "ui/dialog_buttons.h"
@@ -14,6 +13,7 @@
 #include "ui/label.h"
 #include "ui/message_popup.h"
 #include "ui/modal_loop.h"
+#include "ui/save_file_dialog.h"
 #include "ui/sliders.h"
 #include "ui/title.h"
 #include "views/edit_host.h"
@@ -157,7 +157,7 @@ void edit_view::save_as()
     file_path destination = m_file;
     if (!can_take_picture_edits(destination))
         destination = file_path(destination.folder(), destination.name().c_str(), ".jpg");
-    if (!platform::save_file_dialog(destination, m_edit_host.dialog_parent()))
+    if (!ui::save_file_dialog(destination, m_edit_host.dialog_parent()))
         return;
     if (!check_destination(destination) || !save(destination))
         return;

@@ -177,9 +177,9 @@ void line_builder::header(int view)
                 all_rated_h = all_rated_h && file->properties.get_int(prop::rating, 0) == h;
             host.rate_selection(h > 0 && !all_rated_h ? h : 0);
         };
-        rating.tooltip = [&host](ui::ui_elements& out, pix::recti& anchor) {
+        rating.tooltip = [&host, stars](ui::ui_elements& out, pix::recti& anchor) {
             const int r = host.selected_rating();
-            const int h = last_hovered_stars();
+            const int h = stars->hovered();
             out.add_icon(67, /*small=*/true, ui::keep_next);
             char text[64];
             if (r == h && r > 0) {

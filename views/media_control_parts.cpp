@@ -10,7 +10,6 @@
 #include "views/media_panel_host.h"
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 
 namespace te {
@@ -23,9 +22,6 @@ constexpr int icon_flag = 19;
 constexpr int icon_delete = 13;
 constexpr int icon_star_empty = 67;
 constexpr int icon_star_full = 68;
-
-// The last hovered star count, read by the rating tooltip.
-std::atomic<int> hovered_stars{0};
 
 pix::recti moved(const pix::recti& r, QPoint offset)
 {
@@ -135,11 +131,6 @@ int rating_hover(int x, int left, int right)
     return std::min(5, (x - left) / std::max(1, (right - left) / 5) + 1);
 }
 
-int last_hovered_stars()
-{
-    return hovered_stars.load();
-}
-
 void rating_control::draw(const ui::ui_element& element, render::canvas& target, QPoint offset,
                           const render::color& c)
 {
@@ -161,7 +152,6 @@ bool rating_control::hover(const ui::ui_element& element, QPoint point, pix::rec
     const int h = inside ? rating_hover(point.x(), b.left, b.right) : 0;
     const bool changed = h != m_hovered;
     m_hovered = h;
-    hovered_stars = h;
     if (inside) {
         dirty = grow(b, 2);
         return true;

@@ -73,6 +73,8 @@ public:
     pix::sizei measure(const ui::ui_element&, const ui::measure_context&, int, int) override { return {80, 16}; }
     // The hovered star count follows the pointer (rating_hover).
     bool hover(const ui::ui_element& element, QPoint point, pix::recti& dirty) override;
+    // The stars under the pointer (0 when it is not over them): what a
+    // click sets and the tooltip speaks of.
     int hovered() const { return m_hovered; }
 
 private:
@@ -83,9 +85,6 @@ private:
 // The stars hovered at `x` over stars spanning [left, right]: 1..5, the
 // right edge itself counting 5; 0 outside.
 int rating_hover(int x, int left, int right);
-
-// The star count the rating tooltip speaks of (the last hovered count).
-int last_hovered_stars();
 
 // A bar 3 pixels wide (9 x 9), not drawn when its entry breaks the line.
 class divider_control final : public ui::ui_element_view {

@@ -74,13 +74,13 @@ te::date_t modified_of(const std::string& path)
 TEST(LocalTime, ConvertsByTheRuleOfTheDateItself)
 {
     const central_european_time zone;
-    EXPECT_EQ(platform::local_to_utc(at(2021, 7, 4, 12)), at(2021, 7, 4, 10)) << "summer: two hours ahead";
-    EXPECT_EQ(platform::local_to_utc(at(2021, 1, 4, 12)), at(2021, 1, 4, 11)) << "winter: one hour ahead";
-    EXPECT_EQ(platform::utc_to_local(at(2021, 7, 4, 10)), at(2021, 7, 4, 12));
-    EXPECT_EQ(platform::utc_to_local(at(2021, 1, 4, 11)), at(2021, 1, 4, 12));
+    EXPECT_EQ(platform::local_to_utc(at(2021, 7, 4, 12).value()), at(2021, 7, 4, 10).value()) << "summer: two hours ahead";
+    EXPECT_EQ(platform::local_to_utc(at(2021, 1, 4, 12).value()), at(2021, 1, 4, 11).value()) << "winter: one hour ahead";
+    EXPECT_EQ(platform::utc_to_local(at(2021, 7, 4, 10).value()), at(2021, 7, 4, 12).value());
+    EXPECT_EQ(platform::utc_to_local(at(2021, 1, 4, 11).value()), at(2021, 1, 4, 12).value());
     const te::date_t with_fraction(at(2021, 7, 4, 12).value() + 1234567);
-    EXPECT_EQ(platform::local_to_utc(with_fraction).value() % 10'000'000, 1234567u) << "below a second kept";
-    EXPECT_EQ(platform::local_to_utc(te::date_t()), te::date_t());
+    EXPECT_EQ(platform::local_to_utc(with_fraction.value()) % 10'000'000, 1234567u) << "below a second kept";
+    EXPECT_EQ(platform::local_to_utc(0), 0u);
 }
 
 TEST(AdjustShift, RefusesDatesTheCreatedPropertyCannotHold)
@@ -121,8 +121,9 @@ TEST(AdjustRun, KeepsTheGapsForwardAndBackAndSetsTheFileTimes)
         EXPECT_EQ(run.completions, 1);
         EXPECT_EQ(created_of(dir / "a.xmp"), start);
         EXPECT_EQ(created_of(dir / "b.jpg"), te::date_t(start.value() + hour)) << "still one hour after the first";
-        EXPECT_EQ(modified_of(dir / "a.nef"), platform::local_to_utc(start)) << "the file time is the UTC moment";
-        EXPECT_EQ(modified_of(dir / "b.jpg"), platform::local_to_utc(te::date_t(start.value() + hour)));
+        EXPECT_EQ(modified_of(dir / "a.nef").value(), platform::local_to_utc(start.value()))
+            << "the file time is the UTC moment";
+        EXPECT_EQ(modified_of(dir / "b.jpg").value(), platform::local_to_utc(start.value() + hour));
     }
 }
 

@@ -2,7 +2,7 @@
 // and no other run's, and without a keyring secrets last for this run.
 #include "foundation/app_context.h"
 
-#include "platform/task_queue.h"
+#include "foundation/task_queue.h"
 
 #include <gtest/gtest.h>
 

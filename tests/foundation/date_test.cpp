@@ -1,7 +1,7 @@
 // Tests of dates: calendar arithmetic, FILETIME and POSIX conversions,
 // plausibility, the property form, and the readers and locale texts.
-#include "foundation/civil_calendar.h"
 #include "foundation/date.h"
+#include "platform/civil_calendar.h"
 #include "platform/date_locale.h"
 
 #include <gtest/gtest.h>

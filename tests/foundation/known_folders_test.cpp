@@ -2,6 +2,7 @@
 // order in which program data files are looked for.
 #include "foundation/known_folders.h"
 
+#include "platform/temp_ledger.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
@@ -9,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -99,6 +101,25 @@ TEST_F(KnownFolders, DataFilesBesideTheProgramComeFirst)
     }
     EXPECT_EQ(te::find_data_file("tsv-known-folders-test.txt").str(), beside);
     std::filesystem::remove(beside);
+}
+
+// The program's ledger lives in the data folder, which is made with its
+// parents when a fresh account has none yet (no ~/.local at all). Run in a
+// child process: the data folder is read from the environment once.
+TEST(ProgramTempLedger, ListsFilesInTheDataFolderOfAFreshAccount)
+{
+    test_support::temp_folder home;
+    const std::string temp = home.write(".tessavorin-1-1-1.mp4", "converting");
+    EXPECT_EXIT(
+        {
+            ::setenv("HOME", home.path().c_str(), 1);
+            ::unsetenv("XDG_DATA_HOME");
+            platform::temp_ledger ledger(te::program_temp_ledger_path());
+            const bool listed = ledger.add(temp);
+            const bool there = std::filesystem::exists(home / ".local/share/Tessavorin/temporary-files");
+            std::_Exit(listed && there ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // atomic whole-file writes, renames that never replace, temporary files.
 #include "platform/file_system.h"
 
+#include "platform/file_time.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 

@@ -3,14 +3,12 @@
 // first-run flag and a corrupt file.
 #include "platform/registry.h"
 
-#include "foundation/key_value_text.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -200,31 +198,6 @@ TEST_F(Registry, FailsEverythingWhenTheFolderCannotBeMade)
     std::uint32_t dword = 5;
     EXPECT_FALSE(store.read_dword(nullptr, "Hidden", dword));
     EXPECT_FALSE(store.save());
-}
-
-TEST_F(Registry, StringMapReadsKeyValueWords)
-{
-    platform::registry store;
-    std::map<std::string, std::string> entries = {{"kept", "x"}};
-    EXPECT_FALSE(store.read_string_map(entries));
-    EXPECT_TRUE(store.write_string("a:1 b: :c plain \"d:two words\" a:3", nullptr,
-                                   "view_section_display"));
-    EXPECT_TRUE(store.read_string_map(entries));
-    const std::map<std::string, std::string> expected = {
-        {"kept", "x"}, {"a", "3"}, {"b", ""}, {"", "c"}, {"d", "two words"}};
-    EXPECT_EQ(entries, expected);
-}
-
-TEST(KeyValueText, JoinedTextSplitsBackIntoTheSameMap)
-{
-    EXPECT_EQ(str::join_key_values({}), "");
-    const std::map<std::string, std::string> entries = {
-        {"Date", "icons"}, {"Folder name", "detail"}, {"say \"hi\"", "x"}, {"", "e"}};
-    const std::string text = str::join_key_values(entries);
-    EXPECT_EQ(text, "\":e\" \"Date:icons\" \"Folder name:detail\" 'say \"hi\":x'");
-    std::map<std::string, std::string> back;
-    str::split_key_values(text, back);
-    EXPECT_EQ(back, entries);
 }
 
 }  // namespace

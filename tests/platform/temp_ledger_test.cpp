@@ -62,23 +62,4 @@ TEST(TempLedger, AFileStruckOffIsNotSwept)
     EXPECT_TRUE(std::filesystem::exists(done));
 }
 
-// The program's ledger lives in the data folder, which is made with its
-// parents when a fresh account has none yet (no ~/.local at all). Run in a
-// child process: the data folder is read from the environment once.
-TEST(ProgramTempLedger, ListsFilesInTheDataFolderOfAFreshAccount)
-{
-    temp_folder home;
-    const std::string temp = home.write(".tessavorin-1-1-1.mp4", "converting");
-    EXPECT_EXIT(
-        {
-            ::setenv("HOME", home.path().c_str(), 1);
-            ::unsetenv("XDG_DATA_HOME");
-            platform::temp_ledger ledger(platform::program_temp_ledger_path());
-            const bool listed = ledger.add(temp);
-            const bool there = std::filesystem::exists(home / ".local/share/Tessavorin/temporary-files");
-            std::_Exit(listed && there ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
-}
-
 }  // namespace

@@ -8,7 +8,7 @@
 #include "ui/message_popup.h"
 
 #include "foundation/app_context.h"
-#include "platform/task_queue.h"
+#include "foundation/task_queue.h"
 
 #include <gtest/gtest.h>
 

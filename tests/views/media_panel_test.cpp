@@ -534,4 +534,38 @@ TEST(InfoLines, ARatingClickSetsOrRemoves)
     EXPECT_EQ(click_star(3), "rate 3") << "a mixed selection gets three stars";
 }
 
+// The rating tooltip speaks of the stars hovered in its own panel, whatever
+// another panel's stars were hovered since.
+TEST(InfoLines, TheRatingTooltipSpeaksOfItsOwnPanelsStars)
+{
+    const auto stars_of = [](media_panel_world& w) {
+        for (ui::ui_element& e : w.panel.elements().entries)
+            if (dynamic_cast<te::rating_control*>(e.view.get()))
+                return &e;
+        return static_cast<ui::ui_element*>(nullptr);
+    };
+    const auto tooltip_text = [](ui::ui_element& stars) {
+        ui::ui_elements out;
+        pix::recti anchor;
+        stars.tooltip(out, anchor);
+        for (const ui::ui_element& e : out.entries)
+            if (const auto* text = dynamic_cast<const ui::ui_element_text_view*>(e.view.get()))
+                return text->text();
+        return std::string();
+    };
+    media_panel_world first;
+    media_panel_world second;
+    first.show(media_panel_file("a.jpg"));
+    second.show(media_panel_file("b.jpg"));
+    ui::ui_element* mine = stars_of(first);
+    ui::ui_element* other = stars_of(second);
+    ASSERT_TRUE(mine && other);
+    mine->bounds = other->bounds = {100, 10, 180, 26};
+    pix::recti dirty;
+    (void)mine->view->hover(*mine, QPoint(100 + 16 * 3 + 2, 12), dirty);    // four stars
+    (void)other->view->hover(*other, QPoint(100 + 16 * 1 + 2, 12), dirty);  // two stars
+    EXPECT_EQ(tooltip_text(*mine), "Click to set item 4 stars");
+    EXPECT_EQ(tooltip_text(*other), "Click to set item 2 stars");
+}
+
 }  // namespace

@@ -69,7 +69,7 @@ int run(std::span<char*> args)
     for (const auto& file : selected.files) {
         const auto again = listed(file->path().str());
         const te::date_t created = again ? again->properties.get_date(prop::created, te::date_t()) : te::date_t();
-        const te::date_t modified = again ? platform::utc_to_local(te::date_t(again->modified)) : te::date_t();
+        const te::date_t modified = again ? te::date_t(platform::utc_to_local(again->modified)) : te::date_t();
         std::printf("%s created %s modified %s\n", file->path().name().c_str(), clock_text(created).c_str(),
                     clock_text(modified).c_str());
     }

@@ -5,6 +5,7 @@
 // outcome and, unless converted, the reason. Exit code 0 when converted.
 #include "probe.h"
 
+#include "foundation/known_folders.h"
 #include "foundation/status.h"
 #include "media/convert_mp4.h"
 #include "platform/temp_ledger.h"
@@ -81,7 +82,7 @@ int run(std::span<char*> args)
         std::fprintf(stderr, "usage: tsv-probe convert IN OUT.mp4 [--limit N] [--quality 1..100]\n");
         return 2;
     }
-    platform::temp_ledger ledger(platform::program_temp_ledger_path());
+    platform::temp_ledger ledger(te::program_temp_ledger_path());
     converter.ledger = &ledger;
     auto status = std::make_shared<printing_status>();
     const te::convert_result result = converter.convert(te::file_path(probe::absolute_path(source.c_str())), status);

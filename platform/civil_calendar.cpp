@@ -1,7 +1,7 @@
-// foundation/civil_calendar.cpp: Gregorian day arithmetic. The day counts use
+// platform/civil_calendar.cpp: Gregorian day arithmetic. The day counts use
 // the 400-year cycle (146,097 days) with years starting in March, so that the
 // leap day is the last day of its year and needs no special case.
-#include "foundation/civil_calendar.h"
+#include "platform/civil_calendar.h"
 
 namespace te {
 

@@ -1,7 +1,9 @@
-// foundation/civil_calendar.h: the proleptic Gregorian calendar as plain
+// platform/civil_calendar.h: the proleptic Gregorian calendar as plain
 // arithmetic: day numbers since 1601-01-01 and back, leap years, month
 // lengths and the validity of a calendar time. Pure functions, any thread.
-// The range is that of FILETIME calendar times: years 1601 to 30827.
+// The range is that of FILETIME calendar times: years 1601 to 30827. It is
+// the calendar form of the system's time, in which platform::date_locale
+// reads and writes dates; its names are the program's (te::).
 #pragma once
 
 #include <cstdint>

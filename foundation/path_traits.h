@@ -1,8 +1,9 @@
-// platform/path_traits.h: how file-system names compare on this platform.
+// foundation/path_traits.h: how file-system names compare on this platform.
 // Identity is byte for byte ("IMG.JPG" and "img.jpg" are two files); display
 // order is case-insensitive (and natural for names), with bytes as the
 // tie-break, so that the order is total and agrees with identity. Pure
-// functions, any thread.
+// functions, any thread. The choice is the platform's (platform::path_traits);
+// the order is built on foundation's case folding and natural order.
 #pragma once
 
 #include <cstddef>

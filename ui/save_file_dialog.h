@@ -1,4 +1,4 @@
-// platform/save_file_dialog.h: the save dialog for a picture (JPEG or PNG).
+// ui/save_file_dialog.h: the save dialog for a picture (JPEG or PNG).
 // The dialog itself runs on the user-interface thread with the QApplication
 // made; working out its set-up is pure and runs anywhere.
 #pragma once
@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace ui {
 
 // How the dialog starts for a path.
 struct save_dialog_setup {
@@ -29,4 +29,4 @@ save_dialog_setup setup_save_dialog(const te::file_path& path);
 // the dialog was cancelled.
 [[nodiscard]] bool save_file_dialog(te::file_path& path, QWidget* owner);
 
-}  // namespace platform
+}  // namespace ui

@@ -1,6 +1,6 @@
 // Tests of the task queue: order, re-entrant enqueue, logged exceptions,
 // stopping once stop is requested, and several threads serving one queue.
-#include "platform/task_queue.h"
+#include "foundation/task_queue.h"
 
 #include "foundation/error_log.h"
 

@@ -1,5 +1,5 @@
-// platform/path_traits.cpp: byte identity and display order of path texts.
-#include "platform/path_traits.h"
+// foundation/path_traits.cpp: byte identity and display order of path texts.
+#include "foundation/path_traits.h"
 
 #include "foundation/natural_order.h"
 #include "foundation/text.h"

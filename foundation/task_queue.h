@@ -1,4 +1,4 @@
-// platform/task_queue.h: the way work crosses threads. Tasks (function
+// foundation/task_queue.h: the way work crosses threads. Tasks (function
 // objects without arguments or result) wait in first-in first-out order
 // behind a recursive mutex; each enqueue signals the queue's automatic
 // event, on which the serving thread waits together with its other events,
@@ -8,6 +8,8 @@
 // Once stop is requested on the token the queue was made with, run stops: a
 // run in progress ends after its current task, and a later run drops at most
 // one task, unrun, and returns.
+// The queue is a thread building block over platform::event; its names are
+// in platform::, the name its log place text carries.
 #pragma once
 
 #include "foundation/no_copy.h"

@@ -1,5 +1,5 @@
 // Tests of how the picture save dialog starts for a path.
-#include "platform/save_file_dialog.h"
+#include "ui/save_file_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ TEST(SaveFileDialog, FilterAndDefaultExtensionFollowThePath)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        const platform::save_dialog_setup setup = platform::setup_save_dialog(te::file_path(c.path));
+        const ui::save_dialog_setup setup = ui::setup_save_dialog(te::file_path(c.path));
         ASSERT_EQ(setup.filters.size(), 2u);
         EXPECT_NE(setup.filters[0].find("(*.jpg *.jpe *.jpeg)"), std::string::npos);
         EXPECT_NE(setup.filters[1].find("(*.png)"), std::string::npos);

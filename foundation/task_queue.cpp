@@ -1,5 +1,5 @@
-// platform/task_queue.cpp: the task queue's run loop.
-#include "platform/task_queue.h"
+// foundation/task_queue.cpp: the task queue's run loop.
+#include "foundation/task_queue.h"
 
 #include "foundation/error_log.h"
 

@@ -1,5 +1,5 @@
-// platform/save_file_dialog.cpp: the picture save dialog on QFileDialog.
-#include "platform/save_file_dialog.h"
+// ui/save_file_dialog.cpp: the picture save dialog on QFileDialog.
+#include "ui/save_file_dialog.h"
 
 #include <QFileDialog>
 #include <QString>
@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-namespace platform {
+namespace ui {
 namespace {
 
 bool is_png_extension(std::string_view extension)
@@ -59,4 +59,4 @@ bool save_file_dialog(te::file_path& path, QWidget* owner)
     return true;
 }
 
-}  // namespace platform
+}  // namespace ui
