@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 namespace application_registry_test {
@@ -53,7 +54,12 @@ TEST(ApplicationRegistry, ProgramsOfFakeDesktopEntriesByContentTypeAndTheirStart
     // A name a shell would split and expand reaches the program whole.
     const std::string photo = home.write("it's $(touch x) & y.jpg", "jpeg bytes");
     ASSERT_TRUE(registry->launch("tsv-fake-viewer.desktop", {photo}).ok());
-    for (int i = 0; i < 500 && !std::filesystem::exists(copied); ++i)
+    // cp makes the file before it writes it: wait for the whole content.
+    const auto copied_whole = [&] {
+        std::error_code ec;
+        return std::filesystem::file_size(copied, ec) == std::string_view("jpeg bytes").size();
+    };
+    for (int i = 0; i < 500 && !copied_whole(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(std::filesystem::exists(copied));
     EXPECT_EQ(test_support::read_file(copied), "jpeg bytes");
