@@ -20,7 +20,10 @@ namespace {
 constexpr std::size_t files_per_task = 256;
 // The result files, or rows, one thread reads ahead of filing at least, so
 // that small results stay on the calling thread.
-constexpr std::size_t files_per_thread = 8192;
+constexpr std::size_t files_per_thread = 2048;
+// The result files whose keys are read ahead at a time: few enough that
+// their keys stay in the cache and reuse the memory of the ones before.
+constexpr std::size_t files_per_block = 8192;
 // How many keys ahead of the one it files a filing loop asks for the slot
 // that a later key reads, so that the cache misses overlap.
 constexpr std::size_t keys_ahead = 8;
@@ -85,7 +88,11 @@ duplicate_finder::duplicate_finder(const std::vector<std::shared_ptr<file_item>>
 {
     m_by_name.reserve(files.size());
     m_by_signature.reserve(files.size());
-    file_result_files(read_file_keys());
+    std::vector<read_keys> keys;
+    for (std::size_t first = 0; first < files.size(); first += files_per_block) {
+        read_file_keys(first, std::min(files.size(), first + files_per_block), keys);
+        file_result_files(first, keys);
+    }
     std::vector<const image_signature*> signatures;
     signatures.reserve(m_by_signature.size());
     for (std::uint32_t k = 0; k < m_by_signature.size(); ++k)
@@ -93,12 +100,12 @@ duplicate_finder::duplicate_finder(const std::vector<std::shared_ptr<file_item>>
     m_signature_index = std::make_unique<signature_index>(signatures);
 }
 
-std::vector<duplicate_finder::read_keys> duplicate_finder::read_file_keys() const
+void duplicate_finder::read_file_keys(std::size_t first, std::size_t last, std::vector<read_keys>& keys) const
 {
-    std::vector<read_keys> out(m_files.size());
-    for_each_on_threads(m_files.size(), files_per_thread, [&](std::size_t i) {
-        const file_item& f = *m_files[i];
-        read_keys& k = out[i];
+    keys.assign(last - first, read_keys{});
+    for_each_on_threads(last - first, files_per_thread, [&](std::size_t i) {
+        const file_item& f = *m_files[first + i];
+        read_keys& k = keys[i];
         k.name = {f.name, f.size};
         k.name_hash = m_by_name.hash_of(k.name);
         if (is_pictured_kind(f.kind) && !f.signature.is_empty()) {
@@ -114,10 +121,9 @@ std::vector<duplicate_finder::read_keys> duplicate_finder::read_file_keys() cons
             k.shot_hash = m_by_shot.hash_of(k.shot);
         }
     });
-    return out;
 }
 
-void duplicate_finder::file_result_files(const std::vector<read_keys>& keys)
+void duplicate_finder::file_result_files(std::size_t first, const std::vector<read_keys>& keys)
 {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (i + keys_ahead < keys.size()) {
@@ -127,7 +133,7 @@ void duplicate_finder::file_result_files(const std::vector<read_keys>& keys)
                 m_by_signature.prefetch(later.signature_hash);
         }
         const read_keys& k = keys[i];
-        filed_keys& filed = m_keys[i];
+        filed_keys& filed = m_keys[first + i];
         filed.name = m_by_name.insert(k.name, k.name_hash).first;
         if (k.signature)
             filed.signature = m_by_signature.insert(*k.signature, k.signature_hash).first;
@@ -266,28 +272,36 @@ void duplicate_finder::add_candidate(const file_path& path, const prop::set& pro
 
 void duplicate_finder::add_result_files()
 {
-    // The paths and their hashes first, on every core.
-    std::vector<std::pair<file_path, std::uint64_t>> paths(m_files.size());
-    for_each_on_threads(m_files.size(), files_per_thread, [&](std::size_t i) {
-        paths[i].first = m_files[i]->path();
-        paths[i].second = m_numbers.hash_of(paths[i].first);
-    });
-    for (std::size_t i = 0; i < m_files.size(); ++i) {
-        if (i + keys_ahead < paths.size())
-            m_numbers.prefetch(paths[i + keys_ahead].second);
-        const filed_keys& keys = m_keys[i];
-        // A file's own song and shot are its groups; a signature not filed
-        // (the file is no photo or video) may still look like one.
-        matched found{keys.signature, keys.song, keys.shot};
-        if (found.signature == none && !m_by_signature.empty())
-            if (const image_signature& signature = m_files[i]->signature; !signature.is_empty()) {
-                found.signature = m_by_signature.find(signature);
-                if (found.signature == none)
-                    found.signature = other_group_of(signature);
-            }
-        if (!found.is_empty())
-            file(found, number_of(paths[i].first, paths[i].second));
+    // The paths and their hashes of a block of files first, on every core.
+    std::vector<std::pair<file_path, std::uint64_t>> paths;
+    for (std::size_t first = 0; first < m_files.size(); first += files_per_block) {
+        paths.resize(std::min(m_files.size() - first, files_per_block));
+        for_each_on_threads(paths.size(), files_per_thread, [&](std::size_t i) {
+            paths[i].first = m_files[first + i]->path();
+            paths[i].second = m_numbers.hash_of(paths[i].first);
+        });
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (i + keys_ahead < paths.size())
+                m_numbers.prefetch(paths[i + keys_ahead].second);
+            add_result_file(first + i, paths[i].first, paths[i].second);
+        }
     }
+}
+
+void duplicate_finder::add_result_file(std::size_t i, const file_path& path, std::uint64_t path_hash)
+{
+    const filed_keys& keys = m_keys[i];
+    // A file's own song and shot are its groups; a signature not filed (the
+    // file is no photo or video) may still look like one.
+    matched found{keys.signature, keys.song, keys.shot};
+    if (found.signature == none && !m_by_signature.empty())
+        if (const image_signature& signature = m_files[i]->signature; !signature.is_empty()) {
+            found.signature = m_by_signature.find(signature);
+            if (found.signature == none)
+                found.signature = other_group_of(signature);
+        }
+    if (!found.is_empty())
+        file(found, number_of(path, path_hash));
 }
 
 std::vector<std::uint32_t> duplicate_finder::files_in_runs(std::vector<std::size_t>& runs) const

@@ -190,9 +190,10 @@ private:
         shot_key shot{nullptr, nullptr, 0};
         std::uint64_t name_hash = 0, signature_hash = 0, song_hash = 0, shot_hash = 0;
     };
-    [[nodiscard]] std::vector<read_keys> read_file_keys() const;
-    // Files each result file under the groups of its keys.
-    void file_result_files(const std::vector<read_keys>& keys);
+    // Sets `keys` to those of result files [first, last).
+    void read_file_keys(std::size_t first, std::size_t last, std::vector<read_keys>& keys) const;
+    // Files result files first, first + 1... under the groups of `keys`.
+    void file_result_files(std::size_t first, const std::vector<read_keys>& keys);
 
     [[nodiscard]] matched match(const prop::set& properties, const image_signature& signature);
     // match() without looking up a signature that is no result signature:
@@ -202,6 +203,9 @@ private:
     // The signature group of a candidate's signature that is not a result
     // signature, or none when it is similar to none of them.
     std::uint32_t other_group_of(const image_signature& signature);
+    // Files result file `i`, at `path` with hash `path_hash`, as a
+    // candidate (see add_result_files).
+    void add_result_file(std::size_t i, const file_path& path, std::uint64_t path_hash);
     // The number of `path`, given when new; `hash` is its hash_of.
     std::uint32_t number_of(const file_path& path);
     std::uint32_t number_of(const file_path& path, std::uint64_t hash);
