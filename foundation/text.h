@@ -161,10 +161,6 @@ bool iends_with(const char* text, const char* suffix);
 // are valid.
 bool is_valid_utf8(const void* bytes, std::size_t count);
 
-// The value 0..15 of the hexadecimal digit `c` (either case); -1 for any
-// other character.
-int hex_digit_value(char c);
-
 // ---- Hashing and equality for unordered maps keyed case-insensitively.
 
 // FNV-1a of 32 bits over folded 16-bit units. Append several texts (and

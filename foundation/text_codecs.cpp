@@ -2,6 +2,7 @@
 #include "foundation/text_codecs.h"
 
 #include "foundation/text.h"
+#include "platform/percent_encoding.h"
 
 namespace str {
 
@@ -129,8 +130,8 @@ std::optional<std::string> url_decode(std::string_view text)
             out += text[i];
             continue;
         }
-        const int high = i + 2 < text.size() ? hex_digit_value(text[i + 1]) : -1;
-        const int low = high >= 0 ? hex_digit_value(text[i + 2]) : -1;
+        const int high = i + 2 < text.size() ? platform::hex_digit_value(text[i + 1]) : -1;
+        const int low = high >= 0 ? platform::hex_digit_value(text[i + 2]) : -1;
         if (low < 0)
             return std::nullopt;
         out += static_cast<char>(high * 16 + low);

@@ -2,18 +2,13 @@
 #include "foundation/uri_list.h"
 
 #include "foundation/text.h"
+#include "platform/percent_encoding.h"
 
 #include <algorithm>
 
 namespace str {
 
 namespace {
-
-bool is_unreserved_or_slash(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~' || c == '/';
-}
 
 bool starts_with_folded(std::string_view text, std::string_view prefix)
 {
@@ -34,8 +29,8 @@ std::optional<std::string> percent_decode(std::string_view escaped)
         if (c == '%') {
             if (i + 2 >= escaped.size())
                 return std::nullopt;
-            const int high = str::hex_digit_value(escaped[i + 1]);
-            const int low = str::hex_digit_value(escaped[i + 2]);
+            const int high = platform::hex_digit_value(escaped[i + 1]);
+            const int low = platform::hex_digit_value(escaped[i + 2]);
             if (high < 0 || low < 0)
                 return std::nullopt;
             c = static_cast<char>(high * 16 + low);
@@ -112,20 +107,7 @@ std::string file_uri(std::string_view path)
 
 std::string file_uri(std::string_view path, std::string_view also_kept)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out = "file://";
-    out.reserve(out.size() + path.size());
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (is_unreserved_or_slash(byte) || also_kept.find(c) != std::string_view::npos) {
-            out += c;
-            continue;
-        }
-        out += '%';
-        out += digits[byte >> 4];
-        out += digits[byte & 15];
-    }
-    return out;
+    return "file://" + platform::percent_encode(path, also_kept);
 }
 
 std::optional<std::string> local_path_of_uri(std::string_view uri)

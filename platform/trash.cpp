@@ -3,6 +3,7 @@
 
 #include "platform/file_transfer.h"
 #include "platform/path_parts.h"
+#include "platform/percent_encoding.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -23,22 +24,7 @@ constexpr int max_trash_number = 10000;
 // "/a%20b").
 std::string escaped_trash_path(std::string_view path)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(path.size());
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool kept = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')
-                          || byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/';
-        if (kept) {
-            out += c;
-            continue;
-        }
-        out += '%';
-        out += digits[byte >> 4];
-        out += digits[byte & 15];
-    }
-    return out;
+    return percent_encode(path);
 }
 
 std::string trash_path_join(const std::string& folder, std::string_view name)

@@ -1,5 +1,7 @@
 #include "platform/volumes.h"
 
+#include "platform/percent_encoding.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -18,19 +20,6 @@ namespace {
 bool is_octal(char c)
 {
     return c >= '0' && c <= '7';
-}
-
-// The value 0..15 of the hexadecimal digit `c` (either case); -1 for any
-// other character.
-int label_hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // "\040" -> ' ' (mountinfo's escapes of blanks, tabs, newlines, '\').
@@ -54,8 +43,8 @@ std::string decode_hex(std::string_view text)
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
-            const int high = label_hex_digit(text[i + 2]);
-            const int low = label_hex_digit(text[i + 3]);
+            const int high = hex_digit_value(text[i + 2]);
+            const int low = hex_digit_value(text[i + 3]);
             if (high >= 0 && low >= 0) {
                 out += static_cast<char>(high * 16 + low);
                 i += 3;
