@@ -90,10 +90,11 @@ prop::metadata_edits full_edits(full_edit_keys keys)
 }
 
 void should_have_full_edits(const prop::set& properties, full_edit_keys keys, const std::string& tags,
-                            const std::string& tags_subject)
+                            const std::string& tags_subject,
+                            const std::string& description)
 {
     should_have_property("New title added", properties, prop::title);
-    should_have_property("New description added", properties, prop::description);
+    should_have_property(description, properties, prop::description);
     should_have_property("New copyright added", properties, prop::copyright);
     should_equal(tags, sorted_tag_text(properties), tags_subject);
     should_have_property("New Comment added", properties, prop::comment);

@@ -37,9 +37,11 @@ prop::metadata_edits full_edits(full_edit_keys keys = full_edit_keys::all);
 // The full edits read back from `properties`: each text as written, Rating
 // "4 stars", Year "1111", Track "5/19", Disk "3/7", Episode "99", Season
 // "13" (the genre is written but not compared), and sorted_tag_text
-// `tags` (the file's own tags with key1 key2 key3) under `tags_subject`.
+// `tags` (the file's own tags with key1 key2 key3) under `tags_subject`;
+// the description is `description` where the edits changed it.
 void should_have_full_edits(const prop::set& properties, full_edit_keys keys, const std::string& tags,
-                            const std::string& tags_subject);
+                            const std::string& tags_subject,
+                            const std::string& description = "New description added");
 
 // Sets the New York place on `edits`: City "Big Apple", State "New York",
 // Country "USA" at 40.71427, -74.00597.

@@ -78,18 +78,7 @@ void test_update_mp3()
     edits.values.set_string(prop::description, "New comments added");
     write_edits(copy, edits);
     const prop::set properties = read_with(prop::media_scanner::read_mp3, copy);
-    should_have_property("New title added", properties, prop::title);
-    should_have_property("New comments added", properties, prop::description);
-    should_have_property("New copyright added", properties, prop::copyright);
-    should_equal("key1 key2 key3", sorted_tag_text(properties), "XMP - Tags");
-    should_have_property("New Comment added", properties, prop::comment);
-    should_have_property("New Artist added", properties, prop::artist);
-    should_have_property("New Album added", properties, prop::album);
-    should_have_property("New AlbumArtist added", properties, prop::album_artist);
-    should_have_property("4 stars", properties, prop::rating);
-    should_have_property("1111", properties, prop::year);
-    should_have_property("5/19", properties, prop::track);
-    should_have_property("3/7", properties, prop::disk);
+    should_have_full_edits(properties, full_edit_keys::music, "key1 key2 key3", "XMP - Tags", "New comments added");
 }
 
 }  // namespace te
