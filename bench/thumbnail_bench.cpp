@@ -10,7 +10,11 @@
 // laid out as a camera's (a 256 x 171 RGB thumbnail in IFD 0, a 1024 x 683
 // JPEG preview in a SubIFD; the goal is at most 1.5 times the peer), and
 // one with a full-size JPEG preview only, where `djpeg -scale 1/8` of that
-// preview is the decode floor; and of a 12 MP Photoshop document
+// preview is the decode floor (and, without a process start, libjpeg-turbo's
+// own decode of its bytes in memory at 1/8: there the thumbnail cannot beat
+// the peer, which extracts the preview without decoding it, since even a
+// 1/8 decode reads every coefficient of the 20 MP picture); and of a 12 MP
+// Photoshop document
 // beside ImageMagick's `convert x.psd[0] -thumbnail 256x256`. The files are
 // made once by bench/make-thumbnail-fixtures. All figures are wall time on
 // one core; djpeg, ffmpegthumbnailer and ImageMagick (one file a run) include
@@ -27,10 +31,13 @@
 #include "tests/support/run_program.h"
 
 #include <benchmark/benchmark.h>
+#include <turbojpeg.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -105,6 +112,36 @@ void djpeg_eighth_dng_preview(benchmark::State& state)
     state.SetLabel("camera-20mp.dng's preview");
 }
 
+// The same preview's bytes decoded at 1/8 by the TurboJPEG API in this
+// process: the floor of any decode of it, without djpeg's start.
+void turbojpeg_eighth_dng_preview(benchmark::State& state)
+{
+    const std::filesystem::path raw = picture(raw_file);
+    std::ifstream file(raw.parent_path() / "camera-20mp-preview.jpg", std::ios::binary);
+    const std::string jpeg{std::istreambuf_iterator<char>(file), {}};
+    tjhandle decoder = tjInitDecompress();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.data());
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colour_space = 0;
+    if (decoder == nullptr
+        || tjDecompressHeader3(decoder, bytes, jpeg.size(), &width, &height, &subsampling, &colour_space) != 0) {
+        state.SkipWithError("no TurboJPEG decoder or no JPEG");
+        if (decoder != nullptr)
+            tjDestroy(decoder);
+        return;
+    }
+    const int eighth_width = (width + 7) / 8;
+    const int eighth_height = (height + 7) / 8;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(eighth_width) * eighth_height * 4);
+    for (auto _ : state)
+        if (tjDecompress2(decoder, bytes, jpeg.size(), pixels.data(), eighth_width, 0, eighth_height, TJPF_BGRX, 0) != 0)
+            state.SkipWithError("TurboJPEG could not decode the preview");
+    tjDestroy(decoder);
+    state.SetLabel("camera-20mp.dng's preview");
+}
+
 void vipsthumbnail_one_thread(benchmark::State& state)
 {
     const std::string path = picture(static_cast<int>(state.range(0)));
@@ -163,6 +200,7 @@ BENCHMARK(djpeg_eighth)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(vipsthumbnail_one_thread)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(ffmpegthumbnailer_tenth)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(djpeg_eighth_dng_preview)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(turbojpeg_eighth_dng_preview)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(simple_dcraw_preview)->Arg(camera_raw_file)->Arg(raw_file)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(imagemagick_document)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -1,9 +1,11 @@
-// Fuzz target: camera raw files through LibRaw: properties and the
-// thumbnail from the embedded preview (LibRaw's parsers, our preview
+// Fuzz target: camera raw files through LibRaw: properties (from bytes in
+// memory and from a byte source read in blocks) and the thumbnail from the
+// embedded preview (LibRaw's parsers, our preview
 // handling and the JPEG decoder behind it). A thumbnail must fit its box.
 #include "media/codecs.h"
 #include "media/raw_reader.h"
 
+#include "metadata/byte_source.h"
 #include "metadata/property_set.h"
 
 #include <cstdlib>
@@ -14,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const pix::const_buffer bytes(data, size);
     prop::set properties;
     (void)pix::raw::read_properties(bytes, properties);
+    prop::set from_source;
+    (void)pix::raw::read_properties(te::memory_source({data, size}), from_source);
     pix::surface thumbnail;
     if (set.raw_thumbnail(bytes, thumbnail, properties, {64, 64}) && (thumbnail.width > 64 || thumbnail.height > 64))
         std::abort();

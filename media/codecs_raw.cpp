@@ -102,12 +102,15 @@ std::unique_ptr<raw_processor> open(pix::const_buffer bytes)
     return open(std::make_unique<LibRaw_buffer_datastream>(const_cast<std::uint8_t*>(bytes.data), bytes.size));
 }
 
-// A processor reading `source` (which outlives it) where LibRaw seeks, or null.
+// A processor reading `source` (which outlives it) where LibRaw seeks, or
+// null. A source whose first block cannot be read is refused before a
+// processor (some hundreds of KB to set up) is made for it.
 std::unique_ptr<raw_processor> open(const te::byte_source_i& source)
 {
-    if (source.size() == 0)
+    auto stream = std::make_unique<pix::raw::source_stream>(source);
+    if (!stream->read_head())
         return nullptr;
-    return open(std::make_unique<pix::raw::source_stream>(source));
+    return open(std::move(stream));
 }
 
 str::cached trimmed(const char* text)
@@ -279,6 +282,15 @@ int orientation_of_flip(int flip)
 bool read_properties(const_buffer bytes, prop::set& set)
 {
     const auto processor = open(bytes);
+    if (!processor)
+        return false;
+    write_properties(processor->imgdata, set);
+    return true;
+}
+
+bool read_properties(const te::byte_source_i& source, prop::set& set)
+{
+    const auto processor = open(source);
     if (!processor)
         return false;
     write_properties(processor->imgdata, set);

@@ -6,7 +6,6 @@
 #include "foundation/file.h"
 #include "foundation/file_path.h"
 #include "media/av_format.h"
-#include "media/const_buffer.h"
 #include "media/psd_reader.h"
 #include "media/raw_reader.h"
 #include "metadata/file_source.h"
@@ -26,8 +25,6 @@ constexpr const char* format_read_place =
 
 // A thumbnail sidecar larger than this is no camera's thumbnail.
 constexpr std::uint64_t max_sidecar_size = 16 * 1024 * 1024;
-// Raw files are handed to LibRaw whole; a larger one is no camera's.
-constexpr std::uint64_t max_raw_size = 1024ull * 1024 * 1024;
 
 // A picture by its first bytes: a Photoshop document's properties (a
 // document has no embedded picture), else the photo reader. A document cut
@@ -45,14 +42,13 @@ bool read_picture(const reader_input& input, pix::image& picture, prop::set& set
 // A camera raw file: its directories as a photo, then the camera and the
 // size of the sensor picture through LibRaw, which the directories may not
 // give (they often describe the raw file's preview, and raw files that are
-// no TIFF, such as RAF, CR3 or MRW, have none the photo reader knows). True
-// when either reader read it.
+// no TIFF, such as RAF, CR3 or MRW, have none the photo reader knows).
+// LibRaw reads only where it seeks, never the sensor data. True when either
+// reader read it.
 bool read_camera_raw(const reader_input& input, pix::image& picture, prop::set& set)
 {
     const bool as_photo = read_picture(input, picture, set);
-    bool by_libraw = false;
-    if (const auto bytes = whole(input.bytes).bytes(0, input.bytes.size(), max_raw_size))
-        by_libraw = pix::raw::read_properties(pix::const_buffer(std::span<const std::uint8_t>(*bytes)), set);
+    const bool by_libraw = pix::raw::read_properties(input.bytes, set);
     return as_photo || by_libraw;
 }
 

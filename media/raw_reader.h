@@ -1,13 +1,17 @@
 // media/raw_reader.h: camera raw files read with LibRaw from bytes in
-// memory: their properties, for scans. The thumbnail and the picture of a
-// raw file are codecs::raw_thumbnail and codecs::load_raw. Each call makes
-// and frees its own LibRaw processor, so any thread, any number at once.
+// memory or from a byte source: their properties, for scans. The thumbnail
+// and the picture of a raw file are codecs::raw_thumbnail and
+// codecs::load_raw. Each call makes and frees its own LibRaw processor, so
+// any thread, any number at once.
 #pragma once
 
 #include "media/const_buffer.h"
 
 namespace prop {
 class set;
+}
+namespace te {
+class byte_source_i;
 }
 
 namespace pix::raw {
@@ -20,6 +24,11 @@ namespace pix::raw {
 // for it (an empty text or a zero leaves what `set` holds). False, with
 // `set` unchanged, when LibRaw cannot open the bytes.
 [[nodiscard]] bool read_properties(const_buffer bytes, prop::set& set);
+// The same read from `source`, only where LibRaw seeks (its directories,
+// never the sensor data), in blocks of 64 KB; false when the source refuses
+// the first block. A block the source refuses later reads as nothing, as
+// the end of a file cut short does.
+[[nodiscard]] bool read_properties(const te::byte_source_i& source, prop::set& set);
 
 // The EXIF orientation (2..8) of LibRaw's flip code (the inverse of the
 // mapping LibRaw reads): 1 -> 2, 2 -> 4, 3 -> 3, 4 -> 5, 5 -> 8, 6 -> 6,

@@ -1,4 +1,5 @@
-// media/raw_source_stream.cpp: LibRaw's stream calls as positioned reads.
+// media/raw_source_stream.cpp: LibRaw's stream calls as positioned reads,
+// small ones through a few cached blocks.
 #include "media/raw_source_stream.h"
 
 #include <algorithm>
@@ -7,13 +8,64 @@
 
 namespace pix::raw {
 
+source_stream::source_stream(const te::byte_source_i& source, std::uint64_t block_size)
+    : m_source(source), m_block_size(std::max<std::uint64_t>(block_size, 1))
+{
+}
+
+bool source_stream::read_head()
+{
+    return m_source.size() != 0 && cached(0) != nullptr;
+}
+
+const source_stream::block* source_stream::cached(std::uint64_t index)
+{
+    block* slot = &m_blocks[0];
+    for (block& b : m_blocks) {
+        if (b.index == index) {
+            b.last_use = ++m_uses;
+            return b.readable ? &b : nullptr;
+        }
+        if (b.last_use < slot->last_use)
+            slot = &b;
+    }
+    const std::uint64_t start = index * m_block_size;
+    slot->index = index;
+    slot->last_use = ++m_uses;
+    slot->bytes.resize(static_cast<std::size_t>(std::min(m_block_size, m_source.size() - start)));
+    slot->readable = m_source.read(start, slot->bytes);
+    if (!slot->readable)
+        slot->bytes.clear();
+    return slot->readable ? slot : nullptr;
+}
+
+bool source_stream::copy(std::uint64_t offset, std::uint8_t* into, std::uint64_t count)
+{
+    while (count > 0) {
+        const block* b = cached(offset / m_block_size);
+        if (b == nullptr)
+            return false;
+        const std::uint64_t within = offset % m_block_size;
+        const std::uint64_t n = std::min(count, b->bytes.size() - within);
+        std::memcpy(into, b->bytes.data() + within, static_cast<std::size_t>(n));
+        into += n;
+        offset += n;
+        count -= n;
+    }
+    return true;
+}
+
 int source_stream::read(void* into, size_t size, size_t count)
 {
     const std::uint64_t left = m_source.size() - m_position;
     if (size == 0 || count == 0 || left == 0)
         return 0;
     const std::uint64_t asked = count > left / size ? left : std::uint64_t{size} * count;
-    if (!m_source.read(m_position, {static_cast<std::uint8_t*>(into), static_cast<std::size_t>(asked)}))
+    auto* out = static_cast<std::uint8_t*>(into);
+    // A preview or a maker note: straight from the source, past the blocks.
+    const bool read = asked >= m_block_size ? m_source.read(m_position, {out, static_cast<std::size_t>(asked)})
+                                            : copy(m_position, out, asked);
+    if (!read)
         return 0;
     m_position += asked;
     return static_cast<int>((asked + size - 1) / size);
@@ -43,7 +95,7 @@ int source_stream::seek(INT64 offset, int whence)
 int source_stream::get_char()
 {
     std::uint8_t byte = 0;
-    if (m_position >= m_source.size() || !m_source.read(m_position, {&byte, 1}))
+    if (m_position >= m_source.size() || !copy(m_position, &byte, 1))
         return -1;
     ++m_position;
     return byte;
@@ -73,7 +125,7 @@ int source_stream::scanf_one(const char* format, void* into)
     constexpr std::uint64_t window = 32;
     char text[window + 1] = {};
     const std::uint64_t count = std::min(window, m_source.size() - m_position);
-    if (count == 0 || !m_source.read(m_position, {reinterpret_cast<std::uint8_t*>(text), static_cast<std::size_t>(count)}))
+    if (count == 0 || !copy(m_position, reinterpret_cast<std::uint8_t*>(text), count))
         return 0;
     const int read = std::sscanf(text, format, into);
     if (read > 0) {

@@ -3,9 +3,13 @@
 // the parts of a raw file it seeks to: its directories and, for a preview,
 // the preview's bytes, never the whole sensor data. Behaves as LibRaw's own
 // buffer stream does (positions clamped to 0..size, short reads at the end,
-// gets and scanf_one over the bytes from the position). A read the source
-// refuses (a file cut short meanwhile) reads nothing. Lossless JPEG and
-// JPEG 2000 sources are not offered (jpeg_src and make_jas_stream fail):
+// gets and scanf_one over the bytes from the position). LibRaw reads its
+// directories a few bytes at a time, so reads smaller than a block are
+// served from a few cached blocks of the source (64 KB each by default),
+// each read from the source once; larger reads go to the source directly.
+// A read the source refuses (a file cut short meanwhile) reads nothing, and
+// a block it refused once is not asked for again. Lossless JPEG and JPEG
+// 2000 sources are not offered (jpeg_src and make_jas_stream fail):
 // developing the sensor data takes the file's bytes in memory. One thread
 // at a time, like LibRaw.
 #pragma once
@@ -14,14 +18,24 @@
 
 #include <libraw/libraw_datastream.h>
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace pix::raw {
 
 class source_stream final : public LibRaw_abstract_datastream {
 public:
-    // Reads `source`, which must outlive the stream.
-    explicit source_stream(const te::byte_source_i& source) : m_source(source) {}
+    static constexpr std::uint64_t default_block_size = 64 * 1024;
+
+    // Reads `source`, which must outlive the stream, in blocks of
+    // `block_size` bytes (at least 1).
+    explicit source_stream(const te::byte_source_i& source, std::uint64_t block_size = default_block_size);
+
+    // Reads the first block (every LibRaw parser starts there); false when
+    // the source is empty or refuses it, and then LibRaw cannot open the
+    // stream: the caller need not make a LibRaw processor for it.
+    [[nodiscard]] bool read_head();
 
     int valid() override { return 1; }
     int read(void* into, size_t size, size_t count) override;
@@ -35,8 +49,26 @@ public:
     void* make_jas_stream() override { return nullptr; }
 
 private:
+    struct block {
+        std::uint64_t index = UINT64_MAX;  // UINT64_MAX: holds nothing
+        bool readable = false;  // false: the source refused it
+        std::uint64_t last_use = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    // The cached block `index` (read from the source when not cached, into
+    // the least recently used slot); null when the source refuses it.
+    const block* cached(std::uint64_t index);
+    // Copies `count` bytes at `offset` (which lie within the source) into
+    // `into` through the cached blocks; false, with `into` unspecified, when
+    // a block cannot be read.
+    bool copy(std::uint64_t offset, std::uint8_t* into, std::uint64_t count);
+
     const te::byte_source_i& m_source;
+    std::uint64_t m_block_size;
     std::uint64_t m_position = 0;  // 0..size
+    std::uint64_t m_uses = 0;
+    std::array<block, 4> m_blocks;
 };
 
 }  // namespace pix::raw

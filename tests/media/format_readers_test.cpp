@@ -117,16 +117,21 @@ std::uint64_t bytes_read_so_far()
 
 TEST(FormatReaders, ReadOnlyTheHeadOfALargeFile)
 {
-    // A photo's EXIF block lies in its first few KB; 4 MB of picture data
-    // follow. Reading the metadata must not read the picture data.
+    // A photo's EXIF block and a raw file's directories lie in their first
+    // few KB; 4 MB of picture data follow. Reading the metadata (a raw
+    // file's through LibRaw too, which reads blocks of 64 KB) must not read
+    // the picture data.
     const test_support::temp_folder folder;
     const std::string picture_data(4 << 20, '\x55');
     const struct {
         const char* name;
         std::string fixture;
+        std::uint64_t blocks = 0;  // LibRaw's
     } cases[] = {
         {"photo.jpg", "/photos/camera.jpg"},
         {"photo.tif", "/photos/little-endian.tif"},
+        {"camera.dng", "/raw/camera.dng", 1},
+        {"camera.raf", "/raw/camera.raf", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,7 +141,7 @@ TEST(FormatReaders, ReadOnlyTheHeadOfALargeFile)
         pix::image picture;
         const std::uint64_t before = bytes_read_so_far();
         EXPECT_TRUE(te::read_file_metadata(path, picture, set));
-        EXPECT_LT(bytes_read_so_far() - before, head.size() + 32 * 1024);
+        EXPECT_LT(bytes_read_so_far() - before, head.size() + 32 * 1024 + c.blocks * 68 * 1024);
         EXPECT_FALSE(set.is_null(prop::dimensions));
     }
 }

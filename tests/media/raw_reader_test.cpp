@@ -152,7 +152,9 @@ private:
 TEST(RawReader, ThumbnailFromASourceReadsOnlyWhereLibRawSeeks)
 {
     // The same thumbnail as from the bytes in memory, without reading the
-    // sensor data: the file's bytes are read at most once over.
+    // sensor data: LibRaw's reads come from blocks of 64 KB (each of these
+    // small files is one), each read once, and the walk of the directories
+    // reads them and the preview it takes besides.
     pix::codecs c;
     for (const char* name : {"camera.dng", "camera-turned.dng", "camera-large.dng", "camera-bitmap.dng",
                              "camera-previews.dng", "camera.cr2", "camera.raf", "camera.mrw"}) {
@@ -163,15 +165,41 @@ TEST(RawReader, ThumbnailFromASourceReadsOnlyWhereLibRawSeeks)
         prop::set from_memory;
         prop::set from_source;
         const counting_source source(bytes);
+        te::raw_preview used;
         const bool made = c.raw_thumbnail(pix::const_buffer(bytes), memory_thumbnail, from_memory, {300, 300});
-        EXPECT_EQ(c.raw_thumbnail(source, source_thumbnail, from_source, {300, 300}), made);
+        EXPECT_EQ(c.raw_thumbnail(source, source_thumbnail, from_source, {300, 300}, &used), made);
         EXPECT_EQ(from_source, from_memory);
         EXPECT_EQ(source_thumbnail.width, memory_thumbnail.width);
         EXPECT_TRUE(std::equal(source_thumbnail.pixels.data(),
                                source_thumbnail.pixels.data() + source_thumbnail.pixels.size(),
                                memory_thumbnail.pixels.data(),
                                memory_thumbnail.pixels.data() + memory_thumbnail.pixels.size()));
-        EXPECT_LE(source.bytes_read(), bytes.size());
+        EXPECT_LE(source.bytes_read(), bytes.size() + used.byte_count() + 1024);
+    }
+}
+
+TEST(RawReader, PropertiesFromASourceAreThoseFromMemoryWithoutTheSensorData)
+{
+    // Every sample, whole and followed by 4 MB that stand for a large
+    // sensor picture: LibRaw reads its directories in blocks of 64 KB and
+    // never the 4 MB.
+    const std::string padding(4 << 20, '\x55');
+    for (const char* name : {"camera.dng", "camera-turned.dng", "camera-large.dng", "camera-bitmap.dng",
+                             "camera-previews.dng", "camera.cr2", "camera.cr3", "camera.raf", "camera.mrw",
+                             "phase-one-loop.nef"}) {
+        const te::blob whole = raw_fixture(name);
+        const std::string head(reinterpret_cast<const char*>(whole.data()), whole.size());
+        for (const bool padded : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (padded ? " padded" : ""));
+            const te::blob bytes = test_pictures::blob_of(padded ? head + padding : head);
+            prop::set from_memory;
+            prop::set from_source;
+            const counting_source source(bytes);
+            EXPECT_EQ(pix::raw::read_properties(source, from_source),
+                      pix::raw::read_properties(pix::const_buffer(bytes), from_memory));
+            EXPECT_EQ(from_source, from_memory);
+            EXPECT_LE(source.bytes_read(), std::max<std::uint64_t>(whole.size(), 3 * 64 * 1024));
+        }
     }
 }
 
@@ -344,6 +372,7 @@ TEST(RawReader, RefusedFilesChangeNothing)
         pix::surface out;
         pix::image picture;
         EXPECT_FALSE(pix::raw::read_properties(pix::const_buffer(bytes), set));
+        EXPECT_FALSE(pix::raw::read_properties(te::memory_source(std::span(bytes.data(), bytes.size())), set));
         EXPECT_FALSE(c.raw_thumbnail(pix::const_buffer(bytes), out, set, {300, 300}));
         EXPECT_FALSE(c.load_raw(pix::const_buffer(bytes), picture, set, true));
         EXPECT_TRUE(set.empty());

@@ -1,7 +1,8 @@
 // tools/tsv-probe/reader_command.cpp: `tsv-probe reader FILE...` prints, for
 // each file, one JSON object on one line: the path, the reader that the
-// file-type table picks for it, whether that reading went to the end, and
-// how many properties it found.
+// file-type table picks for it, whether that reading went to the end, how
+// many properties it found, and the bytes the reading took from the file
+// (the process's read calls over it, /proc/self/io's rchar).
 #include "probe.h"
 
 #include "foundation/file_path.h"
@@ -9,10 +10,25 @@
 #include "metadata/image.h"
 #include "metadata/property_set.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace {
+
+// The bytes this process has read through read calls so far; 0 where the
+// kernel does not count them.
+std::uint64_t bytes_read_so_far()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
 
 std::string describe(const std::string& path)
 {
@@ -23,10 +39,13 @@ std::string describe(const std::string& path)
     const char* reader = index < rows.size() ? rows[index].name : "none";
     pix::image picture;
     prop::set set;
+    const std::uint64_t before = bytes_read_so_far();
     const bool done = te::read_file_metadata(file, picture, set);
+    const std::uint64_t read = bytes_read_so_far() - before;
     return "{\"path\":" + probe::json_quote(path) + ",\"reader\":" + probe::json_quote(reader)
         + ",\"done\":" + (done ? "true" : "false") + ",\"properties\":" + std::to_string(set.size())
-        + ",\"picture\":" + (picture.is_complete() ? "true" : "false") + "}";
+        + ",\"picture\":" + (picture.is_complete() ? "true" : "false")
+        + ",\"bytes_read\":" + std::to_string(read) + "}";
 }
 
 int run(std::span<char*> args)
