@@ -180,10 +180,10 @@ TEST(RawReader, ThumbnailFromASourceReadsOnlyWhereLibRawSeeks)
 
 TEST(RawReader, PropertiesFromASourceAreThoseFromMemoryWithoutTheSensorData)
 {
-    // Every sample, whole and followed by 4 MB that stand for a large
+    // Every sample, whole and followed by 1 MB that stand for a large
     // sensor picture: LibRaw reads its directories in blocks of 64 KB and
-    // never the 4 MB.
-    const std::string padding(4 << 20, '\x55');
+    // never the 1 MB.
+    const std::string padding(1 << 20, '\x55');
     for (const char* name : {"camera.dng", "camera-turned.dng", "camera-large.dng", "camera-bitmap.dng",
                              "camera-previews.dng", "camera.cr2", "camera.cr3", "camera.raf", "camera.mrw",
                              "phase-one-loop.nef"}) {
