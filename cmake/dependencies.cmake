@@ -16,6 +16,13 @@ endif()
 pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
                   libavformat libavcodec libavutil libswscale libswresample)
+# FFmpeg's headers only: the program opens its libraries when media is first
+# needed (media/ffmpeg_library.h) and links none of them, so no start maps
+# the demuxers' and codecs' libraries.
+add_library(tsv_ffmpeg_headers INTERFACE)
+target_include_directories(tsv_ffmpeg_headers SYSTEM INTERFACE ${FFMPEG_INCLUDE_DIRS})
+target_compile_options(tsv_ffmpeg_headers INTERFACE ${FFMPEG_CFLAGS_OTHER})
+target_link_libraries(tsv_ffmpeg_headers INTERFACE ${CMAKE_DL_LIBS})
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg libjpeg)
 pkg_check_modules(LIBRAW REQUIRED IMPORTED_TARGET libraw_r)
 pkg_check_modules(EXEMPI REQUIRED IMPORTED_TARGET exempi-2.0)
@@ -38,7 +45,7 @@ set(TSV_QT_LIBRARIES
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets
   Qt6::PrintSupport Qt6::DBus)
 set(TSV_SYSTEM_LIBRARIES
-  PkgConfig::SQLITE PkgConfig::FFMPEG PkgConfig::TURBOJPEG PkgConfig::LIBRAW
+  PkgConfig::SQLITE tsv_ffmpeg_headers PkgConfig::TURBOJPEG PkgConfig::LIBRAW
   PkgConfig::EXEMPI PkgConfig::EXPAT PkgConfig::OPENSSL PkgConfig::HUNSPELL
   PkgConfig::ZLIB PkgConfig::MINIZIP PkgConfig::CURL PkgConfig::LIBSECRET
   PkgConfig::PNG PkgConfig::TIFF PkgConfig::PULSE PkgConfig::GIO PkgConfig::SANE

@@ -7,19 +7,9 @@
 #include "media/audio_buffer.h"
 #include "media/av_format.h"
 #include "media/av_video_frames.h"
+#include "media/ffmpeg_library.h"
 #include "media/jpeg_encoder.h"
 #include "media/surface_transform.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/hwcontext.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/display.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
 
 #include <algorithm>
 #include <cmath>
@@ -58,11 +48,11 @@ double seconds(std::int64_t timestamp, AVRational base)
 // A decoder context for stream `index` with `codec`; null when it cannot be made.
 AVCodecContext* make_context(const AVFormatContext* context, int index, const AVCodec* codec)
 {
-    AVCodecContext* c = avcodec_alloc_context3(codec);
+    AVCodecContext* c = ff::avcodec_alloc_context3(codec);
     if (c == nullptr)
         return nullptr;
-    if (avcodec_parameters_to_context(c, context->streams[index]->codecpar) < 0) {
-        avcodec_free_context(&c);
+    if (ff::avcodec_parameters_to_context(c, context->streams[index]->codecpar) < 0) {
+        ff::avcodec_free_context(&c);
         return nullptr;
     }
     c->workaround_bugs = FF_BUG_AUTODETECT;
@@ -85,7 +75,7 @@ void download_hw_frame(av_frame& frame)
     if (frame->hw_frames_ctx == nullptr)
         return;
     av_frame copy;
-    if (av_hwframe_transfer_data(copy.get(), frame.get(), 0) < 0)
+    if (ff::av_hwframe_transfer_data(copy.get(), frame.get(), 0) < 0)
         return;
     copy->pts = frame->pts;
     copy->pkt_dts = frame->pkt_dts;
@@ -115,10 +105,10 @@ double stream_duration(const AVFormatContext* context, int index)
 int stream_quarter_turns(const AVFormatContext* context, int index)
 {
     const auto* matrix = reinterpret_cast<const std::int32_t*>(
-        av_stream_get_side_data(context->streams[index], AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+        ff::av_stream_get_side_data(context->streams[index], AV_PKT_DATA_DISPLAYMATRIX, nullptr));
     if (matrix == nullptr)
         return 0;
-    const double anticlockwise = av_display_rotation_get(matrix);
+    const double anticlockwise = ff::av_display_rotation_get(matrix);
     if (!std::isfinite(anticlockwise))
         return 0;
     const long quarters = std::lround(-anticlockwise / 90.0);
@@ -174,17 +164,17 @@ bool av_decode::open_video(const av_format& format, bool software_only, int want
 {
     const AVFormatContext* context = format.context;
     const AVCodec* codec = nullptr;
-    const int v = av_find_best_stream(format.context, AVMEDIA_TYPE_VIDEO, wanted, -1, &codec, 0);
+    const int v = ff::av_find_best_stream(format.context, AVMEDIA_TYPE_VIDEO, wanted, -1, &codec, 0);
     if (v < 0 || codec == nullptr || context->streams[v]->codecpar == nullptr)
         return false;
     m_video = make_context(context, v, codec);
     if (m_video == nullptr)
         return false;
-    if (!software_only && av_hwdevice_ctx_create(&m_hw_device, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0) == 0) {
-        m_video->hw_device_ctx = av_buffer_ref(m_hw_device);
+    if (!software_only && ff::av_hwdevice_ctx_create(&m_hw_device, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0) == 0) {
+        m_video->hw_device_ctx = ff::av_buffer_ref(m_hw_device);
         m_video->get_format = pick_hw_format;
     }
-    m_video_open = avcodec_open2(m_video, codec, nullptr) == 0;
+    m_video_open = ff::avcodec_open2(m_video, codec, nullptr) == 0;
     m_video_time_base = context->streams[v]->time_base;
     m_video_quarter_turns = stream_quarter_turns(context, v);
     m_video_stream = v;
@@ -195,14 +185,14 @@ void av_decode::open_audio(const av_format& format, int wanted)
 {
     const AVFormatContext* context = format.context;
     const AVCodec* codec = nullptr;
-    const int a = av_find_best_stream(format.context, AVMEDIA_TYPE_AUDIO, wanted, m_video_stream, &codec, 0);
+    const int a = ff::av_find_best_stream(format.context, AVMEDIA_TYPE_AUDIO, wanted, m_video_stream, &codec, 0);
     if (a < 0 || codec == nullptr || context->streams[a]->codecpar == nullptr)
         return;
     m_audio = make_context(context, a, codec);
     if (m_audio == nullptr)
         return;
     m_audio->request_sample_fmt = AV_SAMPLE_FMT_S16;  // a request a decoder may ignore
-    m_audio_open = avcodec_open2(m_audio, codec, nullptr) == 0;
+    m_audio_open = ff::avcodec_open2(m_audio, codec, nullptr) == 0;
     m_audio_time_base = context->streams[a]->time_base;
     m_audio_stream = a;
 }
@@ -224,7 +214,7 @@ void av_decode::list_streams(const av_format& format)
             continue;
         std::string title;
         const AVDictionaryEntry* entry = nullptr;
-        while ((entry = av_dict_get(s->metadata, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr)
+        while ((entry = ff::av_dict_get(s->metadata, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr)
             if (str::icmp(entry->key, "title") == 0)
                 title = entry->value != nullptr ? entry->value : "";
         if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
@@ -238,13 +228,20 @@ void av_decode::close()
 {
     m_video_open = false;
     m_audio_open = false;
-    sws_freeContext(m_scaler);
+    // A decoder that never opened anything holds nothing of FFmpeg's and
+    // must not load its libraries to free it.
+    if (m_scaler)
+        ff::sws_freeContext(m_scaler);
     m_scaler = nullptr;
-    swr_free(&m_resampler);
+    if (m_resampler)
+        ff::swr_free(&m_resampler);
     m_resampler_rate = 0;
-    avcodec_free_context(&m_video);
-    avcodec_free_context(&m_audio);
-    av_buffer_unref(&m_hw_device);
+    if (m_video)
+        ff::avcodec_free_context(&m_video);
+    if (m_audio)
+        ff::avcodec_free_context(&m_audio);
+    if (m_hw_device)
+        ff::av_buffer_unref(&m_hw_device);
     m_video_timestamps.reset();
     m_audio_timestamps.reset();
 }
@@ -253,7 +250,7 @@ void av_decode::receive_frames(AVCodecContext* decoder, int kind, av_queue<av_fr
 {
     for (;;) {
         av_frame frame;
-        if (avcodec_receive_frame(decoder, frame.get()) != 0)
+        if (ff::avcodec_receive_frame(decoder, frame.get()) != 0)
             return;
         frame.kind = kind;
         download_hw_frame(frame);
@@ -276,7 +273,7 @@ void av_decode::decode(av_queue<av_packet>& packets, av_queue<av_frame>& frames)
             const std::lock_guard hold(frames.lock);
             frames.clear();
         }
-        avcodec_flush_buffers(decoder);
+        ff::avcodec_flush_buffers(decoder);
         av_frame marker;
         marker.kind = av_frame::kind_flush;
         frames.push(std::move(marker));
@@ -284,10 +281,10 @@ void av_decode::decode(av_queue<av_packet>& packets, av_queue<av_frame>& frames)
     }
     if (packet->data == nullptr)
         return;
-    int result = avcodec_send_packet(decoder, packet.get());
+    int result = ff::avcodec_send_packet(decoder, packet.get());
     for (int round = 0; result == AVERROR(EAGAIN) && round < max_send_rounds; ++round) {
         receive_frames(decoder, packet.kind, frames);  // the decoder's output is full: empty it first
-        result = avcodec_send_packet(decoder, packet.get());
+        result = ff::avcodec_send_packet(decoder, packet.get());
     }
     if (result == 0)
         receive_frames(decoder, packet.kind, frames);
@@ -306,14 +303,15 @@ bool av_decode::scale_into(const AVFrame* frame, pix::surface& out, pix::sizei l
     const pix::sizei target = pix::sizei::scale_to_fit(shown, box, false);
     if (target.cx <= 0 || target.cy <= 0)
         return false;
-    m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                    target.cx, target.cy, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    m_scaler = ff::sws_getCachedContext(m_scaler, frame->width, frame->height,
+                                        static_cast<AVPixelFormat>(frame->format), target.cx, target.cy,
+                                        AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     pix::surface scaled;
     if (m_scaler == nullptr || !scaled.allocate(target.cx, target.cy, false))
         return false;
     std::uint8_t* const planes[1] = {scaled.pixels.data()};
     const int strides[1] = {scaled.stride};
-    if (sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) != target.cy)
+    if (ff::sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) != target.cy)
         return false;
     if (m_video_quarter_turns != 0)
         scaled = pix::turn_quarters(scaled, m_video_quarter_turns);
@@ -326,10 +324,10 @@ bool av_decode::scale_into(const AVFrame* frame, pix::surface& out, pix::sizei l
 
 bool av_decode::frame_at(pix::surface& out, AVCodecContext* decoder, av_packet& packet, double time, pix::sizei largest)
 {
-    if (decoder == nullptr || avcodec_send_packet(decoder, packet.get()) != 0)
+    if (decoder == nullptr || ff::avcodec_send_packet(decoder, packet.get()) != 0)
         return false;
     av_frame frame;
-    if (avcodec_receive_frame(decoder, frame.get()) != 0)
+    if (ff::avcodec_receive_frame(decoder, frame.get()) != 0)
         return false;
     const std::int64_t best = m_video_timestamps.best(frame->pts, frame->pkt_dts);
     double t = video_seconds(best == timestamp_tracker::none ? 0 : best);
@@ -358,7 +356,7 @@ bool av_decode::grab_frame(av_format& format, pix::surface& out, pix::sizei larg
     // to the start, and drop what the decoder holds.
     if (!format.seek(target, 0.0) && fraction > 0)
         return false;
-    avcodec_flush_buffers(m_video);
+    ff::avcodec_flush_buffers(m_video);
     // The first frame at or after the target; a clip that ends before it
     // (a single frame, a target past the last one) gives its last frame.
     av_frame last;
@@ -376,20 +374,20 @@ bool av_decode::grab_frame(av_format& format, pix::surface& out, pix::sizei larg
     for (int i = 0; i < max_grab_packets && !stop.stop_requested() && !format.at_end(); ++i) {
         if (!format.read_packet(packet) || packet->stream_index != m_video_stream)
             continue;
-        if (avcodec_send_packet(m_video, packet.get()) != 0)
+        if (ff::avcodec_send_packet(m_video, packet.get()) != 0)
             continue;
         av_frame frame;
-        if (avcodec_receive_frame(m_video, frame.get()) == 0 && reached(frame))
+        if (ff::avcodec_receive_frame(m_video, frame.get()) == 0 && reached(frame))
             return scaled(frame);
     }
     if (stop.stop_requested())
         return false;
     // What the decoder still holds at the end of the input.
     bool found = false;
-    if (format.at_end() && avcodec_send_packet(m_video, nullptr) == 0) {
-        for (av_frame frame; !found && avcodec_receive_frame(m_video, frame.get()) == 0; frame = av_frame())
+    if (format.at_end() && ff::avcodec_send_packet(m_video, nullptr) == 0) {
+        for (av_frame frame; !found && ff::avcodec_receive_frame(m_video, frame.get()) == 0; frame = av_frame())
             found = reached(frame) && scaled(frame);
-        avcodec_flush_buffers(m_video);
+        ff::avcodec_flush_buffers(m_video);
     }
     if (found)
         return true;
@@ -409,7 +407,7 @@ bool av_decode::grab_frame_synced(av_format& format, pix::surface& out, pix::siz
     const double target = std::floor(m * (m_end - m_start) / std::max(denominator, 1)) + m_start;
     if (!format.seek(target, 0.0))
         return false;
-    avcodec_flush_buffers(m_video);
+    ff::avcodec_flush_buffers(m_video);
     av_queue<av_packet> waiting;
     double anchor = -1.0;
     av_packet packet;
@@ -439,7 +437,7 @@ bool av_decode::frame_to_image(const av_frame& frame, pix::image& out) const
     const AVFrame* f = frame.get();
     if (f->width <= 0 || f->height <= 0 || f->data[0] == nullptr)
         return false;
-    SwsContext* scaler = sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+    SwsContext* scaler = ff::sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
                                         f->height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (scaler == nullptr)
         return false;
@@ -448,9 +446,10 @@ bool av_decode::frame_to_image(const av_frame& frame, pix::image& out) const
                         && [&] {
                                std::uint8_t* const planes[1] = {rows.pixels.data()};
                                const int strides[1] = {rows.stride};
-                               return sws_scale(scaler, f->data, f->linesize, 0, f->height, planes, strides) == f->height;
+                               return ff::sws_scale(scaler, f->data, f->linesize, 0, f->height, planes, strides) ==
+                                      f->height;
                            }();
-    sws_freeContext(scaler);
+    ff::sws_freeContext(scaler);
     if (!scaled)
         return false;
     te::blob bytes;
@@ -488,19 +487,19 @@ void av_decode::resample_into(const av_frame& frame, audio_buffer& buffer, int r
     if (!is_open() || m_audio == nullptr || frame->data[0] == nullptr || frame->nb_samples <= 0 || rate <= 0)
         return;
     if (m_resampler == nullptr || m_resampler_rate != rate) {
-        swr_free(&m_resampler);
+        ff::swr_free(&m_resampler);
         AVChannelLayout in{};
         if (frame->ch_layout.nb_channels > 0)
-            av_channel_layout_copy(&in, &frame->ch_layout);
+            ff::av_channel_layout_copy(&in, &frame->ch_layout);
         else
-            av_channel_layout_default(&in, std::max(m_audio->ch_layout.nb_channels, 1));
+            ff::av_channel_layout_default(&in, std::max(m_audio->ch_layout.nb_channels, 1));
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        const int made = swr_alloc_set_opts2(&m_resampler, &stereo, AV_SAMPLE_FMT_S16, rate, &in,
+        const int made = ff::swr_alloc_set_opts2(&m_resampler, &stereo, AV_SAMPLE_FMT_S16, rate, &in,
                                              static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0,
                                              nullptr);
-        av_channel_layout_uninit(&in);
-        if (made < 0 || swr_init(m_resampler) < 0) {
-            swr_free(&m_resampler);
+        ff::av_channel_layout_uninit(&in);
+        if (made < 0 || ff::swr_init(m_resampler) < 0) {
+            ff::swr_free(&m_resampler);
             return;  // the next frame tries again
         }
         m_resampler_rate = rate;
@@ -509,7 +508,7 @@ void av_decode::resample_into(const av_frame& frame, audio_buffer& buffer, int r
     const double t = audio_seconds(best == timestamp_tracker::none ? 0 : best);
     std::uint8_t* out[1] = {buffer.bytes.data() + buffer.used};
     const int room = buffer.free_space() / 4;
-    const int n = swr_convert(m_resampler, out, room, const_cast<const std::uint8_t**>(frame->extended_data),
+    const int n = ff::swr_convert(m_resampler, out, room, const_cast<const std::uint8_t**>(frame->extended_data),
                               frame->nb_samples);
     if (n <= 0)
         return;

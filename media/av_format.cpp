@@ -6,8 +6,8 @@
 #include "foundation/arithmetic.h"
 #include "foundation/text.h"
 #include "foundation/text_format.h"
-#include "media/av_logging.h"
 #include "media/av_packet.h"
+#include "media/ffmpeg_library.h"
 #include "metadata/file_source.h"
 #include "metadata/media_tables.h"
 #include "metadata/property_format.h"
@@ -15,13 +15,6 @@
 #include "metadata/picture_size.h"
 #include "metadata/property_set.h"
 #include "metadata/tag_text.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/mem.h>
-#include <libavutil/pixdesc.h>
-}
 
 #include <algorithm>
 #include <cstdio>
@@ -106,7 +99,7 @@ void read_entry(prop::set& set, const char* key, str::cached value)
 void read_tags(prop::set& set, const AVDictionary* tags)
 {
     const AVDictionaryEntry* entry = nullptr;
-    while ((entry = av_dict_get(tags, "", entry, AV_DICT_IGNORE_SUFFIX)))
+    while ((entry = ff::av_dict_get(tags, "", entry, AV_DICT_IGNORE_SUFFIX)))
         read_entry(set, entry->key, entry->value ? trimmed(entry->value) : str::cached());
 }
 
@@ -129,7 +122,7 @@ const char* bit_depth(int sample_format)
 
 str::cached codec_descriptor_name(AVCodecID id)
 {
-    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(id);
+    const AVCodecDescriptor* descriptor = ff::avcodec_descriptor_get(id);
     return descriptor ? str::string_pool::instance().intern_static(descriptor->name) : str::cached();
 }
 
@@ -179,10 +172,10 @@ av_format::~av_format() { close(); }
 void av_format::close()
 {
     if (context)
-        avformat_close_input(&context);
+        ff::avformat_close_input(&context);
     if (m_io) {
-        av_freep(&m_io->buffer);
-        avio_context_free(&m_io);
+        ff::av_freep(&m_io->buffer);
+        ff::avio_context_free(&m_io);
     }
     m_reader.reset();
     m_path = te::file_path();
@@ -191,36 +184,37 @@ void av_format::close()
 
 bool av_format::open(const te::file_path& path)
 {
-    route_ffmpeg_log();
     close();
+    if (!ff::load_all())
+        return false;  // the reason is in the log once
     auto file = std::make_unique<reader>();
     file->source = std::make_unique<te::file_source>(path.str());
     if (!file->source->is_open())
         return false;
-    auto* buffer = static_cast<std::uint8_t*>(av_mallocz(io_buffer_size + AV_INPUT_BUFFER_PADDING_SIZE));
+    auto* buffer = static_cast<std::uint8_t*>(ff::av_mallocz(io_buffer_size + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!buffer)
         return false;
-    m_io = avio_alloc_context(buffer, io_buffer_size, 0, file.get(), &reader::read, nullptr, &reader::seek);
-    AVFormatContext* opened = m_io ? avformat_alloc_context() : nullptr;
+    m_io = ff::avio_alloc_context(buffer, io_buffer_size, 0, file.get(), &reader::read, nullptr, &reader::seek);
+    AVFormatContext* opened = m_io ? ff::avformat_alloc_context() : nullptr;
     if (!opened) {
         if (m_io)
-            av_freep(&m_io->buffer);
+            ff::av_freep(&m_io->buffer);
         else
-            av_free(buffer);
-        avio_context_free(&m_io);
+            ff::av_free(buffer);
+        ff::avio_context_free(&m_io);
         return false;
     }
     opened->pb = m_io;
     opened->flags |= AVFMT_FLAG_CUSTOM_IO;
     opened->io_open = &refuse_nested_open;
-    opened->protocol_whitelist = av_strdup("none");
-    opened->format_whitelist = av_strdup(allowed_demuxers);
+    opened->protocol_whitelist = ff::av_strdup("none");
+    opened->format_whitelist = ff::av_strdup(allowed_demuxers);
     m_reader = std::move(file);
-    if (avformat_open_input(&opened, path.str().c_str(), nullptr, nullptr) != 0) {
+    if (ff::avformat_open_input(&opened, path.str().c_str(), nullptr, nullptr) != 0) {
         close();  // FFmpeg has freed the format context
         return false;
     }
-    avformat_find_stream_info(opened, nullptr);  // a file whose streams cannot all be analysed still opens
+    ff::avformat_find_stream_info(opened, nullptr);  // a file whose streams cannot all be analysed still opens
     context = opened;
     m_path = path;
     return true;
@@ -232,9 +226,9 @@ bool av_format::seek(double target, double reference)
         return false;
     const auto at = static_cast<std::int64_t>(target * AV_TIME_BASE);
     const int flags = target < reference ? AVSEEK_FLAG_BACKWARD : 0;
-    int result = avformat_seek_file(context, -1, INT64_MIN, at, INT64_MAX, flags);
+    int result = ff::avformat_seek_file(context, -1, INT64_MIN, at, INT64_MAX, flags);
     if (result < 0 && flags != 0)
-        result = avformat_seek_file(context, -1, INT64_MIN, at, INT64_MAX, 0);
+        result = ff::avformat_seek_file(context, -1, INT64_MIN, at, INT64_MAX, 0);
     m_at_end = result == AVERROR_EOF;
     return result >= 0;
 }
@@ -244,7 +238,7 @@ bool av_format::read_packet(av_packet& out)
     if (!context || m_at_end)
         return false;
     av_packet read;
-    const int result = av_read_frame(context, read.get());
+    const int result = ff::av_read_frame(context, read.get());
     m_at_end = result == AVERROR_EOF;
     if (result != 0)
         return false;
@@ -285,7 +279,7 @@ void av_format::read_stream_tags(prop::set& set) const
 {
     // Ogg keeps a file's tags with its streams: take those of the first
     // audio stream when the container itself has none.
-    if (av_dict_count(context->metadata) != 0)
+    if (ff::av_dict_count(context->metadata) != 0)
         return;
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream* stream = context->streams[i];
@@ -311,11 +305,11 @@ void av_format::read_stream_properties(prop::set& set, const AVStream* stream)
     if (!p)
         return;
     if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
-        if (avcodec_descriptor_get(p->codec_id))
+        if (ff::avcodec_descriptor_get(p->codec_id))
             set.set_text(prop::video_codec, codec_descriptor_name(p->codec_id));
         prop::set_picture_size(set, p->width, p->height);
         if (p->format >= 0 && p->format <= 192)
-            if (const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(p->format)))
+            if (const char* name = ff::av_get_pix_fmt_name(static_cast<AVPixelFormat>(p->format)))
                 set.set_text(prop::pixel_format, str::string_pool::instance().intern_static(name));
     } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
         set.set_text(prop::audio_codec, codec_descriptor_name(p->codec_id));

@@ -34,10 +34,10 @@ public:
     av_format();
     ~av_format() override;
 
-    // Closes what is open, then opens `path` for demuxing; FFmpeg's own
-    // messages go to the program's log from then on (route_ffmpeg_log).
-    // False, with nothing open, when the file cannot be read or no allowed
-    // demuxer accepts it.
+    // Closes what is open, then opens `path` for demuxing, loading FFmpeg's
+    // libraries on first use (media/ffmpeg_library.h). False, with nothing
+    // open, when they cannot be loaded (the reason goes to the log), the
+    // file cannot be read or no allowed demuxer accepts it.
     [[nodiscard]] bool open(const te::file_path& path);
 
     // Seeks every stream to `target` seconds; `reference` (the caller's

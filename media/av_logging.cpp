@@ -2,10 +2,7 @@
 #include "media/av_logging.h"
 
 #include "foundation/error_log.h"
-
-extern "C" {
-#include <libavutil/log.h>
-}
+#include "media/ffmpeg_library.h"
 
 #include <cstdarg>
 #include <mutex>
@@ -18,13 +15,13 @@ namespace {
 
 void log_ffmpeg_line(void* context, int level, const char* format, va_list args)
 {
-    if (level > av_log_get_level())
+    if (level > ff::av_log_get_level())
         return;
     char line[1024];
     int print_prefix = 1;
     va_list copy;
     va_copy(copy, args);
-    av_log_format_line2(context, level, format, copy, line, sizeof line, &print_prefix);
+    ff::av_log_format_line2(context, level, format, copy, line, sizeof line, &print_prefix);
     va_end(copy);
     std::string_view text(line);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
@@ -39,8 +36,8 @@ void route_ffmpeg_log()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        av_log_set_level(AV_LOG_WARNING);
-        av_log_set_callback(log_ffmpeg_line);
+        ff::av_log_set_level(AV_LOG_WARNING);
+        ff::av_log_set_callback(log_ffmpeg_line);
     });
 }
 

@@ -1,16 +1,14 @@
 // media/av_packet.cpp: owned FFmpeg packets.
 #include "media/av_packet.h"
 
-extern "C" {
-#include <libavcodec/packet.h>
-}
+#include "media/ffmpeg_library.h"
 
 #include <new>
 #include <utility>
 
 namespace te {
 
-av_packet::av_packet() : m_packet(av_packet_alloc())
+av_packet::av_packet() : m_packet(ff::av_packet_alloc())
 {
     if (m_packet == nullptr)
         throw std::bad_alloc();
@@ -18,7 +16,7 @@ av_packet::av_packet() : m_packet(av_packet_alloc())
 
 av_packet::~av_packet()
 {
-    av_packet_free(&m_packet);
+    ff::av_packet_free(&m_packet);
 }
 
 av_packet::av_packet(av_packet&& other) noexcept : av_packet()
@@ -28,8 +26,8 @@ av_packet::av_packet(av_packet&& other) noexcept : av_packet()
 
 av_packet& av_packet::operator=(av_packet&& other) noexcept
 {
-    av_packet_unref(m_packet);
-    av_packet_move_ref(m_packet, other.m_packet);
+    ff::av_packet_unref(m_packet);
+    ff::av_packet_move_ref(m_packet, other.m_packet);
     kind = std::exchange(other.kind, kind_data);
     return *this;
 }

@@ -2,11 +2,7 @@
 // a frame into packed YUV or BGRA pixels.
 #include "media/av_video_frames.h"
 
-extern "C" {
-#include <libavutil/frame.h>
-#include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
-}
+#include "media/ffmpeg_library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +32,7 @@ bool video_frame_buffer::reserve(int bytes)
 void av_video_frame::release()
 {
     const std::lock_guard guard(lock);
-    av_frame_unref(frame.get());
+    ff::av_frame_unref(frame.get());
     frame.kind = av_frame::kind_data;
     time = 0;
     width = 0;
@@ -47,7 +43,8 @@ void av_video_frame::release()
 av_video_frames::~av_video_frames()
 {
     flush();
-    sws_freeContext(m_scaler);
+    if (m_scaler)
+        ff::sws_freeContext(m_scaler);
 }
 
 int av_video_frames::count() const
@@ -181,14 +178,14 @@ void pack_half(const AVFrame* f, video_frame_buffer& b)
 void av_video_frames::scale_to_bgra(const av_video_frame& entry, video_frame_buffer& buffer)
 {
     const AVFrame* f = entry.frame.get();
-    m_scaler = sws_getCachedContext(m_scaler, entry.width, entry.height, static_cast<AVPixelFormat>(entry.format),
+    m_scaler = ff::sws_getCachedContext(m_scaler, entry.width, entry.height, static_cast<AVPixelFormat>(entry.format),
                                     buffer.width, buffer.height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr,
                                     nullptr);
     if (m_scaler == nullptr)
         return;  // the buffer keeps its old pixels
     std::uint8_t* const planes[1] = {buffer.pixels.get()};
     const int strides[1] = {buffer.stride};
-    sws_scale(m_scaler, f->data, f->linesize, 0, entry.height, planes, strides);
+    ff::sws_scale(m_scaler, f->data, f->linesize, 0, entry.height, planes, strides);
 }
 
 bool av_video_frames::copy_to_buffer(const av_video_frame& entry, const frame_sink_i& sink,

@@ -7,20 +7,10 @@
 #include "foundation/status.h"
 #include "media/av_decode.h"
 #include "media/av_format.h"
+#include "media/ffmpeg_library.h"
 #include "platform/staged_file.h"
 #include "platform/temp_ledger.h"
 #include "platform/write_fs.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/error.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
 
 #include <algorithm>
 #include <cerrno>
@@ -42,7 +32,7 @@ constexpr int mp4_io_buffer_size = 1 << 16;
 std::string ffmpeg_error(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    ff::av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -86,22 +76,22 @@ struct seam_output {
 };
 
 struct codec_deleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const { ff::avcodec_free_context(&c); }
 };
 struct frame_deleter {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const { ff::av_frame_free(&f); }
 };
 struct packet_deleter {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { ff::av_packet_free(&p); }
 };
 struct fifo_deleter {
-    void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
+    void operator()(AVAudioFifo* f) const { ff::av_audio_fifo_free(f); }
 };
 struct swr_deleter {
-    void operator()(SwrContext* s) const { swr_free(&s); }
+    void operator()(SwrContext* s) const { ff::swr_free(&s); }
 };
 struct sws_deleter {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
+    void operator()(SwsContext* s) const { ff::sws_freeContext(s); }
 };
 using codec_ptr = std::unique_ptr<AVCodecContext, codec_deleter>;
 using frame_ptr = std::unique_ptr<AVFrame, frame_deleter>;
@@ -131,13 +121,13 @@ public:
 
     ~conversion()
     {
-        av_channel_layout_uninit(&m_in_layout);
+        ff::av_channel_layout_uninit(&m_in_layout);
         if (m_mux != nullptr) {
             if (m_mux->pb != nullptr) {
-                av_freep(&m_mux->pb->buffer);
-                avio_context_free(&m_mux->pb);
+                ff::av_freep(&m_mux->pb->buffer);
+                ff::avio_context_free(&m_mux->pb);
             }
-            avformat_free_context(m_mux);
+            ff::avformat_free_context(m_mux);
         }
     }
     conversion(const conversion&) = delete;
@@ -155,13 +145,13 @@ public:
             add_audio_stream();
         add_cover_stream();
         copy_tags();
-        check(avformat_write_header(m_mux, nullptr), "Cannot start the MP4 file");
+        check(ff::avformat_write_header(m_mux, nullptr), "Cannot start the MP4 file");
         write_cover();
         if (!copy_packets())
             return false;
         drain();
-        check(av_write_trailer(m_mux), "Cannot finish the MP4 file");
-        avio_flush(m_mux->pb);
+        check(ff::av_write_trailer(m_mux), "Cannot finish the MP4 file");
+        ff::avio_flush(m_mux->pb);
         if (!m_output.failure.ok())
             fail(m_output.failure.text());
         return true;
@@ -187,15 +177,15 @@ private:
 
     void open_muxer(platform::write_file_i& file)
     {
-        check(avformat_alloc_output_context2(&m_mux, nullptr, "mp4", nullptr), "No MP4 muxer");
+        check(ff::avformat_alloc_output_context2(&m_mux, nullptr, "mp4", nullptr), "No MP4 muxer");
         m_output.file = &file;
-        auto* buffer = static_cast<std::uint8_t*>(av_malloc(mp4_io_buffer_size));
+        auto* buffer = static_cast<std::uint8_t*>(ff::av_malloc(mp4_io_buffer_size));
         if (buffer == nullptr)
             throw std::bad_alloc();
-        m_mux->pb = avio_alloc_context(buffer, mp4_io_buffer_size, 1, &m_output, nullptr, &seam_output::write,
+        m_mux->pb = ff::avio_alloc_context(buffer, mp4_io_buffer_size, 1, &m_output, nullptr, &seam_output::write,
                                        &seam_output::seek);
         if (m_mux->pb == nullptr) {
-            av_free(buffer);
+            ff::av_free(buffer);
             throw std::bad_alloc();
         }
         m_mux->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -203,20 +193,20 @@ private:
 
     AVStream* new_stream(AVCodecContext* encoder)
     {
-        AVStream* stream = avformat_new_stream(m_mux, nullptr);
+        AVStream* stream = ff::avformat_new_stream(m_mux, nullptr);
         if (stream == nullptr)
             throw std::bad_alloc();
-        check(avcodec_parameters_from_context(stream->codecpar, encoder), "Cannot describe a stream");
+        check(ff::avcodec_parameters_from_context(stream->codecpar, encoder), "Cannot describe a stream");
         stream->time_base = encoder->time_base;
         return stream;
     }
 
     codec_ptr new_encoder(const char* name)
     {
-        const AVCodec* codec = avcodec_find_encoder_by_name(name);
+        const AVCodec* codec = ff::avcodec_find_encoder_by_name(name);
         if (codec == nullptr)
             fail(std::string("The encoder ") + name + " is not available");
-        codec_ptr encoder(avcodec_alloc_context3(codec));
+        codec_ptr encoder(ff::avcodec_alloc_context3(codec));
         if (!encoder)
             throw std::bad_alloc();
         if ((m_mux->oformat->flags & AVFMT_GLOBALHEADER) != 0)
@@ -236,24 +226,24 @@ private:
         e->sample_aspect_ratio = {1, 1};
         e->framerate = m_frame_rate;
         e->time_base = av_inv_q(m_frame_rate);
-        av_opt_set(e->priv_data, "preset", x264_preset, 0);
-        av_opt_set(e->priv_data, "profile", "main", 0);
+        ff::av_opt_set(e->priv_data, "preset", x264_preset, 0);
+        ff::av_opt_set(e->priv_data, "profile", "main", 0);
         if (m_settings.quality > 0) {
             const int quality = std::clamp(m_settings.quality, 1, 100);
-            av_opt_set_double(e->priv_data, "crf", 51.0 * (100 - quality) / 100.0, 0);
+            ff::av_opt_set_double(e->priv_data, "crf", 51.0 * (100 - quality) / 100.0, 0);
         } else {
             e->bit_rate = video_bit_rate;
         }
-        check(avcodec_open2(e, e->codec, nullptr), "Cannot start the H.264 encoder");
+        check(ff::avcodec_open2(e, e->codec, nullptr), "Cannot start the H.264 encoder");
         m_video_out = new_stream(e);
         m_video_out->avg_frame_rate = m_frame_rate;
-        m_picture.reset(av_frame_alloc());
+        m_picture.reset(ff::av_frame_alloc());
         if (!m_picture)
             throw std::bad_alloc();
         m_picture->format = e->pix_fmt;
         m_picture->width = e->width;
         m_picture->height = e->height;
-        check(av_frame_get_buffer(m_picture.get(), 0), "Cannot hold a picture");
+        check(ff::av_frame_get_buffer(m_picture.get(), 0), "Cannot hold a picture");
     }
 
     void add_audio_stream()
@@ -265,10 +255,10 @@ private:
         e->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
         e->bit_rate = audio_bit_rate;
         e->time_base = {1, e->sample_rate};
-        check(avcodec_open2(e, e->codec, nullptr), "Cannot start the AAC encoder");
+        check(ff::avcodec_open2(e, e->codec, nullptr), "Cannot start the AAC encoder");
         m_audio_out = new_stream(e);
-        m_fifo.reset(av_audio_fifo_alloc(e->sample_fmt, 2, e->frame_size > 0 ? e->frame_size : 1024));
-        m_sound.reset(av_frame_alloc());
+        m_fifo.reset(ff::av_audio_fifo_alloc(e->sample_fmt, 2, e->frame_size > 0 ? e->frame_size : 1024));
+        m_sound.reset(ff::av_frame_alloc());
         if (!m_fifo || !m_sound)
             throw std::bad_alloc();
     }
@@ -282,10 +272,10 @@ private:
         const AVCodecID codec = m_cover_stream->codecpar->codec_id;
         if (codec != AV_CODEC_ID_MJPEG && codec != AV_CODEC_ID_PNG)
             return;
-        m_cover_out = avformat_new_stream(m_mux, nullptr);
+        m_cover_out = ff::avformat_new_stream(m_mux, nullptr);
         if (m_cover_out == nullptr)
             throw std::bad_alloc();
-        check(avcodec_parameters_copy(m_cover_out->codecpar, m_cover_stream->codecpar), "Cannot copy the cover");
+        check(ff::avcodec_parameters_copy(m_cover_out->codecpar, m_cover_stream->codecpar), "Cannot copy the cover");
         m_cover_out->codecpar->codec_tag = 0;
         m_cover_out->disposition = AV_DISPOSITION_ATTACHED_PIC;
     }
@@ -300,19 +290,20 @@ private:
                                                   "description", "date", "creation_time", "genre", "copyright"};
         const AVFormatContext* in = m_format.context;
         for (const char* key : carried) {
-            const AVDictionaryEntry* entry = av_dict_get(in->metadata, key, nullptr, 0);
+            const AVDictionaryEntry* entry = ff::av_dict_get(in->metadata, key, nullptr, 0);
             for (unsigned i = 0; entry == nullptr && i < in->nb_streams; ++i)
-                entry = av_dict_get(in->streams[i]->metadata, key, nullptr, 0);
+                entry = ff::av_dict_get(in->streams[i]->metadata, key, nullptr, 0);
             if (entry != nullptr && entry->value != nullptr && entry->value[0] != 0)
-                check(av_dict_set(&m_mux->metadata, key, entry->value, 0), "Cannot keep the tags");
+                check(ff::av_dict_set(&m_mux->metadata, key, entry->value, 0), "Cannot keep the tags");
         }
         if (m_video_out == nullptr)
             return;
-        const std::uint8_t* matrix = av_stream_get_side_data(in->streams[m_decode.video_stream()],
+        const std::uint8_t* matrix = ff::av_stream_get_side_data(in->streams[m_decode.video_stream()],
                                                              AV_PKT_DATA_DISPLAYMATRIX, nullptr);
         if (matrix == nullptr)
             return;
-        std::uint8_t* copy = av_stream_new_side_data(m_video_out, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t));
+        std::uint8_t* copy =
+            ff::av_stream_new_side_data(m_video_out, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t));
         if (copy == nullptr)
             throw std::bad_alloc();
         std::memcpy(copy, matrix, 9 * sizeof(std::int32_t));
@@ -322,12 +313,12 @@ private:
     {
         if (m_cover_out == nullptr)
             return;
-        packet_ptr packet(av_packet_clone(&m_cover_stream->attached_pic));
+        packet_ptr packet(ff::av_packet_clone(&m_cover_stream->attached_pic));
         if (!packet)
             throw std::bad_alloc();
         packet->stream_index = m_cover_out->index;
         packet->pts = packet->dts = 0;
-        check(av_interleaved_write_frame(m_mux, packet.get()), "Cannot write the cover");
+        check(ff::av_interleaved_write_frame(m_mux, packet.get()), "Cannot write the cover");
     }
 
     // Reads, decodes and encodes every packet; false when cancelled.
@@ -374,11 +365,11 @@ private:
 
     static void drain_decoder(AVCodecContext* decoder, av_queue<av_frame>& frames)
     {
-        if (avcodec_send_packet(decoder, nullptr) < 0)
+        if (ff::avcodec_send_packet(decoder, nullptr) < 0)
             return;
         for (;;) {
             av_frame frame;
-            if (avcodec_receive_frame(decoder, frame.get()) != 0)
+            if (ff::avcodec_receive_frame(decoder, frame.get()) != 0)
                 return;
             frames.push(std::move(frame));
         }
@@ -402,13 +393,13 @@ private:
     void encode_picture(const AVFrame& frame, double position)
     {
         AVCodecContext* e = m_video_encoder.get();
-        m_scaler.reset(sws_getCachedContext(m_scaler.release(), frame.width, frame.height,
+        m_scaler.reset(ff::sws_getCachedContext(m_scaler.release(), frame.width, frame.height,
                                             static_cast<AVPixelFormat>(frame.format), e->width, e->height,
                                             e->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
         if (!m_scaler)
             return;  // a picture the scaler cannot take is dropped, like a broken packet
-        check(av_frame_make_writable(m_picture.get()), "Cannot hold a picture");
-        if (sws_scale(m_scaler.get(), frame.data, frame.linesize, 0, frame.height, m_picture->data,
+        check(ff::av_frame_make_writable(m_picture.get()), "Cannot hold a picture");
+        if (ff::sws_scale(m_scaler.get(), frame.data, frame.linesize, 0, frame.height, m_picture->data,
                       m_picture->linesize) <= 0)
             return;
         // Frames sit on the output rate's grid; one that rounds onto the
@@ -451,20 +442,20 @@ private:
         if (!m_resampler)
             return;
         const int in_samples = frame != nullptr ? frame->nb_samples : 0;
-        const int room = swr_get_out_samples(m_resampler.get(), in_samples);
+        const int room = ff::swr_get_out_samples(m_resampler.get(), in_samples);
         if (room <= 0)
             return;
-        frame_ptr out(av_frame_alloc());
+        frame_ptr out(ff::av_frame_alloc());
         if (!out)
             throw std::bad_alloc();
         out->format = AV_SAMPLE_FMT_FLTP;
         out->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
         out->nb_samples = room;
-        check(av_frame_get_buffer(out.get(), 0), "Cannot hold sound");
-        const int got = swr_convert(m_resampler.get(), out->data, room,
+        check(ff::av_frame_get_buffer(out.get(), 0), "Cannot hold sound");
+        const int got = ff::swr_convert(m_resampler.get(), out->data, room,
                                     frame != nullptr ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
                                     in_samples);
-        if (got > 0 && av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(out->data), got) < got)
+        if (got > 0 && ff::av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(out->data), got) < got)
             throw std::bad_alloc();
     }
 
@@ -474,27 +465,27 @@ private:
     {
         AVChannelLayout layout{};
         if (frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame.ch_layout.nb_channels <= 0)
-            av_channel_layout_default(&layout, std::max(1, frame.ch_layout.nb_channels));
-        else if (av_channel_layout_copy(&layout, &frame.ch_layout) < 0)
+            ff::av_channel_layout_default(&layout, std::max(1, frame.ch_layout.nb_channels));
+        else if (ff::av_channel_layout_copy(&layout, &frame.ch_layout) < 0)
             return false;
         const bool same = m_resampler && frame.format == m_in_format && frame.sample_rate == m_in_rate &&
-                          av_channel_layout_compare(&layout, &m_in_layout) == 0;
+                          ff::av_channel_layout_compare(&layout, &m_in_layout) == 0;
         if (same) {
-            av_channel_layout_uninit(&layout);
+            ff::av_channel_layout_uninit(&layout);
             return true;
         }
         SwrContext* made = nullptr;
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         const int rate = m_audio_encoder->sample_rate;
-        if (swr_alloc_set_opts2(&made, &stereo, AV_SAMPLE_FMT_FLTP, rate, &layout,
+        if (ff::swr_alloc_set_opts2(&made, &stereo, AV_SAMPLE_FMT_FLTP, rate, &layout,
                                 static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr) < 0 ||
-            swr_init(made) < 0) {
-            swr_free(&made);
-            av_channel_layout_uninit(&layout);
+            ff::swr_init(made) < 0) {
+            ff::swr_free(&made);
+            ff::av_channel_layout_uninit(&layout);
             return false;
         }
         m_resampler.reset(made);
-        av_channel_layout_uninit(&m_in_layout);
+        ff::av_channel_layout_uninit(&m_in_layout);
         m_in_layout = layout;
         m_in_format = frame.format;
         m_in_rate = frame.sample_rate;
@@ -507,15 +498,16 @@ private:
     {
         AVCodecContext* e = m_audio_encoder.get();
         const int frame_size = e->frame_size > 0 ? e->frame_size : 1024;
-        while (av_audio_fifo_size(m_fifo.get()) >= frame_size || (last && av_audio_fifo_size(m_fifo.get()) > 0)) {
-            const int n = std::min(frame_size, av_audio_fifo_size(m_fifo.get()));
-            av_frame_unref(m_sound.get());
+        while (ff::av_audio_fifo_size(m_fifo.get()) >= frame_size ||
+               (last && ff::av_audio_fifo_size(m_fifo.get()) > 0)) {
+            const int n = std::min(frame_size, ff::av_audio_fifo_size(m_fifo.get()));
+            ff::av_frame_unref(m_sound.get());
             m_sound->format = e->sample_fmt;
             m_sound->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
             m_sound->sample_rate = e->sample_rate;
             m_sound->nb_samples = n;
-            check(av_frame_get_buffer(m_sound.get(), 0), "Cannot hold sound");
-            if (av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(m_sound->data), n) < n)
+            check(ff::av_frame_get_buffer(m_sound.get(), 0), "Cannot hold sound");
+            if (ff::av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(m_sound->data), n) < n)
                 fail("Cannot hold sound");
             m_sound->pts = m_samples_sent;
             m_samples_sent += n;
@@ -527,23 +519,23 @@ private:
     // packet it gives, each with its duration.
     void encode(AVCodecContext* encoder, const AVFrame* frame, AVStream* stream)
     {
-        const int sent = avcodec_send_frame(encoder, frame);
+        const int sent = ff::avcodec_send_frame(encoder, frame);
         if (sent == AVERROR_EOF)
             return;
         check(sent, "The encoder refused a frame");
-        packet_ptr packet(av_packet_alloc());
+        packet_ptr packet(ff::av_packet_alloc());
         if (!packet)
             throw std::bad_alloc();
         for (;;) {
-            const int got = avcodec_receive_packet(encoder, packet.get());
+            const int got = ff::avcodec_receive_packet(encoder, packet.get());
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
                 return;
             check(got, "The encoder failed");
             if (packet->duration <= 0)
                 packet->duration = encoder->codec_type == AVMEDIA_TYPE_VIDEO ? 1 : encoder->frame_size;
-            av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
+            ff::av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            if (const int written = av_interleaved_write_frame(m_mux, packet.get()); written < 0)
+            if (const int written = ff::av_interleaved_write_frame(m_mux, packet.get()); written < 0)
                 fail(m_output.failure.ok() ? "Cannot write the MP4 file: " + ffmpeg_error(written)
                                            : m_output.failure.text());
         }
@@ -617,6 +609,8 @@ convert_result av_converter::convert(const te::file_path& source, te::status_i& 
     const std::string target = destination.str();
     if (same_file(source.str(), target))
         return ended(convert_result::outcome::failed, "The converted file cannot replace its own source");
+    if (!ff::load_all())
+        return ended(convert_result::outcome::failed, ff::load_error());
     std::unique_ptr<platform::write_file_i> file;
     std::string temp;
     if (const platform::io_result r = platform::create_temp_in(fs, platform::folder_of(target), file, temp, ".mp4");

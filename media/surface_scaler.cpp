@@ -1,19 +1,18 @@
 // media/surface_scaler.cpp: bicubic resizing of BGRA surfaces.
 #include "media/surface_scaler.h"
 
+#include "media/ffmpeg_library.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
-
-extern "C" {
-#include <libswscale/swscale.h>
-}
 
 namespace pix {
 
 pix::surface_scaler::~surface_scaler()
 {
-    sws_freeContext(m_context);
+    if (m_context)  // a scaler never used has not loaded libswscale
+        te::ff::sws_freeContext(m_context);
 }
 
 namespace {
@@ -75,8 +74,10 @@ bool pix::surface_scaler::scale(const pix::surface& source, pix::surface& out, p
         pix::surface averaged;
         return average_blocks(source, fx, fy, averaged) && scale(averaged, out, target);
     }
-    m_context = sws_getCachedContext(m_context, source.width, source.height, AV_PIX_FMT_BGRA, target.cx, target.cy,
-                                     AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!te::ff::load(te::ff::library::swscale))
+        return false;
+    m_context = te::ff::sws_getCachedContext(m_context, source.width, source.height, AV_PIX_FMT_BGRA, target.cx,
+                                             target.cy, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (m_context == nullptr)
         return false;
     pix::surface scaled;
@@ -86,7 +87,8 @@ bool pix::surface_scaler::scale(const pix::surface& source, pix::surface& out, p
     const int source_strides[1] = {source.stride};
     std::uint8_t* const out_planes[1] = {scaled.pixels.data()};
     const int out_strides[1] = {scaled.stride};
-    if (sws_scale(m_context, source_planes, source_strides, 0, source.height, out_planes, out_strides) != target.cy)
+    if (te::ff::sws_scale(m_context, source_planes, source_strides, 0, source.height, out_planes, out_strides) !=
+        target.cy)
         return false;
     out = std::move(scaled);
     return true;

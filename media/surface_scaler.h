@@ -19,8 +19,8 @@ public:
 
     // `out` becomes `source` resized to `target` (a new pixel block, the
     // source's has_alpha, time 0). False, leaving `out` unchanged, when the
-    // source is invalid, the target size cannot be allocated or libswscale
-    // has no context for the sizes.
+    // source is invalid, the target size cannot be allocated, libswscale
+    // cannot be loaded (te::ff::load) or has no context for the sizes.
     [[nodiscard]] bool scale(const pix::surface& source, pix::surface& out, pix::sizei target);
 
 private:

@@ -6,7 +6,6 @@
 #include "shell/self_tests.h"
 
 #include "foundation/text.h"
-#include "media/av_logging.h"
 #include "metadata/xmp_writer.h"
 #include "self_test/fixtures.h"
 #include "self_test/test_catalogue.h"
@@ -109,7 +108,6 @@ int run_self_test(int argc, char** argv)
     char* qt_argv[] = {argv[0], nullptr};
     const QApplication app(qt_argc, qt_argv);
     std::setlocale(LC_NUMERIC, "C");
-    route_ffmpeg_log();
     (void)prop::xmp_io::initialise();
 
     null_async_strategy unused;

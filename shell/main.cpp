@@ -12,7 +12,6 @@
 #include "foundation/text_format.h"
 #include "foundation/known_folders.h"
 #include "foundation/program_version.h"
-#include "media/av_logging.h"
 #include "media/pulse_audio_output.h"
 #include "metadata/xmp_writer.h"
 #include "platform/instance_channel.h"
@@ -228,7 +227,6 @@ int main(int argc, char** argv)
     ui::install_map_module(ui::map_module_paths(QCoreApplication::applicationDirPath().toStdString()));
     std::setlocale(LC_NUMERIC, "C");
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    te::route_ffmpeg_log();
     prop::xmp_io::initialise();
     try {
         run_frame(app, argc, argv);

@@ -5,13 +5,10 @@
 #include "foundation/date.h"
 #include "foundation/error_log.h"
 #include "foundation/file_path.h"
+#include "media/ffmpeg_library.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 #include "support/temp_folder.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 #include <gtest/gtest.h>
 
@@ -25,7 +22,7 @@ te::file_path fixture(const char* name) { return te::file_path(std::string(TSV_F
 std::string text(const prop::set& set, const prop::key* key) { return set.get_text(key, "(none)"); }
 
 struct context_deleter {
-    void operator()(AVFormatContext* c) const { avformat_free_context(c); }
+    void operator()(AVFormatContext* c) const { te::ff::avformat_free_context(c); }
 };
 using context_ptr = std::unique_ptr<AVFormatContext, context_deleter>;
 
@@ -124,7 +121,7 @@ TEST(AvFormat, FfmpegMessagesGoToTheLogNotTheTerminal)
     testing::internal::CaptureStderr();
     te::av_format file;
     (void)file.open(te::file_path(cut));
-    av_log(nullptr, AV_LOG_INFO, "an information line\n");
+    te::ff::av_log(nullptr, AV_LOG_INFO, "an information line\n");
     const std::string terminal = testing::internal::GetCapturedStderr();
     EXPECT_EQ(terminal, "");
     const std::string log = te::log_stream().text();
@@ -174,8 +171,8 @@ TEST(AvFormat, ContainerTags)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
-        const context_ptr context(avformat_alloc_context());
-        av_dict_set(&context->metadata, c.key, c.value, 0);
+        const context_ptr context(te::ff::avformat_alloc_context());
+        te::ff::av_dict_set(&context->metadata, c.key, c.value, 0);
         context->duration = AV_NOPTS_VALUE;
         prop::set set;
         te::av_format::read_properties(set, context.get());
@@ -196,8 +193,8 @@ TEST(AvFormat, ContainerTags)
 
 TEST(AvFormat, ContainerDatesAndDuration)
 {
-    const context_ptr context(avformat_alloc_context());
-    av_dict_set(&context->metadata, "creation_time", "2019-07-14T10:20:30.000000Z", 0);
+    const context_ptr context(te::ff::avformat_alloc_context());
+    te::ff::av_dict_set(&context->metadata, "creation_time", "2019-07-14T10:20:30.000000Z", 0);
     context->duration = 90500000;  // 90.5 s
     prop::set set;
     te::av_format::read_properties(set, context.get());
@@ -205,8 +202,8 @@ TEST(AvFormat, ContainerDatesAndDuration)
     EXPECT_EQ(set.get_int(prop::duration, 0), 91);
     EXPECT_EQ(set.get_int(prop::streams, -1), -1);  // 0 streams reads as none
 
-    const context_ptr dated(avformat_alloc_context());
-    av_dict_set(&dated->metadata, "date", "2018-03-04", 0);
+    const context_ptr dated(te::ff::avformat_alloc_context());
+    te::ff::av_dict_set(&dated->metadata, "date", "2018-03-04", 0);
     prop::set date_set;
     te::av_format::read_properties(date_set, dated.get());
     EXPECT_EQ(date_set.get_date(prop::created, te::date_t()), date_of(2018, 3, 4, 0, 0, 0));
@@ -215,8 +212,8 @@ TEST(AvFormat, ContainerDatesAndDuration)
 
 TEST(AvFormat, StreamParameters)
 {
-    const context_ptr context(avformat_alloc_context());
-    AVStream* video = avformat_new_stream(context.get(), nullptr);
+    const context_ptr context(te::ff::avformat_alloc_context());
+    AVStream* video = te::ff::avformat_new_stream(context.get(), nullptr);
     video->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
     video->codecpar->codec_id = AV_CODEC_ID_HEVC;
     video->codecpar->width = 1920;
@@ -241,12 +238,12 @@ TEST(AvFormat, StreamParameters)
     };
     for (const auto& [format, expected] : depths) {
         SCOPED_TRACE(expected);
-        AVStream* audio = avformat_new_stream(context.get(), nullptr);
+        AVStream* audio = te::ff::avformat_new_stream(context.get(), nullptr);
         audio->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
         audio->codecpar->codec_id = AV_CODEC_ID_FLAC;
         audio->codecpar->sample_rate = 96000;
         audio->codecpar->format = format;
-        av_channel_layout_default(&audio->codecpar->ch_layout, 6);
+        te::ff::av_channel_layout_default(&audio->codecpar->ch_layout, 6);
         prop::set audio_set;
         te::av_format::read_stream_properties(audio_set, audio);
         EXPECT_EQ(text(audio_set, prop::audio_codec), "flac");

@@ -1,12 +1,8 @@
 // Tests of packet and frame queues and the timestamp choice.
 #include "media/av_frame.h"
 #include "media/av_queue.h"
+#include "media/ffmpeg_library.h"
 #include "media/timestamp_tracker.h"
-
-extern "C" {
-#include <libavcodec/packet.h>
-#include <libavutil/frame.h>
-}
 
 #include <gtest/gtest.h>
 
@@ -19,7 +15,7 @@ te::av_packet packet_of(int stream, std::int64_t pts, const char* bytes)
 {
     te::av_packet p;
     const int size = static_cast<int>(std::strlen(bytes));
-    EXPECT_EQ(av_new_packet(p.get(), size), 0);
+    EXPECT_EQ(te::ff::av_new_packet(p.get(), size), 0);
     std::memcpy(p->data, bytes, static_cast<std::size_t>(size));
     p->stream_index = stream;
     p->pts = pts;
@@ -83,7 +79,7 @@ TEST(AvQueue, FramesMoveTheirBuffersAndAQueueReleasesWhatItHolds)
         f->format = AV_PIX_FMT_GRAY8;
         f->width = 16;
         f->height = 16;
-        ASSERT_EQ(av_frame_get_buffer(f.get(), 0), 0);
+        ASSERT_EQ(te::ff::av_frame_get_buffer(f.get(), 0), 0);
         f->pts = i;
         f.kind = i == 2 ? te::av_frame::kind_flush : te::av_frame::kind_data;
         frames.push(std::move(f));

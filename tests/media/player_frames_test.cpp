@@ -2,11 +2,7 @@
 // conversion of a frame into the pixels of the video texture.
 #include "media/av_clock.h"
 #include "media/av_video_frames.h"
-
-extern "C" {
-#include <libavutil/frame.h>
-#include <libavutil/pixfmt.h>
-}
+#include "media/ffmpeg_library.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +129,7 @@ void make_frame(te::av_video_frame& e, int w, int h, AVPixelFormat format)
     f->width = w;
     f->height = h;
     f->format = format;
-    ASSERT_EQ(av_frame_get_buffer(f, 0), 0);
+    ASSERT_EQ(te::ff::av_frame_get_buffer(f, 0), 0);
     if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
