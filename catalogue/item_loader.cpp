@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_set>
@@ -78,12 +80,94 @@ namespace {
 
 }  // namespace
 
-struct item_loader::folder_scan {
-    folder_path folder;
-    const std::vector<str::cached>& names;
-    const std::atomic<std::uint32_t>* generation;
-    std::uint32_t generation_value;
-    bool show_hidden;
+// The files of one scan, handed out one at a time to the reading threads in
+// folder order. A folder is listed (its assembler made) by the first thread
+// that takes one of its files, and let go by the thread that finishes its
+// last one, which signals the database maintenance event. No thread waits
+// at the end of a folder for the others: each takes the next file, of
+// whichever folder it is.
+class item_loader::scan_queue final : public no_copy {
+public:
+    scan_queue(item_index_state& index, const item_index_state::files_by_folder& todo, bool show_hidden)
+        : m_index(index), m_todo(todo), m_folders(todo.size()), m_show_hidden(show_hidden)
+    {
+        m_starts.reserve(todo.size());
+        for (std::size_t f = 0; f < todo.size(); ++f) {
+            m_starts.push_back(m_total);
+            m_total += todo[f].second.size();
+            m_folders[f].left = todo[f].second.size();
+        }
+    }
+
+    std::size_t total() const { return m_total; }
+
+    // The next file to read; false when every file was taken.
+    bool take(std::size_t& file)
+    {
+        file = m_next++;
+        return file < m_total;
+    }
+
+    folder_path folder_of(std::size_t file) const { return m_todo[folder_index(file)].first; }
+    str::cached name_of(std::size_t file) const
+    {
+        const std::size_t f = folder_index(file);
+        return m_todo[f].second[file - m_starts[f]];
+    }
+
+    // The assembled listing of the folder of `file`, made on first use;
+    // null when listing the folder failed (logged once).
+    const item_assembler* assembler_of(std::size_t file)
+    {
+        const std::size_t f = folder_index(file);
+        folder_state& state = m_folders[f];
+        const std::lock_guard hold(state.mutex);
+        if (!state.tried) {
+            state.tried = true;
+            try {
+                state.assembler = std::make_unique<const item_assembler>(m_index, m_todo[f].first, m_show_hidden);
+            } catch (const std::exception& error) {
+                log_exception(scan_place, error);
+            }
+        }
+        return state.assembler.get();
+    }
+
+    // Counts `file` done; the last file of its folder lets the listing go
+    // and has the database write the folder's rows.
+    void finish(std::size_t file)
+    {
+        folder_state& state = m_folders[folder_index(file)];
+        if (--state.left != 0)
+            return;
+        {
+            const std::lock_guard hold(state.mutex);
+            state.assembler.reset();
+        }
+        m_index.context().events.database_maintenance.set();
+    }
+
+private:
+    struct folder_state {
+        std::mutex mutex;  // guards tried and assembler
+        bool tried = false;
+        std::unique_ptr<const item_assembler> assembler;
+        std::atomic<std::size_t> left{0};  // files not yet done
+    };
+
+    std::size_t folder_index(std::size_t file) const
+    {
+        return static_cast<std::size_t>(std::upper_bound(m_starts.begin(), m_starts.end(), file) - m_starts.begin()) -
+               1;
+    }
+
+    item_index_state& m_index;
+    const item_index_state::files_by_folder& m_todo;
+    std::vector<folder_state> m_folders;  // by folder of m_todo
+    std::vector<std::size_t> m_starts;    // by folder: the number of its first file
+    std::size_t m_total = 0;
+    std::atomic<std::size_t> m_next{0};
+    bool m_show_hidden;
 };
 
 item_loader::item_loader(item_index_state& index, async_strategy& async, unsigned reading_threads,
@@ -162,38 +246,36 @@ void item_loader::index_folders(const te::index_folders& folders, const std::ato
     m_async.queue_database([keys = std::move(keys)](database& db) { db.cleanup(keys); });
 }
 
-std::int32_t item_loader::scan_folder(const folder_scan& job)
+std::int32_t item_loader::scan_files(scan_queue& queue, const std::atomic<std::uint32_t>* generation,
+                                     std::uint32_t generation_value)
 {
-    const item_assembler assembler(m_index, job.folder, job.show_hidden);
-    std::atomic<std::size_t> next{0};
     std::atomic<std::int32_t> stored{0};
     std::atomic<bool> stop{false};
     auto read_files = [&] {
         try {
             pix::codecs reader(m_index.context().closing_token());
-            for (;;) {
-                if (stop || !is_current(job.generation, job.generation_value))
-                    return;
-                const std::size_t i = next++;
-                if (i >= job.names.size())
-                    return;
-                ++m_index.context().jobs.items_indexed;
-                try {
-                    if (scan_file(reader, assembler, job.folder, job.names[i]))
-                        ++stored;
-                } catch (const std::exception& error) {
-                    log_exception(scan_place, error);
+            std::size_t file = 0;
+            while (!stop && is_current(generation, generation_value) && queue.take(file)) {
+                if (const item_assembler* assembler = queue.assembler_of(file)) {
+                    ++m_index.context().jobs.items_indexed;
+                    try {
+                        if (scan_file(reader, *assembler, queue.folder_of(file), queue.name_of(file)))
+                            ++stored;
+                    } catch (const std::exception& error) {
+                        log_exception(scan_place, error);
+                    }
+                    if (m_progress.index_later)
+                        stop = true;
+                    else
+                        ++m_progress.scan_done;
                 }
-                if (m_progress.index_later)
-                    stop = true;
-                else
-                    ++m_progress.scan_done;
+                queue.finish(file);
             }
         } catch (const std::exception& error) {
             log_exception(scan_place, error);
         }
     };
-    const std::size_t helpers = std::min<std::size_t>(m_reading_threads, job.names.size());
+    const std::size_t helpers = std::min<std::size_t>(m_reading_threads, queue.total());
     run_on_threads(helpers, [&](std::size_t) { read_files(); });
     return stored;
 }
@@ -209,18 +291,11 @@ std::int32_t item_loader::scan_pending(const std::atomic<std::uint32_t>* generat
     m_progress.scan_total = static_cast<std::int32_t>(total);
     m_progress.scan_done = static_cast<std::int32_t>(total - std::min(total, waiting));
     std::int32_t stored = 0;
-    for (const auto& [folder, names] : todo) {
-        if (!is_current(generation, generation_value))
-            break;
-        try {
-            stored += scan_folder({folder, names, generation, generation_value, show_hidden});
-        } catch (const std::exception& error) {
-            log_exception(scan_place, error);
-        }
-        m_index.context().events.database_maintenance.set();
-        if (m_progress.index_later)
-            break;  // each scan reads one file from now on
+    if (is_current(generation, generation_value)) {
+        scan_queue queue(m_index, todo, show_hidden);
+        stored = scan_files(queue, generation, generation_value);
     }
+    m_index.context().events.database_maintenance.set();
     m_progress.files_read += stored;
     m_progress.scan_total = 0;
     m_progress.scan_done = 0;

@@ -4,11 +4,13 @@
 //    the photo, video and audio files found as the index's path rows and
 //    posts the database cleanup for them;
 //  - scan_pending reads the metadata, embedded thumbnail and signature of
-//    every listed file that the index knows nothing about, a folder at a
-//    time: the files of a folder are read on every core (one `codecs` per
-//    reading thread), stored in the index, and the database maintenance
-//    event is signalled after the folder, so that each folder is written in
-//    one transaction;
+//    every listed file that the index knows nothing about, on every core
+//    (one `codecs` per reading thread), in folder order, and stores them in
+//    the index: each thread takes the next file as soon as it is done with
+//    one, whichever folder it is in, so that no core waits at the end of a
+//    folder for the slowest file; each folder is listed once, by the first
+//    thread to reach it, and the database maintenance event is signalled
+//    as the last file of a folder is done;
 //  - run_pass does both, the scan only while it holds the cross-process
 //    indexing lock;
 //  - refresh_items and load_thumbnails look after the items on screen
@@ -116,8 +118,7 @@ public:
                        std::uint32_t generation_value, bool show_hidden = false);
 
     // Reads every file of the path rows that has no stored row (or an empty
-    // one) into the index, a folder at a time. Returns the number of files
-    // stored.
+    // one) into the index. Returns the number of files stored.
     std::int32_t scan_pending(const std::atomic<std::uint32_t>* generation, std::uint32_t generation_value,
                               bool show_hidden = false);
 
@@ -184,10 +185,12 @@ public:
     indexing_progress& progress() { return m_progress; }
 
 private:
-    struct folder_scan;
+    class scan_queue;
     struct shown_folder;
     bool is_current(const std::atomic<std::uint32_t>* generation, std::uint32_t value) const;
-    std::int32_t scan_folder(const folder_scan& job);
+    // Reads the files of `queue` on the reading threads; the number stored.
+    std::int32_t scan_files(scan_queue& queue, const std::atomic<std::uint32_t>* generation,
+                            std::uint32_t generation_value);
     bool scan_file(pix::codecs& reader, const item_assembler& assembler, folder_path folder, str::cached name);
     // Calls `then` with `properties` completed with their place names: at
     // once when they need none, else on the locations thread after the

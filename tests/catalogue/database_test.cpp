@@ -160,6 +160,50 @@ TEST_F(Database, CreatesTheFileAndReopensItUnchanged)
     EXPECT_EQ(run->db.errors(), 0);
 }
 
+// A new file gets large pages, so that a thumbnail fills a few of them and
+// a flush writes few log frames; a file made with smaller pages by an earlier
+// version keeps them, and its rows, and takes new rows and thumbnails.
+TEST_F(Database, NewFilesUseLargePagesAndOlderFilesKeepTheirs)
+{
+    struct page_case {
+        const char* made_before;  // SQL run on the file before the program opens it; "" for none
+        std::int64_t page_size;
+    };
+    const page_case cases[] = {
+        {"", 16384},
+        {"PRAGMA page_size = 2048; PRAGMA journal_mode = WAL; "
+         "CREATE TABLE item_flags (path TEXT NOT NULL PRIMARY KEY, flag INTEGER NOT NULL); "
+         "INSERT INTO item_flags VALUES ('/photos/old.jpg', 2);",
+         2048},
+    };
+    for (const page_case& c : cases) {
+        SCOPED_TRACE(c.page_size);
+        run.reset();
+        std::filesystem::remove(db_path());
+        std::filesystem::remove(db_path() + "-wal");
+        std::filesystem::remove(db_path() + "-shm");
+        if (*c.made_before)
+            execute(c.made_before);
+        run = std::make_unique<run_state>();
+        open();
+        ASSERT_TRUE(run->db.is_open());
+        store("a.jpg", titled("x", 3), 7, tiny_png());
+        run->db.flush_writes();
+        restart();
+        EXPECT_EQ(query_int("pragma page_size"), c.page_size);
+        EXPECT_EQ(query_text("pragma journal_mode"), "wal");
+        prop::set properties;
+        te::image_signature sig;
+        ASSERT_TRUE(find("a.jpg", properties, sig));
+        EXPECT_EQ(properties, titled("x", 3));
+        EXPECT_EQ(sig, signature(7));
+        EXPECT_EQ(run->db.load_thumbnail(key("a.jpg")).width(), 1u);
+        if (*c.made_before)
+            EXPECT_EQ(run->db.load_item_flag("/photos/old.jpg"), 2);
+        EXPECT_EQ(run->db.errors(), 0);
+    }
+}
+
 TEST_F(Database, StoresRecordsOfTheStorableTypesOnly)
 {
     open();
@@ -334,7 +378,8 @@ TEST_F(Database, CorruptFileIsMovedAsideAndANewOneMade)
 // by garbage: the first page of item_properties, and with `flag_damage`
 // the pages that hold the flag of "/flagged/path-150...".
 struct DamagedDatabase : Database {
-    static std::string flagged(int i) { return "/flagged/path-" + std::to_string(i) + std::string(40, 'x'); }
+    // Long paths, so that the 300 flags span many pages of the file.
+    static std::string flagged(int i) { return "/flagged/path-" + std::to_string(i) + std::string(400, 'x'); }
 
     void make(bool flag_damage)
     {

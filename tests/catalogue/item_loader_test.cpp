@@ -189,6 +189,41 @@ TEST_F(ItemLoader, ManyReadingThreadsStoreEveryFileAlike)
     EXPECT_TRUE(context.crash_files.in_progress().empty());
 }
 
+// The reading threads move from folder to folder without waiting for each
+// other: folders of unequal sizes, the same names in each, a different
+// photo in every other folder, so that a file read with the listing of
+// another folder would show. Files stored before are not read again.
+TEST_F(ItemLoader, ReadingThreadsCrossFoldersAndEachFileKeepsItsFolder)
+{
+    const std::string photos[] = {fixture("camera.jpg"), fixture("latin1.jpg")};
+    const int sizes[] = {1, 6, 2, 9, 3};
+    int files = 0;
+    for (int f = 0; f < 5; ++f)
+        for (int i = 0; i < sizes[f]; ++i, ++files)
+            dir.write("trip/day" + std::to_string(f) + "/p" + std::to_string(i) + ".jpg", photos[f % 2]);
+    EXPECT_EQ(index_pass(including({"trip/day1"})), 6);
+    (void)context.events.database_maintenance.try_wait();
+
+    EXPECT_EQ(index_pass(including({"trip"}), 4), files - 6);
+    EXPECT_TRUE(context.events.database_maintenance.try_wait());
+    EXPECT_EQ(index.stored_count(), static_cast<std::size_t>(files));
+    for (int f = 0; f < 5; ++f)
+        for (int i = 0; i < sizes[f]; ++i) {
+            const std::string name = "trip/day" + std::to_string(f) + "/p" + std::to_string(i) + ".jpg";
+            EXPECT_EQ(std::string(stored(name).get_text(prop::camera, "")) == "Canon EOS 5D", f % 2 == 0) << name;
+        }
+    EXPECT_TRUE(context.crash_files.in_progress().empty());
+
+    // "Index later" stops every thread after the file in its hand.
+    te::item_index_state fresh(context);
+    te::item_loader loader(fresh, async, 4);
+    loader.index_folders(including({"trip"}), nullptr, 0);
+    loader.progress().index_later = true;
+    const std::int32_t read = loader.scan_pending(nullptr, 0);
+    EXPECT_GE(read, 1);
+    EXPECT_LE(read, 4);
+}
+
 TEST_F(ItemLoader, CoordinatesWithoutPlaceAreLookedUpBeforeStoring)
 {
     dir.write("trip/beach.jpg", fixture("latin1.jpg"));
