@@ -36,6 +36,12 @@ pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
+# libpulse's headers only: the program opens it when sound is first played
+# (media/pulse_library.h).
+add_library(tsv_pulse_headers INTERFACE)
+target_include_directories(tsv_pulse_headers SYSTEM INTERFACE ${PULSE_INCLUDE_DIRS})
+target_compile_options(tsv_pulse_headers INTERFACE ${PULSE_CFLAGS_OTHER})
+target_link_libraries(tsv_pulse_headers INTERFACE ${CMAKE_DL_LIBS})
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0 gio-unix-2.0)
 pkg_check_modules(SANE REQUIRED IMPORTED_TARGET sane-backends)
 
@@ -48,6 +54,6 @@ set(TSV_SYSTEM_LIBRARIES
   PkgConfig::SQLITE tsv_ffmpeg_headers PkgConfig::TURBOJPEG PkgConfig::LIBRAW
   PkgConfig::EXEMPI PkgConfig::EXPAT PkgConfig::OPENSSL PkgConfig::HUNSPELL
   PkgConfig::ZLIB PkgConfig::MINIZIP PkgConfig::CURL PkgConfig::LIBSECRET
-  PkgConfig::PNG PkgConfig::TIFF PkgConfig::PULSE PkgConfig::GIO PkgConfig::SANE
+  PkgConfig::PNG PkgConfig::TIFF tsv_pulse_headers PkgConfig::GIO PkgConfig::SANE
   gif Threads::Threads)
 set(TSV_LIBRARIES ${TSV_QT_LIBRARIES} ${TSV_SYSTEM_LIBRARIES})
