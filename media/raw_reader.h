@@ -25,9 +25,9 @@ namespace pix::raw {
 // `set` unchanged, when LibRaw cannot open the bytes.
 [[nodiscard]] bool read_properties(const_buffer bytes, prop::set& set);
 // The same read from `source`, only where LibRaw seeks (its directories,
-// never the sensor data), in blocks of 64 KB; false when the source refuses
-// the first block. A block the source refuses later reads as nothing, as
-// the end of a file cut short does.
+// never the sensor data): the first 64 KB and blocks of 16 KB elsewhere;
+// false when the source refuses the first 64 KB. A block the source refuses
+// later reads as nothing, as the end of a file cut short does.
 [[nodiscard]] bool read_properties(const te::byte_source_i& source, prop::set& set);
 
 // The EXIF orientation (2..8) of LibRaw's flip code (the inverse of the

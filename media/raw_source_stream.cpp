@@ -8,8 +8,9 @@
 
 namespace pix::raw {
 
-source_stream::source_stream(const te::byte_source_i& source, std::uint64_t block_size)
-    : m_source(source), m_block_size(std::max<std::uint64_t>(block_size, 1))
+source_stream::source_stream(const te::byte_source_i& source, std::uint64_t block_size, std::uint64_t head_blocks)
+    : m_source(source), m_block_size(std::max<std::uint64_t>(block_size, 1)),
+      m_head_blocks(std::max<std::uint64_t>(head_blocks, 1))
 {
 }
 
@@ -18,8 +19,24 @@ bool source_stream::read_head()
     return m_source.size() != 0 && cached(0) != nullptr;
 }
 
+void source_stream::fill(block& b, std::uint64_t index, std::uint64_t count)
+{
+    const std::uint64_t start = index * m_block_size;
+    b.index = index;
+    b.last_use = ++m_uses;
+    b.bytes.resize(static_cast<std::size_t>(std::min(count, m_source.size() - start)));
+    b.readable = m_source.read(start, b.bytes);
+    if (!b.readable)
+        b.bytes.clear();
+}
+
 const source_stream::block* source_stream::cached(std::uint64_t index)
 {
+    if (index < m_head_blocks) {
+        if (m_head.index != 0)
+            fill(m_head, 0, m_head_blocks * m_block_size);
+        return m_head.readable ? &m_head : nullptr;
+    }
     block* slot = &m_blocks[0];
     for (block& b : m_blocks) {
         if (b.index == index) {
@@ -29,13 +46,7 @@ const source_stream::block* source_stream::cached(std::uint64_t index)
         if (b.last_use < slot->last_use)
             slot = &b;
     }
-    const std::uint64_t start = index * m_block_size;
-    slot->index = index;
-    slot->last_use = ++m_uses;
-    slot->bytes.resize(static_cast<std::size_t>(std::min(m_block_size, m_source.size() - start)));
-    slot->readable = m_source.read(start, slot->bytes);
-    if (!slot->readable)
-        slot->bytes.clear();
+    fill(*slot, index, m_block_size);
     return slot->readable ? slot : nullptr;
 }
 
@@ -45,7 +56,7 @@ bool source_stream::copy(std::uint64_t offset, std::uint8_t* into, std::uint64_t
         const block* b = cached(offset / m_block_size);
         if (b == nullptr)
             return false;
-        const std::uint64_t within = offset % m_block_size;
+        const std::uint64_t within = offset - b->index * m_block_size;
         const std::uint64_t n = std::min(count, b->bytes.size() - within);
         std::memcpy(into, b->bytes.data() + within, static_cast<std::size_t>(n));
         into += n;
@@ -62,9 +73,10 @@ int source_stream::read(void* into, size_t size, size_t count)
         return 0;
     const std::uint64_t asked = count > left / size ? left : std::uint64_t{size} * count;
     auto* out = static_cast<std::uint8_t*>(into);
-    // A preview or a maker note: straight from the source, past the blocks.
-    const bool read = asked >= m_block_size ? m_source.read(m_position, {out, static_cast<std::size_t>(asked)})
-                                            : copy(m_position, out, asked);
+    // A preview or a maker note past the head: straight from the source.
+    const bool direct = asked >= m_block_size && m_position + asked > m_head_blocks * m_block_size;
+    const bool read = direct ? m_source.read(m_position, {out, static_cast<std::size_t>(asked)})
+                             : copy(m_position, out, asked);
     if (!read)
         return 0;
     m_position += asked;

@@ -218,11 +218,6 @@ int main(int argc, char** argv)
     if (!gpu_wanted())
         platform::prefer_software_rendering();
     platform::set_thread_name("main");
-#ifdef TSV_WEB_MAP
-    // The map module's web engine draws through OpenGL contexts shared with
-    // the windows', which must be asked for before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-#endif
     QApplication app(argc, argv);
     ui::install_map_module(ui::map_module_paths(QCoreApplication::applicationDirPath().toStdString()));
     std::setlocale(LC_NUMERIC, "C");

@@ -7,10 +7,16 @@
 #include "web/map_scripts.h"
 
 #include <QLibrary>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 
 #include <filesystem>
 #include <memory>
 #include <utility>
+
+// Qt GUI's setter of its global share context (exported; declared in Qt's
+// private headers, as Qt WebEngine uses it).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace ui {
 namespace {
@@ -18,6 +24,27 @@ namespace {
 std::vector<std::string> module_paths;
 bool module_tried = false;
 map_module_entry module_entry = nullptr;
+
+// Qt WebEngine composites its pages through OpenGL contexts shared with
+// Qt's global share context. Asked for at start (Qt::AA_ShareOpenGLContexts),
+// Qt makes that context on every start, before the first window, at a cost
+// of about 0.1 s on a software driver; made here, before the engine loads,
+// only a start that shows a map pays for it. Kept for the life of the
+// program. Should the driver refuse a context, the engine draws without
+// OpenGL.
+void make_global_share_context()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto* shared = new QOpenGLContext;
+    shared->setFormat(QSurfaceFormat::defaultFormat());
+    if (!shared->create()) {
+        delete shared;
+        te::log_line("the map's shared OpenGL context could not be made; the map draws without OpenGL");
+        return;
+    }
+    qt_gl_set_global_share_context(shared);
+}
 
 // The entry of the first module in `module_paths` that loads and has one;
 // null when none does. Tries once: a failed load costs its time once.
@@ -34,6 +61,7 @@ map_module_entry load_module_entry()
         found = true;
         // Never unloaded: its pages and the engine live as long as the program.
         QLibrary library(QString::fromStdString(path));
+        make_global_share_context();
         if (!library.load()) {
             te::log_line("the map module could not be loaded: " + library.errorString().toStdString());
             continue;

@@ -119,7 +119,7 @@ TEST(FormatReaders, ReadOnlyTheHeadOfALargeFile)
 {
     // A photo's EXIF block and a raw file's directories lie in their first
     // few KB; 4 MB of picture data follow. Reading the metadata (a raw
-    // file's through LibRaw too, which reads blocks of 64 KB) must not read
+    // file's through LibRaw too, which reads its first 64 KB) must not read
     // the picture data.
     const test_support::temp_folder folder;
     const std::string picture_data(4 << 20, '\x55');

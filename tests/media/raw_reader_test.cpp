@@ -152,9 +152,10 @@ private:
 TEST(RawReader, ThumbnailFromASourceReadsOnlyWhereLibRawSeeks)
 {
     // The same thumbnail as from the bytes in memory, without reading the
-    // sensor data: LibRaw's reads come from blocks of 64 KB (each of these
-    // small files is one), each read once, and the walk of the directories
-    // reads them and the preview it takes besides.
+    // sensor data: LibRaw's reads come from the file's first 64 KB (all of
+    // each of these small files) and blocks after it, each read once, and
+    // the walk of the directories reads them and the preview it takes
+    // besides.
     pix::codecs c;
     for (const char* name : {"camera.dng", "camera-turned.dng", "camera-large.dng", "camera-bitmap.dng",
                              "camera-previews.dng", "camera.cr2", "camera.raf", "camera.mrw"}) {
@@ -180,10 +181,10 @@ TEST(RawReader, ThumbnailFromASourceReadsOnlyWhereLibRawSeeks)
 
 TEST(RawReader, PropertiesFromASourceAreThoseFromMemoryWithoutTheSensorData)
 {
-    // Every sample, whole and followed by 4 MB that stand for a large
-    // sensor picture: LibRaw reads its directories in blocks of 64 KB and
-    // never the 4 MB.
-    const std::string padding(4 << 20, '\x55');
+    // Every sample, whole and followed by 1 MB that stand for a large
+    // sensor picture: LibRaw reads the first 64 KB and blocks of 16 KB
+    // where its directories lie, never the 1 MB.
+    const std::string padding(1 << 20, '\x55');
     for (const char* name : {"camera.dng", "camera-turned.dng", "camera-large.dng", "camera-bitmap.dng",
                              "camera-previews.dng", "camera.cr2", "camera.cr3", "camera.raf", "camera.mrw",
                              "phase-one-loop.nef"}) {
@@ -198,7 +199,7 @@ TEST(RawReader, PropertiesFromASourceAreThoseFromMemoryWithoutTheSensorData)
             EXPECT_EQ(pix::raw::read_properties(source, from_source),
                       pix::raw::read_properties(pix::const_buffer(bytes), from_memory));
             EXPECT_EQ(from_source, from_memory);
-            EXPECT_LE(source.bytes_read(), std::max<std::uint64_t>(whole.size(), 3 * 64 * 1024));
+            EXPECT_LE(source.bytes_read(), std::max<std::uint64_t>(whole.size(), 128 * 1024));
         }
     }
 }

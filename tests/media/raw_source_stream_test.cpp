@@ -109,11 +109,20 @@ TEST(RawSourceStream, AnswersAsLibRawsBufferStreamAtEveryBlockSize)
         {call::get_char, 0, 0},
         {call::get_char, 0, 0},
     };
-    for (const std::uint64_t block_size : {std::uint64_t{1}, std::uint64_t{3}, std::uint64_t{16}, std::uint64_t{64},
-                                           pix::raw::source_stream::default_block_size}) {
-        SCOPED_TRACE("block " + std::to_string(block_size));
+    const struct {
+        std::uint64_t block_size;
+        std::uint64_t head_blocks;
+    } layouts[] = {
+        {1, 1},
+        {3, 1},
+        {16, 4},
+        {64, 1},
+        {pix::raw::source_stream::default_block_size, pix::raw::source_stream::default_head_blocks},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE("blocks of " + std::to_string(layout.block_size) + ", head " + std::to_string(layout.head_blocks));
         const te::memory_source source(bytes);
-        pix::raw::source_stream stream(source, block_size);
+        pix::raw::source_stream stream(source, layout.block_size, layout.head_blocks);
         ASSERT_TRUE(stream.read_head());
         LibRaw_buffer_datastream expected(bytes.data(), bytes.size());
         EXPECT_EQ(stream.size(), expected.size());
@@ -150,9 +159,10 @@ private:
 TEST(RawSourceStream, RefusedReadsReadNothingAndAreAskedOnce)
 {
     const std::vector<std::uint8_t> bytes = sample_bytes();
-    // Blocks of 16 bytes; the source refuses bytes 40..50, in block 2.
+    // Blocks of 16 bytes, the head one of them; the source refuses bytes
+    // 40..50, in block 2.
     const refusing_source source(bytes, 40, 50);
-    pix::raw::source_stream stream(source, 16);
+    pix::raw::source_stream stream(source, 16, 1);
     ASSERT_TRUE(stream.read_head());
     std::uint8_t into[8] = {};
 
@@ -181,6 +191,20 @@ TEST(RawSourceStream, RefusedReadsReadNothingAndAreAskedOnce)
     EXPECT_EQ(stream.tell(), 30);
 }
 
+TEST(RawSourceStream, HeadIsReadOnceWhateverTheReadsInIt)
+{
+    const std::vector<std::uint8_t> bytes = sample_bytes();
+    const refusing_source source(bytes, bytes.size(), bytes.size() + 1);  // refuses nothing
+    pix::raw::source_stream stream(source, 16, 4);  // a head of 64 bytes
+    ASSERT_TRUE(stream.read_head());
+    std::uint8_t into[40] = {};
+    EXPECT_EQ(stream.read(into, 1, 40), 40);  // more than a block, within the head
+    EXPECT_EQ(stream.read(into, 4, 6), 6);
+    EXPECT_EQ(0, std::memcmp(into, bytes.data() + 40, 24));
+    EXPECT_EQ(stream.get_char(), bytes[64]);  // the block after the head
+    EXPECT_EQ(source.reads(), 2);
+}
+
 TEST(RawSourceStream, HeadThatCannotBeReadOpensNothing)
 {
     const std::vector<std::uint8_t> bytes = sample_bytes();
@@ -199,17 +223,17 @@ TEST(RawSourceStream, HeadThatCannotBeReadOpensNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const refusing_source source(c.bytes, c.refused_from, c.refused_from + 1);
-        pix::raw::source_stream stream(source, 64);
+        pix::raw::source_stream stream(source, 16, 4);  // a head of 64 bytes
         EXPECT_EQ(stream.read_head(), c.opens);
     }
 }
 
 TEST(RawSourceStream, LibRawOpensOrFailsWhicheverBlockIsRefused)
 {
-    // Blocks of 512 bytes: a failing source fails whole blocks, so one byte
-    // count per block shows every way LibRaw can meet a refused block in
-    // the middle of its directories. It opens the file or refuses it; the
-    // sanitizers watch what it reads meanwhile.
+    // Blocks of 512 bytes after a head of 1 KB: a failing source fails
+    // whole blocks, so one byte count per block shows every way LibRaw can
+    // meet a refused block in the middle of its directories. It opens the
+    // file or refuses it; the sanitizers watch what it reads meanwhile.
     for (const char* name : {"camera.dng", "camera-previews.dng", "camera.cr2", "camera.raf", "camera.mrw"}) {
         const std::string file = test_support::read_file(std::string(TSV_FIXTURES_DIR) + "/raw/" + name);
         const std::span bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
@@ -218,7 +242,7 @@ TEST(RawSourceStream, LibRawOpensOrFailsWhicheverBlockIsRefused)
             for (std::uint64_t n = 0; n <= bytes.size() + 512; n += 512) {
                 SCOPED_TRACE(std::string(name) + " after " + std::to_string(n));
                 const test_support::failing_source source(bytes, how, n);
-                pix::raw::source_stream stream(source, 512);
+                pix::raw::source_stream stream(source, 512, 2);
                 if (!stream.read_head())
                     continue;
                 LibRaw processor;
