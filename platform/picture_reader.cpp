@@ -27,16 +27,22 @@ std::uint32_t read_u32be(const std::uint8_t* p)
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
+constexpr std::uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool is_png(std::span<const std::uint8_t> bytes)
+{
+    return bytes.size() >= sizeof png_signature && std::memcmp(bytes.data(), png_signature, sizeof png_signature) == 0;
+}
+
 // False for a PNG with a chunk before its end that claims more bytes than
 // the file holds. Such a file cannot decode (the reader fails at the missing
 // bytes), but libpng allocates the claimed size first: a few hundred bytes
 // could ask for 2 GiB. Other formats, and bytes after IEND, pass.
 bool png_chunks_fit(std::span<const std::uint8_t> bytes)
 {
-    static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() < sizeof signature || std::memcmp(bytes.data(), signature, sizeof signature) != 0)
+    if (!is_png(bytes))
         return true;
-    std::size_t at = sizeof signature;
+    std::size_t at = sizeof png_signature;
     while (bytes.size() - at >= 8) {
         const std::uint64_t length = read_u32be(bytes.data() + at);
         if (length + 12 > bytes.size() - at)
@@ -71,6 +77,13 @@ picture_reader::picture_reader(std::span<const std::uint8_t> bytes) : m(std::mak
     m->buffer.setBuffer(&m->bytes);
     m->buffer.open(QIODevice::ReadOnly);
     m->reader.setDevice(&m->buffer);
+    // A PNG goes straight to Qt's own reader: left to detect the format,
+    // Qt would first load every image format plugin (and their libraries)
+    // to ask each one.
+    if (is_png(bytes)) {
+        m->reader.setFormat("png");
+        m->reader.setAutoDetectImageFormat(false);
+    }
     m->reader.setAllocationLimit(allocation_limit_mb);
     m->reader.setAutoTransform(false);  // pixels as stored; orientation is the caller's business
 }

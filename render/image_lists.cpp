@@ -3,7 +3,22 @@
 
 #include "render/resources.h"
 
+#include <QImageReader>
+
 namespace ui {
+namespace {
+
+// The strip in resource `name`, read as the PNG it is: left to detect the
+// format, Qt would first load every image format plugin (and their
+// libraries) to ask each one, on the way to the first window.
+QImage png_strip(const char* name)
+{
+    QImageReader reader(render::resource_path(name), "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+}  // namespace
 
 image_list::image_list(QImage strip, int icon_size)
     : m_strip(strip.convertToFormat(QImage::Format_ARGB32_Premultiplied)),
@@ -21,13 +36,13 @@ QImage image_list::icon(int index) const
 
 const image_list& small_icons()
 {
-    static const image_list list(QImage(render::resource_path("icons16.png")), 16);
+    static const image_list list(png_strip("icons16.png"), 16);
     return list;
 }
 
 const image_list& large_icons()
 {
-    static const image_list list(QImage(render::resource_path("icons32.png")), 32);
+    static const image_list list(png_strip("icons32.png"), 32);
     return list;
 }
 
@@ -37,7 +52,7 @@ const image_list& icons_of_size(int device_pixels)
         return small_icons();
     if (device_pixels <= 48)
         return large_icons();
-    static const image_list list(QImage(render::resource_path("icons64.png")), 64);
+    static const image_list list(png_strip("icons64.png"), 64);
     return list;
 }
 
