@@ -339,8 +339,15 @@ void index_camera_library(benchmark::State& state)
             evict(library);
         const io_counts before = process_io();
         state.ResumeTiming();
-        loader.index_folders(folders, nullptr, 0);
-        stored = loader.scan_pending(nullptr, 0);
+        // The pass runs as the program's indexing thread runs it: at idle
+        // priority, its reading threads too, beside the database thread at
+        // the normal one.
+        std::thread indexing([&] {
+            platform::set_idle_priority();
+            loader.index_folders(folders, nullptr, 0);
+            stored = loader.scan_pending(nullptr, 0);
+        });
+        indexing.join();
         const auto scanned = std::chrono::steady_clock::now();
         run.context.begin_closing();
         run.context.events.exit.set();

@@ -51,7 +51,25 @@ int budget_stream::get_char()
 char* budget_stream::gets(char* into, int size)
 {
     spend();
-    return m_inner.gets(into, size);
+    // Read here as fgets reads, whatever the inner stream: LibRaw's buffer
+    // stream fills all `size` bytes of a longer line and leaves them
+    // unterminated, which its text-header parsers then read past.
+    if (into == nullptr || size <= 0)
+        return nullptr;
+    int used = 0;
+    while (used < size - 1) {
+        const int c = m_inner.get_char();
+        if (c < 0) {
+            if (used == 0)
+                return nullptr;
+            break;
+        }
+        into[used++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    into[used] = 0;
+    return into;
 }
 
 int budget_stream::scanf_one(const char* format, void* into)

@@ -6,7 +6,9 @@
 // through the stream, so counting the calls bounds that work: once the
 // budget is spent, every later call throws LIBRAW_EXCEPTION_IO_CORRUPT,
 // which LibRaw turns into an error result of the call that was running
-// (open_datastream, unpack_thumb). One thread at a time, like LibRaw.
+// (open_datastream, unpack_thumb). gets reads as fgets does over the inner
+// stream's characters (at most size - 1 of them, always terminated), which
+// LibRaw's own buffer stream does not. One thread at a time, like LibRaw.
 #pragma once
 
 #include <libraw/libraw_datastream.h>
