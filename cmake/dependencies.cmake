@@ -32,6 +32,12 @@ pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+# libcurl's headers only: the program opens it when it first goes on the web
+# (web/curl_library.h).
+add_library(tsv_curl_headers INTERFACE)
+target_include_directories(tsv_curl_headers SYSTEM INTERFACE ${CURL_INCLUDE_DIRS})
+target_compile_options(tsv_curl_headers INTERFACE ${CURL_CFLAGS_OTHER})
+target_link_libraries(tsv_curl_headers INTERFACE ${CMAKE_DL_LIBS})
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
@@ -53,7 +59,7 @@ set(TSV_QT_LIBRARIES
 set(TSV_SYSTEM_LIBRARIES
   PkgConfig::SQLITE tsv_ffmpeg_headers PkgConfig::TURBOJPEG PkgConfig::LIBRAW
   PkgConfig::EXEMPI PkgConfig::EXPAT PkgConfig::OPENSSL PkgConfig::HUNSPELL
-  PkgConfig::ZLIB PkgConfig::MINIZIP PkgConfig::CURL PkgConfig::LIBSECRET
+  PkgConfig::ZLIB PkgConfig::MINIZIP tsv_curl_headers PkgConfig::LIBSECRET
   PkgConfig::PNG PkgConfig::TIFF tsv_pulse_headers PkgConfig::GIO PkgConfig::SANE
   gif Threads::Threads)
 set(TSV_LIBRARIES ${TSV_QT_LIBRARIES} ${TSV_SYSTEM_LIBRARIES})
