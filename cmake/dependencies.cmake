@@ -50,6 +50,12 @@ target_compile_options(tsv_pulse_headers INTERFACE ${PULSE_CFLAGS_OTHER})
 target_link_libraries(tsv_pulse_headers INTERFACE ${CMAKE_DL_LIBS})
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0 gio-unix-2.0)
 pkg_check_modules(SANE REQUIRED IMPORTED_TARGET sane-backends)
+# libsane's headers only: the program opens it when it first looks for a
+# scanner (platform/sane_library.h).
+add_library(tsv_sane_headers INTERFACE)
+target_include_directories(tsv_sane_headers SYSTEM INTERFACE ${SANE_INCLUDE_DIRS})
+target_compile_options(tsv_sane_headers INTERFACE ${SANE_CFLAGS_OTHER})
+target_link_libraries(tsv_sane_headers INTERFACE ${CMAKE_DL_LIBS})
 
 # TSV_QT_LIBRARIES: Qt, for platform/ and the user-interface layers only.
 # TSV_SYSTEM_LIBRARIES: every other system library. TSV_LIBRARIES: both.
@@ -60,6 +66,6 @@ set(TSV_SYSTEM_LIBRARIES
   PkgConfig::SQLITE tsv_ffmpeg_headers PkgConfig::TURBOJPEG PkgConfig::LIBRAW
   PkgConfig::EXEMPI PkgConfig::EXPAT PkgConfig::OPENSSL PkgConfig::HUNSPELL
   PkgConfig::ZLIB PkgConfig::MINIZIP tsv_curl_headers PkgConfig::LIBSECRET
-  PkgConfig::PNG PkgConfig::TIFF tsv_pulse_headers PkgConfig::GIO PkgConfig::SANE
+  PkgConfig::PNG PkgConfig::TIFF tsv_pulse_headers PkgConfig::GIO tsv_sane_headers
   gif Threads::Threads)
 set(TSV_LIBRARIES ${TSV_QT_LIBRARIES} ${TSV_SYSTEM_LIBRARIES})
