@@ -1,5 +1,6 @@
 #include "catalogue/database.h"
 
+#include "catalogue/coalescing_vfs.h"
 #include "catalogue/database_salvage.h"
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
@@ -377,9 +378,11 @@ bool database::open_connection()
 {
     if (m_connection || m_path.name().empty())
         return m_connection != nullptr;
+    // The log's many small writes go out gathered (catalogue/coalescing_vfs.h).
+    const char* gathering = coalescing_vfs_name(m_vfs);
     sqlite3* connection = nullptr;
     const int rc = sqlite3_open_v2(m_path.str().c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                   m_vfs);
+                                   gathering ? gathering : m_vfs);
     if (rc != SQLITE_OK) {
         sqlite3_close(connection);
         return false;

@@ -6,8 +6,12 @@
 // At open the schema (resources/metadata_cache_schema.sql, compiled in) runs
 // whole and every stored row is loaded into the item index; later the index
 // collects updates as pending rows and flush_writes writes them in one
-// transaction. A file made with other pages keeps them (a write-ahead-logged
-// file never changes its page size). Stored formats:
+// transaction. The file is opened through catalogue/coalescing_vfs.h, which
+// writes the write-ahead log's frames (some 25 of 2 KB pages for a
+// thumbnail of 50 KB) in few large writes, so that one database thread
+// keeps up with every core reading files. A file made with other pages
+// keeps them (a write-ahead-logged file never changes its page size).
+// Stored formats:
 //  1. properties BLOB: 6-byte records {key code LE16, value LE32}, in set
 //     order, at most 200; a text value is the id of its row in `strings`
 //     (0 for an empty text); entries of the Null key or without a value
@@ -142,8 +146,9 @@ public:
 
     // A closed database that feeds `index`; `context` gives the job
     // counters and the ready event. `fs` moves a corrupt file aside and
-    // deletes the file on reset. `vfs` names an SQLite file system (null:
-    // the default one); tests pass platform::faulty_sqlite_vfs_name().
+    // deletes the file on reset. `vfs` names the SQLite file system below
+    // the gathering one (null: the default one); tests pass
+    // platform::faulty_sqlite_vfs_name().
     database(item_index_state& index, app_context& context, platform::write_fs_i& fs = platform::system_write_fs(),
              const char* vfs = nullptr);
     virtual ~database();

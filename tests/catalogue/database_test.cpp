@@ -5,6 +5,7 @@
 // system) that leave the stored rows as they were.
 #include "catalogue/database.h"
 
+#include "catalogue/coalescing_vfs.h"
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
 #include "catalogue/item_set.h"
@@ -58,6 +59,31 @@ pix::image tiny_png()
     te::blob blob;
     blob.assign(bytes, sizeof bytes);
     return pix::image(std::move(blob));
+}
+
+// A thumbnail of `size` bytes that do not compress, different for each
+// `seed`: some 25 log frames of 2 KB pages.
+pix::image big_thumbnail(std::uint32_t seed, std::uint32_t size = 50 * 1024)
+{
+    std::vector<std::uint8_t> bytes(size);
+    std::uint32_t x = seed * 2654435761u + 1;
+    for (std::uint8_t& b : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<std::uint8_t>(x);
+    }
+    bytes[0] = 0xFF;
+    bytes[1] = 0xD8;
+    te::blob blob;
+    blob.assign(bytes.data(), size);
+    return pix::image(std::move(blob), 160, 120, pix::format_jpeg);
+}
+
+bool same_bytes(const pix::image& a, const pix::image& b)
+{
+    return a.bytes().size() == b.bytes().size() &&
+           std::equal(a.bytes().data(), a.bytes().data() + a.bytes().size(), b.bytes().data());
 }
 
 // One run: a context, an index and a database over a scratch folder.
@@ -628,6 +654,45 @@ TEST(StoredFormat, DecodesOnlyWellFormedBlobs)
     EXPECT_EQ(*te::decode_signature(std::vector<std::uint8_t>(64, 2)), signature(2));
 }
 
+// A flush of many thumbnails writes some 25 log frames each; they go out in
+// a few large writes (several of them per flush, each within what the file
+// system below takes in one call), and every byte reads back after a
+// restart, also when a second flush replaces them.
+TEST_F(Database, LargeFlushesAreWrittenGatheredAndReadBackIdentically)
+{
+    open();
+    constexpr int rows = 40;  // 2 MB of thumbnails: more than the gathering buffer
+    const auto name = [](int i) { return "big-" + std::to_string(i) + ".jpg"; };
+    for (std::uint32_t round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const te::coalescing_counts before = te::coalescing_vfs_counts();
+        for (int i = 0; i < rows; ++i)
+            store(name(i).c_str(), titled(("t" + std::to_string(round)).c_str(), i % 5 + 1),
+                  static_cast<std::uint8_t>(i + 1), big_thumbnail(round * 1000 + static_cast<std::uint32_t>(i)));
+        run->db.flush_writes();
+        ASSERT_EQ(run->db.errors(), 0);
+        const te::coalescing_counts after = te::coalescing_vfs_counts();
+        const long long taken = after.writes_taken - before.writes_taken;
+        const long long made = after.writes_made - before.writes_made;
+        EXPECT_GT(taken, rows * 25);
+        EXPECT_GT(made, 1);
+        EXPECT_LT(made * 10, taken) << "the log's writes go out gathered";
+
+        restart();
+        for (int i = 0; i < rows; ++i) {
+            SCOPED_TRACE(name(i));
+            prop::set properties;
+            te::image_signature sig;
+            ASSERT_TRUE(find(name(i).c_str(), properties, sig));
+            EXPECT_EQ(properties, titled(("t" + std::to_string(round)).c_str(), i % 5 + 1));
+            EXPECT_EQ(sig, signature(static_cast<std::uint8_t>(i + 1)));
+            EXPECT_TRUE(same_bytes(run->db.load_thumbnail(key(name(i).c_str())),
+                                   big_thumbnail(round * 1000 + static_cast<std::uint32_t>(i))));
+        }
+        EXPECT_EQ(query_text("pragma integrity_check"), "ok");
+    }
+}
+
 struct commit_fault_case {
     const char* name;
     platform::write_fault fault;
@@ -645,6 +710,10 @@ TEST_P(FailedCommit, LeavesThePreviousRowsAndRetriesLater)
 
     store("a.jpg", titled("after", 5), 2);
     store("b.jpg", titled("new text never stored before"));
+    // Frames enough that the failing writes are gathered ones, written
+    // in several calls when the commit syncs the log.
+    for (std::uint32_t i = 0; i < 8; ++i)
+        store(("big-" + std::to_string(i) + ".jpg").c_str(), titled("big"), 3, big_thumbnail(i));
     const int faults = platform::sqlite_faults_given();
     platform::arm_sqlite_fault(GetParam().fault);
     run->db.flush_writes();
@@ -674,6 +743,10 @@ TEST_P(FailedCommit, LeavesThePreviousRowsAndRetriesLater)
     EXPECT_EQ(properties, titled("after", 5));
     ASSERT_TRUE(find("b.jpg", properties, sig));
     EXPECT_EQ(properties, titled("new text never stored before")) << "the strings table agrees with the rows";
+    for (std::uint32_t i = 0; i < 8; ++i)
+        EXPECT_TRUE(same_bytes(run->db.load_thumbnail(key(("big-" + std::to_string(i) + ".jpg").c_str())),
+                               big_thumbnail(i)));
+    EXPECT_EQ(query_text("pragma integrity_check"), "ok");
 }
 
 const commit_fault_case commit_faults[] = {
