@@ -1,5 +1,6 @@
 // media/codecs.h: the picture codecs of one job: a JPEG decoder, a JPEG
-// encoder and a cached scaler. A job (an indexing pass, a query's walk of
+// encoder, a cached scaler and a camera raw reader (LibRaw's, made on first
+// use and kept for the next raw file). A job (an indexing pass, a query's walk of
 // one folder, a thumbnail worker) makes one on its own stack for its files;
 // it is used by one thread at a time (only copy_pixels takes its mutex).
 //
@@ -23,6 +24,7 @@
 #include "platform/write_fs.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string_view>
@@ -38,6 +40,14 @@ class byte_source_i;
 class file_path;
 struct raw_preview;
 }
+namespace pix::raw {
+class processor;
+// Deletes a processor where its type is complete (media/codecs_raw.cpp).
+struct processor_deleter {
+    void operator()(processor* p) const;
+};
+using processor_ptr = std::unique_ptr<processor, processor_deleter>;
+}  // namespace pix::raw
 
 namespace pix {
 
@@ -252,6 +262,7 @@ private:
     jpeg_decoder m_decoder;
     jpeg_encoder m_encoder;
     surface_scaler m_scaler;
+    raw::processor_ptr m_raw;  // open only within a raw call
     std::recursive_mutex m_mutex;
 };
 
