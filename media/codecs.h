@@ -4,8 +4,8 @@
 // one folder, a thumbnail worker) makes one on its own stack for its files;
 // it is used by one thread at a time (only copy_pixels takes its mutex).
 //
-// Decoding: JPEG goes through libjpeg-turbo, reduced by 1/2, 1/4 or 1/8 when
-// only a fitted picture is wanted; PNG, GIF, BMP, TIFF and WebP through the
+// Decoding: JPEG goes through libjpeg-turbo, reduced to the smallest eighth
+// (1/8 .. 7/8) that covers the fit when only a fitted picture is wanted; PNG, GIF, BMP, TIFF and WebP through the
 // platform's picture readers. Pictures with alpha decode premultiplied.
 // Every operation reports failure by an invalid result (empty surface or
 // picture, false, empty signature); library errors are logged, never thrown.
@@ -248,8 +248,10 @@ private:
     pix::surface decode_with_platform(const_buffer bytes);
 
     // decode_jpeg_to_surface with the decoder's choice of reduction: toward
-    // `wanted`, else 1/`denominator` (0: full size).
-    bool decode_jpeg(const_buffer bytes, pix::surface& out, pix::sizei wanted, int denominator);
+    // `wanted`, else 1/`denominator` (0: full size). `whole`, when given,
+    // receives the picture's own size once its header is read.
+    bool decode_jpeg(const_buffer bytes, pix::surface& out, pix::sizei wanted, int denominator,
+                     pix::sizei* whole = nullptr);
 
     // thumbnail() of a camera raw file: its directories read as a photo's,
     // then its embedded preview, both read from the file where they lie.
