@@ -32,12 +32,30 @@ pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+# libcurl's headers only: the program opens it when it first goes on the web
+# (web/curl_library.h).
+add_library(tsv_curl_headers INTERFACE)
+target_include_directories(tsv_curl_headers SYSTEM INTERFACE ${CURL_INCLUDE_DIRS})
+target_compile_options(tsv_curl_headers INTERFACE ${CURL_CFLAGS_OTHER})
+target_link_libraries(tsv_curl_headers INTERFACE ${CMAKE_DL_LIBS})
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
+# libpulse's headers only: the program opens it when sound is first played
+# (media/pulse_library.h).
+add_library(tsv_pulse_headers INTERFACE)
+target_include_directories(tsv_pulse_headers SYSTEM INTERFACE ${PULSE_INCLUDE_DIRS})
+target_compile_options(tsv_pulse_headers INTERFACE ${PULSE_CFLAGS_OTHER})
+target_link_libraries(tsv_pulse_headers INTERFACE ${CMAKE_DL_LIBS})
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0 gio-unix-2.0)
 pkg_check_modules(SANE REQUIRED IMPORTED_TARGET sane-backends)
+# libsane's headers only: the program opens it when it first looks for a
+# scanner (platform/sane_library.h).
+add_library(tsv_sane_headers INTERFACE)
+target_include_directories(tsv_sane_headers SYSTEM INTERFACE ${SANE_INCLUDE_DIRS})
+target_compile_options(tsv_sane_headers INTERFACE ${SANE_CFLAGS_OTHER})
+target_link_libraries(tsv_sane_headers INTERFACE ${CMAKE_DL_LIBS})
 
 # TSV_QT_LIBRARIES: Qt, for platform/ and the user-interface layers only.
 # TSV_SYSTEM_LIBRARIES: every other system library. TSV_LIBRARIES: both.
@@ -47,7 +65,7 @@ set(TSV_QT_LIBRARIES
 set(TSV_SYSTEM_LIBRARIES
   PkgConfig::SQLITE tsv_ffmpeg_headers PkgConfig::TURBOJPEG PkgConfig::LIBRAW
   PkgConfig::EXEMPI PkgConfig::EXPAT PkgConfig::OPENSSL PkgConfig::HUNSPELL
-  PkgConfig::ZLIB PkgConfig::MINIZIP PkgConfig::CURL PkgConfig::LIBSECRET
-  PkgConfig::PNG PkgConfig::TIFF PkgConfig::PULSE PkgConfig::GIO PkgConfig::SANE
+  PkgConfig::ZLIB PkgConfig::MINIZIP tsv_curl_headers PkgConfig::LIBSECRET
+  PkgConfig::PNG PkgConfig::TIFF tsv_pulse_headers PkgConfig::GIO tsv_sane_headers
   gif Threads::Threads)
 set(TSV_LIBRARIES ${TSV_QT_LIBRARIES} ${TSV_SYSTEM_LIBRARIES})

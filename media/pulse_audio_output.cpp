@@ -3,7 +3,7 @@
 // write callback pulls from the source.
 #include "media/pulse_audio_output.h"
 
-#include <pulse/pulseaudio.h>
+#include "media/pulse_library.h"
 
 #include <cstring>
 
@@ -23,37 +23,40 @@ struct pulse_connection {
     audio_source_i* source = nullptr;
     int rate = 0;
 
-    // Starts the main loop and connects; false when no server answers.
+    // Loads libpulse, starts the main loop and connects; false when the
+    // library cannot be loaded or no server answers.
     bool connect()
     {
-        if (context != nullptr && pa_context_get_state(context) == PA_CONTEXT_READY)
+        if (context != nullptr && pulse::pa_context_get_state(context) == PA_CONTEXT_READY)
             return true;
         disconnect();
-        loop = pa_threaded_mainloop_new();
+        if (!pulse::load())
+            return false;  // the reason is in the log once
+        loop = pulse::pa_threaded_mainloop_new();
         if (loop == nullptr)
             return false;
-        context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Tessavorin");
+        context = pulse::pa_context_new(pulse::pa_threaded_mainloop_get_api(loop), "Tessavorin");
         if (context == nullptr)
             return false;
-        pa_context_set_state_callback(context, &pulse_connection::on_context_state, this);
-        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        pulse::pa_context_set_state_callback(context, &pulse_connection::on_context_state, this);
+        if (pulse::pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             return false;
-        pa_threaded_mainloop_lock(loop);
-        if (pa_threaded_mainloop_start(loop) < 0) {
-            pa_threaded_mainloop_unlock(loop);
+        pulse::pa_threaded_mainloop_lock(loop);
+        if (pulse::pa_threaded_mainloop_start(loop) < 0) {
+            pulse::pa_threaded_mainloop_unlock(loop);
             return false;
         }
         for (;;) {
-            const pa_context_state_t s = pa_context_get_state(context);
+            const pa_context_state_t s = pulse::pa_context_get_state(context);
             if (s == PA_CONTEXT_READY)
                 break;
             if (!PA_CONTEXT_IS_GOOD(s)) {
-                pa_threaded_mainloop_unlock(loop);
+                pulse::pa_threaded_mainloop_unlock(loop);
                 return false;
             }
-            pa_threaded_mainloop_wait(loop);
+            pulse::pa_threaded_mainloop_wait(loop);
         }
-        pa_threaded_mainloop_unlock(loop);
+        pulse::pa_threaded_mainloop_unlock(loop);
         return true;
     }
 
@@ -61,14 +64,14 @@ struct pulse_connection {
     {
         close_stream();
         if (loop != nullptr)
-            pa_threaded_mainloop_stop(loop);
+            pulse::pa_threaded_mainloop_stop(loop);
         if (context != nullptr) {
-            pa_context_disconnect(context);
-            pa_context_unref(context);
+            pulse::pa_context_disconnect(context);
+            pulse::pa_context_unref(context);
             context = nullptr;
         }
         if (loop != nullptr) {
-            pa_threaded_mainloop_free(loop);
+            pulse::pa_threaded_mainloop_free(loop);
             loop = nullptr;
         }
     }
@@ -77,24 +80,24 @@ struct pulse_connection {
     {
         if (stream == nullptr)
             return;
-        pa_threaded_mainloop_lock(loop);
-        pa_stream_set_write_callback(stream, nullptr, nullptr);
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        pa_stream_disconnect(stream);
-        pa_stream_unref(stream);
+        pulse::pa_threaded_mainloop_lock(loop);
+        pulse::pa_stream_set_write_callback(stream, nullptr, nullptr);
+        pulse::pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pulse::pa_stream_disconnect(stream);
+        pulse::pa_stream_unref(stream);
         stream = nullptr;
         source = nullptr;
-        pa_threaded_mainloop_unlock(loop);
+        pulse::pa_threaded_mainloop_unlock(loop);
     }
 
     static void on_context_state(pa_context*, void* self)
     {
-        pa_threaded_mainloop_signal(static_cast<pulse_connection*>(self)->loop, 0);
+        pulse::pa_threaded_mainloop_signal(static_cast<pulse_connection*>(self)->loop, 0);
     }
 
     static void on_stream_state(pa_stream*, void* self)
     {
-        pa_threaded_mainloop_signal(static_cast<pulse_connection*>(self)->loop, 0);
+        pulse::pa_threaded_mainloop_signal(static_cast<pulse_connection*>(self)->loop, 0);
     }
 
     // libpulse's thread, main-loop lock held.
@@ -102,11 +105,11 @@ struct pulse_connection {
     {
         auto* st = static_cast<pulse_connection*>(self);
         void* data = nullptr;
-        if (st->source == nullptr || pa_stream_begin_write(s, &data, &n) < 0 || data == nullptr)
+        if (st->source == nullptr || pulse::pa_stream_begin_write(s, &data, &n) < 0 || data == nullptr)
             return;
         n &= ~std::size_t{3};
         st->source->pull(static_cast<std::uint8_t*>(data), n);
-        pa_stream_write(s, data, n, nullptr, 0, PA_SEEK_RELATIVE);
+        pulse::pa_stream_write(s, data, n, nullptr, 0, PA_SEEK_RELATIVE);
     }
 };
 
@@ -125,35 +128,35 @@ bool pulse_audio_output::open(const std::string& device, int rate, audio_source_
     if (rate <= 0 || !m->connect())
         return false;
     const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(rate), 2};
-    pa_threaded_mainloop_lock(m->loop);
-    m->stream = pa_stream_new(m->context, "Playback", &spec, nullptr);
+    pulse::pa_threaded_mainloop_lock(m->loop);
+    m->stream = pulse::pa_stream_new(m->context, "Playback", &spec, nullptr);
     if (m->stream == nullptr) {
-        pa_threaded_mainloop_unlock(m->loop);
+        pulse::pa_threaded_mainloop_unlock(m->loop);
         return false;
     }
     m->source = &source;
     m->rate = rate;
-    pa_stream_set_state_callback(m->stream, &pulse_connection::on_stream_state, m.get());
-    pa_stream_set_write_callback(m->stream, &pulse_connection::on_write, m.get());
+    pulse::pa_stream_set_state_callback(m->stream, &pulse_connection::on_stream_state, m.get());
+    pulse::pa_stream_set_write_callback(m->stream, &pulse_connection::on_write, m.get());
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(target_latency_us, &spec));
+    attr.tlength = static_cast<std::uint32_t>(pulse::pa_usec_to_bytes(target_latency_us, &spec));
     attr.prebuf = static_cast<std::uint32_t>(-1);
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING
                                                       | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
-    bool ready = pa_stream_connect_playback(m->stream, device.empty() ? nullptr : device.c_str(), &attr, flags,
+    bool ready = pulse::pa_stream_connect_playback(m->stream, device.empty() ? nullptr : device.c_str(), &attr, flags,
                                             nullptr, nullptr) >= 0;
     while (ready) {
-        const pa_stream_state_t s = pa_stream_get_state(m->stream);
+        const pa_stream_state_t s = pulse::pa_stream_get_state(m->stream);
         if (s == PA_STREAM_READY)
             break;
         ready = PA_STREAM_IS_GOOD(s);
         if (ready)
-            pa_threaded_mainloop_wait(m->loop);
+            pulse::pa_threaded_mainloop_wait(m->loop);
     }
-    pa_threaded_mainloop_unlock(m->loop);
+    pulse::pa_threaded_mainloop_unlock(m->loop);
     if (!ready)
         m->close_stream();
     return ready;
@@ -170,10 +173,10 @@ void pulse_audio_output::set_running(bool running)
     const std::lock_guard guard(m_lock);
     if (m->stream == nullptr)
         return;
-    pa_threaded_mainloop_lock(m->loop);
-    if (pa_operation* op = pa_stream_cork(m->stream, running ? 0 : 1, nullptr, nullptr))
-        pa_operation_unref(op);
-    pa_threaded_mainloop_unlock(m->loop);
+    pulse::pa_threaded_mainloop_lock(m->loop);
+    if (pa_operation* op = pulse::pa_stream_cork(m->stream, running ? 0 : 1, nullptr, nullptr))
+        pulse::pa_operation_unref(op);
+    pulse::pa_threaded_mainloop_unlock(m->loop);
 }
 
 double pulse_audio_output::latency() const
@@ -181,11 +184,11 @@ double pulse_audio_output::latency() const
     const std::lock_guard guard(m_lock);
     if (m->stream == nullptr)
         return 0;
-    pa_threaded_mainloop_lock(m->loop);
+    pulse::pa_threaded_mainloop_lock(m->loop);
     pa_usec_t usec = 0;
     int negative = 0;
-    const bool known = pa_stream_get_latency(m->stream, &usec, &negative) == 0 && negative == 0;
-    pa_threaded_mainloop_unlock(m->loop);
+    const bool known = pulse::pa_stream_get_latency(m->stream, &usec, &negative) == 0 && negative == 0;
+    pulse::pa_threaded_mainloop_unlock(m->loop);
     return known ? static_cast<double>(usec) / 1e6 : 0.0;
 }
 
@@ -202,7 +205,7 @@ void on_sink(pa_context*, const pa_sink_info* info, int eol, void* self)
     auto* list = static_cast<sink_list*>(self);
     if (eol != 0 || info == nullptr) {
         list->done = true;
-        pa_threaded_mainloop_signal(list->loop, 0);
+        pulse::pa_threaded_mainloop_signal(list->loop, 0);
         return;
     }
     list->devices.push_back({info->name != nullptr ? info->name : "",
@@ -221,13 +224,13 @@ std::vector<audio_device> list_audio_devices()
     }
     sink_list list;
     list.loop = st.loop;
-    pa_threaded_mainloop_lock(st.loop);
-    if (pa_operation* op = pa_context_get_sink_info_list(st.context, &on_sink, &list)) {
-        while (!list.done && pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-            pa_threaded_mainloop_wait(st.loop);
-        pa_operation_unref(op);
+    pulse::pa_threaded_mainloop_lock(st.loop);
+    if (pa_operation* op = pulse::pa_context_get_sink_info_list(st.context, &on_sink, &list)) {
+        while (!list.done && pulse::pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+            pulse::pa_threaded_mainloop_wait(st.loop);
+        pulse::pa_operation_unref(op);
     }
-    pa_threaded_mainloop_unlock(st.loop);
+    pulse::pa_threaded_mainloop_unlock(st.loop);
     st.disconnect();
     for (auto& d : list.devices)
         devices.push_back(std::move(d));

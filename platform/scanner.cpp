@@ -1,6 +1,7 @@
 #include "platform/scanner.h"
 
-#include <sane/sane.h>
+#include "platform/sane_library.h"
+
 #include <sane/saneopts.h>
 
 #include <bit>
@@ -26,11 +27,12 @@ std::mutex& sane_lock()
 
 class sane_session {
 public:
-    sane_session() { m_ready = sane_init(nullptr, nullptr) == SANE_STATUS_GOOD; }
+    // Loads libsane on first use; not ready when it cannot be loaded.
+    sane_session() { m_ready = sane::load() && sane::sane_init(nullptr, nullptr) == SANE_STATUS_GOOD; }
     ~sane_session()
     {
         if (m_ready)
-            sane_exit();
+            sane::sane_exit();
     }
     sane_session(const sane_session&) = delete;
     sane_session& operator=(const sane_session&) = delete;
@@ -42,11 +44,11 @@ private:
 
 class open_device {
 public:
-    explicit open_device(const std::string& name) { m_status = sane_open(name.c_str(), &m_handle); }
+    explicit open_device(const std::string& name) { m_status = sane::sane_open(name.c_str(), &m_handle); }
     ~open_device()
     {
         if (m_status == SANE_STATUS_GOOD)
-            sane_close(m_handle);
+            sane::sane_close(m_handle);
     }
     open_device(const open_device&) = delete;
     open_device& operator=(const open_device&) = delete;
@@ -62,7 +64,7 @@ private:
 int find_option(SANE_Handle device, const char* name)
 {
     for (int n = 1;; ++n) {
-        const SANE_Option_Descriptor* option = sane_get_option_descriptor(device, n);
+        const SANE_Option_Descriptor* option = sane::sane_get_option_descriptor(device, n);
         if (!option)
             return -1;
         if (option->name && std::strcmp(option->name, name) == 0 && SANE_OPTION_IS_SETTABLE(option->cap))
@@ -77,10 +79,10 @@ void set_resolution(SANE_Handle device, int dpi)
     const int n = find_option(device, SANE_NAME_SCAN_RESOLUTION);
     if (n < 0)
         return;
-    const SANE_Option_Descriptor* option = sane_get_option_descriptor(device, n);
+    const SANE_Option_Descriptor* option = sane::sane_get_option_descriptor(device, n);
     SANE_Word value = option->type == SANE_TYPE_FIXED ? SANE_FIX(dpi) : dpi;
     if (option->type == SANE_TYPE_INT || option->type == SANE_TYPE_FIXED)
-        (void)sane_control_option(device, n, SANE_ACTION_SET_VALUE, &value, nullptr);
+        (void)sane::sane_control_option(device, n, SANE_ACTION_SET_VALUE, &value, nullptr);
 }
 
 // Sets the colour or grey mode where the device offers it.
@@ -89,20 +91,20 @@ void set_mode(SANE_Handle device, bool colour)
     const int n = find_option(device, SANE_NAME_SCAN_MODE);
     if (n < 0)
         return;
-    const SANE_Option_Descriptor* option = sane_get_option_descriptor(device, n);
+    const SANE_Option_Descriptor* option = sane::sane_get_option_descriptor(device, n);
     if (option->type != SANE_TYPE_STRING || option->size <= 0)
         return;
     std::vector<char> value(static_cast<std::size_t>(option->size), '\0');
     const char* wanted = colour ? SANE_VALUE_SCAN_MODE_COLOR : SANE_VALUE_SCAN_MODE_GRAY;
     std::strncpy(value.data(), wanted, value.size() - 1);
-    (void)sane_control_option(device, n, SANE_ACTION_SET_VALUE, value.data(), nullptr);
+    (void)sane::sane_control_option(device, n, SANE_ACTION_SET_VALUE, value.data(), nullptr);
 }
 
 scan_outcome failure(SANE_Status status)
 {
     scan_outcome out;
     out.status = status == SANE_STATUS_CANCELLED ? scan_status::cancelled : scan_status::failed;
-    out.detail = sane_strstatus(status);
+    out.detail = sane::sane_strstatus(status);
     return out;
 }
 
@@ -124,7 +126,7 @@ public:
         const sane_session session;
         std::vector<scanner_device> out;
         const SANE_Device** list = nullptr;
-        if (!session.ready() || sane_get_devices(&list, SANE_TRUE) != SANE_STATUS_GOOD || !list)
+        if (!session.ready() || sane::sane_get_devices(&list, SANE_TRUE) != SANE_STATUS_GOOD || !list)
             return out;
         for (int n = 0; list[n]; ++n) {
             const SANE_Device& device = *list[n];
@@ -139,7 +141,7 @@ public:
         const std::lock_guard hold(sane_lock());
         const sane_session session;
         if (!session.ready())
-            return {scan_status::no_device, {}, "SANE did not start"};
+            return {scan_status::no_device, {}, sane::load() ? "SANE did not start" : sane::load_error()};
         const open_device device(request.device);
         if (device.status() != SANE_STATUS_GOOD) {
             scan_outcome out = failure(device.status());
@@ -159,22 +161,22 @@ private:
     // be gone before sane_exit unloads the backend).
     static void cancel_scan(SANE_Handle device)
     {
-        sane_cancel(device);
+        sane::sane_cancel(device);
         unsigned char rest[4096];
         for (int n = 0; n < 100000; ++n) {
             SANE_Int length = 0;
-            if (sane_read(device, rest, sizeof rest, &length) != SANE_STATUS_GOOD)
+            if (sane::sane_read(device, rest, sizeof rest, &length) != SANE_STATUS_GOOD)
                 return;
         }
     }
 
     static scan_outcome read_picture(SANE_Handle device, const std::atomic<bool>& cancel)
     {
-        const SANE_Status started = sane_start(device);
+        const SANE_Status started = sane::sane_start(device);
         if (started != SANE_STATUS_GOOD)
             return failure(started);
         SANE_Parameters params{};
-        const SANE_Status described = sane_get_parameters(device, &params);
+        const SANE_Status described = sane::sane_get_parameters(device, &params);
         if (described != SANE_STATUS_GOOD) {
             cancel_scan(device);
             return failure(described);
@@ -187,7 +189,7 @@ private:
                 return failure(SANE_STATUS_CANCELLED);
             }
             SANE_Int length = 0;
-            const SANE_Status read = sane_read(device, chunk, sizeof chunk, &length);
+            const SANE_Status read = sane::sane_read(device, chunk, sizeof chunk, &length);
             if (read == SANE_STATUS_EOF)
                 break;
             if (read != SANE_STATUS_GOOD) {
@@ -200,7 +202,7 @@ private:
             }
             bytes.insert(bytes.end(), chunk, chunk + length);
         }
-        sane_cancel(device);  // ends the scan job; required after EOF
+        sane::sane_cancel(device);  // ends the scan job; required after EOF
         if (params.format != SANE_FRAME_GRAY && params.format != SANE_FRAME_RGB)
             return {scan_status::failed, {}, "the scanner sent a picture of an unknown kind"};
         const scan_frame frame{params.format == SANE_FRAME_RGB, params.depth, params.bytes_per_line,

@@ -175,6 +175,9 @@ public:
     // texture of its own, see picture_atlas::add); empty when it does not
     // decode or without device.
     texture create_texture(const pix::image& picture, pix::sizei limit, picture_atlas& atlas);
+    // Makes `atlas`'s first page on this canvas's device when it has none
+    // (picture_atlas::prepare); nothing without a device.
+    void prepare_atlas(picture_atlas& atlas);
     // An uninitialised texture of `size` and `kind`; empty without device.
     texture create_empty_texture(pix::sizei size, int kind);
     // Replaces all pixels of `t` (which must exist) from `pixels`, rows

@@ -47,6 +47,13 @@ texture canvas::create_texture(const pix::image& picture, pix::sizei limit, pict
     }
 }
 
+void canvas::prepare_atlas(picture_atlas& atlas)
+{
+    std::lock_guard guard(m_lock);
+    if (m_device)
+        atlas.prepare(*m_device);
+}
+
 texture canvas::create_empty_texture(pix::sizei size, int kind)
 {
     std::lock_guard guard(m_lock);

@@ -87,6 +87,16 @@ void picture_atlas::empty(page& p)
     p.next_y = 0;
 }
 
+void picture_atlas::prepare(gpu_backend_i& device)
+{
+    if (!m_pages.empty() || m_max_pages <= 0)
+        return;
+    auto made = std::make_shared<page>();
+    made->texture = device.create_texture(m_side, m_side, texture_format::bgra, nullptr, 0);
+    if (made->texture)
+        m_pages.push_back(std::move(made));
+}
+
 void picture_atlas::clear()
 {
     for (const auto& p : m_pages)

@@ -46,6 +46,11 @@ public:
     // A new frame: pages drawn from now on are this frame's (rule 3).
     void begin_frame();
 
+    // Makes the first page now when there is none, so that the first
+    // pictures added do not wait for it: a software driver clears a page's
+    // memory (16 MB) as it makes it. Nothing when the GPU refuses.
+    void prepare(gpu_backend_i& device);
+
     // `picture` in a cell of a page (see the page rules), or in a texture
     // of its own; empty for an invalid surface or when the GPU refuses.
     texture add(gpu_backend_i& device, const pix::surface& picture);

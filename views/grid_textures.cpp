@@ -24,11 +24,12 @@ bool grid_textures::usable(const std::shared_ptr<render::texture>& texture)
     return texture && m_atlas.use(*texture);
 }
 
-void grid_textures::begin_frame()
+void grid_textures::begin_frame(render::canvas& canvas)
 {
     m_left = per_frame;
     m_pending = false;
     m_atlas.begin_frame();
+    canvas.prepare_atlas(m_atlas);
 }
 
 bool grid_textures::take_one()

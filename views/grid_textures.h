@@ -35,8 +35,10 @@ class grid_textures {
 public:
     static constexpr int per_frame = 16;
 
-    // A new frame: the budget is full again and nothing is pending.
-    void begin_frame();
+    // A new frame on `canvas`: the budget is full again and nothing is
+    // pending. The atlas's first page is made with the first frame, which
+    // shows no thumbnail yet, so that the first thumbnails do not wait for it.
+    void begin_frame(render::canvas& canvas);
 
     // Drops the atlas's pages (before the device that made them goes).
     void clear() { m_atlas.clear(); }

@@ -83,7 +83,7 @@ items_painted items_painter::paint(render::canvas& canvas, items_layout& layout,
     p.near = {0, sy - h, w, sy + 2 * h};
     p.sy = sy;
     p.out.visible = p.visible;
-    m_textures.begin_frame();
+    m_textures.begin_frame(canvas);
 
     draw_groups(p);
     if (frame.media)

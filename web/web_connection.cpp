@@ -6,8 +6,7 @@
 
 #include "platform/staged_file.h"
 #include "platform/write_fs.h"
-
-#include <curl/curl.h>
+#include "web/curl_library.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,15 +19,25 @@ namespace te {
 
 namespace {
 
+void free_easy(CURL* easy) { curl::curl_easy_cleanup(easy); }
+void free_headers(curl_slist* list) { curl::curl_slist_free_all(list); }
+
 using curl_ptr = std::unique_ptr<CURL, void (*)(CURL*)>;
 using header_list = std::unique_ptr<curl_slist, void (*)(curl_slist*)>;
 using answer = platform::result<web_response>;
 
-// A new easy handle; null when libcurl cannot start.
+// A new easy handle, loading libcurl on first use; null when it cannot be
+// loaded or cannot start.
 curl_ptr new_easy()
 {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return curl_ptr(initialised ? curl_easy_init() : nullptr, &curl_easy_cleanup);
+    return curl_ptr(curl::load() ? curl::curl_easy_init() : nullptr, &free_easy);
+}
+
+// Why no handle could be made, for a failure's text.
+std::string no_handle_text()
+{
+    const std::string reason = curl::load_error();
+    return reason.empty() ? "the HTTP library could not be started" : reason;
 }
 
 // True for a host name, IPv4 or bracketed IPv6 address, with an optional
@@ -154,7 +163,7 @@ struct request_plan {
 // Appends `line` to `lines`; false when memory runs out (`lines` is kept).
 bool append_line(header_list& lines, const char* line)
 {
-    curl_slist* grown = curl_slist_append(lines.get(), line);
+    curl_slist* grown = curl::curl_slist_append(lines.get(), line);
     if (!grown)
         return false;
     (void)lines.release();  // `grown` is the same list, one line longer
@@ -168,7 +177,7 @@ bool append_line(header_list& lines, const char* line)
 // own). Null when the list cannot be built.
 header_list header_lines(const std::string& text, bool has_body)
 {
-    header_list lines(nullptr, &curl_slist_free_all);
+    header_list lines(nullptr, &free_headers);
     bool has_type = false;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -183,47 +192,47 @@ header_list header_lines(const std::string& text, bool has_body)
             continue;
         has_type = has_type || (line.size() >= 13 && strncasecmp(line.c_str(), "content-type:", 13) == 0);
         if (!append_line(lines, line.c_str()))
-            return header_list(nullptr, &curl_slist_free_all);
+            return header_list(nullptr, &free_headers);
     }
     const bool built = append_line(lines, "Expect:") && (has_type || !has_body || append_line(lines, "Content-Type:"));
-    return built ? std::move(lines) : header_list(nullptr, &curl_slist_free_all);
+    return built ? std::move(lines) : header_list(nullptr, &free_headers);
 }
 
 // Sets every option of one request on `h`, which was just reset.
 void configure(CURL* h, const request_plan& plan, const fetch_options& options, const header_list& headers,
                body_sink& sink, char* error_text)
 {
-    curl_easy_setopt(h, CURLOPT_URL, plan.url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, plan.protocols);
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, plan.follow_redirects ? 1L : 0L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.low_speed_seconds);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options.total_timeout_ms);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, "Tessavorin");
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl::curl_easy_setopt(h, CURLOPT_URL, plan.url.c_str());
+    curl::curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, plan.protocols);
+    curl::curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl::curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, plan.follow_redirects ? 1L : 0L);
+    curl::curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+    curl::curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl::curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl::curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
+    curl::curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl::curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.low_speed_seconds);
+    curl::curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options.total_timeout_ms);
+    curl::curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl::curl_easy_setopt(h, CURLOPT_USERAGENT, "Tessavorin");
+    curl::curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+    curl::curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
+    curl::curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    curl::curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     if (!options.ca_file.empty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str());
+        curl::curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str());
     if (plan.verb == "HEAD") {
-        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        curl::curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
     } else if (plan.verb != "POST" && plan.body.empty()) {
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        curl::curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
         if (plan.verb != "GET")
-            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, plan.verb.c_str());
+            curl::curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, plan.verb.c_str());
     } else {
-        curl_easy_setopt(h, CURLOPT_POST, 1L);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, plan.body.data());
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(plan.body.size()));
+        curl::curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl::curl_easy_setopt(h, CURLOPT_POSTFIELDS, plan.body.data());
+        curl::curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(plan.body.size()));
         if (plan.verb != "POST")
-            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, plan.verb.c_str());
+            curl::curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, plan.verb.c_str());
     }
 }
 
@@ -243,19 +252,19 @@ answer perform(CURL* h, const request_plan& plan, const fetch_options& options, 
     if (!headers)
         return failure(ENOMEM, plan.url, "the request could not be built");
     char error_text[CURL_ERROR_SIZE] = "";
-    curl_easy_reset(h);
+    curl::curl_easy_reset(h);
     configure(h, plan, options, headers, sink, error_text);
-    const CURLcode code = curl_easy_perform(h);
+    const CURLcode code = curl::curl_easy_perform(h);
     if (code == CURLE_WRITE_ERROR && sink.error != 0)
         return failure(sink.error, plan.url, sink.cause);
     if (code != CURLE_OK)
-        return failure(error_of(code), plan.url, error_text[0] ? error_text : curl_easy_strerror(code));
+        return failure(error_of(code), plan.url, error_text[0] ? error_text : curl::curl_easy_strerror(code));
     web_response response;
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl::curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     response.status = static_cast<int>(status);
     const char* type = nullptr;
-    if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+    if (curl::curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
         response.content_type = type;
     return response;
 }
@@ -308,7 +317,7 @@ private:
     {
         m_decided = true;
         long status = 0;
-        curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &status);
+        curl::curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &status);
         if (status != 200)
             return;
         m_to_file = true;
@@ -319,7 +328,7 @@ private:
     std::uint64_t announced() const
     {
         curl_off_t length = -1;
-        curl_easy_getinfo(m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        curl::curl_easy_getinfo(m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         return length > 0 ? static_cast<std::uint64_t>(length) : 0;
     }
 
@@ -349,7 +358,7 @@ private:
 }  // namespace
 
 struct web_connection::handle {
-    curl_ptr easy{nullptr, &curl_easy_cleanup};
+    curl_ptr easy{nullptr, &free_easy};
     std::string origin;  // scheme and host of the open connection
 };
 
@@ -402,7 +411,7 @@ platform::result<web_response> web_connection::send(const std::string& host, con
         return std::move(*refused);
     CURL* h = handle_for(m_handle->easy, m_handle->origin, origin);
     if (!h)
-        return failure(ENOMEM, origin, "the HTTP library could not be started");
+        return failure(ENOMEM, origin, no_handle_text());
     memory_sink sink(m_options.max_body);
     const request_plan plan{origin + path, verb, header_text, body, "https", false};
     answer response = perform(h, plan, m_options, sink);
@@ -421,7 +430,7 @@ platform::result<web_response> web_connection::download_to_file(const std::strin
         return std::move(*refused);
     CURL* h = handle_for(m_handle->easy, m_handle->origin, origin);
     if (!h)
-        return failure(ENOMEM, origin, "the HTTP library could not be started");
+        return failure(ENOMEM, origin, no_handle_text());
     download_sink sink(h, *m_fs, target, std::move(progress), m_options.max_body);
     static const std::string get = "GET";
     const request_plan plan{origin + path, get, header_text, body, secure ? "https" : "http", false};
@@ -448,7 +457,7 @@ platform::result<http_result> http_get(const std::string& address, const std::st
         return got::failure(EINVAL, "https: refused address");
     const curl_ptr easy = new_easy();
     if (!easy)
-        return got::failure(ENOMEM, "https: the HTTP library could not be started");
+        return got::failure(ENOMEM, "https: " + no_handle_text());
     memory_sink sink(options.max_body);
     static const std::string get = "GET";
     const std::string no_body;

@@ -54,6 +54,21 @@ TEST_F(PictureAtlas, PicturesOfSeveralSizesShareAPageWithoutOverlapping)
     }
 }
 
+TEST_F(PictureAtlas, PreparedPageTakesTheFirstPicturesAndIsMadeOnce)
+{
+    m_atlas.prepare(m_gpu);
+    m_atlas.prepare(m_gpu);
+    ASSERT_EQ(m_atlas.pages(), 1);
+    EXPECT_EQ(m_gpu.textures_made(), 1);
+    const render::texture first = m_atlas.add(m_gpu, picture(20, 10));
+    const render::texture second = m_atlas.add(m_gpu, picture(10, 20));
+    ASSERT_FALSE(first.is_empty());
+    EXPECT_EQ(first.gpu(), second.gpu());
+    EXPECT_EQ(m_atlas.pages(), 1);
+    EXPECT_EQ(m_gpu.textures_made(), 1) << "the pictures went into the prepared page";
+    EXPECT_TRUE(m_atlas.use(first));
+}
+
 TEST_F(PictureAtlas, PictureLargerThanAPageGetsItsOwnTexture)
 {
     const render::texture big = m_atlas.add(m_gpu, picture(100, 20));
