@@ -71,7 +71,7 @@ bool asks_the_desktop(const file_snapshot& item, const file_path& path, const cr
 // thread gives it to the item and signals the refresh event when it changed.
 void post_flag_load(async_strategy& async, global_events& events, const file_snapshot& item)
 {
-    async.queue_database([&async, &events, weak = std::weak_ptr(item.item), path = item.path().str()](database& db) {
+    async.queue_database_read([&async, &events, weak = std::weak_ptr(item.item), path = item.path().str()](database& db) {
         const std::int32_t flag = db.load_item_flag(path);
         async.queue_ui([&events, weak, flag] {
             const item_ptr shown = weak.lock();
