@@ -6,11 +6,8 @@
 // At open the schema (resources/metadata_cache_schema.sql, compiled in) runs
 // whole and every stored row is loaded into the item index; later the index
 // collects updates as pending rows and flush_writes writes them in one
-// transaction. New files get 16 KB pages: a thumbnail of some 50 KB then
-// fills a few pages rather than 25, so that a flush writes, syncs and
-// checkpoints a few log frames per row, and one database thread keeps up
-// with every core reading files; a file made with smaller pages keeps them
-// (a write-ahead-logged file never changes its page size). Stored formats:
+// transaction. A file made with other pages keeps them (a write-ahead-logged
+// file never changes its page size). Stored formats:
 //  1. properties BLOB: 6-byte records {key code LE16, value LE32}, in set
 //     order, at most 200; a text value is the id of its row in `strings`
 //     (0 for an empty text); entries of the Null key or without a value

@@ -160,21 +160,21 @@ TEST_F(Database, CreatesTheFileAndReopensItUnchanged)
     EXPECT_EQ(run->db.errors(), 0);
 }
 
-// A new file gets large pages, so that a thumbnail fills a few of them and
-// a flush writes few log frames; a file made with smaller pages by an earlier
-// version keeps them, and its rows, and takes new rows and thumbnails.
-TEST_F(Database, NewFilesUseLargePagesAndOlderFilesKeepTheirs)
+// A new file gets the schema's pages; a file made with other pages (as an
+// earlier version made them) keeps them, and its rows, and takes new rows
+// and thumbnails.
+TEST_F(Database, NewFilesUseTheSchemaPagesAndOlderFilesKeepTheirs)
 {
     struct page_case {
         const char* made_before;  // SQL run on the file before the program opens it; "" for none
         std::int64_t page_size;
     };
     const page_case cases[] = {
-        {"", 16384},
-        {"PRAGMA page_size = 2048; PRAGMA journal_mode = WAL; "
+        {"", 2048},
+        {"PRAGMA page_size = 16384; PRAGMA journal_mode = WAL; "
          "CREATE TABLE item_flags (path TEXT NOT NULL PRIMARY KEY, flag INTEGER NOT NULL); "
          "INSERT INTO item_flags VALUES ('/photos/old.jpg', 2);",
-         2048},
+         16384},
     };
     for (const page_case& c : cases) {
         SCOPED_TRACE(c.page_size);
