@@ -1,10 +1,11 @@
 // media/codecs.h: the picture codecs of one job: a JPEG decoder, a JPEG
-// encoder and a cached scaler. A job (an indexing pass, a query's walk of
+// encoder, a cached scaler and a camera raw reader (LibRaw's, made on first
+// use and kept for the next raw file). A job (an indexing pass, a query's walk of
 // one folder, a thumbnail worker) makes one on its own stack for its files;
 // it is used by one thread at a time (only copy_pixels takes its mutex).
 //
-// Decoding: JPEG goes through libjpeg-turbo, reduced by 1/2, 1/4 or 1/8 when
-// only a fitted picture is wanted; PNG, GIF, BMP, TIFF and WebP through the
+// Decoding: JPEG goes through libjpeg-turbo, reduced to the smallest eighth
+// (1/8 .. 7/8) that covers the fit when only a fitted picture is wanted; PNG, GIF, BMP, TIFF and WebP through the
 // platform's picture readers. Pictures with alpha decode premultiplied.
 // Every operation reports failure by an invalid result (empty surface or
 // picture, false, empty signature); library errors are logged, never thrown.
@@ -23,6 +24,7 @@
 #include "platform/write_fs.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string_view>
@@ -38,6 +40,14 @@ class byte_source_i;
 class file_path;
 struct raw_preview;
 }
+namespace pix::raw {
+class processor;
+// Deletes a processor where its type is complete (media/codecs_raw.cpp).
+struct processor_deleter {
+    void operator()(processor* p) const;
+};
+using processor_ptr = std::unique_ptr<processor, processor_deleter>;
+}  // namespace pix::raw
 
 namespace pix {
 
@@ -238,8 +248,10 @@ private:
     pix::surface decode_with_platform(const_buffer bytes);
 
     // decode_jpeg_to_surface with the decoder's choice of reduction: toward
-    // `wanted`, else 1/`denominator` (0: full size).
-    bool decode_jpeg(const_buffer bytes, pix::surface& out, pix::sizei wanted, int denominator);
+    // `wanted`, else 1/`denominator` (0: full size). `whole`, when given,
+    // receives the picture's own size once its header is read.
+    bool decode_jpeg(const_buffer bytes, pix::surface& out, pix::sizei wanted, int denominator,
+                     pix::sizei* whole = nullptr);
 
     // thumbnail() of a camera raw file: its directories read as a photo's,
     // then its embedded preview, both read from the file where they lie.
@@ -252,6 +264,7 @@ private:
     jpeg_decoder m_decoder;
     jpeg_encoder m_encoder;
     surface_scaler m_scaler;
+    raw::processor_ptr m_raw;  // open only within a raw call
     std::recursive_mutex m_mutex;
 };
 

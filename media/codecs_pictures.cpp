@@ -61,7 +61,8 @@ bool pix::codecs::decode_jpeg_to_surface(pix::const_buffer bytes, pix::surface& 
     return decode_jpeg(bytes, out, wanted, 0);
 }
 
-bool pix::codecs::decode_jpeg(pix::const_buffer bytes, pix::surface& out, pix::sizei wanted, int denominator)
+bool pix::codecs::decode_jpeg(pix::const_buffer bytes, pix::surface& out, pix::sizei wanted, int denominator,
+                              pix::sizei* whole)
 {
     try {
         if (!m_decoder.start(bytes, wanted, denominator)) {
@@ -69,6 +70,8 @@ bool pix::codecs::decode_jpeg(pix::const_buffer bytes, pix::surface& out, pix::s
             return false;
         }
         const pix::sizei source = m_decoder.image_size();
+        if (whole != nullptr)
+            *whole = source;
         pix::surface decoded;
         if (!pix::surface::is_plausible(source.cx, source.cy, bytes.size)
             || !decoded.allocate(m_decoder.output_width(), m_decoder.output_height(), false)) {
@@ -127,14 +130,22 @@ pix::surface pix::codecs::decode_to_surface_scaled(pix::const_buffer bytes, pix:
     if (bytes.empty())
         return {};
     pix::surface decoded;
-    if (is_jpeg(bytes)) {
-        if (!decode_jpeg_to_surface(bytes, decoded, limit))
-            return {};
-    } else {
+    if (!is_jpeg(bytes)) {
         decoded = decode_with_platform(bytes);
+        pix::surface out;
+        return resample(decoded, out, limit) ? out : pix::surface();
     }
+    pix::sizei whole;
+    if (!decode_jpeg(bytes, decoded, limit, 0, &whole))
+        return {};
+    // A reduced decode is a little larger than the fit (its sides are
+    // rounded up): the result is the fit of the whole picture, as an
+    // unreduced decode would give, never that of the rounded sides.
+    const pix::sizei fitted = pix::sizei::scale_to_fit(whole, limit, true);
+    if (decoded.width == fitted.cx && decoded.height == fitted.cy)
+        return decoded;
     pix::surface out;
-    return resample(decoded, out, limit) ? out : pix::surface();
+    return m_scaler.scale(decoded, out, fitted) ? out : pix::surface();
 }
 
 pix::surface pix::codecs::decode_surface_from_image(const pix::image& picture, pix::sizei limit)

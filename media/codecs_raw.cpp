@@ -8,6 +8,7 @@
 
 #include "foundation/arithmetic.h"
 #include "foundation/date.h"
+#include "foundation/no_copy.h"
 #include "foundation/string_pool.h"
 #include "metadata/picture_size.h"
 #include "metadata/property_key.h"
@@ -20,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -41,26 +43,43 @@ constexpr std::uint64_t max_preview_bytes = 256ull * 1024 * 1024;
 constexpr std::uint64_t open_calls = 1u << 20;
 constexpr std::uint64_t preview_calls = 1u << 20;
 
+}  // namespace
+
+namespace pix::raw {
+
 // LibRaw reading a stream (the file's bytes in memory, or a byte source
 // read where LibRaw seeks) through a budget_stream, with the members that
 // developing to 8 bits reads: the histogram, the Fuji width and the tone
-// curve.
-class raw_processor : public LibRaw {
+// curve. One processor opens file after file: LibRaw's object is some
+// 750 KB that its constructor and every open clear, and a fresh one each
+// file costs fresh pages (page faults) every time.
+class processor : public LibRaw {
 public:
-    explicit raw_processor(std::unique_ptr<LibRaw_abstract_datastream> bytes)
-        : m_bytes(std::move(bytes)), m_stream(*m_bytes, open_calls)
-    {
-        set_dataerror_handler(&ignore_data_error, nullptr);
-    }
+    processor() { set_dataerror_handler(&ignore_data_error, nullptr); }
     // LibRaw lets go of the stream before the stream goes.
-    ~raw_processor() override { recycle(); }
+    ~processor() override { close(); }
 
-    // Opens the bytes within the budget of open_calls; true on success.
-    bool open() { return open_datastream(&m_stream) == LIBRAW_SUCCESS; }
+    // Opens `bytes` within the budget of open_calls, after closing what was
+    // open; true on success. The processor reads `bytes` until close().
+    bool open(std::unique_ptr<LibRaw_abstract_datastream> bytes)
+    {
+        close();
+        m_bytes = std::move(bytes);
+        m_stream.emplace(*m_bytes, open_calls);
+        return open_datastream(&*m_stream) == LIBRAW_SUCCESS;
+    }
+    // Lets go of the file: LibRaw's buffers and the stream. Harmless when
+    // nothing is open.
+    void close()
+    {
+        recycle();
+        m_stream.reset();
+        m_bytes.reset();
+    }
     // Unpacks the embedded preview within a fresh budget; true on success.
     bool unpack_preview()
     {
-        m_stream.renew(preview_calls + static_cast<std::uint64_t>(m_bytes->size()));
+        m_stream->renew(preview_calls + static_cast<std::uint64_t>(m_bytes->size()));
         return unpack_thumb() == LIBRAW_SUCCESS;
     }
     // Unpacks and processes the sensor data, which reads about once per
@@ -68,7 +87,7 @@ public:
     // budget; true on success.
     bool develop()
     {
-        m_stream.renew(UINT64_MAX);
+        m_stream->renew(UINT64_MAX);
         return unpack() == LIBRAW_SUCCESS && dcraw_process() == LIBRAW_SUCCESS;
     }
 
@@ -82,35 +101,63 @@ private:
     static void ignore_data_error(void*, const char*, const int) {}
 
     std::unique_ptr<LibRaw_abstract_datastream> m_bytes;
-    pix::raw::budget_stream m_stream;
+    std::optional<pix::raw::budget_stream> m_stream;  // over *m_bytes
 };
 
-// A processor over `bytes`, or null when LibRaw cannot open them.
-std::unique_ptr<raw_processor> open(std::unique_ptr<LibRaw_abstract_datastream> bytes)
+void processor_deleter::operator()(processor* p) const
 {
-    auto processor = std::make_unique<raw_processor>(std::move(bytes));
-    if (!processor->open())
-        return nullptr;
-    return processor;
+    delete p;
 }
 
-// A processor over bytes in memory (which LibRaw only reads), or null.
-std::unique_ptr<raw_processor> open(pix::const_buffer bytes)
+}  // namespace pix::raw
+
+namespace {
+
+using raw_processor = pix::raw::processor;
+
+// The processor of `slot`, made on first use.
+raw_processor& processor_in(pix::raw::processor_ptr& slot)
+{
+    if (!slot)
+        slot.reset(new raw_processor());
+    return *slot;
+}
+
+// Closes a processor when the file it opened goes out of scope.
+class open_file : public te::no_copy {
+public:
+    explicit open_file(raw_processor& processor) : m_processor(processor) {}
+    ~open_file() override { m_processor.close(); }
+
+private:
+    raw_processor& m_processor;
+};
+
+// `processor` over `bytes`; false when LibRaw cannot open them.
+bool open(raw_processor& processor, std::unique_ptr<LibRaw_abstract_datastream> bytes)
+{
+    return processor.open(std::move(bytes));
+}
+
+// `processor` over bytes in memory (which LibRaw only reads); false when
+// there are none or LibRaw cannot open them.
+bool open(raw_processor& processor, pix::const_buffer bytes)
 {
     if (bytes.empty())
-        return nullptr;
-    return open(std::make_unique<LibRaw_buffer_datastream>(const_cast<std::uint8_t*>(bytes.data), bytes.size));
+        return false;
+    return open(processor,
+                std::make_unique<LibRaw_buffer_datastream>(const_cast<std::uint8_t*>(bytes.data), bytes.size));
 }
 
-// A processor reading `source` (which outlives it) where LibRaw seeks, or
-// null. A source whose first block cannot be read is refused before a
-// processor (some hundreds of KB to set up) is made for it.
-std::unique_ptr<raw_processor> open(const te::byte_source_i& source)
+// `processor` reading `source` (which outlives the open) where LibRaw
+// seeks; false when LibRaw cannot open it. A source whose first block
+// cannot be read is refused before LibRaw reads anything.
+bool open(raw_processor& processor, const te::byte_source_i& source)
 {
     auto stream = std::make_unique<pix::raw::source_stream>(source);
     if (!stream->read_head())
-        return nullptr;
-    return open(std::move(stream));
+        return false;
+    return open(processor, std::move(stream));
 }
 
 str::cached trimmed(const char* text)
@@ -281,19 +328,19 @@ int orientation_of_flip(int flip)
 
 bool read_properties(const_buffer bytes, prop::set& set)
 {
-    const auto processor = open(bytes);
-    if (!processor)
+    raw_processor processor;
+    if (!open(processor, bytes))
         return false;
-    write_properties(processor->imgdata, set);
+    write_properties(processor.imgdata, set);
     return true;
 }
 
 bool read_properties(const te::byte_source_i& source, prop::set& set)
 {
-    const auto processor = open(source);
-    if (!processor)
+    raw_processor processor;
+    if (!open(processor, source))
         return false;
-    write_properties(processor->imgdata, set);
+    write_properties(processor.imgdata, set);
     return true;
 }
 
@@ -324,10 +371,11 @@ bool pix::codecs::raw_preview_to_fit(const te::byte_source_i& source, const te::
 bool pix::codecs::raw_thumbnail(const te::byte_source_i& source, pix::surface& out, prop::set& set, pix::sizei size,
                                 te::raw_preview* used)
 {
-    const auto processor = open(source);
-    if (!processor)
+    raw_processor& processor = processor_in(m_raw);
+    const open_file opened(processor);
+    if (!open(processor, source))
         return false;
-    write_properties(processor->imgdata, set);
+    write_properties(processor.imgdata, set);
     const std::vector<te::raw_preview> previews = te::find_raw_previews(source);
     const auto chosen = te::choose_raw_preview(previews, static_cast<std::uint32_t>(std::max(1, size.cx)),
                                                static_cast<std::uint32_t>(std::max(1, size.cy)));
@@ -337,9 +385,9 @@ bool pix::codecs::raw_thumbnail(const te::byte_source_i& source, pix::surface& o
         return true;
     }
     // None reaches the box, or the one that does is damaged: LibRaw's own.
-    if (!processor->unpack_preview())
+    if (!processor.unpack_preview())
         return false;
-    const auto& thumb = processor->imgdata.thumbnail;
+    const auto& thumb = processor.imgdata.thumbnail;
     if (const te::blob jpeg = jpeg_preview(thumb); jpeg.size() != 0)
         return decode_to_fit(pix::const_buffer(jpeg), out, size);
     return resample(bitmap_preview(thumb), out, size);
@@ -347,12 +395,13 @@ bool pix::codecs::raw_thumbnail(const te::byte_source_i& source, pix::surface& o
 
 bool pix::codecs::load_raw(pix::const_buffer bytes, pix::image& picture, prop::set& set, bool full)
 {
-    const auto processor = open(bytes);
-    if (!processor)
+    raw_processor& processor = processor_in(m_raw);
+    const open_file opened(processor);
+    if (!open(processor, bytes))
         return false;
-    write_properties(processor->imgdata, set);
-    if (processor->unpack_preview()) {
-        const auto& thumb = processor->imgdata.thumbnail;
+    write_properties(processor.imgdata, set);
+    if (processor.unpack_preview()) {
+        const auto& thumb = processor.imgdata.thumbnail;
         if (te::blob jpeg = jpeg_preview(thumb); jpeg.size() != 0) {
             const auto format = pix::detect_format(std::span(jpeg.data(), jpeg.size()));
             picture = pix::image(std::move(jpeg), thumb.twidth, thumb.theight, format);
@@ -360,9 +409,9 @@ bool pix::codecs::load_raw(pix::const_buffer bytes, pix::image& picture, prop::s
     }
     if (!full && std::uint64_t{picture.width()} * picture.height() > small_preview_pixels)
         return true;
-    if (!processor->develop())
+    if (!processor.develop())
         return false;
-    te::blob developed = encode_developed(*processor);
+    te::blob developed = encode_developed(processor);
     if (developed.size() == 0)
         return false;
     picture = pix::image(std::move(developed));

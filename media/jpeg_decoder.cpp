@@ -6,6 +6,7 @@
 #include "media/jpeg_error.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace pix {
 
@@ -63,15 +64,21 @@ void cmyk_to_bgr0(std::uint8_t* row, JDIMENSION width)
     }
 }
 
-// The largest of 8, 4, 2 whose reduced size still covers `fitted`, else 1.
-unsigned reduction_for(JDIMENSION width, JDIMENSION height, pix::sizei fitted)
+// The scale, in eighths (1 to 8), of the smallest of libjpeg-turbo's M/8
+// DCT scalings whose size still covers `fitted`: 8 (full size) without a
+// target. The library rounds a reduced side up, so the side rounded down
+// covering the fit is enough. Less is decoded than at the power of two
+// above it (a 1024 x 683 preview fitted into 300 x 200 decodes at 3/8, 384 x
+// 257, rather than 1/2), and less is left for the scaler.
+unsigned eighths_for(JDIMENSION width, JDIMENSION height, pix::sizei fitted)
 {
     if (fitted.cx <= 0 && fitted.cy <= 0)
-        return 1;
-    for (const unsigned d : {8u, 4u, 2u})
-        if (static_cast<long>(width / d) >= fitted.cx && static_cast<long>(height / d) >= fitted.cy)
-            return d;
-    return 1;
+        return 8;
+    for (unsigned m = 1; m < 8; ++m)
+        if (static_cast<long>(std::uint64_t{width} * m / 8) >= fitted.cx
+            && static_cast<long>(std::uint64_t{height} * m / 8) >= fitted.cy)
+            return m;
+    return 8;
 }
 
 }  // namespace
@@ -125,8 +132,8 @@ bool jpeg_decoder::start(const_buffer bytes, pix::sizei target, int denominator)
         if (target.cx != 0 || target.cy != 0) {
             const pix::sizei size{static_cast<int>(std::min<JDIMENSION>(d.image_width, 65535)),
                              static_cast<int>(std::min<JDIMENSION>(d.image_height, 65535))};
-            d.scale_num = 1;
-            d.scale_denom = reduction_for(d.image_width, d.image_height, pix::sizei::scale_to_fit(size, target, true));
+            d.scale_num = eighths_for(d.image_width, d.image_height, pix::sizei::scale_to_fit(size, target, true));
+            d.scale_denom = 8;
         } else if (denominator > 0) {
             d.scale_num = 1;
             d.scale_denom = static_cast<unsigned>(denominator);

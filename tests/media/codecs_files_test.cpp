@@ -45,7 +45,7 @@ TEST(CodecsFiles, ThumbnailOfEveryKind)
         {"av", "clip.ts", {300, 225}, false, "ts"},
         // As each is meant to be seen: turned by its EXIF orientation or
         // display matrix, its pixel aspect applied, under a second long.
-        {"pictures", "turn.jpg", {300, 199}, false, "JPEG"},
+        {"pictures", "turn.jpg", {300, 200}, false, "JPEG"},  // 1000 x 1501 fitted: 200 x 300, turned
         {"av", "turned.mp4", {225, 300}, false, "mp4"},
         {"av", "wide.mkv", {300, 165}, false, "mkv"},
         {"av", "short.mp4", {300, 225}, false, "mp4"},

@@ -46,6 +46,7 @@ TEST(JpegDecoder, ChoosesTheLargestReductionThatCoversTheFit)
     const te::blob large = load("large.jpg");    // 4000 x 3000
     const te::blob exact = flat_jpeg(2400, 1600);
     const te::blob small = load("square.jpg");   // 64 x 48
+    const te::blob preview = flat_jpeg(1024, 683);
     const struct {
         const char* name;
         const te::blob& bytes;
@@ -56,6 +57,11 @@ TEST(JpegDecoder, ChoosesTheLargestReductionThatCoversTheFit)
         {"an eighth covers 300 x 225", large, {300, 300}, 0, {500, 375}},
         {"an eighth is exactly the fit", exact, {300, 300}, 0, {300, 200}},
         {"a quarter for 1000 wide", large, {1000, 1000}, 0, {1000, 750}},
+        // Eighths between the powers of two: 3/8 where 1/4 falls short.
+        {"three eighths cover 300 x 200", preview, {300, 300}, 0, {384, 257}},
+        {"three eighths cover a 1600 x 1000 view", large, {1600, 1000}, 0, {1500, 1125}},
+        {"seven eighths, not the full size", large, {3400, 3400}, 0, {3500, 2625}},
+        {"a side one pixel short of an eighth takes the next", exact, {301, 301}, 0, {600, 400}},
         {"smaller than the target keeps its size", small, {300, 300}, 0, {64, 48}},
         {"denominator without target", large, {0, 0}, 4, {1000, 750}},
         {"denominator 0 is full size", large, {0, 0}, 0, {4000, 3000}},

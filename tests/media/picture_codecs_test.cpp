@@ -164,6 +164,36 @@ TEST(PictureCodecs, ScaledDecodingFitsTheLimit)
     EXPECT_LT(pixel(s, 150, 5)[1] + 40, pixel(s, 150, 220)[1]);
 }
 
+TEST(PictureCodecs, ReducedJpegGetsTheFitOfItsWholeSize)
+{
+    // Decoded at 3/8 (384 x 257 and 308 x 443, sides rounded up), these
+    // would fit into 300 x 201 and 209 x 300; the fit of the whole picture
+    // is 300 x 200 and 208 x 300, as a full decode gives.
+    const struct {
+        pix::sizei picture;
+        pix::sizei limit;
+        pix::sizei expected;
+    } cases[] = {
+        {{1024, 683}, {300, 300}, {300, 200}},
+        {{820, 1180}, {300, 300}, {208, 300}},
+        {{1024, 683}, {256, 256}, {256, 171}},
+    };
+    pix::codecs c;
+    pix::jpeg_encoder encoder;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.picture.cx) + " x " + std::to_string(k.picture.cy));
+        const pix::surface flat = test_pictures::filled(k.picture.cx, k.picture.cy, {60, 140, 200, 0}, false);
+        const te::blob bytes = encoder.encode(flat.width, flat.height, flat.stride, flat.pixels.data(), 80);
+        const pix::surface reduced = c.decode_to_surface_scaled(pix::const_buffer(bytes), k.limit);
+        EXPECT_EQ(reduced.width, k.expected.cx);
+        EXPECT_EQ(reduced.height, k.expected.cy);
+        pix::surface full;
+        ASSERT_TRUE(c.resample(c.decode_to_surface(pix::const_buffer(bytes)), full, k.limit));
+        EXPECT_EQ(full.width, reduced.width);
+        EXPECT_EQ(full.height, reduced.height);
+    }
+}
+
 TEST(PictureCodecs, JpegCutShortKeepsItsRowsAndTheRestIsBlack)
 {
     // A narrow, noisy picture: its pixels fit the first pages of a fresh

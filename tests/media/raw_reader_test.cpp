@@ -132,6 +132,61 @@ TEST(RawReader, PictureIsALargePreviewElseDeveloped)
     }
 }
 
+// One codecs set keeps its LibRaw reader from file to file; nothing of a
+// file (its properties, preview, sensor data, a refusal) may reach the next:
+// each step's result equals that of a set made for it alone.
+TEST(RawReader, OneSetReadsFileAfterFileAsFreshSetsDo)
+{
+    enum class step { thumbnail, preview_picture, developed_picture };
+    const struct {
+        const char* name;  // nullptr: junk bytes
+        step what;
+        bool works;
+    } steps[] = {
+        {"camera-large.dng", step::developed_picture, true},
+        {"camera.dng", step::thumbnail, true},
+        {nullptr, step::thumbnail, false},
+        {"camera-turned.dng", step::thumbnail, true},
+        {"camera-large.dng", step::preview_picture, true},
+        {nullptr, step::developed_picture, false},
+        {"camera-bitmap.dng", step::thumbnail, true},
+        {"camera.dng", step::developed_picture, true},
+        {"camera-previews.dng", step::thumbnail, true},
+    };
+    const auto run = [](pix::codecs& c, const te::blob& bytes, step what, prop::set& set, te::blob& result) {
+        if (what == step::thumbnail) {
+            pix::surface out;
+            const te::memory_source source(std::span(bytes.data(), bytes.size()));
+            if (!c.raw_thumbnail(source, out, set, {200, 200}))
+                return false;
+            result.assign(out.pixels.data(), static_cast<std::uint32_t>(out.stride) * out.height);
+            return out.is_valid();
+        }
+        pix::image picture;
+        if (!c.load_raw(pix::const_buffer(bytes), picture, set, what == step::developed_picture))
+            return false;
+        result = picture.bytes();
+        return picture.is_complete();
+    };
+    pix::codecs shared;
+    for (const auto& k : steps) {
+        SCOPED_TRACE(std::string(k.name ? k.name : "junk") + " step " + std::to_string(static_cast<int>(k.what)));
+        const te::blob bytes = k.name ? raw_fixture(k.name) : test_pictures::blob_of("junk that is no raw file");
+        prop::set shared_set;
+        prop::set fresh_set;
+        te::blob shared_result;
+        te::blob fresh_result;
+        pix::codecs fresh;
+        EXPECT_EQ(run(shared, bytes, k.what, shared_set, shared_result), k.works);
+        EXPECT_EQ(run(fresh, bytes, k.what, fresh_set, fresh_result), k.works);
+        ASSERT_EQ(shared_result.size(), fresh_result.size());
+        EXPECT_TRUE(std::equal(shared_result.data(), shared_result.data() + shared_result.size(), fresh_result.data()));
+        EXPECT_EQ(shared_set.get_pair(prop::dimensions, {0, 0}), fresh_set.get_pair(prop::dimensions, {0, 0}));
+        EXPECT_EQ(shared_set.get_int(prop::orientation, 0), fresh_set.get_int(prop::orientation, 0));
+        EXPECT_STREQ(shared_set.get_text(prop::camera, ""), fresh_set.get_text(prop::camera, ""));
+    }
+}
+
 // A source over bytes in memory that counts the bytes read from it.
 class counting_source final : public te::byte_source_i {
 public:
