@@ -11,6 +11,7 @@
 #include "catalogue/item_flag_map.h"
 
 #include <functional>
+#include <utility>
 
 namespace te {
 
@@ -23,6 +24,17 @@ public:
 
     // Runs `task` on the database thread with the open database.
     virtual void queue_database(std::function<void(database&)> task) = 0;
+    // As queue_database, for a read the user waits for (a stored thumbnail
+    // or flag of a shown item): it may run inside a long write's
+    // transaction, so it must not write. By default queued as any task.
+    virtual void queue_database_read(std::function<void(database&)> task) { queue_database(std::move(task)); }
+    // As queue_database, for maintenance that nobody waits for (the cleanup
+    // after an indexing walk): it may wait until the database thread has
+    // nothing else to do. By default queued as any task.
+    virtual void queue_database_maintenance(std::function<void(database&)> task)
+    {
+        queue_database(std::move(task));
+    }
     // Runs `task` on the locations thread with the place table.
     virtual void queue_location(std::function<void(location_cache&)> task) = 0;
     // Runs `task` on the user-interface thread.

@@ -799,6 +799,9 @@ void database::flush_writes()
     refresh_cache_size();
 }
 
+// Rows the cleanup touches between two calls of the waiting-reads function.
+constexpr std::size_t cleanup_rows_between_reads = 256;
+
 void database::cleanup(const std::vector<item_row_key>& found)
 {
     if (!m_connection)
@@ -808,7 +811,10 @@ void database::cleanup(const std::vector<item_row_key>& found)
     database_transaction transaction(*this, m_connection);
     {
         statement touch(*this, touch_row_sql);
+        std::size_t touched = 0;
         for (const item_row_key& key : found) {
+            if (m_waiting_reads && ++touched % cleanup_rows_between_reads == 0)
+                m_waiting_reads();
             touch.bind_int(1, day);
             touch.bind_text(2, key.name.c_str());
             touch.bind_int64(3, static_cast<std::int64_t>(key.modified));

@@ -177,8 +177,16 @@ public:
 
     // Marks the rows of `found` as seen today, then deletes rows not seen
     // for 30 days, web answers older than 7 days, zero flags and thumbnails
-    // without a properties row; one transaction.
+    // without a properties row; one transaction. Every few hundred rows it
+    // calls the waiting-reads function (see set_waiting_reads) inside the
+    // transaction.
     void cleanup(const std::vector<item_row_key>& found);
+
+    // The function a long write calls between its steps, so that the reads
+    // a user waits for (stored thumbnails and flags of the first screen) are
+    // not held up behind it; empty for none. It runs on the database thread
+    // inside the write's transaction: it may read, never write.
+    void set_waiting_reads(std::function<void()> run) { m_waiting_reads = std::move(run); }
 
     // The stored web answer of `key`; empty when there is none.
     std::string read_web_cache(const std::string& key);
@@ -276,6 +284,7 @@ private:
     std::atomic<int> m_errors{0};
     std::string m_salvage_notice;  // of the last damaged file replaced, until taken
     std::function<std::uint64_t()> m_now;
+    std::function<void()> m_waiting_reads;  // see set_waiting_reads
     unsigned m_load_helpers;
 };
 

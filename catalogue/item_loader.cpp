@@ -243,7 +243,9 @@ void item_loader::index_folders(const te::index_folders& folders, const std::ato
     keys.reserve(rows.size());
     for (const auto& row : rows)
         keys.push_back(row.second);
-    m_async.queue_database([keys = std::move(keys)](database& db) { db.cleanup(keys); });
+    // Maintenance: the database thread serves the reads of the shown items
+    // first, and lets them run between the cleanup's steps.
+    m_async.queue_database_maintenance([keys = std::move(keys)](database& db) { db.cleanup(keys); });
 }
 
 std::int32_t item_loader::scan_files(scan_queue& queue, const std::atomic<std::uint32_t>* generation,

@@ -196,7 +196,10 @@ private:
     // once when they need none, else on the locations thread after the
     // lookup of their coordinates.
     void with_place_names(prop::set properties, std::function<void(const prop::set&)> then);
-    bool refresh_file(const shown_folder& job, const file_snapshot& shown);
+    // Refreshes `shown` from its folder's listing; a file still listed is
+    // added to `flag_reads`, whose flags the caller has read in one task.
+    bool refresh_file(const shown_folder& job, const file_snapshot& shown,
+                      std::vector<const file_snapshot*>& flag_reads);
     bool load_file_thumbnail(const shown_folder& job, const file_snapshot& shown, const thumbnail_options& options);
     bool load_cloud_thumbnail(pix::codecs& reader, const file_snapshot& shown, const thumbnail_options& options);
     // Posts `picture` (stamped with the item's modified time), `signature`

@@ -67,18 +67,39 @@ bool asks_the_desktop(const file_snapshot& item, const file_path& path, const cr
     return item.origin == origin_cloud_placeholder || crashes.contains(path);
 }
 
-// Asks the database thread for the stored flag of `item`; the user-interface
-// thread gives it to the item and signals the refresh event when it changed.
-void post_flag_load(async_strategy& async, global_events& events, const file_snapshot& item)
+// Asks the database thread, in one read task, for the stored flags of
+// `items`; one user-interface task gives each to its item and signals the
+// refresh event when one changed. One task for a folder, not one per file:
+// a folder of thousands would otherwise queue thousands of tasks on both
+// threads ahead of the thumbnails the grid waits for.
+// The most flags one task reads: enough to keep the task count low, few
+// enough that the flags of the first files come soon on a slow refresh.
+constexpr std::size_t flag_reads_per_task = 256;
+
+void post_flag_loads(async_strategy& async, global_events& events, const std::vector<const file_snapshot*>& items)
 {
-    async.queue_database([&async, &events, weak = std::weak_ptr(item.item), path = item.path().str()](database& db) {
-        const std::int32_t flag = db.load_item_flag(path);
-        async.queue_ui([&events, weak, flag] {
-            const item_ptr shown = weak.lock();
-            if (!shown || shown->flag == flag)
-                return;
-            shown->flag = flag;
-            events.refresh.set();
+    if (items.empty())
+        return;
+    std::vector<std::pair<std::weak_ptr<file_item>, std::string>> wanted;
+    wanted.reserve(items.size());
+    for (const file_snapshot* item : items)
+        wanted.emplace_back(item->item, item->path().str());
+    async.queue_database_read([&async, &events, wanted = std::move(wanted)](database& db) {
+        std::vector<std::pair<std::weak_ptr<file_item>, std::int32_t>> flags;
+        flags.reserve(wanted.size());
+        for (const auto& [item, path] : wanted)
+            flags.emplace_back(item, db.load_item_flag(path));
+        async.queue_ui([&events, flags = std::move(flags)] {
+            bool changed = false;
+            for (const auto& [weak, flag] : flags) {
+                const std::shared_ptr<file_item> shown = weak.lock();
+                if (!shown || shown->flag == flag)
+                    continue;
+                shown->flag = flag;
+                changed = true;
+            }
+            if (changed)
+                events.refresh.set();
         });
     });
 }
@@ -119,20 +140,32 @@ std::int32_t item_loader::refresh_files(const std::vector<file_snapshot>& files,
             break;
         const item_assembler assembler(m_index, folder, show_hidden);
         const shown_folder job{assembler, reader, folder};
+        std::vector<const file_snapshot*> listed;  // refreshed, their flags not yet asked for
+        bool stopped = false;
         for (const file_snapshot* item : items) {
-            if (!is_current(generation, generation_value) || whole_seconds(m_clock.now()) > deadline)
-                return read;
+            if (!is_current(generation, generation_value) || whole_seconds(m_clock.now()) > deadline) {
+                stopped = true;
+                break;
+            }
             try {
-                read += refresh_file(job, *item) ? 1 : 0;
+                read += refresh_file(job, *item, listed) ? 1 : 0;
             } catch (const std::exception& error) {
                 log_exception(refresh_place, error);
             }
+            if (listed.size() >= flag_reads_per_task) {
+                post_flag_loads(m_async, m_index.context().events, listed);
+                listed.clear();
+            }
         }
+        post_flag_loads(m_async, m_index.context().events, listed);
+        if (stopped)
+            return read;
     }
     return read;
 }
 
-bool item_loader::refresh_file(const shown_folder& job, const file_snapshot& shown)
+bool item_loader::refresh_file(const shown_folder& job, const file_snapshot& shown,
+                               std::vector<const file_snapshot*>& flag_reads)
 {
     const file_path path = shown.path();
     listed_file listed;
@@ -198,7 +231,7 @@ bool item_loader::refresh_file(const shown_folder& job, const file_snapshot& sho
             m_index.update_properties(folder, key, done, signature, stored_picture);
         });
     }
-    post_flag_load(m_async, m_index.context().events, shown);
+    flag_reads.push_back(&shown);
     return read;
 }
 

@@ -15,26 +15,54 @@ task_queue::~task_queue()
     const std::lock_guard lock(m_mutex);
     m_tasks.clear();
     m_tasks.shrink_to_fit();
+    m_maintenance.clear();
+    m_maintenance.shrink_to_fit();
 }
 
 void task_queue::enqueue(const std::function<void()>& task)
 {
     const std::lock_guard lock(m_mutex);
-    m_tasks.push_back(task);
+    m_tasks.push_back({task, false});
     m_event.set();
 }
 
-void task_queue::run()
+void task_queue::enqueue_read(const std::function<void()>& task)
+{
+    const std::lock_guard lock(m_mutex);
+    m_tasks.push_back({task, true});
+    m_event.set();
+}
+
+void task_queue::enqueue_maintenance(const std::function<void()>& task)
+{
+    const std::lock_guard lock(m_mutex);
+    m_maintenance.push_back(task);
+    m_event.set();
+}
+
+bool task_queue::take(std::function<void()>& task, bool reads_only)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_tasks.empty()) {
+        if (reads_only && !m_tasks.front().read)
+            return false;
+        task = std::move(m_tasks.front().task);
+        m_tasks.pop_front();
+        return true;
+    }
+    if (reads_only || m_maintenance.empty())
+        return false;
+    task = std::move(m_maintenance.front());
+    m_maintenance.pop_front();
+    return true;
+}
+
+void task_queue::drain(bool reads_only)
 {
     for (;;) {
         std::function<void()> task;
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_tasks.empty())
-                return;
-            task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-        }
+        if (!take(task, reads_only))
+            return;
         if (m_stop.stop_requested())
             return;
         try {
@@ -43,6 +71,16 @@ void task_queue::run()
             te::log_exception(task_queue_run_place, error);
         }
     }
+}
+
+void task_queue::run()
+{
+    drain(/*reads_only=*/false);
+}
+
+void task_queue::run_reads()
+{
+    drain(/*reads_only=*/true);
 }
 
 }  // namespace platform

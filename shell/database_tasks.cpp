@@ -13,6 +13,16 @@ void database_tasks::post(std::function<void(database&)> task)
     m_database_queue.enqueue([&db = m_db, task = std::move(task)] { task(db); });
 }
 
+void database_tasks::post_read(std::function<void(database&)> task)
+{
+    m_database_queue.enqueue_read([&db = m_db, task = std::move(task)] { task(db); });
+}
+
+void database_tasks::post_maintenance(std::function<void(database&)> task)
+{
+    m_database_queue.enqueue_maintenance([&db = m_db, task = std::move(task)] { task(db); });
+}
+
 void database_tasks::set_item_flag(std::string path, std::int32_t flag)
 {
     post([path = std::move(path), flag](database& db) { db.store_item_flag(path, flag); });
@@ -20,7 +30,7 @@ void database_tasks::set_item_flag(std::string path, std::int32_t flag)
 
 void database_tasks::load_item_flag(std::string path, std::function<void(std::int32_t)> done)
 {
-    post([&ui = m_ui_queue, path = std::move(path), done = std::move(done)](database& db) {
+    post_read([&ui = m_ui_queue, path = std::move(path), done = std::move(done)](database& db) {
         const std::int32_t flag = db.load_item_flag(path);
         ui.enqueue([done, flag] { done(flag); });
     });
@@ -28,7 +38,7 @@ void database_tasks::load_item_flag(std::string path, std::function<void(std::in
 
 void database_tasks::load_item_flags(std::function<void(item_flag_map)> done)
 {
-    post([&ui = m_ui_queue, done = std::move(done)](database& db) {
+    post_read([&ui = m_ui_queue, done = std::move(done)](database& db) {
         auto flags = std::make_shared<item_flag_map>();
         db.load_item_flags(*flags);
         ui.enqueue([done, flags] { done(std::move(*flags)); });

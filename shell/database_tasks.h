@@ -4,7 +4,8 @@
 // queue named for them (the user-interface queue for flags, so the caller's
 // function runs on that thread). Any thread; nothing waits for the work.
 // A failed SQL call is counted by the database: a flag read then reports 0,
-// an empty map or an empty text.
+// an empty map or an empty text. Every task but maintenance keeps the order
+// it was posted in.
 #pragma once
 
 #include "catalogue/item_flag_map.h"
@@ -30,6 +31,13 @@ public:
 
     // Runs `task` with the database on the database thread.
     void post(std::function<void(database&)> task);
+    // As post, for a task that only reads: it may also run between the
+    // steps of a long write (database::set_waiting_reads), when no other
+    // task waits before it.
+    void post_read(std::function<void(database&)> task);
+    // As post, for maintenance (the cleanup after an indexing walk): it runs
+    // once no other task waits, so the reads of the first screen go first.
+    void post_maintenance(std::function<void(database&)> task);
 
     // Stores `flag` for `path`.
     void set_item_flag(std::string path, std::int32_t flag);

@@ -59,7 +59,9 @@ void start_database(app_context& context, database& db, platform::task_queue& qu
         if (std::string text = db.take_salvage_notice(); !text.empty() && notice)
             notice(text);
         context.events.refresh.set();
+        db.set_waiting_reads([&queue] { queue.run_reads(); });
         serve(context, db, queue);
+        db.set_waiting_reads({});
         db.close();
     } catch (const std::exception& error) {
         log_exception(start_database_place, error);

@@ -1,7 +1,9 @@
 // shell/database_thread.h: the body of the "cache" thread, the one thread
 // that touches the SQLite connection. It opens the database, signals the
 // database-ready and navigation events (also when the open failed, so the
-// workers start in any case), then serves the database queue and writes the
+// workers start in any case), then serves the database queue (maintenance
+// last; reads also between the steps of a long write such as the cleanup:
+// database::set_waiting_reads) and writes the
 // pending index rows whenever the maintenance event is signalled, until the
 // run closes; it writes them once more as it closes the database. A
 // database that cannot be opened is reported, and the queue is served all

@@ -939,7 +939,9 @@ void frame_content::request(std::span<const std::shared_ptr<drawable_item>> visi
     options.show_hidden = m_values.hidden;
     // The stored thumbnails first, from the database thread; the files
     // without one then have it made from the file on a worker.
-    m_run.queue_database([&run = m_run, files = std::move(outdated), generation, options](database& db) mutable {
+    // A read: it goes ahead of queued maintenance, which the grid would
+    // otherwise wait for.
+    m_run.queue_database_read([&run = m_run, files = std::move(outdated), generation, options](database& db) mutable {
         item_loader& loader = run.loader;
         if (loader.thumbnail_requests.load() != generation)
             return;  // a newer request came while this one waited

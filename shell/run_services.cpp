@@ -80,6 +80,16 @@ void run_services::queue_database(std::function<void(database&)> task)
     db_tasks.post(std::move(task));
 }
 
+void run_services::queue_database_read(std::function<void(database&)> task)
+{
+    db_tasks.post_read(std::move(task));
+}
+
+void run_services::queue_database_maintenance(std::function<void(database&)> task)
+{
+    db_tasks.post_maintenance(std::move(task));
+}
+
 void run_services::queue_location(std::function<void(location_cache&)> task)
 {
     locations_queue.enqueue([this, task = std::move(task)] { task(locations); });

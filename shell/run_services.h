@@ -85,6 +85,8 @@ public:
 
     // async_strategy: any thread.
     void queue_database(std::function<void(database&)> task) override;
+    void queue_database_read(std::function<void(database&)> task) override;
+    void queue_database_maintenance(std::function<void(database&)> task) override;
     void queue_location(std::function<void(location_cache&)> task) override;
     void queue_ui(std::function<void()> task) override;
     void queue_async(std::function<void()> task) override;

@@ -1,4 +1,5 @@
-// Tests of the task queue: order, re-entrant enqueue, logged exceptions,
+// Tests of the task queue: order (maintenance last, reads between the steps
+// of a long task but never past a write), re-entrant enqueue, logged exceptions,
 // stopping once stop is requested, and several threads serving one queue.
 #include "foundation/task_queue.h"
 
@@ -50,6 +51,40 @@ TEST_F(TaskQueue, TaskEnqueuedByATaskRunsInTheSameCallAfterIt)
     queue.enqueue([this] { ran.push_back("second"); });
     queue.run();
     EXPECT_EQ(ran, (std::vector<std::string>{"outer", "second", "inner"}));
+}
+
+TEST_F(TaskQueue, MaintenanceWaitsUntilNoOtherTaskDoes)
+{
+    queue.enqueue_maintenance([this] {
+        ran.push_back("maintenance 1");
+        queue.enqueue([this] { ran.push_back("queued by maintenance"); });
+    });
+    queue.enqueue_maintenance([this] { ran.push_back("maintenance 2"); });
+    queue.enqueue_read([this] { ran.push_back("read"); });
+    queue.enqueue([this] { ran.push_back("write"); });
+    EXPECT_TRUE(queue.wake_event().try_wait());
+    queue.run();
+    EXPECT_EQ(ran, (std::vector<std::string>{"read", "write", "maintenance 1", "queued by maintenance",
+                                             "maintenance 2"}));
+}
+
+// A long task lets the reads at the head of the queue run between its
+// steps; a read behind a write waits for the write, after the long task.
+TEST_F(TaskQueue, RunReadsRunsTheReadsAtTheHeadOnly)
+{
+    queue.enqueue_maintenance([this] {
+        ran.push_back("long: step 1");
+        queue.enqueue_read([this] { ran.push_back("read 1"); });
+        queue.enqueue_read([this] { ran.push_back("read 2"); });
+        queue.enqueue([this] { ran.push_back("write"); });
+        queue.enqueue_read([this] { ran.push_back("read after the write"); });
+        queue.run_reads();
+        ran.push_back("long: step 2");
+        queue.run_reads();  // a write heads the queue: nothing runs
+    });
+    queue.run();
+    EXPECT_EQ(ran, (std::vector<std::string>{"long: step 1", "read 1", "read 2", "long: step 2", "write",
+                                             "read after the write"}));
 }
 
 TEST_F(TaskQueue, LogsAThrowingTaskAndGoesOn)
