@@ -4,6 +4,7 @@
 
 #include "foundation/error_log.h"
 #include "media/av_logging.h"
+#include "platform/shared_library.h"
 
 extern "C" {
 #include <libavutil/macros.h>
@@ -58,14 +59,11 @@ std::string last_dl_error()
 template <typename Pointer>
 bool resolve(void* handle, const char* name, Pointer& slot)
 {
-    ::dlerror();
-    void* symbol = ::dlsym(handle, name);
-    if (!symbol) {
-        note_error(last_dl_error());
-        return false;
-    }
-    slot = reinterpret_cast<Pointer>(symbol);
-    return true;
+    std::string why;
+    if (platform::resolve_symbol(handle, name, slot, why))
+        return true;
+    note_error(why);
+    return false;
 }
 
 // Opens `lib` and resolves its functions into the table. The handle is kept

@@ -2,76 +2,47 @@
 // functions resolved into one table.
 #include "platform/sane_library.h"
 
-#include <dlfcn.h>
+#include "platform/shared_library.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 namespace platform::sane {
 namespace {
 
-constexpr char soname[] = "libsane.so.1";
-constexpr char error_prefix[] = "SANE's library could not be loaded: ";
-
-// Written once, inside the call_once, before `loaded` is set.
+// Written once, inside the library's load, before it counts as loaded.
 detail::functions table;
-std::once_flag once;
-std::atomic<bool> loaded{false};
-std::string failure;  // written inside the call_once only
 
-// Opens the library and resolves its functions into the table; false, with
-// `failure` set, when either fails. The handle is kept for good.
-bool open_and_resolve()
+bool resolve_functions(void* handle, std::string& why)
 {
-    void* handle = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = ::dlerror();
-        failure = std::string(error_prefix) + (why ? why : "unknown reason");
-        return false;
-    }
     bool all = true;
-#define TSV_SANE_RESOLVE(name)                                              \
-    if (all) {                                                               \
-        ::dlerror();                                                         \
-        void* symbol = ::dlsym(handle, #name);                               \
-        if (symbol) {                                                        \
-            table.name = reinterpret_cast<decltype(&::name)>(symbol);        \
-        } else {                                                             \
-            const char* why = ::dlerror();                                   \
-            failure = std::string(error_prefix) + (why ? why : #name);       \
-            all = false;                                                     \
-        }                                                                    \
-    }
+#define TSV_SANE_RESOLVE(name) all = all && platform::resolve_symbol(handle, #name, table.name, why);
     TSV_SANE_FUNCTIONS(TSV_SANE_RESOLVE)
 #undef TSV_SANE_RESOLVE
     return all;
 }
 
+lazy_library library("libsane.so.1", "SANE's library could not be loaded: ", resolve_functions);
+
 }  // namespace
 
 bool load()
 {
-    std::call_once(once, [] {
-        if (open_and_resolve())
-            loaded.store(true, std::memory_order_release);
-    });
-    return loaded.load(std::memory_order_acquire);
+    return library.load();
 }
 
 std::string load_error()
 {
-    return load() ? std::string() : failure;
+    return library.load_error();
 }
 
 namespace detail {
 
 const functions& with()
 {
-    if (loaded.load(std::memory_order_acquire) || load())
+    if (library.is_loaded() || library.load())
         return table;
-    std::fprintf(stderr, "%s (a libsane function was called without it)\n", failure.c_str());
+    std::fprintf(stderr, "%s (a libsane function was called without it)\n", library.load_error().c_str());
     std::abort();
 }
 

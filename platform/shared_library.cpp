@@ -1,0 +1,50 @@
+// platform/shared_library.cpp: dlopen on first use (see shared_library.h).
+#include "platform/shared_library.h"
+
+#include <dlfcn.h>
+
+namespace platform {
+namespace {
+
+// The system's reason for the last failed dlopen or dlsym.
+std::string last_dl_error(const char* otherwise)
+{
+    const char* text = ::dlerror();
+    return text ? text : otherwise;
+}
+
+}  // namespace
+
+void* find_symbol(void* handle, const char* name, std::string& why)
+{
+    ::dlerror();
+    void* symbol = ::dlsym(handle, name);
+    if (!symbol)
+        why = last_dl_error(name);
+    return symbol;
+}
+
+bool lazy_library::load()
+{
+    std::call_once(m_once, [this] {
+        std::string why;
+        void* handle = ::dlopen(m_soname, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            why = last_dl_error("unknown reason");
+        else if (m_resolve(handle, why)) {
+            m_loaded.store(true, std::memory_order_release);
+            return;
+        }
+        m_failure = m_error_prefix + why;
+        if (m_on_failure)
+            m_on_failure(m_failure);
+    });
+    return is_loaded();
+}
+
+std::string lazy_library::load_error()
+{
+    return load() ? std::string() : m_failure;
+}
+
+}  // namespace platform

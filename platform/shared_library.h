@@ -1,0 +1,65 @@
+// platform/shared_library.h: a system library opened with dlopen when it is
+// first needed instead of being linked, so that a start maps neither it nor
+// its dependencies. A lazy_library opens its library once, from whichever
+// thread asks first, lets the caller resolve its functions into a table, and
+// keeps the handle for the life of the process.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+namespace platform {
+
+// The address of `name` in the opened library `handle`; null, with `why` set
+// to the system's reason, when it has no such symbol.
+void* find_symbol(void* handle, const char* name, std::string& why);
+
+// find_symbol into a typed slot: `slot` is set only when `name` is found.
+template <typename Pointer>
+bool resolve_symbol(void* handle, const char* name, Pointer& slot, std::string& why)
+{
+    void* symbol = find_symbol(handle, name, why);
+    if (!symbol)
+        return false;
+    slot = reinterpret_cast<Pointer>(symbol);
+    return true;
+}
+
+class lazy_library {
+public:
+    // Fills the caller's function table from the opened library (and may
+    // initialise it); false, with `why` set, when it cannot.
+    using resolver = bool (*)(void* handle, std::string& why);
+    // Told, once, why the load failed.
+    using failure_sink = void (*)(const std::string& error);
+
+    // `soname` and `error_prefix` must outlive the object (string literals).
+    constexpr lazy_library(const char* soname, const char* error_prefix, resolver resolve,
+                 failure_sink on_failure = nullptr) noexcept
+        : m_soname(soname), m_error_prefix(error_prefix), m_resolve(resolve), m_on_failure(on_failure)
+    {
+    }
+    lazy_library(const lazy_library&) = delete;
+    lazy_library& operator=(const lazy_library&) = delete;
+
+    // Opens and resolves the library on the first call; true when that
+    // succeeded. Later calls answer at once; any thread may call.
+    bool load();
+    bool is_loaded() const { return m_loaded.load(std::memory_order_acquire); }
+
+    // Why the load failed: the error prefix and the system's reason. Empty
+    // when the library loads.
+    std::string load_error();
+
+private:
+    const char* m_soname;
+    const char* m_error_prefix;
+    resolver m_resolve;
+    failure_sink m_on_failure;
+    std::once_flag m_once;
+    std::atomic<bool> m_loaded{false};
+    std::string m_failure;  // written inside the call_once only
+};
+
+}  // namespace platform
