@@ -26,6 +26,7 @@
 #include "foundation/work_crew.h"
 #include "platform/file_handle.h"
 #include "platform/file_system.h"
+#include "platform/process_io.h"
 #include "platform/threads.h"
 #include "shell/database_thread.h"
 
@@ -40,7 +41,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -254,26 +254,6 @@ BENCHMARK(query_five_terms_over_cloud_rows)->Apply(alone_and_with_helpers);
 constexpr int small_library = 2000;
 constexpr int large_library = 20000;
 
-struct io_counts {
-    std::uint64_t read_calls_bytes = 0;  // rchar
-    std::uint64_t disk_bytes = 0;        // read_bytes
-};
-
-io_counts process_io()
-{
-    io_counts counts;
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value) {
-        if (key == "rchar:")
-            counts.read_calls_bytes = value;
-        else if (key == "read_bytes:")
-            counts.disk_bytes = value;
-    }
-    return counts;
-}
-
 // Drops the files under `folder` from the page cache.
 void evict(const std::filesystem::path& folder)
 {
@@ -321,7 +301,7 @@ void index_camera_library(benchmark::State& state)
     folders.included.insert(te::folder_path(library.string()));
     const std::string db_folder = platform::run_temp_folder() + "/index-bench";
     std::int32_t stored = 0;
-    io_counts read{};
+    platform::process_io_counts read{};
     std::chrono::steady_clock::duration write_tail{};
     for (auto _ : state) {
         state.PauseTiming();
@@ -337,7 +317,7 @@ void index_camera_library(benchmark::State& state)
         te::item_loader loader(run.index, async, static_cast<unsigned>(state.range(1)));
         if (cold)
             evict(library);
-        const io_counts before = process_io();
+        const platform::process_io_counts before = platform::process_io();
         state.ResumeTiming();
         // The pass runs as the program's indexing thread runs it: at idle
         // priority, its reading threads too, beside the database thread at
@@ -354,8 +334,8 @@ void index_camera_library(benchmark::State& state)
         cache.join();  // the last rows written as the database closes
         state.PauseTiming();
         write_tail += std::chrono::steady_clock::now() - scanned;
-        const io_counts after = process_io();
-        read.read_calls_bytes += after.read_calls_bytes - before.read_calls_bytes;
+        const platform::process_io_counts after = platform::process_io();
+        read.read_call_bytes += after.read_call_bytes - before.read_call_bytes;
         read.disk_bytes += after.disk_bytes - before.disk_bytes;
         state.ResumeTiming();
     }
@@ -364,7 +344,7 @@ void index_camera_library(benchmark::State& state)
     const double passes = static_cast<double>(state.iterations()) * files;
     state.SetItemsProcessed(state.iterations() * files);
     state.counters["threads"] = state.range(1) ? static_cast<double>(state.range(1)) : std::thread::hardware_concurrency();
-    state.counters["read_per_file"] = static_cast<double>(read.read_calls_bytes) / passes;
+    state.counters["read_per_file"] = static_cast<double>(read.read_call_bytes) / passes;
     state.counters["write_tail_ms"] =
         std::chrono::duration<double, std::milli>(write_tail).count() / static_cast<double>(state.iterations());
     if (cold)

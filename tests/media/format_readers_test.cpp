@@ -7,12 +7,12 @@
 #include "metadata/photo_format.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
+#include "platform/process_io.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -103,18 +103,6 @@ TEST(FormatReaders, FileReadersReadTheCover)
     EXPECT_EQ(text(set, prop::genre), "Rock");
 }
 
-// The bytes this process has read through read calls so far (rchar).
-std::uint64_t bytes_read_so_far()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return 0;
-}
-
 TEST(FormatReaders, ReadOnlyTheHeadOfALargeFile)
 {
     // A photo's EXIF block and a raw file's directories lie in their first
@@ -139,9 +127,9 @@ TEST(FormatReaders, ReadOnlyTheHeadOfALargeFile)
         const te::file_path path(folder.write(c.name, head + picture_data));
         prop::set set;
         pix::image picture;
-        const std::uint64_t before = bytes_read_so_far();
+        const std::uint64_t before = platform::process_io().read_call_bytes;
         EXPECT_TRUE(te::read_file_metadata(path, picture, set));
-        EXPECT_LT(bytes_read_so_far() - before, head.size() + 32 * 1024 + c.blocks * 68 * 1024);
+        EXPECT_LT(platform::process_io().read_call_bytes - before, head.size() + 32 * 1024 + c.blocks * 68 * 1024);
         EXPECT_FALSE(set.is_null(prop::dimensions));
     }
 }

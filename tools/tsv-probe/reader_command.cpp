@@ -9,26 +9,13 @@
 #include "media/format_readers.h"
 #include "metadata/image.h"
 #include "metadata/property_set.h"
+#include "platform/process_io.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace {
-
-// The bytes this process has read through read calls so far; 0 where the
-// kernel does not count them.
-std::uint64_t bytes_read_so_far()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return 0;
-}
 
 std::string describe(const std::string& path)
 {
@@ -39,9 +26,9 @@ std::string describe(const std::string& path)
     const char* reader = index < rows.size() ? rows[index].name : "none";
     pix::image picture;
     prop::set set;
-    const std::uint64_t before = bytes_read_so_far();
+    const std::uint64_t before = platform::process_io().read_call_bytes;
     const bool done = te::read_file_metadata(file, picture, set);
-    const std::uint64_t read = bytes_read_so_far() - before;
+    const std::uint64_t read = platform::process_io().read_call_bytes - before;
     return "{\"path\":" + probe::json_quote(path) + ",\"reader\":" + probe::json_quote(reader)
         + ",\"done\":" + (done ? "true" : "false") + ",\"properties\":" + std::to_string(set.size())
         + ",\"picture\":" + (picture.is_complete() ? "true" : "false")
