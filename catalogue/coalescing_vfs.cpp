@@ -1,3 +1,4 @@
+// catalogue/coalescing_vfs.cpp: the gathering SQLite file system (see coalescing_vfs.h).
 #include "catalogue/coalescing_vfs.h"
 
 #include <sqlite3.h>
@@ -176,7 +177,7 @@ int on_open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, i
     gather_file* ours = ours_of(file);
     ours->base.pMethods = nullptr;
     ours->real = reinterpret_cast<sqlite3_file*>(ours + 1);
-    ours->gathers = (flags & SQLITE_OPEN_WAL) != 0 && !std::getenv("TSV_NO_GATHER");
+    ours->gathers = (flags & SQLITE_OPEN_WAL) != 0;
     ours->bytes = nullptr;
     ours->used = 0;
     ours->start = 0;
