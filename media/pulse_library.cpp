@@ -5,7 +5,6 @@
 #include "foundation/error_log.h"
 #include "platform/shared_library.h"
 
-#include <cstdlib>
 
 namespace te::pulse {
 namespace {
@@ -41,10 +40,8 @@ namespace detail {
 
 const functions& with()
 {
-    if (library.is_loaded() || library.load())
-        return table;
-    te::log_line(library.load_error() + " (a libpulse function was called without it)");
-    std::abort();
+    library.require("a libpulse function");
+    return table;
 }
 
 }  // namespace detail

@@ -4,9 +4,6 @@
 
 #include "platform/shared_library.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace platform::sane {
 namespace {
 
@@ -40,10 +37,8 @@ namespace detail {
 
 const functions& with()
 {
-    if (library.is_loaded() || library.load())
-        return table;
-    std::fprintf(stderr, "%s (a libsane function was called without it)\n", library.load_error().c_str());
-    std::abort();
+    library.require("a libsane function");
+    return table;
 }
 
 }  // namespace detail

@@ -3,6 +3,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace platform {
 namespace {
 
@@ -45,6 +48,16 @@ bool lazy_library::load()
 std::string lazy_library::load_error()
 {
     return load() ? std::string() : m_failure;
+}
+
+void lazy_library::abort_unloaded(const char* what)
+{
+    const std::string text = load_error() + " (" + what + " was called without it)";
+    if (m_on_failure)
+        m_on_failure(text);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
+    std::abort();
 }
 
 }  // namespace platform

@@ -31,7 +31,8 @@ public:
     // Fills the caller's function table from the opened library (and may
     // initialise it); false, with `why` set, when it cannot.
     using resolver = bool (*)(void* handle, std::string& why);
-    // Told, once, why the load failed.
+    // Told why the load failed: once when it fails, again before a call
+    // without it aborts (see require).
     using failure_sink = void (*)(const std::string& error);
 
     // `soname` and `error_prefix` must outlive the object (string literals).
@@ -52,7 +53,18 @@ public:
     // when the library loads.
     std::string load_error();
 
+    // For a call through the library's table: returns once the library is
+    // loaded; otherwise tells the failure sink (standard error without one)
+    // the load error and "(`what` was called without it)", and aborts.
+    void require(const char* what)
+    {
+        if (!is_loaded() && !load())
+            abort_unloaded(what);
+    }
+
 private:
+    [[noreturn]] void abort_unloaded(const char* what);
+
     const char* m_soname;
     const char* m_error_prefix;
     resolver m_resolve;

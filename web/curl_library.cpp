@@ -5,7 +5,6 @@
 #include "foundation/error_log.h"
 #include "platform/shared_library.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace te::curl {
@@ -50,10 +49,8 @@ namespace detail {
 
 const functions& with()
 {
-    if (library.is_loaded() || library.load())
-        return table;
-    te::log_line(library.load_error() + " (a libcurl function was called without it)");
-    std::abort();
+    library.require("a libcurl function");
+    return table;
 }
 
 }  // namespace detail
