@@ -62,6 +62,12 @@ result<socket_handle> listen_on_loopback(int port, int backlog)
     socket_handle listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!listener.is_open())
         return last_failure<socket_handle>();
+    // Address reuse lets a new listener take a port whose last connections
+    // still linger (TIME_WAIT) after an earlier run; a port another socket
+    // listens on stays taken.
+    const int reuse = 1;
+    if (::setsockopt(listener.fd(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0)
+        return last_failure<socket_handle>();
     const sockaddr_in address = loopback_address(port);
     if (::bind(listener.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return last_failure<socket_handle>();

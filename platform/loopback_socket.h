@@ -1,7 +1,9 @@
 // platform/loopback_socket.h: TCP sockets on the loopback address 127.0.0.1
 // only, for the program's short-lived local listeners and the calls that
-// wake them. A listener is bound without address reuse, so a port another
-// program holds fails at once (EADDRINUSE). Sends never raise SIGPIPE.
+// wake them. A listener is bound with address reuse, so a port whose
+// connections of an earlier run linger (TIME_WAIT) can be bound again at
+// once, while a port another socket listens on fails at once (EADDRINUSE).
+// Sends never raise SIGPIPE.
 // Errors are values; a socket_handle belongs to one thread at a time.
 #pragma once
 

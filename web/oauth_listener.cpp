@@ -3,37 +3,24 @@
 
 #include "web/listener_certificate.h"
 
+#include <fcntl.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace te {
 
 namespace {
 
-// Reads a request with `read_some` (bytes into a buffer, up to a count;
-// 0 or less at the end or on failure) until it is complete or
-// max_request_bytes long.
-template <class reader>
-std::string read_request(reader read_some)
-{
-    std::string received;
-    char buffer[max_request_bytes];
-    while (received.size() < max_request_bytes && !is_request_complete(received)) {
-        const long got = read_some(buffer, max_request_bytes - received.size());
-        if (got <= 0)
-            break;
-        received.append(buffer, static_cast<std::size_t>(got));
-    }
-    return received;
-}
-
-std::string answer_text(const web_response& response)
-{
-    return response.headers + response.body;
-}
-
+using steady = std::chrono::steady_clock;
 using ssl_context = std::unique_ptr<SSL_CTX, void (*)(SSL_CTX*)>;
 using ssl_connection = std::unique_ptr<SSL, void (*)(SSL*)>;
 
@@ -48,6 +35,253 @@ ssl_context new_server_context()
         || SSL_CTX_use_PrivateKey(context.get(), identity->key.get()) != 1)
         return ssl_context(nullptr, &SSL_CTX_free);
     return context;
+}
+
+// One accepted connection while its request arrives.
+struct pending_connection {
+    platform::socket_handle socket;
+    ssl_connection tls{nullptr, &SSL_free};  // null over plain TCP
+    bool handshaken = false;
+    bool wants_write = false;  // TLS: the library waits to write, not to read
+    std::string received;
+    steady::time_point deadline;
+};
+
+enum class progress { waiting, complete, failed };
+
+steady::time_point after_ms(int ms)
+{
+    return steady::now() + std::chrono::milliseconds(ms);
+}
+
+// Milliseconds from now until `deadline`, at least 0.
+int ms_until(steady::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60'000));
+}
+
+bool would_block(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+bool set_non_blocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+// What a TLS call that did not succeed means: waiting (for a read or a
+// write, noted in `c`) or failed.
+progress tls_wait_or_fail(pending_connection& c, int returned)
+{
+    const int why = SSL_get_error(c.tls.get(), returned);
+    ERR_clear_error();
+    if (why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE) {
+        c.wants_write = why == SSL_ERROR_WANT_WRITE;
+        return progress::waiting;
+    }
+    return progress::failed;
+}
+
+// Up to `count` bytes of `c` without blocking: the count, 0 at the peer's
+// end, -1 when nothing is there yet (progress in `state`), -2 on failure.
+long read_some(pending_connection& c, char* into, std::size_t count, progress& state)
+{
+    if (c.tls) {
+        const int got = SSL_read(c.tls.get(), into, static_cast<int>(count));
+        if (got > 0)
+            return got;
+        if (SSL_get_error(c.tls.get(), got) == SSL_ERROR_ZERO_RETURN) {
+            ERR_clear_error();
+            return 0;
+        }
+        state = tls_wait_or_fail(c, got);
+        return state == progress::waiting ? -1 : -2;
+    }
+    const auto got = platform::receive_some(c.socket, into, count);
+    if (got)
+        return static_cast<long>(*got);
+    return would_block(got.error().error) ? -1 : -2;
+}
+
+// Takes what `c` has received without blocking: its handshake first (TLS),
+// then request bytes until the request is complete, max_request_bytes long
+// or the peer ends its side.
+progress read_available(pending_connection& c)
+{
+    if (c.tls && !c.handshaken) {
+        const int done = SSL_do_handshake(c.tls.get());
+        if (done != 1)
+            return tls_wait_or_fail(c, done);
+        c.handshaken = true;
+    }
+    c.wants_write = false;
+    char buffer[max_request_bytes];
+    while (c.received.size() < max_request_bytes && !is_request_complete(c.received)) {
+        progress state = progress::waiting;
+        const long got = read_some(c, buffer, max_request_bytes - c.received.size(), state);
+        if (got == -1)
+            return state;
+        if (got < 0)
+            return progress::failed;
+        if (got == 0)
+            return c.received.empty() ? progress::failed : progress::complete;
+        c.received.append(buffer, static_cast<std::size_t>(got));
+    }
+    return progress::complete;
+}
+
+// Waits until `fd` is ready for `events`: true when it is; false when
+// `stop` is set or `deadline` passed.
+bool wait_ready(int fd, short events, const platform::event* stop, steady::time_point deadline)
+{
+    for (;;) {
+        pollfd watched[2] = {{fd, events, 0}, {stop ? stop->native_handle() : -1, POLLIN, 0}};
+        const int ready = ::poll(watched, stop ? 2 : 1, ms_until(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || (stop && watched[1].revents != 0))
+            return false;
+        if (watched[0].revents != 0)
+            return true;
+    }
+}
+
+// Sends `answer` on `c`, waiting for the peer to take it until the
+// connection's deadline or the stop event.
+void send_answer(pending_connection& c, const std::string& answer, const platform::event* stop)
+{
+    std::size_t sent = 0;
+    while (sent < answer.size()) {
+        const std::size_t left = answer.size() - sent;
+        short wait_for = POLLOUT;
+        if (c.tls) {
+            const int wrote = SSL_write(c.tls.get(), answer.data() + sent, static_cast<int>(left));
+            if (wrote > 0) {
+                sent += static_cast<std::size_t>(wrote);
+                continue;
+            }
+            if (tls_wait_or_fail(c, wrote) == progress::failed)
+                return;
+            wait_for = c.wants_write ? POLLOUT : POLLIN;
+        } else {
+            const ssize_t wrote = ::send(c.socket.fd(), answer.data() + sent, left, MSG_NOSIGNAL);
+            if (wrote > 0) {
+                sent += static_cast<std::size_t>(wrote);
+                continue;
+            }
+            if (wrote == 0 || !would_block(errno))
+                return;
+        }
+        if (!wait_ready(c.socket.fd(), wait_for, stop, c.deadline))
+            return;
+    }
+    if (c.tls) {
+        SSL_shutdown(c.tls.get());
+        ERR_clear_error();
+    }
+}
+
+// The next waiting connection of `listener`, non-blocking, with its TLS
+// object when `context` is given; null when none is waiting or it cannot
+// be served.
+std::unique_ptr<pending_connection> accept_waiting(const platform::socket_handle& listener, SSL_CTX* context,
+                                                   int connection_ms)
+{
+    const int fd = ::accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    auto c = std::make_unique<pending_connection>();
+    c->socket = platform::socket_handle(fd);
+    c->deadline = after_ms(connection_ms);
+    if (context) {
+        c->tls.reset(SSL_new(context));
+        if (!c->tls || SSL_set_fd(c->tls.get(), fd) != 1) {
+            ERR_clear_error();
+            return nullptr;
+        }
+        SSL_set_accept_state(c->tls.get());
+    }
+    return c;
+}
+
+// True when `stop` is set (it is not cleared).
+bool is_stopped(const platform::event* stop)
+{
+    if (!stop)
+        return false;
+    pollfd watched{stop->native_handle(), POLLIN, 0};
+    return ::poll(&watched, 1, 0) > 0;
+}
+
+// When the poll should wake at the latest: the earliest connection
+// deadline or `end`.
+int poll_timeout(const std::vector<std::unique_ptr<pending_connection>>& open, std::optional<steady::time_point> end)
+{
+    std::optional<steady::time_point> first = end;
+    for (const auto& c : open)
+        if (!first || c->deadline < *first)
+            first = c->deadline;
+    return first ? ms_until(*first) : -1;
+}
+
+// The serving loop of both listeners (`context` null: plain HTTP).
+platform::io_result serve(const platform::socket_handle& listener, const web_handler& handler,
+                          const listener_limits& limits, SSL_CTX* context)
+{
+    if (!set_non_blocking(listener.fd()))
+        return platform::io_result{errno};
+    const std::optional<steady::time_point> end =
+        limits.total_ms >= 0 ? std::optional(after_ms(limits.total_ms)) : std::nullopt;
+    std::vector<std::unique_ptr<pending_connection>> open;
+    for (;;) {
+        const auto now = steady::now();
+        std::erase_if(open, [&](const auto& c) { return c->deadline <= now; });
+        if (end && now >= *end)
+            return platform::io_result{ETIMEDOUT};
+        std::vector<pollfd> watched;
+        watched.push_back({limits.stop ? limits.stop->native_handle() : -1, POLLIN, 0});
+        watched.push_back({listener.fd(), POLLIN, 0});
+        for (const auto& c : open)
+            watched.push_back({c->socket.fd(), static_cast<short>(c->wants_write ? POLLOUT : POLLIN), 0});
+        if (::poll(watched.data(), watched.size(), poll_timeout(open, end)) < 0) {
+            if (errno == EINTR)
+                continue;
+            return platform::io_result{errno};
+        }
+        if (watched[0].revents != 0)
+            return platform::io_result{ECANCELED};
+        bool answered_last = false;
+        for (std::size_t i = 0; i < open.size() && !answered_last; ++i) {
+            if (watched[i + 2].revents == 0)
+                continue;
+            pending_connection& c = *open[i];
+            const progress state = read_available(c);
+            if (state == progress::waiting)
+                continue;
+            if (state == progress::complete) {
+                const web_response response = handler(web_request::parse(c.received));
+                c.deadline = after_ms(limits.connection_ms);  // the answer gets a deadline of its own
+                send_answer(c, response.headers + response.body, limits.stop);
+                answered_last = !limits.finished || limits.finished();
+            }
+            open[i].reset();
+        }
+        if (answered_last)
+            return platform::io_result::success();
+        std::erase(open, nullptr);
+        if (is_stopped(limits.stop))
+            return platform::io_result{ECANCELED};
+        if ((watched[1].revents & POLLIN) == 0)
+            continue;
+        if (auto c = accept_waiting(listener, context, limits.connection_ms)) {
+            if (open.size() >= std::max<std::size_t>(limits.max_connections, 1))
+                open.erase(open.begin());
+            open.push_back(std::move(c));
+        }
+    }
 }
 
 }  // namespace
@@ -81,66 +315,24 @@ web_response make_reply_page(const std::string& message, const reply_page_links&
 
 platform::result<platform::socket_handle> listen_for_redirect(int port, bool https)
 {
-    return platform::listen_on_loopback(port, https ? 2 : 1);
+    (void)https;  // both variants queue a few connections: a browser may open several
+    return platform::listen_on_loopback(port, 8);
 }
 
-platform::io_result serve_http_once(const platform::socket_handle& listener, const web_handler& handler)
+platform::io_result serve_http_once(const platform::socket_handle& listener, const web_handler& handler,
+                                    const listener_limits& limits)
 {
-    const auto connection = platform::accept_connection(listener);
-    if (!connection)
-        return connection.error();
-    const std::string received = read_request([&](char* into, std::size_t count) -> long {
-        const auto got = platform::receive_some(*connection, into, count);
-        return got ? static_cast<long>(*got) : -1;
-    });
-    if (received.empty())
-        return platform::io_result{ECONNRESET};
-    const std::string answer = answer_text(handler(web_request::parse(received)));
-    return platform::send_all(*connection, answer.data(), answer.size());
+    return serve(listener, handler, limits, nullptr);
 }
 
-platform::io_result serve_https_once(const platform::socket_handle& listener, const web_handler& handler)
+platform::io_result serve_https_once(const platform::socket_handle& listener, const web_handler& handler,
+                                     const listener_limits& limits)
 {
     platform::block_broken_pipe_signal();
-    const auto connection = platform::accept_connection(listener);
-    if (!connection)
-        return connection.error();
     const ssl_context context = new_server_context();
     if (!context)
         return platform::io_result{EIO};
-    const ssl_connection tls(SSL_new(context.get()), &SSL_free);
-    if (!tls || SSL_set_fd(tls.get(), connection->fd()) != 1)
-        return platform::io_result{EIO};
-    if (SSL_accept(tls.get()) != 1) {
-        ERR_clear_error();
-        return platform::io_result{EPROTO};
-    }
-    const std::string received = read_request([&](char* into, std::size_t count) -> long {
-        return SSL_read(tls.get(), into, static_cast<int>(count));
-    });
-    if (received.empty())
-        return platform::io_result{ECONNRESET};
-    const std::string answer = answer_text(handler(web_request::parse(received)));
-    std::size_t sent = 0;
-    while (sent < answer.size()) {
-        const int wrote = SSL_write(tls.get(), answer.data() + sent, static_cast<int>(answer.size() - sent));
-        if (wrote <= 0) {
-            ERR_clear_error();
-            return platform::io_result{EPIPE};
-        }
-        sent += static_cast<std::size_t>(wrote);
-    }
-    SSL_shutdown(tls.get());
-    return platform::io_result::success();
-}
-
-void wake_oauth_listener(int port)
-{
-    const auto connection = platform::connect_to_loopback(port);
-    if (!connection)
-        return;
-    static constexpr char wake[] = "GET / HTTP/1.1\r\n\r\n";
-    (void)platform::send_all(*connection, wake, sizeof wake - 1);
+    return serve(listener, handler, limits, context.get());
 }
 
 }  // namespace te

@@ -1,18 +1,24 @@
 // web/oauth_listener.h: the short-lived local web server that answers the
-// one redirect a service's consent page sends the browser to at the end of
-// a sign-in. It listens on 127.0.0.1 only, accepts one connection, reads one
-// request (until the end of its head and the body its Content-Length
-// announces, at most 4,095 bytes), hands it to a handler and sends the
-// handler's answer (its `headers` text, then its `body`), then closes
-// everything. Two variants: plain HTTP (port 8119) and HTTPS (port 9119, with
-// TLS 1.2 or newer and a key and certificate made for the run). A listener
-// waiting for its connection is released by wake_oauth_listener.
+// redirect a service's consent page sends the browser to at the end of a
+// sign-in. It listens on 127.0.0.1 only and serves the connections that
+// arrive, several at once: each must bring its whole request (until the end
+// of its head and the body its Content-Length announces, at most 4,095
+// bytes; over TLS its handshake first) within its own deadline, else it is
+// closed; the request goes to a handler whose answer (its `headers` text,
+// then its `body`) is sent back before the connection closes. A stray,
+// idle or refused connection therefore never keeps the awaited redirect
+// out. The listener ends when the caller's `finished` says so after an
+// answer, when its stop event is set (at once, whatever the connections
+// do), or when its whole wait runs out. Two variants: plain HTTP (port 8119)
+// and HTTPS (port 9119, with TLS 1.2 or newer and a key and certificate
+// made for the run).
 //
-// The listeners run on the thread of one sign-in; the wake call on any
-// thread. Nothing here throws except std::bad_alloc and what the handler
-// throws.
+// The listeners run on the thread of one sign-in; the stop event is set on
+// any thread. Nothing here throws except std::bad_alloc and what the
+// handler throws.
 #pragma once
 
+#include "platform/event.h"
 #include "platform/loopback_socket.h"
 #include "platform/result.h"
 #include "web/web_connection.h"
@@ -52,20 +58,36 @@ struct reply_page_links {
 web_response make_reply_page(const std::string& message, const reply_page_links& links = {},
                              const std::string& status_line = "HTTP/1.1 200 OK");
 
-// Answers one request on `listener` (listening already) with `handler`.
-// Success when an answer was sent; otherwise why not (accept, receive or
-// handshake failure, or nothing received), and the handler was not called.
-[[nodiscard]] platform::io_result serve_http_once(const platform::socket_handle& listener, const web_handler& handler);
-[[nodiscard]] platform::io_result serve_https_once(const platform::socket_handle& listener, const web_handler& handler);
+// How long and on what a listener serves.
+struct listener_limits {
+    // Set (by any thread): the listener ends at once with ECANCELED. Null:
+    // none. Not reset by the listener.
+    const platform::event* stop = nullptr;
+    // Asked after every answer sent: true ends the listener with success.
+    // Empty: the first answer ends it.
+    std::function<bool()> finished;
+    // Each connection's handshake and request must arrive within this.
+    int connection_ms = 10'000;
+    // The whole wait; past it the listener ends with ETIMEDOUT. Negative:
+    // no limit (the stop event or `finished` end it).
+    int total_ms = -1;
+    // Connections served at once; a further one closes the oldest.
+    std::size_t max_connections = 8;
+};
 
-// A listener for serve_http_once (backlog 1) or serve_https_once (backlog 2)
-// on `port`: EADDRINUSE at once when another program holds the port.
+// Serves the connections to `listener` (listening already) with `handler`
+// until `limits` end it: success when `finished` said so after an answer;
+// ECANCELED when stopped, ETIMEDOUT when the whole wait ran out, another
+// errno value when the listener itself failed. A connection that fails
+// (receive, handshake, deadline, nothing received) is closed without
+// calling the handler, and the listener goes on.
+[[nodiscard]] platform::io_result serve_http_once(const platform::socket_handle& listener, const web_handler& handler,
+                                                  const listener_limits& limits = {});
+[[nodiscard]] platform::io_result serve_https_once(const platform::socket_handle& listener, const web_handler& handler,
+                                                   const listener_limits& limits = {});
+
+// A listener for serve_http_once or serve_https_once on `port`, with
+// address reuse: EADDRINUSE at once when another socket listens there.
 [[nodiscard]] platform::result<platform::socket_handle> listen_for_redirect(int port, bool https);
-
-// Makes a listener waiting on `port` return: connects and sends the 18
-// bytes "GET / HTTP/1.1\r\n\r\n" (an HTTP listener answers that path with
-// its handler, an HTTPS listener's handshake fails on them). Does nothing
-// when no connection can be made.
-void wake_oauth_listener(int port);
 
 }  // namespace te

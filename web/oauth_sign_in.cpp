@@ -9,6 +9,7 @@
 
 #include <openssl/rand.h>
 
+#include <cerrno>
 #include <thread>
 
 namespace te {
@@ -19,9 +20,10 @@ public:
     explicit oauth_session_access(oauth_session& session) : m(session) {}
     std::mutex& mutex() { return m.m_mutex; }
     std::condition_variable& changed() { return m.m_changed; }
+    platform::event& stop() { return m.m_stop; }
     bool& cancelled() { return m.m_cancelled; }
-    bool& done() { return m.m_done; }
-    int& listening_port() { return m.m_listening_port; }
+    bool& ended() { return m.m_ended; }
+    std::string& failure() { return m.m_failure; }
 
 private:
     oauth_session& m;
@@ -62,6 +64,7 @@ struct exchange_context {
     std::string state;
     std::string verifier;
     oauth_tokens& tokens;
+    bool exchanged = false;  // the redirect with the state came: the listener ends
 };
 
 web_response not_found()
@@ -120,36 +123,55 @@ bool exchange_code(const exchange_context& context, const std::string& code)
     return true;
 }
 
-// The answer to the one request the listener receives.
-web_response handle_redirect(const exchange_context& context, const web_request& request)
+// The answer to one request the listener receives: the redirect that
+// brings the attempt's state back is exchanged (once); anything else is
+// refused and the listener goes on waiting.
+web_response handle_redirect(exchange_context& context, const web_request& request)
 {
     if (!same_ignoring_case(request.verb, "get") || !same_ignoring_case(request.path, context.endpoints.redirect_path.c_str()))
         return not_found();
-    if (query_value(request, "state") != context.state)
+    if (context.exchanged || query_value(request, "state") != context.state)
         return make_reply_page(outcome_message(false), context.setup.page_links, "HTTP/1.1 400 Bad Request");
+    context.exchanged = true;
     const bool done = exchange_code(context, query_value(request, "code"));
     context.tokens.done = done;
     return make_reply_page(outcome_message(done), context.setup.page_links);
 }
 
-// The listener thread's body: one request, then the session learns the
-// outcome. Nothing leaves it as an exception.
-void run_listener(oauth_session& session, platform::socket_handle listener, const exchange_context& context)
+// Why a listener that ended with `served` (and no tokens) did not sign in.
+std::string listener_failure(const exchange_context& context, platform::io_result served)
+{
+    if (context.exchanged)
+        return "The service did not accept the sign-in.";
+    if (served.error == ETIMEDOUT)
+        return "No answer came from the browser in time.";
+    return "The sign-in listener failed: " + served.text();
+}
+
+// The listener thread's body: serves until the redirect was exchanged, the
+// session is cancelled or its time runs out, then tells the session.
+// Nothing leaves it as an exception.
+void run_listener(oauth_session& session, platform::socket_handle listener, exchange_context& context)
 {
     oauth_session_access shared(session);
     const web_handler handler = [&](const web_request& request) { return handle_redirect(context, request); };
+    listener_limits limits;
+    limits.stop = &shared.stop();
+    limits.finished = [&] { return context.exchanged; };
+    limits.connection_ms = context.setup.connection_ms;
+    limits.total_ms = context.setup.sign_in_ms;
+    platform::io_result served{EIO};
     try {
-        const platform::io_result served = context.endpoints.use_https_listener
-            ? serve_https_once(listener, handler)
-            : serve_http_once(listener, handler);
-        (void)served;  // any failure leaves the wait to a cancel
+        served = context.endpoints.use_https_listener ? serve_https_once(listener, handler, limits)
+                                                      : serve_http_once(listener, handler, limits);
     } catch (const std::exception& error) {
         log_exception("void te::oauth_listener_thread(void)", error);
     }
     listener = platform::socket_handle();
     const std::lock_guard lock(shared.mutex());
-    shared.listening_port() = 0;
-    shared.done() = context.tokens.done;
+    shared.ended() = true;
+    if (!context.tokens.done && !shared.cancelled())
+        shared.failure() = listener_failure(context, served);
     shared.changed().notify_all();
 }
 
@@ -158,6 +180,16 @@ std::string with_challenge(std::string consent, const std::string& state, const 
     consent += consent.find('?') == std::string::npos ? '?' : '&';
     return consent + "state=" + str::url_encode(state) + "&code_challenge=" + pkce_challenge(verifier)
         + "&code_challenge_method=S256";
+}
+
+// Why the listener could not be bound to `port`, for the user.
+std::string bind_failure(int port, const platform::result<platform::socket_handle>& bound)
+{
+    std::string text = "The sign-in cannot receive the browser's answer on port " + std::to_string(port) + ": "
+        + bound.text() + ".";
+    if (bound.error().error == EADDRINUSE)
+        text += " Another program (or another sign-in) uses the port; close it and try again.";
+    return text;
 }
 
 }  // namespace
@@ -182,42 +214,39 @@ oauth_tokens start_oauth_listener(oauth_session& session, const oauth_endpoints&
     if (context.state.empty() || context.verifier.empty())
         return tokens;  // no randomness: no sign-in that a stranger could answer
     std::thread listener_thread;
-    std::string base;
     {
         std::unique_lock lock(shared.mutex());
+        shared.failure().clear();
+        shared.ended() = false;
         if (shared.cancelled())
             return tokens;
-        auto listener = listen_for_redirect(https ? setup.https_port : setup.http_port, https);
-        if (listener) {
-            const int port = platform::bound_port(*listener);
-            shared.listening_port() = port;
-            base = https ? oauth_https_base(port) : oauth_http_base(port);
-            context.redirect_address = base + endpoints.redirect_path;
-            listener_thread = std::thread(run_listener, std::ref(session), std::move(*listener), std::cref(context));
+        const int port = https ? setup.https_port : setup.http_port;
+        auto listener = listen_for_redirect(port, https);
+        if (!listener) {
+            shared.failure() = bind_failure(port, listener);
+            return tokens;  // the browser is not opened: nothing could receive its answer
         }
+        const int bound = platform::bound_port(*listener);
+        context.redirect_address = (https ? oauth_https_base(bound) : oauth_http_base(bound)) + endpoints.redirect_path;
+        listener_thread = std::thread(run_listener, std::ref(session), std::move(*listener), std::ref(context));
     }
     const auto end_listener = [&] {
-        if (listener_thread.joinable()) {
-            cancel_oauth_sign_in(session);
-            listener_thread.join();
-        }
+        cancel_oauth_sign_in(session);
+        listener_thread.join();
     };
     try {
-        const std::string redirect = context.redirect_address.empty()
-            ? (https ? oauth_https_base(setup.https_port) : oauth_http_base(setup.http_port)) + endpoints.redirect_path
-            : context.redirect_address;
         if (setup.open_browser)
-            setup.open_browser(with_challenge(consent_for(redirect), context.state, context.verifier));
+            setup.open_browser(with_challenge(consent_for(context.redirect_address), context.state, context.verifier));
     } catch (...) {
         end_listener();
         throw;
     }
     {
         std::unique_lock lock(shared.mutex());
-        shared.changed().wait(lock, [&] { return shared.done() || shared.cancelled(); });
+        shared.changed().wait(lock, [&] { return shared.ended() || shared.cancelled(); });
     }
-    if (listener_thread.joinable())
-        listener_thread.join();
+    shared.stop().set();  // a cancel leaves the listener at once
+    listener_thread.join();
     if (!tokens.done)
         tokens = oauth_tokens();
     return tokens;
@@ -226,15 +255,10 @@ oauth_tokens start_oauth_listener(oauth_session& session, const oauth_endpoints&
 void cancel_oauth_sign_in(oauth_session& session)
 {
     oauth_session_access shared(session);
-    int port = 0;
-    {
-        const std::lock_guard lock(shared.mutex());
-        port = shared.listening_port();
-    }
-    if (port != 0)
-        wake_oauth_listener(port);
+    shared.stop().set();
     const std::lock_guard lock(shared.mutex());
     shared.cancelled() = true;
+    shared.failure().clear();
     shared.changed().notify_all();
 }
 

@@ -4,22 +4,29 @@
 // start_oauth_listener binds the redirect listener (web/oauth_listener.h),
 // starts it on a thread of its own, opens the consent address in the
 // browser through the caller's function, and waits until the listener has
-// received the redirect and exchanged its code at the token endpoint, or
-// until the sign-in is cancelled. Each attempt makes a fresh random state
-// (128 bits) and a PKCE verifier; the consent address carries the state and
-// the S256 challenge, the redirect must bring the state back (otherwise it
-// gets 400 and no exchange is made), and the exchange sends the verifier.
-// Every text in the exchange's form is percent-encoded once; the code is
-// decoded once from the redirect. Tokens never reach a log.
+// received the redirect and exchanged its code at the token endpoint, until
+// the sign-in is cancelled, or until its time runs out. When the listener's
+// port cannot be bound the browser is not opened and the session says why.
+// Each attempt makes a fresh random state (128 bits) and a PKCE verifier;
+// the consent address carries the state and the S256 challenge. Requests
+// for other paths get 404 and redirects without the attempt's state get 400
+// while the listener goes on waiting, so a stray, idle or forged connection
+// (another local user's too) neither ends nor stalls the sign-in; only the
+// redirect bringing the state back is exchanged, once, and ends the
+// listener. The exchange sends the verifier. Every text in the exchange's
+// form is percent-encoded once; the code is decoded once from the redirect.
+// Tokens never reach a log.
 //
 // States of one oauth_session: new -> listening (listener bound, browser
-// opened) -> answered (one request handled: with a 200 from the token
-// endpoint the tokens are done and the wait ends; anything else leaves the
-// wait to a cancel) -> ended (cancel wakes the listener and ends the wait;
-// the listener thread is joined before start_oauth_listener returns). A
-// cancel before the start ends the sign-in at once. One session per attempt.
+// opened) -> answered (the redirect was exchanged: with a 200 from the
+// token endpoint the tokens are done; either way the listener and the wait
+// end) -> ended. A cancel sets the session's stop event, which ends the
+// listener at once whatever its connections do, and ends the wait; the
+// listener thread is joined before start_oauth_listener returns. A cancel
+// before the start ends the sign-in at once. One session per attempt.
 #pragma once
 
+#include "platform/event.h"
 #include "web/oauth_listener.h"
 #include "web/web_connection.h"
 
@@ -60,6 +67,8 @@ struct oauth_setup {
     int https_port = oauth_https_port;  // 0: a free port (tests)
     fetch_options token_options;        // trust and limits of the code exchange
     reply_page_links page_links;
+    int connection_ms = 10'000;         // each browser connection's deadline
+    int sign_in_ms = 15 * 60'000;       // the whole wait for the redirect
 };
 
 // One sign-in attempt, shared by the thread that runs it and the one that
@@ -71,15 +80,23 @@ public:
     oauth_session& operator=(const oauth_session&) = delete;
 
     const oauth_setup& setup() const { return m_setup; }
+    // Why the last sign-in did not complete, for the user; empty when it
+    // did or was cancelled. Read after start_oauth_listener returned.
+    std::string failure() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_failure;
+    }
 
 private:
     friend class oauth_session_access;
     oauth_setup m_setup;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_changed;
+    platform::event m_stop{platform::reset_mode::manual};  // set by the cancel: the listener ends
     bool m_cancelled = false;
-    bool m_done = false;
-    int m_listening_port = 0;  // the bound listener's port while it may wait; 0: none
+    bool m_ended = false;  // the listener thread has finished
+    std::string m_failure;
 };
 
 // The consent address for the redirect address it is given (the listener's
@@ -89,14 +106,16 @@ using consent_builder = std::function<std::string(const std::string& redirect_ad
 
 // Runs one sign-in with `endpoints` (blocking the calling worker) and
 // returns its tokens: `done` false after a cancel, when the listener's port
-// is taken (the sign-in then waits for the cancel), or when the token
-// endpoint did not answer 200. Throws only what `open_browser` throws (the
-// listener is ended first) and std::bad_alloc.
+// is taken (the browser is then not opened), when the token endpoint did
+// not answer 200 or when no redirect came within the sign-in's time; the
+// session's failure() then says why (not after a cancel). Throws only what
+// `open_browser` throws (the listener is ended first) and std::bad_alloc.
 oauth_tokens start_oauth_listener(oauth_session& session, const oauth_endpoints& endpoints,
                                   const consent_builder& consent_for);
 
-// Ends the sign-in of `session`: wakes its listener when one waits, then
-// ends the wait. Any thread; a cancel before the start counts too.
+// Ends the sign-in of `session` at once: its listener stops whatever its
+// connections do, and the wait ends. Any thread; a cancel before the start
+// counts too.
 void cancel_oauth_sign_in(oauth_session& session);
 
 // The PKCE S256 challenge of `verifier`: base64url of its SHA-256, without

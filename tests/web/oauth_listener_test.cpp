@@ -1,7 +1,9 @@
 // Tests of the local redirect listener: reading a received request, the
-// answer page, and one request served over plain TCP and over TLS on the
-// loopback address, a taken port, an old TLS client refused, and the wake
-// call that releases a waiting listener.
+// answer page, requests served over plain TCP and over TLS on the loopback
+// address, a taken port, a port bound again while its last connection
+// lingers, an old TLS client refused, and connections that must not stall
+// the listener: idle ones (which also close at their deadline), stray
+// requests, and the stop event that ends it at once.
 #include "web/oauth_listener.h"
 
 #include "loopback_client.h"
@@ -9,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 
+#include <chrono>
 #include <cerrno>
 #include <future>
 #include <map>
@@ -108,20 +113,22 @@ TEST(ReplyPage, HeadAnnouncesTheBodyLength)
     EXPECT_EQ(te::make_reply_page("hi", {}, "HTTP/1.1 400 Bad Request").headers.rfind("HTTP/1.1 400 Bad Request\n", 0), 0u);
 }
 
-// A listener on a free port, serving one request on its own thread; the
-// requests its handler saw.
+// A listener on a free port, serving on its own thread until `limits` end
+// it; the requests its handler saw.
 struct served_once {
     int port = 0;
     std::vector<te::web_request> seen;
     std::future<platform::io_result> outcome;
+    platform::event stop{platform::reset_mode::manual};
 
-    explicit served_once(bool https)
+    explicit served_once(bool https, te::listener_limits limits = {})
     {
         auto listener = te::listen_for_redirect(0, https);
         if (!listener)
             throw std::runtime_error("no listener: " + listener.text());
         port = platform::bound_port(*listener);
-        outcome = std::async(std::launch::async, [this, https, l = std::move(*listener)] {
+        limits.stop = &stop;
+        outcome = std::async(std::launch::async, [this, https, limits, l = std::move(*listener)] {
             const te::web_handler handler = [this](const te::web_request& request) {
                 seen.push_back(request);
                 te::web_response answer;
@@ -129,8 +136,36 @@ struct served_once {
                 answer.body = "ok";
                 return answer;
             };
-            return https ? te::serve_https_once(l, handler) : te::serve_http_once(l, handler);
+            return https ? te::serve_https_once(l, handler, limits) : te::serve_http_once(l, handler, limits);
         });
+    }
+    ~served_once()
+    {
+        stop.set();
+        if (outcome.valid())
+            outcome.wait();
+    }
+
+    // The listener's outcome, or ETIME when it has not ended within a
+    // generous limit (it would hang for ever otherwise).
+    platform::io_result ended()
+    {
+        if (outcome.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+            return platform::io_result{ETIME};
+        return outcome.get();
+    }
+};
+
+// A connection to 127.0.0.1:`port` that sends nothing until it is closed:
+// a browser's speculative pre-connection, or another user's idle one.
+struct idle_connection {
+    platform::socket_handle socket;
+    explicit idle_connection(int port)
+    {
+        auto connected = platform::connect_to_loopback(port);
+        if (!connected)
+            throw std::runtime_error("no connection: " + connected.text());
+        socket = std::move(*connected);
     }
 };
 
@@ -140,7 +175,7 @@ TEST(OauthListener, HttpAnswersOneRequestEvenWhenItArrivesInPieces)
     const auto exchange = test_support::plain_request(
         server.port, {"POST /oauth2/x?code=c HTTP/1.1\r\nContent-Length: 5\r\n\r\nab", "cde"});
     EXPECT_EQ(exchange.answer, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
-    EXPECT_TRUE(server.outcome.get().ok());
+    EXPECT_TRUE(server.ended().ok());
     ASSERT_EQ(server.seen.size(), 1u);
     EXPECT_EQ(server.seen[0].path, "/oauth2/x");
     EXPECT_EQ(server.seen[0].body, "abcde") << "the listener waits for the announced body";
@@ -159,6 +194,21 @@ TEST(OauthListener, ATakenPortFailsAtOnce)
     }
 }
 
+TEST(OauthListener, APortIsBoundAgainWhileItsLastConnectionLingers)
+{
+    int port = 0;
+    {
+        served_once server(false);
+        port = server.port;
+        test_support::plain_request(port, {"GET / HTTP/1.1\r\n\r\n"});
+        ASSERT_TRUE(server.ended().ok());
+    }
+    // The listener closed its side first, so that connection waits in
+    // TIME_WAIT on the port; a retry of the sign-in must still listen.
+    const auto again = te::listen_for_redirect(port, false);
+    EXPECT_TRUE(again) << again.text();
+}
+
 TEST(OauthListener, HttpsAnswersOverTls12WithAFreshSha256Certificate)
 {
     served_once server(true);
@@ -168,38 +218,106 @@ TEST(OauthListener, HttpsAnswersOverTls12WithAFreshSha256Certificate)
     EXPECT_EQ(exchange.certificate_subject, "/C=US/CN=Tessavorin");
     EXPECT_EQ(exchange.signature_digest, "SHA256");
     EXPECT_EQ(exchange.key_bits, 2048);
-    EXPECT_TRUE(server.outcome.get().ok());
+    EXPECT_TRUE(server.ended().ok());
     ASSERT_EQ(server.seen.size(), 1u);
     EXPECT_EQ(server.seen[0].query.at("code"), "1");
 }
 
-TEST(OauthListener, HttpsRefusesAClientOfferingAtMostTls11)
+TEST(OauthListener, HttpsRefusesAClientOfferingAtMostTls11AndGoesOn)
 {
     served_once server(true);
-    const auto exchange = test_support::tls_request(server.port, "GET / HTTP/1.1\r\n\r\n", TLS1_1_VERSION);
-    EXPECT_FALSE(exchange.connected);
-    EXPECT_EQ(server.outcome.get().error, EPROTO);
+    const auto refused = test_support::tls_request(server.port, "GET / HTTP/1.1\r\n\r\n", TLS1_1_VERSION);
+    EXPECT_FALSE(refused.connected);
     EXPECT_TRUE(server.seen.empty()) << "no request reaches the handler";
+    const auto served = test_support::tls_request(server.port, "GET /after HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(served.answer, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    EXPECT_TRUE(server.ended().ok());
+    ASSERT_EQ(server.seen.size(), 1u);
+    EXPECT_EQ(server.seen[0].path, "/after");
 }
 
-TEST(OauthListener, TheWakeCallReleasesAWaitingListener)
+TEST(OauthListener, AnIdleConnectionDoesNotKeepTheRequestOut)
 {
-    {
-        SCOPED_TRACE("http: the wake request reaches the handler");
-        served_once server(false);
-        te::wake_oauth_listener(server.port);
-        EXPECT_TRUE(server.outcome.get().ok());
-        ASSERT_EQ(server.seen.size(), 1u);
-        EXPECT_EQ(server.seen[0].verb, "GET");
-        EXPECT_EQ(server.seen[0].path, "/");
+    for (const bool https : {false, true}) {
+        SCOPED_TRACE(https ? "https" : "http");
+        te::listener_limits limits;
+        limits.connection_ms = 10 * 60'000;  // the idle one outlasts the test: only serving both at once helps
+        served_once server(https, limits);
+        const idle_connection idle(server.port);
+        const std::string request = "GET /oauth2/x?code=c HTTP/1.1\r\n\r\n";
+        const auto exchange = https ? test_support::tls_request(server.port, request)
+                                    : test_support::plain_request(server.port, {request});
+        EXPECT_EQ(exchange.answer, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        EXPECT_TRUE(server.ended().ok());
+        EXPECT_EQ(server.seen.size(), 1u);
     }
-    {
-        SCOPED_TRACE("https: the handshake fails on the plain bytes");
-        served_once server(true);
-        te::wake_oauth_listener(server.port);
-        EXPECT_EQ(server.outcome.get().error, EPROTO);
+}
+
+TEST(OauthListener, TheStopEventEndsTheListenerAtOnceDespiteAnIdleConnection)
+{
+    for (const bool https : {false, true}) {
+        SCOPED_TRACE(https ? "https" : "http");
+        te::listener_limits limits;
+        limits.connection_ms = 10 * 60'000;
+        served_once server(https, limits);
+        const idle_connection idle(server.port);
+        // A byte of a request that never completes: the listener is busy
+        // with this connection when the stop comes.
+        ASSERT_TRUE(platform::send_all(idle.socket, "G", 1).ok());
+        server.stop.set();
+        EXPECT_EQ(server.ended().error, ECANCELED);
         EXPECT_TRUE(server.seen.empty());
     }
+}
+
+TEST(OauthListener, AConnectionIsClosedAtItsDeadlineAndTheListenerGoesOn)
+{
+    for (const bool https : {false, true}) {
+        SCOPED_TRACE(https ? "https" : "http");
+        te::listener_limits limits;
+        limits.connection_ms = 200;
+        served_once server(https, limits);
+        const idle_connection idle(server.port);
+        const timeval generous{30, 0};
+        ASSERT_EQ(setsockopt(idle.socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &generous, sizeof generous), 0);
+        char byte = 0;
+        EXPECT_EQ(recv(idle.socket.fd(), &byte, 1, 0), 0) << "the listener closed the idle connection";
+        const auto exchange = https ? test_support::tls_request(server.port, "GET /later HTTP/1.1\r\n\r\n")
+                                    : test_support::plain_request(server.port, {"GET /later HTTP/1.1\r\n\r\n"});
+        EXPECT_EQ(exchange.answer, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        EXPECT_TRUE(server.ended().ok());
+    }
+}
+
+TEST(OauthListener, AStrayRequestIsAnsweredAndTheListenerWaitsForTheOneItNeeds)
+{
+    bool seen_awaited = false;
+    te::listener_limits limits;
+    limits.finished = [&] { return seen_awaited; };
+    auto listener = te::listen_for_redirect(0, false);
+    ASSERT_TRUE(listener) << listener.text();
+    const int port = platform::bound_port(*listener);
+    auto outcome = std::async(std::launch::async, [&, l = std::move(*listener)] {
+        return te::serve_http_once(l, [&](const te::web_request& request) {
+            seen_awaited = request.path == "/awaited";
+            te::web_response answer;
+            answer.headers = seen_awaited ? "HTTP/1.1 200 OK\r\n\r\n" : "HTTP/1.1 404 Not Found\r\n\r\n";
+            return answer;
+        }, limits);
+    });
+    EXPECT_EQ(test_support::plain_request(port, {"GET /favicon.ico HTTP/1.1\r\n\r\n"}).answer,
+              "HTTP/1.1 404 Not Found\r\n\r\n");
+    EXPECT_EQ(test_support::plain_request(port, {"GET /awaited HTTP/1.1\r\n\r\n"}).answer, "HTTP/1.1 200 OK\r\n\r\n");
+    ASSERT_EQ(outcome.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(outcome.get().ok());
+}
+
+TEST(OauthListener, TheWholeWaitEnds)
+{
+    te::listener_limits limits;
+    limits.total_ms = 50;
+    served_once server(false, limits);
+    EXPECT_EQ(server.ended().error, ETIMEDOUT);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Tests of the sign-in flow: a browser hook that follows the consent address
 // to the loopback listener, a fake token endpoint over HTTPS, the exchange's
-// form, the state check, and cancels that end a waiting sign-in through the
-// wake call.
+// form, the state check, stray, forged and idle connections that neither end
+// nor stall a sign-in, a taken port that opens no browser, and cancels that
+// end a waiting sign-in at once.
 #include "web/oauth_sign_in.h"
 
 #include "loopback_client.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 
 namespace {
@@ -179,36 +182,162 @@ TEST(OauthSignInTokens, AWholeAnswerFillsEveryField)
     EXPECT_EQ(tokens.scope, "photos");
 }
 
+// The tokens of `sign_in`, or nullopt when it has not returned within a
+// generous limit (it would hang for ever otherwise).
+std::optional<te::oauth_tokens> within_limit(std::future<te::oauth_tokens>& sign_in)
+{
+    if (sign_in.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+        return std::nullopt;
+    return sign_in.get();
+}
+
 // Runs a sign-in on a worker as the program does, cancels it from this
-// thread once the browser was opened, and returns its tokens.
-te::oauth_tokens cancelled_while_waiting(bool https, const tls_test_server& token_server)
+// thread once the browser was opened (and, with `idle`, an idle connection
+// to the listener was made and is held), and returns its tokens.
+std::optional<te::oauth_tokens> cancelled_while_waiting(bool https, bool idle, const tls_test_server& token_server)
 {
     te::oauth_setup setup;
     setup.http_port = 0;
     setup.https_port = 0;
+    setup.connection_ms = 10 * 60'000;
     setup.token_options = test_support::trusting_options(token_server);
     std::promise<void> opened;
-    setup.open_browser = [&](const std::string&) { opened.set_value(); };
+    std::optional<platform::socket_handle> held;
+    std::string redirect_address;
+    setup.open_browser = [&](const std::string&) {
+        if (idle)
+            if (auto connected = platform::connect_to_loopback(address_port(redirect_address)))
+                held = std::move(*connected);
+        opened.set_value();
+    };
     te::oauth_session session(setup);
     const te::oauth_endpoints endpoints = endpoints_for(token_server, https);
     auto sign_in = std::async(std::launch::async, [&] {
-        return te::start_oauth_listener(session, endpoints, [](const std::string&) { return "https://consent.test/"; });
+        return te::start_oauth_listener(session, endpoints, [&](const std::string& redirect) {
+            redirect_address = redirect;
+            return std::string("https://consent.test/");
+        });
     });
     opened.get_future().wait();
     te::cancel_oauth_sign_in(session);
-    return sign_in.get();  // returns only once the woken listener has ended
+    auto tokens = within_limit(sign_in);
+    held.reset();
+    if (!tokens)
+        sign_in.wait();  // the test has failed; let the worker end before its state goes
+    return tokens;
 }
 
-TEST(OauthSignInCancel, ACancelWakesTheWaitingListener)
+TEST(OauthSignInCancel, ACancelEndsTheWaitAtOnceEvenWithAnIdleConnectionOpen)
 {
     tls_test_server token_server(200, full_answer);
     for (const bool https : {false, true}) {
-        SCOPED_TRACE(https ? "https" : "http");
-        const te::oauth_tokens tokens = cancelled_while_waiting(https, token_server);
-        EXPECT_FALSE(tokens.done);
-        EXPECT_TRUE(tokens.access_token.empty());
+        for (const bool idle : {false, true}) {
+            SCOPED_TRACE(std::string(https ? "https" : "http") + (idle ? ", idle connection" : ""));
+            const auto tokens = cancelled_while_waiting(https, idle, token_server);
+            ASSERT_TRUE(tokens) << "the sign-in did not end";
+            EXPECT_FALSE(tokens->done);
+            EXPECT_TRUE(tokens->access_token.empty());
+        }
     }
     EXPECT_TRUE(token_server.requests().empty());
+}
+
+TEST(OauthSignInStray, IdleStrayAndForgedConnectionsNeitherEndNorStallTheSignIn)
+{
+    tls_test_server token_server([](const std::string&) { return test_reply{200, full_answer}; });
+    for (const bool https : {false, true}) {
+        SCOPED_TRACE(https ? "https" : "http");
+        te::oauth_setup setup;
+        setup.http_port = 0;
+        setup.https_port = 0;
+        setup.connection_ms = 10 * 60'000;  // only serving connections side by side lets the redirect in
+        setup.token_options = test_support::trusting_options(token_server);
+        const te::oauth_endpoints endpoints = endpoints_for(token_server, https);
+        std::string redirect_address;
+        std::optional<platform::socket_handle> idle;
+        std::vector<std::string> answers;
+        setup.open_browser = [&](const std::string& consent) {
+            const int port = address_port(redirect_address);
+            if (auto connected = platform::connect_to_loopback(port))  // a speculative pre-connection
+                idle = std::move(*connected);
+            const auto send = [&](const std::string& request) {
+                answers.push_back(https ? test_support::tls_request(port, request).answer
+                                        : test_support::plain_request(port, {request}).answer);
+            };
+            send("GET /favicon.ico HTTP/1.1\r\n\r\n");
+            send("GET " + endpoints.redirect_path + "?code=evil&state=forged HTTP/1.1\r\n\r\n");
+            send("GET " + endpoints.redirect_path + "?code=4%2Fab&state="
+                 + str::url_encode(address_query(consent, "state")) + " HTTP/1.1\r\n\r\n");
+        };
+        te::oauth_session session(setup);
+        auto sign_in = std::async(std::launch::async, [&] {
+            return te::start_oauth_listener(session, endpoints, [&](const std::string& redirect) {
+                redirect_address = redirect;
+                return std::string("https://consent.test/");
+            });
+        });
+        const auto tokens = within_limit(sign_in);
+        if (!tokens) {
+            te::cancel_oauth_sign_in(session);
+            sign_in.wait();
+            FAIL() << "the sign-in did not end";
+        }
+        EXPECT_TRUE(tokens->done);
+        EXPECT_EQ(tokens->refresh_token, "rt");
+        ASSERT_EQ(answers.size(), 3u);
+        EXPECT_EQ(answers[0].rfind("HTTP/1.1 404 ", 0), 0u);
+        EXPECT_EQ(answers[1].rfind("HTTP/1.1 400 ", 0), 0u);
+        EXPECT_NE(answers[2].find("Tessavorin has been authorized"), std::string::npos);
+        EXPECT_EQ(token_server.requests().size(), https ? 2u : 1u) << "only the real redirect is exchanged";
+        EXPECT_NE(last_body(token_server).find("code=4%2Fab&"), std::string::npos);
+    }
+}
+
+TEST(OauthSignInPort, ATakenPortOpensNoBrowserAndSaysWhy)
+{
+    tls_test_server token_server(200, full_answer);
+    auto holder = platform::listen_on_loopback(0, 1);
+    ASSERT_TRUE(holder) << holder.text();
+    te::oauth_setup setup;
+    setup.http_port = platform::bound_port(*holder);
+    bool browser_opened = false;
+    setup.open_browser = [&](const std::string&) { browser_opened = true; };
+    te::oauth_session session(setup);
+    const te::oauth_tokens tokens = te::start_oauth_listener(session, endpoints_for(token_server, false),
+                                                             [](const std::string&) { return "https://c.test/"; });
+    EXPECT_FALSE(tokens.done);
+    EXPECT_FALSE(browser_opened) << "nothing could receive the browser's answer";
+    EXPECT_NE(session.failure().find("port " + std::to_string(setup.http_port)), std::string::npos)
+        << session.failure();
+}
+
+TEST(OauthSignInPort, ARefusedExchangeEndsTheWaitAndSaysWhy)
+{
+    tls_test_server token_server(400, R"({"error":"invalid_grant"})");
+    te::oauth_setup setup;
+    setup.http_port = 0;
+    setup.token_options = test_support::trusting_options(token_server);
+    std::string redirect_address;
+    setup.open_browser = [&](const std::string& consent) {
+        test_support::plain_request(address_port(redirect_address),
+                                    {"GET /oauth2/google?code=c&state=" + str::url_encode(address_query(consent, "state"))
+                                     + " HTTP/1.1\r\n\r\n"});
+    };
+    te::oauth_session session(setup);
+    auto sign_in = std::async(std::launch::async, [&] {
+        return te::start_oauth_listener(session, endpoints_for(token_server, false), [&](const std::string& redirect) {
+            redirect_address = redirect;
+            return std::string("https://consent.test/");
+        });
+    });
+    const auto tokens = within_limit(sign_in);
+    if (!tokens) {
+        te::cancel_oauth_sign_in(session);
+        sign_in.wait();
+        FAIL() << "the sign-in waited on after the refused exchange";
+    }
+    EXPECT_FALSE(tokens->done);
+    EXPECT_EQ(session.failure(), "The service did not accept the sign-in.");
 }
 
 TEST(OauthSignInCancel, ACancelBeforeTheStartEndsTheSignInAtOnce)
