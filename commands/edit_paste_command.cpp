@@ -1,7 +1,8 @@
 // commands/edit_paste_command.cpp: "Paste" (Ctrl+V, Shift+Insert) into the
 // shown folder: files another program copied are copied, files it cut are
 // moved (each with the sidecars beside it; a taken name gets a new one,
-// nothing is replaced); otherwise a picture is saved as "Pasted.png", or
+// nothing is replaced) and the clipboard is cleared, as file managers do,
+// since the cut files are no longer where it says; otherwise a picture is saved as "Pasted.png", or
 // "Pasted2.png" .. "Pasted99.png" when taken, and selected once listed.
 // The shown search is read again in any case.
 //
@@ -66,7 +67,8 @@ void edit_paste_command::invoke(view_state& state)
         const str::uri_paths offered = client.files();
         if (!offered.paths.empty() || !offered.refused.empty()) {
             const media_release_guard files_change(state.context());
-            (void)client.copy_or_move_files(folder, client.preferred_drop_effect());
+            if (client.copy_or_move_files(folder, client.preferred_drop_effect()) == ::ui::drop_move)
+                QGuiApplication::clipboard()->clear();  // deletes `data`: the client is not used after this
         } else if (const platform::result<std::string> saved = client.paste_picture(folder, pasted_name)) {
             state.navigation().reopen_focusing(*saved);
             return;

@@ -269,6 +269,10 @@ TEST(Paste, CutFilesMoveAndAPictureBecomesPastedPng)
     paste->invoke(world.state);
     EXPECT_TRUE(exists(target / "a.jpg"));
     EXPECT_FALSE(exists(photo)) << "a cut file is moved";
+    const QMimeData* after_cut = QGuiApplication::clipboard()->mimeData();
+    EXPECT_TRUE(!after_cut || (!after_cut->hasUrls() && !after_cut->hasFormat("x-special/gnome-copied-files")))
+        << "the moved files are no longer on the clipboard, so a second paste cannot fail on them";
+    EXPECT_FALSE(paste->enabled(world.state));
 
     QImage picture(4, 3, QImage::Format_RGB32);
     picture.fill(Qt::red);
@@ -281,6 +285,26 @@ TEST(Paste, CutFilesMoveAndAPictureBecomesPastedPng)
 
     QGuiApplication::clipboard()->clear();
     EXPECT_FALSE(paste->enabled(world.state));
+}
+
+TEST(Paste, CopiedFilesStayOnTheClipboard)
+{
+    temp_folder source;
+    temp_folder target;
+    browsing_test::browsing world;
+    const std::string photo = source.write("a.jpg", test_support::jpeg_bytes(8, 8));
+    show_folder(world, target.path());
+    const auto paste = te::make_command(40548, 'I');
+
+    auto* copied = new QMimeData;
+    copied->setUrls({QUrl::fromLocalFile(QString::fromStdString(photo))});
+    QGuiApplication::clipboard()->setMimeData(copied);
+    paste->invoke(world.state);
+    paste->invoke(world.state);
+    EXPECT_TRUE(exists(photo));
+    EXPECT_TRUE(exists(target / "a.jpg"));
+    EXPECT_TRUE(exists(target / "a (2).jpg")) << "a copy can be pasted again";
+    QGuiApplication::clipboard()->clear();
 }
 
 }  // namespace shell_handoff_test
