@@ -24,7 +24,7 @@ void walk_files(const std::vector<std::string>& folders, const std::function<voi
         std::string name;
         platform::file_info info;
         while (reader.next(name, info)) {
-            if (info.attributes == platform::invalid_file_attributes)
+            if (info.attributes == platform::invalid_file_attributes || (info.attributes & platform::attribute_hidden))
                 continue;
             std::string path = folder == "/" ? "/" + name : folder + "/" + name;
             if (info.attributes & platform::attribute_directory)

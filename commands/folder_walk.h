@@ -1,8 +1,10 @@
 // commands/folder_walk.h: every file below some folders, breadth first: a
 // queue starts with the folders, and each folder's sub-folders join the
-// queue's end before its files are handed out. Links are followed, but a
-// folder (by device and inode) is walked once, so a walk never loops. Any
-// thread; the walk runs on the calling thread.
+// queue's end before its files are handed out. Hidden files and folders
+// (a name starting with '.', such as a card's ".Trash-0" of deleted files)
+// are passed over, as folder listings do. Links are followed, but a folder
+// (by device and inode) is walked once, so a walk never loops. Any thread;
+// the walk runs on the calling thread.
 #pragma once
 
 #include "platform/file_system.h"

@@ -11,7 +11,9 @@
 #include "foundation/status.h"
 #include "media/codecs.h"
 #include "metadata/property_key.h"
+#include "metadata/file_source.h"
 #include "platform/file_system.h"
+#include "platform/file_transfer.h"
 #include "render/icon_numbers.h"
 #include "shell/settings_values.h"
 #include "shell/view_state.h"
@@ -25,6 +27,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <deque>
@@ -36,10 +39,20 @@ constexpr char title[] = "Import";
 constexpr int dialog_width = 450;
 constexpr std::uint64_t feature_bit = std::uint64_t{0x1000} << 32;
 
-// One file found by the scan and the item it becomes at its destination.
+// Numbers tried for a free name before a file is given up.
+constexpr int max_name_number = 10000;
+
+// One file found by the scan: what it is, what was read of it and the
+// folder it goes to.
 struct found_file {
     std::string source;
-    std::shared_ptr<file_item> item;
+    listed_file listing;  // of the source
+    file_kind kind = file_kind::other;
+    pix::image picture;   // the embedded picture, the item's thumbnail
+    prop::set scanned;
+    image_signature signature;  // of the embedded picture; empty without one
+    folder_path destination;
+    int owner = -1;  // the file whose sidecar this is, an index into the found files; -1 for none
 };
 
 // The date of a file without a Created property: its birth time, unless
@@ -52,36 +65,156 @@ date_t file_date(const listed_file& file)
     return file.created;
 }
 
-// The item the file `path` (listed as `info`) becomes under `destination`,
-// with its metadata, embedded picture and picture signature.
-std::shared_ptr<file_item> destination_item(pix::codecs& codecs, const std::string& path,
-                                            const platform::file_info& info, const std::string& destination)
+bool is_sidecar_kind(file_kind kind)
 {
-    const listed_file source = listing_of(file_path(path), info);
+    return kind == file_kind::xmp_sidecar || kind == file_kind::thumbnail_sidecar || kind == file_kind::subtitles;
+}
+
+// The file `path` (listed as `info`) with its metadata, embedded picture,
+// picture signature and the day folder under `destination` of its date.
+found_file scanned_file(pix::codecs& codecs, const std::string& path, const platform::file_info& info,
+                        const std::string& destination)
+{
+    found_file found;
+    found.source = path;
+    found.listing = listing_of(file_path(path), info);
+    found.kind = file_type::find(path.c_str()).kind;
+    (void)codecs.scan_metadata(found.listing.path, found.picture, found.scanned);
+    if (is_pictured_kind(found.kind) && found.picture.is_complete())
+        found.signature = codecs.image_signature(found.picture);
+    date_t date = found.scanned.get_date(prop::created, date_t());
+    if (date.value() == 0)
+        date = file_date(found.listing);
+    const civil_time day = date.to_civil().value_or(civil_time{});
+    found.destination = folder_path(day_folder(destination, day.year, day.month, day.day));
+    return found;
+}
+
+// The part of a file name that a photo and its sidecars share: up to its
+// first '.' that does not lead the name ("IMG_1" of "IMG_1.CR2", "IMG_1.xmp"
+// and "IMG_1.jpg.xmp").
+std::string_view shared_stem(std::string_view name)
+{
+    return name.substr(0, name.find('.', 1));
+}
+
+// Gives each sidecar of `found` (".xmp", ".thm", ".srt") the file of its
+// folder it describes, by their shared stem (case ignored), a photo or a
+// video first: the sidecar goes where that file goes.
+void pair_sidecars(std::vector<found_file>& found)
+{
+    for (found_file& sidecar : found) {
+        if (!is_sidecar_kind(sidecar.kind))
+            continue;
+        const std::string stem(shared_stem(sidecar.listing.path.name().c_str()));
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const found_file& owner = found[i];
+            if (is_sidecar_kind(owner.kind) || owner.listing.path.folder() != sidecar.listing.path.folder()
+                || str::icmp(std::string(shared_stem(owner.listing.path.name().c_str())).c_str(), stem.c_str()) != 0)
+                continue;
+            if (sidecar.owner < 0 || (is_pictured_kind(owner.kind) && !is_pictured_kind(found[sidecar.owner].kind)))
+                sidecar.owner = static_cast<int>(i);
+        }
+        if (sidecar.owner >= 0)
+            sidecar.destination = found[sidecar.owner].destination;
+    }
+}
+
+// The indexes of `found` in the order they are placed: each file followed
+// by its sidecars, so that they take its name's number.
+std::vector<std::size_t> placing_order(const std::vector<found_file>& found)
+{
+    std::vector<std::vector<std::size_t>> sidecars(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i)
+        if (found[i].owner >= 0)
+            sidecars[static_cast<std::size_t>(found[i].owner)].push_back(i);
+    std::vector<std::size_t> order;
+    order.reserve(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (found[i].owner >= 0)
+            continue;
+        order.push_back(i);
+        order.insert(order.end(), sidecars[i].begin(), sidecars[i].end());
+    }
+    return order;
+}
+
+// True when the files `a` and `b` hold the same bytes; false when either
+// cannot be read.
+bool same_bytes(const std::string& a, const std::string& b)
+{
+    const file_source left(a);
+    const file_source right(b);
+    if (!left.is_open() || !right.is_open() || left.size() != right.size())
+        return false;
+    std::vector<std::uint8_t> left_bytes(std::size_t{1} << 16);
+    std::vector<std::uint8_t> right_bytes(left_bytes.size());
+    for (std::uint64_t at = 0; at < left.size(); at += left_bytes.size()) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left_bytes.size(), left.size() - at));
+        const std::span<std::uint8_t> l(left_bytes.data(), n);
+        const std::span<std::uint8_t> r(right_bytes.data(), n);
+        if (!left.read(at, l) || !right.read(at, r) || !std::equal(l.begin(), l.end(), r.begin()))
+            return false;
+    }
+    return true;
+}
+
+// True when the file at `existing` is `file` imported before: the same
+// bytes, or, for a photo or video whose metadata was edited since, the
+// same picture signature and the same Created date to the second.
+bool is_same_file(pix::codecs& codecs, const found_file& file, const std::string& existing)
+{
+    if (same_bytes(file.source, existing))
+        return true;
+    const date_t created = file.scanned.get_date(prop::created, date_t());
+    if (file.signature.is_empty() || created.value() == 0)
+        return false;
     pix::image picture;
     prop::set scanned;
-    (void)codecs.scan_metadata(source.path, picture, scanned);
-    const file_kind kind = file_type::find(path.c_str()).kind;
-    image_signature signature;
-    if ((kind == file_kind::photo || kind == file_kind::video) && picture.is_complete())
-        signature = codecs.image_signature(picture);
-    date_t date = scanned.get_date(prop::created, date_t());
-    if (date.value() == 0)
-        date = file_date(source);
-    const civil_time day = date.to_civil().value_or(civil_time{});
+    (void)codecs.scan_metadata(file_path(existing), picture, scanned);
+    if (!picture.is_complete() || scanned.get_date(prop::created, date_t()) != created)
+        return false;
+    return codecs.image_signature(picture) == file.signature;
+}
 
-    listed_file placed = source;
-    placed.path = file_path(folder_path(day_folder(destination, day.year, day.month, day.day)), source.path.name().c_str());
+// Where a file goes in its folder: the number its name takes (1: the name
+// itself) and whether that name holds the same file already.
+struct name_choice {
+    int number = 1;
+    bool same = false;
+};
+
+// The first number from 1 on whose name in the destination is free or
+// holds `file` already; none when every number up to the limit is taken.
+std::optional<name_choice> choose_name(pix::codecs& codecs, const found_file& file)
+{
+    const std::string name = file.listing.path.name().c_str();
+    for (int n = 1; n < max_name_number; ++n) {
+        const std::string target = file_path(file.destination, platform::numbered_name(name, n)).str();
+        if (!platform::file_exists(target))
+            return name_choice{n, false};
+        if (is_same_file(codecs, file, target))
+            return name_choice{n, true};
+    }
+    return std::nullopt;
+}
+
+// The item `file` becomes as `name` in its destination folder.
+std::shared_ptr<file_item> placed_item(const found_file& file, const std::string& name)
+{
+    listed_file placed = file.listing;
+    placed.path = file_path(file.destination, name);
     auto item = std::make_shared<file_item>(placed);
-    item->set_thumbnail(picture, item->modified);
-    item->signature = signature;
+    item->set_thumbnail(file.picture, item->modified);
+    item->signature = file.signature;
     prop::set properties = item->properties;
-    properties.merge(scanned);
+    properties.merge(file.scanned);
     item->set_properties(properties);
     return item;
 }
 
-// The files below `source`, breadth first; stops early when cancelled.
+// The files below `source`, breadth first, hidden ones passed over, each
+// sidecar sent where its file goes; stops early when cancelled.
 std::vector<found_file> scan_files(const import_job& job, status_i& status)
 {
     pix::codecs codecs;
@@ -89,13 +222,14 @@ std::vector<found_file> scan_files(const import_job& job, status_i& status)
     walk_files(
         {job.source}, [&status](const std::string& folder) { status.message("Scanning " + folder); },
         [&](const std::string& path, const platform::file_info& info) {
-            found.push_back({path, destination_item(codecs, path, info, job.destination)});
+            found.push_back(scanned_file(codecs, path, info, job.destination));
         },
         [&status] { return status.is_cancelled(); });
+    pair_sidecars(found);
     return found;
 }
 
-// Makes the item's folder when it is missing; false when it cannot be made
+// Makes the folder when it is missing; false when it cannot be made
 // (a destination that is not absolute never is).
 bool ensure_destination(const folder_path& folder)
 {
@@ -214,22 +348,43 @@ std::optional<folder_path> import_files(const import_job& job, item_index_state*
     std::optional<folder_path> last;
     const std::vector<found_file> found = scan_files(job, status);
     set_total(static_cast<int>(found.size()));
-    for (const found_file& file : found) {
+    pix::codecs codecs;
+    // The number each placed file's name took, for its sidecars.
+    std::vector<int> numbers(found.size(), 1);
+    for (const std::size_t i : placing_order(found)) {
         if (status.is_cancelled())
             break;
-        const std::shared_ptr<file_item>& item = file.item;
-        if (job.destination.empty() || job.destination[0] != '/' || !ensure_destination(item->folder)) {
-            status.complete_with_message("The destination folder '" + item->folder.str()
+        const found_file& file = found[i];
+        if (job.destination.empty() || job.destination[0] != '/' || !ensure_destination(file.destination)) {
+            status.complete_with_message("The destination folder '" + file.destination.str()
                                          + "' cannot be opened or created.");
             return last;
         }
-        const std::string name = item->name.c_str();
-        results.start_item(name);
-        const std::string target = item->path().str();
-        if (platform::file_exists(target)) {
+        const std::string source_name = file.listing.path.name().c_str();
+        results.start_item(source_name);
+        // A sidecar takes its file's number and never replaces one; any other
+        // file takes the first name that is free or holds it already.
+        std::optional<name_choice> choice;
+        if (file.owner >= 0) {
+            const int n = numbers[static_cast<std::size_t>(file.owner)];
+            const bool taken =
+                platform::file_exists(file_path(file.destination, platform::numbered_name(source_name, n)).str());
+            choice = name_choice{n, taken};
+        } else {
+            choice = choose_name(codecs, file);
+        }
+        if (!choice) {
+            results.record(source_name, item_outcome::failed);
+            continue;
+        }
+        numbers[i] = choice->number;
+        const std::string name = platform::numbered_name(source_name, choice->number);
+        if (choice->same) {
             results.record(name, item_outcome::ignored_existing);
             continue;
         }
+        const std::shared_ptr<file_item> item = placed_item(file, name);
+        const std::string target = item->path().str();
         const platform::io_result placed = job.move ? fs.move_no_replace(file.source, target)
                                                     : fs.copy(file.source, target);
         if (!placed) {

@@ -2,9 +2,11 @@
 // a memory card, a removable drive or a chosen folder into year and day
 // folders under a destination ("DEST/2019/2019-07-14/photo.jpg"), by each
 // file's date (its Created property, else its birth time, else its last
-// write), skips files that exist there, puts the imported files in the item
-// index with their metadata, thumbnail and picture signature, and then shows
-// the folder of the last file imported.
+// write; a sidecar goes with the photo or video it describes), skips files
+// imported before, puts the imported files in the item index with their
+// metadata, thumbnail and picture signature, and then shows the folder of
+// the last file imported. Hidden files and folders (a card's ".Trash-0")
+// are not imported.
 //
 // The drives are counted on a worker while "Scanning for imports..." shows;
 // the files are scanned and placed on a worker too, reported in the run's
@@ -41,9 +43,15 @@ struct import_job {
 std::string day_folder(const std::string& destination, int year, int month, int day);
 
 // Scans every file below the source (breadth first, a folder's files after
-// its sub-folders are queued; never looping), then places each through
-// `fs` unless its destination exists (recorded ignored), storing each
-// placed file in `index` when given. `set_total` hears the number of files
+// its sub-folders are queued; never looping; hidden entries passed over),
+// then places each through `fs`, storing each placed file in `index` when
+// given. A sidecar (".xmp", ".thm", ".srt" sharing the name before the
+// first '.' with a photo or video of its folder) goes to that file's
+// folder, right after it. A name the destination holds already is
+// recorded ignored when it holds the same file (same bytes, or the same
+// picture signature and Created date: the file edited since); a different
+// file gets the first free name "IMG_1 (2).JPG", and its sidecars the same
+// number; a sidecar never replaces a file. `set_total` hears the number of files
 // once they are known. Cancel stops the scan before the next folder and
 // the placing before the next file. A destination folder that cannot be
 // made, or a file that cannot be placed, ends the run with its reason as the

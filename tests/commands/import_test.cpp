@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <unistd.h>
 
 
@@ -84,6 +87,92 @@ TEST(ImportRun, FilesGoToYearAndDayFoldersAndASecondRunIgnoresThem)
     EXPECT_FALSE(te::import_files(job, &index, again, again, heard.hear())) << "nothing new: the view stays";
     EXPECT_EQ(again.with(te::item_outcome::ignored_existing), (std::vector<std::string>{"notes.txt", "photo.jpg"}));
     EXPECT_TRUE(again.with(te::item_outcome::processed).empty());
+}
+
+// Sets the last write of `path` to noon of 2020-01-02, a day no photo of
+// the card was taken.
+void date_on_disk(const std::string& path)
+{
+    const auto day = te::date_t::from_civil({2020, 1, 2, 12, 0, 0, 0});
+    ASSERT_TRUE(day);
+    ASSERT_TRUE(platform::set_file_time(path, static_cast<std::int64_t>(day->value())));
+}
+
+// A camera card: two folders that each hold an IMG_0001.JPG of 2019-07-14
+// (other shots, other bytes), the first with ".xmp" and ".srt" sidecars,
+// the second with an ".xmp" sidecar, the sidecars last written on another
+// day; and the card's trash with a deleted photo and its record.
+void make_camera_card(const temp_folder& card)
+{
+    const std::string camera = read_file(TSV_FIXTURES_DIR + "/photos/camera.jpg");
+    for (const auto& [folder, time] : {std::pair{"DCIM/100CANON", "10:00:00"}, std::pair{"DCIM/101CANON", "11:30:00"}}) {
+        const std::string photo = card.write(std::string(folder) + "/IMG_0001.JPG", camera);
+        const auto dated = test_support::run_program({"exiftool", "-q", "-overwrite_original",
+                                                      std::string("-DateTimeOriginal=2019:07:14 ") + time, photo});
+        ASSERT_EQ(dated.status, 0) << dated.text;
+        date_on_disk(card.write(std::string(folder) + "/IMG_0001.xmp", std::string("<x:xmpmeta/> ") + folder));
+    }
+    date_on_disk(card.write("DCIM/100CANON/IMG_0001.srt", "1\n00:00:00,000 --> 00:00:01,000\nF/2.8\n"));
+    card.write(".Trash-0/files/deleted.jpg", camera);
+    card.write(".Trash-0/info/deleted.jpg.trashinfo", "[Trash Info]\nPath=/DCIM/100CANON/deleted.jpg\n");
+}
+
+// The regular files below `root`, as paths relative to it, sorted.
+std::vector<std::string> files_below(const std::string& root)
+{
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            out.push_back(std::filesystem::relative(entry.path(), root).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(ImportRun, ACameraCardImportsEveryPhotoWithItsSidecarsAndNothingFromItsTrash)
+{
+    temp_folder card, pictures;
+    make_camera_card(card);
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::item_index_state index{context};
+    const te::import_job job{card.path(), pictures.path(), false};
+
+    recorded_results run;
+    import_totals heard;
+    const auto last = te::import_files(job, &index, run, run, heard.hear());
+    EXPECT_EQ(heard.total, 5) << "the trash is not part of the card's files";
+    const std::string day = "2019/2019-07-14/";
+    EXPECT_EQ(files_below(pictures.path()),
+              (std::vector<std::string>{day + "IMG_0001 (2).JPG", day + "IMG_0001 (2).xmp", day + "IMG_0001.JPG",
+                                        day + "IMG_0001.srt", day + "IMG_0001.xmp"}))
+        << "sidecars go with their photo; a second photo of the same name gets a free name, its sidecar with it";
+    EXPECT_EQ(run.with(te::item_outcome::processed).size(), 5u);
+    EXPECT_TRUE(run.with(te::item_outcome::ignored_existing).empty()) << "a different photo is never ignored";
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->str(), pictures / "2019/2019-07-14");
+
+    // Whichever folder the walk met first, each sidecar sits beside the
+    // photo of its own folder.
+    const std::string first = read_file(pictures / (day + "IMG_0001.JPG"));
+    const std::string second = read_file(pictures / (day + "IMG_0001 (2).JPG"));
+    EXPECT_NE(first, second);
+    for (const char* folder : {"DCIM/100CANON", "DCIM/101CANON"}) {
+        SCOPED_TRACE(folder);
+        const std::string photo = read_file(card / (std::string(folder) + "/IMG_0001.JPG"));
+        const std::string stem = photo == first ? "IMG_0001" : "IMG_0001 (2)";
+        EXPECT_TRUE(photo == first || photo == second);
+        EXPECT_EQ(read_file(pictures / (day + stem + ".xmp")), std::string("<x:xmpmeta/> ") + folder);
+    }
+
+    // The photo in the library gets a tag (other bytes, the same picture):
+    // the card's photos are still the ones imported.
+    const auto tagged = test_support::run_program(
+        {"exiftool", "-q", "-overwrite_original", "-XMP-dc:Subject=kept", pictures / (day + "IMG_0001.JPG")});
+    ASSERT_EQ(tagged.status, 0) << tagged.text;
+    recorded_results again;
+    EXPECT_FALSE(te::import_files(job, &index, again, again, heard.hear())) << "nothing new: the view stays";
+    EXPECT_EQ(again.with(te::item_outcome::ignored_existing).size(), 5u);
+    EXPECT_TRUE(again.with(te::item_outcome::processed).empty());
+    EXPECT_EQ(files_below(pictures.path()).size(), 5u);
 }
 
 TEST(ImportRun, ARelativeDestinationStopsWithTheFolderMessage)
