@@ -391,6 +391,26 @@ int patch_gps(std::span<std::uint8_t> bytes, const gps_position& position)
     return static_cast<int>(writes.size());
 }
 
+int patch_dates(std::span<std::uint8_t> bytes, std::string_view text)
+{
+    constexpr std::size_t date_length = 19;
+    if (text.size() != date_length)
+        return 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> writes;  // value offset, value size
+    prop::exif::visit(std::span<const std::uint8_t>(bytes), [&](exif_dir_entry& e) {
+        const bool date = e.tag == exif_tag::date_time || e.tag == exif_tag::date_time_original
+                          || e.tag == exif_tag::date_time_digitized;
+        if (e.kind == exif_dir_entry::main_kind && date && e.type == tiff_type::ascii && e.count > date_length
+            && e.value_fits())
+            writes.emplace_back(e.block.base + e.value_offset(), e.value_size());
+    });
+    for (const auto& [at, size] : writes) {
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), size, std::uint8_t{0});
+        std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return static_cast<int>(writes.size());
+}
+
 int patch_orientation_and_size(std::span<std::uint8_t> bytes, std::uint32_t width, std::uint32_t height)
 {
     return patch(bytes, [&](std::uint16_t tag) -> std::optional<std::uint32_t> {

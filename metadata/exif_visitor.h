@@ -26,6 +26,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -125,6 +126,15 @@ struct gps_position {
 // byte are not touched. Returns the number of entries written (0 for a
 // block without a GPS position).
 int patch_gps(std::span<std::uint8_t> bytes, const gps_position& position);
+
+// Writes `text`, a date in the EXIF form "YYYY:MM:DD HH:MM:SS" (19
+// characters), into every DateTime (306), DateTimeOriginal (36867) and
+// DateTimeDigitized (36868) entry of the main directories that is ASCII
+// with room for it (a count of 20 or more), in place; the rest of each
+// value becomes NULs. Other entries and bytes are not touched. Returns the
+// number of entries written (0 for a block without them, or a `text` of
+// another length).
+int patch_dates(std::span<std::uint8_t> bytes, std::string_view text);
 
 // Writes 1 (normal) into Orientation (274), `width` into PixelXDimension
 // (40962) and `height` into PixelYDimension (40963) of the main

@@ -7,12 +7,34 @@
 
 namespace prop {
 
+namespace {
+
+// The write into the file itself, by its type.
+xmp_io::write_result update_file(const te::file_path& path, const te::file_type& type, const metadata_edits& edits,
+                                 const xmp_io::write_options& options, platform::write_fs_i& fs)
+{
+    if (type.is_mp4_family())
+        return mp4::update(path, edits, options, fs);
+    return xmp_io::update(path, edits, options, fs);
+}
+
+}  // namespace
+
 xmp_io::write_result update_metadata(const te::file_path& path, const metadata_edits& edits,
                                      const xmp_io::write_options& options, platform::write_fs_i& fs)
 {
-    if (te::file_type::find(path.str().c_str()).is_mp4_family())
-        return mp4::update(path, edits, options, fs);
-    return xmp_io::update(path, edits, options, fs);
+    const te::file_type type = te::file_type::find(path.str().c_str());
+    xmp_io::write_result written = update_file(path, type, edits, options, fs);
+    if (!written.ok || !(type.is_mp4_family() || type.can_embed_xmp()))
+        return written;
+    // Readers merge a sidecar's values over the file's own: an edit that
+    // left the sidecar behind would still show its old tag, rating or title.
+    for (const te::file_path& sidecar : xmp_io::sidecars_beside(path)) {
+        xmp_io::write_result side = xmp_io::update_sidecar(sidecar, edits, options, fs);
+        if (!side.ok)
+            return side;
+    }
+    return written;
 }
 
 }  // namespace prop

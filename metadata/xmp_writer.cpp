@@ -152,6 +152,37 @@ void delete_old_microsoft_rating(_Xmp* xmp)
         (void)xmp_delete_property(xmp, ns_microsoft_photo_old, "Rating");
 }
 
+// The date `values` holds for `k`, whatever day it names: a date after
+// today, which readers take for none, is still the one the edit asks for
+// (a clock shifted forward). The zero date when there is none.
+te::date_t asked_date(const prop::set& values, const prop::key* k)
+{
+    const auto entries = values.entries_of(k);
+    return entries.empty() ? te::date_t() : te::date_t::from_seconds_since_2000(entries.front().value.i);
+}
+
+// "YYYY:MM:DD hh:mm:ss", the EXIF form of `date`; empty for the zero date
+// and one outside the calendar.
+std::string exif_date_text(te::date_t date)
+{
+    if (date.value() == 0)
+        return {};
+    std::string text = date_text(date);
+    if (text.size() != 19)
+        return {};
+    text[4] = text[7] = ':';
+    text[10] = ' ';
+    return text;
+}
+
+// True when `values` sets the row's value.
+bool sets(const prop::set& values, const xmp_row& row)
+{
+    if (row.form == xmp_row::date)
+        return asked_date(values, row.key).value() != 0;
+    return !values.is_null(row.key);
+}
+
 void apply_value(_Xmp* xmp, const xmp_row& row, const prop::set& values)
 {
     switch (row.form) {
@@ -165,7 +196,7 @@ void apply_value(_Xmp* xmp, const xmp_row& row, const prop::set& values)
         set_text(xmp, row.schema, row.name, values.text(row.key, false).c_str());
         return;
     case xmp_row::date:
-        set_text(xmp, row.schema, row.name, date_text(values.get_date(row.key, te::date_t())).c_str());
+        set_text(xmp, row.schema, row.name, date_text(asked_date(values, row.key)).c_str());
         return;
     case xmp_row::rating: {
         const int stars = std::clamp(values.get_int(row.key, 0), 0, 5);
@@ -216,7 +247,7 @@ void apply_edits(_Xmp* xmp, const metadata_edits& edits, const write_options& op
     if (has_place(edits))
         apply_place(xmp, edits, options, exif_gps);
     for (const xmp_row& row : rows()) {
-        if (!edits.values.is_null(row.key))
+        if (sets(edits.values, row))
             apply_value(xmp, row, edits.values);
         else if (!edits.removed.is_null(row.key))
             delete_value(xmp, row);
@@ -504,10 +535,10 @@ bool load_sidecar(const std::string& path, _Xmp* xmp, std::string& why)
     return true;
 }
 
-write_result update_sidecar(const te::file_path& path, const metadata_edits& edits, const write_options& options,
-                            platform::write_fs_i& fs)
+// Writes `edits` into the sidecar file `sidecar` itself.
+write_result write_sidecar(const std::string& sidecar, const metadata_edits& edits, const write_options& options,
+                           platform::write_fs_i& fs)
 {
-    const std::string sidecar = sidecar_of(path).str();
     if (!platform::check_replaceable(platform::write_target(sidecar)))
         return write_result::failure("the sidecar " + sidecar + " is read-only");
     const xmp_ptr xmp(xmp_new_empty());
@@ -580,17 +611,23 @@ write_result write_checked(const te::file_path& path, const metadata_edits& edit
                            platform::write_fs_i& fs)
 {
     if (!te::file_type::find(path.str().c_str()).can_embed_xmp())
-        return update_sidecar(path, edits, options, fs);
+        return write_sidecar(sidecar_of(path).str(), edits, options, fs);
     const int stars = is_jpeg(path) && touches_rating(edits) ? std::clamp(edits.values.get_int(prop::rating, 0), 0, 5) : -1;
     // A JPEG's EXIF position is coordinates the file holds; replaced, it
     // takes the new position too, as readers take EXIF over XMP.
     const bool exif_gps = has_coordinates(edits) && exif_has_gps(path);
     const bool gps = exif_gps && options.overwrite_gps;
+    // The EXIF dates of a JPEG, TIFF or DNG move with the packet's, or
+    // every reader that takes EXIF first would still show the old date.
+    const std::string exif_date = is_jpeg(path) || is_tiff(path)
+                                      ? exif_date_text(asked_date(edits.values, prop::created))
+                                      : std::string();
     exif_patch patch;
-    if (stars >= 0 || gps)
-        patch = [stars, gps, position = exif_position_of(edits)](std::span<std::uint8_t> block) {
+    if (stars >= 0 || gps || !exif_date.empty())
+        patch = [stars, gps, position = exif_position_of(edits), exif_date](std::span<std::uint8_t> block) {
             return (stars >= 0 ? prop::exif::patch_rating(block, stars) : 0)
-                   + (gps ? prop::exif::patch_gps(block, position) : 0);
+                   + (gps ? prop::exif::patch_gps(block, position) : 0)
+                   + (exif_date.empty() ? 0 : prop::exif::patch_dates(block, exif_date));
         };
     legacy_edit legacy = legacy_edit_of(edits);
     const bool jpeg = is_jpeg(path);
@@ -780,6 +817,37 @@ write_result copy_over_xmp(const te::file_path& from, const te::file_path& to, p
     if (!serialise(source.get(), 0, packet))
         return write_result::failure(toolkit_error("the source XMP could not be serialised"));
     return update_embedded(to, [&](_Xmp* xmp) { return xmp_parse(xmp, packet.data(), packet.size()); }, {}, fs);
+}
+
+write_result update_sidecar(const te::file_path& sidecar, const metadata_edits& edits, const write_options& options,
+                            platform::write_fs_i& fs)
+{
+    if (!initialise())
+        return write_result::failure("the XMP toolkit could not be started");
+    metadata_edits checked = edits;
+    const te::edit_check check = te::check_edits(checked);
+    if (!check.ok)
+        return write_result::failure(check.error);
+    write_result result = write_sidecar(sidecar.str(), checked, options, fs);
+    if (result.ok)
+        result.notice = check.notice;
+    return result;
+}
+
+std::vector<te::file_path> sidecars_beside(const te::file_path& path)
+{
+    const std::string name = path.name().c_str();
+    const auto dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    std::vector<te::file_path> found;
+    for (const std::string& candidate : {stem + ".xmp", stem + ".XMP", name + ".xmp", name + ".XMP"}) {
+        const te::file_path sidecar(path.folder(), candidate);
+        if (candidate == name || std::find(found.begin(), found.end(), sidecar) != found.end())
+            continue;
+        if (platform::file_exists(sidecar.str()))
+            found.push_back(sidecar);
+    }
+    return found;
 }
 
 te::file_path sidecar_of(const te::file_path& path)

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace prop {
 struct metadata_edits;
@@ -89,6 +90,20 @@ void terminate();
 // when `from` has no readable XMP or `to` cannot take it.
 [[nodiscard]] write_result copy_over_xmp(const te::file_path& from, const te::file_path& to,
                                          platform::write_fs_i& fs = platform::system_write_fs());
+
+// Writes `edits` into the ".xmp" sidecar file `sidecar` (a missing or
+// empty one starts empty), as update() writes a sidecar: checked first,
+// serialised and written whole. Fails, with the sidecar unchanged, when the
+// edits are refused or the sidecar is read-only, cannot be read or parsed,
+// or cannot be written.
+[[nodiscard]] write_result update_sidecar(const te::file_path& sidecar, const metadata_edits& edits,
+                                          const write_options& options,
+                                          platform::write_fs_i& fs = platform::system_write_fs());
+
+// The ".xmp" sidecars that exist beside `path`, as readers pair them: its
+// extension replaced ("IMG_1.xmp") or ".xmp" after its whole name
+// ("IMG_1.JPG.xmp"), the extension in lower or upper case.
+std::vector<te::file_path> sidecars_beside(const te::file_path& path);
 
 // The sidecar path of `path`: its extension replaced by ".xmp".
 te::file_path sidecar_of(const te::file_path& path);

@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/local_time.h"
 #include "support/jpeg_bytes.h"
+#include "support/run_program.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
@@ -19,6 +20,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +126,57 @@ TEST(AdjustRun, KeepsTheGapsForwardAndBackAndSetsTheFileTimes)
         EXPECT_EQ(modified_of(dir / "a.nef").value(), platform::local_to_utc(start.value()))
             << "the file time is the UTC moment";
         EXPECT_EQ(modified_of(dir / "b.jpg").value(), platform::local_to_utc(start.value() + hour));
+    }
+}
+
+// The value exiftool reads for `tag` (such as "EXIF:DateTimeOriginal") in
+// `path`, as "YYYY:MM:DD hh:mm:ss"; empty when the file lacks it.
+std::string exiftool_value(const std::string& path, const std::string& tag)
+{
+    const auto out = test_support::run_program({"exiftool", "-s3", "-d", "%Y:%m:%d %H:%M:%S", "-" + tag, path});
+    std::string text = out.text;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// "YYYY:MM:DD hh:mm:ss" of `date`, as exiftool prints dates.
+std::string exif_text(te::date_t date)
+{
+    const auto civil = date.to_civil();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", civil->year, civil->month, civil->day,
+                  civil->hour, civil->minute, civil->second);
+    return text;
+}
+
+TEST(AdjustRun, EveryDateOfTheFileMovesAlsoIntoTheFuture)
+{
+    test_support::temp_folder dir;
+    const char* const names[] = {"camera.jpg", "camera.png", "video.mp4", "camera.tif", "camera.dng"};
+    // Taken this very second, an hour apart: one day on lies after today.
+    const te::date_t now(platform::utc_to_local(te::date_t::now().value()) / 10'000'000 * 10'000'000);
+    std::vector<te::dated_file> files;
+    for (std::uint64_t i = 0; i < std::size(names); ++i) {
+        std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/writes/" + names[i], dir / names[i]);
+        files.push_back({te::file_path(dir / names[i]), te::date_t(now.value() + i * hour)});
+    }
+    const te::date_t start(now.value() + day);
+    recorded_run run;
+    te::adjust_file_dates(files, now, start, {}, run, run);
+    EXPECT_EQ(run.processed, std::vector<std::string>(std::begin(names), std::end(names)));
+    EXPECT_TRUE(run.failed.empty());
+
+    struct written { const char* file; const char* tag; std::uint64_t after; };
+    std::vector<written> dates = {{"camera.png", "XMP:CreateDate", hour}, {"video.mp4", "XMP:CreateDate", 2 * hour}};
+    using file_after = std::pair<const char*, std::uint64_t>;
+    for (const auto& [name, after] : {file_after{"camera.jpg", 0}, file_after{"camera.tif", 3 * hour},
+                                      file_after{"camera.dng", 4 * hour}})
+        for (const char* tag : {"XMP:CreateDate", "EXIF:DateTimeOriginal", "EXIF:CreateDate", "EXIF:ModifyDate"})
+            dates.push_back({name, tag, after});
+    for (const written& w : dates) {
+        SCOPED_TRACE(std::string(w.file) + " " + w.tag);
+        EXPECT_EQ(exiftool_value(dir / w.file, w.tag), exif_text(te::date_t(start.value() + w.after)));
     }
 }
 

@@ -18,6 +18,7 @@
 #include "render/command_ids.h"
 #include "support/german_locale.h"
 #include "support/jpeg_bytes.h"
+#include "support/run_program.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,33 @@ TEST(RatingRun, WritesAndRemovesRatingsAndGoesOnPastFailures)
     for (const std::string& path : {jpeg, video}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(read_back(path).get_int(prop::rating, -1), -1) << "removed";
+    }
+}
+
+TEST(RatingRun, ASidecarBesideAJpegOrAnMp4TakesTheRatingToo)
+{
+    temp_folder folder;
+    const std::string jpeg = photo(folder, "a.jpg");
+    const std::string video = folder / "clip.mp4";
+    std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/writes/video.mp4", video);
+    const std::string rated_twice =
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+        "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Rating='2'/>"
+        "</rdf:RDF></x:xmpmeta>";
+    // Both forms readers pair: the extension replaced, and ".xmp" after the whole name.
+    const std::string sidecars[] = {folder / "a.xmp", folder / "clip.mp4.xmp"};
+    for (const std::string& sidecar : sidecars)
+        test_support::write_bytes(sidecar, rated_twice);
+
+    commands_test::recorded_run rated;
+    te::write_metadata_edits({te::file_path(jpeg), te::file_path(video)}, te::rating_edits(4), {}, rated, rated);
+    EXPECT_EQ(rated.processed.size(), 2u);
+    for (const std::string& path : {jpeg, video})
+        EXPECT_EQ(read_back(path).get_int(prop::rating, -1), 4) << path;
+    for (const std::string& sidecar : sidecars) {
+        SCOPED_TRACE(sidecar);
+        const auto rating = test_support::run_program({"exiftool", "-s3", "-XMP:Rating", sidecar});
+        EXPECT_EQ(rating.text, "4\n") << "the value a reader merges from the sidecar is the one asked for";
     }
 }
 

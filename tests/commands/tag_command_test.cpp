@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -187,6 +188,28 @@ TEST(TagRun, AddsAndRemovesTagsInJpegMp4AndSidecarCopies)
         std::sort(tags.begin(), tags.end());
         EXPECT_EQ(tags, expected) << "old was added, then removed; the file's own tags stay";
     }
+}
+
+TEST(TagRun, ATagHeldInTheSidecarBesideAJpegIsRemovedThere)
+{
+    test_support::temp_folder dir;
+    std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/writes/photo.jpg", dir / "side.jpg");
+    std::ofstream(dir / "side.xmp")
+        << "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+           "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:subject><rdf:Bag>"
+           "<rdf:li>sidecartag</rdf:li><rdf:li>kept</rdf:li></rdf:Bag></dc:subject></rdf:Description>"
+           "</rdf:RDF></x:xmpmeta>";
+    ASSERT_EQ(read_tags(dir / "side.xmp"), (strings{"kept", "sidecartag"}));
+
+    commands_test::recorded_run run;
+    te::tag_files({te::file_path(dir / "side.jpg")}, te::parse_tag_text("-sidecartag added"), {}, run, run);
+    EXPECT_EQ(run.processed, strings{"side.jpg"});
+    strings sidecar = read_tags(dir / "side.xmp");
+    std::sort(sidecar.begin(), sidecar.end());
+    EXPECT_EQ(sidecar, (strings{"added", "kept"})) << "the sidecar's tag is removed where it lives";
+    const strings own = read_tags(dir / "side.jpg");
+    EXPECT_NE(std::find(own.begin(), own.end(), "added"), own.end());
+    EXPECT_EQ(std::find(own.begin(), own.end(), "sidecartag"), own.end());
 }
 
 TEST(TagRun, AnEmptyTextStillVisitsEveryFileWithEmptyEdits)
