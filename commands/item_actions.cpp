@@ -201,10 +201,11 @@ void download_item(view_state& state, const cloud_provider_registry& providers)
     if (!ui::save_file_dialog(chosen, main_window()))
         return;
     state.options().change_texts([&chosen](settings::texts& t) { t.out_folder = chosen.folder().str(); });
-    cloud_target target = target_of(state, providers, *shown);
-    state.queue_async([&state, target = std::move(target), id = std::string(shown->cloud_id.c_str()), chosen] {
-        if (!target.provider->download(*target.account, id, chosen, {})) {
-            const std::string why = cloud_failure_text(*target.provider, "The item could not be downloaded.");
+    const cloud_target target = target_of(state, providers, *shown);
+    state.queue_async([&state, &providers, provider = target.provider, key = shown->folder.str(),
+                       id = std::string(shown->cloud_id.c_str()), chosen] {
+        if (!download_cloud_item(cloud_accounts(state.options()), providers, key, id, chosen, {})) {
+            const std::string why = cloud_failure_text(*provider, "The item could not be downloaded.");
             state.queue_ui([why] { tell(icon::cloud, "Download", why); });
             return;
         }

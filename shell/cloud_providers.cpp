@@ -4,6 +4,10 @@
 
 #include <QSettings>
 
+#include <map>
+#include <memory>
+#include <mutex>
+
 namespace te {
 
 namespace {
@@ -43,18 +47,28 @@ cloud_service_config read_cloud_service_config(const std::string& path)
         {"facebook_graph_host", &config.facebook_graph_host},
         {"facebook_token_path", &config.facebook_token_path},
         {"facebook_library_host", &config.facebook_library_host},
-        {"ca_file", &config.options.ca_file},
     };
     for (const auto& [key, value] : texts)
         read_text(file, key, *value);
-    config.options.max_body = 16 << 20;
+    fetch_options limits;
+    limits.max_body = 16 << 20;
+    config.options = service_fetch_options(ids, limits);
     return config;
 }
 
 const cloud_provider_registry& cloud_providers()
 {
-    static const cloud_provider_registry registry(read_cloud_service_config(service_identifiers_path()));
-    return registry;
+    // One registry per configuration file, kept for the run: references
+    // handed out stay valid, and a run (a test) that moves its
+    // configuration folder meets that folder's services.
+    static std::mutex lock;
+    static std::map<std::string, std::unique_ptr<const cloud_provider_registry>> registries;
+    const std::string path = service_identifiers_path();
+    const std::lock_guard hold(lock);
+    auto& registry = registries[path];
+    if (!registry)
+        registry = std::make_unique<const cloud_provider_registry>(read_cloud_service_config(path));
+    return *registry;
 }
 
 cloud_account_table& cloud_accounts(const settings& values)

@@ -1,5 +1,5 @@
 // shell/cloud_providers.h: the run's online photo providers and accounts.
-// The registry is made on first use from the service configuration file
+// The registry is made on first use of the service configuration file
 // (web/cloud_provider.h has the services behind it); the account table
 // follows the settings' eight account slots, keeping each account's state
 // (access token, address cache) for the run. Any thread.
@@ -18,7 +18,8 @@ namespace te {
 // identifiers have none); "ca_file" names other trusted roots.
 cloud_service_config read_cloud_service_config(const std::string& path);
 
-// The run's registry, made on first use from service_identifiers_path().
+// The run's registry of the configuration file service_identifiers_path()
+// names now, made on the first use of that file and kept for the run.
 const cloud_provider_registry& cloud_providers();
 
 // The run's account table with the slots of `values` as they are now.

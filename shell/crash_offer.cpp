@@ -1,6 +1,8 @@
 // shell/crash_offer.cpp: the crash report offer as a Qt dialog.
 #include "shell/crash_offer.h"
 
+#include "shell/service_identifiers.h"
+
 #include "foundation/error_log.h"
 #include "platform/event.h"
 #include "shell/settings_values.h"
@@ -101,9 +103,10 @@ std::jthread offer_crash_reports(app_context& context, QWidget* parent, const se
         decide_crash_reports(earlier, values.send_crash_dumps, can_send, ask, current_user_privacy());
     if (agreed.empty())
         return {};
-    return std::jthread([agreed = std::move(agreed), host] {
+    const fetch_options options = service_fetch_options(read_service_identifiers(service_identifiers_path()));
+    return std::jthread([agreed = std::move(agreed), host, options] {
         for (const report_to_send& report : agreed) {
-            const auto sent = send_crash_report(report.crash, report.privacy, host);
+            const auto sent = send_crash_report(report.crash, report.privacy, host, options);
             if (!sent)
                 log_line("crash report not sent: " + sent.text());
         }

@@ -14,6 +14,7 @@
 #include "platform/virtual_keys.h"
 #include "render/render_window.h"
 #include "shell/app_frame.h"
+#include "shell/cloud_listing.h"
 #include "shell/diagnostics_text.h"
 #include "shell/edit_content.h"
 #include "shell/frame_title.h"
@@ -205,7 +206,8 @@ frame_content::frame_content(parts with, std::uint32_t seed)
       m_edit(std::make_unique<edit_content>(m_state, with.values, with.context)),
       m_tests(self_test_available() ? make_test_view(m_state) : nullptr),
       m_places(std::make_unique<search_places>(*this)),
-      m_suggestions(std::make_shared<search_auto_complete>(*m_places))
+      m_suggestions(std::make_shared<search_auto_complete>(*m_places)),
+      m_cloud_thumbnails(std::make_unique<cloud_thumbnails>(with.values))
 {
     m_items.add_indexing_bar(m_context.jobs, m_run.loader.progress());
     m_panel_host = std::make_unique<state_media_panel>(m_state, with.values, m_run, [this] { return m_commands; });
@@ -482,6 +484,8 @@ void frame_content::open_start_location(const std::string& argument, const start
         for (const folder_path& folder : start.recent_folders)
             m_state.recents().recent_folders.add(folder);
     (void)open_start_place(argument, start);
+    // The online accounts are listed with the window's creation.
+    refresh_cloud_accounts();
     // The about page greets a first start.
     if (start.first_run)
         m_state.navigation().show_view(te::view_mode::about);
@@ -718,7 +722,19 @@ void frame_content::release_textures()
     m_items.release_offscreen_textures();
 }
 
-void frame_content::refresh_cloud_accounts() {}
+void frame_content::refresh_cloud_accounts()
+{
+    queue_cloud_listings(m_values, m_run.index, m_run, [this] { cloud_items_listed(); });
+}
+
+void frame_content::cloud_items_listed()
+{
+    // Cloud items belong to searches that name no folder: such a search
+    // is run again to show them; the panel's counts take them in too.
+    if (m_state.navigation().search().selectors.empty())
+        m_state.navigation().reopen();
+    refresh_navigation();
+}
 
 void frame_content::fonts_changed()
 {
@@ -937,6 +953,7 @@ void frame_content::request(std::span<const std::shared_ptr<drawable_item>> visi
     options.width = m_values.thumbnail_width;
     options.height = m_values.thumbnail_height;
     options.show_hidden = m_values.hidden;
+    options.cloud = m_cloud_thumbnails.get();
     // The stored thumbnails first, from the database thread; the files
     // without one then have it made from the file on a worker.
     // A read: it goes ahead of queued maintenance, which the grid would

@@ -53,6 +53,7 @@ namespace te {
 
 class about_view;
 class app_frame;
+class cloud_thumbnail_source_i;
 class edit_content;
 class page_view;
 class settings_page_services;
@@ -234,6 +235,9 @@ private:
     // The screen saver may run unless media plays, a slideshow runs or the
     // window is full screen.
     void apply_screen_saver();
+    // A cloud listing brought items: the shown search and the panel's
+    // counts take them in.
+    void cloud_items_listed();
 
     app_context& m_context;
     settings& m_values;
@@ -253,6 +257,7 @@ private:
     std::unique_ptr<about_view> m_about;                      // made by attach
     std::unique_ptr<settings_view> m_settings_page;           // made by attach
     std::shared_ptr<search_auto_complete> m_suggestions;
+    std::unique_ptr<cloud_thumbnail_source_i> m_cloud_thumbnails;  // the grid's thumbnails of cloud items
     std::unique_ptr<state_grid_actions> m_actions;  // made by attach
     std::unique_ptr<input_notice> m_input;          // made by attach
     std::unique_ptr<release_wait_i> m_release_wait;  // made by attach

@@ -39,7 +39,14 @@ service_identifiers read_service_identifiers(const std::string& path)
     ids.smtp_host = value_of(file, "smtp_host");
     if (const std::string map_host = value_of(file, "map_host"); !map_host.empty())
         ids.map_host = map_host;
+    ids.ca_file = value_of(file, "ca_file");
     return ids;
+}
+
+fetch_options service_fetch_options(const service_identifiers& ids, fetch_options limits)
+{
+    limits.ca_file = ids.ca_file;
+    return limits;
 }
 
 std::string missing_identifier_message(const char* feature, const char* key, const std::string& path)

@@ -5,6 +5,8 @@
 // why; the values are never logged or shown.
 #pragma once
 
+#include "web/web_connection.h"
+
 #include <optional>
 #include <string>
 
@@ -33,6 +35,9 @@ struct service_identifiers {
     std::string smtp_host;
     // The web map site "Open in google maps" opens (a host name).
     std::string map_host = default_map_host;
+    // Trusted roots of every HTTPS request (a PEM file) beside the
+    // system's; empty: the system's alone.
+    std::string ca_file;
 };
 
 // The file read at start: $XDG_CONFIG_HOME/Tessavorin/services.conf.
@@ -41,10 +46,15 @@ std::string service_identifiers_path();
 // Reads the top-level keys "google_photos_client_id",
 // "google_photos_client_secret", "places_key", "places_host", "maps_script",
 // "maps_key", "onedrive_client_id", "onedrive_client_secret",
-// "facebook_app_id", "facebook_app_secret", "smtp_host" and "map_host" of
-// the INI file `path` (values trimmed); a missing file or key leaves that
-// identifier empty (the map site at its default). Never fails.
+// "facebook_app_id", "facebook_app_secret", "smtp_host", "map_host" and
+// "ca_file" of the INI file `path` (values trimmed); a missing file or key
+// leaves that identifier empty (the map site at its default). Never fails.
 service_identifiers read_service_identifiers(const std::string& path);
+
+// The one way the program's HTTPS clients (places, cloud services, version
+// check and updates, crash reports, sign-in) are set up: `limits` with the
+// trusted roots the configuration `ids` names.
+fetch_options service_fetch_options(const service_identifiers& ids, fetch_options limits = {});
 
 // Why `feature` cannot be used when its identifier `key` is not configured
 // in `path`, for the user: names the key and the file, never a value.

@@ -132,8 +132,14 @@ void cloud_account_rows::add_dialog(std::size_t slot)
     (void)add_account(slot, name);
 }
 
+std::string cloud_account_rows::last_failure() const
+{
+    return m_failure;
+}
+
 bool cloud_account_rows::add_account(std::size_t slot, const std::string& name)
 {
+    m_failure.clear();
     auto session = std::make_shared<oauth_session>(m_services.sign_in_setup());
     auto result = std::make_shared<sign_in_result>();
     {
@@ -152,8 +158,13 @@ bool cloud_account_rows::add_account(std::size_t slot, const std::string& name)
         return false;
     }
     cloud_account_state state = std::move(result->state);
-    if (state.refresh_token.empty())
-        return false;  // cancelled or refused: the slot stays empty
+    if (state.refresh_token.empty()) {
+        // Cancelled (nothing to say) or failed: the slot stays empty.
+        m_failure = session->failure();
+        if (!m_failure.empty())
+            ui::message_box(m_services.main_window(), "Add cloud account", m_failure);
+        return false;
+    }
     state.name = name;
     state.provider = added_provider;
     state.key = cloud_account_key(state.provider, state.refresh_token);

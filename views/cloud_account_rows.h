@@ -51,8 +51,11 @@ public:
     void remove_account(std::size_t slot);
     // Signs an account in at "gp" on a worker while a cancellable busy
     // pop-up waits in the modal loop; stores it in `slot` as `name` when a
-    // refresh token came. True when it was stored.
+    // refresh token came. True when it was stored; otherwise a sign-in
+    // that failed (not one that was cancelled) says why in a message box.
     bool add_account(std::size_t slot, const std::string& name);
+    // Why the last add_account failed; empty after a success or a cancel.
+    std::string last_failure() const;
 
 private:
     void start_check(std::size_t slot);
@@ -61,6 +64,7 @@ private:
 
     settings_page_services_i& m_services;
     std::array<std::shared_ptr<ui::cloud_account>, 8> m_rows;
+    std::string m_failure;
 };
 
 }  // namespace te

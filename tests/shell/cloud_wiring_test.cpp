@@ -1,0 +1,142 @@
+// Tests of the online photo accounts in the running window, against a fake
+// photo library on loopback HTTPS that the services configuration names
+// (with its test authority as "ca_file"): the window lists every account
+// slot at its creation into the index, a search that names no folder shows
+// the account's photos, the grid's thumbnails come from the service, a
+// complete listing moves the slot's last update to today, and leaving the
+// settings page lists again from that day.
+#include "shell/frame_content.h"
+
+#include "catalogue/file_item.h"
+#include "media/audio_output.h"
+#include "platform/removable_volumes.h"
+#include "shell/app_frame.h"
+#include "shell/cloud_listing.h"
+#include "shell/settings_values.h"
+#include "shell/version_check.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
+#include "web/tls_test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+
+#include <filesystem>
+#include <mutex>
+
+namespace cloud_wiring_test {
+
+using test_support::test_reply;
+
+// The photo library's answers: one photo, its rendition and its token.
+test_reply library_answer(const std::string& request, const std::string& host, const std::string& jpeg)
+{
+    const std::string line = request.substr(0, request.find("\r\n"));
+    if (line.rfind("POST /token ", 0) == 0)
+        return {200, R"({"access_token":"fresh","expires_in":3600})"};
+    const std::string item = R"({"id":"cloud-1","filename":"beach.jpg","baseUrl":"https://)" + host
+        + R"(/r/cloud-1","mediaMetadata":{"creationTime":"2024-05-01T10:00:00Z","width":"64","height":"48","photo":{}}})";
+    if (line.rfind("GET /v1/mediaItems?pageSize=100 ", 0) == 0 || line.rfind("POST /v1/mediaItems:search", 0) == 0)
+        return {200, R"({"mediaItems":[)" + item + "]}"};
+    if (line.rfind("GET /r/cloud-1=w", 0) == 0)
+        return {200, jpeg, "image/jpeg"};
+    return {404, R"({"error":"no route"})"};
+}
+
+class CloudWiring : public testing::Test {
+protected:
+    CloudWiring()
+    {
+        env.set("HOME", home.path().c_str());
+        env.set("XDG_CONFIG_HOME", (home / "config").c_str());
+        env.set("XDG_RUNTIME_DIR", home.path().c_str());
+        std::filesystem::create_directory(home / "data");
+        std::filesystem::create_directory(home / "photos");
+        home.write("config/Tessavorin/services.conf",
+                   "google_photos_client_id = gid\ngoogle_photos_client_secret = gsecret\n"
+                   "google_token_host = " + library.host() + "\ngoogle_token_path = /token\n"
+                   "google_library_host = " + library.host() + "\nca_file = " + library.ca_file() + "\n");
+        // A refresh token of this test alone: the run's account table keeps
+        // each account's state (its access token) by key.
+        const std::string token = "refresh-" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+        values.change_texts([&](te::settings::texts& t) {
+            t.cloud_accounts[0] = {te::cloud_account_key("gp", token), "Holiday", "gp", token, "photos", ""};
+        });
+    }
+
+    ~CloudWiring() override { content.run().stop(); }
+
+    // Pumps the window's events until `done`, a minute at most.
+    bool pump_at_most(const std::function<bool()>& done)
+    {
+        const QDeadlineTimer limit(60'000);
+        QTimer beat;
+        beat.start(50);
+        while (!done() && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return done();
+    }
+
+    // The request lines the library received beginning with `prefix`.
+    std::size_t asked(const std::string& prefix)
+    {
+        std::size_t count = 0;
+        for (const std::string& request : library.requests())
+            count += request.rfind(prefix, 0) == 0 ? 1 : 0;
+        return count;
+    }
+
+    // The listed cloud item, or null.
+    std::shared_ptr<te::file_item> listed_cloud_item()
+    {
+        for (const auto& file : content.state().selection().items().files)
+            if (file->origin == te::origin_cloud_listing)
+                return file;
+        return nullptr;
+    }
+
+    test_support::temp_folder home;
+    test_support::scoped_env env;
+    std::string jpeg = test_support::read_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg");
+    test_support::tls_test_server library{
+        [this](const std::string& request) { return library_answer(request, library.host(), jpeg); }};
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::settings values;
+    te::fake_audio_output audio;
+    platform::null_removable_volumes volumes;
+    te::null_update_service updates;
+    te::frame_content content{{context, values, audio, volumes, te::folder_path(home / "data")}, /*seed=*/7};
+};
+
+TEST_F(CloudWiring, TheWindowListsTheAccountAndShowsItsPhotosWithTheirThumbnails)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, home / "photos", false, false);
+    content.attach(frame);
+    frame.open();
+    ASSERT_TRUE(pump_at_most([&] { return content.run().index.cloud_count() == 1; }))
+        << "the window's creation lists the account into the index";
+    EXPECT_EQ(asked("GET /v1/mediaItems?pageSize=100 "), 1u) << "the first listing takes the whole library";
+    ASSERT_TRUE(pump_at_most([&] { return values.texts_snapshot().cloud_accounts[0].last_update == te::utc_day_text(); }))
+        << "a complete listing moves the slot's last update to today";
+
+    ASSERT_TRUE(content.state().navigation().navigate(te::search_t::parse("beach")));
+    ASSERT_TRUE(pump_at_most([&] { return listed_cloud_item() != nullptr; })) << "a search without folders shows it";
+    const std::shared_ptr<te::file_item> photo = listed_cloud_item();
+    EXPECT_STREQ(photo->name.c_str(), "beach.jpg");
+    // What the grid asks when it paints the item (the offscreen window
+    // draws nothing).
+    const std::vector<std::shared_ptr<te::drawable_item>> visible{photo};
+    content.request(visible, {});
+    ASSERT_TRUE(pump_at_most([&] { return asked("GET /r/cloud-1=w") > 0 && photo->thumbnail.bytes().size() > 0; }))
+        << "the grid's thumbnail comes from the service";
+
+    content.refresh_cloud_accounts();  // leaving the settings page
+    ASSERT_TRUE(pump_at_most([&] { return asked("POST /v1/mediaItems:search") == 1; }))
+        << "a later listing asks from the day of the last one";
+    frame.close();
+}
+
+}  // namespace cloud_wiring_test
