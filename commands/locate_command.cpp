@@ -120,7 +120,13 @@ void locate_command::invoke(view_state& state)
     const service_identifiers services = read_service_identifiers(service_identifiers_path());
     app_context& context = state.context();
     ::ui::control_host& host = popup.host();
-    const home_location here;
+    // The search orders places from, and the map starts at, where the
+    // version check last placed the user.
+    const user_place place = options.texts_snapshot().place;
+    home_location here;
+    here.country = place.country;
+    here.latitude = place.latitude;
+    here.longitude = place.longitude;
     auto map = std::make_shared<::ui::map_control>(::ui::make_map_page(host, map_service_of(services)),
                                                     here.latitude, here.longitude);
     auto search = std::make_shared<location_auto_complete>(
@@ -220,6 +226,7 @@ places_service places_service_of(const service_identifiers& services)
     places_service service;
     service.host = services.places_host;
     service.key = services.places_key;
+    service.options = service_fetch_options(services, places_service::default_options());
     return service;
 }
 

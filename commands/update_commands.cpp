@@ -112,10 +112,14 @@ private:
                                  std::make_shared<ui::Close>(host, "&Cancel")},
                                 400);
             QPointer<ui::control_host> waiting(&host);
-            state.queue_async([job, version, waiting, &state] {
+            // A tester's test version comes from the test release's files.
+            const settings::texts offered = state.options().texts_snapshot();
+            const bool tester = state.options().is_tester && version == offered.available_test_version
+                && version != offered.available_version;
+            state.queue_async([job, version, tester, waiting, &state] {
                 web_update_service service(
                     read_update_config(service_identifiers_path(), known_folders::app_data().str()));
-                const platform::result<std::string> staged = service.stage(version);
+                const platform::result<std::string> staged = service.stage(version, tester);
                 job->staged = staged.ok();
                 if (!staged)
                     job->why = staged.text();

@@ -65,7 +65,9 @@ worker_threads::bodies run_services::thread_bodies(update_service_i& updates, er
     at(worker_thread::media_read) = [this] { player.read_thread(); };
     at(worker_thread::locations) = worker(locations_queue, worker_thread::locations);
     at(worker_thread::check_for_updates) = [this, &updates] {
-        check_for_updates(m_context, m_values, updates, ui_queue, {});
+        // The stored versions show or hide the toolbar's update button.
+        check_for_updates(m_context, m_values, updates, ui_queue,
+                          [this](const version_answer&) { m_context.events.layout.set(); });
     };
     at(worker_thread::indexing) = [this] { start_indexing(m_context, m_indexing_work, m_indexing_lock); };
     at(worker_thread::media_preview) = worker(media_preview_queue, worker_thread::media_preview);

@@ -36,6 +36,15 @@ namespace te {
 // round(sqrt(5059 * 1.3333^i)), halves away from zero.
 std::array<std::int32_t, 8> thumbnail_row_heights();
 
+// Where the user roughly is, as the version check last said; not stored.
+// The place search orders its results from here and the map starts here.
+struct user_place {
+    std::string city;
+    std::string country;  // two-letter code; empty until known
+    double latitude = 51.5255317687988;  // central London until known
+    double longitude = -0.116743430495262;
+};
+
 class settings final : public no_copy {
 public:
     // One connected online photo account (slot 0 to 7, group "Cloud-<slot>").
@@ -81,6 +90,7 @@ public:
         std::array<std::string, 8> favourite_titles{"Last 7 days", "Top Rated"};
         std::array<std::string, 8> favourite_paths{"created:7", "rating:5"};
         std::array<cloud_account, 8> cloud_accounts;
+        user_place place;  // not stored
     };
 
     // Every default; the texts that depend on the user (Pictures and

@@ -4,6 +4,7 @@
 #include "foundation/error_log.h"
 #include "foundation/program_version.h"
 #include "shell/product_site.h"
+#include "shell/service_identifiers.h"
 #include "web/https_fetch.h"
 #include "web/version_answer.h"
 
@@ -31,8 +32,7 @@ std::string read_text_file(const std::string& path, std::size_t cap)
 
 version_answer answer_of(const version_reply& reply)
 {
-    return {reply.current_version, reply.test_version, reply.city, reply.country, reply.position.latitude,
-            reply.position.longitude};
+    return {reply.current_version, reply.test_version, reply.city, reply.country, reply.latlon_text};
 }
 
 }  // namespace
@@ -43,10 +43,11 @@ update_config read_update_config(const std::string& path, const std::string& dat
     config.site = read_product_site(path);
     config.os = distribution_release();
     config.data_folder = data_folder;
-    config.options.max_body = 1 << 20;
-    config.options.total_timeout_ms = 60'000;
+    fetch_options limits;
+    limits.max_body = 1 << 20;
+    limits.total_timeout_ms = 60'000;
+    config.options = service_fetch_options(read_service_identifiers(path), limits);
     const QSettings file(QString::fromStdString(path), QSettings::IniFormat);
-    config.options.ca_file = file.value(QStringLiteral("ca_file")).toString().trimmed().toStdString();
     config.trust.expected_signer =
         file.value(QStringLiteral("expected_setup_signer"), QStringLiteral("Tessavorin")).toString().trimmed().toStdString();
     const std::string certificate = file.value(QStringLiteral("update_certificate")).toString().trimmed().toStdString();
@@ -95,14 +96,14 @@ std::optional<version_answer> web_update_service::locate()
     return answer_of(read_version_reply(*body, {}));
 }
 
-platform::result<std::string> web_update_service::stage(const std::string& version)
+platform::result<std::string> web_update_service::stage(const std::string& version, bool test_release)
 {
     using result = platform::result<std::string>;
     if (m_config.trust.publisher_certificate.empty()) {
         log_line("update " + version + " not downloaded: no publisher certificate is configured");
         return result::failure(EINVAL, "no publisher certificate is configured to check updates with");
     }
-    const std::string address = site_page(m_config.site, "/updates/Tessavorin-" + version);
+    const std::string address = site_page(m_config.site, test_release ? "/TessavorinSetup.Beta" : "/TessavorinSetup");
     if (address.empty())
         return result::failure(EINVAL, "the product site has no https address");
     result staged = download_update(address, m_config.options, m_config.data_folder + "/downloads", m_config.trust,

@@ -3,10 +3,11 @@
 //
 // The version request and the location request go to the product site's
 // https address from the service configuration; an update is staged from
-// "<site>/updates/Tessavorin-<version>" (".zip" and ".p7s") into the data
-// folder's "versions", verified against the publisher certificate the
-// configuration pins ("update_certificate", a PEM file) and the signer it
-// names ("expected_setup_signer", default "Tessavorin"). Without a pinned
+// "<site>/TessavorinSetup" (the test release: "<site>/TessavorinSetup.Beta"),
+// its ".zip" and ".p7s", into the data folder's "versions", verified
+// against the publisher certificate the configuration pins
+// ("update_certificate", a PEM file) and the signer it names
+// ("expected_setup_signer", default "Tessavorin"). Without a pinned
 // certificate no update is downloaded. Blocking; the "CheckForUpdates"
 // thread.
 #pragma once
@@ -42,7 +43,7 @@ public:
 
     std::optional<version_answer> check(const version_report& report) override;
     std::optional<version_answer> locate() override;
-    platform::result<std::string> stage(const std::string& version) override;
+    platform::result<std::string> stage(const std::string& version, bool test_release) override;
 
 private:
     update_config m_config;

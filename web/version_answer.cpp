@@ -63,7 +63,8 @@ version_reply read_version_reply(std::string_view body, latlon fallback)
     reply.test_version = text_member(root, "test_version");
     reply.city = text_member(root, "city");
     reply.country = text_member(root, "country");
-    reply.position = parse_latlon(text_member(root, "latlon"), fallback);
+    reply.latlon_text = text_member(root, "latlon");
+    reply.position = parse_latlon(reply.latlon_text, fallback);
     return reply;
 }
 

@@ -44,6 +44,7 @@ struct version_reply {
     std::string test_version;
     std::string city;
     std::string country;
+    std::string latlon_text;  // the member "latlon" as sent, for a parse_latlon with another fallback
     latlon position;
 };
 

@@ -1,5 +1,6 @@
 // Tests of the daily version check: when it asks the service, what it
-// sends, and how an answer reaches the settings through the UI queue.
+// sends, how an answer reaches the settings through the UI queue (the
+// offered versions and the user's place), and what is staged for whom.
 #include "shell/version_check.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,10 @@ public:
         ++locates;
         return answer;
     }
-    platform::result<std::string> stage(const std::string& version) override
+    platform::result<std::string> stage(const std::string& version, bool test_release) override
     {
         staged.push_back(version);
+        test_releases.push_back(test_release);
         return "versions/" + version;
     }
     int calls = 0;
@@ -34,6 +36,7 @@ public:
     te::version_report report;
     std::optional<te::version_answer> answer;
     std::vector<std::string> staged;
+    std::vector<bool> test_releases;
 };
 
 class VersionCheck : public testing::Test {
@@ -48,7 +51,7 @@ TEST_F(VersionCheck, AnAnswerClearsWhatWasSentAndReachesTheUserInterfaceQueue)
 {
     values.features = 0x11;
     values.instantiations = 4;
-    service.answer = te::version_answer{"122.1", "123.0-test", "Oslo", "Norway", 59.9, 10.7};
+    service.answer = te::version_answer{"122.1", "123.0-test", "Oslo", "Norway", "59.9,10.7"};
     std::optional<te::version_answer> delivered;
     te::check_for_updates(context, values, service, ui_queue, [&](const te::version_answer& a) { delivered = a; });
 
@@ -99,13 +102,14 @@ TEST_F(VersionCheck, NoAnswerOrNoCheckLeavesEverything)
         te::check_for_updates(context, s, service, ui_queue, {});
     }
     EXPECT_EQ(service.calls, 0) << "off, or already run today";
+    EXPECT_EQ(service.locates, 2) << "both starts still ask where the user is";
 }
 
 TEST_F(VersionCheck, ALaterStartOfTheDayOnlyLocatesAndSendsNothing)
 {
     values.not_run_today = false;
     values.features = 0x11;
-    service.answer = te::version_answer{"130.0", "130.1", "Oslo", "Norway", 59.9, 10.7};
+    service.answer = te::version_answer{"130.0", "130.1", "Oslo", "Norway", "59.9,10.7"};
     te::check_for_updates(context, values, service, ui_queue, {});
     EXPECT_EQ(service.calls, 0);
     EXPECT_EQ(service.locates, 1);
@@ -135,12 +139,96 @@ TEST_F(VersionCheck, ANewerVersionIsStagedOnlyWhenUpdatesInstall)
         te::settings s;
         s.install_updates = c.install;
         s.is_tester = c.tester;
-        checked.answer = te::version_answer{c.current, c.test, "", "", 0, 0};
+        checked.answer = te::version_answer{c.current, c.test, "", "", ""};
         platform::task_queue queue;
         te::check_for_updates(context, s, checked, queue, {});
         EXPECT_EQ(checked.staged, c.staged) << c.current << " " << c.test;
         queue.run();
         EXPECT_EQ(s.texts_snapshot().available_version, c.current) << "the versions are stored in any case";
+    }
+}
+
+TEST_F(VersionCheck, TheAnswerPlacesTheUserWhenItsPositionHoldsTwoNumbers)
+{
+    const te::user_place before;  // central London until an answer says otherwise
+    const struct {
+        const char* latlon;
+        double latitude, longitude;
+    } cases[] = {
+        {"59.9,10.7", 59.9, 10.7},
+        {"59.9 10.7", 59.9, 10.7},
+        {" 59.9 ;\t10.7 ", 59.9, 10.7},
+        {"59.9", before.latitude, before.longitude},
+        {"", before.latitude, before.longitude},
+        {"1,2,3", before.latitude, before.longitude},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("latlon \"") + c.latlon + "\"");
+        for (const bool first_of_day : {true, false}) {
+            te::settings s;
+            s.not_run_today = first_of_day;
+            fake_service answering;
+            answering.answer = te::version_answer{"121.17", "121.17", "Oslo", "NO", c.latlon};
+            platform::task_queue queue;
+            te::check_for_updates(context, s, answering, queue, {});
+            EXPECT_EQ(s.texts_snapshot().place.city, "") << "only the user-interface queue stores the place";
+            queue.run();
+            const te::user_place place = s.texts_snapshot().place;
+            EXPECT_EQ(place.city, "Oslo");
+            EXPECT_EQ(place.country, "NO");
+            EXPECT_DOUBLE_EQ(place.latitude, c.latitude);
+            EXPECT_DOUBLE_EQ(place.longitude, c.longitude);
+        }
+    }
+}
+
+TEST_F(VersionCheck, AnAnswerWithoutAPlaceEmptiesTheCityButKeepsThePosition)
+{
+    values.change_texts([](te::settings::texts& t) { t.place = {"Oslo", "NO", 59.9, 10.7}; });
+    service.answer = te::version_answer{"121.17", "121.17", "", "", ""};
+    te::check_for_updates(context, values, service, ui_queue, {});
+    ui_queue.run();
+    const te::user_place place = values.texts_snapshot().place;
+    EXPECT_EQ(place.city, "");
+    EXPECT_EQ(place.country, "");
+    EXPECT_DOUBLE_EQ(place.latitude, 59.9);
+    EXPECT_DOUBLE_EQ(place.longitude, 10.7);
+}
+
+TEST_F(VersionCheck, WithTheCheckOffTheStartStillLocatesAndSendsNothing)
+{
+    values.check_for_updates = false;
+    values.features = 0x11;
+    service.answer = te::version_answer{"130.0", "130.1", "Oslo", "NO", "59.9,10.7"};
+    te::check_for_updates(context, values, service, ui_queue, {});
+    EXPECT_EQ(service.calls, 0);
+    EXPECT_EQ(service.locates, 1);
+    EXPECT_EQ(values.features, 0x11u);
+    ui_queue.run();
+    EXPECT_EQ(values.texts_snapshot().place.city, "Oslo");
+    EXPECT_EQ(values.texts_snapshot().available_version, "121.17") << "the current version stays as stored";
+}
+
+TEST_F(VersionCheck, ATestersLaterStartStagesTheNewerTestRelease)
+{
+    const struct {
+        bool tester;
+        std::vector<std::string> staged;
+    } cases[] = {{true, {"121.18"}}, {false, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tester ? "tester" : "not a tester");
+        te::settings s;
+        s.not_run_today = false;
+        s.install_updates = true;
+        s.is_tester = c.tester;
+        fake_service answering;
+        answering.answer = te::version_answer{"130.0", "121.18", "", "", ""};
+        platform::task_queue queue;
+        te::check_for_updates(context, s, answering, queue, {});
+        EXPECT_EQ(answering.locates, 1);
+        EXPECT_EQ(answering.staged, c.staged);
+        if (c.tester)
+            EXPECT_EQ(answering.test_releases, std::vector<bool>{true}) << "the test release's files";
     }
 }
 

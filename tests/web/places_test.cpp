@@ -3,6 +3,8 @@
 // (its web cache) and a fake service on loopback HTTPS that counts what it
 // was asked.
 #include "catalogue/async_strategy.h"
+#include "commands/locate_command.h"
+#include "shell/service_identifiers.h"
 #include "catalogue/database.h"
 #include "catalogue/item_index_state.h"
 #include "foundation/app_context.h"
@@ -276,6 +278,17 @@ TEST(PlaceSearch, ShortTextsAndTwoLocalLinesNeverAskTheWeb)
     EXPECT_EQ(world.lines_for(*source, "pra"), std::vector<std::string>{"Prague, Czechia"}) << "3 bytes: local only";
     EXPECT_EQ(world.lines_for(*source, "lond").size(), 2u) << "London and Londinium";
     EXPECT_EQ(world.requests(), 0u);
+}
+
+TEST(PlaceSearch, TheServiceConfigurationsTrustedRootsReachThePlacesClient)
+{
+    places_world world;
+    const std::string config = world.folder.write(
+        "services.conf", "places_host = " + world.server.host() + "\nplaces_key = k\nca_file = " + world.server.ca_file() + "\n");
+    const te::service_identifiers configured = te::read_service_identifiers(config);
+    auto source = world.search_source({}, te::places_service_of(configured));
+    EXPECT_EQ(world.lines_for(*source, "prag").size(), 3u) << "the service answered over the configured trust";
+    EXPECT_EQ(world.requests(), 1u);
 }
 
 TEST(PlaceSearch, OneLocalLineIsFollowedByWebLinesAndTheCacheAnswersAfterwards)

@@ -1,8 +1,10 @@
 // tests/web/update_service_site_test.cpp: the daily version check against a
 // product site on loopback HTTPS: the first start of a day sends its report
 // to "/ver" and stores the versions the site answers; a later start only
-// asks "/locate"; with "InstallUpdates" off nothing is downloaded, with it
-// on the newer version is fetched from the site's update address.
+// asks "/locate"; the answer's place reaches the settings; with
+// "InstallUpdates" off nothing is downloaded, with it on the newer version
+// is fetched from the site's setup address (a tester's from the test
+// release's).
 #include "platform/secret_store.h"
 #include "shell/update_service.h"
 #include "shell/version_check.h"
@@ -93,11 +95,41 @@ TEST_F(UpdateServiceSite, InstallUpdatesOnFetchesTheNewerVersionAndStagesNothing
     check();
     const std::vector<std::string> asked = paths_asked(site);
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[1], "/updates/Tessavorin-122.0.zip");
+    EXPECT_EQ(asked[1], "/TessavorinSetup.zip");
     EXPECT_EQ(te::newest_staged_version(data / "versions", "121.17"), std::nullopt) << "the site's error page stages nothing";
-    const auto refused = service->stage("122.0");
+    const auto refused = service->stage("122.0", false);
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.text().find("404"), std::string::npos) << refused.text();
+}
+
+TEST_F(UpdateServiceSite, ATesterFetchesTheTestRelease)
+{
+    values.install_updates = true;
+    values.is_tester = true;
+    check();
+    const std::vector<std::string> asked = paths_asked(site);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], "/TessavorinSetup.Beta.zip");
+}
+
+TEST_F(UpdateServiceSite, TheAnswersPlaceReachesTheSettings)
+{
+    check();
+    const te::user_place place = values.texts_snapshot().place;
+    EXPECT_EQ(place.city, "Oslo");
+    EXPECT_EQ(place.country, "Norway");
+    EXPECT_DOUBLE_EQ(place.latitude, 59.9);
+    EXPECT_DOUBLE_EQ(place.longitude, 10.7);
+}
+
+TEST_F(UpdateServiceSite, TheConfigurationsTrustedRootsReachTheVersionCheck)
+{
+    const std::string config = data.write("services.conf", "product_site = " + site.url("") + "\nca_file = "
+                                                               + site.ca_file() + "\n");
+    te::web_update_service configured(te::read_update_config(config, data.path()));
+    te::check_for_updates(context, values, configured, ui_queue, {});
+    ui_queue.run();
+    EXPECT_EQ(values.texts_snapshot().available_version, "122.0");
 }
 
 }  // namespace update_service_site_test
