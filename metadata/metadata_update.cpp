@@ -24,17 +24,18 @@ xmp_io::write_result update_metadata(const te::file_path& path, const metadata_e
                                      const xmp_io::write_options& options, platform::write_fs_i& fs)
 {
     const te::file_type type = te::file_type::find(path.str().c_str());
-    xmp_io::write_result written = update_file(path, type, edits, options, fs);
-    if (!written.ok || !(type.is_mp4_family() || type.can_embed_xmp()))
-        return written;
+    if (!(type.is_mp4_family() || type.can_embed_xmp()))
+        return update_file(path, type, edits, options, fs);
     // Readers merge a sidecar's values over the file's own: an edit that
     // left the sidecar behind would still show its old tag, rating or title.
+    // The sidecars go first, so that whoever reads the file again once it
+    // changed finds them changed already.
     for (const te::file_path& sidecar : xmp_io::sidecars_beside(path)) {
         xmp_io::write_result side = xmp_io::update_sidecar(sidecar, edits, options, fs);
         if (!side.ok)
             return side;
     }
-    return written;
+    return update_file(path, type, edits, options, fs);
 }
 
 }  // namespace prop
