@@ -15,7 +15,7 @@
 #include "commands/import_command.h"
 #include "commands/locate_command.h"
 #include "commands/item_action_commands.h"
-#include "commands/not_built_command.h"
+#include "commands/crash_command.h"
 #include "commands/rename_command.h"
 #include "commands/resize_command.h"
 #include "commands/picture_handoff_commands.h"
@@ -115,7 +115,7 @@ std::shared_ptr<command_i> browse_command(int id, view_base* view)
     return nullptr;
 }
 
-// The command built for `id`; null while it is a placeholder.
+// The command built for `id`; null for none.
 std::shared_ptr<command_i> built_command(int id, view_base* view)
 {
     if (auto browsing = browse_command(id, view))
@@ -160,6 +160,7 @@ std::shared_ptr<command_i> built_command(int id, view_base* view)
     case command_id::desktop_background: return make_desktop_background_command();
     case command_id::capture: return make_capture_command();
     case command_id::scan: return make_scan_command();
+    case command_id::test_crash: return make_crash_command();
     default: return nullptr;
     }
 }
@@ -171,10 +172,11 @@ std::shared_ptr<command_i> make_command(int id, char map, view_base* view)
     const command_row* row = find_command_row(id);
     if (!row)
         return nullptr;
-    const std::string name = command_name(*row, map);
-    if (auto built = name == row->command ? built_command(id, view) : nullptr)
-        return built;
-    return std::make_shared<not_built_command>(name);
+    // A row of another class in this map names a command its view makes
+    // itself (the test view runs its tests on F5).
+    if (command_name(*row, map) != row->command)
+        return nullptr;
+    return built_command(id, view);
 }
 
 void register_view_commands(char map, view_base& view)
@@ -182,20 +184,18 @@ void register_view_commands(char map, view_base& view)
     for (const command_row& row : command_rows()) {
         if (!bound_in(row, map))
             continue;
-        std::shared_ptr<command_i> command = make_command(row.id, map, &view);
-        // A placeholder never takes the place of a command the view built
-        // itself (the test view runs its tests on F5).
-        if (std::dynamic_pointer_cast<not_built_command>(command) && view.find_command(row.id))
-            continue;
-        view.add_command(row.id, std::move(command));
+        if (std::shared_ptr<command_i> command = make_command(row.id, map, &view))
+            view.add_command(row.id, std::move(command));
     }
 }
 
 void register_frame_commands(app_commands& commands)
 {
     for (const command_row& row : command_rows()) {
-        if (bound_in(row, 'F'))
-            commands.set_command(row.id, make_command(row.id, 'F'));
+        if (!bound_in(row, 'F'))
+            continue;
+        if (std::shared_ptr<command_i> command = make_command(row.id, 'F'))
+            commands.set_command(row.id, std::move(command));
     }
     for (int n = 0; n < command_id::dynamic_entries; ++n)
         commands.set_command(command_id::first_track + n, make_track_command(n));

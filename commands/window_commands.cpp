@@ -10,7 +10,6 @@
 #include "commands/main_window.h"
 #include "commands/media_menu_popups.h"
 #include "commands/menu_layout.h"
-#include "commands/not_built_command.h"
 #include "commands/option_menus.h"
 #include "commands/qt_menu.h"
 #include "foundation/app_context.h"
@@ -50,10 +49,7 @@ public:
     {
         register_frame_commands(m_commands);
         register_view_commands('I', items);
-        not_built_command::set_notice(
-            [](const std::string& text) { ::ui::message_box(main_window(), "Tessavorin", text); });
     }
-    ~window_commands() override { not_built_command::set_notice({}); }
 
     bool key_pressed(int qt_key, int qt_modifiers) override
     {

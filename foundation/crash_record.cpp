@@ -115,6 +115,7 @@ std::string signal_name(int number)
     case SIGFPE: return "SIGFPE";
     case SIGILL: return "SIGILL";
     case SIGABRT: return "SIGABRT";
+    case test_crash_signal: return "none (a test report)";
     default: return "signal " + std::to_string(number);
     }
 }

@@ -68,7 +68,11 @@ struct crash_record {
 // list's bound are dropped.
 std::optional<crash_record> parse_crash_record(std::string_view text);
 
-// The name of the signal `number` ("SIGSEGV", ...), or "signal N".
+// The signal number of a record written on request, without a crash.
+inline constexpr int test_crash_signal = 0;
+
+// The name of the signal `number` ("SIGSEGV", ..., "none (a test report)"
+// for test_crash_signal), or "signal N".
 std::string signal_name(int number);
 
 }  // namespace te

@@ -1,6 +1,7 @@
 #include "foundation/work_crew.h"
 
 #include "foundation/error_log.h"
+#include "platform/crash_signals.h"
 #include "platform/threads.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@ work_crew::work_crew(unsigned helpers, const char* name) : m_limit(2 * std::size
         for (unsigned i = 0; i < helpers; ++i)
             m_helpers.emplace_back([this, name] {
                 platform::set_thread_name(name);
+                const platform::signal_stack_scope crash_stack;  // a stack overflow here is recorded too
                 serve();
             });
     } catch (...) {

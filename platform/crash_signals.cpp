@@ -5,6 +5,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -74,6 +75,40 @@ bool install_crash_signals(crash_callback callback)
     }
     has_previous = true;
     return true;
+}
+
+signal_stack_scope::signal_stack_scope()
+{
+    stack_t current {};
+    if (sigaltstack(nullptr, &current) != 0)
+        return;
+    if ((current.ss_flags & SS_DISABLE) == 0) {
+        m_active = true;
+        return;
+    }
+    void* memory = mmap(nullptr, alternate_stack_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK,
+                        -1, 0);
+    if (memory == MAP_FAILED)
+        return;
+    stack_t stack {};
+    stack.ss_sp = memory;
+    stack.ss_size = alternate_stack_bytes;
+    if (sigaltstack(&stack, nullptr) != 0) {
+        munmap(memory, alternate_stack_bytes);
+        return;
+    }
+    m_stack = memory;
+    m_active = true;
+}
+
+signal_stack_scope::~signal_stack_scope()
+{
+    if (!m_stack)
+        return;
+    stack_t off {};
+    off.ss_flags = SS_DISABLE;
+    (void)sigaltstack(&off, nullptr);
+    munmap(m_stack, alternate_stack_bytes);
 }
 
 void remove_crash_signals()

@@ -7,7 +7,8 @@
 // overflow there is caught too; afterwards the signal's
 // default action is restored and the signal raised again, so the process
 // ends as it would have without the hook (a core dump where the system makes
-// one). Everything in `signal_safe` is async-signal-safe: system calls only,
+// one). Worker threads get an alternate stack of their own through
+// signal_stack_scope. Everything in `signal_safe` is async-signal-safe: system calls only,
 // no allocation, no lock. Install from the main thread, once per process.
 #pragma once
 
@@ -27,6 +28,27 @@ bool install_crash_signals(crash_callback callback);
 
 // Puts the actions back as they were before install_crash_signals.
 void remove_crash_signals();
+
+// Gives the calling thread an alternate signal stack for as long as the
+// scope lives, so that a stack overflow on that thread still runs the crash
+// handler. A thread that has one already (a sanitizer runtime makes its
+// own) keeps it and the scope does nothing; a stack that cannot be made is
+// skipped (a crash there is then not recorded). Hold one for the life of
+// each worker thread's body, on that thread.
+class signal_stack_scope final {
+public:
+    signal_stack_scope();
+    ~signal_stack_scope();
+    signal_stack_scope(const signal_stack_scope&) = delete;
+    signal_stack_scope& operator=(const signal_stack_scope&) = delete;
+
+    // True when the thread has an alternate stack while the scope lives.
+    bool active() const { return m_active; }
+
+private:
+    void* m_stack = nullptr;  // the stack this scope made; null when it kept one or made none
+    bool m_active = false;
+};
 
 // The running system's version as "major.minor" (the kernel release);
 // empty when unknown. Not for the signal handler.

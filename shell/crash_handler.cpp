@@ -90,7 +90,8 @@ void append_crash_files(const app_context& context)
     append_files_in_progress(context.crash_files, setup.list_file);
 }
 
-void write_record(int signal_number, const app_context& context)
+// False when the record file could not be made.
+bool write_record(int signal_number, const app_context& context)
 {
     const std::int64_t now = safe::now_seconds();
     char stamp[16];
@@ -102,7 +103,7 @@ void write_record(int signal_number, const app_context& context)
     std::memcpy(path + prefix + 15, ".dmp", 5);
     const int fd = safe::create_new(path);
     if (fd < 0)
-        return;  // one record a second is enough
+        return false;  // one record a second is enough
     safe::write_text(fd, crash_label::header);
     safe::write_text(fd, "\n");
     safe::write_text(fd, crash_label::version);
@@ -126,6 +127,7 @@ void write_record(int signal_number, const app_context& context)
     const std::string_view log = log_stream().unguarded_view();
     safe::write_bytes(fd, log.data(), log.size());
     safe::close_fd(fd);
+    return true;
 }
 
 void on_crash(int signal_number)
@@ -134,7 +136,7 @@ void on_crash(int signal_number)
     if (!context)
         return;
     append_crash_files(*context);  // first: it keeps the next start from crashing again
-    write_record(signal_number, *context);
+    (void)write_record(signal_number, *context);
 }
 
 }  // namespace
@@ -151,6 +153,12 @@ void append_files_in_progress(const crash_file_list& list, const char* list_file
         platform::signal_safe::write_text(fd, "\n");
     });
     platform::signal_safe::close_fd(fd);
+}
+
+bool write_test_crash_record()
+{
+    const app_context* context = setup.context;
+    return context && write_record(test_crash_signal, *context);
 }
 
 crash_handler::crash_handler(app_context& context, const folder_path& record_folder, const file_path& list_file)

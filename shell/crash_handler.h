@@ -36,6 +36,13 @@ inline constexpr char crash_list_name[] = "files_that_crash_tessavorin.txt";
 // opened is skipped silently.
 void append_files_in_progress(const crash_file_list& list, const char* list_file);
 
+// "Test crash report": writes a record as a crash would (the files being
+// read, the counters, this thread's backtrace and the log), with the signal
+// test_crash_signal, so that the next start offers its report. Nothing
+// ends. False when no handler is installed or the record file cannot be
+// made (one record a second). User-interface thread.
+[[nodiscard]] bool write_test_crash_record();
+
 class crash_handler final : public no_copy {
 public:
     // Installs the handler for `context` (which must outlive it), writing

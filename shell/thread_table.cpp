@@ -1,6 +1,7 @@
 // shell/thread_table.cpp: starting and joining the worker threads.
 #include "shell/thread_table.h"
 
+#include "platform/crash_signals.h"
 #include "platform/threads.h"
 
 #include <utility>
@@ -17,6 +18,7 @@ void worker_threads::start(bodies run)
     for (std::size_t i = 0; i < run.size(); ++i) {
         m_threads.emplace_back([name = worker_thread_names[i], body = std::move(run[i])] {
             platform::set_thread_name(name);
+            const platform::signal_stack_scope crash_stack;  // a stack overflow here is recorded too
             if (body)
                 body();
         });

@@ -1,7 +1,9 @@
 // shell/thread_table.h: the twelve worker threads of a run, in start order,
 // with the names a debugger shows (at most 15 bytes, the system's limit).
 // `worker_threads` starts one thread per body in this order, each named
-// from the table before its body runs, and joins them in the same order.
+// from the table and given an alternate signal stack (so that a stack
+// overflow in a body is recorded by the crash handler) before its body
+// runs, and joins them in the same order.
 // The bodies set their own priority: the database thread keeps the normal
 // one, the indexing thread takes the idle one, the others nice 10.
 #pragma once

@@ -1,9 +1,14 @@
-// The command table, its registration into the maps and the placeholders.
+// The command table and its registration into the maps.
 #include "commands/browse_commands.h"
 #include "commands/command_fixture.h"
 #include "commands/command_registration.h"
 #include "commands/command_table.h"
-#include "commands/not_built_command.h"
+#include "foundation/crash_record.h"
+#include "shell/crash_handler.h"
+#include "shell/crash_reports.h"
+#include "file_commands_fixture.h"
+#include "support/temp_folder.h"
+
 
 #include <map>
 
@@ -27,7 +32,8 @@ int bound_count(char map, te::view_host_i& host)
 TEST(CommandTable, BindingCountsPerMap)
 {
     commands_test::dispatch d;
-    const std::map<char, int> expected{{'I', 59}, {'M', 30}, {'A', 3}, {'S', 3}, {'T', 1}};
+    // The test view's one binding, F5, is its own command (bound by the view).
+    const std::map<char, int> expected{{'I', 59}, {'M', 30}, {'A', 3}, {'S', 3}, {'T', 0}};
     for (const auto& [map, count] : expected)
         EXPECT_EQ(bound_count(map, d.world.state), count) << map;
 
@@ -60,12 +66,11 @@ TEST(CommandTable, EachMapGetsItsOwnObjectAndTestViewRunsTests)
     te::register_view_commands('M', media);
     te::register_view_commands('T', tests);
     EXPECT_NE(items.find_command(40183), media.find_command(40183));
-    auto run_tests = std::dynamic_pointer_cast<te::not_built_command>(tests.find_command(40183));
-    ASSERT_NE(run_tests, nullptr);
-    EXPECT_EQ(run_tests->name(), "run_tests_command");
+    EXPECT_EQ(tests.find_command(40183), nullptr) << "F5 of the test view is the view's own";
+    EXPECT_EQ(te::make_command(40183, 'T'), nullptr);
 }
 
-TEST(CommandTable, BindingAMapKeepsTheViewsOwnCommandOverAPlaceholder)
+TEST(CommandTable, BindingAMapKeepsTheViewsOwnCommand)
 {
     commands_test::dispatch d;
     null_view tests(d.world.state);
@@ -80,17 +85,47 @@ TEST(CommandTable, BindingAMapKeepsTheViewsOwnCommandOverAPlaceholder)
     EXPECT_NE(items.find_command(40183), own) << "a built command of the table does replace it";
 }
 
-TEST(CommandTable, PlaceholdersAreGreyedAndSayNotBuilt)
+// Every row of the table has a command of its own in each of its maps,
+// except the test view's F5 (the view binds it).
+TEST(CommandTable, EveryRowIsBoundToACommand)
 {
+    for (const te::command_row& row : te::command_rows())
+        for (const char* map = row.maps; *map; ++map) {
+            if (*map == 'T' && row.id == 40183)
+                continue;
+            commands_test::dispatch d;
+            null_view view(d.world.state);
+            EXPECT_NE(te::make_command(row.id, *map, &view), nullptr) << row.id << " " << row.command << " in " << *map;
+        }
+}
+
+// "Test crash report" from the frame's table writes a record as a crash
+// would, the program goes on, and the next start finds it to offer.
+TEST(CommandTable, TestCrashReportWritesARecordTheNextStartOffers)
+{
+    test_support::temp_folder home;
+    const std::string records = home / "crash_records";
     commands_test::dispatch d;
     te::register_frame_commands(d.commands);
-    null_view about(d.world.state);
-    te::register_view_commands('A', about);
-    d.commands.set_active_view(&about);
-    // F5 in the about view: bound in no map of the moment.
-    EXPECT_FALSE(d.commands.invoke(40183));
-    EXPECT_FALSE(d.commands.menu_enabled(40183));
-    EXPECT_TRUE(d.commands.invoke(40587));
-    EXPECT_FALSE(d.commands.menu_enabled(40587));
-    EXPECT_EQ(d.commands.find(40587)->tooltip(d.world.state), "crash_command (main window) is not built yet");
+    EXPECT_TRUE(d.commands.menu_enabled(40587));
+    file_commands_test::scripted_loop loop([](ui::messge_popup&) { return 0; });
+    const ui::modal_loop_scope installed(loop);
+    {
+        const te::crash_handler handler(d.world.context, te::folder_path::from_text(records.c_str()),
+                                        te::file_path(home / "crashed.txt"));
+        ASSERT_TRUE(handler.installed());
+        EXPECT_TRUE(d.commands.invoke(40587));
+    }
+    ASSERT_EQ(loop.shown.size(), 1u);
+    EXPECT_NE(loop.shown[0].find("test crash record was written"), std::string::npos) << loop.shown[0];
+    const auto crashes = te::find_crash_records(te::folder_path::from_text(records.c_str()));
+    ASSERT_EQ(crashes.size(), 1u);
+    EXPECT_EQ(crashes[0].record.signal, te::test_crash_signal);
+    EXPECT_FALSE(crashes[0].record.backtrace.empty());
+    const std::string text = te::crash_report_text(crashes[0].record, te::current_user_privacy());
+    EXPECT_NE(text.find("Signal: none (a test report)"), std::string::npos) << text;
+
+    EXPECT_TRUE(d.commands.invoke(40587)) << "no handler runs now";
+    ASSERT_EQ(loop.shown.size(), 2u);
+    EXPECT_NE(loop.shown[1].find("could not be written"), std::string::npos) << loop.shown[1];
 }

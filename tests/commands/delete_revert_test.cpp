@@ -6,7 +6,6 @@
 #include "commands/command.h"
 #include "commands/command_registration.h"
 #include "commands/delete_command.h"
-#include "commands/not_built_command.h"
 #include "commands/revert_command.h"
 #include "file_commands_fixture.h"
 #include "support/temp_folder.h"
@@ -230,7 +229,6 @@ TEST(FileCommands, BoundInTheirMapsInPlaceOfPlaceholders)
     for (const auto& [id, map] : std::vector<std::pair<int, char>>{{40020, 'I'}, {40020, 'M'}, {40034, 'I'}}) {
         const auto command = te::make_command(id, map);
         ASSERT_NE(command, nullptr) << id;
-        EXPECT_EQ(std::dynamic_pointer_cast<te::not_built_command>(command), nullptr) << id << map;
     }
 }
 

@@ -8,7 +8,6 @@
 #include "commands/command_registration.h"
 #include "commands/drive_list.h"
 #include "commands/import_command.h"
-#include "commands/not_built_command.h"
 #include "file_commands_fixture.h"
 #include "metadata/property_format.h"
 #include "metadata/property_key.h"
@@ -358,7 +357,6 @@ TEST(ImportCommand, BoundToF9InTheFrame)
 {
     const auto command = te::make_command(40467, 'F');
     ASSERT_NE(command, nullptr);
-    EXPECT_EQ(std::dynamic_pointer_cast<te::not_built_command>(command), nullptr);
 }
 
 }  // namespace

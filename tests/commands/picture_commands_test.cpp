@@ -6,7 +6,6 @@
 #include "commands/command.h"
 #include "commands/command_registration.h"
 #include "commands/convert_command.h"
-#include "commands/not_built_command.h"
 #include "commands/recorded_run.h"
 #include "commands/resize_command.h"
 #include "commands/rotate_command.h"
@@ -256,7 +255,6 @@ TEST(PictureCommands, BoundInTheirMapsInPlaceOfPlaceholders)
              {40084, 'I'}, {40514, 'I'}, {40514, 'M'}, {40515, 'I'}, {40515, 'M'}, {40317, 'I'}, {40319, 'I'}}) {
         const auto command = te::make_command(id, map);
         ASSERT_NE(command, nullptr) << id;
-        EXPECT_EQ(std::dynamic_pointer_cast<te::not_built_command>(command), nullptr) << id << map;
     }
     browsing_test::browsing world;
     EXPECT_FALSE(te::make_command(40084, 'I')->enabled(world.state)) << "nothing selected";

@@ -7,6 +7,7 @@
 #include "foundation/crash_file_list.h"
 #include "foundation/error_log.h"
 #include "shell/crash_reports.h"
+#include "shell/thread_table.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,48 @@ TEST(CrashHandler, ACrashRecordsTheFilesBeingReadAndTheNextStartSkipsThem)
     for (const char* hidden : {"s3cret", "bad one.jpg", "clip.mp4"})
         EXPECT_EQ(text.find(hidden), std::string::npos) << hidden << " is in\n" << text;
     EXPECT_EQ(text.find(home_path), std::string::npos);
+}
+
+// Deeper than any thread's stack reaches.
+volatile int overflow_depth = 1 << 30;
+
+// Recurses until the thread's stack runs out.
+[[gnu::noinline]] int overflow_stack(int depth)
+{
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    if (depth >= overflow_depth)
+        return frame[0];
+    return overflow_stack(depth + 1) + frame[0];
+}
+
+// A stack overflow on one of the run's worker threads is recorded: the
+// handler runs on the worker's own alternate stack.
+TEST(CrashHandler, AStackOverflowOnAWorkerThreadIsRecorded)
+{
+    test_support::temp_folder home;
+    const std::string records = home / "crash_records";
+    const pid_t child = fork();
+    if (child == 0) {
+        te::app_context context(std::make_unique<platform::null_secret_backend>());
+        const te::crash_handler handler(context, folder_path::from_text(records.c_str()),
+                                        file_path(home / te::crash_list_name));
+        if (!handler.installed())
+            _exit(3);
+        te::worker_threads threads(context);
+        te::worker_threads::bodies bodies;
+        bodies[static_cast<std::size_t>(te::worker_thread::indexing)] = [] { (void)overflow_stack(0); };
+        threads.start(std::move(bodies));
+        threads.stop();
+        _exit(4);  // not reached: the overflow ends the process
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    const auto crashes = te::find_crash_records(folder_path::from_text(records.c_str()));
+    ASSERT_EQ(crashes.size(), 1u) << "the overflow on the worker left a record";
+    EXPECT_EQ(crashes[0].record.signal, SIGSEGV);
 }
 
 TEST(CrashHandler, ACrashWhileNoFileIsReadLeavesTheListUnmade)

@@ -1,21 +1,58 @@
 // tools/tsv-probe/commands_command.cpp: `tsv-probe commands` prints the
-// command table, one JSON line per id (id, maps, keys, text, icon and the
-// command bound); `tsv-probe menu MENU` prints the menu's items, indented
+// command table, one JSON line per id (id, maps, keys, text, icon, the
+// command class the table names and, per map, the class of the object the
+// registration binds, "none" when it binds nothing); `tsv-probe menu MENU` prints the menu's items, indented
 // by depth, with their state over an empty browsing state with the frame's
 // and the items view's commands bound.
 #include "command_state.h"
 #include "probe.h"
 
 #include "commands/app_commands.h"
+#include "commands/command.h"
+#include "commands/command_registration.h"
 #include "commands/command_table.h"
 #include "commands/menu_layout.h"
 #include "commands/menu_text.h"
 
+#include <cxxabi.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <typeinfo>
 
 namespace {
+
+// The class of `command` without its namespaces ("crash_command"), or
+// "none".
+std::string class_of(const te::command_i* command)
+{
+    if (!command)
+        return "none";
+    const char* mangled = typeid(*command).name();
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                          &std::free);
+    std::string name = status == 0 && readable ? readable.get() : mangled;
+    if (const auto last = name.rfind("::"); last != std::string::npos)
+        name.erase(0, last + 2);
+    return name;
+}
+
+// {"F":"...","I":"..."}: what the registration binds for `row` in each of
+// its maps.
+std::string bound_json(const te::command_row& row, probe::command_state& world)
+{
+    std::string json = "{";
+    for (const char* map = row.maps; *map; ++map) {
+        if (json.size() > 1)
+            json += ',';
+        const std::shared_ptr<te::command_i> command = te::make_command(row.id, *map, &world.items);
+        json += probe::json_quote(std::string(1, *map)) + ":" + probe::json_quote(class_of(command.get()));
+    }
+    return json + "}";
+}
 
 int run_commands(std::span<char*> args)
 {
@@ -23,13 +60,15 @@ int run_commands(std::span<char*> args)
         std::fprintf(stderr, "usage: tsv-probe commands\n");
         return 2;
     }
+    probe::command_state world;
     for (const te::command_row& row : te::command_rows()) {
         std::string line = "{\"id\":" + std::to_string(row.id);
         line += ",\"maps\":" + probe::json_quote(row.maps);
         line += ",\"keys\":" + probe::json_quote(te::keys_text(row.id).toStdString());
         line += ",\"text\":" + probe::json_quote(row.text);
         line += ",\"icon\":" + std::to_string(row.icon);
-        line += ",\"command\":" + probe::json_quote(row.command) + "}";
+        line += ",\"command\":" + probe::json_quote(row.command);
+        line += ",\"bound\":" + bound_json(row, world) + "}";
         std::puts(line.c_str());
     }
     return 0;
