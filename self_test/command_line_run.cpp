@@ -120,6 +120,11 @@ int run_self_test(int argc, char** argv)
     prop::xmp_io::terminate();
     std::printf("%d passed, %d failed\n", passed, failed);
     std::fflush(stdout);
+    if (passed + failed == 0) {
+        // A filter that matches nothing has tested nothing: not a pass.
+        std::fprintf(stderr, "no test matches '%s'\n", options.filter.c_str());
+        return 1;
+    }
     return failed == 0 ? 0 : 1;
 }
 

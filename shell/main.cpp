@@ -1,4 +1,5 @@
-// shell/main.cpp: the program's entry point. Answers --help and --version;
+// shell/main.cpp: the program's entry point. Answers --help and --version
+// (and refuses an unknown option with exit code 2) before anything starts;
 // runs instead the newest verified update staged in the data folder when
 // one is newer than this program (never as root); otherwise starts the
 // libraries, hands
@@ -6,7 +7,7 @@
 // user (and ends), or else opens the settings, shows the main window on the
 // start argument and runs the event loop, opening what later starts hand
 // over; after the window closed (its threads joined) the libraries
-// are shut down in reverse order. Every path ends with exit code 0.
+// are shut down in reverse order. Every other path ends with exit code 0.
 #include "foundation/app_context.h"
 #include "foundation/error_log.h"
 #include "foundation/text_format.h"
@@ -26,6 +27,7 @@
 #include "shell/modal_loop.h"
 #include "shell/self_tests.h"
 #include "shell/close_on_signal.h"
+#include "shell/command_line.h"
 #include "shell/crash_handler.h"
 #include "shell/crash_offer.h"
 #include "shell/crash_reports.h"
@@ -63,7 +65,7 @@
 #if defined(TSV_WEB_MAP) && defined(__has_feature)
 #if __has_feature(address_sanitizer)
 // In a build with AddressSanitizer: Chromium, which the map module loads and
-// which is not built with it, frees some of its objects through a base class
+// which is compiled without it, frees some of its objects through a base class
 // of another size, which the sanitizer would take for a fault of this
 // program and end it.
 extern "C" const char* __asan_default_options()
@@ -157,28 +159,21 @@ void run_frame(QApplication& app, int argc, char** argv)
     frame.shut_down();
 }
 
-constexpr char usage_text[] =
-    "Usage: tessavorin [FOLDER | FILE]\n"
-    "Browse, organise, view and lightly edit photos, videos and music.\n"
-    "\n"
-    "  FOLDER | FILE  open this folder, or the folder of this file with it shown\n"
-    "  --help         show this text and exit\n"
-    "  --version      show the version and exit\n";
-
-// Answers --help and --version; true when the program should end.
-bool answered_option(int argc, char** argv)
+// Answers --help, --version and an unknown option (with the usage on
+// standard error); the exit code when the program should end, else -1.
+int answered_option(int argc, char** argv)
 {
-    if (argc != 2)
-        return false;
-    if (std::strcmp(argv[1], "--version") == 0) {
-        std::printf("Tessavorin %s\n", te::program_version);
-        return true;
+    const te::command_line_choice choice = te::read_command_line(std::span<const char* const>(argv + 1, argc - 1));
+    switch (choice.request) {
+    case te::command_line_request::help: std::fputs(te::usage_text, stdout); return 0;
+    case te::command_line_request::version: std::printf("Tessavorin %s\n", te::program_version); return 0;
+    case te::command_line_request::unknown_option:
+        std::fprintf(stderr, "tessavorin: unknown option '%s'\n\n%s", choice.unknown.c_str(), te::usage_text);
+        return 2;
+    case te::command_line_request::run:
+    case te::command_line_request::self_test: return -1;
     }
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        std::fputs(usage_text, stdout);
-        return true;
-    }
-    return false;
+    return -1;
 }
 
 // Runs the newest complete staged update in place of this program (with
@@ -207,8 +202,8 @@ void switch_to_staged_update()
 
 int main(int argc, char** argv)
 {
-    if (answered_option(argc, argv))
-        return 0;
+    if (const int code = answered_option(argc, argv); code >= 0)
+        return code;
     if (te::self_test_requested(argc, argv)) {
         platform::set_thread_name("main");
         return te::run_self_test(argc, argv);

@@ -18,8 +18,9 @@ bool self_test_requested(int argc, char** argv);
 // `tessavorin --self-test [--filter NAME]`: runs the registered tests
 // whose names contain NAME (ignoring case; all without a filter) one after
 // another on Qt's offscreen platform, prints each failure as its name and
-// message and "N passed, N failed" last, and returns 0 only when none
-// failed (2 for a malformed command line). Makes its own QApplication, so
+// message and "N passed, N failed" last, and returns 0 only when some ran
+// and none failed (1 also when the filter matched no test, which it says on
+// standard error; 2 for a malformed command line). Makes its own QApplication, so
 // none may exist yet.
 int run_self_test(int argc, char** argv);
 

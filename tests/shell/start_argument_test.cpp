@@ -1,6 +1,7 @@
 // Tests of the start argument (the command line as one value) and where it
-// leads.
+// leads, and of the options the program answers itself.
 #include "shell/start_argument.h"
+#include "shell/command_line.h"
 
 #include "support/temp_folder.h"
 
@@ -54,6 +55,38 @@ TEST(StartArgument, AFolderOpensItselfAFileOpensItsFolderFocused)
     at = te::locate_start(folder / "missing.jpg");
     EXPECT_EQ(at.folder, "");
     EXPECT_EQ(te::locate_start("").folder, "");
+}
+
+TEST(CommandLine, OptionsAreAnsweredAndAnUnknownOneIsRefused)
+{
+    test_support::temp_folder home;
+    using request = te::command_line_request;
+    struct row {
+        const char* name;
+        std::vector<const char*> args;
+        request expected;
+        const char* unknown;
+    };
+    const row rows[] = {
+        {"Nothing", {}, request::run, ""},
+        {"Help", {"--help"}, request::help, ""},
+        {"ShortHelp", {"-h"}, request::help, ""},
+        {"Version", {"--version"}, request::version, ""},
+        {"SelfTest", {"--self-test", "--filter", "tags"}, request::self_test, ""},
+        {"Unknown", {"--bogus"}, request::unknown_option, "--bogus"},
+        {"UnknownAfterAPath", {"/tmp", "--bogus"}, request::unknown_option, "--bogus"},
+        {"ToolkitOption", {"-platform", "offscreen"}, request::run, ""},
+        {"Folder", {home.path().c_str()}, request::run, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const te::command_line_choice choice = te::read_command_line(r.args);
+        EXPECT_EQ(choice.request, r.expected);
+        EXPECT_EQ(choice.unknown, r.unknown);
+    }
+    const std::string usage = te::usage_text;
+    for (const char* option : {"--self-test", "--filter", "--help", "--version"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
 }  // namespace
