@@ -8,6 +8,8 @@
 #include "render/command_ids.h"
 #include "render/icon_numbers.h"
 #include "render/theme_colors.h"
+#include "shell/location_steps.h"
+#include "shell/settings_values.h"
 #include "shell/view_state.h"
 #include "ui/summary_counts.h"
 #include "ui/ui_elements.h"
@@ -90,10 +92,23 @@ void neighbour_tooltip(::ui::ui_elements& out, const view_state& state, bool for
     out.add_text(file ? std::string(file->path().name().c_str()) : item->base_name(), 0, align, 0);
 }
 
+// Where "Next folder or search" ("Previous ...") leads, on a line of its
+// own; nothing when it leads nowhere.
+void destination_tooltip(::ui::ui_elements& out, const view_state& state, bool forward)
+{
+    const std::string where = location_text(state, forward, state.options().hidden);
+    if (!where.empty())
+        out.add_text(where, 0, align, ::ui::new_line);
+}
+
 void add_help(::ui::ui_elements& out, const view_state& state, int command)
 {
     if (command == id::previous_item || command == id::next_item) {
         neighbour_tooltip(out, state, command == id::next_item);
+        return;
+    }
+    if (command == id::previous_folder || command == id::next_folder) {
+        destination_tooltip(out, state, command == id::next_folder);
         return;
     }
     if (command == id::repeat_toggle) {

@@ -3,6 +3,7 @@
 #include "catalogue/file_item.h"
 #include "catalogue/item_set.h"
 #include "commands/command.h"
+#include "commands/current_image.h"
 #include "commands/enabled_queries.h"
 #include "commands/main_window.h"
 #include "commands/results_popup.h"
@@ -35,6 +36,26 @@ void put_on_clipboard(const std::vector<std::string>& paths, bool cut, const QIm
     QGuiApplication::clipboard()->setMimeData(clipboard_data(paths, cut, picture).release());
 }
 
+// True when `focus` is the shown item and its video is open in the player.
+bool shows_open_video(const view_state& state, const std::shared_ptr<file_item>& focus)
+{
+    const media_display& media = state.media();
+    return focus && focus == media.shown_item() && media.is_open() && media.info().has_video;
+}
+
+// The files go on the clipboard at once; the frame at the playback
+// position follows beside them once a worker has read it (when it cannot
+// be read, the files stay alone).
+void copy_current_frame(view_state& state, const std::vector<std::string>& paths, bool cut)
+{
+    put_on_clipboard(paths, cut, QImage());
+    with_current_image(state, [paths, cut](const pix::image& frame) {
+        const QImage picture = clipboard_picture(frame);
+        if (!picture.isNull())
+            put_on_clipboard(paths, cut, picture);
+    });
+}
+
 void cut_copy_command::invoke(view_state& state)
 {
     std::vector<std::string> paths;
@@ -50,8 +71,12 @@ void cut_copy_command::invoke(view_state& state)
         paths = selected->file_paths_with_sidecars();
     }  // the pop-up goes: the main window is enabled and focused again
     const auto focus = std::dynamic_pointer_cast<file_item>(state.selection().focus());
+    if (shows_open_video(state, focus)) {
+        copy_current_frame(state, paths, m_cut);
+        return;
+    }
     // Only a local photo puts its picture beside the files: what the display
-    // shows for other items (a placeholder, a video frame) is not their picture.
+    // shows for other items (a placeholder) is not their picture.
     if (!focus || focus->kind != file_kind::photo || focus->origin != origin_local) {
         put_on_clipboard(paths, m_cut, QImage());
         return;

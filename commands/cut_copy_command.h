@@ -2,7 +2,9 @@
 // selected folders and files, each file with its sidecars, on the clipboard
 // for a file manager or another program to paste ("text/uri-list", GNOME's
 // copied-files list and KDE's cut mark, ui/file_mime_data.h), with the
-// focused picture as an image when there is one. Cloud items are refused
+// focused picture as an image when there is one: a local photo's own
+// picture, or, while the focused video is open, the frame at the playback
+// position (the files first, the frame beside them once read). Cloud items are refused
 // with the reasons of the selection check. User-interface thread; a picture
 // not shown yet is decoded on an async worker, and the clipboard is set
 // once it is ready.

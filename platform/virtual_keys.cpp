@@ -22,6 +22,8 @@ constexpr std::pair<int, int> named_keys[] = {
     {Qt::Key_VolumeUp, 0xAF},  {Qt::Key_MediaNext, 0xB0}, {Qt::Key_MediaPrevious, 0xB1},
     {Qt::Key_MediaStop, 0xB2}, {Qt::Key_MediaTogglePlayPause, 0xB3}, {Qt::Key_Refresh, 0xA8},
     {Qt::Key_Stop, 0xA9},      {Qt::Key_HomePage, 0xAC},
+    // Keyboards of this desktop send play and pause apart; both toggle.
+    {Qt::Key_MediaPlay, 0xB3}, {Qt::Key_MediaPause, 0xB3},
 };
 
 }  // namespace

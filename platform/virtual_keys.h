@@ -31,6 +31,7 @@ inline constexpr int volume_mute = 0xAD;
 inline constexpr int volume_down = 0xAE;
 inline constexpr int volume_up = 0xAF;
 inline constexpr int media_stop = 0xB2;
+inline constexpr int media_play_pause = 0xB3;
 inline constexpr int f11 = 0x7A;
 }  // namespace vk
 

@@ -4,6 +4,7 @@
 
 #include "foundation/date.h"
 #include "foundation/error_log.h"
+#include "platform/mount_watcher.h"
 #include "platform/registry.h"
 #include "platform/virtual_keys.h"
 #include "render/balloon_layout.h"
@@ -41,12 +42,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cstdint>
 
@@ -157,6 +161,14 @@ app_frame::app_frame(parts with, std::string start_argument, bool use_opengl, bo
         m_search->hide();
     }
     register_wait_handles();
+    m_mounts = std::make_unique<platform::mount_watcher>();
+    if (m_mounts->handle() >= 0) {
+        m_mount_notices = new QSocketNotifier(m_mounts->handle(), QSocketNotifier::Exception, this);
+        QObject::connect(m_mount_notices, &QSocketNotifier::activated, this, [this] {
+            if (m_opened && !m_shut_down)
+                m_hooks.devices_changed();
+        });
+    }
 }
 
 app_frame::~app_frame()
@@ -182,6 +194,13 @@ void app_frame::open()
         });
     show();
     m_opened = true;
+    if (QWindow* window = windowHandle()) {
+        follow_screen(window->screen());
+        QObject::connect(window, &QWindow::screenChanged, this, [this](QScreen* screen) {
+            follow_screen(screen);
+            m_hooks.desktop_changed();
+        });
+    }
     qApp->installEventFilter(this);
     wake_timers();
     if (m_store)
@@ -293,6 +312,9 @@ void app_frame::shut_down()
     m_animation.stop();
     m_tip_timer.stop();
     m_logo->stop();
+    if (m_mount_notices)
+        m_mount_notices->setEnabled(false);
+    QObject::disconnect(m_screen_scale);
     m_hooks.close_media();
     m_run.stop();
     screen_saver.allow(true);
@@ -411,6 +433,45 @@ void app_frame::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     update_layout();
     m_hooks.update_layout();  // the shown view follows the new size
+}
+
+void app_frame::follow_screen(QScreen* screen)
+{
+    QObject::disconnect(m_screen_scale);
+    if (!screen)
+        return;
+    m_screen_scale = QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] {
+        if (m_opened && !m_shut_down)
+            m_hooks.desktop_changed();
+    });
+}
+
+void app_frame::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        if (m_opened && !m_shut_down)
+            m_hooks.desktop_changed();
+        break;
+    default: break;
+    }
+}
+
+void app_frame::mousePressEvent(QMouseEvent* event)
+{
+    // A press a child left unhandled also arrives here: only a press on the
+    // frame's own background moves the window.
+    if (event->button() != Qt::LeftButton || !windowHandle() || isFullScreen() ||
+        childAt(event->position().toPoint())) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    ++m_moves_asked;
+    (void)windowHandle()->startSystemMove();  // false where the window system moves no windows for programs
+    event->accept();
 }
 
 void app_frame::items_changed(const std::vector<folder_path>& folders, bool folders_changed)
@@ -627,9 +688,10 @@ void app_frame::update_tooltip(bool force)
     try {
         const QPoint pointer = QCursor::pos();
         // No balloon while a button holds the pointer (a view tool drags) or
-        // a menu is open.
-        const bool wanted = isVisible() && m_hooks.tooltip_wanted() && QApplication::mouseButtons() == Qt::NoButton &&
-                            !QApplication::activePopupWidget();
+        // a menu is open, except the scrubber's preview while it is dragged.
+        const bool wanted = isVisible() && !QApplication::activePopupWidget() &&
+                            (m_hooks.scrubbing() ||
+                             (m_hooks.tooltip_wanted() && QApplication::mouseButtons() == Qt::NoButton));
         if (wanted && !force && holds(m_tip_hot, pointer) && !m_tip->entries.empty())
             return;
         hide_tooltip();

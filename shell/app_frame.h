@@ -16,6 +16,10 @@
 // placement, "Address", the recent lists and the settings are saved.
 // The search box is made when the hooks offer suggestions for it.
 //
+// The frame also hears the desktop: a change of the mount table (a drive
+// plugged in or unmounted) and a change of the desktop's font, palette or
+// scale reach the hooks (devices_changed, desktop_changed).
+//
 // Four toolbars (shell/frame_toolbars.h) send their buttons' commands and
 // drop-down presses to the hooks; refresh_toolbars and
 // update_toolbar_texts set their states, images and texts. A right click
@@ -55,7 +59,11 @@
 #include <string>
 #include <vector>
 
+class QScreen;
+class QSocketNotifier;
+
 namespace platform {
+class mount_watcher;
 class registry;
 }
 
@@ -200,14 +208,25 @@ public:
     // Off (inhibited) while media plays; allowed again when the run stops.
     platform::screen_saver_inhibitor screen_saver;
 
+    // The times a press on a bare part of the window asked the window
+    // system to move it.
+    int window_moves_asked() const { return m_moves_asked; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A desktop font, palette or style change: the hooks re-measure.
+    void changeEvent(QEvent* event) override;
+    // A left press on a bare part of the window (no child under it) moves
+    // the window, as a press on a title bar does.
+    void mousePressEvent(QMouseEvent* event) override;
     // Input anywhere in the program wakes the timers; keys for the frame's
     // windows go to the frame's special keys before the view sees them.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Follows the screen the window is on: a scale change of it re-measures.
+    void follow_screen(QScreen* screen);
     void show_error(const std::string& text);
     void on_animation_timer();
     bool frame_timer_wanted() const;
@@ -239,6 +258,10 @@ private:
     QRect m_normal_geometry;  // before full screen
     bool m_was_maximized = false;
     folder_watch* m_watch;
+    std::unique_ptr<platform::mount_watcher> m_mounts;
+    QSocketNotifier* m_mount_notices = nullptr;  // null when the mount table is not watched
+    QMetaObject::Connection m_screen_scale;      // the followed screen's scale signal
+    int m_moves_asked = 0;
     QTimer m_timer;
     QTimer m_animation;
     wait_registry m_registry;

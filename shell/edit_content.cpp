@@ -7,13 +7,14 @@
 #include "shell/settings_values.h"
 #include "shell/view_state.h"
 #include "views/edit_panel.h"
+#include "views/placeholders.h"
 
 #include <algorithm>
 
 namespace te {
 
-edit_content::edit_content(view_state& state, settings& values, app_context& context)
-    : m_state(state), m_values(values), m_context(context), m_view(state, *this, m_edit_state)
+edit_content::edit_content(view_state& state, settings& values)
+    : m_state(state), m_values(values), m_view(state, *this, m_edit_state)
 {
 }
 
@@ -53,9 +54,9 @@ std::optional<edit_item> edit_content::focused_item()
     return item;
 }
 
-pix::image edit_content::placeholder(int)
+pix::image edit_content::placeholder(int kind)
 {
-    return {};
+    return load_placeholder_png(kind);
 }
 
 bool edit_content::media_open() const
@@ -63,11 +64,14 @@ bool edit_content::media_open() const
     return m_state.media().is_open();
 }
 
-void edit_content::toggle_play() {}
+void edit_content::toggle_play()
+{
+    m_state.playback().toggle_play();
+}
 
 void edit_content::stop_playing()
 {
-    m_state.media().stop_slideshow();
+    m_state.playback().stop_playing();
 }
 
 void edit_content::reopen()
@@ -123,7 +127,10 @@ std::string edit_content::message_text(int id) const
 
 std::shared_ptr<void> edit_content::release_file()
 {
-    return std::make_shared<media_release_guard>(m_context);
+    // The guard of the browsing state: the player and the preview thread let
+    // go of the shown file now, and when the save is done it is opened
+    // again (playing when it played) and the list read anew.
+    return std::make_shared<media_release_guard>(m_state);
 }
 
 }  // namespace te

@@ -18,7 +18,6 @@ class QWidget;
 
 namespace te {
 
-class app_context;
 class edit_panel;
 class settings;
 class view_state;
@@ -26,7 +25,7 @@ class view_state;
 class edit_content final : public edit_host_i, public no_copy {
 public:
     // Everything outlives the object.
-    edit_content(view_state& state, settings& values, app_context& context);
+    edit_content(view_state& state, settings& values);
     ~edit_content() override;
 
     // The panel's windows become children of `frame` when the editor is
@@ -59,7 +58,6 @@ public:
 private:
     view_state& m_state;
     settings& m_values;
-    app_context& m_context;
     edit_state m_edit_state;
     edit_view m_view;
     std::unique_ptr<edit_panel> m_panel;

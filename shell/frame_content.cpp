@@ -203,7 +203,7 @@ frame_content::frame_content(parts with, std::uint32_t seed)
       m_state(with.context, with.values, *this, m_run, m_run.player, m_run.clock, m_run, m_run.index, seed),
       m_source(std::make_unique<state_source>(m_state.selection(), m_state.navigation(), m_missing)),
       m_items(m_state, *m_source, m_metrics, *this),
-      m_edit(std::make_unique<edit_content>(m_state, with.values, with.context)),
+      m_edit(std::make_unique<edit_content>(m_state, with.values)),
       m_tests(self_test_available() ? make_test_view(m_state) : nullptr),
       m_places(std::make_unique<search_places>(*this)),
       m_suggestions(std::make_shared<search_auto_complete>(*m_places)),
@@ -468,6 +468,28 @@ void frame_content::folder_vanished(const folder_path& folder)
     m_state.request_repaint();
 }
 
+void frame_content::devices_changed()
+{
+    request_indexing();
+    repopulate_navigation();
+}
+
+void frame_content::desktop_changed()
+{
+    fonts_changed();
+    repopulate_navigation();
+    m_state.request_repaint();
+}
+
+void frame_content::repopulate_navigation()
+{
+    if (!m_navigation)
+        return;
+    m_navigation->populate(m_state.navigation().shown_view());
+    m_nav_strip->refresh(m_navigation->kind(), false);
+    update_layout();
+}
+
 bool frame_content::open_argument(const std::string& argument)
 {
     const start_location where = locate_start(argument);
@@ -519,7 +541,11 @@ bool frame_content::on_special_key(int key)
     case platform::vk::browser_home: (void)toggle_full_screen(); return true;
     case platform::vk::browser_refresh: navigation.reopen(); return true;
     case platform::vk::browser_stop:
-    case platform::vk::media_stop: return true;  // playback is not built: nothing plays
+    case platform::vk::media_stop:
+        if (m_state.media().plays())
+            m_state.playback().stop_playing();
+        return true;
+    case platform::vk::media_play_pause: m_state.playback().toggle_play(); return true;
     case platform::vk::volume_mute:
     case platform::vk::volume_down:
     case platform::vk::volume_up: change_volume(key); return true;
@@ -633,6 +659,10 @@ void frame_content::show_context_menu(int menu, QPoint global, QWidget* parent)
 
 bool frame_content::view_tooltip(te::view_tooltip& out, QPoint render_point)
 {
+    if (m_panel->scrubbing()) {
+        m_panel->scrubber_tooltip(out, {render_point.x(), render_point.y()});
+        return !out.empty();
+    }
     view_base* view = active_view();
     if (!view)
         return false;
@@ -666,6 +696,11 @@ bool frame_content::on_escape()
         m_state.navigation().show_view(te::view_mode::items);
         return true;
     }
+    if (media.slideshow() || media.plays()) {
+        m_state.playback().stop_playing();
+        m_state.request_repaint();
+        return true;
+    }
     return false;
 }
 
@@ -689,16 +724,29 @@ bool frame_content::toggle_full_screen()
     window_status& window = m_state.window();
     const bool was = window.full_screen();
     window.set_full_screen(!was);
+    if (!was)
+        select_first_media_item();
     if (m_frame)
         (void)m_frame->set_full_screen(!was);
     const int target = was ? te::view_mode::items : te::view_mode::media;
     if (m_state.navigation().shown_view() != target)
-        m_state.navigation().show_view(target);  // a view that is not built is never shown
+        m_state.navigation().show_view(target);  // a view the frame lacks is never shown
     apply_screen_saver();
     if (m_frame)
         m_frame->render().setFocus(Qt::OtherFocusReason);
     update_layout();
     return was;
+}
+
+void frame_content::select_first_media_item()
+{
+    selection_state& selection = m_state.selection();
+    const item_set& selected = selection.selected();
+    const item_summary& listed = selection.summary();
+    if (!selected.folders.empty() || !selected.files.empty() || listed.photos + listed.videos + listed.audio == 0)
+        return;
+    if (auto first = selection.next_item(nullptr, /*forward=*/true))
+        selection.select(first, /*toggle=*/false, /*extend=*/false);
 }
 
 bool frame_content::prompt_unsaved_changes(const search_t&)

@@ -128,6 +128,12 @@ public:
     void animation_tick() override;
     int animation_period() const override;
     void folder_vanished(const folder_path& folder) override;
+    // Asks for an indexing pass (a drive may have come) and lists the
+    // drives in the navigation panel anew.
+    void devices_changed() override;
+    // The fonts measured anew, the panel refilled, everything laid out and
+    // drawn again.
+    void desktop_changed() override;
     void open_start_location(const std::string& argument, const start_settings& start) override;
     void refresh_navigation() override;
     bool on_special_key(int key) override;
@@ -139,7 +145,9 @@ public:
     void show_options_menu(int id, const QRect& button, QWidget* parent) override;
     int context_menu_id(QPoint render_point) override;
     void show_context_menu(int menu, QPoint global, QWidget* parent) override;
+    // While the scrubber is dragged: its preview, wherever the pointer is.
     bool view_tooltip(te::view_tooltip& out, QPoint render_point) override;
+    bool scrubbing() const override { return m_panel->scrubbing(); }
     void button_tooltip(::ui::ui_elements& out, int id) override;
     void diagnostics_tooltip(::ui::ui_elements& out) override;
     bool timers_wanted() const override;
@@ -209,9 +217,15 @@ private:
     // worker; a newer request stops the older one.
     void refresh_shown_items();
     // Escape: stops a slideshow while no media plays, else leaves full
-    // screen, else returns to the items view from another; false when none
-    // applied (playback, which Escape would also stop, is not built yet).
+    // screen, else returns to the items view from another, else stops a
+    // slideshow or playing media in the items view; false when none applied.
     bool on_escape();
+    // Entering full screen with nothing selected: the first media item of
+    // the list is selected, so that the media view shows something.
+    void select_first_media_item();
+    // Fills the navigation panel anew for the shown view (the drives listed
+    // as mounted now) and lays the window out again.
+    void repopulate_navigation();
     // The volume keys: mute toggles the clock's sound, up and down step
     // the "Volume" setting (volume_levels.h).
     void change_volume(int key);

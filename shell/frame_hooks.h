@@ -115,6 +115,14 @@ public:
     // False while something holds the pointer (a view tool drags): no
     // tooltip then.
     virtual bool tooltip_wanted() const { return true; }
+    // True while the media scrubber is dragged: its preview balloon shows
+    // although a button holds the pointer, and view_tooltip gives it.
+    virtual bool scrubbing() const { return false; }
+    // The mount table changed (a drive plugged in, a volume unmounted).
+    virtual void devices_changed() {}
+    // The desktop's font, palette or scale changed: everything measured
+    // is measured again and drawn anew.
+    virtual void desktop_changed() {}
     // A shown folder disappeared; the watch has dropped it.
     virtual void folder_vanished(const folder_path& /*folder*/) {}
 };

@@ -191,4 +191,9 @@ void state_media_panel::command_tooltip(ui::ui_elements& out, int id)
         commands->tooltip(out, id);
 }
 
+void state_media_panel::tooltip_changed()
+{
+    m_state.shell().tooltip_changed();
+}
+
 }  // namespace te

@@ -61,6 +61,8 @@ public:
     const pix::surface& preview_frame() const override;
     void release_preview_decoder() override;
     void command_tooltip(ui::ui_elements& out, int id) override;
+    // The shell makes the balloon anew (state_strategy::tooltip_changed).
+    void tooltip_changed() override;
 
 private:
     view_state& m_state;

@@ -294,7 +294,7 @@ void media_control::tooltip_at(view_tooltip& tip, pix::pointi p)
 void media_control::scrubber_tooltip(view_tooltip& tip, pix::pointi p)
 {
     const pix::surface& frame = m_panel.preview_frame();
-    if (!frame.is_valid() || !m_hover_preview)
+    if (!frame.is_valid() || !(m_hover_preview || m_scrubbing))
         return;
     const int x = m_scrubber.is_empty() ? m_scrubber.left : std::clamp(p.x, m_scrubber.left, m_scrubber.right);
     tip.elements.add_surface(frame, 0, preview_side);
@@ -401,14 +401,16 @@ void media_control::preview_at(int x)
     m_preview_seconds = info.start + (width > 0 ? o * (info.end - info.start) / width : 0.0);
     m_panel.request_preview(o, width, [this] {
         update_time();
-        m_preview_pending = true;
         m_host.request_repaint();
+        if (m_scrubbing)
+            m_panel.tooltip_changed();
     });
 }
 
 void media_control::scrubber::begin(pix::pointi p, key_state keys)
 {
     view_tool::begin(p, keys);
+    m_owner.m_scrubbing = true;
     m_owner.scrub(p.x, /*preview=*/true);
 }
 
@@ -420,7 +422,15 @@ void media_control::scrubber::drag(pix::pointi p)
 
 void media_control::scrubber::end(pix::pointi p, key_state)
 {
+    m_owner.m_scrubbing = false;
     m_owner.scrub(p.x, /*preview=*/false);
+    m_owner.m_panel.tooltip_changed();  // the drag's balloon goes
+}
+
+void media_control::scrubber::cancel()
+{
+    m_owner.m_scrubbing = false;
+    m_owner.m_panel.tooltip_changed();
 }
 
 }  // namespace te

@@ -18,7 +18,8 @@
 // the shown second asks for a repaint (a changed duration alone does
 // not). Scrubbing seeks to the pointer's fraction of the bar (the start
 // within 5 pixels of the left edge), dividing by at least 1, and asks for
-// one preview frame per offset.
+// one preview frame per offset; while the bar is dragged, each preview that
+// arrives asks for the balloon anew, so the picture follows the pointer.
 // User-interface thread only.
 #pragma once
 
@@ -89,8 +90,11 @@ public:
     // The tooltip at `p`: an arrow's command, an element's, else the
     // scrubber's preview.
     void tooltip_at(view_tooltip& tip, pix::pointi p);
-    // The preview frame and its time while the pointer previews the bar.
+    // The preview frame and its time while the pointer previews the bar or
+    // drags the scrubber.
     void scrubber_tooltip(view_tooltip& tip, pix::pointi p);
+    // True from the press on the scrubber bar to its release.
+    bool scrubbing() const { return m_scrubbing; }
 
     // Seeks to the pointer's `x` on the bar; with `preview`, also asks for
     // the frame there.
@@ -124,6 +128,7 @@ private:
         void begin(pix::pointi p, key_state keys) override;
         void drag(pix::pointi p) override;
         void end(pix::pointi p, key_state keys) override;
+        void cancel() override;
 
     private:
         media_control& m_owner;
@@ -145,8 +150,8 @@ private:
     int m_position_seconds = -1;
     std::string m_position_text;
     int m_scrubber_position = 0;
-    bool m_preview_pending = false;
     bool m_hover_preview = false;
+    bool m_scrubbing = false;  // the scrubber tool holds the bar
     int m_last_preview_offset = -1;
     double m_preview_seconds = 0;  // where the frame last asked for stands
     scrubber m_scrubber_tool{*this};

@@ -91,6 +91,9 @@ public:
     virtual void release_preview_decoder() = 0;
     // Appends the rich tooltip of window command `id`.
     virtual void command_tooltip(ui::ui_elements& out, int id) = 0;
+    // The balloon is made anew for the pointer where it is now (a new
+    // preview frame while the scrubber is dragged); nothing by default.
+    virtual void tooltip_changed() {}
 };
 
 }  // namespace te

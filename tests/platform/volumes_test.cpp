@@ -1,11 +1,19 @@
 // Mounted volumes: reading mountinfo lines (escaped blanks, optional fields,
-// malformed lines) and the mount-point test on this machine.
+// malformed lines) and the mount-point test on this machine, and the watch
+// that hears the mount table change.
 #include "platform/volumes.h"
+#include "platform/mount_watcher.h"
 
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -39,3 +47,44 @@ TEST(Volumes, MountPoints)
 }
 
 }  // namespace
+
+namespace mount_watch_test {
+
+// In a child with a mount table of its own (as root): the watch hears
+// nothing until a file system is mounted, then the mount, once.
+// Exit codes: 0 heard as expected, 1 a change before any, 2 the mount not
+// heard, 3 heard twice, 77 no private mount table here.
+int watch_in_child(const std::string& target)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            _exit(77);
+        platform::mount_watcher watch;
+        if (watch.changed(0))
+            _exit(1);
+        if (mount("tessavorin-test", target.c_str(), "tmpfs", 0, "size=64k") != 0)
+            _exit(77);
+        if (!watch.changed(10'000))
+            _exit(2);
+        _exit(watch.changed(0) ? 3 : 0);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(MountWatcher, HearsAMountOnce)
+{
+    test_support::temp_folder home;
+    const std::string target = home / "card";
+    std::filesystem::create_directory(target);
+    const int result = watch_in_child(target);
+    if (result == 77)
+        GTEST_SKIP() << "no private mount table here (not root, or no namespaces)";
+    EXPECT_EQ(result, 0);
+}
+
+}  // namespace mount_watch_test
+

@@ -54,6 +54,8 @@ struct counting_hooks final : te::frame_hooks {
         return true;
     }
     void folder_vanished(const te::folder_path& folder) override { vanished.push_back(folder); }
+    void desktop_changed() override { ++desktop_changes; }
+    int desktop_changes = 0;
     void run_command(int id) override { commands.push_back(id); }
     void show_options_menu(int id, const QRect& button, QWidget*) override { menus.emplace_back(id, button); }
     int context_menu_id(QPoint) override { return 7; }  // every view point has a menu
@@ -336,6 +338,48 @@ TEST_F(AppFrame, TextRefreshShowsTheOfferAndTheCounts)
     EXPECT_EQ(view.find(2048)->text, "3 items (1.5kb)");
     EXPECT_EQ(view.find(2049)->text, "Size");
     EXPECT_EQ(r.frame.placed().browse_toolbar.rect.width(), ui::measure_toolbar(browse).cx);
+}
+
+// A font, palette or style change of the desktop reaches the content to
+// measure again; before the window opens nothing is measured yet.
+TEST_F(AppFrame, ADesktopFontPaletteOrStyleChangeMeasuresAgain)
+{
+    run r(*this, nullptr);
+    QEvent before(QEvent::FontChange);
+    QCoreApplication::sendEvent(&r.frame, &before);
+    EXPECT_EQ(hooks.desktop_changes, 0);
+    r.frame.open();
+    const int opened = hooks.desktop_changes;
+    for (const QEvent::Type type : {QEvent::FontChange, QEvent::PaletteChange, QEvent::StyleChange}) {
+        QEvent change(type);
+        QCoreApplication::sendEvent(&r.frame, &change);
+    }
+    EXPECT_EQ(hooks.desktop_changes, opened + 3);
+    r.frame.close();
+}
+
+// A left press on a bare part of the window (no child under it) asks the
+// window system to move the window; a right press does not.
+TEST_F(AppFrame, APressOnABarePartOfTheWindowMovesIt)
+{
+    run r(*this, nullptr);
+    r.frame.open();
+    r.frame.resize(1000, 600);
+    QPoint bare(-1, -1);
+    for (int y = 0; y < r.frame.height() && bare.x() < 0; y += 2)
+        for (int x = 0; x < r.frame.width() && bare.x() < 0; x += 2)
+            if (!r.frame.childAt(x, y))
+                bare = QPoint(x, y);
+    ASSERT_GE(bare.x(), 0) << "the frame shows some bare background between its children";
+    const QRect drawing = r.frame.render().geometry();
+    const QPoint over_child = drawing.center();  // a press the drawing area left to its parent
+    for (const auto& [at, button] : {std::pair{bare, Qt::RightButton}, std::pair{over_child, Qt::LeftButton},
+                                     std::pair{bare, Qt::LeftButton}}) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, r.frame.mapToGlobal(at), button, button, Qt::NoModifier);
+        QCoreApplication::sendEvent(&r.frame, &press);
+    }
+    EXPECT_EQ(r.frame.window_moves_asked(), 1) << "only the left press on the bare part";
+    r.frame.close();
 }
 
 TEST_F(AppFrame, AToolbarButtonGetsItsCommandsTooltipInABalloonAtLeast80By36)

@@ -24,6 +24,9 @@
 #include "views/indexing_panels.h"
 #include "views/nav_status_bar.h"
 #include "views/navigation_panel.h"
+#include "views/edit_view.h"
+#include "shell/edit_content.h"
+#include "ui/ui_elements.h"
 #include "render/paint_helpers.h"
 #include "support/dialog_watch.h"
 #include "support/scoped_env.h"
@@ -39,9 +42,15 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -62,6 +71,13 @@ bool draws_colour(const render::canvas& canvas, render::pixel_shader shader, ui:
     }
     return false;
 }
+
+// Removable volumes the test mounts and unmounts by hand.
+class frame_test_volumes final : public platform::removable_volumes_i {
+public:
+    std::vector<platform::removable_volume> list() const override { return mounted; }
+    std::vector<platform::removable_volume> mounted;
+};
 
 class FrameContent : public testing::Test {
 protected:
@@ -103,6 +119,23 @@ protected:
 
     std::size_t listed() { return content.state().selection().items().files.size(); }
 
+    // The player's state, as its thread last set it.
+    int player_state() { return content.run().clock.state.load(); }
+    bool plays() { return player_state() == te::av_clock::state_playing; }
+
+    // Opens `frame` on a 60 s video in the photos folder, selected so that
+    // it plays in the grid's side panel; true once it plays.
+    bool play_video(te::app_frame& frame)
+    {
+        std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/player/long.mkv",
+                                   std::filesystem::path(photos) / "long.mkv");
+        content.attach(frame);
+        frame.open();
+        pump_until([&] { return listed() == 3 && content.state().selection().focus(); });
+        content.state().selection().select(content.state().selection().focus(), false, false);
+        return pump_at_most([&] { return plays(); });
+    }
+
     // `n` more photos in the photos folder: a grid several pages tall.
     void add_photos(int n)
     {
@@ -117,7 +150,7 @@ protected:
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
     te::settings values;
     te::fake_audio_output audio;
-    platform::null_removable_volumes volumes;
+    frame_test_volumes volumes;
     te::null_update_service updates;
     te::frame_content content{{context, values, audio, volumes, te::folder_path(home / "data")}, /*seed=*/7};
 };
@@ -758,6 +791,164 @@ TEST_F(FrameContent, VolumeKeysStepTheVolume)
     EXPECT_EQ(content.run().clock.volume.load(), 0);
     EXPECT_TRUE(content.on_special_key(platform::vk::volume_mute));
     EXPECT_EQ(content.run().clock.volume.load(), 500) << "unmuted: the setting's volume";
+}
+
+// The keys that stop and toggle playback reach the player; the photo
+// editor stops what plays behind it, and a click on its picture plays it.
+TEST_F(FrameContent, APlayingVideoStopsOnEscapeTheStopKeyAndTheEditorAndThePlayKeysToggleIt)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/long.mkv", false, false);
+    ASSERT_TRUE(play_video(frame)) << "the selected video plays in the side panel";
+
+    press(frame, Qt::Key_Escape);
+    EXPECT_TRUE(pump_at_most([&] { return player_state() == te::av_clock::state_paused; })) << "Escape in the grid";
+    EXPECT_TRUE(content.items_shown());
+    EXPECT_FALSE(content.on_special_key(platform::vk::escape)) << "nothing left for Escape to end";
+
+    for (const Qt::Key play : {Qt::Key_MediaPlay, Qt::Key_MediaTogglePlayPause}) {
+        press(frame, play);
+        EXPECT_TRUE(pump_at_most([&] { return plays(); })) << play;
+        press(frame, play == Qt::Key_MediaPlay ? Qt::Key_MediaStop : Qt::Key_Stop);
+        EXPECT_TRUE(pump_at_most([&] { return !plays(); })) << play;
+    }
+    press(frame, Qt::Key_MediaPause);
+    ASSERT_TRUE(pump_at_most([&] { return plays(); })) << "the pause key toggles too";
+
+    content.state().navigation().show_view(te::view_mode::edit);
+    EXPECT_TRUE(pump_at_most([&] { return player_state() == te::av_clock::state_paused; }))
+        << "the editor stops what played behind it";
+    content.editor().view().on_mouse_down({10, 10}, {});
+    EXPECT_TRUE(pump_at_most([&] { return plays(); })) << "a click in the editor plays the open video";
+    content.editor().view().on_mouse_down({10, 10}, {});
+    EXPECT_TRUE(pump_at_most([&] { return !plays(); })) << "and pauses it";
+    frame.close();
+}
+
+// While the editor saves, the player lets go of the file; afterwards the
+// item is opened again where it stood, playing as it played.
+TEST_F(FrameContent, TheEditorsSaveGuardReleasesTheShownVideoAndOpensItAgain)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/long.mkv", false, false);
+    ASSERT_TRUE(play_video(frame));
+    std::shared_ptr<void> guard = content.editor().release_file();
+    EXPECT_EQ(player_state(), te::av_clock::state_closed) << "the player let go of the file";
+    EXPECT_EQ(context.jobs.media_release_guards.load(), 1);
+    guard.reset();
+    EXPECT_EQ(context.jobs.media_release_guards.load(), 0);
+    EXPECT_TRUE(pump_at_most([&] { return plays(); })) << "opened again, playing";
+    frame.close();
+}
+
+// A file that cannot be read shows the placeholder of its kind in the
+// editor, as the grid does.
+TEST_F(FrameContent, TheEditorShowsThePlaceholderForABrokenPhoto)
+{
+    const std::string broken = photos + "/broken.jpg";
+    std::ofstream(broken, std::ios::binary) << std::string("\xFF\xD8\xFF\xE0" "broken", 10);
+    te::app_frame frame({context, values, content.run(), content, updates}, broken, false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 3 && content.state().selection().focus(); });
+    content.state().selection().select(content.state().selection().focus(), false, false);
+    content.state().navigation().show_view(te::view_mode::edit);
+    const te::edit_view& editor = content.editor().view();
+    EXPECT_STREQ(editor.file().name().c_str(), "broken.jpg");
+    EXPECT_EQ(editor.placeholder_kind(), 1) << "the photo placeholder";
+    EXPECT_TRUE(editor.picture().is_complete()) << "a picture shows, not nothing";
+    EXPECT_FALSE(editor.photo_loaded()) << "no crop tools on a placeholder";
+    frame.close();
+}
+
+// Full screen with nothing selected shows the first media item.
+TEST_F(FrameContent, FullScreenWithNothingSelectedShowsTheFirstMediaItem)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 2; });
+    ASSERT_TRUE(content.state().selection().selected().files.empty());
+    EXPECT_TRUE(content.on_special_key(platform::vk::f11));
+    ASSERT_EQ(content.state().selection().selected().files.size(), 1u);
+    EXPECT_STREQ(content.state().selection().selected().files.front()->name.c_str(), "a.jpg");
+    EXPECT_EQ(content.state().navigation().shown_view(), te::view_mode::media);
+    EXPECT_TRUE(content.toggle_full_screen());
+    frame.close();
+}
+
+// A drive mounted or unmounted is listed or dropped in the navigation panel.
+TEST_F(FrameContent, AMountChangeListsTheDrivesAnew)
+{
+    const std::string card = home / "card";
+    std::filesystem::create_directory(card);
+    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 2; });
+    const auto lists_card = [&] {
+        for (const te::navigation_section& section : content.navigation()->sections())
+            for (const auto& entry : section.entries)
+                for (const te::item_selector& selector : entry->search.selectors)
+                    if (selector.folder == te::folder_path(card))
+                        return true;
+        return false;
+    };
+    EXPECT_FALSE(lists_card());
+    volumes.mounted.push_back({card, "CARD"});
+    content.devices_changed();
+    EXPECT_TRUE(lists_card()) << "the plugged card is listed";
+    volumes.mounted.clear();
+    content.devices_changed();
+    EXPECT_FALSE(lists_card()) << "and dropped once unmounted";
+    frame.close();
+}
+
+// "Previous folder or search" says where it leads: from a first sub-folder,
+// its parent.
+TEST_F(FrameContent, TheFolderStepButtonsSayWhereTheyLead)
+{
+    const std::string parent = home / "trip";
+    for (const char* name : {"sub1", "sub2"})
+        std::filesystem::create_directories(std::filesystem::path(parent) / name);
+    te::app_frame frame({context, values, content.run(), content, updates}, parent + "/sub1", false, false);
+    content.attach(frame);
+    const std::unique_ptr<te::window_commands_i> commands = te::make_window_commands(content.state(), content.items());
+    content.set_commands(commands.get());
+    frame.open();
+    const auto tip_text = [&](int id) {
+        ui::ui_elements tip;
+        content.button_tooltip(tip, id);
+        std::string text;
+        for (const ui::ui_element& e : tip.entries)
+            if (const auto* line = dynamic_cast<const ui::ui_element_text_view*>(e.view.get()))
+                text += line->text() + "|";
+        return text;
+    };
+    EXPECT_NE(tip_text(te::command_id::previous_folder).find("|" + parent + "|"), std::string::npos)
+        << tip_text(te::command_id::previous_folder);
+    EXPECT_NE(tip_text(te::command_id::next_folder).find("|" + parent + "/sub2|"), std::string::npos)
+        << tip_text(te::command_id::next_folder);
+    content.set_commands(nullptr);
+    frame.close();
+}
+
+// Copy while a video is open puts the frame at the playback position on the
+// clipboard beside the file.
+TEST_F(FrameContent, CopyWhileAVideoPlaysPutsItsFrameOnTheClipboard)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/long.mkv", false, false);
+    const std::unique_ptr<te::window_commands_i> commands = te::make_window_commands(content.state(), content.items());
+    content.set_commands(commands.get());
+    ASSERT_TRUE(play_video(frame));
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(commands->invoke(te::command_id::copy));
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasUrls()) << "the file at once";
+    ASSERT_TRUE(pump_at_most([] { return QGuiApplication::clipboard()->mimeData()->hasImage(); }))
+        << "then the frame beside it";
+    const QImage frame_picture = qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData());
+    EXPECT_EQ(frame_picture.size(), QSize(64, 48));
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasUrls()) << "the file stays";
+    content.set_commands(nullptr);
+    frame.close();
 }
 
 }  // namespace

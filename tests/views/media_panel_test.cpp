@@ -92,10 +92,12 @@ public:
         seeks.push_back(seconds);
         log.push_back(preview ? "seek preview" : "seek");
     }
-    void request_preview(int offset, int width, std::function<void()>) override
+    void request_preview(int offset, int width, std::function<void()> done) override
     {
         previews.push_back(std::to_string(offset) + "/" + std::to_string(width));
+        preview_done = std::move(done);
     }
+    void tooltip_changed() override { ++tooltip_changes; }
     const pix::surface& preview_frame() const override { return frame; }
     void release_preview_decoder() override { log.push_back("release"); }
     void command_tooltip(ui::ui_elements&, int) override {}
@@ -109,6 +111,8 @@ public:
     std::vector<std::string> log;
     std::vector<double> seeks;
     std::vector<std::string> previews;
+    std::function<void()> preview_done;  // of the last request
+    int tooltip_changes = 0;
 };
 
 struct media_panel_world {
@@ -391,6 +395,37 @@ TEST(MediaControl, MovingAlongTheBarAsksOnePreviewPerOffset)
     w.panel.hover({bar.left + 40, bar.bottom + 100}, false);
     EXPECT_FALSE(w.panel.previewing());
     EXPECT_EQ(w.host.log.back(), "release");
+}
+
+// Dragging the scrubber shows the picture balloon too: each preview that
+// arrives asks for the balloon anew, wherever the pointer is; the release
+// takes it away.
+TEST(MediaControl, DraggingTheScrubberShowsThePreviewBalloon)
+{
+    media_panel_world w;
+    w.show(media_panel_file("clip.mp4"));
+    w.host.info.has_video = true;
+    w.host.info.end = 60;
+    w.panel.place(w.context, {0, 0, 600, 300}, {0, 0, 600, 300});
+    const pix::recti bar = w.panel.scrubber_bar();
+    const int y = (bar.top + bar.bottom) / 2;
+    ASSERT_TRUE(w.host.frame.allocate(160, 90, false));
+    te::view_tool& tool = w.panel.scrubber_tool();
+    tool.begin({bar.left + 30, y}, {});
+    EXPECT_TRUE(w.panel.scrubbing());
+    tool.drag({bar.left + 60, y + 40});
+    ASSERT_TRUE(w.host.preview_done);
+    w.host.preview_done();
+    EXPECT_EQ(w.host.tooltip_changes, 1) << "the arrived preview asks for the balloon";
+    te::view_tooltip tip;
+    w.panel.scrubber_tooltip(tip, {bar.left + 60, y + 40});
+    EXPECT_FALSE(tip.empty()) << "the preview shows while dragging, the pointer off the bar";
+    tool.end({bar.left + 60, y}, {});
+    EXPECT_FALSE(w.panel.scrubbing());
+    EXPECT_EQ(w.host.tooltip_changes, 2) << "the release asks again: the balloon goes";
+    te::view_tooltip after;
+    w.panel.scrubber_tooltip(after, {bar.left + 60, y + 40});
+    EXPECT_TRUE(after.empty());
 }
 
 // ---- Rating.
