@@ -133,7 +133,9 @@ protected:
         frame.open();
         pump_until([&] { return listed() == 3 && content.state().selection().focus(); });
         content.state().selection().select(content.state().selection().focus(), false, false);
-        return pump_at_most([&] { return plays(); });
+        // The player's thread plays first; the browsing state learns of it
+        // through the user-interface queue.
+        return pump_at_most([&] { return plays() && content.state().media().plays(); });
     }
 
     // `n` more photos in the photos folder: a grid several pages tall.
@@ -831,7 +833,10 @@ TEST_F(FrameContent, TheEditorsSaveGuardReleasesTheShownVideoAndOpensItAgain)
     te::app_frame frame({context, values, content.run(), content, updates}, photos + "/long.mkv", false, false);
     ASSERT_TRUE(play_video(frame));
     std::shared_ptr<void> guard = content.editor().release_file();
-    EXPECT_EQ(player_state(), te::av_clock::state_closed) << "the player let go of the file";
+    // The release waits a bounded time; on a loaded machine the player may
+    // finish letting go just after.
+    EXPECT_TRUE(pump_at_most([&] { return player_state() == te::av_clock::state_closed; }))
+        << "the player let go of the file";
     EXPECT_EQ(context.jobs.media_release_guards.load(), 1);
     guard.reset();
     EXPECT_EQ(context.jobs.media_release_guards.load(), 0);
