@@ -3,8 +3,10 @@
 // digit of the number, filled from the template's end, so a run of them
 // holds the number zero-padded to its width and higher digits are dropped
 // ("###" with 7 gives "007", "##" with 123 gives "23", "A#B#" with 12 gives
-// "A1B2"); each '?' takes the byte at the same position of the item's
-// original name (a blank past its end); every other byte is copied. The
+// "A1B2"); each '?' takes the character at the same position of the item's
+// original name (a blank past its end); every other character is copied.
+// Positions count UTF-8 characters, so a name is never cut inside one (a
+// byte that is not UTF-8 counts as one character). The
 // number starts at the start number and rises by one for every item whose
 // rename was tried. One worker thread.
 #pragma once

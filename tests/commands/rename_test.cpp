@@ -27,7 +27,7 @@ using file_commands_test::show_and_select;
 using test_support::read_file;
 using test_support::temp_folder;
 
-TEST(RenameTemplate, FillsDigitsFromTheEndAndOriginalBytesByPosition)
+TEST(RenameTemplate, FillsDigitsFromTheEndAndOriginalCharactersByPosition)
 {
     const struct {
         const char* text;
@@ -43,6 +43,10 @@ TEST(RenameTemplate, FillsDigitsFromTheEndAndOriginalBytesByPosition)
         {"??_#", 2, "X", "X _2"},
         {"plain", 5, "abc", "plain"},
         {"#", 0, "a", "0"},
+        {"?-###", 1, "Émilie", "É-001"},
+        {"??????", 1, "Émilie", "Émilie"},
+        {"Фото ?#", 3, "abcdefg", "Фото f3"},
+        {"??_?", 4, "\xFF\xC3\xA9", "\xFF\xC3\xA9_ "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(te::rename_template(c.text, c.number).name_for(c.original), c.name) << c.text << " " << c.number;
