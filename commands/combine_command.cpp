@@ -10,6 +10,9 @@
 #include "foundation/folder_path.h"
 #include "media/codecs.h"
 #include "media/jpeg_encoder.h"
+#include "media/jpeg_transform.h"
+#include "media/surface_transform.h"
+#include "metadata/property_key.h"
 #include "metadata/property_set.h"
 #include "render/icon_numbers.h"
 #include "shell/media_release_guard.h"
@@ -36,6 +39,12 @@ constexpr int dialog_width = 400;
 constexpr double page_width = 612;
 constexpr double page_height = 792;
 constexpr std::uint64_t feature_bit = std::uint64_t{0x2000} << 32;
+
+// The message for a destination name that cannot name a file.
+std::string invalid_name_text(const std::string& name)
+{
+    return "'" + name + "' is not a valid file name.";
+}
 
 class combine_command final : public command_i {
 public:
@@ -73,6 +82,10 @@ void combine_command::invoke(view_state& state)
 
     const combine_job job{selected->file_paths(/*with_sidecars=*/false), combined_name(folder, name),
                           options.quality};
+    if (!job.output.is_valid()) {
+        popup.show_message(icon::program, title, invalid_name_text(name));
+        return;
+    }
     const media_release_guard files_change(state.context());
     // The PDF is not shown afterwards: the view stays where it is.
     run_into_folder(state, popup, icon::process, title, item_count(*selected), folder, /*show_results=*/false,
@@ -83,17 +96,34 @@ void combine_command::invoke(view_state& state)
                     });
 }
 
+// The JPEG bytes of `picture` (a JPEG shown with EXIF `orientation`) with
+// its pixels stored as they are seen, since a PDF page knows no EXIF: the
+// bytes themselves when it is upright, its blocks moved where they move
+// exactly; none when it must be encoded again.
+std::optional<te::blob> upright_jpeg(const pix::image& picture, int orientation)
+{
+    const pix::jpeg_transform_code code = pix::transform_for_orientation(orientation);
+    if (code == pix::jpeg_transform_code::none)
+        return picture.bytes();
+    if (!pix::transforms_exactly(picture, code))
+        return std::nullopt;
+    return pix::transform_jpeg(picture, code).bytes();
+}
+
 // The page picture of `photo`: its JPEG bytes, or any other picture
-// encoded as a JPEG at `quality`; none when it cannot be loaded.
+// encoded as a JPEG at `quality`, upright as the photo is seen; none when it
+// cannot be loaded.
 std::optional<pdf_file::picture> page_of(pix::codecs& pictures, const file_path& photo, int quality)
 {
     pix::image picture;
     prop::set properties;
     if (!pictures.load_image(photo, picture, properties) || !picture.is_complete())
         return std::nullopt;
+    const int orientation = properties.get_int(prop::orientation, 1);
     if (picture.format() == pix::format_jpeg)
-        return pdf_picture_of_jpeg(picture.bytes());
-    const pix::surface pixels = pictures.image_to_surface(picture);
+        if (const std::optional<te::blob> bytes = upright_jpeg(picture, orientation))
+            return pdf_picture_of_jpeg(*bytes);
+    const pix::surface pixels = pix::upright(pictures.image_to_surface(picture), orientation);
     if (!pixels.is_valid())
         return std::nullopt;
     pix::jpeg_encoder encoder;
@@ -109,6 +139,10 @@ file_path combined_name(const std::string& folder, const std::string& name)
 
 void combine_photos(const combine_job& job, pdf_file& pdf, results_i& results, status_i& status)
 {
+    if (!job.output.is_valid()) {
+        status.complete_with_message(invalid_name_text(job.output.name().c_str()));
+        return;
+    }
     pix::codecs pictures;
     for (const file_path& photo : job.files) {
         const std::string name = photo.name().c_str();

@@ -1,7 +1,10 @@
 // commands/combine_command.h: "Combine to PDF": the selected photos, one
 // page each in the order of the selection, in one PDF file named by
-// "OutName" (its extension made ".pdf") in the destination folder. A photo
-// that is not a JPEG is encoded as one at "Quality"; a photo that cannot be
+// "OutName" (its extension made ".pdf") in the destination folder; a name
+// that is no valid file name (a separator, "..") is refused. Each page shows
+// its photo as it is seen (EXIF orientation applied). A photo that is not a
+// JPEG, or one whose turn cannot move its blocks exactly, is encoded as a
+// JPEG at "Quality"; a photo that cannot be
 // loaded is recorded as failed; cancel stops before the next photo and the
 // pages loaded so far are written. User-interface thread, the loading and
 // writing on an async worker.
@@ -27,7 +30,9 @@ struct combine_job {
 
 // The PDF file `name` (its extension made ".pdf") in `folder`.
 file_path combined_name(const std::string& folder, const std::string& name);
-// Adds a page for each photo to `pdf`, reporting each to `results` and
+// Refuses an output that is no valid path (its name holding a separator)
+// with a closing message and writes nothing; else adds a page for each
+// photo to `pdf`, reporting each to `results` and
 // stopping when `status` is cancelled; then writes `pdf` to the output and
 // completes the run ("Failed to save NAME" when the writing failed).
 void combine_photos(const combine_job& job, pdf_file& pdf, results_i& results, status_i& status);

@@ -16,6 +16,7 @@
 #include "foundation/known_folders.h"
 #include "media/codecs.h"
 #include "media/image_edits.h"
+#include "media/surface_transform.h"
 #include "shell/message_table.h"
 #include "shell/settings_values.h"
 #include "shell/view_state.h"
@@ -61,8 +62,8 @@ pix::sizei screen_size()
 // the desktop will show it.
 class wallpaper_preview final : public ::ui::control_base, public std::enable_shared_from_this<wallpaper_preview> {
 public:
-    wallpaper_preview(pix::image picture, const bool& maximize, pix::sizei screen)
-        : m_picture(std::move(picture)), m_maximize(maximize), m_screen(screen)
+    wallpaper_preview(pix::image picture, pix::sizei shown_size, const bool& maximize, pix::sizei screen)
+        : m_picture(std::move(picture)), m_shown_size(shown_size), m_maximize(maximize), m_screen(screen)
     {
     }
 
@@ -88,8 +89,7 @@ public:
         const pix::recti r = ::ui::offset_rect(m_bounds, offset);
         QPainter& painter = context.painter();
         painter.fillRect(::ui::to_qrect(r), QApplication::palette().color(QPalette::Window));
-        const pix::sizei shown = wallpaper_size({static_cast<int>(m_picture.width()), static_cast<int>(m_picture.height())},
-                                                {r.width(), r.height()}, m_maximize);
+        const pix::sizei shown = wallpaper_size(m_shown_size, {r.width(), r.height()}, m_maximize);
         if (m_decoded.isNull())
             m_decoded = decoded(shown);
         if (m_decoded.isNull())
@@ -103,11 +103,14 @@ public:
     }
 
 private:
+    // The picture upright as it is seen, fitted into `size`.
     QImage decoded(pix::sizei size) const
     {
         try {
             pix::codecs pictures;
-            const pix::surface s = pictures.decode_surface_from_image(m_picture, size);
+            const int orientation = pictures.picture_orientation(m_picture);
+            const pix::sizei stored = pix::is_sideways_orientation(orientation) ? pix::sizei{size.cy, size.cx} : size;
+            const pix::surface s = pix::upright(pictures.decode_surface_from_image(m_picture, stored), orientation);
             if (!s.is_valid())
                 return {};
             return QImage(s.pixels.data(), s.width, s.height, s.stride,
@@ -120,6 +123,7 @@ private:
     }
 
     const pix::image m_picture;
+    const pix::sizei m_shown_size;  // the picture's size as it is seen
     const bool& m_maximize;
     const pix::sizei m_screen;
     QImage m_decoded;  // decoded once, at the size of the first paint
@@ -154,12 +158,13 @@ void desktop_background_command::show_dialog(view_state& state, const pix::image
     settings& options = state.options();
     bool maximize = options.wallpaper_maximize;
     const pix::sizei screen = screen_size();
+    const pix::sizei shown_size = pix::codecs().shown_size(picture);
     ::ui::messge_popup popup(main_window());
     ::ui::control_host& host = popup.host();
     auto check = ::ui::make_check(host, "Maximize image.", maximize, /*radio=*/false, /*side_by_side=*/false);
     popup.show_controls({::ui::make_title(host, background_icon, background_title),
                          ::ui::make_label(host, "Set the desktop background to the current image."),
-                         std::make_shared<wallpaper_preview>(picture, maximize, screen), check,
+                         std::make_shared<wallpaper_preview>(picture, shown_size, maximize, screen), check,
                          std::make_shared<::ui::OkCancel>(host, "&Background")},
                         background_width);
     const int answer = popup.run_modal();
@@ -167,8 +172,7 @@ void desktop_background_command::show_dialog(view_state& state, const pix::image
     if (answer != ::ui::id_ok)
         return;
     const file_path target(known_folders::app_data(), "Wallpaper.bmp");
-    const pix::sizei box = wallpaper_size({static_cast<int>(picture.width()), static_cast<int>(picture.height())},
-                                          screen, maximize);
+    const pix::sizei box = wallpaper_size(shown_size, screen, maximize);
     pix::image_edits edits;
     edits.resize_width = box.cx;
     edits.resize_height = box.cy;

@@ -11,6 +11,7 @@
 #include "foundation/text_format.h"
 #include "media/codecs.h"
 #include "media/image_edits.h"
+#include "metadata/property_key.h"
 #include "metadata/property_set.h"
 #include "render/icon_numbers.h"
 #include "shell/media_release_guard.h"
@@ -91,6 +92,18 @@ void rotate_command::invoke(view_state& state)
 
 }  // namespace
 
+pix::image_edits quarter_turn(const pix::image& picture, const prop::set& properties, bool clockwise)
+{
+    const int shown = properties.get_int(prop::orientation, 1);
+    const auto as_seen = static_cast<pix::orientation::Val>(shown >= 1 && shown <= 8 ? shown - 1 : 0);
+    pix::image_edits edits;
+    edits.quad = pix::quadd::of_size(picture.width(), picture.height())
+                     .transform(as_seen)
+                     .transform(clockwise ? pix::orientation::rotate_90_clockwise
+                                          : pix::orientation::rotate_90_anticlockwise);
+    return edits;
+}
+
 void rotate_photos(const std::vector<file_path>& files, bool clockwise, int quality, results_i& results,
                    status_i& status)
 {
@@ -102,11 +115,7 @@ void rotate_photos(const std::vector<file_path>& files, bool clockwise, int qual
         prop::set properties;
         bool turned = false;
         if (pictures.load_image(photo, picture, properties)) {
-            pix::image_edits edits;
-            edits.quad = pix::quadd::of_size(picture.width(), picture.height())
-                             .transform(clockwise ? pix::orientation::rotate_90_clockwise
-                                                  : pix::orientation::rotate_90_anticlockwise);
-            turned = pictures.save_edited(photo, photo, edits, quality);
+            turned = pictures.save_edited(photo, photo, quarter_turn(picture, properties, clockwise), quality);
         }
         results.record_success(name, turned);
         if (status.is_cancelled())

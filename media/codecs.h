@@ -78,6 +78,13 @@ public:
     // Megapixels, Format) and those of its EXIF, IPTC and XMP blocks.
     void scan_photo_properties(prop::set& set, const_buffer bytes);
 
+    // The EXIF orientation (1..8) of an encoded picture; 1 without one.
+    int picture_orientation(const pix::image& picture);
+
+    // The size of an encoded picture as it is seen: width and height
+    // exchanged for the sideways EXIF orientations (5..8).
+    pix::sizei shown_size(const pix::image& picture);
+
     // scan_photo_properties, and `picture` = the embedded EXIF thumbnail
     // when there is one. Always true.
     bool scan_photo_metadata(const_buffer bytes, pix::image& picture, prop::set& set);
@@ -181,18 +188,22 @@ public:
     // picture; empty for an invalid one.
     static te::image_signature surface_signature(const pix::surface& picture);
 
-    // Photo edits (media/codecs_edits.cpp). A JPEG picture that is at most
-    // turned by quarter turns, saved as a JPEG at quality 75 or more, is
-    // transformed without decoding (nothing is lost; the EXIF orientation
-    // and pixel dimensions are corrected). Anything else is decoded, turned,
-    // colour-adjusted (media/color_adjust.h), cropped, straightened and
-    // resized as `edits` say, and encoded by the type of `destination`'s
-    // extension: JPEG at `quality` (1..100) without alpha, keeping the
-    // source JPEG's EXIF (Orientation 1, new pixel dimensions, thumbnail
-    // dropped) and ICC profile; PNG with alpha when the picture has it.
-    // Pixels that no quarter turn of `edits` moved are turned as the
-    // source's EXIF orientation shows them, so the result (orientation 1)
-    // looks as the source did.
+    // Photo edits (media/codecs_edits.cpp). A quad in `edits` places the
+    // stored pixels as they are to be seen (it carries the photo's EXIF
+    // orientation, as the editor and the rotate command build it); without
+    // one the picture is written as its EXIF orientation shows it. A JPEG
+    // saved as a JPEG that is at most turned or mirrored as a whole keeps
+    // every pixel and is never encoded again: its coefficients are moved
+    // when the transform can move every block exactly, else only its EXIF
+    // orientation changes (media/jpeg_transform.h); Huffman tables are
+    // optimised. That road is taken for any turn, and for a plain copy asked
+    // at no less than the source's own quality. Anything else is decoded,
+    // turned, colour-adjusted (media/color_adjust.h), cropped, straightened
+    // and resized as `edits` say, and encoded by the type of
+    // `destination`'s extension: JPEG at `quality` (1..100) without alpha,
+    // keeping the source JPEG's EXIF (Orientation 1, new pixel dimensions,
+    // thumbnail dropped) and ICC profile; PNG with alpha when the picture
+    // has it.
 
     // The encoded bytes of `picture` with `edits`, for a file named
     // `destination_name`, into `out`. False, with `out` unchanged, for a
@@ -220,7 +231,7 @@ public:
                                    platform::write_fs_i& fs = platform::system_write_fs());
 
     // `picture` turned a quarter clockwise (or anticlockwise): a JPEG
-    // losslessly; any other format decoded, turned and returned as PNG
+    // losslessly when every block moves exactly; any other picture decoded, turned and returned as PNG
     // bytes. Invalid when the picture cannot be read.
     pix::image rotate(const pix::image& picture, bool clockwise);
 
@@ -235,9 +246,8 @@ private:
     // developed (never its preview). False, logged, when it cannot be read.
     bool load_for_edit(const te::file_path& source, pix::image& picture, prop::set& properties);
 
-    // render_edits for a picture shown with EXIF orientation `orientation`:
-    // pixels the edits leave in stored order (no quarter turn) are turned
-    // upright, as the result carries orientation 1.
+    // render_edits for a picture shown with EXIF orientation `orientation`
+    // (which counts only when `edits` has no quad).
     bool render_shown(const pix::image& picture, int orientation, std::string_view destination_name,
                       const image_edits& edits, int quality, te::blob& out);
 

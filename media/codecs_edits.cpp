@@ -10,6 +10,8 @@
 #include "media/color_adjust.h"
 #include "media/encoders.h"
 #include "media/image_edits.h"
+#include "media/jpeg_exception.h"
+#include "media/jpeg_lossless.h"
 #include "media/jpeg_metadata.h"
 #include "media/jpeg_transform.h"
 #include "media/png_encoder.h"
@@ -35,10 +37,6 @@ constexpr const char* render_place =
 constexpr const char* load_place =
     "bool __thiscall codecs::load_for_edit(const class te::file_path &,class pix::image &,class prop::set &)";
 
-// Below this quality a turned JPEG is decoded and encoded again rather than
-// transformed losslessly.
-constexpr int lossless_min_quality = 75;
-
 // A placement that shrinks the picture below this factor is drawn from a
 // picture first reduced by the high-quality scaler (bicubic sampling alone
 // would alias).
@@ -49,12 +47,30 @@ int worker_count()
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 
-bool colours_unchanged_and_lossless(const pix::image& picture, pix::encoder_kind kind, const pix::image_edits& edits,
-                                    int quality)
+// The road that keeps every pixel: a JPEG into a JPEG, neither cropped,
+// straightened, resized nor recoloured, at most turned or mirrored as a
+// whole. A turn (a quad given) takes it at any quality: the user asked for
+// nothing but the turn. A plain copy takes it when asked for no less than
+// the source's own quality: encoding again at a higher quality brings no
+// detail back and only grows the file; at a lower one it is encoded again.
+bool keeps_every_pixel(const pix::image& picture, pix::encoder_kind kind, const pix::image_edits& edits, int quality)
 {
     const pix::sizei size{static_cast<int>(picture.width()), static_cast<int>(picture.height())};
-    return picture.format() == pix::format_jpeg && kind == pix::encoder_kind::jpeg && !edits.crops(size)
-           && !edits.resizes() && !edits.changes_colors() && quality >= lossless_min_quality;
+    if (picture.format() != pix::format_jpeg || kind != pix::encoder_kind::jpeg || edits.resizes()
+        || edits.changes_colors())
+        return false;
+    if (!edits.quad.is_empty())
+        return edits.whole_orientation(size) != 0;
+    return quality >= pix::estimated_jpeg_quality(std::span(picture.bytes().data(), picture.bytes().size()));
+}
+
+// The transform from the stored pixels to the result: the quad's when one
+// is given, else the one the EXIF orientation asks for.
+pix::jpeg_transform_code lossless_code(const pix::image& picture, const pix::image_edits& edits, int orientation)
+{
+    const pix::sizei size{static_cast<int>(picture.width()), static_cast<int>(picture.height())};
+    const int shown = edits.quad.is_empty() ? orientation : edits.whole_orientation(size);
+    return pix::transform_for_orientation(shown);
 }
 
 // The picture's colours through the tone table (on straight alpha when it
@@ -119,13 +135,6 @@ te::blob encode_for(pix::encoder_kind kind, const pix::surface& s, int quality, 
     return {};
 }
 
-// True when the edits turn the picture by a quarter turn or more: the crop's
-// corners, in shown order, then already place the pixels as they are seen.
-bool turns_the_picture(const pix::image_edits& edits)
-{
-    return std::lround(edits.angle() / 90.0) % 4 != 0;
-}
-
 // The picture decoded for `edits`: a JPEG that is only fitted into a
 // square box is reduced while decoding (to no less than the size it gets),
 // anything else is decoded whole.
@@ -144,36 +153,54 @@ pix::surface decode_for(pix::codecs& c, const pix::image& picture, const pix::im
     return c.image_to_surface(picture);
 }
 
-// The EXIF orientation of an encoded picture (1 without one).
-int orientation_of(pix::codecs& c, const pix::image& picture)
-{
-    prop::set set;
-    c.scan_photo_properties(set, pix::const_buffer(picture.bytes()));
-    return set.get_int(prop::orientation, 1);
-}
-
 }  // namespace
 
 bool pix::codecs::render_edits(const pix::image& picture, std::string_view destination_name, const pix::image_edits& edits,
                           int quality, te::blob& out)
 {
-    return render_shown(picture, orientation_of(*this, picture), destination_name, edits, quality, out);
+    return render_shown(picture, picture_orientation(picture), destination_name, edits, quality, out);
+}
+
+int pix::codecs::picture_orientation(const pix::image& picture)
+{
+    prop::set set;
+    scan_photo_properties(set, pix::const_buffer(picture.bytes()));
+    const int orientation = set.get_int(prop::orientation, 1);
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+pix::sizei pix::codecs::shown_size(const pix::image& picture)
+{
+    const pix::sizei stored{static_cast<int>(picture.width()), static_cast<int>(picture.height())};
+    return pix::is_sideways_orientation(picture_orientation(picture)) ? pix::sizei{stored.cy, stored.cx} : stored;
 }
 
 bool pix::codecs::render_shown(const pix::image& picture, int orientation, std::string_view destination_name,
-                          const pix::image_edits& edits, int quality, te::blob& out)
+                          const pix::image_edits& asked, int quality, te::blob& out)
 {
+    // Without a quad, the resize box is as the result is seen: the stored
+    // pixels of a photo seen sideways fit the box with its sides exchanged.
+    pix::image_edits edits = asked;
+    if (edits.quad.is_empty() && pix::is_sideways_orientation(orientation))
+        std::swap(edits.resize_width, edits.resize_height);
     const auto encoder = pix::find_encoder(destination_name);
     if (!encoder || destination_name.find('.') == std::string_view::npos)
         return false;
     try {
-        if (colours_unchanged_and_lossless(picture, encoder->kind, edits, quality)) {
-            const pix::image turned =
-                pix::transform_jpeg(picture, static_cast<pix::jpeg_transform_code>(edits.jpeg_transform()));
-            if (!turned.is_complete())
-                return false;
-            out = turned.bytes();
-            return true;
+        if (keeps_every_pixel(picture, encoder->kind, edits, quality)) {
+            try {
+                const pix::image turned = pix::oriented_jpeg(picture, lossless_code(picture, edits, orientation));
+                if (!turned.is_complete())
+                    return false;
+                out = turned.bytes();
+                return true;
+            } catch (const pix::jpeg_exception&) {
+                // Neither moved exactly nor re-tagged (EXIF without an
+                // orientation entry): encoded again, at no less than the
+                // source's own quality.
+                quality = std::max(quality, pix::estimated_jpeg_quality(
+                                                std::span(picture.bytes().data(), picture.bytes().size())));
+            }
         }
         pix::surface s = decode_for(*this, picture, edits);
         if (!s.is_valid())
@@ -181,17 +208,23 @@ bool pix::codecs::render_shown(const pix::image& picture, int orientation, std::
         const pix::sizei size{s.width, s.height};
         if (encoder->kind == pix::encoder_kind::jpeg)
             s.has_alpha = false;  // premultiplied colours: what was transparent turns black
-        if (edits.is_plain_rotation() && !edits.crops(size) && !edits.resizes()) {
-            s = pix::turn_quarters(s, edits.clockwise_quarter_turns());
+        if (const int whole = edits.whole_orientation(size); whole != 0 && !edits.resizes()) {
+            // The whole picture turned or mirrored: exact, by the same
+            // rule as the EXIF orientation of that number.
+            if (edits.changes_colors())
+                s = adjusted(s, edits);
+            if (s.is_valid())
+                s = pix::upright(s, whole);
         } else {
             if (edits.changes_colors())
                 s = adjusted(s, edits);
             if (s.is_valid() && (edits.crops(size) || edits.resizes() || edits.angle() != 0))
                 s = draw(s, size, edits);
         }
-        // Pixels the edits left in stored order are turned as the source
-        // is shown, since the new file says orientation 1 (or has no EXIF).
-        if (s.is_valid() && !turns_the_picture(edits))
+        // Without a quad the picture is written as the source is seen,
+        // since the new file says orientation 1 (or has no EXIF); a quad
+        // already places the stored pixels as they are to be seen.
+        if (s.is_valid() && edits.quad.is_empty())
             s = pix::upright(s, orientation);
         if (!s.is_valid())
             return false;
@@ -314,9 +347,9 @@ bool pix::codecs::save_edited(const te::file_path& source, const te::file_path& 
 pix::image pix::codecs::rotate(const pix::image& picture, bool clockwise)
 {
     try {
-        if (picture.format() == pix::format_jpeg)
-            return pix::transform_jpeg(picture, clockwise ? pix::jpeg_transform_code::rotate_90
-                                                          : pix::jpeg_transform_code::rotate_270);
+        const auto code = clockwise ? pix::jpeg_transform_code::rotate_90 : pix::jpeg_transform_code::rotate_270;
+        if (picture.format() == pix::format_jpeg && pix::transforms_exactly(picture, code))
+            return pix::transform_jpeg(picture, code);
         const pix::surface turned = pix::turn_quarters(image_to_surface(picture), clockwise ? 1 : 3);
         if (!turned.is_valid())
             return {};

@@ -16,9 +16,10 @@ bool near(const pix::pointd& a, const pix::pointd& b)
 
 }  // namespace
 
-bool image_edits::has_changes(pix::sizei picture) const
+bool image_edits::has_changes(pix::sizei picture, int shown) const
 {
-    return resize_width != 0 || resize_height != 0 || crops(picture) || angle() != 0 || changes_colors();
+    const bool moves = !quad.is_empty() && whole_orientation(picture) != shown;
+    return resize_width != 0 || resize_height != 0 || moves || changes_colors();
 }
 
 bool image_edits::crops(pix::sizei picture) const
@@ -34,6 +35,22 @@ bool image_edits::crops(pix::sizei picture) const
             return true;
     }
     return false;
+}
+
+int image_edits::whole_orientation(pix::sizei picture) const
+{
+    if (quad.is_empty())
+        return 0;
+    const pix::quadd whole = pix::quadd::of_size(picture.cx, picture.cy);
+    for (int v = 0; v < 8; ++v) {
+        const pix::quadd q = whole.transform(static_cast<pix::orientation::Val>(v));
+        bool same = true;
+        for (int i = 0; i < 4; ++i)
+            same = same && near(q.p[i], quad.p[i]);
+        if (same)
+            return v + 1;
+    }
+    return 0;
 }
 
 double image_edits::angle() const

@@ -26,9 +26,11 @@ struct image_edits {
     double midtones = 0;
     double saturation = 0;
 
-    // True when a resize is set, the quad crops or turns the picture of
-    // `picture` size, or any colour value is non-zero.
-    bool has_changes(pix::sizei picture) const;
+    // True when a resize is set, the quad crops the picture of `picture`
+    // size or turns it from how it is seen (`shown`: the EXIF orientation,
+    // 1..8, whose corner order an unchanged quad has), or any colour value
+    // is non-zero.
+    bool has_changes(pix::sizei picture, int shown = 1) const;
 
     // False for an empty quad; else true unless each corner of the whole
     // picture (0,0), (W,0), (W,H), (0,H) coincides with some corner of the
@@ -38,6 +40,12 @@ struct image_edits {
 
     // The angle of the quad's top edge in degrees (0 for an empty quad).
     double angle() const;
+
+    // The EXIF orientation (1..8) whose corner order the quad has when it
+    // is the whole picture of `picture` size re-ordered (within 1e-6):
+    // what the stored pixels become is that orientation's picture as seen.
+    // 0 for an empty quad or one that crops or straightens.
+    int whole_orientation(pix::sizei picture) const;
 
     // The lossless JPEG transform for the angle, compared exactly: -90 or
     // 270 -> 5 (a quarter clockwise), 90 or -270 -> 7 (three quarters

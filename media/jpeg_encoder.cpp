@@ -100,6 +100,7 @@ void jpeg_encoder::start(int width, int height, int quality)
         jpeg_set_quality(&c, quality, TRUE);
         jpeg_set_colorspace(&c, JCS_YCbCr);
         c.dct_method = JDCT_FLOAT;
+        c.optimize_coding = TRUE;  // tables made for the picture: smaller, nothing lost
         jpeg_start_compress(&c, TRUE);
     });
 }

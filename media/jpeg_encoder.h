@@ -1,7 +1,7 @@
 // media/jpeg_encoder.h: 32-bit rows (bytes blue, green, red and an ignored
 // fourth byte) encoded by libjpeg-turbo into JPEG bytes in memory: baseline,
-// JFIF, YCbCr with 2x2 chroma subsampling, standard Huffman tables, the
-// quality clamped by the library to 1..100.
+// JFIF, YCbCr with 2x2 chroma subsampling, Huffman tables optimised for
+// the picture, the quality clamped by the library to 1..100.
 //
 // States: ready (after construction or finish) and writing (after start).
 // Library errors (a width or height of 0, calls out of order) throw

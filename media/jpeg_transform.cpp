@@ -2,14 +2,17 @@
 #include "media/jpeg_transform.h"
 
 #include "media/jpeg_exception.h"
+#include "media/jpeg_lossless.h"
 #include "media/surface.h"
 #include "metadata/exif_visitor.h"
 #include "metadata/photo_scanner.h"
 
 #include <turbojpeg.h>
 
+#include <array>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace pix {
 
@@ -45,32 +48,145 @@ void correct_exif(te::blob& bytes, std::uint32_t width, std::uint32_t height)
     prop::exif::patch_orientation_and_size(all.subspan(scan.exif.offset, scan.exif.size), width, height);
 }
 
+// The header facts of a JPEG; throws when they cannot be read or the
+// picture is too large to transform.
+struct transform_header {
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+};
+
+transform_header header_of(void* handle, const image& source)
+{
+    transform_header h;
+    int colorspace = 0;
+    if (tjDecompressHeader3(handle, source.bytes().data(), source.bytes().size(), &h.width, &h.height,
+                            &h.subsampling, &colorspace) != 0)
+        fail(handle, "the JPEG header cannot be read");
+    if (std::int64_t{h.width} * h.height > max_pixels || !surface::is_plausible(h.width, h.height, source.bytes().size()))
+        throw jpeg_exception("the JPEG is too large to transform");
+    if (h.subsampling < 0 || h.subsampling >= TJ_NUMSAMP)
+        throw jpeg_exception("the JPEG's chroma subsampling is not one a transform knows");
+    return h;
+}
+
+handle_ptr new_handle()
+{
+    // A fresh handle every time: a reused one keeps options of the last call.
+    handle_ptr handle(tjInitTransform());
+    if (!handle)
+        fail(nullptr, "cannot make a JPEG transform handle");
+    return handle;
+}
+
+// As libjpeg's own test: which sides must be whole MCUs for `code`.
+bool exact_for(const transform_header& h, jpeg_transform_code code)
+{
+    const bool whole_width = h.width % tjMCUWidth[h.subsampling] == 0;
+    const bool whole_height = h.height % tjMCUHeight[h.subsampling] == 0;
+    switch (code) {
+    case jpeg_transform_code::flip_horizontal:
+    case jpeg_transform_code::rotate_270: return whole_width;
+    case jpeg_transform_code::flip_vertical:
+    case jpeg_transform_code::rotate_90: return whole_height;
+    case jpeg_transform_code::transverse:
+    case jpeg_transform_code::rotate_180: return whole_width && whole_height;
+    case jpeg_transform_code::none:
+    case jpeg_transform_code::transpose: return true;
+    }
+    return false;
+}
+
+// The offset just past the start marker and a JFIF APP0 segment, if any.
+std::size_t after_jfif(const te::blob& jpeg)
+{
+    std::size_t at = 2;
+    if (jpeg.size() >= at + 4 && jpeg.data()[at] == 0xFF && jpeg.data()[at + 1] == 0xE0) {
+        const std::size_t length = std::size_t{jpeg.data()[at + 2]} << 8 | jpeg.data()[at + 3];
+        if (length >= 2 && at + 2 + length <= jpeg.size())
+            at += 2 + length;
+    }
+    return at;
+}
+
+// `jpeg` with its EXIF Orientation set to `orientation`: patched in place
+// when the EXIF has the entry, a new EXIF segment of that one entry when
+// there is no EXIF; throws when the EXIF has no Orientation entry.
+te::blob with_orientation(const te::blob& jpeg, int orientation)
+{
+    te::blob bytes = jpeg;
+    const std::span<std::uint8_t> all(bytes.data(), bytes.size());
+    const prop::photo_scanner scan(all);
+    if (!scan.exif.empty()) {
+        if (prop::exif::patch_orientation(all.subspan(scan.exif.offset, scan.exif.size), orientation) == 0)
+            throw jpeg_exception("the JPEG's EXIF has no orientation to change");
+        return bytes;
+    }
+    const auto o = static_cast<std::uint8_t>(orientation);
+    const std::array<std::uint8_t, 36> segment = {
+        0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,  // APP1, length 34, name
+        'M', 'M', 0x00, 0x2A, 0x00, 0x00, 0x00, 0x08,     // big-endian TIFF header, IFD0 at 8
+        0x00, 0x01,                                       // one entry
+        0x01, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01,   // Orientation, SHORT, count 1
+        0x00, o, 0x00, 0x00,                              // its value
+        0x00, 0x00, 0x00, 0x00};                          // no next IFD
+    const std::size_t at = after_jfif(jpeg);
+    std::vector<std::uint8_t> out(jpeg.data(), jpeg.data() + at);
+    out.insert(out.end(), segment.begin(), segment.end());
+    out.insert(out.end(), jpeg.data() + at, jpeg.data() + jpeg.size());
+    te::blob made;
+    made.assign(out.data(), static_cast<std::uint32_t>(out.size()));
+    return made;
+}
+
 }  // namespace
 
-image transform_jpeg(const image& source, jpeg_transform_code code)
+jpeg_transform_code transform_for_orientation(int orientation)
+{
+    static constexpr jpeg_transform_code codes[8] = {
+        jpeg_transform_code::none,       jpeg_transform_code::flip_horizontal, jpeg_transform_code::rotate_180,
+        jpeg_transform_code::flip_vertical, jpeg_transform_code::transpose,    jpeg_transform_code::rotate_90,
+        jpeg_transform_code::transverse, jpeg_transform_code::rotate_270,
+    };
+    return orientation >= 1 && orientation <= 8 ? codes[orientation - 1] : jpeg_transform_code::none;
+}
+
+int orientation_for_transform(jpeg_transform_code code)
+{
+    for (int o = 1; o <= 8; ++o)
+        if (transform_for_orientation(o) == code)
+            return o;
+    return 1;
+}
+
+bool transforms_exactly(const image& source, jpeg_transform_code code)
+{
+    const handle_ptr handle = new_handle();
+    return exact_for(header_of(handle.get(), source), code);
+}
+
+image oriented_jpeg(const image& source, jpeg_transform_code code)
+{
+    if (transforms_exactly(source, code))
+        return transform_jpeg(source, code);
+    const te::blob tagged = with_orientation(source.bytes(), orientation_for_transform(code));
+    return image(optimized_jpeg(std::span(tagged.data(), tagged.size())), source.width(), source.height(),
+                 format_jpeg);
+}
+
+image transform_jpeg(const image& source, jpeg_transform_code code, bool trim_edges)
 {
     const int op = static_cast<int>(code);
     if (op < TJXOP_NONE || op > TJXOP_ROT270)
         throw jpeg_exception("unknown JPEG transform");
-    // A fresh handle every time: a reused one keeps options of the last call.
-    const handle_ptr handle(tjInitTransform());
-    if (!handle)
-        fail(nullptr, "cannot make a JPEG transform handle");
-
-    int source_width = 0;
-    int source_height = 0;
-    int source_subsampling = 0;
-    int source_colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), source.bytes().data(), source.bytes().size(), &source_width, &source_height,
-                            &source_subsampling, &source_colorspace) != 0)
-        fail(handle.get(), "the JPEG header cannot be read");
-    if (std::int64_t{source_width} * source_height > max_pixels
-        || !surface::is_plausible(source_width, source_height, source.bytes().size()))
-        throw jpeg_exception("the JPEG is too large to transform");
+    const handle_ptr handle = new_handle();
+    const transform_header header = header_of(handle.get(), source);
+    if (!trim_edges && !exact_for(header, code))
+        throw jpeg_exception("the JPEG's partial edge blocks cannot be moved exactly");
 
     tjtransform transform{};
     transform.op = op;
-    transform.options = TJXOPT_TRIM;
+    transform.options = trim_edges ? TJXOPT_TRIM : TJXOPT_PERFECT;
     unsigned char* out = nullptr;
     unsigned long out_size = 0;
     const int result = tjTransform(handle.get(), source.bytes().data(), source.bytes().size(), 1, &out, &out_size,
@@ -88,10 +204,8 @@ image transform_jpeg(const image& source, jpeg_transform_code code)
     if (tjDecompressHeader3(handle.get(), out, out_size, &width, &height, &subsampling, &colorspace) != 0)
         fail(handle.get(), "the transformed JPEG has no readable header");
 
-    te::blob bytes;
-    bytes.assign(out, static_cast<std::uint32_t>(out_size));
-    if (code != jpeg_transform_code::none)
-        correct_exif(bytes, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    te::blob bytes = optimized_jpeg(std::span(out, out_size));
+    correct_exif(bytes, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
     return image(std::move(bytes), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), format_jpeg);
 }
 
@@ -99,7 +213,7 @@ image rotated_clockwise(const image& picture)
 {
     if (picture.format() != format_jpeg)
         return picture;
-    return transform_jpeg(picture, jpeg_transform_code::rotate_90);
+    return transform_jpeg(picture, jpeg_transform_code::rotate_90, /*trim_edges=*/true);
 }
 
 }  // namespace pix

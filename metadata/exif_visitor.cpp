@@ -423,6 +423,14 @@ int patch_orientation_and_size(std::span<std::uint8_t> bytes, std::uint32_t widt
     });
 }
 
+int patch_orientation(std::span<std::uint8_t> bytes, int orientation)
+{
+    const auto value = static_cast<std::uint32_t>(orientation);
+    return patch(bytes, [&](std::uint16_t tag) -> std::optional<std::uint32_t> {
+        return tag == exif_tag::orientation ? std::optional(value) : std::nullopt;
+    });
+}
+
 namespace {
 
 void write_u32(std::span<std::uint8_t> bytes, std::uint64_t at, bool big_endian, std::uint32_t value)

@@ -142,6 +142,11 @@ int patch_dates(std::span<std::uint8_t> bytes, std::string_view text);
 // number of values written.
 int patch_orientation_and_size(std::span<std::uint8_t> bytes, std::uint32_t width, std::uint32_t height);
 
+// Writes `orientation` (1..8) into every Orientation (274) entry of the
+// main directories, by its own type in the block's byte order. Returns the
+// number of values written (0 for a block without one).
+int patch_orientation(std::span<std::uint8_t> bytes, int orientation);
+
 // Unlinks the thumbnail directory (IFD1) from IFD0 and overwrites with
 // zeros the thumbnail bytes it names (JPEGInterchangeFormat and its
 // length), so that no picture of the old content stays behind. Offsets

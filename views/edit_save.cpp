@@ -146,7 +146,7 @@ std::string extension_of(const file_path& path)
 
 bool renders_picture(const save_request& q)
 {
-    return q.has_picture && q.edits.has_changes(q.picture_size);
+    return q.has_picture && q.edits.has_changes(q.picture_size, q.shown);
 }
 
 save_outcome run_save(const save_request& q, platform::write_fs_i& fs)

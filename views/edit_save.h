@@ -32,6 +32,7 @@ struct save_request {
     pix::image_edits edits;
     bool has_picture = false;  // a photo is loaded (picture changes apply)
     pix::sizei picture_size;
+    int shown = 1;  // the EXIF orientation the picture is seen with
     bool create_originals = true;  // "CreateOriginals"
     int quality = 90;              // "Quality", for JPEG
 };

@@ -55,7 +55,7 @@ bool edit_view::has_modifications() const
 {
     const bool metadata = !m_state.metadata_edits_from(m_properties).is_empty();
     if (photo_loaded())
-        return metadata || m_state.edits.has_changes(picture_size());
+        return metadata || m_state.edits.has_changes(picture_size(), m_state.shown);
     return metadata;
 }
 
@@ -67,7 +67,8 @@ bool edit_view::check_destination(file_path& destination)
                         fill(m_edit_host.message_text(message_invalid_name), {destination.name().c_str()}));
         return false;
     }
-    if (!photo_loaded() || !m_state.edits.has_changes(picture_size()) || can_take_picture_edits(destination))
+    if (!photo_loaded() || !m_state.edits.has_changes(picture_size(), m_state.shown)
+        || can_take_picture_edits(destination))
         return true;
     ui::messge_popup popup(parent);
     ui::control_host& h = popup.host();
@@ -97,6 +98,7 @@ bool edit_view::save(const file_path& destination)
     request.edits = m_state.edits;
     request.has_picture = photo_loaded();
     request.picture_size = picture_size();
+    request.shown = m_state.shown;
     request.create_originals = m_edit_host.create_originals();
     request.quality = m_edit_host.quality();
 
@@ -216,7 +218,7 @@ bool edit_view::prompt_unsaved_changes()
             (void)save(destination);
     } else if (answer == ui::id_abort) {
         // Nothing is kept: the values are those of the item again.
-        m_state.load(m_properties, picture_size());
+        m_state.load(m_properties, picture_size(), m_state.shown);
         if (m_panel)
             m_panel->refresh();
         edits_changed();

@@ -97,8 +97,15 @@ std::string lf_line_ends(std::string_view text)
     return out;
 }
 
-void edit_state::load(const prop::set& properties, pix::sizei picture)
+pix::quadd edit_state::whole_quad(pix::sizei picture) const
 {
+    const auto as_seen = static_cast<pix::orientation::Val>(shown >= 1 && shown <= 8 ? shown - 1 : 0);
+    return pix::quadd::of_size(picture.cx, picture.cy).transform(as_seen);
+}
+
+void edit_state::load(const prop::set& properties, pix::sizei picture, int shown_as)
+{
+    shown = shown_as;
     edits = {};
     title = text_of(properties, prop::title);
     tags = properties.text(prop::tag, /*approximate=*/false);
@@ -119,7 +126,7 @@ void edit_state::load(const prop::set& properties, pix::sizei picture)
     disk = pair_of(properties, prop::disk);
     straighten = 0;
     reset_colors();
-    edits.quad = pix::quadd::of_size(picture.cx, picture.cy);
+    edits.quad = whole_quad(picture);
 }
 
 prop::metadata_edits edit_state::metadata_edits_from(const prop::set& properties) const

@@ -53,14 +53,21 @@ struct edit_state {
     double contrast = 0;
     double brightness = 0;
     double saturation = 0;
-    // The picture change: the crop quad (picture pixels) and the colour
-    // values copied from the sliders.
+    // The picture change: the crop quad (stored picture pixels, corners in
+    // the order they are seen) and the colour values copied from the sliders.
     pix::image_edits edits;
+    // The EXIF orientation (1..8) the loaded picture is seen with: the
+    // corner order of the unchanged crop quad.
+    int shown = 1;
 
     // Every field from `properties` (absent: empty, 0, no date); the
-    // sliders at 0; the crop quad the whole picture of `picture` size and
-    // the colour values of the edits 0.
-    void load(const prop::set& properties, pix::sizei picture);
+    // sliders at 0; the crop quad the whole picture of `picture` size with
+    // its corners in the order EXIF orientation `shown` sees them, and the
+    // colour values of the edits 0.
+    void load(const prop::set& properties, pix::sizei picture, int shown = 1);
+
+    // The crop quad of the whole picture of `picture` size as it is seen.
+    pix::quadd whole_quad(pix::sizei picture) const;
 
     // The change from `properties` to these values: tags added and removed
     // (compared as sets, case-insensitively) and every text, number, date

@@ -125,7 +125,7 @@ void edit_view::load_focused()
         m_placeholder_kind = is_media(m_kind) ? m_kind : 0;
         m_picture = m_edit_host.placeholder(m_placeholder_kind);
     }
-    m_state.load(m_properties, picture_size());
+    m_state.load(m_properties, picture_size(), photo_loaded() ? pix::codecs().picture_orientation(m_picture) : 1);
     if (m_panel)
         m_panel->show_for(m_file.name().c_str(), m_kind);
     if (photo_loaded())
@@ -164,8 +164,7 @@ void edit_view::turn(bool clockwise)
 
 void edit_view::reset_geometry()
 {
-    const pix::sizei size = picture_size();
-    m_state.edits.quad = pix::quadd::of_size(size.cx, size.cy);
+    m_state.edits.quad = m_state.whole_quad(picture_size());
     m_state.straighten = 0;
     if (m_panel)
         m_panel->refresh();

@@ -17,12 +17,14 @@
 #include "metadata/photo_scanner.h"
 #include "platform/temp_ledger.h"
 #include "support/jpeg_bytes.h"
+#include "support/oriented_jpeg.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "web/pdf_file.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,34 @@ TEST(ConvertRun, NamesByKind)
     EXPECT_EQ(te::convert_quality({{}, {}, 60, 0}), 60);
 }
 
+// "Limit output quality" holds for JPEG sources: a lower limit encodes
+// again at the limit; a limit at or above the source's quality copies every
+// pixel with optimised tables. Either way the copy is smaller than the
+// quality-90 source.
+TEST(ConvertRun, TheQualityLimitHoldsForJpegSources)
+{
+    test_support::temp_folder folder;
+    const std::string source = folder / "photo.jpg";
+    write_bytes(source, test_support::oriented_jpeg(800, 600, 6, 90));
+    const struct {
+        int limit;
+        const char* quality;
+    } cases[] = {{80, "80"}, {90, "90"}, {100, "90"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        test_support::temp_folder out;
+        recorded_run run;
+        const auto first = te::convert_files({{te::file_path(source)}, te::folder_path(out.path()), c.limit, 0}, run, run);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(test_support::run_program({"identify", "-format", "%Q", first->str()}).text, c.quality);
+        EXPECT_LT(std::filesystem::file_size(first->str()), std::filesystem::file_size(source));
+        if (c.limit >= 90) {
+            const auto compared = test_support::run_program({"compare", "-metric", "AE", source, first->str(), "null:"});
+            EXPECT_EQ(compared.text, "0") << "every pixel kept";
+        }
+    }
+}
+
 TEST(ConvertRun, PhotosVideosAndAudioGetTheirCopiesAndNoneReplacesAnother)
 {
     test_support::temp_folder folder;
@@ -200,6 +230,25 @@ TEST(CombineRun, NamesThePdfAfterTheSetting)
 {
     EXPECT_EQ(te::combined_name("/out", "Results").str(), "/out/Results.pdf");
     EXPECT_EQ(te::combined_name("/out", "holiday.jpg").str(), "/out/holiday.pdf");
+}
+
+TEST(CombineRun, ANameThatLeavesTheFolderWritesNothing)
+{
+    test_support::temp_folder parent;
+    const std::string inner = parent / "out";
+    std::filesystem::create_directory(inner);
+    for (const char* name : {"../evil", "a/b"}) {
+        SCOPED_TRACE(name);
+        const te::file_path output = te::combined_name(inner, name);
+        EXPECT_FALSE(output.is_valid());
+        te::pdf_file pdf(612, 792);
+        recorded_run run;
+        te::combine_photos({{photo_at(parent, "a.jpg", 20, 20)}, output, 90}, pdf, run, run);
+        EXPECT_EQ(run.closing, std::string("'") + output.name().c_str() + "' is not a valid file name.");
+        EXPECT_TRUE(run.processed.empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(parent / "evil.pdf")) << "nothing outside the chosen folder";
+    EXPECT_FALSE(std::filesystem::exists(inner + "/a"));
 }
 
 TEST(CombineRun, CancelAfterTwoOfFiveGivesTwoPages)

@@ -12,6 +12,7 @@
 #include "file_commands_fixture.h"
 #include "shell/settings_values.h"
 #include "support/jpeg_bytes.h"
+#include "support/oriented_jpeg.h"
 #include "support/run_program.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -293,6 +294,41 @@ TEST(DesktopBackgroundCommand, WritesTheFocusedPhotoScreenSizedThenSaysWhenNoDes
     ASSERT_EQ(loop.shown.size(), 2u);
     EXPECT_EQ(loop.shown[0], "Desktop Background|Set the desktop background to the current image.");
     EXPECT_EQ(loop.shown[1].rfind("Desktop Background|The desktop background could not be set", 0), 0u) << loop.shown[1];
+}
+
+// A portrait phone photo (stored on its side, EXIF Orientation 6) is
+// fitted inside the screen as it is seen: bands left and right, never
+// written taller than the screen; the bitmap is upright.
+TEST(DesktopBackgroundCommand, FitsAPortraitPhoneAsItIsSeen)
+{
+    temp_folder data;
+    temp_folder photos;
+    test_support::scoped_env env;
+    env.set("XDG_DATA_HOME", data.path().c_str());
+    browsing_test::browsing world;
+    fake_desktop desktop;
+    const te::desktop_services_scope installed(desktop);
+    const std::string source = photos.write("phone.jpg", test_support::oriented_jpeg(400, 300, 6));
+    show_and_select(world, {}, {listed_file_item(source)}, {0});
+    world.options.wallpaper_maximize = false;
+
+    scripted_loop loop([](ui::messge_popup&) { return ui::id_ok; });
+    {
+        const ui::modal_loop_scope scope(loop);
+        const auto command = te::make_command(40085, 'I');
+        command->invoke(world.state);
+        world.async.run_all();
+    }
+    const std::string written = data / "Tessavorin/Wallpaper.bmp";
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const pix::sizei expected = te::wallpaper_size({300, 400}, {screen.width(), screen.height()}, false);
+    const QImage bitmap(QString::fromStdString(written));
+    ASSERT_EQ(bitmap.size(), QSize(expected.cx, expected.cy));
+    EXPECT_LE(bitmap.height(), screen.height()) << "never cut: it fits inside";
+    const test_support::rgb_picture got = test_support::magick_upright(written);
+    const test_support::rgb_picture seen = test_support::magick_upright(
+        source, {"-resize", std::to_string(expected.cx) + "x" + std::to_string(expected.cy) + "!"});
+    EXPECT_LT(test_support::difference(got, seen).whole, 4) << "upright";
 }
 
 }  // namespace picture_handoff_test

@@ -194,13 +194,13 @@ const layout_case layout_cases[] = {
 
 class TurnedJpeg : public testing::TestWithParam<layout_case> {};
 
-TEST_P(TurnedJpeg, AtQuality75TurnsLosslesslyAndFixesTheExif)
+TEST_P(TurnedJpeg, AtAnyQualityTurnsLosslesslyAndFixesTheExif)
 {
     const pix::image source = camera_jpeg(GetParam().big_endian, GetParam().pixel_type);
     ASSERT_TRUE(source.is_complete());
     pix::codecs set;
     te::blob out;
-    ASSERT_TRUE(set.render_edits(source, "turned.JPG", turned_clockwise({64, 48}), 75, out));
+    ASSERT_TRUE(set.render_edits(source, "turned.JPG", turned_clockwise({64, 48}), 20, out));
     const pix::image lossless = pix::transform_jpeg(source, pix::jpeg_transform_code::rotate_90);
     ASSERT_EQ(std::vector(out.data(), out.data() + out.size()),
               std::vector(lossless.bytes().data(), lossless.bytes().data() + lossless.bytes().size()))
@@ -214,18 +214,20 @@ TEST_P(TurnedJpeg, AtQuality75TurnsLosslesslyAndFixesTheExif)
     EXPECT_EQ(f.pixel_y_type, type_long);
 }
 
-TEST_P(TurnedJpeg, At74IsEncodedAgainKeepingExifAndIcc)
+TEST_P(TurnedJpeg, WithColoursIsEncodedAgainKeepingExifAndIcc)
 {
     const pix::image source = camera_jpeg(GetParam().big_endian, GetParam().pixel_type);
     pix::codecs set;
     te::blob out;
-    ASSERT_TRUE(set.render_edits(source, "turned.jpg", turned_clockwise({64, 48}), 74, out));
+    pix::image_edits edits = turned_clockwise({64, 48});
+    edits.brightness = 0.02;
+    ASSERT_TRUE(set.render_edits(source, "turned.jpg", edits, 74, out));
     const pix::image lossless = pix::transform_jpeg(source, pix::jpeg_transform_code::rotate_90);
     const pix::surface again = set.decode_to_surface(pix::const_buffer(out));
     const pix::surface exact = set.image_to_surface(lossless);
     ASSERT_EQ(again.width, 48);
     ASSERT_EQ(again.height, 64);
-    EXPECT_GT(largest_difference(again, exact), 0) << "quality 74 re-encodes";
+    EXPECT_GT(largest_difference(again, exact), 0) << "a colour change re-encodes";
     EXPECT_LT(largest_difference(again, exact), 80) << "but shows the same picture, turned";
 
     const exif_facts f = facts_of(out);

@@ -5,7 +5,9 @@
 
 #include "media/codecs.h"
 #include "media/jpeg_exception.h"
+#include "media/jpeg_lossless.h"
 #include "picture_fixtures.h"
+#include "support/oriented_jpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +51,7 @@ std::vector<std::string> markers(const std::string& file)
     return out;
 }
 
-TEST(JpegTransform, TrimsPartialBlocksAndSwapsSides)
+TEST(JpegTransform, TrimsPartialBlocksOnlyWhenAsked)
 {
     const pix::image source(load("turn.jpg"));  // 1000 x 1501, 2x2 subsampling
     ASSERT_EQ(source.width(), 1000u);
@@ -69,7 +71,7 @@ TEST(JpegTransform, TrimsPartialBlocksAndSwapsSides)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.code));
-        const pix::image out = pix::transform_jpeg(source, c.code);
+        const pix::image out = pix::transform_jpeg(source, c.code, /*trim_edges=*/true);
         EXPECT_EQ(out.width(), c.width);
         EXPECT_EQ(out.height(), c.height);
         EXPECT_EQ(out.format(), pix::format_jpeg);
@@ -102,7 +104,8 @@ TEST(JpegTransform, KeepsMarkersInOrderAndCorrectsTheExif)
 {
     const test_support::temp_folder folder;
     const std::string source = test_pictures::path("turn.jpg");
-    const pix::image turned = pix::transform_jpeg(pix::image(load("turn.jpg")), jpeg_transform_code::rotate_90);
+    const pix::image turned =
+        pix::transform_jpeg(pix::image(load("turn.jpg")), jpeg_transform_code::rotate_90, /*trim_edges=*/true);
     const std::string target = folder.write("turned.jpg", std::string(reinterpret_cast<const char*>(turned.bytes().data()), turned.bytes().size()));
 
     const std::vector<std::string> before = markers(source);
@@ -129,6 +132,113 @@ TEST(JpegTransform, RefusesWhatItCannotTurn)
     const pix::image same = pix::rotated_clockwise(png);
     EXPECT_EQ(same.bytes().data(), png.bytes().data());
     EXPECT_EQ(same.width(), 30u);
+}
+
+pix::image image_of(const std::string& bytes)
+{
+    return pix::image(test_pictures::blob_of(bytes));
+}
+
+std::string text_of(const pix::image& picture)
+{
+    return std::string(reinterpret_cast<const char*>(picture.bytes().data()), picture.bytes().size());
+}
+
+TEST(JpegTransform, MovesBlocksOnlyWhereEveryOneMovesExactly)
+{
+    // 800 x 600 at 4:2:0: whole 16-pixel blocks across, half a block down.
+    const pix::image source = image_of(test_support::oriented_jpeg(800, 600, 0));
+    const struct {
+        jpeg_transform_code code;
+        bool exact;
+    } cases[] = {
+        {jpeg_transform_code::none, true},          {jpeg_transform_code::flip_horizontal, true},
+        {jpeg_transform_code::flip_vertical, false}, {jpeg_transform_code::transpose, true},
+        {jpeg_transform_code::transverse, false},    {jpeg_transform_code::rotate_90, false},
+        {jpeg_transform_code::rotate_180, false},    {jpeg_transform_code::rotate_270, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.code));
+        EXPECT_EQ(pix::transforms_exactly(source, c.code), c.exact);
+        if (!c.exact) {
+            EXPECT_THROW((void)pix::transform_jpeg(source, c.code), pix::jpeg_exception) << "no edge is dropped";
+            continue;
+        }
+        const pix::image out = pix::transform_jpeg(source, c.code);
+        const bool sideways = c.code == jpeg_transform_code::transpose || c.code == jpeg_transform_code::rotate_270;
+        EXPECT_EQ(out.width(), sideways ? 600u : 800u);
+        EXPECT_EQ(out.height(), sideways ? 800u : 600u);
+    }
+}
+
+// Every way a photo can be shown, on pictures whose sides are whole blocks,
+// half a block and odd: the result looks, in ImageMagick, as the source
+// does with the orientation tag of that transform, and keeps its size.
+TEST(OrientedJpeg, ShowsEveryTransformWholeAsItsOrientationTagWould)
+{
+    const test_support::temp_folder folder;
+    const struct {
+        int width, height;
+    } sizes[] = {{96, 64}, {800, 600}, {101, 75}};
+    for (const auto& size : sizes) {
+        for (int o = 1; o <= 8; ++o) {
+            const jpeg_transform_code code = pix::transform_for_orientation(o);
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " orientation " +
+                         std::to_string(o));
+            const std::string plain = test_support::oriented_jpeg(size.width, size.height, 0);
+            const pix::image out = pix::oriented_jpeg(image_of(plain), code);
+            const std::string got = folder.write("got.jpg", text_of(out));
+            const std::string tagged = folder.write("tagged.jpg", test_support::oriented_jpeg(size.width, size.height, o));
+            const test_support::rgb_picture a = test_support::magick_upright(got);
+            const test_support::rgb_picture b = test_support::magick_upright(tagged);
+            ASSERT_EQ(a.width, b.width);
+            ASSERT_EQ(a.height, b.height);
+            const test_support::picture_difference d = test_support::difference(a, b);
+            EXPECT_LT(d.whole, 0.5) << "nothing encoded again";
+            EXPECT_LT(d.edges, 1.0);
+            EXPECT_LE(out.bytes().size(), plain.size() + 36) << "optimised: never larger than the tag it may add";
+        }
+    }
+}
+
+TEST(OrientedJpeg, RefusesAnExifWithoutAnOrientationWhenBlocksCannotMove)
+{
+    // An EXIF block whose one entry is no orientation (tag 0x0131, Software).
+    std::string bytes = test_support::oriented_jpeg(101, 75, 6);
+    const std::size_t entry = bytes.find(std::string("\x12\x01\x03\x00", 4));
+    ASSERT_NE(entry, std::string::npos);
+    bytes[entry] = 0x31;
+    EXPECT_THROW((void)pix::oriented_jpeg(image_of(bytes), jpeg_transform_code::rotate_90), pix::jpeg_exception);
+}
+
+TEST(OptimizedJpeg, SmallerWithTheSamePixelsAndMarkers)
+{
+    const std::string source = test_support::oriented_jpeg(640, 480, 6);
+    const te::blob out = pix::optimized_jpeg(std::span(reinterpret_cast<const std::uint8_t*>(source.data()), source.size()));
+    EXPECT_LT(out.size(), source.size());
+    pix::codecs c;
+    const pix::surface a = c.image_to_surface(image_of(source));
+    const pix::surface b = c.image_to_surface(pix::image(out));
+    ASSERT_TRUE(a.is_valid());
+    ASSERT_EQ(a.height, b.height);
+    for (int y = 0; y < a.height; ++y)
+        ASSERT_EQ(0, std::memcmp(a.row(y), b.row(y), static_cast<std::size_t>(a.width) * 4)) << "row " << y;
+    EXPECT_EQ(c.picture_orientation(pix::image(out)), 6) << "the EXIF segment is carried";
+    // Bytes that are no JPEG are refused.
+    const std::string junk = "not a picture";
+    EXPECT_THROW((void)pix::optimized_jpeg(std::span(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size())),
+                 pix::jpeg_exception);
+}
+
+TEST(EstimatedJpegQuality, ReadsTheQualityLibjpegWroteAndZeroForJunk)
+{
+    for (const int quality : {10, 50, 75, 80, 90, 95, 100}) {
+        const std::string bytes = test_support::oriented_jpeg(64, 48, 0, quality);
+        EXPECT_EQ(pix::estimated_jpeg_quality(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())),
+                  quality);
+    }
+    const std::string junk = "not a picture";
+    EXPECT_EQ(pix::estimated_jpeg_quality(std::span(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size())), 0);
 }
 
 }  // namespace

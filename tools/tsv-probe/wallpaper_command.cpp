@@ -74,8 +74,7 @@ int run_wallpaper(std::span<char*> args)
     }
     const te::file_path target = out.empty() ? te::file_path(te::known_folders::app_data(), "Wallpaper.bmp")
                                              : te::file_path(out);
-    const pix::sizei box = te::wallpaper_size({static_cast<int>(picture.width()), static_cast<int>(picture.height())},
-                                              screen, maximize);
+    const pix::sizei box = te::wallpaper_size(pictures.shown_size(picture), screen, maximize);
     pix::image_edits edits;
     edits.resize_width = box.cx;
     edits.resize_height = box.cy;

@@ -1,0 +1,216 @@
+// Every picture the commands write shows the photo as people see it and
+// whole: each output of a photo stored on its side (EXIF Orientation 6 and
+// 8) and of an odd-sized 4:2:0 photo (no side a whole 16-pixel block) is
+// compared, by pixels, with ImageMagick's -auto-orient reading of the
+// source; a lost edge changes the size, an edge left unturned shows in the
+// outermost rows and columns.
+#include "commands/combine_command.h"
+#include "commands/convert_command.h"
+#include "commands/picture_handoff_commands.h"
+#include "commands/recorded_run.h"
+#include "commands/resize_command.h"
+#include "commands/rotate_command.h"
+#include "media/codecs.h"
+#include "media/image_edits.h"
+#include "media/png_encoder.h"
+#include "metadata/property_set.h"
+#include "support/jpeg_bytes.h"
+#include "support/oriented_jpeg.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+#include "web/pdf_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace picture_orientation_test {
+
+using commands_test::recorded_run;
+using test_support::magick_upright;
+using test_support::rgb_picture;
+
+struct fixture_case {
+    const char* name;
+    int width;  // as stored
+    int height;
+    int orientation;
+};
+
+const fixture_case fixtures[] = {
+    {"Orientation6", 800, 600, 6},
+    {"Orientation8", 800, 600, 8},
+    {"OddSized", 101, 75, 1},
+    {"OddSizedOrientation6", 101, 75, 6},
+};
+
+// One output of one command: what it writes from `source` (a copy the
+// output may change) into `out`, and the ImageMagick operations that turn
+// the upright source into what the output should show; `scaled`: the
+// output has a size of its own, so the reference is resized to it.
+struct output_case {
+    const char* name;
+    std::function<std::string(const std::string& source, const test_support::temp_folder& out)> write;
+    std::vector<std::string> then;
+    bool scaled = false;
+};
+
+std::string rotated(const std::string& source, bool clockwise, int turns)
+{
+    recorded_run run;
+    for (int i = 0; i < turns; ++i)
+        te::rotate_photos({te::file_path(source)}, clockwise, 90, run, run);
+    return run.failed.empty() ? source : std::string();
+}
+
+std::string converted(const std::string& source, const test_support::temp_folder& out, int quality)
+{
+    recorded_run run;
+    const te::convert_job job{{te::file_path(source)}, te::folder_path(out.path()), quality, 0};
+    const auto first = te::convert_files(job, run, run);
+    return first ? first->str() : std::string();
+}
+
+std::string resized(const std::string& source, const test_support::temp_folder& out)
+{
+    recorded_run run;
+    const auto first = te::resize_photos({{te::file_path(source)}, te::folder_path(out.path()), 400, 90}, run, run);
+    return first ? first->str() : std::string();
+}
+
+// The page picture of a one-photo PDF, as pdfimages gives it.
+std::string combined(const std::string& source, const test_support::temp_folder& out)
+{
+    te::pdf_file pdf(612, 792);
+    recorded_run run;
+    te::combine_photos({{te::file_path(source)}, te::file_path(out / "Results.pdf"), 90}, pdf, run, run);
+    if (test_support::run_program({"pdfimages", "-j", out / "Results.pdf", out / "page"}).status != 0)
+        return {};
+    return out / "page-000.jpg";
+}
+
+// The desktop background bitmap for a 1920 x 1080 screen, fitted inside.
+std::string wallpaper(const std::string& source, const test_support::temp_folder& out)
+{
+    pix::codecs pictures;
+    pix::image picture;
+    prop::set properties;
+    if (!pictures.load_image(te::file_path(source), picture, properties))
+        return {};
+    pix::image_edits edits;
+    const pix::sizei box = te::wallpaper_size(pictures.shown_size(picture), {1920, 1080}, false);
+    edits.resize_width = box.cx;
+    edits.resize_height = box.cy;
+    const te::file_path target(out / "Wallpaper.bmp");
+    return pictures.render_edits_and_save(picture, target, edits, 90) ? target.str() : std::string();
+}
+
+// The thumbnail of the items view, written as PNG for the comparison.
+std::string thumbnail(const std::string& source, const test_support::temp_folder& out)
+{
+    pix::codecs pictures;
+    pix::surface cell;
+    prop::set properties;
+    if (!pictures.thumbnail(te::file_path(source), cell, properties, {160, 160}))
+        return {};
+    const te::blob png = pix::encode_png(cell);
+    test_support::write_bytes(out / "thumbnail.png", std::string(reinterpret_cast<const char*>(png.data()), png.size()));
+    return out / "thumbnail.png";
+}
+
+const output_case outputs[] = {
+    {"RotateClockwise", [](const std::string& s, const auto&) { return rotated(s, true, 1); }, {"-rotate", "90"}},
+    {"RotateAnticlockwise", [](const std::string& s, const auto&) { return rotated(s, false, 1); }, {"-rotate", "-90"}},
+    {"RotateFourTimes", [](const std::string& s, const auto&) { return rotated(s, true, 4); }, {}},
+    {"ConvertAtLowerQuality", [](const std::string& s, const auto& o) { return converted(s, o, 80); }, {}},
+    {"ConvertKeepingEveryPixel", [](const std::string& s, const auto& o) { return converted(s, o, 95); }, {}},
+    {"Resize", resized, {}, true},
+    {"CombineToPdf", combined, {}},
+    {"Wallpaper", wallpaper, {}, true},
+    {"Thumbnail", thumbnail, {}, true},
+};
+
+struct table_case {
+    fixture_case fixture;
+    output_case output;
+};
+
+std::vector<table_case> every_case()
+{
+    std::vector<table_case> out;
+    for (const output_case& o : outputs)
+        for (const fixture_case& f : fixtures)
+            out.push_back({f, o});
+    return out;
+}
+
+class PictureOutputs : public testing::TestWithParam<table_case> {};
+
+TEST_P(PictureOutputs, ShowThePhotoAsSeenAndWhole)
+{
+    const table_case& c = GetParam();
+    test_support::temp_folder folder;
+    test_support::temp_folder out;
+    const std::string source = folder / "photo.jpg";
+    const std::string original = folder / "original.jpg";
+    const std::string bytes =
+        test_support::oriented_jpeg(c.fixture.width, c.fixture.height, c.fixture.orientation);
+    ASSERT_FALSE(bytes.empty());
+    test_support::write_bytes(source, bytes);
+    test_support::write_bytes(original, bytes);
+
+    const std::string written = c.output.write(source, out);
+    ASSERT_FALSE(written.empty()) << "nothing written";
+    const rgb_picture got = magick_upright(written);
+    ASSERT_GT(got.width, 0) << written << " does not read";
+    std::vector<std::string> then = c.output.then;
+    if (c.output.scaled) {
+        // A copy of its own size keeps the photo's shape as seen.
+        const bool sideways = c.fixture.orientation >= 5;
+        const double seen = sideways ? double(c.fixture.height) / c.fixture.width
+                                     : double(c.fixture.width) / c.fixture.height;
+        EXPECT_NEAR(double(got.width) / got.height, seen, 0.03) << got.width << "x" << got.height;
+        then.insert(then.end(), {"-resize", std::to_string(got.width) + "x" + std::to_string(got.height) + "!"});
+    }
+    const rgb_picture expected = magick_upright(original, then);
+    ASSERT_EQ(got.width, expected.width) << "the size as seen, no edge lost";
+    ASSERT_EQ(got.height, expected.height);
+    const test_support::picture_difference d = test_support::difference(got, expected);
+    EXPECT_LT(d.whole, 4) << "upright as the source is seen";
+    EXPECT_LT(d.edges, 8) << "every edge in its place";
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, PictureOutputs, testing::ValuesIn(every_case()), [](const auto& info) {
+    return std::string(info.param.output.name) + info.param.fixture.name;
+});
+
+// Four quarter turns either way give back the very pixels, size and
+// orientation; a turn that moves blocks exactly writes orientation 1,
+// one that cannot changes only the tag and keeps every coefficient.
+TEST(RotateRun, FourTurnsGiveBackTheSamePicture)
+{
+    for (const fixture_case& f : fixtures) {
+        for (const bool clockwise : {true, false}) {
+            SCOPED_TRACE(std::string(f.name) + (clockwise ? " clockwise" : " anticlockwise"));
+            test_support::temp_folder folder;
+            const std::string source = folder / "photo.jpg";
+            test_support::write_bytes(source, test_support::oriented_jpeg(f.width, f.height, f.orientation));
+            const rgb_picture before = magick_upright(source);
+            for (int turn = 1; turn <= 4; ++turn) {
+                ASSERT_EQ(rotated(source, clockwise, 1), source) << "turn " << turn;
+                const rgb_picture now = magick_upright(source);
+                const bool sideways = turn % 2 == 1;
+                EXPECT_EQ(now.width, sideways ? before.height : before.width) << "turn " << turn;
+            }
+            const rgb_picture after = magick_upright(source);
+            ASSERT_EQ(after.width, before.width);
+            ASSERT_EQ(after.height, before.height);
+            EXPECT_LT(test_support::difference(after, before).whole, 0.05);
+        }
+    }
+}
+
+}  // namespace picture_orientation_test
