@@ -134,7 +134,9 @@ void messge_popup::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+        // A focused command button is clicked; a focused check box or radio
+        // button is not toggled: Enter confirms, as the user expects.
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && !button->isCheckable()) {
             button->click();
             return;
         }

@@ -6,7 +6,8 @@
 // gets the focus back. It is as tall as its content plus 4 and centred on the main
 // window (on the work area when the main window is hidden or minimised),
 // kept inside the work area. Escape closes it with result 2; Enter clicks
-// the focused push button, else closes it with result 1; key handlers of
+// the focused push button (never a check box or radio button, which it
+// leaves as they are), else closes it with result 1; key handlers of
 // the controls see every key first. User-interface thread only.
 #pragma once
 

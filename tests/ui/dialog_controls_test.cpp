@@ -3,6 +3,7 @@
 // buttons and keys, scrolling, and the message box's modal run.
 #include "render/text_layout.h"
 #include "ui/busy.h"
+#include "ui/choices.h"
 #include "ui/close.h"
 #include "ui/control_host.h"
 #include "ui/help.h"
@@ -197,28 +198,36 @@ TEST(Popup, EscapeEnterAndKeyHandlers)
     QWidget main_window;
     main_window.resize(800, 600);
     main_window.show();
+    enum focused { none, close_button, radio_button, check_box };
     struct key_case {
         const char* what;
-        bool with_close;
+        focused with;
         int key;
         int result;
     };
     for (const auto& c : std::vector<key_case>{
-             {"Escape closes with 2", false, Qt::Key_Escape, 2},
-             {"Escape with a button focused", true, Qt::Key_Escape, 2},
-             {"Enter clicks the focused Close", true, Qt::Key_Return, 2},
-             {"Enter without a button confirms", false, Qt::Key_Return, 1},
-             {"keypad Enter likewise", false, Qt::Key_Enter, 1},
+             {"Escape closes with 2", none, Qt::Key_Escape, 2},
+             {"Escape with a button focused", close_button, Qt::Key_Escape, 2},
+             {"Escape with a radio button focused", radio_button, Qt::Key_Escape, 2},
+             {"Enter clicks the focused Close", close_button, Qt::Key_Return, 2},
+             {"Enter without a button confirms", none, Qt::Key_Return, 1},
+             {"keypad Enter likewise", none, Qt::Key_Enter, 1},
+             {"Enter on a radio button confirms", radio_button, Qt::Key_Return, 1},
+             {"Enter on a check box confirms", check_box, Qt::Key_Return, 1},
          }) {
         ui::messge_popup popup(&main_window);
+        bool chosen = true;
         ui::control_list controls{std::make_shared<ui::Label>(popup.host(), "Text")};
-        if (c.with_close)
+        if (c.with == close_button)
             controls.push_back(std::make_shared<ui::Close>(popup.host()));
+        if (c.with == radio_button || c.with == check_box)
+            controls.push_back(std::make_shared<ui::Check>(popup.host(), "Choice", chosen, c.with == radio_button, false));
         popup.show_controls(controls, 360);
         EXPECT_FALSE(main_window.isEnabled()) << c.what;
         press(popup.focusWidget() ? popup.focusWidget() : &popup, c.key);
         EXPECT_TRUE(popup.host().is_closed()) << c.what;
         EXPECT_EQ(popup.host().result(), c.result) << c.what;
+        EXPECT_TRUE(chosen) << c.what << ": the choice stays as it was";
     }
     EXPECT_TRUE(main_window.isEnabled());
 
