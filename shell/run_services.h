@@ -82,6 +82,8 @@ public:
     void stop();
 
     std::size_t thread_count() const { return m_threads.size(); }
+    // Set when the run closes (stop()); work that waits may watch it.
+    const platform::event& exit_event() const { return m_context.events.exit; }
 
     // async_strategy: any thread.
     void queue_database(std::function<void(database&)> task) override;

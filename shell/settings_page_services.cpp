@@ -180,6 +180,9 @@ oauth_setup settings_page_services::sign_in_setup()
         run.queue_ui([address] { (void)platform::open_web_address(address); });
     };
     setup.token_options = read_cloud_service_config(service_identifiers_path()).options;
+    // Closing the window joins the workers, the sign-in's among them: it
+    // must not wait for a browser then.
+    setup.closing = &m_parts.run.exit_event();
     return setup;
 }
 

@@ -133,16 +133,22 @@ progress read_available(pending_connection& c)
     return progress::complete;
 }
 
-// Waits until `fd` is ready for `events`: true when it is; false when
-// `stop` is set or `deadline` passed.
-bool wait_ready(int fd, short events, const platform::event* stop, steady::time_point deadline)
+// The descriptor of `e` for poll; -1 (ignored by poll) without one.
+int fd_of(const platform::event* e)
+{
+    return e ? e->native_handle() : -1;
+}
+
+// Waits until `fd` is ready for `events`: true when it is; false when one
+// of the limits' events is set or `deadline` passed.
+bool wait_ready(int fd, short events, const listener_limits& limits, steady::time_point deadline)
 {
     for (;;) {
-        pollfd watched[2] = {{fd, events, 0}, {stop ? stop->native_handle() : -1, POLLIN, 0}};
-        const int ready = ::poll(watched, stop ? 2 : 1, ms_until(deadline));
+        pollfd watched[3] = {{fd, events, 0}, {fd_of(limits.stop), POLLIN, 0}, {fd_of(limits.closing), POLLIN, 0}};
+        const int ready = ::poll(watched, 3, ms_until(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready <= 0 || (stop && watched[1].revents != 0))
+        if (ready <= 0 || watched[1].revents != 0 || watched[2].revents != 0)
             return false;
         if (watched[0].revents != 0)
             return true;
@@ -150,8 +156,8 @@ bool wait_ready(int fd, short events, const platform::event* stop, steady::time_
 }
 
 // Sends `answer` on `c`, waiting for the peer to take it until the
-// connection's deadline or the stop event.
-void send_answer(pending_connection& c, const std::string& answer, const platform::event* stop)
+// connection's deadline or one of the limits' events.
+void send_answer(pending_connection& c, const std::string& answer, const listener_limits& limits)
 {
     std::size_t sent = 0;
     while (sent < answer.size()) {
@@ -175,7 +181,7 @@ void send_answer(pending_connection& c, const std::string& answer, const platfor
             if (wrote == 0 || !would_block(errno))
                 return;
         }
-        if (!wait_ready(c.socket.fd(), wait_for, stop, c.deadline))
+        if (!wait_ready(c.socket.fd(), wait_for, limits, c.deadline))
             return;
     }
     if (c.tls) {
@@ -207,13 +213,11 @@ std::unique_ptr<pending_connection> accept_waiting(const platform::socket_handle
     return c;
 }
 
-// True when `stop` is set (it is not cleared).
-bool is_stopped(const platform::event* stop)
+// True when one of the limits' events is set (none is cleared).
+bool is_stopped(const listener_limits& limits)
 {
-    if (!stop)
-        return false;
-    pollfd watched{stop->native_handle(), POLLIN, 0};
-    return ::poll(&watched, 1, 0) > 0;
+    pollfd watched[2] = {{fd_of(limits.stop), POLLIN, 0}, {fd_of(limits.closing), POLLIN, 0}};
+    return ::poll(watched, 2, 0) > 0;
 }
 
 // When the poll should wake at the latest: the earliest connection
@@ -242,7 +246,8 @@ platform::io_result serve(const platform::socket_handle& listener, const web_han
         if (end && now >= *end)
             return platform::io_result{ETIMEDOUT};
         std::vector<pollfd> watched;
-        watched.push_back({limits.stop ? limits.stop->native_handle() : -1, POLLIN, 0});
+        watched.push_back({fd_of(limits.stop), POLLIN, 0});
+        watched.push_back({fd_of(limits.closing), POLLIN, 0});
         watched.push_back({listener.fd(), POLLIN, 0});
         for (const auto& c : open)
             watched.push_back({c->socket.fd(), static_cast<short>(c->wants_write ? POLLOUT : POLLIN), 0});
@@ -251,11 +256,11 @@ platform::io_result serve(const platform::socket_handle& listener, const web_han
                 continue;
             return platform::io_result{errno};
         }
-        if (watched[0].revents != 0)
+        if (watched[0].revents != 0 || watched[1].revents != 0)
             return platform::io_result{ECANCELED};
         bool answered_last = false;
         for (std::size_t i = 0; i < open.size() && !answered_last; ++i) {
-            if (watched[i + 2].revents == 0)
+            if (watched[i + 3].revents == 0)
                 continue;
             pending_connection& c = *open[i];
             const progress state = read_available(c);
@@ -264,7 +269,7 @@ platform::io_result serve(const platform::socket_handle& listener, const web_han
             if (state == progress::complete) {
                 const web_response response = handler(web_request::parse(c.received));
                 c.deadline = after_ms(limits.connection_ms);  // the answer gets a deadline of its own
-                send_answer(c, response.headers + response.body, limits.stop);
+                send_answer(c, response.headers + response.body, limits);
                 answered_last = !limits.finished || limits.finished();
             }
             open[i].reset();
@@ -272,9 +277,9 @@ platform::io_result serve(const platform::socket_handle& listener, const web_han
         if (answered_last)
             return platform::io_result::success();
         std::erase(open, nullptr);
-        if (is_stopped(limits.stop))
+        if (is_stopped(limits))
             return platform::io_result{ECANCELED};
-        if ((watched[1].revents & POLLIN) == 0)
+        if ((watched[2].revents & POLLIN) == 0)
             continue;
         if (auto c = accept_waiting(listener, context, limits.connection_ms)) {
             if (open.size() >= std::max<std::size_t>(limits.max_connections, 1))

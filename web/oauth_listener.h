@@ -63,6 +63,8 @@ struct listener_limits {
     // Set (by any thread): the listener ends at once with ECANCELED. Null:
     // none. Not reset by the listener.
     const platform::event* stop = nullptr;
+    // The same for a second event (the program's exit). Null: none.
+    const platform::event* closing = nullptr;
     // Asked after every answer sent: true ends the listener with success.
     // Empty: the first answer ends it.
     std::function<bool()> finished;

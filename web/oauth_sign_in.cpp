@@ -157,6 +157,7 @@ void run_listener(oauth_session& session, platform::socket_handle listener, exch
     const web_handler handler = [&](const web_request& request) { return handle_redirect(context, request); };
     listener_limits limits;
     limits.stop = &shared.stop();
+    limits.closing = context.setup.closing;
     limits.finished = [&] { return context.exchanged; };
     limits.connection_ms = context.setup.connection_ms;
     limits.total_ms = context.setup.sign_in_ms;
@@ -170,7 +171,7 @@ void run_listener(oauth_session& session, platform::socket_handle listener, exch
     listener = platform::socket_handle();
     const std::lock_guard lock(shared.mutex());
     shared.ended() = true;
-    if (!context.tokens.done && !shared.cancelled())
+    if (!context.tokens.done && !shared.cancelled() && served.error != ECANCELED)
         shared.failure() = listener_failure(context, served);
     shared.changed().notify_all();
 }

@@ -67,6 +67,7 @@ struct oauth_setup {
     int https_port = oauth_https_port;  // 0: a free port (tests)
     fetch_options token_options;        // trust and limits of the code exchange
     reply_page_links page_links;
+    const platform::event* closing = nullptr;  // set: the program closes, the sign-in ends at once
     int connection_ms = 10'000;         // each browser connection's deadline
     int sign_in_ms = 15 * 60'000;       // the whole wait for the redirect
 };

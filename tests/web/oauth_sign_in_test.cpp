@@ -242,6 +242,41 @@ TEST(OauthSignInCancel, ACancelEndsTheWaitAtOnceEvenWithAnIdleConnectionOpen)
     EXPECT_TRUE(token_server.requests().empty());
 }
 
+TEST(OauthSignInCancel, TheProgramsExitEndsTheWaitEvenWithAnIdleConnectionOpen)
+{
+    tls_test_server token_server(200, full_answer);
+    platform::event exit{platform::reset_mode::manual};
+    te::oauth_setup setup;
+    setup.http_port = 0;
+    setup.connection_ms = 10 * 60'000;
+    setup.closing = &exit;
+    std::promise<void> opened;
+    std::optional<platform::socket_handle> idle;
+    std::string redirect_address;
+    setup.open_browser = [&](const std::string&) {
+        if (auto connected = platform::connect_to_loopback(address_port(redirect_address)))
+            idle = std::move(*connected);
+        opened.set_value();
+    };
+    te::oauth_session session(setup);
+    auto sign_in = std::async(std::launch::async, [&] {
+        return te::start_oauth_listener(session, endpoints_for(token_server, false), [&](const std::string& redirect) {
+            redirect_address = redirect;
+            return std::string("https://consent.test/");
+        });
+    });
+    opened.get_future().wait();
+    exit.set();  // the window closes while the sign-in's pop-up waits
+    const auto tokens = within_limit(sign_in);
+    if (!tokens) {
+        te::cancel_oauth_sign_in(session);
+        sign_in.wait();
+        FAIL() << "the sign-in did not end";
+    }
+    EXPECT_FALSE(tokens->done);
+    EXPECT_TRUE(session.failure().empty()) << "closing is no failure to report: " << session.failure();
+}
+
 TEST(OauthSignInStray, IdleStrayAndForgedConnectionsNeitherEndNorStallTheSignIn)
 {
     tls_test_server token_server([](const std::string&) { return test_reply{200, full_answer}; });
