@@ -8,6 +8,9 @@
 #include "metadata/property_format.h"
 #include "metadata/property_set.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace te {
 
 namespace {
@@ -136,7 +139,7 @@ void item_summary::add_share(const row_share& share, bool add)
         merge_date(latest_modified, share.modified, share.today);
     }
     const int step = add ? 1 : -1;
-    duration += step * share.duration;
+    duration += add ? std::int64_t{share.duration} : -std::int64_t{share.duration};
     total_bytes += add ? share.size : std::uint64_t(0) - share.size;
     items += step;
 }
@@ -159,6 +162,11 @@ void item_summary::merge(const item_summary& other)
     merge_date(latest_modified, other.latest_modified);
     if (!first_item)
         first_item = other.first_item;
+}
+
+std::int32_t item_summary::shown_duration() const
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(duration, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
 std::string item_summary::to_string() const

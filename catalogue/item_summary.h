@@ -32,7 +32,9 @@ struct item_summary {
     std::uint64_t audio_bytes = 0;
     std::uint64_t video_bytes = 0;
     std::uint64_t other_bytes = 0;
-    std::int32_t duration = 0;  // seconds, sum of the Duration properties
+    // Seconds, the sum of the Duration properties; 64-bit, as one clamped
+    // Duration alone is INT32_MAX. Shown through shown_duration().
+    std::int64_t duration = 0;
     date_t latest_created;      // latest plausible Created date seen
     date_t latest_modified;     // latest plausible Modified date seen
     std::uint64_t total_bytes = 0;
@@ -85,6 +87,9 @@ struct item_summary {
     // "2 folders, 5 items (3.2mb)"; "4 items" without bytes; for a summary
     // of exactly one file item, "NAME\n(photo 1.5mb)" alone.
     std::string to_string() const;
+
+    // The duration to show, in seconds: the sum clamped to 0..INT32_MAX.
+    std::int32_t shown_duration() const;
 };
 
 }  // namespace te

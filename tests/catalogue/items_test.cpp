@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -398,6 +399,35 @@ TEST(ItemSummary, CountsAddAndRemoveRows)
     EXPECT_EQ(s.items, 1);
     EXPECT_EQ(s.duration, 30);
     EXPECT_EQ(s.total_bytes, 100u);
+}
+
+// A clamped Duration (a hostile file's INT32_MAX seconds) beside any other
+// video: the sum goes past 32 bits without overflowing, and what is shown
+// stays at the largest duration a property holds.
+TEST(ItemSummary, DurationsSumPastThirtyTwoBitsAndShowClamped)
+{
+    const std::int64_t huge = std::numeric_limits<std::int32_t>::max();
+    prop::set hostile;
+    hostile.set_int(prop::duration, static_cast<std::int32_t>(huge));
+    prop::set clip;
+    clip.set_int(prop::duration, 13);
+    const te::item_row_key huge_key{str::string_pool::instance().intern("huge-duration.mp4"), 5, 100};
+    const te::item_row_key clip_key{str::string_pool::instance().intern("clip.mp4"), 5, 200};
+
+    te::item_summary s;
+    s.add_properties(clip_key, clip, true);
+    s.add_properties(huge_key, hostile, true);
+    EXPECT_EQ(s.duration, huge + 13);
+    EXPECT_EQ(s.shown_duration(), huge);
+
+    te::item_summary both;
+    both.merge(s);
+    both.merge(s);
+    EXPECT_EQ(both.duration, 2 * (huge + 13));
+
+    s.add_properties(huge_key, hostile, false);
+    EXPECT_EQ(s.duration, 13);
+    EXPECT_EQ(s.shown_duration(), 13);
 }
 
 TEST(ItemRowKey, OrdersByNameThenTimeThenSize)
