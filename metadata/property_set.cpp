@@ -2,15 +2,35 @@
 #include "metadata/property_set.h"
 
 #include "foundation/words.h"
+#include "metadata/picture_size.h"
+#include "metadata/property_format.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <limits>
 
 namespace prop {
+
 namespace {
+
+// The Dimensions text of a picture whose sides do not fit the pair (see
+// metadata/picture_size.h): its true sides, exact ("100000x100000") or as
+// megapixels; null when the pair holds the true size. `out` holds 64 bytes.
+const char* format_true_size(const set& values, char* out, bool approximate)
+{
+    const auto [width, height] = values.get_pair(dimensions, {0, 0});
+    const picture_dims size = picture_size(values);
+    if (size.width == width && size.height == height)
+        return nullptr;
+    if (approximate)
+        return format_megapixels(static_cast<double>(size.width) * static_cast<double>(size.height) / 1048576.0, out,
+                                 64, /*compact=*/false);
+    std::snprintf(out, 64, "%lldx%lld", static_cast<long long>(size.width), static_cast<long long>(size.height));
+    return out;
+}
 
 bool code_below(const key_val& e, std::uint16_t code)
 {
@@ -196,7 +216,12 @@ const char* set::format_value(const key* k, char* out, bool approximate) const
 {
     out[0] = '\0';
     const key_val* e = find_entry(k);
-    return e != nullptr ? e->format(out, 64, approximate, /*compact=*/false) : out;
+    if (e == nullptr)
+        return out;
+    if (k == dimensions && !e->is_empty())
+        if (const char* text = format_true_size(*this, out, approximate))
+            return text;
+    return e->format(out, 64, approximate, /*compact=*/false);
 }
 
 std::string set::text(const key* k, bool approximate) const

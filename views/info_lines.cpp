@@ -5,6 +5,7 @@
 #include "catalogue/item_set.h"
 #include "catalogue/search.h"
 #include "foundation/text.h"
+#include "metadata/picture_size.h"
 #include "metadata/property_key.h"
 #include "render/command_ids.h"
 #include "views/media_control.h"
@@ -242,7 +243,8 @@ void line_builder::properties()
     const prop::set& p = m_properties;
     if (const prop::key_val* size = set_value(p, prop::dimensions)) {
         char text[64];
-        std::snprintf(text, sizeof text, "%dx%d", size->pair_first(), size->pair_second());
+        const auto [width, height] = prop::picture_size(p);
+        std::snprintf(text, sizeof text, "%lldx%lld", static_cast<long long>(width), static_cast<long long>(height));
         search_t search;
         search.add_property(*size);
         search_line(search, text, 0);

@@ -151,6 +151,8 @@ TEST(PhotoReaderSize, KeepsTheTrueSizeBesideTheClampedPair)
         EXPECT_FLOAT_EQ(set.get_real(prop::megapixels, 0), static_cast<float>(double(c.width) * c.height / 1048576.0));
         const bool wide = c.width > 32767 || c.height > 32767;
         EXPECT_EQ(!set.is_null(prop::pixel_width), wide) << "the true sides are stored only when the pair cannot hold them";
+        EXPECT_EQ(set.text(prop::dimensions, /*approximate=*/false),
+                  std::to_string(c.width) + "x" + std::to_string(c.height)) << "the Dimensions property shows the true size";
     }
 }
 
