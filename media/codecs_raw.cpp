@@ -186,8 +186,14 @@ void write_properties(const libraw_data_t& data, prop::set& set)
             set.set_real(k, value);
     };
     set_text(prop::format, trimmed(data.idata.cdesc));
-    set_text(prop::camera_manufacturer, trimmed(data.idata.make));
-    set_text(prop::camera, trimmed(data.idata.model));
+    // The camera the file's own directories name (EXIF Make and Model, read
+    // before) is the one other programs show; LibRaw's names (its own
+    // spelling, or a DNG's UniqueCameraModel) only fill in where they are
+    // missing.
+    if (set.is_null(prop::camera_manufacturer))
+        set_text(prop::camera_manufacturer, trimmed(data.idata.make));
+    if (set.is_null(prop::camera))
+        set_text(prop::camera, trimmed(data.idata.model));
     if (te::round(data.other.iso_speed) > 0)
         set.set_int(prop::iso, te::round(data.other.iso_speed));
     set_real(prop::exposure, data.other.shutter);

@@ -3,17 +3,20 @@
 #include "media/format_readers.h"
 
 #include "foundation/file_path.h"
+#include "media/codecs.h"
 #include "metadata/image.h"
 #include "metadata/photo_format.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 #include "platform/process_io.h"
+#include "support/run_program.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -131,6 +134,50 @@ TEST(FormatReaders, ReadOnlyTheHeadOfALargeFile)
         EXPECT_TRUE(te::read_file_metadata(path, picture, set));
         EXPECT_LT(platform::process_io().read_call_bytes - before, head.size() + 32 * 1024 + c.blocks * 68 * 1024);
         EXPECT_FALSE(set.is_null(prop::dimensions));
+    }
+}
+
+// Raw files whose own EXIF names the camera otherwise than LibRaw does (a
+// DNG's UniqueCameraModel, Canon's model without the make): the file's own
+// name is shown, by the scan, the thumbnail and the loaded picture alike;
+// the size is the sensor picture's, never the preview's in IFD 0.
+TEST(RawCamera, TheFilesOwnModelAndTheSensorSize)
+{
+    struct raw_case {
+        const char* name;
+        const char* fixture;
+        std::vector<std::string> tags;
+        const char* make;
+        const char* model;
+    };
+    const raw_case cases[] = {
+        {"Dng", "camera.dng", {"-IFD0:Make=Apple", "-IFD0:Model=iPhone 12 Pro", "-UniqueCameraModel=iPhone13,3 back camera"},
+         "Apple", "iPhone 12 Pro"},
+        {"Cr2", "camera.cr2", {"-IFD0:Model=Canon EOS 5D Mark II"}, "Canon", "Canon EOS 5D Mark II"},
+    };
+    for (const raw_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test_support::temp_folder folder;
+        const std::string path = folder / c.fixture;
+        folder.write(c.fixture, test_support::read_file(std::string(TSV_FIXTURES_DIR) + "/raw/" + c.fixture));
+        std::vector<std::string> args{"exiftool", "-q", "-overwrite_original"};
+        args.insert(args.end(), c.tags.begin(), c.tags.end());
+        args.push_back(path);
+        ASSERT_EQ(test_support::run_program(args).status, 0);
+        prop::set scanned;
+        pix::image picture;
+        ASSERT_TRUE(te::read_file_metadata(te::file_path(path), picture, scanned));
+        pix::codecs codecs;
+        prop::set thumbnailed;
+        pix::surface thumbnail;
+        ASSERT_TRUE(codecs.thumbnail(te::file_path(path), thumbnail, thumbnailed, {100, 100}));
+        prop::set loaded;
+        ASSERT_TRUE(codecs.load_image(te::file_path(path), picture, loaded));
+        for (const prop::set* set : {&scanned, &thumbnailed, &loaded}) {
+            EXPECT_EQ(text(*set, prop::camera_manufacturer), c.make);
+            EXPECT_EQ(text(*set, prop::camera), c.model);
+            EXPECT_EQ(set->get_pair(prop::dimensions, {0, 0}), (std::pair{64, 48}));
+        }
     }
 }
 
