@@ -92,6 +92,7 @@ void item_assembler::assemble(assembler_index_i& index, folder_path folder, cons
     std::sort(names.begin(), names.end(),
               [](str::cached a, str::cached b) { return std::string_view(a) < std::string_view(b); });
     index.mark_missing(folder, names);
+    m_temp_names = listing.temp_names;
 
     for (const listed_folder& sub : listing.folders)
         m_folders.emplace(sub.folder, sub);

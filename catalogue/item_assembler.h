@@ -101,6 +101,8 @@ public:
     const file_table& files() const { return m_files; }
     // Every listed sub-folder.
     const folder_table& folders() const { return m_folders; }
+    // The listing met a name of the program's temporary files.
+    bool has_temp_names() const { return m_temp_names; }
 
     // True and the record in `out` when `path` was listed.
     [[nodiscard]] bool find(const file_path& path, listed_file& out) const;
@@ -131,6 +133,7 @@ private:
     xmp_table m_xmp_properties;         // by whole name and by base name
     sidecar_table m_thumbnail_sidecars; // base path -> ".thm" file
     sidecar_table m_subtitle_sidecars;  // base path -> ".srt" file
+    bool m_temp_names = false;
 };
 
 }  // namespace te

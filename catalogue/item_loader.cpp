@@ -13,6 +13,7 @@
 #include "metadata/property_key.h"
 #include "platform/file_system.h"
 #include "platform/process_lock.h"
+#include "platform/temp_names.h"
 
 #include <algorithm>
 #include <exception>
@@ -221,6 +222,9 @@ void item_loader::index_folders(const te::index_folders& folders, const std::ato
             continue;  // reached again through a link
         try {
             const item_assembler assembler(m_index, folder, show_hidden);
+            // A write killed in this folder left its full-size private copy.
+            if (assembler.has_temp_names())
+                (void)platform::sweep_stale_temps(platform::system_write_fs(), folder.str());
             for (const auto& [sub, listed] : assembler.folders()) {
                 if (!is_current(generation, generation_value))
                     break;

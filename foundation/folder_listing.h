@@ -33,6 +33,9 @@ struct listed_folder {
 struct folder_contents {
     std::vector<listed_file> files;
     std::vector<listed_folder> folders;
+    // A file named as the program's temporary files are was met (listed
+    // or not; see platform/temp_names.h).
+    bool temp_names = false;
 };
 
 // Lists `folder` once, without recursion, in the file system's order: its

@@ -4,6 +4,7 @@
 #include "foundation/text.h"
 #include "foundation/wildcard.h"
 #include "platform/file_system.h"
+#include "platform/temp_names.h"
 
 #include <set>
 #include <string_view>
@@ -203,6 +204,7 @@ folder_contents list_folder_contents(folder_path folder, bool show_hidden)
     std::string name;
     platform::file_info info;
     while (reader.next(name, info)) {
+        out.temp_names = out.temp_names || name.starts_with(platform::temp_name_prefix);
         if (!is_listed(name, info, show_hidden))
             continue;
         if (info.attributes & platform::attribute_directory) {

@@ -8,6 +8,7 @@
 #include "catalogue/location_cache.h"
 #include "metadata/property_key.h"
 #include "platform/process_lock.h"
+#include "platform/temp_names.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,27 @@ TEST_F(ItemLoader, WalkListsMediaFilesOnceAndLeavesExcludedFoldersOut)
 
     EXPECT_EQ(listed_paths(), (std::vector<std::string>{"a/p.jpg", "a/private2/kept.jpg", "a/song.mp3", "b/clip.mp4"}));
     EXPECT_EQ(async.database_tasks.size(), 1u) << "the cleanup of rows not seen is posted once per walk";
+}
+
+// A write killed in an indexed folder left its full-size private copy
+// (and the toolkit's copy of it): the walk removes them, and nothing else,
+// also in a folder no write of this run went into.
+TEST_F(ItemLoader, WalkRemovesTheCopiesOfKilledWrites)
+{
+    const std::string gone = ".tessavorin-2147483000-12345-1";  // a process that cannot exist
+    dir.write("a/p.jpg", "x");
+    dir.write("a/" + gone + ".jpg", std::string(4096, 'c'));
+    dir.write("a/deeper/" + gone + ".png._00_", std::string(4096, 'e'));
+    dir.write("a/.tessavorin-notes.txt", "a user's file");
+    const std::string live = dir.write("a/" + platform::temp_name(5, ".jpg"), "a write of this run");
+    te::item_loader loader(index, async, 1);
+    loader.index_folders(including({"a"}), nullptr, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / ("a/" + gone + ".jpg")));
+    EXPECT_FALSE(std::filesystem::exists(dir / ("a/deeper/" + gone + ".png._00_")));
+    EXPECT_TRUE(std::filesystem::exists(dir / "a/.tessavorin-notes.txt"));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    EXPECT_TRUE(std::filesystem::exists(dir / "a/p.jpg"));
+    EXPECT_EQ(listed_paths(), std::vector<std::string>{"a/p.jpg"});
 }
 
 TEST_F(ItemLoader, WalkLeavesOutSubFoldersMetWhileTheStackIsFull)
