@@ -233,28 +233,34 @@ void database::statement::reset()
 {
     if (!m_handle)
         return;
-    if (sqlite3_reset(m_handle) != SQLITE_OK)
-        m_db.count_error();
-    if (sqlite3_clear_bindings(m_handle) != SQLITE_OK)
-        m_db.count_error();
+    if (const int rc = sqlite3_reset(m_handle); rc != SQLITE_OK)
+        m_db.count_error(rc);
+    if (const int rc = sqlite3_clear_bindings(m_handle); rc != SQLITE_OK)
+        m_db.count_error(rc);
 }
 
 void database::statement::bind_text(int index, const char* text)
 {
-    if (m_handle && sqlite3_bind_text(m_handle, index, text ? text : "", -1, SQLITE_STATIC) != SQLITE_OK)
-        m_db.count_error();
+    if (!m_handle)
+        return;
+    if (const int rc = sqlite3_bind_text(m_handle, index, text ? text : "", -1, SQLITE_STATIC); rc != SQLITE_OK)
+        m_db.count_error(rc);
 }
 
 void database::statement::bind_int(int index, std::int32_t value)
 {
-    if (m_handle && sqlite3_bind_int(m_handle, index, value) != SQLITE_OK)
-        m_db.count_error();
+    if (!m_handle)
+        return;
+    if (const int rc = sqlite3_bind_int(m_handle, index, value); rc != SQLITE_OK)
+        m_db.count_error(rc);
 }
 
 void database::statement::bind_int64(int index, std::int64_t value)
 {
-    if (m_handle && sqlite3_bind_int64(m_handle, index, value) != SQLITE_OK)
-        m_db.count_error();
+    if (!m_handle)
+        return;
+    if (const int rc = sqlite3_bind_int64(m_handle, index, value); rc != SQLITE_OK)
+        m_db.count_error(rc);
 }
 
 void database::statement::bind_blob(int index, const void* bytes, std::size_t size)
@@ -264,13 +270,15 @@ void database::statement::bind_blob(int index, const void* bytes, std::size_t si
     const int rc = bytes ? sqlite3_bind_blob64(m_handle, index, bytes, size, SQLITE_STATIC)
                          : sqlite3_bind_null(m_handle, index);
     if (rc != SQLITE_OK)
-        m_db.count_error();
+        m_db.count_error(rc);
 }
 
 void database::statement::bind_null(int index)
 {
-    if (m_handle && sqlite3_bind_null(m_handle, index) != SQLITE_OK)
-        m_db.count_error();
+    if (!m_handle)
+        return;
+    if (const int rc = sqlite3_bind_null(m_handle, index); rc != SQLITE_OK)
+        m_db.count_error(rc);
 }
 
 bool database::statement::step()
@@ -281,7 +289,7 @@ bool database::statement::step()
     if (m_result == SQLITE_ROW)
         return true;
     if (m_result != SQLITE_DONE)
-        m_db.count_error();
+        m_db.count_error(m_result);
     return false;
 }
 
@@ -326,8 +334,8 @@ sqlite3_stmt* database::prepare(const char* sql)
     if (const auto found = m_statements.find(sql); found != m_statements.end())
         return found->second;
     sqlite3_stmt* handle = nullptr;
-    if (sqlite3_prepare_v2(m_connection, sql, -1, &handle, nullptr) != SQLITE_OK || !handle) {
-        count_error();
+    if (const int rc = sqlite3_prepare_v2(m_connection, sql, -1, &handle, nullptr); rc != SQLITE_OK || !handle) {
+        count_error(rc);
         sqlite3_finalize(handle);
         return nullptr;
     }
@@ -355,20 +363,56 @@ void database::open(folder_path folder, std::string_view name)
     create();
 }
 
+namespace {
+
+// The size of the file `path`; none when it does not exist or cannot be read.
+std::optional<std::uint64_t> size_of(const std::string& path)
+{
+    platform::file_info info;
+    if (!platform::file_attributes_ex(path, info))
+        return std::nullopt;
+    return info.size;
+}
+
+}  // namespace
+
 void database::create()
 {
     const scope_locked_inc running(m_context.jobs.running_jobs);
+    const std::string path = m_path.str();
+    const std::optional<std::uint64_t> size = m_path.name().empty() ? std::nullopt : size_of(path);
+    const std::uint64_t log_size = size ? size_of(path + "-wal").value_or(0) : 0;
+    // A run that ended without closing the file leaves its log behind.
+    m_check_pending = log_size > 0;
+    // SQLite takes a file of 0 bytes for a new database; but such a file
+    // where the cache was is one that lost everything.
+    if (size == std::uint64_t{0} && log_size == 0) {
+        const std::string aside = move_aside();
+        if (!aside.empty()) {
+            m_salvage_notice = salvage_result::emptied_summary(aside);
+            log_line(m_salvage_notice);
+        }
+    }
     if (!open_connection()) {
         refresh_cache_size();
         return;
     }
     if (!apply_schema()) {
-        count_error();
         if (!m_connection) {
             refresh_cache_size();
             return;  // a corrupt file that could not be kept: no database
         }
-        throw std::runtime_error("Failed to create database");
+        const std::string cause = m_last_cause;
+        close_connection();
+        // A file this open made and could not write (a full disk) is no
+        // cache: a later start would take it for an empty one.
+        if (!size && size_of(path) == std::uint64_t{0}) {
+            (void)m_fs.unlink(path);
+            (void)m_fs.unlink(path + "-wal");
+            (void)m_fs.unlink(path + "-shm");
+        }
+        refresh_cache_size();
+        throw std::runtime_error(cause.empty() ? "Failed to create database" : "Failed to create database: " + cause);
     }
     load();
     refresh_cache_size();
@@ -400,6 +444,7 @@ bool database::apply_schema()
     int rc = sqlite3_exec(m_connection, schema_text, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         return true;
+    count_error(rc);
     if (!is_corruption(rc))
         return false;
     close_connection();
@@ -407,8 +452,10 @@ bool database::apply_schema()
     if (!open_connection())
         return false;
     rc = sqlite3_exec(m_connection, schema_text, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
+        count_error(rc);
         return false;
+    }
     salvage(aside);
     return true;
 }
@@ -430,6 +477,8 @@ std::string database::move_aside()
         // shared-memory index is rebuilt from the log, so it can go.
         (void)m_fs.rename_no_replace(path + "-wal", aside + "-wal");
         (void)m_fs.unlink(path + "-shm");
+        m_corrupt = false;  // the damage went with the file
+        m_check_pending = false;
         return aside;
     }
     count_error();
@@ -448,6 +497,99 @@ void database::salvage(const std::string& aside)
 std::string database::take_salvage_notice()
 {
     return std::exchange(m_salvage_notice, std::string());
+}
+
+class database::operation final : public no_copy {
+public:
+    explicit operation(database& db) : m_db(db) { ++m_db.m_depth; }
+    ~operation() override
+    {
+        if (--m_db.m_depth != 0 || !m_db.m_corrupt)
+            return;
+        try {
+            m_db.recover();
+        } catch (const std::exception& error) {
+            log_exception("void __thiscall te::database::recover(void)", error);
+        }
+    }
+
+private:
+    database& m_db;
+};
+
+void database::recover()
+{
+    if (!m_connection)
+        return;
+    log_line("The metadata cache " + m_path.str() + " turned out damaged (" + m_last_cause + ")");
+    close_connection();
+    m_strings.clear();
+    const std::string aside = move_aside();
+    if (!open_connection())
+        return;
+    if (!apply_schema()) {
+        close_connection();
+        return;
+    }
+    salvage(aside);
+    {
+        const std::lock_guard hold(m_mutex);
+        work_crew crew(m_load_helpers, "cache load");
+        (void)load_strings(crew);
+    }
+    // Rows the damaged file lost are written again from the index; its
+    // thumbnails are made again when they are shown.
+    m_index.requeue_all();
+    m_context.events.database_maintenance.set();
+    refresh_cache_size();
+}
+
+void database::check_after_unclean_exit()
+{
+    if (!m_check_pending)
+        return;
+    m_check_pending = false;
+    const operation running(*this);
+    if (!m_connection)
+        return;
+    statement check(*this, "pragma quick_check");
+    std::string first;
+    if (check.step())
+        first = check.column_text(0);
+    if (m_corrupt || first == "ok")
+        return;  // a corruption result: the operation's end recovers
+    m_last_cause = first;
+    m_corrupt = true;
+}
+
+void database::count_error(int rc)
+{
+    ++m_errors;
+    m_last_cause = cause_of(rc);
+    if (is_corruption(rc))
+        m_corrupt = true;
+}
+
+std::string database::cause_of(int rc) const
+{
+    const int primary = rc & 0xFF;
+    if (primary == SQLITE_FULL)
+        return platform::io_result{ENOSPC}.text();
+    const bool from_system = primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN;
+    const int system = from_system && m_connection ? sqlite3_system_errno(m_connection) : 0;
+    if (system != 0)
+        return platform::io_result{system}.text();
+    return sqlite3_errstr(rc);
+}
+
+std::string database::write_failure() const
+{
+    return m_context.jobs.cache_write_failure.get();
+}
+
+void database::set_write_failure(std::string text)
+{
+    m_context.jobs.cache_write_failure.set(std::move(text));
 }
 
 void database::close_connection()
@@ -708,8 +850,10 @@ std::size_t database::encode_properties(const prop::set& properties, std::uint8_
 
 void database::execute(const char* sql)
 {
-    if (m_connection && sqlite3_exec(m_connection, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        count_error();
+    if (!m_connection)
+        return;
+    if (const int rc = sqlite3_exec(m_connection, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        count_error(rc);
 }
 
 namespace {
@@ -719,9 +863,10 @@ class database_transaction final : public no_copy {
 public:
     explicit database_transaction(database& db, sqlite3* connection) : m_db(db), m_connection(connection)
     {
-        m_begun = sqlite3_exec(m_connection, "BEGIN TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK;
+        const int rc = sqlite3_exec(m_connection, "BEGIN TRANSACTION", nullptr, nullptr, nullptr);
+        m_begun = rc == SQLITE_OK;
         if (!m_begun)
-            m_db.count_error();
+            m_db.count_error(rc);
     }
     ~database_transaction() override
     {
@@ -734,9 +879,10 @@ public:
     {
         if (!m_begun)
             return false;
-        if (sqlite3_exec(m_connection, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        const int rc = sqlite3_exec(m_connection, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
             return true;
-        m_db.count_error();
+        m_db.count_error(rc);
         return false;
     }
 
@@ -748,8 +894,33 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A failed step that leaves the transaction unsound: nothing of it may be
+// committed (a full disk, an input or output error, damage, no memory).
+bool breaks_transaction(int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 void database::flush_writes()
 {
+    const operation running(*this);
     if (!m_connection)
         return;  // the rows stay pending
     pending_rows rows = m_index.take_pending_rows();
@@ -757,11 +928,13 @@ void database::flush_writes()
         return;
     const std::int32_t day = today();
     m_strings_added.clear();
+    bool sound = true;
     database_transaction transaction(*this, m_connection);
     {
         statement insert(*this, insert_properties_sql);
         std::uint8_t buffer[max_stored_properties * record_size];
-        for (const auto& [key, row] : rows) {
+        for (auto at = rows.begin(); sound && at != rows.end(); ++at) {
+            const auto& [key, row] = *at;
             const std::size_t count = encode_properties(row.properties, buffer);
             insert.bind_text(1, key.name.c_str());
             insert.bind_int64(2, static_cast<std::int64_t>(key.modified));
@@ -771,12 +944,14 @@ void database::flush_writes()
                              row.signature.bytes.size());
             insert.bind_int(6, day);
             insert.step();
+            sound = !breaks_transaction(insert.result());
             insert.reset();
         }
     }
     {
         statement insert(*this, insert_thumbnail_sql);
-        for (const auto& [key, row] : rows) {
+        for (auto at = rows.begin(); sound && at != rows.end(); ++at) {
+            const auto& [key, row] = *at;
             if (!row.thumbnail.is_complete())
                 continue;
             insert.bind_text(1, key.name.c_str());
@@ -784,17 +959,24 @@ void database::flush_writes()
             insert.bind_int64(3, key.size);
             insert.bind_blob(4, row.thumbnail.bytes().data(), row.thumbnail.bytes().size());
             insert.step();
+            sound = !breaks_transaction(insert.result());
             insert.reset();
         }
     }
-    if (!transaction.commit()) {
+    if (!sound || !transaction.commit()) {
         // Nothing of this flush is stored: the texts it added are gone
         // again, and its rows wait for the next flush.
         for (const std::uint32_t id : m_strings_added)
             m_strings.erase(id);
+        const std::string failure = "The metadata cache could not store " + std::to_string(rows.size())
+                                    + " rows: " + m_last_cause;
+        if (write_failure().empty())
+            log_line(failure);  // once, not at every retry
+        set_write_failure(failure);
         m_index.return_pending_rows(std::move(rows));
         return;
     }
+    set_write_failure({});
     m_context.jobs.items_saved += static_cast<std::int32_t>(rows.size());
     refresh_cache_size();
 }
@@ -804,6 +986,7 @@ constexpr std::size_t cleanup_rows_between_reads = 256;
 
 void database::cleanup(const std::vector<item_row_key>& found)
 {
+    const operation running(*this);
     if (!m_connection)
         return;
     const std::lock_guard hold(m_mutex);
@@ -842,6 +1025,7 @@ void database::cleanup(const std::vector<item_row_key>& found)
 
 std::string database::read_web_cache(const std::string& key)
 {
+    const operation running(*this);
     std::string value;
     statement select(*this, select_answer_sql);
     select.bind_text(1, key.c_str());
@@ -852,6 +1036,7 @@ std::string database::read_web_cache(const std::string& key)
 
 void database::write_web_cache(const std::string& key, const std::string& value)
 {
+    const operation running(*this);
     statement insert(*this, insert_answer_sql);
     insert.bind_text(1, key.c_str());
     insert.bind_text(2, value.c_str());
@@ -861,6 +1046,7 @@ void database::write_web_cache(const std::string& key, const std::string& value)
 
 item_flag_map& database::load_item_flags(item_flag_map& out)
 {
+    const operation running(*this);
     out.clear();
     statement select(*this, select_flags_sql);
     while (select.step())
@@ -870,6 +1056,7 @@ item_flag_map& database::load_item_flags(item_flag_map& out)
 
 std::int32_t database::load_item_flag(const std::string& path)
 {
+    const operation running(*this);
     std::int32_t flag = 0;
     statement select(*this, select_flag_sql);
     select.bind_text(1, path.c_str());
@@ -880,14 +1067,23 @@ std::int32_t database::load_item_flag(const std::string& path)
 
 void database::store_item_flag(const std::string& path, std::int32_t flag)
 {
+    const operation running(*this);
     statement insert(*this, insert_flag_sql);
     insert.bind_text(1, path.c_str());
     insert.bind_int(2, flag);
     (void)insert.run();
 }
 
+std::int64_t database::stored_rows()
+{
+    const operation running(*this);
+    statement count(*this, "select count(*) from item_properties");
+    return count.step() ? count.column_int64(0) : 0;
+}
+
 pix::image database::load_thumbnail(const item_row_key& key)
 {
+    const operation running(*this);
     if (key.name.empty() || !m_connection)
         return {};
     statement select(*this, select_thumbnail_sql);
@@ -904,6 +1100,7 @@ pix::image database::load_thumbnail(const item_row_key& key)
 
 std::vector<database::found_thumbnail> database::load_thumbnails(const item_set& shown)
 {
+    const operation running(*this);
     std::vector<found_thumbnail> found;
     for (const auto& folder : shown.folders) {
         if (m_context.is_closing())
@@ -960,7 +1157,6 @@ void database::reset()
     if (!open_connection())
         return;
     if (!apply_schema()) {
-        count_error();
         close_connection();
         return;
     }

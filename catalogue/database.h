@@ -20,10 +20,17 @@
 //     length reads as no signature.
 //  3. day numbers (last_indexed, created_date): UTC FILETIME / 864000000000.
 // Failure rules: every failed SQLite call counts one error (errors()) and
-// the operation goes on; a file that is no database or is corrupt is moved
-// aside (renamed, kept) and a new one made with every row that can still be
-// read from it (catalogue/database_salvage.h), the user told once what was
-// lost; a database that cannot be opened leaves the object closed, and every
+// the operation goes on; the cause of the last failed write is kept for
+// the user (write_failure()). A file that is no database or is corrupt is
+// moved aside (renamed, kept) and a new one made with every row that can
+// still be read from it (catalogue/database_salvage.h), the user told once
+// what was lost. That happens wherever the damage shows: at open, at load,
+// and when any later call meets SQLITE_CORRUPT or SQLITE_NOTADB (once the
+// public operation that met it has ended; the index then writes every row
+// it holds to the new file). A file of 0 bytes is damage too, and after a
+// run that did not close the file (its write-ahead log is left) a quick
+// check runs when the thread is idle (check_after_unclean_exit). A
+// database that cannot be opened leaves the object closed, and every
 // operation then does nothing. All SQL takes values through bound
 // parameters.
 //
@@ -132,6 +139,9 @@ public:
         [[nodiscard]] bool run();
         // Reset and clear the bindings, for the next use in a loop.
         void reset();
+        // The result of the last step (SQLITE_ROW, SQLITE_DONE or a
+        // failure); 0 before the first.
+        int result() const { return m_result; }
 
         std::int32_t column_int(int index) const;
         std::int64_t column_int64(int index) const;
@@ -200,6 +210,10 @@ public:
     // Stores `flag` for `path`.
     void store_item_flag(const std::string& path, std::int32_t flag);
 
+    // The number of rows item_properties holds (what was committed); 0
+    // when closed.
+    std::int64_t stored_rows();
+
     // The stored thumbnail of `key`; an empty picture when the key has no
     // name or no row.
     pix::image load_thumbnail(const item_row_key& key);
@@ -231,9 +245,26 @@ public:
     // on every later call.
     std::string take_salvage_notice();
 
+    // After a run that ended without closing the file: runs "pragma
+    // quick_check" once and replaces a damaged file as at load. Nothing
+    // otherwise, and on every later call. For when the thread is idle.
+    void check_after_unclean_exit();
+    // True while that check is still to run.
+    bool needs_check() const { return m_check_pending; }
+
     // Failed SQLite calls since the start or the last successful reset.
     int errors() const { return m_errors.load(); }
     void count_error() { ++m_errors; }
+    // Counts the failed SQLite call that gave `rc`: a corruption result has
+    // the file replaced once the running operation ends; a failed write
+    // keeps its cause for write_failure().
+    void count_error(int rc);
+
+    // Why the last flush could not store its rows ("... : No space left
+    // on device"); "" when the last flush stored them (kept in the
+    // context's job counters, where the indexing notice reads it). Any
+    // thread.
+    std::string write_failure() const;
 
     // The clock of day numbers: FILETIME of now (UTC). Tests inject one.
     void set_clock(std::function<std::uint64_t()> now) { m_now = std::move(now); }
@@ -261,6 +292,17 @@ private:
     // Renames the file (and its log) aside; the name it got, or "" when it
     // could not be kept (the path is then cleared).
     std::string move_aside();
+    // Replaces a file that turned out damaged after its load: moves it
+    // aside, makes a new one with what can still be read of it and queues
+    // every row of the index for it.
+    void recover();
+    // Marks a public operation running; the outermost one ending recovers
+    // a file that turned out damaged meanwhile.
+    class operation;
+    // The cause of the failed call that gave `rc`, as the user reads it.
+    std::string cause_of(int rc) const;
+    // Keeps `text` as the last write failure ("" for none).
+    void set_write_failure(std::string text);
     // Copies the readable rows of the damaged file `aside` ("" for none)
     // into the new open file and keeps the summary for the user.
     void salvage(const std::string& aside);
@@ -283,6 +325,10 @@ private:
     std::map<std::string, sqlite3_stmt*> m_statements;  // by SQL text, byte for byte
     std::atomic<int> m_errors{0};
     std::string m_salvage_notice;  // of the last damaged file replaced, until taken
+    bool m_corrupt = false;        // a call met SQLITE_CORRUPT or SQLITE_NOTADB since the last open
+    int m_depth = 0;               // public operations running (nested through the waiting reads)
+    bool m_check_pending = false;  // the last run left its write-ahead log: quick check at idle
+    std::string m_last_cause;     // of the last failed call, as the user reads it
     std::function<std::uint64_t()> m_now;
     std::function<void()> m_waiting_reads;  // see set_waiting_reads
     unsigned m_load_helpers;

@@ -129,6 +129,12 @@ salvage_result salvage_rows(sqlite3* into, const std::string& damaged)
     return result;
 }
 
+std::string salvage_result::emptied_summary(const std::string& kept_as)
+{
+    return "The metadata cache was damaged: its file was empty (0 bytes). It was kept as " + kept_as
+           + " and a new one was made. The flags set before are lost, and every file is read again.";
+}
+
 std::string salvage_result::summary(const std::string& kept_as) const
 {
     std::string text = "The metadata cache was damaged; it was kept as " + kept_as + " and a new one was made";

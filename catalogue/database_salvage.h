@@ -28,6 +28,9 @@ struct salvage_result {
     // One text for the user: where the damaged file was kept, what was
     // kept, and what was lost.
     std::string summary(const std::string& kept_as) const;
+
+    // The text for a cache file found empty (0 bytes), kept as `kept_as`.
+    static std::string emptied_summary(const std::string& kept_as);
 };
 
 // Copies every readable row of the database file `damaged` into the tables

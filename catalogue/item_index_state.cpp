@@ -94,7 +94,7 @@ void item_index_state::requeue_all()
     const platform::thread_read_lock rows(m_rows_lock);
     const std::lock_guard hold(m_pending_mutex);
     for (const auto& [key, value] : m_stored)
-        m_pending.insert_or_assign(key, pending_row{value.properties, {}, value.signature});
+        m_pending.try_emplace(key, pending_row{value.properties, {}, value.signature});  // a queued row is newer
 }
 
 // ---- Updates.

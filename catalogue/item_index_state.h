@@ -131,8 +131,8 @@ public:
     void return_pending_rows(pending_rows rows);
 
     // Queues every stored row again (its properties and signature, no
-    // thumbnail), after the database file was made anew. Cloud entries are
-    // not queued.
+    // thumbnail), after the database file was made anew; a row already
+    // queued stays as it is. Cloud entries are not queued.
     void requeue_all();
 
     // ---- Updates (any thread).

@@ -1,15 +1,37 @@
 // foundation/job_counters.h: counters of running work, shown by the
 // diagnostics and written into crash reports, and the guard that raises a
 // counter while a job runs. One set belongs to the run's app_context. All
-// counters are atomics; any thread.
+// counters are atomics, the texts guarded by their own lock; any thread.
 #pragma once
 
 #include "foundation/no_copy.h"
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <string>
+#include <utility>
 
 namespace te {
+
+// A text that one thread sets and others read.
+class shared_text final : public no_copy {
+public:
+    void set(std::string text)
+    {
+        const std::lock_guard hold(m_mutex);
+        m_text = std::move(text);
+    }
+    std::string get() const
+    {
+        const std::lock_guard hold(m_mutex);
+        return m_text;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::string m_text;
+};
 
 struct job_counters {
     // Batches of work running on workers, the database and the indexing thread.
@@ -29,6 +51,9 @@ struct job_counters {
     // Live media release guards: while above 0 the shown search is not
     // reloaded, because a command is changing files the player may hold.
     std::atomic<std::int32_t> media_release_guards{0};
+    // Why the metadata database could not store its last rows, with the
+    // cause ("... : No space left on device"); "" since a flush stored them.
+    shared_text cache_write_failure;
 };
 
 // Raises `counter` by one while it lives; lowers it again when the scope

@@ -32,18 +32,31 @@ void open_database(app_context& context, database& db, const folder_path& folder
     context.events.navigation.set();
 }
 
-void serve(app_context& context, database& db, platform::task_queue& queue)
+// How long the thread is idle before the check after an unclean exit runs.
+constexpr int idle_check_ms = 3000;
+
+// Serves the queue and the maintenance event until the run closes; a
+// damaged file replaced meanwhile is told through `notice`, once.
+void serve(app_context& context, database& db, platform::task_queue& queue,
+           const std::function<void(const std::string&)>& notice)
 {
     global_events& events = context.events;
     const std::array<platform::event*, 3> waited{&queue.wake_event(), &events.database_maintenance, &events.exit};
     while (!context.is_closing()) {
-        const int woken = platform::wait_any(waited);
-        if (woken == 0) {
+        const int woken = platform::wait_any(waited, db.needs_check() ? idle_check_ms : -1);
+        if (woken == -1) {
+            const scope_locked_inc job(context.jobs.running_jobs);
+            db.check_after_unclean_exit();
+        } else if (woken == 0) {
             const scope_locked_inc job(context.jobs.running_jobs);
             queue.run();
         } else if (woken == 1) {
             const scope_locked_inc job(context.jobs.running_jobs);
             db.flush_writes();
+        }
+        if (std::string text = db.take_salvage_notice(); !text.empty() && notice) {
+            notice(text);
+            context.events.refresh.set();
         }
     }
 }
@@ -60,7 +73,7 @@ void start_database(app_context& context, database& db, platform::task_queue& qu
             notice(text);
         context.events.refresh.set();
         db.set_waiting_reads([&queue] { queue.run_reads(); });
-        serve(context, db, queue);
+        serve(context, db, queue, notice);
         db.set_waiting_reads({});
         db.close();
     } catch (const std::exception& error) {

@@ -64,10 +64,12 @@ bool indexing_control::tick()
     const int total = m_progress.scan_total.load();
     const int percent = total > 0 ? mul_div(m_progress.scan_done.load(), 100, total) : m_percent;
     const int folders = m_progress.folder_count.load();
-    if (percent == m_percent && folders == m_folders)
+    std::string failure = m_jobs.cache_write_failure.get();
+    if (percent == m_percent && folders == m_folders && failure == m_failure)
         return false;
     m_percent = percent;
     m_folders = folders;
+    m_failure = std::move(failure);
     update();
     return true;
 }
@@ -76,6 +78,8 @@ void indexing_control::update()
 {
     m_title = indexing_title(m_folders, m_percent);
     m_elements.entries[1].view = std::make_shared<ui::ui_element_text_view>(m_title, title_font, ui::align_wrap, 0);
+    const std::string text = m_failure.empty() ? std::string(explanation) : std::string(explanation) + "\n\n" + m_failure;
+    m_elements.entries[2].view = std::make_shared<ui::ui_element_text_view>(text, 0, ui::align_wrap, 0);
     m_host.request_layout();
 }
 

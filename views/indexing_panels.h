@@ -38,17 +38,22 @@ public:
     bool is_visible() const override;
 
     // One timer tick of the owning view: percent = files read * 100 / files
-    // to read (kept when there are none), folders = folders found; when
-    // either changed, the title is set and the layout asked for (update).
-    // True when it changed.
+    // to read (kept when there are none), folders = folders found, and why
+    // the metadata cache could not store its rows (jobs); when any of them
+    // changed, the title and the explanation are set and the layout asked
+    // for (update). True when it changed.
     bool tick();
 
-    // Sets the title from the stored figures and asks for a new layout.
+    // Sets the title and the explanation (with the cache's write failure
+    // below it, when there is one) from the stored figures and asks for a
+    // new layout.
     void update();
 
     int percent() const { return m_percent; }
     int folders() const { return m_folders; }
     const std::string& title() const { return m_title; }
+    // The cache's write failure shown; "" for none.
+    const std::string& failure() const { return m_failure; }
 
 private:
     const job_counters& m_jobs;
@@ -56,6 +61,7 @@ private:
     int m_percent = -1;  // -1: not reported
     int m_folders = -1;  // 0 or less: not reported
     std::string m_title;
+    std::string m_failure;  // the cache's write failure shown
 };
 
 class searching_control final : public view_control {

@@ -468,6 +468,152 @@ TEST_F(DamagedDatabase, KeepsFlagsOnBothSidesOfADamagedPage)
     EXPECT_NE(run->db.take_salvage_notice().find("item_flags"), std::string::npos);
 }
 
+// Damage the load never reads (a page of thumbnails, a page of the flags'
+// key index) shows at the first call that meets it: that call's end moves
+// the file aside and makes a new one with every readable row and flag, the
+// index writes its rows there again, and the user is told once.
+struct DamagedLater : DamagedDatabase {
+    // A closed cache of 40 files with thumbnails and 300 flags whose page
+    // `page_of` (given the page size and a query helper) is overwritten.
+    void make_with(const std::function<std::int64_t(std::int64_t)>& page_of)
+    {
+        open();
+        for (int i = 0; i < 40; ++i)
+            store(("photo" + std::to_string(i) + ".jpg").c_str(), titled(("title " + std::to_string(i)).c_str(), 2),
+                  0, big_thumbnail(static_cast<std::uint32_t>(i), 4096));
+        run->db.flush_writes();
+        for (int i = 0; i < 300; ++i)
+            run->db.store_item_flag(flagged(i), 1 + i % 3);
+        run.reset();
+        const std::int64_t page_size = query_int("pragma page_size");
+        std::string bytes = test_support::read_file(db_path());
+        damage(bytes, (page_of(page_size) - 1) * page_size, page_size);
+        dir.write("tessavorin_metadata_cache.db", bytes);
+        run = std::make_unique<run_state>();
+        open();
+        ASSERT_TRUE(run->db.is_open());
+        ASSERT_EQ(run->db.take_salvage_notice(), "") << "the load reads neither thumbnails nor the flags' index";
+        ASSERT_EQ(run->index.stored_count(), 40u);
+    }
+
+    // The new file: sound, every flag kept, the rows of the index written
+    // again, told once, and the damaged file kept beside it.
+    void expect_salvaged()
+    {
+        EXPECT_TRUE(std::filesystem::exists(db_path() + ".corrupt"));
+        const std::string notice = run->db.take_salvage_notice();
+        EXPECT_NE(notice.find("300 flags"), std::string::npos) << notice;
+        EXPECT_EQ(run->db.take_salvage_notice(), "") << "told once";
+        te::item_flag_map flags;
+        EXPECT_EQ(run->db.load_item_flags(flags).size(), 300u);
+        EXPECT_EQ(run->db.load_item_flag(flagged(150)), 1 + 150 % 3);
+        run->db.flush_writes();
+        EXPECT_EQ(run->db.stored_rows(), 40);
+        const int errors = run->db.errors();
+        for (int i = 0; i < 40; ++i)
+            (void)run->db.load_thumbnail(key(("photo" + std::to_string(i) + ".jpg").c_str()));
+        EXPECT_EQ(run->db.errors(), errors) << "no damage is met again";
+        EXPECT_EQ(run->db.take_salvage_notice(), "");
+        EXPECT_EQ(query_text("pragma integrity_check"), "ok");
+        restart();
+        EXPECT_EQ(run->db.take_salvage_notice(), "") << "the next start has nothing to tell";
+        EXPECT_EQ(run->index.stored_count(), 40u);
+    }
+};
+
+TEST_F(DamagedLater, ThumbnailPageIsSalvagedAtTheFirstRead)
+{
+    make_with([this](std::int64_t) {
+        return query_int("select rootpage from sqlite_schema where name='item_thumbnails'");
+    });
+    EXPECT_FALSE(run->db.load_thumbnail(key("photo7.jpg")).is_complete());
+    expect_salvaged();
+}
+
+TEST_F(DamagedLater, FlagIndexPageIsSalvagedAtTheFirstLookUp)
+{
+    make_with([this](std::int64_t) {
+        return query_int("select rootpage from sqlite_schema where name='sqlite_autoindex_item_flags_1'");
+    });
+    (void)run->db.load_item_flag(flagged(3));
+    expect_salvaged();
+}
+
+// After a run that did not close the file (its log is left), damage that no
+// call meets yet is found by the quick check at idle.
+TEST_F(DamagedLater, UncleanExitIsCheckedOnce)
+{
+    make_with([this](std::int64_t page_size) {
+        // A page of flags, past the table's root: no read of this run meets it.
+        const std::string bytes = test_support::read_file(db_path());
+        const auto at = bytes.find(flagged(200));
+        EXPECT_NE(at, std::string::npos);
+        // The log a killed run leaves (one SQLite finds no frames in).
+        dir.write("tessavorin_metadata_cache.db-wal", std::string(64, '\x01'));
+        return static_cast<std::int64_t>(at) / page_size + 1;
+    });
+    EXPECT_TRUE(run->db.needs_check());
+    run->db.check_after_unclean_exit();
+    EXPECT_FALSE(run->db.needs_check());
+    EXPECT_TRUE(std::filesystem::exists(db_path() + ".corrupt"));
+    EXPECT_NE(run->db.take_salvage_notice(), "");
+    te::item_flag_map flags;
+    EXPECT_GT(run->db.load_item_flags(flags).size(), 250u);
+    EXPECT_EQ(query_text("pragma integrity_check"), "ok");
+    restart();
+    EXPECT_FALSE(run->db.needs_check()) << "a closed file needs no check";
+}
+
+TEST_F(Database, SoundFileAfterAnUncleanExitIsKept)
+{
+    open();
+    run->db.store_item_flag("/a.jpg", 1);
+    run.reset();
+    dir.write("tessavorin_metadata_cache.db-wal", std::string(64, '\x01'));
+    run = std::make_unique<run_state>();
+    open();
+    ASSERT_TRUE(run->db.needs_check());
+    run->db.check_after_unclean_exit();
+    EXPECT_FALSE(std::filesystem::exists(db_path() + ".corrupt"));
+    EXPECT_EQ(run->db.take_salvage_notice(), "");
+    EXPECT_EQ(run->db.load_item_flag("/a.jpg"), 1);
+}
+
+TEST_F(Database, EmptyFileWhereTheCacheWasIsDamage)
+{
+    dir.write("tessavorin_metadata_cache.db", "");
+    open();
+    ASSERT_TRUE(run->db.is_open());
+    EXPECT_TRUE(std::filesystem::exists(db_path() + ".corrupt"));
+    EXPECT_NE(run->db.take_salvage_notice().find("empty (0 bytes)"), std::string::npos);
+    run->db.store_item_flag("/a.jpg", 1);
+    restart();
+    EXPECT_EQ(run->db.take_salvage_notice(), "");
+    EXPECT_EQ(run->db.load_item_flag("/a.jpg"), 1);
+}
+
+// A new database on a full disk: the cause is told and no empty file is
+// left for a later start to take for a cache.
+TEST_F(Database, NewFileOnAFullDiskLeavesNothing)
+{
+    run = std::make_unique<run_state>(platform::system_write_fs(), platform::faulty_sqlite_vfs_name());
+    platform::arm_sqlite_fault(platform::write_fault::disk_full);
+    std::string error;
+    try {
+        open();
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+    }
+    platform::arm_sqlite_fault(platform::write_fault::none);
+    EXPECT_EQ(error, "Failed to create database: No space left on device");
+    EXPECT_FALSE(run->db.is_open());
+    EXPECT_TRUE(run->context.events.database_ready.try_wait());
+    EXPECT_FALSE(std::filesystem::exists(db_path()));
+    restart();
+    EXPECT_TRUE(run->db.is_open());
+    EXPECT_EQ(run->db.take_salvage_notice(), "");
+}
+
 TEST_F(Database, GarbageFileTellsThatNothingCouldBeRead)
 {
     dir.write("tessavorin_metadata_cache.db", std::string(4096, 'G'));
@@ -696,6 +842,7 @@ TEST_F(Database, LargeFlushesAreWrittenGatheredAndReadBackIdentically)
 struct commit_fault_case {
     const char* name;
     platform::write_fault fault;
+    const char* cause;  // in the failure the user reads
 };
 
 class FailedCommit : public Database, public testing::WithParamInterface<commit_fault_case> {};
@@ -715,11 +862,21 @@ TEST_P(FailedCommit, LeavesThePreviousRowsAndRetriesLater)
     for (std::uint32_t i = 0; i < 8; ++i)
         store(("big-" + std::to_string(i) + ".jpg").c_str(), titled("big"), 3, big_thumbnail(i));
     const int faults = platform::sqlite_faults_given();
+    const std::int32_t saved = run->context.jobs.items_saved.load();
     platform::arm_sqlite_fault(GetParam().fault);
     run->db.flush_writes();
     platform::arm_sqlite_fault(platform::write_fault::none);
     EXPECT_GT(platform::sqlite_faults_given(), faults);
     EXPECT_GT(run->db.errors(), 0);
+    // What is counted is what was committed; the cause goes to the log and
+    // to whoever shows the indexing.
+    EXPECT_EQ(run->context.jobs.items_saved.load(), saved);
+    EXPECT_EQ(run->db.stored_rows(), 1);
+    EXPECT_EQ(run->index.stored_count(), 10u);
+    const std::string failure = run->context.jobs.cache_write_failure.get();
+    EXPECT_EQ(run->db.write_failure(), failure);
+    EXPECT_NE(failure.find(GetParam().cause), std::string::npos) << failure;
+    EXPECT_NE(te::log_stream().text().find(failure), std::string::npos);
 
     {
         // What another start would read now: the rows of before the fault.
@@ -736,6 +893,8 @@ TEST_P(FailedCommit, LeavesThePreviousRowsAndRetriesLater)
     }
 
     run->db.flush_writes();  // the rows waited for this flush
+    EXPECT_EQ(run->db.write_failure(), "");
+    EXPECT_EQ(run->db.stored_rows(), 10);
     restart();
     prop::set properties;
     te::image_signature sig;
@@ -750,9 +909,9 @@ TEST_P(FailedCommit, LeavesThePreviousRowsAndRetriesLater)
 }
 
 const commit_fault_case commit_faults[] = {
-    {"DiskFull", platform::write_fault::disk_full},
-    {"ShortWrite", platform::write_fault::short_write},
-    {"SyncFails", platform::write_fault::sync_fails},
+    {"DiskFull", platform::write_fault::disk_full, "No space left on device"},
+    {"ShortWrite", platform::write_fault::short_write, "could not store"},
+    {"SyncFails", platform::write_fault::sync_fails, "could not store"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailedCommit, testing::ValuesIn(commit_faults),

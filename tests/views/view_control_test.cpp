@@ -203,6 +203,26 @@ TEST_F(IndexingPanel, TickUpdatesOnlyOnChange)
     EXPECT_FALSE(panel.tick()) << "the scan ended: the percent is kept";
 }
 
+// Rows the metadata cache could not store (a full disk) are said below the
+// explanation with their cause while indexing runs, and go once a flush
+// stores them.
+TEST_F(IndexingPanel, TellsWhyTheCacheCannotStoreRows)
+{
+    te::indexing_control panel(m_host, m_jobs, m_progress);
+    EXPECT_EQ(panel.failure(), "");
+    const std::string failure = "The metadata cache could not store 12 rows: No space left on device";
+    m_jobs.cache_write_failure.set(failure);
+    EXPECT_TRUE(panel.tick());
+    EXPECT_EQ(panel.failure(), failure);
+    ui::measure_context context;
+    const int plain = panel.measure(context, {1200, 600}).cy;
+    EXPECT_FALSE(panel.tick());
+    m_jobs.cache_write_failure.set("");
+    EXPECT_TRUE(panel.tick());
+    EXPECT_EQ(panel.failure(), "");
+    EXPECT_LT(panel.measure(context, {1200, 600}).cy, plain) << "the cause takes room of its own";
+}
+
 TEST_F(IndexingPanel, ShowsWhileIndexingAndItsLinksAct)
 {
     te::indexing_control panel(m_host, m_jobs, m_progress);

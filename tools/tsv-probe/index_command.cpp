@@ -2,7 +2,8 @@
 // [--threads N]` runs one indexing pass over FOLDER into the metadata
 // database FILE (its extension becomes ".db"): files the database already
 // knows are not read again. Prints a line per commit and a closing line
-// with the files read, listed and stored.
+// with the files read, listed and stored (the rows the file holds once
+// the pass is over); why rows could not be stored goes to standard error.
 //
 // `tsv-probe refresh FOLDER --db FILE` shows FOLDER's photo, video and
 // audio files as the grid would (each with its stored properties and
@@ -190,8 +191,10 @@ int run_index(std::span<char*> args)
         platform::process_lock lock(db.path().folder().str() + "/" + te::indexing_lock_name);
         read = loader.run_pass(folders, lock, te::indexing_lock_timeout_ms);
     }
-    std::printf("{\"read\":%d,\"listed\":%zu,\"stored\":%zu,\"errors\":%d}\n", read, index.path_count(),
-                index.stored_count(), db.errors());
+    if (const std::string failure = db.write_failure(); !failure.empty())
+        std::fprintf(stderr, "tsv-probe index: %s\n", failure.c_str());
+    std::printf("{\"read\":%d,\"listed\":%zu,\"stored\":%lld,\"errors\":%d}\n", read, index.path_count(),
+                static_cast<long long>(db.stored_rows()), db.errors());
     return db.errors() == 0 ? 0 : 1;
 }
 
