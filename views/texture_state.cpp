@@ -131,16 +131,20 @@ void texture_state::request_full_picture(element_services& services)
     last_request = date_t::now().value();
     services.async.queue_async([&services, element = shared_from_this(), path = item->path()] {
         pix::image full;
+        prop::set properties;
         try {
             pix::codecs reader;
-            prop::set ignored;
-            if (!reader.load_image(path, full, ignored) || !full.is_complete())
+            if (!reader.load_image(path, full, properties) || !full.is_complete())
                 return;  // the requested flag stays: a new load follows only a change of the file
         } catch (const std::exception& error) {
             log_exception("void te::texture_state::request_full_picture(te::element_services&)", error);
             return;
         }
-        services.async.queue_ui([&services, element, full = std::move(full)]() mutable {
+        // The file's own orientation: a turn may have changed it since the
+        // element was made from the item.
+        const std::int32_t orientation = properties.get_int(prop::orientation, 1);
+        services.async.queue_ui([&services, element, full = std::move(full), orientation]() mutable {
+            element->orientation = orientation;
             element->take_full_picture(std::move(full), services);
         });
     });

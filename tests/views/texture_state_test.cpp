@@ -11,6 +11,7 @@
 #include "render/canvas.h"
 #include "render/media_canvas.h"
 #include "render/recording_backend.h"
+#include "support/oriented_jpeg.h"
 #include "support/temp_folder.h"
 #include "views/texture_state.h"
 
@@ -152,6 +153,25 @@ TEST_F(TextureState, FullPictureLoadsOnceUntilTheFileChanges)
     photo->modified = te::date_t::now().value() + 10'000'000;  // rewritten since
     element->set_layout_rect(services, {0, 0, 901, 676});
     EXPECT_EQ(async.workers.size(), 1u) << "loaded again";
+}
+
+// A photo turned on disk (only its orientation tag changed, or its pixels
+// moved and Orientation 1 written) is shown by its new orientation once
+// reloaded, not by the one its item was listed with.
+TEST_F(TextureState, AReloadedPictureTakesTheFilesOwnOrientation)
+{
+    test_support::temp_folder folder;
+    const std::string path = folder.write("phone.jpg", test_support::oriented_jpeg(1024, 768, 3));
+    auto photo = file_at(path);
+    photo->properties.set_int(prop::orientation, 6);  // as listed before the turn
+    photo->set_thumbnail(pix::image(jpeg_bytes(256, 192, 60)), photo->modified);
+    auto element = te::texture_state::make_for_item(photo, false);
+    EXPECT_EQ(element->orientation, 6);
+    element->set_layout_rect(services, {0, 0, 800, 600});
+    ASSERT_EQ(async.workers.size(), 1u);
+    async.run_worker(0);
+    EXPECT_EQ(element->picture.width(), 1024u);
+    EXPECT_EQ(element->orientation, 3);
 }
 
 TEST_F(TextureState, AFullPictureThatDoesNotLoadLeavesTheElementAlone)
