@@ -10,6 +10,16 @@
 //    viewer tick every 1/60 s); the largest distance between the clock and
 //    the sound being heard, in ms (must stay under 40), and between the
 //    clock and the shown video frame.
+//  - av_offset: a 10 s 30 frames-a-second clip with key frames 8.33 s apart
+//    played as av_drift plays, at 1x and with each decoded frame costing
+//    1.5 frame periods (the session's decode seam), so that decoding is
+//    slower than the clip: the largest and mean distance between the clock
+//    and the shown frame in ms (the aim: within one frame period, 33 ms),
+//    and the time of the last frame shown (the aim: the clip's last frame,
+//    9.967 s). Beside it, ffplay_offset: `ffplay -sync audio` on the same
+//    clip (its own A-V and dropped-frame counts from its status line), at 1x
+//    and with its picture path slowed by a blur at 4x the size; it needs an
+//    X display (DISPLAY) and plays its sound into SDL's disk driver.
 // The files are made once by bench/make-player-fixtures.
 #include "foundation/app_context.h"
 #include "media/audio_output.h"
@@ -79,7 +89,7 @@ void decode_and_convert(benchmark::State& state)
             decode.decode(packets, decoded);
             te::av_frame frame;
             while (decoded.pop(frame)) {
-                if (decode.to_video_frame(frame, entry) && ring.copy_to_buffer(entry, screen, buffer, target))
+                if (decode.to_video_frame(frame, decode.video_frame_time(frame), entry) && ring.copy_to_buffer(entry, screen, buffer, target))
                     ++frames;
             }
         }
@@ -172,5 +182,104 @@ void av_drift(benchmark::State& state)
     state.counters["max_frame_lag_ms"] = worst_frame;
 }
 BENCHMARK(av_drift)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The 10 s clip through the player's passes in simulated time; range(0) is
+// the cost of a decoded frame in hundredths of a frame period (0: none).
+void av_offset(benchmark::State& state)
+{
+    const double period = 1.0 / 30;
+    const double cost = static_cast<double>(state.range(0)) / 100 * period;
+    double worst = 0;
+    double sum = 0;
+    double last_shown = 0;
+    std::int64_t samples = 0;
+    for (auto _ : state) {
+        double now = 0;
+        te::app_context context{std::make_unique<platform::null_secret_backend>()};
+        te::av_clock clock([&] { return now; });
+        te::fake_audio_output device;
+        te::av_player player(context, clock, {}, device);
+        if (!player.open(te::file_path(bench_file("v10.mp4")), 0, true)) {
+            state.SkipWithError("cannot open the clip");
+            return;
+        }
+        if (cost > 0)
+            player.session()->set_video_decode_hook([&] {
+                now += cost;  // the sound card plays on meanwhile
+                device.play(static_cast<std::size_t>(cost * device.rate()) * 4);
+            });
+        const auto pass = [&] {
+            player.read_pass();
+            player.video_pass();
+            player.audio_pass();
+        };
+        for (int i = 0; i < 40 && player.ring().is_stopped(); ++i)
+            pass();
+        const double step = 0.005;
+        const auto bytes = static_cast<std::size_t>(step * device.rate()) * 4;
+        double next_tick = 0;
+        while (clock.time() < 10.1 && now < 30) {
+            now += step;
+            device.play(bytes);
+            pass();
+            if (now < next_tick)
+                continue;
+            next_tick = now + 1.0 / 60;
+            bool spectrum = false;
+            bool frame = false;
+            player.update(spectrum, frame);
+            const double t = clock.time();
+            if (t < 0.2 || t > 9.95)
+                continue;
+            const double offset = std::abs(t - player.frame_time()) * 1000;
+            worst = std::max(worst, offset);
+            sum += offset;
+            ++samples;
+        }
+        last_shown = player.frame_time();
+    }
+    state.counters["max_offset_ms"] = worst;
+    state.counters["mean_offset_ms"] = samples > 0 ? sum / static_cast<double>(samples) : 0;
+    state.counters["last_frame_s"] = last_shown;
+    state.SetLabel(cost > 0 ? "decoder slowed" : "1x");
+}
+BENCHMARK(av_offset)->Arg(0)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The peer: ffplay playing the clip with the sound as the master clock; its
+// status line's largest |A-V| (ms) and its count of dropped frames. range(0)
+// 1 slows its picture path with a blur at four times the size.
+void ffplay_offset(benchmark::State& state)
+{
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("ffplay needs an X display (DISPLAY)");
+        return;
+    }
+    const bool slowed = state.range(0) != 0;
+    double worst = 0;
+    double dropped = 0;
+    for (auto _ : state) {
+        std::vector<std::string> argv{"env", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null", "ffplay",
+                                      "-hide_banner", "-autoexit", "-sync", "audio", "-framedrop", "-threads", "1"};
+        if (slowed)
+            argv.insert(argv.end(), {"-vf", "scale=2560:1440,boxblur=10:4"});
+        argv.push_back(bench_file("v10.mp4"));
+        const auto out = test_support::run_program(argv);
+        if (out.status != 0) {
+            state.SkipWithError(("ffplay failed: " + out.text.substr(0, 200)).c_str());
+            return;
+        }
+        // Status lines "  4.52 A-V: -0.003 fd=   3 aq= ..." end with '\r'.
+        for (std::size_t at = out.text.find("A-V:"); at != std::string::npos; at = out.text.find("A-V:", at + 4)) {
+            worst = std::max(worst, std::abs(std::strtod(out.text.c_str() + at + 4, nullptr)) * 1000);
+            const std::size_t fd = out.text.find("fd=", at);
+            if (fd != std::string::npos)
+                dropped = std::strtod(out.text.c_str() + fd + 3, nullptr);
+        }
+    }
+    state.counters["max_offset_ms"] = worst;
+    state.counters["dropped_frames"] = dropped;
+    state.SetLabel(slowed ? "picture slowed" : "1x");
+}
+BENCHMARK(ffplay_offset)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -279,6 +279,14 @@ void av_decode::decode(av_queue<av_packet>& packets, av_queue<av_frame>& frames)
         frames.push(std::move(marker));
         return;
     }
+    if (packet.kind == av_packet::kind_drain) {
+        if (ff::avcodec_send_packet(decoder, nullptr) == 0)
+            receive_frames(decoder, av_frame::kind_data, frames);
+        av_frame marker;
+        marker.kind = av_frame::kind_end;
+        frames.push(std::move(marker));
+        return;
+    }
     if (packet->data == nullptr)
         return;
     int result = ff::avcodec_send_packet(decoder, packet.get());
@@ -354,7 +362,7 @@ bool av_decode::grab_frame(av_format& format, pix::surface& out, pix::sizei larg
     // A decoder kept open between grabs (the preview thread's) has read on
     // past the last target and may still hold frames from there: seek even
     // to the start, and drop what the decoder holds.
-    if (!format.seek(target, 0.0) && fraction > 0)
+    if (!format.seek(target) && fraction > 0)
         return false;
     ff::avcodec_flush_buffers(m_video);
     // The first frame at or after the target; a clip that ends before it
@@ -405,7 +413,7 @@ bool av_decode::grab_frame_synced(av_format& format, pix::surface& out, pix::siz
     if (m < 5)
         m = 0;
     const double target = std::floor(m * (m_end - m_start) / std::max(denominator, 1)) + m_start;
-    if (!format.seek(target, 0.0))
+    if (!format.seek(target))
         return false;
     ff::avcodec_flush_buffers(m_video);
     av_queue<av_packet> waiting;
@@ -467,17 +475,21 @@ bool av_decode::frame_to_image(const av_frame& frame, pix::image& out) const
     return true;
 }
 
-bool av_decode::to_video_frame(av_frame& frame, av_video_frame& entry)
+double av_decode::video_frame_time(const av_frame& frame)
+{
+    const std::int64_t best = m_video_timestamps.best(frame->pts, frame->pkt_dts);
+    return video_seconds(best == timestamp_tracker::none ? 0 : best);
+}
+
+bool av_decode::to_video_frame(av_frame& frame, double time, av_video_frame& entry)
 {
     if (!is_open() || m_video == nullptr || frame->data[0] == nullptr)
         return false;
-    const std::int64_t best = m_video_timestamps.best(frame->pts, frame->pkt_dts);
-    const double t = video_seconds(best == timestamp_tracker::none ? 0 : best);
     const std::lock_guard hold(entry.lock);
     entry.width = frame->width;
     entry.height = frame->height;
     entry.format = frame->format;
-    entry.time = t;
+    entry.time = time;
     entry.frame = std::move(frame);
     return true;
 }
@@ -515,6 +527,12 @@ void av_decode::resample_into(const av_frame& frame, audio_buffer& buffer, int r
     if (buffer.bytes_per_second > 0)
         buffer.time = t - static_cast<double>(buffer.used) / buffer.bytes_per_second;
     buffer.used += n * 4;
+}
+
+void av_decode::skip_unreferenced_frames(bool skip)
+{
+    if (m_video != nullptr)
+        m_video->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
 }
 
 double av_decode::video_seconds(std::int64_t timestamp) const

@@ -81,8 +81,10 @@ public:
 
     // Takes one packet from `packets` and queues the frames it yields in
     // `frames`. A flush marker empties `frames`, resets the decoder and
-    // queues an empty frame of kind flush. Packets of other streams, and
-    // packets the decoder refuses, are dropped.
+    // queues an empty frame of kind flush; a drain marker queues every frame
+    // the decoder still holds, then an empty frame of kind end (the decoder
+    // takes packets again after the next flush). Packets of other streams,
+    // and packets the decoder refuses, are dropped.
     void decode(av_queue<av_packet>& packets, av_queue<av_frame>& frames);
 
     // Decodes `packet` with `decoder` (the video decoder) and, when the
@@ -111,17 +113,25 @@ public:
     // scaler can be made for it or it does not encode.
     [[nodiscard]] bool frame_to_image(const av_frame& frame, pix::image& out) const;
 
+    // The presentation time of decoded video `frame`, seconds, from the
+    // video timestamp tracker (which records it: call once per frame).
+    double video_frame_time(const av_frame& frame);
+
     // Moves decoded video `frame` into the player's `entry` (under the
-    // entry's lock) with its presentation time from the video timestamp
-    // tracker. False, with both untouched, when no video decoder is open or
-    // the frame holds no picture.
-    bool to_video_frame(av_frame& frame, av_video_frame& entry);
+    // entry's lock) with the presentation time `time`. False, with both
+    // untouched, when no video decoder is open or the frame holds no picture.
+    bool to_video_frame(av_frame& frame, double time, av_video_frame& entry);
 
     // Appends decoded audio `frame`, converted to 16-bit stereo at `rate`
     // Hz, to `buffer` (as much as fits) and restamps the buffer's time from
     // the frame's timestamps. A frame without sound, or one the resampler
     // cannot take (it is made again for the next frame), adds nothing.
     void resample_into(const av_frame& frame, audio_buffer& buffer, int rate);
+
+    // Makes the video decoder skip (or stop skipping) the frames no other
+    // frame refers to, as a player does that falls behind; nothing without
+    // a video decoder.
+    void skip_unreferenced_frames(bool skip);
 
     // A timestamp of the video or audio stream in seconds (none counts 0).
     double video_seconds(std::int64_t timestamp) const;

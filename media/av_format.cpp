@@ -220,14 +220,13 @@ bool av_format::open(const te::file_path& path)
     return true;
 }
 
-bool av_format::seek(double target, double reference)
+bool av_format::seek(double target)
 {
     if (!context)
         return false;
     const auto at = static_cast<std::int64_t>(target * AV_TIME_BASE);
-    const int flags = target < reference ? AVSEEK_FLAG_BACKWARD : 0;
-    int result = ff::avformat_seek_file(context, -1, INT64_MIN, at, INT64_MAX, flags);
-    if (result < 0 && flags != 0)
+    int result = ff::avformat_seek_file(context, -1, INT64_MIN, at, at, 0);
+    if (result < 0)
         result = ff::avformat_seek_file(context, -1, INT64_MIN, at, INT64_MAX, 0);
     m_at_end = result == AVERROR_EOF;
     return result >= 0;

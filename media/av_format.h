@@ -40,11 +40,12 @@ public:
     // file cannot be read or no allowed demuxer accepts it.
     [[nodiscard]] bool open(const te::file_path& path);
 
-    // Seeks every stream to `target` seconds; `reference` (the caller's
-    // position, seconds) only picks the direction: a target before it seeks
-    // backwards, and should FFmpeg refuse that, forwards once. A successful
-    // seek clears at_end(). False when nothing is open or FFmpeg refuses.
-    [[nodiscard]] bool seek(double target, double reference);
+    // Seeks every stream to the last key frame at or before `target`
+    // seconds, so that decoding on from there reaches the target however far
+    // apart the key frames are; when FFmpeg finds none there (a target
+    // before the first key frame), to the nearest one. A successful seek
+    // clears at_end(). False when nothing is open or FFmpeg refuses.
+    [[nodiscard]] bool seek(double target);
 
     // Reads the next packet of any stream into `out` (kind 0). False at the
     // end of the file (then at_end() is set, and every further call is false

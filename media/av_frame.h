@@ -1,7 +1,8 @@
 // media/av_frame.h: one decoded picture or stretch of sound (an FFmpeg
 // AVFrame that owns its buffers) with the kind of the packet it came from;
 // kind 2 marks the empty frame a decoder queues where a seek broke the
-// stream. Frames are moved, never copied. One thread at a time.
+// stream, kind 3 the empty frame it queues after the last frame of the
+// input. Frames are moved, never copied. One thread at a time.
 #pragma once
 
 struct AVFrame;
@@ -12,6 +13,7 @@ class av_frame {
 public:
     static constexpr int kind_data = 0;
     static constexpr int kind_flush = 2;
+    static constexpr int kind_end = 3;
 
     // An empty frame of kind 0. Throws std::bad_alloc.
     av_frame();

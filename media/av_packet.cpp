@@ -40,4 +40,12 @@ av_packet av_packet::flush_marker(int stream_index)
     return marker;
 }
 
+av_packet av_packet::drain_marker(int stream_index)
+{
+    av_packet marker;
+    marker.m_packet->stream_index = stream_index;
+    marker.kind = kind_drain;
+    return marker;
+}
+
 }  // namespace te

@@ -141,6 +141,7 @@ bool av_player::open(const te::file_path& path, int start_seconds, bool play)
 {
     auto s = std::make_shared<av_session>(m_clock);
     const bool opened = s->open(path, start_seconds, play);
+    m_open_error = s->open_error();
     set_session(opened ? std::move(s) : nullptr);
     m_video_wake.set();  // they wait without a time limit while nothing is open
     m_audio_wake.set();
@@ -226,15 +227,18 @@ av_player::command av_player::open_command(te::file_path path, int start_seconds
 {
     return [path = std::move(path), start_seconds, play, done = std::move(done)](av_player& player) {
         bool opened = false;
+        av_media_info failed;
         try {
             opened = player.open(path, start_seconds, play);
+            failed.error = player.open_error();
         } catch (const std::exception& e) {
             te::log_exception(open_place, e);
+            failed.error = e.what();
         }
         if (!opened)
             player.close();
         if (done)
-            done(opened, opened ? player.media_info() : av_media_info());
+            done(opened, opened ? player.media_info() : failed);
     };
 }
 

@@ -82,7 +82,8 @@ class av_player final : public av_player_i, public te::no_copy {
 public:
     using command = std::function<void(av_player&)>;
     // Told the outcome of an open command: the file opened (with its
-    // snapshot) or not (empty snapshot, player closed).
+    // snapshot) or not (a snapshot empty but for the reason in `error`,
+    // player closed).
     using open_done = std::function<void(bool opened, const av_media_info& info)>;
 
     // A player on `clock` that plays sound through `output`; `context`'s
@@ -106,8 +107,11 @@ public:
 
     // Opens `path` in a new session starting at `start_seconds` (see
     // av_session::open), playing or paused. The new session becomes
-    // current on success; on failure there is none. True when it opened.
+    // current on success; on failure there is none, and open_error() tells
+    // why. True when it opened.
     bool open(const te::file_path& path, int start_seconds, bool play);
+    // Why the last open() failed (read thread); empty after a success.
+    const std::string& open_error() const { return m_open_error; }
     // Sets the clock's paused flag and seeks the session to `position`.
     void seek(double position, bool paused);
     // Plays: at the end of the file rewinds to the start first; a paused
@@ -193,6 +197,7 @@ private:
     mutable std::mutex m_session_lock;
     std::shared_ptr<av_session> m_session;
 
+    std::string m_open_error;                  // read thread's
     std::shared_ptr<av_session> m_read_copy;   // read thread's
     std::shared_ptr<av_session> m_video_copy;  // video thread's
     audio_ring m_ring;                         // audio thread's (the device pulls from it)

@@ -9,6 +9,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 }
 
 #include <algorithm>
@@ -22,7 +23,16 @@ bool av_session::open(const te::file_path& path, int start_seconds, bool play)
 {
     const int video = m_clock.wanted_video_stream.exchange(-1);
     const int audio = m_clock.wanted_audio_stream.exchange(-1);
-    const bool opened = m_format.open(path) && m_decode.open(m_format, /*software_only=*/true, video, audio);
+    m_open_error.clear();
+    bool opened = false;
+    if (!m_format.open(path))
+        m_open_error = "The file cannot be read, or it is not a kind of media that can be played.";
+    else if (!m_decode.open(m_format, /*software_only=*/true, video, audio))
+        m_open_error = "None of the file's streams can be decoded.";
+    else if (!queue_first_packet())
+        m_open_error = "The file holds no pictures or sound: it is empty or cut off.";
+    else
+        opened = true;
     if (opened) {
         m_clock.paused = false;
         m_clock.state = av_clock::state_closed;
@@ -37,13 +47,15 @@ bool av_session::open(const te::file_path& path, int start_seconds, bool play)
     }
     m_start = m_decode.start();
     m_end = m_decode.end();
+    if (opened && has_video()) {
+        const AVRational rate = stream_frame_rate(m_format.context->streams[m_decode.video_stream()]);
+        m_frame_period = static_cast<double>(rate.den) / rate.num;
+    }
     const double position = start_seconds;
     if (opened && position > m_start + 5 && position < m_end - 10 && m_end - m_start > 10)
         seek(position, false);
     m_format.scan_properties(m_properties);
     m_file_kind = static_cast<int>(te::file_type::find(path.str().c_str()).kind);
-    m_video_packets.clear();
-    m_audio_packets.clear();
     return opened;
 }
 
@@ -51,9 +63,11 @@ void av_session::seek(double position, bool paused)
 {
     if (std::abs(position - m_clock.held_time) < 0.1 && position >= 0.1)
         return;
-    if (!m_format.seek(position, m_last_video_time))
+    if (!m_format.seek(position))
         return;
     m_input_ended = false;
+    m_drain_queued = false;
+    m_seek_target = position;
     const auto flush = [](av_queue<av_packet>& queue, int stream) {
         queue.clear();
         queue.push(av_packet::flush_marker(stream));
@@ -65,6 +79,27 @@ void av_session::seek(double position, bool paused)
     m_clock.held_time = position;
     m_clock.hold = true;
     m_clock.reanchor_request = !has_audio() && !paused;
+}
+
+bool av_session::queue_first_packet()
+{
+    // A file cut off after its headers still names its streams; it only
+    // shows itself when the first packet is asked for.
+    constexpr int max_other_packets = 256;
+    for (int i = 0; i < max_other_packets; ++i) {
+        av_packet packet;
+        if (!m_format.read_packet(packet))
+            return false;
+        if (has_video() && packet->stream_index == m_decode.video_stream()) {
+            m_video_packets.push(std::move(packet));
+            return true;
+        }
+        if (has_audio() && packet->stream_index == m_decode.audio_stream()) {
+            m_audio_packets.push(std::move(packet));
+            return true;
+        }
+    }
+    return false;
 }
 
 bool av_session::read_step(platform::event& video_event, platform::event& audio_event)
@@ -79,6 +114,7 @@ bool av_session::read_step(platform::event& video_event, platform::event& audio_
         av_packet packet;
         if (!m_format.read_packet(packet)) {
             m_input_ended = true;
+            queue_drain_markers(video_event, audio_event);
             return false;
         }
         if (has_video() && packet->stream_index == m_decode.video_stream()) {
@@ -91,10 +127,41 @@ bool av_session::read_step(platform::event& video_event, platform::event& audio_
     }
 }
 
+void av_session::queue_drain_markers(platform::event& video_event, platform::event& audio_event)
+{
+    if (m_drain_queued)
+        return;
+    m_drain_queued = true;
+    if (has_video()) {
+        m_video_packets.push(av_packet::drain_marker(m_decode.video_stream()));
+        video_event.set();
+    }
+    if (has_audio()) {
+        m_audio_packets.push(av_packet::drain_marker(m_decode.audio_stream()));
+        audio_event.set();
+    }
+}
+
 void av_session::raise_end(double t)
 {
     double end = m_end;
     while (t > end && !m_end.compare_exchange_weak(end, t)) {
+    }
+}
+
+void av_session::commit_frame(av_frame& frame, double t)
+{
+    av_video_frame& entry = m_frames.next_entry();
+    if (!m_decode.to_video_frame(frame, t, entry))
+        return;
+    m_frames.committed();
+    m_last_video_time = t;
+    raise_end(t);
+    if (m_clock.reanchor_request.exchange(false)) {
+        // The first frame after a seek: the clock runs on from the asked
+        // position, which the frame shows.
+        m_clock.anchor(std::max(t, m_clock.held_time.load()));
+        m_clock.hold = false;
     }
 }
 
@@ -106,19 +173,43 @@ void av_session::store_frame()
         return;
     if (frame.kind == av_frame::kind_flush) {
         m_frames.flush();
+        m_video_skip_before = m_seek_target;
+        m_held_frame = av_frame();
+        m_held_time = -1;
         return;
     }
-    av_video_frame& entry = m_frames.next_entry();
-    if (!m_decode.to_video_frame(frame, entry))
+    const bool end = frame.kind == av_frame::kind_end;
+    if (!end && frame->data[0] == nullptr)
         return;
-    m_frames.committed();
-    const double t = entry.time;
-    m_last_video_time = t;
-    raise_end(t);
-    if (m_clock.reanchor_request.exchange(false)) {
-        m_clock.anchor(t);
-        m_clock.hold = false;
+    if (!end && m_video_decode_hook)
+        m_video_decode_hook();
+    const double t = end ? 0.0 : m_decode.video_frame_time(frame);
+    // After a seek the frames from the key frame up to the asked position
+    // are held back, only the latest kept: it is the one on screen at the
+    // position. The first frame after the position (or the end of the
+    // input, or timestamps that stop increasing) lets it through.
+    constexpr double same_time = 0.001;
+    if (m_video_skip_before >= 0) {
+        if (!end && t <= m_video_skip_before + same_time && t > m_held_time) {
+            m_held_frame = std::move(frame);
+            m_held_time = t;
+            return;
+        }
+        m_video_skip_before = -1;
+        if (m_held_time >= 0)
+            commit_frame(m_held_frame, m_held_time);
+        m_held_frame = av_frame();
+        m_held_time = -1;
     }
+    if (!end)
+        commit_frame(frame, t);
+}
+
+bool av_session::video_late() const
+{
+    if (m_clock.state != av_clock::state_playing || m_clock.paused || m_clock.hold || m_video_skip_before >= 0)
+        return false;
+    return m_clock.time() - m_last_video_time > 2 * m_frame_period;
 }
 
 void av_session::decode_video(platform::event& read_event, std::stop_token closing)
@@ -131,13 +222,21 @@ void av_session::decode_video(platform::event& read_event, std::stop_token closi
             return;
         if (closing.stop_requested())
             return;
-        if (m_video_frames.empty() || flush_next)
+        if (m_video_frames.empty() || flush_next) {
+            if (m_video_packets.empty()) {
+                read_event.set();
+                return;
+            }
+            // Two frame periods behind: the frames nothing refers to go;
+            // six behind (a decoder far slower than the clip): every
+            // B-frame goes, which only other B-frames refer to.
+            const bool late = video_late();
+            m_decode.skip_unreferenced_frames(late);
+            if (late && m_clock.time() - m_last_video_time > 6 * m_frame_period && m_decode.video() != nullptr)
+                m_decode.video()->skip_frame = AVDISCARD_BIDIR;
             m_decode.decode(m_video_packets, m_video_frames);
-        store_frame();
-        if (m_video_packets.empty()) {
-            read_event.set();
-            return;
         }
+        store_frame();
     }
 }
 
@@ -163,14 +262,28 @@ void av_session::decode_audio(audio_ring& output, audio_buffer& buffer, int rate
             buffer.clear();
             m_spectrum.clear();
             output.reset();
+            m_audio_skip_before = m_seek_target;
             continue;
         }
         if (frame->data[0] == nullptr || frame->linesize[0] <= 0)
+            continue;
+        if (sound_before_seek(frame))
             continue;
         m_decode.resample_into(frame, buffer, rate);
         if (buffer.bytes_per_second > 0)
             raise_end(static_cast<double>(buffer.used) / buffer.bytes_per_second + buffer.time);
     }
+}
+
+bool av_session::sound_before_seek(const av_frame& frame)
+{
+    if (m_audio_skip_before < 0 || frame->pts == AV_NOPTS_VALUE || frame->sample_rate <= 0)
+        return false;
+    const double end = m_decode.audio_seconds(frame->pts) + static_cast<double>(frame->nb_samples) / frame->sample_rate;
+    if (end <= m_audio_skip_before)
+        return true;
+    m_audio_skip_before = -1;
+    return false;
 }
 
 void av_session::close_input()

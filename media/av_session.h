@@ -21,7 +21,9 @@
 #include "metadata/property_set.h"
 
 #include <atomic>
+#include <functional>
 #include <stop_token>
+#include <string>
 #include <vector>
 
 namespace te {
@@ -53,6 +55,7 @@ struct av_media_info {
     double end = 0;
     pix::sizei display_size;  // width kept, height scaled by the pixel aspect ratio
     pix::sizei video_size;    // coded size; 0 x 0 without video
+    std::string error;        // why the file could not be played; empty when it opened
 
     // Back to the empty snapshot.
     void clear() { *this = av_media_info(); }
@@ -75,26 +78,46 @@ public:
     // clock's wanted streams (which are then reset to -1), restarts the
     // clock (playing when `play`, else paused) and seeks to `start_seconds`
     // when that lies more than 5 s after the start and more than 10 s before
-    // the end of a file longer than 10 s. False when the file cannot be
-    // opened or has no decodable stream; the clock is then left alone.
+    // the end of a file longer than 10 s. False, with the reason in
+    // open_error(), when the file cannot be opened, has no decodable stream
+    // or holds no packet of its streams (a cut-off or empty file); the
+    // clock is then left alone.
     [[nodiscard]] bool open(const te::file_path& path, int start_seconds, bool play);
+
+    // Why the last open() failed, in words for the user; empty after one
+    // that succeeded.
+    const std::string& open_error() const { return m_open_error; }
 
     // Seeks to `position` seconds (read thread), paused or not: the packet
     // queues are emptied and each present stream's gets a flush marker, the
-    // clock holds at the position until re-anchored. Nothing happens within
-    // 0.1 s of the clock's held time (unless the position is below 0.1 s)
-    // or when the demuxer refuses.
+    // clock holds at the position until re-anchored. The demuxer goes back
+    // to the key frame before the position and the decode threads drop what
+    // comes before it: the first frame shown is the one on screen at the
+    // position, the first sound heard the sound there. Nothing happens
+    // within 0.1 s of the clock's held time (unless the position is below
+    // 0.1 s) or when the demuxer refuses.
     void seek(double position, bool paused);
 
     // Reads packets (read thread) while a packet queue is hungry, setting
-    // `video_event` or `audio_event` for each packet queued. False at the
-    // end of the input or on a read error.
+    // `video_event` or `audio_event` for each packet queued. At the end of
+    // the input each present stream's queue gets one drain marker, so that
+    // the last frames come out of the decoders. False at the end of the
+    // input or on a read error.
     bool read_step(platform::event& video_event, platform::event& audio_event);
 
     // Decodes video into the ring until it is full or no packet is left
-    // (video thread); sets `read_event` when the packets ran out. Returns
-    // when `closing` is requested.
+    // (video thread); sets `read_event` when the packets ran out. While the
+    // shown picture is behind the playing clock by more than two frame
+    // periods the decoder skips the frames nothing refers to, so a slow
+    // machine drops frames instead of falling behind the sound. Returns when
+    // `closing` is requested.
     void decode_video(platform::event& read_event, std::stop_token closing);
+
+    // Test seam (video thread): called for each decoded video frame before
+    // it is stored, to make decoding slow in tests and benches (a frame the
+    // decoder skips costs nothing). Set before the session plays; empty by
+    // default.
+    void set_video_decode_hook(std::function<void()> hook) { m_video_decode_hook = std::move(hook); }
 
     // Decodes sound into `buffer` at `rate` Hz until less than a second of
     // room is left or no packet is left (audio thread); a flush marker
@@ -136,6 +159,18 @@ public:
 
 private:
     void store_frame();
+    // Puts decoded `frame` with presentation time `t` into the ring (under
+    // the ring's lock) and anchors the clock when a seek asked for it.
+    void commit_frame(av_frame& frame, double t);
+    // True when the video decoder should skip frames to catch up.
+    bool video_late() const;
+    // True when decoded sound `frame` ends before the position of the last
+    // seek (audio thread); the first one that does not ends the dropping.
+    bool sound_before_seek(const av_frame& frame);
+    void queue_drain_markers(platform::event& video_event, platform::event& audio_event);
+    // Reads up to the first packet of a decoded stream and queues it; false
+    // when the input ends (or fails) before one.
+    bool queue_first_packet();
     void raise_end(double t);
 
     av_clock& m_clock;
@@ -153,6 +188,15 @@ private:
     std::atomic<double> m_last_video_time{0};
     std::atomic<double> m_start{0};
     std::atomic<bool> m_input_ended{false};
+    std::string m_open_error;
+    bool m_drain_queued = false;                // read thread: the drain markers of this stretch are queued
+    std::atomic<double> m_seek_target{-1};      // the last seek's position; -1 before any seek
+    double m_video_skip_before = -1;            // video thread: frames up to here are held back
+    av_frame m_held_frame;                      // video thread: the latest frame held back, with its time
+    double m_held_time = -1;
+    double m_audio_skip_before = -1;            // audio thread: sound ending before here is dropped
+    std::function<void()> m_video_decode_hook;  // video thread
+    double m_frame_period = 1.0 / 25;           // seconds, set by open
 };
 
 }  // namespace te

@@ -62,22 +62,33 @@ int av_video_frames::shown_index() const
 bool av_video_frames::advance(double t)
 {
     const std::lock_guard guard(m_lock);
-    if (m_count < 2)
-        return false;
-    const int next = (m_shown + 1) % size;
-    const double shown_time = m_entries[m_shown].time;
-    const double next_time = m_entries[next].time;
-    const bool nearer = std::abs(t - shown_time) > std::abs(t - next_time);
-    // The time limit moves frames whose times do not order them (repeated
-    // or backward timestamps), never a frame that is still ahead.
-    const bool unordered = next_time <= shown_time;
-    const bool overdue = std::abs(t - m_last_switch) > switch_limit && (unordered || next_time <= t);
-    if (!nearer && !overdue)
-        return false;
-    m_shown = next;
-    --m_count;
-    m_last_switch = t;
-    return true;
+    const auto step = [this] {
+        m_entries[m_shown].release();
+        m_shown = (m_shown + 1) % size;
+        --m_count;
+    };
+    bool moved = false;
+    while (m_count >= 2) {
+        const double shown_time = m_entries[m_shown].time;
+        const double next_time = m_entries[(m_shown + 1) % size].time;
+        if (std::abs(t - shown_time) <= std::abs(t - next_time))
+            break;
+        step();
+        moved = true;
+    }
+    if (!moved && m_count >= 2) {
+        // The time limit moves frames whose times do not order them
+        // (repeated or backward timestamps), never a frame that is still ahead.
+        const double shown_time = m_entries[m_shown].time;
+        const double next_time = m_entries[(m_shown + 1) % size].time;
+        const bool unordered = next_time <= shown_time;
+        moved = std::abs(t - m_last_switch) > switch_limit && (unordered || next_time <= t);
+        if (moved)
+            step();
+    }
+    if (moved)
+        m_last_switch = t;
+    return moved;
 }
 
 void av_video_frames::flush()

@@ -6,8 +6,8 @@
 //     entry is the first of them. The video thread stores at
 //     (shown + count) mod 8 and, when all eight are full, first drops the
 //     oldest (the shown one), so the run of frames never has a hole.
-//  2. advance() moves `shown` on by one (count - 1) only when a following
-//     frame exists; the last decoded frame of a file stays shown.
+//  2. advance() moves `shown` on (count down) only while a following frame
+//     exists; the last decoded frame of a file stays shown.
 //  3. The ring's lock is always taken before an entry's own lock.
 //  4. The scaler is used only under the ring's lock.
 // Threads: the video thread stores, the user-interface thread advances and
@@ -51,10 +51,13 @@ public:
     av_video_frames() = default;
     virtual ~av_video_frames();
 
-    // Moves to the next frame at clock time `t` when that frame is nearer
-    // to `t` than the shown one, or when more than switch_limit passed since
-    // the last switch and the next frame is not ahead of `t` (or the two
-    // frames' times do not order them). True when the shown frame changed.
+    // Moves on to the decoded frame nearest to clock time `t`, dropping the
+    // late frames before it, so that the picture stays within a frame
+    // period of the clock however seldom it is called; when no following
+    // frame is nearer, moves one frame on when more than switch_limit passed
+    // since the last switch and the next frame is not ahead of `t` (or the
+    // two frames' times do not order them). True when the shown frame
+    // changed.
     bool advance(double t);
 
     // Empties the ring (a seek's flush): every entry's frame dropped, shown

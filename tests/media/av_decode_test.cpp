@@ -48,7 +48,7 @@ TEST(AvFormat, ReadsToTheEndAndSeeksBack)
     te::av_format format;
     te::av_packet packet;
     EXPECT_FALSE(format.read_packet(packet));  // nothing open
-    EXPECT_FALSE(format.seek(1, 0));
+    EXPECT_FALSE(format.seek(1));
     ASSERT_TRUE(format.open(av_fixture("steps.mkv")));
     EXPECT_EQ(format.path().str(), av_fixture("steps.mkv").str());
     int packets = 0;
@@ -57,7 +57,7 @@ TEST(AvFormat, ReadsToTheEndAndSeeksBack)
     EXPECT_GT(packets, 50);
     EXPECT_TRUE(format.at_end());
     EXPECT_FALSE(format.read_packet(packet));
-    ASSERT_TRUE(format.seek(0, 5));  // backwards
+    ASSERT_TRUE(format.seek(0));  // back to the start
     EXPECT_FALSE(format.at_end());
     EXPECT_TRUE(format.read_packet(packet));
     EXPECT_FALSE(format.open(av_fixture("missing.mkv")));

@@ -111,6 +111,66 @@ TEST(AvPlayer, FailedOpenReportsThroughItsCompletionWithAnEmptySnapshot)
     EXPECT_EQ(calls, 2);
 }
 
+// The first `keep` bytes of the committed fixture `from`, as `name` in `folder`.
+std::string cut_copy(const test_support::temp_folder& folder, const te::file_path& from, std::size_t keep,
+                     const char* name)
+{
+    std::string bytes = test_support::read_file(from.str());
+    bytes.resize(std::min(bytes.size(), keep));
+    return folder.write(name, bytes);
+}
+
+// The length of a FLAC file's "fLaC" mark and metadata blocks: the file
+// without its frames.
+std::size_t flac_header_length(const std::string& bytes)
+{
+    std::size_t at = 4;
+    for (;;) {
+        const auto head = static_cast<unsigned char>(bytes.at(at));
+        const std::size_t length = static_cast<unsigned char>(bytes.at(at + 1)) << 16 |
+                                   static_cast<unsigned char>(bytes.at(at + 2)) << 8 |
+                                   static_cast<unsigned char>(bytes.at(at + 3));
+        at += 4 + length;
+        if (head & 0x80)
+            return at;
+    }
+}
+
+TEST(AvPlayer, AFileThatHoldsNoFramesFailsToOpenWithItsReasonAndLeavesTheClockClosed)
+{
+    test_support::temp_folder folder;
+    const std::string flac = test_support::read_file(av_fixture_file("tone.flac").str());
+    struct row {
+        const char* name;
+        std::string path;
+        const char* reason;
+    };
+    const row rows[] = {
+        {"MatroskaCutAfterOneKilobyte", cut_copy(folder, player_fixture("long.mkv"), 1024, "Matroska.mkv"),
+         "no pictures or sound"},
+        {"FlacWithoutFrames", cut_copy(folder, av_fixture_file("tone.flac"), flac_header_length(flac), "empty.flac"),
+         "no pictures or sound"},
+        {"NotMedia", folder.write("words.mp4", "nothing to play here"), "cannot be read"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        player_rig rig;
+        bool told = false;
+        rig.player.post_command(te::av_player::open_command(te::file_path(r.path), 0, true,
+                                                            [&](bool opened, const te::av_media_info& info) {
+                                                                told = true;
+                                                                EXPECT_FALSE(opened);
+                                                                EXPECT_NE(info.error.find(r.reason), std::string::npos)
+                                                                    << info.error;
+                                                            }));
+        rig.passes(3);
+        EXPECT_TRUE(told);
+        EXPECT_EQ(rig.player.session(), nullptr);
+        EXPECT_EQ(rig.clock.state, te::av_clock::state_closed);
+        EXPECT_DOUBLE_EQ(rig.clock.time(), 0.0) << "no clock counting in silence";
+    }
+}
+
 TEST(AvPlayer, UpdateAdvancesFramesOnlyWhilePlaying)
 {
     player_rig rig;

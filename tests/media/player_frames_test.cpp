@@ -75,6 +75,18 @@ TEST(FrameRing, AdvancesOnlyTowardANearerOrOverdueFrame)
     EXPECT_DOUBLE_EQ(ring.shown_time(), 0.08);
 }
 
+TEST(FrameRing, ALateTickDropsEveryLateFrameAndShowsTheOneAtTheClock)
+{
+    te::av_video_frames ring;
+    fill(ring, {0.0, 1.0 / 30, 2.0 / 30, 3.0 / 30, 4.0 / 30, 5.0 / 30, 6.0 / 30});
+    EXPECT_TRUE(ring.advance(0.1));  // three frames late at one tick: all dropped at once
+    EXPECT_DOUBLE_EQ(ring.shown_time(), 3.0 / 30);
+    EXPECT_EQ(ring.count(), 4);
+    EXPECT_TRUE(ring.advance(10));  // past every frame: the last decoded one
+    EXPECT_DOUBLE_EQ(ring.shown_time(), 6.0 / 30);
+    EXPECT_EQ(ring.count(), 1);
+}
+
 TEST(FrameRing, NeverShowsAFrameAheadOfTheClockButMovesUnorderedFrames)
 {
     te::av_video_frames ring;
@@ -101,7 +113,7 @@ TEST(FrameRing, FullRingDropsTheOldestAfterTheShownAndFlushEmptiesIt)
     EXPECT_EQ(ring.count(), 8);
     EXPECT_DOUBLE_EQ(ring.shown_time(), 1);
     for (double want = 2; want <= 8; ++want) {
-        ASSERT_TRUE(ring.advance(100 + want));
+        ASSERT_TRUE(ring.advance(want + 0.1));
         EXPECT_DOUBLE_EQ(ring.shown_time(), want);  // no hole in the run
     }
     EXPECT_FALSE(ring.advance(200));

@@ -1,0 +1,151 @@
+// Tests of seeking and of the picture keeping up with the sound, on a clip
+// that ffmpeg makes at test time as cameras write them: 10 s of H.264 at 30
+// frames a second whose key frames stand 250 frames (8.33 s) apart, with a
+// 48 kHz tone. Driven pass by pass on the hand-moved clock of player_rig.
+#include "media/av_player.h"
+
+#include "player_rig.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace player_seek_test {
+
+constexpr double frame_period = 1.0 / 30;
+constexpr double last_frame = 299.0 / 30;
+
+class PlayerSeek : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new test_support::temp_folder();
+        const auto made = test_support::run_program(
+            {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=160x120:r=30:d=10", "-f",
+             "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=10", "-c:v", "libx264", "-pix_fmt",
+             "yuv420p", "-preset", "veryfast", "-g", "250", "-x264-params", "scenecut=0", "-crf", "35", "-c:a", "aac",
+             "-ac", "2", "-b:a", "32k", "-shortest", *s_folder / "v10.mp4"});
+        ASSERT_EQ(made.status, 0) << made.text;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_folder;
+        s_folder = nullptr;
+    }
+    static te::file_path clip() { return te::file_path(*s_folder / "v10.mp4"); }
+
+    // Runs passes until the shown frame is the one at `target` or `limit`
+    // passes ran; the shown frame's time.
+    static double settle(player_rig& rig, double target, int limit = 200)
+    {
+        for (int i = 0; i < limit; ++i) {
+            rig.pass();
+            const double t = rig.player.frame_time();
+            if (t > target - frame_period && t <= target + 0.001)
+                break;
+        }
+        return rig.player.frame_time();
+    }
+
+    static test_support::temp_folder* s_folder;
+};
+
+test_support::temp_folder* PlayerSeek::s_folder = nullptr;
+
+TEST_F(PlayerSeek, ShowsTheFrameAtTheAskedTimeEvenFarFromAKeyFrame)
+{
+    struct row {
+        const char* name;
+        double target;
+        bool paused;
+    };
+    const row rows[] = {
+        {"FortyPercentPaused", 4.0, true},
+        {"BetweenTwoFrames", 6.51, true},
+        {"AfterTheSecondKeyFrame", 9.2, true},
+        {"BackNearTheStart", 1.0, true},
+        {"WhilePlaying", 5.0, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        player_rig rig;
+        ASSERT_TRUE(rig.player.open(clip(), 0, /*play=*/!r.paused));
+        rig.passes(3);
+        rig.player.post_command([&](te::av_player& p) { p.seek(r.target, r.paused); });
+        const double shown = settle(rig, r.target);
+        EXPECT_GT(shown, r.target - frame_period);  // not the key frame before it
+        EXPECT_LE(shown, r.target + 0.001);         // nor a frame after it
+        EXPECT_NEAR(rig.clock.time(), r.target, 0.001);
+        if (r.paused)
+            continue;  // sound is decoded once it plays
+        // The first sound buffered is the sound at the target, not at the key frame.
+        EXPECT_GT(rig.player.buffered_audio().time, r.target - 0.05);
+        EXPECT_LT(rig.player.buffered_audio().time, r.target + 0.05);
+    }
+}
+
+TEST_F(PlayerSeek, ASeekPastTheLastFrameShowsTheLastFrame)
+{
+    player_rig rig;
+    ASSERT_TRUE(rig.player.open(clip(), 0, /*play=*/false));
+    rig.passes(3);
+    rig.player.post_command([](te::av_player& p) { p.seek(9.999, true); });
+    EXPECT_NEAR(settle(rig, last_frame), last_frame, 0.001);
+}
+
+// Plays the clip to its end with one update of the picture every `tick`
+// seconds of the clock; the largest distance seen between the clock and the
+// shown frame, and the last frame shown.
+struct played {
+    double worst_offset = 0;
+    double last_shown = 0;
+};
+
+played play_through(player_rig& rig, double tick)
+{
+    played out;
+    for (int i = 0; i < 2000 && rig.clock.time() < 10.2; ++i) {
+        rig.play_card(tick);
+        bool spectrum = false;
+        bool frame = false;
+        rig.player.update(spectrum, frame);
+        const double t = rig.clock.time();
+        if (t > 0.5 && t < 9.9)
+            out.worst_offset = std::max(out.worst_offset, std::abs(t - rig.player.frame_time()));
+    }
+    out.last_shown = rig.player.frame_time();
+    return out;
+}
+
+TEST_F(PlayerSeek, ThePictureKeepsWithinAFramePeriodOfTheSoundAndEndsOnTheLastFrame)
+{
+    for (const double tick : {1.0 / 60, 0.05, 0.1}) {
+        SCOPED_TRACE(tick);
+        player_rig rig;
+        ASSERT_TRUE(rig.player.open(clip(), 0, true));
+        rig.passes(12);
+        const played p = play_through(rig, tick);
+        EXPECT_LE(p.worst_offset, frame_period);
+        EXPECT_NEAR(p.last_shown, last_frame, 0.001);
+    }
+}
+
+TEST_F(PlayerSeek, ASlowDecoderSkipsFramesInsteadOfFallingBehind)
+{
+    player_rig rig;
+    ASSERT_TRUE(rig.player.open(clip(), 0, true));
+    // Each decoded frame costs a frame period and a half while the card
+    // plays on: without skipping the picture would end near 6.7 s when the
+    // sound ends at 10 s.
+    rig.player.session()->set_video_decode_hook([&rig] {
+        rig.now += 1.5 * frame_period;
+        rig.device.play(static_cast<std::size_t>(1.5 * frame_period * rig.device.rate()) * 4);
+    });
+    rig.passes(12);
+    const played p = play_through(rig, 0.05);
+    EXPECT_GT(p.last_shown, 9.0);
+}
+
+}  // namespace player_seek_test
