@@ -79,6 +79,8 @@ void media_control::refresh()
 {
     if (const std::shared_ptr<file_item> shown = m_panel.shown_item()) {
         build_info_lines(*this, shown, m_host.shown_view());
+        if (const std::string& error = m_panel.media_info().error; !error.empty())
+            m_description = error;  // why it does not play, in place of its description
         m_duration_seconds = 0;
         m_duration_text.clear();
         return;
@@ -181,7 +183,7 @@ void media_control::update_time()
         return;
     const double start = info.start;
     const double end = info.end;
-    const double t = m_panel.media_time();
+    const double t = m_held_seconds >= 0 ? m_held_seconds : m_panel.media_time();
     const double span = std::max(end - start, 1.0);
     const int position = static_cast<int>((m_scrubber.right - m_scrubber.left) * (t - start) / span);
     const int d = std::isnan(end) ? 0 : static_cast<int>(std::lround(end));
@@ -384,8 +386,10 @@ void media_control::scrub(int x, bool preview)
     if (f < 5)
         f = 0;
     const av_media_info& info = m_panel.media_info();
-    const double position = info.start + std::floor(f * (info.end - info.start) / std::max(W, 1));
+    const double position = info.start + f * (info.end - info.start) / std::max(W, 1);
     m_panel.seek(position, preview);
+    m_held_seconds = preview ? position : -1;
+    update_time();
     if (preview)
         preview_at(L + f);
 }
@@ -430,6 +434,7 @@ void media_control::scrubber::end(pix::pointi p, key_state)
 void media_control::scrubber::cancel()
 {
     m_owner.m_scrubbing = false;
+    m_owner.m_held_seconds = -1;  // the clock leads the bar again
     m_owner.m_panel.tooltip_changed();
 }
 

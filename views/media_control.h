@@ -19,7 +19,8 @@
 // not). Scrubbing seeks to the pointer's fraction of the bar (the start
 // within 5 pixels of the left edge), dividing by at least 1, and asks for
 // one preview frame per offset; while the bar is dragged, each preview that
-// arrives asks for the balloon anew, so the picture follows the pointer.
+// arrives asks for the balloon anew, so the picture follows the pointer,
+// and the bar and the position text follow the pointer, not the clock.
 // User-interface thread only.
 #pragma once
 
@@ -96,8 +97,10 @@ public:
     // True from the press on the scrubber bar to its release.
     bool scrubbing() const { return m_scrubbing; }
 
-    // Seeks to the pointer's `x` on the bar; with `preview`, also asks for
-    // the frame there.
+    // Seeks to the pointer's `x` on the bar, to the fraction of a second;
+    // with `preview` (the bar is held), also asks for the frame there and
+    // shows the position under the pointer; without, lets the clock lead
+    // the bar again.
     void scrub(int x, bool preview);
     // Asks for the preview at the pointer's `x` unless its offset is the
     // last one asked for.
@@ -154,6 +157,7 @@ private:
     bool m_scrubbing = false;  // the scrubber tool holds the bar
     int m_last_preview_offset = -1;
     double m_preview_seconds = 0;  // where the frame last asked for stands
+    double m_held_seconds = -1;    // where the held bar's pointer stands; -1 while not held
     scrubber m_scrubber_tool{*this};
 };
 

@@ -44,11 +44,17 @@ int slideshow_progress(int ticks, int delay_seconds)
     return std::min(1000, static_cast<int>(static_cast<std::int64_t>(ticks) * 1000 / (delay_seconds * 8)));
 }
 
+bool shows_pause(bool slideshow, bool media_open, bool media_plays)
+{
+    return media_open ? media_plays : slideshow;
+}
+
 void play_control::draw(const ui::ui_element& element, render::canvas& target, QPoint offset, const render::color& c)
 {
     const pix::recti b = moved(element.bounds, offset);
     const int alpha = static_cast<int>(c.a * 255.0f + 0.5f);
-    const bool playing = m_host.slideshow() || m_host.media_plays();
+    const te::av_media_info& info = m_host.media_info();
+    const bool playing = shows_pause(m_host.slideshow(), info.has_audio || info.has_video, m_host.media_plays());
     if (m_host.slideshow() && !m_host.media_plays()) {
         const pix::recti strip{b.left, b.bottom - 16, b.right, b.bottom};
         target.draw_shaded_rect(strip, theme_colour(11, mul_div(alpha, 7, 10)));

@@ -16,9 +16,9 @@ namespace te {
 
 class media_panel_host_i;
 
-// Play/pause (32 x 32): icon 42 while the slideshow runs or media plays,
-// else 45; over the bottom 16 pixels the slideshow's progress while it
-// runs and no media plays.
+// Play/pause (32 x 32): icon 42 (pause) while what is shown moves, else 45
+// (play), see shows_pause; over the bottom 16 pixels the slideshow's
+// progress while it runs and no media plays.
 class play_control final : public ui::ui_element_view {
 public:
     explicit play_control(const media_panel_host_i& host) : m_host(host) {}
@@ -28,6 +28,11 @@ public:
 private:
     const media_panel_host_i& m_host;
 };
+
+// Whether the play button offers pause: with media open, while the player
+// plays (a paused video stays paused within a running slideshow); without,
+// while the slideshow runs.
+bool shows_pause(bool slideshow, bool media_open, bool media_plays);
 
 // The slideshow's progress in thousandths: ticks x 1000 over the delay's
 // ticks (8 a second), at most 1000; complete (1000) for a delay of 0 or

@@ -369,6 +369,36 @@ TEST(MediaControl, ScrubbingNearTheStartSeeksToTheStartAndAZeroWidthBarNeverDivi
     EXPECT_EQ(w.host.seeks.back(), 2.0);
 }
 
+TEST(MediaControl, HoldingTheBarSeeksToTheFractionOfASecondAndTheBarFollowsThePointer)
+{
+    media_panel_world w;
+    w.show(media_panel_file("clip.mp4"));
+    w.host.info.has_video = true;
+    w.host.info.end = 10;
+    w.panel.place(w.context, {0, 0, 600, 300}, {0, 0, 600, 300});
+    const pix::recti bar = w.panel.scrubber_bar();
+    const int y = (bar.top + bar.bottom) / 2;
+    const auto seconds_at = [&](int x) { return 10.0 * (x - bar.left) / bar.width(); };
+    const int x = bar.left + bar.width() * 2 / 5 + 1;  // near 40 %, not on a whole second
+    ASSERT_NE(seconds_at(x), static_cast<int>(seconds_at(x)));
+
+    te::view_tool& tool = w.panel.scrubber_tool();
+    tool.begin({x, y}, {});
+    ASSERT_FALSE(w.host.seeks.empty());
+    EXPECT_DOUBLE_EQ(w.host.seeks.back(), seconds_at(x)) << "no rounding down to the second";
+    EXPECT_EQ(w.panel.scrubber_position(), x - bar.left) << "the clock still stands at 0";
+    tool.drag({x + 60, y});
+    EXPECT_DOUBLE_EQ(w.host.seeks.back(), seconds_at(x + 60));
+    EXPECT_EQ(w.panel.scrubber_position(), x + 60 - bar.left);
+    EXPECT_EQ(w.panel.position_text(), te::media_control::format_time(static_cast<int>(seconds_at(x + 60))));
+
+    tool.end({x + 60, y}, {});
+    EXPECT_DOUBLE_EQ(w.host.seeks.back(), seconds_at(x + 60));
+    w.host.time = 1.0;  // released: the clock leads again
+    w.panel.update_time();
+    EXPECT_EQ(w.panel.scrubber_position(), bar.width() / 10);
+}
+
 TEST(MediaControl, MovingAlongTheBarAsksOnePreviewPerOffset)
 {
     media_panel_world w;
@@ -426,6 +456,23 @@ TEST(MediaControl, DraggingTheScrubberShowsThePreviewBalloon)
     te::view_tooltip after;
     w.panel.scrubber_tooltip(after, {bar.left + 60, y + 40});
     EXPECT_TRUE(after.empty());
+}
+
+TEST(MediaControl, ThePlayButtonFollowsThePlayerWhileMediaIsOpen)
+{
+    struct row {
+        const char* name;
+        bool slideshow, media_open, media_plays, pause;
+    };
+    const row rows[] = {
+        {"PausedVideoInARunningSlideshow", true, true, false, false},
+        {"PlayingVideo", true, true, true, true},
+        {"PlayingVideoAlone", false, true, true, true},
+        {"PhotoSlideshow", true, false, false, true},
+        {"StillPhoto", false, false, false, false},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(te::shows_pause(r.slideshow, r.media_open, r.media_plays), r.pause) << r.name;
 }
 
 // ---- Rating.
