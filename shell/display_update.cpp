@@ -6,6 +6,7 @@
 #include "catalogue/file_item.h"
 #include "catalogue/item_set.h"
 #include "foundation/app_context.h"
+#include "foundation/error_log.h"
 #include "media/av_player.h"
 #include "metadata/file_type.h"
 #include "metadata/property_key.h"
@@ -176,12 +177,14 @@ void media_playback::post_open(const element_ptr& element, const std::shared_ptr
         const int start = item->properties.get_int(prop::media_position, 0);
         const av_player::command open = av_player::open_command(
             item->path(), start, play, [this, element, item](bool opened, const av_media_info& info) {
-                if (!opened)
-                    return;
-                m_async.queue_ui([this, element, item, info] {
+                m_async.queue_ui([this, element, item, opened, info] {
                     if (m_media.shown_item() != item)
                         return;  // another item is shown by now (invariant 3)
                     m_media.set_info(info);
+                    if (!opened) {
+                        skip_unplayable(item, info.error);
+                        return;
+                    }
                     m_shell.display_changed(false, false);
                     m_shell.media_state_changed();
                     m_context.events.layout.set();
@@ -189,6 +192,25 @@ void media_playback::post_open(const element_ptr& element, const std::shared_ptr
             });
         open(player);
     });
+}
+
+void media_playback::skip_unplayable(const std::shared_ptr<file_item>& item, const std::string& reason)
+{
+    log_line("Cannot play " + item->path().str() + ": " + reason);
+    m_shell.display_changed(false, false);
+    m_shell.media_state_changed();
+    m_context.events.layout.set();
+    if (!m_media.slideshow())
+        return;
+    const auto next = m_options.auto_play.load() == 1
+                          ? m_selection.next_item(m_selection.focus().get(), /*forward=*/true)
+                          : nullptr;
+    if (!next || next == item) {
+        m_media.stop_slideshow();
+        return;
+    }
+    m_media.restart_slideshow_ticks();
+    m_selection.select(next, /*toggle=*/false, /*extend=*/false);
 }
 
 void media_playback::set_usage_bits(const file_item& shown)

@@ -207,6 +207,10 @@ private:
     void hand_over(const std::shared_ptr<file_item>& shown, const std::vector<std::shared_ptr<texture_state>>& next);
     void post_open(const std::shared_ptr<texture_state>& element, const std::shared_ptr<file_item>& item, bool play);
     void set_usage_bits(const file_item& shown);
+    // The shown `item` could not be opened (`reason` in words): logged and
+    // kept in the snapshot for the panel; a running slideshow that steps on
+    // (repeat mode 1) moves to the next item, else it stops.
+    void skip_unplayable(const std::shared_ptr<file_item>& item, const std::string& reason);
     // What timer_tick does for a running slideshow or playback.
     void slideshow_tick();
     void advance();

@@ -224,6 +224,46 @@ TEST(DisplayUpdate, AShownVideoOpensPlayingOnlyWhenPlayIsWanted)
     }
 }
 
+TEST(DisplayUpdate, AFileThatCannotBePlayedIsSkippedWithItsReason)
+{
+    const struct {
+        const char* name;
+        int mode;
+        bool slideshow;
+        const char* shown_after;
+        bool runs_after;
+    } cases[] = {{"SlideshowSteppingOn", 1, true, "b.jpg", true},
+                 {"SlideshowRepeatingTheItem", 2, true, "broken.mkv", false},
+                 {"NoSlideshow", 1, false, "broken.mkv", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::temp_folder folder;
+        folder.write("broken.mkv", std::string(1024, '\x1a'));
+        browsing b;
+        auto broken = make_file("broken.mkv", folder.path());
+        auto photo = make_file("b.jpg", folder.path());
+        te::item_set listed;
+        listed.files = {broken, photo};
+        b.state.selection().show(listed, te::search_t{});
+        b.state.navigation().show_view(te::view_mode::items);
+        b.options.auto_play = c.mode;
+        if (c.slideshow)
+            b.state.media().start_slideshow();
+        b.state.media().set_play_requested(true);
+        b.state.selection().select(broken, false, false);
+        ASSERT_EQ(b.queues.commands.size(), 1u);
+        test_player p(b.clock);
+        b.queues.run_commands(p.player);
+        b.async.run_ui();
+        EXPECT_EQ(std::string(b.state.media().shown_item()->name.c_str()), c.shown_after);
+        EXPECT_EQ(b.state.media().slideshow(), c.runs_after);
+        EXPECT_EQ(b.clock.state.load(), te::av_clock::state_closed);
+        EXPECT_FALSE(b.state.media().plays());
+        if (std::string(c.shown_after) == "broken.mkv")
+            EXPECT_NE(b.state.media().info().error, "") << "the reason stays for the panel";
+    }
+}
+
 TEST(DisplayUpdate, ASnapshotForAnItemNoLongerShownIsDropped)
 {
     browsing b;
