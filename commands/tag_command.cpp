@@ -20,6 +20,7 @@
 #include "ui/images.h"
 #include "ui/label.h"
 #include "ui/message_popup.h"
+#include "ui/spell_edit.h"
 #include "ui/text_entries.h"
 #include "ui/title.h"
 
@@ -29,6 +30,7 @@ namespace {
 constexpr char title[] = "Add or remove Tags";
 constexpr int dialog_width = 500;
 constexpr std::uint64_t feature_bit = std::uint64_t{0x1} << 32;
+constexpr std::uint32_t error_background = 0x00C0C0FF;  // light red under the reason a text is refused
 constexpr char help_text[] =
     "Separate each tag with a space: Australia holiday camping.\n"
     "Join 2 words together in one tag using quotes: \"national park\".\n"
@@ -69,18 +71,37 @@ void tag_command::invoke(view_state& state)
 
     std::string typed = texts.tags;
     ::ui::control_host& host = popup.host();
-    const auto field = ::ui::make_tag_field(host, state.spelling(), typed);
-    ::ui::control_list controls{
-        ::ui::make_title(host, icon::tag, title),
-        ::ui::make_images(host, *selected, selection_text(*selected, "%s will have tags added or removed.")),
-        ::ui::make_label(host, "Tags to add or remove:"), field, std::make_shared<::ui::Help>(host, help_text)};
-    add_word_list(host, controls, "Favorite Tags", offers.favourites, field, "");
-    add_word_list(host, controls, "Common Tags", offers.common, field, "");
-    add_word_list(host, controls, "Removable Tags", offers.removable, field, "-");
-    controls.push_back(std::make_shared<::ui::OkCancel>(host, "&Tag"));
-    popup.show_controls(controls, dialog_width);
-    if (popup.run_modal() != 1)
-        return;
+    // The last run's text comes back selected, so that what is typed or
+    // pasted takes its place; a text that cannot be read as tags (a quote
+    // left open) shows why under the field and the dialog stays.
+    std::string error;
+    for (;;) {
+        const auto field = ::ui::make_tag_field(host, state.spelling(), typed);
+        ::ui::control_list controls{
+            ::ui::make_title(host, icon::tag, title),
+            ::ui::make_images(host, *selected, selection_text(*selected, "%s will have tags added or removed.")),
+            ::ui::make_label(host, "Tags to add or remove:"), field};
+        if (!error.empty()) {
+            auto message = ::ui::make_label(host, error);
+            message->set_background(error_background);
+            controls.push_back(std::move(message));
+        }
+        controls.push_back(std::make_shared<::ui::Help>(host, help_text));
+        add_word_list(host, controls, "Favorite Tags", offers.favourites, field, "");
+        add_word_list(host, controls, "Common Tags", offers.common, field, "");
+        add_word_list(host, controls, "Removable Tags", offers.removable, field, "-");
+        controls.push_back(std::make_shared<::ui::OkCancel>(host, "&Tag"));
+        popup.show_controls(controls, dialog_width);
+        if (auto* edit = field->window()) {
+            edit->selectAll();
+            edit->setFocus(Qt::OtherFocusReason);
+        }
+        if (popup.run_modal() != 1)
+            return;
+        error = tag_text_error(typed);
+        if (error.empty())
+            break;
+    }
 
     options.record_features(feature_bit);
     options.change_texts([&](settings::texts& t) { t.tags = typed; });

@@ -36,6 +36,19 @@ tag_words parse_tag_text(const std::string& text)
     return out;
 }
 
+std::string tag_text_error(const std::string& text)
+{
+    // The quoting of str::split: a quote opens a run that only the same
+    // quote closes.
+    char open_quote = 0;
+    for (const char c : text)
+        if ((c == '"' || c == '\'') && (open_quote == 0 || open_quote == c))
+            open_quote = open_quote == 0 ? c : 0;
+    if (open_quote == 0)
+        return {};
+    return std::string("A quote (") + open_quote + ") is not closed. Close it, or remove it, to tag with these words.";
+}
+
 std::vector<std::string> favourite_tags(const std::string& text)
 {
     return typed_words(text);

@@ -34,6 +34,11 @@ struct tag_words {
 // The tags `text` asks to add and to remove.
 tag_words parse_tag_text(const std::string& text);
 
+// Why `text` cannot be read as tags, in words for the dialog: a quote left
+// open (it would swallow the rest of the text into one tag). Empty when the
+// text reads well.
+std::string tag_text_error(const std::string& text);
+
 // The words of a list of favourite tags, in order (split as typed text is).
 std::vector<std::string> favourite_tags(const std::string& text);
 

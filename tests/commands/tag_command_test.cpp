@@ -4,6 +4,10 @@
 // sidecar, read back through the program's own readers.
 #include "browsing/browsing_fixture.h"
 #include "catalogue/item_index_state.h"
+#include "commands/command.h"
+#include "commands/command_registration.h"
+#include "file_commands_fixture.h"
+#include "render/command_ids.h"
 #include "commands/read_back.h"
 #include "commands/recorded_run.h"
 #include "commands/tag_command.h"
@@ -13,7 +17,9 @@
 #include "metadata/property_key.h"
 #include "support/temp_folder.h"
 #include "ui/control_host.h"
+#include "ui/modal_loop.h"
 #include "ui/spell_check.h"
+#include "ui/spell_edit.h"
 #include "ui/text_entries.h"
 
 #include <gtest/gtest.h>
@@ -226,3 +232,82 @@ TEST(TagRun, AnEmptyTextStillVisitsEveryFileWithEmptyEdits)
 }
 
 }  // namespace
+
+namespace tag_dialog_test {
+
+// A world with the file a.nef of `dir` shown and selected, the last run's
+// tag text `last` in the settings.
+void tag_dialog_world(browsing_test::browsing& world, const test_support::temp_folder& dir, const std::string& last)
+{
+    std::ofstream(dir / "a.nef") << "raw";
+    file_commands_test::show_and_select(world, {}, {file_commands_test::listed_file_item(dir / "a.nef")}, {0});
+    world.options.change_texts([&](te::settings::texts& t) { t.tags = last; });
+}
+
+ui::spell_edit* tag_field(ui::messge_popup& popup)
+{
+    return popup.findChild<ui::spell_edit*>(QStringLiteral("TSVR_SPELLEDIT"));
+}
+
+TEST(TagDialog, OpensWithTheLastTextSelectedSoWhatIsTypedTakesItsPlace)
+{
+    test_support::temp_folder dir;
+    browsing_test::browsing world;
+    tag_dialog_world(world, dir, "\xC3\x86r\xC3\xB8 trip\"");  // "Ærø trip" and a quote left open
+    int runs = 0;
+    file_commands_test::scripted_loop loop([&](ui::messge_popup& popup) {
+        if (++runs > 1) {
+            world.async.run_all();
+            return 0;
+        }
+        ui::spell_edit* field = tag_field(popup);
+        EXPECT_NE(field, nullptr);
+        if (!field)
+            return ui::id_cancel;
+        EXPECT_EQ(field->textCursor().selectedText().toStdString(), "\xC3\x86r\xC3\xB8 trip\"");
+        field->insertPlainText(QStringLiteral("holiday"));  // as the keyboard or a paste puts it
+        return ui::id_ok;
+    });
+    {
+        const ui::modal_loop_scope installed(loop);
+        te::make_command(te::command_id::tag, 'I')->invoke(world.state);
+    }
+    EXPECT_EQ(read_tags(dir / "a.xmp"), (strings{"holiday"}));
+    EXPECT_EQ(world.options.texts_snapshot().tags, "holiday");
+}
+
+TEST(TagDialog, AQuoteLeftOpenIsShownInTheDialogAndNothingIsWritten)
+{
+    EXPECT_EQ(te::tag_text_error("holiday \"national park\" 'x y'"), "");
+    EXPECT_NE(te::tag_text_error("trip\"holiday"), "");
+    EXPECT_NE(te::tag_text_error("'one \"two\""), "") << "only the same quote closes a run";
+
+    test_support::temp_folder dir;
+    browsing_test::browsing world;
+    tag_dialog_world(world, dir, "");
+    int runs = 0;
+    file_commands_test::scripted_loop loop([&](ui::messge_popup& popup) {
+        ++runs;
+        ui::spell_edit* field = tag_field(popup);
+        EXPECT_NE(field, nullptr);
+        if (runs == 1 && field) {
+            field->insertPlainText(QStringLiteral("\"national park"));
+            return ui::id_ok;
+        }
+        if (runs == 2 && field) {
+            EXPECT_EQ(field->toPlainText().toStdString(), "\"national park") << "what was typed stays";
+            return ui::id_cancel;
+        }
+        return 0;
+    });
+    {
+        const ui::modal_loop_scope installed(loop);
+        te::make_command(te::command_id::tag, 'I')->invoke(world.state);
+    }
+    ASSERT_EQ(loop.shown.size(), 2u) << "the dialog stays after OK";
+    EXPECT_EQ(loop.shown[0].find("is not closed"), std::string::npos);
+    EXPECT_NE(loop.shown[1].find("is not closed"), std::string::npos) << loop.shown[1];
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.xmp")) << "no tag written";
+}
+
+}  // namespace tag_dialog_test
