@@ -43,7 +43,6 @@ control_host::control_host(QWidget* parent) : QWidget(parent), m_background(them
     m_close_box->set_command_handler([this](int id) { command(id, command_clicked); });
     m_close_box->hide();
     m_close_box_id = m_next_id++;
-    m_timer = startTimer(timer_ms);
 }
 
 control_host::~control_host()
@@ -58,6 +57,9 @@ void control_host::clear_handlers()
     m_commands.clear();
     m_key_handlers.clear();
     m_timer_handlers.clear();
+    if (m_timer != 0)
+        killTimer(m_timer);
+    m_timer = 0;
 }
 
 void control_host::set_controls(const control_list& controls)
@@ -158,6 +160,10 @@ void control_host::add_key_handler(std::function<bool(QKeyEvent&)> handler)
 void control_host::add_timer_handler(std::function<void()> handler)
 {
     m_timer_handlers.push_back(std::move(handler));
+    // The 100 ms timer runs only while a control has a handler on it
+    // (clear_handlers stops it), so an idle dialog or page never wakes.
+    if (m_timer == 0)
+        m_timer = startTimer(timer_ms);
 }
 
 void control_host::add_command_handler(int id, std::function<void()> handler)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -260,6 +261,25 @@ TEST(Popup, IsAsTallAsItsContentAndTheCloseBoxCancels)
     QApplication::sendEvent(box, &press);
     QApplication::sendEvent(box, &release);
     EXPECT_EQ(popup.host().result(), ui::id_cancel);
+}
+
+// The timers Qt keeps for `object`.
+int dialog_timers_of(QObject& object)
+{
+    return static_cast<int>(QAbstractEventDispatcher::instance()->registeredTimers(&object).size());
+}
+
+TEST(ControlHost, SetsATimerOnlyWhileAControlAsksForOne)
+{
+    ui::messge_popup popup;
+    popup.show_controls({std::make_shared<ui::Label>(popup.host(), "Nothing moves here")}, 360);
+    EXPECT_EQ(dialog_timers_of(popup.host()), 0) << "an idle dialog never wakes";
+
+    popup.show_controls({std::make_shared<ui::Busy>(popup.host(), 3, "Working")}, 360);
+    EXPECT_EQ(dialog_timers_of(popup.host()), 1) << "the busy bar moves on the timer";
+
+    popup.show_controls({std::make_shared<ui::Label>(popup.host(), "Done")}, 360);
+    EXPECT_EQ(dialog_timers_of(popup.host()), 0) << "its timer goes with it";
 }
 
 TEST(MessageBox, ReturnsAfterCloseAndReenablesTheMainWindow)
