@@ -192,6 +192,10 @@ pix::rectd edit_view::selection_bounds() const
 
 void edit_view::cancel()
 {
+    // An edited picture is never left without asking: Save keeps the
+    // changes, Don't Save forgets them, Cancel stays in the editor.
+    if (prompt_unsaved_changes())
+        return;
     m_state.clear_edits();
     if (m_host.shown_view() != view_mode::items)
         m_host.show_view(view_mode::items);

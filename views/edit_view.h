@@ -16,8 +16,8 @@
 //     slider turns the crop, the colour sliders ask for a new preview.
 //  3. render() computes the view transform, draws the picture, the crop
 //     marks and the grid, and keeps the marks for tool_at().
-//  4. Escape cancels (every picture change forgotten, back to the grid);
-//     Enter saves and closes.
+//  4. Escape cancels (after asking whether to save the changes, when there
+//     are any: back to the grid); Enter saves and closes.
 #pragma once
 
 #include "foundation/file_path.h"
@@ -99,7 +99,9 @@ public:
     void drag_crop(const pix::rectd& r, bool fit_inside, bool move_inside);
     // The crop in view pixels (of the last render).
     pix::rectd selection_bounds() const;
-    // Every picture change forgotten; back to the thumbnail grid.
+    // Back to the thumbnail grid with every picture change forgotten; with
+    // unsaved changes, after the question of prompt_unsaved_changes (its
+    // Cancel stays in the editor, the changes kept).
     void cancel();
 
     // ---- Saving (edit_saving.cpp).

@@ -9,7 +9,12 @@
 #include "metadata/property_key.h"
 #include "platform/virtual_keys.h"
 #include "support/temp_folder.h"
+#include "ui/control_host.h"
+#include "ui/message_popup.h"
+#include "ui/modal_loop.h"
 #include "views/edit_state.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -261,7 +266,39 @@ TEST(EditViewPreview, SlidersAtZeroPostNothingAndClearThePreview)
     EXPECT_EQ(rig.state.edits.contrast, 0);
 }
 
-TEST(EditViewKeys, EscapeForgetsPictureChangesAndReturnsToTheGrid)
+}  // namespace
+
+namespace edit_view_escape_test {
+
+// Answers each pop-up of the editor with the next of `answers` (ids of
+// ui/dialog_buttons.h); records the pop-ups shown.
+class answering_loop final : public ui::modal_loop_i {
+public:
+    explicit answering_loop(std::vector<int> answers) : m_answers(std::move(answers)) {}
+    void run(platform::event& close_event) override
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* popup = dynamic_cast<ui::messge_popup*>(window);
+            if (!popup || &popup->host().close_event() != &close_event)
+                continue;
+            const int answer = asked < static_cast<int>(m_answers.size()) ? m_answers[asked] : ui::id_cancel;
+            ++asked;
+            popup->host().command(answer, ui::command_clicked);
+            return;
+        }
+        ADD_FAILURE() << "a modal run without its pop-up";
+    }
+    int asked = 0;
+
+private:
+    std::vector<int> m_answers;
+};
+
+}  // namespace edit_view_escape_test
+
+namespace {
+
+TEST(EditViewKeys, EscapeWithDontSaveForgetsPictureChangesAndReturnsToTheGrid)
 {
     edit_rig rig;
     rig.edit_host.item = photo_item();
@@ -269,13 +306,14 @@ TEST(EditViewKeys, EscapeForgetsPictureChangesAndReturnsToTheGrid)
     rig.view.turn(true);
     rig.state.brightness = 0.3;
     rig.view.edits_changed();
-    rig.state.title = "kept until the next load";
-    EXPECT_TRUE(rig.view.on_key_down(platform::vk::escape, {}));
+    edit_view_escape_test::answering_loop loop({ui::id_abort});
+    {
+        const ui::modal_loop_scope installed(loop);
+        EXPECT_TRUE(rig.view.on_key_down(platform::vk::escape, {}));
+    }
+    EXPECT_EQ(loop.asked, 1);
     EXPECT_EQ(rig.host.shown, te::view_mode::items);
     EXPECT_FALSE(rig.state.edits.has_changes({32, 24}));
-    EXPECT_EQ(rig.state.title, "kept until the next load");
-    rig.view.display_changed(true, true);
-    EXPECT_NE(rig.state.title, "kept until the next load");
 }
 
 TEST(EditViewMouse, PressTogglesOpenMediaOnly)
@@ -290,3 +328,47 @@ TEST(EditViewMouse, PressTogglesOpenMediaOnly)
 }
 
 }  // namespace
+
+namespace edit_view_escape_test {
+
+TEST(EditViewEscape, AnEditedPictureIsNeverLeftWithoutTheQuestion)
+{
+    const struct {
+        const char* name;
+        int answer;
+        int view_after;
+        const char* title_after;
+    } cases[] = {
+        {"CancelStaysWithTheEdit", ui::id_cancel, te::view_mode::edit, "Quay"},
+        {"DontSaveForgetsAndLeaves", ui::id_abort, te::view_mode::items, "Old title"},  // the photo's own
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit_rig rig;
+        rig.edit_host.item = photo_item();
+        rig.show();
+        rig.state.title = "Quay";
+        ASSERT_TRUE(rig.view.has_modifications());
+        answering_loop loop({c.answer});
+        {
+            const ui::modal_loop_scope installed(loop);
+            EXPECT_TRUE(rig.view.on_key_down(platform::vk::escape, {}));
+        }
+        EXPECT_EQ(loop.asked, 1) << "Escape asks";
+        EXPECT_EQ(rig.host.shown, c.view_after);
+        EXPECT_EQ(rig.state.title, c.title_after);
+    }
+
+    edit_rig untouched;
+    untouched.edit_host.item = photo_item();
+    untouched.show();
+    answering_loop never({});
+    {
+        const ui::modal_loop_scope installed(never);
+        untouched.view.cancel();
+    }
+    EXPECT_EQ(never.asked, 0) << "nothing changed: nothing to ask";
+    EXPECT_EQ(untouched.host.shown, te::view_mode::items);
+}
+
+}  // namespace edit_view_escape_test
