@@ -239,7 +239,16 @@ void add_keyed(group_builder& groups, std::map<group_key, file_list>& keyed, fil
         target.insert(target.end(), files.begin(), files.end());
     }
     const bool singles_join_kinds = order == sort_order::standard && !facts.single_year && !facts.date_key;
-    for (auto& [key, files] : rekeyed) {
+    // The date orders put the newest items first, and so their months or
+    // days: one direction for the groups and for what is inside them.
+    std::vector<std::pair<const group_key, file_list>*> in_order;
+    for (auto& entry : rekeyed)
+        in_order.push_back(&entry);
+    if (order == sort_order::date_created || order == sort_order::date_modified)
+        std::reverse(in_order.begin(), in_order.end());
+    for (auto* entry : in_order) {
+        const group_key& key = entry->first;
+        file_list& files = entry->second;
         if (files.size() == 1 && singles_join_kinds) {
             buckets[bucket_of(files.front()->kind)].push_back(files.front());
             continue;

@@ -183,12 +183,13 @@ struct date_order_case {
 };
 
 // Six photos on four days of two months: one group per month, each titled
-// once, unless the search asks for a span of days.
+// once, unless the search asks for a span of days; the newest month first,
+// as the photos inside each month are.
 const date_order_case date_order_cases[] = {
-    {"CreatedByMonth", te::sort_order::date_created, &prop::created, "", {"June 2020", "July 2020"}},
-    {"ModifiedByMonth", te::sort_order::date_modified, &prop::modified, "", {"June 2020", "July 2020"}},
+    {"CreatedByMonth", te::sort_order::date_created, &prop::created, "", {"July 2020", "June 2020"}},
+    {"ModifiedByMonth", te::sort_order::date_modified, &prop::modified, "", {"July 2020", "June 2020"}},
     {"CreatedLongSpanByMonth", te::sort_order::date_created, &prop::created, "modified:60",
-     {"June 2020", "July 2020"}},
+     {"July 2020", "June 2020"}},
 };
 
 class DateOrders : public testing::TestWithParam<date_order_case> {};
@@ -211,6 +212,12 @@ TEST_P(DateOrders, GroupByMonthOutsideDayMode)
     for (const auto& g : groups)
         titles.push_back(g->titles.empty() ? std::string() : g->titles.front());
     EXPECT_EQ(titles, c.titles);
+    if (c.key != &prop::created || groups.empty())
+        return;
+    std::vector<std::string> first_month;
+    for (const auto& item : groups.front()->items)
+        first_month.emplace_back(static_cast<const te::file_item&>(*item).name.c_str());
+    EXPECT_EQ(first_month, (std::vector<std::string>{"p5.jpg", "p4.jpg"})) << "one direction: newest first";
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, DateOrders, testing::ValuesIn(date_order_cases),
