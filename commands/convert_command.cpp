@@ -65,13 +65,17 @@ void convert_command::invoke(view_state& state)
     quality_check->nested = std::make_shared<::ui::Slider>(host, quality, 1, 100);
     auto size_check = std::make_shared<::ui::Check>(host, "Limit output to a maximum dimension in pixels.", limit_size);
     size_check->nested = ::ui::make_num_edit(host, max);
-    popup.show_controls(
-        {::ui::make_title(host, icon::process, title),
-         ::ui::make_images(host, *selected, selection_text(*selected, "%s will be converted and copied to a folder.")),
-         ::ui::make_label(host, "Photos will be converted to JPEG."), ::ui::make_label(host, "Destination folder:"),
-         ::ui::make_folder_picker(host, folder), quality_check, size_check,
-         ::ui::make_open_afterwards(host, show_results), std::make_shared<::ui::OkCancel>(host, "&Convert")},
-        dialog_width);
+    ::ui::control_list controls{
+        ::ui::make_title(host, icon::process, title),
+        ::ui::make_images(host, *selected, selection_text(*selected, "%s will be converted and copied to a folder."))};
+    for (const std::string& line : convert_lines(selected->file_paths(/*with_sidecars=*/false)))
+        controls.push_back(::ui::make_label(host, line));
+    for (auto control : ::ui::control_list{::ui::make_label(host, "Destination folder:"),
+                                           ::ui::make_folder_picker(host, folder), quality_check, size_check,
+                                           ::ui::make_open_afterwards(host, show_results),
+                                           std::make_shared<::ui::OkCancel>(host, "&Convert")})
+        controls.push_back(std::move(control));
+    popup.show_controls(controls, dialog_width);
     if (popup.run_modal() != 1)
         return;
     options.convert_limit_quality = limit_quality;
@@ -137,6 +141,25 @@ std::optional<file_path> convert_files(const convert_job& job, results_i& result
         }
     };
     return write_copies(job.files, wanted, write, results, status);
+}
+
+std::vector<std::string> convert_lines(const std::vector<file_path>& files)
+{
+    bool photos = false, videos = false, audio = false;
+    for (const file_path& file : files) {
+        const file_kind kind = file_type::find(file.name().c_str()).kind;
+        photos |= kind == file_kind::photo;
+        videos |= kind == file_kind::video;
+        audio |= kind == file_kind::audio;
+    }
+    std::vector<std::string> lines;
+    if (photos)
+        lines.emplace_back("Photos will be converted to JPEG.");
+    if (videos)
+        lines.emplace_back("Videos will be converted to MP4 (H.264 video, AAC sound).");
+    if (audio)
+        lines.emplace_back("Music and sound will be converted to M4A (AAC).");
+    return lines;
 }
 
 std::shared_ptr<command_i> make_convert_command()

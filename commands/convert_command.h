@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -44,6 +45,10 @@ std::optional<file_path> converted_name(const file_path& source, const folder_pa
 // completes the run. Returns
 // the first copy written; none when nothing was.
 std::optional<file_path> convert_files(const convert_job& job, results_i& results, status_i& status);
+
+// What the dialog says will happen to `files`, one line per kind among
+// them: photos become JPEG, videos MP4, audio M4A.
+std::vector<std::string> convert_lines(const std::vector<file_path>& files);
 
 std::shared_ptr<command_i> make_convert_command();
 

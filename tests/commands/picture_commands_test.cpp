@@ -196,6 +196,23 @@ TEST(ConvertRun, TheQualityLimitHoldsForJpegSources)
     }
 }
 
+TEST(ConvertDialog, SaysWhatEachKindBecomes)
+{
+    using lines = std::vector<std::string>;
+    const auto of = [](std::initializer_list<const char*> names) {
+        std::vector<te::file_path> files;
+        for (const char* name : names)
+            files.emplace_back(name);
+        return te::convert_lines(files);
+    };
+    const std::string photos = "Photos will be converted to JPEG.";
+    const std::string videos = "Videos will be converted to MP4 (H.264 video, AAC sound).";
+    EXPECT_EQ(of({"/in/clip.mov"}), (lines{videos})) << "a video alone is not told it becomes a JPEG";
+    EXPECT_EQ(of({"/in/a.png", "/in/b.jpg"}), (lines{photos}));
+    EXPECT_EQ(of({"/in/a.png", "/in/clip.mp4", "/in/song.wav"}),
+              (lines{photos, videos, "Music and sound will be converted to M4A (AAC)."}));
+}
+
 TEST(ConvertRun, PhotosVideosAndAudioGetTheirCopiesAndNoneReplacesAnother)
 {
     test_support::temp_folder folder;
