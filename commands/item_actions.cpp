@@ -103,15 +103,19 @@ void modify_items(view_state& state, int icon, const std::string& title, const p
 }
 
 void write_metadata_edits(const std::vector<file_path>& files, const prop::metadata_edits& edits,
-                          const prop::xmp_io::write_options& options, results_i& results, status_i& status)
+                          const prop::xmp_io::write_options& options, results_i& results, status_i& status,
+                          platform::write_fs_i& fs)
 {
     for (const file_path& file : files) {
         const std::string name = file.name().c_str();
         results.start_item(name);
-        const prop::xmp_io::write_result written = prop::update_metadata(file, edits, options);
-        if (!written.ok)
+        const prop::xmp_io::write_result written = prop::update_metadata(file, edits, options, fs);
+        if (written.ok) {
+            results.record(name, item_outcome::processed);
+        } else {
             log_line("metadata of " + name + " not written: " + written.error);
-        results.record_success(name, written.ok);
+            results.record(name + ": " + written.reason(), item_outcome::failed);
+        }
         if (status.is_cancelled())
             break;
     }

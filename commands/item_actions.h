@@ -47,11 +47,14 @@ class view_state;
 void modify_items(view_state& state, int icon, const std::string& title, const prop::metadata_edits& edits);
 
 // The run's body (any thread): for each of `files` in order, starts the
-// item, writes `edits` with `options` and records the outcome; a failure
-// is also logged with the writer's reason. Stops after the current file
-// once `status` is cancelled; completes with "".
+// item, writes `edits` with `options` through `fs` and records the
+// outcome; a failure is recorded as "NAME: reason" (the cause the user
+// reads, "a.jpg: Read-only file system") and logged with the writer's
+// whole error. Stops after the current file once `status` is cancelled;
+// completes with "".
 void write_metadata_edits(const std::vector<file_path>& files, const prop::metadata_edits& edits,
-                          const prop::xmp_io::write_options& options, results_i& results, status_i& status);
+                          const prop::xmp_io::write_options& options, results_i& results, status_i& status,
+                          platform::write_fs_i& fs = platform::system_write_fs());
 
 // The edits that switch `tag` across the files of `selected`: removing it
 // when every file already has a Tag property equal to it, else adding it.

@@ -1,5 +1,5 @@
-// Fuzz target: the XMP packet found and replaced in JPEG and classic TIFF
-// bytes. Every length and offset comes from the input; no read may leave
+// Fuzz target: the XMP packet found and replaced in JPEG, PNG and classic
+// TIFF bytes. Every length and offset comes from the input; no read may leave
 // it, a placed packet must read back as placed, and the rest of a JPEG
 // must keep its start marker. The IPTC and EXIF blocks brought in line with
 // an edit must walk again and take a second edit.
@@ -18,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (prop::xmp_io::jpeg_packet(bytes)) {
         const auto out = prop::xmp_io::jpeg_with_packet(bytes, packet);
         if (!out || prop::xmp_io::jpeg_packet(*out) != std::string(packet))
+            std::abort();
+    }
+    if (prop::xmp_io::png_packet(bytes)) {
+        const auto out = prop::xmp_io::png_with_packet(bytes, packet);
+        if (!out || prop::xmp_io::png_packet(*out) != std::string(packet))
             std::abort();
     }
     if (prop::xmp_io::tiff_packet(bytes)) {

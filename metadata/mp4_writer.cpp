@@ -379,7 +379,7 @@ prop::xmp_io::write_result update(const te::file_path& path, const metadata_edit
         if (r)
             r = staged.commit();
         if (!r)
-            return write_result::failure("MP4: the file could not be written: " + r.text());
+            return write_result::failure("MP4: the file could not be written: " + r.text(), r.text());
         write_result done = write_result::success();
         done.notice = check.notice;
         return done;

@@ -2,6 +2,7 @@
 // classic TIFF bytes.
 #include "metadata/xmp_placement.h"
 
+#include "foundation/digests.h"
 #include "foundation/text.h"
 #include "metadata/iptc_reader.h"
 #include "metadata/photoshop_resources.h"
@@ -266,6 +267,122 @@ std::optional<std::vector<std::uint8_t>> tiff_with_packet(std::span<const std::u
     return out;
 }
 
+
+namespace {
+
+constexpr std::string_view png_signature{"\x89PNG\r\n\x1a\n", 8};
+// The keyword of the chunk that holds the packet, with its NUL.
+constexpr std::string_view png_xmp_keyword{"XML:com.adobe.xmp\0", 18};
+constexpr std::uint32_t max_png_chunk = 0x7FFFFFFF;
+
+std::uint32_t read_be32(std::span<const std::uint8_t> b, std::size_t at)
+{
+    return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
+
+// One chunk: where it starts (at its length), its type and its data.
+struct png_chunk {
+    std::size_t at = 0;
+    std::string_view type;
+    std::span<const std::uint8_t> data;
+    std::size_t end() const { return at + 12 + data.size(); }
+};
+
+// The chunks up to and with "IEND", the first being "IHDR"; none when the
+// bytes are no PNG or a chunk runs past the end.
+std::optional<std::vector<png_chunk>> walk_chunks(std::span<const std::uint8_t> png)
+{
+    if (!starts_with(png, png_signature))
+        return std::nullopt;
+    std::vector<png_chunk> found;
+    std::size_t at = png_signature.size();
+    while (found.empty() || found.back().type != "IEND") {
+        if (png.size() - at < 12)
+            return std::nullopt;
+        const std::uint32_t length = read_be32(png, at);
+        if (length > max_png_chunk || png.size() - at - 12 < length)
+            return std::nullopt;
+        found.push_back({at, std::string_view(reinterpret_cast<const char*>(png.data() + at + 4), 4),
+                         png.subspan(at + 8, length)});
+        at = found.back().end();
+    }
+    if (found.front().type != "IHDR")
+        return std::nullopt;
+    return found;
+}
+
+bool is_png_xmp(const png_chunk& c)
+{
+    return c.type == "iTXt" && starts_with(c.data, png_xmp_keyword);
+}
+
+// The chunks of a PNG whose packet this places: one "iTXt" packet at most,
+// not compressed.
+std::optional<std::vector<png_chunk>> placeable_chunks(std::span<const std::uint8_t> png)
+{
+    auto chunks = walk_chunks(png);
+    if (!chunks || std::count_if(chunks->begin(), chunks->end(), is_png_xmp) > 1)
+        return std::nullopt;
+    for (const png_chunk& c : *chunks)
+        if (is_png_xmp(c) && (c.data.size() <= png_xmp_keyword.size() || c.data[png_xmp_keyword.size()] != 0))
+            return std::nullopt;
+    return chunks;
+}
+
+}  // namespace
+
+std::optional<std::string> png_packet(std::span<const std::uint8_t> png)
+{
+    const auto chunks = placeable_chunks(png);
+    if (!chunks)
+        return std::nullopt;
+    const auto found = std::find_if(chunks->begin(), chunks->end(), is_png_xmp);
+    if (found == chunks->end())
+        return std::string();
+    // Keyword, compression flag and method, then the language tag and the
+    // translated keyword, each ended by a NUL, then the text.
+    const std::string_view data(reinterpret_cast<const char*>(found->data.data()), found->data.size());
+    std::size_t at = png_xmp_keyword.size() + 2;
+    for (int field = 0; field < 2; ++field) {
+        const std::size_t nul = data.find('\0', std::min(at, data.size()));
+        if (nul == std::string_view::npos)
+            return std::nullopt;
+        at = nul + 1;
+    }
+    return std::string(data.substr(at));
+}
+
+std::optional<std::vector<std::uint8_t>> png_with_packet(std::span<const std::uint8_t> png, std::string_view packet)
+{
+    const auto chunks = placeable_chunks(png);
+    if (!chunks || packet.size() > max_png_chunk - png_xmp_keyword.size() - 4)
+        return std::nullopt;
+    // Replace the old chunk, else go right after the header.
+    const auto old = std::find_if(chunks->begin(), chunks->end(), is_png_xmp);
+    const std::size_t cut = old != chunks->end() ? old->at : chunks->front().end();
+    const std::size_t resume = old != chunks->end() ? old->end() : cut;
+    std::vector<std::uint8_t> chunk;  // type and data, as the check value covers them
+    chunk.reserve(4 + png_xmp_keyword.size() + 4 + packet.size());
+    for (const char c : std::string_view("iTXt"))
+        chunk.push_back(static_cast<std::uint8_t>(c));
+    chunk.insert(chunk.end(), png_xmp_keyword.begin(), png_xmp_keyword.end());
+    chunk.insert(chunk.end(), {0, 0, 0, 0});  // not compressed, method 0, no language, no translation
+    chunk.insert(chunk.end(), packet.begin(), packet.end());
+    const std::uint32_t length = static_cast<std::uint32_t>(chunk.size() - 4);
+    const std::uint32_t check = te::crc32(chunk.data(), chunk.size());
+    std::vector<std::uint8_t> out;
+    out.reserve(png.size() - (resume - cut) + chunk.size() + 8);
+    out.insert(out.end(), png.begin(), png.begin() + static_cast<std::ptrdiff_t>(cut));
+    const auto put_be32 = [&out](std::uint32_t v) {
+        out.insert(out.end(), {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                               static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+    };
+    put_be32(length);
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    put_be32(check);
+    out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(resume), png.end());
+    return out;
+}
 
 namespace {
 

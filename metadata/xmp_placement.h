@@ -1,5 +1,5 @@
-// metadata/xmp_placement.h: the XMP packet of a JPEG or of a classic TIFF
-// (DNG too) found in the file's bytes, and the file's bytes with another
+// metadata/xmp_placement.h: the XMP packet of a JPEG, a PNG or a classic
+// TIFF (DNG too) found in the file's bytes, and the file's bytes with another
 // packet in its place, everything else kept byte for byte. The XMP
 // toolkit's file handlers reconcile the packet with EXIF and IPTC on every
 // write (they blank date seconds, round GPS, drop entries, add IPTC), which
@@ -42,6 +42,17 @@ std::optional<std::string> tiff_packet(std::span<const std::uint8_t> tiff);
 // would pass 4 GiB.
 std::optional<std::vector<std::uint8_t>> tiff_with_packet(std::span<const std::uint8_t> tiff,
                                                           std::string_view packet);
+
+// The PNG's XMP packet (the text of its "iTXt" chunk with the keyword
+// "XML:com.adobe.xmp"; empty when it has none). None when the bytes are no
+// PNG whose chunks walk cleanly from "IHDR" to "IEND", or hold two such
+// chunks or a compressed one.
+std::optional<std::string> png_packet(std::span<const std::uint8_t> png);
+
+// The PNG with `packet` as the text of that chunk (not compressed); a PNG
+// without one gets it right after its header chunk. None when png_packet
+// gives none or the packet does not fit in one chunk.
+std::optional<std::vector<std::uint8_t>> png_with_packet(std::span<const std::uint8_t> png, std::string_view packet);
 
 }  // namespace prop::xmp_io
 

@@ -8,6 +8,7 @@
 #include "metadata/exif_visitor.h"
 #include "metadata/file_source.h"
 #include "metadata/file_type.h"
+#include "metadata/iptc_reader.h"
 #include "metadata/metadata_edits.h"
 #include "metadata/photo_scanner.h"
 #include "metadata/xmp_placement.h"
@@ -68,6 +69,132 @@ void set_localised(_Xmp* xmp, const char* name, const char* text)
     (void)xmp_set_localized_text(xmp, NS_DC, name, "", "x-default", text, 0);
 }
 
+// The toolkit takes tiff:DateTime and exif:DateTimeDigitized for aliases
+// of xmp:ModifyDate and xmp:CreateDate: its parse moves them there (and
+// drops them where those exist), and it writes nothing under their own
+// names. A write changes only what it was asked to: what a parse moved is
+// put back once the packet is edited, under a stand-in namespace that the
+// serialised text then names as the real one.
+class moved_dates final {
+public:
+    // What `packet` holds of the dates as written, and what the toolkit's
+    // parse of it into `parsed` made of them.
+    moved_dates(std::string_view packet, _Xmp* parsed)
+    {
+        std::string text(packet);
+        for (const moved_date& d : dates)
+            replace_all(text, d.schema, d.stand_in);
+        const xmp_ptr scratch(xmp_new_empty());
+        const bool read = scratch && xmp_parse(scratch.get(), text.data(), text.size());
+        for (std::size_t i = 0; i < std::size(dates); ++i) {
+            if (read) {
+                m_written[i] = property_text(scratch.get(), dates[i].stand_in, dates[i].name);
+                m_target_written[i] = property_text(scratch.get(), NS_XAP, dates[i].moved_to);
+            }
+            m_target_parsed[i] = property_text(parsed, NS_XAP, dates[i].moved_to);
+        }
+    }
+
+    // Puts the moved dates of the edited packet `xmp` back as written
+    // (under their stand-in namespaces; see put_back_names); an xmp: date
+    // the edit left as the parse made it goes back to what was written too.
+    void restore(_Xmp* xmp) const
+    {
+        for (std::size_t i = 0; i < std::size(dates); ++i) {
+            if (!m_written[i])
+                continue;
+            const moved_date& d = dates[i];
+            if (property_text(xmp, NS_XAP, d.moved_to) == m_target_parsed[i]) {
+                if (m_target_written[i])
+                    set_text(xmp, NS_XAP, d.moved_to, m_target_written[i]->c_str());
+                else
+                    (void)xmp_delete_property(xmp, NS_XAP, d.moved_to);
+            }
+            set_text(xmp, d.stand_in, d.name, m_written[i]->c_str());
+        }
+    }
+
+    // Names the restored dates in the serialised packet `text` with their
+    // real namespace and prefix. `keep_length`: the text keeps its length
+    // (the padding before the packet's end takes up what the names lose).
+    void put_back_names(std::string& text, bool keep_length) const
+    {
+        const std::size_t length = text.size();
+        for (std::size_t i = 0; i < std::size(dates); ++i) {
+            if (!m_written[i])
+                continue;
+            const moved_date& d = dates[i];
+            const std::string stand_in = prefix_of(d.stand_in);
+            const std::string real = prefix_of(d.schema);
+            if (stand_in.empty() || real.empty())
+                continue;
+            replace_all(text, "<" + stand_in + ":" + d.name + ">", "<" + real + ":" + d.name + ">");
+            replace_all(text, "</" + stand_in + ":" + d.name + ">", "</" + real + ":" + d.name + ">");
+            const std::string declared = "xmlns:" + real + "=\"" + d.schema + "\"";
+            const std::string stand_in_declared = "xmlns:" + stand_in + "=\"" + d.stand_in + "\"";
+            replace_all(text, stand_in_declared, text.find(declared) == std::string::npos ? declared : std::string());
+        }
+        const auto end = text.rfind("<?xpacket end");
+        if (keep_length && text.size() < length && end != std::string::npos)
+            text.insert(end, length - text.size(), ' ');
+    }
+
+    // Registers the stand-in namespaces (the toolkit refuses, on standard
+    // error, to look into one it does not know); false when it cannot.
+    static bool register_stand_ins()
+    {
+        const xmp_string prefix(xmp_string_new());
+        bool registered = prefix != nullptr;
+        for (const moved_date& d : dates)
+            registered = registered && xmp_register_namespace(d.stand_in, d.stand_in_prefix, prefix.get());
+        return registered;
+    }
+
+private:
+    struct moved_date {
+        const char* schema;
+        const char* name;
+        const char* moved_to;  // in NS_XAP
+        const char* stand_in;  // a namespace the toolkit moves nothing of
+        const char* stand_in_prefix;
+    };
+    static constexpr moved_date dates[] = {
+        {NS_TIFF, "DateTime", "ModifyDate", "urn:tessavorin:written:tiff/", "tessavorinTiff"},
+        {NS_EXIF, "DateTimeDigitized", "CreateDate", "urn:tessavorin:written:exif/", "tessavorinExif"},
+    };
+
+    static void replace_all(std::string& text, std::string_view from, std::string_view to)
+    {
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    }
+
+    // The prefix the toolkit gives `schema`, without its colon; "" for none.
+    static std::string prefix_of(const char* schema)
+    {
+        const xmp_string prefix(xmp_string_new());
+        if (!prefix || !xmp_namespace_prefix(schema, prefix.get()))
+            return {};
+        std::string text = xmp_string_cstr(prefix.get());
+        if (!text.empty() && text.back() == ':')
+            text.pop_back();
+        return text;
+    }
+
+    static std::optional<std::string> property_text(_Xmp* xmp, const char* schema, const char* name)
+    {
+        const xmp_string value(xmp_string_new());
+        std::uint32_t options = 0;
+        if (!xmp || !value || !xmp_get_property(xmp, schema, name, value.get(), &options) || !XMP_IS_PROP_SIMPLE(options))
+            return std::nullopt;
+        return std::string(xmp_string_cstr(value.get()));
+    }
+
+    std::optional<std::string> m_written[std::size(dates)];         // the moved property as written
+    std::optional<std::string> m_target_written[std::size(dates)];  // its xmp: target as written
+    std::optional<std::string> m_target_parsed[std::size(dates)];   // its xmp: target after the parse
+};
+
 std::string coordinate_text(double degrees, char positive, char negative)
 {
     const auto [d, m, s] = to_dms(degrees);
@@ -80,6 +207,11 @@ std::string coordinate_text(double degrees, char positive, char negative)
 bool has_coordinates(const metadata_edits& edits)
 {
     return edits.latitude != 180.0 && edits.longitude != 180.0;
+}
+
+bool touches_tags(const metadata_edits& edits)
+{
+    return !edits.values.is_null(prop::tag) || !edits.removed.is_null(prop::tag);
 }
 
 bool has_place(const metadata_edits& edits)
@@ -225,12 +357,22 @@ te::tag_list tags_of(const prop::set& set)
     return tags;
 }
 
-void apply_tags(_Xmp* xmp, const metadata_edits& edits)
+// The tags of the packet's dc:subject, in order.
+te::tag_list subject_of(_Xmp* xmp)
 {
     te::tag_list present;
     const xmp_string item(xmp_string_new());
     for (int i = 1; xmp_get_array_item(xmp, NS_DC, "subject", i, item.get(), nullptr); ++i)
         present.push_back(str::string_pool::instance().intern(str::text_range(xmp_string_cstr(item.get()))));
+    return present;
+}
+
+// `held`: tags the file holds elsewhere (a JPEG's IPTC keywords), which
+// readers show along with the packet's and so are kept as much.
+void apply_tags(_Xmp* xmp, const metadata_edits& edits, const te::tag_list& held)
+{
+    te::tag_list present = subject_of(xmp);
+    te::append_tags(present, held);
     te::remove_tags(present, tags_of(edits.removed));
     te::append_tags(present, tags_of(edits.values));
     te::sort_unique_tags(present);
@@ -241,8 +383,10 @@ void apply_tags(_Xmp* xmp, const metadata_edits& edits)
 }
 
 // The edit step shared by every writer. Removing a key deletes its property
-// (an empty value there would read as a value).
-void apply_edits(_Xmp* xmp, const metadata_edits& edits, const write_options& options, bool exif_gps = false)
+// (an empty value there would read as a value). An edit of the tags starts
+// from the packet's and `held_tags` (see apply_tags).
+void apply_edits(_Xmp* xmp, const metadata_edits& edits, const write_options& options, bool exif_gps = false,
+                 const te::tag_list& held_tags = {})
 {
     if (has_place(edits))
         apply_place(xmp, edits, options, exif_gps);
@@ -252,8 +396,8 @@ void apply_edits(_Xmp* xmp, const metadata_edits& edits, const write_options& op
         else if (!edits.removed.is_null(row.key))
             delete_value(xmp, row);
     }
-    if (!edits.values.is_null(prop::tag) || !edits.removed.is_null(prop::tag))
-        apply_tags(xmp, edits);
+    if (touches_tags(edits))
+        apply_tags(xmp, edits, held_tags);
 }
 
 bool serialise(_Xmp* xmp, std::uint32_t options, std::string& out, std::uint32_t padding = 0)
@@ -281,6 +425,11 @@ bool is_jpeg(const te::file_path& path)
 {
     const std::string ext = lower_extension(path);
     return ext == ".jpg" || ext == ".jpeg" || ext == ".jpe";
+}
+
+bool is_png(const te::file_path& path)
+{
+    return lower_extension(path) == ".png";
 }
 
 // A classic TIFF by its name: TIFF pictures and DNG raw files.
@@ -318,6 +467,22 @@ bool patched_exif(const std::string& path, const exif_patch& patch, std::vector<
     if (patch(block) == 0)
         block.clear();
     return true;
+}
+
+// The keywords of the JPEG `path`'s IPTC block, as the reader takes them;
+// none when it has no such block or cannot be read.
+te::tag_list iptc_keywords(const te::file_path& path)
+{
+    const te::file_source file(path.str());
+    if (!file.is_open())
+        return {};
+    const photo_scanner scan(file);
+    if (scan.iptc.empty())
+        return {};
+    constexpr std::uint64_t max_block_size = 16 * 1024 * 1024;
+    prop::set read;
+    prop::iptc::parse(prop::iptc::join_app13(te::whole(file), scan.iptc, max_block_size), read);
+    return tags_of(read);
 }
 
 // True when the JPEG `path` holds a GPS position (latitude and longitude)
@@ -371,7 +536,13 @@ bool read_whole(const std::string& path, std::vector<std::uint8_t>& bytes)
     return source.read(0, bytes);
 }
 
-// Writes the edited packet into the JPEG or classic TIFF (DNG too) `path`
+// The failure of the call `what` that gave `r`, its system text the cause.
+write_result failure_of(const char* what, platform::io_result r)
+{
+    return write_result::failure(std::string(what) + ": " + r.text(), r.text());
+}
+
+// Writes the edited packet into the JPEG, PNG or classic TIFF (DNG too) `path`
 // without the toolkit's file handler, whose reconciliation would rewrite
 // EXIF and IPTC entries nobody edited: the packet is parsed, edited and
 // put back in place of the old one, every other byte kept. None when the
@@ -383,23 +554,27 @@ std::optional<write_result> put_in_place(platform::write_fs_i& fs, const std::st
 {
     const bool jpeg = is_jpeg(te::file_path(path));
     const bool tiff = is_tiff(te::file_path(path));
-    if (!jpeg && !tiff)
+    const bool png = is_png(te::file_path(path));
+    if (!jpeg && !tiff && !png)
         return std::nullopt;
     std::vector<std::uint8_t> bytes;
     if (!read_whole(path, bytes))
         return write_result::failure("the file cannot be read for an XMP update");
-    const auto packet = jpeg ? jpeg_packet(bytes) : tiff_packet(bytes);
+    const auto packet = jpeg ? jpeg_packet(bytes) : png ? png_packet(bytes) : tiff_packet(bytes);
     if (!packet)
         return std::nullopt;
     const xmp_ptr xmp(xmp_new_empty());
     if (!xmp || (!packet->empty() && !xmp_parse(xmp.get(), packet->data(), packet->size())))
         return write_result::failure(toolkit_error("the file's XMP packet is not valid XMP"));
+    const moved_dates dates(*packet, xmp.get());
     if (!edit(xmp.get()))
         return write_result::failure("the XMP could not be edited");
+    dates.restore(xmp.get());
     std::string text;
     if (!serialise(xmp.get(), 0, text))
         return write_result::failure(toolkit_error("the XMP packet could not be serialised"));
-    auto placed = jpeg ? jpeg_with_packet(bytes, text) : tiff_with_packet(bytes, text);
+    dates.put_back_names(text, /*keep_length=*/false);
+    auto placed = jpeg ? jpeg_with_packet(bytes, text) : png ? png_with_packet(bytes, text) : tiff_with_packet(bytes, text);
     if (!placed)
         return std::nullopt;
     // The IPTC and EXIF values readers take along with the packet's; a
@@ -419,7 +594,7 @@ std::optional<write_result> put_in_place(platform::write_fs_i& fs, const std::st
     else if (file)
         (void)file->close();
     if (!r)
-        return write_result::failure("the XMP packet could not be written: " + r.text());
+        return failure_of("the XMP packet could not be written", r);
     return write_result::success();
 }
 
@@ -447,10 +622,6 @@ write_result put_with_exempi(const std::string& path, const std::function<bool(_
     return write_result::success();
 }
 
-write_result failure_of(const char* what, platform::io_result r)
-{
-    return write_result::failure(std::string(what) + ": " + r.text());
-}
 
 // The finished private copy `temp` takes the original's attributes again
 // (Exempi may have replaced it), gets the EXIF rating, and replaces `target`.
@@ -587,22 +758,6 @@ legacy_edit legacy_edit_of(const metadata_edits& edits)
         legacy.south = position.south;
         legacy.west = position.west;
     }
-    if (!edits.values.is_null(prop::tag) || !edits.removed.is_null(prop::tag)) {
-        legacy.iptc.push_back({25, [added = tags_of(edits.values), removed = tags_of(edits.removed)](
-                                       const std::vector<std::string>& old) {
-                                   te::tag_list present;
-                                   for (const std::string& tag : old)
-                                       present.push_back(str::string_pool::instance().intern(str::text_range(tag.c_str())));
-                                   te::remove_tags(present, removed);
-                                   te::append_tags(present, added);
-                                   te::sort_unique_tags(present);
-                                   te::clean_tags(present);
-                                   std::vector<std::string> out;
-                                   for (str::cached tag : present)
-                                       out.emplace_back(tag.c_str());
-                                   return out;
-                               }});
-    }
     return legacy;
 }
 
@@ -631,11 +786,22 @@ write_result write_checked(const te::file_path& path, const metadata_edits& edit
         };
     legacy_edit legacy = legacy_edit_of(edits);
     const bool jpeg = is_jpeg(path);
+    // The tags the program shows are those of the packet and of the IPTC
+    // keywords together: the edited list goes into both, so that readers
+    // that take one of them (the packet first) show the same list.
+    const bool tags = jpeg && touches_tags(edits);
+    const te::tag_list held = tags ? iptc_keywords(path) : te::tag_list();
+    auto written_tags = std::make_shared<std::vector<std::string>>();
+    if (tags)
+        legacy.iptc.push_back({25, [written_tags](const std::vector<std::string>&) { return *written_tags; }});
     return update_embedded(path, [&](_Xmp* xmp) {
         // Without a position in the EXIF, one goes there when the packet takes it.
         const bool packet_gps = has_property(xmp, NS_EXIF, "GPSLatitude") && has_property(xmp, NS_EXIF, "GPSLongitude");
         legacy.add_gps = jpeg && has_coordinates(edits) && !exif_gps && (options.overwrite_gps || !packet_gps);
-        apply_edits(xmp, edits, options, exif_gps);
+        apply_edits(xmp, edits, options, exif_gps, held);
+        written_tags->clear();
+        for (str::cached tag : subject_of(xmp))
+            written_tags->emplace_back(tag.c_str());
         return true;
     }, patch, fs, jpeg ? &legacy : nullptr);
 }
@@ -648,7 +814,8 @@ bool initialise()
         if (!xmp_init())
             return false;
         const xmp_string prefix(xmp_string_new());
-        return xmp_register_namespace(ns_microsoft_photo, "MicrosoftPhoto", prefix.get());
+        return xmp_register_namespace(ns_microsoft_photo, "MicrosoftPhoto", prefix.get())
+               && moved_dates::register_stand_ins();
     }();
     return ready;
 }
@@ -684,12 +851,15 @@ bool update(std::string& packet, const metadata_edits& edits, const write_option
     const xmp_ptr xmp(xmp_new_empty());
     if (!xmp || (!packet.empty() && !xmp_parse(xmp.get(), packet.data(), packet.size())))
         return false;
+    const moved_dates dates(packet, xmp.get());
     apply_edits(xmp.get(), edits, options);
+    dates.restore(xmp.get());
     std::string text;
     const bool exact = exact_size > 0 && exact_size <= 0xFFFFFFFFu
                        && serialise(xmp.get(), XMP_SERIAL_EXACTPACKETLENGTH, text, static_cast<std::uint32_t>(exact_size));
     if (!exact && !serialise(xmp.get(), 0, text))
         return false;
+    dates.put_back_names(text, /*keep_length=*/exact);
     packet = std::move(text);
     return true;
 }

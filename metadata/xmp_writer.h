@@ -39,15 +39,23 @@ struct write_options {
     bool overwrite_gps = false;
 };
 
-// The outcome of a write: ok, or why not (for the log and the user); a
-// write that stored an edit other than as given says so in `notice`.
+// The outcome of a write: ok, or why not (`error` for the log, reason()
+// for the user); a write that stored an edit other than as given says so
+// in `notice`.
 struct write_result {
     bool ok = false;
     std::string error;
     std::string notice;
+    std::string cause;  // the system's text of the call that failed ("Read-only file system"); "" for none
 
-    static write_result success() { return {true, {}, {}}; }
-    static write_result failure(std::string why) { return {false, std::move(why), {}}; }
+    // What the user reads of a failure: its cause, else the whole error.
+    const std::string& reason() const { return cause.empty() ? error : cause; }
+
+    static write_result success() { return {true, {}, {}, {}}; }
+    static write_result failure(std::string why, std::string cause = {})
+    {
+        return {false, std::move(why), {}, std::move(cause)};
+    }
 };
 
 // Initialises Exempi and registers the Microsoft Photo namespace under the

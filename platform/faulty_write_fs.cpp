@@ -80,6 +80,7 @@ std::string_view fault_name(write_fault fault)
     case write_fault::close_fails: return "close failure";
     case write_fault::rename_refused: return "refused rename";
     case write_fault::cross_device: return "EXDEV";
+    case write_fault::read_only_fs: return "read-only file system";
     }
     return "unknown";
 }
@@ -116,11 +117,15 @@ io_result faulty_write_fs::rename_fault()
         return give(EACCES);
     if (m_fault == write_fault::cross_device)
         return give(EXDEV);
+    if (m_fault == write_fault::read_only_fs)
+        return give(EROFS);
     return io_result::success();
 }
 
 io_result faulty_write_fs::create_new(const std::string& path, unsigned mode, std::unique_ptr<write_file_i>& file)
 {
+    if (m_fault == write_fault::read_only_fs)
+        return give(EROFS);
     std::unique_ptr<write_file_i> real;
     if (const io_result r = m_real.create_new(path, mode, real); !r)
         return r;
@@ -130,6 +135,8 @@ io_result faulty_write_fs::create_new(const std::string& path, unsigned mode, st
 
 io_result faulty_write_fs::open_existing(const std::string& path, std::unique_ptr<write_file_i>& file)
 {
+    if (m_fault == write_fault::read_only_fs)
+        return give(EROFS);
     std::unique_ptr<write_file_i> real;
     if (const io_result r = m_real.open_existing(path, real); !r)
         return r;
@@ -153,6 +160,8 @@ io_result faulty_write_fs::rename_over(const std::string& from, const std::strin
 
 io_result faulty_write_fs::unlink(const std::string& path)
 {
+    if (m_fault == write_fault::read_only_fs)
+        return give(EROFS);
     return m_real.unlink(path);
 }
 

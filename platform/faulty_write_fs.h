@@ -11,7 +11,9 @@
 //   close_fails     every close fails with EIO (the file is closed anyway);
 //   rename_refused  every rename fails with EACCES;
 //   cross_device    every rename fails with EXDEV, as between two file
-//                   systems (copies and removals still work).
+//                   systems (copies and removals still work);
+//   read_only_fs    every new file, opening for writing, rename and
+//                   removal fails with EROFS, as on a read-only mount.
 // The budget counts the bytes of every file written through this object.
 // One thread at a time.
 #pragma once
@@ -23,7 +25,7 @@
 
 namespace platform {
 
-enum class write_fault { none, short_write, disk_full, sync_fails, close_fails, rename_refused, cross_device };
+enum class write_fault { none, short_write, disk_full, sync_fails, close_fails, rename_refused, cross_device, read_only_fs };
 
 // A lower-case name of the fault ("short write", "disk full", ...).
 std::string_view fault_name(write_fault fault);

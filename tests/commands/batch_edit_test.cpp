@@ -113,7 +113,8 @@ TEST(BatchRun, AFileTheWriterRefusesFailsAndTheRunGoesOn)
     te::batch_edit_files({te::file_path(dir / "a.nef"), te::file_path(dir / "b.nef"), te::file_path(dir / "c.nef")},
                          ticked({{batch_field::tv_show, "Show"}}), {}, run, run);
     EXPECT_EQ(run.processed, (std::vector<std::string>{"a.nef", "c.nef"}));
-    EXPECT_EQ(run.failed, (std::vector<std::string>{"b.nef"}));
+    EXPECT_EQ(run.failed, (std::vector<std::string>{"b.nef: the sidecar " + dir / "b.xmp" + " cannot be read"}))
+        << "the failure is named with its reason";
     EXPECT_EQ(text_of(read_back(dir / "c.xmp"), prop::show), "Show");
 }
 

@@ -10,14 +10,17 @@
 #include "commands/command.h"
 #include "commands/command_registration.h"
 #include "commands/recorded_run.h"
+#include "commands/results_summary.h"
 #include "foundation/status.h"
 #include "media/codecs.h"
 #include "metadata/metadata_update.h"
 #include "metadata/property_key.h"
 #include "metadata/tag_list.h"
+#include "platform/faulty_write_fs.h"
 #include "render/command_ids.h"
 #include "support/german_locale.h"
 #include "support/jpeg_bytes.h"
+#include "support/png_bytes.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 
@@ -119,7 +122,8 @@ TEST(RatingRun, WritesAndRemovesRatingsAndGoesOnPastFailures)
     commands_test::recorded_run rated;
     te::write_metadata_edits(files, te::rating_edits(4), {}, rated, rated);
     EXPECT_EQ(rated.processed, (std::vector<std::string>{"a.jpg", "clip.mp4"}));
-    EXPECT_EQ(rated.failed, std::vector<std::string>{"gone.jpg"}) << "a failure is recorded, the next file written";
+    EXPECT_EQ(rated.failed, std::vector<std::string>{"gone.jpg: No such file or directory"})
+        << "a failure is recorded with its cause, the next file written";
     EXPECT_EQ(rated.closing, "");
     EXPECT_FALSE(std::filesystem::exists(missing)) << "a failed write makes no file";
     for (const std::string& path : {jpeg, video}) {
@@ -160,6 +164,47 @@ TEST(RatingRun, ASidecarBesideAJpegOrAnMp4TakesTheRatingToo)
         SCOPED_TRACE(sidecar);
         const auto rating = test_support::run_program({"exiftool", "-s3", "-XMP:Rating", sidecar});
         EXPECT_EQ(rating.text, "4\n") << "the value a reader merges from the sidecar is the one asked for";
+    }
+}
+
+// A write the file system refuses names its cause per file in the run's
+// summary (the read-only mount, the refused permission and the full disk
+// through the write seam), a PNG as much as a JPEG, and leaves the file as
+// it was.
+TEST(RatingRun, TheSummaryNamesWhyEachFileFailed)
+{
+    struct refusal {
+        const char* name;
+        platform::write_fault fault;
+        bool after_copy;  // the fault strikes once the private copy is made
+        const char* cause;
+    };
+    const refusal refusals[] = {
+        {"ReadOnlyMount", platform::write_fault::read_only_fs, false, "Read-only file system"},
+        {"PermissionRefused", platform::write_fault::rename_refused, false, "Permission denied"},
+        {"DiskFull", platform::write_fault::disk_full, true, "No space left on device"},
+    };
+    for (const refusal& r : refusals) {
+        for (const std::string name : {"a.jpg", "b.png"}) {
+            SCOPED_TRACE(std::string(r.name) + " " + name);
+            temp_folder folder;
+            const std::string path = folder / name;
+            const std::string bytes =
+                name == "a.jpg" ? test_support::jpeg_bytes(16, 12) : test_support::png_bytes(16, 12);
+            test_support::write_bytes(path, bytes);
+            platform::faulty_write_fs fs(r.fault, r.after_copy ? bytes.size() : 0);
+            commands_test::recorded_run run;
+            testing::internal::CaptureStderr();
+            te::write_metadata_edits({te::file_path(path)}, te::rating_edits(3), {}, run, run, fs);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the toolkit prints nothing";
+            EXPECT_EQ(run.failed, std::vector<std::string>{name + ": " + r.cause});
+            te::results_tally tally;
+            tally.total = 1;
+            tally.failed = run.failed;
+            EXPECT_EQ(te::closing_text(tally).value_or(""),
+                      "0 of 1 items were processed.\r\n\r\nFailed files: " + name + ": " + r.cause);
+            EXPECT_EQ(test_support::read_file(path), bytes) << "the file is as it was";
+        }
     }
 }
 

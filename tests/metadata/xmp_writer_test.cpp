@@ -172,6 +172,43 @@ INSTANTIATE_TEST_SUITE_P(CameraFiles, UntouchedFields,
                              return name.substr(name.find('.') + 1);
                          });
 
+// The toolkit's parse moves tiff:DateTime and exif:DateTimeDigitized to
+// xmp:ModifyDate and xmp:CreateDate; a rating write leaves them where and
+// as they were, beside an xmp: date of their own or alone.
+TEST(XmpWriter, UntouchedDatesStayWhereTheyWere)
+{
+    struct dated { const char* name; const char* file; std::vector<std::string> set; };
+    const dated cases[] = {
+        {"DngAlone", "camera.dng", {"-XMP-tiff:DateTime=2021:05:04 10:20:30", "-XMP-exif:DateTimeDigitized=2021:05:04 10:20:31"}},
+        {"DngBesideXmpDates", "camera.dng",
+         {"-XMP-tiff:DateTime=2021:05:04 10:20:30", "-XMP-exif:DateTimeDigitized=2021:05:04 10:20:31",
+          "-XMP-xmp:ModifyDate=2022:01:01 00:00:00", "-XMP-xmp:CreateDate=2022:01:02 00:00:00"}},
+        {"Jpeg", "camera.jpg", {"-XMP-tiff:DateTime=2021:05:04 10:20:30", "-XMP-exif:DateTimeDigitized=2021:05:04 10:20:31"}},
+    };
+    const std::vector<std::string> dates{"XMP-tiff:DateTime", "XMP-exif:DateTimeDigitized", "XMP-xmp:ModifyDate",
+                                         "XMP-xmp:CreateDate"};
+    for (const dated& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_folder dir;
+        const std::string path = copy_fixture(dir, c.file);
+        std::vector<std::string> args{"exiftool", "-q", "-overwrite_original"};
+        args.insert(args.end(), c.set.begin(), c.set.end());
+        args.push_back(path);
+        ASSERT_EQ(test_support::run_program(args).status, 0);
+        std::vector<std::string> before;
+        for (const std::string& tag : dates)
+            before.push_back(exif_value(exiftool_xml(path), tag));
+        prop::metadata_edits edits;
+        edits.values.set_int(prop::rating, 2);
+        const auto result = prop::xmp_io::update(te::file_path(path), edits, keep_gps);
+        ASSERT_TRUE(result.ok) << result.error;
+        const std::string xml = exiftool_xml(path);
+        for (std::size_t i = 0; i < dates.size(); ++i)
+            EXPECT_EQ(exif_value(xml, dates[i]), before[i]) << dates[i];
+        EXPECT_EQ(exif_value(xml, "XMP-xmp:Rating"), "2");
+    }
+}
+
 TEST(XmpWriter, PlaceKeepsCoordinatesUnlessOverwriteIsOn)
 {
     for (const bool overwrite : {false, true}) {

@@ -71,6 +71,39 @@ TEST(JpegLegacyBlocks, ARemovedTagDoesNotComeBackFromIptcKeywords)
     EXPECT_EQ(legacy_field(path, "EXIF:ImageDescription"), "Old caption") << "not edited, not touched";
 }
 
+// Keywords in one block only: a tag edit writes the whole list the program
+// shows into both, so that readers that take XMP first (as most do) see
+// the older keywords too.
+TEST(JpegLegacyBlocks, ATagAddedBesideKeywordsOfOneBlockGoesWithThemIntoBoth)
+{
+    struct one_block {
+        const char* name;
+        std::vector<std::string> tags;  // exiftool arguments that set the keywords
+    };
+    const one_block cases[] = {
+        {"IptcOnly", {"-IPTC:Keywords=alpha", "-IPTC:Keywords=beta", "-IPTC:Keywords=gamma", "-IPTC:Keywords=delta"}},
+        {"XmpOnly", {"-XMP-dc:Subject=alpha", "-XMP-dc:Subject=beta", "-XMP-dc:Subject=gamma", "-XMP-dc:Subject=delta"}},
+    };
+    for (const one_block& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_folder dir;
+        const std::string path = copy_fixture(dir, "camera.jpg");
+        std::vector<std::string> args{"exiftool", "-q", "-overwrite_original", "-IPTC:all=", "-XMP:all="};
+        args.insert(args.end(), c.tags.begin(), c.tags.end());
+        args.push_back(path);
+        ASSERT_EQ(test_support::run_program(args).status, 0);
+        prop::metadata_edits edits;
+        te::add_tag_props(edits, {legacy_intern("newtag")}, {});
+        ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {}).ok);
+        const std::string all = "alpha, beta, delta, gamma, newtag";
+        EXPECT_EQ(legacy_field(path, "XMP-dc:Subject"), all);
+        EXPECT_EQ(legacy_field(path, "IPTC:Keywords"), all);
+        EXPECT_EQ(legacy_field(path, "MWG:Keywords"), all) << "as other programs read them";
+        EXPECT_EQ(test_properties::tags_of(read_back(path)),
+                  (std::vector<std::string>{"alpha", "beta", "delta", "gamma", "newtag"}));
+    }
+}
+
 TEST(JpegLegacyBlocks, NewTextsReplaceOldOnesInEveryBlockAsUtf8)
 {
     temp_folder dir;
