@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <limits>
 #include <cstring>
 #include <optional>
 #include <strings.h>
@@ -158,6 +160,7 @@ struct request_plan {
     const std::string& body;
     const char* protocols;  // "https" or "http"
     bool follow_redirects;
+    long total_timeout_ms;  // 0: none here (a download's sink keeps its own)
 };
 
 // Appends `line` to `lines`; false when memory runs out (`lines` is kept).
@@ -209,10 +212,11 @@ void configure(CURL* h, const request_plan& plan, const fetch_options& options, 
     curl::curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
     curl::curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl::curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl::curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl::curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
-    curl::curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl::curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, std::max(options.low_speed_bytes, 1L));
     curl::curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.low_speed_seconds);
-    curl::curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options.total_timeout_ms);
+    curl::curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, plan.total_timeout_ms);
     curl::curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl::curl_easy_setopt(h, CURLOPT_USERAGENT, "Tessavorin");
     curl::curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
@@ -274,8 +278,9 @@ answer perform(CURL* h, const request_plan& plan, const fetch_options& options, 
 class download_sink final : public body_sink {
 public:
     download_sink(CURL* h, platform::write_fs_i& fs, const file_path& target, download_progress progress,
-                  std::size_t cap)
-        : m_easy(h), m_file(fs, target.str()), m_progress(std::move(progress)), m_memory(cap)
+                  const fetch_options& options)
+        : m_easy(h), m_file(fs, target.str()), m_progress(std::move(progress)), m_memory(options.max_body),
+          m_options(options), m_start(std::chrono::steady_clock::now())
     {
     }
 
@@ -287,6 +292,10 @@ public:
             return false;
         if (!m_to_file)
             return pass_on(m_memory.take(bytes, count), m_memory);
+        if (count > m_options.max_download - std::min(m_written, m_options.max_download))
+            return fail(EFBIG, "the download is longer than " + std::to_string(m_options.max_download) + " bytes");
+        if (std::chrono::steady_clock::now() > m_deadline)
+            return fail(ETIMEDOUT, "the download took longer than its size allows");
         if (const platform::io_result wrote = m_file.file().write(bytes, count); !wrote)
             return fail(EIO, "the download could not be written: " + wrote.text());
         m_written += count;
@@ -321,6 +330,15 @@ private:
         if (status != 200)
             return;
         m_to_file = true;
+        const std::uint64_t length = announced();
+        if (length > m_options.max_download) {
+            (void)fail(EFBIG, "the download is longer than " + std::to_string(m_options.max_download) + " bytes");
+            return;
+        }
+        // The deadline fits what is coming: the announced length, else the
+        // most that may come.
+        m_deadline = m_start + std::chrono::milliseconds(
+                                   total_deadline_ms(m_options, length ? length : m_options.max_download));
         if (const platform::io_result opened = m_file.open(); !opened)
             (void)fail(EIO, "the download could not be written: " + opened.text());
     }
@@ -350,12 +368,26 @@ private:
     platform::staged_file m_file;
     download_progress m_progress;
     memory_sink m_memory;
+    const fetch_options& m_options;
+    std::chrono::steady_clock::time_point m_start;
+    std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
     bool m_decided = false;
     bool m_to_file = false;
     std::uint64_t m_written = 0;
 };
 
 }  // namespace
+
+long total_deadline_ms(const fetch_options& options, std::uint64_t size)
+{
+    if (options.total_timeout_ms > 0)
+        return options.total_timeout_ms;
+    const std::uint64_t per_second = static_cast<std::uint64_t>(std::max(options.low_speed_bytes, 1L));
+    const std::uint64_t transfer_ms = size / per_second * 1000 + (size % per_second) * 1000 / per_second;
+    const std::uint64_t total = static_cast<std::uint64_t>(std::max(options.connect_timeout_ms, 0L)) +
+                                static_cast<std::uint64_t>(std::max(options.low_speed_seconds, 0L)) * 1000 + transfer_ms;
+    return static_cast<long>(std::min<std::uint64_t>(total, std::numeric_limits<long>::max()));
+}
 
 struct web_connection::handle {
     curl_ptr easy{nullptr, &free_easy};
@@ -413,7 +445,8 @@ platform::result<web_response> web_connection::send(const std::string& host, con
     if (!h)
         return failure(ENOMEM, origin, no_handle_text());
     memory_sink sink(m_options.max_body);
-    const request_plan plan{origin + path, verb, header_text, body, "https", false};
+    const request_plan plan{origin + path, verb, header_text, body, "https", false,
+                            total_deadline_ms(m_options, body.size() + m_options.max_body)};
     answer response = perform(h, plan, m_options, sink);
     if (response)
         response->body = std::move(sink.body);
@@ -431,9 +464,10 @@ platform::result<web_response> web_connection::download_to_file(const std::strin
     CURL* h = handle_for(m_handle->easy, m_handle->origin, origin);
     if (!h)
         return failure(ENOMEM, origin, no_handle_text());
-    download_sink sink(h, *m_fs, target, std::move(progress), m_options.max_body);
+    download_sink sink(h, *m_fs, target, std::move(progress), m_options);
     static const std::string get = "GET";
-    const request_plan plan{origin + path, get, header_text, body, secure ? "https" : "http", false};
+    const request_plan plan{origin + path, get, header_text, body, secure ? "https" : "http", false,
+                            m_options.total_timeout_ms};
     answer response = perform(h, plan, m_options, sink);
     if (!response)
         return response;  // the sink's staged file goes with it
@@ -461,7 +495,7 @@ platform::result<http_result> http_get(const std::string& address, const std::st
     memory_sink sink(options.max_body);
     static const std::string get = "GET";
     const std::string no_body;
-    const request_plan plan{address, get, header_text, no_body, "https", true};
+    const request_plan plan{address, get, header_text, no_body, "https", true, total_deadline_ms(options, options.max_body)};
     answer response = perform(easy.get(), plan, options, sink);
     if (!response)
         return got::failure(response.error().error, response.text());

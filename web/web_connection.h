@@ -3,9 +3,13 @@
 // A web_connection sends requests with any verb, header lines and body to a
 // host and keeps the connection open between them (keep-alive), or streams
 // a GET answer into a file; http_get fetches one complete address. Every
-// transfer verifies the peer's certificate and host name (`ca_file` names
-// other trusted roots, for tests), has a connect time-out and a low-speed
-// time-out (a stalled peer ends it), caps the bodies it holds in memory,
+// transfer speaks TLS 1.2 or newer, verifies the peer's certificate and host
+// name (`ca_file` names other trusted roots, for tests), has a connect
+// time-out, a stall deadline (slower than `low_speed_bytes` a second for
+// `low_speed_seconds` ends it, so a peer that drips bytes cannot hold it
+// open) and a total deadline fitting its size (the one given, else the time
+// the body's cap takes at the stall speed, for a download the announced
+// length's), caps the bodies it holds in memory and the files it writes,
 // uses the proxy the environment names (http_proxy, https_proxy, no_proxy),
 // identifies itself as "Tessavorin", keeps no cache and never retries.
 //
@@ -18,7 +22,7 @@
 //   ETIMEDOUT     the connect, low-speed or total time-out passed
 //   EACCES        no secure connection: the handshake failed or the peer's
 //                 certificate or host name did not verify (the text says which)
-//   EFBIG         a body held in memory is over the cap
+//   EFBIG         a body held in memory or a download is over its cap
 //   EPROTO        (http_get only) the answer's status is not 2xx
 //   ECANCELED     a download's progress function stopped it
 //   EIO           any other transfer failure, or a file write failure
@@ -46,11 +50,18 @@ namespace te {
 // Limits and trust of the transfers of a connection or a fetch.
 struct fetch_options {
     long connect_timeout_ms = 10'000;
-    long low_speed_seconds = 30;     // fewer than 1 byte a second for this long ends a transfer
-    long total_timeout_ms = 0;       // 0: none (downloads may take long)
+    long low_speed_bytes = 1024;     // fewer bytes a second than this ...
+    long low_speed_seconds = 30;     // ... for this long ends a transfer
+    long total_timeout_ms = 0;       // 0: the time the size takes at the stall speed
     std::size_t max_body = 1 << 20;  // a body held in memory may not be longer
+    std::uint64_t max_download = std::uint64_t{8} << 30;  // a downloaded file may not be longer
     std::string ca_file;             // trusted roots; empty: the system's
 };
+
+// The total deadline of a transfer of at most `size` bytes under
+// `options`: the given total time-out, else the connect time-out, one
+// stall period and the time `size` takes at the stall speed.
+long total_deadline_ms(const fetch_options& options, std::uint64_t size);
 
 // An HTTP answer. `headers` is filled only by the local listener's handlers
 // (web/oauth_listener.h): the status line and header lines to send.
@@ -92,7 +103,9 @@ public:
     // GETs `path` from `host` (https, or http when `secure` is false) and
     // streams the answer into a temporary file beside `target`, renamed over
     // it only when the status is 200: the response then has its status and
-    // content type and an empty body. Any other status removes the
+    // content type and an empty body. A file announced or grown past
+    // `max_download` fails with EFBIG; without a total time-out of the
+    // options the deadline follows the announced length (else the cap). Any other status removes the
     // temporary file and leaves `target` untouched; the response then holds
     // the status, content type and the (capped) body. `progress` may be
     // empty. A transfer failure, a stop by `progress` or a file that cannot

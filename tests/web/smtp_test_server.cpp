@@ -105,7 +105,7 @@ std::string smtp_peer_field(const std::string& answer, const std::string& name)
 
 smtp_test_server::smtp_test_server(smtp_script script) : m_script(std::move(script))
 {
-    m_context = make_test_server_context(ca_file());
+    m_context = make_test_server_context(ca_file(), m_script.identity);
     m_listener = listen_on_loopback(m_port);
     m_thread = std::thread([this] { serve(); });
 }

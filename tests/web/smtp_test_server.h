@@ -8,14 +8,13 @@
 #pragma once
 
 #include "support/temp_folder.h"
+#include "test_certificates.h"
 
 #include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-
-typedef struct ssl_ctx_st SSL_CTX;
 
 namespace test_support {
 
@@ -30,6 +29,7 @@ struct smtp_script {
     std::string digest_challenge = "realm=\"test.example\",nonce=\"OA6MG9tEQGm2hh\",qop=\"auth\",charset=utf-8";
     std::string user = "tim";          // the login AUTH accepts
     std::string password = "tanstaaftanstaaf";
+    test_identity identity = test_identity::good;  // the certificate TLS shows
 };
 
 class smtp_test_server {

@@ -43,16 +43,23 @@ void add_extension(X509* cert, X509* issuer, int nid, const char* value)
     X509_EXTENSION_free(ext);
 }
 
-// A certificate for `name` with `key`, signed by `issuer_key` (itself when
-// `issuer` is null).
-cert_ptr make_cert(const char* name, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuer_key, bool authority)
+// When a certificate is valid, in seconds from now.
+struct validity {
+    long from = -3600;
+    long until = 86400;
+};
+
+// A certificate for `name` (and the alternative names `alt_names`) with
+// `key`, signed by `issuer_key` (itself when `issuer` is null).
+cert_ptr make_cert(const char* name, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuer_key, bool authority,
+                   const char* alt_names = "DNS:localhost,IP:127.0.0.1", validity valid = {})
 {
     cert_ptr cert(X509_new(), &X509_free);
     test_require(cert != nullptr, "certificate");
     X509_set_version(cert.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), authority ? 1 : 2);
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 86400);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), valid.from);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), valid.until);
     X509_set_pubkey(cert.get(), key);
     X509_NAME* subject = X509_get_subject_name(cert.get());
     X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC,
@@ -64,7 +71,7 @@ cert_ptr make_cert(const char* name, EVP_PKEY* key, X509* issuer, EVP_PKEY* issu
         add_extension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
     } else {
         add_extension(cert.get(), signer, NID_basic_constraints, "CA:FALSE");
-        add_extension(cert.get(), signer, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+        add_extension(cert.get(), signer, NID_subject_alt_name, alt_names);
     }
     test_require(X509_sign(cert.get(), issuer_key, EVP_sha256()) > 0, "signature");
     return cert;
@@ -80,7 +87,7 @@ void write_pem(const std::string& path, X509* cert)
 
 }  // namespace
 
-SSL_CTX* make_test_server_context(const std::string& ca_file)
+SSL_CTX* make_test_server_context(const std::string& ca_file, test_identity identity)
 {
     key_ptr ca_key(EVP_EC_gen("P-256"), &EVP_PKEY_free);
     key_ptr server_key(EVP_EC_gen("P-256"), &EVP_PKEY_free);
@@ -90,7 +97,23 @@ SSL_CTX* make_test_server_context(const std::string& ca_file)
     static std::atomic<int> servers{0};
     const std::string authority = "Tessavorin test authority " + std::to_string(++servers);
     cert_ptr ca = make_cert(authority.c_str(), ca_key.get(), nullptr, ca_key.get(), true);
-    cert_ptr server = make_cert("localhost", server_key.get(), ca.get(), ca_key.get(), false);
+    cert_ptr server(nullptr, &X509_free);
+    switch (identity) {
+    case test_identity::good:
+        server = make_cert("localhost", server_key.get(), ca.get(), ca_key.get(), false);
+        break;
+    case test_identity::wrong_host:
+        server = make_cert("other.example", server_key.get(), ca.get(), ca_key.get(), false,
+                           "DNS:other.example,IP:192.0.2.7");
+        break;
+    case test_identity::expired:
+        server = make_cert("localhost", server_key.get(), ca.get(), ca_key.get(), false,
+                           "DNS:localhost,IP:127.0.0.1", {-3 * 86400, -86400});
+        break;
+    case test_identity::self_signed:
+        server = make_cert("localhost", server_key.get(), nullptr, server_key.get(), false);
+        break;
+    }
     write_pem(ca_file, ca.get());
 
     SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());

@@ -13,10 +13,15 @@ namespace test_support {
 // Throws std::runtime_error naming `what` unless `ok`.
 void test_require(bool ok, const char* what);
 
+// Which certificate a test server shows: one a client must accept, or one
+// it must refuse although the authority in the client's trust file is the
+// server's (another host's name, expired, or signed by the server itself).
+enum class test_identity { good, wrong_host, expired, self_signed };
+
 // A TLS server context (TLS 1.2 or newer) holding a new server certificate
-// and key; its authority is written to `ca_file`. The caller frees it
-// (SSL_CTX_free). Throws std::runtime_error.
-SSL_CTX* make_test_server_context(const std::string& ca_file);
+// of `identity` and its key; its authority is written to `ca_file`. The
+// caller frees it (SSL_CTX_free). Throws std::runtime_error.
+SSL_CTX* make_test_server_context(const std::string& ca_file, test_identity identity = test_identity::good);
 
 // A listening TCP socket on 127.0.0.1 at a port the system picks, which
 // goes to `port`; throws (test_require) when one cannot be made.

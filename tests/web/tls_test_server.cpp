@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -40,9 +42,15 @@ tls_test_server::tls_test_server(test_responder responder, transport kind)
     start();
 }
 
+tls_test_server::tls_test_server(test_identity identity, test_responder responder)
+    : m_responder(std::move(responder)), m_identity(identity)
+{
+    start();
+}
+
 void tls_test_server::start()
 {
-    m_ssl_ctx = make_test_server_context(ca_file());
+    m_ssl_ctx = make_test_server_context(ca_file(), m_identity);
 
     m_listener = listen_on_loopback(m_port);
     m_thread = std::thread([this] { serve(); });
@@ -149,9 +157,18 @@ void send_reply(test_channel& channel, const test_reply& reply)
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Canned\r\n";
     if (!reply.content_type.empty())
         head += "Content-Type: " + reply.content_type + "\r\n";
+    head += reply.headers;
     head += "Connection: close\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
     if (!channel.write(head.data(), head.size()))
         return;
+    if (reply.generated_length == 0 && reply.drip_ms > 0) {
+        for (std::size_t at = 0; at < reply.body.size(); at += reply.drip_bytes) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(reply.drip_ms));
+            if (!channel.write(reply.body.data() + at, std::min(reply.drip_bytes, reply.body.size() - at)))
+                return;
+        }
+        return;
+    }
     if (reply.generated_length == 0) {
         channel.write(reply.body.data(), reply.body.size());
         return;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "support/temp_folder.h"
+#include "test_certificates.h"
 #include "web/web_connection.h"
 
 #include <atomic>
@@ -26,6 +27,11 @@ struct test_reply {
     std::string body;
     std::string content_type = "application/json";  // empty: no Content-Type line
     std::uint64_t generated_length = 0;  // not 0: this many pattern bytes instead of `body`
+    std::string headers = {};  // more header lines, each ending in CR LF ("Location: ...\r\n")
+    // Not 0: `body` goes in pieces of `drip_bytes` with this pause before
+    // each (a slow or dripping peer).
+    int drip_ms = 0;
+    std::size_t drip_bytes = 1;
 };
 
 // The answer to one request (its head and body as received).
@@ -39,6 +45,8 @@ public:
     // Starts listening; throws std::runtime_error when it cannot.
     tls_test_server(int status, std::string body, answer mode = answer::reply);
     explicit tls_test_server(test_responder responder, transport kind = transport::tls);
+    // A TLS server showing a certificate of `identity`.
+    tls_test_server(test_identity identity, test_responder responder);
     ~tls_test_server();
     tls_test_server(const tls_test_server&) = delete;
     tls_test_server& operator=(const tls_test_server&) = delete;
@@ -63,6 +71,7 @@ private:
     test_responder m_responder;
     answer m_mode = answer::reply;
     transport m_kind = transport::tls;
+    test_identity m_identity = test_identity::good;
     int m_listener = -1;
     int m_port = 0;
     void* m_ssl_ctx = nullptr;  // SSL_CTX*

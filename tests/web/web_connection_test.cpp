@@ -190,6 +190,46 @@ TEST(WebConnection, AStalledServerTimesOut)
     expect_failure(connection.send(silent.host(), "/", "GET", "", ""), ETIMEDOUT, "https: ");
 }
 
+// A peer that drips bytes (20 a second, well above libcurl's stall of
+// nothing at all) is cut off by the stall deadline, not served to the end;
+// a steady one is served.
+TEST(WebConnection, ADrippingServerIsCutOffBeforeItsBodyEnds)
+{
+    test_reply drip{200, std::string(100, 'x'), "text/plain"};
+    drip.drip_ms = 50;
+    tls_test_server server([drip](const std::string& request) {
+        test_reply reply = drip;
+        if (request.starts_with("GET /steady "))
+            reply.drip_ms = 0;
+        return reply;
+    });
+    te::fetch_options options = trusting_options(server);
+    options.total_timeout_ms = 0;
+    options.low_speed_seconds = 1;
+    te::web_connection connection(options);
+    expect_failure(connection.send(server.host(), "/drip", "GET", "", ""), ETIMEDOUT, "https: ");
+    test_support::temp_folder folder;
+    expect_failure(connection.download_to_file(server.host(), "/drip", "", "", te::file_path(folder / "d"), {}),
+                   ETIMEDOUT, "https: ");
+    EXPECT_FALSE(te::http_get(server.url("/drip"), {}, options));
+    const auto steady = connection.send(server.host(), "/steady", "GET", "", "");
+    ASSERT_TRUE(steady) << steady.text();
+    EXPECT_EQ(steady->body.size(), 100u);
+}
+
+TEST(WebConnection, TheTotalDeadlineFitsTheSize)
+{
+    te::fetch_options options;
+    options.connect_timeout_ms = 10'000;
+    options.low_speed_bytes = 1024;
+    options.low_speed_seconds = 30;
+    EXPECT_EQ(te::total_deadline_ms(options, 1 << 20), 10'000 + 30'000 + 1024'000);
+    EXPECT_EQ(te::total_deadline_ms(options, 0), 40'000);
+    EXPECT_GT(te::total_deadline_ms(options, std::uint64_t{1} << 40), 0) << "no overflow";
+    options.total_timeout_ms = 5'000;
+    EXPECT_EQ(te::total_deadline_ms(options, 1 << 20), 5'000) << "a given total wins";
+}
+
 // Names of the files in `folder`.
 std::vector<std::string> files_in(const std::string& folder)
 {
@@ -265,6 +305,32 @@ TEST(WebConnectionDownload, AStopOrAFailureMidwayLeavesTheTarget)
     const auto whole = connection.download_to_file(server.host(), "/v", "", "", te::file_path(target), {});
     ASSERT_TRUE(whole) << whole.text();
     EXPECT_EQ(std::filesystem::file_size(target), 1u << 20);
+}
+
+// A download past its cap fails before it fills the disk, whether the
+// server announces the length or not, and leaves the target alone.
+TEST(WebConnectionDownload, AFilePastTheCapIsRefused)
+{
+    test_support::temp_folder folder;
+    const std::string target = folder.write("video.mp4", "old video");
+    tls_test_server server([](const std::string&) {
+        test_reply reply;
+        reply.generated_length = 1 << 20;
+        return reply;
+    });
+    te::fetch_options options = trusting_options(server);
+    options.max_download = 100'000;
+    te::web_connection connection(options);
+    std::uint64_t most = 0;
+    expect_failure(connection.download_to_file(server.host(), "/v", "", "", te::file_path(target),
+                                               [&](std::uint64_t written, std::uint64_t) {
+                                                   most = written;
+                                                   return true;
+                                               }),
+                   EFBIG, "longer than 100000 bytes");
+    EXPECT_EQ(most, 0u) << "an announced length past the cap writes nothing";
+    EXPECT_EQ(test_support::read_file(target), "old video");
+    EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{"video.mp4"});
 }
 
 TEST(HttpGet, ReturnsA2xxBodyAndFailsOtherwise)

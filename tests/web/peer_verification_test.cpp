@@ -1,0 +1,184 @@
+// Every secure road of the program refuses a peer whose certificate is for
+// another host, has expired, or is signed by the server itself, although
+// the trust file holds the server's authority: HTTPS requests, downloads
+// and fetches, the OAuth token renewal, and SMTP with TLS from the first
+// byte or after STARTTLS (by host name and by address). A refused peer
+// hears no request line and no password. Redirects stay on https and an
+// Authorization line never follows one to another host.
+#include "foundation/status.h"
+#include "smtp_test_server.h"
+#include "tls_test_server.h"
+#include "web/cloud_provider.h"
+#include "web/smtp_client.h"
+#include "web/web_connection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace peer_verification_test {
+
+using test_support::smtp_script;
+using test_support::smtp_test_server;
+using test_support::test_identity;
+using test_support::test_reply;
+using test_support::tls_test_server;
+
+struct identity_case {
+    const char* name;
+    test_identity identity;
+    bool accepted;
+};
+
+const identity_case identities[] = {
+    {"Good", test_identity::good, true},
+    {"WrongHost", test_identity::wrong_host, false},
+    {"Expired", test_identity::expired, false},
+    {"SelfSigned", test_identity::self_signed, false},
+};
+
+class silent_results final : public te::results_i {
+public:
+    void progress(int, int) override {}
+    void start_item(std::string_view) override {}
+    void record(std::string_view, te::item_outcome) override {}
+    void record_success(std::string_view, bool) override {}
+    bool has_failures() override { return false; }
+    void complete_with_message(std::string_view) override {}
+    void complete() override {}
+    void item_progress(std::string_view, int, int, int, int) override {}
+};
+
+class fixed_time final : public te::clock_i {
+public:
+    te::date_t now() const override { return te::date_t(std::uint64_t{13'400'000'000} * te::date_t::ticks_per_second); }
+};
+
+TEST(PeerVerification, HttpsRoadsRefuseAnyCertificateButTheServersOwn)
+{
+    for (const identity_case& c : identities) {
+        SCOPED_TRACE(c.name);
+        tls_test_server server(c.identity, [](const std::string&) {
+            return test_reply{200, R"({"access_token":"new","expires_in":3600})"};
+        });
+        const te::fetch_options options = test_support::trusting_options(server);
+        const int refused = c.accepted ? 0 : EACCES;
+
+        te::web_connection connection(options);
+        const auto sent = connection.send(server.host(), "/a", "POST", "Authorization: Bearer tok", "x=1");
+        EXPECT_EQ(sent ? 0 : sent.error().error, refused) << (sent ? "" : sent.text());
+
+        test_support::temp_folder folder;
+        const auto downloaded = connection.download_to_file(server.host(), "/b", {}, {},
+                                                            te::file_path(folder / "b.jpg"), {});
+        EXPECT_EQ(downloaded ? 0 : downloaded.error().error, refused);
+
+        const auto fetched = te::http_get(server.url("/c"), {}, options);
+        EXPECT_EQ(fetched ? 0 : fetched.error().error, refused);
+
+        // The OAuth road: renewing an account's token at the token host.
+        te::cloud_service_config config;
+        config.google_client_id = "gid";
+        config.google_client_secret = "gsecret";
+        config.google_token_host = server.host();
+        config.options = options;
+        fixed_time clock;
+        config.clock = &clock;
+        const te::cloud_provider_registry providers(config);
+        te::cloud_account_state account;
+        account.provider = "gp";
+        account.refresh_token = "r/1";
+        EXPECT_EQ(providers.find("gp").refresh_token(account), c.accepted);
+
+        // A refused handshake may complete on the server's side (the host
+        // name is checked after it); no byte of a request may follow.
+        std::size_t heard = 0;
+        for (const std::string& request : server.requests())
+            heard += request.empty() ? 0 : 1;
+        EXPECT_EQ(heard, c.accepted ? 4u : 0u) << "a refused peer hears no request";
+    }
+}
+
+TEST(PeerVerification, SmtpRefusesAnyCertificateButTheServersOwnBeforeTheLogin)
+{
+    const struct {
+        const char* name;
+        smtp_script::transport kind;
+        te::smtp_security security;
+    } roads[] = {
+        {"ImplicitTls", smtp_script::transport::tls, te::smtp_security::tls},
+        {"StartTls", smtp_script::transport::starttls, te::smtp_security::starttls},
+    };
+    for (const auto& road : roads) {
+        for (const identity_case& c : identities) {
+            for (const char* server_name : {"localhost", "127.0.0.1"}) {
+                SCOPED_TRACE(std::string(road.name) + " " + c.name + " " + server_name);
+                smtp_script script;
+                script.kind = road.kind;
+                script.identity = c.identity;
+                script.ehlo = road.kind == smtp_script::transport::starttls
+                                  ? "250-test.example\r\n250-STARTTLS\r\n250 AUTH LOGIN\r\n"
+                                  : "250-test.example\r\n250 AUTH LOGIN\r\n";
+                smtp_test_server server(script);
+                te::smtp_client client(server_name);
+                client.security = road.security;
+                client.ca_file = server.ca_file();
+                client.login = "tim";
+                client.password = "tanstaaftanstaaf";
+                client.message.sender_address = "tim@test.example";
+                client.message.recipients["ann@test.example"] = "";
+                client.message.body_lines = {"Hi Ann."};
+                int code = 0;
+                try {
+                    silent_results results;
+                    client.connect(server_name, server.port());
+                    client.send_mail(results);
+                    client.disconnect();
+                } catch (const te::ECSmtp& error) {
+                    code = error.code();
+                }
+                EXPECT_EQ(code, c.accepted ? 0 : 414);
+                EXPECT_EQ(server.logged_in(), c.accepted) << "the password goes only to the verified server";
+                bool auth_sent = false;
+                for (const std::string& line : server.lines())
+                    auth_sent = auth_sent || line.starts_with("AUTH");
+                EXPECT_EQ(auth_sent, c.accepted);
+            }
+        }
+    }
+}
+
+TEST(PeerVerification, RedirectsStayOnHttpsAndCredentialsStayWithTheirHost)
+{
+    tls_test_server plain([](const std::string&) { return test_reply{200, "plain"}; },
+                          tls_test_server::transport::plain);
+    int port = 0;
+    tls_test_server server([&](const std::string& request) {
+        test_reply reply{302, "", "text/plain"};
+        if (request.starts_with("GET /to-http "))
+            reply.headers = "Location: " + plain.url("/x") + "\r\n";
+        else if (request.starts_with("GET /to-other-host "))
+            reply.headers = "Location: https://127.0.0.1:" + std::to_string(port) + "/landing\r\n";
+        else
+            reply = test_reply{200, "landed", "text/plain"};
+        return reply;
+    });
+    port = std::stoi(server.host().substr(server.host().rfind(':') + 1));
+    const te::fetch_options options = test_support::trusting_options(server);
+
+    const auto to_http = te::http_get(server.url("/to-http"), "Authorization: Bearer secret-token", options);
+    EXPECT_FALSE(to_http) << "https never follows a redirect to http";
+    EXPECT_TRUE(plain.requests().empty());
+
+    const auto landed = te::http_get(server.url("/to-other-host"), "Authorization: Bearer secret-token", options);
+    ASSERT_TRUE(landed) << landed.text();
+    EXPECT_EQ(landed->body, "landed");
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_NE(requests[1].find("secret-token"), std::string::npos) << "the host asked first has it";
+    EXPECT_NE(requests[2].find("Host: 127.0.0.1:"), std::string::npos) << requests[2];
+    EXPECT_EQ(requests[2].find("secret-token"), std::string::npos) << "another host never gets it";
+}
+
+}  // namespace peer_verification_test
