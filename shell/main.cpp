@@ -176,11 +176,19 @@ int answered_option(int argc, char** argv)
     return -1;
 }
 
-// Runs the newest complete staged update in place of this program (with
-// the same arguments); returns only when there is none or it cannot run.
+// Who may sign the updates this program runs: the publisher certificate
+// the service configuration pins.
+te::update_trust update_trust()
+{
+    return te::read_update_config(te::service_identifiers_path(), te::known_folders::app_data().str()).trust;
+}
+
+// Runs the newest staged update whose tree checks against the pinned
+// publisher in place of this program (with the same arguments); returns
+// only when there is none or it cannot run.
 void hand_off_update(char** argv)
 {
-    const std::optional<std::string> folder = te::update_to_run(te::known_folders::app_data().str());
+    const std::optional<std::string> folder = te::update_to_run(te::known_folders::app_data().str(), update_trust());
     if (!folder)
         return;
     const std::string program = *folder + "/bin/tessavorin";
@@ -190,12 +198,15 @@ void hand_off_update(char** argv)
     te::log_line("the staged update could not be started: " + program);
 }
 
-// At exit: the "current" link names the newest complete staged version.
+// At exit: the "current" link names the newest staged version that checks.
 void switch_to_staged_update()
 {
     const std::string versions = te::known_folders::app_data().str() + "/versions";
-    if (const std::optional<std::string> folder = te::newest_staged_version(versions, te::program_version))
-        (void)te::switch_current_version(versions, std::filesystem::path(*folder).filename().string());
+    const te::update_trust trust = update_trust();
+    if (trust.publisher_certificate.empty())
+        return;
+    if (const std::optional<std::string> folder = te::newest_staged_version(versions, te::program_version, trust))
+        (void)te::switch_current_version(versions, std::filesystem::path(*folder).filename().string(), trust);
 }
 
 }  // namespace

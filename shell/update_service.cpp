@@ -107,17 +107,17 @@ platform::result<std::string> web_update_service::stage(const std::string& versi
     if (address.empty())
         return result::failure(EINVAL, "the product site has no https address");
     result staged = download_update(address, m_config.options, m_config.data_folder + "/downloads", m_config.trust,
-                                    m_config.data_folder + "/versions", version);
+                                    m_config.data_folder + "/versions", version, program_version);
     if (!staged)
         log_line("update " + version + " refused: " + staged.text());
     return staged;
 }
 
-std::optional<std::string> update_to_run(const std::string& data_folder)
+std::optional<std::string> update_to_run(const std::string& data_folder, const update_trust& trust)
 {
-    if (::geteuid() == 0 || std::getenv("TSV_HANDED_OFF") != nullptr)
+    if (::geteuid() == 0 || std::getenv("TSV_HANDED_OFF") != nullptr || trust.publisher_certificate.empty())
         return std::nullopt;
-    return newest_staged_version(data_folder + "/versions", program_version);
+    return newest_staged_version(data_folder + "/versions", program_version, trust);
 }
 
 }  // namespace te

@@ -50,8 +50,10 @@ private:
 };
 
 // The folder the launcher should run instead of this program: the newest
-// complete staged version newer than this one, unless the user is root or
-// this run was handed off already (TSV_HANDED_OFF set). Nothing when none.
-std::optional<std::string> update_to_run(const std::string& data_folder);
+// complete staged version newer than this one whose tree checks against
+// `trust` now, unless the user is root, no publisher certificate is
+// configured or this run was handed off already (TSV_HANDED_OFF set).
+// Nothing when none.
+std::optional<std::string> update_to_run(const std::string& data_folder, const update_trust& trust);
 
 }  // namespace te

@@ -7,6 +7,7 @@
 #include <openssl/bio.h>
 #include <openssl/cms.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -17,7 +18,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 #include <string_view>
@@ -287,6 +290,164 @@ struct download_files {
     }
 };
 
+
+// ---- The manifest of a tree.
+
+constexpr char manifest_heading[] = "Tessavorin update ";
+
+// The SHA-256 digest of the file `name` below the folder `root` in hex and
+// its size; never follows a link.
+platform::result<std::pair<std::string, std::uint64_t>> file_digest(int root, const std::string& name)
+{
+    using result = platform::result<std::pair<std::string, std::uint64_t>>;
+    const dir_fd file(::openat(root, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (file.get() < 0)
+        return result::failure(errno, "cannot read " + name);
+    const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        return result::failure(ENOMEM);
+    std::vector<unsigned char> buffer(1 << 16);
+    std::uint64_t size = 0;
+    for (;;) {
+        const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return result::failure(errno, "cannot read " + name);
+        if (got == 0)
+            break;
+        size += static_cast<std::uint64_t>(got);
+        if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(got)) != 1)
+            return result::failure(ENOMEM);
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+        return result::failure(ENOMEM);
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", digest[i]);
+        hex += two;
+    }
+    return std::pair{hex, size};
+}
+
+// True for the names at the root a manifest does not list.
+bool is_unlisted_name(const std::string& relative)
+{
+    return relative == update_manifest_name || relative == update_manifest_signature_name ||
+           relative == update_complete_marker;
+}
+
+// The plain files of the tree `folder` (relative paths, sorted), the pair
+// and the marker left out; EBADMSG on a link or anything but files and
+// folders.
+platform::result<std::vector<std::string>> tree_files(const std::string& folder)
+{
+    using result = platform::result<std::vector<std::string>>;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::vector<std::string> files;
+    fs::recursive_directory_iterator walk(folder, fs::directory_options::none, error);
+    for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
+        const fs::file_status status = walk->symlink_status(error);
+        if (error)
+            break;
+        const std::string relative = walk->path().lexically_relative(folder).generic_string();
+        if (fs::is_directory(status))
+            continue;
+        if (!fs::is_regular_file(status))
+            return result::failure(EBADMSG, "the tree holds a link or a device: " + relative);
+        if (!is_unlisted_name(relative))
+            files.push_back(relative);
+    }
+    if (error)
+        return result::failure(error.value(), "cannot read the tree: " + error.message());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+struct manifest_entry {
+    std::string digest;
+    std::uint64_t size = 0;
+};
+
+// The version and the entries of a manifest text; nullopt when a line is
+// malformed or a path repeats or is unsafe.
+std::optional<std::pair<std::string, std::map<std::string, manifest_entry>>> read_manifest(const std::string& text)
+{
+    std::map<std::string, manifest_entry> entries;
+    std::string version;
+    std::size_t begin = 0;
+    bool first = true;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(begin, end - begin);
+        begin = end + 1;
+        if (first) {
+            if (line.rfind(manifest_heading, 0) != 0)
+                return std::nullopt;
+            version = line.substr(std::strlen(manifest_heading));
+            first = false;
+            continue;
+        }
+        const std::size_t blank = line.find(' ');
+        const std::size_t second = blank == std::string::npos ? blank : line.find(' ', blank + 1);
+        if (second == std::string::npos || blank != 64)
+            return std::nullopt;
+        manifest_entry entry;
+        entry.digest = line.substr(0, blank);
+        const std::string size = line.substr(blank + 1, second - blank - 1);
+        if (size.empty() || size.size() > 19 || !std::all_of(size.begin(), size.end(), ::isdigit) ||
+            !std::all_of(entry.digest.begin(), entry.digest.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) && !std::isupper(static_cast<unsigned char>(c)); }))
+            return std::nullopt;
+        entry.size = std::stoull(size);
+        const std::string path = line.substr(second + 1);
+        if (!safe_entry_name(path) || path.back() == '/' || is_unlisted_name(path) ||
+            !entries.emplace(path, entry).second)
+            return std::nullopt;
+    }
+    if (first)
+        return std::nullopt;
+    return std::pair{version, std::move(entries)};
+}
+
+// Reads at most `cap` bytes of the file `path`; nullopt when it cannot be
+// read or is longer.
+std::optional<std::string> read_small_file(const std::string& path, std::size_t cap)
+{
+    const dir_fd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (file.get() < 0)
+        return std::nullopt;
+    std::string text;
+    char buffer[1 << 14];
+    for (;;) {
+        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            return text;
+        text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > cap)
+            return std::nullopt;
+    }
+}
+
+// The version text of a "major.minor" version as it is written; nullopt
+// for anything else ("01.2", "1.2.3", "../1.2").
+std::optional<std::pair<int, int>> exact_version(const std::string& text)
+{
+    const auto number = read_version(text);
+    if (!number || std::to_string(number->first) + "." + std::to_string(number->second) != text)
+        return std::nullopt;
+    return number;
+}
+
 }  // namespace
 
 platform::result<std::string> verify_update_signature(const std::string& content, const std::string& signature,
@@ -353,14 +514,75 @@ platform::result<std::uint64_t> unpack_update(const std::string& archive, const 
     return outcome;
 }
 
-platform::result<std::string> stage_update(const std::string& archive, const std::string& signature,
-                                           const update_trust& trust, const std::string& versions,
-                                           const std::string& version, const unpack_limits& limits)
+platform::result<std::string> make_update_manifest(const std::string& folder, const std::string& version)
 {
     using result = platform::result<std::string>;
-    const auto number = read_version(version);
-    if (!number || std::to_string(number->first) + "." + std::to_string(number->second) != version)
+    const platform::result<std::vector<std::string>> files = tree_files(folder);
+    if (!files)
+        return result::failure(files.error().error, files.text());
+    const dir_fd root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (root.get() < 0)
+        return result::failure(errno);
+    std::string text = manifest_heading + version + "\n";
+    for (const std::string& name : *files) {
+        const auto digest = file_digest(root.get(), name);
+        if (!digest)
+            return result::failure(digest.error().error, digest.text());
+        text += digest->first + " " + std::to_string(digest->second) + " " + name + "\n";
+    }
+    return text;
+}
+
+platform::result<std::uint64_t> verify_update_tree(const std::string& folder, const std::string& version,
+                                                   const update_trust& trust)
+{
+    using result = platform::result<std::uint64_t>;
+    const std::string manifest_path = folder + "/" + update_manifest_name;
+    const platform::result<std::string> signer =
+        verify_update_signature(manifest_path, folder + "/" + update_manifest_signature_name, trust);
+    if (!signer)
+        return result::failure(signer.error().error, "the manifest: " + signer.text());
+    // Read once after the signature verified: a file changed in between
+    // fails the digest check below or the next check.
+    const std::optional<std::string> text = read_small_file(manifest_path, 64 << 20);
+    const auto manifest = text ? read_manifest(*text) : std::nullopt;
+    if (!manifest)
+        return result::failure(EBADMSG, "the manifest cannot be read");
+    if (manifest->first != version)
+        return result::failure(EBADMSG, "the update is version " + manifest->first + ", not " + version);
+    const platform::result<std::vector<std::string>> files = tree_files(folder);
+    if (!files)
+        return result::failure(files.error().error, files.text());
+    const std::map<std::string, manifest_entry>& listed = manifest->second;
+    if (files->size() != listed.size())
+        return result::failure(EBADMSG, "the tree does not hold the files the manifest lists");
+    const dir_fd root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (root.get() < 0)
+        return result::failure(errno);
+    for (const std::string& name : *files) {
+        const auto entry = listed.find(name);
+        if (entry == listed.end())
+            return result::failure(EBADMSG, "a file the manifest does not list: " + name);
+        const auto digest = file_digest(root.get(), name);
+        if (!digest)
+            return result::failure(digest.error().error, digest.text());
+        if (digest->second != entry->second.size || digest->first != entry->second.digest)
+            return result::failure(EBADMSG, "a file differs from the manifest: " + name);
+    }
+    return static_cast<std::uint64_t>(files->size());
+}
+
+platform::result<std::string> stage_update(const std::string& archive, const std::string& signature,
+                                           const update_trust& trust, const std::string& versions,
+                                           const std::string& version, const std::string& own_version,
+                                           const unpack_limits& limits)
+{
+    using result = platform::result<std::string>;
+    const auto number = exact_version(version);
+    if (!number)
         return result::failure(EINVAL, "not a version: " + version);
+    if (const auto own = read_version(own_version); !own || *number <= *own)
+        return result::failure(EINVAL, "version " + version + " is not newer than the running " + own_version);
     const platform::result<std::string> signer = verify_update_signature(archive, signature, trust);
     if (!signer)
         return result::failure(signer.error().error, signer.text());
@@ -374,6 +596,17 @@ platform::result<std::string> stage_update(const std::string& archive, const std
     const platform::result<std::uint64_t> unpacked = unpack_update(archive, partial, limits);
     if (!unpacked)
         return result::failure(unpacked.error().error, unpacked.text());
+    // Only this function writes the marker: an archive that brings one is
+    // no update of ours.
+    const bool brings_marker =
+        std::filesystem::exists(std::filesystem::symlink_status(partial + "/" + update_complete_marker, error));
+    const platform::result<std::uint64_t> checked = brings_marker
+        ? platform::result<std::uint64_t>::failure(EBADMSG, "the archive carries its own completion marker")
+        : verify_update_tree(partial, version, trust);
+    if (!checked) {
+        std::filesystem::remove_all(partial, error);
+        return result::failure(checked.error().error, checked.text());
+    }
     // One rename makes the version appear; the marker, written last, makes
     // it complete.
     if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, final_folder.c_str(), RENAME_NOREPLACE) != 0) {
@@ -382,7 +615,7 @@ platform::result<std::string> stage_update(const std::string& archive, const std
         return result::failure(failure);
     }
     const std::string marker = final_folder + "/" + update_complete_marker;
-    const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return result::failure(errno);
     const bool written = ::write(fd, version.data(), version.size()) == static_cast<ssize_t>(version.size()) &&
@@ -396,7 +629,7 @@ platform::result<std::string> stage_update(const std::string& archive, const std
 platform::result<std::string> download_update(const std::string& address, const fetch_options& options,
                                               const std::string& download_folder, const update_trust& trust,
                                               const std::string& versions, const std::string& version,
-                                              const download_limits& limits)
+                                              const std::string& own_version, const download_limits& limits)
 {
     using result = platform::result<std::string>;
     constexpr std::string_view https = "https://";
@@ -412,7 +645,13 @@ platform::result<std::string> download_update(const std::string& address, const 
     const download_files downloaded{stem + ".zip", stem + ".p7s"};
     const std::string& archive = downloaded.archive;
     const std::string& signature = downloaded.signature;
-    web_connection connection(options);
+    // A large update on a slow link may take long: its deadline follows
+    // the progress (the stall deadline, and the time the announced length
+    // takes at the stall speed), not the clock of the other requests.
+    fetch_options download_options = options;
+    download_options.total_timeout_ms = 0;
+    download_options.max_download = std::max(limits.max_archive, limits.max_signature);
+    web_connection connection(download_options);
     const struct {
         const char* suffix;
         const std::string& target;
@@ -434,36 +673,37 @@ platform::result<std::string> download_update(const std::string& address, const 
         if (answer->status != 200)
             return result::failure(EPROTO, "the update answered status " + std::to_string(answer->status));
     }
-    return stage_update(archive, signature, trust, versions, version);
+    return stage_update(archive, signature, trust, versions, version, own_version);
 }
 
-std::optional<std::string> newest_staged_version(const std::string& versions, const std::string& own_version)
+std::optional<std::string> newest_staged_version(const std::string& versions, const std::string& own_version,
+                                                 const update_trust& trust)
 {
     std::error_code error;
-    std::optional<std::pair<int, int>> best;
-    std::string best_name;
     const auto own = read_version(own_version);
+    std::vector<std::pair<std::pair<int, int>, std::string>> candidates;
     for (const auto& entry : std::filesystem::directory_iterator(versions, error)) {
         const std::string name = entry.path().filename().string();
-        const auto number = read_version(name);
-        if (!number || std::to_string(number->first) + "." + std::to_string(number->second) != name)
+        const auto number = exact_version(name);
+        if (!number || (own && *number <= *own))
             continue;
         if (entry.is_symlink(error) || !entry.is_directory(error) || !is_complete(entry.path()))
             continue;
-        if ((own && *number <= *own) || (best && *number <= *best))
-            continue;
-        best = number;
-        best_name = name;
+        candidates.emplace_back(*number, name);
     }
-    if (!best)
-        return std::nullopt;
-    return versions + "/" + best_name;
+    // Newest first; the first whose tree checks now is the one.
+    std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [number, name] : candidates)
+        if (verify_update_tree(versions + "/" + name, name, trust))
+            return versions + "/" + name;
+    return std::nullopt;
 }
 
-platform::io_result switch_current_version(const std::string& versions, const std::string& version)
+platform::io_result switch_current_version(const std::string& versions, const std::string& version,
+                                           const update_trust& trust)
 {
     const std::string folder = versions + "/" + version;
-    if (!is_complete(folder))
+    if (!exact_version(version) || !is_complete(folder) || !verify_update_tree(folder, version, trust))
         return platform::io_result{ENOENT};
     const std::string temporary = versions + "/" + unique_name(".current-");
     if (::symlink(version.c_str(), temporary.c_str()) != 0)

@@ -2,8 +2,14 @@
 // the launcher runs.
 //
 // An update is a zip of the program's installed tree with a detached CMS
-// signature (".p7s") beside it on the product site. Nothing of it is used
-// before it is verified, and nothing downloaded is ever run unverified:
+// signature (".p7s") beside it on the product site. The archive holds, at
+// its root, a manifest ("update.manifest": the line "Tessavorin update
+// <version>", then one line "<SHA-256 in hex> <size> <path>" for every
+// file) and the manifest's own detached CMS signature
+// ("update.manifest.p7s"), both made by the publisher. So the signed content
+// names its version, and a staged tree can be checked again later without
+// its archive. Nothing of it is used before it is verified, and nothing
+// downloaded is ever run unverified:
 //  1. fetch: the archive and its signature are downloaded over verified
 //     HTTPS into a private (0700) folder; a file is kept only on status 200
 //     and is created new (O_EXCL, O_NOFOLLOW);
@@ -15,11 +21,17 @@
 //  3. unpack: into a new folder; entries with absolute names, "." or ".."
 //     parts, backslashes, links, devices, encryption, or sizes past the caps
 //     refuse the whole archive and remove what was written;
-//  4. stage: the unpacked tree becomes `versions/<version>` of the data
+//  4. check the tree: the manifest's signature verifies as in 2, it names
+//     the version asked for, which is newer than the running one, and the
+//     tree holds exactly the files it lists with their sizes and digests;
+//     an archive that carries the completion marker is refused;
+//  5. stage: the unpacked tree becomes `versions/<version>` of the data
 //     folder by one rename, and its completion marker is written last.
-// The launcher runs the newest complete staged version newer than itself;
-// a failure at any step leaves the running version and every staged one
-// as they were. Blocking; call from a worker. Pure of Qt.
+// The launcher runs the newest complete staged version newer than itself
+// whose tree checks again as in 4 at that moment (a planted or altered
+// folder is passed over); a failure at any step leaves the running version
+// and every staged one as they were. Blocking; call from a worker. Pure of
+// Qt.
 #pragma once
 
 #include "platform/result.h"
@@ -61,15 +73,38 @@ struct unpack_limits {
 platform::result<std::uint64_t> unpack_update(const std::string& archive, const std::string& target,
                                               const unpack_limits& limits = {});
 
-// The name of the marker file a staged version is complete with.
+// The name of the marker file a staged version is complete with; only
+// staging writes it.
 inline constexpr char update_complete_marker[] = ".complete";
+// The signed manifest at the root of an update's tree, and its signature.
+inline constexpr char update_manifest_name[] = "update.manifest";
+inline constexpr char update_manifest_signature_name[] = "update.manifest.p7s";
+
+// The manifest text of the tree in `folder` for `version`: what the
+// publisher signs. Every plain file but the manifest, its signature and the
+// marker is listed, in path order. Fails with EBADMSG on a link or a device
+// in the tree, or the errno of reading it.
+platform::result<std::string> make_update_manifest(const std::string& folder, const std::string& version);
+
+// Checks the unpacked or staged tree `folder` of `version`: the manifest's
+// signature verifies against `trust` (as verify_update_signature), its first
+// line names `version`, and the tree holds exactly the listed files (plus
+// the pair itself and, staged, the marker) with their sizes and digests.
+// The number of files checked; fails with EBADMSG (and a text saying what
+// differs), EINVAL (no usable pinned certificate) or the errno of reading
+// the tree.
+platform::result<std::uint64_t> verify_update_tree(const std::string& folder, const std::string& version,
+                                       const update_trust& trust);
 
 // Verifies `archive` with its signature and makes it `versions`/`version`
-// with its marker; refused when `version` is no "major.minor" version or
-// that folder exists. The staged folder's path.
+// with its marker; refused when `version` is no "major.minor" version, is
+// not newer than `own_version`, that folder exists, the tree does not
+// check (verify_update_tree) or the archive carries the marker. The staged
+// folder's path.
 platform::result<std::string> stage_update(const std::string& archive, const std::string& signature,
                                            const update_trust& trust, const std::string& versions,
-                                           const std::string& version, const unpack_limits& limits = {});
+                                           const std::string& version, const std::string& own_version,
+                                           const unpack_limits& limits = {});
 
 // Caps of a download: a server that sends more (or announces more) is
 // refused before the bytes fill the disk.
@@ -80,20 +115,25 @@ struct download_limits {
 
 // Downloads `address` + ".zip" and `address` + ".p7s" (https only) into
 // the private folder `download_folder` (made 0700 when missing), then
-// stage_update. A file that does not answer 200 stays away; one past its
+// stage_update. The options' total time-out does not apply: a download
+// ends when it stalls or outlasts the time its length takes at the stall
+// speed. A file that does not answer 200 stays away; one past its
 // cap fails with EFBIG and a text naming the cap, leaving nothing behind.
 platform::result<std::string> download_update(const std::string& address, const fetch_options& options,
                                               const std::string& download_folder, const update_trust& trust,
                                               const std::string& versions, const std::string& version,
-                                              const download_limits& limits = {});
+                                              const std::string& own_version, const download_limits& limits = {});
 
 // The folder of the newest complete version in `versions` newer than
-// `own_version`; nullopt when there is none.
-std::optional<std::string> newest_staged_version(const std::string& versions, const std::string& own_version);
+// `own_version` whose tree checks against `trust` now
+// (verify_update_tree); nullopt when there is none.
+std::optional<std::string> newest_staged_version(const std::string& versions, const std::string& own_version,
+                                                 const update_trust& trust);
 
 // Points the link `versions`/"current" at `version` (a staged folder name)
 // with one rename of a new link over it. Fails when that version is not
-// complete.
-platform::io_result switch_current_version(const std::string& versions, const std::string& version);
+// complete or its tree does not check against `trust`.
+platform::io_result switch_current_version(const std::string& versions, const std::string& version,
+                                           const update_trust& trust);
 
 }  // namespace te

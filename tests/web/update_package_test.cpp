@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -146,6 +147,37 @@ std::vector<zip_entry> good_tree()
     return {{"bin/", "", 040755}, {"bin/tessavorin", "#program", 0100755}, {"share/tessavorin/notes.txt", "hello"}};
 }
 
+std::string sha256_hex(const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", digest[i]);
+        hex += two;
+    }
+    return hex;
+}
+
+// `entries` as the publisher ships them for `version`: with the manifest
+// of their files and its signature by `signer` at the root.
+std::vector<zip_entry> signed_tree(const std::string& version, std::vector<zip_entry> entries = good_tree(),
+                                   const std::string& signer = "publisher")
+{
+    std::string manifest = "Tessavorin update " + version + "\n";
+    for (const zip_entry& e : entries)
+        if (e.name.back() != '/')
+            manifest += sha256_hex(e.data) + " " + std::to_string(e.data.size()) + " " + e.name + "\n";
+    test_support::temp_folder work;
+    write_file(work / "update.manifest", manifest);
+    const std::string signature = keys().sign(work / "update.manifest", signer);
+    entries.push_back({"update.manifest", manifest});
+    entries.push_back({"update.manifest.p7s", read_file(signature)});
+    return entries;
+}
+
 TEST(UpdateSignature, OnlyThePinnedPublisherIsAccepted)
 {
     test_support::temp_folder work;
@@ -250,8 +282,8 @@ TEST(UpdateStaging, TheLauncherPicksTheNewestCompleteVersion)
     const std::string versions = work / "versions";
     const auto stage = [&](const std::string& version, const std::string& signer) {
         const std::string archive = work / (version + ".zip");
-        write_file(archive, zip_bytes(good_tree()));
-        return te::stage_update(archive, keys().sign(archive, signer), keys().trust, versions, version);
+        write_file(archive, zip_bytes(signed_tree(version)));
+        return te::stage_update(archive, keys().sign(archive, signer), keys().trust, versions, version, "121.17");
     };
     ASSERT_TRUE(stage("122.0", "publisher"));
     ASSERT_TRUE(stage("121.18", "publisher"));
@@ -265,20 +297,94 @@ TEST(UpdateStaging, TheLauncherPicksTheNewestCompleteVersion)
     // which the launcher passes over like a partial one.
     fs::create_directories(versions + "/124.0/bin");
     fs::create_directories(versions + "/.partial-0123456789abcdef");
-    EXPECT_EQ(te::newest_staged_version(versions, "121.17"), versions + "/122.0");
-    EXPECT_EQ(te::newest_staged_version(versions, "122.0"), std::nullopt) << "only newer than the running one";
-    EXPECT_EQ(te::newest_staged_version(work / "none", "121.17"), std::nullopt);
+    EXPECT_EQ(te::newest_staged_version(versions, "121.17", keys().trust), versions + "/122.0");
+    EXPECT_EQ(te::newest_staged_version(versions, "122.0", keys().trust), std::nullopt)
+        << "only newer than the running one";
+    EXPECT_EQ(te::newest_staged_version(work / "none", "121.17", keys().trust), std::nullopt);
 
-    EXPECT_EQ(te::switch_current_version(versions, "124.0").error, ENOENT);
-    ASSERT_TRUE(te::switch_current_version(versions, "121.18").ok());
-    ASSERT_TRUE(te::switch_current_version(versions, "122.0").ok());
+    EXPECT_EQ(te::switch_current_version(versions, "124.0", keys().trust).error, ENOENT);
+    ASSERT_TRUE(te::switch_current_version(versions, "121.18", keys().trust).ok());
+    ASSERT_TRUE(te::switch_current_version(versions, "122.0", keys().trust).ok());
     EXPECT_EQ(fs::read_symlink(versions + "/current"), "122.0");
+}
+
+// The signed manifest binds an archive to its version: each case is an
+// archive with a good outer signature that must still not be staged.
+TEST(UpdateStaging, TheSignedManifestBindsTheVersionAndTheTree)
+{
+    std::vector<zip_entry> extra = signed_tree("122.0");
+    extra.push_back({"bin/helper", "#unlisted", 0100755});
+    std::vector<zip_entry> altered = signed_tree("122.0");
+    altered[1].data = "#progrAm";  // same size, other bytes
+    std::vector<zip_entry> marker = good_tree();
+    marker.push_back({".complete", "122.0"});
+    const struct {
+        const char* what;
+        std::vector<zip_entry> tree;
+        std::string version;
+        int error;
+    } cases[] = {
+        {"version 122.0 relabelled as 200.0", signed_tree("122.0"), "200.0", EBADMSG},
+        {"an older signed version", signed_tree("121.0"), "121.0", EINVAL},
+        {"the running version again", signed_tree("121.17"), "121.17", EINVAL},
+        {"an archive with its own marker", signed_tree("122.0", marker), "122.0", EBADMSG},
+        {"a file the manifest does not list", extra, "122.0", EBADMSG},
+        {"a file that differs from the manifest", altered, "122.0", EBADMSG},
+        {"a manifest signed by another", signed_tree("122.0", good_tree(), "other"), "122.0", EBADMSG},
+        {"no manifest", good_tree(), "122.0", EBADMSG},
+    };
+    for (const auto& c : cases) {
+        test_support::temp_folder work;
+        const std::string archive = work / "u.zip";
+        write_file(archive, zip_bytes(c.tree));
+        const auto staged = te::stage_update(archive, keys().sign(archive, "publisher"), keys().trust,
+                                             work / "versions", c.version, "121.17");
+        ASSERT_FALSE(staged) << c.what;
+        EXPECT_EQ(staged.error().error, c.error) << c.what << ": " << staged.text();
+        EXPECT_FALSE(fs::exists(work / ("versions/" + c.version))) << c.what;
+        if (fs::exists(work / "versions"))
+            EXPECT_TRUE(fs::is_empty(work / "versions")) << c.what << ": nothing partial is left";
+    }
+}
+
+// The launcher checks the tree again before it runs it: a planted folder
+// with a marker, a copy of a staged version under a newer name and a
+// staged tree altered afterwards are passed over.
+TEST(UpdateStaging, TheLauncherRunsOnlyATreeThatChecksNow)
+{
+    test_support::temp_folder work;
+    const std::string versions = work / "versions";
+    write_file(work / "u.zip", zip_bytes(signed_tree("122.0")));
+    ASSERT_TRUE(te::stage_update(work / "u.zip", keys().sign(work / "u.zip", "publisher"), keys().trust, versions,
+                                 "122.0", "121.17"));
+    ASSERT_EQ(te::newest_staged_version(versions, "121.17", keys().trust), versions + "/122.0");
+
+    fs::create_directories(versions + "/300.0/bin");
+    write_file(versions + "/300.0/bin/tessavorin", "#planted");
+    write_file(versions + "/300.0/.complete", "300.0");
+    fs::copy(versions + "/122.0", versions + "/301.0", fs::copy_options::recursive);
+    ASSERT_TRUE(fs::exists(versions + "/301.0/.complete"));
+    EXPECT_EQ(te::newest_staged_version(versions, "121.17", keys().trust), versions + "/122.0")
+        << "an unsigned tree and a relabelled copy never run";
+    EXPECT_EQ(te::switch_current_version(versions, "301.0", keys().trust).error, ENOENT);
+
+    std::ofstream(versions + "/122.0/bin/tessavorin", std::ios::app) << "\nplanted";
+    EXPECT_EQ(te::newest_staged_version(versions, "121.17", keys().trust), std::nullopt)
+        << "a staged tree changed afterwards no longer runs";
+    te::update_trust other = keys().trust;
+    other.publisher_certificate = read_file(keys().dir / "other.pem");
+    fs::remove_all(versions + "/122.0");
+    write_file(work / "v.zip", zip_bytes(signed_tree("123.0")));
+    ASSERT_TRUE(te::stage_update(work / "v.zip", keys().sign(work / "v.zip", "publisher"), keys().trust, versions,
+                                 "123.0", "121.17"));
+    EXPECT_EQ(te::newest_staged_version(versions, "121.17", other), std::nullopt)
+        << "only the pinned publisher's trees run";
 }
 
 TEST(UpdateDownload, ComesFromTheSiteAndAnErrorPageStagesNothing)
 {
     test_support::temp_folder site;
-    write_file(site / "u.zip", zip_bytes(good_tree()));
+    write_file(site / "u.zip", zip_bytes(signed_tree("122.0")));
     const std::string signature = keys().sign(site / "u.zip", "publisher");
     const std::string archive_bytes = read_file(site / "u.zip");
     const std::string signature_bytes = read_file(signature);
@@ -296,7 +402,7 @@ TEST(UpdateDownload, ComesFromTheSiteAndAnErrorPageStagesNothing)
     test_support::temp_folder data;
     const auto options = test_support::trusting_options(server);
     const auto staged = te::download_update(server.url("/updates/Tessavorin-122.0"), options, data / "downloads",
-                                            keys().trust, data / "versions", "122.0");
+                                            keys().trust, data / "versions", "122.0", "121.17");
     ASSERT_TRUE(staged) << staged.text();
     EXPECT_TRUE(fs::exists(data / "versions/122.0/bin/tessavorin"));
     struct stat info {};
@@ -305,15 +411,43 @@ TEST(UpdateDownload, ComesFromTheSiteAndAnErrorPageStagesNothing)
     EXPECT_TRUE(fs::is_empty(data / "downloads")) << "the downloaded files are removed once staged";
 
     const auto missing = te::download_update(server.url("/updates/Tessavorin-123.0"), options, data / "downloads",
-                                             keys().trust, data / "versions", "123.0");
+                                             keys().trust, data / "versions", "123.0", "121.17");
     EXPECT_FALSE(missing);
     EXPECT_FALSE(fs::exists(data / "versions/123.0"));
-    EXPECT_EQ(te::newest_staged_version(data / "versions", "121.17"), data / "versions/122.0");
+    EXPECT_EQ(te::newest_staged_version(data / "versions", "121.17", keys().trust), data / "versions/122.0");
     EXPECT_EQ(te::download_update("http://localhost/x", options, data / "downloads", keys().trust, data / "versions",
-                                  "124.0")
+                                  "124.0", "121.17")
                   .error()
                   .error,
               EINVAL);
+}
+
+// A large update on a slow link: the download takes longer than the total
+// time-out the version check uses, yet it goes on while it progresses.
+TEST(UpdateDownload, ASlowButSteadyDownloadIsNotCutOffByTheClock)
+{
+    test_support::temp_folder site;
+    write_file(site / "u.zip", zip_bytes(signed_tree("122.0")));
+    const std::string signature = keys().sign(site / "u.zip", "publisher");
+    const std::string archive_bytes = read_file(site / "u.zip");
+    const std::string signature_bytes = read_file(signature);
+    test_support::tls_test_server server([&](const std::string& request) {
+        test_support::test_reply reply{200, signature_bytes, "application/octet-stream"};
+        if (request.rfind("GET /updates/Tessavorin-122.0.zip ", 0) == 0) {
+            reply.body = archive_bytes;
+            reply.drip_bytes = archive_bytes.size() / 8 + 1;  // eight pieces, 100 ms apart
+            reply.drip_ms = 100;
+        }
+        return reply;
+    });
+    test_support::temp_folder data;
+    te::fetch_options options = test_support::trusting_options(server);
+    options.total_timeout_ms = 300;
+    options.low_speed_seconds = 10;
+    options.low_speed_bytes = 16;
+    const auto staged = te::download_update(server.url("/updates/Tessavorin-122.0"), options, data / "downloads",
+                                            keys().trust, data / "versions", "122.0", "121.17");
+    ASSERT_TRUE(staged) << staged.text();
 }
 
 // Every refused update leaves the running version, the staged ones and the
@@ -328,7 +462,7 @@ TEST(UpdateDownload, RefusedUpdatesLeaveTheRunningVersionAlone)
         const std::string signature = keys().sign(site / (name + ".zip"), signer);
         return std::pair{read_file(site / (name + ".zip")), read_file(signature)};
     };
-    const auto good = signed_pair("good", good_tree(), "publisher");
+    const auto good = signed_pair("good", signed_tree("122.0"), "publisher");
     const auto other = signed_pair("other", good_tree(), "other");
     const auto impostor = signed_pair("impostor", good_tree(), "impostor");
     const auto escape = signed_pair("escape", {{"../x", "boom"}}, "publisher");
@@ -377,10 +511,10 @@ TEST(UpdateDownload, RefusedUpdatesLeaveTheRunningVersionAlone)
     limits.max_archive = 3000;
     const auto download = [&](const std::string& version) {
         return te::download_update(server.url("/updates/Tessavorin-" + version), options, data / "downloads",
-                                   keys().trust, versions, version, limits);
+                                   keys().trust, versions, version, "121.17", limits);
     };
     ASSERT_TRUE(download("122.0"));
-    ASSERT_TRUE(te::switch_current_version(versions, "122.0").ok());
+    ASSERT_TRUE(te::switch_current_version(versions, "122.0", keys().trust).ok());
 
     // The system's trusted roots vouch for the impostor here: only the
     // pinned publisher may count.
@@ -391,7 +525,7 @@ TEST(UpdateDownload, RefusedUpdatesLeaveTheRunningVersionAlone)
         EXPECT_EQ(refused.error().error, c.error) << c.what << ": " << refused.text();
         EXPECT_FALSE(fs::exists(versions + "/" + c.version)) << c.what;
         EXPECT_EQ(fs::read_symlink(versions + "/current"), "122.0") << c.what;
-        EXPECT_EQ(te::newest_staged_version(versions, "121.17"), versions + "/122.0") << c.what;
+        EXPECT_EQ(te::newest_staged_version(versions, "121.17", keys().trust), versions + "/122.0") << c.what;
         EXPECT_TRUE(fs::is_empty(data / "downloads")) << c.what << ": nothing is left behind";
         if (c.error == EFBIG)
             EXPECT_NE(refused.text().find("larger than the 3000 bytes"), std::string::npos) << refused.text();

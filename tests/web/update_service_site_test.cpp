@@ -96,7 +96,7 @@ TEST_F(UpdateServiceSite, InstallUpdatesOnFetchesTheNewerVersionAndStagesNothing
     const std::vector<std::string> asked = paths_asked(site);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1], "/TessavorinSetup.zip");
-    EXPECT_EQ(te::newest_staged_version(data / "versions", "121.17"), std::nullopt) << "the site's error page stages nothing";
+    EXPECT_EQ(te::newest_staged_version(data / "versions", "121.17", {}), std::nullopt) << "the site's error page stages nothing";
     const auto refused = service->stage("122.0", false);
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.text().find("404"), std::string::npos) << refused.text();

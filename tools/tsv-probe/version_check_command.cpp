@@ -84,7 +84,8 @@ int run_stage_update(std::span<char*> args)
     te::update_trust trust;
     trust.publisher_certificate.assign(std::istreambuf_iterator<char>(pem), {});
     trust.expected_signer = rest[3];
-    const auto staged = te::download_update(rest[0], options, rest[4] + "/.downloads", trust, rest[4], rest[1]);
+    const auto staged = te::download_update(rest[0], options, rest[4] + "/.downloads", trust, rest[4], rest[1],
+                                            te::program_version);
     if (!staged) {
         std::printf("refused: %s\n", staged.text().c_str());
         return 1;
@@ -93,9 +94,27 @@ int run_stage_update(std::span<char*> args)
     return 0;
 }
 
+// The staged version the launcher would run instead of this program.
+int run_staged_update(std::span<char*> args)
+{
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: tsv-probe staged-update VERSIONS CERT SIGNER\n");
+        return 2;
+    }
+    std::ifstream pem(args[1], std::ios::binary);
+    te::update_trust trust;
+    trust.publisher_certificate.assign(std::istreambuf_iterator<char>(pem), {});
+    trust.expected_signer = args[2];
+    const auto folder = te::newest_staged_version(args[0], te::program_version, trust);
+    std::printf("%s\n", folder ? ("runs: " + *folder).c_str() : "runs: none");
+    return 0;
+}
+
 const probe::registration version_reg{"version-check", "SITE [--locate] [--ca FILE]  ask the version service",
                                       &run_version_check};
 const probe::registration stage_reg{"stage-update", "ADDRESS VERSION CERT SIGNER VERSIONS [--ca FILE]  stage an update",
                                     &run_stage_update};
+const probe::registration staged_reg{"staged-update", "VERSIONS CERT SIGNER  the staged version that would run",
+                                     &run_staged_update};
 
 }  // namespace
