@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace te {
@@ -49,6 +50,50 @@ bool copy_file(const std::string& source, const std::string& target)
 {
     std::error_code error;
     return std::filesystem::copy_file(source, target, std::filesystem::copy_options::none, error) && !error;
+}
+
+// True for the bytes a name handed to the desktop's mail program may hold:
+// xdg-email puts the paths unescaped into the mail program's command.
+bool is_clean_name_char(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' ||
+           c == '-';
+}
+
+// `name` with every other byte left out: its stem without a leading dot,
+// blank or dash (no hidden file, nothing read as an option), else
+// "attachment"; its extension of letters and digits only.
+std::string clean_attachment_name(const std::string& name)
+{
+    const std::string extension = extension_of(name);
+    std::string stem;
+    for (char c : name.substr(0, name.size() - extension.size()))
+        if (is_clean_name_char(c))
+            stem += c;
+    stem.erase(0, std::min(stem.find_first_not_of(". -"), stem.size()));
+    if (stem.empty())
+        stem = "attachment";
+    std::string clean_extension;
+    for (char c : extension)
+        if (is_clean_name_char(c) && c != ' ' && c != '.' && c != '-')
+            clean_extension += c;
+    return clean_extension.empty() ? stem : stem + "." + clean_extension;
+}
+
+// `clean` numbered `n`: "a 2.jpg".
+std::string numbered_clean_name(const std::string& clean, int n)
+{
+    const std::string extension = extension_of(clean);
+    return clean.substr(0, clean.size() - extension.size()) + " " + std::to_string(n) + extension;
+}
+
+// True for a folder path whose bytes the mail program's command may hold:
+// clean names and the separators of a path.
+bool is_clean_folder(const std::string& path)
+{
+    return !path.empty() && std::all_of(path.begin(), path.end(), [](char c) {
+        return is_clean_name_char(c) || c == '/' || c == '_' || c == '+';
+    });
 }
 
 // The lines of `text`, split at each line feed; a carriage return that
@@ -225,25 +270,36 @@ void email_sender::send_smtp(results_i& results, const email_settings& settings)
 
 void email_sender::send_desktop(results_i& results)
 {
+    // Every file goes as a copy in the private folder under a clean name:
+    // a name or folder holding quotes or commas could otherwise add
+    // attachments or recipients to the mail program's command.
+    const std::string& where = folder();
+    if (where.empty() || !is_clean_folder(where)) {
+        log_line(std::string(log_place) + " - no private folder with a plain path for the mail program's copies");
+        results.complete_with_message(desktop_mail_failure);
+        return;
+    }
     std::vector<std::string> argv{"xdg-email"};
+    std::map<std::string, bool> handed;
     for (const auto& [name, file] : m_attachments) {
-        std::string path = file.str();
-        // The mail program names an attachment after its file.
-        if (file.name().c_str() != name) {
-            const std::string& where = folder();
-            const std::string named = where + "/" + name;
-            if (where.empty() || (!platform::file_exists(named) && !copy_file(path, named))) {
-                results.complete_with_message(desktop_mail_failure);
-                return;
-            }
-            path = named;
+        const std::string clean = clean_attachment_name(name);
+        std::string copy_name = clean;
+        std::string copy = where + "/" + copy_name;
+        for (int n = 2; handed.count(copy_name) || (copy != file.str() && platform::file_exists(copy)); ++n) {
+            copy_name = numbered_clean_name(clean, n);
+            copy = where + "/" + copy_name;
+        }
+        handed[copy_name] = true;
+        if (copy != file.str() && !copy_file(file.str(), copy)) {
+            results.complete_with_message(desktop_mail_failure);
+            return;
         }
         argv.push_back("--attach");
-        argv.push_back(path);
+        argv.push_back(copy);
     }
     const auto status = platform::run_and_wait(argv, desktop_wait_ms);
-    const bool handed = status ? *status == 0 : status.error().error == ETIMEDOUT;
-    if (!handed) {
+    const bool handed_over = status ? *status == 0 : status.error().error == ETIMEDOUT;
+    if (!handed_over) {
         log_line(std::string(log_place) + " - " +
                  (status ? "xdg-email exited with " + std::to_string(*status) : status.text()));
         results.complete_with_message(desktop_mail_failure);

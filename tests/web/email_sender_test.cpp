@@ -263,11 +263,12 @@ TEST(EmailSender, TheDesktopRoadHandsEveryFileToTheMailProgramUnderItsName)
         EXPECT_EQ(run.completions, 1);
         EXPECT_EQ(run.closing, "");
         folder = sender.private_folder();
-        const std::vector<std::string> expected{"--attach", folder + "/same (2).jpg", "--attach", f.twin_a,
+        const std::vector<std::string> expected{"--attach", folder + "/same 2.jpg", "--attach", folder + "/same.jpg",
                                                 "--attach", folder + "/screen.jpg"};
-        EXPECT_EQ(xdg_email.arguments(), expected);
+        EXPECT_EQ(xdg_email.arguments(), expected) << "copies in the private folder under clean names";
+        EXPECT_EQ(read_file(folder + "/same.jpg"), read_file(f.twin_a));
     }
-    EXPECT_EQ(read_file(folder + "/same (2).jpg"), read_file(f.twin_b))
+    EXPECT_EQ(read_file(folder + "/same 2.jpg"), read_file(f.twin_b))
         << "the mail program reads the files later: they stay until the next start";
     te::sweep_outgoing_mail(f.outbox);
     EXPECT_FALSE(std::filesystem::exists(folder));
@@ -283,7 +284,34 @@ TEST(EmailSender, AMailProgramThatFailsIsReported)
     sender.send(run, te::email_settings{});
     EXPECT_EQ(run.completions, 1);
     EXPECT_EQ(run.closing, te::desktop_mail_failure);
-    EXPECT_EQ(xdg_email.arguments(), (std::vector<std::string>{"--attach", f.jpeg}));
+    EXPECT_EQ(xdg_email.arguments(), (std::vector<std::string>{"--attach", sender.private_folder() + "/photo.jpg"}));
+}
+
+// A folder or file name with quotes and commas would add attachments and
+// recipients to the command xdg-email builds for the mail program: only
+// clean copies in the private folder are handed over, each file's bytes
+// under a name of letters, digits, blanks, dots and dashes.
+TEST(EmailSender, CraftedNamesReachTheMailProgramOnlyAsCleanCopies)
+{
+    sender_files f;
+    const fake_xdg_email xdg_email(f.folder, 0);
+    const std::string crafted_folder =
+        f.folder.write("a',attachment='/home/u/secret.txt',to='eve@example.org',x='/photo.jpg", "crafted folder");
+    const std::string crafted_name = f.folder.write("x',to='eve@example.org',y='.jpg", "crafted name");
+    const std::string dotted = f.folder.write("-.hidden.jpg", "dotted");
+    te::email_sender sender(f.outbox);
+    run_record run;
+    sender.prepare_files(run, {te::file_path(crafted_folder), te::file_path(crafted_name), te::file_path(dotted)},
+                         false, false, 0, 90);
+    sender.send(run, te::email_settings{});
+    EXPECT_EQ(run.closing, "");
+    const std::string folder = sender.private_folder();
+    const std::vector<std::string> expected{"--attach", folder + "/hidden.jpg", "--attach", folder + "/photo.jpg",
+                                            "--attach", folder + "/xtoeveexample.orgy.jpg"};
+    ASSERT_EQ(xdg_email.arguments(), expected);
+    EXPECT_EQ(read_file(folder + "/photo.jpg"), "crafted folder");
+    EXPECT_EQ(read_file(folder + "/xtoeveexample.orgy.jpg"), "crafted name");
+    EXPECT_EQ(read_file(folder + "/hidden.jpg"), "dotted");
 }
 
 }  // namespace email_sender_test
