@@ -47,86 +47,247 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
     }
 }
 
-bool ends_value(char c)
+// ---- Redaction, by the structure of a log line.
+
+bool is_key_char(char c)
 {
-    return std::isspace(static_cast<unsigned char>(c)) || c == '&' || c == '"' || c == '\'' || c == ',' || c == ';';
+    return is_word_char(c) || c == '-';
 }
 
-// Hides the value after a word that names a secret ("password=...",
-// "token: ...").
-void hide_secrets(std::string& text)
+std::string lower_case(std::string_view text)
 {
-    static const char* const words[] = {"password", "passwd", "token", "secret", "apikey", "api_key", "key",
-                                        "authorization", "bearer"};
-    std::string lower = text;
+    std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-    std::string out;
-    std::size_t copied = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (at > 0 && is_word_char(lower[at - 1]))
-            continue;
-        for (const char* word : words) {
-            const std::size_t n = std::char_traits<char>::length(word);
-            if (lower.compare(at, n, word) != 0)
-                continue;
-            std::size_t value = at + n;
-            while (value < text.size() && (text[value] == ' ' || text[value] == '\t'))
-                ++value;
-            if (value >= text.size() || (text[value] != '=' && text[value] != ':'))
-                continue;
-            ++value;
-            while (value < text.size() && (text[value] == ' ' || text[value] == '\t'))
-                ++value;
-            std::size_t end = value;
-            while (end < text.size() && !ends_value(text[end]))
-                ++end;
-            if (end == value)
-                continue;
-            out.append(text, copied, value - copied).append("<hidden>");
-            copied = end;
-            at = end - 1;
-            break;
-        }
-    }
-    out.append(text, copied, std::string::npos);
-    text.swap(out);
+    return lower;
 }
 
-bool starts_path(const std::string& text, std::size_t at)
+// True for a key whose value is a credential: one of its parts (split at
+// '_' and '-') or its end names one ("refresh_token", "pw", "apiKey",
+// "Authorization", "clientsecret").
+bool is_credential_key(std::string_view key)
 {
-    const bool slash = text[at] == '/' || (text[at] == '~' && at + 1 < text.size() && text[at + 1] == '/');
+    static const char* const parts[] = {"password", "passwd", "passphrase", "pwd", "pw", "pass", "token",
+                                        "secret", "key", "apikey", "auth", "authorization", "bearer", "cookie",
+                                        "session", "sid", "code", "signature", "sig", "credential", "credentials",
+                                        "otp", "pin"};
+    static const char* const endings[] = {"token", "secret", "password", "passwd", "key"};
+    const std::string lower = lower_case(key);
+    for (const char* ending : endings)
+        if (lower.ends_with(ending))
+            return true;
+    for (std::size_t begin = 0; begin <= lower.size();) {
+        const std::size_t end = std::min(lower.find_first_of("_-", begin), lower.size());
+        const std::string_view part = std::string_view(lower).substr(begin, end - begin);
+        for (const char* name : parts)
+            if (part == name)
+                return true;
+        begin = end + 1;
+    }
+    return false;
+}
+
+// Where the value that starts at `at` ends: a query or form value at '&',
+// ',', ';', a blank or a quote; a header-like value ("key: value") at the
+// end of the line.
+std::size_t value_end(const std::string& line, std::size_t at, bool header_like)
+{
+    if (header_like)
+        return line.size();
+    while (at < line.size() && !std::isspace(static_cast<unsigned char>(line[at])) &&
+           std::string_view("&,;\"'<>").find(line[at]) == std::string_view::npos)
+        ++at;
+    return at;
+}
+
+// Hides the value of every credential-shaped key ("key=value",
+// "key: value"), the word after "Bearer" or "Basic", and the user
+// information of a URL ("https://name:pw@host").
+std::string hide_secrets_in_line(const std::string& line)
+{
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const char c = line[at];
+        std::size_t value = std::string::npos;
+        bool header_like = false;
+        if (c == '=' || c == ':') {
+            std::size_t key_end = at;
+            while (key_end > copied && (line[key_end - 1] == ' ' || line[key_end - 1] == '\t'))
+                --key_end;
+            std::size_t key_begin = key_end;
+            while (key_begin > copied && is_key_char(line[key_begin - 1]))
+                --key_begin;
+            const bool url = c == ':' && line.compare(at, 3, "://") == 0;
+            if (!url && key_begin < key_end && is_credential_key(std::string_view(line).substr(key_begin, key_end - key_begin))) {
+                value = at + 1;
+                header_like = c == ':';
+            }
+        } else if (c == ' ') {
+            std::size_t word = at;
+            while (word > copied && std::isalpha(static_cast<unsigned char>(line[word - 1])))
+                --word;
+            const std::string name = lower_case(std::string_view(line).substr(word, at - word));
+            if ((name == "bearer" || name == "basic") && (word == 0 || !is_word_char(line[word - 1])))
+                value = at + 1;
+        } else if (c == '@') {
+            // "scheme://user:pw@" without a '/' between.
+            const std::size_t scheme = line.rfind("://", at);
+            if (scheme != std::string::npos && scheme + 3 >= copied &&
+                line.find_first_of("/ \t", scheme + 3) > at)
+                value = scheme + 3;
+        }
+        if (value == std::string::npos)
+            continue;
+        while (value < line.size() && (line[value] == ' ' || line[value] == '\t'))
+            ++value;
+        const std::size_t end = c == '@' ? at : value_end(line, value, header_like);
+        if (end <= value)
+            continue;
+        out.append(line, copied, value - copied).append("<hidden>");
+        copied = end;
+        at = std::max(at, end - 1);
+    }
+    return out.append(line, copied, std::string::npos);
+}
+
+// True when a path may start at `at`: a '/' or "~/" not inside a word, a
+// number or another path ("a/b", "1/2", "<path>/").
+bool starts_path(const std::string& line, std::size_t at)
+{
+    const bool slash = line[at] == '/' || (line[at] == '~' && at + 1 < line.size() && line[at + 1] == '/');
     if (!slash)
         return false;
     if (at == 0)
         return true;
-    const char before = text[at - 1];
-    return std::isspace(static_cast<unsigned char>(before)) || before == '(' || before == '"' || before == '\''
-        || before == '=' || before == '[' || before == '<';
+    const char before = line[at - 1];
+    return !is_word_char(before) && before != '.' && before != '/' && before != '>' && before != '-' &&
+           before != '~';
 }
 
-bool ends_path(char c)
+// Where the path starting at `at` ends: at the quote that opened it, else
+// at the end of the line, a tab, ": ", ", " or "; " (the separators of a
+// message; a name may hold blanks), or where a backtrace frame's function
+// ("name(+0x1f)") or address (" [0x...]") follows.
+std::size_t path_end(const std::string& line, std::size_t at)
 {
-    return std::isspace(static_cast<unsigned char>(c)) || c == '"' || c == '\'' || c == '(' || c == ')' || c == ','
-        || c == ';' || c == '<' || c == '>' || c == '[' || c == ']';
+    const char before = at > 0 ? line[at - 1] : '\0';
+    if (before == '"' || before == '\'') {
+        const std::size_t quote = line.find(before, at);
+        return quote == std::string::npos ? line.size() : quote;
+    }
+    const char closing = before == '(' ? ')' : before == '[' ? ']' : before == '<' ? '>' : '\0';
+    for (std::size_t end = at; end < line.size(); ++end) {
+        const char c = line[end];
+        if (c == '\t' || (c == closing && closing != '\0'))
+            return end;
+        if (c == '(' && line[end - 1] != ' ')
+            return end;
+        if (c == ' ' && line.compare(end, 4, " [0x") == 0)
+            return end;
+        if ((c == ':' || c == ',' || c == ';') && end + 1 < line.size() && line[end + 1] == ' ')
+            return end;
+    }
+    return line.size();
 }
 
-// Replaces every path (from a '/' or "~/" that starts a word to the next
-// blank, quote or bracket) by "<path>".
-void hide_paths(std::string& text)
+bool ends_token(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) || std::string_view("\"'()<>[]{},;=|").find(c) != std::string_view::npos;
+}
+
+// True for a token that names a file or a relative path: it holds a '/'
+// and a letter ("a/b", not "3/4"), or a stem and an extension of one to five
+// letters and digits with a letter ("IMG 1.jpg" leaves "1.jpg", "a.b/c").
+bool is_file_token(std::string_view token)
+{
+    if (token.empty() || token == "<path>" || token == "<url>" || token == "<hidden>" || token == "<file>")
+        return false;
+    const bool letter = std::any_of(token.begin(), token.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    if (letter && token.find('/') != std::string_view::npos)
+        return true;
+    for (std::size_t dot = token.find('.'); dot != std::string_view::npos; dot = token.find('.', dot + 1)) {
+        if (dot == 0)
+            continue;
+        std::size_t end = dot + 1;
+        bool letter = false;
+        while (end < token.size() && std::isalnum(static_cast<unsigned char>(token[end]))) {
+            letter = letter || std::isalpha(static_cast<unsigned char>(token[end]));
+            ++end;
+        }
+        const std::size_t length = end - dot - 1;
+        if (letter && length >= 1 && length <= 5 && (end == token.size() || token[end] == '.'))
+            return true;
+    }
+    return false;
+}
+
+// Replaces every URL by "<url>", every absolute path (also after a colon,
+// with blanks in its names) by "<path>" and every file name or relative
+// path by "<file>".
+std::string hide_places_in_line(const std::string& line)
+{
+    std::string out;
+    for (std::size_t at = 0; at < line.size();) {
+        // A URL: a scheme ("https", "file") and "://" at the start of a word.
+        const std::size_t scheme_mark = line.compare(at, 3, "://") == 0 ? at : std::string::npos;
+        if (scheme_mark != std::string::npos) {
+            std::size_t scheme = out.size();
+            while (scheme > 0 && (std::isalnum(static_cast<unsigned char>(out[scheme - 1])) || out[scheme - 1] == '+' ||
+                                  out[scheme - 1] == '.' || out[scheme - 1] == '-'))
+                --scheme;
+            if (scheme < out.size()) {
+                out.resize(scheme);
+                at += 3;
+                while (at < line.size() && !std::isspace(static_cast<unsigned char>(line[at])) && line[at] != '"' &&
+                       line[at] != '\'')
+                    ++at;
+                out += "<url>";
+                continue;
+            }
+        }
+        if (starts_path(line, at)) {
+            at = path_end(line, at);
+            out += "<path>";
+            continue;
+        }
+        if (!ends_token(line[at]) && (at == 0 || ends_token(line[at - 1]))) {
+            std::size_t end = at;
+            while (end < line.size() && !ends_token(line[end]) && line.compare(end, 3, "://") != 0 &&
+                   (end == at || !starts_path(line, end)))
+                ++end;
+            // A token ending in ':' is a label ("file.cpp:" stays a file).
+            std::size_t token_end = end;
+            while (token_end > at && (line[token_end - 1] == ':' || line[token_end - 1] == '.'))
+                --token_end;
+            if (end == line.size() || line.compare(end, 3, "://") != 0) {
+                if (is_file_token(std::string_view(line).substr(at, token_end - at))) {
+                    out += "<file>";
+                    out.append(line, token_end, end - token_end);
+                    at = end;
+                    continue;
+                }
+            }
+        }
+        out.push_back(line[at++]);
+    }
+    return out;
+}
+
+// Applies `clean` to each line of `text`.
+template <class Clean>
+std::string each_line(const std::string& text, Clean clean)
 {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        if (!starts_path(text, at)) {
-            out.push_back(text[at++]);
-            continue;
-        }
-        while (at < text.size() && !ends_path(text[at]))
-            ++at;
-        out += "<path>";
+    for (std::size_t begin = 0; begin <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', begin), text.size());
+        out += clean(text.substr(begin, end - begin));
+        if (end < text.size())
+            out += '\n';
+        begin = end + 1;
     }
-    text.swap(out);
+    return out;
 }
 
 std::string time_text(std::int64_t seconds)
@@ -307,9 +468,9 @@ std::string clean_report_text(const std::string& text, const report_privacy& pri
     std::string out = text;
     if (privacy.home.size() > 1)
         replace_all(out, privacy.home, "~", /*whole_word=*/false);
-    hide_secrets(out);
+    out = each_line(out, hide_secrets_in_line);
     if (!privacy.include_paths)
-        hide_paths(out);
+        out = each_line(out, hide_places_in_line);
     replace_all(out, privacy.user_name, "<user>", /*whole_word=*/true);
     return out;
 }

@@ -1,0 +1,59 @@
+// What a crash report shows of a log line: every absolute path (also with
+// blanks in its names or after a colon), URL and file name is replaced
+// unless the user agreed to include paths, and the value of every
+// credential-shaped key is hidden always.
+#include "shell/crash_reports.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace crash_report_redaction_test {
+
+TEST(CrashReportRedaction, PathsUrlsFileNamesAndCredentialsLeaveNoTrace)
+{
+    const struct {
+        const char* line;
+        const char* without_paths;
+        const char* with_paths;
+    } cases[] = {
+        {"reading /home/tessa/Trip to Clinic/IMG 1.jpg", "reading <path>", "reading ~/Trip to Clinic/IMG 1.jpg"},
+        {"open failed:/media/disk/a.jpg", "open failed:<path>", "open failed:/media/disk/a.jpg"},
+        {"x: /media/disk/DCIM: No such file", "x: <path>: No such file", "x: /media/disk/DCIM: No such file"},
+        {"\"/home/tessa/My Photos/a b.jpg\" could not be read", "\"<path>\" could not be read",
+         "\"~/My Photos/a b.jpg\" could not be read"},
+        {"loading file:///home/tessa/x.jpg now", "loading <url> now", "loading file://~/x.jpg now"},
+        {"GET https://user:pw@example.org/a?b=1 failed", "GET <url> failed",
+         "GET https://<hidden>@example.org/a?b=1 failed"},
+        {"cannot decode IMG_0042.JPG, skipped", "cannot decode <file>, skipped",
+         "cannot decode IMG_0042.JPG, skipped"},
+        {"Trip to Clinic/IMG 1.jpg", "Trip to <file> <file>", "Trip to Clinic/IMG 1.jpg"},
+        {"~/Pictures/x.png: gone", "<path>: gone", "~/Pictures/x.png: gone"},
+        {"frame /usr/lib/libfoo.so.6(+0x42) [0x7f00]", "frame <path>(+0x42) [0x7f00]",
+         "frame /usr/lib/libfoo.so.6(+0x42) [0x7f00]"},
+        {"Authorization: Bearer ya29.a0Af", "Authorization: <hidden>", "Authorization: <hidden>"},
+        {"sent Bearer ya29.a0Af", "sent Bearer <hidden>", "sent Bearer <hidden>"},
+        {"body refresh_token=1//0gAbc&grant_type=refresh_token",
+         "body refresh_token=<hidden>&grant_type=refresh_token",
+         "body refresh_token=<hidden>&grant_type=refresh_token"},
+        {"login pw=hunter2 ok", "login pw=<hidden> ok", "login pw=<hidden> ok"},
+        {"client_secret = s3cr3t; next", "client_secret = <hidden>; next", "client_secret = <hidden>; next"},
+        {"apiKey:AIzaXYZ", "apiKey:<hidden>", "apiKey:<hidden>"},
+        {"Items indexed: 42", "Items indexed: 42", "Items indexed: 42"},
+        {"Cache size: 12.5 MB", "Cache size: 12.5 MB", "Cache size: 12.5 MB"},
+        {"version 1.2 of tessa, 3/4 done", "version 1.2 of <user>, 3/4 done", "version 1.2 of <user>, 3/4 done"},
+        {"void __cdecl te::reader::run(void) - failed", "void __cdecl te::reader::run(void) - failed",
+         "void __cdecl te::reader::run(void) - failed"},
+    };
+    for (const auto& c : cases) {
+        te::report_privacy privacy{"tessa", "/home/tessa", false};
+        EXPECT_EQ(te::clean_report_text(c.line, privacy), c.without_paths) << c.line;
+        privacy.include_paths = true;
+        EXPECT_EQ(te::clean_report_text(c.line, privacy), c.with_paths) << c.line;
+    }
+    const te::report_privacy privacy{"tessa", "/home/tessa", false};
+    EXPECT_EQ(te::clean_report_text("a /x/y\nb pw=1\n", privacy), "a <path>\nb pw=<hidden>\n")
+        << "each line is cleaned on its own";
+}
+
+}  // namespace crash_report_redaction_test
