@@ -16,28 +16,31 @@
 
 namespace te {
 
-// The fixed boundary between the parts.
-inline constexpr char multipart_boundary[] = "54B8723DE6044695A68C838E8BF0CB00";
-
 // The path the crash report form is posted to.
 inline constexpr char crash_report_path[] = "/help";
 
 // Appends `line` and "\r\n" to `out`.
 void append_line(std::string& out, std::string_view line);
 
-// The form body: each field as a text/plain part, then, when `attachment`
-// is not empty, the file part named "ff" with the file name "crash.zip"
-// (type application/x-zip-compressed when `attachment_name` ends in "zip",
-// any case, else application/octet-stream), then the closing boundary.
-// Every line ends in CR LF.
+// A boundary for a body of `fields` and `attachment`: random, in none of
+// them (web/mime_boundary.h).
+std::string multipart_boundary(const std::map<std::string, std::string>& fields, const std::string& attachment);
+
+// The form body with the parts separated by `boundary`: each field as a
+// text/plain part, then, when `attachment` is not empty, the file part
+// named "ff" with the file name "crash.zip" (type
+// application/x-zip-compressed when `attachment_name` ends in "zip", any
+// case, else application/octet-stream), then the closing boundary. Every
+// line ends in CR LF.
 std::string multipart_body(const std::map<std::string, std::string>& fields, const std::string& attachment,
-                           const std::string& attachment_name);
+                           const std::string& attachment_name, const std::string& boundary);
 
 // The header text of such a body: each entry of `headers` as "name: value",
-// then the multipart Content-Type line, then, when `body_length` is not 0,
-// "Content-Length: " and the length; lines joined by "\r\n", none after the
-// last.
-std::string multipart_headers(const std::map<std::string, std::string>& headers, std::size_t body_length);
+// then the multipart Content-Type line with `boundary`, then, when
+// `body_length` is not 0, "Content-Length: " and the length; lines joined
+// by "\r\n", none after the last.
+std::string multipart_headers(const std::map<std::string, std::string>& headers, const std::string& boundary,
+                              std::size_t body_length);
 
 // POSTs `body` with `header_text` to `path` on `host`. The answer of a 2xx
 // status; another status fails with EPROTO, and every failure of

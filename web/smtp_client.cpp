@@ -5,6 +5,7 @@
 #include "foundation/status.h"
 #include "foundation/text_codecs.h"
 #include "platform/file_handle.h"
+#include "web/mime_boundary.h"
 #include "web/smtp_text.h"
 
 #include <arpa/inet.h>
@@ -519,7 +520,7 @@ bool plain_body(const std::vector<std::string>& lines)
 
 }  // namespace
 
-std::string smtp_client::header(std::time_t now) const
+std::string smtp_client::header(std::time_t now, const std::string& boundary) const
 {
     if (now <= 0)
         fail(409);
@@ -545,8 +546,8 @@ std::string smtp_client::header(std::time_t now) const
     out += "MIME-Version: 1.0\r\n";
     const char* type = message.html ? "text/html" : "text/plain";
     if (!message.attachments.empty()) {
-        out += std::string("Content-Type: multipart/mixed; boundary=\"") + smtp_boundary + "\"\r\n\r\n";
-        out += std::string("--") + smtp_boundary + "\r\n";
+        out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+        out += "--" + boundary + "\r\n";
     }
     out += std::string("Content-Type: ") + type + "; charset=\"UTF-8\"\r\n";
     out += plain_body(message.body_lines) ? "Content-Transfer-Encoding: 7bit\r\n"
@@ -576,7 +577,11 @@ void smtp_client::send_mail(results_i& sink)
         c.exchange(data, "DATA\r\n");
         null_progess quiet;
         const int block_seconds = commands[message_block].send_seconds;
-        c.send(header(std::time(nullptr)), block_seconds, quiet);
+        // The boundary is random and in no body line (attachments go in
+        // base64, which holds no "-").
+        const std::string boundary =
+            new_mime_boundary(std::vector<std::string_view>(message.body_lines.begin(), message.body_lines.end()));
+        c.send(header(std::time(nullptr), boundary), block_seconds, quiet);
         std::string text;
         if (message.body_lines.empty())
             text = "\r\n";
@@ -586,9 +591,9 @@ void smtp_client::send_mail(results_i& sink)
         c.send(text, block_seconds, quiet);
         int index = 0;
         for (const auto& [name, file] : message.attachments)
-            send_attachment(name, file, index++, static_cast<int>(message.attachments.size()), sink);
+            send_attachment(name, file, index++, static_cast<int>(message.attachments.size()), boundary, sink);
         if (!message.attachments.empty())
-            c.send(std::string("\r\n--") + smtp_boundary + "--\r\n", block_seconds, quiet);
+            c.send("\r\n--" + boundary + "--\r\n", block_seconds, quiet);
         c.exchange(end_of_message, "\r\n.\r\n");
     } catch (const ECSmtp&) {
         try {
@@ -602,14 +607,14 @@ void smtp_client::send_mail(results_i& sink)
 }
 
 void smtp_client::send_attachment(const std::string& name, const file_path& file, int index, int count,
-                                  results_i& sink)
+                                  const std::string& boundary, results_i& sink)
 {
     sink.item_progress(name, index, count, 0, 0);
     const std::string shown = header_words(name);
     std::string quoted;
     for (char c : shown)
         quoted += c == '"' ? '\'' : c;
-    const std::string head = std::string("--") + smtp_boundary + "\r\n" +
+    const std::string head = "--" + boundary + "\r\n" +
                              "Content-Type: application/octet-stream; name=\"" + quoted + "\"\r\n" +
                              "Content-Transfer-Encoding: base64\r\n" +
                              "Content-Disposition: attachment; filename=\"" + quoted + "\"\r\n\r\n";

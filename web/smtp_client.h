@@ -94,9 +94,10 @@ public:
     // when the server does not answer 221 (the connection is closed anyway).
     void disconnect();
 
-    // The header block of `message` dated `now` (throws ECSmtp 203 without
+    // The header block of `message` dated `now`, its parts separated by
+    // `boundary` when it has attachments (throws ECSmtp 203 without
     // recipients, 201 without a sender).
-    std::string header(std::time_t now) const;
+    std::string header(std::time_t now, const std::string& boundary) const;
 
     smtp_security security = smtp_security::tls;
     int port = 465;
@@ -111,15 +112,13 @@ private:
 
     void hello_and_login();
     void log_in(const std::string& ehlo_reply);
-    void send_attachment(const std::string& name, const file_path& file, int index, int count, results_i& sink);
+    void send_attachment(const std::string& name, const file_path& file, int index, int count,
+                         const std::string& boundary, results_i& sink);
     void close_connection();
 
     std::string m_server;
     std::unique_ptr<connection> m_connection;
     bool m_connected = false;  // EHLO succeeded
 };
-
-// The fixed boundary between the parts of a message.
-inline constexpr char smtp_boundary[] = "__MESSAGE__ID__54yg6f6h6y456345";
 
 }  // namespace te

@@ -20,7 +20,7 @@ using test_support::trusting_options;
 
 TEST(MultipartForm, BodyHoldsEachFieldInNameOrderThenTheFile)
 {
-    const std::string boundary = std::string("--") + te::multipart_boundary;
+    const std::string boundary = "--B0";
     const std::string expected = boundary + "\r\n"
         "Content-Disposition: form-data; name=\"a\"\r\n"
         "Content-Type: text/plain; charset=\"utf-8\"\r\n\r\n1\r\n"
@@ -28,7 +28,7 @@ TEST(MultipartForm, BodyHoldsEachFieldInNameOrderThenTheFile)
         "Content-Disposition: form-data; name=\"b\"\r\n"
         "Content-Type: text/plain; charset=\"utf-8\"\r\n\r\n2\r\n"
         + boundary + "--\r\n";
-    EXPECT_EQ(te::multipart_body({{"b", "2"}, {"a", "1"}}, "", "x.zip"), expected);
+    EXPECT_EQ(te::multipart_body({{"b", "2"}, {"a", "1"}}, "", "x.zip", "B0"), expected);
 
     struct type_case {
         const char* name;
@@ -37,7 +37,7 @@ TEST(MultipartForm, BodyHoldsEachFieldInNameOrderThenTheFile)
     for (const type_case& c : {type_case{"/tmp/report.ZIP", "application/x-zip-compressed"},
                                type_case{"/tmp/crash.dmp", "application/octet-stream"}}) {
         SCOPED_TRACE(c.name);
-        const std::string body = te::multipart_body({}, "PK", c.name);
+        const std::string body = te::multipart_body({}, "PK", c.name, "B0");
         EXPECT_NE(body.find("name=\"ff\"; filename=\"crash.zip\"\r\nContent-Type: " + std::string(c.type) + "\r\n\r\nPK\r\n"),
                   std::string::npos)
             << body;
@@ -46,7 +46,7 @@ TEST(MultipartForm, BodyHoldsEachFieldInNameOrderThenTheFile)
 
 TEST(MultipartForm, HeadersCarryTheLengthOnlyOfABody)
 {
-    const std::string type = std::string("Content-Type: multipart/form-data; boundary=") + te::multipart_boundary;
+    const std::string type = "Content-Type: multipart/form-data; boundary=B0";
     struct header_case {
         const char* name;
         std::map<std::string, std::string> headers;
@@ -60,8 +60,28 @@ TEST(MultipartForm, HeadersCarryTheLengthOnlyOfABody)
     };
     for (const header_case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(te::multipart_headers(c.headers, c.length), c.expected);
+        EXPECT_EQ(te::multipart_headers(c.headers, "B0", c.length), c.expected);
     }
+}
+
+// A field or file holding a line equal to a boundary forges no part: the
+// boundary is random, new for each body and in none of the contents.
+TEST(MultipartForm, TheBoundaryIsRandomAndInNoContent)
+{
+    const std::map<std::string, std::string> fields{
+        {"message", "Log Text:\r\n--54B8723DE6044695A68C838E8BF0CB00\r\n"
+                    "Content-Disposition: form-data; name=\"forged\"\r\n\r\nx"},
+        {"subject", "Tessavorin CRASH report"}};
+    const std::string file = "PK--54B8723DE6044695A68C838E8BF0CB00";
+    const std::string first = te::multipart_boundary(fields, file);
+    const std::string second = te::multipart_boundary(fields, file);
+    EXPECT_GE(first.size(), 32u);
+    EXPECT_NE(first, second);
+    const std::string body = te::multipart_body(fields, file, "crash.zip", first);
+    std::size_t parts = 0;
+    for (std::size_t at = body.find("--" + first); at != std::string::npos; at = body.find("--" + first, at + 1))
+        ++parts;
+    EXPECT_EQ(parts, 4u) << "two fields, the file and the end";
 }
 
 // A record as the crash handler leaves it.
@@ -88,7 +108,13 @@ TEST(MultipartForm, AnAgreedReportIsPostedOverVerifiedTlsAndLeavesNothingBehind)
     ASSERT_EQ(requests.size(), 1u);
     const std::string& request = requests[0];
     EXPECT_EQ(request.rfind("POST /help ", 0), 0u) << request.substr(0, 80);
-    EXPECT_NE(request.find("multipart/form-data; boundary=" + std::string(te::multipart_boundary)), std::string::npos);
+    const std::string mark = "multipart/form-data; boundary=";
+    const std::size_t announced = request.find(mark);
+    ASSERT_NE(announced, std::string::npos);
+    const std::size_t boundary_begin = announced + mark.size();
+    const std::string boundary = request.substr(boundary_begin, request.find('\r', boundary_begin) - boundary_begin);
+    EXPECT_GE(boundary.size(), 32u);
+    EXPECT_NE(request.find("\r\n--" + boundary + "--\r\n"), std::string::npos) << "the body ends with it";
     EXPECT_NE(request.find("Log Text: "), std::string::npos);
     EXPECT_NE(request.find("Tessavorin CRASH report"), std::string::npos);
     EXPECT_NE(request.find("filename=\"crash.zip\""), std::string::npos) << "the record travels zipped";

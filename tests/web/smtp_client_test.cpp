@@ -75,6 +75,17 @@ std::string first_line(const smtp_test_server& server, const std::string& prefix
     return {};
 }
 
+// The boundary a message's Content-Type announces; empty when none.
+std::string announced_boundary(const std::string& message)
+{
+    const std::string mark = "multipart/mixed; boundary=\"";
+    const std::size_t at = message.find(mark);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t begin = at + mark.size();
+    return message.substr(begin, message.find('"', begin) - begin);
+}
+
 TEST(SmtpText, ReplyCodeOnlyOnceTheFinalLineIsComplete)
 {
     const struct {
@@ -353,7 +364,7 @@ TEST(SmtpClient, TheMessageWithoutAttachmentsIsPlainTextDotStuffed)
                            "Content-Transfer-Encoding: 7bit\r\n\r\nfirst\r\n..\r\n..hidden\r\nlast\r\n"),
               std::string::npos)
         << message;
-    EXPECT_EQ(message.find(te::smtp_boundary), std::string::npos);
+    EXPECT_EQ(message.find("multipart"), std::string::npos);
     EXPECT_EQ(first_line(server, "MAIL FROM:"), "MAIL FROM:<tim@test.example>");
     EXPECT_EQ(server.lines().back(), "QUIT");
 }
@@ -384,7 +395,9 @@ TEST(SmtpClient, AttachmentsGoInBase64LinesOf76AndAUtf8SubjectIsEncoded)
     const std::string part_head = "filename=\"photo.bin\"\r\n\r\n";
     const std::size_t begin = message.find(part_head);
     ASSERT_NE(begin, std::string::npos);
-    const std::size_t end = message.find(std::string("\r\n\r\n--") + te::smtp_boundary + "--\r\n", begin);
+    const std::string boundary = announced_boundary(message);
+    ASSERT_FALSE(boundary.empty()) << message;
+    const std::size_t end = message.find("\r\n\r\n--" + boundary + "--\r\n", begin);
     ASSERT_NE(end, std::string::npos);
     std::string encoded;
     std::size_t at = begin + part_head.size();
@@ -397,6 +410,35 @@ TEST(SmtpClient, AttachmentsGoInBase64LinesOf76AndAUtf8SubjectIsEncoded)
     }
     const auto decoded = str::base64_decode(encoded.data(), encoded.size());
     EXPECT_EQ(std::string(decoded.begin(), decoded.end()), bytes);
+}
+
+// A body line equal to a boundary the sender might use forges no part:
+// the boundary is random for each message and in none of its lines.
+TEST(SmtpClient, ABodyLineCannotForgeAPart)
+{
+    test_support::temp_folder folder;
+    const std::string path = folder.write("a.txt", "attached");
+    std::vector<std::string> boundaries;
+    for (int round = 0; round < 2; ++round) {
+        smtp_test_server server(smtp_script{});
+        auto client = client_for(server, te::smtp_security::no_security);
+        client->message.body_lines = {"--__MESSAGE__ID__54yg6f6h6y456345", "Content-Type: text/html", "",
+                                      "<b>forged</b>"};
+        client->message.attachments["a.txt"] = te::file_path(path);
+        ASSERT_EQ(send_to(*client, server), 0);
+        ASSERT_EQ(server.messages().size(), 1u);
+        const std::string message = server.messages()[0];
+        const std::string boundary = announced_boundary(message);
+        ASSERT_GE(boundary.size(), 32u) << message;
+        std::size_t parts = 0;
+        for (std::size_t at = message.find("\r\n--" + boundary); at != std::string::npos;
+             at = message.find("\r\n--" + boundary, at + 1))
+            ++parts;
+        EXPECT_EQ(parts, 3u) << "the text, the attachment and the end: " << message;
+        EXPECT_EQ(message.find("--" + boundary + "\r\nContent-Type: text/html"), std::string::npos);
+        boundaries.push_back(boundary);
+    }
+    EXPECT_NE(boundaries[0], boundaries[1]) << "each message has its own boundary";
 }
 
 TEST(SmtpClient, AMissingAttachmentFailsBeforeTheServerHearsOfIt)
