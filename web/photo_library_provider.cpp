@@ -10,6 +10,7 @@
 
 #include "web/json_document.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace te {
@@ -106,6 +107,15 @@ void read_media_metadata(const rapidjson::Value& metadata, prop::set& properties
     }
 }
 
+// True when `a` and `b` name the same host and port (ASCII letters in any
+// case, as host names compare).
+bool same_host(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return !a.empty() && a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 // A parsed JSON object, or null for a body that is none.
 std::unique_ptr<rapidjson::Document> parse_object(const std::string& body)
 {
@@ -142,6 +152,13 @@ private:
     std::string library_headers(const cloud_account_state& account)
     {
         return "Content-type: application/json\n" + bearer_line(account);
+    }
+    // The credential line for a request to `host`: the account's token goes
+    // only to the library host the configuration names; a base address
+    // elsewhere (a listing names it) is fetched without it.
+    std::string credentials_for(const cloud_account_state& account, const std::string& host)
+    {
+        return same_host(host, m_flavour.library_host) ? bearer_line(account) : std::string();
     }
     // One page's items into `sink`; false for an answer that is no JSON
     // object or whose items lack a base address.
@@ -275,7 +292,7 @@ pix::image photo_library_provider::download_thumbnail(cloud_account_state& accou
     web_connection connection(options);
     const auto answer = connection.send(base->host,
                                         base->path + "=w" + std::to_string(width) + "-h" + std::to_string(height),
-                                        "GET", bearer_line(account), {});
+                                        "GET", credentials_for(account, base->host), {});
     if (!answer || answer->status != 200 || answer->body.empty())
         return {};
     blob bytes;
@@ -290,7 +307,8 @@ bool photo_library_provider::download(cloud_account_state& account, const std::s
     if (!base)
         return false;
     web_connection connection(m_config.options);
-    const auto answer = connection.download_to_file(base->host, base->path + "=d", bearer_line(account), {}, target,
+    const auto answer = connection.download_to_file(base->host, base->path + "=d",
+                                                    credentials_for(account, base->host), {}, target,
                                                     std::move(progress));
     return answer && answer->status == 200;
 }

@@ -327,6 +327,32 @@ TEST(CloudRenditions, PathsComeFromTheBaseAddressWhichIsCachedForAnHour)
     EXPECT_EQ(service.lines().size(), 5u) << "an hour later the addresses are fetched again";
 }
 
+// A listing names the base address; the account's token goes only to the
+// library host of the configuration. The same loopback server under
+// another name ("127.0.0.1" for "localhost") stands for another host.
+TEST(CloudRenditions, TheTokenGoesOnlyToTheConfiguredHost)
+{
+    fake_service service;
+    const std::string elsewhere = "https://127.0.0.1:" + service.base("").substr(service.base("").rfind(':') + 1);
+    service.route("GET /v1/mediaItems/x ",
+                  test_reply{200, R"({"baseUrl":")" + elsewhere + R"(/abc","productUrl":"https://photos.test/p/1"})"});
+    service.route("GET /abc=w1-h1 ", test_reply{200, "picture", "image/jpeg"});
+    service.route("GET /abc=d ", test_reply{200, "original", "image/jpeg"});
+    fixed_clock clock;
+    const te::cloud_provider_registry providers(service.config(clock));
+    te::cloud_account_state account = account_of("gp", clock);
+    EXPECT_EQ(providers.find("gp").download_thumbnail(account, "x", {}, 1, 1).bytes().size(), 7u);
+    test_support::temp_folder folder;
+    EXPECT_TRUE(providers.find("gp").download(account, "x", te::file_path(folder / "x.jpg"), {}));
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_NE(requests[0].find("Authorization: Bearer tok"), std::string::npos) << "the library host has it";
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        EXPECT_NE(requests[i].find("Host: 127.0.0.1:"), std::string::npos) << requests[i];
+        EXPECT_EQ(requests[i].find("tok"), std::string::npos) << requests[i];
+    }
+}
+
 TEST(CloudRenditions, BadBaseAddressesMakeNoRequest)
 {
     const std::string long_host = "https://" + std::string(100, 'h') + "/abc";
