@@ -15,6 +15,9 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -418,6 +421,24 @@ void database::create()
     refresh_cache_size();
 }
 
+namespace {
+
+// The cache tells what the user keeps and looks at: its file and SQLite's
+// files beside it (which take the file's mode when made) are for their
+// owner only, also when an earlier version left them readable.
+void make_owner_only(const std::string& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string file = path + suffix;
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            (st.st_mode & 0077) != 0)
+            (void)::chmod(file.c_str(), 0600);
+    }
+}
+
+}  // namespace
+
 bool database::open_connection()
 {
     if (m_connection || m_path.name().empty())
@@ -433,6 +454,7 @@ bool database::open_connection()
     }
     m_connection = connection;
     sqlite3_busy_timeout(m_connection, 1000);
+    make_owner_only(m_path.str());
     return true;
 }
 

@@ -31,7 +31,7 @@ folder_path app_data()
         return folder_path();
     const folder_path parent = folder_path::from_text(base.c_str());
     const folder_path folder = parent.combine("Tessavorin");
-    if (!folder.exists() && parent.ensure_exists())
+    if (folder.exists() || parent.ensure_exists())
         (void)platform::ensure_private_folder(folder.str());
     return folder;
 }

@@ -16,7 +16,8 @@
 namespace te::known_folders {
 
 // $XDG_DATA_HOME/Tessavorin (else ~/.local/share/Tessavorin), created with
-// its parents on first use, the last step with mode 0700. The same path on
+// its parents on first use, the last step with mode 0700; an existing one
+// open to others is made 0700. The same path on
 // every call, also when it could not be created.
 folder_path app_data();
 

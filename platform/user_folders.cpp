@@ -190,10 +190,16 @@ io_result ensure_private_folder(const std::string& path)
     if (errno != EEXIST)
         return io_result{errno};
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
+    if (::lstat(path.c_str(), &st) != 0)
+        return io_result{errno};
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0)
         return io_result{errno};
     if (!S_ISDIR(st.st_mode))
         return io_result{ENOTDIR};
+    // A folder of ours made open to others (by an earlier version or by
+    // hand) becomes private again.
+    if (st.st_uid == ::geteuid() && (st.st_mode & 0077) != 0 && ::chmod(path.c_str(), 0700) != 0)
+        return io_result{errno};
     return io_result::success();
 }
 

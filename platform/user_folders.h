@@ -43,8 +43,9 @@ enum class user_folder { desktop, documents, downloads, music, pictures, videos 
 std::string user_folder_path(user_folder which);
 
 // Creates the folder `path` with mode 0700 (only its owner may enter) when it
-// is missing; its parent must exist. Succeeds when it is a folder at the end
-// (ENOTDIR when something else has its name).
+// is missing, and makes an existing one of this user's 0700; its parent
+// must exist. Succeeds when it is a folder at the end (ENOTDIR when
+// something else has its name).
 io_result ensure_private_folder(const std::string& path);
 
 // The folder holding the running executable (/proc/self/exe); empty when

@@ -313,8 +313,8 @@ web_response make_reply_page(const std::string& message, const reply_page_links&
                 "<div class = 'header'><a href = '" + site + "'><img src = '" + site
                 + "/static/images/title.png' border = '0' / ></a></div>\n"
                 + message + "\n</div></div>\n</body>\n</html>";
-    page.headers = status_line + "\nContent-Type: text/html\nContent-Length: " + std::to_string(page.body.size())
-        + "\nConnection: close\n\n";
+    page.headers = status_line + "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(page.body.size())
+        + "\r\nConnection: close\r\n\r\n";
     return page;
 }
 

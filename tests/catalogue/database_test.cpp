@@ -186,6 +186,22 @@ TEST_F(Database, CreatesTheFileAndReopensItUnchanged)
     EXPECT_EQ(run->db.errors(), 0);
 }
 
+// The cache tells what the user keeps: its file is its owner's only, also
+// one an earlier version left readable to others.
+TEST_F(Database, TheFileIsReadableByItsOwnerOnly)
+{
+    const auto mode = [this] { return std::filesystem::status(db_path()).permissions() & std::filesystem::perms::all; };
+    open();
+    ASSERT_TRUE(run->db.is_open());
+    EXPECT_EQ(mode(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    run.reset();
+    std::filesystem::permissions(db_path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                                std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    run = std::make_unique<run_state>();
+    open();
+    EXPECT_EQ(mode(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 // A new file gets the schema's pages; a file made with other pages (as an
 // earlier version made them) keeps them, and its rows, and takes new rows
 // and thumbnails.

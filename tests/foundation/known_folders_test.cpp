@@ -48,6 +48,13 @@ TEST_F(KnownFolders, AppDataIsCreatedPrivateOnFirstUse)
 
     env.set("XDG_DATA_HOME", (home / "data").c_str());
     EXPECT_EQ(known::app_data().str(), home / "data/Tessavorin");
+
+    // A data folder an earlier run left open to others becomes private.
+    ASSERT_EQ(::chmod(expected.c_str(), 0755), 0);
+    env.set("XDG_DATA_HOME", nullptr);
+    EXPECT_EQ(known::app_data().str(), expected);
+    ASSERT_EQ(stat(expected.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "an existing data folder is made private";
 }
 
 TEST_F(KnownFolders, DropboxPrefersTheHomeFolderThenInfoJson)

@@ -108,9 +108,11 @@ TEST(ReplyPage, HeadAnnouncesTheBodyLength)
     ASSERT_GE(page.body.size(), 7u);
     EXPECT_EQ(page.body.substr(page.body.size() - 8), "\n</html>") << "no line end after the last line";
     EXPECT_NE(page.body.find("\nhi\n"), std::string::npos);
-    EXPECT_EQ(page.headers, "HTTP/1.1 200 OK\nContent-Type: text/html\nContent-Length: "
-                                + std::to_string(page.body.size()) + "\nConnection: close\n\n");
-    EXPECT_EQ(te::make_reply_page("hi", {}, "HTTP/1.1 400 Bad Request").headers.rfind("HTTP/1.1 400 Bad Request\n", 0), 0u);
+    EXPECT_EQ(page.headers, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                                + std::to_string(page.body.size()) + "\r\nConnection: close\r\n\r\n")
+        << "HTTP header lines end with CR LF";
+    EXPECT_EQ(te::make_reply_page("hi", {}, "HTTP/1.1 400 Bad Request").headers.rfind("HTTP/1.1 400 Bad Request\r\n", 0),
+              0u);
 }
 
 // A listener on a free port, serving on its own thread until `limits` end
