@@ -2,6 +2,11 @@
 // sample file while the file fails or shrinks after each possible byte count.
 // A reader must end quietly, whatever read fails: no empty optional read, no
 // out-of-range access (the sanitizers and _GLIBCXX_ASSERTIONS watch).
+//
+// Byte counts at which no read the reader makes changes its answer are
+// skipped (failing_source::next_limit): there the reader makes the same reads
+// as at the count before, so each way it can meet a failed read is still
+// tried once, at a cost of reads made rather than bytes in the file.
 #include "media/format_readers.h"
 
 #include "foundation/file_path.h"
@@ -65,9 +70,10 @@ TEST_P(FailingReads, EveryReaderEndsQuietlyAtEveryByteCount)
         SCOPED_TRACE(row.name);
         const read_result whole = read_with(row.read, te::memory_source(file));
         for (const auto how : {failing_source::mode::truncated, failing_source::mode::read_budget}) {
-            for (std::uint64_t n = 0; n < file.size(); ++n) {
+            for (std::uint64_t n = 0; n < file.size();) {
                 const failing_source source(file, how, n);
                 (void)read_with(row.read, source);
+                n = source.next_limit();
             }
             // A source that fails nothing reads like the bytes themselves.
             const read_result unhurt = read_with(row.read, failing_source(file, how, UINT64_MAX));
