@@ -26,11 +26,14 @@ namespace {
 constexpr int max_filter_reduction = 64;
 
 // The factor by which to average blocks along an axis of `from` pixels
-// reduced to `to`: 1 while the filter can do it alone.
+// reduced to `to`: 1 while the filter can do it alone, else the least that
+// leaves it at most max_filter_reduction. (Rounded down, the factor could
+// leave the filter a little more, wider than libswscale's 256 taps, and the
+// picture then came out a few levels too dark.)
 int block_factor(int from, int to)
 {
     const std::int64_t limit = std::int64_t{to} * max_filter_reduction;
-    return from > limit ? static_cast<int>(from / limit) : 1;
+    return from > limit ? static_cast<int>((from + limit - 1) / limit) : 1;
 }
 
 // `source` reduced by averaging blocks of fx x fy pixels (the last block of
@@ -76,8 +79,12 @@ bool pix::surface_scaler::scale(const pix::surface& source, pix::surface& out, p
     }
     if (!te::ff::load(te::ff::library::swscale))
         return false;
+    // Colour at full width: by default libswscale takes the colour of pixel
+    // pairs, and the pair of an odd row's last pixel is the padding after it,
+    // whose bytes are undefined.
     m_context = te::ff::sws_getCachedContext(m_context, source.width, source.height, AV_PIX_FMT_BGRA, target.cx,
-                                             target.cy, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                             target.cy, AV_PIX_FMT_BGRA, SWS_BICUBIC | SWS_FULL_CHR_H_INP, nullptr,
+                                             nullptr, nullptr);
     if (m_context == nullptr)
         return false;
     pix::surface scaled;

@@ -270,6 +270,41 @@ TEST(PictureCodecs, ExtremeReductionsAverageBlocksFirst)
     EXPECT_NEAR(pixel(out, 0, last)[1], 40, 2);
 }
 
+// Scaling reads only the pictures' own bytes, whatever lies in the padding
+// after each row (an odd width leaves a pixel's room there), and keeps an
+// even colour even, also where a reduction is mostly done by averaging.
+TEST(PictureCodecs, ScalingKeepsAnEvenColourWhateverFollowsTheRows)
+{
+    struct scale_case {
+        int width;
+        int height;
+        pix::sizei limit;
+    };
+    const scale_case cases[] = {
+        {3, 64, {2, 16}},      // odd rows, all by the filter
+        {5, 40, {3, 20}},
+        {3, 300'001, {64, 64}},  // odd rows, averaged first
+        {1, 260'000, {64, 64}},
+    };
+    const std::array<std::uint8_t, 4> colour = {40, 200, 90, 255};
+    for (const scale_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        pix::surface even = test_pictures::filled(c.width, c.height, colour, false);
+        for (int y = 0; y < even.height; ++y)
+            std::fill(even.row(y) + even.width * 4, even.row(y) + even.stride, y % 2 == 0 ? 0xff : 0x00);
+        pix::codecs codecs;
+        pix::surface out;
+        ASSERT_TRUE(codecs.resample(even, out, c.limit));
+        ASSERT_LT(out.height, even.height);
+        int worst = 0;
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x)
+                for (int i = 0; i < 3; ++i)
+                    worst = std::max(worst, std::abs(pixel(out, x, y)[i] - colour[i]));
+        EXPECT_LE(worst, 1);
+    }
+}
+
 TEST(PictureCodecs, StoredFormIsPngWithAlphaAndJpegWithout)
 {
     pix::codecs c;

@@ -187,6 +187,22 @@ TEST(RawReader, OneSetReadsFileAfterFileAsFreshSetsDo)
     }
 }
 
+// The bytes a surface's picture defines, row by row: each pixel's colour,
+// and its alpha only when the surface has alpha. The rest (the padding
+// after each row, the spare bytes after the last, the fourth byte of a
+// pixel without alpha) is whatever the allocation held, so two equal
+// pictures may differ there.
+std::vector<std::uint8_t> defined_bytes(const pix::surface& s)
+{
+    std::vector<std::uint8_t> out;
+    for (int y = 0; y < s.height; ++y) {
+        const std::uint8_t* p = s.row(y);
+        for (int x = 0; x < s.width; ++x, p += 4)
+            out.insert(out.end(), p, p + (s.has_alpha ? 4 : 3));
+    }
+    return out;
+}
+
 // A source over bytes in memory that counts the bytes read from it.
 class counting_source final : public te::byte_source_i {
 public:
@@ -226,10 +242,8 @@ TEST(RawReader, ThumbnailFromASourceReadsOnlyWhereLibRawSeeks)
         EXPECT_EQ(c.raw_thumbnail(source, source_thumbnail, from_source, {300, 300}, &used), made);
         EXPECT_EQ(from_source, from_memory);
         EXPECT_EQ(source_thumbnail.width, memory_thumbnail.width);
-        EXPECT_TRUE(std::equal(source_thumbnail.pixels.data(),
-                               source_thumbnail.pixels.data() + source_thumbnail.pixels.size(),
-                               memory_thumbnail.pixels.data(),
-                               memory_thumbnail.pixels.data() + memory_thumbnail.pixels.size()));
+        EXPECT_EQ(source_thumbnail.has_alpha, memory_thumbnail.has_alpha);
+        EXPECT_TRUE(defined_bytes(source_thumbnail) == defined_bytes(memory_thumbnail));
         EXPECT_LE(source.bytes_read(), bytes.size() + used.byte_count() + 1024);
     }
 }
