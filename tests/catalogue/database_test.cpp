@@ -240,8 +240,9 @@ TEST_F(Database, NewFilesUseTheSchemaPagesAndOlderFilesKeepTheirs)
         EXPECT_EQ(properties, titled("x", 3));
         EXPECT_EQ(sig, signature(7));
         EXPECT_EQ(run->db.load_thumbnail(key("a.jpg")).width(), 1u);
-        if (*c.made_before)
+        if (*c.made_before) {
             EXPECT_EQ(run->db.load_item_flag("/photos/old.jpg"), 2);
+        }
         EXPECT_EQ(run->db.errors(), 0);
     }
 }

@@ -275,8 +275,9 @@ TEST_P(ShownEdit, LooksAsTheSourceDid)
     const pix::surface saved = set.decode_to_surface(pix::const_buffer(out));
     ASSERT_EQ(saved.width, c.size.cx);
     ASSERT_EQ(saved.height, c.size.cy);
-    if (pix::image(out).format() == pix::format_jpeg)
+    if (pix::image(out).format() == pix::format_jpeg) {
         EXPECT_EQ(facts_of(out).orientation, 1);
+    }
     if (c.brightness == 0 && c.resize == 0) {
         const pix::surface shown = pix::upright(set.image_to_surface(source), 6);
         EXPECT_LT(largest_difference(saved, shown), 40);

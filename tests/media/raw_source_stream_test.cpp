@@ -248,8 +248,9 @@ TEST(RawSourceStream, LibRawOpensOrFailsWhicheverBlockIsRefused)
                 LibRaw processor;
                 processor.set_dataerror_handler(+[](void*, const char*, const int) {}, nullptr);
                 const int opened = processor.open_datastream(&stream);
-                if (n >= bytes.size())
+                if (n >= bytes.size()) {
                     EXPECT_EQ(opened, LIBRAW_SUCCESS);
+                }
                 processor.recycle();
             }
         }

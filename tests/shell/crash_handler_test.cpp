@@ -195,11 +195,13 @@ TEST(CrashHandler, ARefusedReportIsDiscardedAndNothingIsSent)
         const te::pending_crash pending{file_path(copy), crashes[0].record};
         const auto agreed = te::decide_crash_reports({pending}, c.send_always, c.can_send, ask, {"tessa", home.path(), false});
         EXPECT_EQ(asked, c.asked);
-        if (asked)
+        if (asked) {
             EXPECT_NE(shown.find("Log Text: "), std::string::npos) << "the offer shows what would be sent";
+        }
         ASSERT_EQ(agreed.size(), c.to_send);
-        if (c.to_send)
+        if (c.to_send) {
             EXPECT_EQ(agreed[0].privacy.include_paths, c.include_paths);
+        }
         EXPECT_EQ(std::filesystem::exists(copy), c.to_send == 1) << "what is not sent is removed at once";
     }
 }

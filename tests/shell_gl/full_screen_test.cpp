@@ -70,8 +70,9 @@ TEST(FullScreenOnX, TwiceRestoresThePlaceAndSizeAndEscapeLeavesIt)
     // A window manager makes the window cover the screen; a bare X server
     // (no manager to honour the state) leaves its size as it was.
     const QSize screen = frame.screen()->geometry().size();
-    if (full_screen_pump([&] { return frame.geometry() != before; }, 3'000))
+    if (full_screen_pump([&] { return frame.geometry() != before; }, 3'000)) {
         EXPECT_TRUE(full_screen_pump([&] { return frame.geometry().size() == screen; })) << "it covers the screen";
+    }
 
     EXPECT_TRUE(content.on_special_key(platform::vk::f11));
     EXPECT_FALSE(frame.isFullScreen());

@@ -187,8 +187,9 @@ TEST_P(OverlayFrame, ShowsPanelAndBarOnlyInALargeArea)
     EXPECT_EQ(f.panel_shown, c.panel_shown);
     EXPECT_EQ(f.bar_shown, c.bar_shown);
     EXPECT_EQ(f.bar, (pix::recti{8, 8, c.area.right - 4, 38})) << "the bar's place is set either way";
-    if (!c.panel_shown)
+    if (!c.panel_shown) {
         EXPECT_EQ(f.panel_size, (pix::sizei{0, 0}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Areas, OverlayFrame, testing::ValuesIn(overlay_cases),

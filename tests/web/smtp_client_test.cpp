@@ -259,8 +259,9 @@ TEST(SmtpClient, LogsInWithTheFirstMechanismOffered)
         EXPECT_EQ(send_to(*client, server), 0);
         EXPECT_EQ(server.logged_in(), c.logs_in);
         EXPECT_EQ(first_line(server, "AUTH"), *c.auth_line ? first_line(server, c.auth_line) : "");
-        if (*c.auth_line)
+        if (*c.auth_line) {
             EXPECT_FALSE(first_line(server, c.auth_line).empty());
+        }
         EXPECT_EQ(server.messages().size(), 1u);
     }
 }

@@ -527,8 +527,9 @@ TEST(UpdateDownload, RefusedUpdatesLeaveTheRunningVersionAlone)
         EXPECT_EQ(fs::read_symlink(versions + "/current"), "122.0") << c.what;
         EXPECT_EQ(te::newest_staged_version(versions, "121.17", keys().trust), versions + "/122.0") << c.what;
         EXPECT_TRUE(fs::is_empty(data / "downloads")) << c.what << ": nothing is left behind";
-        if (c.error == EFBIG)
+        if (c.error == EFBIG) {
             EXPECT_NE(refused.text().find("larger than the 3000 bytes"), std::string::npos) << refused.text();
+        }
     }
     unsetenv("SSL_CERT_FILE");
     EXPECT_FALSE(fs::exists(data / "x"));
