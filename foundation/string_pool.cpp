@@ -28,6 +28,14 @@ std::uint64_t hash_of(text_range text)
     return std::hash<std::string_view>()(std::string_view(text.begin, text.size()));
 }
 
+}  // namespace
+
+// The pool's tables, in a namespace of their own rather than an anonymous
+// one: string_pool::impl holds them, and a class that a header declares may
+// not hold types of no linkage (gcc warns where this file is compiled in a
+// batch with others, which makes it look like a header).
+namespace pool_storage {
+
 // One stored text. `text` is written last (release) and never changes
 // again; `length` and `hash` are read only after `text` was seen set.
 struct slot {
@@ -78,7 +86,11 @@ struct shard {
     std::vector<std::unique_ptr<table>> tables;  // every table made, the current one last
 };
 
-}  // namespace
+}  // namespace pool_storage
+
+using pool_storage::shard;
+using pool_storage::slot;
+using pool_storage::table;
 
 struct string_pool::impl {
     shard shards[shard_count];

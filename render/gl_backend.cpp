@@ -19,17 +19,22 @@ namespace {
 constexpr int shader_count = 4;
 constexpr const char* fragment_files[shader_count] = {"colour.frag", "texture.frag", "glyph.frag", "yuv.frag"};
 
+}  // namespace
+
 // Texture names whose owners let go of them; deleted while the context is
-// current (the next frame, or the backend's end).
-struct texture_graveyard {
+// current (the next frame, or the backend's end). Not in the anonymous
+// namespace: gl_backend::state, which a header declares, holds one.
+struct gl_texture_graveyard {
     std::mutex lock;
     std::vector<GLuint> names;
 };
 
+namespace {
+
 class gl_texture final : public gpu_texture {
 public:
     gl_texture(int width, int height, texture_format format, GLuint name,
-               std::shared_ptr<texture_graveyard> graveyard)
+               std::shared_ptr<gl_texture_graveyard> graveyard)
         : gpu_texture(width, height, format), m_name(name), m_graveyard(std::move(graveyard)) {}
     ~gl_texture() override
     {
@@ -40,7 +45,7 @@ public:
 
 private:
     GLuint m_name;
-    std::shared_ptr<texture_graveyard> m_graveyard;
+    std::shared_ptr<gl_texture_graveyard> m_graveyard;
 };
 
 }  // namespace
@@ -51,7 +56,7 @@ struct gl_backend::state {
     std::array<std::unique_ptr<QOpenGLShaderProgram>, shader_count> programs;
     GLuint vertex_array = 0;
     GLuint vertex_buffer = 0;
-    std::shared_ptr<texture_graveyard> graveyard = std::make_shared<texture_graveyard>();
+    std::shared_ptr<gl_texture_graveyard> graveyard = std::make_shared<gl_texture_graveyard>();
     std::string renderer;
     // Vertices of consecutive draws with the same shader and texture, sent
     // as one draw call when the state changes or the frame ends.
