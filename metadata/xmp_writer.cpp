@@ -398,6 +398,12 @@ void apply_edits(_Xmp* xmp, const metadata_edits& edits, const write_options& op
     }
     if (touches_tags(edits))
         apply_tags(xmp, edits, held_tags);
+    // A packet that mirrors the EXIF dates keeps them in step with its
+    // CreateDate, or readers of those would still show the old date.
+    if (const te::date_t created = asked_date(edits.values, prop::created); created.value() != 0)
+        for (const char* name : {"DateTimeOriginal", "DateTimeDigitized"})
+            if (has_property(xmp, NS_EXIF, name))
+                set_text(xmp, NS_EXIF, name, date_text(created).c_str());
 }
 
 bool serialise(_Xmp* xmp, std::uint32_t options, std::string& out, std::uint32_t padding = 0)

@@ -172,7 +172,8 @@ TEST(AdjustRun, EveryDateOfTheFileMovesAlsoIntoTheFuture)
     using file_after = std::pair<const char*, std::uint64_t>;
     for (const auto& [name, after] : {file_after{"camera.jpg", 0}, file_after{"camera.tif", 3 * hour},
                                       file_after{"camera.dng", 4 * hour}})
-        for (const char* tag : {"XMP:CreateDate", "EXIF:DateTimeOriginal", "EXIF:CreateDate", "EXIF:ModifyDate"})
+        for (const char* tag : {"XMP:CreateDate", "XMP-exif:DateTimeOriginal", "EXIF:DateTimeOriginal",
+                                "EXIF:CreateDate", "EXIF:ModifyDate"})
             dates.push_back({name, tag, after});
     for (const written& w : dates) {
         SCOPED_TRACE(std::string(w.file) + " " + w.tag);
