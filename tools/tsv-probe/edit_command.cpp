@@ -12,6 +12,7 @@
 
 #include "foundation/file.h"
 #include "foundation/file_path.h"
+#include "media/codecs.h"
 #include "media/image_edits.h"
 #include "media/raw_reader.h"
 #include "metadata/file_type.h"
@@ -63,6 +64,16 @@ pix::orientation::Val turn_of(double degrees)
     if (degrees == 270)
         return pix::orientation::rotate_90_anticlockwise;
     return pix::orientation::normal;
+}
+
+// The EXIF orientation (1 to 8) the editor shows `source` by: a photo's
+// own; 1 for a raw file or what is no picture.
+int shown_orientation(const te::file_path& source)
+{
+    if (te::file_type::find(source.name().c_str()).is_raw())
+        return 1;
+    const pix::image picture(te::load_file(source));
+    return picture.is_complete() ? pix::codecs().picture_orientation(picture) : 1;
 }
 
 // The size of the picture that the editor works on: a raw file's full
@@ -149,7 +160,11 @@ int run(std::span<char*> args)
         q = pix::quadd::of_size(o.crop[2], o.crop[3]).translate(o.crop[0], o.crop[1]);
     if (o.straighten != 0)
         q = q.rotate_about(q.center(), o.straighten);
-    edits.quad = q.transform(turn_of(o.rotate));
+    // The quad holds the photo's own orientation, as the editor's does: the
+    // crop is in stored pixels, the result is upright as the photo is seen.
+    const int shown = shown_orientation(source);
+    const auto as_seen = static_cast<pix::orientation::Val>(shown >= 1 && shown <= 8 ? shown - 1 : 0);
+    edits.quad = q.transform(as_seen).transform(turn_of(o.rotate));
     if (!o.resize.empty()) {
         edits.resize_width = static_cast<int>(o.resize[0]);
         edits.resize_height = static_cast<int>(o.resize[1]);
