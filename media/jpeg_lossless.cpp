@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <limits>
+#include <new>
+#include <vector>
 
 namespace pix {
 
@@ -23,8 +25,59 @@ void limit_repack_scans(j_common_ptr object)
         raise_jpeg_error(object, "JPEG has more than 500 scans");
 }
 
-// Both library objects, destroyed on every path; the output buffer is
-// libjpeg's (malloc).
+// A libjpeg destination that writes into a vector it grows: the bytes are
+// ours on every path (libjpeg's memory destination frees and replaces its
+// buffer as it grows, and hands the last one over only when it finishes).
+struct vector_destination {
+    jpeg_destination_mgr pub{};
+    std::vector<unsigned char> bytes;
+};
+
+vector_destination& destination_of(j_compress_ptr c)
+{
+    return *reinterpret_cast<vector_destination*>(c->dest);
+}
+
+// Resizes `d` to `size` bytes; a failed allocation is a library error
+// (no exception may cross libjpeg's frames).
+void resize_or_raise(j_compress_ptr c, vector_destination& d, std::size_t size)
+{
+    bool resized = true;
+    try {
+        d.bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        resized = false;
+    }
+    if (!resized)
+        raise_jpeg_error(reinterpret_cast<j_common_ptr>(c), "no memory for the rewritten JPEG");
+}
+
+void start_vector(j_compress_ptr c)
+{
+    vector_destination& d = destination_of(c);
+    resize_or_raise(c, d, 64 * 1024);
+    d.pub.next_output_byte = d.bytes.data();
+    d.pub.free_in_buffer = d.bytes.size();
+}
+
+// Called with the buffer full: doubles it and goes on after the written bytes.
+boolean grow_vector(j_compress_ptr c)
+{
+    vector_destination& d = destination_of(c);
+    const std::size_t used = d.bytes.size();
+    resize_or_raise(c, d, used * 2);
+    d.pub.next_output_byte = d.bytes.data() + used;
+    d.pub.free_in_buffer = d.bytes.size() - used;
+    return TRUE;
+}
+
+void end_vector(j_compress_ptr c)
+{
+    vector_destination& d = destination_of(c);
+    d.bytes.resize(d.bytes.size() - d.pub.free_in_buffer);
+}
+
+// Both library objects, destroyed on every path; the output is `dest`'s.
 struct repack {
     jpeg_decompress_struct in{};
     jpeg_compress_struct out{};
@@ -32,8 +85,7 @@ struct repack {
     jpeg_error_trap trap;
     bool in_made = false;
     bool out_made = false;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
+    vector_destination dest;
 
     repack() = default;
     repack(const repack&) = delete;
@@ -44,7 +96,6 @@ struct repack {
             jpeg_destroy_compress(&out);
         if (in_made)
             jpeg_destroy_decompress(&in);
-        std::free(buffer);
     }
 };
 
@@ -120,7 +171,10 @@ te::blob optimized_jpeg(std::span<const std::uint8_t> jpeg)
         // The source's own JFIF and Adobe segments are copied below.
         r.out.write_JFIF_header = FALSE;
         r.out.write_Adobe_marker = FALSE;
-        jpeg_mem_dest(&r.out, &r.buffer, &r.size);
+        r.dest.pub.init_destination = start_vector;
+        r.dest.pub.empty_output_buffer = grow_vector;
+        r.dest.pub.term_destination = end_vector;
+        r.out.dest = &r.dest.pub;
         jpeg_write_coefficients(&r.out, coefficients);
         for (jpeg_saved_marker_ptr m = r.in.marker_list; m != nullptr; m = m->next)
             jpeg_write_marker(&r.out, m->marker, m->data, m->data_length);
@@ -128,12 +182,12 @@ te::blob optimized_jpeg(std::span<const std::uint8_t> jpeg)
         jpeg_finish_decompress(&r.in);
     });
     te::blob out;
-    if (r.buffer == nullptr || r.size == 0 || r.size >= jpeg.size()
-        || r.size > std::numeric_limits<std::uint32_t>::max()) {
+    const std::vector<unsigned char>& made = r.dest.bytes;
+    if (made.empty() || made.size() >= jpeg.size() || made.size() > std::numeric_limits<std::uint32_t>::max()) {
         out.assign(jpeg.data(), static_cast<std::uint32_t>(jpeg.size()));
         return out;
     }
-    out.assign(r.buffer, static_cast<std::uint32_t>(r.size));
+    out.assign(made.data(), static_cast<std::uint32_t>(made.size()));
     return out;
 }
 
