@@ -189,11 +189,14 @@ void write_properties(const libraw_data_t& data, prop::set& set)
     // The camera the file's own directories name (EXIF Make and Model, read
     // before) is the one other programs show; LibRaw's names (its own
     // spelling, or a DNG's UniqueCameraModel) only fill in where they are
-    // missing.
+    // missing. LibRaw's model is kept where it is the file's own without the
+    // maker's name ("EOS-1D Mark II" for "Canon EOS-1D Mark II").
     if (set.is_null(prop::camera_manufacturer))
         set_text(prop::camera_manufacturer, trimmed(data.idata.make));
-    if (set.is_null(prop::camera))
-        set_text(prop::camera, trimmed(data.idata.model));
+    const str::cached libraw_model = trimmed(data.idata.model);
+    const std::string own_model = set.is_null(prop::camera) ? std::string() : set.text(prop::camera, false);
+    if (own_model.empty() || own_model.ends_with(" " + std::string(libraw_model.c_str())))
+        set_text(prop::camera, libraw_model);
     if (te::round(data.other.iso_speed) > 0)
         set.set_int(prop::iso, te::round(data.other.iso_speed));
     set_real(prop::exposure, data.other.shutter);

@@ -153,7 +153,7 @@ TEST(RawCamera, TheFilesOwnModelAndTheSensorSize)
     const raw_case cases[] = {
         {"Dng", "camera.dng", {"-IFD0:Make=Apple", "-IFD0:Model=iPhone 12 Pro", "-UniqueCameraModel=iPhone13,3 back camera"},
          "Apple", "iPhone 12 Pro"},
-        {"Cr2", "camera.cr2", {"-IFD0:Model=Canon EOS 5D Mark II"}, "Canon", "Canon EOS 5D Mark II"},
+        {"Cr2", "camera.cr2", {"-IFD0:Model=Canon EOS 5D Mark II"}, "Canon", "EOS 5D Mark II"},
     };
     for (const raw_case& c : cases) {
         SCOPED_TRACE(c.name);
