@@ -835,8 +835,10 @@ void terminate()
     xmp_terminate();
 }
 
-write_result update(const te::file_path& path, const metadata_edits& edits, const write_options& options,
-                    platform::write_fs_i& fs)
+// Starts the toolkit and checks `edits`, then hands the checked edits to
+// `write`; the check's notice goes with a successful result.
+template <typename Write>
+write_result checked_write(const metadata_edits& edits, Write write)
 {
     if (!initialise())
         return write_result::failure("the XMP toolkit could not be started");
@@ -844,10 +846,16 @@ write_result update(const te::file_path& path, const metadata_edits& edits, cons
     const te::edit_check check = te::check_edits(checked);
     if (!check.ok)
         return write_result::failure(check.error);
-    write_result result = write_checked(path, checked, options, fs);
+    write_result result = write(checked);
     if (result.ok)
         result.notice = check.notice;
     return result;
+}
+
+write_result update(const te::file_path& path, const metadata_edits& edits, const write_options& options,
+                    platform::write_fs_i& fs)
+{
+    return checked_write(edits, [&](const metadata_edits& checked) { return write_checked(path, checked, options, fs); });
 }
 
 bool update(std::string& packet, const metadata_edits& edits, const write_options& options, std::size_t exact_size)
@@ -998,16 +1006,9 @@ write_result copy_over_xmp(const te::file_path& from, const te::file_path& to, p
 write_result update_sidecar(const te::file_path& sidecar, const metadata_edits& edits, const write_options& options,
                             platform::write_fs_i& fs)
 {
-    if (!initialise())
-        return write_result::failure("the XMP toolkit could not be started");
-    metadata_edits checked = edits;
-    const te::edit_check check = te::check_edits(checked);
-    if (!check.ok)
-        return write_result::failure(check.error);
-    write_result result = write_sidecar(sidecar.str(), checked, options, fs);
-    if (result.ok)
-        result.notice = check.notice;
-    return result;
+    return checked_write(edits, [&](const metadata_edits& checked) {
+        return write_sidecar(sidecar.str(), checked, options, fs);
+    });
 }
 
 std::vector<te::file_path> sidecars_beside(const te::file_path& path)
