@@ -48,6 +48,7 @@ constexpr char select_thumbnail_sql[] =
     "select bitmap from item_thumbnails where name=? AND modified=? AND size=?";
 constexpr char touch_row_sql[] =
     "update item_properties set last_indexed = ? where name=? and modified=? and size=?";
+constexpr char delete_row_sql[] = "DELETE FROM item_properties where name=? AND modified=? AND size=?";
 constexpr char delete_old_rows_sql[] = "DELETE FROM item_properties where last_indexed < ?";
 constexpr char delete_old_answers_sql[] = "DELETE FROM web_service_cache where created_date < ?";
 constexpr char delete_zero_flags_sql[] = "DELETE FROM item_flags where flag = 0";
@@ -954,9 +955,19 @@ void database::flush_writes()
     database_transaction transaction(*this, m_connection);
     {
         statement insert(*this, insert_properties_sql);
+        statement remove(*this, delete_row_sql);
         std::uint8_t buffer[max_stored_properties * record_size];
         for (auto at = rows.begin(); sound && at != rows.end(); ++at) {
             const auto& [key, row] = *at;
+            if (row.superseded) {
+                remove.bind_text(1, key.name.c_str());
+                remove.bind_int64(2, static_cast<std::int64_t>(key.modified));
+                remove.bind_int64(3, key.size);
+                remove.step();
+                sound = !breaks_transaction(remove.result());
+                remove.reset();
+                continue;
+            }
             const std::size_t count = encode_properties(row.properties, buffer);
             insert.bind_text(1, key.name.c_str());
             insert.bind_int64(2, static_cast<std::int64_t>(key.modified));

@@ -150,13 +150,28 @@ void item_assembler::merge_file_facts(const file_path& path, prop::set& properti
     properties.set_text(prop::file_name, path.name());
 }
 
-void item_assembler::merge_xmp(const file_path& path, prop::set& properties) const
+const prop::set* item_assembler::paired_xmp(const file_path& path) const
 {
     auto found = m_xmp_properties.find(path);
     if (found == m_xmp_properties.end())
         found = m_xmp_properties.find(path.without_extension());
-    if (found != m_xmp_properties.end())
-        properties.merge(found->second);
+    return found == m_xmp_properties.end() ? nullptr : &found->second;
+}
+
+void item_assembler::merge_xmp(const file_path& path, prop::set& properties) const
+{
+    if (const prop::set* sidecar = paired_xmp(path))
+        properties.merge(*sidecar);
+}
+
+date_t item_assembler::xmp_written(const file_path& path) const
+{
+    const prop::set* sidecar = paired_xmp(path);
+    const char* name = sidecar ? sidecar->get_text(prop::xmp, nullptr) : nullptr;
+    if (str::is_empty(name))
+        return date_t();
+    const auto listed = m_files.find(file_path(path.folder(), name));
+    return listed == m_files.end() ? date_t() : listed->second.modified;
 }
 
 void item_assembler::merge_listing(const file_path& path, prop::set& properties) const

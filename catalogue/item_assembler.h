@@ -112,6 +112,10 @@ public:
     // sidecar (prop::set::merge).
     void merge_listing(const file_path& path, prop::set& properties) const;
 
+    // The last-write time of the XMP sidecar that merge_listing takes for
+    // `path`; the zero date when it has none.
+    date_t xmp_written(const file_path& path) const;
+
     // Completes a freshly scanned set of `path` for the indexer: as
     // merge_listing, and also its ".thm" sidecar (read again only when it is
     // newer than LastThumbnailLoad; Thumbnail and LastThumbnailLoad set,
@@ -124,6 +128,7 @@ private:
     void assemble(assembler_index_i& index, folder_path folder, const folder_contents& listing);
     void pair_xmp(assembler_index_i& index, folder_path folder, const listed_file& sidecar);
     void merge_file_facts(const file_path& path, prop::set& properties) const;
+    const prop::set* paired_xmp(const file_path& path) const;
     void merge_xmp(const file_path& path, prop::set& properties) const;
     void merge_thumbnail_sidecar(const file_path& path, prop::set& properties, pix::image& thumbnail,
                                  bool& thumbnail_loaded) const;

@@ -163,8 +163,9 @@ void item_index_state::store_cloud(const prop::set& properties, const image_sign
     m_cloud.assign(found, properties, signature);
 }
 
-void item_index_state::store_local(folder_path folder, const item_row_key& key, const prop::set& properties,
-                                   const image_signature& signature)
+std::optional<item_row_key> item_index_state::store_local(folder_path folder, const item_row_key& key,
+                                                          const prop::set& properties,
+                                                          const image_signature& signature)
 {
     const auto found = m_stored.find(key);
     if (found == m_stored.end()) {
@@ -176,9 +177,30 @@ void item_index_state::store_local(folder_path folder, const item_row_key& key, 
         found->second = stored_value{properties, signature, {}};
     }
     auto [row, added] = m_paths.try_emplace({folder, key.name});
-    if (added || !(row->second.key == key))
-        paths_changed();
+    const item_row_key old = row->second.key;
     row->second.key = key;  // `missing` stays as the last listing left it
+    if (!added && old == key)
+        return std::nullopt;
+    paths_changed();
+    if (added)
+        return std::nullopt;
+    if (!drop_superseded(old))
+        return std::nullopt;
+    return old;
+}
+
+bool item_index_state::drop_superseded(const item_row_key& old)
+{
+    for (const auto& [where, row] : m_paths)
+        if (row.key == old)
+            return false;  // a copy of that version elsewhere
+    const auto found = m_stored.find(old);
+    if (found == m_stored.end())
+        return false;
+    count_row(old, found->second.properties, /*add=*/false);
+    m_stored.erase(found);
+    paths_changed();  // path snapshots point into the stored rows
+    return true;
 }
 
 void item_index_state::queue(const item_row_key& key, pending_row row)
@@ -193,12 +215,18 @@ void item_index_state::queue(const item_row_key& key, pending_row row)
 void item_index_state::update_properties(folder_path folder, const item_row_key& key, const prop::set& properties,
                                          const image_signature& signature, const pix::image& thumbnail)
 {
+    std::optional<item_row_key> dropped;
     {
         const platform::thread_write_lock hold(m_rows_lock);
         if (is_cloud_properties(properties))
             store_cloud(properties, signature);
         else
-            store_local(folder, key, properties, signature);
+            dropped = store_local(folder, key, properties, signature);
+    }
+    if (dropped) {
+        pending_row gone;
+        gone.superseded = true;
+        queue(*dropped, std::move(gone));
     }
     queue(key, pending_row{properties, thumbnail, signature});
 }

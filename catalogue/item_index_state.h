@@ -48,6 +48,7 @@
 #include <map>
 #include <mutex>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -71,6 +72,7 @@ struct pending_row {
     prop::set properties;
     pix::image thumbnail;  // empty: leave the stored thumbnail as it is
     image_signature signature;
+    bool superseded = false;  // the row of an older version of a file: delete it
 };
 
 struct row_key_hash {
@@ -327,10 +329,16 @@ private:
     // Moves generation() on; under rows_lock exclusive, after the change.
     void contents_changed() { m_generation.fetch_add(1, std::memory_order_release); }
 
-    // Under rows_lock exclusive.
+    // Under rows_lock exclusive. store_local gives the key of the row it
+    // dropped (see drop_superseded), if any.
     void store_cloud(const prop::set& properties, const image_signature& signature);
-    void store_local(folder_path folder, const item_row_key& key, const prop::set& properties,
-                     const image_signature& signature);
+    std::optional<item_row_key> store_local(folder_path folder, const item_row_key& key, const prop::set& properties,
+                                            const image_signature& signature);
+    // Drops the stored row `old` and its counts when no path row holds it
+    // any more: its file was written anew under another key, and the older
+    // version's values (a removed tag) must no longer be counted or
+    // offered. True when it was dropped.
+    bool drop_superseded(const item_row_key& old);
     void recount(const item_row_key& key, const prop::set& old_properties, const prop::set& new_properties);
     // The counters of one value (prop::counted_values_of) by its key and
     // value bits. A collection repeats its values (a few cities, ratings,

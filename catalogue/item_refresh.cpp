@@ -38,6 +38,16 @@ std::int64_t whole_seconds(date_t time)
     return static_cast<std::int64_t>(time.value() / 10'000'000);
 }
 
+// The entries of `properties` that a read of the file does not make anew.
+prop::set preserved_values(const prop::set& properties)
+{
+    prop::set out;
+    for (const prop::key_val& value : properties)
+        if (value.key->is_preserved())
+            out.insert(value);
+    return out;
+}
+
 bool has_signature(file_kind kind)
 {
     return kind == file_kind::photo || kind == file_kind::video;
@@ -180,11 +190,18 @@ bool item_loader::refresh_file(const shown_folder& job, const file_snapshot& sho
             properties.insert(value);
     if (!shown.signature.is_empty())
         signature = shown.signature;
-    if (properties.is_null(prop::last_scan))
-        scan_info_from_title(properties, shown.name.c_str());
 
+    // The file or its XMP sidecar written after the last read: the values
+    // are read anew from both, so that one taken out of either (a removed
+    // tag) goes too; only the program's own stamps carry over.
     const std::int32_t modified = listed.modified.to_seconds_since_2000();
-    const bool changed = properties.get_date(prop::last_scan, date_t()).to_seconds_since_2000() < modified;
+    const std::int32_t scanned = properties.get_date(prop::last_scan, date_t()).to_seconds_since_2000();
+    const bool changed =
+        scanned < modified || scanned < job.assembler.xmp_written(path).to_seconds_since_2000();
+    if (changed) {
+        properties = preserved_values(properties);
+        scan_info_from_title(properties, shown.name.c_str());
+    }
     pix::image picture;
     bool sidecar_loaded = false;
     job.assembler.merge_scan_result(path, properties, picture, sidecar_loaded);

@@ -186,6 +186,43 @@ TEST_F(Database, CreatesTheFileAndReopensItUnchanged)
     EXPECT_EQ(run->db.errors(), 0);
 }
 
+// A file written anew moves its path to a new row; the row of its older
+// version goes from the index's counts and from the file, unless a copy of
+// that version elsewhere still holds it.
+TEST_F(Database, TheRowOfAVersionNoPathHoldsGoesFromTheCountsAndTheFile)
+{
+    open();
+    const te::folder_path photos("/photos"), copies("/copies");
+    prop::set tagged = titled("x");
+    tagged.set_text(prop::tag, str::string_pool::instance().intern("gone"));
+    run->index.update_properties(photos, key("a.jpg", 1000), tagged, {}, {});
+    run->index.update_properties(copies, key("a.jpg", 1000), tagged, {}, {});
+    run->db.flush_writes();
+    const auto gone_count = [this] {
+        const auto counts = run->index.value_counts_of(prop::tag->name);
+        const auto found = counts.find(str::string_pool::instance().intern("gone"));
+        return found == counts.end() ? 0 : found->second;
+    };
+    const std::string rows_of_a = "select count(*) from item_properties where name='a.jpg'";
+    ASSERT_EQ(gone_count(), 1) << "one row for both paths";
+
+    run->index.update_properties(photos, key("a.jpg", 2000), titled("x"), {}, {});
+    run->db.flush_writes();
+    EXPECT_EQ(gone_count(), 1) << "the copy still holds the older version";
+    EXPECT_EQ(query_int(rows_of_a), 2);
+
+    run->index.update_properties(copies, key("a.jpg", 2000), titled("x"), {}, {});
+    run->db.flush_writes();
+    EXPECT_EQ(gone_count(), 0);
+    prop::set properties;
+    te::image_signature sig;
+    EXPECT_FALSE(run->index.find_stored_row(key("a.jpg", 1000), properties, sig));
+    EXPECT_EQ(query_int(rows_of_a), 1);
+    restart();
+    EXPECT_EQ(gone_count(), 0) << "the next start does not load it again";
+    EXPECT_EQ(run->db.errors(), 0);
+}
+
 // The cache tells what the user keeps: its file is its owner's only, also
 // one an earlier version left readable to others.
 TEST_F(Database, TheFileIsReadableByItsOwnerOnly)

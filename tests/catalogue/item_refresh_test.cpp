@@ -17,6 +17,7 @@
 #include "foundation/folder_listing.h"
 #include "metadata/property_key.h"
 #include "metadata/shell_properties.h"
+#include "support/jpeg_bytes.h"
 #include "support/png_bytes.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -26,7 +27,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -218,6 +221,59 @@ TEST_F(ItemRefresh, ReadsAFileAgainOnlyWhenItWasWrittenAfterItsLastScan)
     ASSERT_TRUE(index.find_stored_row({item->name, posix(rewritten).value(), static_cast<std::int64_t>(item->size)},
                                       stored, signature));
     EXPECT_EQ(stored.get_date(prop::last_scan, te::date_t()), item->properties.get_date(prop::last_scan, te::date_t()));
+}
+
+std::string tags_xmp(const std::string& bag)
+{
+    return "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+           "<rdf:Description xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:subject><rdf:Bag>"
+        + bag + "</rdf:Bag></dc:subject></rdf:Description></rdf:RDF></x:xmpmeta>";
+}
+
+std::vector<std::string> tags_of(const prop::set& properties)
+{
+    std::vector<std::string> out;
+    for (const char* tag : properties.strings_of(prop::tag))
+        out.emplace_back(tag);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A keyword taken out of a photo's ".xmp" sidecar leaves the shown item and
+// the index's counts (the tag suggestions), whether the photo was written
+// too (a tag edit writes both) or only the sidecar (a raw file, another
+// program).
+TEST_F(ItemRefresh, AKeywordTakenOutOfTheSidecarLeavesTheItemAndTheIndex)
+{
+    const auto tag_counts = [this] {
+        std::map<std::string, int> out;
+        for (const auto& [tag, count] : index.value_counts_of(prop::tag->name))
+            out[tag.c_str()] = count;
+        return out;
+    };
+    for (const std::string stem : {"side", "both"}) {
+        const bool photo_written = stem == "both";
+        SCOPED_TRACE(photo_written ? "photo written too" : "sidecar only");
+        const std::string gone = "gone_" + stem, kept = "kept_" + stem;
+        put(stem + ".jpg", test_support::jpeg_bytes(16, 12));
+        put(stem + ".xmp", tags_xmp("<rdf:li>" + gone + "</rdf:li><rdf:li>" + kept + "</rdf:li>"));
+        const auto item = shown(stem + ".jpg");
+        ASSERT_TRUE(item);
+        clock.seconds = year_2020 + day;
+        ASSERT_EQ(refresh({item}), 1);
+        ASSERT_EQ(tags_of(item->properties), (std::vector<std::string>{gone, kept}));
+        ASSERT_EQ(tag_counts()[gone], 1);
+
+        put(stem + ".xmp", tags_xmp("<rdf:li>" + kept + "</rdf:li>"), year_2020 + 2 * day);
+        if (photo_written)
+            touch(dir / (stem + ".jpg"), year_2020 + 2 * day);
+        clock.seconds = year_2020 + 3 * day;
+        EXPECT_EQ(refresh({item}), 1) << "the sidecar changed after the last read";
+        EXPECT_EQ(tags_of(item->properties), (std::vector<std::string>{kept}));
+        const std::map<std::string, int> counts = tag_counts();
+        EXPECT_EQ(counts.count(gone), 0u) << "the index no longer offers it";
+        EXPECT_EQ(counts.count(kept) ? counts.at(kept) : 0, 1) << "the photo is counted once";
+    }
 }
 
 TEST_F(ItemRefresh, StopsTakingFilesAfterTenSecondsAndTheNextRefreshGoesOn)
