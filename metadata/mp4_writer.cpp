@@ -5,6 +5,7 @@
 // were inserted or removed before the chunk it points at.
 #include "metadata/mp4_writer.h"
 
+#include "foundation/date.h"
 #include "foundation/file_path.h"
 #include "metadata/byte_order.h"
 #include "metadata/edit_check.h"
@@ -12,6 +13,7 @@
 #include "metadata/metadata_edits.h"
 #include "metadata/mp4_atoms.h"
 #include "metadata/mp4_items.h"
+#include "metadata/property_key.h"
 #include "platform/staged_file.h"
 
 #include <algorithm>
@@ -225,6 +227,46 @@ void plan_xmp_box(plan& p, const te::byte_source_i& source, const atom_t& root, 
         p.splices.push_back({root.size, 0, std::move(bytes)});
 }
 
+// The Created date an edit asks for, also one after today (which readers
+// take for none: a clock shifted forward); the zero date when it asks none.
+te::date_t asked_created(const metadata_edits& edits)
+{
+    const auto entries = edits.values.entries_of(prop::created);
+    return entries.empty() ? te::date_t() : te::date_t::from_seconds_since_2000(entries.front().value.i);
+}
+
+// A date edit also goes into the creation times of the movie, of each track
+// and of each track's media ("mvhd", "tkhd", "mdhd"), which players and
+// file managers show as the video's date. They take the date as the reader
+// reads it back (seconds since 1904-01-01 as a clock time), so a date moved
+// by some hours moves there by as much. Same-sized splices: nothing moves. A
+// box of a version this writer does not know, or a version-0 box whose 32
+// bits cannot hold the date (after 2040), keeps its time.
+void plan_creation_times(plan& p, const te::byte_source_i& source, const atom_t& moov, te::date_t created)
+{
+    static const std::uint64_t epoch = te::date_t::from_civil({1904, 1, 1, 0, 0, 0, 0})->value();
+    if (created.value() < epoch)
+        return;  // also the zero date: no date asked
+    const std::uint64_t seconds = (created.value() - epoch) / 10'000'000;
+    for (const std::uint32_t type : {box_type("mvhd"), box_type("tkhd"), box_type("mdhd")}) {
+        for (const atom_t* box : moov.find_all(type)) {
+            const std::uint64_t payload = box->offset + box->header;
+            if (box->size < box->header + 12)
+                continue;
+            const std::uint8_t version = read_bytes(source, payload, 1)[0];
+            if (version == 1 && box->size >= box->header + 20) {
+                std::vector<std::uint8_t> field(8);
+                store_be64(field.data(), seconds);
+                p.splices.push_back({payload + 4, 8, std::move(field)});
+            } else if (version == 0 && seconds <= 0xFFFFFFFFu) {
+                std::vector<std::uint8_t> field(4);
+                store_be32(field.data(), static_cast<std::uint32_t>(seconds));
+                p.splices.push_back({payload + 4, 4, std::move(field)});
+            }
+        }
+    }
+}
+
 void add_tables(plan& p, const te::byte_source_i& source, const atom_t& moov)
 {
     for (const auto& [type, entry_size] : {std::pair{box_type("stco"), 4u}, std::pair{box_type("co64"), 8u}}) {
@@ -297,6 +339,7 @@ plan make_plan(const te::byte_source_i& source, const metadata_edits& edits, con
     plan p;
     plan_item_list(p, source, moov, edits);
     plan_xmp_box(p, source, tree->root, edits, options);
+    plan_creation_times(p, source, moov, asked_created(edits));
     add_tables(p, source, moov);
     check_plan(p, source);
     return p;

@@ -1,6 +1,7 @@
 // metadata/mp4_writer.h: writes metadata edits into an MP4 or QuickTime
 // file without remuxing: the iTunes-style item list (moov/udta/meta/ilst)
-// and the XMP "uuid" box.
+// and the XMP "uuid" box; a Created date also into the creation times of
+// the movie, track and media headers.
 //
 // Every precondition is checked before anything is written: one "moov", no
 // fragments ("moof" or "mvex"), an accepted brand, an item list below 1 MiB

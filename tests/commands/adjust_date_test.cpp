@@ -168,7 +168,14 @@ TEST(AdjustRun, EveryDateOfTheFileMovesAlsoIntoTheFuture)
     EXPECT_TRUE(run.failed.empty());
 
     struct written { const char* file; const char* tag; std::uint64_t after; };
-    std::vector<written> dates = {{"camera.png", "XMP:CreateDate", hour}, {"video.mp4", "XMP:CreateDate", 2 * hour}};
+    // A video's own dates (the movie's, each track's and each track's
+    // media's creation time) are what players and file managers show.
+    std::vector<written> dates = {{"camera.png", "XMP:CreateDate", hour}, {"video.mp4", "XMP:CreateDate", 2 * hour},
+                                  {"video.mp4", "QuickTime:CreateDate", 2 * hour},
+                                  {"video.mp4", "Track1:TrackCreateDate", 2 * hour},
+                                  {"video.mp4", "Track1:MediaCreateDate", 2 * hour},
+                                  {"video.mp4", "Track2:TrackCreateDate", 2 * hour},
+                                  {"video.mp4", "Track2:MediaCreateDate", 2 * hour}};
     using file_after = std::pair<const char*, std::uint64_t>;
     for (const auto& [name, after] : {file_after{"camera.jpg", 0}, file_after{"camera.tif", 3 * hour},
                                       file_after{"camera.dng", 4 * hour}})

@@ -263,6 +263,68 @@ TEST(Mp4Writer, PatchesThirtyTwoAndSixtyFourBitTables)
     }
 }
 
+// A date edit goes into the creation time of the movie, the track and the
+// media headers, 32 or 64 bits by the box's version, and leaves every other
+// field (the modification times) as it was; a date that a 32-bit time
+// cannot hold, or a version this writer does not know, leaves that box.
+TEST(Mp4Writer, ADateGoesIntoTheCreationTimeOfEachHeader)
+{
+    const auto header = [](const char* type, std::uint8_t version, std::size_t size) {
+        bytes payload(size, 0x11);
+        payload[0] = version;
+        payload[1] = payload[2] = payload[3] = 0;
+        return box(type, payload);
+    };
+    const bytes movie = ftyp()
+        + box("moov", header("mvhd", 1, 112)
+                          + box("trak", header("tkhd", 0, 84) + box("mdia", header("mdhd", 0, 24)))
+                          + box("trak", header("tkhd", 2, 84)))
+        + box("mdat", bytes(16, 1));
+    // The creation time of each header: (version 1 ? 64 : 32) bits at 4.
+    const auto creation_times = [](const std::string& content) {
+        std::vector<std::uint64_t> out;
+        const auto tree = tree_of(content);
+        for (const std::uint32_t type : {box_type("mvhd"), box_type("tkhd"), box_type("mdhd")})
+            for (const auto* found : tree.root.find_all(type)) {
+                const auto* p = reinterpret_cast<const std::uint8_t*>(content.data()) + found->offset + 8;
+                out.push_back(p[0] == 1 ? te::load_be64(p + 4) : te::load_be32(p + 4));
+            }
+        return out;
+    };
+    const std::uint64_t untouched_64 = 0x1111111111111111u, untouched_32 = 0x11111111u;
+    const auto since_1904 = [](int year, int month, int day) {
+        const std::uint64_t epoch = te::date_t::from_civil({1904, 1, 1, 0, 0, 0, 0})->value();
+        return (te::date_t::from_civil({year, month, day, 5, 6, 7, 0})->value() - epoch) / 10'000'000;
+    };
+    const struct {
+        int year;
+        std::vector<std::uint64_t> expected;  // mvhd (v1), tkhd (v0), tkhd (v2), mdhd (v0)
+    } cases[] = {
+        {2021, {since_1904(2021, 7, 4), since_1904(2021, 7, 4), untouched_32, since_1904(2021, 7, 4)}},
+        {2050, {since_1904(2050, 7, 4), untouched_32, untouched_32, untouched_32}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.year);
+        temp_folder dir;
+        const std::string path = dir / "movie.mp4";
+        save(path, movie);
+        ASSERT_EQ(creation_times(read_file(path)), (std::vector<std::uint64_t>{untouched_64, untouched_32,
+                                                                               untouched_32, untouched_32}));
+        prop::metadata_edits edits;
+        edits.values.set_date(prop::created, *te::date_t::from_civil({c.year, 7, 4, 5, 6, 7, 0}));
+        const auto result = write(path, edits);
+        ASSERT_TRUE(result.ok) << result.error;
+        const std::string after = read_file(path);
+        EXPECT_EQ(creation_times(after), c.expected);
+        const auto tree = tree_of(after);
+        const auto* mvhd = tree.root.find({box_type("moov"), box_type("mvhd")});
+        ASSERT_NE(mvhd, nullptr);
+        EXPECT_EQ(te::load_be64(reinterpret_cast<const std::uint8_t*>(after.data()) + mvhd->offset + 20),
+                  untouched_64)
+            << "the modification time stays";
+    }
+}
+
 struct refused_case {
     const char* name;
     std::function<void(const std::string& path)> make;
