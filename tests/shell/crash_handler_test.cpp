@@ -6,6 +6,7 @@
 #include "foundation/app_context.h"
 #include "foundation/crash_file_list.h"
 #include "foundation/error_log.h"
+#include "foundation/work_crew.h"
 #include "shell/crash_reports.h"
 #include "shell/thread_table.h"
 #include "support/temp_folder.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -114,33 +117,73 @@ volatile int overflow_depth = 1 << 30;
     return overflow_stack(depth + 1) + frame[0];
 }
 
-// A stack overflow on one of the run's worker threads is recorded: the
-// handler runs on the worker's own alternate stack.
+// The environment that makes the test program a child that overflows a
+// worker's stack: its home folder, and which worker ("run" or "crew").
+constexpr const char* overflow_home_variable = "TSV_TEST_OVERFLOW_HOME";
+constexpr const char* overflow_worker_variable = "TSV_TEST_OVERFLOW_WORKER";
+
+// In the re-started child: installs the crash handler and overflows the
+// stack of one of the run's worker threads or of a work crew's helper.
+[[noreturn]] void overflow_a_worker(const std::string& home, const std::string& worker)
+{
+    te::app_context context(std::make_unique<platform::null_secret_backend>());
+    const te::crash_handler handler(context, folder_path::from_text((home + "/crash_records").c_str()),
+                                    file_path(home + "/" + te::crash_list_name));
+    if (!handler.installed())
+        _exit(3);
+    if (worker == "crew") {
+        te::work_crew crew(1, "test crew");
+        crew.post([] { (void)overflow_stack(0); });
+        for (;;)
+            pause();  // the helper takes the task; its overflow ends the process
+    }
+    te::worker_threads threads(context);
+    te::worker_threads::bodies bodies;
+    bodies[static_cast<std::size_t>(te::worker_thread::indexing)] = [] { (void)overflow_stack(0); };
+    threads.start(std::move(bodies));
+    threads.stop();
+    _exit(4);  // not reached: the overflow ends the process
+}
+
+// A stack overflow on one of the run's worker threads or on a work crew's
+// helper is recorded: the handler runs on the worker's own alternate stack.
+// The child is this test program started again with the sanitizer's own
+// per-thread alternate stacks turned off, so that only the program's own
+// stack can catch the overflow.
 TEST(CrashHandler, AStackOverflowOnAWorkerThreadIsRecorded)
 {
-    test_support::temp_folder home;
-    const std::string records = home / "crash_records";
-    const pid_t child = fork();
-    if (child == 0) {
-        te::app_context context(std::make_unique<platform::null_secret_backend>());
-        const te::crash_handler handler(context, folder_path::from_text(records.c_str()),
-                                        file_path(home / te::crash_list_name));
-        if (!handler.installed())
-            _exit(3);
-        te::worker_threads threads(context);
-        te::worker_threads::bodies bodies;
-        bodies[static_cast<std::size_t>(te::worker_thread::indexing)] = [] { (void)overflow_stack(0); };
-        threads.start(std::move(bodies));
-        threads.stop();
-        _exit(4);  // not reached: the overflow ends the process
+    if (const char* home = std::getenv(overflow_home_variable))
+        overflow_a_worker(home, std::getenv(overflow_worker_variable) ? std::getenv(overflow_worker_variable) : "");
+
+    for (const char* worker : {"run", "crew"}) {
+        SCOPED_TRACE(worker);
+        test_support::temp_folder home;
+        const std::string records = home / "crash_records";
+        const pid_t child = fork();
+        if (child == 0) {
+            const char* sanitizer = std::getenv("ASAN_OPTIONS");
+            const std::string options = std::string(sanitizer ? sanitizer : "") + ":use_sigaltstack=0";
+            setenv("ASAN_OPTIONS", options.c_str(), 1);
+            setenv(overflow_home_variable, home.path().c_str(), 1);
+            setenv(overflow_worker_variable, worker, 1);
+            const int quiet = open("/dev/null", O_WRONLY);  // the child's own test report
+            if (quiet >= 0)
+                dup2(quiet, STDOUT_FILENO);
+            const std::string filter = "--gtest_filter=CrashHandler.AStackOverflowOnAWorkerThreadIsRecorded";
+            char* const argv[] = {const_cast<char*>("crash_handler_test"), const_cast<char*>(filter.c_str()), nullptr};
+            execv("/proc/self/exe", argv);
+            _exit(5);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+        const auto crashes = te::find_crash_records(folder_path::from_text(records.c_str()));
+        EXPECT_EQ(crashes.size(), 1u) << "the overflow on the worker left a record";
+        if (!crashes.empty()) {
+            EXPECT_EQ(crashes[0].record.signal, SIGSEGV);
+        }
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
-    const auto crashes = te::find_crash_records(folder_path::from_text(records.c_str()));
-    ASSERT_EQ(crashes.size(), 1u) << "the overflow on the worker left a record";
-    EXPECT_EQ(crashes[0].record.signal, SIGSEGV);
 }
 
 TEST(CrashHandler, ACrashWhileNoFileIsReadLeavesTheListUnmade)
