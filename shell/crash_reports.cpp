@@ -196,12 +196,37 @@ bool ends_token(char c)
     return std::isspace(static_cast<unsigned char>(c)) || std::string_view("\"'()<>[]{},;=|").find(c) != std::string_view::npos;
 }
 
+// True for a size as the report writes it: digits, a fraction and a unit
+// ("196.4mb", "1.5gb", "80kb").
+bool is_size_token(std::string_view token)
+{
+    std::size_t at = 0;
+    const auto digits = [&] {
+        const std::size_t from = at;
+        while (at < token.size() && std::isdigit(static_cast<unsigned char>(token[at])))
+            ++at;
+        return at > from;
+    };
+    if (!digits())
+        return false;
+    if (at < token.size() && token[at] == '.') {
+        ++at;
+        if (!digits())
+            return false;
+    }
+    const std::string_view unit = token.substr(at);
+    return unit == "b" || unit == "kb" || unit == "mb" || unit == "gb" || unit == "tb";
+}
+
 // True for a token that names a file or a relative path: it holds a '/'
 // and a letter ("a/b", not "3/4"), or a stem and an extension of one to five
-// letters and digits with a letter ("IMG 1.jpg" leaves "1.jpg", "a.b/c").
+// letters and digits with a letter ("IMG 1.jpg" leaves "1.jpg", "a.b/c"),
+// but not a size ("196.4mb").
 bool is_file_token(std::string_view token)
 {
     if (token.empty() || token == "<path>" || token == "<url>" || token == "<hidden>" || token == "<file>")
+        return false;
+    if (is_size_token(token))
         return false;
     const bool letter = std::any_of(token.begin(), token.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
     if (letter && token.find('/') != std::string_view::npos)
