@@ -345,7 +345,7 @@ void app_frame::register_wait_handles()
         {&events.layout, [this] { wake_timers(); m_hooks.update_layout(); }},
         {&events.refresh, [this] { wake_timers(); m_hooks.reopen(); }},
         {&events.summaries, [this] { wake_timers(); m_hooks.summaries_changed(); }},
-        {&events.repaint, [this] { wake_timers(); m_render->request_frame(); }},
+        {&events.repaint, [this] { wake_timers(); m_hooks.follow_player_state(); m_render->request_frame(); }},
         {&events.navigation, [this] { wake_timers(); m_hooks.refresh_navigation(); }},
         {&events.media_frame, [this] { wake_timers(); m_render->request_frame(); }},
     });

@@ -597,6 +597,7 @@ void frame_content::update_toolbar()
     const item_set& selected = m_state.selection().selected();
     toolbar_inputs in;
     in.playing = media.slideshow() || media.plays();
+    m_toolbar_playing = in.playing;
     in.full_screen = m_state.window().full_screen();
     in.volume = m_values.volume.load();
     in.auto_play = m_values.auto_play.load();
@@ -803,6 +804,15 @@ void frame_content::display_changed(bool shown_item_changed, bool elements_chang
     m_panel->refresh();
     apply_screen_saver();
     update_layout();
+}
+
+void frame_content::follow_player_state()
+{
+    const media_display& media = m_state.media();
+    if ((media.slideshow() || media.plays()) == m_toolbar_playing)
+        return;
+    update_toolbar();
+    apply_screen_saver();
 }
 
 void frame_content::media_state_changed()

@@ -141,6 +141,7 @@ public:
     // The toolbars' states from the commands and the browsing state, the
     // count and sort texts, and the title.
     void update_toolbar() override;
+    void follow_player_state() override;
     void run_command(int id) override;
     void show_options_menu(int id, const QRect& button, QWidget* parent) override;
     int context_menu_id(QPoint render_point) override;
@@ -292,6 +293,7 @@ private:
     int m_page_mode = 0;  // the shown page's view mode, 0 while none
     int m_navigation_mode = -1;  // the view the panel was filled for
     bool m_moving = false;  // the last animation tick moved something
+    bool m_toolbar_playing = false;  // the play button last showed "pause"
     std::string m_missing;  // a shown folder that no longer exists, else empty
 };
 

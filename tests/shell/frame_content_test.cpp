@@ -826,6 +826,37 @@ TEST_F(FrameContent, APlayingVideoStopsOnEscapeTheStopKeyAndTheEditorAndThePlayK
     frame.close();
 }
 
+// A key's pause or play takes effect on the player's thread after the
+// toolbar's idle refresh: the play button ("pause" 42 while playing, "play"
+// 45 otherwise) and the screen saver follow the player when it gets there.
+TEST_F(FrameContent, ThePlayButtonAndTheScreenSaverFollowAPauseOrPlayKey)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/long.mkv", false, false);
+    ASSERT_TRUE(play_video(frame));
+    const auto play_image = [&] { return frame.toolbar(te::frame_toolbar::media).find(te::command_id::play)->image; };
+    ASSERT_TRUE(pump_at_most([&] { return play_image() == 42; })) << "pause shown while playing";
+
+    const struct {
+        Qt::Key key;
+        int image;
+        bool screen_saver;
+    } steps[] = {
+        {Qt::Key_Escape, 45, true},
+        {Qt::Key_MediaTogglePlayPause, 42, false},
+        {Qt::Key_MediaTogglePlayPause, 45, true},
+        {Qt::Key_MediaPlay, 42, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        press(frame, step.key);
+        EXPECT_TRUE(pump_at_most([&] { return (step.image == 42) == plays(); }));
+        EXPECT_TRUE(pump_at_most([&] { return play_image() == step.image; }))
+            << "the button shows " << play_image();
+        EXPECT_EQ(frame.screen_saver.allowed(), step.screen_saver);
+    }
+    frame.close();
+}
+
 // While the editor saves, the player lets go of the file; afterwards the
 // item is opened again where it stood, playing as it played.
 TEST_F(FrameContent, TheEditorsSaveGuardReleasesTheShownVideoAndOpensItAgain)
