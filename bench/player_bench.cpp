@@ -17,7 +17,8 @@
 //    and the shown frame in ms (the aim: within one frame period, 33 ms),
 //    and the time of the last frame shown (the aim: the clip's last frame,
 //    9.967 s). Beside it, ffplay_offset: `ffplay -sync audio` on the same
-//    clip (its own A-V and dropped-frame counts from its status line), at 1x
+//    clip (its own A-V over the same part of the clip, and its dropped-frame
+//    count, from its status line), at 1x
 //    and with its picture path slowed by a blur at 4x the size; it needs an
 //    X display (DISPLAY) and plays its sound into SDL's disk driver.
 // The files are made once by bench/make-player-fixtures.
@@ -205,8 +206,12 @@ void av_offset(benchmark::State& state)
         }
         if (cost > 0)
             player.session()->set_video_decode_hook([&] {
-                now += cost;  // the sound card plays on meanwhile
+                // The sound card plays on meanwhile, fed by the read and
+                // sound threads, which run beside the decoder in the program.
+                now += cost;
                 device.play(static_cast<std::size_t>(cost * device.rate()) * 4);
+                player.read_pass();
+                player.audio_pass();
             });
         const auto pass = [&] {
             player.read_pass();
@@ -256,6 +261,8 @@ void ffplay_offset(benchmark::State& state)
     }
     const bool slowed = state.range(0) != 0;
     double worst = 0;
+    double sum = 0;
+    std::int64_t samples = 0;
     double dropped = 0;
     for (auto _ : state) {
         std::vector<std::string> argv{"env", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null", "ffplay",
@@ -268,15 +275,25 @@ void ffplay_offset(benchmark::State& state)
             state.SkipWithError(("ffplay failed: " + out.text.substr(0, 200)).c_str());
             return;
         }
-        // Status lines "  4.52 A-V: -0.003 fd=   3 aq= ..." end with '\r'.
+        // Status lines "  4.52 A-V: -0.003 fd=   3 aq= ..." end with '\r';
+        // the offsets count over the window av_offset samples (0.2 s to
+        // 9.95 s of the clip's clock), so that the start-up does not.
         for (std::size_t at = out.text.find("A-V:"); at != std::string::npos; at = out.text.find("A-V:", at + 4)) {
-            worst = std::max(worst, std::abs(std::strtod(out.text.c_str() + at + 4, nullptr)) * 1000);
             const std::size_t fd = out.text.find("fd=", at);
             if (fd != std::string::npos)
                 dropped = std::strtod(out.text.c_str() + fd + 3, nullptr);
+            const std::size_t line = out.text.find_last_of("\r\n", at);
+            const double t = std::strtod(out.text.c_str() + (line == std::string::npos ? 0 : line + 1), nullptr);
+            const double offset = std::abs(std::strtod(out.text.c_str() + at + 4, nullptr)) * 1000;
+            if (!std::isfinite(t) || !std::isfinite(offset) || t < 0.2 || t > 9.95)
+                continue;
+            worst = std::max(worst, offset);
+            sum += offset;
+            ++samples;
         }
     }
     state.counters["max_offset_ms"] = worst;
+    state.counters["mean_offset_ms"] = samples > 0 ? sum / static_cast<double>(samples) : 0;
     state.counters["dropped_frames"] = dropped;
     state.SetLabel(slowed ? "picture slowed" : "1x");
 }
