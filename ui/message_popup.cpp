@@ -149,8 +149,15 @@ void messge_popup::keyPressEvent(QKeyEvent* event)
 
 void messge_popup::closeEvent(QCloseEvent* event)
 {
-    event->ignore();  // the owner destroys the pop-up
     m_host->close_dialog();
+    // The user's close (through the window manager) only ends the dialog:
+    // its owner destroys the pop-up. The application closes every window
+    // when it quits (after its main window closed): refused, that close
+    // would cancel the quit and the program would run on without a window.
+    if (event->spontaneous())
+        event->ignore();
+    else
+        event->accept();
 }
 
 void messge_popup::reject()

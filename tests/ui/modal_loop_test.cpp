@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 
@@ -62,6 +64,32 @@ TEST(ModalLoop, LocalLoopEndsOnTheEventAndNotBefore)
     ui::run_until_set(close_event, &exit_event);
     EXPECT_TRUE(ticked) << "events were served until the exit event";
     EXPECT_TRUE(exit_event.try_wait()) << "the exit event stays set";
+}
+
+// The window manager closes the main window while a dialog waits over it
+// (the window's close box, or Alt+F4 on it): the application's loop ends,
+// and with it the dialog's nested loop, so the program exits instead of
+// running on without a window.
+TEST(ModalLoop, ClosingTheMainWindowWhileAPopUpWaitsEndsTheApplication)
+{
+    QWidget main_window;
+    main_window.show();
+    bool popup_returned = false;
+    int popup_result = 0;
+    QTimer::singleShot(0, [&] {
+        ui::messge_popup popup(&main_window);
+        popup.show_controls({std::make_shared<ui::Close>(popup.host())}, 360);
+        QTimer::singleShot(0, [&] { main_window.close(); });
+        popup_result = popup.run_modal();  // the real nested loop
+        popup_returned = true;
+    });
+    QTimer never_ending;  // only a loop that does not end meets it
+    never_ending.setSingleShot(true);
+    QObject::connect(&never_ending, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    never_ending.start(60'000);
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the application's loop ends with the main window";
+    EXPECT_TRUE(popup_returned);
+    EXPECT_EQ(popup_result, ui::result_open) << "the dialog ends as closed, not confirmed";
 }
 
 }  // namespace
