@@ -15,6 +15,8 @@
 #include "web/cloud_provider.h"
 #include "web/oauth_sign_in.h"
 
+#include <QSocketNotifier>
+
 #include <atomic>
 #include <utility>
 
@@ -146,6 +148,13 @@ bool cloud_account_rows::add_account(std::size_t slot, const std::string& name)
         ui::messge_popup busy(m_services.main_window());
         busy.show_cancellable(89, name, "Connecting to the internet...",
                               [session] { cancel_oauth_sign_in(*session); }, 360);
+        // Closing the wait (Escape, its close box, the window manager's
+        // close) cancels too: the wait itself ends only with the sign-in.
+        QSocketNotifier closed(busy.host().close_event().native_handle(), QSocketNotifier::Read);
+        QObject::connect(&closed, &QSocketNotifier::activated, [&closed, session] {
+            closed.setEnabled(false);  // the close event stays set
+            cancel_oauth_sign_in(*session);
+        });
         m_services.queue_async([&services = m_services, session, result] {
             result->state = services.cloud_provider(added_provider).connect(*session);
             result->done.set();

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -151,6 +153,37 @@ TEST(CloudAccountRows, ASignInWithoutARefreshTokenLeavesTheSlotEmpty)
     EXPECT_FALSE(rig.rows.add_account(5, "Holiday"));
     EXPECT_TRUE(rig.services.slots[5].name.empty());
     EXPECT_EQ(rig.icon(5), te::icon::add);
+}
+
+// The sign-in's wait ("Connecting to the internet...") ends like every
+// other dialog: Escape (as the close box and the window manager's close)
+// cancels the sign-in, whose listener would otherwise wait for a browser
+// until its time runs out.
+TEST(CloudAccountRows, ClosingTheSignInsWaitCancelsTheSignIn)
+{
+    rows_rig rig;
+    rig.services.modal_loop = true;
+    rig.services.provider.listens = true;
+    rig.services.sign_in.http_port = 0;
+    rig.services.sign_in.sign_in_ms = 60'000;  // a wait that is not ended fails the test then
+    rig.make();
+    std::vector<std::string> shown;  // each dialog's buttons
+    const test_support::on_dialog_shown escape([&](QWidget* dialog) {
+        QTimer::singleShot(0, dialog, [&shown, dialog] {
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                shown.push_back(button->text().toStdString());
+            if (!shown.empty() && shown.back() == "&Close") {
+                dialog->findChild<QPushButton*>()->click();  // a message box: let the test end
+                return;
+            }
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(dialog, &key);
+        });
+    });
+    EXPECT_FALSE(rig.rows.add_account(3, "Holiday"));
+    EXPECT_EQ(shown, std::vector<std::string>{"&Cancel"}) << "only the wait was shown, no failure";
+    EXPECT_TRUE(rig.rows.last_failure().empty()) << rig.rows.last_failure();
+    EXPECT_TRUE(rig.services.slots[3].name.empty());
 }
 
 }  // namespace cloud_rows_test

@@ -11,6 +11,7 @@
 #include "platform/event.h"
 #include "platform/secret_store.h"
 #include "support/temp_folder.h"
+#include "ui/modal_loop.h"
 #include "ui/spell_check.h"
 #include "views/settings_page.h"
 #include "web/cloud_provider.h"
@@ -28,19 +29,28 @@
 namespace settings_test {
 
 // A provider whose sign-in gives `token` as its refresh token and whose
-// account check answers `answers`.
+// account check answers `answers`. With `listens`, the sign-in runs the
+// real redirect listener instead, which waits for a browser that never
+// comes until the sign-in is cancelled or its time runs out.
 class fake_provider final : public te::cloud_provider_i {
 public:
     std::string token = "refresh-1";
     std::atomic<bool> answers{true};
     std::atomic<int> checks{0};
+    bool listens = false;
 
     const char* name() const override { return "gp"; }
     const char* display_name() const override { return "Google Photos"; }
     std::string missing_identifier() const override { return {}; }
-    te::cloud_account_state connect(te::oauth_session&) override
+    te::cloud_account_state connect(te::oauth_session& session) override
     {
         te::cloud_account_state state;
+        if (listens) {
+            te::oauth_endpoints endpoints;
+            endpoints.redirect_path = "/oauth2/google";
+            (void)te::start_oauth_listener(session, endpoints, [](const std::string&) { return std::string(); });
+            return state;
+        }
         state.provider = "gp";
         state.refresh_token = token;
         state.scope = "photos.readonly";
@@ -87,6 +97,8 @@ public:
     te::null_cloud_provider unknown;
     te::cloud_account_table accounts;
     te::spell_checker spelling_checker;  // the system's dictionary, loaded if asked
+    bool modal_loop = false;  // run_modal runs the pop-ups' real nested loop
+    te::oauth_setup sign_in;  // what sign_in_setup gives
 
     test_support::temp_folder folder;
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
@@ -144,6 +156,11 @@ public:
     }
     void run_modal(platform::event& done) override
     {
+        if (modal_loop) {
+            ui::run_until_set(done);
+            done.set();
+            return;
+        }
         done.wait();
         done.set();  // a manual event stays set for the caller
     }
@@ -162,7 +179,7 @@ public:
         accounts.load_slots(slots);
         return accounts;
     }
-    te::oauth_setup sign_in_setup() override { return {}; }
+    te::oauth_setup sign_in_setup() override { return sign_in; }
 
 private:
     void start(std::function<void()> task)
