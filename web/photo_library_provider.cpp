@@ -163,8 +163,11 @@ private:
     // One page's items into `sink`; false for an answer that is no JSON
     // object or whose items lack a base address.
     bool add_media_items(cloud_account_state& account, const rapidjson::Value& page, const cloud_item_sink& sink);
-    // The item's addresses, from the cache or the library; nullopt on failure.
-    std::optional<cloud_item_urls> item_urls(cloud_account_state& account, const std::string& id);
+    // The item's addresses, from the cache or the library; nullopt on
+    // failure. With `page_wanted`, a cached entry without the item's page
+    // (a listing that named none) is fetched again.
+    std::optional<cloud_item_urls> item_urls(cloud_account_state& account, const std::string& id,
+                                             bool page_wanted = false);
     // The item's base address split for a request; nullopt on any failure.
     std::optional<base_address_parts> rendition_base(cloud_account_state& account, const std::string& id);
 
@@ -182,7 +185,7 @@ bool photo_library_provider::add_media_items(cloud_account_state& account, const
     if (!items->value.IsArray())
         return false;
     std::vector<cloud_item_info> listed;
-    std::vector<std::pair<std::string, std::string>> addresses;  // id, base address
+    std::vector<std::pair<std::string, cloud_item_urls>> addresses;  // by id
     for (const rapidjson::Value& element : items->value.GetArray()) {
         if (!element.IsObject())
             return false;
@@ -197,14 +200,17 @@ bool photo_library_provider::add_media_items(cloud_account_state& account, const
         info.properties.set_string(prop::file_name, text_member(element, "filename").value_or(std::string()));
         if (const rapidjson::Value* metadata = object_member(element, "mediaMetadata"))
             read_media_metadata(*metadata, info.properties, m_flavour.creation_sets_modified);
-        addresses.emplace_back(info.id, *base);
+        std::string page;
+        if (m_flavour.has_web_pages)
+            page = text_member(element, "productUrl").value_or(std::string());
+        addresses.emplace_back(info.id, cloud_item_urls{*base, std::move(page)});
         listed.push_back(std::move(info));
     }
     {
         const std::lock_guard lock(m_mutex);
         const cloud_seconds expiry = now() + address_lifetime;
-        for (auto& [id, base] : addresses)
-            account.url_cache[id] = cloud_url_entry{expiry, {std::move(base), {}}};
+        for (auto& [id, urls] : addresses)
+            account.url_cache[id] = cloud_url_entry{expiry, std::move(urls)};
     }
     sink(listed);
     return true;
@@ -240,12 +246,14 @@ bool photo_library_provider::list_items(cloud_account_state& account, const clou
     }
 }
 
-std::optional<cloud_item_urls> photo_library_provider::item_urls(cloud_account_state& account, const std::string& id)
+std::optional<cloud_item_urls> photo_library_provider::item_urls(cloud_account_state& account, const std::string& id,
+                                                                 bool page_wanted)
 {
     {
         const std::lock_guard lock(m_mutex);
         const auto cached = account.url_cache.find(id);
-        if (cached != account.url_cache.end() && cached->second.expiry > now())
+        if (cached != account.url_cache.end() && cached->second.expiry > now()
+            && (!page_wanted || !cached->second.urls.product_url.empty()))
             return cached->second.urls;
     }
     web_connection connection(m_config.options);
@@ -317,7 +325,7 @@ std::string photo_library_provider::web_url(cloud_account_state& account, const 
 {
     if (!m_flavour.has_web_pages || !refresh(account, /*force=*/false))
         return {};
-    const auto urls = item_urls(account, id);
+    const auto urls = item_urls(account, id, /*page_wanted=*/true);
     return urls ? urls->product_url : std::string();
 }
 

@@ -387,6 +387,30 @@ TEST(CloudRenditions, AnItemAnswerWithoutItsAddressesFails)
     }
 }
 
+// A listed item's base address is cached without a request of its own;
+// its web page is the one the listing names, and an item listed without
+// one is asked for it.
+TEST(CloudRenditions, AListedItemHasTheWebPageOfItsListingOrOfItsOwnAnswer)
+{
+    fake_service service;
+    const std::string with_page = R"({"id":"a","filename":"a.jpg","baseUrl":"https://elsewhere/a","productUrl":"https://photos.test/p/a"})";
+    service.route("GET /v1/mediaItems?pageSize=100 ",
+                  test_reply{200, R"({"mediaItems":[)" + with_page + "," + media_item("b") + "]}"});
+    service.route("GET /v1/mediaItems/b ",
+                  test_reply{200, R"({"baseUrl":"https://elsewhere/b","productUrl":"https://photos.test/p/b"})"});
+    fixed_clock clock;
+    const te::cloud_provider_registry providers(service.config(clock));
+    te::cloud_provider_i& google = providers.find("gp");
+    te::cloud_account_state account = account_of("gp", clock);
+    collected got;
+    ASSERT_TRUE(google.list_items(account, got.sink(), {}));
+    EXPECT_EQ(google.web_url(account, "a"), "https://photos.test/p/a");
+    EXPECT_EQ(google.web_url(account, "b"), "https://photos.test/p/b");
+    EXPECT_EQ(google.web_url(account, "b"), "https://photos.test/p/b");
+    EXPECT_EQ(service.lines(), (std::vector<std::string>{"GET /v1/mediaItems?pageSize=100", "GET /v1/mediaItems/b"}))
+        << "the page the listing named is used as it stands; the one it lacked is fetched once";
+}
+
 TEST(CloudRegistry, NamesFindProvidersInAnyCase)
 {
     fixed_clock clock;
