@@ -808,11 +808,10 @@ void frame_content::display_changed(bool shown_item_changed, bool elements_chang
 
 void frame_content::follow_player_state()
 {
+    apply_screen_saver();  // asks the session only when the answer changes
     const media_display& media = m_state.media();
-    if ((media.slideshow() || media.plays()) == m_toolbar_playing)
-        return;
-    update_toolbar();
-    apply_screen_saver();
+    if ((media.slideshow() || media.plays()) != m_toolbar_playing)
+        update_toolbar();
 }
 
 void frame_content::media_state_changed()

@@ -51,8 +51,8 @@ public:
     // The idle refresh of the toolbar buttons.
     virtual void update_toolbar() {}
     // The player may have started or stopped playing on its own thread (a
-    // key's pause or play takes effect after the idle refresh): the play
-    // button and the screen saver follow when it did.
+    // key's pause or play takes effect after the idle refresh): the screen
+    // saver follows, and the play button when it shows the other state.
     virtual void follow_player_state() {}
     // The run is about to stop: the shown media is closed (its playback
     // position remembered).
