@@ -166,6 +166,8 @@ TEST(CrashHandler, AStackOverflowOnAWorkerThreadIsRecorded)
             setenv("ASAN_OPTIONS", options.c_str(), 1);
             setenv(overflow_home_variable, home.path().c_str(), 1);
             setenv(overflow_worker_variable, worker, 1);
+            for (const char* sharding : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+                unsetenv(sharding);  // the one test runs whatever shard ran its parent
             const int quiet = open("/dev/null", O_WRONLY);  // the child's own test report
             if (quiet >= 0)
                 dup2(quiet, STDOUT_FILENO);
