@@ -221,7 +221,10 @@ inline std::vector<std::uint8_t> exif_segment(int n, const std::vector<std::uint
     const std::size_t length = 2 + 6 + t.bytes.size();
     if (length > 0xFFFF)
         std::abort();  // a thumbnail too large for one segment: the fixture would be no camera's
-    std::vector<std::uint8_t> segment{0xFF, 0xE1, std::uint8_t(length >> 8), std::uint8_t(length), 'E', 'x', 'i', 'f', 0, 0};
+    const std::uint8_t head[] = {0xFF, 0xE1, std::uint8_t(length >> 8), std::uint8_t(length), 'E', 'x', 'i', 'f', 0, 0};
+    std::vector<std::uint8_t> segment;
+    segment.reserve(sizeof head + t.bytes.size());
+    segment.insert(segment.end(), std::begin(head), std::end(head));
     segment.insert(segment.end(), t.bytes.begin(), t.bytes.end());
     return segment;
 }

@@ -6,6 +6,8 @@
 #include "platform/file_system.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace te::known_folders {
 
@@ -79,11 +81,21 @@ void add_library_folders(platform::user_folder library, std::vector<folder_path>
 
 namespace te {
 
+std::vector<std::string> program_data_folders()
+{
+    std::vector<std::string> folders;
+    const std::string program = platform::executable_folder();
+    if (!program.empty()) {
+        folders.push_back(program);
+        folders.push_back(program + "/../share/tessavorin");
+    }
+    folders.emplace_back(TSV_INSTALL_DATADIR);
+    return folders;
+}
+
 file_path find_data_file(std::string_view name)
 {
-    for (const std::string& folder : {platform::executable_folder(), std::string(TSV_INSTALL_DATADIR)}) {
-        if (folder.empty())
-            continue;
+    for (const std::string& folder : program_data_folders()) {
         const file_path candidate(folder_path::from_text(folder.c_str()), name);
         if (platform::file_exists(candidate.str()))
             return candidate;

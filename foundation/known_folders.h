@@ -10,6 +10,7 @@
 #include "foundation/folder_path.h"
 #include "platform/user_folders.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,9 +40,16 @@ void add_library_folders(platform::user_folder library, std::vector<folder_path>
 
 namespace te {
 
-// A program data file named `name`: beside the executable when it is there,
-// else in the installed data folder (<prefix>/share/tessavorin) when it is
-// there, else in the data folder (existing or not).
+// The folders where the program's data files may lie, in the order they are
+// searched: beside the executable (a build folder), the data folder of the
+// prefix the program is installed in (<bin>/../share/tessavorin, wherever it
+// was installed), then that of the prefix it was configured for
+// (<prefix>/share/tessavorin). The first two are missing when the
+// executable's folder is unknown.
+std::vector<std::string> program_data_folders();
+
+// A program data file named `name`: in the first of program_data_folders()
+// that holds it, else in the data folder (existing or not).
 file_path find_data_file(std::string_view name);
 
 // The file of the program's ledger of long-lived temporary files

@@ -2,7 +2,9 @@
 // line (`tessavorin --self-test`, `tsv-self-test`): the registered tests
 // run one after another on the calling thread, over the test doubles, on
 // Qt's offscreen platform; then each failure is printed (failed tests in
-// name order) and the totals last.
+// name order) and the totals last. Without the sample set the tests still
+// run (those that need no sample pass), the places it was looked for and
+// how to make it are said, and the run fails.
 #include "shell/self_tests.h"
 
 #include "foundation/text.h"
@@ -85,6 +87,22 @@ std::pair<int, int> run_matching(const test_runner& catalogue, const std::string
     return {passed, failed};
 }
 
+// Says on stderr that no place holds the samples, where they were looked
+// for and how to make them.
+void report_missing_samples()
+{
+    std::string places;
+    for (const std::string& place : test_data_places())
+        places += (places.empty() ? "" : ", ") + place;
+    std::fprintf(stderr,
+                 "samples not found at %s: the tests that read them fail.\n"
+                 "Make them into one of these folders from the source tree with\n"
+                 "  tests/fixtures/self-test/make-samples FOLDER\n"
+                 "(its tools: scripts/install-deps --test), or in a build folder with\n"
+                 "  cmake --build BUILD_FOLDER --target tsv_self_test_samples\n",
+                 places.c_str());
+}
+
 }  // namespace
 
 bool self_test_requested(int argc, char** argv)
@@ -118,6 +136,10 @@ int run_self_test(int argc, char** argv)
     const auto [passed, failed] = run_matching(catalogue, options.filter);
     delete_scratch_files();
     prop::xmp_io::terminate();
+    std::fflush(stdout);
+    const bool samples = test_data_found();
+    if (!samples)
+        report_missing_samples();
     std::printf("%d passed, %d failed\n", passed, failed);
     std::fflush(stdout);
     if (passed + failed == 0) {
@@ -125,7 +147,7 @@ int run_self_test(int argc, char** argv)
         std::fprintf(stderr, "no test matches '%s'\n", options.filter.c_str());
         return 1;
     }
-    return failed == 0 ? 0 : 1;
+    return failed == 0 && samples ? 0 : 1;
 }
 
 bool self_test_available()

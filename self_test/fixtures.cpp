@@ -2,6 +2,7 @@
 
 #include "catalogue/item_assembler.h"
 #include "foundation/digests.h"
+#include "foundation/known_folders.h"
 #include "foundation/text.h"
 #include "foundation/text_codecs.h"
 #include "metadata/exif_reader.h"
@@ -55,14 +56,16 @@ bool is_folder(const std::string& path)
     return !path.empty() && std::filesystem::is_directory(path, error);
 }
 
+// A sample every made set holds; a folder without it holds no samples
+// (a build folder has an empty "test" until they are made).
+constexpr char marker_sample[] = "Test.jpg";
+
 folder_path find_test_data_folder()
 {
-    const std::string beside = platform::executable_folder();
-    if (!beside.empty() && is_folder(beside + "/test"))
-        return folder_path::from_text((beside + "/test").c_str());
-    const std::string installed = std::string(TSV_INSTALL_DATADIR) + "/test";
-    if (is_folder(installed))
-        return folder_path::from_text(installed.c_str());
+    for (const std::string& folder : test_data_places()) {
+        if (is_folder(folder) && platform::file_exists(folder + "/" + marker_sample))
+            return folder_path::from_text(folder.c_str());
+    }
     return {};
 }
 
@@ -75,6 +78,17 @@ std::span<const std::uint8_t> block_bytes(const std::vector<std::uint8_t>& all, 
 }
 
 }  // namespace
+
+std::vector<std::string> test_data_places()
+{
+    std::vector<std::string> places;
+    for (const std::string& folder : program_data_folders()) {
+        std::error_code error;
+        const std::filesystem::path place = std::filesystem::weakly_canonical(folder + "/test", error);
+        places.push_back(error ? folder + "/test" : place.string());
+    }
+    return places;
+}
 
 const folder_path& test_data_folder()
 {

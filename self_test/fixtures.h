@@ -3,9 +3,10 @@
 // run makes and deletes, the loading of a sample's metadata, the digest
 // helpers and the sample paragraph.
 //
-// The test data folder is "test" beside the running executable, else the
-// one in the program's installed data ("<prefix>/share/tessavorin/test");
-// it is looked up once. Samples are found by name ignoring case (the tests
+// The test data folder is the first "test" folder holding the samples
+// among the program's data folders (te::program_data_folders: beside the
+// running executable, in the data of the prefix it runs from, in that of
+// the prefix it was configured for); it is looked up once. Samples are found by name ignoring case (the tests
 // name one file "Test.jpg" and "test.jpg"). Scratch files are new files in
 // this run's private temporary folder (O_EXCL); the list of them is
 // guarded, so tests on a worker add to it while the user-interface thread
@@ -22,7 +23,9 @@
 
 namespace te {
 
-// The test data folder; the empty folder when neither place exists.
+// The places where the test data folder is looked for, in order.
+std::vector<std::string> test_data_places();
+// The test data folder; the empty folder when no place holds the samples.
 const folder_path& test_data_folder();
 // True when a test data folder was found.
 bool test_data_found();

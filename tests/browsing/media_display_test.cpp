@@ -259,8 +259,9 @@ TEST(DisplayUpdate, AFileThatCannotBePlayedIsSkippedWithItsReason)
         EXPECT_EQ(b.state.media().slideshow(), c.runs_after);
         EXPECT_EQ(b.clock.state.load(), te::av_clock::state_closed);
         EXPECT_FALSE(b.state.media().plays());
-        if (std::string(c.shown_after) == "broken.mkv")
+        if (std::string(c.shown_after) == "broken.mkv") {
             EXPECT_NE(b.state.media().info().error, "") << "the reason stays for the panel";
+        }
     }
 }
 

@@ -227,8 +227,9 @@ TEST_F(VersionCheck, ATestersLaterStartStagesTheNewerTestRelease)
         te::check_for_updates(context, s, answering, queue, {});
         EXPECT_EQ(answering.locates, 1);
         EXPECT_EQ(answering.staged, c.staged);
-        if (c.tester)
+        if (c.tester) {
             EXPECT_EQ(answering.test_releases, std::vector<bool>{true}) << "the test release's files";
+        }
     }
 }
 

@@ -342,8 +342,9 @@ TEST(UpdateStaging, TheSignedManifestBindsTheVersionAndTheTree)
         ASSERT_FALSE(staged) << c.what;
         EXPECT_EQ(staged.error().error, c.error) << c.what << ": " << staged.text();
         EXPECT_FALSE(fs::exists(work / ("versions/" + c.version))) << c.what;
-        if (fs::exists(work / "versions"))
+        if (fs::exists(work / "versions")) {
             EXPECT_TRUE(fs::is_empty(work / "versions")) << c.what << ": nothing partial is left";
+        }
     }
 }
 
