@@ -7,12 +7,14 @@
 #include "commands/main_window.h"
 #include "commands/metadata_run.h"
 #include "commands/results_popup.h"
+#include "foundation/date.h"
 #include "foundation/error_log.h"
 #include "foundation/status.h"
 #include "foundation/text_format.h"
 #include "metadata/metadata_edits.h"
 #include "metadata/metadata_update.h"
 #include "metadata/property_key.h"
+#include "platform/date_locale.h"
 #include "platform/file_system.h"
 #include "platform/local_time.h"
 #include "render/icon_numbers.h"
@@ -42,10 +44,15 @@ constexpr char help_text[] =
     "one hour apart.\nThis is useful if your camera date was set wrongly and you need to fix photo and video "
     "dates.";
 
-// "FORMAT DATE TIME" of `date` in the user's locale.
+// "FORMAT DATE TIME" of `date` in the user's locale. A date after today
+// is shown too: it is where an earlier shift put the files, and the user
+// moves them back from it.
 std::string date_line(const char* format, date_t date)
 {
-    return str::format(format, date.to_date_text(/*short_form=*/true).c_str(), date.to_time_text().c_str());
+    const auto civil = is_plausible_day(date.day_number(), UINT64_MAX) ? date.to_civil() : std::nullopt;
+    const platform::date_locale& locale = platform::date_locale::user();
+    const std::string day = civil ? locale.short_date(*civil) : std::string();
+    return str::format(format, day.c_str(), date.to_time_text().c_str());
 }
 
 // Moves one file; false when its new date cannot be held or its metadata
@@ -108,9 +115,10 @@ void adjust_date_command::invoke(view_state& state)
 
 date_t adjusted_date_of(const file_item& file)
 {
-    const date_t created = file.properties.get_date(prop::created, date_t());
-    if (created.value() != 0)
-        return created;
+    // Also a Created date after today, which other readers take for none.
+    const auto created = file.properties.entries_of(prop::created);
+    if (!created.empty() && !created.front().is_empty(UINT64_MAX))
+        return date_t::from_seconds_since_2000(created.front().value.i);
     return date_t(platform::utc_to_local(file.modified));
 }
 

@@ -159,7 +159,9 @@ void Date::refresh()
         return;
     const QSignalBlocker quiet_date(m_date.data());
     const QSignalBlocker quiet_time(m_time.data());
-    const auto civil = m_value.is_valid() ? m_value.to_civil() : std::nullopt;
+    // A date after today is a date all the same (where a clock shift put a
+    // photo); no date, or one that stands for none, shows the blank.
+    const auto civil = te::is_plausible_day(m_value.day_number(), UINT64_MAX) ? m_value.to_civil() : std::nullopt;
     if (!civil) {
         // The lowest value shows the special text, a blank.
         m_date->setSpecialValueText(QStringLiteral(" "));

@@ -62,6 +62,8 @@ class bullet final : public control_base, public std::enable_shared_from_this<bu
 public:
     bullet(control_host& host, std::string text);
 
+    const std::string& text() const { return m_text; }
+
     // The text wrapped at 80 below 100 pixels, at width - 20 up to 400,
     // else at 380; width: the text's plus 20, never more than offered.
     // Measured once per width.

@@ -4,17 +4,24 @@
 // kept in (a zone with daylight saving set through TZ).
 #include "browsing/browsing_fixture.h"
 #include "commands/adjust_date_command.h"
+#include "commands/command.h"
+#include "commands/command_registration.h"
 #include "commands/read_back.h"
 #include "commands/recorded_run.h"
 #include "file_commands_fixture.h"
 #include "media/codecs.h"
 #include "metadata/property_key.h"
+#include "platform/date_locale.h"
 #include "platform/file_system.h"
 #include "platform/local_time.h"
+#include "render/command_ids.h"
 #include "support/jpeg_bytes.h"
 #include "support/run_program.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
+#include "ui/choices.h"
+
+#include <QDateEdit>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +216,43 @@ TEST(AdjustRun, AFileWithoutCreatedStartsFromItsModificationTime)
     EXPECT_EQ(run.processed.size(), 1u);
     EXPECT_EQ(created_of(dir / "plain.jpg"), at(2019, 7, 14, 10, 30)) << "a Created property written";
     EXPECT_EQ(modified_of(dir / "plain.jpg"), at(2019, 7, 14, 8, 30));
+}
+
+// Files an earlier shift put after today show their date in the dialog and
+// its picker, so that the user can move them back.
+TEST(AdjustDialog, ShowsADateAfterTodayToMoveItBackFrom)
+{
+    test_support::temp_folder dir;
+    browsing_test::browsing world;
+    test_support::write_bytes(dir / "shifted.jpg", test_support::jpeg_bytes(16, 12));
+    const auto item = file_commands_test::listed_file_item(dir / "shifted.jpg");
+    const te::date_t today(platform::utc_to_local(te::date_t::now().value()));
+    auto tomorrow = te::date_t(today.value() + day).to_civil();
+    ASSERT_TRUE(tomorrow);
+    tomorrow->hour = 10;
+    tomorrow->minute = tomorrow->second = tomorrow->millisecond = 0;
+    const te::date_t created = *te::date_t::from_civil(*tomorrow);
+    item->properties.set_date(prop::created, created);
+    EXPECT_EQ(te::adjusted_date_of(*item), created) << "not the file's own time";
+
+    file_commands_test::show_and_select(world, {}, {item}, {0});
+    QDate picked;
+    file_commands_test::scripted_loop loop([&](ui::messge_popup& popup) {
+        for (const auto& control : popup.host().controls())
+            if (auto date = std::dynamic_pointer_cast<ui::Date>(control))
+                picked = date->date_window()->date();
+        return ui::id_cancel;
+    });
+    {
+        const ui::modal_loop_scope installed(loop);
+        te::make_command(te::command_id::adjust_date, 'I')->invoke(world.state);
+    }
+    ASSERT_EQ(loop.shown.size(), 1u);
+    const platform::date_locale& locale = platform::date_locale::user();
+    const std::string day_and_time = locale.short_date(*tomorrow) + " " + locale.time_of_day(*tomorrow);
+    EXPECT_NE(loop.shown[0].find("Starting " + day_and_time), std::string::npos) << loop.shown[0];
+    EXPECT_NE(loop.shown[0].find("Ending " + day_and_time), std::string::npos) << loop.shown[0];
+    EXPECT_EQ(picked, QDate(tomorrow->year, tomorrow->month, tomorrow->day));
 }
 
 TEST(AdjustRun, AShiftBeyondTheCreatedRangeFailsThatFileAndLeavesItAlone)

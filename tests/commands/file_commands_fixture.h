@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "ui/busy.h"
 #include "ui/control_host.h"
+#include "ui/display_controls.h"
 #include "ui/help.h"
 #include "ui/images.h"
 #include "ui/label.h"
@@ -39,7 +40,7 @@ inline bool exists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// The texts of the title, help, label, picture and busy controls of `host`, in
+// The texts of the title, help, label, picture, busy and bullet controls of `host`, in
 // order, joined by '|'.
 inline std::string texts_of(const ui::control_host& host)
 {
@@ -56,6 +57,8 @@ inline std::string texts_of(const ui::control_host& host)
             text = images->text();
         else if (auto busy = std::dynamic_pointer_cast<ui::Busy>(control))
             text = busy->text();
+        else if (auto line = std::dynamic_pointer_cast<ui::bullet>(control))
+            text = line->text();
         else
             continue;
         out += (out.empty() ? "" : "|") + text;

@@ -235,6 +235,17 @@ TEST(Choices, DateShowsBlankForNoDateAndStoresTheCombination)
     EXPECT_FALSE(date->time_window()->text().trimmed().isEmpty()) << "midnight is a time, not a blank";
     EXPECT_EQ(created, te::date_t::from_civil({2001, 2, 3, 0, 0, 0, 0}));
 
+    const auto next_year = te::date_t(te::date_t::now().value() + 366ULL * 24 * 3600 * 10'000'000).to_civil();
+    created = *te::date_t::from_civil({next_year->year, next_year->month, next_year->day, 9, 0, 0, 0});
+    date->refresh();
+    EXPECT_EQ(date->date_window()->date(), QDate(next_year->year, next_year->month, next_year->day))
+        << "a date after today is shown, not the blank";
+    for (const int year : {1970, 1904}) {
+        created = *te::date_t::from_civil({year, 1, 1, 12, 0, 0, 0});
+        date->refresh();
+        EXPECT_TRUE(date->date_window()->text().trimmed().isEmpty()) << year << " stands for no date";
+    }
+
     const pix::recti b = date->bounds();
     const int middle = (b.left + 100 + b.right) / 2;
     EXPECT_EQ(date->date_window()->geometry(), QRect(b.left + 100, b.top, middle - 4 - b.left - 100, b.height()));
