@@ -342,6 +342,30 @@ int items_layout::place_detail_rows(group_place& place, int y, grid_metrics_i& m
     return y + grid_margin;
 }
 
+namespace {
+
+// Narrows the widest cells of a row whose cells, some held at the minimum
+// width, together take more than `room` pixels: each cell above the
+// minimum gives up a share of the excess in proportion to what it has above
+// it, so that the row ends at the grid's right edge. A row that cannot fit
+// even at the minimum widths keeps them.
+void keep_within(std::span<double> widths, double room)
+{
+    double total = 0, above = 0;
+    for (const double w : widths) {
+        total += w;
+        above += w - min_cell_width;
+    }
+    const double excess = total - room;
+    if (excess <= 0 || above <= 0)
+        return;
+    const double keep = std::max(0.0, 1.0 - excess / above);
+    for (double& w : widths)
+        w = min_cell_width + (w - min_cell_width) * keep;
+}
+
+}  // namespace
+
 // Justified rows: every row is filled to the grid's right edge by widening
 // its cells in proportion to their natural widths, except the group's last
 // row, which may only narrow.
@@ -390,16 +414,23 @@ int items_layout::place_justified_rows(group_place& place, int y)
         if (next == items.size())
             slack = std::min(slack, 0.0);
         std::array<double, max_row_items> widths{};
-        int height_sum = 0;
         for (int i = 0; i < n; ++i) {
             const entry& e = row[static_cast<std::size_t>(i)];
             const double share = natural_sum > 0 ? e.natural * slack / natural_sum : 0;
-            const double w = std::max<double>(min_cell_width, e.first + share);
-            widths[static_cast<std::size_t>(i)] = w;
+            widths[static_cast<std::size_t>(i)] = std::max<double>(min_cell_width, e.first + share);
+        }
+        keep_within(std::span(widths.data(), static_cast<std::size_t>(n)), row_end - (L + sp) - row_gap * (n - 1));
+        int height_sum = 0;
+        for (int i = 0; i < n; ++i) {
+            const entry& e = row[static_cast<std::size_t>(i)];
+            const double w = widths[static_cast<std::size_t>(i)];
             height_sum += e.thumb.cx > 0 ? mul_div(static_cast<int>(w), e.thumb.cy, e.thumb.cx) : H0;
         }
         const int average = height_sum / n;
         const int row_height = average < H0 / 2 ? H0 / 2 : std::min(average, 2 * H0);
+        // A row taller than the nominal cell (narrow pictures widened to
+        // the minimum) pushes the group's bottom down with it.
+        bottom = std::max(bottom, y + row_height + sp);
 
         double cx = L + sp;
         for (int i = 0; i < n; ++i) {

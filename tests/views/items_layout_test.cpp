@@ -167,6 +167,52 @@ TEST_F(Layout, PanoramaAmongSmallPicturesKeepsEveryCellTwentyWide)
         EXPECT_GE(cell.bounds.width(), 20);
 }
 
+// Photos of mixed shapes (portrait, landscape, panorama, square, narrow,
+// not yet made) at many grid widths: every cell lies inside its group's box
+// and ends by the rows' right edge, so the box drawn behind the rows holds
+// them and the next group starts below them.
+TEST_F(Layout, MixedShapesStayInsideTheirGroupBox)
+{
+    struct shape_mix {
+        const char* name;
+        std::vector<pix::sizei> thumbs;
+    };
+    const shape_mix mixes[] = {
+        {"CameraMix", {{256, 171}, {171, 256}, {256, 64}, {256, 256}, {0, 0}, {256, 144}}},
+        // Held at the minimum width, they make a last row taller than a cell.
+        {"NarrowStrips", {{20, 256}, {256, 171}, {24, 256}, {256, 256}, {30, 200}, {171, 256}}},
+        // Some cells held at the minimum while the row shrinks: the others
+        // give up the difference.
+        {"Random", {}},
+    };
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](int low, int high) {
+        seed = seed * 1664525u + 1013904223u;
+        return low + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(high - low + 1));
+    };
+    for (const shape_mix& mix : mixes) {
+        std::vector<std::shared_ptr<te::file_item>> photos;
+        for (int i = 0; i < 60; ++i) {
+            const pix::sizei t = mix.thumbs.empty() ? pix::sizei{next(8, 400), next(8, 400)}
+                                                    : mix.thumbs[static_cast<std::size_t>(i) % mix.thumbs.size()];
+            photos.push_back(grid_test::item("p" + std::to_string(i) + ".jpg", t.cx, t.cy));
+        }
+        for (int width = 300; width <= 1900; width += 37) {
+            SCOPED_TRACE(testing::Message() << mix.name << " at " << width);
+            run({m_make.group(photos), m_make.group(grid_test::items(3, 256, 171))}, inputs(width, 700));
+            const auto& box = m_layout.groups()[0].bounds;
+            int outside = 0;
+            for (const auto& cell : m_layout.groups()[0].cells) {
+                const auto& b = cell.bounds;
+                outside += b.left < box.left || b.right > box.right - te::grid_spacing || b.top < box.top ||
+                           b.bottom > box.bottom;
+            }
+            EXPECT_EQ(outside, 0);
+            EXPECT_GE(m_layout.groups()[1].bounds.top, box.bottom);
+        }
+    }
+}
+
 TEST_F(Layout, RowHeightStaysWithinHalfAndTwiceTheNominalHeight)
 {
     const int H0 = te::thumbnail_row_height(5) + 4;
