@@ -193,6 +193,9 @@ void app_frame::open()
             m_run.ui_queue.enqueue([this, text] { ui::message_box(this, title, text); });
         });
     show();
+    // Keys go to the grid from the first one on, not to the first control
+    // of the tab order.
+    m_render->setFocus(Qt::OtherFocusReason);
     m_opened = true;
     if (QWindow* window = windowHandle()) {
         follow_screen(window->screen());

@@ -210,6 +210,28 @@ TEST_F(FrameContent, ArrowKeysInTheRenderWindowMoveTheFocus)
     frame.close();
 }
 
+// Right after the window opens, before any click, the keys go to the grid:
+// Home focuses the first item, which the side panel then shows, and Enter
+// keeps it shown.
+TEST_F(FrameContent, AtStartTheFirstKeysReachTheGrid)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    EXPECT_EQ(frame.focusWidget(), &frame.render()) << "the grid holds the keyboard before the items are listed";
+    pump_until([&] { return listed() == 2; });
+    QWidget* keys = frame.focusWidget();
+    ASSERT_NE(keys, nullptr);
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QCoreApplication::sendEvent(keys, &home);
+    ASSERT_TRUE(content.state().selection().focus()) << "Home reached the grid";
+    EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "a.jpg");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame.focusWidget(), &enter);
+    EXPECT_EQ(content.state().media().shown_name(), "a.jpg");
+    frame.close();
+}
+
 TEST_F(FrameContent, APhotoOpensInTheViewerStepsWithTheArrowsAndEscapeReturnsToTheGridOnIt)
 {
     te::app_frame frame({context, values, content.run(), content, updates}, photos + "/a.jpg", false, false);
