@@ -338,8 +338,10 @@ void frame_content::update_layout()
         view->on_resize({}, moves, m_frame->placed().render.rect);
         moves.apply();
     }
+    // The groups too: a group switched between thumbnails and detail rows,
+    // new picture sizes, a new video size.
     if (m_items_active)
-        m_items.media_changed();  // new picture sizes, a new video size
+        m_items.layout(ui::measure_context{});
     if (m_viewer_active)
         m_viewer->layout(ui::measure_context{});
     m_state.request_repaint();

@@ -232,6 +232,43 @@ TEST_F(FrameContent, AtStartTheFirstKeysReachTheGrid)
     frame.close();
 }
 
+// The header's toggle lays its group out again at once: one detail row per
+// item across the grid, each with its columns measured.
+TEST_F(FrameContent, TheGroupToggleLaysTheGroupOutAsDetailRows)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    frame.resize(1000, 600);
+    pump_until([&] { return listed() == 2; });
+    const te::items_layout& grid = content.items().grid();
+    ASSERT_EQ(grid.groups().size(), 1u);
+    const std::shared_ptr<te::item_break> group = grid.groups()[0].group;
+    ASSERT_EQ(group->display_mode, te::display_thumbnails);
+    // The thumbnails in and laid out: nothing else lays the grid out again.
+    ASSERT_TRUE(pump_at_most([&] {
+        return std::all_of(group->items.begin(), group->items.end(),
+                           [](const auto& item) { return te::has_thumbnail(*item); }) &&
+               group->needs_layout.load() == 0;
+    }));
+    std::function<void()> toggle;
+    for (const auto& element : group->elements.elements())
+        if (element.kind == te::ui_element::type::icon && element.icon == te::item_icon::display_toggle)
+            toggle = element.click;
+    ASSERT_TRUE(toggle);
+    toggle();
+    const auto detail_rows = [&] {
+        const te::group_place& place = grid.groups()[0];
+        return std::all_of(place.cells.begin(), place.cells.end(), [&](const te::item_cell& cell) {
+            return cell.bounds.left == grid.area().left + te::grid_spacing &&
+                   cell.bounds.right == grid.area().right - te::grid_spacing;
+        });
+    };
+    EXPECT_TRUE(pump_at_most(detail_rows)) << "laid out as rows after the layout request";
+    EXPECT_GT(grid.groups()[0].columns.widths[te::detail_columns::name], 0) << "the names have their column";
+    frame.close();
+}
+
 TEST_F(FrameContent, APhotoOpensInTheViewerStepsWithTheArrowsAndEscapeReturnsToTheGridOnIt)
 {
     te::app_frame frame({context, values, content.run(), content, updates}, photos + "/a.jpg", false, false);
