@@ -2,6 +2,7 @@
 
 #include "catalogue/file_item.h"
 #include "foundation/file.h"
+#include "foundation/fold.h"
 #include "foundation/text.h"
 #include "media/codecs.h"
 #include "metadata/xmp_files.h"
@@ -58,6 +59,11 @@ std::int32_t seconds_of(date_t date)
 bool is_sidecar(file_kind kind)
 {
     return kind == file_kind::xmp_sidecar || kind == file_kind::thumbnail_sidecar || kind == file_kind::subtitles;
+}
+
+bool is_edit_backup(const char* name)
+{
+    return !str::find_folded(str::text_range(name), str::text_range(".original.")).is_null();
 }
 
 std::size_t item_assembler::base_hash::operator()(const file_path& path) const

@@ -71,6 +71,11 @@ public:
 // items of their own.
 bool is_sidecar(file_kind kind);
 
+// True for the backups that photo edits keep beside the photo ("a name
+// holding ".original.", as "photo.original.jpg", whatever the case): never
+// items of their own, never listed into the index, never counted.
+bool is_edit_backup(const char* name);
+
 class item_assembler : public no_copy {
 public:
     // Hashing of file paths by folder and case-folded name, for the

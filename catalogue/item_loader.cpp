@@ -235,7 +235,7 @@ void item_loader::index_folders(const te::index_folders& folders, const std::ato
                 ++m_progress.folder_count;
             }
             for (const auto& [path, listed] : assembler.files())
-                if (is_indexed_kind(file_type::find(path.name().c_str()).kind))
+                if (is_indexed_kind(file_type::find(path.name().c_str()).kind) && !is_edit_backup(path.name().c_str()))
                     rows.emplace_back(folder, item_row_key{path.name(), listed.modified.value(),
                                                            static_cast<std::int64_t>(listed.size)});
         } catch (const std::exception& error) {

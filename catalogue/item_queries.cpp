@@ -54,12 +54,6 @@ bool is_dots(const char* name)
     return true;
 }
 
-// Backups that edits keep ("photo.original.jpg"); never shown.
-bool is_backup(const char* name)
-{
-    return !str::find_folded(str::text_range(name), str::text_range(".original.")).is_null();
-}
-
 const std::int32_t* flag_of(const query_inputs& inputs, const std::string& path, std::int32_t& storage)
 {
     storage = 0;
@@ -221,7 +215,7 @@ private:
             if (has_wildcard(selector) && !str::wildcard_match(name, selector.wildcard.c_str()))
                 continue;
             const file_kind kind = file_type::find(name).kind;
-            if (is_sidecar(kind) || is_backup(name))
+            if (is_sidecar(kind) || is_edit_backup(name))
                 continue;
             add_file(assembler, path, listed, kind);
         }

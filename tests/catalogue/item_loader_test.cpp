@@ -98,6 +98,7 @@ protected:
 TEST_F(ItemLoader, WalkListsMediaFilesOnceAndLeavesExcludedFoldersOut)
 {
     dir.write("a/p.jpg", "x");
+    dir.write("a/p.original.jpg", "x");  // an edit's backup: never an item, never counted
     dir.write("a/notes.txt", "x");
     dir.write("a/song.mp3", "x");
     dir.write("a/private/secret.jpg", "x");
