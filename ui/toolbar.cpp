@@ -3,6 +3,7 @@
 
 #include "render/resource_cache.h"
 
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -268,6 +269,23 @@ void toolbar::keyPressEvent(QKeyEvent* event)
         break;
     }
     QWidget::keyPressEvent(event);
+}
+
+void toolbar::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    const bool forward = event->reason() == Qt::TabFocusReason;
+    if (m_hot >= 0 || (!forward && event->reason() != Qt::BacktabFocusReason))
+        return;
+    const int count = button_count();
+    for (int k = 0; k < count; ++k) {
+        const int i = forward ? k : count - 1 - k;
+        const toolbar_entry& entry = m_buttons[static_cast<std::size_t>(i)].entry;
+        if (!entry.separator && !entry.hidden && entry.enabled) {
+            set_hot(i);
+            return;
+        }
+    }
 }
 
 void toolbar::focusOutEvent(QFocusEvent* event)

@@ -114,6 +114,32 @@ TEST(Toolbar, PressAndReleaseOnOneEnabledButtonSendItsCommand)
     EXPECT_EQ(sent, (std::vector<int>{40514, 2052}));
 }
 
+// Reached with Tab, the toolbar shows where the focus is: its first button
+// that can be pressed turns hot (the last with Shift+Tab); a click's focus
+// leaves the buttons as the pointer has them.
+TEST(Toolbar, TabFocusShowsOnAButtonThatCanBePressed)
+{
+    ui::toolbar bar(nullptr, /*large_icons=*/false, {24, 24});
+    bar.add_buttons({{.separator = true},
+                     {.image = 3, .command = 40473, .enabled = false},
+                     {.image = 7, .command = 40001},
+                     {.image = 8, .command = 40002},
+                     {.image = 9, .command = 40003, .hidden = true}});
+    struct row {
+        Qt::FocusReason reason;
+        int hot;
+    };
+    for (const row r : {row{Qt::TabFocusReason, 2}, row{Qt::BacktabFocusReason, 3}, row{Qt::MouseFocusReason, -1}}) {
+        SCOPED_TRACE(r.reason);
+        QFocusEvent in(QEvent::FocusIn, r.reason);
+        QApplication::sendEvent(&bar, &in);
+        EXPECT_EQ(bar.hot(), r.hot);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(&bar, &out);
+        EXPECT_EQ(bar.hot(), -1);
+    }
+}
+
 TEST(TaskToolbar, CentresItsButtonsAndSendsCommandsToTheHost)
 {
     ui::control_host host;
