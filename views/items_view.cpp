@@ -300,6 +300,8 @@ items_frame items_view::frame_of()
     f.view_focused = has_focus();
     f.markers = m_settings.markers;
     f.focused = m_source.focused_item();
+    if (!f.focused && f.view_focused)
+        f.focused = first_item();  // where the keys start: the focus shows there
     f.hover = m_hover;
     f.drop_target = m_drop_target;
     f.hover_caption = m_hover_caption;
@@ -328,6 +330,14 @@ void items_view::render(render::canvas& canvas, view_tool*)
         m_thumbnails.request(m_painter.visible_items(), m_painter.near_items());
     if (painted.textures_pending)
         invalidate();
+}
+
+std::shared_ptr<drawable_item> items_view::first_item() const
+{
+    for (const auto& group : m_source.groups())
+        if (group && !group->items.empty())
+            return group->items.front();
+    return nullptr;
 }
 
 void items_view::release_offscreen_textures()

@@ -249,6 +249,8 @@ private:
 
     // What the painter needs beside the layout.
     items_frame frame_of();
+    // The first item of the first group that has one; null without items.
+    std::shared_ptr<drawable_item> first_item() const;
     // The side panel's bar, then the groups.
     void layout_all();
     // Places the indexing bar at the top of the side panel and aims the

@@ -316,6 +316,23 @@ TEST_F(ItemsDrawing, SelectedCellIsDrawnSixPixelsInsideItsCell)
     EXPECT_EQ(of_kind(hovered, shape::shadow).size(), 1u);
 }
 
+// The grid holding the keyboard shows where the keys act: with no item
+// focused yet, the first item is drawn as focused (raised on its shadow).
+TEST_F(ItemsDrawing, AFocusedGridWithoutAFocusedItemShowsTheFocusOnTheFirst)
+{
+    auto first = add_item("first");
+    auto second = add_item("second");
+    add_group({first, second});
+    EXPECT_TRUE(of_kind(draw(), shape::shadow).empty()) << "without the keyboard, no item is marked";
+    m_view.set_focus(true);
+    const auto shadows = of_kind(redraw(), shape::shadow);
+    ASSERT_EQ(shadows.size(), 1u);
+    const pix::recti cell = cell_of(*first).bounds;
+    EXPECT_LE(shadows[0].rect.left, cell.left);
+    EXPECT_GE(shadows[0].rect.right, cell.right);
+    EXPECT_LT(shadows[0].rect.right, cell_of(*second).bounds.right) << "around the first item only";
+}
+
 struct badge_case {
     const char* name;
     int duplicates, sidecars;
