@@ -236,21 +236,22 @@ TEST_F(FrameContent, AtStartTheFirstKeysReachTheGrid)
 // item across the grid, each with its columns measured.
 TEST_F(FrameContent, TheGroupToggleLaysTheGroupOutAsDetailRows)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    // Files that make no thumbnail: once the grid has come to rest, nothing
+    // but the toggle's own request lays it out again.
+    const std::string junk = home / "junk";
+    std::filesystem::create_directory(junk);
+    for (int i = 0; i < 4; ++i)
+        home.write("junk/bad" + std::to_string(i) + ".jpg", "not a picture " + std::to_string(i));
+    te::app_frame frame({context, values, content.run(), content, updates}, junk, false, false);
     content.attach(frame);
     frame.open();
     frame.resize(1000, 600);
-    pump_until([&] { return listed() == 2; });
+    pump_until([&] { return listed() == 4; });
+    ASSERT_TRUE(pump_at_most([&] { return !frame.timers_running() && context.jobs.running_jobs == 0; }));
     const te::items_layout& grid = content.items().grid();
     ASSERT_EQ(grid.groups().size(), 1u);
     const std::shared_ptr<te::item_break> group = grid.groups()[0].group;
     ASSERT_EQ(group->display_mode, te::display_thumbnails);
-    // The thumbnails in and laid out: nothing else lays the grid out again.
-    ASSERT_TRUE(pump_at_most([&] {
-        return std::all_of(group->items.begin(), group->items.end(),
-                           [](const auto& item) { return te::has_thumbnail(*item); }) &&
-               group->needs_layout.load() == 0;
-    }));
     std::function<void()> toggle;
     for (const auto& element : group->elements.elements())
         if (element.kind == te::ui_element::type::icon && element.icon == te::item_icon::display_toggle)
