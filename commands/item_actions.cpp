@@ -223,12 +223,17 @@ void open_in_browser(view_state& state, const cloud_provider_registry& providers
     if (!shown)
         return;
     const cloud_target target = target_of(state, providers, *shown);
-    const std::string address = target.provider->web_url(*target.account, shown->cloud_id.c_str());
-    if (address.empty()) {
-        tell(icon::cloud, "Open in browser", cloud_failure_text(*target.provider, "The item has no web page."));
-        return;
-    }
-    (void)open_web_page(address);
+    // Asking the service may take a request: on a worker, as a download.
+    state.queue_async([&state, provider = target.provider, account = target.account,
+                       id = std::string(shown->cloud_id.c_str())] {
+        const std::string address = provider->web_url(*account, id);
+        if (address.empty()) {
+            const std::string why = cloud_failure_text(*provider, "The item has no web page.");
+            state.queue_ui([why] { tell(icon::cloud, "Open in browser", why); });
+            return;
+        }
+        state.queue_ui([address] { (void)open_web_page(address); });
+    });
 }
 
 std::string map_address(const std::string& host, double latitude, double longitude)

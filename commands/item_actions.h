@@ -94,9 +94,9 @@ file_path download_suggestion(const folder_path& folder, std::string_view name);
 // provider that cannot fetch it says why in a message pop-up.
 void download_item(view_state& state, const cloud_provider_registry& providers);
 
-// Opens the web page of the shown cloud item, as its provider gives it, in
-// the web browser; a provider without one says why in a message pop-up.
-// Nothing for other items.
+// Opens the web page of the shown cloud item, as its provider gives it
+// (asked on an async worker), in the web browser; a provider without one
+// says why in a message pop-up. Nothing for other items.
 void open_in_browser(view_state& state, const cloud_provider_registry& providers);
 
 // The page of the web map site `host` at `latitude`, `longitude`: six

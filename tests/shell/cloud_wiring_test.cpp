@@ -3,25 +3,31 @@
 // (with its test authority as "ca_file"): the window lists every account
 // slot at its creation into the index, a search that names no folder shows
 // the account's photos, the grid's thumbnails come from the service, a
-// complete listing moves the slot's last update to today, and leaving the
-// settings page lists again from that day.
+// complete listing moves the slot's last update to today, leaving the
+// settings page lists again from that day, and "Open in browser" hands the
+// shown photo's page at the service to the browser.
 #include "shell/frame_content.h"
 
 #include "catalogue/file_item.h"
 #include "media/audio_output.h"
 #include "platform/removable_volumes.h"
+#include "commands/item_actions.h"
 #include "shell/app_frame.h"
 #include "shell/cloud_listing.h"
+#include "shell/cloud_providers.h"
 #include "shell/settings_values.h"
 #include "shell/version_check.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
+#include "ui/modal_loop.h"
 #include "web/tls_test_server.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDesktopServices>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <filesystem>
@@ -43,6 +49,8 @@ test_reply library_answer(const std::string& request, const std::string& host, c
         return {200, R"({"mediaItems":[)" + item + "]}"};
     if (line.rfind("GET /r/cloud-1=w", 0) == 0)
         return {200, jpeg, "image/jpeg"};
+    if (line.rfind("GET /v1/mediaItems/cloud-1 ", 0) == 0)  // the listing names no web page
+        return {200, R"({"baseUrl":"https://)" + host + R"(/r/cloud-1","productUrl":"https://photos.test/p/cloud-1"})"};
     return {404, R"({"error":"no route"})"};
 }
 
@@ -136,6 +144,38 @@ TEST_F(CloudWiring, TheWindowListsTheAccountAndShowsItsPhotosWithTheirThumbnails
     content.refresh_cloud_accounts();  // leaving the settings page
     ASSERT_TRUE(pump_at_most([&] { return asked("POST /v1/mediaItems:search") == 1; }))
         << "a later listing asks from the day of the last one";
+    frame.close();
+}
+
+// Pop-ups of the test end at once, as if closed; they are counted.
+class closing_loop final : public ui::modal_loop_i {
+public:
+    void run(platform::event&) override { ++runs; }
+    int runs = 0;
+};
+
+TEST_F(CloudWiring, OpenInBrowserHandsTheServicesPageOfAListedPhotoToTheBrowser)
+{
+    te::app_frame frame({context, values, content.run(), content, updates}, home / "photos", false, false);
+    content.attach(frame);
+    frame.open();
+    ASSERT_TRUE(pump_at_most([&] { return content.run().index.cloud_count() == 1; }));
+    ASSERT_TRUE(content.state().navigation().navigate(te::search_t::parse("beach")));
+    ASSERT_TRUE(pump_at_most([&] { return listed_cloud_item() != nullptr; }));
+    content.state().media().set_shown_item(listed_cloud_item());
+
+    QTextBrowser browser;  // stands in for the desktop's web browser
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "setSource");
+    closing_loop popups;
+    {
+        const ui::modal_loop_scope installed(popups);
+        te::open_in_browser(content.state(), te::cloud_providers());
+        EXPECT_TRUE(pump_at_most([&] { return !browser.source().isEmpty() || popups.runs > 0; }));
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    EXPECT_EQ(browser.source().toString().toStdString(), "https://photos.test/p/cloud-1");
+    EXPECT_EQ(popups.runs, 0) << "no failure was told";
+    EXPECT_EQ(asked("GET /v1/mediaItems/cloud-1 "), 1u) << "the page the listing lacked was asked for";
     frame.close();
 }
 
