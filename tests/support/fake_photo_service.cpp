@@ -1,0 +1,120 @@
+// tests/support/fake_photo_service.cpp: the web suite's loopback HTTPS
+// server as a photo library of its own, for trying online accounts in the
+// running program by hand (never installed).
+//
+//   tsv-fake-photos CONFIG_FOLDER PHOTO...
+//
+// Serves the given JPEG files as one library with the answers the tests'
+// fake gives (token, listing, item addresses, renditions, downloads), a
+// consent page that sends the browser straight back with a code, and
+// writes CONFIG_FOLDER/Tessavorin/services.conf naming it, with its test
+// authority as "ca_file". Start the program with XDG_CONFIG_HOME set to
+// CONFIG_FOLDER. Each request line is printed; the server runs until its
+// standard input closes or it is stopped.
+#include "foundation/text_codecs.h"
+#include "support/temp_folder.h"
+#include "web/tls_test_server.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using test_support::test_reply;
+
+struct photo {
+    std::string id;
+    std::string name;
+    std::string bytes;
+};
+
+std::string item_json(const photo& p, const std::string& host, int day)
+{
+    return R"({"id":")" + p.id + R"(","filename":")" + p.name + R"(","baseUrl":"https://)" + host + "/r/" + p.id
+        + R"(","productUrl":"https://)" + host + "/p/" + p.id + R"(","mediaMetadata":{"creationTime":"2024-05-)"
+        + (day < 10 ? "0" : "") + std::to_string(day) + R"(T10:00:00Z","width":"64","height":"48","photo":{}}})";
+}
+
+// The query entry `name` of the request line `line`, decoded; empty when
+// absent.
+std::string query_value(const std::string& line, const std::string& name)
+{
+    const std::string target = line.substr(0, line.rfind(' '));
+    for (std::size_t at = target.find('?'); at != std::string::npos; at = target.find('&', at + 1)) {
+        if (target.compare(at + 1, name.size() + 1, name + "=") != 0)
+            continue;
+        const std::size_t from = at + name.size() + 2;
+        const std::size_t end = target.find('&', from);
+        return str::url_decode(target.substr(from, end == std::string::npos ? end : end - from)).value_or("");
+    }
+    return {};
+}
+
+// The consent page at once sends the browser back to the redirect address
+// with a code and the state it was given, as a user's consent would.
+test_reply consent(const std::string& line)
+{
+    const std::string back = query_value(line, "redirect_uri") + "?code=walk-code&state="
+        + str::url_encode(query_value(line, "state"));
+    return {302, "", "", 0, "Location: " + back + "\r\n"};
+}
+
+// The answer to one request: the same routes as the shell suite's fake,
+// and the consent page.
+test_reply answer(const std::string& request, const std::string& host, const std::vector<photo>& photos)
+{
+    const std::string line = request.substr(0, request.find("\r\n"));
+    std::cout << line.substr(0, line.find('?')) << std::endl;  // the query holds the attempt's state
+    if (line.rfind("GET /o/oauth2/auth?", 0) == 0)
+        return consent(line);
+    if (line.rfind("POST /token ", 0) == 0)
+        return {200, R"({"access_token":"fresh","expires_in":3600,"refresh_token":"walk-refresh","scope":"photos"})"};
+    if (line.rfind("GET /v1/mediaItems?pageSize=100 ", 0) == 0 || line.rfind("POST /v1/mediaItems:search", 0) == 0) {
+        std::string items;
+        for (std::size_t i = 0; i < photos.size(); ++i)
+            items += (i ? "," : "") + item_json(photos[i], host, static_cast<int>(i % 28) + 1);
+        return {200, R"({"mediaItems":[)" + items + "]}"};
+    }
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const photo& p = photos[i];
+        if (line.rfind("GET /v1/mediaItems/" + p.id + " ", 0) == 0)
+            return {200, item_json(p, host, static_cast<int>(i % 28) + 1)};
+        if (line.rfind("GET /r/" + p.id + "=", 0) == 0)
+            return {200, p.bytes, "image/jpeg"};
+    }
+    return {404, R"({"error":"no route"})"};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::cerr << "usage: tsv-fake-photos CONFIG_FOLDER PHOTO...\n";
+        return 2;
+    }
+    std::vector<photo> photos;
+    for (int i = 2; i < argc; ++i)
+        photos.push_back({"cloud-" + std::to_string(i - 1), std::filesystem::path(argv[i]).filename().string(),
+                          test_support::read_file(argv[i])});
+    std::string host;
+    test_support::tls_test_server library([&](const std::string& request) { return answer(request, host, photos); });
+    host = library.host();
+    const std::filesystem::path folder = std::filesystem::path(argv[1]) / "Tessavorin";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "services.conf") << "google_photos_client_id = walk-id\ngoogle_photos_client_secret = walk-secret\n"
+                                            << "google_auth_host = " << host << "\ngoogle_token_host = " << host
+                                            << "\ngoogle_token_path = /token\ngoogle_library_host = " << host
+                                            << "\nca_file = " << library.ca_file() << "\n";
+    std::cout << "serving " << photos.size() << " photos at https://" << host << std::endl;
+    char ignored[256];
+    while (::read(STDIN_FILENO, ignored, sizeof ignored) > 0) {
+    }
+    return 0;
+}
