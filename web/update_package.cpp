@@ -149,23 +149,18 @@ dir_fd open_folder(int root, std::string_view path)
     return current;
 }
 
-// Writes the current entry of `zip` as `name` (no trailing '/') below
-// `root`; `budget` is what may still be written in total.
-platform::result<std::uint64_t> write_entry(unzFile zip, int root, std::string_view name, std::uint64_t declared,
-                                            bool executable, const unpack_limits& limits, std::uint64_t budget)
+// The failure `why` of the write path as a failed count.
+platform::result<std::uint64_t> write_failure(platform::io_result why)
 {
-    const std::size_t slash = name.rfind('/');
-    const dir_fd folder = open_folder(root, slash == std::string_view::npos ? std::string_view() : name.substr(0, slash));
-    if (folder.get() < 0)
-        return platform::result<std::uint64_t>::failure(errno ? errno : EIO);
-    const std::string leaf(slash == std::string_view::npos ? name : name.substr(slash + 1));
-    const int fd = ::openat(folder.get(), leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            executable ? 0755 : 0644);
-    if (fd < 0)
-        return platform::result<std::uint64_t>::failure(errno == EEXIST ? EBADMSG : errno, "duplicate or bad entry");
-    const dir_fd file(fd);
-    if (unzOpenCurrentFile(zip) != UNZ_OK)
-        return platform::result<std::uint64_t>::failure(EBADMSG, "damaged entry");
+    return platform::result<std::uint64_t>::failure(why);
+}
+
+// Copies the open current entry of `zip` into `file`: at most `declared`
+// bytes and no more than the caps allow (`budget` is what may still be
+// written in total). The bytes copied; the entry is closed either way.
+platform::result<std::uint64_t> copy_entry(unzFile zip, platform::write_file_i& file, std::uint64_t declared,
+                                           const unpack_limits& limits, std::uint64_t budget)
+{
     std::vector<char> buffer(1 << 16);
     std::uint64_t written = 0;
     int read = 0;
@@ -175,29 +170,54 @@ platform::result<std::uint64_t> write_entry(unzFile zip, int root, std::string_v
             unzCloseCurrentFile(zip);
             return platform::result<std::uint64_t>::failure(EFBIG, "entry larger than stated or allowed");
         }
-        for (int done = 0; done < read;) {
-            const ssize_t n = ::write(fd, buffer.data() + done, static_cast<std::size_t>(read - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                const int error = n < 0 ? errno : EIO;
-                unzCloseCurrentFile(zip);
-                return platform::result<std::uint64_t>::failure(error);
-            }
-            done += static_cast<int>(n);
+        if (const platform::io_result put = file.write(buffer.data(), static_cast<std::size_t>(read)); !put) {
+            unzCloseCurrentFile(zip);
+            return write_failure(put);
         }
     }
     // A CRC that does not match shows at the close.
     const int closed = unzCloseCurrentFile(zip);
     if (read < 0 || closed != UNZ_OK || written != declared)
         return platform::result<std::uint64_t>::failure(EBADMSG, "damaged entry");
-    if (::fsync(fd) != 0)
-        return platform::result<std::uint64_t>::failure(errno);
     return written;
 }
 
-// Unpacks every entry of `zip` below `root`.
-platform::result<std::uint64_t> unpack_entries(unzFile zip, int root, const unpack_limits& limits)
+// Writes the current entry of `zip` as `name` (no trailing '/') below the
+// folder `root` (open as `root_fd`) through `fs`: a new file, flushed and
+// closed; `budget` is what may still be written in total. What was written
+// of a failed entry is removed with the whole target by the caller.
+platform::result<std::uint64_t> write_entry(platform::write_fs_i& fs, unzFile zip, const std::string& root,
+                                            int root_fd, std::string_view name, std::uint64_t declared,
+                                            bool executable, const unpack_limits& limits, std::uint64_t budget)
+{
+    const std::size_t slash = name.rfind('/');
+    // Makes the folders below the target without following a link.
+    const dir_fd folder =
+        open_folder(root_fd, slash == std::string_view::npos ? std::string_view() : name.substr(0, slash));
+    if (folder.get() < 0)
+        return platform::result<std::uint64_t>::failure(errno ? errno : EIO);
+    // A new file (O_EXCL: never a link or an entry written before).
+    std::unique_ptr<platform::write_file_i> file;
+    if (const platform::io_result made = fs.create_new(root + "/" + std::string(name), executable ? 0755 : 0644, file);
+        !made)
+        return made.error == EEXIST ? platform::result<std::uint64_t>::failure(EBADMSG, "duplicate or bad entry")
+                                    : write_failure(made);
+    if (unzOpenCurrentFile(zip) != UNZ_OK)
+        return platform::result<std::uint64_t>::failure(EBADMSG, "damaged entry");
+    const platform::result<std::uint64_t> written = copy_entry(zip, *file, declared, limits, budget);
+    if (!written)
+        return written;
+    if (const platform::io_result synced = file->sync(); !synced)
+        return write_failure(synced);
+    if (const platform::io_result closed = file->close(); !closed)
+        return write_failure(closed);
+    return written;
+}
+
+// Unpacks every entry of `zip` below the folder `root` (open as `root_fd`)
+// through `fs`.
+platform::result<std::uint64_t> unpack_entries(platform::write_fs_i& fs, unzFile zip, const std::string& root,
+                                               int root_fd, const unpack_limits& limits)
 {
     using result = platform::result<std::uint64_t>;
     unz_global_info64 global{};
@@ -227,13 +247,13 @@ platform::result<std::uint64_t> unpack_entries(unzFile zip, int root, const unpa
         if (unix_made && mode != 0 && S_ISDIR(mode) != folder)
             return result::failure(EBADMSG, "entry type does not match its name");
         if (folder) {
-            if (open_folder(root, entry.substr(0, entry.size() - 1)).get() < 0)
+            if (open_folder(root_fd, entry.substr(0, entry.size() - 1)).get() < 0)
                 return result::failure(errno ? errno : EIO);
             continue;
         }
         if (info.uncompressed_size > limits.max_file || info.uncompressed_size > limits.max_total - total)
             return result::failure(EFBIG, "archive larger than allowed");
-        const result written = write_entry(zip, root, entry, info.uncompressed_size,
+        const result written = write_entry(fs, zip, root, root_fd, entry, info.uncompressed_size,
                                            unix_made && (mode & 0111) != 0, limits, limits.max_total - total);
         if (!written)
             return written;
@@ -448,6 +468,20 @@ std::optional<std::pair<int, int>> exact_version(const std::string& text)
     return number;
 }
 
+// Writes the completion marker `path` (a new file holding `version`)
+// through `fs`, flushed and closed.
+platform::io_result write_marker(platform::write_fs_i& fs, const std::string& path, const std::string& version)
+{
+    std::unique_ptr<platform::write_file_i> file;
+    if (const platform::io_result made = fs.create_new(path, 0600, file); !made)
+        return made;
+    if (const platform::io_result put = file->write(version.data(), version.size()); !put)
+        return put;
+    if (const platform::io_result synced = file->sync(); !synced)
+        return synced;
+    return file->close();
+}
+
 }  // namespace
 
 platform::result<std::string> verify_update_signature(const std::string& content, const std::string& signature,
@@ -491,7 +525,7 @@ platform::result<std::string> verify_update_signature(const std::string& content
 }
 
 platform::result<std::uint64_t> unpack_update(const std::string& archive, const std::string& target,
-                                              const unpack_limits& limits)
+                                              const unpack_limits& limits, platform::write_fs_i& fs)
 {
     using result = platform::result<std::uint64_t>;
     if (::mkdir(target.c_str(), 0700) != 0)
@@ -505,7 +539,7 @@ platform::result<std::uint64_t> unpack_update(const std::string& archive, const 
         else if (!zip)
             outcome = result::failure(EBADMSG, "not a zip archive");
         else
-            outcome = unpack_entries(zip.get(), root.get(), limits);
+            outcome = unpack_entries(fs, zip.get(), target, root.get(), limits);
     }
     if (!outcome) {
         std::error_code ignored;
@@ -575,7 +609,7 @@ platform::result<std::uint64_t> verify_update_tree(const std::string& folder, co
 platform::result<std::string> stage_update(const std::string& archive, const std::string& signature,
                                            const update_trust& trust, const std::string& versions,
                                            const std::string& version, const std::string& own_version,
-                                           const unpack_limits& limits)
+                                           const unpack_limits& limits, platform::write_fs_i& fs)
 {
     using result = platform::result<std::string>;
     const auto number = exact_version(version);
@@ -593,7 +627,7 @@ platform::result<std::string> stage_update(const std::string& archive, const std
     if (std::filesystem::exists(std::filesystem::symlink_status(final_folder, error)))
         return result::failure(EEXIST, "version " + version + " is staged already");
     const std::string partial = versions + "/" + unique_name(".partial-");
-    const platform::result<std::uint64_t> unpacked = unpack_update(archive, partial, limits);
+    const platform::result<std::uint64_t> unpacked = unpack_update(archive, partial, limits, fs);
     if (!unpacked)
         return result::failure(unpacked.error().error, unpacked.text());
     // Only this function writes the marker: an archive that brings one is
@@ -608,21 +642,17 @@ platform::result<std::string> stage_update(const std::string& archive, const std
         return result::failure(checked.error().error, checked.text());
     }
     // One rename makes the version appear; the marker, written last, makes
-    // it complete.
-    if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, final_folder.c_str(), RENAME_NOREPLACE) != 0) {
-        const int failure = errno;
+    // it complete. A version whose marker cannot be written goes again, so
+    // that a later try can stage it.
+    if (const platform::io_result moved = fs.rename_no_replace(partial, final_folder); !moved) {
         std::filesystem::remove_all(partial, error);
-        return result::failure(failure);
+        return result::failure(moved);
     }
-    const std::string marker = final_folder + "/" + update_complete_marker;
-    const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return result::failure(errno);
-    const bool written = ::write(fd, version.data(), version.size()) == static_cast<ssize_t>(version.size()) &&
-                         ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written)
-        return result::failure(EIO);
+    if (const platform::io_result marked = write_marker(fs, final_folder + "/" + update_complete_marker, version);
+        !marked) {
+        std::filesystem::remove_all(final_folder, error);
+        return result::failure(marked);
+    }
     return final_folder;
 }
 

@@ -69,9 +69,11 @@ struct unpack_limits {
 // (made 0700). A file keeps an execute bit of its stored mode (0755, else
 // 0644). The number of bytes written; a refused archive removes `target`
 // and fails with EBADMSG (bad entry names, links, devices, encrypted or
-// damaged entries), EFBIG (a cap) or the errno of the file system.
-platform::result<std::uint64_t> unpack_update(const std::string& archive, const std::string& target,
-                                              const unpack_limits& limits = {});
+// damaged entries), EFBIG (a cap) or the errno of the file system. Files
+// are written through `fs`.
+[[nodiscard]] platform::result<std::uint64_t> unpack_update(const std::string& archive, const std::string& target,
+                                                            const unpack_limits& limits = {},
+                                                            platform::write_fs_i& fs = platform::system_write_fs());
 
 // The name of the marker file a staged version is complete with; only
 // staging writes it.
@@ -100,11 +102,13 @@ platform::result<std::uint64_t> verify_update_tree(const std::string& folder, co
 // with its marker; refused when `version` is no "major.minor" version, is
 // not newer than `own_version`, that folder exists, the tree does not
 // check (verify_update_tree) or the archive carries the marker. The staged
-// folder's path.
-platform::result<std::string> stage_update(const std::string& archive, const std::string& signature,
-                                           const update_trust& trust, const std::string& versions,
-                                           const std::string& version, const std::string& own_version,
-                                           const unpack_limits& limits = {});
+// folder's path. Files are written, and the tree put in place, through
+// `fs`; any failure leaves no new folder in `versions`.
+[[nodiscard]] platform::result<std::string> stage_update(const std::string& archive, const std::string& signature,
+                                                         const update_trust& trust, const std::string& versions,
+                                                         const std::string& version, const std::string& own_version,
+                                                         const unpack_limits& limits = {},
+                                                         platform::write_fs_i& fs = platform::system_write_fs());
 
 // Caps of a download: a server that sends more (or announces more) is
 // refused before the bytes fill the disk.

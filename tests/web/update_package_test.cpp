@@ -10,6 +10,7 @@
 
 #include "support/run_program.h"
 #include "support/temp_folder.h"
+#include "support/write_faults.h"
 #include "tls_test_server.h"
 
 #include <gtest/gtest.h>
@@ -380,6 +381,65 @@ TEST(UpdateStaging, TheLauncherRunsOnlyATreeThatChecksNow)
                                  "123.0", "121.17"));
     EXPECT_EQ(te::newest_staged_version(versions, "121.17", other), std::nullopt)
         << "only the pinned publisher's trees run";
+}
+
+// Each fault of the write path, at the first byte or the first call,
+// refuses the update with the fault's error and leaves the versions folder
+// (which holds a staged version already) exactly as it was.
+class UpdateStagingFault : public testing::TestWithParam<test_support::write_fault_case> {};
+
+TEST_P(UpdateStagingFault, RefusesTheUpdateAndLeavesNothingPartial)
+{
+    const test_support::write_fault_case& c = GetParam();
+    test_support::temp_folder work;
+    const std::string versions = work / "versions";
+    write_file(work / "old.zip", zip_bytes(signed_tree("122.0")));
+    ASSERT_TRUE(te::stage_update(work / "old.zip", keys().sign(work / "old.zip", "publisher"), keys().trust,
+                                 versions, "122.0", "121.17"));
+    write_file(work / "u.zip", zip_bytes(signed_tree("123.0")));
+    const std::string signature = keys().sign(work / "u.zip", "publisher");
+
+    test_support::expect_fault_leaves_folder(versions, c, 0, [&](platform::write_fs_i& fs) {
+        const auto staged =
+            te::stage_update(work / "u.zip", signature, keys().trust, versions, "123.0", "121.17", {}, fs);
+        EXPECT_EQ(staged.error().error, c.error) << staged.text();
+        EXPECT_FALSE(staged.text().empty());
+        return staged.ok();
+    });
+    EXPECT_EQ(te::newest_staged_version(versions, "121.17", keys().trust), versions + "/122.0");
+    ASSERT_TRUE(te::stage_update(work / "u.zip", signature, keys().trust, versions, "123.0", "121.17"))
+        << "a later try stages the version";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWriteFault, UpdateStagingFault, testing::ValuesIn(test_support::write_fault_cases()),
+                         test_support::fault_case_name);
+
+// A full disk part way through the tree, and one that leaves room for the
+// whole tree but not for the completion marker written after the rename.
+TEST(UpdateStaging, ADiskThatFillsPartWayLeavesNoFolderBehind)
+{
+    test_support::temp_folder work;
+    const std::string versions = work / "versions";
+    const std::vector<zip_entry> tree = signed_tree("123.0");
+    write_file(work / "u.zip", zip_bytes(tree));
+    const std::string signature = keys().sign(work / "u.zip", "publisher");
+    std::uint64_t tree_bytes = 0;
+    for (const zip_entry& e : tree)
+        tree_bytes += e.data.size();
+    fs::create_directories(versions);
+
+    for (const std::uint64_t budget : {std::uint64_t{10}, tree_bytes / 2, tree_bytes}) {
+        for (const platform::write_fault fault : {platform::write_fault::disk_full, platform::write_fault::short_write}) {
+            const test_support::write_fault_case c{"PartWay", fault, fault == platform::write_fault::disk_full ? ENOSPC : EIO};
+            SCOPED_TRACE(std::string(platform::fault_name(fault)) + " after " + std::to_string(budget) + " bytes");
+            test_support::expect_fault_leaves_folder(versions, c, budget, [&](platform::write_fs_i& fs) {
+                const auto staged =
+                    te::stage_update(work / "u.zip", signature, keys().trust, versions, "123.0", "121.17", {}, fs);
+                EXPECT_EQ(staged.error().error, c.error) << staged.text();
+                return staged.ok();
+            });
+        }
+    }
 }
 
 TEST(UpdateDownload, ComesFromTheSiteAndAnErrorPageStagesNothing)
