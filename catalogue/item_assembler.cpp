@@ -186,16 +186,36 @@ void item_assembler::merge_listing(const file_path& path, prop::set& properties)
     merge_xmp(path, properties);
 }
 
-void item_assembler::merge_thumbnail_sidecar(const file_path& path, prop::set& properties, pix::image& thumbnail,
-                                             bool& thumbnail_loaded) const
+const listed_file* item_assembler::paired_thumbnail(const file_path& path) const
 {
     const auto paired = m_thumbnail_sidecars.find(path.without_extension());
     if (paired == m_thumbnail_sidecars.end())
-        return;
+        return nullptr;
     const auto listed = m_files.find(paired->second);
     if (listed == m_files.end() || is_placeholder(listed->second))
+        return nullptr;
+    return &listed->second;
+}
+
+void item_assembler::merge_thumbnail_values(const file_path& path, prop::set& properties) const
+{
+    const listed_file* sidecar = paired_thumbnail(path);
+    if (!sidecar)
         return;
-    const listed_file& sidecar = listed->second;
+    prop::set sidecar_properties;
+    pix::image picture;
+    (void)pix::codecs().scan_metadata(sidecar->path, picture, sidecar_properties);  // what it read is kept either way
+    fill_missing(properties, sidecar_properties);
+    properties.set_text(prop::thumbnail, sidecar->path.name());
+}
+
+void item_assembler::merge_thumbnail_sidecar(const file_path& path, prop::set& properties, pix::image& thumbnail,
+                                             bool& thumbnail_loaded) const
+{
+    const listed_file* paired = paired_thumbnail(path);
+    if (!paired)
+        return;
+    const listed_file& sidecar = *paired;
     const date_t loaded = properties.get_date(prop::last_thumbnail_load, date_t());
     if (!properties.is_null(prop::last_thumbnail_load) && seconds_of(loaded) >= seconds_of(sidecar.modified))
         return;

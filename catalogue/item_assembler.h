@@ -121,6 +121,12 @@ public:
     // `path`; the zero date when it has none.
     date_t xmp_written(const file_path& path) const;
 
+    // The values of the ".thm" sidecar of `path` where `properties` has
+    // none, as merge_scan_result gives them when it loads that sidecar, but
+    // without its picture and whether or not it was loaded before: for a
+    // set made anew from the file.
+    void merge_thumbnail_values(const file_path& path, prop::set& properties) const;
+
     // Completes a freshly scanned set of `path` for the indexer: as
     // merge_listing, and also its ".thm" sidecar (read again only when it is
     // newer than LastThumbnailLoad; Thumbnail and LastThumbnailLoad set,
@@ -135,6 +141,7 @@ private:
     void merge_file_facts(const file_path& path, prop::set& properties) const;
     const prop::set* paired_xmp(const file_path& path) const;
     void merge_xmp(const file_path& path, prop::set& properties) const;
+    const listed_file* paired_thumbnail(const file_path& path) const;
     void merge_thumbnail_sidecar(const file_path& path, prop::set& properties, pix::image& thumbnail,
                                  bool& thumbnail_loaded) const;
 

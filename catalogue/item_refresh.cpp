@@ -201,6 +201,8 @@ bool item_loader::refresh_file(const shown_folder& job, const file_snapshot& sho
     if (changed) {
         properties = preserved_values(properties);
         scan_info_from_title(properties, shown.name.c_str());
+        // The ".thm" picture stays as loaded; its values come again.
+        job.assembler.merge_thumbnail_values(path, properties);
     }
     pix::image picture;
     bool sidecar_loaded = false;

@@ -276,6 +276,25 @@ TEST_F(ItemRefresh, AKeywordTakenOutOfTheSidecarLeavesTheItemAndTheIndex)
     }
 }
 
+// A video read anew because its ".xmp" changed keeps what its camera's
+// ".thm" told (the camera), though that thumbnail is not loaded again.
+TEST_F(ItemRefresh, AReadForAChangedSidecarKeepsTheValuesOfTheThumbnailSidecar)
+{
+    put("MVI_1.MOV", test_support::read_file(std::string(TSV_FIXTURES_DIR) + "/media/clip.mov"));
+    put("MVI_1.THM", test_support::read_file(std::string(TSV_FIXTURES_DIR) + "/av/thumb.thm"));
+    const auto item = shown("MVI_1.MOV");
+    ASSERT_TRUE(item);
+    clock.seconds = year_2020 + day;
+    ASSERT_EQ(refresh({item}), 1);
+    ASSERT_STREQ(item->properties.get_text(prop::camera, ""), "Canon PowerShot");
+
+    put("MVI_1.xmp", tags_xmp("<rdf:li>later</rdf:li>"), year_2020 + 2 * day);
+    clock.seconds = year_2020 + 3 * day;
+    EXPECT_EQ(refresh({item}), 1);
+    EXPECT_EQ(tags_of(item->properties), (std::vector<std::string>{"later"}));
+    EXPECT_STREQ(item->properties.get_text(prop::camera, ""), "Canon PowerShot");
+}
+
 TEST_F(ItemRefresh, StopsTakingFilesAfterTenSecondsAndTheNextRefreshGoesOn)
 {
     std::vector<std::shared_ptr<te::file_item>> items;
