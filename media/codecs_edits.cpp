@@ -103,7 +103,10 @@ placement place(pix::sizei picture, const pix::image_edits& edits)
     const pix::quadd whole = pix::quadd::of_size(picture.cx, picture.cy);
     const pix::quadd q = edits.quad.is_empty() ? whole : edits.quad;
     const pix::quadd c = q.clip_to_bounds({0, 0, double(picture.cx), double(picture.cy)});
-    placement p{whole.translate(-c.p[0].x, -c.p[0].y).rotate(-c.angle_degrees()), rounded(c.size())};
+    // Levelled, a mirrored crop runs upwards from its first corner: it is
+    // flipped top to bottom to run downwards as every output does.
+    const pix::quadd level = whole.translate(-c.p[0].x, -c.p[0].y).rotate(-c.angle_degrees());
+    placement p{c.is_mirrored() ? level.scale(1, -1) : level, rounded(c.size())};
     if (edits.resizes() && p.size.cx > 0 && p.size.cy > 0) {
         const pix::sizei f = pix::sizei::scale_to_fit(picture, {edits.resize_width, edits.resize_height}, false);
         p.where = p.where.scale(double(f.cx) / p.size.cx, double(f.cy) / p.size.cy);

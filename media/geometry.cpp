@@ -153,6 +153,12 @@ bool quadd::is_empty() const
     return b.min_x == b.max_x || b.min_y == b.max_y;
 }
 
+bool quadd::is_mirrored() const
+{
+    const double cross = (p[1].x - p[0].x) * (p[3].y - p[0].y) - (p[1].y - p[0].y) * (p[3].x - p[0].x);
+    return cross < 0;
+}
+
 quadd quadd::scale(double sx, double sy) const
 {
     quadd q = *this;
@@ -226,7 +232,10 @@ quadd quadd::clip_to_bounds(const rectd& r) const
     }
     std::sort(xs.begin(), xs.end());
     std::sort(ys.begin(), ys.end());
-    const quadd rect{{{{xs[1], ys[1]}, {xs[2], ys[1]}, {xs[2], ys[2]}, {xs[1], ys[2]}}}};
+    // Levelled, a mirrored quad runs from its bottom-left corner upwards.
+    const double top = is_mirrored() ? ys[2] : ys[1];
+    const double bottom = is_mirrored() ? ys[1] : ys[2];
+    const quadd rect{{{{xs[1], top}, {xs[2], top}, {xs[2], bottom}, {xs[1], bottom}}}};
     quadd out;
     for (int i = 0; i < 4; ++i)
         out.p[i] = turned(rect.p[i], c, theta);

@@ -129,6 +129,12 @@ struct quadd {
     // True when the bounding box has no width or no height.
     bool is_empty() const;
 
+    // True when the corners go round the other way (corner 3 lies to the
+    // right of the top edge as seen from corner 0 towards corner 1, y
+    // pointing down): the picture is shown mirrored, as by the EXIF
+    // orientations 2, 4, 5 and 7.
+    bool is_mirrored() const;
+
     // Every x divided by `width` and every y by `height` (the quad as
     // fractions of a canvas of that size).
     quadd scaled_to_unit(double width, double height) const;
@@ -142,9 +148,9 @@ struct quadd {
     quadd rotate(double degrees) const;
     quadd rotate_about(pointd centre, double degrees) const;
 
-    // The largest rectangle in the quad's own orientation whose corners lie
-    // between the quad's corners after each was pulled inside `bounds` along
-    // the line through the quad's centre. Not for empty quads (a corner on
+    // The largest rectangle in the quad's own orientation (mirrored when the
+    // quad is) whose corners lie between the quad's corners after each was
+    // pulled inside `bounds` along the line through the quad's centre. Not for empty quads (a corner on
     // the centre's horizontal or vertical line divides by zero).
     quadd clip_to_bounds(const rectd& bounds) const;
 

@@ -141,6 +141,12 @@ te::blob with_orientation(const te::blob& jpeg, int orientation)
 
 }  // namespace
 
+bool mirrors(jpeg_transform_code code)
+{
+    return code == jpeg_transform_code::flip_horizontal || code == jpeg_transform_code::flip_vertical
+           || code == jpeg_transform_code::transpose || code == jpeg_transform_code::transverse;
+}
+
 jpeg_transform_code transform_for_orientation(int orientation)
 {
     static constexpr jpeg_transform_code codes[8] = {
@@ -167,7 +173,10 @@ bool transforms_exactly(const image& source, jpeg_transform_code code)
 
 image oriented_jpeg(const image& source, jpeg_transform_code code)
 {
-    if (transforms_exactly(source, code))
+    // A mirror is left to the tag: a mirrored photo turned four times would
+    // otherwise have its blocks moved at one turn and only its tag changed
+    // at the others, and end with other pixels and another tag.
+    if (!mirrors(code) && transforms_exactly(source, code))
         return transform_jpeg(source, code);
     const te::blob tagged = with_orientation(source.bytes(), orientation_for_transform(code));
     return image(optimized_jpeg(std::span(tagged.data(), tagged.size())), source.width(), source.height(),

@@ -26,6 +26,9 @@ enum class jpeg_transform_code : int {
     rotate_270 = 7,  // clockwise
 };
 
+// True for the transforms that mirror (flips, transpose, transverse).
+bool mirrors(jpeg_transform_code code);
+
 // The transform that shows stored pixels as EXIF orientation `orientation`
 // (1..8) says they are seen; `none` for any other value.
 jpeg_transform_code transform_for_orientation(int orientation);
@@ -49,8 +52,9 @@ image transform_jpeg(const image& source, jpeg_transform_code code, bool trim_ed
 // `source` made to show its stored pixels transformed by `code` (the
 // source's own EXIF orientation is not looked at: `code` is the whole way
 // from the stored pixels to the result), keeping every pixel and encoding
-// nothing again: the coefficients are moved when `code` moves them exactly
-// (Orientation 1 written), otherwise the pixels stay where they are and the
+// nothing again: the coefficients are moved when `code` turns without
+// mirroring and moves them exactly (Orientation 1 written), otherwise (a
+// mirror, or partial edge blocks) the pixels stay where they are and the
 // EXIF Orientation alone says `code` (an EXIF segment holding only the
 // Orientation is added to a source without one). Huffman tables optimised
 // either way. Throws jpeg_exception as transform_jpeg, and when the source's

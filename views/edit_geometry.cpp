@@ -86,7 +86,9 @@ matrixd crop_view_transform(const pix::quadd& crop, pix::sizei view)
     const pix::rectd b = bounds_rectd(transformed(crop, matrixd{}.rotated(-a)));
     const double s = std::min((view.cx - 2.0 * view_margin) / b.width, (view.cy - 2.0 * view_margin) / b.height);
     const pix::pointd c = crop.center();
-    return matrixd{}.translated(-c.x, -c.y).rotated(-a).scaled(s, s).translated(view.cx / 2, view.cy / 2);
+    // A mirrored crop, levelled, runs upwards: flipped, it is shown mirrored.
+    const double sy = crop.is_mirrored() ? -s : s;
+    return matrixd{}.translated(-c.x, -c.y).rotated(-a).scaled(s, sy).translated(view.cx / 2, view.cy / 2);
 }
 
 crop_marks crop_marks_of(const pix::quadd& crop, pix::sizei picture, const matrixd& view_transform)
@@ -149,7 +151,8 @@ double straighten_angle(const pix::quadd& q)
         r -= 90;
     if (r < -45)
         r += 90;
-    return r;
+    // A mirrored picture is seen turning the other way.
+    return q.is_mirrored() ? -r : r;
 }
 
 pix::quadd straighten(const pix::quadd& q, double degrees)
@@ -157,7 +160,7 @@ pix::quadd straighten(const pix::quadd& q, double degrees)
     const double turn = degrees - straighten_angle(q);
     if (turn == 0)
         return q;
-    return q.rotate_about(q.center(), turn);
+    return q.rotate_about(q.center(), q.is_mirrored() ? -turn : turn);
 }
 
 std::vector<pix::recti> grid_lines(const pix::recti& s)

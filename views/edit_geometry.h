@@ -43,8 +43,9 @@ pix::rectd bounds_rectd(const pix::quadd& q);
 pix::recti bounds_recti(const pix::quadd& q);
 
 // The transform that shows `crop` upright and centred in a view of `view`
-// size with 16 pixels to spare on the tighter side. The identity for an
-// empty crop.
+// size with 16 pixels to spare on the tighter side, mirrored when the crop
+// is (a photo of EXIF orientation 2, 4, 5 or 7). The identity for an empty
+// crop.
 matrixd crop_view_transform(const pix::quadd& crop, pix::sizei view);
 
 // The corner handles, in hit-test order.
@@ -79,7 +80,7 @@ pix::quadd crop_from_view(const pix::rectd& r, const matrixd& view_transform, pi
 pix::rectd selection_bounds(const pix::quadd& crop, pix::sizei picture, const matrixd& view_transform);
 
 // `q`'s angle reduced to -45..45 degrees (its tilt beside the quarter
-// turns).
+// turns), as seen: negated for a mirrored quad.
 double straighten_angle(const pix::quadd& q);
 
 // `q` turned about its centre so that its tilt becomes `degrees`, its

@@ -114,6 +114,24 @@ TEST(Geometry, ClipToBounds)
     EXPECT_GT(clipped.size().x, 300);
 }
 
+// The mirrored orientations (2, 4, 5, 7) keep their mirror through a clip:
+// the clip of the whole mirrored picture is that picture, corner by
+// corner, not the same rectangle turned.
+TEST(Geometry, ClipToBoundsKeepsAMirror)
+{
+    const pix::rectd bounds{0, 0, 400, 300};
+    for (const auto v : {pix::orientation::Val(1), pix::orientation::Val(3), pix::orientation::Val(4),
+                         pix::orientation::Val(6)}) {
+        SCOPED_TRACE(int(v) + 1);
+        const pix::quadd mirrored = pix::quadd::of_size(400, 300).transform(v);
+        EXPECT_TRUE(mirrored.is_mirrored());
+        expect_near(mirrored.clip_to_bounds(bounds), mirrored);
+    }
+    for (const auto v : {pix::orientation::Val(0), pix::orientation::Val(2), pix::orientation::Val(5),
+                         pix::orientation::Val(7)})
+        EXPECT_FALSE(pix::quadd::of_size(400, 300).transform(v).is_mirrored()) << int(v) + 1;
+}
+
 TEST(Geometry, NudgeInsideMovesNoFurtherThanTheRoom)
 {
     const pix::rectd bounds{0, 0, 100, 100};

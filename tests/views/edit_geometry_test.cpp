@@ -52,6 +52,41 @@ TEST(EditViewTransform, QuarterTurnedCropIsDrawnUpright)
     EXPECT_NEAR(marks.size.y, 400, tolerance);
 }
 
+// A photo of orientation 2 (mirrored left to right) is shown mirrored: its
+// stored top-right corner at the top left of the view, not turned half
+// way round (which would put its stored bottom-left there).
+TEST(EditViewTransform, MirroredCropIsDrawnMirrored)
+{
+    const pix::quadd crop = pix::quadd::of_size(400, 200).transform(pix::orientation::Val(1));
+    const te::matrixd m = te::crop_view_transform(crop, {1032, 632});
+    expect_near(m.map({400, 0}), {16, 66}, "stored top-right at the top left");
+    expect_near(m.map({0, 0}), {1016, 66}, "stored top-left at the top right");
+    expect_near(m.map({0, 200}), {1016, 566}, "stored bottom-left at the bottom right");
+    // A selection dragged in the view maps back into a crop that is still
+    // mirrored, the same way round.
+    const pix::quadd back = te::crop_from_view({16, 316, 1000, 250}, m, {400, 200}, true, false);
+    EXPECT_TRUE(back.is_mirrored());
+    expect_near(back.p[0], {400, 100}, "first corner");
+    expect_near(back.p[2], {0, 200}, "third corner");
+}
+
+// The straighten slider turns a mirrored photo the way it turns any other,
+// as seen.
+TEST(EditViewStraighten, AMirroredPhotoTiltsAsSeen)
+{
+    const pix::quadd q = pix::quadd::of_size(200, 100).transform(pix::orientation::Val(1));
+    const pix::quadd s = te::straighten(q, 10);
+    EXPECT_NEAR(te::straighten_angle(s), 10, 1e-9);
+    const te::matrixd m = te::crop_view_transform(s, {1000, 1000});
+    const te::matrixd plain = te::crop_view_transform(te::straighten(pix::quadd::of_size(200, 100), 10), {1000, 1000});
+    // The picture's own top edge (stored, as seen) leans the same way on the screen.
+    const pix::pointd a = m.map({200, 0});
+    const pix::pointd b = m.map({0, 0});
+    const pix::pointd c = plain.map({0, 0});
+    const pix::pointd d = plain.map({200, 0});
+    EXPECT_NEAR(std::atan2(b.y - a.y, b.x - a.x), std::atan2(d.y - c.y, d.x - c.x), 1e-9);
+}
+
 TEST(EditViewTransform, InverseMapsBack)
 {
     const pix::quadd crop = pix::quadd::of_size(300, 100).rotate_about({150, 50}, 12);

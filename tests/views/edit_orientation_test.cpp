@@ -1,8 +1,9 @@
 // tests/views/edit_orientation_test.cpp: the editor works on a photo as it
 // is seen. A portrait phone photo (stored on its side, EXIF Orientation 6
-// or 8) loads unchanged and upright, its size shown as seen; the top handle
-// crops what is seen at the top, and the saved file, read by ImageMagick
-// with -auto-orient, is the bottom of the photo as seen.
+// or 8) or a mirrored one (2, 4, 5, 7) loads unchanged, upright and the
+// right way round, its size shown as seen; the top handle crops what is
+// seen at the top, and the saved file, read by ImageMagick with
+// -auto-orient, is the bottom of the photo as seen.
 #include "views/edit_view.h"
 
 #include "edit_fixtures.h"
@@ -43,11 +44,14 @@ TEST_P(EditOrientation, ShowsAndCropsThePhotoAsSeen)
     r.view.update_marks();
     ASSERT_TRUE(r.view.photo_loaded());
 
+    const bool sideways = orientation >= 5;
+    const int seen_width = sideways ? 600 : 800;
+    const int seen_height = sideways ? 800 : 600;
     EXPECT_FALSE(r.view.has_modifications()) << "loading changes nothing";
-    EXPECT_EQ(static_cast<int>(r.view.marks().size.x), 600) << "the size as seen";
-    EXPECT_EQ(static_cast<int>(r.view.marks().size.y), 800);
+    EXPECT_EQ(static_cast<int>(r.view.marks().size.x), seen_width) << "the size as seen";
+    EXPECT_EQ(static_cast<int>(r.view.marks().size.y), seen_height);
     const pix::recti shown = r.view.marks().selection;
-    EXPECT_LT(shown.right - shown.left, shown.bottom - shown.top) << "upright: taller than wide";
+    EXPECT_EQ(shown.right - shown.left < shown.bottom - shown.top, sideways) << "upright";
 
     // The top edge dragged down to the middle of what is seen.
     const pix::rectd whole = r.view.selection_bounds();
@@ -55,8 +59,8 @@ TEST_P(EditOrientation, ShowsAndCropsThePhotoAsSeen)
                      /*move_inside=*/false);
     EXPECT_TRUE(r.view.has_modifications());
     r.view.update_marks();
-    EXPECT_NEAR(r.view.marks().size.x, 600, 1);
-    EXPECT_NEAR(r.view.marks().size.y, 400, 1);
+    EXPECT_NEAR(r.view.marks().size.x, seen_width, 1);
+    EXPECT_NEAR(r.view.marks().size.y, seen_height / 2, 1);
 
     te::save_request request;
     request.source = te::file_path(source);
@@ -69,8 +73,8 @@ TEST_P(EditOrientation, ShowsAndCropsThePhotoAsSeen)
     ASSERT_TRUE(te::run_save(request).ok);
 
     const test_support::rgb_picture saved = test_support::magick_upright(folder / "cropped.jpg");
-    ASSERT_NEAR(saved.width, 600, 1);
-    ASSERT_NEAR(saved.height, 400, 1);
+    ASSERT_NEAR(saved.width, seen_width, 1);
+    ASSERT_NEAR(saved.height, seen_height / 2, 1);
     const test_support::rgb_picture bottom = test_support::magick_upright(
         source, {"-gravity", "South", "-crop", std::to_string(saved.width) + "x" + std::to_string(saved.height) + "+0+0",
                  "+repage"});
@@ -78,7 +82,7 @@ TEST_P(EditOrientation, ShowsAndCropsThePhotoAsSeen)
     EXPECT_LT(d.whole, 4) << "the top as seen was cut";
 }
 
-INSTANTIATE_TEST_SUITE_P(PortraitPhotos, EditOrientation, testing::Values(6, 8),
+INSTANTIATE_TEST_SUITE_P(TurnedAndMirroredPhotos, EditOrientation, testing::Values(2, 4, 5, 6, 7, 8),
                          [](const auto& info) { return "Orientation" + std::to_string(info.param); });
 
 }  // namespace edit_orientation_test
