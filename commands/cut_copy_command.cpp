@@ -9,6 +9,7 @@
 #include "commands/results_popup.h"
 #include "media/codecs.h"
 #include "media/surface.h"
+#include "media/surface_transform.h"
 #include "shell/view_state.h"
 #include "ui/file_mime_data.h"
 #include "ui/message_popup.h"
@@ -114,7 +115,9 @@ QImage clipboard_picture(const pix::image& picture)
     if (!picture.is_complete())
         return {};
     pix::codecs codecs;
-    const pix::surface decoded = codecs.image_to_surface(picture);
+    // Other programs take the pixels without the EXIF orientation: they
+    // get the photo as it is seen.
+    const pix::surface decoded = pix::upright(codecs.image_to_surface(picture), codecs.picture_orientation(picture));
     if (!decoded.is_valid())
         return {};
     const QImage view(decoded.pixels.data(), decoded.width, decoded.height, decoded.stride,

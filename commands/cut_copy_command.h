@@ -30,8 +30,8 @@ class command_i;
 // not null.
 std::unique_ptr<QMimeData> clipboard_data(const std::vector<std::string>& paths, bool cut, const QImage& picture);
 
-// `picture` decoded into an image for the clipboard; a null image when it
-// does not decode.
+// `picture` decoded into an image for the clipboard, upright as it is seen
+// (its EXIF orientation applied); a null image when it does not decode.
 QImage clipboard_picture(const pix::image& picture);
 
 std::shared_ptr<command_i> make_cut_copy_command(bool cut);

@@ -1,11 +1,16 @@
 // Every picture the commands write shows the photo as people see it and
 // whole: each output of a photo stored on its side (EXIF Orientation 6 and
-// 8) and of an odd-sized 4:2:0 photo (no side a whole 16-pixel block) is
-// compared, by pixels, with ImageMagick's -auto-orient reading of the
-// source; a lost edge changes the size, an edge left unturned shows in the
-// outermost rows and columns.
+// 8), of a mirrored one (2, 4, 5, 7) and of an odd-sized 4:2:0 photo (no
+// side a whole 16-pixel block) is compared, by pixels, with ImageMagick's
+// -auto-orient reading of the source; a lost edge changes the size, an
+// edge left unturned shows in the outermost rows and columns.
+//
+// Capture and scan take no photo file (a video frame, the grabber turns
+// upright itself; a scanner's pixels, which have no orientation), so they
+// have no row here.
 #include "commands/combine_command.h"
 #include "commands/convert_command.h"
+#include "commands/cut_copy_command.h"
 #include "commands/picture_handoff_commands.h"
 #include "commands/recorded_run.h"
 #include "commands/resize_command.h"
@@ -18,7 +23,14 @@
 #include "support/oriented_jpeg.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
+#include "ui/data_client.h"
+#include "views/edit_save.h"
+#include "views/edit_state.h"
+#include "web/email_sender.h"
 #include "web/pdf_file.h"
+
+#include <QMimeData>
+#include <QPrinter>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +57,10 @@ const fixture_case fixtures[] = {
     {"Orientation8", 800, 600, 8},
     {"OddSized", 101, 75, 1},
     {"OddSizedOrientation6", 101, 75, 6},
+    {"Orientation2", 800, 600, 2},
+    {"OddSizedOrientation4", 101, 75, 4},
+    {"Orientation5", 800, 600, 5},
+    {"OddSizedOrientation7", 101, 75, 7},
 };
 
 // One output of one command: what it writes from `source` (a copy the
@@ -121,6 +137,73 @@ std::string thumbnail(const std::string& source, const test_support::temp_folder
     return out / "thumbnail.png";
 }
 
+// The e-mail copy of a photo limited to 400 pixels.
+std::string emailed(const std::string& source, const test_support::temp_folder& out)
+{
+    te::email_sender sender(out.path());
+    if (!sender.attach_file(te::file_path(source), /*zip=*/false, /*convert=*/true, 400, 90))
+        return {};
+    const auto& attachments = sender.attachments();
+    if (attachments.size() != 1 || attachments.begin()->second.str() == source)
+        return {};
+    // The sender removes its copies when it goes: the copy is kept aside.
+    const std::string kept = out / "emailed.jpg";
+    std::filesystem::copy_file(attachments.begin()->second.str(), kept);
+    return kept;
+}
+
+// The page picture of a one-photo print to a PDF file, as pdfimages gives it.
+std::string printed(const std::string& source, const test_support::temp_folder& out)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(out / "printed.pdf"));
+    if (te::print_pictures(printer, {te::file_path(source)}) != 1)
+        return {};
+    if (test_support::run_program({"pdfimages", "-png", out / "printed.pdf", out / "page"}).status != 0)
+        return {};
+    return out / "page-000.png";
+}
+
+// Copy puts the photo's picture on the clipboard; another program (or
+// Paste) saves it as a picture file.
+std::string pasted(const std::string& source, const test_support::temp_folder& out)
+{
+    pix::codecs pictures;
+    pix::image picture;
+    prop::set properties;
+    if (!pictures.load_image(te::file_path(source), picture, properties))
+        return {};
+    const auto data = te::clipboard_data({source}, /*cut=*/false, te::clipboard_picture(picture));
+    const auto saved = ui::data_client(*data, [](const std::string&, const std::string&) {})
+                           .paste_picture(out.path(), "Pasted");
+    return saved ? out / *saved : std::string();
+}
+
+// The editor's save of the photo turned a quarter clockwise as seen.
+std::string edit_saved(const std::string& source, const test_support::temp_folder& out)
+{
+    pix::codecs pictures;
+    pix::image picture;
+    prop::set properties;
+    if (!pictures.load_image(te::file_path(source), picture, properties))
+        return {};
+    te::edit_state state;
+    const pix::sizei size{static_cast<int>(picture.width()), static_cast<int>(picture.height())};
+    state.load(properties, size, pictures.picture_orientation(picture));
+    state.edits.quad = state.edits.quad.transform(pix::orientation::rotate_90_clockwise);
+    te::save_request request;
+    request.source = te::file_path(source);
+    request.destination = te::file_path(out / "edited.jpg");
+    request.edits = state.edits;
+    request.has_picture = true;
+    request.picture_size = size;
+    request.shown = state.shown;
+    request.create_originals = false;
+    request.quality = 90;
+    return te::run_save(request).ok ? request.destination.str() : std::string();
+}
+
 const output_case outputs[] = {
     {"RotateClockwise", [](const std::string& s, const auto&) { return rotated(s, true, 1); }, {"-rotate", "90"}},
     {"RotateAnticlockwise", [](const std::string& s, const auto&) { return rotated(s, false, 1); }, {"-rotate", "-90"}},
@@ -131,6 +214,10 @@ const output_case outputs[] = {
     {"CombineToPdf", combined, {}},
     {"Wallpaper", wallpaper, {}, true},
     {"Thumbnail", thumbnail, {}, true},
+    {"EmailCopy", emailed, {}, true},
+    {"Print", printed, {}, true},
+    {"CopyAndPaste", pasted, {}},
+    {"EditSaveTurned", edit_saved, {"-rotate", "90"}},
 };
 
 struct table_case {
