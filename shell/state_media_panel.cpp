@@ -91,6 +91,11 @@ marker_settings state_media_panel::markers() const
     return out;
 }
 
+bool state_media_panel::show_rotated() const
+{
+    return m_values.show_rotated.load();
+}
+
 void state_media_panel::toggle_play()
 {
     m_state.playback().toggle_play();

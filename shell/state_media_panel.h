@@ -38,6 +38,7 @@ public:
     int selected_rating() const override;
     bool selection_has_location() const override;
     marker_settings markers() const override;
+    bool show_rotated() const override;
 
     void toggle_play() override;
     void navigate(const search_t& target) override;

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace te {
 
@@ -243,7 +244,12 @@ void line_builder::properties()
     const prop::set& p = m_properties;
     if (const prop::key_val* size = set_value(p, prop::dimensions)) {
         char text[64];
-        const auto [width, height] = prop::picture_size(p);
+        auto [width, height] = prop::picture_size(p);
+        // A photo shown turned by its orientation is as wide as seen; the
+        // search stays on the stored value.
+        const std::int32_t orientation = p.get_int(prop::orientation, 1);
+        if (m_item->kind == file_kind::photo && m_host.show_rotated() && orientation >= 5 && orientation <= 8)
+            std::swap(width, height);
         std::snprintf(text, sizeof text, "%lldx%lld", static_cast<long long>(width), static_cast<long long>(height));
         search_t search;
         search.add_property(*size);

@@ -55,6 +55,8 @@ public:
     virtual bool selection_has_location() const = 0;
     // "ShowDuplicateMarkers" and "ShowSidecarMarkers".
     virtual marker_settings markers() const = 0;
+    // "ShowRotated": photos are shown turned by their EXIF orientation.
+    virtual bool show_rotated() const = 0;
 
     // ---- Actions.
 

@@ -71,6 +71,7 @@ public:
     int selected_rating() const override { return rating; }
     bool selection_has_location() const override { return false; }
     te::marker_settings markers() const override { return {}; }
+    bool show_rotated() const override { return rotated; }
     void toggle_play() override { log.push_back("play"); }
     void navigate(const te::search_t& target) override { log.push_back("search " + target.text()); }
     void select(const std::shared_ptr<te::drawable_item>&) override { log.push_back("select"); }
@@ -107,6 +108,7 @@ public:
     te::av_media_info info;
     double time = 0;
     int rating = 0;
+    bool rotated = true;
     pix::surface frame;
     std::vector<std::string> log;
     std::vector<double> seeks;
@@ -535,6 +537,33 @@ TEST(InfoLines, OneOfEachPairAndPlaceAndCameraLines)
             e.on_click();
     ASSERT_FALSE(w.host.log.empty());
     EXPECT_NE(w.host.log.back().find("Leeds"), std::string::npos) << w.host.log.back();
+}
+
+// A portrait phone photo (stored 800 x 600 on its side, orientation 6) is
+// shown upright, so its size line reads as seen while photos are shown
+// turned; a click still searches for the stored Dimensions.
+TEST(InfoLines, ASidewaysPhotoShowsItsSizeAsSeen)
+{
+    media_panel_world w;
+    const auto photo = media_panel_file("phone.jpg");
+    photo->properties.set_pair(prop::dimensions, 800, 600);
+    photo->properties.set_int(prop::orientation, 6);
+    w.show(photo);
+    EXPECT_TRUE(w.has("600x800"));
+    EXPECT_FALSE(w.has("800x600"));
+    for (ui::ui_element& e : w.panel.elements().entries)
+        if (const auto* text = dynamic_cast<const ui::ui_element_text_view*>(e.view.get()); text && text->text() == "600x800")
+            e.on_click();
+    ASSERT_FALSE(w.host.log.empty());
+    EXPECT_NE(w.host.log.back().find("800"), std::string::npos) << w.host.log.back();
+
+    w.host.rotated = false;
+    w.panel.refresh();
+    EXPECT_TRUE(w.has("800x600")) << "shown as stored";
+    photo->properties.set_int(prop::orientation, 3);
+    w.host.rotated = true;
+    w.panel.refresh();
+    EXPECT_TRUE(w.has("800x600")) << "a half turn keeps the sides";
 }
 
 TEST(InfoLines, AudioTracksOnlyFromTwoAndUnnamedOnesNumbered)

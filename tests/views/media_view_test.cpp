@@ -53,6 +53,7 @@ public:
     int selected_rating() const override { return 0; }
     bool selection_has_location() const override { return false; }
     te::marker_settings markers() const override { return {}; }
+    bool show_rotated() const override { return true; }
     void toggle_play() override {}
     void navigate(const te::search_t&) override {}
     void select(const std::shared_ptr<te::drawable_item>&) override {}
