@@ -555,7 +555,7 @@ TEST(InfoLines, ASidewaysPhotoShowsItsSizeAsSeen)
         if (const auto* text = dynamic_cast<const ui::ui_element_text_view*>(e.view.get()); text && text->text() == "600x800")
             e.on_click();
     ASSERT_FALSE(w.host.log.empty());
-    EXPECT_NE(w.host.log.back().find("800"), std::string::npos) << w.host.log.back();
+    EXPECT_NE(w.host.log.back().find("800x600"), std::string::npos) << w.host.log.back();
 
     w.host.rotated = false;
     w.panel.refresh();

@@ -6,7 +6,9 @@
 #include "catalogue/async_strategy.h"
 #include "catalogue/file_item.h"
 #include "foundation/app_context.h"
+#include "media/codecs.h"
 #include "media/jpeg_encoder.h"
+#include "media/surface_transform.h"
 #include "metadata/property_key.h"
 #include "render/canvas.h"
 #include "render/media_canvas.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -222,6 +225,67 @@ TEST_F(TextureDrawing, DrawsTheTextureWithAShadowAndReleasesThePreviousAtFullFad
     canvas.begin_paint(0);
     element->render(canvas, true);
     EXPECT_TRUE(element->previous.texture.is_empty()) << "released once the new one is opaque";
+}
+
+// The large view shows a photo of each of the eight orientations as
+// ImageMagick's -auto-orient does, the mirrored ones mirrored: the texture
+// corners drawn on the element's place, applied to the stored pixels, give
+// the photo as seen.
+TEST_F(TextureDrawing, TheLargeViewShowsEachOrientationAsSeen)
+{
+    test_support::temp_folder folder;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        const std::string path = folder.write("photo" + std::to_string(orientation) + ".jpg",
+                                              test_support::oriented_jpeg(120, 80, orientation));
+        auto photo = file_at(path);
+        photo->properties.set_int(prop::orientation, orientation);
+        photo->properties.set_pair(prop::dimensions, 120, 80);
+        photo->set_thumbnail(pix::image(jpeg_bytes(12, 8, 60)), photo->modified);
+        const bool sideways = orientation >= 5;
+        auto element = te::texture_state::make_for_item(photo, false);
+        element->set_layout_rect(services, {0, 0, sideways ? 80 : 120, sideways ? 120 : 80});
+        ASSERT_EQ(async.workers.size(), 1u);
+        async.run_worker(0);
+        canvas.begin_paint(0);
+        element->render(canvas, /*show_rotated=*/true);
+        ASSERT_FALSE(element->last_drawn.texture.is_empty());
+
+        // Where each stored corner lands: the place's corner whose texture
+        // coordinates are that corner.
+        pix::codecs codecs;
+        const pix::surface stored = codecs.image_to_surface(element->picture);
+        ASSERT_TRUE(stored.is_valid());
+        const pix::recti r = element->last_drawn.rect;
+        const pix::pointd place[4] = {{0, 0}, {double(r.width()), 0}, {double(r.width()), double(r.height())},
+                                      {0, double(r.height())}};
+        const double sx = double(stored.width) / element->texture.width();
+        const double sy = double(stored.height) / element->texture.height();
+        const pix::quadd whole = pix::quadd::of_size(stored.width, stored.height);
+        pix::quadd placement;
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 4; ++k)
+                if (std::abs(element->last_drawn.corners.p[i].x * sx - whole.p[k].x) < 0.5 &&
+                    std::abs(element->last_drawn.corners.p[i].y * sy - whole.p[k].y) < 0.5)
+                    placement.p[k] = place[i];
+        const pix::surface shown = pix::draw_placed(stored, placement, r.width(), r.height());
+        ASSERT_TRUE(shown.is_valid());
+
+        test_support::rgb_picture seen;
+        seen.width = shown.width;
+        seen.height = shown.height;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) {
+                const std::uint8_t* p = shown.pixels.data() + static_cast<std::size_t>(y) * shown.stride + x * 4;
+                seen.pixels.insert(seen.pixels.end(), {p[2], p[1], p[0]});
+            }
+        const test_support::rgb_picture expected = test_support::magick_upright(path);
+        ASSERT_EQ(seen.width, expected.width);
+        ASSERT_EQ(seen.height, expected.height);
+        const test_support::picture_difference d = test_support::difference(seen, expected);
+        EXPECT_LT(d.whole, 4);
+        EXPECT_LT(d.edges, 8);
+    }
 }
 
 TEST_F(TextureDrawing, AnEmptyPlaceDrawsNothingButStillReleasesThePrevious)
