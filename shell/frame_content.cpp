@@ -709,9 +709,10 @@ bool frame_content::on_escape()
 
 bool frame_content::timers_wanted() const
 {
-    // The settings page follows the index's row count on the timer.
-    return m_state.playback().wants_timer() || m_state.navigation().queries_running() > 0 ||
-           m_page_mode == te::view_mode::settings;
+    // The settings page's row count changes only while an indexing pass or
+    // a job runs, which keep the timer going, and the event that ends them
+    // wakes it for one more tick: a page shown at rest wakes nothing.
+    return m_state.playback().wants_timer() || m_state.navigation().queries_running() > 0;
 }
 
 void frame_content::apply_screen_saver()

@@ -31,9 +31,13 @@
 #include "support/dialog_watch.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
+#include "ui/control_host.h"
+#include "views/about_view.h"
+#include "views/settings_view.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -505,6 +509,44 @@ TEST_F(FrameContent, AnIdleWindowRunsNoTimer)
     press(frame, Qt::Key_Right);
     EXPECT_TRUE(frame.timers_running());
     EXPECT_TRUE(pump_at_most([&] { return !frame.timers_running(); }));
+    frame.close();
+}
+
+// The timers Qt keeps for `object`.
+int timers_of(QObject& object)
+{
+    return static_cast<int>(QAbstractEventDispatcher::instance()->registeredTimers(&object).size());
+}
+
+// A page at rest wakes nothing, neither while shown nor after; the settings
+// page's item count still follows an indexing pass that adds a photo.
+TEST_F(FrameContent, AShownPageWakesNoTimerAndTheSettingsCountFollowsAPass)
+{
+    values.change_texts([&](te::settings::texts& texts) { texts.index_paths = {photos}; });
+    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 2; });
+    ASSERT_TRUE(pump_at_most([&] { return !frame.timers_running() && content.run().index.stored_count() == 2; }));
+    for (const int page : {te::view_mode::about, te::view_mode::settings}) {
+        content.state().show_view(page);
+        ui::control_host* host = page == te::view_mode::about ? content.about_page()->page()
+                                                                : content.settings_page()->page();
+        ASSERT_NE(host, nullptr);
+        EXPECT_TRUE(pump_at_most([&] { return !frame.timers_running() && timers_of(*host) == 0; }))
+            << "page " << page << " shown and idle";
+    }
+    const te::settings_view& settings = *content.settings_page();
+    EXPECT_NE(settings.index_text().find("contains 2 items"), std::string::npos) << settings.index_text();
+
+    add_photos(1);
+    content.request_indexing();
+    EXPECT_TRUE(pump_at_most([&] { return settings.index_text().find("contains 3 items") != std::string::npos; }))
+        << settings.index_text();
+    EXPECT_TRUE(pump_at_most([&] { return !frame.timers_running(); })) << "at rest again after the pass";
+
+    content.state().show_view(te::view_mode::items);
+    EXPECT_TRUE(pump_at_most([&] { return !frame.timers_running(); })) << "back on the grid";
     frame.close();
 }
 
