@@ -16,6 +16,7 @@ struct picture_atlas::page {
         int x = 0;  // where the next cell goes
     };
     std::shared_ptr<gpu_texture> texture;
+    int side = 0;
     std::vector<shelf> shelves;
     int next_y = 0;                 // top of the next shelf
     std::uint64_t generation = 1;   // counts the emptyings
@@ -67,7 +68,10 @@ texture own_texture(gpu_backend_i& device, const pix::surface& picture)
 
 }  // namespace
 
-picture_atlas::picture_atlas(int page_side, int max_pages) : m_side(page_side), m_max_pages(max_pages) {}
+picture_atlas::picture_atlas(int page_side, int max_pages, int first_side)
+    : m_side(page_side), m_max_pages(max_pages), m_first_side(std::clamp(first_side, 1, std::max(page_side, 1)))
+{
+}
 
 picture_atlas::~picture_atlas()
 {
@@ -87,13 +91,19 @@ void picture_atlas::empty(page& p)
     p.next_y = 0;
 }
 
+std::shared_ptr<picture_atlas::page> picture_atlas::make_page(gpu_backend_i& device, int needed)
+{
+    auto made = std::make_shared<page>();
+    made->side = m_pages.empty() && needed <= m_first_side ? m_first_side : m_side;
+    made->texture = device.create_texture(made->side, made->side, texture_format::bgra, nullptr, 0);
+    return made->texture ? made : nullptr;
+}
+
 void picture_atlas::prepare(gpu_backend_i& device)
 {
     if (!m_pages.empty() || m_max_pages <= 0)
         return;
-    auto made = std::make_shared<page>();
-    made->texture = device.create_texture(m_side, m_side, texture_format::bgra, nullptr, 0);
-    if (made->texture)
+    if (auto made = make_page(device, 0))
         m_pages.push_back(std::move(made));
 }
 
@@ -110,12 +120,12 @@ bool picture_atlas::place(page& p, int width, int height, int& x, int& y)
     // empty above its cells only when no new shelf fits.
     page::shelf* best = nullptr;
     for (page::shelf& s : p.shelves) {
-        if (s.height < height || s.x + width > m_side)
+        if (s.height < height || s.x + width > p.side)
             continue;
         if (!best || s.height < best->height)
             best = &s;
     }
-    const bool new_shelf_fits = p.next_y + height <= m_side && width <= m_side;
+    const bool new_shelf_fits = p.next_y + height <= p.side && width <= p.side;
     if ((!best || best->height - height > best->height / 2) && new_shelf_fits) {
         p.shelves.push_back({p.next_y, height, 0});
         p.next_y += height;
@@ -156,9 +166,8 @@ texture picture_atlas::add(gpu_backend_i& device, const pix::surface& picture)
         }
     }
     if (!target && static_cast<int>(m_pages.size()) < m_max_pages) {
-        auto made = std::make_shared<page>();
-        made->texture = device.create_texture(m_side, m_side, texture_format::bgra, nullptr, 0);
-        if (made->texture && place(*made, w, h, x, y)) {
+        auto made = make_page(device, std::max(w, h));
+        if (made && place(*made, w, h, x, y)) {
             m_pages.push_back(made);
             target = std::move(made);
         }

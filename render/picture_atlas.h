@@ -5,9 +5,13 @@
 // cell is freed when that value goes.
 //
 // Page rules:
-//  1. A page is page_side x page_side; cells are packed on shelves (rows
-//     as high as their first cell), each cell with a one-pixel border that
-//     repeats the picture's edge, so that filtering never reads a neighbour.
+//  1. A page is page_side x page_side, except one made while there is no
+//     other, which is first_side x first_side: a software driver clears a
+//     page's memory as it makes it (16 MB at 2048), which delayed the first
+//     grid, and the first screen of thumbnails fits the smaller page.
+//     Cells are packed on shelves (rows as high as their first cell), each
+//     cell with a one-pixel border that repeats the picture's edge, so that
+//     filtering never reads a neighbour.
 //  2. A picture goes into the page the last one went into, else the first
 //     page with room: on the shelf that wastes the least height, else on a
 //     new shelf; else a page whose cells have all been freed is emptied and
@@ -39,8 +43,12 @@ class picture_atlas : public te::no_copy {
 public:
     static constexpr int default_page_side = 2048;
     static constexpr int default_max_pages = 4;
+    static constexpr int default_first_side = 1024;
 
-    explicit picture_atlas(int page_side = default_page_side, int max_pages = default_max_pages);
+    // Pages of `page_side`, at most `max_pages`; a page made while there is
+    // none is `first_side` (at most page_side).
+    explicit picture_atlas(int page_side = default_page_side, int max_pages = default_max_pages,
+                           int first_side = default_first_side);
     ~picture_atlas() override;
 
     // A new frame: pages drawn from now on are this frame's (rule 3).
@@ -48,7 +56,8 @@ public:
 
     // Makes the first page now when there is none, so that the first
     // pictures added do not wait for it: a software driver clears a page's
-    // memory (16 MB) as it makes it. Nothing when the GPU refuses.
+    // memory (4 MB for the first page) as it makes it. Nothing when the
+    // GPU refuses.
     void prepare(gpu_backend_i& device);
 
     // `picture` in a cell of a page (see the page rules), or in a texture
@@ -73,11 +82,15 @@ public:
 private:
     // A cell of `size` (border included) in `p`; false when it does not fit.
     bool place(page& p, int width, int height, int& x, int& y);
+    // A new page: first_side while there is no page and a cell `needed`
+    // wide and high fits it, else page_side; null when the GPU refuses.
+    std::shared_ptr<page> make_page(gpu_backend_i& device, int needed);
     // Empties `p`: its shelves, and its cells become stale.
     void empty(page& p);
 
     int m_side;
     int m_max_pages;
+    int m_first_side;
     std::uint64_t m_frame = 1;
     int m_evictions = 0;
     std::vector<std::shared_ptr<page>> m_pages;

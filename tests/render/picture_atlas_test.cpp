@@ -69,6 +69,40 @@ TEST_F(PictureAtlas, PreparedPageTakesTheFirstPicturesAndIsMadeOnce)
     EXPECT_TRUE(m_atlas.use(first));
 }
 
+// The first page is smaller (a software driver clears every page it makes,
+// which the first grid waited for); the pages after it are full-size, and a
+// first picture too large for the small page gets a full page at once.
+TEST(PictureAtlasPages, TheFirstPageIsSmallAndTheNextOnesFull)
+{
+    render::recording_backend gpu;
+    render::picture_atlas atlas{64, 3, 32};
+    atlas.prepare(gpu);
+    std::vector<render::texture> cells;
+    for (int i = 0; i < 5; ++i)  // 16 x 16 with their borders: four fill the small page
+        cells.push_back(atlas.add(gpu, picture(14, 14)));
+    ASSERT_EQ(atlas.pages(), 2);
+    EXPECT_EQ(gpu.textures_made(), 2);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(cells[static_cast<std::size_t>(i)].gpu()->width(), 32) << "cell " << i;
+    EXPECT_EQ(cells[4].gpu()->width(), 64) << "the second page is full-size";
+    EXPECT_EQ(cells[4].gpu()->height(), 64);
+
+    render::recording_backend other;
+    render::picture_atlas fresh{64, 3, 32};
+    const render::texture large = fresh.add(other, picture(40, 40));
+    ASSERT_FALSE(large.is_empty());
+    EXPECT_NE(large.slot(), nullptr) << "in a page, not a texture of its own";
+    EXPECT_EQ(large.gpu()->width(), 64);
+    EXPECT_EQ(other.textures_made(), 1) << "no small page made for nothing";
+
+    render::recording_backend grid_gpu;
+    render::picture_atlas grid_atlas;  // the grid's sizes
+    grid_atlas.prepare(grid_gpu);
+    const render::texture first = grid_atlas.add(grid_gpu, picture(176, 132));
+    ASSERT_FALSE(first.is_empty());
+    EXPECT_EQ(first.gpu()->width(), 1024) << "4 MB to clear, not 16";
+}
+
 TEST_F(PictureAtlas, PictureLargerThanAPageGetsItsOwnTexture)
 {
     const render::texture big = m_atlas.add(m_gpu, picture(100, 20));
