@@ -158,6 +158,9 @@ public:
     // Any supported format fitted into `limit` (aspect kept, never
     // enlarged); invalid when it does not decode.
     pix::surface decode_to_surface_scaled(const_buffer bytes, pix::sizei limit);
+    // The same for a picture shown on screen: a JPEG's reduced decode is
+    // brought to the fit by area_reduce (media/surface_scaler.h) instead of
+    // the bicubic filter, so that it loads no FFmpeg library.
     pix::surface decode_surface_from_image(const pix::image& picture, pix::sizei limit);
 
     // `out` = `source` fitted into `limit`: a source that already fits is

@@ -4,6 +4,7 @@
 #include "media/ffmpeg_library.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -65,7 +66,91 @@ bool average_blocks(const pix::surface& source, int fx, int fy, pix::surface& ou
     return true;
 }
 
+// The shares of an area reduction along one axis from `from` pixels to `to`
+// (to <= from): output pixel i covers source span [i s, (i + 1) s), s =
+// from / to, and source pixel first[i] + k adds weights[i * taps + k] (the
+// part of the span it covers over s; zero past the span) of itself.
+struct axis_shares {
+    int taps = 0;
+    std::vector<int> first;
+    std::vector<float> weights;
+};
+
+axis_shares area_shares(int from, int to)
+{
+    axis_shares shares;
+    const double span = static_cast<double>(from) / to;
+    shares.taps = static_cast<int>(std::ceil(span)) + 1;
+    shares.first.resize(static_cast<std::size_t>(to));
+    shares.weights.assign(static_cast<std::size_t>(to) * shares.taps, 0.0F);
+    for (int i = 0; i < to; ++i) {
+        const double begin = i * span;
+        const double end = (i + 1) * span;
+        const int first = std::min(static_cast<int>(begin), from - 1);
+        shares.first[static_cast<std::size_t>(i)] = first;
+        for (int k = 0; k < shares.taps && first + k < from; ++k) {
+            const double covered = std::min(end, first + k + 1.0) - std::max(begin, static_cast<double>(first + k));
+            if (covered > 0)
+                shares.weights[static_cast<std::size_t>(i) * shares.taps + k] = static_cast<float>(covered / span);
+        }
+    }
+    return shares;
+}
+
+std::uint8_t to_channel(float value)
+{
+    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value + 0.5F), 0, 255));
+}
+
 }  // namespace
+
+bool area_reduce(const pix::surface& source, pix::surface& out, pix::sizei target)
+{
+    if (!source.is_valid() || target.cx < 1 || target.cy < 1 || target.cx > source.width ||
+        target.cy > source.height || !pix::surface::is_allocatable(target.cx, target.cy))
+        return false;
+    const axis_shares across = area_shares(source.width, target.cx);
+    const axis_shares down = area_shares(source.height, target.cy);
+    const std::size_t row_floats = static_cast<std::size_t>(target.cx) * 4;
+
+    // Each source row reduced across, in floats, then the columns down.
+    std::vector<float> narrowed(row_floats * static_cast<std::size_t>(source.height));
+    for (int y = 0; y < source.height; ++y) {
+        const std::uint8_t* in = source.row(y);
+        float* to = narrowed.data() + row_floats * static_cast<std::size_t>(y);
+        for (int x = 0; x < target.cx; ++x) {
+            const float* weights = across.weights.data() + static_cast<std::size_t>(x) * across.taps;
+            const std::uint8_t* from = in + static_cast<std::ptrdiff_t>(across.first[static_cast<std::size_t>(x)]) * 4;
+            const int taps = std::min(across.taps, source.width - across.first[static_cast<std::size_t>(x)]);
+            float sum[4] = {};
+            for (int k = 0; k < taps; ++k)
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += weights[k] * from[k * 4 + c];
+            std::copy(sum, sum + 4, to + static_cast<std::ptrdiff_t>(x) * 4);
+        }
+    }
+    pix::surface reduced;
+    if (!reduced.allocate(target.cx, target.cy, source.has_alpha))
+        return false;
+    std::vector<float> sum(row_floats);
+    for (int y = 0; y < target.cy; ++y) {
+        std::fill(sum.begin(), sum.end(), 0.0F);
+        const float* weights = down.weights.data() + static_cast<std::size_t>(y) * down.taps;
+        const int first = down.first[static_cast<std::size_t>(y)];
+        for (int k = 0; k < down.taps && first + k < source.height; ++k) {
+            if (weights[k] == 0.0F)
+                continue;
+            const float* from = narrowed.data() + row_floats * static_cast<std::size_t>(first + k);
+            for (std::size_t i = 0; i < row_floats; ++i)
+                sum[i] += weights[k] * from[i];
+        }
+        std::uint8_t* to = reduced.row(y);
+        for (std::size_t i = 0; i < row_floats; ++i)
+            to[i] = to_channel(sum[i]);
+    }
+    out = std::move(reduced);
+    return true;
+}
 
 bool pix::surface_scaler::scale(const pix::surface& source, pix::surface& out, pix::sizei target)
 {

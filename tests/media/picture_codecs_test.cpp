@@ -6,15 +6,20 @@
 
 #include "media/encoders.h"
 #include "media/jpeg_encoder.h"
+#include "media/surface_scaler.h"
 #include "picture_fixtures.h"
 #include "platform/picture_reader.h"
 #include "support/png_bytes.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <zlib.h>
 
@@ -162,6 +167,95 @@ TEST(PictureCodecs, ScaledDecodingFitsTheLimit)
     // The grey gradient survives the reduction: top darker than bottom.
     const pix::surface s = c.decode_to_surface_scaled(pix::const_buffer(load("large.jpg")), {300, 300});
     EXPECT_LT(pixel(s, 150, 5)[1] + 40, pixel(s, 150, 220)[1]);
+}
+
+// One row of grey pixels `levels` wide (every channel the level).
+pix::surface grey_row(const std::vector<int>& levels)
+{
+    pix::surface s;
+    EXPECT_TRUE(s.allocate(static_cast<int>(levels.size()), 1, false));
+    for (std::size_t x = 0; x < levels.size(); ++x)
+        std::memset(s.row(0) + x * 4, levels[x], 4);
+    return s;
+}
+
+TEST(AreaReduce, EachPixelIsTheAverageOfTheAreaItCovers)
+{
+    const struct {
+        std::vector<int> levels;
+        std::vector<int> expected;
+    } cases[] = {
+        {{0, 100, 200, 40}, {50, 120}},   // whole pairs
+        {{0, 90, 180}, {30, 150}},        // the middle pixel shared half and half
+        {{10, 20, 30, 40, 50}, {30}},     // all into one
+        {{7, 9}, {7, 9}},                 // the same size: a copy
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::PrintToString(k.levels));
+        pix::surface out;
+        ASSERT_TRUE(pix::area_reduce(grey_row(k.levels), out, {static_cast<int>(k.expected.size()), 1}));
+        ASSERT_EQ(out.width, static_cast<int>(k.expected.size()));
+        for (std::size_t x = 0; x < k.expected.size(); ++x)
+            EXPECT_EQ(pixel(out, static_cast<int>(x), 0), (std::array<int, 4>{k.expected[x], k.expected[x], k.expected[x], k.expected[x]}));
+    }
+    // A flat colour stays flat at an uneven ratio, down to its last pixel.
+    const pix::surface flat = test_pictures::filled(517, 389, {30, 140, 220, 255}, false);
+    pix::surface out;
+    ASSERT_TRUE(pix::area_reduce(flat, out, {176, 132}));
+    EXPECT_EQ(pixel(out, 0, 0), (std::array<int, 4>{30, 140, 220, 255}));
+    EXPECT_EQ(pixel(out, 175, 131), (std::array<int, 4>{30, 140, 220, 255}));
+    // Enlarging, an empty target and an invalid source are refused.
+    pix::surface kept = grey_row({1});
+    EXPECT_FALSE(pix::area_reduce(grey_row({1, 2}), kept, {3, 1}));
+    EXPECT_FALSE(pix::area_reduce(grey_row({1, 2}), kept, {0, 1}));
+    EXPECT_FALSE(pix::area_reduce(pix::surface(), kept, {1, 1}));
+    EXPECT_EQ(kept.width, 1) << "left unchanged";
+}
+
+// Whether a library whose file name holds `name` is mapped into this process.
+bool library_mapped(const char* name)
+{
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps)
+        return false;
+    char line[1024];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, maps))
+        found = std::strstr(line, name) != nullptr;
+    std::fclose(maps);
+    return found;
+}
+
+// A JPEG shown on screen is fitted without FFmpeg (drawing the first
+// thumbnails loaded libswscale and its dozen dependencies), and looks as the
+// bicubic fit does. The library check runs in a fresh process of its own,
+// where no other test has loaded anything.
+TEST(PictureCodecs, AShownJpegIsFittedWithoutLoadingFFmpeg)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const te::blob bytes = load("large.jpg");
+    EXPECT_EXIT(
+        {
+            pix::codecs c;
+            const pix::surface shown = c.decode_surface_from_image(pix::image(te::blob(bytes)), {256, 256});
+            std::_Exit(shown.width != 256 || shown.height != 192 ? 2 : library_mapped("libswscale") ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "")
+        << "exit 1: libswscale was loaded; exit 2: wrong size";
+
+    pix::codecs c;
+    const pix::surface shown = c.decode_surface_from_image(pix::image(te::blob(bytes)), {256, 256});
+    const pix::surface bicubic = c.decode_to_surface_scaled(pix::const_buffer(bytes), {256, 256});
+    ASSERT_EQ(shown.width, 256);
+    ASSERT_EQ(shown.height, 192);
+    ASSERT_EQ(bicubic.width, 256);
+    ASSERT_EQ(bicubic.height, 192);
+    double difference = 0;
+    for (int y = 0; y < 192; ++y)
+        for (int x = 0; x < 256; ++x)
+            for (int ch = 0; ch < 3; ++ch)
+                difference += std::abs(pixel(shown, x, y)[ch] - pixel(bicubic, x, y)[ch]);
+    EXPECT_LT(difference / (256.0 * 192 * 3), 2.0) << "mean difference in levels";
 }
 
 TEST(PictureCodecs, ReducedJpegGetsTheFitOfItsWholeSize)
