@@ -1,19 +1,14 @@
-// web/smtp_client.cpp: the SMTP conversation over a POSIX socket and
-// OpenSSL, driven by poll with a time-out on every wait.
+// web/smtp_client.cpp: the SMTP conversation over a network socket
+// (platform/network_socket.h) and OpenSSL, with a time-out on every wait.
 #include "web/smtp_client.h"
 
 #include "foundation/status.h"
 #include "foundation/text_codecs.h"
 #include "platform/file_handle.h"
+#include "platform/network_socket.h"
 #include "web/mime_boundary.h"
 #include "web/smtp_text.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <openssl/err.h>
@@ -74,88 +69,37 @@ constexpr std::size_t base64_chunk = 57 * 1024;  // whole 57-byte groups: whole 
     throw ECSmtp(code);
 }
 
-// Waits until `fd` is ready for `events`; false on time-out. A failed
-// poll throws 109.
-bool wait_for(int fd, short events, int seconds)
+// Waits until `socket` is ready in `direction`; false on time-out. A
+// failed wait throws 109.
+bool wait_for(const platform::socket_handle& socket, platform::socket_direction direction, int seconds)
 {
-    pollfd one{fd, events, 0};
-    for (;;) {
-        const int ready = ::poll(&one, 1, seconds * 1000);
-        if (ready > 0)
-            return true;
-        if (ready == 0)
-            return false;
-        if (errno != EINTR)
-            fail(109);
-    }
-}
-
-bool is_address_literal(const std::string& host)
-{
-    unsigned char bytes[sizeof(in6_addr)];
-    return ::inet_pton(AF_INET, host.c_str(), bytes) == 1 || ::inet_pton(AF_INET6, host.c_str(), bytes) == 1;
-}
-
-// A non-blocking socket connected to `address`; -1 when this address could
-// not be reached. A time-out throws 403.
-int connect_one(const addrinfo& address)
-{
-    const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                            address.ai_protocol);
-    if (fd < 0)
-        return -1;
-    if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0)
-        return fd;
-    if (errno != EINPROGRESS) {
-        ::close(fd);
-        return -1;
-    }
-    bool ready = false;
-    try {
-        ready = wait_for(fd, POLLOUT, connect_seconds);
-    } catch (const ECSmtp&) {
-        ::close(fd);
-        throw;
-    }
-    if (!ready) {
-        ::close(fd);
-        fail(403);
-    }
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    const platform::result<platform::socket_wait> waited = platform::wait_for_socket(socket, direction, seconds);
+    if (!waited)
+        fail(109);
+    return *waited == platform::socket_wait::ready;
 }
 
 // A connected socket to `server`:`port`, trying each address the name
 // resolves to (IPv4 and IPv6). Throws 105 when it resolves to none, 104
-// when none accepted.
-int open_socket(const std::string& server, int port)
+// when none accepted, 403 on a time-out and 109 when waiting failed.
+platform::socket_handle open_socket(const std::string& server, int port)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const std::string service = std::to_string(port);
-    if (server.empty() || ::getaddrinfo(server.c_str(), service.c_str(), &hints, &found) != 0 || !found)
-        fail(105);
-    const std::unique_ptr<addrinfo, void (*)(addrinfo*)> owner(found, &::freeaddrinfo);
-    for (const addrinfo* at = found; at; at = at->ai_next) {
-        const int fd = connect_one(*at);
-        if (fd >= 0)
-            return fd;
+    platform::result<platform::socket_handle> connected = platform::connect_to_host(server, port, connect_seconds);
+    if (connected)
+        return std::move(connected).value();
+    switch (connected.error().error) {
+    case EADDRNOTAVAIL: fail(105);
+    case ETIMEDOUT: fail(403);
+    case ECONNREFUSED: fail(104);
+    default: fail(109);
     }
-    fail(104);
 }
 
 }  // namespace
 
 // The socket and the TLS state over it.
 struct smtp_client::connection {
-    int fd = -1;
+    platform::socket_handle socket;
     SSL_CTX* context = nullptr;
     SSL* ssl = nullptr;
 
@@ -167,8 +111,6 @@ struct smtp_client::connection {
         }
         if (context)
             SSL_CTX_free(context);
-        if (fd >= 0)
-            ::close(fd);
     }
 
     // Waits for what the TLS layer asked for after `result`; false when
@@ -176,14 +118,14 @@ struct smtp_client::connection {
     bool wait_tls(int result, int seconds)
     {
         const int reason = SSL_get_error(ssl, result);
-        short events = 0;
+        platform::socket_direction direction;
         if (reason == SSL_ERROR_WANT_READ)
-            events = POLLIN;
+            direction = platform::socket_direction::readable;
         else if (reason == SSL_ERROR_WANT_WRITE)
-            events = POLLOUT;
+            direction = platform::socket_direction::writable;
         else
             return false;
-        if (!wait_for(fd, events, seconds))
+        if (!wait_for(socket, direction, seconds))
             fail(402);
         return true;
     }
@@ -210,10 +152,10 @@ struct smtp_client::connection {
         if (!context)
             fail(414);
         ssl = SSL_new(context);
-        if (!ssl || SSL_set_fd(ssl, fd) != 1)
+        if (!ssl || SSL_set_fd(ssl, socket.fd()) != 1)
             fail(414);
         SSL_set_mode(ssl, SSL_MODE_AUTO_RETRY);
-        if (is_address_literal(server)) {
+        if (platform::is_address_literal(server)) {
             if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), server.c_str()) != 1)
                 fail(414);
         } else if (SSL_set_tlsext_host_name(ssl, server.c_str()) != 1 || SSL_set1_host(ssl, server.c_str()) != 1) {
@@ -246,15 +188,15 @@ struct smtp_client::connection {
                 }
                 sent += static_cast<std::size_t>(wrote);
             } else {
-                const ssize_t wrote = ::send(fd, bytes.data() + sent, piece, MSG_NOSIGNAL);
-                if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-                    if (!wait_for(fd, POLLOUT, seconds))
+                const platform::result<std::size_t> wrote = platform::send_some(socket, bytes.data() + sent, piece);
+                if (!wrote && wrote.error().error == EAGAIN) {
+                    if (!wait_for(socket, platform::socket_direction::writable, seconds))
                         fail(402);
                     continue;
                 }
-                if (wrote <= 0)
+                if (!wrote || *wrote == 0)
                     fail(102);
-                sent += static_cast<std::size_t>(wrote);
+                sent += *wrote;
             }
             progress.progress(static_cast<int>(std::min<std::size_t>(sent, INT_MAX)),
                               static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX)));
@@ -280,16 +222,16 @@ struct smtp_client::connection {
                     fail(414);
                 continue;
             }
-            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-            if (got > 0) {
-                text.append(buffer, static_cast<std::size_t>(got));
+            const platform::result<std::size_t> got = platform::receive_available(socket, buffer, sizeof buffer);
+            if (got && *got > 0) {
+                text.append(buffer, *got);
                 return;
             }
-            if (got == 0)
+            if (got)
                 fail(400);
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            if (got.error().error != EAGAIN)
                 fail(103);
-            if (!wait_for(fd, POLLIN, seconds))
+            if (!wait_for(socket, platform::socket_direction::readable, seconds))
                 fail(402);
         }
     }
@@ -323,14 +265,10 @@ struct smtp_client::connection {
     // The peer's address as numbers ("127.0.0.1", "::1"); throws 208.
     std::string peer_address() const
     {
-        sockaddr_storage address{};
-        socklen_t length = sizeof address;
-        char host[NI_MAXHOST];
-        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-            ::getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host, nullptr, 0,
-                          NI_NUMERICHOST) != 0)
+        platform::result<std::string> address = platform::peer_numeric_address(socket);
+        if (!address)
             fail(208);
-        return host;
+        return std::move(address).value();
     }
 };
 
@@ -425,7 +363,7 @@ bool smtp_client::connect(const std::string& server, int port_number)
     close_connection();
     m_server = server;
     auto opened = std::make_unique<connection>();
-    opened->fd = open_socket(server, port_number > 0 ? port_number : 25);
+    opened->socket = open_socket(server, port_number > 0 ? port_number : 25);
     m_connection = std::move(opened);
     try {
         if (security != smtp_security::no_security)

@@ -3,7 +3,7 @@
 // none; logs in with AUTH LOGIN, PLAIN, CRAM-MD5 or DIGEST-MD5, the first of
 // them the server offers in that order, and only when it offers AUTH.
 //
-// The connection is a POSIX socket (getaddrinfo, IPv4 and IPv6; poll; sends
+// The connection is a platform network socket (IPv4 and IPv6; sends
 // never raise SIGPIPE) with OpenSSL 3 over it: TLS 1.2 or newer, the
 // server's certificate verified against the system's roots (or `ca_file`)
 // and checked to name the server, SNI sent. Every wait has its time-out

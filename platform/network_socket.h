@@ -1,0 +1,52 @@
+// platform/network_socket.h: TCP connections to a named host (IPv4 and
+// IPv6) for clients that hold a conversation with a server over them (mail).
+// The sockets are non-blocking: every wait is an explicit wait_for_socket
+// with its own time-out, so a stalled server never holds the caller longer
+// than that. Sends never raise SIGPIPE. A TLS library may run over the
+// socket's descriptor (socket_handle::fd) and wait with wait_for_socket.
+// Errors are values; a socket_handle belongs to one thread at a time.
+#pragma once
+
+#include "platform/loopback_socket.h"
+#include "platform/result.h"
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+enum class socket_direction { readable, writable };
+enum class socket_wait { ready, timed_out };
+
+// Waits up to `seconds` until `connection` can be read or written (or has
+// an error or a hang-up to report, which the next call then shows). Fails
+// only when waiting itself fails (the errno of poll).
+[[nodiscard]] result<socket_wait> wait_for_socket(const socket_handle& connection, socket_direction direction,
+                                                  int seconds);
+
+// A non-blocking connection to `host`:`port`, trying each address the name
+// resolves to in turn, each for up to `seconds`. Fails with EADDRNOTAVAIL
+// when the name is empty or resolves to no address, ETIMEDOUT when an
+// address did not answer in time (no later address is tried then),
+// ECONNREFUSED when every address refused or could not be reached, and
+// with the errno of poll when waiting failed.
+[[nodiscard]] result<socket_handle> connect_to_host(const std::string& host, int port, int seconds);
+
+// Sends up to `count` bytes of `bytes` without waiting; how many went.
+// Fails with EAGAIN when none can go now (wait_for_socket writable), else
+// with the errno of the send.
+[[nodiscard]] result<std::size_t> send_some(const socket_handle& connection, const void* bytes, std::size_t count);
+
+// Receives up to `count` bytes into `into` without waiting; 0 when the
+// peer has closed its side. Fails with EAGAIN when nothing has arrived
+// (wait_for_socket readable), else with the errno of the receive.
+[[nodiscard]] result<std::size_t> receive_available(const socket_handle& connection, void* into, std::size_t count);
+
+// The peer's address as numbers ("127.0.0.1", "::1").
+[[nodiscard]] result<std::string> peer_numeric_address(const socket_handle& connection);
+
+// True when `host` is an IPv4 or IPv6 address written as numbers, not a
+// name.
+bool is_address_literal(const std::string& host);
+
+}  // namespace platform
