@@ -8,6 +8,7 @@
 
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTextLayout>
@@ -183,6 +184,10 @@ render_font::shaped_line& render_font::shaped_entry(std::u32string_view line)
                        ui::get_font(m_kind));
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
+    // The user interface's direction, as its text fields lay text out: a
+    // line that starts with Hebrew or Arabic keeps its Latin parts where
+    // they are read ("תמונה.jpg", not "jpg.תמונה").
+    option.setTextDirection(QGuiApplication::layoutDirection());
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine one = layout.createLine();

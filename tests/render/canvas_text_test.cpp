@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,30 @@ TEST_F(CanvasText, EmojiIsOneGlyphNeverQuestionMarks)
     m_canvas.draw_text("\xF0\x9F\x98\x80", {0, 0, 500, 100}, 0, ui::align_left, ink);
     EXPECT_EQ(all_vertices().size(), 6u);
     EXPECT_EQ(m_canvas.font(0).shape(U"\U0001F600").glyphs.size(), 1u);
+}
+
+// A file name in Hebrew reads as the program's text fields show it: the
+// Hebrew words first (on the left, each read right to left) and ".jpg"
+// after them, not ".jpg" put in front as a right-to-left line would.
+TEST_F(CanvasText, AHebrewNameKeepsItsExtensionOnTheRight)
+{
+    std::set<std::uint64_t> latin;
+    for (const auto& g : m_canvas.font(0).shape(U"jpg").glyphs)
+        latin.insert(g.key);
+    const std::vector<render::render_font::shaped_glyph> line =
+        m_canvas.font(0).shape(U"\u05EA\u05DE\u05D5\u05E0\u05D4 \u05E9\u05DC \u05D7\u05D5\u05E3.jpg").glyphs;
+    float hebrew_right = -1e9f, latin_left = 1e9f;
+    int latin_count = 0;
+    for (const auto& g : line) {
+        if (latin.count(g.key) != 0) {
+            latin_left = std::min(latin_left, g.x);
+            ++latin_count;
+        } else {
+            hebrew_right = std::max(hebrew_right, g.x);
+        }
+    }
+    ASSERT_EQ(latin_count, 3) << "j, p and g";
+    EXPECT_GT(latin_left, hebrew_right) << "the extension comes after the Hebrew words";
 }
 
 // Every upload lies inside the texture it goes to.
