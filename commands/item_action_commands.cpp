@@ -15,7 +15,12 @@ namespace {
 class rate_items_command final : public command_i {
 public:
     explicit rate_items_command(int stars) : m_stars(stars) {}
-    void invoke(view_state& state) override { modify_items(state, icon::star_outline, "Rate", rating_edits(m_stars)); }
+    void invoke(view_state& state) override
+    {
+        const std::vector<file_path> written = modify_items(state, icon::star_outline, "Rate", rating_edits(m_stars));
+        show_written_rating(state.selection().selected(), written, m_stars);
+        state.request_layout();  // the stars under the thumbnails
+    }
     bool enabled(const view_state& state) const override { return enabled_for_modifiable(state); }
 
 private:

@@ -26,8 +26,10 @@
 #include "ui/message_popup.h"
 #include "ui/save_file_dialog.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 namespace te {
@@ -85,26 +87,31 @@ bool has_tag(const prop::set& properties, std::string_view tag)
 
 }  // namespace
 
-void modify_items(view_state& state, int icon, const std::string& title, const prop::metadata_edits& edits)
+std::vector<file_path> modify_items(view_state& state, int icon, const std::string& title,
+                                    const prop::metadata_edits& edits)
 {
     ::ui::messge_popup popup(main_window());
     const item_set selected = state.selection().selected();
     std::string reasons;
     if (!selected.can_modify(reasons, /*folders_allowed=*/false)) {
         popup.show_message(icon, title, reasons);
-        return;
+        return {};
     }
     const media_release_guard files_change(state.context());
     const prop::xmp_io::write_options options{state.options().overwrite_gps_coordinates.load()};
+    // Filled by the worker, read once the run has returned.
+    auto written = std::make_shared<std::vector<file_path>>();
     run_over_items(state, popup, icon, title, item_count(selected),
-                   [files = selected.file_paths(/*with_sidecars=*/false), edits, options](item_results& results) {
-                       write_metadata_edits(files, edits, options, results, results);
+                   [files = selected.file_paths(/*with_sidecars=*/false), edits, options, written](item_results& results) {
+                       write_metadata_edits(files, edits, options, results, results, platform::system_write_fs(),
+                                            written.get());
                    });
+    return *written;
 }
 
 void write_metadata_edits(const std::vector<file_path>& files, const prop::metadata_edits& edits,
                           const prop::xmp_io::write_options& options, results_i& results, status_i& status,
-                          platform::write_fs_i& fs)
+                          platform::write_fs_i& fs, std::vector<file_path>* written_files)
 {
     for (const file_path& file : files) {
         const std::string name = file.name().c_str();
@@ -112,6 +119,8 @@ void write_metadata_edits(const std::vector<file_path>& files, const prop::metad
         const prop::xmp_io::write_result written = prop::update_metadata(file, edits, options, fs);
         if (written.ok) {
             results.record(name, item_outcome::processed);
+            if (written_files)
+                written_files->push_back(file);
         } else {
             log_line("metadata of " + name + " not written: " + written.error);
             results.record(name + ": " + written.reason(), item_outcome::failed);
@@ -147,6 +156,13 @@ void toggle_tag(view_state& state, const std::string& tag)
         return;
     }
     modify_items(state, icon::tag, "tag", tag_toggle_edits(selected, tag));
+}
+
+void show_written_rating(const item_set& selected, const std::vector<file_path>& written, int stars)
+{
+    for (const auto& file : selected.files)
+        if (std::find(written.begin(), written.end(), file->path()) != written.end())
+            file->properties.set_int(prop::rating, stars);
 }
 
 prop::metadata_edits rating_edits(int stars)

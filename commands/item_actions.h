@@ -43,18 +43,25 @@ class view_state;
 // message pop-up with `icon`, `title` and the reason, and nothing is
 // written; otherwise, while a media_release_guard holds, a results pop-up
 // shows the run on an async worker (write_metadata_edits) until it is
-// complete.
-void modify_items(view_state& state, int icon, const std::string& title, const prop::metadata_edits& edits);
+// complete. Returns the files written (none when refused).
+std::vector<file_path> modify_items(view_state& state, int icon, const std::string& title,
+                                    const prop::metadata_edits& edits);
 
 // The run's body (any thread): for each of `files` in order, starts the
 // item, writes `edits` with `options` through `fs` and records the
 // outcome; a failure is recorded as "NAME: reason" (the cause the user
 // reads, "a.jpg: Read-only file system") and logged with the writer's
 // whole error. Stops after the current file once `status` is cancelled;
-// completes with "".
+// completes with "". Each file written is appended to `written_files` when given.
 void write_metadata_edits(const std::vector<file_path>& files, const prop::metadata_edits& edits,
                           const prop::xmp_io::write_options& options, results_i& results, status_i& status,
-                          platform::write_fs_i& fs = platform::system_write_fs());
+                          platform::write_fs_i& fs = platform::system_write_fs(),
+                          std::vector<file_path>* written_files = nullptr);
+
+// Gives the files of `selected` that are in `written` the rating `stars`
+// (0: none) at once, so the grid and the panel show the new rating before
+// the folder's refresh reads it back from the files. User-interface thread.
+void show_written_rating(const item_set& selected, const std::vector<file_path>& written, int stars);
 
 // The edits that switch `tag` across the files of `selected`: removing it
 // when every file already has a Tag property equal to it, else adding it.

@@ -220,6 +220,27 @@ TEST(RatingRun, StopsAfterTheCurrentFileWhenCancelled)
     EXPECT_EQ(run.completions, 1);
 }
 
+// The stars show as soon as the files are written: the written files of
+// the selection take the new rating, a file that failed keeps its own.
+TEST(RatingRun, TheWrittenFilesShowTheirNewRatingAtOnce)
+{
+    temp_folder folder;
+    const std::string a = photo(folder, "a.jpg");
+    const std::string b = photo(folder, "b.jpg");
+    te::item_set selected;
+    selected.files = {item_of(a), item_of(b)};
+    selected.files[1]->properties.set_int(prop::rating, 1);
+    commands_test::recorded_run run;
+    std::vector<te::file_path> written;
+    te::write_metadata_edits({te::file_path(a)}, te::rating_edits(4), {}, run, run, platform::system_write_fs(),
+                             &written);
+    ASSERT_EQ(written, std::vector<te::file_path>{te::file_path(a)});
+    te::show_written_rating(selected, written, 4);
+    EXPECT_EQ(selected.files[0]->properties.get_int(prop::rating, 0), 4);
+    EXPECT_EQ(selected.files[1]->properties.get_int(prop::rating, 0), 1) << "not written: as it was";
+    EXPECT_EQ(read_back(a).get_int(prop::rating, 0), 4) << "what the file holds";
+}
+
 TEST(RatingRun, RefusesASelectionWithAFolderOrACloudItem)
 {
     browsing_test::browsing b;
