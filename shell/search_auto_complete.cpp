@@ -124,9 +124,7 @@ void search_auto_complete::request_spellings(const std::string& text)
 
 bool search_auto_complete::line_clicked(const text_parts* line, bool)
 {
-    if (line)
-        (void)choose(*line);
-    return false;
+    return line && choose(*line);  // gone there: the box is done, as after Enter
 }
 
 bool search_auto_complete::choose(const text_parts& line)

@@ -84,7 +84,8 @@ public:
     const std::vector<text_parts>& results() const override { return m_results; }
 
     // Twenty-five lines; a chosen line fills the box; a click on a line
-    // goes there (choose) and never confirms a dialog.
+    // goes there (choose) and then confirms, so that the box hands the
+    // keys back to the view; a refused move leaves the list open.
     int preferred_lines() const override { return 25; }
     bool fills_edit() const override { return true; }
     bool line_clicked(const text_parts* line, bool double_click) override;

@@ -125,7 +125,14 @@ void search_edit::focusInEvent(QFocusEvent* event)
     QLineEdit::focusInEvent(event);
     update();  // the frame's outline follows the focus
     if (!m_list) {
-        m_list = new ui::list_window(m_frame, m_source, this, {});
+        // A click that went to its line hands the keys back to the view,
+        // which closes the list as the box loses the focus.
+        ui::list_hooks hooks;
+        hooks.confirm = [this] {
+            if (m_hooks.focus_view)
+                m_hooks.focus_view();
+        };
+        m_list = new ui::list_window(m_frame, m_source, this, std::move(hooks));
         m_source->prepare();
     }
     if (!m_list->updating())

@@ -204,7 +204,9 @@ TEST_F(SearchBox, AnAnswerWithNoLinesHidesTheList)
     EXPECT_FALSE(box->list()->isVisible()) << "no empty list is shown";
 }
 
-TEST_F(SearchBox, AClickOnALineGoesThere)
+// A click on a line goes there and, as Enter, hands the keys back to the
+// view: the list closes instead of staying open over the grid.
+TEST_F(SearchBox, AClickOnALineGoesThereAndClosesTheList)
 {
     focus_box();
     ui::list_window& list = *box->list();
@@ -213,8 +215,10 @@ TEST_F(SearchBox, AClickOnALineGoesThere)
                             Qt::NoModifier);
     QApplication::sendEvent(&list, &press_event);
     places.run_ui();
+    QApplication::processEvents();
     EXPECT_EQ(places.went_to, (texts{folder(2)}));
-    EXPECT_TRUE(box->hasFocus()) << "the list never takes the focus";
+    EXPECT_TRUE(view->hasFocus()) << "the keys go back to the view";
+    EXPECT_EQ(box->list(), nullptr) << "the list is closed";
 }
 
 TEST_F(SearchBox, TextShownByTheProgramStartsNoSearch)
