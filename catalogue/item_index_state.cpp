@@ -349,6 +349,13 @@ bool item_index_state::find_stored_row(const item_row_key& key, prop::set& prope
     return true;
 }
 
+bool item_index_state::has_stored_properties(const item_row_key& key) const
+{
+    const platform::thread_read_lock hold(m_rows_lock);
+    const auto found = m_stored.find(key);
+    return found != m_stored.end() && !found->second.properties.empty();
+}
+
 item_index_state::summary_facts item_index_state::summary_info(const item_row_key& key) const
 {
     const platform::thread_read_lock hold(m_rows_lock);

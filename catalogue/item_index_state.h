@@ -174,6 +174,10 @@ public:
     [[nodiscard]] bool find_stored_row(const item_row_key& key, prop::set& properties,
                                        image_signature& signature) const;
 
+    // True when `key` has a stored row with properties: the indexer need
+    // not read its file.
+    [[nodiscard]] bool has_stored_properties(const item_row_key& key) const;
+
     // The Duration (seconds) and Created date of `key`'s stored row, for
     // folder summaries; 0 and the zero date when it has none.
     struct summary_facts {

@@ -4,6 +4,7 @@
 #include "catalogue/database.h"
 #include "catalogue/file_item.h"
 #include "catalogue/file_name_facts.h"
+#include "catalogue/item_snapshot.h"
 #include "catalogue/item_assembler.h"
 #include "catalogue/item_index_state.h"
 #include "catalogue/location_cache.h"
@@ -14,8 +15,12 @@
 #include "platform/file_system.h"
 #include "platform/process_lock.h"
 #include "platform/temp_names.h"
+#include "platform/threads.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -60,6 +65,9 @@ bool item_loader::scan_file(pix::codecs& reader, const item_assembler& assembler
     if (!is_cloud_placeholder(listed.attributes) && !crashes.contains(path)) {
         const crash_file_list::scope reading(crashes, path);
         (void)reader.scan_metadata(path, picture, properties);
+        // Read as the shown items' refresh would read it: that one reads it
+        // again only once it is written after this.
+        properties.set_date(prop::last_scan, m_clock.now());
     }
     pix::image sidecar;
     bool sidecar_loaded = false;
@@ -70,111 +78,189 @@ bool item_loader::scan_file(pix::codecs& reader, const item_assembler& assembler
     if (picture.is_complete())
         signature = reader.image_signature(picture);
     const item_row_key key{name, listed.modified.value(), static_cast<std::int64_t>(listed.size)};
-    with_place_names(std::move(properties), [this, folder, key, signature, picture](const prop::set& done) {
-        m_index.update_properties(folder, key, done, signature, picture);
+    with_place_names(std::move(properties), [this, path, key, signature, picture](const prop::set& done) {
+        m_index.update_properties(path.folder(), key, done, signature, picture);
+        give_awaited(path, key, done, signature, picture);
     });
     return true;
 }
 
-namespace {
+void item_loader::set_pass_folders(const te::index_folders* folders)
+{
+    const std::lock_guard hold(m_awaiting_mutex);
+    m_pass_folders = folders;
+    if (!folders)
+        m_awaiting.clear();  // what this pass did not read, the refresh after it reads
+}
 
+bool item_loader::await_pass(const file_snapshot& shown, const item_row_key& key)
+{
+    if (shown.origin != origin_local || !is_indexed_kind(shown.kind))
+        return false;
+    const std::lock_guard hold(m_awaiting_mutex);
+    if (!m_pass_folders || !is_indexed(*m_pass_folders, shown.folder) || m_index.has_stored_properties(key))
+        return false;
+    m_awaiting.insert_or_assign(shown.path(), awaited_item{key, shown.item});
+    return true;
+}
 
-}  // namespace
+void item_loader::give_awaited(const file_path& path, const item_row_key& key, const prop::set& properties,
+                               const image_signature& signature, const pix::image& picture)
+{
+    std::shared_ptr<file_item> item;
+    {
+        const std::lock_guard hold(m_awaiting_mutex);
+        const auto found = m_awaiting.find(path);
+        if (found == m_awaiting.end())
+            return;
+        if (found->second.key == key)
+            item = found->second.item.lock();
+        m_awaiting.erase(found);
+    }
+    if (!item)
+        return;
+    const std::uint64_t stamp = key.modified;
+    m_async.queue_ui([item, properties, signature, picture, stamp] {
+        if (picture.is_complete() && item->thumbnail_outdated())
+            item->set_thumbnail(picture, stamp);
+        item->signature = signature;
+        item->set_properties(properties);
+    });
+}
 
 // The files of one scan, handed out one at a time to the reading threads in
-// folder order. A folder is listed (its assembler made) by the first thread
-// that takes one of its files, and let go by the thread that finishes its
-// last one, which signals the database maintenance event. No thread waits
-// at the end of a folder for the others: each takes the next file, of
-// whichever folder it is.
-class item_loader::scan_queue final : public no_copy {
+// the order their folders were added. A folder comes with the walk's
+// listing, or without one: then the first thread that takes one of its
+// files lists it (its assembler made). The thread that finishes a folder's
+// last file lets the listing go and signals the database maintenance event.
+// No thread waits at the end of a folder for the others: each takes the next
+// file, of whichever folder it is. While the feed is open a take with no file
+// left waits for the walk to add a folder or close it.
+class item_loader::scan_feed final : public no_copy {
 public:
-    scan_queue(item_index_state& index, const item_index_state::files_by_folder& todo, bool show_hidden)
-        : m_index(index), m_todo(todo), m_folders(todo.size()), m_show_hidden(show_hidden)
+    struct folder_job {
+        folder_path folder;
+        std::vector<str::cached> names;
+        std::mutex mutex;  // guards tried and assembler
+        bool tried = false;
+        std::shared_ptr<const item_assembler> assembler;
+        std::atomic<std::size_t> left{0};  // files not yet done
+    };
+
+    // One file taken: its folder's job and its place among the job's names.
+    struct ticket {
+        std::shared_ptr<folder_job> job;
+        std::size_t index = 0;
+    };
+
+    scan_feed(item_index_state& index, bool show_hidden) : m_index(index), m_show_hidden(show_hidden) {}
+
+    // Queues `names` (not empty) of `folder`, listed as `assembler`, or
+    // listed by the first reader when null.
+    void add(folder_path folder, std::shared_ptr<const item_assembler> assembler, std::vector<str::cached> names)
     {
-        m_starts.reserve(todo.size());
-        for (std::size_t f = 0; f < todo.size(); ++f) {
-            m_starts.push_back(m_total);
-            m_total += todo[f].second.size();
-            m_folders[f].left = todo[f].second.size();
+        if (names.empty())
+            return;
+        auto job = std::make_shared<folder_job>();
+        job->folder = folder;
+        job->left = names.size();
+        job->names = std::move(names);
+        job->tried = assembler != nullptr;
+        job->assembler = std::move(assembler);
+        {
+            const std::lock_guard hold(m_mutex);
+            m_added += job->names.size();
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_all();
+    }
+
+    // No folder comes any more: takes no longer wait.
+    void close()
+    {
+        {
+            const std::lock_guard hold(m_mutex);
+            m_closed = true;
+        }
+        m_wake.notify_all();
+    }
+
+    std::size_t added() const
+    {
+        const std::lock_guard hold(m_mutex);
+        return m_added;
+    }
+
+    // The next file into `out`, waiting while the feed is open and empty;
+    // false once it is closed with every file taken, or when `stop` says so
+    // (checked at each wake-up; close() or a new folder wakes the waiters).
+    template <typename Stop>
+    bool take(ticket& out, const Stop& stop)
+    {
+        std::unique_lock hold(m_mutex);
+        for (;;) {
+            if (stop())
+                return false;
+            while (!m_jobs.empty() && m_next >= m_jobs.front()->names.size()) {
+                m_jobs.pop_front();
+                m_next = 0;
+            }
+            if (!m_jobs.empty()) {
+                out = {m_jobs.front(), m_next++};
+                return true;
+            }
+            if (m_closed)
+                return false;
+            m_wake.wait_for(hold, std::chrono::milliseconds(200));
         }
     }
 
-    std::size_t total() const { return m_total; }
-
-    // The next file to read; false when every file was taken.
-    bool take(std::size_t& file)
+    // The listing of the ticket's folder, made on first use; null when
+    // listing the folder failed (logged once).
+    const item_assembler* assembler_of(const ticket& file)
     {
-        file = m_next++;
-        return file < m_total;
-    }
-
-    folder_path folder_of(std::size_t file) const { return m_todo[folder_index(file)].first; }
-    str::cached name_of(std::size_t file) const
-    {
-        const std::size_t f = folder_index(file);
-        return m_todo[f].second[file - m_starts[f]];
-    }
-
-    // The assembled listing of the folder of `file`, made on first use;
-    // null when listing the folder failed (logged once).
-    const item_assembler* assembler_of(std::size_t file)
-    {
-        const std::size_t f = folder_index(file);
-        folder_state& state = m_folders[f];
-        const std::lock_guard hold(state.mutex);
-        if (!state.tried) {
-            state.tried = true;
+        folder_job& job = *file.job;
+        const std::lock_guard hold(job.mutex);
+        if (!job.tried) {
+            job.tried = true;
             try {
-                state.assembler = std::make_unique<const item_assembler>(m_index, m_todo[f].first, m_show_hidden);
+                job.assembler = std::make_shared<const item_assembler>(m_index, job.folder, m_show_hidden);
             } catch (const std::exception& error) {
                 log_exception(scan_place, error);
             }
         }
-        return state.assembler.get();
+        return job.assembler.get();
     }
 
-    // Counts `file` done; the last file of its folder lets the listing go
-    // and has the database write the folder's rows.
-    void finish(std::size_t file)
+    // Counts the ticket's file done; the last file of its folder lets the
+    // listing go and has the database write the folder's rows.
+    void finish(const ticket& file)
     {
-        folder_state& state = m_folders[folder_index(file)];
-        if (--state.left != 0)
+        folder_job& job = *file.job;
+        if (--job.left != 0)
             return;
         {
-            const std::lock_guard hold(state.mutex);
-            state.assembler.reset();
+            const std::lock_guard hold(job.mutex);
+            job.assembler.reset();
         }
         m_index.context().events.database_maintenance.set();
     }
 
 private:
-    struct folder_state {
-        std::mutex mutex;  // guards tried and assembler
-        bool tried = false;
-        std::unique_ptr<const item_assembler> assembler;
-        std::atomic<std::size_t> left{0};  // files not yet done
-    };
-
-    std::size_t folder_index(std::size_t file) const
-    {
-        return static_cast<std::size_t>(std::upper_bound(m_starts.begin(), m_starts.end(), file) - m_starts.begin()) -
-               1;
-    }
-
     item_index_state& m_index;
-    const item_index_state::files_by_folder& m_todo;
-    std::vector<folder_state> m_folders;  // by folder of m_todo
-    std::vector<std::size_t> m_starts;    // by folder: the number of its first file
-    std::size_t m_total = 0;
-    std::atomic<std::size_t> m_next{0};
     bool m_show_hidden;
+    mutable std::mutex m_mutex;  // guards the members below
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<folder_job>> m_jobs;  // the front one is being handed out
+    std::size_t m_next = 0;                          // of the front job's names
+    std::size_t m_added = 0;
+    bool m_closed = false;
 };
 
 item_loader::item_loader(item_index_state& index, async_strategy& async, unsigned reading_threads,
                          const clock_i& clock)
     : m_index(index), m_async(async),
-      m_reading_threads(reading_threads ? reading_threads : std::max(1u, std::thread::hardware_concurrency())),
+      m_reading_threads(reading_threads ? reading_threads : platform::usable_cores()),
       m_clock(clock)
 {
 }
@@ -205,6 +291,12 @@ bool item_loader::is_current(const std::atomic<std::uint32_t>* generation, std::
 void item_loader::index_folders(const te::index_folders& folders, const std::atomic<std::uint32_t>* generation,
                                 std::uint32_t generation_value, bool show_hidden)
 {
+    walk(folders, generation, generation_value, show_hidden, nullptr);
+}
+
+void item_loader::walk(const te::index_folders& folders, const std::atomic<std::uint32_t>* generation,
+                       std::uint32_t generation_value, bool show_hidden, scan_feed* feed)
+{
     std::vector<folder_path> stack;
     std::unordered_set<folder_path> visited;
     entered_folders entered;
@@ -221,11 +313,11 @@ void item_loader::index_folders(const te::index_folders& folders, const std::ato
         if (!entered.enter(folder))
             continue;  // reached again through a link
         try {
-            const item_assembler assembler(m_index, folder, show_hidden);
+            auto assembler = std::make_shared<const item_assembler>(m_index, folder, show_hidden);
             // A write killed in this folder left its full-size private copy.
-            if (assembler.has_temp_names())
+            if (assembler->has_temp_names())
                 (void)platform::sweep_stale_temps(platform::system_write_fs(), folder.str());
-            for (const auto& [sub, listed] : assembler.folders()) {
+            for (const auto& [sub, listed] : assembler->folders()) {
                 if (!is_current(generation, generation_value))
                     break;
                 if (stack.size() >= max_waiting_folders || visited.contains(sub) || is_excluded(folders.excluded, sub))
@@ -234,10 +326,19 @@ void item_loader::index_folders(const te::index_folders& folders, const std::ato
                 visited.insert(sub);
                 ++m_progress.folder_count;
             }
-            for (const auto& [path, listed] : assembler.files())
-                if (is_indexed_kind(file_type::find(path.name().c_str()).kind) && !is_edit_backup(path.name().c_str()))
-                    rows.emplace_back(folder, item_row_key{path.name(), listed.modified.value(),
-                                                           static_cast<std::int64_t>(listed.size)});
+            std::vector<str::cached> unread;
+            for (const auto& [path, listed] : assembler->files()) {
+                if (!is_indexed_kind(file_type::find(path.name().c_str()).kind) || is_edit_backup(path.name().c_str()))
+                    continue;
+                const item_row_key key{path.name(), listed.modified.value(), static_cast<std::int64_t>(listed.size)};
+                if (feed && !m_index.has_stored_properties(key))
+                    unread.push_back(key.name);
+                rows.emplace_back(folder, key);
+            }
+            if (feed && !unread.empty()) {
+                m_progress.scan_total += static_cast<std::int32_t>(unread.size());
+                feed->add(folder, std::move(assembler), std::move(unread));
+            }
         } catch (const std::exception& error) {
             log_exception(walk_place, error);
         }
@@ -252,20 +353,21 @@ void item_loader::index_folders(const te::index_folders& folders, const std::ato
     m_async.queue_database_maintenance([keys = std::move(keys)](database& db) { db.cleanup(keys); });
 }
 
-std::int32_t item_loader::scan_files(scan_queue& queue, const std::atomic<std::uint32_t>* generation,
+std::int32_t item_loader::scan_files(scan_feed& feed, std::size_t threads, const std::atomic<std::uint32_t>* generation,
                                      std::uint32_t generation_value)
 {
     std::atomic<std::int32_t> stored{0};
     std::atomic<bool> stop{false};
+    const auto stopping = [&] { return stop || !is_current(generation, generation_value); };
     auto read_files = [&] {
         try {
             pix::codecs reader(m_index.context().closing_token());
-            std::size_t file = 0;
-            while (!stop && is_current(generation, generation_value) && queue.take(file)) {
-                if (const item_assembler* assembler = queue.assembler_of(file)) {
+            scan_feed::ticket file;
+            while (feed.take(file, stopping)) {
+                if (const item_assembler* assembler = feed.assembler_of(file)) {
                     ++m_index.context().jobs.items_indexed;
                     try {
-                        if (scan_file(reader, *assembler, queue.folder_of(file), queue.name_of(file)))
+                        if (scan_file(reader, *assembler, file.job->folder, file.job->names[file.index]))
                             ++stored;
                     } catch (const std::exception& error) {
                         log_exception(scan_place, error);
@@ -275,14 +377,13 @@ std::int32_t item_loader::scan_files(scan_queue& queue, const std::atomic<std::u
                     else
                         ++m_progress.scan_done;
                 }
-                queue.finish(file);
+                feed.finish(file);
             }
         } catch (const std::exception& error) {
             log_exception(scan_place, error);
         }
     };
-    const std::size_t helpers = std::min<std::size_t>(m_reading_threads, queue.total());
-    run_on_threads(helpers, [&](std::size_t) { read_files(); });
+    run_on_threads(std::max<std::size_t>(threads, 1), [&](std::size_t) { read_files(); });
     return stored;
 }
 
@@ -297,15 +398,57 @@ std::int32_t item_loader::scan_pending(const std::atomic<std::uint32_t>* generat
     m_progress.scan_total = static_cast<std::int32_t>(total);
     m_progress.scan_done = static_cast<std::int32_t>(total - std::min(total, waiting));
     std::int32_t stored = 0;
-    if (is_current(generation, generation_value)) {
-        scan_queue queue(m_index, todo, show_hidden);
-        stored = scan_files(queue, generation, generation_value);
+    if (is_current(generation, generation_value) && waiting > 0) {
+        scan_feed feed(m_index, show_hidden);
+        for (const auto& [folder, names] : todo)
+            feed.add(folder, nullptr, names);
+        feed.close();
+        stored = scan_files(feed, std::min<std::size_t>(m_reading_threads, waiting), generation, generation_value);
     }
+    end_scan(stored);
+    return stored;
+}
+
+std::int32_t item_loader::index_and_scan(const te::index_folders& folders, const std::atomic<std::uint32_t>* generation,
+                                         std::uint32_t generation_value, bool show_hidden)
+{
+    scan_feed feed(m_index, show_hidden);
+    m_progress.scan_total = 0;
+    m_progress.scan_done = 0;
+    set_pass_folders(&folders);
+    std::int32_t stored = 0;
+    // The reading threads start at once and wait for the folders the walk
+    // lists; the walk runs beside them on a thread of its own.
+    std::thread walker([&] {
+        struct closer {
+            scan_feed& feed;
+            ~closer() { feed.close(); }
+        } const close_feed{feed};
+        try {
+            walk(folders, generation, generation_value, show_hidden, &feed);
+        } catch (const std::exception& error) {
+            log_exception(walk_place, error);
+        }
+    });
+    try {
+        stored = scan_files(feed, m_reading_threads, generation, generation_value);
+    } catch (...) {
+        walker.join();
+        set_pass_folders(nullptr);
+        throw;
+    }
+    walker.join();
+    set_pass_folders(nullptr);
+    end_scan(stored);
+    return stored;
+}
+
+void item_loader::end_scan(std::int32_t stored)
+{
     m_index.context().events.database_maintenance.set();
     m_progress.files_read += stored;
     m_progress.scan_total = 0;
     m_progress.scan_done = 0;
-    return stored;
 }
 
 std::int32_t item_loader::run_pass(const te::index_folders& folders, platform::process_lock& lock,
@@ -315,14 +458,15 @@ std::int32_t item_loader::run_pass(const te::index_folders& folders, platform::p
     const scope_locked_inc running(context.jobs.running_jobs);
     const scope_locked_inc indexing(context.jobs.indexing_count);
     const std::uint32_t generation = ++m_pass_generation;
-    index_folders(folders, &m_pass_generation, generation, show_hidden);
     std::int32_t stored = 0;
     if (lock.try_lock_for(lock_timeout_ms)) {
         struct release {
             platform::process_lock& held;
             ~release() { held.unlock(); }
         } const guard{lock};
-        stored = scan_pending(&m_pass_generation, generation, show_hidden);
+        stored = index_and_scan(folders, &m_pass_generation, generation, show_hidden);
+    } else {
+        index_folders(folders, &m_pass_generation, generation, show_hidden);
     }
     context.events.layout.set();
     return stored;

@@ -4,13 +4,18 @@
 //    the photo, video and audio files found as the index's path rows and
 //    posts the database cleanup for them;
 //  - scan_pending reads the metadata, embedded thumbnail and signature of
-//    every listed file that the index knows nothing about, on every core
+//    every listed file that the index knows nothing about (stamping its
+//    LastScan, so that the refresh of shown items does not read it again
+//    until it changes), on every core
 //    (one `codecs` per reading thread), in folder order, and stores them in
 //    the index: each thread takes the next file as soon as it is done with
 //    one, whichever folder it is in, so that no core waits at the end of a
 //    folder for the slowest file; each folder is listed once, by the first
 //    thread to reach it, and the database maintenance event is signalled
 //    as the last file of a folder is done;
+//  - index_and_scan does both at once: the reading threads take each
+//    folder's unread files as soon as the walk has listed it, reading with
+//    the walk's own listing, while the walk goes on;
 //  - run_pass does both, the scan only while it holds the cross-process
 //    indexing lock;
 //  - refresh_items and load_thumbnails look after the items on screen
@@ -21,7 +26,10 @@
 //    shown items (item_snapshot.h) that the user-interface thread took when
 //    it posted them, compute on the worker and post every change of a shown
 //    item back to that thread; stores go into the index, flags come from
-//    the database thread.
+//    the database thread. A shown file that the running index_and_scan
+//    will read is not read by the refresh: the pass gives its item what it
+//    read, so that each file is read once (what the pass leaves unread, the
+//    refresh after the pass reads).
 // One bad file never stops a pass: an exception while reading a file or
 // listing a folder is logged and the pass goes on. A file on the crash-file
 // list or a cloud placeholder is never opened; it is stored with the facts
@@ -39,6 +47,8 @@
 #pragma once
 
 #include "catalogue/index_folders.h"
+#include "catalogue/item_row_key.h"
+#include "foundation/file_path.h"
 #include "foundation/clock.h"
 #include "foundation/no_copy.h"
 #include "media/image_signature.h"
@@ -49,6 +59,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace pix {
@@ -62,6 +74,7 @@ namespace te {
 
 class async_strategy;
 class cloud_thumbnail_source_i;
+class file_item;
 class item_assembler;
 class item_index_state;
 struct file_snapshot;
@@ -104,7 +117,7 @@ public:
 
     // A loader that feeds `index` and posts database, place and
     // user-interface tasks through `async`; both outlive it. Reads files on
-    // `reading_threads` threads (0: one per core). Stamps and times the
+    // `reading_threads` threads (0: one per core it may run on). Stamps and times the
     // refresh of shown items with `clock`, which outlives it.
     item_loader(item_index_state& index, async_strategy& async, unsigned reading_threads = 0,
                 const clock_i& clock = system_clock());
@@ -122,10 +135,20 @@ public:
     std::int32_t scan_pending(const std::atomic<std::uint32_t>* generation, std::uint32_t generation_value,
                               bool show_hidden = false);
 
-    // One indexing pass: raises the running-jobs and indexing counters,
-    // walks `folders`, then, when `lock` is had within `lock_timeout_ms`,
-    // scans and lets go of it; without the lock the scan is skipped. Then
-    // signals the layout event. Returns the number of files stored.
+    // index_folders and scan_pending at once, the reading threads reading
+    // each folder's files that have no stored row (or an empty one) as soon
+    // as the walk has listed it. While it runs, refresh_files leaves the
+    // shown files it will read to it, and it gives their items what it read
+    // (properties, signature, and the thumbnail when theirs is outdated).
+    // Returns the number of files stored.
+    std::int32_t index_and_scan(const te::index_folders& folders, const std::atomic<std::uint32_t>* generation,
+                                std::uint32_t generation_value, bool show_hidden = false);
+
+    // One indexing pass: raises the running-jobs and indexing counters;
+    // when `lock` is had within `lock_timeout_ms`, walks `folders` and
+    // scans at once (index_and_scan) and lets go of it; without the lock
+    // it only walks. Then signals the layout event. Returns the number of
+    // files stored.
     std::int32_t run_pass(const te::index_folders& folders, platform::process_lock& lock, int lock_timeout_ms,
                           bool show_hidden = false);
 
@@ -155,7 +178,9 @@ public:
     // are looked up first when it has coordinates only; it is stored in the
     // index. Every listed item is refreshed from its listing and has its
     // flag loaded. Takes no new item once refresh_seconds have passed since
-    // it began. Returns the number of files read.
+    // it began. A file with no stored row that the running index_and_scan
+    // will read is left to it (not counted as read). Returns the number of
+    // files read.
     std::int32_t refresh_files(const std::vector<file_snapshot>& files,
                                const std::atomic<std::uint32_t>* generation, std::uint32_t generation_value,
                                bool show_hidden = false);
@@ -185,12 +210,29 @@ public:
     indexing_progress& progress() { return m_progress; }
 
 private:
-    class scan_queue;
+    class scan_feed;
     struct shown_folder;
     bool is_current(const std::atomic<std::uint32_t>* generation, std::uint32_t value) const;
-    // Reads the files of `queue` on the reading threads; the number stored.
-    std::int32_t scan_files(scan_queue& queue, const std::atomic<std::uint32_t>* generation,
+    // The walk of index_folders; with a `feed`, each folder's files that
+    // have no stored properties are added to it as the folder is listed.
+    void walk(const te::index_folders& folders, const std::atomic<std::uint32_t>* generation,
+              std::uint32_t generation_value, bool show_hidden, scan_feed* feed);
+    // Reads the files of `feed` on `threads` reading threads until it is
+    // closed and empty; the number stored.
+    std::int32_t scan_files(scan_feed& feed, std::size_t threads, const std::atomic<std::uint32_t>* generation,
                             std::uint32_t generation_value);
+    // Signals the maintenance event and sets the progress figures after a scan.
+    void end_scan(std::int32_t stored);
+    // The folders of the running index_and_scan (null when none runs: the
+    // items still awaiting it are let go).
+    void set_pass_folders(const te::index_folders* folders);
+    // True, with `shown` noted as awaiting the pass, when the running
+    // index_and_scan will read it: a local photo, video or audio file in
+    // its folders whose `key` has no stored properties yet.
+    bool await_pass(const file_snapshot& shown, const item_row_key& key);
+    // Posts what the pass read of `path` (as `key`) to its awaiting item.
+    void give_awaited(const file_path& path, const item_row_key& key, const prop::set& properties,
+                      const image_signature& signature, const pix::image& picture);
     bool scan_file(pix::codecs& reader, const item_assembler& assembler, folder_path folder, str::cached name);
     // Calls `then` with `properties` completed with their place names: at
     // once when they need none, else on the locations thread after the
@@ -214,6 +256,14 @@ private:
     const clock_i& m_clock;
     indexing_progress m_progress;
     std::atomic<std::uint32_t> m_pass_generation{0};
+
+    struct awaited_item {
+        item_row_key key;
+        std::weak_ptr<file_item> item;
+    };
+    std::mutex m_awaiting_mutex;  // guards the two below
+    const te::index_folders* m_pass_folders = nullptr;
+    std::unordered_map<file_path, awaited_item> m_awaiting;
 };
 
 }  // namespace te

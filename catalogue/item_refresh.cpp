@@ -184,7 +184,7 @@ bool item_loader::refresh_file(const shown_folder& job, const file_snapshot& sho
     const item_row_key key{shown.name, listed.modified.value(), static_cast<std::int64_t>(listed.size)};
     prop::set properties;
     image_signature signature;
-    (void)m_index.find_stored_row(key, properties, signature);
+    const bool stored = m_index.find_stored_row(key, properties, signature);
     for (const prop::key_val& value : shown.properties)
         if (value.key->is_preserved())
             properties.insert(value);
@@ -209,7 +209,11 @@ bool item_loader::refresh_file(const shown_folder& job, const file_snapshot& sho
     job.assembler.merge_scan_result(path, properties, picture, sidecar_loaded);
 
     bool read = false;
-    if (sidecar_loaded || changed) {
+    // A file the running indexing pass will read is left to it: the pass
+    // gives the item what it read.
+    const bool left_to_pass = !stored && changed && !asks_the_desktop(shown, path, m_index.context().crash_files)
+                              && await_pass(shown, key);
+    if ((sidecar_loaded || changed) && !left_to_pass) {
         properties.set_date(prop::last_scan, m_clock.now());
         crash_file_list& crashes = m_index.context().crash_files;
         if (asks_the_desktop(shown, path, crashes)) {

@@ -2,10 +2,12 @@
 // allocator's settings on Linux (glibc).
 #include "platform/threads.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <malloc.h>
 #include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -30,6 +32,15 @@ bool is_continuation_byte(char c)
 }
 
 }  // namespace
+
+unsigned usable_cores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 void tune_allocator_for_workers()
 {

@@ -33,6 +33,10 @@ void set_idle_priority();
 // threads; failures are ignored.
 void tune_allocator_for_workers();
 
+// The cores this process may run on (its CPU affinity, as `taskset`
+// sets it), at least 1; the machine's count when the affinity is unknown.
+unsigned usable_cores();
+
 // Joins the threads first to last, then empties the vector. Throws
 // std::system_error when a thread cannot be joined.
 void join_all(std::vector<std::thread>& threads);

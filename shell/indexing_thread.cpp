@@ -19,10 +19,11 @@ void run_pass(app_context& context, indexing_work_i& work, indexing_lock& lock, 
     const scope_locked_inc running(context.jobs.running_jobs);
     const scope_locked_inc indexing(context.jobs.indexing_count);
     context.events.layout.set();
-    work.index_folders(pass);
     if (lock.try_lock_for(lock_timeout_ms)) {
-        work.scan_pending(pass);
+        work.index_and_scan(pass);
         lock.unlock();
+    } else {
+        work.index_folders(pass);
     }
     context.events.refresh.set();
 }

@@ -1,9 +1,9 @@
 // shell/indexing_thread.h: the body of the "indexing" thread and the lock
 // that keeps two running copies of the program from scanning at once.
 // Each pass (the first at start, then one per indexing request) walks the
-// index folders, then scans the pending files' metadata while holding the
-// indexing lock; when another copy holds it past the wait, this pass skips
-// its scan. After each pass the shown search is reloaded.
+// index folders and scans the pending files' metadata as the walk lists
+// them, while holding the indexing lock; when another copy holds it past
+// the wait, this pass only walks. After each pass the shown search is reloaded.
 #pragma once
 
 #include "catalogue/item_loader.h"
@@ -23,6 +23,13 @@ public:
     virtual void index_folders(int pass) = 0;
     // Reads the metadata of the noted files.
     virtual void scan_pending(int pass) = 0;
+    // Both: by default the walk, then the scan; a worker that can read the
+    // files as the walk lists them does both at once.
+    virtual void index_and_scan(int pass)
+    {
+        index_folders(pass);
+        scan_pending(pass);
+    }
 };
 
 // The lock that keeps two running copies from scanning at once: an flock

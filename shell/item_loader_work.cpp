@@ -43,4 +43,9 @@ void item_loader_work::scan_pending(int /*pass*/)
     (void)m_loader.scan_pending(/*generation=*/nullptr, 0, m_values.hidden);
 }
 
+void item_loader_work::index_and_scan(int /*pass*/)
+{
+    (void)m_loader.index_and_scan(index_folders_of(m_values, m_volumes), /*generation=*/nullptr, 0, m_values.hidden);
+}
+
 }  // namespace te

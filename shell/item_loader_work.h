@@ -39,6 +39,9 @@ public:
     // Reads every listed file the index lacks.
     void scan_pending(int pass) override;
 
+    // Walks and reads at once (item_loader::index_and_scan).
+    void index_and_scan(int pass) override;
+
 private:
     item_loader& m_loader;
     const settings& m_values;

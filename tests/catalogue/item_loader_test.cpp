@@ -247,6 +247,45 @@ TEST_F(ItemLoader, ReadingThreadsCrossFoldersAndEachFileKeepsItsFolder)
     EXPECT_LE(read, 4);
 }
 
+// The walk and the scan at once, as a pass runs them with the lock: the
+// readers take each folder as the walk lists it, with the walk's listing.
+// Every file is stored once with its own folder's photo and a LastScan, the
+// path rows are the walk's, folders stored before are not read again, and
+// a second pass reads nothing.
+TEST_F(ItemLoader, WalkAndScanAtOnceStoreEveryFileWithItsFolderOnce)
+{
+    const std::string photos[] = {fixture("camera.jpg"), fixture("latin1.jpg")};
+    const int sizes[] = {1, 6, 2, 9, 3};
+    int files = 0;
+    for (int f = 0; f < 5; ++f)
+        for (int i = 0; i < sizes[f]; ++i, ++files)
+            dir.write("trip/day" + std::to_string(f) + "/p" + std::to_string(i) + ".jpg", photos[f % 2]);
+    dir.write("trip/day3/notes.txt", "x");
+    EXPECT_EQ(index_pass(including({"trip/day1"})), 6);
+
+    te::item_loader loader(index, async, 4);
+    EXPECT_EQ(loader.index_and_scan(including({"trip"}), nullptr, 0), files - 6);
+    EXPECT_EQ(index.stored_count(), static_cast<std::size_t>(files));
+    EXPECT_EQ(index.path_count(), static_cast<std::size_t>(files));
+    for (int f = 0; f < 5; ++f)
+        for (int i = 0; i < sizes[f]; ++i) {
+            const std::string name = "trip/day" + std::to_string(f) + "/p" + std::to_string(i) + ".jpg";
+            const prop::set properties = stored(name);
+            EXPECT_EQ(std::string(properties.get_text(prop::camera, "")) == "Canon EOS 5D", f % 2 == 0) << name;
+            EXPECT_FALSE(properties.is_null(prop::last_scan)) << name << ": stamped by the pass that read it";
+        }
+    EXPECT_TRUE(context.crash_files.in_progress().empty());
+    EXPECT_EQ(loader.progress().scan_total, 0);
+    EXPECT_EQ(loader.index_and_scan(including({"trip"}), nullptr, 0), 0) << "nothing left to read";
+
+    // A request that moved on stops the pass: it stores nothing.
+    te::item_index_state fresh(context);
+    te::item_loader stopped(fresh, async, 2);
+    const std::atomic<std::uint32_t> generation{2};
+    EXPECT_EQ(stopped.index_and_scan(including({"trip"}), &generation, 1), 0);
+    EXPECT_EQ(fresh.stored_count(), 0u);
+}
+
 TEST_F(ItemLoader, CoordinatesWithoutPlaceAreLookedUpBeforeStoring)
 {
     dir.write("trip/beach.jpg", fixture("latin1.jpg"));

@@ -14,6 +14,7 @@
 #include "catalogue/item_set.h"
 #include "catalogue/item_snapshot.h"
 #include "catalogue/location_cache.h"
+#include "platform/process_lock.h"
 #include "foundation/folder_listing.h"
 #include "metadata/property_key.h"
 #include "metadata/shell_properties.h"
@@ -28,6 +29,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -517,6 +520,105 @@ TEST_F(ItemRefresh, JobsUseTheItemsAsTheyWereWhenPostedAndTheFlagsAsTheyAreNow)
         << "the item lacked a thumbnail when posted; the failure flag is read as it is now";
     EXPECT_GT(item->thumbnail.width(), 4u);
     EXPECT_FALSE(other->thumbnail.is_complete());
+}
+
+// Runs every task at once on the calling thread, except the first place
+// lookup: that one waits until the test lets it go, holding the indexing
+// pass inside the read of its first file. User-interface tasks wait for the
+// test's thread.
+class first_lookup_held final : public te::async_strategy {
+public:
+    first_lookup_held(te::database& db, te::location_cache& places) : m_direct(db, places), m_ui(db, places) {}
+    void queue_database(std::function<void(te::database&)> task) override { m_direct.queue_database(std::move(task)); }
+    void queue_location(std::function<void(te::location_cache&)> task) override
+    {
+        {
+            std::unique_lock hold(m_mutex);
+            if (!m_entered) {
+                m_entered = true;
+                m_changed.notify_all();
+                m_changed.wait(hold, [this] { return m_released; });
+            }
+        }
+        m_direct.queue_location(std::move(task));
+    }
+    void queue_ui(std::function<void()> task) override { m_ui.queue_ui(std::move(task)); }
+    void queue_async(std::function<void()> task) override { task(); }
+    void load_item_flags(std::function<void(te::item_flag_map)> done) override
+    {
+        m_direct.load_item_flags(std::move(done));
+    }
+
+    // Waits (at most a minute) until the first lookup is held; true then.
+    bool wait_until_held()
+    {
+        std::unique_lock hold(m_mutex);
+        return m_changed.wait_for(hold, std::chrono::minutes(1), [this] { return m_entered; });
+    }
+    void release()
+    {
+        const std::lock_guard hold(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    void run_posted() { m_ui.run_posted(); }
+
+private:
+    te::direct_async_strategy m_direct;
+    posted_to_this_thread m_ui;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_entered = false;
+    bool m_released = false;
+};
+
+// A first start on a folder being indexed: the shown items' refresh runs
+// while the pass reads the same files. Each file is read once, by the pass,
+// which gives the shown items what it read; a shown file outside the
+// indexed folders is still read by the refresh.
+TEST_F(ItemRefresh, FilesTheIndexingPassWillReadAreReadOnceByThePass)
+{
+    constexpr int photos = 4;
+    std::vector<std::shared_ptr<te::file_item>> items;
+    const std::string fixtures = std::string(TSV_FIXTURES_DIR) + "/photos/";
+    const std::string picture = test_support::read_file(fixtures + "plain.bmp");
+    const std::string coordinates = test_support::read_file(fixtures + "sidecar.xmp");  // no city: looked up
+    for (const std::string name : {"indexed/p0", "indexed/p1", "indexed/p2", "indexed/p3", "elsewhere/q"}) {
+        put(name + ".bmp", picture);
+        put(name + ".xmp", coordinates);
+    }
+    for (int i = 0; i < photos; ++i)
+        items.push_back(shown("indexed/p" + std::to_string(i) + ".bmp"));
+    const auto outside = shown("elsewhere/q.bmp");
+    ASSERT_TRUE(outside);
+
+    first_lookup_held async(db, places);
+    te::item_loader indexer(index, async, 1, clock);
+    te::index_folders folders;
+    folders.included.insert(te::folder_path(dir / "indexed"));
+    platform::process_lock lock(data / "indexing.lock");
+    std::int32_t stored = 0;
+    std::thread pass([&] { stored = indexer.run_pass(folders, lock, 1000); });
+    if (!async.wait_until_held()) {
+        async.release();
+        pass.join();
+        FAIL() << "the pass never looked a place up; it stored " << stored;
+    }
+
+    items.push_back(outside);
+    const std::int32_t read_by_refresh =
+        indexer.refresh_files(te::snapshots_of(items, te::snapshot_values::preserved), nullptr, 0);
+    async.release();
+    pass.join();
+    async.run_posted();
+
+    EXPECT_EQ(stored, photos) << "the pass read every file of its folder";
+    EXPECT_EQ(read_by_refresh, 1) << "the refresh read only the file outside the indexed folders";
+    for (const auto& item : items) {
+        EXPECT_FALSE(item->properties.is_null(prop::dimensions)) << item->name.c_str() << " got what was read";
+    }
+    EXPECT_EQ(indexer.refresh_files(te::snapshots_of(items, te::snapshot_values::preserved), nullptr, 0), 0)
+        << "after the pass every file is stored as it is";
 }
 
 // Under ThreadSanitizer: the refresh and thumbnail jobs run on a worker
