@@ -156,19 +156,23 @@ public:
     pix::surface image_to_surface(const pix::image& picture);
 
     // Any supported format fitted into `limit` (aspect kept, never
-    // enlarged); invalid when it does not decode.
-    pix::surface decode_to_surface_scaled(const_buffer bytes, pix::sizei limit);
+    // enlarged), what the reduced decode leaves scaled by `filter`; invalid
+    // when it does not decode.
+    pix::surface decode_to_surface_scaled(const_buffer bytes, pix::sizei limit,
+                                          scale_filter filter = scale_filter::bicubic);
     // The same for a picture shown on screen: a JPEG's reduced decode is
     // brought to the fit by area_reduce (media/surface_scaler.h) instead of
     // the bicubic filter, so that it loads no FFmpeg library.
     pix::surface decode_surface_from_image(const pix::image& picture, pix::sizei limit);
 
     // `out` = `source` fitted into `limit`: a source that already fits is
-    // shared (no copy), a larger one is scaled bicubically. False, with
+    // shared (no copy), a larger one is scaled by `filter`. False, with
     // `out` unchanged, when the source is invalid or cannot be scaled.
-    [[nodiscard]] bool resample(const pix::surface& source, pix::surface& out, pix::sizei limit);
+    [[nodiscard]] bool resample(const pix::surface& source, pix::surface& out, pix::sizei limit,
+                                scale_filter filter = scale_filter::bicubic);
 
-    // decode_to_surface_scaled, then resample into `out`; its result.
+    // The thumbnails' decode: decode_to_surface_scaled, then resample into
+    // `out`, both scaling by area averaging (scale_filter::area); its result.
     [[nodiscard]] bool decode_to_fit(const_buffer bytes, pix::surface& out, pix::sizei limit);
 
     // Decodes `picture` at full size into rows the caller owns (`height`

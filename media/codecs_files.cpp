@@ -82,7 +82,7 @@ bool pix::codecs::fit_upright(const pix::surface& stored, const prop::set& set, 
     if (!shown.is_valid())
         return false;
     if (shown.width > size.cx || shown.height > size.cy)
-        return resample(shown, out, size);
+        return resample(shown, out, size, scale_filter::area);
     out = std::move(shown);
     return true;
 }
@@ -149,7 +149,7 @@ bool pix::codecs::thumbnail(const te::file_path& path, pix::surface& out, prop::
         pix::surface stored;
         if (pix::psd::is_psd(pix::const_buffer(bytes))) {
             pix::surface document;
-            if (!pix::psd::decode(pix::const_buffer(bytes), document, set, box) || !resample(document, stored, box))
+            if (!pix::psd::decode(pix::const_buffer(bytes), document, set, box) || !resample(document, stored, box, scale_filter::area))
                 return false;
         } else if (!is_picture_format(bytes) || !decode_to_fit(pix::const_buffer(bytes), stored, box)) {
             return false;

@@ -125,7 +125,7 @@ pix::surface pix::codecs::image_to_surface(const pix::image& picture)
     return decode_to_surface(pix::const_buffer(picture.bytes()));
 }
 
-pix::surface pix::codecs::decode_to_surface_scaled(pix::const_buffer bytes, pix::sizei limit)
+pix::surface pix::codecs::decode_to_surface_scaled(pix::const_buffer bytes, pix::sizei limit, scale_filter filter)
 {
     if (bytes.empty())
         return {};
@@ -133,7 +133,7 @@ pix::surface pix::codecs::decode_to_surface_scaled(pix::const_buffer bytes, pix:
     if (!is_jpeg(bytes)) {
         decoded = decode_with_platform(bytes);
         pix::surface out;
-        return resample(decoded, out, limit) ? out : pix::surface();
+        return resample(decoded, out, limit, filter) ? out : pix::surface();
     }
     pix::sizei whole;
     if (!decode_jpeg(bytes, decoded, limit, 0, &whole))
@@ -145,7 +145,7 @@ pix::surface pix::codecs::decode_to_surface_scaled(pix::const_buffer bytes, pix:
     if (decoded.width == fitted.cx && decoded.height == fitted.cy)
         return decoded;
     pix::surface out;
-    return m_scaler.scale(decoded, out, fitted) ? out : pix::surface();
+    return m_scaler.scale(decoded, out, fitted, filter) ? out : pix::surface();
 }
 
 pix::surface pix::codecs::decode_surface_from_image(const pix::image& picture, pix::sizei limit)
@@ -166,7 +166,7 @@ pix::surface pix::codecs::decode_surface_from_image(const pix::image& picture, p
     return area_reduce(decoded, out, fitted) ? out : pix::surface();
 }
 
-bool pix::codecs::resample(const pix::surface& source, pix::surface& out, pix::sizei limit)
+bool pix::codecs::resample(const pix::surface& source, pix::surface& out, pix::sizei limit, scale_filter filter)
 {
     if (!source.is_valid())
         return false;
@@ -175,13 +175,13 @@ bool pix::codecs::resample(const pix::surface& source, pix::surface& out, pix::s
         return true;
     }
     const pix::sizei target = pix::sizei::scale_to_fit({source.width, source.height}, limit, false);
-    return m_scaler.scale(source, out, target);
+    return m_scaler.scale(source, out, target, filter);
 }
 
 bool pix::codecs::decode_to_fit(pix::const_buffer bytes, pix::surface& out, pix::sizei limit)
 {
-    const pix::surface scaled = decode_to_surface_scaled(bytes, limit);
-    return resample(scaled, out, limit);
+    const pix::surface scaled = decode_to_surface_scaled(bytes, limit, scale_filter::area);
+    return resample(scaled, out, limit, scale_filter::area);
 }
 
 bool pix::codecs::copy_pixels(const pix::image& picture, std::uint8_t* rows, int width, int height, int stride)

@@ -374,7 +374,7 @@ bool pix::codecs::raw_preview_to_fit(const te::byte_source_i& source, const te::
             return false;
         return decode_to_fit(pix::const_buffer(bytes), out, size);
     }
-    return resample(rgb_preview(source, preview), out, size);
+    return resample(rgb_preview(source, preview), out, size, scale_filter::area);
 }
 
 bool pix::codecs::raw_thumbnail(const te::byte_source_i& source, pix::surface& out, prop::set& set, pix::sizei size,
@@ -399,7 +399,7 @@ bool pix::codecs::raw_thumbnail(const te::byte_source_i& source, pix::surface& o
     const auto& thumb = processor.imgdata.thumbnail;
     if (const te::blob jpeg = jpeg_preview(thumb); jpeg.size() != 0)
         return decode_to_fit(pix::const_buffer(jpeg), out, size);
-    return resample(bitmap_preview(thumb), out, size);
+    return resample(bitmap_preview(thumb), out, size, scale_filter::area);
 }
 
 bool pix::codecs::load_raw(pix::const_buffer bytes, pix::image& picture, prop::set& set, bool full)

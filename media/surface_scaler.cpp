@@ -1,11 +1,12 @@
-// media/surface_scaler.cpp: bicubic resizing of BGRA surfaces.
+// media/surface_scaler.cpp: bicubic and area-averaging resizing of BGRA
+// surfaces.
 #include "media/surface_scaler.h"
 
 #include "media/ffmpeg_library.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace pix {
@@ -66,40 +67,103 @@ bool average_blocks(const pix::surface& source, int fx, int fy, pix::surface& ou
     return true;
 }
 
-// The shares of an area reduction along one axis from `from` pixels to `to`
-// (to <= from): output pixel i covers source span [i s, (i + 1) s), s =
-// from / to, and source pixel first[i] + k adds weights[i * taps + k] (the
-// part of the span it covers over s; zero past the span) of itself.
-struct axis_shares {
-    int taps = 0;
-    std::vector<int> first;
-    std::vector<float> weights;
+// The source pixels one target pixel of an axis averages: from `first`,
+// `weights` (summing to 1 << weight_bits) for each in turn.
+struct area_span {
+    int first = 0;
+    int count = 0;
+    int weights_at = 0;  // in area_axis::weights
 };
 
-axis_shares area_shares(int from, int to)
+constexpr int weight_bits = 14;
+
+struct area_axis {
+    std::vector<area_span> spans;
+    std::vector<std::int32_t> weights;
+};
+
+// The spans of an axis of `from` pixels reduced to `to` (0 < to <= from):
+// target pixel i covers [i * from / to, (i + 1) * from / to) of the source,
+// each source pixel weighed by the length it shares with that range, in
+// exact integer units of 1 / to of a pixel.
+area_axis area_spans(int from, int to)
 {
-    axis_shares shares;
-    const double span = static_cast<double>(from) / to;
-    shares.taps = static_cast<int>(std::ceil(span)) + 1;
-    shares.first.resize(static_cast<std::size_t>(to));
-    shares.weights.assign(static_cast<std::size_t>(to) * shares.taps, 0.0F);
+    area_axis axis;
+    axis.spans.reserve(static_cast<std::size_t>(to));
+    axis.weights.reserve(static_cast<std::size_t>(to) * (static_cast<std::size_t>(from / to) + 2));
+    const std::int64_t whole = from;  // one target pixel's length, in 1/to units
     for (int i = 0; i < to; ++i) {
-        const double begin = i * span;
-        const double end = (i + 1) * span;
-        const int first = std::min(static_cast<int>(begin), from - 1);
-        shares.first[static_cast<std::size_t>(i)] = first;
-        for (int k = 0; k < shares.taps && first + k < from; ++k) {
-            const double covered = std::min(end, first + k + 1.0) - std::max(begin, static_cast<double>(first + k));
-            if (covered > 0)
-                shares.weights[static_cast<std::size_t>(i) * shares.taps + k] = static_cast<float>(covered / span);
+        const std::int64_t begin = std::int64_t{i} * from;  // in 1/to units
+        const std::int64_t end = begin + whole;
+        area_span span;
+        span.first = static_cast<int>(begin / to);
+        span.weights_at = static_cast<int>(axis.weights.size());
+        std::int32_t given = 0;
+        for (std::int64_t j = span.first; j * to < end && j < from; ++j) {
+            const std::int64_t covered = std::min(end, (j + 1) * to) - std::max(begin, j * to);
+            const auto weight = static_cast<std::int32_t>((covered << weight_bits) / whole);
+            axis.weights.push_back(weight);
+            given += weight;
+            ++span.count;
         }
+        // The rounding left over goes to the largest share, so that a plain
+        // colour stays exactly that colour.
+        auto first = axis.weights.begin() + span.weights_at;
+        *std::max_element(first, first + span.count) += (1 << weight_bits) - given;
+        axis.spans.push_back(span);
     }
-    return shares;
+    return axis;
 }
 
-std::uint8_t to_channel(float value)
+// Four channels of a pixel, for the compiler's vector instructions.
+using channels = float __attribute__((vector_size(16)));
+
+// `source` reduced to `target` (no side larger than the source's) by area
+// averaging: each target row first gathers its source rows (integer sums of
+// whole rows, which the compiler turns into vector code), then each target
+// pixel gathers its columns of that row, four channels at once. False when a
+// block cannot be allocated.
+bool average_areas(const pix::surface& source, pix::sizei target, pix::surface& out)
 {
-    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value + 0.5F), 0, 255));
+    const area_axis rows = area_spans(source.height, target.cy);
+    const area_axis columns = area_spans(source.width, target.cx);
+    std::vector<float> column_weights(columns.weights.size());
+    for (std::size_t i = 0; i < column_weights.size(); ++i)
+        column_weights[i] = static_cast<float>(columns.weights[i]) / (1 << weight_bits);
+    const auto row_values = static_cast<std::size_t>(source.width) * 4;
+    pix::surface reduced;
+    if (!reduced.allocate(target.cx, target.cy, source.has_alpha))
+        return false;
+    const auto sums = std::make_unique_for_overwrite<std::uint32_t[]>(row_values);
+    const auto shortened = std::make_unique_for_overwrite<channels[]>(static_cast<std::size_t>(source.width));
+    for (int y = 0; y < target.cy; ++y) {
+        const area_span& span = rows.spans[static_cast<std::size_t>(y)];
+        std::uint32_t* sum = sums.get();
+        std::fill(sum, sum + row_values, 0u);
+        for (int k = 0; k < span.count; ++k) {
+            const auto weight = static_cast<std::uint32_t>(rows.weights[static_cast<std::size_t>(span.weights_at + k)]);
+            const std::uint8_t* in = source.row(span.first + k);
+            for (std::size_t v = 0; v < row_values; ++v)
+                sum[v] += weight * in[v];
+        }
+        auto* row = reinterpret_cast<float*>(shortened.get());
+        constexpr float unit = 1.0f / (1 << weight_bits);
+        for (std::size_t v = 0; v < row_values; ++v)
+            row[v] = static_cast<float>(sum[v]) * unit;
+        std::uint8_t* to = reduced.row(y);
+        for (const area_span& column : columns.spans) {
+            channels mean = {0.5f, 0.5f, 0.5f, 0.5f};  // rounds to the nearest level below
+            const float* weight = column_weights.data() + column.weights_at;
+            const channels* pixel = shortened.get() + column.first;
+            for (int k = 0; k < column.count; ++k)
+                mean += pixel[k] * weight[k];
+            for (int c = 0; c < 4; ++c)
+                to[c] = static_cast<std::uint8_t>(std::min(mean[c], 255.0f));
+            to += 4;
+        }
+    }
+    out = std::move(reduced);
+    return true;
 }
 
 }  // namespace
@@ -109,53 +173,15 @@ bool area_reduce(const pix::surface& source, pix::surface& out, pix::sizei targe
     if (!source.is_valid() || target.cx < 1 || target.cy < 1 || target.cx > source.width ||
         target.cy > source.height || !pix::surface::is_allocatable(target.cx, target.cy))
         return false;
-    const axis_shares across = area_shares(source.width, target.cx);
-    const axis_shares down = area_shares(source.height, target.cy);
-    const std::size_t row_floats = static_cast<std::size_t>(target.cx) * 4;
-
-    // Each source row reduced across, in floats, then the columns down.
-    std::vector<float> narrowed(row_floats * static_cast<std::size_t>(source.height));
-    for (int y = 0; y < source.height; ++y) {
-        const std::uint8_t* in = source.row(y);
-        float* to = narrowed.data() + row_floats * static_cast<std::size_t>(y);
-        for (int x = 0; x < target.cx; ++x) {
-            const float* weights = across.weights.data() + static_cast<std::size_t>(x) * across.taps;
-            const std::uint8_t* from = in + static_cast<std::ptrdiff_t>(across.first[static_cast<std::size_t>(x)]) * 4;
-            const int taps = std::min(across.taps, source.width - across.first[static_cast<std::size_t>(x)]);
-            float sum[4] = {};
-            for (int k = 0; k < taps; ++k)
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += weights[k] * from[k * 4 + c];
-            std::copy(sum, sum + 4, to + static_cast<std::ptrdiff_t>(x) * 4);
-        }
-    }
-    pix::surface reduced;
-    if (!reduced.allocate(target.cx, target.cy, source.has_alpha))
-        return false;
-    std::vector<float> sum(row_floats);
-    for (int y = 0; y < target.cy; ++y) {
-        std::fill(sum.begin(), sum.end(), 0.0F);
-        const float* weights = down.weights.data() + static_cast<std::size_t>(y) * down.taps;
-        const int first = down.first[static_cast<std::size_t>(y)];
-        for (int k = 0; k < down.taps && first + k < source.height; ++k) {
-            if (weights[k] == 0.0F)
-                continue;
-            const float* from = narrowed.data() + row_floats * static_cast<std::size_t>(first + k);
-            for (std::size_t i = 0; i < row_floats; ++i)
-                sum[i] += weights[k] * from[i];
-        }
-        std::uint8_t* to = reduced.row(y);
-        for (std::size_t i = 0; i < row_floats; ++i)
-            to[i] = to_channel(sum[i]);
-    }
-    out = std::move(reduced);
-    return true;
+    return average_areas(source, target, out);
 }
 
-bool pix::surface_scaler::scale(const pix::surface& source, pix::surface& out, pix::sizei target)
+bool pix::surface_scaler::scale(const pix::surface& source, pix::surface& out, pix::sizei target, scale_filter filter)
 {
     if (!source.is_valid() || !pix::surface::is_allocatable(target.cx, target.cy))
         return false;
+    if (filter == scale_filter::area && target.cx <= source.width && target.cy <= source.height)
+        return area_reduce(source, out, target);
     const int fx = block_factor(source.width, target.cx);
     const int fy = block_factor(source.height, target.cy);
     if (fx > 1 || fy > 1) {

@@ -1,9 +1,10 @@
-// media/surface_scaler.h: high-quality resizing of surfaces through
-// libswscale (bicubic, BGRA to BGRA). The scaling context is cached and
-// reused while the source and target sizes stay the same. One thread at a
-// time; each codecs set owns one. Also area_reduce, a reduction by area
-// averaging that needs no library (what pictures shown on screen use, so
-// that drawing the first thumbnails does not load FFmpeg).
+// media/surface_scaler.h: resizing of surfaces: high-quality through
+// libswscale (bicubic, BGRA to BGRA), or, for reductions such as
+// thumbnails and pictures shown on screen, by area averaging (area_reduce:
+// each target pixel the mean of the source area it covers, parts of pixels
+// weighed by their share), several times cheaper and without loading FFmpeg.
+// The scaling context is cached and reused while the source and target
+// sizes stay the same. One thread at a time; each codecs set owns one.
 #pragma once
 
 #include "foundation/no_copy.h"
@@ -21,16 +22,23 @@ namespace pix {
 // allocated.
 [[nodiscard]] bool area_reduce(const pix::surface& source, pix::surface& out, pix::sizei target);
 
+enum class scale_filter {
+    bicubic,  // libswscale's bicubic filter
+    area,     // area averaging where both sides shrink (or stay), else bicubic
+};
+
 class surface_scaler : public te::no_copy {
 public:
     surface_scaler() = default;
     ~surface_scaler() override;
 
-    // `out` becomes `source` resized to `target` (a new pixel block, the
-    // source's has_alpha, time 0). False, leaving `out` unchanged, when the
-    // source is invalid, the target size cannot be allocated, libswscale
-    // cannot be loaded (te::ff::load) or has no context for the sizes.
-    [[nodiscard]] bool scale(const pix::surface& source, pix::surface& out, pix::sizei target);
+    // `out` becomes `source` resized to `target` by `filter` (a new pixel
+    // block, the source's has_alpha, time 0). False, leaving `out`
+    // unchanged, when the source is invalid, the target size cannot be
+    // allocated, or (bicubic) libswscale cannot be loaded (te::ff::load) or
+    // has no context for the sizes.
+    [[nodiscard]] bool scale(const pix::surface& source, pix::surface& out, pix::sizei target,
+                             scale_filter filter = scale_filter::bicubic);
 
 private:
     SwsContext* m_context = nullptr;
