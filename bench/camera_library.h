@@ -4,9 +4,12 @@
 //
 // Each file is its own inode with its own bytes, as a phone's or a camera's
 // folder holds them: a JPEG whose EXIF block (make, model, exposure, focal
-// length, date taken, orientation: every fourth file a portrait shot, turned
-// by orientation 6) carries a 512 x 384 thumbnail of its own picture, as
-// phones write them, followed by a 4000 x 3000 picture. The thumbnails are
+// length, lens, serial number, date taken, orientation: every fourth file a
+// portrait shot, turned by orientation 6; a GPS position spread over Europe,
+// so that indexing looks up places; a maker note of some 40 entries, as a
+// camera writes one) carries a 512 x 384 thumbnail of its own picture, as
+// phones write them, then an XMP packet (rating, keywords, creator tool),
+// followed by a 4000 x 3000 picture. The thumbnails are
 // all different (smooth shapes and a fine texture drawn from the file's
 // number), so signatures, thumbnails and duplicate searches meet distinct
 // pictures. The 12 MP pictures are a few scenes encoded once and shared (the
@@ -22,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -180,6 +184,22 @@ public:
         u32(v, den);
         return {tag, 5, 1, v};
     }
+    // Degrees, minutes and hundredths of seconds, as GPS positions are written.
+    entry degrees(std::uint16_t tag, double value)
+    {
+        const auto whole = static_cast<std::uint32_t>(value);
+        const auto minutes = static_cast<std::uint32_t>((value - whole) * 60);
+        const auto seconds = static_cast<std::uint32_t>(((value - whole) * 60 - minutes) * 6000);
+        std::vector<std::uint8_t> v;
+        for (const std::uint32_t part : {whole, 1u, minutes, 1u, seconds, 100u})
+            u32(v, part);
+        return {tag, 5, 3, v};
+    }
+    entry bytes_value(std::uint16_t tag, std::uint16_t type, std::vector<std::uint8_t> v)
+    {
+        const auto count = static_cast<std::uint32_t>(v.size());
+        return {tag, type, count, std::move(v)};
+    }
 };
 
 // The APP1 segment (marker included) of file `n`: its EXIF with `thumbnail`.
@@ -198,17 +218,48 @@ inline std::vector<std::uint8_t> exif_segment(int n, const std::vector<std::uint
         t.short_value(0x0128, 2),
         t.ascii(0x0132, date),
         t.long_value(0x8769, 0),  // set below
+        t.long_value(0x8825, 0),  // set below
     });
-    const std::size_t exif_pointer = ifd0_next - 4;
+    const std::size_t exif_pointer = ifd0_next - 16;
+    const std::size_t gps_pointer = ifd0_next - 4;
     t.set_u32(exif_pointer, static_cast<std::uint32_t>(t.bytes.size()));
+    // A maker note as cameras write one: a directory of values of its own.
+    std::vector<std::uint8_t> maker_note;
+    t.u16(maker_note, 40);
+    for (std::uint32_t tag = 1; tag <= 40; ++tag) {
+        t.u16(maker_note, tag);
+        t.u16(maker_note, 4);
+        t.u32(maker_note, 1);
+        t.u32(maker_note, mix(static_cast<std::uint32_t>(n) * 64 + tag));
+    }
+    t.u32(maker_note, 0);
+    char serial[16];
+    std::snprintf(serial, sizeof serial, "%010u", 3000000000u + static_cast<unsigned>(n % 7));
     t.directory({
         t.rational(0x829A, 1, 60 + n % 4 * 60),
         t.rational(0x829D, 28 + n % 5 * 7, 10),
         t.short_value(0x8827, 100 << (n % 4)),
+        t.bytes_value(0x9000, 7, {'0', '2', '3', '1'}),
         t.ascii(0x9003, date),
+        t.ascii(0x9004, date),
         t.rational(0x920A, 18 + n % 8 * 5, 1),
+        t.bytes_value(0x927C, 7, maker_note),
+        t.ascii(0x9290, "42"),
+        t.short_value(0xA001, 1),
         t.long_value(0xA002, picture_width),
         t.long_value(0xA003, picture_height),
+        t.ascii(0xA431, serial),
+        t.ascii(0xA434, "EF-S18-135mm f/3.5-5.6 IS USM"),
+    });
+    t.set_u32(gps_pointer, static_cast<std::uint32_t>(t.bytes.size()));
+    t.directory({
+        t.bytes_value(0x0000, 1, {2, 3, 0, 0}),
+        t.ascii(0x0001, "N"),
+        t.degrees(0x0002, 38.0 + 20.0 * (mix(static_cast<std::uint32_t>(n)) % 1000) / 1000.0),
+        t.ascii(0x0003, "E"),
+        t.degrees(0x0004, 20.0 * (mix(static_cast<std::uint32_t>(n) + 7) % 1000) / 1000.0),
+        t.bytes_value(0x0005, 1, {0}),
+        t.rational(0x0006, 100 + n % 900, 1),
     });
     t.set_u32(ifd0_next, static_cast<std::uint32_t>(t.bytes.size()));
     const std::size_t ifd1_next = t.directory({
@@ -227,6 +278,29 @@ inline std::vector<std::uint8_t> exif_segment(int n, const std::vector<std::uint
     segment.insert(segment.end(), std::begin(head), std::end(head));
     segment.insert(segment.end(), t.bytes.begin(), t.bytes.end());
     return segment;
+}
+
+// The APP1 segment (marker included) of file `n`'s XMP packet.
+inline std::vector<std::uint8_t> xmp_segment(int n)
+{
+    static const char* const keywords[] = {"holiday", "family", "beach", "mountains", "city", "friends", "garden"};
+    char packet[1024];
+    std::snprintf(packet, sizeof packet,
+                  "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                  "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                  "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+                  "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmp:Rating=\"%d\" "
+                  "xmp:CreatorTool=\"Canon EOS 80D Firmware 1.0.2\">\n"
+                  "<dc:subject><rdf:Bag><rdf:li>%s</rdf:li><rdf:li>%s</rdf:li></rdf:Bag></dc:subject>\n"
+                  "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>",
+                  n % 6, keywords[n % 7], keywords[(n / 7) % 7]);
+    const std::string ns = "http://ns.adobe.com/xap/1.0/";
+    const std::size_t length = 2 + ns.size() + 1 + std::strlen(packet);
+    std::string segment = {'\xFF', '\xE1', static_cast<char>(length >> 8), static_cast<char>(length & 0xFF)};
+    segment += ns;
+    segment += '\0';
+    segment += packet;
+    return {segment.begin(), segment.end()};
 }
 
 // A JPEG's bytes after its start marker and its JFIF segment.
@@ -251,12 +325,12 @@ inline std::filesystem::path file_of(const std::filesystem::path& folder, int n)
 inline constexpr int scene_count = 4;
 
 // The folder of `count` files (see above), made on first use with up to
-// four threads: tessavorin-camera-library-`count` in the temporary folder.
+// four threads: tessavorin-camera-library-v2-`count` in the temporary folder.
 // Aborts when it cannot be written: the figures would mean nothing.
 inline std::filesystem::path folder(int count)
 {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("tessavorin-camera-library-" + std::to_string(count));
+    const fs::path root = fs::temp_directory_path() / ("tessavorin-camera-library-v2-" + std::to_string(count));
     if (fs::exists(root / ".complete"))
         return root;
     std::vector<std::vector<std::uint8_t>> scenes(scene_count);
@@ -274,11 +348,13 @@ inline std::filesystem::path folder(int count)
                     detail::draw_scene(static_cast<std::uint32_t>(n), thumbnail_width, thumbnail_height, 8),
                     thumbnail_width, thumbnail_height, 90);
                 const std::vector<std::uint8_t> exif = detail::exif_segment(n, thumbnail);
+                const std::vector<std::uint8_t> xmp = detail::xmp_segment(n);
                 const std::vector<std::uint8_t>& scene = scenes[static_cast<std::size_t>(n) % scene_count];
                 std::ofstream out(detail::file_of(root, n), std::ios::binary);
                 const std::uint8_t start[2] = {0xFF, 0xD8};
                 out.write(reinterpret_cast<const char*>(start), 2);
                 out.write(reinterpret_cast<const char*>(exif.data()), static_cast<std::streamsize>(exif.size()));
+                out.write(reinterpret_cast<const char*>(xmp.data()), static_cast<std::streamsize>(xmp.size()));
                 out.write(reinterpret_cast<const char*>(scene.data()), static_cast<std::streamsize>(scene.size()));
                 if (!out)
                     std::abort();

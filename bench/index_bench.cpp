@@ -235,11 +235,15 @@ void query_five_terms_over_cloud_rows(benchmark::State& state)
 BENCHMARK(query_five_terms_over_cloud_rows)->Apply(alone_and_with_helpers);
 
 // ---- Indexing a camera's folders (bench/camera_library.h: distinct
-// camera-like JPEGs with phone-sized EXIF thumbnails, 100 to a folder): the
-// walk, the scan and the write of every row to a fresh database by the
-// program's database thread, as one first indexing pass does, in files per second, with one reading thread
-// and with one per core (the goal: the second at least 0.8 x cores x the
-// first on an idle machine), over 2,000 files and over 20,000 (the cost
+// camera-like JPEGs with phone-sized EXIF thumbnails, GPS positions, maker
+// notes and XMP packets, 100 to a folder): the walk and the scan at once
+// (item_loader::index_and_scan), the place of every position looked up in
+// the real place tables (when the build made them; else in empty ones),
+// and the write of every row to a fresh database by the program's database
+// thread, as one first indexing pass does, in files per second, with one
+// reading thread and with one per core the process may use (the goal: the
+// second at least 0.8 x cores x the first on an idle machine; run it under
+// `taskset -c 0,1` for a 2-core figure), over 2,000 files and over 20,000 (the cost
 // per file should stay flat; the larger set is made, some 19 GB, only when
 // TSV_BENCH_LARGE is set). "read_per_file" is the bytes the process read
 // per file (/proc/self/io's rchar: every read call, the database's too);
@@ -266,15 +270,32 @@ void evict(const std::filesystem::path& folder)
     }
 }
 
+#ifndef TSV_PLACE_TABLES_DIR
+#define TSV_PLACE_TABLES_DIR ""
+#endif
+
+// The place tables, loaded once (the program loads them once a run): the
+// build's real ones when it made them, else empty ones.
+te::location_cache& place_tables()
+{
+    static te::location_cache places = [] {
+        const te::folder_path built = te::folder_path::from_text(TSV_PLACE_TABLES_DIR);
+        const bool made = !built.is_empty() && std::filesystem::exists(te::file_path(built, "locations.txt").str());
+        return te::location_cache(made ? built : te::folder_path(platform::run_temp_folder()));
+    }();
+    places.ensure_loaded();
+    return places;
+}
+
 // Drops the database cleanup (the database is fresh); looks places up at
-// once in an empty place table.
+// once, one lookup at a time as the program's locations thread does.
 class bench_async final : public te::async_strategy {
 public:
     void queue_database(std::function<void(te::database&)>) override {}
     void queue_location(std::function<void(te::location_cache&)> task) override
     {
         const std::lock_guard hold(m_mutex);
-        task(m_places);
+        task(place_tables());
     }
     void queue_ui(std::function<void()> task) override { task(); }
     void queue_async(std::function<void()> task) override { task(); }
@@ -282,11 +303,12 @@ public:
 
 private:
     std::mutex m_mutex;
-    te::location_cache m_places{te::folder_path(platform::run_temp_folder())};
 };
 
 // Arguments: the number of files, the reading threads (0: one per core),
-// and 1 to drop the files from the page cache before each pass.
+// 1 to drop the files from the page cache before each pass, and 1 to walk
+// and read at once as the program does (0: the whole walk first, then the
+// reads, for comparison).
 void index_camera_library(benchmark::State& state)
 {
     const int files = static_cast<int>(state.range(0));
@@ -296,7 +318,9 @@ void index_camera_library(benchmark::State& state)
     }
     const std::filesystem::path library = camera_library::folder(files);
     const bool cold = state.range(2) != 0;
+    const bool at_once = state.range(3) != 0;
     platform::tune_allocator_for_workers();  // as the program starts
+    (void)place_tables();
     te::index_folders folders;
     folders.included.insert(te::folder_path(library.string()));
     const std::string db_folder = platform::run_temp_folder() + "/index-bench";
@@ -324,8 +348,12 @@ void index_camera_library(benchmark::State& state)
         // the normal one.
         std::thread indexing([&] {
             platform::set_idle_priority();
-            loader.index_folders(folders, nullptr, 0);
-            stored = loader.scan_pending(nullptr, 0);
+            if (at_once) {
+                stored = loader.index_and_scan(folders, nullptr, 0);
+            } else {
+                loader.index_folders(folders, nullptr, 0);
+                stored = loader.scan_pending(nullptr, 0);
+            }
         });
         indexing.join();
         const auto scanned = std::chrono::steady_clock::now();
@@ -343,7 +371,7 @@ void index_camera_library(benchmark::State& state)
         state.SkipWithError("not every file was stored");
     const double passes = static_cast<double>(state.iterations()) * files;
     state.SetItemsProcessed(state.iterations() * files);
-    state.counters["threads"] = state.range(1) ? static_cast<double>(state.range(1)) : std::thread::hardware_concurrency();
+    state.counters["threads"] = state.range(1) ? static_cast<double>(state.range(1)) : platform::usable_cores();
     state.counters["read_per_file"] = static_cast<double>(read.read_call_bytes) / passes;
     state.counters["write_tail_ms"] =
         std::chrono::duration<double, std::milli>(write_tail).count() / static_cast<double>(state.iterations());
@@ -351,13 +379,14 @@ void index_camera_library(benchmark::State& state)
         state.counters["disk_per_file"] = static_cast<double>(read.disk_bytes) / passes;
 }
 BENCHMARK(index_camera_library)
-    ->ArgNames({"files", "threads", "cold"})
-    ->Args({small_library, 1, 0})
-    ->Args({small_library, 2, 0})
-    ->Args({small_library, 0, 0})
-    ->Args({large_library, 1, 0})
-    ->Args({large_library, 0, 0})
-    ->Args({small_library, 0, 1})
+    ->ArgNames({"files", "threads", "cold", "at_once"})
+    ->Args({small_library, 1, 0, 1})
+    ->Args({small_library, 2, 0, 1})
+    ->Args({small_library, 0, 0, 1})
+    ->Args({small_library, 0, 0, 0})
+    ->Args({large_library, 1, 0, 1})
+    ->Args({large_library, 0, 0, 1})
+    ->Args({small_library, 0, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()

@@ -21,10 +21,14 @@
 // their process start (ImageMagick's, about 90 ms, is the counter start_ms);
 // vipsthumbnail and simple_dcraw are timed per file without it (their start
 // is the counter start_ms). ImageMagick is not timed per file: given several
-// documents it holds them all and its cost stops being linear.
+// documents it holds them all and its cost stops being linear. The
+// allocator is set as the program sets it for its workers (blocks of a few
+// MB reused from the heap, not mapped and faulted in anew each time).
 #include "foundation/file_path.h"
 #include "media/codecs.h"
+#include "media/surface_scaler.h"
 #include "metadata/property_set.h"
+#include "platform/threads.h"
 
 #include "bench_support.h"
 #include "thumbnail_timing.h"
@@ -42,6 +46,9 @@
 #include <vector>
 
 namespace {
+
+// The allocator as the program sets it at start for its thumbnail workers.
+[[maybe_unused]] const bool allocator_tuned = (platform::tune_allocator_for_workers(), true);
 
 const char* const pictures[] = {"camera-24mp.jpg", "camera-24mp-progressive.jpg", "camera-12mp.jpg", "phone-1080p.mp4",
                                 "camera-20mp.dng", "document-12mp.psd", "camera-20mp-previews.dng"};
@@ -77,6 +84,33 @@ void thumbnail_catalogue_side(benchmark::State& state)
         benchmark::DoNotOptimize(out.pixels.data());
     }
     state.SetLabel(pictures[camera_raw_file]);
+}
+
+// The scaling step of that thumbnail alone: the DNG's 1024 x 683 preview
+// decoded at 3/8 (384 x 257), fitted into 300 x 200 by libswscale's bicubic
+// filter (0, what thumbnails used before) and by area averaging (1, what
+// they use now).
+void scale_camera_preview(benchmark::State& state)
+{
+    const std::filesystem::path raw = picture(camera_raw_file);
+    std::ifstream file(raw.parent_path() / "camera-20mp-medium.jpg", std::ios::binary);
+    const std::string jpeg{std::istreambuf_iterator<char>(file), {}};
+    pix::codecs set;
+    pix::surface decoded;
+    if (!set.decode_jpeg_to_surface(pix::const_buffer(reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size()),
+                                    decoded, {300, 300})) {
+        state.SkipWithError("the medium preview does not decode");
+        return;
+    }
+    const auto filter = state.range(0) ? pix::scale_filter::area : pix::scale_filter::bicubic;
+    pix::surface_scaler scaler;
+    for (auto _ : state) {
+        pix::surface out;
+        if (!scaler.scale(decoded, out, {300, 200}, filter))
+            state.SkipWithError("no scaling");
+        benchmark::DoNotOptimize(out.pixels.data());
+    }
+    state.SetLabel(std::to_string(decoded.width) + "x" + std::to_string(decoded.height) + " to 300x200");
 }
 
 // Peers that take many files in one run are timed per file without their
@@ -196,6 +230,7 @@ void imagemagick_document(benchmark::State& state)
 
 BENCHMARK(thumbnail)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(thumbnail_catalogue_side)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(scale_camera_preview)->ArgName("area")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(djpeg_eighth)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(vipsthumbnail_one_thread)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(ffmpegthumbnailer_tenth)->Unit(benchmark::kMillisecond)->UseRealTime();
