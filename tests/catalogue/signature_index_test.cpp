@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -97,63 +100,67 @@ te::image_signature signature_index_scene(std::uint32_t scene, std::uint32_t noi
     return pix::calc_signature(pixels.data(), side, side * 4);
 }
 
-TEST(SignatureIndex, PicturesFindExactlyWhatEveryPairFinds)
+// 3000 signatures of pictures, each fourth saved again; scenes repeat
+// across the set, so that some signatures have several near copies.
+std::vector<te::image_signature> pictures_set()
 {
-    // Each fourth picture saved again; scenes repeat across the set, so
-    // that some signatures have several near copies.
     std::vector<te::image_signature> filed;
     for (std::uint32_t i = 0; i < 3000; ++i)
         filed.push_back(signature_index_scene(i % 4 == 3 ? i - 1 : i % 2500, i));
-    const te::signature_index index(pointers(filed));
-    std::size_t similar_pairs = 0;
-    for (const auto& asked : filed) {
-        const auto expected = every_pair_answer(filed, asked);
-        similar_pairs += expected.size() - 1;
-        ASSERT_EQ(index_answer(index, asked), expected);
-    }
-    EXPECT_GT(similar_pairs, 500u) << "the set holds near copies";
-    std::vector<std::uint32_t> order = index.order();
-    std::sort(order.begin(), order.end());
-    for (std::uint32_t i = 0; i < order.size(); ++i)
-        ASSERT_EQ(order[i], i);
+    return filed;
 }
 
-TEST(SignatureIndex, LargeSetFindsExactlyWhatEveryPairFinds)
+// One filed set, asked for a spread sample of what it holds (each `step`-th)
+// and for the signatures of `strangers`, which it does not hold.
+struct whole_set_case {
+    const char* name;  // a GoogleTest name
+    std::vector<te::image_signature> (*filed)();
+    std::size_t step;
+    std::vector<te::image_signature> (*strangers)();
+    std::size_t least_similar_pairs;  // proof that the set holds near copies
+};
+
+std::ostream& operator<<(std::ostream& out, const whole_set_case& c)
 {
+    return out << c.name;
+}
+
+const whole_set_case whole_set_cases[] = {
+    {"Pictures", pictures_set, 1, [] { return std::vector<te::image_signature>(); }, 500},
     // Large enough that the top of the tree is built first and the
-    // subtrees below it apart; asked for a spread sample of what it holds.
-    const auto filed = seeded_set(40'000, 31);
-    const te::signature_index index(pointers(filed));
-    std::size_t similar_pairs = 0;
-    for (std::size_t i = 0; i < filed.size(); i += 131) {
-        const auto expected = every_pair_answer(filed, filed[i]);
-        similar_pairs += expected.size() - 1;
-        ASSERT_EQ(index_answer(index, filed[i]), expected) << i;
-    }
-    EXPECT_GT(similar_pairs, 20u) << "the set holds near copies";
-    std::vector<std::uint32_t> order = index.order();
-    std::sort(order.begin(), order.end());
-    for (std::uint32_t i = 0; i < order.size(); ++i)
-        ASSERT_EQ(order[i], i);
-}
+    // subtrees below it apart.
+    {"LargeSet", [] { return seeded_set(40'000, 31); }, 131, [] { return std::vector<te::image_signature>(); }, 20},
+    {"SeededSetAndStrangers", [] { return seeded_set(3000, 17); }, 7, [] { return seeded_set(600, 99); }, 100},
+};
 
-TEST(SignatureIndex, FindsExactlyWhatEveryPairFinds)
+class SignatureIndexSet : public testing::TestWithParam<whole_set_case> {};
+
+TEST_P(SignatureIndexSet, FindsExactlyWhatEveryPairFindsAndOrdersEverySignatureOnce)
 {
-    const auto filed = seeded_set(3000, 17);
+    const whole_set_case& c = GetParam();
+    const auto filed = c.filed();
     const te::signature_index index(pointers(filed));
     std::size_t similar_pairs = 0;
-    for (const auto& asked : seeded_set(600, 99)) {
+    for (const auto& asked : c.strangers()) {
         const auto expected = every_pair_answer(filed, asked);
         similar_pairs += expected.size();
         ASSERT_EQ(index_answer(index, asked), expected);
     }
-    for (std::size_t i = 0; i < filed.size(); i += 7) {
+    for (std::size_t i = 0; i < filed.size(); i += c.step) {
         const auto expected = every_pair_answer(filed, filed[i]);
         similar_pairs += expected.size() - 1;
         ASSERT_EQ(index_answer(index, filed[i]), expected) << i;
     }
-    EXPECT_GT(similar_pairs, 100u) << "the set holds near copies";
+    EXPECT_GT(similar_pairs, c.least_similar_pairs) << "the set holds near copies";
+    std::vector<std::uint32_t> order = index.order();
+    std::sort(order.begin(), order.end());
+    ASSERT_EQ(order.size(), filed.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        ASSERT_EQ(order[i], i);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, SignatureIndexSet, testing::ValuesIn(whole_set_cases),
+                         [](const testing::TestParamInfo<whole_set_case>& info) { return std::string(info.param.name); });
 
 TEST(SignatureIndex, EveryFiledSignatureFindsWhatEveryPairFinds)
 {

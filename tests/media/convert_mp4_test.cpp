@@ -96,9 +96,9 @@ struct video_case {
     const char* duration;  // of the video stream: every frame with its duration
 };
 
-class convert_video : public testing::TestWithParam<video_case> {};
+class ConvertVideo : public testing::TestWithParam<video_case> {};
 
-TEST_P(convert_video, gives_h264_main_at_the_expected_size_and_rates)
+TEST_P(ConvertVideo, GivesH264MainAtTheExpectedSizeAndRates)
 {
     const video_case& c = GetParam();
     const temp_folder folder;
@@ -118,7 +118,7 @@ TEST_P(convert_video, gives_h264_main_at_the_expected_size_and_rates)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    media, convert_video,
+    Media, ConvertVideo,
     testing::Values(
         video_case{"Uhd_LimitedTo1920",
                    {"-f", "lavfi", "-i", "testsrc=s=3840x2160:r=25:d=0.04", "-c:v", "ffv1"},
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "codec_name=aac|profile=LC|sample_rate=48000|avg_frame_rate=0/0|disposition:attached_pic=0", "0.200000"}),
     [](const testing::TestParamInfo<video_case>& info) { return std::string(info.param.name); });
 
-TEST(convert_mp4, stream_without_average_rate_is_written_at_25_fps)
+TEST(ConvertMp4, StreamWithoutAverageRateIsWrittenAt25Fps)
 {
     const temp_folder folder;
     // A single MPEG-2 frame in a transport stream has no average frame rate.
@@ -155,7 +155,7 @@ TEST(convert_mp4, stream_without_average_rate_is_written_at_25_fps)
     EXPECT_NE(streams[0].find("avg_frame_rate=25/1"), std::string::npos) << streams[0];
 }
 
-TEST(convert_mp4, mp3_with_cover_gives_aac_with_the_attached_picture)
+TEST(ConvertMp4, Mp3WithCoverGivesAacWithTheAttachedPicture)
 {
     const temp_folder folder;
     const std::string cover =
@@ -175,7 +175,7 @@ TEST(convert_mp4, mp3_with_cover_gives_aac_with_the_attached_picture)
     EXPECT_NE(streams[1].find("attached_pic=1"), std::string::npos) << streams[1];
 }
 
-TEST(convert_mp4, keeps_the_tags_and_the_turn_of_the_source)
+TEST(ConvertMp4, KeepsTheTagsAndTheTurnOfTheSource)
 {
     // A clip recorded on its side (display matrix: a quarter clockwise), tagged.
     const temp_folder folder;
@@ -198,7 +198,7 @@ TEST(convert_mp4, keeps_the_tags_and_the_turn_of_the_source)
 }
 
 // A short clip with sound and an older file already under the target name.
-struct convert_replace : testing::Test {
+struct ConvertReplace : testing::Test {
     temp_folder folder;
     std::string source = make_input(folder, "clip.mkv",
                                     {"-f", "lavfi", "-i", "testsrc=s=64x48:r=10:d=0.5", "-f", "lavfi", "-i",
@@ -206,7 +206,7 @@ struct convert_replace : testing::Test {
     std::string target = folder.write("out.mp4", "older file");
 };
 
-TEST_F(convert_replace, cancel_after_the_first_packet_leaves_the_target_as_it_was)
+TEST_F(ConvertReplace, CancelAfterTheFirstPacketLeavesTheTargetAsItWas)
 {
     const folder_snapshot before = folder_snapshot::of(folder.path());
     te::av_converter converter;
@@ -218,7 +218,7 @@ TEST_F(convert_replace, cancel_after_the_first_packet_leaves_the_target_as_it_wa
     EXPECT_EQ(folder_snapshot::of(folder.path()), before);
 }
 
-TEST_F(convert_replace, a_conversion_ended_abruptly_leaves_a_file_that_the_next_start_removes)
+TEST_F(ConvertReplace, AConversionEndedAbruptlyLeavesAFileThatTheNextStartRemoves)
 {
     const folder_snapshot before = folder_snapshot::of(folder.path());
     temp_folder data;
@@ -241,7 +241,7 @@ TEST_F(convert_replace, a_conversion_ended_abruptly_leaves_a_file_that_the_next_
     EXPECT_EQ(folder_snapshot::of(folder.path()), before);
 }
 
-TEST_F(convert_replace, unreadable_source_or_source_as_target_fails_with_a_reason_and_writes_nothing)
+TEST_F(ConvertReplace, UnreadableSourceOrSourceAsTargetFailsWithAReasonAndWritesNothing)
 {
     const std::string text = folder.write("notes.txt", "not a video at all");
     const folder_snapshot before = folder_snapshot::of(folder.path());
@@ -254,9 +254,9 @@ TEST_F(convert_replace, unreadable_source_or_source_as_target_fails_with_a_reaso
     EXPECT_EQ(folder_snapshot::of(folder.path()), before);
 }
 
-class convert_write_fault : public testing::TestWithParam<test_support::write_fault_case> {};
+class ConvertWriteFault : public testing::TestWithParam<test_support::write_fault_case> {};
 
-TEST_P(convert_write_fault, leaves_the_target_as_it_was_and_says_why)
+TEST_P(ConvertWriteFault, LeavesTheTargetAsItWasAndSaysWhy)
 {
     const temp_folder folder;
     const std::string source = make_input(folder, "clip.mkv",
@@ -272,10 +272,10 @@ TEST_P(convert_write_fault, leaves_the_target_as_it_was_and_says_why)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(media, convert_write_fault, testing::ValuesIn(test_support::write_fault_cases()),
+INSTANTIATE_TEST_SUITE_P(Media, ConvertWriteFault, testing::ValuesIn(test_support::write_fault_cases()),
                          test_support::fault_case_name);
 
-TEST(convert_mp4, output_size_and_rate_rules)
+TEST(ConvertMp4, OutputSizeAndRateRules)
 {
     EXPECT_EQ(te::convert_output_size(3840, 2160, 1920), (pix::sizei{1920, 1080}));
     EXPECT_EQ(te::convert_output_size(1080, 1920, 1280), (pix::sizei{720, 1280}));

@@ -129,8 +129,9 @@ TEST_F(ModalLoop, EndsWhenTheRunExitsAndDoesNotStartOnceClosing)
 
     context.begin_closing();
     context.events.exit.reset();
+    close_event.set();
     te::run_modal_loop(context, close_event);  // returns at once
-    SUCCEED();
+    EXPECT_TRUE(close_event.try_wait()) << "a closing run starts no loop, which would take the close event";
 }
 
 TEST_F(ModalLoop, PopUpsWaitInItAndEndWithoutAResultWhenTheRunExits)

@@ -19,7 +19,7 @@ void send_mouse(rating_stars& stars, QEvent::Type type, int x)
     QApplication::sendEvent(&stars, &event);
 }
 
-TEST(rating_stars, previews_the_hovered_star_until_the_pointer_leaves)
+TEST(RatingStars, PreviewsTheHoveredStarUntilThePointerLeaves)
 {
     QLineEdit box;
     rating_stars stars(&box);
@@ -35,7 +35,7 @@ TEST(rating_stars, previews_the_hovered_star_until_the_pointer_leaves)
 
 // A rating of 3 shows three filled stars, then two hollow outlines: the
 // centre of a lit star is ink, the centre of an unlit one is background.
-TEST(rating_stars, lit_stars_are_filled_and_the_rest_hollow)
+TEST(RatingStars, LitStarsAreFilledAndTheRestHollow)
 {
     QLineEdit box;
     rating_stars stars(&box);
@@ -53,7 +53,7 @@ TEST(rating_stars, lit_stars_are_filled_and_the_rest_hollow)
     }
 }
 
-TEST(rating_stars, clicks_write_the_star_number_into_the_box)
+TEST(RatingStars, ClicksWriteTheStarNumberIntoTheBox)
 {
     QLineEdit box;
     rating_stars stars(&box);

@@ -9,7 +9,7 @@ namespace {
 
 using namespace ui;
 
-TEST(slider_scale, box_digits_make_the_value_and_saturate)
+TEST(SliderScale, BoxDigitsMakeTheValueAndSaturate)
 {
     EXPECT_EQ(slider_scale::digits_value("12a3"), 123);
     EXPECT_EQ(slider_scale::digits_value("250"), 250);  // not clamped to the range
@@ -18,14 +18,14 @@ TEST(slider_scale, box_digits_make_the_value_and_saturate)
     EXPECT_EQ(slider_scale::digits_value("99999999999999999999"), INT_MAX);
 }
 
-TEST(slider_scale, box_keeps_a_text_with_the_same_digits)
+TEST(SliderScale, BoxKeepsATextWithTheSameDigits)
 {
     EXPECT_FALSE(slider_scale::box_needs_text("040", 40));
     EXPECT_TRUE(slider_scale::box_needs_text("", 0));
     EXPECT_TRUE(slider_scale::box_needs_text("41", 40));
 }
 
-TEST(slider_scale, squared_scale_maps_positions_both_ways)
+TEST(SliderScale, SquaredScaleMapsPositionsBothWays)
 {
     const struct {
         int position;
@@ -50,7 +50,7 @@ TEST(slider_scale, squared_scale_maps_positions_both_ways)
     EXPECT_EQ(slider_scale::squared_position(1, 0), 0);
 }
 
-TEST(rating_scale, stars_under_the_pointer_and_box_texts)
+TEST(RatingScale, StarsUnderThePointerAndBoxTexts)
 {
     EXPECT_EQ(rating_scale::star_at(0), 1);
     EXPECT_EQ(rating_scale::star_at(17), 1);
@@ -60,7 +60,7 @@ TEST(rating_scale, stars_under_the_pointer_and_box_texts)
     EXPECT_EQ(rating_scale::box_text(0), "");
 }
 
-TEST(rating_scale, typed_texts_store_clamped_ratings)
+TEST(RatingScale, TypedTextsStoreClampedRatings)
 {
     const struct {
         const char* text;
@@ -71,7 +71,7 @@ TEST(rating_scale, typed_texts_store_clamped_ratings)
         EXPECT_EQ(rating_scale::stored_rating(c.text), c.stored) << c.text;
 }
 
-TEST(rating_scale, hover_shows_its_star_until_the_pointer_leaves)
+TEST(RatingScale, HoverShowsItsStarUntilThePointerLeaves)
 {
     EXPECT_EQ(rating_scale::filled_stars(3, 5), 5);
     EXPECT_EQ(rating_scale::filled_stars(3, -1), 3);

@@ -25,7 +25,7 @@ constexpr std::string_view utf8_words =
     "16\nhello\ndon't\nsnake_case\nworld\n"
     "bat\ncat\neat\nfat\nhat\nmat\noat\npat\nrat\nsat\ntat\nvat\n";
 
-class spelling : public testing::Test {
+class Spelling : public testing::Test {
 protected:
     void SetUp() override { use(utf8_affix, utf8_words); }
 
@@ -40,7 +40,7 @@ protected:
     spell_checker m_spelling;
 };
 
-TEST(split_words, keeps_apostrophes_and_underscores_and_splits_at_the_rest)
+TEST(SplitWords, KeepsApostrophesAndUnderscoresAndSplitsAtTheRest)
 {
     const struct {
         const char16_t* text;
@@ -61,7 +61,7 @@ TEST(split_words, keeps_apostrophes_and_underscores_and_splits_at_the_rest)
     }
 }
 
-TEST(spell_locale, takes_language_and_country_of_posix_locales)
+TEST(SpellLocale, TakesLanguageAndCountryOfPosixLocales)
 {
     EXPECT_EQ(spell_check::locale_name("de_AT.UTF-8@euro"), "de_AT");
     EXPECT_EQ(spell_check::locale_name("en_GB"), "en_GB");
@@ -70,7 +70,7 @@ TEST(spell_locale, takes_language_and_country_of_posix_locales)
     EXPECT_EQ(spell_check::locale_name(""), "");
 }
 
-TEST_F(spelling, accepts_dictionary_and_user_words)
+TEST_F(Spelling, AcceptsDictionaryAndUserWords)
 {
     m_folder.write("custom.dic", "tessavorin\r\nqwzx\n");
     use(utf8_affix, utf8_words);
@@ -82,7 +82,7 @@ TEST_F(spelling, accepts_dictionary_and_user_words)
     EXPECT_FALSE(m_spelling.is_correct(""));
 }
 
-TEST_F(spelling, adds_words_to_the_dictionary_and_the_end_of_the_user_file)
+TEST_F(Spelling, AddsWordsToTheDictionaryAndTheEndOfTheUserFile)
 {
     m_folder.write("custom.dic", "first");  // no line end at the end
     use(utf8_affix, utf8_words);
@@ -95,14 +95,14 @@ TEST_F(spelling, adds_words_to_the_dictionary_and_the_end_of_the_user_file)
     EXPECT_EQ(user_words(), "first\nblorp\n");
 }
 
-TEST_F(spelling, keeps_an_added_word_when_its_file_cannot_be_written)
+TEST_F(Spelling, KeepsAnAddedWordWhenItsFileCannotBeWritten)
 {
     m_spelling.use({m_folder / "t.aff", m_folder / "t.dic", file_path(m_folder / "missing/custom.dic")});
     EXPECT_FALSE(m_spelling.add_word("blorp"));
     EXPECT_TRUE(m_spelling.is_correct("blorp"));
 }
 
-TEST_F(spelling, converts_words_to_and_from_a_latin1_dictionary)
+TEST_F(Spelling, ConvertsWordsToAndFromALatin1Dictionary)
 {
     use("SET ISO8859-1\nTRY aefc\xe9\n", "2\ncaf\xe9\nna\xefve\n");
     EXPECT_TRUE(m_spelling.is_correct("caf\xc3\xa9"));
@@ -116,7 +116,7 @@ TEST_F(spelling, converts_words_to_and_from_a_latin1_dictionary)
 
 // Each checker keeps its own dictionary and user words: what one loads or
 // learns, another never sees.
-TEST_F(spelling, two_checkers_share_no_dictionary_or_words)
+TEST_F(Spelling, TwoCheckersShareNoDictionaryOrWords)
 {
     temp_folder other_folder;
     spell_checker other;
@@ -134,7 +134,7 @@ TEST_F(spelling, two_checkers_share_no_dictionary_or_words)
     EXPECT_FALSE(std::filesystem::exists(other_folder / "custom.dic"));
 }
 
-class spell_edit_test : public spelling {
+class SpellEdit : public Spelling {
 protected:
     void show(const QString& text)
     {
@@ -155,7 +155,7 @@ protected:
     ui::spell_edit m_edit{m_spelling};
 };
 
-TEST_F(spell_edit_test, underlines_misspelt_words_up_to_the_last_one)
+TEST_F(SpellEdit, UnderlinesMisspeltWordsUpToTheLastOne)
 {
     show("helo don't snake_case wrld-hello xat");
     EXPECT_EQ(underlined(), (std::vector<std::string>{"helo", "wrld", "xat"}));
@@ -173,7 +173,7 @@ TEST_F(spell_edit_test, underlines_misspelt_words_up_to_the_last_one)
     EXPECT_EQ(underlined(), std::vector<std::string>{"wrld"});
 }
 
-TEST_F(spell_edit_test, opens_no_menu_outside_misspelt_words)
+TEST_F(SpellEdit, OpensNoMenuOutsideMisspeltWords)
 {
     show("hello xat");
     EXPECT_EQ(m_edit.menu_at({1, 1}), nullptr);  // on "hello"
@@ -181,7 +181,7 @@ TEST_F(spell_edit_test, opens_no_menu_outside_misspelt_words)
     EXPECT_NE(m_edit.menu_at(inside(m_edit.squiggles().front())), nullptr);
 }
 
-TEST_F(spell_edit_test, offers_at_most_eight_suggestions_and_replaces_the_word)
+TEST_F(SpellEdit, OffersAtMostEightSuggestionsAndReplacesTheWord)
 {
     show("hello xat world");
     ASSERT_GT(m_spelling.suggest("xat").size(), 8u);
@@ -200,7 +200,7 @@ TEST_F(spell_edit_test, offers_at_most_eight_suggestions_and_replaces_the_word)
     EXPECT_EQ(m_edit.toPlainText(), "hello xat world");
 }
 
-TEST_F(spell_edit_test, add_item_stores_the_word_and_drops_its_underline)
+TEST_F(SpellEdit, AddItemStoresTheWordAndDropsItsUnderline)
 {
     show("zorblat");
     const std::unique_ptr<QMenu> menu = m_edit.menu_at(inside(m_edit.squiggles().front()));
@@ -217,7 +217,7 @@ TEST_F(spell_edit_test, add_item_stores_the_word_and_drops_its_underline)
 
 // Painting (a caret blink, a scroll) looks up no word; a change looks up
 // only the words of the paragraph it changed.
-TEST_F(spell_edit_test, checks_words_when_a_paragraph_changes_never_when_painting)
+TEST_F(SpellEdit, ChecksWordsWhenAParagraphChangesNeverWhenPainting)
 {
     show("hello world cat\nbat hat wrld");
     const std::size_t after_load = m_edit.words_checked();
@@ -236,7 +236,7 @@ TEST_F(spell_edit_test, checks_words_when_a_paragraph_changes_never_when_paintin
 }
 
 // The focused edit draws two nested one-pixel accent rectangles.
-TEST_F(spell_edit_test, shows_the_focus_with_two_accent_rectangles)
+TEST_F(SpellEdit, ShowsTheFocusWithTwoAccentRectangles)
 {
     show("hello");
     const QColor accent(0x32, 0x99, 0xEE);  // the theme's accent colour

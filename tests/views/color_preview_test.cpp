@@ -113,13 +113,14 @@ TEST(ColorPreview, NoColourChangePostsNothingAndClears)
 TEST(ColorPreview, ResultsAfterTheObjectIsGoneAreDropped)
 {
     queued_host poster;
+    int changes = 0;
     {
-        te::color_preview preview(poster);
+        te::color_preview preview(poster, [&] { ++changes; });
         preview.set_picture(edit_test::picture_of(64, 64), {64, 64});
         ASSERT_TRUE(preview.request(brightened(0.5)));
     }
     poster.run_all();  // must not touch the destroyed object
-    SUCCEED();
+    EXPECT_EQ(changes, 0) << "no change is reported for a preview that is gone";
 }
 
 }  // namespace

@@ -411,9 +411,9 @@ TEST(PlaceSearch, TheHighlightedPlaceMovesTheMap)
                                                          "location 180.00000 180.00000"}));
 }
 
-using places_german_locale = test_support::german_locale_test;
+using PlacesGermanLocale = test_support::german_locale_test;
 
-TEST_F(places_german_locale, MapScriptsKeepTheirDotsWhereTheLocaleWritesCommas)
+TEST_F(PlacesGermanLocale, MapScriptsKeepTheirDotsWhereTheLocaleWritesCommas)
 {
     EXPECT_EQ(te::location_marker_script(50.0755, -14.5),
               "try { set_location_marker(new google.maps.LatLng(50.075500, -14.500000)); } catch(e) {}");
