@@ -42,9 +42,11 @@ bool grid_textures::take_one()
     return true;
 }
 
-const render::texture* grid_textures::item_texture(render::canvas& canvas, drawable_item& item, item_cell& cell)
+const render::texture* grid_textures::item_texture(render::canvas& canvas, const items_layout& layout,
+                                                   drawable_item& item, item_cell& cell)
 {
     auto& texture = item.textures[0];
+    const bool listed = texture != nullptr;  // an item holding a texture is listed already
     if (texture && !usable(texture))
         cell.texture_size_for = {};  // its page was evicted: made again
     if (cell.texture_size_for != cell.display_size) {
@@ -53,8 +55,37 @@ const render::texture* grid_textures::item_texture(render::canvas& canvas, drawa
             return nullptr;
         texture = make_texture(canvas, item.thumbnail, cell.display_size);
         cell.texture_size_for = cell.display_size;  // a picture that does not decode is not tried again
+        if (texture && !listed)
+            note_textured(layout, cell);
     }
     return texture ? texture.get() : nullptr;
+}
+
+void grid_textures::note_textured(const items_layout& layout, const item_cell& cell)
+{
+    const auto& groups = layout.groups();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const auto& cells = groups[g].cells;
+        if (cells.empty() || &cell < cells.data() || &cell >= cells.data() + cells.size())
+            continue;
+        const auto index = static_cast<std::size_t>(&cell - cells.data());
+        m_textured.push_back({groups[g].group->items[index], g, index});
+        return;
+    }
+}
+
+item_cell* grid_textures::cell_of(items_layout& layout, const textured& entry, drawable_item& item)
+{
+    auto& groups = layout.groups();
+    if (entry.group < groups.size()) {
+        group_place& place = groups[entry.group];
+        if (entry.index < place.cells.size() && entry.index < place.group->items.size() &&
+            place.group->items[entry.index].get() == &item)
+            return &place.cells[entry.index];
+    }
+    item_cell* cell = nullptr;
+    layout.place_of(item, cell);
+    return cell;
 }
 
 const render::texture* grid_textures::header_texture(render::canvas& canvas, group_place& place,
@@ -71,17 +102,21 @@ const render::texture* grid_textures::header_texture(render::canvas& canvas, gro
     return texture.get();
 }
 
-void grid_textures::release_outside(items_layout& layout, const pix::recti& kept)
+std::size_t grid_textures::release_outside(items_layout& layout, const pix::recti& kept)
 {
-    for (group_place& place : layout.groups()) {
-        const auto& items = place.group->items;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (overlaps(items[i]->place.rounded(), kept) || !items[i]->textures[0])
-                continue;
-            items[i]->textures[0].reset();
-            place.cells[i].texture_size_for = {};
-        }
-    }
+    const std::size_t looked_at = m_textured.size();
+    std::erase_if(m_textured, [&](const textured& entry) {
+        const auto item = entry.item.lock();
+        if (!item || !item->textures[0])
+            return true;  // gone, or released otherwise
+        if (overlaps(item->place.rounded(), kept))
+            return false;
+        item->textures[0].reset();
+        if (item_cell* cell = cell_of(layout, entry, *item))
+            cell->texture_size_for = {};
+        return true;
+    });
+    return looked_at;
 }
 
 }  // namespace te

@@ -13,7 +13,9 @@
 #include "media/geometry.h"
 #include "render/picture_atlas.h"
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace pix {
 class image;
@@ -43,11 +45,13 @@ public:
     // Drops the atlas's pages (before the device that made them goes).
     void clear() { m_atlas.clear(); }
 
-    // `item`'s texture at `cell`'s display size, made first when missing
-    // made at another size or evicted, within the frame's budget; null while the
-    // budget is spent (pending() is then true) or when the picture does not
-    // decode (which is not tried again at that size).
-    const render::texture* item_texture(render::canvas& canvas, drawable_item& item, item_cell& cell);
+    // `item`'s texture at `cell`'s display size (`cell` one of `layout`'s),
+    // made first when missing, made at another size or evicted, within the
+    // frame's budget; null while the budget is spent (pending() is then
+    // true) or when the picture does not decode (which is not tried again at
+    // that size).
+    const render::texture* item_texture(render::canvas& canvas, const items_layout& layout, drawable_item& item,
+                                        item_cell& cell);
 
     // The header picture of `place` made from `picture` at `size`, made
     // again when either changed, within the budget; null as item_texture.
@@ -58,10 +62,26 @@ public:
     bool pending() const { return m_pending; }
 
     // Drops the cell textures of items whose places lie outside `kept`
-    // (content coordinates).
-    static void release_outside(items_layout& layout, const pix::recti& kept);
+    // (content coordinates). Looks only at the items this grid gave a
+    // texture and still hold one (those drawn since they were last
+    // released), not at every item; returns how many it looked at.
+    std::size_t release_outside(items_layout& layout, const pix::recti& kept);
 
 private:
+    // An item given a texture, with where its cell was then (group record
+    // and cell index), which holds until the layout changes.
+    struct textured {
+        std::weak_ptr<drawable_item> item;
+        std::size_t group = 0;
+        std::size_t index = 0;
+    };
+
+    // Lists the item of `layout` whose cell is `cell` as textured.
+    void note_textured(const items_layout& layout, const item_cell& cell);
+    // The cell of `entry`'s item in `layout`: where it was noted while the
+    // layout still holds it there, else looked up.
+    static item_cell* cell_of(items_layout& layout, const textured& entry, drawable_item& item);
+
     // Takes one texture from the budget; false (and pending) when spent.
     bool take_one();
 
@@ -73,6 +93,7 @@ private:
     bool usable(const std::shared_ptr<render::texture>& texture);
 
     render::picture_atlas m_atlas;
+    std::vector<textured> m_textured;
     int m_left = per_frame;
     bool m_pending = false;
 };

@@ -398,7 +398,7 @@ void items_painter::draw_fitted_thumbnail(pass& p, item_cell& cell, drawable_ite
         return;
     if (cell.display_size == pix::sizei{})
         cell.display_size = {fitted.width(), mul_div(thumb.cy, fitted.width(), thumb.cx)};
-    const render::texture* texture = m_textures.item_texture(p.canvas, item, cell);
+    const render::texture* texture = m_textures.item_texture(p.canvas, p.layout, item, cell);
     const int alpha = std::min(opacity, item.thumbnail_fade.current);
     if (!texture) {
         fill_shaded(p.canvas, fitted, ui::theme_color(grid_colour::grey), alpha / 2);

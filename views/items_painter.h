@@ -78,6 +78,13 @@ public:
     std::span<const std::shared_ptr<drawable_item>> visible_items() const { return m_visible_items; }
     std::span<const std::shared_ptr<drawable_item>> near_items() const { return m_near_items; }
 
+    // Drops the textures of items drawn before whose places now lie outside
+    // `kept` (content coordinates); returns how many items it looked at.
+    std::size_t release_outside(items_layout& layout, const pix::recti& kept)
+    {
+        return m_textures.release_outside(layout, kept);
+    }
+
 private:
     struct pass;  // one frame's context (items_painter.cpp)
 

@@ -340,9 +340,9 @@ std::shared_ptr<drawable_item> items_view::first_item() const
     return nullptr;
 }
 
-void items_view::release_offscreen_textures()
+std::size_t items_view::release_offscreen_textures()
 {
-    grid_textures::release_outside(m_layout, m_visible);
+    return m_painter.release_outside(m_layout, m_visible);
 }
 
 }  // namespace te

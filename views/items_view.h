@@ -223,8 +223,10 @@ public:
     // top when it lies above, its bottom at the bottom when below).
     void scroll_into_view(const drawable_item& item);
 
-    // Drops the textures of items outside the last drawn rectangle.
-    void release_offscreen_textures();
+    // Drops the textures of items outside the last drawn rectangle; looks
+    // only at the items drawn since their textures were last released and
+    // returns how many that was.
+    std::size_t release_offscreen_textures();
 
     const items_layout& grid() const { return m_layout; }
     const pix::recti& visible_rect() const { return m_visible; }

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -625,6 +626,54 @@ TEST_F(ItemsDrawing, TexturesAreMadeAFewPerFrameWithPlaceholdersMeanwhile)
     redraw();
     m_view.release_offscreen_textures();
     EXPECT_EQ(photos[0]->textures[0], nullptr);
+}
+
+TEST_F(ItemsDrawing, ReleasingTexturesLooksOnlyAtTheItemsDrawnNotAtEveryItem)
+{
+    // 2,000 photos, of which a screenful is drawn at a time.
+    const pix::image thumbnail = jpeg_thumbnail(40, 30);
+    std::vector<std::shared_ptr<fake_item>> photos;
+    for (int i = 0; i < 2000; ++i) {
+        auto photo = add_item("p");
+        photo->thumbnail = thumbnail;
+        photos.push_back(photo);
+    }
+    add_group(photos);
+    const auto textured = [&] {
+        return static_cast<std::size_t>(
+            std::count_if(photos.begin(), photos.end(), [](const auto& p) { return p->textures[0] != nullptr; }));
+    };
+    const auto draw_all = [&] {
+        redraw();
+        while (m_host.repaints > 0)
+            redraw();
+    };
+    draw();
+    draw_all();
+    const std::size_t first_screen = textured();
+    ASSERT_GT(first_screen, 0u);
+    ASSERT_LT(first_screen * 4, photos.size()) << "the view shows a small part of the items";
+
+    EXPECT_EQ(m_view.release_offscreen_textures(), first_screen) << "nothing left the view";
+    EXPECT_EQ(textured(), first_screen);
+
+    // Scrolled to the middle: the first screen's textures go, the middle's stay.
+    ASSERT_TRUE(m_view.scroll_to(m_view.grid().content_height() / 2));
+    draw_all();
+    const std::size_t both_screens = textured();
+    ASSERT_GT(both_screens, first_screen);
+    EXPECT_EQ(m_view.release_offscreen_textures(), both_screens) << "the drawn items only, not all 2,000";
+    EXPECT_EQ(photos.front()->textures[0], nullptr);
+    EXPECT_EQ(textured(), both_screens - first_screen);
+    EXPECT_EQ(cell_of(*photos.front()).texture_size_for, pix::sizei{}) << "made again when it scrolls back";
+
+    // Back at the top, the released items get their textures again.
+    ASSERT_TRUE(m_view.scroll_to(0));
+    draw_all();
+    EXPECT_NE(photos.front()->textures[0], nullptr);
+    const std::size_t textured_now = textured();
+    EXPECT_EQ(m_view.release_offscreen_textures(), textured_now);
+    EXPECT_EQ(textured(), first_screen) << "the middle's went";
 }
 
 }  // namespace
