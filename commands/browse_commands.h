@@ -2,7 +2,7 @@
 // without a dialog of their own: selection, sorting, flags and ratings,
 // history and parent, the views and display switches, playback, volume and
 // the audio menu's entries, font size, search focus, full screen and exit
-// (ratings and flags: commands/item_action_commands.h).
+// (ratings: commands/rate_command.h; flags: commands/item_action_commands.h).
 // Each is made in a file of its own; a command holds only the arguments it
 // is made with. User-interface thread only.
 #pragma once

@@ -15,6 +15,7 @@
 #include "commands/import_command.h"
 #include "commands/locate_command.h"
 #include "commands/item_action_commands.h"
+#include "commands/rate_command.h"
 #include "commands/crash_command.h"
 #include "commands/rename_command.h"
 #include "commands/resize_command.h"

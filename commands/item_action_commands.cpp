@@ -1,5 +1,5 @@
-// commands/item_action_commands.cpp: rating, flags, map, browser and
-// download commands.
+// commands/item_action_commands.cpp: flag, map, browser and download
+// commands.
 #include "commands/item_action_commands.h"
 
 #include "commands/command.h"
@@ -11,21 +11,6 @@
 
 namespace te {
 namespace {
-
-class rate_items_command final : public command_i {
-public:
-    explicit rate_items_command(int stars) : m_stars(stars) {}
-    void invoke(view_state& state) override
-    {
-        const std::vector<file_path> written = modify_items(state, icon::star_outline, "Rate", rating_edits(m_stars));
-        show_written_rating(state.selection().selected(), written, m_stars);
-        state.request_layout();  // the stars under the thumbnails
-    }
-    bool enabled(const view_state& state) const override { return enabled_for_modifiable(state); }
-
-private:
-    const int m_stars;  // 0..5, 0 removes the rating
-};
 
 class flag_items_command final : public command_i {
 public:
@@ -60,11 +45,6 @@ public:
 };
 
 }  // namespace
-
-std::shared_ptr<command_i> make_rate_items_command(int stars)
-{
-    return std::make_shared<rate_items_command>(stars);
-}
 
 std::shared_ptr<command_i> make_flag_items_command(std::int32_t flag)
 {

@@ -1,9 +1,8 @@
 // commands/item_action_commands.h: the commands that act on the selected
-// items' metadata and flags and on the shown cloud item (commands/
-// item_actions.h does the work): "Rate 1 Star" .. "Rate 5 Stars" and
-// "Remove Rating" (keys 1-5 and 0), "Flag for Action" and "Flag for
-// Delete" (P and M), "Open in google maps", "Open in browser" and
-// "Download". User-interface thread only.
+// items' flags and on the shown cloud item (commands/item_actions.h does
+// the work): "Flag for Action" and "Flag for Delete" (P and M), "Open in
+// google maps", "Open in browser" and "Download". The rating commands are
+// in commands/rate_command.h. User-interface thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +12,6 @@ namespace te {
 
 class command_i;
 
-// Sets the rating of the selected files to `stars` (0 removes it).
-std::shared_ptr<command_i> make_rate_items_command(int stars);
 // Switches `flag` (1 for action, 2 for delete) on the selected files.
 std::shared_ptr<command_i> make_flag_items_command(std::int32_t flag);
 // Opens the map at the first selected file that has coordinates.

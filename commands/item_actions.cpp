@@ -158,23 +158,6 @@ void toggle_tag(view_state& state, const std::string& tag)
     modify_items(state, icon::tag, "tag", tag_toggle_edits(selected, tag));
 }
 
-void show_written_rating(const item_set& selected, const std::vector<file_path>& written, int stars)
-{
-    for (const auto& file : selected.files)
-        if (std::find(written.begin(), written.end(), file->path()) != written.end())
-            file->properties.set_int(prop::rating, stars);
-}
-
-prop::metadata_edits rating_edits(int stars)
-{
-    prop::metadata_edits edits;
-    if (stars > 0)
-        edits.values.set_int(prop::rating, stars);
-    else
-        edits.removed.set_int(prop::rating, 1);  // any value that is not empty marks the key removed
-    return edits;
-}
-
 void toggle_flags(view_state& state, std::int32_t flag)
 {
     for (const auto& file : state.selection().selected().files) {

@@ -58,11 +58,6 @@ void write_metadata_edits(const std::vector<file_path>& files, const prop::metad
                           platform::write_fs_i& fs = platform::system_write_fs(),
                           std::vector<file_path>* written_files = nullptr);
 
-// Gives the files of `selected` that are in `written` the rating `stars`
-// (0: none) at once, so the grid and the panel show the new rating before
-// the folder's refresh reads it back from the files. User-interface thread.
-void show_written_rating(const item_set& selected, const std::vector<file_path>& written, int stars);
-
 // The edits that switch `tag` across the files of `selected`: removing it
 // when every file already has a Tag property equal to it, else adding it.
 // No place change.
@@ -72,10 +67,6 @@ prop::metadata_edits tag_toggle_edits(const item_set& selected, std::string_view
 // with the tag icon and "tag"); a selection that cannot be modified gets
 // the message pop-up titled "Tag selected items". Records the tag feature.
 void toggle_tag(view_state& state, const std::string& tag);
-
-// The edits that set the rating to `stars` (1..5), or remove it for 0 (a
-// rating of 0 is an empty value, which the writers would skip).
-prop::metadata_edits rating_edits(int stars);
 
 // ---- Flags.
 

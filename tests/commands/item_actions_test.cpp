@@ -9,6 +9,7 @@
 #include "catalogue/item_set.h"
 #include "commands/command.h"
 #include "commands/command_registration.h"
+#include "commands/rate_command.h"
 #include "commands/recorded_run.h"
 #include "commands/results_summary.h"
 #include "foundation/status.h"
