@@ -420,27 +420,22 @@ void render_font::draw_glyphs(canvas& target, const shaped_line& line, float x0,
     }
 }
 
-void render_font::draw(canvas& target, std::string_view text, const pix::recti& r, const color& k, int alignment)
+namespace {
+
+// Where a drawn line starts and which of its characters it keeps.
+struct placed_line {
+    int x0 = 0, y = 0, start = 0, end = 0;
+    bool cut = false;
+};
+
+// The lines of `spans` (of `units`, with `advances`) that fit in `r`, each
+// `line` pixels high, placed by `alignment`; a line wider than `r` is cut
+// before its first character that overflows, and before trailing line
+// breaks.
+std::vector<placed_line> place_lines(const std::u32string& units, const std::vector<int>& advances,
+                                     const std::vector<ui::line_span>& spans, const pix::recti& r, int alignment,
+                                     int line)
 {
-    const auto units = ui::decode_code_points(text, ui::max_drawn_code_points);
-    const int count = static_cast<int>(units.size());
-    if (count == 0 || !m_device || target.width() <= 0 || target.height() <= 0)
-        return;
-
-    ui::font_metrics& metrics = ui::metrics_for(m_kind);
-    ui::text_advances(metrics, units, unbounded_width, m_advances);
-    const int line = metrics.line_height();
-    std::vector<ui::line_span> spans;
-    if (ui::is_wrapped(alignment))
-        spans = ui::break_lines(units, m_advances, r.width());
-    else
-        spans.push_back({0, count, m_advances.back()});
-
-    // Where each drawn line starts and which of its characters it keeps.
-    struct placed_line {
-        int x0 = 0, y = 0, start = 0, end = 0;
-        bool cut = false;
-    };
     std::vector<placed_line> placed;
     for (std::size_t n = 0; n < spans.size(); ++n) {
         const ui::line_span& span = spans[n];
@@ -448,8 +443,8 @@ void render_font::draw(canvas& target, std::string_view text, const pix::recti& 
         int y = r.top + static_cast<int>(n) * line;
         if (y + line > r.bottom)
             break;
-        const int p = advance_before(m_advances, span.start);
-        const int span_width = advance_before(m_advances, span.end) - p;
+        const int p = advance_before(advances, span.start);
+        const int span_width = advance_before(advances, span.end) - p;
         const int room = r.width();
         switch (alignment) {
         case ui::align_left: y += (r.height() - line) / 2; break;
@@ -468,7 +463,7 @@ void render_font::draw(canvas& target, std::string_view text, const pix::recti& 
         // last on the right then fades.
         int end = span.end;
         for (int i = span.start; i < span.end; ++i) {
-            if (m_advances[i] - p > room) {
+            if (advances[i] - p > room) {
                 end = i;
                 break;
             }
@@ -477,6 +472,28 @@ void render_font::draw(canvas& target, std::string_view text, const pix::recti& 
             --end;
         placed.push_back({x0, y, span.start, end, end < span.end});
     }
+    return placed;
+}
+
+}  // namespace
+
+void render_font::draw(canvas& target, std::string_view text, const pix::recti& r, const color& k, int alignment)
+{
+    const auto units = ui::decode_code_points(text, ui::max_drawn_code_points);
+    const int count = static_cast<int>(units.size());
+    if (count == 0 || !m_device || target.width() <= 0 || target.height() <= 0)
+        return;
+
+    ui::font_metrics& metrics = ui::metrics_for(m_kind);
+    ui::text_advances(metrics, units, unbounded_width, m_advances);
+    const int line = metrics.line_height();
+    std::vector<ui::line_span> spans;
+    if (ui::is_wrapped(alignment))
+        spans = ui::break_lines(units, m_advances, r.width());
+    else
+        spans.push_back({0, count, m_advances.back()});
+
+    const std::vector<placed_line> placed = place_lines(units, m_advances, spans, r, alignment, line);
 
     // Shape every line and put it into the line atlas first, so that atlas
     // growth happens before any cell is used; a growth empties the atlas,
