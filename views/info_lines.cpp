@@ -103,12 +103,26 @@ public:
         e.tooltip = [&host, id](ui::ui_elements& out, pix::recti&) { host.command_tooltip(out, id); };
     }
 
+    // The first lines: play, the title (the file name under it when they
+    // differ), flag, duplicates, rating, the view's buttons, the kind icon.
     void header(int view);
     void properties();
     void audio_tracks();
     void description();
 
 private:
+    // The title, opening the cloud item's page (with its download button)
+    // or editing a local file when clicked.
+    void title_line(const std::string& title, bool cloud);
+    void flag_button();
+    // The duplicates button: its tooltip counts duplicates and sidecars.
+    void duplicates_button();
+    // The stars: a click sets the hovered rating, or removes it when every
+    // selected file has it already.
+    void rating_stars();
+    // The media tools (media view only) and full screen buttons.
+    void window_buttons(int view);
+
     media_panel_host_i& m_host;
     ui::ui_elements& m_elements;
     std::shared_ptr<file_item> m_item;
@@ -127,25 +141,51 @@ void line_builder::header(int view)
     const bool has_title = title_value != nullptr && *title_value != '\0';
     const std::string title = has_title ? title_value : name;
     const bool cloud = m_item->origin != origin_local;
-    ui::ui_element& title_line = m_elements.add_text(title, 1, 4, 0);
+    title_line(title, cloud);
+    flag_button();
+    duplicates_button();
+    if (!cloud)
+        rating_stars();
+    window_buttons(view);
+
+    if (has_title && str::icmp(title.c_str(), name.c_str()) != 0) {
+        m_elements.add_icon(icon_file, /*small=*/true, ui::column_cell);
+        ui::ui_element& file_name = m_elements.add_text(name, 0, 4, 0);
+        file_name.on_click = [&host, path = m_item->path()] { host.show_in_folder(path); };
+    }
+    m_elements.add_icon(kind_icon(m_item->kind), /*small=*/true, ui::column_cell);
+}
+
+void line_builder::title_line(const std::string& title, bool cloud)
+{
+    media_panel_host_i& host = m_host;
+    ui::ui_element& line = m_elements.add_text(title, 1, 4, 0);
     if (cloud) {
-        title_line.on_click = [&host] { host.run_command(command_id::open_cloud); };
-        command_tip(title_line, command_id::open_cloud);
+        line.on_click = [&host] { host.run_command(command_id::open_cloud); };
+        command_tip(line, command_id::open_cloud);
         ui::ui_element& download = m_elements.add_icon(icon_download, /*small=*/true, 0);
         download.on_click = [&host] { host.run_command(command_id::download); };
         command_tip(download, command_id::download);
     } else {
-        title_line.on_click = [&host] { host.edit_shown_item(); };
-        command_tip(title_line, command_id::edit);
+        line.on_click = [&host] { host.edit_shown_item(); };
+        command_tip(line, command_id::edit);
     }
+}
 
+void line_builder::flag_button()
+{
+    media_panel_host_i& host = m_host;
     ui::ui_element& flag = m_elements.add(std::make_shared<flag_control>(host), ui::right_line);
     flag.on_click = [&host, item = m_item] { host.store_flag(*item, next_flag(item->flag)); };
     flag.tooltip = [](ui::ui_elements& out, pix::recti&) {
         out.add_icon(icon_flag, /*small=*/true, ui::keep_next);
         out.add_text("Toggle flag for action or deletion.", 0, 4, 0);
     };
+}
 
+void line_builder::duplicates_button()
+{
+    media_panel_host_i& host = m_host;
     ui::ui_element& duplicates = m_elements.add(std::make_shared<duplicate_control>(host), ui::right_line);
     duplicates.on_click = [&host, item = m_item] {
         search_t related;
@@ -168,38 +208,44 @@ void line_builder::header(int view)
         out.add_text("Click to view.", 0, 4, 0);
         out.add_text("Ctrl+Shift+R", 0, 4, 0x208, colour_accent);
     };
+}
 
-    if (!cloud) {
-        auto stars = std::make_shared<rating_control>(host);
-        ui::ui_element& rating = m_elements.add(stars, ui::right_line);
-        rating.on_click = [&host, stars] {
-            const int h = stars->hovered();
-            bool all_rated_h = true;
-            for (const auto& file : host.selected_items().files)
-                all_rated_h = all_rated_h && file->properties.get_int(prop::rating, 0) == h;
-            host.rate_selection(h > 0 && !all_rated_h ? h : 0);
-        };
-        rating.tooltip = [&host, stars](ui::ui_elements& out, pix::recti& anchor) {
-            const int r = host.selected_rating();
-            const int h = stars->hovered();
-            out.add_icon(67, /*small=*/true, ui::keep_next);
-            char text[64];
-            if (r == h && r > 0) {
+void line_builder::rating_stars()
+{
+    media_panel_host_i& host = m_host;
+    auto stars = std::make_shared<rating_control>(host);
+    ui::ui_element& rating = m_elements.add(stars, ui::right_line);
+    rating.on_click = [&host, stars] {
+        const int h = stars->hovered();
+        bool all_rated_h = true;
+        for (const auto& file : host.selected_items().files)
+            all_rated_h = all_rated_h && file->properties.get_int(prop::rating, 0) == h;
+        host.rate_selection(h > 0 && !all_rated_h ? h : 0);
+    };
+    rating.tooltip = [&host, stars](ui::ui_elements& out, pix::recti& anchor) {
+        const int r = host.selected_rating();
+        const int h = stars->hovered();
+        out.add_icon(67, /*small=*/true, ui::keep_next);
+        char text[64];
+        if (r == h && r > 0) {
+            std::snprintf(text, sizeof text, "Click %d to remove rating", r);
+            out.add_text(text, 0, 4, 0);
+        } else {
+            std::snprintf(text, sizeof text, "Click to set item %d stars", h);
+            out.add_text(text, 0, 4, 0);
+            if (r > 0) {
                 std::snprintf(text, sizeof text, "Click %d to remove rating", r);
-                out.add_text(text, 0, 4, 0);
-            } else {
-                std::snprintf(text, sizeof text, "Click to set item %d stars", h);
-                out.add_text(text, 0, 4, 0);
-                if (r > 0) {
-                    std::snprintf(text, sizeof text, "Click %d to remove rating", r);
-                    out.add_text(text, 0, 4, ui::new_line);
-                }
+                out.add_text(text, 0, 4, ui::new_line);
             }
-            anchor = {anchor.left + 16 * r, anchor.top, anchor.left + 16 * r + 16, anchor.bottom};
-            out.add_text("Number keys 0-5", 0, 4, 0x208, colour_accent);
-        };
-    }
+        }
+        anchor = {anchor.left + 16 * r, anchor.top, anchor.left + 16 * r + 16, anchor.bottom};
+        out.add_text("Number keys 0-5", 0, 4, 0x208, colour_accent);
+    };
+}
 
+void line_builder::window_buttons(int view)
+{
+    media_panel_host_i& host = m_host;
     if (view == view_mode::media) {
         ui::ui_element& tools = m_elements.add_icon(icon_media_tools, /*small=*/false, ui::right_line);
         tools.on_click = [&host] { host.toggle_media_tools(); };
@@ -209,13 +255,6 @@ void line_builder::header(int view)
                                                /*small=*/false, ui::right_line | ui::break_after);
     full.on_click = [&host] { host.toggle_full_screen(); };
     command_tip(full, command_id::full_screen);
-
-    if (has_title && str::icmp(title.c_str(), name.c_str()) != 0) {
-        m_elements.add_icon(icon_file, /*small=*/true, ui::column_cell);
-        ui::ui_element& file_name = m_elements.add_text(name, 0, 4, 0);
-        file_name.on_click = [&host, path = m_item->path()] { host.show_in_folder(path); };
-    }
-    m_elements.add_icon(kind_icon(m_item->kind), /*small=*/true, ui::column_cell);
 }
 
 void line_builder::audio_tracks()
