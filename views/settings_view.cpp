@@ -66,23 +66,41 @@ const std::string& settings_view::maintenance_text() const
     return m_maintenance_description ? m_maintenance_description->text() : none;
 }
 
+// Makes the page's controls; every control writes the page's values on to
+// the settings at once.
+struct settings_view::control_maker {
+    ui::control_host& page;
+    std::function<void()> write;
+
+    template <class Control>
+    std::shared_ptr<Control> bound(std::shared_ptr<Control> control) const
+    {
+        control->changed = write;
+        return control;
+    }
+    std::shared_ptr<ui::Label> label(std::string text) const
+    {
+        return std::make_shared<ui::Label>(page, std::move(text));
+    }
+    std::shared_ptr<ui::Check> check(const char* text, bool& value) const
+    {
+        return bound(std::make_shared<ui::Check>(page, text, value));
+    }
+    std::shared_ptr<ui::Slider> slider(int& value, int minimum, int maximum) const
+    {
+        return bound(std::make_shared<ui::Slider>(page, value, minimum, maximum));
+    }
+};
+
 void settings_view::build(ui::control_host& page, std::vector<navigation_link>& links)
 {
     *m_values = m_services.read_values();
     settings_page_values& v = *m_values;
-    // Every control writes the page's values on to the settings at once.
-    const std::function<void()> write = [this] { m_services.write_values(*m_values); };
-    const auto bound = [&write](auto control) {
-        control->changed = write;
-        return control;
-    };
-    const auto label = [&page](std::string text) { return std::make_shared<ui::Label>(page, std::move(text)); };
-    const auto check = [&](const char* text, bool& value) {
-        return bound(std::make_shared<ui::Check>(page, text, value));
-    };
-    const auto slider = [&](int& value, int minimum, int maximum) {
-        return bound(std::make_shared<ui::Slider>(page, value, minimum, maximum));
-    };
+    control_maker make{page, [this] { m_services.write_values(*m_values); }};
+    const auto bound = [&make](auto control) { return make.bound(std::move(control)); };
+    const auto label = [&make](std::string text) { return make.label(std::move(text)); };
+    const auto check = [&make](const char* text, bool& value) { return make.check(text, value); };
+    const auto slider = [&make](int& value, int minimum, int maximum) { return make.slider(value, minimum, maximum); };
     ui::control_list top{std::make_shared<ui::Label>(page, "Settings", 2)};
     const auto section = [&](const char* title, ui::control_list children) {
         auto heading = make_section_title(page, title);
@@ -127,29 +145,7 @@ void settings_view::build(ui::control_host& page, std::vector<navigation_link>& 
                    "versions. No user name and no file names are sent.",
                    v.send_crash_dumps)});
 
-    m_index_description = make_empty_label(page);
-    ui::control_list indexing{m_index_description, label("Standard locations to be indexed."),
-                              check("Pictures", v.index_pictures),
-                              check("Videos", v.index_video),
-                              check("Music", v.index_music),
-                              check("Desktop", v.index_desktop),
-                              check("Downloads", v.index_download),
-                              check("Documents", v.index_documents)};
-    if (m_services.sync_folder_exists(sync_folder::dropbox))
-        indexing.push_back(check("Local DropBox Folder", v.index_dropbox));
-    if (m_services.sync_folder_exists(sync_folder::onedrive))
-        indexing.push_back(check("Local OneDrive Folder", v.index_skydrive));
-    if (m_services.sync_folder_exists(sync_folder::google_drive))
-        indexing.push_back(check("Local GoogleDrive Folder", v.index_google_drive));
-    indexing.push_back(label("Custom locations to be indexed or excluded. Prefix the folder name with minus '-' to "
-                             "exclude it from searches."));
-    for (std::size_t i = 0; i < m_location_pickers.size(); ++i) {
-        m_location_pickers[i] = bound(ui::make_folder_picker(page, v.index_paths[i]));
-        indexing.push_back(m_location_pickers[i]);
-    }
-    indexing.push_back(label("Local locations can be folders on any mounted drive; removable and network drives are "
-                             "searched while they are mounted."));
-    section("Indexing local files", std::move(indexing));
+    section("Indexing local files", indexing_controls(make, v));
 
     ui::control_list internet{label("Tessavorin can also index files from your Google Photos account. Add your "
                                     "accounts below. This is an experimental feature.")};
@@ -172,6 +168,37 @@ void settings_view::build(ui::control_host& page, std::vector<navigation_link>& 
     add_section_link(links, page, help);
 
     page.set_controls(top);
+}
+
+ui::control_list settings_view::indexing_controls(control_maker& make, settings_page_values& v)
+{
+    ui::control_host& page = make.page;
+    const auto bound = [&make](auto control) { return make.bound(std::move(control)); };
+    const auto label = [&make](std::string text) { return make.label(std::move(text)); };
+    const auto check = [&make](const char* text, bool& value) { return make.check(text, value); };
+    m_index_description = make_empty_label(page);
+    ui::control_list indexing{m_index_description, label("Standard locations to be indexed."),
+                              check("Pictures", v.index_pictures),
+                              check("Videos", v.index_video),
+                              check("Music", v.index_music),
+                              check("Desktop", v.index_desktop),
+                              check("Downloads", v.index_download),
+                              check("Documents", v.index_documents)};
+    if (m_services.sync_folder_exists(sync_folder::dropbox))
+        indexing.push_back(check("Local DropBox Folder", v.index_dropbox));
+    if (m_services.sync_folder_exists(sync_folder::onedrive))
+        indexing.push_back(check("Local OneDrive Folder", v.index_skydrive));
+    if (m_services.sync_folder_exists(sync_folder::google_drive))
+        indexing.push_back(check("Local GoogleDrive Folder", v.index_google_drive));
+    indexing.push_back(label("Custom locations to be indexed or excluded. Prefix the folder name with minus '-' to "
+                             "exclude it from searches."));
+    for (std::size_t i = 0; i < m_location_pickers.size(); ++i) {
+        m_location_pickers[i] = bound(ui::make_folder_picker(page, v.index_paths[i]));
+        indexing.push_back(m_location_pickers[i]);
+    }
+    indexing.push_back(label("Local locations can be folders on any mounted drive; removable and network drives are "
+                             "searched while they are mounted."));
+    return indexing;
 }
 
 void settings_view::refreshed()

@@ -66,6 +66,9 @@ protected:
     void refreshed() override;
 
 private:
+    struct control_maker;
+    // The controls of the "Indexing local files" section.
+    ui::control_list indexing_controls(control_maker& make, settings_page_values& v);
     // Rewrites both descriptions from the services' figures and lays out.
     void describe();
     void run_maintenance(const char* text, void (*step)(database&));
