@@ -356,6 +356,18 @@ bool item_index_state::has_stored_properties(const item_row_key& key) const
     return found != m_stored.end() && !found->second.properties.empty();
 }
 
+std::vector<str::cached> item_index_state::names_to_read(const std::vector<item_row_key>& keys) const
+{
+    std::vector<str::cached> out;
+    const platform::thread_read_lock hold(m_rows_lock);
+    for (const item_row_key& key : keys) {
+        const auto found = m_stored.find(key);
+        if (found == m_stored.end() || found->second.properties.empty())
+            out.push_back(key.name);
+    }
+    return out;
+}
+
 item_index_state::summary_facts item_index_state::summary_info(const item_row_key& key) const
 {
     const platform::thread_read_lock hold(m_rows_lock);

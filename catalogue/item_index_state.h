@@ -178,6 +178,10 @@ public:
     // not read its file.
     [[nodiscard]] bool has_stored_properties(const item_row_key& key) const;
 
+    // The names of `keys` that have no stored row with properties (the
+    // files the indexer must read), in their order; the lock is taken once.
+    std::vector<str::cached> names_to_read(const std::vector<item_row_key>& keys) const;
+
     // The Duration (seconds) and Created date of `key`'s stored row, for
     // folder summaries; 0 and the zero date when it has none.
     struct summary_facts {

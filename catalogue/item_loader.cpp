@@ -326,15 +326,16 @@ void item_loader::walk(const te::index_folders& folders, const std::atomic<std::
                 visited.insert(sub);
                 ++m_progress.folder_count;
             }
-            std::vector<str::cached> unread;
+            std::vector<item_row_key> listed_keys;
             for (const auto& [path, listed] : assembler->files()) {
                 if (!is_indexed_kind(file_type::find(path.name().c_str()).kind) || is_edit_backup(path.name().c_str()))
                     continue;
                 const item_row_key key{path.name(), listed.modified.value(), static_cast<std::int64_t>(listed.size)};
-                if (feed && !m_index.has_stored_properties(key))
-                    unread.push_back(key.name);
+                listed_keys.push_back(key);
                 rows.emplace_back(folder, key);
             }
+            // One look at the stored rows per folder: the readers write them meanwhile.
+            std::vector<str::cached> unread = feed ? m_index.names_to_read(listed_keys) : std::vector<str::cached>();
             if (feed && !unread.empty()) {
                 m_progress.scan_total += static_cast<std::int32_t>(unread.size());
                 feed->add(folder, std::move(assembler), std::move(unread));
