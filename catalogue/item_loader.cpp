@@ -185,6 +185,16 @@ public:
         m_wake.notify_all();
     }
 
+    // Waits until the feed is closed or `stop` says so (checked at each
+    // wake-up).
+    template <typename Stop>
+    void wait_closed(const Stop& stop)
+    {
+        std::unique_lock hold(m_mutex);
+        while (!m_closed && !stop())
+            m_wake.wait_for(hold, std::chrono::milliseconds(200));
+    }
+
     std::size_t added() const
     {
         const std::lock_guard hold(m_mutex);
@@ -355,7 +365,7 @@ void item_loader::walk(const te::index_folders& folders, const std::atomic<std::
 }
 
 std::int32_t item_loader::scan_files(scan_feed& feed, std::size_t threads, const std::atomic<std::uint32_t>* generation,
-                                     std::uint32_t generation_value)
+                                     std::uint32_t generation_value, bool beside_walk)
 {
     std::atomic<std::int32_t> stored{0};
     std::atomic<bool> stop{false};
@@ -384,7 +394,14 @@ std::int32_t item_loader::scan_files(scan_feed& feed, std::size_t threads, const
             log_exception(scan_place, error);
         }
     };
-    run_on_threads(std::max<std::size_t>(threads, 1), [&](std::size_t) { read_files(); });
+    threads = std::max<std::size_t>(threads, 1);
+    run_on_threads(threads, [&](std::size_t k) {
+        // Beside the walk, the last reader leaves its core to the walk (at
+        // the same idle priority) until the walk is done.
+        if (beside_walk && threads > 1 && k == threads - 1)
+            feed.wait_closed(stopping);
+        read_files();
+    });
     return stored;
 }
 
@@ -432,7 +449,7 @@ std::int32_t item_loader::index_and_scan(const te::index_folders& folders, const
         }
     });
     try {
-        stored = scan_files(feed, m_reading_threads, generation, generation_value);
+        stored = scan_files(feed, m_reading_threads, generation, generation_value, /*beside_walk=*/true);
     } catch (...) {
         walker.join();
         set_pass_folders(nullptr);

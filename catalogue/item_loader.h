@@ -218,9 +218,10 @@ private:
     void walk(const te::index_folders& folders, const std::atomic<std::uint32_t>* generation,
               std::uint32_t generation_value, bool show_hidden, scan_feed* feed);
     // Reads the files of `feed` on `threads` reading threads until it is
-    // closed and empty; the number stored.
+    // closed and empty (`beside_walk`: one of them starts only once it is
+    // closed); the number stored.
     std::int32_t scan_files(scan_feed& feed, std::size_t threads, const std::atomic<std::uint32_t>* generation,
-                            std::uint32_t generation_value);
+                            std::uint32_t generation_value, bool beside_walk = false);
     // Signals the maintenance event and sets the progress figures after a scan.
     void end_scan(std::int32_t stored);
     // The folders of the running index_and_scan (null when none runs: the
