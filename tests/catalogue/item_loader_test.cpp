@@ -93,6 +93,25 @@ protected:
                 (void)index.find_stored_row(row.key, properties, signature);
         return properties;
     }
+
+    // A trip of folders of unequal sizes (day0 .. day4), the same names in
+    // each, camera.jpg in the even days and latin1.jpg in the odd ones, so
+    // that a file read with another folder's listing would show; the files
+    // written.
+    static constexpr int trip_sizes[] = {1, 6, 2, 9, 3};
+    static std::string trip_name(int day, int i)
+    {
+        return "trip/day" + std::to_string(day) + "/p" + std::to_string(i) + ".jpg";
+    }
+    int write_trip()
+    {
+        const std::string photos[] = {fixture("camera.jpg"), fixture("latin1.jpg")};
+        int files = 0;
+        for (int f = 0; f < 5; ++f)
+            for (int i = 0; i < trip_sizes[f]; ++i, ++files)
+                dir.write(trip_name(f, i), photos[f % 2]);
+        return files;
+    }
 };
 
 TEST_F(ItemLoader, WalkListsMediaFilesOnceAndLeavesExcludedFoldersOut)
@@ -218,12 +237,7 @@ TEST_F(ItemLoader, ManyReadingThreadsStoreEveryFileAlike)
 // another folder would show. Files stored before are not read again.
 TEST_F(ItemLoader, ReadingThreadsCrossFoldersAndEachFileKeepsItsFolder)
 {
-    const std::string photos[] = {fixture("camera.jpg"), fixture("latin1.jpg")};
-    const int sizes[] = {1, 6, 2, 9, 3};
-    int files = 0;
-    for (int f = 0; f < 5; ++f)
-        for (int i = 0; i < sizes[f]; ++i, ++files)
-            dir.write("trip/day" + std::to_string(f) + "/p" + std::to_string(i) + ".jpg", photos[f % 2]);
+    const int files = write_trip();
     EXPECT_EQ(index_pass(including({"trip/day1"})), 6);
     (void)context.events.database_maintenance.try_wait();
 
@@ -231,8 +245,8 @@ TEST_F(ItemLoader, ReadingThreadsCrossFoldersAndEachFileKeepsItsFolder)
     EXPECT_TRUE(context.events.database_maintenance.try_wait());
     EXPECT_EQ(index.stored_count(), static_cast<std::size_t>(files));
     for (int f = 0; f < 5; ++f)
-        for (int i = 0; i < sizes[f]; ++i) {
-            const std::string name = "trip/day" + std::to_string(f) + "/p" + std::to_string(i) + ".jpg";
+        for (int i = 0; i < trip_sizes[f]; ++i) {
+            const std::string name = trip_name(f, i);
             EXPECT_EQ(std::string(stored(name).get_text(prop::camera, "")) == "Canon EOS 5D", f % 2 == 0) << name;
         }
     EXPECT_TRUE(context.crash_files.in_progress().empty());
@@ -254,12 +268,7 @@ TEST_F(ItemLoader, ReadingThreadsCrossFoldersAndEachFileKeepsItsFolder)
 // a second pass reads nothing.
 TEST_F(ItemLoader, WalkAndScanAtOnceStoreEveryFileWithItsFolderOnce)
 {
-    const std::string photos[] = {fixture("camera.jpg"), fixture("latin1.jpg")};
-    const int sizes[] = {1, 6, 2, 9, 3};
-    int files = 0;
-    for (int f = 0; f < 5; ++f)
-        for (int i = 0; i < sizes[f]; ++i, ++files)
-            dir.write("trip/day" + std::to_string(f) + "/p" + std::to_string(i) + ".jpg", photos[f % 2]);
+    const int files = write_trip();
     dir.write("trip/day3/notes.txt", "x");
     EXPECT_EQ(index_pass(including({"trip/day1"})), 6);
 
@@ -268,8 +277,8 @@ TEST_F(ItemLoader, WalkAndScanAtOnceStoreEveryFileWithItsFolderOnce)
     EXPECT_EQ(index.stored_count(), static_cast<std::size_t>(files));
     EXPECT_EQ(index.path_count(), static_cast<std::size_t>(files));
     for (int f = 0; f < 5; ++f)
-        for (int i = 0; i < sizes[f]; ++i) {
-            const std::string name = "trip/day" + std::to_string(f) + "/p" + std::to_string(i) + ".jpg";
+        for (int i = 0; i < trip_sizes[f]; ++i) {
+            const std::string name = trip_name(f, i);
             const prop::set properties = stored(name);
             EXPECT_EQ(std::string(properties.get_text(prop::camera, "")) == "Canon EOS 5D", f % 2 == 0) << name;
             EXPECT_FALSE(properties.is_null(prop::last_scan)) << name << ": stamped by the pass that read it";
