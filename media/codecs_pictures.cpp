@@ -151,19 +151,10 @@ pix::surface pix::codecs::decode_to_surface_scaled(pix::const_buffer bytes, pix:
 pix::surface pix::codecs::decode_surface_from_image(const pix::image& picture, pix::sizei limit)
 {
     const pix::const_buffer bytes(picture.bytes());
-    if (!is_jpeg(bytes))
-        return decode_to_surface_scaled(bytes, limit);
-    // The reduced decode's last step is an area reduction: what is shown
-    // on screen never waits for FFmpeg's scaler to load.
-    pix::surface decoded;
-    pix::sizei whole;
-    if (!decode_jpeg(bytes, decoded, limit, 0, &whole))
-        return {};
-    const pix::sizei fitted = pix::sizei::scale_to_fit(whole, limit, true);
-    if (decoded.width == fitted.cx && decoded.height == fitted.cy)
-        return decoded;
-    pix::surface out;
-    return area_reduce(decoded, out, fitted) ? out : pix::surface();
+    // A JPEG's reduced decode is never smaller than the fit, so its last
+    // step is an area reduction: what is shown on screen never waits for
+    // FFmpeg's scaler to load.
+    return decode_to_surface_scaled(bytes, limit, is_jpeg(bytes) ? scale_filter::area : scale_filter::bicubic);
 }
 
 bool pix::codecs::resample(const pix::surface& source, pix::surface& out, pix::sizei limit, scale_filter filter)
