@@ -65,9 +65,6 @@ bool item_loader::scan_file(pix::codecs& reader, const item_assembler& assembler
     if (!is_cloud_placeholder(listed.attributes) && !crashes.contains(path)) {
         const crash_file_list::scope reading(crashes, path);
         (void)reader.scan_metadata(path, picture, properties);
-        // Read as the shown items' refresh would read it: that one reads it
-        // again only once it is written after this.
-        properties.set_date(prop::last_scan, m_clock.now());
     }
     pix::image sidecar;
     bool sidecar_loaded = false;

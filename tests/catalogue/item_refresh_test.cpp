@@ -617,8 +617,11 @@ TEST_F(ItemRefresh, FilesTheIndexingPassWillReadAreReadOnceByThePass)
     for (const auto& item : items) {
         EXPECT_FALSE(item->properties.is_null(prop::dimensions)) << item->name.c_str() << " got what was read";
     }
-    EXPECT_EQ(indexer.refresh_files(te::snapshots_of(items, te::snapshot_values::preserved), nullptr, 0), 0)
-        << "after the pass every file is stored as it is";
+    // The refresh after the pass reads the files once more: the pass's
+    // quick metadata read is not the refresh's whole read (a video's place
+    // comes from the whole one).
+    EXPECT_EQ(indexer.refresh_files(te::snapshots_of(items, te::snapshot_values::preserved), nullptr, 0), photos)
+        << "after the pass the refresh reads each file whole";
 }
 
 // Under ThreadSanitizer: the refresh and thumbnail jobs run on a worker
