@@ -130,6 +130,34 @@ BENCHMARK(ffmpeg_decode_and_scale)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// One playback in simulated time: the player against the fake sound device,
+// its clock reading `now`, which the caller moves on.
+struct simulated_playback {
+    double now = 0;
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::av_clock clock{[this] { return now; }};
+    te::fake_audio_output device;
+    te::av_player player{context, clock, {}, device};
+
+    // Opens `name`, a bench file; false if it does not open.
+    bool open(const char* name) { return player.open(te::file_path(bench_file(name)), 0, true); }
+    // Runs the passes until the sound ring has started.
+    void start()
+    {
+        for (int i = 0; i < 40 && player.ring().is_stopped(); ++i)
+            pass();
+    }
+    // One turn of the reading, picture and sound threads' work.
+    void pass()
+    {
+        player.read_pass();
+        player.video_pass();
+        player.audio_pass();
+    }
+    // The bytes the device plays in `seconds`.
+    std::size_t bytes_in(double seconds) const { return static_cast<std::size_t>(seconds * device.rate()) * 4; }
+};
+
 // The 60 s clip against the fake device in simulated time.
 void av_drift(benchmark::State& state)
 {
@@ -138,42 +166,32 @@ void av_drift(benchmark::State& state)
     double sum_sound = 0;
     std::int64_t samples = 0;
     for (auto _ : state) {
-        double now = 0;
-        te::app_context context{std::make_unique<platform::null_secret_backend>()};
-        te::av_clock clock([&] { return now; });
-        te::fake_audio_output device;
-        te::av_player player(context, clock, {}, device);
-        if (!player.open(te::file_path(bench_file("av-60s.mp4")), 0, true)) {
+        simulated_playback run;
+        if (!run.open("av-60s.mp4")) {
             state.SkipWithError("cannot open the clip");
             return;
         }
-        const auto pass = [&] {
-            player.read_pass();
-            player.video_pass();
-            player.audio_pass();
-        };
-        for (int i = 0; i < 40 && player.ring().is_stopped(); ++i)
-            pass();
+        run.start();
         const double step = 0.005;
-        const auto bytes = static_cast<std::size_t>(step * device.rate()) * 4;
+        const auto bytes = run.bytes_in(step);
         std::uint64_t played = 0;
         double next_tick = 0;
-        while (now < 59.0) {
-            now += step;
-            played += device.play(bytes);
-            pass();
-            if (now < next_tick)
+        while (run.now < 59.0) {
+            run.now += step;
+            played += run.device.play(bytes);
+            run.pass();
+            if (run.now < next_tick)
                 continue;
             next_tick += 1.0 / 60;
-            clock.volume = 1000;
+            run.clock.volume = 1000;
             bool spectrum = false;
             bool frame = false;
-            player.update(spectrum, frame);
+            run.player.update(spectrum, frame);
             // The sound heard: every played byte, from media time 0.
-            const double heard = static_cast<double>(played) / (device.rate() * 4.0);
-            const double sound = std::abs(clock.time() - heard) * 1000;
+            const double heard = static_cast<double>(played) / (run.device.rate() * 4.0);
+            const double sound = std::abs(run.clock.time() - heard) * 1000;
             worst_sound = std::max(worst_sound, sound);
-            worst_frame = std::max(worst_frame, std::abs(clock.time() - player.frame_time()) * 1000);
+            worst_frame = std::max(worst_frame, std::abs(run.clock.time() - run.player.frame_time()) * 1000);
             sum_sound += sound;
             ++samples;
         }
@@ -195,53 +213,43 @@ void av_offset(benchmark::State& state)
     double last_shown = 0;
     std::int64_t samples = 0;
     for (auto _ : state) {
-        double now = 0;
-        te::app_context context{std::make_unique<platform::null_secret_backend>()};
-        te::av_clock clock([&] { return now; });
-        te::fake_audio_output device;
-        te::av_player player(context, clock, {}, device);
-        if (!player.open(te::file_path(bench_file("v10.mp4")), 0, true)) {
+        simulated_playback run;
+        if (!run.open("v10.mp4")) {
             state.SkipWithError("cannot open the clip");
             return;
         }
         if (cost > 0)
-            player.session()->set_video_decode_hook([&] {
+            run.player.session()->set_video_decode_hook([&] {
                 // The sound card plays on meanwhile, fed by the read and
                 // sound threads, which run beside the decoder in the program.
-                now += cost;
-                device.play(static_cast<std::size_t>(cost * device.rate()) * 4);
-                player.read_pass();
-                player.audio_pass();
+                run.now += cost;
+                run.device.play(run.bytes_in(cost));
+                run.player.read_pass();
+                run.player.audio_pass();
             });
-        const auto pass = [&] {
-            player.read_pass();
-            player.video_pass();
-            player.audio_pass();
-        };
-        for (int i = 0; i < 40 && player.ring().is_stopped(); ++i)
-            pass();
+        run.start();
         const double step = 0.005;
-        const auto bytes = static_cast<std::size_t>(step * device.rate()) * 4;
+        const auto bytes = run.bytes_in(step);
         double next_tick = 0;
-        while (clock.time() < 10.1 && now < 30) {
-            now += step;
-            device.play(bytes);
-            pass();
-            if (now < next_tick)
+        while (run.clock.time() < 10.1 && run.now < 30) {
+            run.now += step;
+            run.device.play(bytes);
+            run.pass();
+            if (run.now < next_tick)
                 continue;
-            next_tick = now + 1.0 / 60;
+            next_tick = run.now + 1.0 / 60;
             bool spectrum = false;
             bool frame = false;
-            player.update(spectrum, frame);
-            const double t = clock.time();
+            run.player.update(spectrum, frame);
+            const double t = run.clock.time();
             if (t < 0.2 || t > 9.95)
                 continue;
-            const double offset = std::abs(t - player.frame_time()) * 1000;
+            const double offset = std::abs(t - run.player.frame_time()) * 1000;
             worst = std::max(worst, offset);
             sum += offset;
             ++samples;
         }
-        last_shown = player.frame_time();
+        last_shown = run.player.frame_time();
     }
     state.counters["max_offset_ms"] = worst;
     state.counters["mean_offset_ms"] = samples > 0 ? sum / static_cast<double>(samples) : 0;

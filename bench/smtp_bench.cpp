@@ -8,6 +8,7 @@
 // not grow with its size), and curl's own peak.
 #include "bench_support.h"
 #include "foundation/status.h"
+#include "tests/support/silent_results.h"
 #include "web/smtp_client.h"
 
 #include <netinet/in.h>
@@ -195,18 +196,6 @@ std::string attachment_file()
     return path;
 }
 
-class quiet_results final : public te::results_i {
-public:
-    void progress(int, int) override {}
-    void start_item(std::string_view) override {}
-    void record(std::string_view, te::item_outcome) override {}
-    void record_success(std::string_view, bool) override {}
-    bool has_failures() override { return false; }
-    void complete_with_message(std::string_view) override {}
-    void complete() override {}
-    void item_progress(std::string_view, int, int, int, int) override {}
-};
-
 // True when the sink received at least the base64 of the attachment.
 bool whole_message_arrived()
 {
@@ -227,7 +216,7 @@ void BM_SmtpSend(benchmark::State& state)
         client.message.subject = "Bench";
         client.message.body_lines = {"One large attachment."};
         client.message.attachments = {{"large.bin", te::file_path(file)}};
-        quiet_results results;
+        test_support::silent_results results;
         sink().forget_last_message();
         const auto start = std::chrono::steady_clock::now();
         try {

@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace picture_orientation_test {
@@ -97,15 +98,22 @@ std::string resized(const std::string& source, const test_support::temp_folder& 
     return first ? first->str() : std::string();
 }
 
+// The one picture of the PDF `pdf`, taken out by pdfimages with `format`
+// ("-j": as the JPEG stored; "-png": decoded) into `out`; empty if it fails.
+std::string page_picture(const std::string& pdf, const char* format, const test_support::temp_folder& out)
+{
+    if (test_support::run_program({"pdfimages", format, pdf, out / "page"}).status != 0)
+        return {};
+    return out / (std::string("page-000.") + (std::string_view(format) == "-j" ? "jpg" : "png"));
+}
+
 // The page picture of a one-photo PDF, as pdfimages gives it.
 std::string combined(const std::string& source, const test_support::temp_folder& out)
 {
     te::pdf_file pdf(612, 792);
     recorded_run run;
     te::combine_photos({{te::file_path(source)}, te::file_path(out / "Results.pdf"), 90}, pdf, run, run);
-    if (test_support::run_program({"pdfimages", "-j", out / "Results.pdf", out / "page"}).status != 0)
-        return {};
-    return out / "page-000.jpg";
+    return page_picture(out / "Results.pdf", "-j", out);
 }
 
 // The desktop background bitmap for a 1920 x 1080 screen, fitted inside.
@@ -160,9 +168,7 @@ std::string printed(const std::string& source, const test_support::temp_folder& 
     printer.setOutputFileName(QString::fromStdString(out / "printed.pdf"));
     if (te::print_pictures(printer, {te::file_path(source)}) != 1)
         return {};
-    if (test_support::run_program({"pdfimages", "-png", out / "printed.pdf", out / "page"}).status != 0)
-        return {};
-    return out / "page-000.png";
+    return page_picture(out / "printed.pdf", "-png", out);
 }
 
 // Copy puts the photo's picture on the clipboard; another program (or

@@ -140,6 +140,16 @@ struct media_panel_world {
                 out.push_back(text->text());
         return out;
     }
+    // Shows "clip.mp4" as a video lasting to `end` seconds in a 600 x 300
+    // panel; its scrubber bar.
+    pix::recti show_video(double end)
+    {
+        show(media_panel_file("clip.mp4"));
+        host.info.has_video = true;
+        host.info.end = end;
+        panel.place(context, {0, 0, 600, 300}, {0, 0, 600, 300});
+        return panel.scrubber_bar();
+    }
     bool has(const std::string& text) const
     {
         const std::vector<std::string> all = texts();
@@ -352,12 +362,8 @@ TEST(MediaControl, ANarrowPanelGetsNoContentAndDrawsNothingButPlacesTheArrows)
 TEST(MediaControl, ScrubbingNearTheStartSeeksToTheStartAndAZeroWidthBarNeverDivides)
 {
     media_panel_world w;
-    w.show(media_panel_file("clip.mp4"));
-    w.host.info.has_video = true;
     w.host.info.start = 2;
-    w.host.info.end = 102;
-    w.panel.place(w.context, {0, 0, 600, 300}, {0, 0, 600, 300});
-    const pix::recti bar = w.panel.scrubber_bar();
+    const pix::recti bar = w.show_video(102);
     ASSERT_GT(bar.width(), 100);
     w.panel.scrub(bar.left + 4, /*preview=*/false);
     w.panel.scrub(bar.left + bar.width() / 2, false);
@@ -375,11 +381,7 @@ TEST(MediaControl, ScrubbingNearTheStartSeeksToTheStartAndAZeroWidthBarNeverDivi
 TEST(MediaControl, HoldingTheBarSeeksToTheFractionOfASecondAndTheBarFollowsThePointer)
 {
     media_panel_world w;
-    w.show(media_panel_file("clip.mp4"));
-    w.host.info.has_video = true;
-    w.host.info.end = 10;
-    w.panel.place(w.context, {0, 0, 600, 300}, {0, 0, 600, 300});
-    const pix::recti bar = w.panel.scrubber_bar();
+    const pix::recti bar = w.show_video(10);
     const int y = (bar.top + bar.bottom) / 2;
     const auto seconds_at = [&](int x) { return 10.0 * (x - bar.left) / bar.width(); };
     const int x = bar.left + bar.width() * 2 / 5 + 1;  // near 40 %, not on a whole second
@@ -405,11 +407,7 @@ TEST(MediaControl, HoldingTheBarSeeksToTheFractionOfASecondAndTheBarFollowsThePo
 TEST(MediaControl, MovingAlongTheBarAsksOnePreviewPerOffset)
 {
     media_panel_world w;
-    w.show(media_panel_file("clip.mp4"));
-    w.host.info.has_video = true;
-    w.host.info.end = 60;
-    w.panel.place(w.context, {0, 0, 600, 300}, {0, 0, 600, 300});
-    const pix::recti bar = w.panel.scrubber_bar();
+    const pix::recti bar = w.show_video(60);
     const int y = (bar.top + bar.bottom) / 2;
     w.panel.hover({bar.left + 40, y}, false);
     w.panel.hover({bar.left + 40, y + 1}, false);
@@ -436,11 +434,7 @@ TEST(MediaControl, MovingAlongTheBarAsksOnePreviewPerOffset)
 TEST(MediaControl, DraggingTheScrubberShowsThePreviewBalloon)
 {
     media_panel_world w;
-    w.show(media_panel_file("clip.mp4"));
-    w.host.info.has_video = true;
-    w.host.info.end = 60;
-    w.panel.place(w.context, {0, 0, 600, 300}, {0, 0, 600, 300});
-    const pix::recti bar = w.panel.scrubber_bar();
+    const pix::recti bar = w.show_video(60);
     const int y = (bar.top + bar.bottom) / 2;
     ASSERT_TRUE(w.host.frame.allocate(160, 90, false));
     te::view_tool& tool = w.panel.scrubber_tool();

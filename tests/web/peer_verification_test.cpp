@@ -7,6 +7,7 @@
 // Authorization line never follows one to another host.
 #include "foundation/status.h"
 #include "smtp_test_server.h"
+#include "tests/support/silent_results.h"
 #include "tls_test_server.h"
 #include "web/cloud_provider.h"
 #include "web/smtp_client.h"
@@ -20,6 +21,7 @@
 namespace peer_verification_test {
 
 using test_support::smtp_script;
+using test_support::silent_results;
 using test_support::smtp_test_server;
 using test_support::test_identity;
 using test_support::test_reply;
@@ -36,18 +38,6 @@ const identity_case identities[] = {
     {"WrongHost", test_identity::wrong_host, false},
     {"Expired", test_identity::expired, false},
     {"SelfSigned", test_identity::self_signed, false},
-};
-
-class silent_results final : public te::results_i {
-public:
-    void progress(int, int) override {}
-    void start_item(std::string_view) override {}
-    void record(std::string_view, te::item_outcome) override {}
-    void record_success(std::string_view, bool) override {}
-    bool has_failures() override { return false; }
-    void complete_with_message(std::string_view) override {}
-    void complete() override {}
-    void item_progress(std::string_view, int, int, int, int) override {}
 };
 
 class fixed_time final : public te::clock_i {

@@ -442,13 +442,27 @@ TEST(UpdateStaging, ADiskThatFillsPartWayLeavesNoFolderBehind)
     }
 }
 
+// The bytes of a signed update archive of version 122.0 and of its
+// signature, as the update site serves them.
+struct signed_update {
+    std::string archive_bytes;
+    std::string signature_bytes;
+
+    signed_update()
+    {
+        test_support::temp_folder site;
+        write_file(site / "u.zip", zip_bytes(signed_tree("122.0")));
+        const std::string signature = keys().sign(site / "u.zip", "publisher");
+        archive_bytes = read_file(site / "u.zip");
+        signature_bytes = read_file(signature);
+    }
+};
+
 TEST(UpdateDownload, ComesFromTheSiteAndAnErrorPageStagesNothing)
 {
-    test_support::temp_folder site;
-    write_file(site / "u.zip", zip_bytes(signed_tree("122.0")));
-    const std::string signature = keys().sign(site / "u.zip", "publisher");
-    const std::string archive_bytes = read_file(site / "u.zip");
-    const std::string signature_bytes = read_file(signature);
+    const signed_update update;
+    const std::string& archive_bytes = update.archive_bytes;
+    const std::string& signature_bytes = update.signature_bytes;
     test_support::tls_test_server server([&](const std::string& request) {
         test_support::test_reply reply;
         reply.content_type = "application/octet-stream";
@@ -487,11 +501,9 @@ TEST(UpdateDownload, ComesFromTheSiteAndAnErrorPageStagesNothing)
 // time-out the version check uses, yet it goes on while it progresses.
 TEST(UpdateDownload, ASlowButSteadyDownloadIsNotCutOffByTheClock)
 {
-    test_support::temp_folder site;
-    write_file(site / "u.zip", zip_bytes(signed_tree("122.0")));
-    const std::string signature = keys().sign(site / "u.zip", "publisher");
-    const std::string archive_bytes = read_file(site / "u.zip");
-    const std::string signature_bytes = read_file(signature);
+    const signed_update update;
+    const std::string& archive_bytes = update.archive_bytes;
+    const std::string& signature_bytes = update.signature_bytes;
     test_support::tls_test_server server([&](const std::string& request) {
         test_support::test_reply reply{200, signature_bytes, "application/octet-stream"};
         if (request.rfind("GET /updates/Tessavorin-122.0.zip ", 0) == 0) {

@@ -276,15 +276,30 @@ TEST(WebConnectionDownload, A200AnswerReplacesTheTargetAnythingElseLeavesIt)
     }
 }
 
-TEST(WebConnectionDownload, AStopOrAFailureMidwayLeavesTheTarget)
-{
+// A folder holding "video.mp4" ("old video") and a server answering any
+// request with a megabyte.
+struct video_over_megabyte_server {
     test_support::temp_folder folder;
-    const std::string target = folder.write("video.mp4", "old video");
-    tls_test_server server([](const std::string&) {
+    std::string target = folder.write("video.mp4", "old video");
+    tls_test_server server{[](const std::string&) {
         test_reply reply;
         reply.generated_length = 1 << 20;
         return reply;
-    });
+    }};
+
+    // The target still holds the old video and nothing was left beside it.
+    void expect_old_video_alone() const
+    {
+        EXPECT_EQ(test_support::read_file(target), "old video");
+        EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{"video.mp4"});
+    }
+};
+
+TEST(WebConnectionDownload, AStopOrAFailureMidwayLeavesTheTarget)
+{
+    video_over_megabyte_server w;
+    const std::string& target = w.target;
+    tls_test_server& server = w.server;
     te::web_connection connection(trusting_options(server));
     std::uint64_t last_announced = 0;
     const auto stopped = connection.download_to_file(
@@ -295,10 +310,9 @@ TEST(WebConnectionDownload, AStopOrAFailureMidwayLeavesTheTarget)
         });
     expect_failure(stopped, ECANCELED, "stopped");
     EXPECT_EQ(last_announced, 1u << 20);
-    EXPECT_EQ(test_support::read_file(target), "old video");
-    EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{"video.mp4"});
+    w.expect_old_video_alone();
 
-    const std::string into_missing_folder = folder / "no/such/folder/x.mp4";
+    const std::string into_missing_folder = w.folder / "no/such/folder/x.mp4";
     expect_failure(connection.download_to_file(server.host(), "/v", "", "", te::file_path(into_missing_folder), {}),
                    EIO, "could not be written");
 
@@ -311,13 +325,9 @@ TEST(WebConnectionDownload, AStopOrAFailureMidwayLeavesTheTarget)
 // server announces the length or not, and leaves the target alone.
 TEST(WebConnectionDownload, AFilePastTheCapIsRefused)
 {
-    test_support::temp_folder folder;
-    const std::string target = folder.write("video.mp4", "old video");
-    tls_test_server server([](const std::string&) {
-        test_reply reply;
-        reply.generated_length = 1 << 20;
-        return reply;
-    });
+    video_over_megabyte_server w;
+    const std::string& target = w.target;
+    tls_test_server& server = w.server;
     te::fetch_options options = trusting_options(server);
     options.max_download = 100'000;
     te::web_connection connection(options);
@@ -329,8 +339,7 @@ TEST(WebConnectionDownload, AFilePastTheCapIsRefused)
                                                }),
                    EFBIG, "longer than 100000 bytes");
     EXPECT_EQ(most, 0u) << "an announced length past the cap writes nothing";
-    EXPECT_EQ(test_support::read_file(target), "old video");
-    EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{"video.mp4"});
+    w.expect_old_video_alone();
 }
 
 TEST(HttpGet, ReturnsA2xxBodyAndFailsOtherwise)
