@@ -10,6 +10,7 @@
 #include "catalogue/location_cache.h"
 #include "foundation/error_log.h"
 #include "foundation/run_on_threads.h"
+#include "metadata/file_type.h"
 #include "media/codecs.h"
 #include "metadata/property_key.h"
 #include "platform/file_system.h"
@@ -48,6 +49,22 @@ bool is_cloud_placeholder(std::uint32_t attributes)
     return attributes != platform::invalid_file_attributes && (attributes & cloud_placeholder_attributes) != 0;
 }
 
+// The signature of a photo that carries no picture of its own (no EXIF
+// thumbnail): its pixels decoded as the grid's thumbnail decodes them (a
+// JPEG reduced by DCT scaling, turned upright) at the default thumbnail
+// size, so that the index knows every photo's signature once the pass has
+// read it, not only those of the photos shown so far. Empty when the file
+// does not decode.
+image_signature signature_of_photo(pix::codecs& reader, const file_path& path)
+{
+    pix::surface decoded;
+    prop::set ignored;
+    const thumbnail_options defaults;
+    if (!reader.thumbnail(path, decoded, ignored, {defaults.width, defaults.height}))
+        return {};
+    return pix::codecs::surface_signature(decoded);
+}
+
 }  // namespace
 
 // Reads the file `name` of the listed folder into the index; false when it
@@ -62,7 +79,8 @@ bool item_loader::scan_file(pix::codecs& reader, const item_assembler& assembler
     pix::image picture;
     scan_info_from_title(properties, name.c_str());
     crash_file_list& crashes = m_index.context().crash_files;
-    if (!is_cloud_placeholder(listed.attributes) && !crashes.contains(path)) {
+    const bool readable = !is_cloud_placeholder(listed.attributes) && !crashes.contains(path);
+    if (readable) {
         const crash_file_list::scope reading(crashes, path);
         (void)reader.scan_metadata(path, picture, properties);
     }
@@ -72,8 +90,12 @@ bool item_loader::scan_file(pix::codecs& reader, const item_assembler& assembler
     if (!picture.is_complete())
         picture = sidecar;
     image_signature signature;
-    if (picture.is_complete())
+    if (picture.is_complete()) {
         signature = reader.image_signature(picture);
+    } else if (readable && file_type::find(name.c_str()).kind == file_kind::photo) {
+        const crash_file_list::scope reading(crashes, path);
+        signature = signature_of_photo(reader, path);
+    }
     const item_row_key key{name, listed.modified.value(), static_cast<std::int64_t>(listed.size)};
     with_place_names(std::move(properties), [this, path, key, signature, picture](const prop::set& done) {
         m_index.update_properties(path.folder(), key, done, signature, picture);

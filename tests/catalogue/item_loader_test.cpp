@@ -6,17 +6,21 @@
 #include "catalogue/item_index_state.h"
 #include "catalogue/item_loader.h"
 #include "catalogue/location_cache.h"
+#include "catalogue/search.h"
 #include "metadata/property_key.h"
 #include "platform/process_lock.h"
 #include "platform/temp_names.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,35 @@ namespace {
 std::string fixture(const char* name)
 {
     return test_support::read_file(std::string(TSV_FIXTURES_DIR) + "/photos/" + name);
+}
+
+// A `width` x `height` JPEG with no EXIF block (so no embedded thumbnail)
+// of scene `scene` at `quality`: 0 a bright disc high on the left over a
+// dark ramp, 1 broad vertical stripes. The same scene at two sizes and
+// qualities is a pair of copies as a person makes them.
+std::string scene_jpeg(int scene, int width, int height, int quality)
+{
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double u = static_cast<double>(x) / width, v = static_cast<double>(y) / height;
+            double grey = 0;
+            if (scene == 0)
+                grey = std::hypot(u - 0.3, v - 0.35) < 0.2 ? 230 : 40 + 60 * v;
+            else
+                grey = static_cast<int>(u * 5) % 2 == 0 ? 200 : 30;
+            unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+            p[0] = p[1] = p[2] = static_cast<unsigned char>(grey);
+        }
+    tjhandle handle = tjInitCompress();
+    unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+    const int failed =
+        tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &bytes, &size, TJSAMP_420, quality, 0);
+    std::string out = failed ? std::string() : std::string(reinterpret_cast<const char*>(bytes), size);
+    tjFree(bytes);
+    tjDestroy(handle);
+    return out;
 }
 
 // Keeps the database tasks for the test to look at, runs place lookups at
@@ -181,6 +214,32 @@ TEST_F(ItemLoader, ScanReadsOnlyFilesTheIndexLacks)
 
     dir.write("photos/latin1.jpg", fixture("latin1.jpg") + "changed");  // a new size is a new key
     EXPECT_EQ(index_pass(folders), 1);
+}
+
+// Copies of a photo that carries no EXIF thumbnail count as duplicates
+// from the pass alone: no thumbnail has been made for the grid yet.
+TEST_F(ItemLoader, PhotosWithoutEmbeddedThumbnailsGetTheirSignatureFromThePass)
+{
+    dir.write("copies/beach.jpg", scene_jpeg(0, 1200, 900, 92));
+    dir.write("copies/beach small.jpg", scene_jpeg(0, 600, 450, 70));
+    dir.write("copies/sub/beach again.jpg", scene_jpeg(0, 900, 675, 85));
+    dir.write("copies/stripes.jpg", scene_jpeg(1, 1200, 900, 92));
+    const te::index_folders folders = including({"copies"});
+    ASSERT_EQ(index_pass(folders), 4);
+
+    context.events.database_ready.set();
+    const te::item_flag_map flags;
+    te::query_inputs inputs;
+    inputs.folders = &folders;
+    inputs.flags = &flags;
+    const te::item_set result = index.query_items(te::search_t{}, inputs).items;
+    std::map<std::string, int> duplicates;
+    for (const auto& file : result.files) {
+        EXPECT_FALSE(file->thumbnail.is_complete()) << file->name.c_str();
+        duplicates[file->name.c_str()] = file->duplicates;
+    }
+    EXPECT_EQ(duplicates, (std::map<std::string, int>{
+                              {"beach again.jpg", 3}, {"beach small.jpg", 3}, {"beach.jpg", 3}, {"stripes.jpg", 1}}));
 }
 
 TEST_F(ItemLoader, CrashListedFileIsStoredFromItsNameOnly)
