@@ -83,6 +83,9 @@ bool item_loader::scan_file(pix::codecs& reader, const item_assembler& assembler
     if (readable) {
         const crash_file_list::scope reading(crashes, path);
         (void)reader.scan_metadata(path, picture, properties);
+        // The refresh of shown items reads it again only once it is
+        // written after this: this read stores what that one would.
+        properties.set_date(prop::last_scan, m_clock.now());
     }
     pix::image sidecar;
     bool sidecar_loaded = false;

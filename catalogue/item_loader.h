@@ -171,7 +171,8 @@ public:
 
     // Reads each shown file again (grouped by folder, cloud listing items
     // left out) when it was written after its LastScan or its sidecar
-    // thumbnail was loaded anew, and stamps LastScan with the clock; a file
+    // thumbnail was loaded anew, as the indexing pass reads it (the ".xmp"
+    // sidecar's values over the file's own), and stamps LastScan with the clock; a file
     // the program must not open (cloud placeholder, crash list) is asked of
     // the desktop instead. A read file's item takes its new properties (and
     // a new thumbnail when its old one is missing or stale); place names
@@ -201,7 +202,8 @@ public:
     // failure marks the item (thumbnail_failed, or thumbnail_pending) so
     // that it is not tried again while it lives. Loaded items take the
     // thumbnail, its signature (photos and videos) and LastThumbnailLoad,
-    // and are stored; the maintenance and refresh events are then
+    // and are stored (with the values of the file's stored row that the
+    // snapshot lacks, such as a place looked up since); the maintenance and refresh events are then
     // signalled. Returns the number of thumbnails loaded.
     std::int32_t load_thumbnails(const std::vector<file_snapshot>& items,
                                  const std::atomic<std::uint32_t>* generation, std::uint32_t generation_value,

@@ -70,6 +70,20 @@ items_by_folder group_local_items(const std::vector<file_snapshot>& items)
     return out;
 }
 
+// Adds to `properties` the values of `key`'s stored row for the keys it
+// has none of (every tag of the row when it has no tag).
+void fill_from_stored(const item_index_state& index, const item_row_key& key, prop::set& properties)
+{
+    prop::set stored;
+    image_signature ignored;
+    if (!index.find_stored_row(key, stored, ignored))
+        return;
+    const prop::set own = properties;
+    for (const prop::key_val& entry : stored)
+        if (!entry.is_empty() && own.is_null(entry.key))
+            properties.insert(entry);
+}
+
 // True for a file the program must not open itself: a cloud placeholder
 // (opening it downloads it) or a file that crashed the program before.
 bool asks_the_desktop(const file_snapshot& item, const file_path& path, const crash_file_list& crashes)
@@ -204,6 +218,8 @@ bool item_loader::refresh_file(const shown_folder& job, const file_snapshot& sho
         // The ".thm" picture stays as loaded; its values come again.
         job.assembler.merge_thumbnail_values(path, properties);
     }
+    // A thumbnail loaded before this refresh, not the ".thm" it loads now.
+    const std::int32_t thumbnail_loaded = properties.get_date(prop::last_thumbnail_load, date_t()).to_seconds_since_2000();
     pix::image picture;
     bool sidecar_loaded = false;
     job.assembler.merge_scan_result(path, properties, picture, sidecar_loaded);
@@ -226,6 +242,9 @@ bool item_loader::refresh_file(const shown_folder& job, const file_snapshot& sho
             read = job.reader.scan_metadata(path, embedded, properties);
             if (embedded.is_complete())
                 picture = embedded;
+            // The ".xmp" sidecar's values stand over the file's own, as
+            // in the indexing pass's read.
+            job.assembler.merge_listing(path, properties);
         }
     }
 
@@ -234,7 +253,7 @@ bool item_loader::refresh_file(const shown_folder& job, const file_snapshot& sho
     // one.
     const bool new_thumbnail =
         read && shown.thumbnail_stamp != listed.modified.value()
-        && properties.get_date(prop::last_thumbnail_load, date_t()).to_seconds_since_2000() < modified
+        && thumbnail_loaded < modified
         && picture.is_complete() && (!shown.has_thumbnail || changed);
     if (new_thumbnail && has_signature(shown.kind))
         signature = job.reader.image_signature(picture);
@@ -344,6 +363,10 @@ bool item_loader::load_file_thumbnail(const shown_folder& job, const file_snapsh
     file_item& flags = *shown.item;  // only its atomic thumbnail-load flags
     const thumbnail_loading_scope loading(shown.item);
     prop::set properties = shown.properties;
+    // An item shown before its file was indexed lacks what the index
+    // stored since (a looked-up place, LastScan): the row stored below
+    // keeps it.
+    fill_from_stored(m_index, {shown.name, shown.modified, static_cast<std::int64_t>(shown.size)}, properties);
     image_signature signature = shown.signature;
     pix::image picture;
     crash_file_list& crashes = m_index.context().crash_files;

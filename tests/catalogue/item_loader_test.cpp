@@ -340,6 +340,7 @@ TEST_F(ItemLoader, WalkAndScanAtOnceStoreEveryFileWithItsFolderOnce)
             const std::string name = trip_name(f, i);
             const prop::set properties = stored(name);
             EXPECT_EQ(std::string(properties.get_text(prop::camera, "")) == "Canon EOS 5D", f % 2 == 0) << name;
+            EXPECT_FALSE(properties.is_null(prop::last_scan)) << name << ": stamped by the pass that read it";
         }
     EXPECT_TRUE(context.crash_files.in_progress().empty());
     EXPECT_EQ(loader.progress().scan_total, 0);

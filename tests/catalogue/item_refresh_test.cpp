@@ -617,11 +617,140 @@ TEST_F(ItemRefresh, FilesTheIndexingPassWillReadAreReadOnceByThePass)
     for (const auto& item : items) {
         EXPECT_FALSE(item->properties.is_null(prop::dimensions)) << item->name.c_str() << " got what was read";
     }
-    // The refresh after the pass reads the files once more: the pass's
-    // quick metadata read is not the refresh's whole read (a video's place
-    // comes from the whole one).
-    EXPECT_EQ(indexer.refresh_files(te::snapshots_of(items, te::snapshot_values::preserved), nullptr, 0), photos)
-        << "after the pass the refresh reads each file whole";
+    EXPECT_EQ(indexer.refresh_files(te::snapshots_of(items, te::snapshot_values::preserved), nullptr, 0), 0)
+        << "after the pass every file is stored as it is";
+}
+
+// Every entry of `properties` as "Key=value", in set order; of
+// LastThumbnailLoad (the time a ".thm" was loaded) only that it is there.
+std::vector<std::string> entries_of(const prop::set& properties)
+{
+    std::vector<std::string> out;
+    for (const prop::key_val& entry : properties) {
+        char value[512];
+        const bool timed = entry.key == prop::last_thumbnail_load;
+        out.push_back(std::string(entry.key->name) + "=" + (timed ? "set" : entry.format(value, sizeof value, false, false)));
+    }
+    return out;
+}
+
+std::string bytes_of(const pix::image& picture)
+{
+    const te::blob& bytes = picture.bytes();
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// A catalogue of its own in a folder of its own (database, a place table of
+// Paris and London, loader on `clock`), for comparing what two ways of
+// reading the same files store.
+struct own_catalogue {
+    struct place_tables {
+        test_support::temp_folder folder;
+        place_tables()
+        {
+            folder.write("countries.txt", "GB\tUnited Kingdom\tGBR\nFR\tFrance\tFRA\n");
+            folder.write("states.txt", "GB\tENG\tEngland\nFR\t11\tÎle-de-France\n");
+            folder.write("locations.txt", "1\t51.50853\t-0.12574\tENG\tGB\t8961989\tLondon\n"
+                                          "2\t48.85341\t2.3488\t11\tFR\t2138551\tParis\n");
+        }
+    };
+
+    explicit own_catalogue(const te::clock_i& clock) : loader(index, async, 1, clock)
+    {
+        db.open(te::folder_path(data.folder.path()), te::metadata_cache_name);
+    }
+
+    place_tables data;
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::item_index_state index{context};
+    te::database db{index, context};
+    te::location_cache places{te::folder_path(data.folder.path())};
+    te::direct_async_strategy async{db, places};
+    te::item_loader loader;
+};
+
+// The indexing pass alone stores for each file the row the shown items'
+// whole read stores: the same properties (a video's position and its place
+// looked up, a photo's EXIF, IPTC and XMP, an ".xmp" sidecar's values over
+// the file's own, a ".thm" camera and picture), signature, thumbnail and a
+// LastScan; so the refresh after the pass reads none of them again.
+TEST_F(ItemRefresh, ThePassStoresTheRowTheWholeReadStores)
+{
+    const std::string fixtures = std::string(TSV_FIXTURES_DIR);
+    const std::string xmp = test_support::read_file(fixtures + "/photos/sidecar.xmp");  // rating, tags, Paris
+    put("trip/camera.jpg", test_support::read_file(fixtures + "/photos/camera.jpg"));
+    put("trip/tagged.jpg", test_support::read_file(fixtures + "/photos/camera.jpg"));
+    put("trip/tagged.xmp", xmp);
+    put("trip/plain.bmp", test_support::read_file(fixtures + "/photos/plain.bmp"));
+    put("trip/plain.xmp", xmp);
+    put("trip/xmp.png", test_support::read_file(fixtures + "/photos/xmp.png"));
+    put("trip/Paris.mov", test_support::read_file(fixtures + "/media/clip.mov"));  // a position, no place
+    put("trip/clip.mp4", test_support::read_file(fixtures + "/media/clip.mp4"));
+    put("trip/MVI_1.avi", test_support::read_file(fixtures + "/media/clip.avi"));
+    put("trip/MVI_1.THM", test_support::read_file(fixtures + "/av/thumb.thm"));
+    const std::vector<std::string> names = {"camera.jpg", "tagged.jpg", "plain.bmp", "xmp.png",
+                                            "Paris.mov",  "clip.mp4",   "MVI_1.avi"};
+    std::vector<std::shared_ptr<te::file_item>> items;
+    for (const std::string& name : names)
+        items.push_back(shown("trip/" + name));
+
+    own_catalogue by_pass(clock);
+    te::index_folders folders;
+    folders.included.insert(te::folder_path(dir / "trip"));
+    ASSERT_EQ(by_pass.loader.index_and_scan(folders, nullptr, 0), static_cast<std::int32_t>(names.size()));
+    by_pass.db.flush_writes();
+
+    own_catalogue by_read(clock);
+    ASSERT_EQ(by_read.loader.refresh_files(te::snapshots_of(items, te::snapshot_values::preserved), nullptr, 0),
+              static_cast<std::int32_t>(names.size()));
+    by_read.db.flush_writes();
+
+    for (const auto& item : items) {
+        SCOPED_TRACE(item->name.c_str());
+        const te::item_row_key key{item->name, item->modified, static_cast<std::int64_t>(item->size)};
+        prop::set pass_row, read_row;
+        te::image_signature pass_signature, read_signature;
+        ASSERT_TRUE(by_pass.index.find_stored_row(key, pass_row, pass_signature));
+        ASSERT_TRUE(by_read.index.find_stored_row(key, read_row, read_signature));
+        EXPECT_EQ(entries_of(pass_row), entries_of(read_row));
+        EXPECT_FALSE(pass_row.is_null(prop::last_scan));
+        EXPECT_TRUE(pass_signature == read_signature);
+        EXPECT_EQ(bytes_of(by_pass.db.load_thumbnail(key)), bytes_of(by_read.db.load_thumbnail(key)));
+        if (std::string(item->name.c_str()) == "Paris.mov")
+            EXPECT_STREQ(pass_row.get_text(prop::country, ""), "France") << "the video's place, looked up";
+    }
+
+    EXPECT_EQ(by_pass.loader.refresh_files(te::snapshots_of(items, te::snapshot_values::preserved), nullptr, 0), 0)
+        << "after the pass every shown file is stored as it is";
+}
+
+// Items shown before the pass stored their files (only their listing in
+// hand) take thumbnails afterwards: the rows stored with them keep what the
+// pass stored (the video's looked-up place, LastScan), so nothing is lost
+// and the refresh after them reads nothing again.
+TEST_F(ItemRefresh, AThumbnailLoadForAnItemShownBeforeThePassKeepsWhatThePassStored)
+{
+    put("trip/Paris.mov", test_support::read_file(std::string(TSV_FIXTURES_DIR) + "/media/clip.mov"));
+    put("trip/p.jpg", photo());
+    const std::vector<std::shared_ptr<te::file_item>> items = {shown("trip/Paris.mov"), shown("trip/p.jpg")};
+    own_catalogue shown_before(clock);
+    te::index_folders folders;
+    folders.included.insert(te::folder_path(dir / "trip"));
+    ASSERT_EQ(shown_before.loader.index_and_scan(folders, nullptr, 0), 2);
+
+    EXPECT_EQ(shown_before.loader.load_thumbnails(te::snapshots_of(items), nullptr, 0, small()), 2);
+    for (const auto& item : items) {
+        SCOPED_TRACE(item->name.c_str());
+        prop::set row;
+        te::image_signature signature;
+        ASSERT_TRUE(shown_before.index.find_stored_row({item->name, item->modified, static_cast<std::int64_t>(item->size)},
+                                                       row, signature));
+        EXPECT_FALSE(row.is_null(prop::last_scan));
+        EXPECT_FALSE(row.is_null(prop::last_thumbnail_load));
+        EXPECT_FALSE(row.is_null(prop::dimensions));
+    }
+    EXPECT_STREQ(items[0]->properties.get_text(prop::country, ""), "France");
+    EXPECT_EQ(shown_before.loader.refresh_files(te::snapshots_of(items, te::snapshot_values::preserved), nullptr, 0), 0);
 }
 
 // Under ThreadSanitizer: the refresh and thumbnail jobs run on a worker
