@@ -33,6 +33,10 @@
 #include "shell/crash_reports.h"
 #include "shell/cloud_providers.h"
 #include "shell/frame_content.h"
+#include "shell/frame_hooks.h"
+#include "shell/run_services.h"
+#include "shell/view_state.h"
+#include "views/items_view.h"
 #include "shell/instance_listener.h"
 #include "shell/service_identifiers.h"
 #include "shell/settings_values.h"
@@ -138,7 +142,7 @@ void run_frame(QApplication& app, int argc, char** argv)
     const std::unique_ptr<te::window_commands_i> commands = te::make_window_commands(content.state(), content.items());
     te::web_update_service updates(
         te::read_update_config(te::service_identifiers_path(), te::known_folders::app_data().str()));
-    te::app_frame frame({context, values, content.run(), content, updates, &store, std::move(start)}, argument,
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates, &store, std::move(start)}, argument,
                         /*use_opengl=*/true, gpu_wanted());
     content.attach(frame);
     content.set_commands(commands.get());

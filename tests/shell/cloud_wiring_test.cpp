@@ -7,6 +7,11 @@
 // settings page lists again from that day, and "Open in browser" hands the
 // shown photo's page at the service to the browser.
 #include "shell/frame_content.h"
+#include "shell/frame_hooks.h"
+#include "shell/run_services.h"
+#include "shell/state_strategy.h"
+#include "shell/view_state.h"
+#include "views/items_source.h"
 
 #include "catalogue/file_item.h"
 #include "media/audio_output.h"
@@ -121,7 +126,7 @@ protected:
 
 TEST_F(CloudWiring, TheWindowListsTheAccountAndShowsItsPhotosWithTheirThumbnails)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, home / "photos", false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, home / "photos", false, false);
     content.attach(frame);
     frame.open();
     ASSERT_TRUE(pump_at_most([&] { return content.run().index.cloud_count() == 1; }))
@@ -137,11 +142,11 @@ TEST_F(CloudWiring, TheWindowListsTheAccountAndShowsItsPhotosWithTheirThumbnails
     // What the grid asks when it paints the item (the offscreen window
     // draws nothing).
     const std::vector<std::shared_ptr<te::drawable_item>> visible{photo};
-    content.request(visible, {});
+    content.thumbnails().request(visible, {});
     ASSERT_TRUE(pump_at_most([&] { return asked("GET /r/cloud-1=w") > 0 && photo->thumbnail.bytes().size() > 0; }))
         << "the grid's thumbnail comes from the service";
 
-    content.refresh_cloud_accounts();  // leaving the settings page
+    content.reactions().refresh_cloud_accounts();  // leaving the settings page
     ASSERT_TRUE(pump_at_most([&] { return asked("POST /v1/mediaItems:search") == 1; }))
         << "a later listing asks from the day of the last one";
     frame.close();
@@ -156,7 +161,7 @@ public:
 
 TEST_F(CloudWiring, OpenInBrowserHandsTheServicesPageOfAListedPhotoToTheBrowser)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, home / "photos", false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, home / "photos", false, false);
     content.attach(frame);
     frame.open();
     ASSERT_TRUE(pump_at_most([&] { return content.run().index.cloud_count() == 1; }));

@@ -4,6 +4,14 @@
 // (the timer driven by hand), and keys in the render window reach the grid
 // and scroll the focus into view.
 #include "shell/frame_content.h"
+#include "shell/frame_hooks.h"
+#include "shell/run_services.h"
+#include "shell/state_strategy.h"
+#include "shell/view_state.h"
+#include "views/items_source.h"
+#include "views/items_view.h"
+#include "views/media_control.h"
+#include "views/media_view.h"
 #include "shell/window_commands.h"
 
 #include "catalogue/file_item.h"
@@ -163,7 +171,7 @@ protected:
 
 TEST_F(FrameContent, OpensTheStartFolderInTheGridAndListsANewFileAfterTheDelay)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/b.jpg", false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/b.jpg", false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -172,7 +180,7 @@ TEST_F(FrameContent, OpensTheStartFolderInTheGridAndListsANewFileAfterTheDelay)
     EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "b.jpg") << "the file of the start argument is focused";
     EXPECT_EQ(frame.watched_folders(), std::vector<te::folder_path>{te::folder_path(photos)});
     std::string address;
-    EXPECT_TRUE(content.address(address));
+    EXPECT_TRUE(content.hooks().address(address));
     EXPECT_EQ(address, photos);
 
     std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg", std::filesystem::path(photos) / "c.jpg");
@@ -187,7 +195,7 @@ TEST_F(FrameContent, OpensTheStartFolderInTheGridAndListsANewFileAfterTheDelay)
 TEST_F(FrameContent, ShownFilesTheIndexLacksAreReadForTheirTitles)
 {
     std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/media/id3v24.mp3", std::filesystem::path(photos) / "song.mp3");
-    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 3; });
@@ -201,7 +209,7 @@ TEST_F(FrameContent, ShownFilesTheIndexLacksAreReadForTheirTitles)
 
 TEST_F(FrameContent, ArrowKeysInTheRenderWindowMoveTheFocus)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/b.jpg", false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/b.jpg", false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2 && content.state().selection().focus(); });
@@ -219,7 +227,7 @@ TEST_F(FrameContent, ArrowKeysInTheRenderWindowMoveTheFocus)
 // keeps it shown.
 TEST_F(FrameContent, AtStartTheFirstKeysReachTheGrid)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     EXPECT_EQ(frame.focusWidget(), &frame.render()) << "the grid holds the keyboard before the items are listed";
@@ -246,7 +254,7 @@ TEST_F(FrameContent, TheGroupToggleLaysTheGroupOutAsDetailRows)
     std::filesystem::create_directory(junk);
     for (int i = 0; i < 4; ++i)
         home.write("junk/bad" + std::to_string(i) + ".jpg", "not a picture " + std::to_string(i));
-    te::app_frame frame({context, values, content.run(), content, updates}, junk, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, junk, false, false);
     content.attach(frame);
     frame.open();
     frame.resize(1000, 600);
@@ -276,7 +284,7 @@ TEST_F(FrameContent, TheGroupToggleLaysTheGroupOutAsDetailRows)
 
 TEST_F(FrameContent, APhotoOpensInTheViewerStepsWithTheArrowsAndEscapeReturnsToTheGridOnIt)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/a.jpg", false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/a.jpg", false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2 && content.state().selection().focus(); });
@@ -292,7 +300,7 @@ TEST_F(FrameContent, APhotoOpensInTheViewerStepsWithTheArrowsAndEscapeReturnsToT
     ASSERT_TRUE(content.state().selection().focus());
     EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "b.jpg");
 
-    EXPECT_TRUE(content.on_special_key(platform::vk::escape));
+    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::escape));
     EXPECT_TRUE(content.items_shown());
     EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "b.jpg") << "back on the item stepped to";
     frame.close();
@@ -300,7 +308,7 @@ TEST_F(FrameContent, APhotoOpensInTheViewerStepsWithTheArrowsAndEscapeReturnsToT
 
 TEST_F(FrameContent, TheViewerAnswersWithItsOwnCommands)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/a.jpg", false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/a.jpg", false, false);
     content.attach(frame);
     const auto commands = te::make_window_commands(content.state(), content.items());
     content.set_commands(commands.get());
@@ -313,7 +321,7 @@ TEST_F(FrameContent, TheViewerAnswersWithItsOwnCommands)
     EXPECT_TRUE(commands->enabled(te::command_id::rotate_clockwise));
     EXPECT_FALSE(commands->enabled(te::command_id::new_folder)) << "the grid's alone";
     EXPECT_TRUE(commands->enabled(te::command_id::full_screen)) << "the frame's still answer";
-    EXPECT_TRUE(content.on_special_key(platform::vk::escape));
+    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::escape));
     EXPECT_TRUE(commands->enabled(te::command_id::new_folder)) << "the grid's map is back";
     content.set_commands(nullptr);
     frame.close();
@@ -321,7 +329,7 @@ TEST_F(FrameContent, TheViewerAnswersWithItsOwnCommands)
 
 TEST_F(FrameContent, TheShownViewFollowsTheWindowsNewSize)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/a.jpg", false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/a.jpg", false, false);
     content.attach(frame);
     frame.open();
     frame.setGeometry(60, 50, 700, 420);
@@ -347,7 +355,7 @@ TEST_F(FrameContent, TheShownViewFollowsTheWindowsNewSize)
 TEST_F(FrameContent, PageDownScrollsTheNewFocusIntoView)
 {
     add_photos(120);
-    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/a.jpg", false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/a.jpg", false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 122 && content.state().selection().focus(); });
@@ -372,7 +380,7 @@ TEST_F(FrameContent, WithoutAStartArgumentTheSavedAddressOpens)
 {
     te::start_settings start;
     start.address = photos;
-    te::app_frame frame({context, values, content.run(), content, updates, nullptr, start}, "", false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates, nullptr, start}, "", false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -382,7 +390,7 @@ TEST_F(FrameContent, WithoutAStartArgumentTheSavedAddressOpens)
 
 TEST_F(FrameContent, AViewThatDoesNotExistIsNeverShown)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -399,7 +407,7 @@ TEST_F(FrameContent, AViewThatDoesNotExistIsNeverShown)
 
 TEST_F(FrameContent, ThePagesListTheirSectionsAndEscapeReturnsToTheItems)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -411,20 +419,20 @@ TEST_F(FrameContent, ThePagesListTheirSectionsAndEscapeReturnsToTheItems)
     };
     for (int round = 0; round < 2; ++round) {  // a second visit adds no links
         content.state().show_view(te::view_mode::about);
-        EXPECT_FALSE(content.view_uses_render());
+        EXPECT_FALSE(content.hooks().view_uses_render());
         EXPECT_EQ(entries_of("About"), 4u);
         content.state().show_view(te::view_mode::settings);
         EXPECT_EQ(entries_of("Settings"), 10u);
     }
-    EXPECT_TRUE(content.on_special_key(platform::vk::escape));
+    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::escape));
     EXPECT_TRUE(content.items_shown());
-    EXPECT_TRUE(content.view_uses_render());
+    EXPECT_TRUE(content.hooks().view_uses_render());
     frame.close();
 }
 
 TEST_F(FrameContent, EscapeStopsASlideshowAndTheBackKeyGoesBack)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -446,7 +454,7 @@ TEST_F(FrameContent, AFirstStartWithoutPicturesShowsTheHomeFolder)
 {
     // The fresh home has no Pictures folder and nothing saved; an argument
     // that names nothing falls through.
-    te::app_frame frame({context, values, content.run(), content, updates}, home / "missing.jpg", false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, home / "missing.jpg", false, false);
     content.attach(frame);
     frame.open();
     ASSERT_TRUE(pump_at_most([&] { return content.state().selection().items().find_by_name("photos") != nullptr; }))
@@ -457,7 +465,7 @@ TEST_F(FrameContent, AFirstStartWithoutPicturesShowsTheHomeFolder)
 
 TEST_F(FrameContent, AShownFolderThatVanishesSaysSo)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -468,7 +476,7 @@ TEST_F(FrameContent, AShownFolderThatVanishesSaysSo)
 
     // Back to it once it is there again: the text is plain again.
     std::filesystem::rename(home / "moved", photos);
-    content.reopen();
+    content.hooks().reopen();
     pump_until([&] { return listed() == 2; });
     EXPECT_EQ(content.empty_text(), "Empty");
     frame.close();
@@ -476,7 +484,7 @@ TEST_F(FrameContent, AShownFolderThatVanishesSaysSo)
 
 TEST_F(FrameContent, PlaybackKeepsTheScreenSaverOffUntilPausedOrClosed)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     te::media_display& media = content.state().media();
@@ -484,13 +492,13 @@ TEST_F(FrameContent, PlaybackKeepsTheScreenSaverOffUntilPausedOrClosed)
     sound.has_audio = true;
     media.set_info(sound);
     media.clock().state = te::av_clock::state_playing;
-    content.media_state_changed();
+    content.reactions().media_state_changed();
     EXPECT_FALSE(frame.screen_saver.allowed()) << "playing";
     media.clock().state = te::av_clock::state_paused;
-    content.media_state_changed();
+    content.reactions().media_state_changed();
     EXPECT_TRUE(frame.screen_saver.allowed()) << "paused";
     media.clock().state = te::av_clock::state_playing;
-    content.media_state_changed();
+    content.reactions().media_state_changed();
     ASSERT_FALSE(frame.screen_saver.allowed());
     frame.close();
     EXPECT_TRUE(frame.screen_saver.allowed()) << "released at exit";
@@ -499,7 +507,7 @@ TEST_F(FrameContent, PlaybackKeepsTheScreenSaverOffUntilPausedOrClosed)
 
 TEST_F(FrameContent, AnIdleWindowRunsNoTimer)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -523,7 +531,7 @@ int timers_of(QObject& object)
 TEST_F(FrameContent, AShownPageWakesNoTimerAndTheSettingsCountFollowsAPass)
 {
     values.change_texts([&](te::settings::texts& texts) { texts.index_paths = {photos}; });
-    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -540,7 +548,7 @@ TEST_F(FrameContent, AShownPageWakesNoTimerAndTheSettingsCountFollowsAPass)
     EXPECT_NE(settings.index_text().find("contains 2 items"), std::string::npos) << settings.index_text();
 
     add_photos(1);
-    content.request_indexing();
+    content.reactions().request_indexing();
     EXPECT_TRUE(pump_at_most([&] { return settings.index_text().find("contains 3 items") != std::string::npos; }))
         << settings.index_text();
     EXPECT_TRUE(pump_at_most([&] { return !frame.timers_running(); })) << "at rest again after the pass";
@@ -558,7 +566,7 @@ TEST_F(FrameContent, AGridOfUnreadablePhotosComesToRest)
     std::filesystem::create_directory(junk);
     for (int i = 0; i < 30; ++i)
         home.write("junk/bad" + std::to_string(i) + ".jpg", "not a picture " + std::to_string(i));
-    te::app_frame frame({context, values, content.run(), content, updates}, junk, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, junk, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 30; });
@@ -569,7 +577,7 @@ TEST_F(FrameContent, AGridOfUnreadablePhotosComesToRest)
 
 TEST_F(FrameContent, TheIndexingBarShowsWhileAPassRunsThoughTheWindowWasIdle)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -587,7 +595,7 @@ TEST_F(FrameContent, TheIndexingBarShowsWhileAPassRunsThoughTheWindowWasIdle)
 
 TEST_F(FrameContent, AnotherStartsArgumentOpensHere)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, home.path(), false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, home.path(), false, false);
     content.attach(frame);
     frame.open();
     EXPECT_FALSE(content.open_argument(home / "missing"));
@@ -604,7 +612,7 @@ TEST_F(FrameContent, WithoutADatabaseFoldersAreReadFromTheDiskAndTheFailureIsSho
     // runs the test.
     const std::string not_a_folder = home.write("data-file", "x");
     te::frame_content broken{{context, values, audio, volumes, te::folder_path(not_a_folder)}, /*seed=*/7};
-    te::app_frame frame({context, values, broken.run(), broken, updates}, photos, false, false);
+    te::app_frame frame({context, values, broken.run(), broken.hooks(), updates}, photos, false, false);
     broken.attach(frame);
     QString shown;
     test_support::on_dialog_shown watch([&](QWidget* dialog) {
@@ -633,7 +641,7 @@ TEST_F(FrameContent, TheGridTakesTheSettingsSavedByTheLastRun)
     EXPECT_TRUE(content.items().settings().markers.highlight_large) << "on by default, as the settings are";
     const platform::registry store;
     values.load(store, context.secrets, 0);
-    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -653,7 +661,7 @@ TEST_F(FrameContent, AltLeftGoesBackAndHomeShowsTheFirstHeading)
     const std::string other = home / "other";
     std::filesystem::create_directory(other);
     std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg", std::filesystem::path(other) / "x.jpg");
-    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/b.jpg", false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/b.jpg", false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 122 && content.state().selection().focus(); });
@@ -683,9 +691,9 @@ TEST_F(FrameContent, AFolderBeingLoadedShowsSearchingAndOnlyItsEmptyAnswerShowsE
     canvas.resize(800, 600);
     // A timer tick, the animation ticks until the fades rest, one frame.
     const auto draw = [&] {
-        content.timer_tick();
+        content.hooks().timer_tick();
         for (int i = 0; i < 100; ++i)
-            content.animation_tick();
+            content.hooks().animation_tick();
         canvas.begin_paint(0);
         content.items().render(canvas, nullptr);
     };
@@ -693,7 +701,7 @@ TEST_F(FrameContent, AFolderBeingLoadedShowsSearchingAndOnlyItsEmptyAnswerShowsE
     constexpr float grid_side = 0.5f;  // right of the border: the indexing bar is yellow too
     const ui::colorref light_text = ui::theme_color(7);
 
-    te::app_frame frame({context, values, content.run(), content, updates}, empty, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, empty, false, false);
     content.attach(frame);
     frame.open();  // the load is in flight until its answer is handled here
     draw();
@@ -719,7 +727,7 @@ TEST_F(FrameContent, TheSearchBoxGoesWhereTypedAndTheRecentListsComeBack)
         te::start_settings start;
         start.first_run = true;
         start.recent_folders = {te::folder_path(photos)};
-        te::app_frame frame({context, values, content.run(), content, updates, &store, start}, photos, false, false);
+        te::app_frame frame({context, values, content.run(), content.hooks(), updates, &store, start}, photos, false, false);
         content.attach(frame);
         frame.open();
         pump_until([&] { return listed() == 2; });
@@ -754,7 +762,7 @@ TEST_F(FrameContent, TheSearchBoxGoesWhereTypedAndTheRecentListsComeBack)
 
     te::app_context second{std::make_unique<platform::null_secret_backend>()};
     te::frame_content again{{second, values, audio, volumes, te::folder_path(home / "data")}, /*seed=*/7};
-    te::app_frame frame({second, values, again.run(), again, updates, &store, {}}, "", false, false);
+    te::app_frame frame({second, values, again.run(), again.hooks(), updates, &store, {}}, "", false, false);
     again.attach(frame);
     frame.open();
     ASSERT_EQ(again.state().recents().recent_folders.entries().size(), 1u);
@@ -771,7 +779,7 @@ TEST_F(FrameContent, AMissingStartPathOpensTheSavedAddressAndSaysWhy)
     te::start_settings start;
     start.address = photos;
     const std::string missing = home / "no such folder";
-    te::app_frame frame({context, values, content.run(), content, updates, nullptr, start}, missing, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates, nullptr, start}, missing, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -783,7 +791,7 @@ TEST_F(FrameContent, AMissingStartPathOpensTheSavedAddressAndSaysWhy)
 TEST_F(FrameContent, TheNavigationPanelListsSectionsAndAClickGoesThere)
 {
     values.change_texts([&](te::settings::texts& texts) { texts.index_paths = {photos}; });
-    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     frame.resize(900, 600);
@@ -853,25 +861,25 @@ TEST_F(FrameContent, TheNavigationPanelListsSectionsAndAClickGoesThere)
 
 TEST_F(FrameContent, FullScreenTwiceRestoresTheWindowAndEscapeLeavesIt)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     frame.setGeometry(60, 50, 700, 420);
     pump_until([&] { return listed() == 2; });
     const QRect before = frame.geometry();
-    EXPECT_TRUE(content.on_special_key(platform::vk::f11));
+    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::f11));
     EXPECT_TRUE(content.state().window().full_screen());
     EXPECT_TRUE(frame.isFullScreen());
-    EXPECT_TRUE(content.toggle_full_screen()) << "it was full screen before";
+    EXPECT_TRUE(content.reactions().toggle_full_screen()) << "it was full screen before";
     EXPECT_FALSE(frame.isFullScreen());
     EXPECT_EQ(frame.geometry(), before) << "the place and size come back";
     EXPECT_EQ(content.state().navigation().shown_view(), te::view_mode::items);
 
-    EXPECT_TRUE(content.on_special_key(platform::vk::browser_home));
-    EXPECT_TRUE(content.on_special_key(platform::vk::escape)) << "Escape leaves full screen first";
+    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::browser_home));
+    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::escape)) << "Escape leaves full screen first";
     EXPECT_FALSE(content.state().window().full_screen());
     EXPECT_EQ(frame.geometry(), before);
-    EXPECT_FALSE(content.on_special_key(platform::vk::escape)) << "then there is nothing left to end";
+    EXPECT_FALSE(content.hooks().on_special_key(platform::vk::escape)) << "then there is nothing left to end";
     frame.close();
 }
 
@@ -887,13 +895,13 @@ TEST_F(FrameContent, VolumeKeysStepTheVolume)
     };
     for (const auto& c : cases) {
         values.volume = c.from;
-        EXPECT_TRUE(content.on_special_key(c.key));
+        EXPECT_TRUE(content.hooks().on_special_key(c.key));
         EXPECT_EQ(values.volume.load(), c.to) << c.from;
     }
     values.volume = 500;
-    EXPECT_TRUE(content.on_special_key(platform::vk::volume_mute));
+    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::volume_mute));
     EXPECT_EQ(content.run().clock.volume.load(), 0);
-    EXPECT_TRUE(content.on_special_key(platform::vk::volume_mute));
+    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::volume_mute));
     EXPECT_EQ(content.run().clock.volume.load(), 500) << "unmuted: the setting's volume";
 }
 
@@ -901,13 +909,13 @@ TEST_F(FrameContent, VolumeKeysStepTheVolume)
 // editor stops what plays behind it, and a click on its picture plays it.
 TEST_F(FrameContent, APlayingVideoStopsOnEscapeTheStopKeyAndTheEditorAndThePlayKeysToggleIt)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/long.mkv", false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/long.mkv", false, false);
     ASSERT_TRUE(play_video(frame)) << "the selected video plays in the side panel";
 
     press(frame, Qt::Key_Escape);
     EXPECT_TRUE(pump_at_most([&] { return player_state() == te::av_clock::state_paused; })) << "Escape in the grid";
     EXPECT_TRUE(content.items_shown());
-    EXPECT_FALSE(content.on_special_key(platform::vk::escape)) << "nothing left for Escape to end";
+    EXPECT_FALSE(content.hooks().on_special_key(platform::vk::escape)) << "nothing left for Escape to end";
 
     for (const Qt::Key play : {Qt::Key_MediaPlay, Qt::Key_MediaTogglePlayPause}) {
         press(frame, play);
@@ -933,7 +941,7 @@ TEST_F(FrameContent, APlayingVideoStopsOnEscapeTheStopKeyAndTheEditorAndThePlayK
 // 45 otherwise) and the screen saver follow the player when it gets there.
 TEST_F(FrameContent, ThePlayButtonAndTheScreenSaverFollowAPauseOrPlayKey)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/long.mkv", false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/long.mkv", false, false);
     ASSERT_TRUE(play_video(frame));
     const auto play_image = [&] { return frame.toolbar(te::frame_toolbar::media).find(te::command_id::play)->image; };
     ASSERT_TRUE(pump_at_most([&] { return play_image() == 42; })) << "pause shown while playing";
@@ -963,7 +971,7 @@ TEST_F(FrameContent, ThePlayButtonAndTheScreenSaverFollowAPauseOrPlayKey)
 // item is opened again where it stood, playing as it played.
 TEST_F(FrameContent, TheEditorsSaveGuardReleasesTheShownVideoAndOpensItAgain)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/long.mkv", false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/long.mkv", false, false);
     ASSERT_TRUE(play_video(frame));
     std::shared_ptr<void> guard = content.editor().release_file();
     // The release waits a bounded time; on a loaded machine the player may
@@ -983,7 +991,7 @@ TEST_F(FrameContent, TheEditorShowsThePlaceholderForABrokenPhoto)
 {
     const std::string broken = photos + "/broken.jpg";
     std::ofstream(broken, std::ios::binary) << std::string("\xFF\xD8\xFF\xE0" "broken", 10);
-    te::app_frame frame({context, values, content.run(), content, updates}, broken, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, broken, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 3 && content.state().selection().focus(); });
@@ -1000,16 +1008,16 @@ TEST_F(FrameContent, TheEditorShowsThePlaceholderForABrokenPhoto)
 // Full screen with nothing selected shows the first media item.
 TEST_F(FrameContent, FullScreenWithNothingSelectedShowsTheFirstMediaItem)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
     ASSERT_TRUE(content.state().selection().selected().files.empty());
-    EXPECT_TRUE(content.on_special_key(platform::vk::f11));
+    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::f11));
     ASSERT_EQ(content.state().selection().selected().files.size(), 1u);
     EXPECT_STREQ(content.state().selection().selected().files.front()->name.c_str(), "a.jpg");
     EXPECT_EQ(content.state().navigation().shown_view(), te::view_mode::media);
-    EXPECT_TRUE(content.toggle_full_screen());
+    EXPECT_TRUE(content.reactions().toggle_full_screen());
     frame.close();
 }
 
@@ -1018,7 +1026,7 @@ TEST_F(FrameContent, AMountChangeListsTheDrivesAnew)
 {
     const std::string card = home / "card";
     std::filesystem::create_directory(card);
-    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -1032,10 +1040,10 @@ TEST_F(FrameContent, AMountChangeListsTheDrivesAnew)
     };
     EXPECT_FALSE(lists_card());
     volumes.mounted.push_back({card, "CARD"});
-    content.devices_changed();
+    content.hooks().devices_changed();
     EXPECT_TRUE(lists_card()) << "the plugged card is listed";
     volumes.mounted.clear();
-    content.devices_changed();
+    content.hooks().devices_changed();
     EXPECT_FALSE(lists_card()) << "and dropped once unmounted";
     frame.close();
 }
@@ -1047,14 +1055,14 @@ TEST_F(FrameContent, TheFolderStepButtonsSayWhereTheyLead)
     const std::string parent = home / "trip";
     for (const char* name : {"sub1", "sub2"})
         std::filesystem::create_directories(std::filesystem::path(parent) / name);
-    te::app_frame frame({context, values, content.run(), content, updates}, parent + "/sub1", false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, parent + "/sub1", false, false);
     content.attach(frame);
     const std::unique_ptr<te::window_commands_i> commands = te::make_window_commands(content.state(), content.items());
     content.set_commands(commands.get());
     frame.open();
     const auto tip_text = [&](int id) {
         ui::ui_elements tip;
-        content.button_tooltip(tip, id);
+        content.hooks().button_tooltip(tip, id);
         std::string text;
         for (const ui::ui_element& e : tip.entries)
             if (const auto* line = dynamic_cast<const ui::ui_element_text_view*>(e.view.get()))
@@ -1073,7 +1081,7 @@ TEST_F(FrameContent, TheFolderStepButtonsSayWhereTheyLead)
 // clipboard beside the file.
 TEST_F(FrameContent, CopyWhileAVideoPlaysPutsItsFrameOnTheClipboard)
 {
-    te::app_frame frame({context, values, content.run(), content, updates}, photos + "/long.mkv", false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/long.mkv", false, false);
     const std::unique_ptr<te::window_commands_i> commands = te::make_window_commands(content.state(), content.items());
     content.set_commands(commands.get());
     ASSERT_TRUE(play_video(frame));

@@ -4,6 +4,9 @@
 // place and size back after the second toggle and after Escape.
 #include "shell/app_frame.h"
 #include "shell/frame_content.h"
+#include "shell/frame_hooks.h"
+#include "shell/run_services.h"
+#include "shell/view_state.h"
 
 #include "media/audio_output.h"
 #include "platform/removable_volumes.h"
@@ -56,7 +59,7 @@ TEST(FullScreenOnX, TwiceRestoresThePlaceAndSizeAndEscapeLeavesIt)
     te::null_update_service updates;
     te::frame_content content{{context, values, audio, volumes, te::folder_path(home / "data")}, /*seed=*/7};
 
-    te::app_frame frame({context, values, content.run(), content, updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     frame.setGeometry(60, 50, 700, 420);
@@ -64,7 +67,7 @@ TEST(FullScreenOnX, TwiceRestoresThePlaceAndSizeAndEscapeLeavesIt)
     full_screen_pump([&] { return frame.geometry() == QRect(60, 50, 700, 420); });
     const QRect before = frame.geometry();
 
-    EXPECT_TRUE(content.on_special_key(platform::vk::f11));
+    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::f11));
     EXPECT_TRUE(content.state().window().full_screen());
     EXPECT_TRUE(frame.isFullScreen());
     // A window manager makes the window cover the screen; a bare X server
@@ -74,14 +77,14 @@ TEST(FullScreenOnX, TwiceRestoresThePlaceAndSizeAndEscapeLeavesIt)
         EXPECT_TRUE(full_screen_pump([&] { return frame.geometry().size() == screen; })) << "it covers the screen";
     }
 
-    EXPECT_TRUE(content.on_special_key(platform::vk::f11));
+    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::f11));
     EXPECT_FALSE(frame.isFullScreen());
     EXPECT_TRUE(full_screen_pump([&] { return frame.geometry() == before; }))
         << "back at " << frame.geometry().x() << "," << frame.geometry().y() << " " << frame.geometry().width()
         << "x" << frame.geometry().height();
 
-    EXPECT_TRUE(content.on_special_key(platform::vk::f11));
-    EXPECT_TRUE(content.on_special_key(platform::vk::escape)) << "Escape leaves full screen";
+    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::f11));
+    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::escape)) << "Escape leaves full screen";
     EXPECT_FALSE(frame.isFullScreen());
     EXPECT_TRUE(full_screen_pump([&] { return frame.geometry() == before; }));
     frame.close();

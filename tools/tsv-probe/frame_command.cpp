@@ -20,6 +20,10 @@
 #include "render/render_window.h"
 #include "shell/app_frame.h"
 #include "shell/frame_content.h"
+#include "shell/frame_hooks.h"
+#include "shell/run_services.h"
+#include "shell/view_state.h"
+#include "views/items_view.h"
 #include "shell/settings_values.h"
 #include "shell/start_argument.h"
 #include "shell/start_settings.h"
@@ -83,7 +87,7 @@ int run_frame(std::span<char*> args)
     te::frame_content content({context, values, audio, volumes, te::known_folders::app_data()}, /*seed=*/1);
     te::null_update_service updates;
     const std::string argument = te::start_argument(std::span<const char* const>(args.data() + 1, args.size() - 1));
-    te::app_frame frame({context, values, content.run(), content, updates, &store, std::move(start)}, argument,
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates, &store, std::move(start)}, argument,
                         /*use_opengl=*/true, /*use_gpu=*/false);
     content.attach(frame);
     frame.open();

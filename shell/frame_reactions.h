@@ -1,0 +1,61 @@
+// shell/frame_reactions.h: how the main window follows the browsing state.
+// The state tells it what changed (state_strategy.h) and it reacts: new
+// items have their folders watched, the grid laid out again and the items
+// refreshed on a worker, so files the index lacks get their titles,
+// durations and dates; another view becomes the render window's view and
+// the navigation panel follows it; the display, the focus, the selection
+// and playback refresh the media panel, toolbars, titles, screen saver and
+// layout; full screen shows the media view.
+// User-interface thread only, except request_indexing.
+#pragma once
+
+#include "foundation/no_copy.h"
+#include "shell/state_strategy.h"
+
+namespace te {
+
+struct frame_context;
+
+class frame_reactions final : public state_strategy, public no_copy {
+public:
+    // Acts on `parts`, which outlives the object and need not be made yet.
+    explicit frame_reactions(frame_context& parts) : m_parts(parts) {}
+
+    // Entering full screen with nothing selected selects the first media
+    // item, so that the media view shows something.
+    bool toggle_full_screen() override;
+    bool prompt_unsaved_changes(const search_t& target) override;
+    void focus_changed() override;
+    void release_textures() override;
+    void update_layout() override;
+    // Lists the cloud accounts on workers; listed items reach the shown
+    // search (when it names no folder) and the panel's counts.
+    void refresh_cloud_accounts() override;
+    void fonts_changed() override;
+    void display_changed(bool shown_item_changed, bool elements_changed) override;
+    void media_state_changed() override;
+    bool has_view(int mode) const override;
+    void view_changed(int mode) override;
+    void invalidate_layout() override;
+    void items_changed(const search_t& shown, bool reset) override;
+    void selection_changed() override;
+    void tooltip_changed() override;
+    void sort_changed() override;
+    void request_indexing() override;
+    void command_tooltip(ui_elements& out, int command_id) override;
+    te::index_folders index_folders() override;
+    int navigation_section() const override;
+    void show_navigation_section(int section) override;
+
+private:
+    // Posts a refresh of the shown items (read again when their files
+    // changed since their last scan, folder summaries made anew) to a
+    // worker; a newer request stops the older one.
+    void refresh_shown_items();
+    void select_first_media_item();
+    void cloud_items_listed();
+
+    frame_context& m_parts;
+};
+
+}  // namespace te
