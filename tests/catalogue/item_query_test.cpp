@@ -559,6 +559,40 @@ TEST_F(Query, ManyCloudEntriesMatchAsOnOneThread)
     EXPECT_EQ(ids(3), alone);
 }
 
+// Searches duplicates of `files` through `index`, and of `copies` (the same
+// files) by handing every stored row, cloud entry and copy to the finder;
+// both must count the same, and more than ten files must have copies.
+void expect_duplicates_as_every_candidate(te::item_index_state& index,
+                                          const std::vector<std::shared_ptr<te::file_item>>& files,
+                                          const std::vector<std::shared_ptr<te::file_item>>& copies,
+                                          const std::map<std::string, te::cloud_item_info>& cloud, const char* when)
+{
+    index.find_duplicates(files);
+    te::duplicate_finder every(copies);
+    for (const auto& row : index.path_rows()) {
+        if (row.missing)
+            continue;
+        const te::file_path path(row.folder, row.key.name.range().view());
+        every.add_by_name_and_size(path, row.key.name, static_cast<std::uint64_t>(row.key.size));
+        prop::set properties;
+        te::image_signature signature;
+        if (index.find_stored_row(row.key, properties, signature))
+            every.add_candidate(path, properties, signature);
+    }
+    for (const auto& [id, entry] : cloud)
+        every.add_candidate(te::file_path(te::folder_path(entry.account_id), entry.id), entry.properties,
+                            entry.signature);
+    for (const auto& file : copies)
+        every.add_candidate(file->path(), file->properties, file->signature);
+    every.apply();
+    int with_copies = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(files[i]->duplicates, copies[i]->duplicates) << files[i]->path().str() << ", " << when;
+        with_copies += files[i]->duplicates > 1;
+    }
+    EXPECT_GT(with_copies, 10) << "the collection must hold copies to find, " << when;
+}
+
 // The duplicate search reaches only the path rows and cloud entries whose
 // keys can match a result file; over a collection full of near misses (keys
 // that differ in case, day, size or signature; missing rows; updated cloud
@@ -648,30 +682,7 @@ TEST_F(Query, DuplicateSearchCountsWhatEveryCandidateWouldCount)
         }
     }
     const auto compare = [&](const char* when) {
-        index.find_duplicates(files);
-        te::duplicate_finder every(copies);
-        for (const auto& row : index.path_rows()) {
-            if (row.missing)
-                continue;
-            const te::file_path path(row.folder, row.key.name.range().view());
-            every.add_by_name_and_size(path, row.key.name, static_cast<std::uint64_t>(row.key.size));
-            prop::set properties;
-            te::image_signature signature;
-            if (index.find_stored_row(row.key, properties, signature))
-                every.add_candidate(path, properties, signature);
-        }
-        for (const auto& [id, entry] : cloud)
-            every.add_candidate(te::file_path(te::folder_path(entry.account_id), entry.id), entry.properties,
-                                entry.signature);
-        for (const auto& file : copies)
-            every.add_candidate(file->path(), file->properties, file->signature);
-        every.apply();
-        int with_copies = 0;
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            EXPECT_EQ(files[i]->duplicates, copies[i]->duplicates) << files[i]->path().str() << ", " << when;
-            with_copies += files[i]->duplicates > 1;
-        }
-        EXPECT_GT(with_copies, 10) << "the collection must hold copies to find, " << when;
+        expect_duplicates_as_every_candidate(index, files, copies, cloud, when);
     };
     compare("first search");
 

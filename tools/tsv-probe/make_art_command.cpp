@@ -228,34 +228,32 @@ void repeat_loop(QPainter& p)
     p.drawPolygon(QPolygonF({{0.1, 0.7}, {0.3, 0.55}, {0.3, 0.85}}));
 }
 
-// Draws icon `index` in the unit square (the painter is scaled to the
-// size). Numbers the program does not use get a plain outlined polygon.
-void draw_icon(QPainter& p, int index)
+// Draws icon `index` when it is one of 0 to 19; false for the others.
+bool draw_icons_0_to_19(QPainter& p, int index)
 {
     const double w = 0.12;  // stroke width
-    p.setPen(Qt::NoPen);
     switch (index) {
     case 0:  // plus: add
         p.drawRect(QRectF(0.44, 0.15, w, 0.7));
         p.drawRect(QRectF(0.15, 0.44, 0.7, w));
-        return;
+        return true;
     case 1:  // two beamed notes: music, audio files
         p.drawEllipse(QPointF(0.28, 0.76), 0.14, 0.11);
         p.drawEllipse(QPointF(0.72, 0.66), 0.14, 0.11);
         p.drawRect(QRectF(0.34, 0.22, 0.08, 0.54));
         p.drawRect(QRectF(0.78, 0.12, 0.08, 0.54));
         p.drawPolygon(QPolygonF({{0.34, 0.22}, {0.86, 0.1}, {0.86, 0.24}, {0.34, 0.36}}));
-        return;
+        return true;
     case 2:  // arrow left: back
         arrow(p, {0.9, 0.5}, {0.1, 0.5}, 0.36, 0.16);
-        return;
+        return true;
     case 3:  // chevron left: previous item
         chevron(p, 0.5, -1);
-        return;
+        return true;
     case 4:  // double chevron left: previous folder or search
         chevron(p, 0.34, -1);
         chevron(p, 0.7, -1);
-        return;
+        return true;
     case 5: {  // wrench: tools
         QPainterPath wrench;
         wrench.addEllipse(QPointF(0.68, 0.32), 0.24, 0.24);
@@ -266,7 +264,7 @@ void draw_icon(QPainter& p, int index)
         QPainterPath handle(QPointF(0.55, 0.45));
         handle.lineTo(0.14, 0.86);
         stroke(p, handle, 0.16);
-        return;
+        return true;
     }
     case 6: {  // camera: photos, camera properties
         QPainterPath body;
@@ -277,52 +275,60 @@ void draw_icon(QPainter& p, int index)
         lens.addEllipse(QPointF(0.5, 0.58), 0.2, 0.2);
         p.drawPath(body.subtracted(lens));
         p.drawEllipse(QPointF(0.5, 0.58), 0.11, 0.11);
-        return;
+        return true;
     }
     case 7:  // the program: a photo frame with a peak
         p.drawPolygon(QPolygonF({{0.1, 0.85}, {0.4, 0.35}, {0.6, 0.65}, {0.72, 0.5}, {0.9, 0.85}}));
         p.drawEllipse(QPointF(0.72, 0.25), 0.1, 0.1);
-        return;
+        return true;
     case 8: {  // a tick: tests, OK
         QPainterPath tick(QPointF(0.1, 0.52));
         tick.lineTo(0.38, 0.8);
         tick.lineTo(0.9, 0.22);
         stroke(p, tick, 0.16);
-        return;
+        return true;
     }
     case 11:  // a page and an arrow: convert
         page(p, QRectF(0.08, 0.08, 0.5, 0.66));
         arrow(p, {0.45, 0.82}, {0.95, 0.82}, 0.22, 0.1);
-        return;
+        return true;
     case 13:  // bin: remove, delete
         p.drawRect(QRectF(0.2, 0.18, 0.6, w));
         p.drawRect(QRectF(0.4, 0.1, 0.2, 0.1));
         p.drawPolygon(QPolygonF({{0.26, 0.34}, {0.74, 0.34}, {0.68, 0.9}, {0.32, 0.9}}));
-        return;
+        return true;
     case 15: {  // disc: drives, burning a disc
         QPainterPath disc;
         disc.addEllipse(QPointF(0.5, 0.5), 0.44, 0.44);
         disc.addEllipse(QPointF(0.5, 0.5), 0.1, 0.1);
         disc.setFillRule(Qt::OddEvenFill);
         p.drawPath(disc);
-        return;
+        return true;
     }
     case 16:  // page with a folded corner: a file
         page(p, QRectF(0.18, 0.06, 0.64, 0.88));
-        return;
+        return true;
     case 17: {  // pencil: edit
         p.drawPolygon(QPolygonF({{0.08, 0.92}, {0.12, 0.7}, {0.3, 0.88}}));
         p.drawPolygon(QPolygonF({{0.16, 0.66}, {0.66, 0.16}, {0.84, 0.34}, {0.34, 0.84}}));
         p.drawPolygon(QPolygonF({{0.7, 0.12}, {0.78, 0.04}, {0.96, 0.22}, {0.88, 0.3}}));
-        return;
+        return true;
     }
     case 19:  // flag: flagged for action
         p.drawRect(QRectF(0.16, 0.08, 0.09, 0.86));
         p.drawPolygon(QPolygonF({{0.25, 0.1}, {0.88, 0.28}, {0.25, 0.5}}));
-        return;
+        return true;
+    default: return false;
+    }
+}
+
+// Draws icon `index` when it is one of 21 to 35; false for the others.
+bool draw_icons_21_to_35(QPainter& p, int index)
+{
+    switch (index) {
     case 21:  // folder
         folder_shape(p);
-        return;
+        return true;
     case 22:  // corners pointing out: full screen
     case 23: {  // corners pointing in: leave full screen
         const bool in = index == 23;
@@ -336,22 +342,22 @@ void draw_icon(QPainter& p, int index)
             else
                 arrow(p, inner, c, 0.2, 0.1);
         }
-        return;
+        return true;
     }
     case 24:  // arrow into a tray: import
         arrow(p, {0.5, 0.06}, {0.5, 0.66}, 0.3, 0.14);
         p.drawPolygon(QPolygonF({{0.06, 0.56}, {0.18, 0.56}, {0.18, 0.8}, {0.82, 0.8}, {0.82, 0.56}, {0.94, 0.56},
                                  {0.94, 0.92}, {0.06, 0.92}}));
-        return;
+        return true;
     case 25:  // four thumbnails: the items, thumbnails shown or hidden
         for (int i = 0; i < 4; ++i)
             p.drawRect(QRectF(0.1 + (i % 2) * 0.44, 0.1 + (i / 2) * 0.44, 0.36, 0.36));
-        return;
+        return true;
     case 27:  // folded map: a location, a map
         p.drawPolygon(QPolygonF({{0.06, 0.18}, {0.34, 0.08}, {0.34, 0.82}, {0.06, 0.92}}));
         p.drawPolygon(QPolygonF({{0.4, 0.08}, {0.6, 0.18}, {0.6, 0.92}, {0.4, 0.82}}));
         p.drawPolygon(QPolygonF({{0.66, 0.18}, {0.94, 0.08}, {0.94, 0.82}, {0.66, 0.92}}));
-        return;
+        return true;
     case 29: {  // location pin
         QPainterPath pin;
         pin.moveTo(0.5, 0.95);
@@ -361,7 +367,7 @@ void draw_icon(QPainter& p, int index)
         pin.addEllipse(QPointF(0.5, 0.38), 0.14, 0.14);
         pin.setFillRule(Qt::OddEvenFill);
         p.drawPath(pin);
-        return;
+        return true;
     }
     case 30: {  // envelope: email
         QPainterPath envelope;
@@ -372,7 +378,7 @@ void draw_icon(QPainter& p, int index)
         QPainterPathStroker line;
         line.setWidth(0.08);
         p.drawPath(envelope.subtracted(line.createStroke(flap)));
-        return;
+        return true;
     }
     case 31: {  // a window with a side panel: the navigation panel
         QPainterPath frame;
@@ -380,23 +386,31 @@ void draw_icon(QPainter& p, int index)
         QPainterPath inside;
         inside.addRect(QRectF(0.44, 0.24, 0.4, 0.52));
         p.drawPath(frame.subtracted(inside));
-        return;
+        return true;
     }
     case 32:  // arrow right: forward
         arrow(p, {0.1, 0.5}, {0.9, 0.5}, 0.36, 0.16);
-        return;
+        return true;
     case 33:  // chevron right: next item
         chevron(p, 0.5, 1);
-        return;
+        return true;
     case 34:  // double chevron right: next folder or search
         chevron(p, 0.3, 1);
         chevron(p, 0.66, 1);
-        return;
+        return true;
     case 35:  // open folder: the file browser
         p.drawPolygon(QPolygonF({{0.06, 0.16}, {0.36, 0.16}, {0.44, 0.26}, {0.8, 0.26}, {0.8, 0.38}, {0.2, 0.38},
                                  {0.06, 0.8}}));
         p.drawPolygon(QPolygonF({{0.24, 0.44}, {0.96, 0.44}, {0.8, 0.86}, {0.06, 0.86}}));
-        return;
+        return true;
+    default: return false;
+    }
+}
+
+// Draws icon `index` when it is one of 36 to 53; false for the others.
+bool draw_icons_36_to_53(QPainter& p, int index)
+{
+    switch (index) {
     case 36: {  // a box with an arrow leaving it: open, open with
         QPainterPath box(QPointF(0.5, 0.16));
         box.lineTo(0.16, 0.16);
@@ -405,30 +419,30 @@ void draw_icon(QPainter& p, int index)
         box.lineTo(0.84, 0.5);
         stroke(p, box, 0.1);
         arrow(p, {0.42, 0.58}, {0.92, 0.08}, 0.3, 0.11);
-        return;
+        return true;
     }
     case 38:  // three bars: the main menu
         for (int i = 0; i < 3; ++i)
             p.drawRect(QRectF(0.12, 0.18 + i * 0.28, 0.76, 0.12));
-        return;
+        return true;
     case 39:  // folder with a plus: new folder
         folder_with(p, plus_path({0.5, 0.56}, 0.34, 0.09));
-        return;
+        return true;
     case 40: {  // gear: options and settings
         QPainterPath gear;
         gear.addPolygon(star(8, 0.45, 0.33));
         gear.addEllipse(QPointF(0.5, 0.5), 0.13, 0.13);
         gear.setFillRule(Qt::OddEvenFill);
         p.drawPath(gear);
-        return;
+        return true;
     }
     case 41:  // arrow up: parent folder
         arrow(p, {0.5, 0.9}, {0.5, 0.1}, 0.36, 0.16);
-        return;
+        return true;
     case 42:  // two bars: pause
         p.drawRect(QRectF(0.2, 0.14, 0.2, 0.72));
         p.drawRect(QRectF(0.6, 0.14, 0.2, 0.72));
-        return;
+        return true;
     case 43: {  // a person in a circle: credits, copyright
         QPainterPath ring;
         ring.addEllipse(QPointF(0.5, 0.5), 0.46, 0.46);
@@ -436,7 +450,7 @@ void draw_icon(QPainter& p, int index)
         ring.setFillRule(Qt::OddEvenFill);
         p.drawPath(ring);
         person(p, 0.5, 0.6);
-        return;
+        return true;
     }
     case 44: {  // a picture: photos
         QPainterPath frame;
@@ -446,39 +460,47 @@ void draw_icon(QPainter& p, int index)
         p.drawPath(frame);
         p.drawPolygon(QPolygonF({{0.14, 0.78}, {0.38, 0.44}, {0.56, 0.66}, {0.66, 0.54}, {0.86, 0.78}}));
         p.drawEllipse(QPointF(0.7, 0.36), 0.07, 0.07);
-        return;
+        return true;
     }
     case 45:  // triangle: play
         p.drawPolygon(QPolygonF({{0.22, 0.1}, {0.86, 0.5}, {0.22, 0.9}}));
-        return;
+        return true;
     case 46:  // printer: print
         p.drawRect(QRectF(0.26, 0.08, 0.48, 0.24));
         p.drawRoundedRect(QRectF(0.06, 0.34, 0.88, 0.36), 0.06, 0.06);
         p.drawRect(QRectF(0.26, 0.6, 0.48, 0.32));
-        return;
+        return true;
     case 47:  // a loop: play the next item, repeat
         repeat_loop(p);
-        return;
+        return true;
     case 48:  // a loop around a dot: repeat one item
         repeat_loop(p);
         p.drawEllipse(QPointF(0.5, 0.5), 0.09, 0.09);
-        return;
+        return true;
     case 49:  // a round arrow: refresh
         turning_arrow(p, 100, 290);
-        return;
+        return true;
     case 50:  // a diagonal double arrow: resize
         arrow(p, {0.5, 0.5}, {0.1, 0.9}, 0.3, 0.12);
         arrow(p, {0.5, 0.5}, {0.9, 0.1}, 0.3, 0.12);
-        return;
+        return true;
     case 51:  // clockwise turn: rotate clockwise
         turning_arrow(p, 200, -230);
-        return;
+        return true;
     case 52:  // anticlockwise turn: rotate anticlockwise
         turning_arrow(p, -20, 230);
-        return;
+        return true;
     case 53:  // disk: save
         p.drawPolygon(QPolygonF({{0.12, 0.12}, {0.75, 0.12}, {0.88, 0.25}, {0.88, 0.88}, {0.12, 0.88}}));
-        return;
+        return true;
+    default: return false;
+    }
+}
+
+// Draws icon `index` when it is one of 54 to 70; false for the others.
+bool draw_icons_54_to_70(QPainter& p, int index)
+{
+    switch (index) {
     case 54: {  // disk with a plus: save as
         QPainterPath disk;
         disk.addPolygon(QPolygonF({{0.06, 0.06}, {0.62, 0.06}, {0.74, 0.18}, {0.74, 0.74}, {0.06, 0.74}}));
@@ -486,12 +508,12 @@ void draw_icon(QPainter& p, int index)
         room.addEllipse(QPointF(0.74, 0.74), 0.26, 0.26);
         p.drawPath(disk.subtracted(room));
         p.drawPath(plus_path({0.76, 0.76}, 0.36, 0.1));
-        return;
+        return true;
     }
     case 55:  // a flatbed with its light: scan
         p.drawPolygon(QPolygonF({{0.06, 0.5}, {0.94, 0.5}, {0.94, 0.82}, {0.06, 0.82}}));
         p.drawPolygon(QPolygonF({{0.1, 0.42}, {0.86, 0.12}, {0.9, 0.22}, {0.2, 0.42}}));
-        return;
+        return true;
     case 57: {  // magnifier: search
         QPainterPath lens;
         lens.addEllipse(QPointF(0.42, 0.42), 0.3, 0.3);
@@ -499,25 +521,25 @@ void draw_icon(QPainter& p, int index)
         lens.setFillRule(Qt::OddEvenFill);
         p.drawPath(lens);
         p.drawPolygon(QPolygonF({{0.6, 0.68}, {0.68, 0.6}, {0.92, 0.84}, {0.84, 0.92}}));
-        return;
+        return true;
     }
     case 60:  // bars shortening downwards and an arrow: sort
         for (int i = 0; i < 3; ++i)
             p.drawRect(QRectF(0.08, 0.14 + i * 0.28, 0.56 - i * 0.16, 0.12));
         arrow(p, {0.8, 0.1}, {0.8, 0.92}, 0.24, 0.09);
-        return;
+        return true;
     case 61:  // a crossed speaker: muted
         speaker(p);
         stroke_line(p, {0.58, 0.34}, {0.9, 0.66}, 0.09);
         stroke_line(p, {0.58, 0.66}, {0.9, 0.34}, 0.09);
-        return;
+        return true;
     case 62:  // a speaker with no to three waves: the volume
     case 63:
     case 64:
     case 65:
         speaker(p);
         sound_waves(p, index - 62);
-        return;
+        return true;
     case 66: {  // a stack of disks: the database, compacting it
         QPainterPath stack;
         stack.addRect(QRectF(0.16, 0.22, 0.68, 0.56));
@@ -534,7 +556,7 @@ void draw_icon(QPainter& p, int index)
         }
         p.drawPath(stack.subtracted(seams));
         p.drawEllipse(QRectF(0.16, 0.1, 0.68, 0.24));
-        return;
+        return true;
     }
     case 67: {  // star outline: rate, a star not lit
         QPainterPath outline;
@@ -542,19 +564,27 @@ void draw_icon(QPainter& p, int index)
         outline.addPolygon(star(5, 0.3, 0.12));
         outline.setFillRule(Qt::OddEvenFill);
         p.drawPath(outline);
-        return;
+        return true;
     }
     case 68:  // filled star: a lit star of a rating
         p.drawPolygon(star(5, 0.46, 0.2));
-        return;
+        return true;
     case 70: {  // tag
         QPainterPath tag;
         tag.addPolygon(QPolygonF({{0.1, 0.1}, {0.5, 0.1}, {0.92, 0.52}, {0.52, 0.92}, {0.1, 0.5}, {0.1, 0.1}}));
         tag.addEllipse(QPointF(0.28, 0.28), 0.07, 0.07);
         tag.setFillRule(Qt::OddEvenFill);
         p.drawPath(tag);
-        return;
+        return true;
     }
+    default: return false;
+    }
+}
+
+// Draws icon `index` when it is one of 71 to 85; false for the others.
+bool draw_icons_71_to_85(QPainter& p, int index)
+{
+    switch (index) {
     case 71: {  // a text field with a caret: rename
         QPainterPath field;
         field.addRect(QRectF(0.04, 0.3, 0.92, 0.4));
@@ -564,14 +594,14 @@ void draw_icon(QPainter& p, int index)
         p.drawRect(QRectF(0.56, 0.14, 0.08, 0.72));
         p.drawRect(QRectF(0.46, 0.12, 0.28, 0.06));
         p.drawRect(QRectF(0.46, 0.82, 0.28, 0.06));
-        return;
+        return true;
     }
     case 72:  // calendar: dates
         p.drawRect(QRectF(0.12, 0.18, 0.76, 0.18));
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < 3; ++col)
                 p.drawRect(QRectF(0.14 + col * 0.26, 0.42 + row * 0.17, 0.2, 0.12));
-        return;
+        return true;
     case 74: {  // film strip: videos
         QPainterPath film;
         film.addRect(QRectF(0.14, 0.06, 0.72, 0.88));
@@ -583,12 +613,12 @@ void draw_icon(QPainter& p, int index)
         film.addRect(QRectF(0.33, 0.54, 0.34, 0.34));
         film.setFillRule(Qt::OddEvenFill);
         p.drawPath(film);
-        return;
+        return true;
     }
     case 76:  // a small and a large square: thumbnail size
         p.drawRect(QRectF(0.06, 0.56, 0.3, 0.3));
         p.drawRect(QRectF(0.44, 0.14, 0.5, 0.72));
-        return;
+        return true;
     case 78: {  // a screen on a stand: desktop background
         QPainterPath screen;
         screen.addRect(QRectF(0.06, 0.1, 0.88, 0.6));
@@ -597,7 +627,7 @@ void draw_icon(QPainter& p, int index)
         p.drawPath(screen);
         p.drawRect(QRectF(0.44, 0.7, 0.12, 0.14));
         p.drawRect(QRectF(0.26, 0.84, 0.48, 0.08));
-        return;
+        return true;
     }
     case 79: {  // an arrow down in a ring: an update to download
         QPainterPath ring;
@@ -606,7 +636,7 @@ void draw_icon(QPainter& p, int index)
         ring.setFillRule(Qt::OddEvenFill);
         p.drawPath(ring);
         arrow(p, {0.5, 0.2}, {0.5, 0.8}, 0.26, 0.12);
-        return;
+        return true;
     }
     case 82: {  // two overlapping pictures: duplicates and related items
         QPainterPath back;
@@ -619,11 +649,11 @@ void draw_icon(QPainter& p, int index)
         gap.addRect(QRectF(0.28, 0.28, 0.72, 0.72));
         p.drawPath(back.subtracted(gap));
         p.drawPath(front);
-        return;
+        return true;
     }
     case 83:  // a turn back: revert, reset
         turning_arrow(p, 0, 200);
-        return;
+        return true;
     case 85: {  // magnifier with a plus: scale up small items
         QPainterPath lens;
         lens.addEllipse(QPointF(0.42, 0.42), 0.34, 0.34);
@@ -632,8 +662,16 @@ void draw_icon(QPainter& p, int index)
         p.drawPath(lens);
         p.drawPath(plus_path({0.42, 0.42}, 0.3, 0.08));
         p.drawPolygon(QPolygonF({{0.62, 0.7}, {0.7, 0.62}, {0.94, 0.86}, {0.86, 0.94}}));
-        return;
+        return true;
     }
+    default: return false;
+    }
+}
+
+// Draws icon `index` when it is one of 86 to 101; false for the others.
+bool draw_icons_86_to_101(QPainter& p, int index)
+{
+    switch (index) {
     case 86: {  // question mark: help
         QPainterPath ring;
         ring.addEllipse(QPointF(0.5, 0.5), 0.45, 0.45);
@@ -641,7 +679,7 @@ void draw_icon(QPainter& p, int index)
         ring.setFillRule(Qt::OddEvenFill);
         p.drawPath(ring);
         p.drawEllipse(QPointF(0.5, 0.5), 0.1, 0.1);
-        return;
+        return true;
     }
     case 88:  // three sliders: media tools
         for (int i = 0; i < 3; ++i) {
@@ -649,30 +687,30 @@ void draw_icon(QPainter& p, int index)
             p.drawRect(QRectF(0.08, y - 0.03, 0.84, 0.06));
             p.drawRect(QRectF(0.2 + ((i * 2) % 3) * 0.22, y - 0.11, 0.14, 0.22));
         }
-        return;
+        return true;
     case 89:  // cloud
         p.drawEllipse(QPointF(0.35, 0.6), 0.2, 0.2);
         p.drawEllipse(QPointF(0.55, 0.45), 0.25, 0.25);
         p.drawEllipse(QPointF(0.72, 0.62), 0.18, 0.18);
         p.drawRect(QRectF(0.35, 0.6, 0.37, 0.2));
-        return;
+        return true;
     case 96:  // an arrow down onto a line: download
         arrow(p, {0.5, 0.06}, {0.5, 0.72}, 0.32, 0.15);
         p.drawRect(QRectF(0.12, 0.82, 0.76, 0.1));
-        return;
+        return true;
     case 98:  // dot
         p.drawEllipse(QPointF(0.5, 0.5), 0.2, 0.2);
-        return;
+        return true;
     case 99:  // person: artists
         p.drawEllipse(QPointF(0.5, 0.3), 0.18, 0.18);
         p.drawChord(QRectF(0.15, 0.55, 0.7, 0.7), 0, 180 * 16);
-        return;
+        return true;
     case 100: {  // folder with an arrow into it: move to folder
         QPainterPath mark;
         mark.addPolygon(QPolygonF({{0.28, 0.5}, {0.52, 0.5}, {0.52, 0.4}, {0.74, 0.56}, {0.52, 0.72}, {0.52, 0.62},
                                    {0.28, 0.62}}));
         folder_with(p, mark);
-        return;
+        return true;
     }
     case 101: {  // two pages: copy to folder
         QPainterPath back;
@@ -681,19 +719,32 @@ void draw_icon(QPainter& p, int index)
         gap.addRect(QRectF(0.3, 0.24, 0.64, 0.74));
         p.drawPath(back.subtracted(gap));
         page(p, QRectF(0.38, 0.3, 0.52, 0.64));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Draws icon `index` in the unit square (the painter is scaled to the
+// size). Numbers the program does not use get a plain outlined polygon.
+void draw_icon(QPainter& p, int index)
+{
+    p.setPen(Qt::NoPen);
+    if (draw_icons_0_to_19(p, index)
+        || draw_icons_21_to_35(p, index)
+        || draw_icons_36_to_53(p, index)
+        || draw_icons_54_to_70(p, index)
+        || draw_icons_71_to_85(p, index)
+        || draw_icons_86_to_101(p, index))
         return;
-    }
-    default: {  // an outlined polygon
-        const int sides = 3 + index % 6;
-        const double turn = (index / 6) * 0.3;
-        QPainterPath shape;
-        shape.addPolygon(regular(sides, 0.44, turn));
-        shape.addPolygon(regular(sides, 0.2 + (index % 3) * 0.05, turn));
-        shape.setFillRule(Qt::OddEvenFill);
-        p.drawPath(shape);
-        return;
-    }
-    }
+    // An outlined polygon.
+    const int sides = 3 + index % 6;
+    const double turn = (index / 6) * 0.3;
+    QPainterPath shape;
+    shape.addPolygon(regular(sides, 0.44, turn));
+    shape.addPolygon(regular(sides, 0.2 + (index % 3) * 0.05, turn));
+    shape.setFillRule(Qt::OddEvenFill);
+    p.drawPath(shape);
 }
 
 QImage icon_strip(int size)
