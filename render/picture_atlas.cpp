@@ -114,6 +114,21 @@ void picture_atlas::clear()
     m_pages.clear();
 }
 
+std::shared_ptr<picture_atlas::page> picture_atlas::drawn_longest_ago(std::uint64_t spare_frames) const
+{
+    std::shared_ptr<page> oldest;
+    for (const auto& p : m_pages)
+        if (p->last_used + spare_frames <= m_frame && (!oldest || p->last_used < oldest->last_used))
+            oldest = p;
+    return oldest;
+}
+
+void picture_atlas::evict(page& p)
+{
+    m_evictions += p.live > 0 ? 1 : 0;
+    empty(p);
+}
+
 bool picture_atlas::place(page& p, int width, int height, int& x, int& y)
 {
     // The fitting shelf that wastes the least height; one more than half
@@ -165,6 +180,16 @@ texture picture_atlas::add(gpu_backend_i& device, const pix::surface& picture)
                 target = m_pages[i];
         }
     }
+    // A page not drawn in this frame nor the one before holds no picture
+    // on screen: emptied rather than a new page made, which a software
+    // driver makes slowly.
+    if (!target) {
+        if (const auto idle = drawn_longest_ago(/*spare_frames=*/2)) {
+            evict(*idle);
+            if (place(*idle, w, h, x, y))
+                target = idle;
+        }
+    }
     if (!target && static_cast<int>(m_pages.size()) < m_max_pages) {
         auto made = make_page(device, std::max(w, h));
         if (made && place(*made, w, h, x, y)) {
@@ -174,21 +199,17 @@ texture picture_atlas::add(gpu_backend_i& device, const pix::surface& picture)
     }
     if (!target) {
         // The page drawn longest ago, never one drawn in this frame.
-        std::shared_ptr<page> oldest;
-        for (const auto& p : m_pages)
-            if (p->last_used != m_frame && (!oldest || p->last_used < oldest->last_used))
-                oldest = p;
-        if (oldest) {
-            m_evictions += oldest->live > 0 ? 1 : 0;
-            empty(*oldest);
+        if (const auto oldest = drawn_longest_ago(/*spare_frames=*/1)) {
+            evict(*oldest);
             if (place(*oldest, w, h, x, y))
-                target = std::move(oldest);
+                target = oldest;
         }
     }
     if (!target)
         return own_texture(device, picture);
 
     m_current = target;
+    target->last_used = m_frame;  // the cell is drawn in this frame
     const auto pixels = bordered(picture);
     device.update_texture(*target->texture, x, y, w, h, pixels.data(), w * 4);
     auto slot = std::make_shared<atlas_slot>();

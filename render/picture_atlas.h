@@ -6,18 +6,23 @@
 //
 // Page rules:
 //  1. A page is page_side x page_side, except one made while there is no
-//     other, which is first_side x first_side: a software driver clears a
-//     page's memory as it makes it (16 MB at 2048), which delayed the first
-//     grid, and the first screen of thumbnails fits the smaller page.
-//     Cells are packed on shelves (rows as high as their first cell), each
-//     cell with a one-pixel border that repeats the picture's edge, so that
-//     filtering never reads a neighbour.
+//     other, which is first_side x first_side. A software driver clears a
+//     page's memory as it makes it, and each of its memory pages faults in
+//     then: a 2048 page (16 MB) took 150-200 ms on a busy machine, a pause
+//     in the middle of a scroll, a 1024 page (4 MB) a quarter of that. So
+//     the default pages are 1024, more of them. Cells are packed on
+//     shelves (rows as high as their first cell), each cell with a
+//     one-pixel border that repeats the picture's edge, so that filtering
+//     never reads a neighbour.
 //  2. A picture goes into the page the last one went into, else the first
 //     page with room: on the shelf that wastes the least height, else on a
 //     new shelf; else a page whose cells have all been freed is emptied and
-//     used; else a new page is made while there are fewer than max_pages;
-//     else the page drawn longest ago, and not in this frame, is evicted:
-//     emptied, its cells made stale (use() is then false for them).
+//     used; else the page drawn longest ago, if not in this frame nor the
+//     one before (it shows nothing on screen), is evicted: emptied, its
+//     cells made stale (use() is then false for them); else a new page is
+//     made while there are fewer than max_pages; else the page drawn
+//     longest ago, and not in this frame, is evicted. A page given a cell
+//     counts as drawn in the frame.
 //  3. A page drawn in this frame is never emptied, so that what the frame
 //     already drew from it stays right; when every page was, and for a
 //     picture larger than a page, the picture gets a texture of its own.
@@ -41,8 +46,8 @@ class gpu_backend_i;
 
 class picture_atlas : public te::no_copy {
 public:
-    static constexpr int default_page_side = 2048;
-    static constexpr int default_max_pages = 4;
+    static constexpr int default_page_side = 1024;
+    static constexpr int default_max_pages = 13;  // 52 MB, as one page of 1024 and three of 2048 were
     static constexpr int default_first_side = 1024;
 
     // Pages of `page_side`, at most `max_pages`; a page made while there is
@@ -87,6 +92,11 @@ private:
     std::shared_ptr<page> make_page(gpu_backend_i& device, int needed);
     // Empties `p`: its shelves, and its cells become stale.
     void empty(page& p);
+    // The page drawn longest ago among those not drawn in the last
+    // `spare_frames` frames (this one counted); null when none.
+    std::shared_ptr<page> drawn_longest_ago(std::uint64_t spare_frames) const;
+    // Empties `p`, counting an eviction when it held live cells.
+    void evict(page& p);
 
     int m_side;
     int m_max_pages;

@@ -160,4 +160,43 @@ TEST_F(PictureAtlas, EvictsThePageDrawnLongestAgoNeverOneOfThisFrame)
     EXPECT_EQ(m_atlas.evictions(), 1);
 }
 
+// A page not drawn in this frame nor the one before shows nothing on
+// screen: it is emptied before a new page is made (a software driver makes
+// pages slowly); a page drawn in the frame before still may show, so it
+// is kept and a new page made.
+TEST(PictureAtlasPages, APageOffScreenIsReusedBeforeANewOneIsMade)
+{
+    render::recording_backend gpu;
+    render::picture_atlas atlas{64, 4};
+    std::vector<render::texture> a, b, c;
+    for (int i = 0; i < 4; ++i)  // 32 x 32 with borders: a full page
+        a.push_back(atlas.add(gpu, picture(30, 30)));
+
+    atlas.begin_frame();  // frame 2 draws page A and fills page B
+    EXPECT_TRUE(atlas.use(a[0]));
+    for (int i = 0; i < 4; ++i)
+        b.push_back(atlas.add(gpu, picture(30, 30)));
+    ASSERT_EQ(atlas.pages(), 2);
+
+    atlas.begin_frame();  // frame 3: page A was drawn in the frame before
+    c.push_back(atlas.add(gpu, picture(30, 30)));
+    EXPECT_EQ(atlas.pages(), 3) << "a new page, page A kept";
+    EXPECT_EQ(atlas.evictions(), 0);
+
+    atlas.begin_frame();  // frame 4 draws pages B and C
+    EXPECT_TRUE(atlas.use(b[0]));
+    for (int i = 0; i < 3; ++i)
+        c.push_back(atlas.add(gpu, picture(30, 30)));
+    atlas.begin_frame();  // frame 5: page A was last drawn in frame 2
+    const render::texture added = atlas.add(gpu, picture(30, 30));
+    ASSERT_FALSE(added.is_empty());
+    EXPECT_EQ(atlas.pages(), 3) << "no new page while one shows nothing";
+    EXPECT_EQ(gpu.textures_made(), 3);
+    EXPECT_EQ(added.gpu(), a[0].gpu()) << "page A took it";
+    EXPECT_EQ(atlas.evictions(), 1);
+    EXPECT_FALSE(atlas.use(a[1])) << "its old cells are stale";
+    EXPECT_TRUE(atlas.use(b[1]));
+    EXPECT_TRUE(atlas.use(c[0]));
+}
+
 }  // namespace
