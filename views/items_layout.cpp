@@ -265,6 +265,7 @@ void items_layout::layout_pass(std::span<const std::shared_ptr<item_break>> grou
     // Keep the records of groups laid out before: their measured columns
     // and the sizes their textures were made at.
     std::vector<group_place> previous = std::move(m_groups);
+    m_gliding.clear();
     std::unordered_map<const item_break*, std::size_t> index;
     const bool same_order = previous.size() == groups.size() &&
                             std::equal(groups.begin(), groups.end(), previous.begin(),
@@ -302,9 +303,12 @@ void items_layout::layout_pass(std::span<const std::shared_ptr<item_break>> grou
         if (!place.is_detail())
             measure_captions(place, items_changed, metrics);
         for (std::size_t k = 0; k < place.cells.size(); ++k) {
-            group->items[k]->place.set(place.cells[k].bounds, m_inputs.animate);
+            animated_rect& glide = group->items[k]->place;
+            glide.set(place.cells[k].bounds, m_inputs.animate);
             if (!m_inputs.animate)
                 group->items[k]->fade.finish();
+            else if (glide.rounded() != place.cells[k].bounds)
+                m_gliding.push_back({m_groups.size(), k});
         }
         y = bottom + grid_margin;
         m_groups.push_back(std::move(place));

@@ -19,6 +19,8 @@
 //     height).
 //  4. The reserve for the scroll strip matches whether the content is
 //     taller than the view, after at most two passes.
+//  5. Along a group's cells neither the tops nor the bottoms go up, so
+//     the cells meeting a band of the view are found by halving.
 // User-interface thread only.
 #pragma once
 
@@ -151,6 +153,12 @@ struct item_cell {
     std::uint8_t visibility = 0;  // 0 far, 1 visible, 2 near
 };
 
+// An item of the layout: its group record and its index there.
+struct item_ref {
+    std::size_t group = 0;
+    std::size_t index = 0;
+};
+
 // One group's place.
 struct group_place {
     std::shared_ptr<item_break> group;
@@ -209,7 +217,11 @@ public:
 
     // Forgets every record (a new item list: cells start far and without
     // texture).
-    void clear() { m_groups.clear(); }
+    void clear()
+    {
+        m_groups.clear();
+        m_gliding.clear();
+    }
 
     // Stores y clamped to 0..max(0, content height - view height); true
     // when the position changed.
@@ -222,6 +234,11 @@ public:
 
     const std::vector<group_place>& groups() const { return m_groups; }
     std::vector<group_place>& groups() { return m_groups; }
+    // The items whose gliding place had not reached their cell when they
+    // were laid out (none without `animate`): drawn where they are, which
+    // may be far from their cells. Until the next layout or clear(); the
+    // painter drops those that arrived.
+    std::vector<item_ref>& gliding() { return m_gliding; }
     const grid_area& area() const { return m_area; }
     const inputs& last_inputs() const { return m_inputs; }
     int content_width() const { return m_content_width; }
@@ -249,6 +266,7 @@ private:
     void finish_header(group_place& place, int header_top, int bottom, grid_metrics_i& metrics);
 
     std::vector<group_place> m_groups;
+    std::vector<item_ref> m_gliding;
     grid_area m_area;
     inputs m_inputs;
     int m_content_width = 0;

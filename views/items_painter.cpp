@@ -139,6 +139,7 @@ void items_painter::draw_groups(pass& p)
     m_near_items.clear();
     const items_frame& f = p.frame;
     if (!f.has_items) {
+        forget_classified(p, {});
         if (!f.answered)
             return;  // not loaded yet: "Searching..." says so
         // Centred in the grid, wrapped when longer than a line (a path).
@@ -148,32 +149,107 @@ void items_painter::draw_groups(pass& p)
                            ui::align_wrap_center, theme_colour(grid_colour::light_text, f.items_fade));
         return;
     }
-    for (group_place& place : p.layout.groups()) {
-        // Items of groups near the view are classified too, so that their
-        // thumbnails are asked for before they scroll in.
+    // Items of groups near the view are classified too, so that their
+    // thumbnails are asked for before they scroll in. Only the cells that
+    // meet the near rectangle are looked at (found by halving, as cells
+    // never go up along a group), and the items still gliding elsewhere.
+    auto& groups = p.layout.groups();
+    std::vector<classified> ranges;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const group_place& place = groups[g];
         if (!overlaps(place.bounds, p.near))
             continue;
-        if (overlaps(place.bounds, p.visible))
+        const auto [first, last] = cells_meeting(place, p.near);
+        ranges.push_back({place.group.get(), g, first, last});
+    }
+    const std::size_t group_ranges = ranges.size();
+    std::erase_if(p.layout.gliding(), [&](const item_ref& gliding) {
+        if (gliding.group >= groups.size() || gliding.index >= groups[gliding.group].cells.size())
+            return true;
+        const group_place& place = groups[gliding.group];
+        if (place.group->items[gliding.index]->place.rounded() == place.cells[gliding.index].bounds)
+            return true;  // arrived: its cell's range covers it from now on
+        const auto end = ranges.begin() + static_cast<std::ptrdiff_t>(group_ranges);
+        if (std::none_of(ranges.begin(), end, [&](const classified& r) { return r.holds(gliding); }))
+            ranges.push_back({place.group.get(), gliding.group, gliding.index, gliding.index + 1});
+        return false;
+    });
+    forget_classified(p, ranges);
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+        group_place& place = groups[ranges[r].index];
+        if (r < group_ranges && overlaps(place.bounds, p.visible))
             draw_header(p, place);
-        const auto& items = place.group->items;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            item_cell& cell = place.cells[i];
-            const pix::recti drawn = items[i]->place.rounded();
-            const std::uint8_t visibility = overlaps(drawn, p.visible) ? 1 : overlaps(drawn, p.near) ? 2 : 0;
-            if (visibility != cell.visibility) {
-                cell.visibility = visibility;
-                p.out.visibility_changed = true;
-            }
-            if (visibility == 2)
-                m_near_items.push_back(items[i]);
-            if (visibility != 1)
+        for (std::size_t i = ranges[r].first; i < ranges[r].last; ++i)
+            classify_and_draw(p, place, i);
+    }
+    m_classified = std::move(ranges);
+}
+
+std::pair<std::size_t, std::size_t> items_painter::cells_meeting(const group_place& place, const pix::recti& area)
+{
+    const auto& cells = place.cells;
+    const auto first = std::partition_point(cells.begin(), cells.end(),
+                                            [&](const item_cell& c) { return c.bounds.bottom <= area.top; });
+    const auto last =
+        std::partition_point(first, cells.end(), [&](const item_cell& c) { return c.bounds.top < area.bottom; });
+    return {static_cast<std::size_t>(first - cells.begin()), static_cast<std::size_t>(last - cells.begin())};
+}
+
+void items_painter::forget_classified(pass& p, std::span<const classified> now)
+{
+    std::vector<classified> sorted(now.begin(), now.end());
+    std::sort(sorted.begin(), sorted.end(), [](const classified& a, const classified& b) {
+        return a.index != b.index ? a.index < b.index : a.first < b.first;
+    });
+    // True when item `i` of group record `g` is classified in this frame.
+    const auto classified_now = [&](std::size_t g, std::size_t i) {
+        const auto after = [](const std::pair<std::size_t, std::size_t>& key, const classified& r) {
+            return key.first != r.index ? key.first < r.index : key.second < r.first;
+        };
+        auto at = std::upper_bound(sorted.begin(), sorted.end(), std::pair{g, i}, after);
+        return at != sorted.begin() && (--at)->holds({g, i});
+    };
+    auto& groups = p.layout.groups();
+    for (const classified& before : m_classified) {
+        // The group's record, which a new layout may have moved.
+        std::size_t g = before.index;
+        if (g >= groups.size() || groups[g].group.get() != before.group) {
+            const auto moved = std::find_if(groups.begin(), groups.end(),
+                                            [&](const group_place& place) { return place.group.get() == before.group; });
+            if (moved == groups.end())
+                continue;  // gone, and its records with it
+            g = static_cast<std::size_t>(moved - groups.begin());
+        }
+        auto& cells = groups[g].cells;
+        for (std::size_t i = before.first; i < before.last && i < cells.size(); ++i) {
+            if (cells[i].visibility == 0 || classified_now(g, i))
                 continue;
-            m_visible_items.push_back(items[i]);
-            if (items[i] == f.focused || items[i] == f.hover || items[i] == f.drop_target)
-                continue;  // drawn on top afterwards
-            draw_item(p, &place, cell, *items[i], {.selected = items[i]->selected, .view_focused = f.view_focused});
+            cells[i].visibility = 0;
+            p.out.visibility_changed = true;
         }
     }
+}
+
+void items_painter::classify_and_draw(pass& p, group_place& place, std::size_t i)
+{
+    const items_frame& f = p.frame;
+    const std::shared_ptr<drawable_item>& item = place.group->items[i];
+    item_cell& cell = place.cells[i];
+    ++p.out.items_looked_at;
+    const pix::recti drawn = item->place.rounded();
+    const std::uint8_t visibility = overlaps(drawn, p.visible) ? 1 : overlaps(drawn, p.near) ? 2 : 0;
+    if (visibility != cell.visibility) {
+        cell.visibility = visibility;
+        p.out.visibility_changed = true;
+    }
+    if (visibility == 2)
+        m_near_items.push_back(item);
+    if (visibility != 1)
+        return;
+    m_visible_items.push_back(item);
+    if (item == f.focused || item == f.hover || item == f.drop_target)
+        return;  // drawn on top afterwards
+    draw_item(p, &place, cell, *item, {.selected = item->selected, .view_focused = f.view_focused});
 }
 
 void items_painter::draw_header(pass& p, group_place& place)

@@ -7,7 +7,9 @@
 // places, caption heights and detail columns come from the layout
 // (items_layout.h), textures from its cache (grid_textures.h). While it
 // draws it sorts the items into visible and near (within a view height
-// above or below) for the thumbnail requests. User-interface thread only.
+// above or below) for the thumbnail requests, looking only at the items
+// whose cells meet that band and those still gliding towards their cells,
+// not at every item. User-interface thread only.
 #pragma once
 
 #include "catalogue/sort_order.h"
@@ -17,6 +19,7 @@
 
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace render {
@@ -66,6 +69,7 @@ struct items_painted {
     bool visibility_changed = false;  // an item became visible, near or far
     bool textures_pending = false;    // a texture waits for the next frame
     bool focus_visible = false;       // the focused item lies in the frame
+    std::size_t items_looked_at = 0;  // items of groups classified as visible, near or far
 };
 
 class items_painter {
@@ -88,7 +92,27 @@ public:
 private:
     struct pass;  // one frame's context (items_painter.cpp)
 
+    // The cells of one group record classified in a frame: [first, last)
+    // of the record at `index`, which showed `group`.
+    struct classified {
+        const item_break* group = nullptr;
+        std::size_t index = 0;
+        std::size_t first = 0;
+        std::size_t last = 0;
+
+        bool holds(const item_ref& item) const { return item.group == index && item.index >= first && item.index < last; }
+    };
+
     void draw_groups(pass& p);
+    // The cells of `place` that meet `area` (content coordinates): an
+    // index range, found by halving.
+    static std::pair<std::size_t, std::size_t> cells_meeting(const group_place& place, const pix::recti& area);
+    // Sets the cells classified in the last frame that `now` (this
+    // frame's ranges) does not hold to far.
+    void forget_classified(pass& p, std::span<const classified> now);
+    // Classifies item `i` of `place` by its drawn place, lists it as visible
+    // or near and draws it when visible (unless it is drawn on top later).
+    void classify_and_draw(pass& p, group_place& place, std::size_t i);
     void draw_header(pass& p, group_place& place);
     void draw_header_picture(pass& p, group_place& place, const pix::recti& box);
     void draw_marked_item(pass& p, const std::shared_ptr<drawable_item>& item, const item_marks& marks);
@@ -103,6 +127,7 @@ private:
     grid_textures m_textures;
     std::vector<std::shared_ptr<drawable_item>> m_visible_items;
     std::vector<std::shared_ptr<drawable_item>> m_near_items;
+    std::vector<classified> m_classified;  // the last frame's ranges
 };
 
 }  // namespace te
