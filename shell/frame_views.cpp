@@ -12,6 +12,7 @@
 #include "shell/settings_page_services.h"
 #include "shell/state_media_panel.h"
 #include "shell/window_commands.h"
+#include "ui/control_host.h"
 #include "views/about_view.h"
 #include "views/media_control.h"
 #include "views/media_view.h"
@@ -101,6 +102,11 @@ void frame_views::switch_view(int mode)
     }
     app_frame& frame = *m_parts.frame;
     render::render_window& render = frame.render();
+    // A page leaving with the keyboard hands it to the render window;
+    // hiding the page would pass it to the next widget of the tab order
+    // (the navigation panel's tabs).
+    const page_view* page = active_page();
+    const bool page_had_keys = page && page->page() && page->page()->isAncestorOf(frame.focusWidget());
     if (view_base* old = active_view())
         old->deactivate();
     render.set_view(nullptr);
@@ -113,8 +119,11 @@ void frame_views::switch_view(int mode)
     // takes its rectangle.
     m_parts.hooks.update_layout();
     if (view_base* now = active_view()) {
-        if (now->uses_render_window())
+        if (now->uses_render_window()) {
             render.set_view(&now->window_view());
+            if (page_had_keys)
+                render.setFocus(Qt::OtherFocusReason);
+        }
         now->set_focus(render.hasFocus());
         now->activate(frame.placed().render.rect);
         // Back in the grid, the item the viewer stepped to is in sight.

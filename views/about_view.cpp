@@ -2,11 +2,14 @@
 #include "views/about_view.h"
 
 #include "foundation/program_version.h"
+#include "platform/virtual_keys.h"
 #include "ui/composite_inputs.h"
 #include "ui/control_host.h"
 #include "ui/display_controls.h"
 #include "ui/label.h"
 #include "ui/title.h"
+
+#include <QAbstractButton>
 
 #include <utility>
 
@@ -20,6 +23,20 @@ std::string version_line()
 about_view::about_view(view_host_i& host, QWidget* parent, product_site site, open_address_fn open)
     : page_view(host, parent), m_site(std::move(site)), m_open(std::move(open))
 {
+}
+
+bool about_view::on_key_down(int key, key_state keys)
+{
+    if (key != platform::vk::enter)
+        return page_view::on_key_down(key, keys);
+    const ui::control_host* host = page();
+    QWidget* focused = host ? host->window()->focusWidget() : nullptr;
+    if (auto* button = qobject_cast<QAbstractButton*>(focused); button && host->isAncestorOf(button)) {
+        button->click();
+        return true;
+    }
+    return_to_items(m_host);
+    return true;
 }
 
 void about_view::build(ui::control_host& page, std::vector<navigation_link>& links)

@@ -18,6 +18,10 @@ public:
     // Opens addresses through `open` (the desktop's browser by default).
     about_view(view_host_i& host, QWidget* parent, product_site site, open_address_fn open = desktop_browser());
 
+    // Enter presses the focused button of the page, else "OK" (the page's
+    // default button: back to the grid); Escape as on every page.
+    bool on_key_down(int key, key_state keys) override;
+
 protected:
     void build(ui::control_host& page, std::vector<navigation_link>& links) override;
 

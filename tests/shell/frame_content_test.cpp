@@ -40,6 +40,7 @@
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "ui/control_host.h"
+#include "ui/host_button.h"
 #include "views/about_view.h"
 #include "views/settings_view.h"
 
@@ -243,6 +244,57 @@ TEST_F(FrameContent, AtStartTheFirstKeysReachTheGrid)
     EXPECT_EQ(content.state().media().shown_name(), "a.jpg");
     frame.close();
 }
+
+// A first start greets with the welcome page; leaving it by Enter (which
+// presses its "OK") or by a click on "OK", the next keys reach the grid:
+// Home focuses the first photo, Right the next one (not the navigation
+// panel's next tab), Enter opens it.
+class FirstStart : public FrameContent, public testing::WithParamInterface<bool> {};
+
+TEST_P(FirstStart, TheWelcomePageLeavesTheKeysToTheGrid)
+{
+    const bool by_enter = GetParam();
+    te::start_settings start;
+    start.first_run = true;
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates, nullptr, start}, photos, false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return listed() == 2; });
+    ASSERT_EQ(content.state().navigation().shown_view(), te::view_mode::about);
+    QWidget* page = frame.focusWidget();
+    ASSERT_NE(page, nullptr);
+    if (by_enter) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(page, &enter);
+    } else {
+        ui::host_button* ok = nullptr;
+        for (ui::host_button* button : page->findChildren<ui::host_button*>())
+            if (button->caption() == "OK" && button->isVisible() && !ok)
+                ok = button;
+        ASSERT_NE(ok, nullptr);
+        ok->setFocus(Qt::MouseFocusReason);  // as the press of a click does
+        ok->click();
+    }
+    ASSERT_EQ(content.state().navigation().shown_view(), te::view_mode::items) << "OK returns to the grid";
+
+    const auto key = [&](Qt::Key k) {
+        QWidget* keys = frame.focusWidget();
+        ASSERT_NE(keys, nullptr);
+        QKeyEvent event(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(keys, &event);
+    };
+    key(Qt::Key_Home);
+    ASSERT_TRUE(content.state().selection().focus()) << "Home reached the grid";
+    EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "a.jpg");
+    key(Qt::Key_Right);
+    EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "b.jpg") << "Right reached the grid";
+    key(Qt::Key_Return);
+    EXPECT_EQ(content.state().media().shown_name(), "b.jpg");
+    frame.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(LeftBy, FirstStart, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Enter" : "ClickOnOK"; });
 
 // The header's toggle lays its group out again at once: one detail row per
 // item across the grid, each with its columns measured.
