@@ -56,6 +56,14 @@ frame_layout lay_out_frame(const frame_layout_input& in)
     const int t = (top_strip_height - h1) / 2;
     const int x0 = (media_full_screen ? (w - n - b1w) / 2 : s) + (panel_shown ? n : 0);
     const int search_top = (search_band - e) / 2;
+    // The view toolbar (count and sort) sits right of the media toolbar on
+    // the bottom row when it clears it; in a window too narrow for both it
+    // takes a row of its own above, right-aligned, and the render window
+    // gives up that row, so the count and the sort order stay in sight.
+    const bool media_shown = bottom_shown && w >= x0 + b1w;
+    const bool view_beside = w - s - b2w > x0 + b1w;
+    const bool view_above = !view_beside && media_shown && w - s - b2w >= x0;
+    const int raised = view_above ? b2h + s : 0;
 
     out.browse_toolbar = {{s, t, s + w1, t + h1}, top_shown && w >= s + w1};
     out.search = {{w1 + 2 * s, search_top, w - 3 * s - logo_extent - w2, search_top + e + search_padding}, top_shown};
@@ -63,11 +71,12 @@ frame_layout lay_out_frame(const frame_layout_input& in)
     out.logo = {{w - s - logo_extent, s, w - s, logo_extent - s}, top_shown};
     out.navigation = {{0, top, n, strip_top}, panel_shown};
     out.status_bar = {{0, strip_top, n, h}, panel_shown};
-    out.render = {{panel_shown ? n : 0, top, w - (m == view_mode::edit ? p : 0), bottom_shown ? strip_top : h},
-                  in.view_uses_render};
-    out.media_toolbar = {{x0, h - s - b1h, x0 + b1w, h - s}, bottom_shown && w >= x0 + b1w};
-    out.view_toolbar = {{w - s - b2w, h - s - b1h, w - s, h - s - b1h + b2h},
-                        m == view_mode::items && w - s - b2w > x0 + b1w};
+    const bool view_shown = m == view_mode::items && (view_beside || view_above);
+    const int render_bottom = bottom_shown ? strip_top - (view_shown ? raised : 0) : h;
+    out.render = {{panel_shown ? n : 0, top, w - (m == view_mode::edit ? p : 0), render_bottom}, in.view_uses_render};
+    out.media_toolbar = {{x0, h - s - b1h, x0 + b1w, h - s}, media_shown};
+    const int view_top = h - s - b1h - raised;
+    out.view_toolbar = {{w - s - b2w, view_top, w - s, view_top + b2h}, view_shown};
     out.edit_panel = {{w - p, 0, w, h}, m == view_mode::edit};
     return out;
 }

@@ -58,7 +58,9 @@ int navigation_panel_width(int client_width);
 // The edit panel's width for a client width: 400 while W < 1604, else W / 4.
 int edit_panel_width(int client_width);
 
-// The place and visibility of every child for `in`. In full-screen media
+// The place and visibility of every child for `in`. The items view's view
+// toolbar goes right of the media toolbar when it clears it, else on a row
+// of its own above it (the render window shortened by that row). In full-screen media
 // display the strips and the panel hide (the bottom strip stays while
 // "show_media_tools" is on) and the media toolbar is centred with an offset
 // of N / 2 to the left, N taken from W although the panel is hidden.

@@ -1,6 +1,7 @@
 // Tests of the main window's rectangle table: the panel widths, which
 // strips each view mode shows, the full-screen offsets and the toolbar
-// overlap rules, against rectangles worked out by hand.
+// placement rules (beside, above or hidden), against rectangles worked out
+// by hand.
 #include "shell/frame_layout.h"
 
 #include <gtest/gtest.h>
@@ -114,13 +115,17 @@ TEST(FrameLayout, FullScreenMediaHidesTheChromeAndCentresTheToolbarOffByHalfTheP
 
 TEST(FrameLayout, ToolbarsHideWhereTheyWouldNotFit)
 {
-    struct fit_case { const char* name; int width; int view_width; bool media; bool view; };
-    // x0 = 4 + N; the view toolbar needs W - 4 - b2w > x0 + b1w.
+    enum class row { hidden, beside, above };
+    struct fit_case { const char* name; int width; int view_width; bool media; row view; };
+    // x0 = 4 + N; the view toolbar goes beside the media toolbar when
+    // W - 4 - b2w > x0 + b1w, else above it when W - 4 - b2w >= x0.
     const fit_case cases[] = {
-        {"RoomForBoth", 1000, 150, true, true},
-        {"ViewToolbarWouldTouchMedia", 1000, 612, true, false},  // 1000 - 4 - 612 = 384 = x0 + 200
-        {"ViewToolbarJustClear", 1000, 611, true, true},
-        {"MediaToolbarPastTheEdge", 270, 10, false, false},  // x0 = 94, 94 + 200 > 270
+        {"RoomForBoth", 1000, 150, true, row::beside},
+        {"ViewToolbarWouldTouchMedia", 1000, 612, true, row::above},  // 1000 - 4 - 612 = 384 = x0 + 200
+        {"ViewToolbarJustClear", 1000, 611, true, row::beside},
+        {"ViewToolbarFillsTheRowAbove", 1000, 812, true, row::above},  // 1000 - 4 - 812 = 184 = x0
+        {"ViewToolbarWiderThanTheRowAbove", 1000, 813, true, row::hidden},
+        {"MediaToolbarPastTheEdge", 270, 10, false, row::hidden},  // x0 = 94, 94 + 200 > 270
     };
     for (const fit_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +134,18 @@ TEST(FrameLayout, ToolbarsHideWhereTheyWouldNotFit)
         in.view_toolbar.cx = c.view_width;
         const te::frame_layout out = te::lay_out_frame(in);
         EXPECT_EQ(out.media_toolbar.shown, c.media);
-        EXPECT_EQ(out.view_toolbar.shown, c.view);
+        EXPECT_EQ(out.view_toolbar.shown, c.view != row::hidden);
+        if (c.view == row::hidden)
+            continue;
+        // Beside: the media toolbar's row; above: one view toolbar and one
+        // spacing higher, the render window ending one spacing above it.
+        const int raised = c.view == row::above ? 30 + 4 : 0;
+        EXPECT_EQ(out.view_toolbar.rect.top, 668 - raised);
+        EXPECT_EQ(out.view_toolbar.rect.bottom, 698 - raised);
+        EXPECT_EQ(out.view_toolbar.rect.right, c.width - 4);
+        EXPECT_EQ(out.render.rect.bottom, 662 - raised);
+        EXPECT_GE(out.view_toolbar.rect.left, out.render.rect.left + 4) << "inside the window, right of the panel";
+        EXPECT_EQ(out.status_bar.rect.top, 662) << "the panel's strip stays on the bottom row";
     }
 }
 
