@@ -672,7 +672,8 @@ struct own_catalogue {
 // The indexing pass alone stores for each file the row the shown items'
 // whole read stores: the same properties (a video's position and its place
 // looked up, a photo's EXIF, IPTC and XMP, an ".xmp" sidecar's values over
-// the file's own, a ".thm" camera and picture), signature, thumbnail and a
+// the file's own, a ".thm" camera and picture), signature (the pass gives
+// one to photos without a picture of their own too), thumbnail and a
 // LastScan; so the refresh after the pass reads none of them again.
 TEST_F(ItemRefresh, ThePassStoresTheRowTheWholeReadStores)
 {
@@ -714,7 +715,12 @@ TEST_F(ItemRefresh, ThePassStoresTheRowTheWholeReadStores)
         ASSERT_TRUE(by_read.index.find_stored_row(key, read_row, read_signature));
         EXPECT_EQ(entries_of(pass_row), entries_of(read_row));
         EXPECT_FALSE(pass_row.is_null(prop::last_scan));
-        EXPECT_TRUE(pass_signature == read_signature);
+        // A photo without a picture of its own has its signature from the
+        // pass, where the whole read leaves it to the thumbnail load.
+        if (!read_signature.is_empty())
+            EXPECT_TRUE(pass_signature == read_signature);
+        else if (item->kind == te::file_kind::photo)
+            EXPECT_FALSE(pass_signature.is_empty());
         EXPECT_EQ(bytes_of(by_pass.db.load_thumbnail(key)), bytes_of(by_read.db.load_thumbnail(key)));
         if (std::string(item->name.c_str()) == "Paris.mov")
             EXPECT_STREQ(pass_row.get_text(prop::country, ""), "France") << "the video's place, looked up";
