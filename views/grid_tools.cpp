@@ -34,7 +34,7 @@ void grid_drag_tool::drag(pix::pointi p)
     if (m_view.item_at(m_view.content_point(p)) == pressed)
         return;  // still on the pressed item (or on no item at all)
     if (pressed && !pressed->selected)
-        m_view.select_with(pressed, m_keys);
+        m_target.select_with(pressed, m_keys);
     grid_actions_i& actions = m_view.actions();
     auto data = std::make_unique<ui::item_data_object>(actions.selected_items(), /*cut=*/false);
     if (data->formats().isEmpty())
@@ -50,7 +50,7 @@ void grid_drag_tool::drag(pix::pointi p)
 void grid_drag_tool::end(pix::pointi, key_state)
 {
     if (!m_dragging) {
-        m_view.select_with(m_view.item_at(m_start), m_keys);
+        m_target.select_with(m_view.item_at(m_start), m_keys);
         m_view.actions().stop_slideshow();
     }
     m_dragging = false;
@@ -60,14 +60,14 @@ void grid_drag_tool::end(pix::pointi, key_state)
 
 void grid_button_tool::drag(pix::pointi p)
 {
-    m_view.update_hover(p);
+    m_target.update_hover(p);
 }
 
 void grid_button_tool::end(pix::pointi p, key_state)
 {
-    m_view.click_panels(p);
-    m_view.click_header(p);
-    m_view.update_hover(p);
+    m_target.click_panels(p);
+    m_target.click_header(p);
+    m_target.update_hover(p);
 }
 
 // ---- Scroll strip.
@@ -76,26 +76,26 @@ void grid_scroll_tool::begin(pix::pointi p, key_state keys)
 {
     view_tool::begin(p, keys);
     m_saved_scroll = m_view.grid().scroll_y();
-    m_view.scroll_by_strip(p.y);
-    m_view.set_strip_dragging(true);
+    m_target.scroll_by_strip(p.y);
+    m_target.set_strip_dragging(true);
 }
 
 void grid_scroll_tool::drag(pix::pointi p)
 {
     m_current = p;
-    m_view.scroll_by_strip(p.y);
+    m_target.scroll_by_strip(p.y);
 }
 
 void grid_scroll_tool::end(pix::pointi p, key_state)
 {
-    m_view.scroll_by_strip(p.y);
-    m_view.set_strip_dragging(false);
+    m_target.scroll_by_strip(p.y);
+    m_target.set_strip_dragging(false);
 }
 
 void grid_scroll_tool::cancel()
 {
     m_view.scroll_to(m_saved_scroll);
-    m_view.set_strip_dragging(false);
+    m_target.set_strip_dragging(false);
 }
 
 // ---- Splitter.
@@ -104,28 +104,28 @@ void grid_splitter_tool::begin(pix::pointi p, key_state keys)
 {
     view_tool::begin(p, keys);
     m_saved_split = m_view.split();
-    m_view.set_splitter(p.x);
-    m_view.set_splitter_captured(true);
+    m_target.set_splitter(p.x);
+    m_target.set_splitter_captured(true);
     m_view.actions().count_tool_drag(+1);
 }
 
 void grid_splitter_tool::drag(pix::pointi p)
 {
     m_current = p;
-    m_view.set_splitter(p.x);
+    m_target.set_splitter(p.x);
 }
 
 void grid_splitter_tool::end(pix::pointi p, key_state)
 {
-    m_view.set_splitter(p.x);
-    m_view.set_splitter_captured(false);
+    m_target.set_splitter(p.x);
+    m_target.set_splitter_captured(false);
     m_view.actions().count_tool_drag(-1);
 }
 
 void grid_splitter_tool::cancel()
 {
-    m_view.set_splitter(m_saved_split);
-    m_view.set_splitter_captured(false);
+    m_target.set_splitter(m_saved_split);
+    m_target.set_splitter_captured(false);
     m_view.actions().count_tool_drag(-1);
 }
 
@@ -138,7 +138,7 @@ void grid_zoom_tool::begin(pix::pointi p, key_state keys)
     if (!actions.zooming())
         actions.set_zooming(true);
     m_view.layout_groups();
-    m_inset = zoom_place(m_view.zoom_view_of(), actions.zoomed_photo().pixel_size);
+    m_inset = zoom_place(m_target.zoom_view_of(), actions.zoomed_photo().pixel_size);
     if (zoom_inset* zoom = actions.zoom())
         zoom->show_zooming(m_inset, m_view.host().animates());
     pan_to(p);
@@ -151,7 +151,7 @@ void grid_zoom_tool::render(render::canvas& target)
     zoom_inset* zoom = actions.zoom();
     if (!zoom)
         return;
-    const zoom_view view = m_view.zoom_view_of();
+    const zoom_view view = m_target.zoom_view_of();
     zoom->draw(target, {0, 0, view.size.cx, view.size.cy}, actions.zoomed_photo(),
                m_view.host().fade(view_fade::controls));
 }

@@ -156,7 +156,7 @@ void items_view::resize(int width, int height)
 void items_view::items_changed(bool reset_scroll)
 {
     m_hover.reset();
-    m_drop_target.reset();
+    m_drop.forget_target();
     m_hovered_group.reset();
     m_hovered_element = {};
     m_layout.clear();
@@ -303,7 +303,7 @@ items_frame items_view::frame_of()
     if (!f.focused && f.view_focused)
         f.focused = first_item();  // where the keys start: the focus shows there
     f.hover = m_hover;
-    f.drop_target = m_drop_target;
+    f.drop_target = m_drop.target();
     f.hover_caption = m_hover_caption;
     f.hovered_group = m_hovered_group;
     f.hovered_element = m_hovered_element;

@@ -2,8 +2,8 @@
 // groups of the browsing state out (items_layout.h), has them drawn on the
 // canvas at the canvas's size (items_painter.h), scrolls, shows the hover
 // item enlarged, answers the pointer (items_view_input.cpp), the keys
-// (grid_keys.h) and tooltips (grid_tooltip.h), and tells the thumbnail
-// workers which items are visible and near.
+// (grid_keys.h) and tooltips (grid_tooltip.h), takes drops (items_drop.h),
+// and tells the thumbnail workers which items are visible and near.
 //
 // How the frame drives it (all on the user-interface thread), beside the
 // view_base calls (activate, render, on_resize, on_timer):
@@ -34,6 +34,7 @@
 #include "views/grid_textures.h"
 #include "views/grid_tools.h"
 #include "views/indexing_panels.h"
+#include "views/items_drop.h"
 #include "views/items_layout.h"
 #include "views/items_painter.h"
 #include "views/view_base.h"
@@ -59,7 +60,7 @@ struct indexing_progress;
 struct item_info;
 struct job_counters;
 
-class items_view final : public view_base {
+class items_view final : public view_base, private grid_tool_target_i {
 public:
     static constexpr int textures_per_frame = grid_textures::per_frame;
 
@@ -135,50 +136,22 @@ public:
     // As grid_tooltip.h says.
     void tooltip_at(view_tooltip& tip, pix::pointi p) override;
 
-    // ---- Drops (items_view_drop.cpp). Over the grid, files go into the
-    // folder item under the pointer (lit as the drop target), or into the
-    // shown folder when the search names one: moved when Shift is held, or
-    // when the source cut them, unless the first file is read-only; else
-    // copied. A picture without files is saved as a new PNG "Dropped" in
-    // the shown folder. Anything else, and a search without folders outside
-    // a folder item, takes nothing. Over the side panel a file is linked:
-    // dropping shows it. Near the top or bottom edge (within half the
-    // thumbnail height) each drag-over scrolls by drop_scroll_step.
-    static constexpr int drop_scroll_step = 18;
-
+    // ---- Drops, as items_drop.h says; the side panel and the lit item are
+    // laid out and drawn again after each.
     int drag_enter(const QMimeData& data, key_state keys, pix::pointi p, int offered) override;
     int drag_over(key_state keys, pix::pointi p, int offered) override;
     void drag_leave() override;
     int drop(const QMimeData& data, key_state keys, pix::pointi p, int offered) override;
     // The folder item lit under a drag; null when none.
-    const std::shared_ptr<drawable_item>& drop_target() const { return m_drop_target; }
+    const std::shared_ptr<drawable_item>& drop_target() const { return m_drop.target(); }
 
     // What the tools use. Content points are view points plus the scroll.
     pix::pointi content_point(pix::pointi p) const { return {p.x, p.y + m_layout.scroll_y()}; }
     // The shown item whose place holds the content point `c` (folders
     // first), or null.
     std::shared_ptr<drawable_item> item_at(pix::pointi c) const;
-    // The pointer moved to `p`: strip, border and hover item follow it.
-    void update_hover(pix::pointi p);
-    // The border follows the pointer at `x` (at least 96 from either edge);
-    // a new position is stored, laid out and reported.
-    void set_splitter(int x);
-    // The scroll position for the pointer at `y` on the strip.
-    void scroll_by_strip(int y);
     // The border's x.
     int split() const { return m_layout.area().split; }
-    // Marks the strip as dragged or the border as held (drawn so).
-    void set_strip_dragging(bool dragging);
-    void set_splitter_captured(bool captured);
-    // A click at `p` on a header: an element's action (true), else the
-    // group's items selected when `p` lies on its band.
-    bool click_header(pix::pointi p);
-    // Selects `item` (may be null) with `keys`: Control toggles, Shift
-    // extends.
-    void select_with(const std::shared_ptr<drawable_item>& item, key_state keys);
-    // The view as the zoom inset sees it: the whole size, the side panel
-    // (0, 0, border, height) as the room, and the state's zooming flags.
-    zoom_view zoom_view_of() const;
 
     // ---- The grid.
 
@@ -191,10 +164,6 @@ public:
     // Shows `panel` (the frame's media panel, may be null; outlives the
     // view) under the pictures of the side panel.
     void set_media_control(media_control* panel);
-
-    // Runs the click of the side panel's bar at `p` (its links) while the
-    // bar shows, and of the media panel's element or arrow there.
-    void click_panels(pix::pointi p);
 
     // Takes new settings and lays out again.
     void set_settings(const items_view_settings& settings);
@@ -237,6 +206,17 @@ public:
     const pix::recti& hovered_element() const { return m_hovered_element; }
 
 private:
+    // ---- grid_tool_target_i (items_view_input.cpp), for the tools alone.
+    void update_hover(pix::pointi p) override;
+    void set_splitter(int x) override;
+    void scroll_by_strip(int y) override;
+    void set_strip_dragging(bool dragging) override;
+    void set_splitter_captured(bool captured) override;
+    bool click_header(pix::pointi p) override;
+    void click_panels(pix::pointi p) override;
+    void select_with(const std::shared_ptr<drawable_item>& item, key_state keys) override;
+    zoom_view zoom_view_of() const override;
+
     // The view's client size changed: lays out when it differs.
     void resize(int width, int height);
     // The group whose header band is under the pointer (may be null); the
@@ -260,11 +240,8 @@ private:
     void layout_overlays();
     void update_hover_rect();
 
-    // Drops (items_view_drop.cpp): lights `item` (may be null) as the
-    // drop target; the effect a drop at `p` would have.
-    void set_drop_target(std::shared_ptr<drawable_item> item);
-    int drop_effect_at(key_state keys, pix::pointi p);
-    void scroll_near_edge(pix::pointi p);
+    // After a drag event: the side panel laid out and the view drawn again.
+    void follow_drag();
 
     // Input (items_view_input.cpp).
     const group_place* header_at(pix::pointi c) const;
@@ -306,14 +283,12 @@ private:
 
     null_grid_actions m_no_actions;
     grid_actions_i* m_actions = &m_no_actions;
-    grid_drag_tool m_drag_tool{*this};
+    grid_drag_tool m_drag_tool{*this, *this};
     grid_button_tool m_button_tool{*this};
-    grid_scroll_tool m_scroll_tool{*this};
-    grid_splitter_tool m_splitter_tool{*this};
-    grid_zoom_tool m_zoom_tool{*this};
-    const QMimeData* m_drag_data = nullptr;  // the drag over the view, from enter to leave or drop
-    std::shared_ptr<drawable_item> m_drop_target;
-    int m_last_drop_effect = drop_none;  // the effect the last drag-over offered
+    grid_scroll_tool m_scroll_tool{*this, *this};
+    grid_splitter_tool m_splitter_tool{*this, *this};
+    grid_zoom_tool m_zoom_tool{*this, *this};
+    items_drop m_drop{*this};
     int m_pan_scroll = 0;      // the scroll position when a pan began
     pix::pointi m_pan_zoom_point;   // the zoom point when a pan began
 };

@@ -359,4 +359,41 @@ void items_view::scroll_focused_into_view()
         scroll_into_view(*focus);
 }
 
+// ---- Drops.
+
+int items_view::drag_enter(const QMimeData& data, key_state keys, pix::pointi p, int)
+{
+    const int effect = m_drop.enter(data, keys, p, m_height);
+    if (effect != drop_none)
+        follow_drag();
+    return effect;
+}
+
+int items_view::drag_over(key_state keys, pix::pointi p, int)
+{
+    const int effect = m_drop.over(keys, p, m_height);
+    if (effect != drop_none)
+        follow_drag();
+    return effect;
+}
+
+void items_view::drag_leave()
+{
+    m_drop.leave();
+    follow_drag();
+}
+
+int items_view::drop(const QMimeData& data, key_state, pix::pointi p, int)
+{
+    const int effect = m_drop.drop(data, p);
+    follow_drag();
+    return effect;
+}
+
+void items_view::follow_drag()
+{
+    layout_overlays();
+    invalidate();
+}
+
 }  // namespace te

@@ -857,13 +857,13 @@ TEST_F(ItemsViewInput, DraggingNearAnEdgeScrollsEachTime)
     drop_sources sources;
     const auto files = sources.files({"a.jpg"});
     (void)m_view.drag_enter(*files, {}, {700, 390}, te::drop_copy);
-    EXPECT_EQ(m_view.grid().scroll_y(), te::items_view::drop_scroll_step);
+    EXPECT_EQ(m_view.grid().scroll_y(), te::items_drop::scroll_step);
     (void)m_view.drag_over({}, {700, 390}, te::drop_copy);
-    EXPECT_EQ(m_view.grid().scroll_y(), 2 * te::items_view::drop_scroll_step);
+    EXPECT_EQ(m_view.grid().scroll_y(), 2 * te::items_drop::scroll_step);
     (void)m_view.drag_over({}, {700, 200}, te::drop_copy);
-    EXPECT_EQ(m_view.grid().scroll_y(), 2 * te::items_view::drop_scroll_step) << "the middle does not scroll";
+    EXPECT_EQ(m_view.grid().scroll_y(), 2 * te::items_drop::scroll_step) << "the middle does not scroll";
     (void)m_view.drag_over({}, {700, 10}, te::drop_copy);
-    EXPECT_EQ(m_view.grid().scroll_y(), te::items_view::drop_scroll_step);
+    EXPECT_EQ(m_view.grid().scroll_y(), te::items_drop::scroll_step);
     m_view.drag_leave();
 }
 
