@@ -63,13 +63,9 @@ void items_view::on_timer()
 {
     if (any_group_touched())
         thumbnails_changed();
-    if (m_indexing) {
-        const bool visible = m_indexing->is_visible();
-        const bool changed = visible && m_indexing->tick();
-        if (changed || visible != m_bar_visible) {
-            layout_overlays();
-            invalidate();
-        }
+    if (m_side.bar_changed()) {
+        layout_overlays();
+        invalidate();
     }
     release_offscreen_textures();
 }
@@ -82,16 +78,13 @@ void items_view::media_changed()
 
 void items_view::add_indexing_bar(const job_counters& jobs, indexing_progress& progress)
 {
-    m_indexing = std::make_unique<indexing_control>(host(), jobs, progress);
+    m_side.add_indexing_bar(jobs, progress);
     layout_overlays();
 }
 
 void items_view::click_panels(pix::pointi p)
 {
-    if (m_indexing && m_bar_shown)
-        m_indexing->click(p);
-    if (m_panel && p.x <= split() && m_panel->hit_test(p))
-        m_panel->click(p);
+    m_side.click(p, split());
 }
 
 void items_view::layout_all()
@@ -103,33 +96,12 @@ void items_view::layout_all()
 void items_view::layout_overlays()
 {
     const pix::recti side{0, 0, splitter_position(m_settings.item_splitter, m_width), m_height};
-    const ui::measure_context context;
-    overlay_input in;
-    in.mode = overlay_mode::items;
-    const item_set& selected = m_actions->selected_items();
-    in.has_selection = !selected.folders.empty() || !selected.files.empty();
-    if (m_indexing) {
-        m_bar_visible = m_indexing->is_visible();
-        in.bar_visible = m_bar_visible;
-        in.measure_bar = [&](pix::sizei available) { return m_indexing->measure(context, available).cy; };
-    }
-    if (m_panel)
-        in.measure_panel = [&](pix::sizei available) { return m_panel->measure(context, available); };
-    const overlay_frame frame = frame_overlays(side, in);
-    m_bar_shown = frame.bar_shown;
-    if (m_indexing) {
-        host().aim_fade(view_fade::panel, m_bar_shown ? 255 : 0);
-        m_indexing->layout(context, frame.bar);
-    }
-    // The media display fills the rest of the side panel, the panel under it.
-    const std::vector<pix::recti> pictures = m_actions->place_media(frame.content, {m_width, m_height});
-    if (m_panel)
-        m_panel->place(context, panel_rect(frame, overlay_mode::items, pictures), side);
+    m_side.layout(side, {m_width, m_height}, *m_actions);
 }
 
 void items_view::set_media_control(media_control* panel)
 {
-    m_panel = panel;
+    m_side.set_media_control(panel);
     layout_overlays();
 }
 
@@ -311,7 +283,7 @@ items_frame items_view::frame_of()
     f.strip_dragging = m_strip_dragging;
     f.over_splitter = m_over_splitter;
     f.splitter_captured = m_splitter_captured;
-    f.indexing = m_indexing.get();
+    f.indexing = m_side.indexing_bar();
     f.searching = &m_searching;
     f.media = m_actions;
     return f;
@@ -322,8 +294,7 @@ void items_view::render(render::canvas& canvas, view_tool*)
     resize(canvas.width(), canvas.height());
     m_searching.set_visible(m_source.searching());
     const items_painted painted = m_painter.paint(canvas, m_layout, frame_of());
-    if (m_panel)
-        m_panel->draw(canvas, /*dark=*/false, m_actions->displayed_item() != nullptr || !m_actions->media_rect().is_empty());
+    m_side.draw(canvas, *m_actions);
     m_visible = painted.visible;
     m_focus_visible = painted.focus_visible;
     if (painted.visibility_changed)

@@ -35,6 +35,7 @@
 #include "views/grid_tools.h"
 #include "views/indexing_panels.h"
 #include "views/items_drop.h"
+#include "views/items_side_panel.h"
 #include "views/items_layout.h"
 #include "views/items_painter.h"
 #include "views/view_base.h"
@@ -159,7 +160,7 @@ public:
     // `jobs` counts indexing passes, with the figures of `progress` (both
     // outlive the view). Without it the side panel shows no bar.
     void add_indexing_bar(const job_counters& jobs, indexing_progress& progress);
-    indexing_control* indexing_bar() { return m_indexing.get(); }
+    indexing_control* indexing_bar() { return m_side.indexing_bar(); }
 
     // Shows `panel` (the frame's media panel, may be null; outlives the
     // view) under the pictures of the side panel.
@@ -260,10 +261,7 @@ private:
     thumbnail_requests_i& m_thumbnails;
     items_view_settings m_settings;
     searching_control m_searching;
-    std::unique_ptr<indexing_control> m_indexing;
-    media_control* m_panel = nullptr;  // the frame's media panel; null: none
-    bool m_bar_visible = false;  // the indexing bar's visibility at the last side panel layout
-    bool m_bar_shown = false;    // ... and it had room: only then it takes the pointer
+    items_side_panel m_side{host()};
     items_layout m_layout;
     int m_width = 0;
     int m_height = 0;

@@ -78,10 +78,9 @@ view_tool* items_view::tool_at(pix::pointi p)
     facts.on_zoom = over_zoom(p);
     facts.split = split();
     facts.view_width = m_width;
-    facts.on_panel = (m_indexing && m_bar_shown && m_indexing->hit_test(p)) ||
-                     (m_panel && p.x <= split() && m_panel->hit_test(p));
-    if (m_panel && p.x <= split() && !m_panel->scrubber_bar().is_empty() && m_panel->scrubber_bar().contains(p))
-        return &m_panel->scrubber_tool();
+    facts.on_panel = m_side.hit_test(p, split());
+    if (view_tool* scrubber = m_side.scrubber_at(p, split()))
+        return scrubber;
     const pix::pointi c = content_point(p);
     if (p.x > facts.split) {
         if (const group_place* place = header_at(c))
@@ -150,11 +149,8 @@ void items_view::on_xbutton_up(int button, key_state)
 
 void items_view::tooltip_at(view_tooltip& tip, pix::pointi p)
 {
-    if (m_panel && p.x <= split()) {
-        m_panel->tooltip_at(tip, p);
-        if (!tip.empty())
-            return;
-    }
+    if (m_side.tooltip_at(tip, p, split()))
+        return;
     fill_grid_tooltip(tip, m_layout, {m_width, m_height}, p, m_strip_dragging);
 }
 
@@ -224,10 +220,7 @@ void items_view::update_hover(pix::pointi p)
         update_marks();
     }
     const bool in_zone = on_zoom || over_strip || on_border;
-    if (m_indexing)
-        m_indexing->hover(p, in_zone || !m_bar_shown);
-    if (m_panel)
-        m_panel->hover(p.x <= split() ? p : pix::pointi{-1, -1}, on_zoom);
+    m_side.hover(p, split(), in_zone, on_zoom);
     std::shared_ptr<drawable_item> item;
     std::shared_ptr<item_break> group;
     pix::recti element;
