@@ -42,10 +42,21 @@ constexpr char insert_string_sql[] = "insert into strings (name) values (?)";
 constexpr char insert_properties_sql[] =
     "insert or replace into item_properties (name, modified, size, properties, hash, last_indexed) values (?, ?, ?, "
     "?, ?, ?)";
+// The thumbnails' own file, attached as "thumbnails": the cache's table of
+// thumbnails over pages of 16 KB, so that a thumbnail of some 50 KB takes 4
+// pages (in the log, and in each checkpoint's copy) where the cache's 2 KB
+// pages take 25. The cache's own table keeps what an older version stored
+// there; it is read when the thumbnails' file lacks a key.
+constexpr char thumbnail_schema[] =
+    "PRAGMA thumbnails.page_size = 16384; PRAGMA thumbnails.journal_mode = WAL; "
+    "PRAGMA thumbnails.synchronous = FULL; "
+    "CREATE TABLE IF NOT EXISTS thumbnails.item_thumbnails (name TEXT NOT NULL, modified INTEGER64 NOT NULL, "
+    "size INTEGER64  NOT NULL, bitmap BLOB NULL, CONSTRAINT pk_item_thumbnails PRIMARY KEY (name, modified, size));";
 constexpr char insert_thumbnail_sql[] =
-    "insert or replace into item_thumbnails (name, modified, size, bitmap) values (?, ?, ?, ?)";
+    "insert or replace into thumbnails.item_thumbnails (name, modified, size, bitmap) values (?, ?, ?, ?)";
 constexpr char select_thumbnail_sql[] =
-    "select bitmap from item_thumbnails where name=? AND modified=? AND size=?";
+    "select bitmap from thumbnails.item_thumbnails where name=?1 AND modified=?2 AND size=?3 "
+    "union all select bitmap from main.item_thumbnails where name=?1 AND modified=?2 AND size=?3 limit 1";
 constexpr char touch_row_sql[] =
     "update item_properties set last_indexed = ? where name=? and modified=? and size=?";
 constexpr char delete_row_sql[] = "DELETE FROM item_properties where name=? AND modified=? AND size=?";
@@ -53,9 +64,10 @@ constexpr char delete_old_rows_sql[] = "DELETE FROM item_properties where last_i
 constexpr char delete_old_answers_sql[] = "DELETE FROM web_service_cache where created_date < ?";
 constexpr char delete_zero_flags_sql[] = "DELETE FROM item_flags where flag = 0";
 constexpr char delete_orphan_thumbnails_sql[] =
-    "DELETE FROM item_thumbnails WHERE NOT EXISTS (SELECT 1 FROM item_properties WHERE item_properties.name = "
-    "item_thumbnails.name AND item_properties.modified = item_thumbnails.modified  AND item_properties.size = "
-    "item_thumbnails.size);";
+    "DELETE FROM main.item_thumbnails AS t WHERE NOT EXISTS (SELECT 1 FROM main.item_properties AS p WHERE "
+    "p.name = t.name AND p.modified = t.modified AND p.size = t.size); "
+    "DELETE FROM thumbnails.item_thumbnails AS t WHERE NOT EXISTS (SELECT 1 FROM main.item_properties AS p WHERE "
+    "p.name = t.name AND p.modified = t.modified AND p.size = t.size);";
 constexpr char select_answer_sql[] = "select value from web_service_cache where key=?";
 constexpr char insert_answer_sql[] =
     "insert or replace into web_service_cache (key, value, created_date) values (?, ?, ?)";
@@ -367,6 +379,24 @@ void database::open(folder_path folder, std::string_view name)
     create();
 }
 
+file_path database::thumbnails_path() const
+{
+    if (m_path.name().empty())
+        return {};
+    const std::string name = m_path.name().c_str();
+    const std::string stem = name.size() > 3 && name.ends_with(".db") ? name.substr(0, name.size() - 3) : name;
+    return file_path(m_path.folder(), stem + "_thumbnails.db");
+}
+
+void database::remove_thumbnails_file()
+{
+    const std::string path = thumbnails_path().str();
+    if (path.empty())
+        return;
+    for (const char* suffix : {"", "-wal", "-shm"})
+        (void)m_fs.unlink(path + suffix);
+}
+
 namespace {
 
 // The size of the file `path`; none when it does not exist or cannot be read.
@@ -386,8 +416,9 @@ void database::create()
     const std::string path = m_path.str();
     const std::optional<std::uint64_t> size = m_path.name().empty() ? std::nullopt : size_of(path);
     const std::uint64_t log_size = size ? size_of(path + "-wal").value_or(0) : 0;
+    const std::uint64_t thumbnails_log_size = size ? size_of(thumbnails_path().str() + "-wal").value_or(0) : 0;
     // A run that ended without closing the file leaves its log behind.
-    m_check_pending = log_size > 0;
+    m_check_pending = log_size > 0 || thumbnails_log_size > 0;
     // SQLite takes a file of 0 bytes for a new database; but such a file
     // where the cache was is one that lost everything.
     if (size == std::uint64_t{0} && log_size == 0) {
@@ -414,6 +445,7 @@ void database::create()
             (void)m_fs.unlink(path);
             (void)m_fs.unlink(path + "-wal");
             (void)m_fs.unlink(path + "-shm");
+            remove_thumbnails_file();
         }
         refresh_cache_size();
         throw std::runtime_error(cause.empty() ? "Failed to create database" : "Failed to create database: " + cause);
@@ -459,12 +491,34 @@ bool database::open_connection()
     return true;
 }
 
+int database::attach_thumbnails()
+{
+    sqlite3_stmt* attach = nullptr;
+    int rc = sqlite3_prepare_v2(m_connection, "ATTACH DATABASE ? AS thumbnails", -1, &attach, nullptr);
+    if (rc == SQLITE_OK) {
+        const std::string path = thumbnails_path().str();
+        sqlite3_bind_text(attach, 1, path.c_str(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(attach);
+        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    sqlite3_finalize(attach);
+    if (rc != SQLITE_OK)
+        return rc;
+    // A file that is no database shows at its first use.
+    rc = sqlite3_exec(m_connection, thumbnail_schema, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        (void)sqlite3_exec(m_connection, "DETACH DATABASE thumbnails", nullptr, nullptr, nullptr);
+    else
+        make_owner_only(thumbnails_path().str());
+    return rc;
+}
+
 // Runs the schema; a file that turns out to be no database, or a corrupt
 // one, is moved aside and the schema runs on a new file. False when the
 // schema still fails.
 bool database::apply_schema()
 {
-    int rc = sqlite3_exec(m_connection, schema_text, nullptr, nullptr, nullptr);
+    int rc = run_schema();
     if (rc == SQLITE_OK)
         return true;
     count_error(rc);
@@ -474,13 +528,27 @@ bool database::apply_schema()
     const std::string aside = move_aside();
     if (!open_connection())
         return false;
-    rc = sqlite3_exec(m_connection, schema_text, nullptr, nullptr, nullptr);
+    rc = run_schema();
     if (rc != SQLITE_OK) {
         count_error(rc);
         return false;
     }
     salvage(aside);
     return true;
+}
+
+int database::run_schema()
+{
+    const int rc = sqlite3_exec(m_connection, schema_text, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    // A thumbnails' file that is no database, or a damaged one, is made
+    // anew: its thumbnails are made again from the files when shown.
+    const int attached = attach_thumbnails();
+    if (!is_corruption(attached))
+        return attached;
+    remove_thumbnails_file();
+    return attach_thumbnails();
 }
 
 std::string database::move_aside()
@@ -500,6 +568,9 @@ std::string database::move_aside()
         // shared-memory index is rebuilt from the log, so it can go.
         (void)m_fs.rename_no_replace(path + "-wal", aside + "-wal");
         (void)m_fs.unlink(path + "-shm");
+        // The thumbnails belong to the old file's rows (and may be what
+        // is damaged): they are made again when shown.
+        remove_thumbnails_file();
         m_corrupt = false;  // the damage went with the file
         m_check_pending = false;
         return aside;
@@ -544,6 +615,8 @@ void database::recover()
 {
     if (!m_connection)
         return;
+    if (remake_damaged_thumbnails())
+        return;
     log_line("The metadata cache " + m_path.str() + " turned out damaged (" + m_last_cause + ")");
     close_connection();
     m_strings.clear();
@@ -565,6 +638,30 @@ void database::recover()
     m_index.requeue_all();
     m_context.events.database_maintenance.set();
     refresh_cache_size();
+}
+
+bool database::remake_damaged_thumbnails()
+{
+    const auto sound = [this](const char* check) {
+        statement quick(*this, check);
+        return quick.step() && std::string(quick.column_text(0)) == "ok";
+    };
+    if (sound("pragma thumbnails.quick_check") || !sound("pragma main.quick_check"))
+        return false;
+    log_line("The thumbnails of the metadata cache " + thumbnails_path().str() + " turned out damaged ("
+             + m_last_cause + "): they are made again");
+    for (auto& [sql, handle] : m_statements)
+        sqlite3_finalize(handle);
+    m_statements.clear();
+    (void)sqlite3_exec(m_connection, "DETACH DATABASE thumbnails", nullptr, nullptr, nullptr);
+    remove_thumbnails_file();
+    m_corrupt = false;
+    if (const int rc = attach_thumbnails(); rc != SQLITE_OK) {
+        count_error(rc);
+        return false;  // the whole file is made anew then
+    }
+    refresh_cache_size();
+    return true;
 }
 
 void database::check_after_unclean_exit()
@@ -825,9 +922,13 @@ std::int32_t database::today() const
 
 void database::refresh_cache_size()
 {
-    platform::file_info info;
-    const bool known = !m_path.name().empty() && platform::file_attributes_ex(m_path.str(), info);
-    m_context.jobs.cache_size = known ? static_cast<std::int64_t>(info.size) : 0;
+    std::int64_t total = 0;
+    for (const file_path& file : {m_path, thumbnails_path()}) {
+        platform::file_info info;
+        if (!file.name().empty() && platform::file_attributes_ex(file.str(), info))
+            total += static_cast<std::int64_t>(info.size);
+    }
+    m_context.jobs.cache_size = total;
 }
 
 std::uint32_t database::string_id(str::cached text)
@@ -1183,6 +1284,7 @@ void database::reset()
     if (deleted.ok() || deleted.error == ENOENT) {
         (void)m_fs.unlink(path + "-wal");
         (void)m_fs.unlink(path + "-shm");
+        remove_thumbnails_file();
         m_errors = 0;
         m_index.requeue_all();
     }
@@ -1203,6 +1305,7 @@ void database::reset()
 void database::compact()
 {
     execute("vacuum;");
+    execute("vacuum thumbnails;");
     refresh_cache_size();
     close();
     create();

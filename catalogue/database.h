@@ -6,9 +6,20 @@
 // At open the schema (resources/metadata_cache_schema.sql, compiled in) runs
 // whole and every stored row is loaded into the item index; later the index
 // collects updates as pending rows and flush_writes writes them in one
-// transaction. The file is opened through catalogue/coalescing_vfs.h, which
-// writes the write-ahead log's frames (some 25 of 2 KB pages for a
-// thumbnail of 50 KB) in few large writes, so that one database thread
+// transaction. The thumbnails' bytes go to a file of their own beside it
+// ("<name>_thumbnails.db", attached as "thumbnails", the same table over
+// 16 KB pages: 4 pages for a thumbnail of 50 KB, where the cache's 2 KB
+// pages take 25, each written to the log and copied again by each
+// checkpoint); the cache's own table keeps what older versions stored in
+// it and is read when the thumbnails' file lacks a key. One transaction
+// writes both files; each file is whole after a crash, and a crash between
+// their commits leaves at worst a row without its thumbnail (made again
+// when shown) or a thumbnail without its row (dropped by the cleanup). A
+// thumbnails' file that is no database, or found damaged while the cache's
+// own file is sound, is made anew; it is deleted with the cache when that
+// is moved aside or reset. The files are opened
+// through catalogue/coalescing_vfs.h, which
+// writes the write-ahead logs' frames in few large writes, so that one database thread
 // keeps up with every core reading files. A file made with other pages
 // keeps them (a write-ahead-logged file never changes its page size).
 // Stored formats:
@@ -179,6 +190,9 @@ public:
 
     bool is_open() const { return m_connection != nullptr; }
     const file_path& path() const { return m_path; }
+    // The thumbnails' file beside it ("<name>_thumbnails.db"); empty
+    // without a path.
+    file_path thumbnails_path() const;
 
     // Writes every pending row of the index (properties, signature, and the
     // thumbnail when it is complete) in one transaction, last_indexed =
@@ -278,7 +292,20 @@ public:
 private:
     bool open_connection();
     void close_connection();
+    // When only the thumbnails' file is damaged (the cache's own file
+    // passes its quick check): makes it anew, empty, and returns true.
+    bool remake_damaged_thumbnails();
+    // Attaches the thumbnails' file (thumbnails_path) as "thumbnails" and
+    // runs its schema; the SQLite result (SQLITE_NOTADB for a file that is
+    // no database), detached again unless SQLITE_OK.
+    int attach_thumbnails();
     bool apply_schema();
+    // Runs the cache's schema, then attaches the thumbnails' file (made
+    // anew when it is damaged); the first failing SQLite result, or
+    // SQLITE_OK.
+    int run_schema();
+    // Deletes the thumbnails' file and its log.
+    void remove_thumbnails_file();
     void load();
     // Read the strings table into m_strings, and the rows of
     // item_properties into `loader` (local rows, in table order) and

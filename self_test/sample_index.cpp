@@ -35,8 +35,12 @@ void open_scratch_database(database& db, const file_path& scratch)
     const std::string file = db.path().str();
     if (file != scratch.str())
         add_scratch_file(file_path(file));
-    for (const char* journal : {"-journal", "-wal", "-shm"})
+    const std::string thumbnails = db.thumbnails_path().str();
+    add_scratch_file(file_path(thumbnails));
+    for (const char* journal : {"-journal", "-wal", "-shm"}) {
         add_scratch_file(file_path(file + journal));
+        add_scratch_file(file_path(thumbnails + journal));
+    }
     if (!db.is_open())
         throw std::string("Test - database: " + file + " cannot be opened");
 }

@@ -19,6 +19,10 @@
 
 #include <sqlite3.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -103,6 +107,7 @@ struct Database : testing::Test {
     std::unique_ptr<run_state> run = std::make_unique<run_state>();
 
     std::string db_path() const { return dir / "tessavorin_metadata_cache.db"; }
+    std::string thumbnails_path() const { return dir / "tessavorin_metadata_cache_thumbnails.db"; }
 
     void open() { run->db.open(te::folder_path(dir.path()), te::metadata_cache_name); }
 
@@ -127,25 +132,26 @@ struct Database : testing::Test {
 
     // Runs SQL on the file with a second connection (the shape of rows
     // written by the program, or rows no version of it writes).
-    std::int64_t query_int(const std::string& sql)
+    // (In the file `file`; "" for the cache's own.)
+    std::int64_t query_int(const std::string& sql, const std::string& file = "")
     {
         std::int64_t value = -1;
-        query(sql, [&](sqlite3_stmt* st) { value = sqlite3_column_int64(st, 0); });
+        query(sql, [&](sqlite3_stmt* st) { value = sqlite3_column_int64(st, 0); }, file);
         return value;
     }
 
-    std::string query_text(const std::string& sql)
+    std::string query_text(const std::string& sql, const std::string& file = "")
     {
         std::string value;
-        query(sql, [&](sqlite3_stmt* st) { value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0)); });
+        query(sql, [&](sqlite3_stmt* st) { value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0)); }, file);
         return value;
     }
 
     // Calls `read` with the first row of `sql`, when there is one.
-    void query(const std::string& sql, const std::function<void(sqlite3_stmt*)>& read)
+    void query(const std::string& sql, const std::function<void(sqlite3_stmt*)>& read, const std::string& file = "")
     {
         sqlite3* raw = nullptr;
-        EXPECT_EQ(sqlite3_open(db_path().c_str(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_open((file.empty() ? db_path() : file).c_str(), &raw), SQLITE_OK);
         sqlite3_stmt* st = nullptr;
         EXPECT_EQ(sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
         if (sqlite3_step(st) == SQLITE_ROW)
@@ -361,7 +367,7 @@ TEST_F(Database, CleanupKeepsWhatWasSeenAndDropsTheRest)
     day += 25;  // unseen.jpg last seen 33 days ago
     run->db.cleanup({key("seen.jpg")});
     EXPECT_EQ(query_int("select count(*) from item_properties"), 1);
-    EXPECT_EQ(query_int("select count(*) from item_thumbnails"), 1) << "its thumbnail went with it";
+    EXPECT_EQ(query_int("select count(*) from item_thumbnails", thumbnails_path()), 1) << "its thumbnail went with it";
     EXPECT_TRUE(run->db.load_thumbnail(key("seen.jpg")).is_complete());
     EXPECT_FALSE(run->db.load_thumbnail(key("unseen.jpg")).is_complete());
     EXPECT_EQ(run->db.errors(), 0);
@@ -540,8 +546,9 @@ struct DamagedLater : DamagedDatabase {
             run->db.store_item_flag(flagged(i), 1 + i % 3);
         run.reset();
         const std::int64_t page_size = query_int("pragma page_size");
+        const std::int64_t page = page_of(page_size);
         std::string bytes = test_support::read_file(db_path());
-        damage(bytes, (page_of(page_size) - 1) * page_size, page_size);
+        damage(bytes, (page - 1) * page_size, page_size);
         dir.write("tessavorin_metadata_cache.db", bytes);
         run = std::make_unique<run_state>();
         open();
@@ -575,13 +582,55 @@ struct DamagedLater : DamagedDatabase {
     }
 };
 
-TEST_F(DamagedLater, ThumbnailPageIsSalvagedAtTheFirstRead)
+// A cache an older version wrote: its thumbnails in its own table, no
+// thumbnails' file.
+TEST_F(DamagedLater, ThumbnailPageOfAnOlderFileIsSalvagedAtTheFirstRead)
 {
     make_with([this](std::int64_t) {
+        execute("ATTACH DATABASE '" + thumbnails_path() + "' AS t; "
+                "INSERT INTO main.item_thumbnails SELECT * FROM t.item_thumbnails; DETACH DATABASE t;");
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(thumbnails_path() + suffix);
         return query_int("select rootpage from sqlite_schema where name='item_thumbnails'");
     });
     EXPECT_FALSE(run->db.load_thumbnail(key("photo7.jpg")).is_complete());
     expect_salvaged();
+}
+
+// A damaged page of the thumbnails' file: the first read that meets it
+// makes that file anew, and leaves the cache's own file, its rows and flags
+// as they were, with nothing to tell the user (thumbnails are made again
+// from the files).
+TEST_F(DamagedLater, DamagedThumbnailsFileIsMadeAnewAlone)
+{
+    open();
+    for (int i = 0; i < 40; ++i)
+        store(("photo" + std::to_string(i) + ".jpg").c_str(), titled("t", 2), 0,
+              big_thumbnail(static_cast<std::uint32_t>(i), 40'000));
+    run->db.flush_writes();
+    run->db.store_item_flag(flagged(1), 2);
+    run.reset();
+    std::string bytes = test_support::read_file(thumbnails_path());
+    const std::int64_t root = query_int("select rootpage from sqlite_schema where name='item_thumbnails'", thumbnails_path());
+    damage(bytes, (root - 1) * 16384, 16384);
+    dir.write("tessavorin_metadata_cache_thumbnails.db", bytes);
+    run = std::make_unique<run_state>();
+    open();
+    ASSERT_TRUE(run->db.is_open());
+
+    EXPECT_FALSE(run->db.load_thumbnail(key("photo7.jpg")).is_complete());
+    EXPECT_FALSE(std::filesystem::exists(db_path() + ".corrupt")) << "the cache's own file was sound";
+    EXPECT_EQ(run->db.take_salvage_notice(), "");
+    EXPECT_EQ(run->index.stored_count(), 40u);
+    EXPECT_EQ(run->db.load_item_flag(flagged(1)), 2);
+    EXPECT_EQ(query_text("pragma integrity_check", thumbnails_path()), "ok");
+    const int errors = run->db.errors();
+    store("photo7.jpg", titled("t", 2), 0, big_thumbnail(7, 40'000));
+    run->db.flush_writes();
+    restart();
+    EXPECT_TRUE(same_bytes(run->db.load_thumbnail(key("photo7.jpg")), big_thumbnail(7, 40'000)));
+    EXPECT_EQ(run->db.errors(), 0);
+    EXPECT_GE(errors, 1) << "the damage met counts";
 }
 
 TEST_F(DamagedLater, FlagIndexPageIsSalvagedAtTheFirstLookUp)
@@ -854,10 +903,11 @@ TEST(StoredFormat, DecodesOnlyWellFormedBlobs)
     EXPECT_EQ(*te::decode_signature(std::vector<std::uint8_t>(64, 2)), signature(2));
 }
 
-// A flush of many thumbnails writes some 25 log frames each; they go out in
-// a few large writes (several of them per flush, each within what the file
-// system below takes in one call), and every byte reads back after a
-// restart, also when a second flush replaces them.
+// A flush of many thumbnails of 50 KB writes a few 16 KB log frames each
+// (in the thumbnails' own file; 25 frames each in the cache's 2 KB pages);
+// they go out in a few large writes (several of them per flush, each within
+// what the file system below takes in one call), and every byte reads back
+// after a restart, also when a second flush replaces them.
 TEST_F(Database, LargeFlushesAreWrittenGatheredAndReadBackIdentically)
 {
     open();
@@ -874,7 +924,8 @@ TEST_F(Database, LargeFlushesAreWrittenGatheredAndReadBackIdentically)
         const te::coalescing_counts after = te::coalescing_vfs_counts();
         const long long taken = after.writes_taken - before.writes_taken;
         const long long made = after.writes_made - before.writes_made;
-        EXPECT_GT(taken, rows * 25);
+        EXPECT_GT(taken, rows * 4);
+        EXPECT_LT(taken, rows * 25) << "a thumbnail takes a few large pages, not 25 of 2 KB";
         EXPECT_GT(made, 1);
         EXPECT_LT(made * 10, taken) << "the log's writes go out gathered";
 
@@ -890,6 +941,100 @@ TEST_F(Database, LargeFlushesAreWrittenGatheredAndReadBackIdentically)
                                    big_thumbnail(round * 1000 + static_cast<std::uint32_t>(i))));
         }
         EXPECT_EQ(query_text("pragma integrity_check"), "ok");
+    }
+}
+
+// The thumbnails' bytes live in a file of their own with 16 KB pages beside
+// the cache, whose schema and 2 KB pages stay (its thumbnails table empty);
+// they survive a restart, and a thumbnail an older version stored in the
+// cache's own table still reads, until a newer one of the same key is
+// stored.
+TEST_F(Database, ThumbnailsLiveInTheirOwnFileOfLargePagesAndSurviveARestart)
+{
+    open();
+    store("new.jpg", titled("n"), 1, big_thumbnail(1));
+    store("old.jpg", titled("o"), 2);
+    run->db.flush_writes();
+    run.reset();
+    execute("INSERT INTO item_thumbnails VALUES ('old.jpg', 1000, 10, x'89504E470D0A1A0A')");
+    restart();
+    EXPECT_EQ(query_int("pragma page_size"), 2048);
+    EXPECT_EQ(query_int("pragma page_size", thumbnails_path()), 16384);
+    EXPECT_EQ(query_text("pragma journal_mode", thumbnails_path()), "wal");
+    EXPECT_EQ(query_int("select count(*) from item_thumbnails where name='new.jpg'"), 0);
+    EXPECT_EQ(query_int("select count(*) from item_thumbnails", thumbnails_path()), 1);
+    EXPECT_TRUE(same_bytes(run->db.load_thumbnail(key("new.jpg")), big_thumbnail(1)));
+    EXPECT_EQ(run->db.load_thumbnail(key("old.jpg")).bytes().size(), 8u) << "the older table is still read";
+
+    store("old.jpg", titled("o"), 2, big_thumbnail(2));
+    run->db.flush_writes();
+    restart();
+    EXPECT_TRUE(same_bytes(run->db.load_thumbnail(key("old.jpg")), big_thumbnail(2))) << "the newer one wins";
+    EXPECT_GT(run->context.jobs.cache_size.load(), static_cast<std::int64_t>(std::filesystem::file_size(db_path())))
+        << "the cache's size counts both files";
+    EXPECT_EQ(run->db.errors(), 0);
+}
+
+// A process killed (SIGKILL) while it stores rows with thumbnails, one
+// transaction each, at whatever write it is in: the next start finds both
+// files sound, every row whose commit returned with its thumbnail whole,
+// and of the rows after, each either absent or whole.
+TEST_F(Database, AKillWhileStoringThumbnailsLosesNoCommittedRowAndTearsNone)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        run.reset();
+        for (const std::string& file : {db_path(), thumbnails_path()})
+            for (const char* suffix : {"", "-wal", "-shm"})
+                std::filesystem::remove(file + suffix);
+        int committed[2];
+        ASSERT_EQ(::pipe(committed), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(committed[0]);
+            run = std::make_unique<run_state>();
+            open();
+            for (std::uint32_t i = 0;; ++i) {
+                store(("k" + std::to_string(i) + ".jpg").c_str(), titled("k"), 1, big_thumbnail(i));
+                run->db.flush_writes();
+                if (run->db.errors() != 0 || ::write(committed[1], &i, sizeof i) != sizeof i)
+                    ::_exit(1);
+            }
+        }
+        ::close(committed[1]);
+        std::uint32_t last = 0;
+        int reports = 0;
+        while (reports < 3 + round * 2 && ::read(committed[0], &last, sizeof last) == sizeof last)
+            ++reports;
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(committed[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
+        ASSERT_EQ(reports, 3 + round * 2);
+
+        run = std::make_unique<run_state>();
+        open();
+        ASSERT_TRUE(run->db.is_open());
+        EXPECT_EQ(run->db.take_salvage_notice(), "");
+        EXPECT_EQ(query_text("pragma integrity_check"), "ok");
+        EXPECT_EQ(query_text("pragma integrity_check", thumbnails_path()), "ok");
+        for (std::uint32_t i = 0; i <= last + 4; ++i) {
+            const std::string name = "k" + std::to_string(i) + ".jpg";
+            SCOPED_TRACE(name);
+            prop::set properties;
+            te::image_signature sig;
+            const bool stored = find(name.c_str(), properties, sig);
+            const pix::image thumbnail = run->db.load_thumbnail(key(name.c_str()));
+            if (i <= last) {
+                EXPECT_TRUE(stored);
+                EXPECT_TRUE(same_bytes(thumbnail, big_thumbnail(i)));
+            } else if (thumbnail.bytes().size() != 0) {
+                EXPECT_TRUE(same_bytes(thumbnail, big_thumbnail(i)));
+            }
+        }
+        EXPECT_EQ(run->db.errors(), 0);
     }
 }
 
