@@ -65,8 +65,8 @@ void paint_without_gl(QPainter& painter, QSize size)
                   ui::align_wrap_center, fallback_text_colour);
 }
 
-render_window::render_window(window_state_i& state, std::atomic<bool>& animate, bool use_opengl, bool use_gpu,
-                             QWidget* parent)
+render_window::render_window(window_state_i& state, std::atomic<bool>& animate, const opengl_probe& opengl,
+                             bool use_gpu, QWidget* parent)
     : QWidget(parent), m_state(state), m_animate(animate), m_use_gpu(use_gpu)
 {
     setObjectName(QStringLiteral("TSVR_RENDER"));
@@ -79,7 +79,7 @@ render_window::render_window(window_state_i& state, std::atomic<bool>& animate, 
     palette.setColor(QPalette::All, QPalette::Base, ui::qcolor_from_colorref(ui::theme_color(11)));
     setPalette(palette);
     grabGesture(Qt::PanGesture);
-    if (use_opengl && canvas_surface::opengl_available())
+    if (opengl.available())
         m_surface = new canvas_surface(*this);
     else
         te::log_line("render window: no OpenGL 3.3 context; showing the fallback text");

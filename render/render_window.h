@@ -16,6 +16,7 @@
 #pragma once
 
 #include "render/canvas.h"
+#include "render/opengl_probe.h"
 #include "render/window_view.h"
 
 #include <QWidget>
@@ -40,10 +41,11 @@ public:
 
     // `state` and `animate` must outlive the window; `animate` (the run's
     // animation switch, app_context::animate) takes the canvas's choice
-    // when the canvas makes its device. With `use_opengl` off (or when no
-    // OpenGL 3.3 core context can be made) the window never makes a canvas
-    // device and paints no_gl_text. `use_gpu` is the "UseGpu" setting.
-    render_window(window_state_i& state, std::atomic<bool>& animate, bool use_opengl, bool use_gpu,
+    // when the canvas makes its device. When `opengl` answers that no
+    // OpenGL 3.3 core context can be made (waiting for its answer) the
+    // window never makes a canvas device and paints no_gl_text. `use_gpu`
+    // is the "UseGpu" setting.
+    render_window(window_state_i& state, std::atomic<bool>& animate, const opengl_probe& opengl, bool use_gpu,
                   QWidget* parent = nullptr);
     ~render_window() override;
 

@@ -110,7 +110,7 @@ void place(QWidget& child, const placed_child& where)
 
 }  // namespace
 
-app_frame::app_frame(parts with, std::string start_argument, bool use_opengl, bool use_gpu)
+app_frame::app_frame(parts with, std::string start_argument, const render::opengl_probe& opengl, bool use_gpu)
     : m_context(with.context),
       m_values(with.values),
       m_run(with.run),
@@ -119,7 +119,7 @@ app_frame::app_frame(parts with, std::string start_argument, bool use_opengl, bo
       m_store(with.store),
       m_start(std::move(with.start)),
       m_start_argument(std::move(start_argument)),
-      m_render(new render::render_window(m_window_state, with.context.animate, use_opengl, use_gpu, this)),
+      m_render(new render::render_window(m_window_state, with.context.animate, opengl, use_gpu, this)),
       m_logo(new render::logo_window(with.context.jobs.running_jobs, with.context.animate, this)),
       m_watch(new folder_watch([this] { schedule_refresh(); },
                                [this](const folder_path& folder) { m_hooks.folder_vanished(folder); }, this)),
@@ -169,6 +169,12 @@ app_frame::app_frame(parts with, std::string start_argument, bool use_opengl, bo
                 m_hooks.devices_changed();
         });
     }
+}
+
+app_frame::app_frame(parts with, std::string start_argument, bool use_opengl, bool use_gpu)
+    : app_frame(std::move(with), std::move(start_argument),
+                use_opengl ? render::opengl_probe::start() : render::opengl_probe::answered(false), use_gpu)
+{
 }
 
 app_frame::~app_frame()

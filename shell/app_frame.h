@@ -41,6 +41,7 @@
 #include "foundation/app_context.h"
 #include "foundation/folder_path.h"
 #include "platform/screen_saver_inhibitor.h"
+#include "render/opengl_probe.h"
 #include "render/window_view.h"
 #include "shell/frame_hooks.h"
 #include "shell/frame_layout.h"
@@ -110,8 +111,11 @@ public:
         start_settings start = {};             // what start-up read from the settings
     };
 
-    // A hidden frame opened on `start_argument`. With `use_opengl` off the
-    // render window draws no frames (tests).
+    // A hidden frame opened on `start_argument`. When `opengl` answers no
+    // the render window draws no frames (tests).
+    app_frame(parts with, std::string start_argument, const render::opengl_probe& opengl, bool use_gpu);
+    // The same, asking for OpenGL now when `use_opengl` is on; off, the
+    // render window draws no frames.
     app_frame(parts with, std::string start_argument, bool use_opengl, bool use_gpu);
     // Stops the run as closing does, when that has not happened.
     ~app_frame() override;

@@ -22,6 +22,7 @@
 #include "platform/software_rendering.h"
 #include "platform/temp_ledger.h"
 #include "platform/threads.h"
+#include "render/opengl_probe.h"
 #include "render/resource_cache.h"
 #include "shell/app_frame.h"
 #include "shell/modal_loop.h"
@@ -109,6 +110,9 @@ void run_frame(QApplication& app, int argc, char** argv)
     platform::instance_channel channel(platform::instance_socket_path());
     if (channel.hand_over(argument))
         return;
+    // The OpenGL driver loads on a thread of its own while the window is
+    // built; the window waits for its answer.
+    const render::opengl_probe opengl = render::opengl_probe::start();
     const bool listening = channel.listen();
     // Temporary files that a run which ended abruptly left behind; this
     // run's are listed in the same ledger.
@@ -143,7 +147,7 @@ void run_frame(QApplication& app, int argc, char** argv)
     te::web_update_service updates(
         te::read_update_config(te::service_identifiers_path(), te::known_folders::app_data().str()));
     te::app_frame frame({context, values, content.run(), content.hooks(), updates, &store, std::move(start)}, argument,
-                        /*use_opengl=*/true, gpu_wanted());
+                        opengl, gpu_wanted());
     content.attach(frame);
     content.set_commands(commands.get());
     const te::close_on_signal closer(frame);

@@ -66,7 +66,7 @@ public:
 
 class RenderWindow : public testing::Test {
 protected:
-    RenderWindow() : m_window(m_state, m_animate, /*use_opengl=*/false, /*use_gpu=*/true)
+    RenderWindow() : m_window(m_state, m_animate, render::opengl_probe::answered(false), /*use_gpu=*/true)
     {
         m_window.resize(400, 300);
         m_window.set_view(&m_view);

@@ -10,6 +10,7 @@
 #include "render/render_window.h"
 #include "render/resource_cache.h"
 #include "render/text_layout.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -336,12 +337,14 @@ public:
     }
 };
 
+// The window made with the probe's answer from its own thread draws with
+// OpenGL.
 TEST(GlRenderWindow, PaintsTheViewWithTheVignette)
 {
     render::null_window_state state;
     std::atomic<bool> animate{true};
     fill_view view;
-    render::render_window window(state, animate, /*use_opengl=*/true, /*use_gpu=*/false);
+    render::render_window window(state, animate, render::opengl_probe::start(), /*use_gpu=*/false);
     window.set_view(&view);
     window.resize(320, 240);
     window.show();
@@ -350,6 +353,44 @@ TEST(GlRenderWindow, PaintsTheViewWithTheVignette)
     EXPECT_TRUE(pixel_near(shot, 160, 120, 255, 0, 0)) << "the view's fill";
     EXPECT_LT(qRed(shot.pixel(1, 120)), 120) << "the band along the edge is darkened";
     EXPECT_GT(qRed(shot.pixel(60, 120)), qRed(shot.pixel(10, 120))) << "and clears inward";
+}
+
+// How a window made with a probe's answer painted: 0 with the explanation
+// on the window background, else what went wrong.
+int fallback_paint_fault(const render::opengl_probe& opengl)
+{
+    if (opengl.available())
+        return 1;  // the probe found OpenGL
+    render::null_window_state state;
+    std::atomic<bool> animate{true};
+    fill_view view;
+    render::render_window window(state, animate, opengl, /*use_gpu=*/false);
+    window.set_view(&view);
+    window.resize(320, 240);
+    window.show();
+    if (window.draws_with_gpu())
+        return 2;
+    const QImage shot = window.grab().toImage();
+    if (!pixel_near(shot, 2, 2, 0x77, 0x77, 0x77))
+        return 3;  // not the window background
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < 0x40)
+                return 0;  // the text's ink
+    return 4;
+}
+
+// On a display without OpenGL (here Qt's xcb platform without its GL
+// integration, as with an X server that has no GLX) the probe's thread
+// answers no and the window paints the explanation. In a child process:
+// the platform chooses its GL integration when the application starts.
+TEST(GlRenderWindow, WithoutOpenGLTheProbeAnswersNoAndTheWindowExplains)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    test_support::scoped_env no_gl;
+    no_gl.set("QT_XCB_GL_INTEGRATION", "none");
+    // _Exit: the child leaves without taking its application apart.
+    EXPECT_EXIT(std::_Exit(fallback_paint_fault(render::opengl_probe::start())), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

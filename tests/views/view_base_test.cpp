@@ -95,7 +95,7 @@ public:
 
 class ViewInput : public testing::Test {
 protected:
-    ViewInput() : m_window(m_state, m_animate, /*use_opengl=*/false, /*use_gpu=*/true)
+    ViewInput() : m_window(m_state, m_animate, render::opengl_probe::answered(false), /*use_gpu=*/true)
     {
         m_window.resize(400, 300);
     }

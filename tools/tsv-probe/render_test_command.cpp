@@ -71,7 +71,7 @@ int run_window(int width, int height)
     render::null_window_state state;
     std::atomic<bool> animate{true};
     grid_view view;
-    render::render_window window(state, animate, /*use_opengl=*/true, /*use_gpu=*/true);
+    render::render_window window(state, animate, render::opengl_probe::start(), /*use_gpu=*/true);
     window.setWindowTitle(QStringLiteral("Tessavorin render test"));
     window.set_view(&view);
     window.resize(width, height);
