@@ -14,7 +14,8 @@
 // made-up: each picture has its own contrast, its bytes drawn up to it.
 //
 // Then a first indexing pass over a camera's folders, on one thread and on
-// all cores, beside exiftool (see below).
+// all cores, beside exiftool, and over photos without an embedded
+// thumbnail, beside djpeg's reduced decode (see below).
 #include "bench/search_library.h"
 #include "catalogue/async_strategy.h"
 #include "catalogue/database.h"
@@ -36,11 +37,13 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -305,10 +308,66 @@ private:
     std::mutex m_mutex;
 };
 
+// ---- Photos that carry no embedded thumbnail (an edited export, a
+// download): the pass decodes each one reduced for its signature. A folder
+// of `count` camera-sized pictures (the camera library's scenes, shared)
+// with no EXIF block, made once in the temporary folder; the peer is
+// libjpeg-turbo's own `djpeg -scale 1/8` decoding the same files, one
+// process a file.
+constexpr int bare_library_size = 100;
+
+std::filesystem::path bare_library(int count)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tessavorin-bare-library-" + std::to_string(count));
+    if (fs::exists(root / ".complete"))
+        return root;
+    std::vector<std::vector<std::uint8_t>> scenes(camera_library::scene_count);
+    for (std::size_t s = 0; s < scenes.size(); ++s)
+        scenes[s] = camera_library::detail::encode(
+            camera_library::detail::draw_scene(static_cast<std::uint32_t>(1000 + s), camera_library::picture_width,
+                                               camera_library::picture_height, 2),
+            camera_library::picture_width, camera_library::picture_height, 90);
+    for (int n = 0; n < count; ++n) {
+        const fs::path file = camera_library::file(root, n);
+        fs::create_directories(file.parent_path());
+        const std::vector<std::uint8_t>& scene = scenes[static_cast<std::size_t>(n) % scenes.size()];
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(scene.data()), static_cast<std::streamsize>(scene.size()));
+        if (!out)
+            std::abort();
+    }
+    std::ofstream(root / ".complete").put('\n');
+    return root;
+}
+
+// The CPU time of the finished child processes so far, milliseconds.
+double children_cpu_ms()
+{
+    rusage used{};
+    ::getrusage(RUSAGE_CHILDREN, &used);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+    return ms(used.ru_utime) + ms(used.ru_stime);
+}
+
+// "cpu_ms_per_file": the children's CPU time per file (the process starts
+// included), beside the pass's process CPU time.
+void peer_djpeg_reduces_bare_library(benchmark::State& state)
+{
+    const std::filesystem::path library = bare_library(bare_library_size);
+    const double before = children_cpu_ms();
+    time_command(state, "find '" + library.string() + "' -name '*.JPG' -exec djpeg -scale 1/8 {} ';' > /dev/null");
+    state.SetItemsProcessed(state.iterations() * bare_library_size);
+    state.counters["cpu_ms_per_file"] =
+        (children_cpu_ms() - before) / static_cast<double>(state.iterations() * bare_library_size);
+}
+BENCHMARK(peer_djpeg_reduces_bare_library)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // Arguments: the number of files, the reading threads (0: one per core),
-// 1 to drop the files from the page cache before each pass, and 1 to walk
+// 1 to drop the files from the page cache before each pass, 1 to walk
 // and read at once as the program does (0: the whole walk first, then the
-// reads, for comparison).
+// reads, for comparison), and 0 for the files without embedded thumbnails
+// (bare_library) in place of the camera's.
 void index_camera_library(benchmark::State& state)
 {
     const int files = static_cast<int>(state.range(0));
@@ -316,7 +375,8 @@ void index_camera_library(benchmark::State& state)
         state.SkipWithError("set TSV_BENCH_LARGE to make and index the 20,000 files");
         return;
     }
-    const std::filesystem::path library = camera_library::folder(files);
+    const bool camera = state.range(4) != 0;
+    const std::filesystem::path library = camera ? camera_library::folder(files) : bare_library(files);
     const bool cold = state.range(2) != 0;
     const bool at_once = state.range(3) != 0;
     platform::tune_allocator_for_workers();  // as the program starts
@@ -379,14 +439,15 @@ void index_camera_library(benchmark::State& state)
         state.counters["disk_per_file"] = static_cast<double>(read.disk_bytes) / passes;
 }
 BENCHMARK(index_camera_library)
-    ->ArgNames({"files", "threads", "cold", "at_once"})
-    ->Args({small_library, 1, 0, 1})
-    ->Args({small_library, 2, 0, 1})
-    ->Args({small_library, 0, 0, 1})
-    ->Args({small_library, 0, 0, 0})
-    ->Args({large_library, 1, 0, 1})
-    ->Args({large_library, 0, 0, 1})
-    ->Args({small_library, 0, 1, 1})
+    ->ArgNames({"files", "threads", "cold", "at_once", "thumbnails"})
+    ->Args({small_library, 1, 0, 1, 1})
+    ->Args({small_library, 2, 0, 1, 1})
+    ->Args({small_library, 0, 0, 1, 1})
+    ->Args({small_library, 0, 0, 0, 1})
+    ->Args({large_library, 1, 0, 1, 1})
+    ->Args({large_library, 0, 0, 1, 1})
+    ->Args({small_library, 0, 1, 1, 1})
+    ->Args({bare_library_size, 1, 0, 1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
