@@ -7,12 +7,25 @@
 #include "views/grid_paint.h"
 #include "views/items_layout.h"
 
+#include <chrono>
+
 namespace te {
+
+grid_textures::grid_textures(clock now) : m_now(std::move(now))
+{
+}
+
+double grid_textures::steady_seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 std::shared_ptr<render::texture> grid_textures::make_texture(render::canvas& canvas, const pix::image& picture,
                                                              pix::sizei size)
 {
+    const double start = m_now();
     render::texture made = canvas.create_texture(picture, size, m_atlas);
+    m_spent += m_now() - start;
     if (made.is_empty())
         return nullptr;
     m_atlas.use(made);
@@ -27,6 +40,7 @@ bool grid_textures::usable(const std::shared_ptr<render::texture>& texture)
 void grid_textures::begin_frame(render::canvas& canvas)
 {
     m_left = per_frame;
+    m_spent = 0;
     m_pending = false;
     m_atlas.begin_frame();
     canvas.prepare_atlas(m_atlas);
@@ -34,7 +48,8 @@ void grid_textures::begin_frame(render::canvas& canvas)
 
 bool grid_textures::take_one()
 {
-    if (m_left <= 0) {
+    const bool over_time = per_frame - m_left >= min_per_frame && m_spent >= frame_budget;
+    if (m_left <= 0 || over_time) {
         m_pending = true;
         return false;
     }

@@ -6,14 +6,17 @@
 // the drawn area or the atlas evicts its page; a group's header picture is
 // kept on the group (item_break::textures[0]) with the item and size it was
 // made from. Making a texture decodes a picture, so a frame makes at most
-// per_frame of them; what is left over is made in the next frames (pending
-// asks for one). User-interface thread only.
+// per_frame of them, and past the first min_per_frame none once making
+// them took frame_budget seconds in that frame (a busy or slow machine
+// would otherwise stall a fast scroll); what is left over is made in the
+// next frames (pending asks for one). User-interface thread only.
 #pragma once
 
 #include "media/geometry.h"
 #include "render/picture_atlas.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +39,17 @@ struct item_cell;
 class grid_textures {
 public:
     static constexpr int per_frame = 16;
+    static constexpr int min_per_frame = 4;
+    static constexpr double frame_budget = 0.004;  // seconds
+
+    // Seconds on a clock that never goes back.
+    using clock = std::function<double()>;
+
+    // Times the texture making on `now` (the steady clock by default).
+    explicit grid_textures(clock now = steady_seconds);
+
+    // The steady clock in seconds.
+    static double steady_seconds();
 
     // A new frame on `canvas`: the budget is full again and nothing is
     // pending. The atlas's first page is made with the first frame, which
@@ -92,9 +106,11 @@ private:
     // drawn in this frame).
     bool usable(const std::shared_ptr<render::texture>& texture);
 
+    clock m_now;
     render::picture_atlas m_atlas;
     std::vector<textured> m_textured;
     int m_left = per_frame;
+    double m_spent = 0;  // seconds spent making textures in this frame
     bool m_pending = false;
 };
 

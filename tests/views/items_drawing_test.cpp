@@ -584,8 +584,9 @@ TEST_F(ItemsDrawing, ThumbnailsOfSeveralSizesShareOneTextureAndOneBatch)
         photos.push_back(photo);
     }
     add_group(photos);
-    draw();
-    const auto all = redraw();
+    auto all = draw();
+    for (int frame = 0; frame < 10 && m_host.repaints > 0; ++frame)
+        all = redraw();  // until every texture is made
     ASSERT_EQ(of_kind(all, shape::picture).size(), 30u);
     std::set<const render::gpu_texture*> textures;
     for (const auto& photo : photos) {
@@ -607,12 +608,16 @@ TEST_F(ItemsDrawing, TexturesAreMadeAFewPerFrameWithPlaceholdersMeanwhile)
         photos.push_back(photo);
     }
     add_group(photos);
-    const int per_frame = te::items_view::textures_per_frame;
+    // How many a frame makes past the first few depends on how long they
+    // take (grid_textures_test.cpp times them on a clock of its own).
     auto all = draw();
-    EXPECT_EQ(of_kind(all, shape::picture).size(), static_cast<std::size_t>(per_frame));
-    EXPECT_EQ(fills_of(all, te::grid_colour::grey, 127).size(), 30u - per_frame) << "placeholders";
+    const std::size_t made = of_kind(all, shape::picture).size();
+    EXPECT_GE(made, static_cast<std::size_t>(te::grid_textures::min_per_frame));
+    EXPECT_LE(made, static_cast<std::size_t>(te::items_view::textures_per_frame));
+    EXPECT_EQ(fills_of(all, te::grid_colour::grey, 127).size(), 30u - made) << "placeholders";
     EXPECT_EQ(m_host.repaints, 1) << "another paint makes the rest";
-    all = redraw();
+    for (int frame = 0; frame < 10 && m_host.repaints > 0; ++frame)
+        all = redraw();
     EXPECT_EQ(of_kind(all, shape::picture).size(), 30u);
     EXPECT_EQ(m_host.repaints, 0);
 
