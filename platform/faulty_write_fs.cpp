@@ -170,4 +170,27 @@ io_result faulty_write_fs::sync_folder(const std::string& path)
     return m_real.sync_folder(path);
 }
 
+io_result faulty_write_fs::new_name_fault()
+{
+    if (m_fault == write_fault::read_only_fs)
+        return give(EROFS);
+    if (m_fault == write_fault::disk_full && m_budget == 0)
+        return give(ENOSPC);
+    return io_result::success();
+}
+
+io_result faulty_write_fs::make_folder(const std::string& path, unsigned mode)
+{
+    if (const io_result r = new_name_fault(); !r)
+        return r;
+    return m_real.make_folder(path, mode);
+}
+
+io_result faulty_write_fs::make_link(const std::string& target, const std::string& path)
+{
+    if (const io_result r = new_name_fault(); !r)
+        return r;
+    return m_real.make_link(target, path);
+}
+
 }  // namespace platform

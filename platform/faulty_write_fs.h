@@ -6,14 +6,16 @@
 //                   half of them when that would be none) and fails with
 //                   EIO, as does every later write;
 //   disk_full       no byte beyond the budget is written: that write and
-//                   every later one fail with ENOSPC;
+//                   every later one fail with ENOSPC, as does every new
+//                   folder or link once the budget is spent;
 //   sync_fails      every flush of a file fails with EIO (nothing else does);
 //   close_fails     every close fails with EIO (the file is closed anyway);
 //   rename_refused  every rename fails with EACCES;
 //   cross_device    every rename fails with EXDEV, as between two file
 //                   systems (copies and removals still work);
-//   read_only_fs    every new file, opening for writing, rename and
-//                   removal fails with EROFS, as on a read-only mount.
+//   read_only_fs    every new file, folder or link, opening for writing,
+//                   rename and removal fails with EROFS, as on a read-only
+//                   mount.
 // The budget counts the bytes of every file written through this object.
 // One thread at a time.
 #pragma once
@@ -45,6 +47,8 @@ public:
     io_result rename_over(const std::string& from, const std::string& to) override;
     io_result unlink(const std::string& path) override;
     io_result sync_folder(const std::string& path) override;
+    io_result make_folder(const std::string& path, unsigned mode) override;
+    io_result make_link(const std::string& target, const std::string& path) override;
 
 private:
     friend class faulty_file;
@@ -54,6 +58,8 @@ private:
     std::size_t take_budget(std::size_t n);
     io_result give(int error);
     io_result rename_fault();
+    // The fault of a new folder or link: EROFS, or ENOSPC on a full disk.
+    io_result new_name_fault();
 
     write_fault m_fault;
     std::uint64_t m_budget;

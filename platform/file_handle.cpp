@@ -64,6 +64,14 @@ file_handle file_handle::open_read(const std::string& path, bool sequential)
     return file;
 }
 
+file_handle file_handle::open_read_no_link(const std::string& path)
+{
+    file_handle file = open_locked(path, O_RDONLY | O_NOFOLLOW, LOCK_SH);
+    if (file.is_open())
+        ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    return file;
+}
+
 file_handle file_handle::open_read_write(const std::string& path, bool exclusive)
 {
     file_handle file = open_locked(path, O_RDWR, exclusive ? LOCK_EX : LOCK_SH);

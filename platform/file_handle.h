@@ -30,6 +30,10 @@ public:
     // device) or held by an exclusive writer.
     static file_handle open_read(const std::string& path, bool sequential);
 
+    // As open_read (read from start to end), but no file either when the
+    // last part of `path` is a symbolic link (errno ELOOP).
+    static file_handle open_read_no_link(const std::string& path);
+
     // An existing regular file for reading and writing under an exclusive
     // lock (or a shared one when `exclusive` is false). No file when it is
     // missing, not a regular file, cannot be written or is locked against it.

@@ -196,6 +196,16 @@ public:
             return last_error();
         return io_result::success();
     }
+
+    io_result make_folder(const std::string& path, unsigned mode) override
+    {
+        return result_of(::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0);
+    }
+
+    io_result make_link(const std::string& target, const std::string& path) override
+    {
+        return result_of(::symlink(target.c_str(), path.c_str()) == 0);
+    }
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 #include <vector>
@@ -199,6 +200,20 @@ io_result ensure_private_folder(const std::string& path)
     // A folder of ours made open to others (by an earlier version or by
     // hand) becomes private again.
     if (st.st_uid == ::geteuid() && (st.st_mode & 0077) != 0 && ::chmod(path.c_str(), 0700) != 0)
+        return io_result{errno};
+    return io_result::success();
+}
+
+io_result make_private_folders(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(path, ignored);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return io_result{errno};
+    if (!S_ISDIR(st.st_mode))
+        return io_result{ENOTDIR};
+    if (::chmod(path.c_str(), 0700) != 0 && (st.st_mode & 0077) != 0)
         return io_result{errno};
     return io_result::success();
 }

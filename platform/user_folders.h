@@ -48,6 +48,12 @@ std::string user_folder_path(user_folder which);
 // something else has its name).
 io_result ensure_private_folder(const std::string& path);
 
+// Creates the folder `path` and its missing parents and makes `path` mode
+// 0700 (a mode that cannot be changed is no failure when it is private
+// already). Fails with ENOTDIR when `path` is not a folder afterwards, a
+// symbolic link to one included, or with the errno of the system.
+io_result make_private_folders(const std::string& path);
+
 // The folder holding the running executable (/proc/self/exe); empty when
 // it cannot be read.
 std::string executable_folder();

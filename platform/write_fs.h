@@ -1,6 +1,7 @@
 // platform/write_fs.h: the write path of the file system behind one narrow
 // interface: create a new file or open one to patch in place, write, read
-// back, flush, close, rename without replacing, rename over, unlink, copy.
+// back, flush, close, rename without replacing, rename over, unlink, copy,
+// and make a folder or a symbolic link.
 // Every writer of user data goes through it, so that tests can hand in
 // faulty_write_fs (platform/faulty_write_fs.h) and see each failure a disk
 // gives (short write, disk full, fsync failure, refused rename, EXDEV).
@@ -96,6 +97,14 @@ public:
 
     // Flushes the folder `path` itself, so that renames in it last.
     [[nodiscard]] virtual io_result sync_folder(const std::string& path) = 0;
+
+    // Creates the folder `path` with permission bits `mode` (less the
+    // umask), failing with EEXIST when anything has that name.
+    [[nodiscard]] virtual io_result make_folder(const std::string& path, unsigned mode) = 0;
+
+    // Creates `path` as a symbolic link holding `target` (not checked: it
+    // may name nothing), failing with EEXIST when anything has that name.
+    [[nodiscard]] virtual io_result make_link(const std::string& target, const std::string& path) = 0;
 
     // Copies the regular file `from` to the new file `to` (never replacing
     // one): content, permission bits, owner where allowed, extended

@@ -14,8 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/file_transfer.h"
 #include "platform/process.h"
-
-#include <sys/stat.h>
+#include "platform/user_folders.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -136,9 +135,7 @@ const std::string& email_sender::folder()
 {
     if (!m_folder.empty())
         return m_folder;
-    std::error_code error;
-    std::filesystem::create_directories(m_outbox, error);
-    ::chmod(m_outbox.c_str(), 0700);
+    (void)platform::make_private_folders(m_outbox);  // a failure shows in the temporary folder below
     m_folder = platform::make_private_temp_folder(m_outbox, folder_prefix);
     return m_folder;
 }

@@ -2,6 +2,8 @@
 // (minizip) and the staged versions folder.
 #include "web/update_package.h"
 
+#include "platform/file_handle.h"
+#include "platform/user_folders.h"
 #include "web/version_answer.h"
 
 #include <openssl/bio.h>
@@ -17,7 +19,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -25,7 +26,6 @@
 #include <random>
 #include <string_view>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace te {
@@ -110,43 +110,27 @@ bool safe_entry_name(std::string_view name)
     return true;
 }
 
-// An open folder descriptor that closes itself.
-class dir_fd {
-public:
-    explicit dir_fd(int fd = -1) : m_fd(fd) {}
-    ~dir_fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    dir_fd(const dir_fd&) = delete;
-    dir_fd& operator=(const dir_fd&) = delete;
-    dir_fd(dir_fd&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
-    dir_fd& operator=(dir_fd&& other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-// Opens (making it when missing) the folder `parts` below `root`, never
-// following a link; -1 with errno set on failure.
-dir_fd open_folder(int root, std::string_view path)
+// Makes the folders of `path` (relative, parts separated by '/') below
+// `root` through `fs` where missing; a part that exists must be a folder,
+// not a link (ENOTDIR).
+platform::io_result make_folders(platform::write_fs_i& fs, const std::string& root, std::string_view path)
 {
-    dir_fd current(::dup(root));
-    while (current.get() >= 0 && !path.empty()) {
+    std::string folder = root;
+    while (!path.empty()) {
         const std::size_t slash = path.find('/');
-        const std::string part(path.substr(0, slash));
+        folder += "/";
+        folder += path.substr(0, slash);
         path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
-        if (::mkdirat(current.get(), part.c_str(), 0755) != 0 && errno != EEXIST)
-            return dir_fd(-1);
-        current = dir_fd(::openat(current.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const platform::io_result made = fs.make_folder(folder, 0755);
+        if (made.error == EEXIST) {
+            std::error_code error;
+            if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, error)))
+                return platform::io_result{ENOTDIR};
+        } else if (!made) {
+            return made;
+        }
     }
-    return current;
+    return platform::io_result::success();
 }
 
 // The failure `why` of the write path as a failed count.
@@ -183,19 +167,18 @@ platform::result<std::uint64_t> copy_entry(unzFile zip, platform::write_file_i& 
 }
 
 // Writes the current entry of `zip` as `name` (no trailing '/') below the
-// folder `root` (open as `root_fd`) through `fs`: a new file, flushed and
-// closed; `budget` is what may still be written in total. What was written
-// of a failed entry is removed with the whole target by the caller.
+// folder `root` through `fs`: a new file, flushed and closed; `budget` is
+// what may still be written in total. What was written of a failed entry
+// is removed with the whole target by the caller.
 platform::result<std::uint64_t> write_entry(platform::write_fs_i& fs, unzFile zip, const std::string& root,
-                                            int root_fd, std::string_view name, std::uint64_t declared,
-                                            bool executable, const unpack_limits& limits, std::uint64_t budget)
+                                            std::string_view name, std::uint64_t declared, bool executable,
+                                            const unpack_limits& limits, std::uint64_t budget)
 {
     const std::size_t slash = name.rfind('/');
-    // Makes the folders below the target without following a link.
-    const dir_fd folder =
-        open_folder(root_fd, slash == std::string_view::npos ? std::string_view() : name.substr(0, slash));
-    if (folder.get() < 0)
-        return platform::result<std::uint64_t>::failure(errno ? errno : EIO);
+    if (const platform::io_result made =
+            make_folders(fs, root, slash == std::string_view::npos ? std::string_view() : name.substr(0, slash));
+        !made)
+        return write_failure(made);
     // A new file (O_EXCL: never a link or an entry written before).
     std::unique_ptr<platform::write_file_i> file;
     if (const platform::io_result made = fs.create_new(root + "/" + std::string(name), executable ? 0755 : 0644, file);
@@ -214,10 +197,9 @@ platform::result<std::uint64_t> write_entry(platform::write_fs_i& fs, unzFile zi
     return written;
 }
 
-// Unpacks every entry of `zip` below the folder `root` (open as `root_fd`)
-// through `fs`.
+// Unpacks every entry of `zip` below the folder `root` through `fs`.
 platform::result<std::uint64_t> unpack_entries(platform::write_fs_i& fs, unzFile zip, const std::string& root,
-                                               int root_fd, const unpack_limits& limits)
+                                               const unpack_limits& limits)
 {
     using result = platform::result<std::uint64_t>;
     unz_global_info64 global{};
@@ -247,13 +229,13 @@ platform::result<std::uint64_t> unpack_entries(platform::write_fs_i& fs, unzFile
         if (unix_made && mode != 0 && S_ISDIR(mode) != folder)
             return result::failure(EBADMSG, "entry type does not match its name");
         if (folder) {
-            if (open_folder(root_fd, entry.substr(0, entry.size() - 1)).get() < 0)
-                return result::failure(errno ? errno : EIO);
+            if (const platform::io_result made = make_folders(fs, root, entry.substr(0, entry.size() - 1)); !made)
+                return result::failure(made);
             continue;
         }
         if (info.uncompressed_size > limits.max_file || info.uncompressed_size > limits.max_total - total)
             return result::failure(EFBIG, "archive larger than allowed");
-        const result written = write_entry(fs, zip, root, root_fd, entry, info.uncompressed_size,
+        const result written = write_entry(fs, zip, root, entry, info.uncompressed_size,
                                            unix_made && (mode & 0111) != 0, limits, limits.max_total - total);
         if (!written)
             return written;
@@ -276,18 +258,6 @@ std::string unique_name(const std::string& stem)
     char digits[17];
     std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random()));
     return stem + digits;
-}
-
-// Makes `folder` (and its parents) with mode 0700 where missing; false
-// when it is no folder afterwards.
-bool make_private_folder(const std::string& folder)
-{
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return false;
-    return ::chmod(folder.c_str(), 0700) == 0 || (info.st_mode & 0077) == 0;
 }
 
 // A byte cap as people read it: "1024 MB", else "300 bytes".
@@ -317,23 +287,21 @@ constexpr char manifest_heading[] = "Tessavorin update ";
 
 // The SHA-256 digest of the file `name` below the folder `root` in hex and
 // its size; never follows a link.
-platform::result<std::pair<std::string, std::uint64_t>> file_digest(int root, const std::string& name)
+platform::result<std::pair<std::string, std::uint64_t>> file_digest(const std::string& root, const std::string& name)
 {
     using result = platform::result<std::pair<std::string, std::uint64_t>>;
-    const dir_fd file(::openat(root, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (file.get() < 0)
-        return result::failure(errno, "cannot read " + name);
+    platform::file_handle file = platform::file_handle::open_read_no_link(root + "/" + name);
+    if (!file.is_open())
+        return result::failure(errno ? errno : EIO, "cannot read " + name);
     const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         return result::failure(ENOMEM);
     std::vector<unsigned char> buffer(1 << 16);
     std::uint64_t size = 0;
     for (;;) {
-        const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
+        const std::int64_t got = file.read(buffer.data(), buffer.size());
         if (got < 0)
-            return result::failure(errno, "cannot read " + name);
+            return result::failure(errno ? errno : EIO, "cannot read " + name);
         if (got == 0)
             break;
         size += static_cast<std::uint64_t>(got);
@@ -439,15 +407,13 @@ std::optional<std::pair<std::string, std::map<std::string, manifest_entry>>> rea
 // read or is longer.
 std::optional<std::string> read_small_file(const std::string& path, std::size_t cap)
 {
-    const dir_fd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (file.get() < 0)
+    platform::file_handle file = platform::file_handle::open_read_no_link(path);
+    if (!file.is_open())
         return std::nullopt;
     std::string text;
     char buffer[1 << 14];
     for (;;) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const std::int64_t got = file.read(buffer, sizeof buffer);
         if (got < 0)
             return std::nullopt;
         if (got == 0)
@@ -528,18 +494,15 @@ platform::result<std::uint64_t> unpack_update(const std::string& archive, const 
                                               const unpack_limits& limits, platform::write_fs_i& fs)
 {
     using result = platform::result<std::uint64_t>;
-    if (::mkdir(target.c_str(), 0700) != 0)
-        return result::failure(errno);
+    if (const platform::io_result made = fs.make_folder(target, 0700); !made)
+        return result::failure(made);
     result outcome = result::failure(EIO);
     {
-        const dir_fd root(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         const zip_ptr zip(unzOpen64(archive.c_str()), unzClose);
-        if (root.get() < 0)
-            outcome = result::failure(errno);
-        else if (!zip)
+        if (!zip)
             outcome = result::failure(EBADMSG, "not a zip archive");
         else
-            outcome = unpack_entries(fs, zip.get(), target, root.get(), limits);
+            outcome = unpack_entries(fs, zip.get(), target, limits);
     }
     if (!outcome) {
         std::error_code ignored;
@@ -554,12 +517,9 @@ platform::result<std::string> make_update_manifest(const std::string& folder, co
     const platform::result<std::vector<std::string>> files = tree_files(folder);
     if (!files)
         return result::failure(files.error().error, files.text());
-    const dir_fd root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (root.get() < 0)
-        return result::failure(errno);
     std::string text = manifest_heading + version + "\n";
     for (const std::string& name : *files) {
-        const auto digest = file_digest(root.get(), name);
+        const auto digest = file_digest(folder, name);
         if (!digest)
             return result::failure(digest.error().error, digest.text());
         text += digest->first + " " + std::to_string(digest->second) + " " + name + "\n";
@@ -590,14 +550,11 @@ platform::result<std::uint64_t> verify_update_tree(const std::string& folder, co
     const std::map<std::string, manifest_entry>& listed = manifest->second;
     if (files->size() != listed.size())
         return result::failure(EBADMSG, "the tree does not hold the files the manifest lists");
-    const dir_fd root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (root.get() < 0)
-        return result::failure(errno);
     for (const std::string& name : *files) {
         const auto entry = listed.find(name);
         if (entry == listed.end())
             return result::failure(EBADMSG, "a file the manifest does not list: " + name);
-        const auto digest = file_digest(root.get(), name);
+        const auto digest = file_digest(folder, name);
         if (!digest)
             return result::failure(digest.error().error, digest.text());
         if (digest->second != entry->second.size || digest->first != entry->second.digest)
@@ -620,7 +577,7 @@ platform::result<std::string> stage_update(const std::string& archive, const std
     const platform::result<std::string> signer = verify_update_signature(archive, signature, trust);
     if (!signer)
         return result::failure(signer.error().error, signer.text());
-    if (!make_private_folder(versions))
+    if (!platform::make_private_folders(versions))
         return result::failure(EACCES, "the versions folder cannot be made");
     const std::string final_folder = versions + "/" + version;
     std::error_code error;
@@ -669,7 +626,7 @@ platform::result<std::string> download_update(const std::string& address, const 
     const std::size_t path_start = rest.find('/');
     const std::string host = rest.substr(0, path_start);
     const std::string path = path_start == std::string::npos ? "/" : rest.substr(path_start);
-    if (!make_private_folder(download_folder))
+    if (!platform::make_private_folders(download_folder))
         return result::failure(EACCES, "the download folder cannot be made");
     const std::string stem = download_folder + "/" + unique_name("update-");
     const download_files downloaded{stem + ".zip", stem + ".p7s"};
@@ -730,20 +687,19 @@ std::optional<std::string> newest_staged_version(const std::string& versions, co
 }
 
 platform::io_result switch_current_version(const std::string& versions, const std::string& version,
-                                           const update_trust& trust)
+                                           const update_trust& trust, platform::write_fs_i& fs)
 {
     const std::string folder = versions + "/" + version;
     if (!exact_version(version) || !is_complete(folder) || !verify_update_tree(folder, version, trust))
         return platform::io_result{ENOENT};
     const std::string temporary = versions + "/" + unique_name(".current-");
-    if (::symlink(version.c_str(), temporary.c_str()) != 0)
-        return platform::io_result{errno};
-    if (::rename(temporary.c_str(), (versions + "/current").c_str()) != 0) {
-        const int failure = errno;
-        ::unlink(temporary.c_str());
-        return platform::io_result{failure};
+    if (const platform::io_result made = fs.make_link(version, temporary); !made)
+        return made;
+    if (const platform::io_result moved = fs.rename_over(temporary, versions + "/current"); !moved) {
+        (void)fs.unlink(temporary);
+        return moved;
     }
-    return platform::io_result{0};
+    return platform::io_result::success();
 }
 
 }  // namespace te

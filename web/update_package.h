@@ -135,9 +135,11 @@ std::optional<std::string> newest_staged_version(const std::string& versions, co
                                                  const update_trust& trust);
 
 // Points the link `versions`/"current" at `version` (a staged folder name)
-// with one rename of a new link over it. Fails when that version is not
-// complete or its tree does not check against `trust`.
+// with one rename of a new link over it, made through `fs`. Fails with
+// ENOENT when that version is not complete or its tree does not check
+// against `trust`, else with the error of `fs` (the old link stays).
 platform::io_result switch_current_version(const std::string& versions, const std::string& version,
-                                           const update_trust& trust);
+                                           const update_trust& trust,
+                                           platform::write_fs_i& fs = platform::system_write_fs());
 
 }  // namespace te

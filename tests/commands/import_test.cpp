@@ -13,6 +13,7 @@
 #include "metadata/property_key.h"
 #include "platform/faulty_write_fs.h"
 #include "support/run_program.h"
+#include "support/forwarding_write_fs.h"
 #include "support/temp_folder.h"
 #include "support/write_faults.h"
 
@@ -207,36 +208,21 @@ TEST(ImportRun, DayFolders)
 
 // The write path of a move from a card on another file system: every
 // rename of a file off the card fails with EXDEV, the rest goes to `inner`.
-class card_on_other_volume final : public platform::write_fs_i {
+class card_on_other_volume final : public test_support::forwarding_write_fs {
 public:
-    card_on_other_volume(std::string card, platform::write_fs_i& inner) : m_card(std::move(card)), m_inner(inner) {}
-
-    platform::io_result create_new(const std::string& path, unsigned mode,
-                                   std::unique_ptr<platform::write_file_i>& file) override
+    card_on_other_volume(std::string card, platform::write_fs_i& inner)
+        : forwarding_write_fs(inner), m_card(std::move(card))
     {
-        return m_inner.create_new(path, mode, file);
-    }
-    platform::io_result open_existing(const std::string& path,
-                                      std::unique_ptr<platform::write_file_i>& file) override
-    {
-        return m_inner.open_existing(path, file);
     }
     platform::io_result rename_no_replace(const std::string& from, const std::string& to) override
     {
         if (from.rfind(m_card + "/", 0) == 0)
             return {EXDEV};
-        return m_inner.rename_no_replace(from, to);
+        return forwarding_write_fs::rename_no_replace(from, to);
     }
-    platform::io_result rename_over(const std::string& from, const std::string& to) override
-    {
-        return m_inner.rename_over(from, to);
-    }
-    platform::io_result unlink(const std::string& path) override { return m_inner.unlink(path); }
-    platform::io_result sync_folder(const std::string& path) override { return m_inner.sync_folder(path); }
 
 private:
     std::string m_card;
-    platform::write_fs_i& m_inner;
 };
 
 TEST(ImportRun, AMoveAcrossFileSystemsCopiesThenRemovesTheSource)

@@ -18,6 +18,7 @@
 #include "metadata/property_key.h"
 #include "metadata/xmp_writer.h"
 #include "picture_fixtures.h"
+#include "support/forwarding_write_fs.h"
 #include "support/temp_folder.h"
 #include "support/write_faults.h"
 
@@ -563,33 +564,16 @@ INSTANTIATE_TEST_SUITE_P(Faults, SaveEditedFaults, testing::ValuesIn(test_suppor
 
 // The real file system, except that the process kills itself (SIGKILL, as
 // a power cut or the OOM killer would) in the middle of its first write.
-class dying_write_fs final : public platform::write_fs_i {
+class dying_write_fs final : public test_support::forwarding_write_fs {
 public:
     platform::io_result create_new(const std::string& path, unsigned mode,
                                    std::unique_ptr<platform::write_file_i>& file) override
     {
         std::unique_ptr<platform::write_file_i> real;
-        const auto r = platform::system_write_fs().create_new(path, mode, real);
+        const auto r = forwarding_write_fs::create_new(path, mode, real);
         if (r.ok())
             file = std::make_unique<dying_file>(std::move(real));
         return r;
-    }
-    platform::io_result open_existing(const std::string& path, std::unique_ptr<platform::write_file_i>& file) override
-    {
-        return platform::system_write_fs().open_existing(path, file);
-    }
-    platform::io_result rename_no_replace(const std::string& from, const std::string& to) override
-    {
-        return platform::system_write_fs().rename_no_replace(from, to);
-    }
-    platform::io_result rename_over(const std::string& from, const std::string& to) override
-    {
-        return platform::system_write_fs().rename_over(from, to);
-    }
-    platform::io_result unlink(const std::string& path) override { return platform::system_write_fs().unlink(path); }
-    platform::io_result sync_folder(const std::string& path) override
-    {
-        return platform::system_write_fs().sync_folder(path);
     }
 
 private:

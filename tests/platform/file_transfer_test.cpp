@@ -4,6 +4,7 @@
 // links, folders moved across file systems, each failure reported.
 #include "platform/faulty_write_fs.h"
 #include "platform/file_transfer.h"
+#include "support/forwarding_write_fs.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -139,33 +140,17 @@ TEST(FileTransfer, MissingSourcesAndDestinationsAreReported)
 
 // The real file system, but renames out of `root` fail as between two
 // file systems.
-class other_device_fs final : public platform::write_fs_i {
+class other_device_fs final : public test_support::forwarding_write_fs {
 public:
     explicit other_device_fs(std::string root) : m_root(std::move(root)) {}
-    platform::io_result create_new(const std::string& path, unsigned mode,
-                                   std::unique_ptr<platform::write_file_i>& file) override
-    {
-        return real().create_new(path, mode, file);
-    }
-    platform::io_result open_existing(const std::string& path, std::unique_ptr<platform::write_file_i>& file) override
-    {
-        return real().open_existing(path, file);
-    }
     platform::io_result rename_no_replace(const std::string& from, const std::string& to) override
     {
         if (from.compare(0, m_root.size(), m_root) == 0)
             return {EXDEV};
-        return real().rename_no_replace(from, to);
+        return forwarding_write_fs::rename_no_replace(from, to);
     }
-    platform::io_result rename_over(const std::string& from, const std::string& to) override
-    {
-        return real().rename_over(from, to);
-    }
-    platform::io_result unlink(const std::string& path) override { return real().unlink(path); }
-    platform::io_result sync_folder(const std::string& path) override { return real().sync_folder(path); }
 
 private:
-    static platform::write_fs_i& real() { return platform::system_write_fs(); }
     std::string m_root;
 };
 

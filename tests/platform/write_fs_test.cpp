@@ -14,6 +14,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -133,6 +134,42 @@ TEST(WriteFaultBudget, ShortWriteStoresPartThenFails)
     EXPECT_EQ(file->write("x", 1).error, EIO) << "stays failed";
     ASSERT_TRUE(file->close());
     EXPECT_EQ(read_file(dir / "a.bin"), "abcde");
+}
+
+// New folders and links never replace anything; a read-only mount refuses
+// them, and so does a full disk once its last byte is taken.
+TEST(NewNames, FoldersAndLinksAreNewOrRefused)
+{
+    temp_folder dir;
+    platform::write_fs_i& fs = platform::system_write_fs();
+    ASSERT_TRUE(fs.make_folder(dir / "trip", 0700));
+    EXPECT_EQ(mode_of(dir / "trip") & 0700, 0700u);
+    EXPECT_EQ(fs.make_folder(dir / "trip", 0700).error, EEXIST);
+    EXPECT_EQ(fs.make_folder(dir / "none/trip", 0700).error, ENOENT);
+    ASSERT_TRUE(fs.make_link("trip", dir / "current"));
+    EXPECT_EQ(std::filesystem::read_symlink(dir / "current"), "trip");
+    EXPECT_EQ(fs.make_link("other", dir / "current").error, EEXIST);
+    EXPECT_EQ(std::filesystem::read_symlink(dir / "current"), "trip") << "not replaced";
+
+    const struct {
+        platform::write_fault fault;
+        std::uint64_t budget;
+        int error;
+    } rows[] = {
+        {platform::write_fault::read_only_fs, 1000, EROFS},
+        {platform::write_fault::disk_full, 0, ENOSPC},
+        {platform::write_fault::disk_full, 1000, 0},
+        {platform::write_fault::short_write, 0, 0},
+        {platform::write_fault::rename_refused, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(platform::fault_name(row.fault)) + " budget " + std::to_string(row.budget));
+        temp_folder fresh;
+        platform::faulty_write_fs faulty(row.fault, row.budget);
+        EXPECT_EQ(faulty.make_folder(fresh / "a", 0700).error, row.error);
+        EXPECT_EQ(faulty.make_link("a", fresh / "b").error, row.error);
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(fresh / "b")), row.error == 0);
+    }
 }
 
 TEST(CopyFile, KeepsContentModeAttributesAndTime)

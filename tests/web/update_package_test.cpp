@@ -414,6 +414,37 @@ TEST_P(UpdateStagingFault, RefusesTheUpdateAndLeavesNothingPartial)
 INSTANTIATE_TEST_SUITE_P(EachWriteFault, UpdateStagingFault, testing::ValuesIn(test_support::write_fault_cases()),
                          test_support::fault_case_name);
 
+// A new "current" link that the write path refuses (full disk, refused
+// rename, a read-only folder) leaves the old link and no temporary one;
+// the faults that strike only file bytes let it switch.
+TEST(UpdateStaging, ASwitchThatFailsKeepsTheCurrentLink)
+{
+    test_support::temp_folder work;
+    const std::string versions = work / "versions";
+    for (const char* version : {"122.0", "123.0"}) {
+        write_file(work / "u.zip", zip_bytes(signed_tree(version)));
+        ASSERT_TRUE(te::stage_update(work / "u.zip", keys().sign(work / "u.zip", "publisher"), keys().trust,
+                                     versions, version, "121.17"));
+    }
+    std::vector<test_support::write_fault_case> cases = test_support::write_fault_cases();
+    cases.push_back({"ReadOnly", platform::write_fault::read_only_fs, EROFS});
+    for (const test_support::write_fault_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(te::switch_current_version(versions, "122.0", keys().trust).ok());
+        const bool refused = c.fault == platform::write_fault::disk_full ||
+                             c.fault == platform::write_fault::rename_refused ||
+                             c.fault == platform::write_fault::cross_device ||
+                             c.fault == platform::write_fault::read_only_fs;
+        const test_support::folder_snapshot before = test_support::folder_snapshot::of(versions);
+        platform::faulty_write_fs faulty(c.fault);
+        const platform::io_result switched = te::switch_current_version(versions, "123.0", keys().trust, faulty);
+        EXPECT_EQ(switched.error, refused ? c.error : 0) << switched.text();
+        EXPECT_EQ(fs::read_symlink(versions + "/current"), refused ? "122.0" : "123.0");
+        if (refused)
+            EXPECT_EQ(test_support::folder_snapshot::of(versions), before);
+    }
+}
+
 // A full disk part way through the tree, and one that leaves room for the
 // whole tree but not for the completion marker written after the rename.
 TEST(UpdateStaging, ADiskThatFillsPartWayLeavesNoFolderBehind)
