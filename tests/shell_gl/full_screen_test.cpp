@@ -1,7 +1,8 @@
 // tests/shell_gl/full_screen_test.cpp: full screen of the main window on a
-// real X server (Xvfb, the xcb platform): the window system's full-screen
-// state, the whole screen where a window manager honours it, and the exact
-// place and size back after the second toggle and after Escape.
+// real X server (Xvfb, the xcb platform) with a window manager that honours
+// it (the test's own on a bare server, else the desktop's): the window
+// system's full-screen state, the whole screen, and the exact place and
+// size back after the second toggle and after Escape.
 #include "shell/app_frame.h"
 #include "shell/frame_content.h"
 #include "shell/frame_hooks.h"
@@ -15,6 +16,7 @@
 #include "shell/version_check.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
+#include "test_window_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -40,10 +43,19 @@ bool full_screen_pump(const std::function<bool()>& done, int ms = 10'000)
     return done();
 }
 
+// "x,y wxh", for messages.
+std::string place_text(const QRect& r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
 TEST(FullScreenOnX, TwiceRestoresThePlaceAndSizeAndEscapeLeavesIt)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X server (runs under Xvfb)";
+    const test_support::test_window_manager manager;
+    ASSERT_TRUE(manager.failure().empty()) << manager.failure();
     test_support::temp_folder home;
     test_support::scoped_env env;
     env.set("HOME", home.path().c_str());
@@ -70,23 +82,19 @@ TEST(FullScreenOnX, TwiceRestoresThePlaceAndSizeAndEscapeLeavesIt)
     EXPECT_TRUE(content.hooks().on_special_key(platform::vk::f11));
     EXPECT_TRUE(content.state().window().full_screen());
     EXPECT_TRUE(frame.isFullScreen());
-    // A window manager makes the window cover the screen; a bare X server
-    // (no manager to honour the state) leaves its size as it was.
-    const QSize screen = frame.screen()->geometry().size();
-    if (full_screen_pump([&] { return frame.geometry() != before; }, 3'000)) {
-        EXPECT_TRUE(full_screen_pump([&] { return frame.geometry().size() == screen; })) << "it covers the screen";
-    }
+    const QRect screen = frame.screen()->geometry();
+    EXPECT_TRUE(full_screen_pump([&] { return frame.geometry() == screen; }))
+        << "it covers the screen, not " << place_text(frame.geometry());
 
     EXPECT_TRUE(content.hooks().on_special_key(platform::vk::f11));
     EXPECT_FALSE(frame.isFullScreen());
     EXPECT_TRUE(full_screen_pump([&] { return frame.geometry() == before; }))
-        << "back at " << frame.geometry().x() << "," << frame.geometry().y() << " " << frame.geometry().width()
-        << "x" << frame.geometry().height();
+        << "back at " << place_text(frame.geometry());
 
     EXPECT_TRUE(content.hooks().on_special_key(platform::vk::f11));
     EXPECT_TRUE(content.hooks().on_special_key(platform::vk::escape)) << "Escape leaves full screen";
     EXPECT_FALSE(frame.isFullScreen());
-    EXPECT_TRUE(full_screen_pump([&] { return frame.geometry() == before; }));
+    EXPECT_TRUE(full_screen_pump([&] { return frame.geometry() == before; })) << place_text(frame.geometry());
     frame.close();
 }
 
