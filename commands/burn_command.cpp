@@ -43,7 +43,7 @@ bool burn_command::enabled(const view_state& state) const
     if (!selected.can_process(ignored, "", accept_all, /*folders_allowed=*/false))
         return false;
     state.options().record_features(burn_feature_bit);
-    return burning_program_installed(desktop_services().programs());
+    return burning_program_installed(desktop_services(state.context()).programs());
 }
 
 void burn_command::invoke(view_state& state)
@@ -55,7 +55,7 @@ void burn_command::invoke(view_state& state)
     if (!selected)
         return;
     std::string why;
-    if (!selected->burn_to_disc(desktop_services().programs(), why))
+    if (!selected->burn_to_disc(desktop_services(state.context()).programs(), why))
         popup.show_message(icon::program, burn_title, why);
 }
 

@@ -190,7 +190,7 @@ void desktop_background_command::show_dialog(view_state& state, const pix::image
         popup.show_message(background_icon, background_title, text);
         return;
     }
-    if (!desktop_services().set_background(target.str()))
+    if (!desktop_services(state.context()).set_background(target.str()))
         popup.show_message(background_icon, background_title,
                            "The desktop background could not be set: this desktop offers no way to set it.");
 }

@@ -1,5 +1,6 @@
 #include "commands/desktop_services.h"
 
+#include "foundation/app_context.h"
 #include "platform/desktop_background.h"
 #include "platform/scanner.h"
 #include "platform/shell_services.h"
@@ -26,30 +27,14 @@ private:
     std::unique_ptr<platform::scanner_i> m_scanner = platform::make_sane_scanner();
 };
 
-desktop_services_i*& installed()
-{
-    static desktop_services_i* services = nullptr;
-    return services;
-}
-
 }  // namespace
 
-desktop_services_i& desktop_services()
+desktop_services_i& desktop_services(const app_context& context)
 {
-    if (desktop_services_i* services = installed())
-        return *services;
+    if (context.desktop)
+        return *context.desktop;
     static system_desktop desktop;
     return desktop;
-}
-
-desktop_services_scope::desktop_services_scope(desktop_services_i& services) : m_previous(installed())
-{
-    installed() = &services;
-}
-
-desktop_services_scope::~desktop_services_scope()
-{
-    installed() = m_previous;
 }
 
 }  // namespace te

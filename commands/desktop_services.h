@@ -1,8 +1,8 @@
 // commands/desktop_services.h: the desktop services that the hand-off
 // commands reach (the programs registry, the file manager, the desktop
-// background, the scanner), behind one interface so that tests install
-// fakes for the length of a scope and the program uses the desktop's own.
-// User-interface thread only.
+// background, the scanner), behind one interface: a test sets its fakes on
+// the run's context (app_context::desktop), the program uses the
+// desktop's own. User-interface thread only.
 #pragma once
 
 #include "platform/application_registry.h"
@@ -17,6 +17,8 @@ class scanner_i;
 }
 
 namespace te {
+
+class app_context;
 
 class desktop_services_i {
 public:
@@ -35,20 +37,8 @@ public:
     virtual platform::scanner_i& scanner() = 0;
 };
 
-// The installed services, else the desktop's own (made on first use).
-desktop_services_i& desktop_services();
-
-// Installs `services` as desktop_services() until the scope ends, then
-// puts the previous ones back. `services` must outlive the scope.
-class desktop_services_scope {
-public:
-    explicit desktop_services_scope(desktop_services_i& services);
-    ~desktop_services_scope();
-    desktop_services_scope(const desktop_services_scope&) = delete;
-    desktop_services_scope& operator=(const desktop_services_scope&) = delete;
-
-private:
-    desktop_services_i* m_previous;
-};
+// The services of `context`, else the desktop's own (made on first use,
+// kept for the process: they hold no state of a run).
+desktop_services_i& desktop_services(const app_context& context);
 
 }  // namespace te

@@ -36,7 +36,7 @@ void file_properties_command::invoke(view_state& state)
         paths.push_back(folder->folder.str());
     for (const auto& file : selected->files)
         paths.push_back(file->path().str());
-    (void)desktop_services().show_properties(paths);
+    (void)desktop_services(state.context()).show_properties(paths);
 }
 
 }  // namespace

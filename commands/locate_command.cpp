@@ -127,7 +127,7 @@ void locate_command::invoke(view_state& state)
     here.country = place.country;
     here.latitude = place.latitude;
     here.longitude = place.longitude;
-    auto map = std::make_shared<::ui::map_control>(::ui::make_map_page(host, map_service_of(services)),
+    auto map = std::make_shared<::ui::map_control>(::ui::make_map_page(context.map_pages, host, map_service_of(services)),
                                                     here.latitude, here.longitude);
     auto search = std::make_shared<location_auto_complete>(
         state.async(), places_service_of(services), map, state.recents().recent_locations.entries(), here,

@@ -44,7 +44,7 @@ void open_in_file_browser_command::invoke(view_state& state)
         item->add_to(focus);
     if (focus.files.empty() || focus.files.front()->origin == origin_cloud_listing)
         return;
-    (void)desktop_services().show_item(focus.files.front()->path().str());  // a file manager's failure is not told
+    (void)desktop_services(state.context()).show_item(focus.files.front()->path().str());  // a file manager's failure is not told
 }
 
 }  // namespace

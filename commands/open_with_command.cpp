@@ -40,7 +40,7 @@ void open_with_command::invoke(view_state& state)
     });
     if (!selected)
         return;
-    platform::application_registry_i& programs = desktop_services().programs();
+    platform::application_registry_i& programs = desktop_services(state.context()).programs();
     auto source = std::make_shared<applications_auto_complete>(
         programs, applications_auto_complete::extension_for(state), state.recents().recent_apps.entries(),
         [&state](std::function<void()> task) { state.queue_ui(std::move(task)); });

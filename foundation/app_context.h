@@ -1,9 +1,12 @@
 // foundation/app_context.h: the state that one run of the program shares
 // between its threads: the closing flag, the events, the job counters, the
-// crash-file list, the secret store and whether views animate. main builds one at start-up and hands
-// it to the workers that need it; nothing reaches it through a global, so a
-// test builds its own and throws it away. The context must outlive every
-// thread and queue that was handed it. All members are safe on any thread.
+// crash-file list, the secret store and whether views animate; and the
+// desktop services and map pages that the user interface reaches through
+// it, which tests replace. main builds one at start-up and hands it to the
+// workers that need it; nothing reaches it through a global, so a test
+// builds its own and throws it away. The context must outlive every
+// thread and queue that was handed it. All members are safe on any thread
+// but the two user-interface seams, which belong to that thread.
 #pragma once
 
 #include "foundation/crash_file_list.h"
@@ -21,7 +24,13 @@ namespace platform {
 class temp_ledger;
 }
 
+namespace ui {
+class map_pages_i;
+}
+
 namespace te {
+
+class desktop_services_i;
 
 class app_context final : public no_copy {
 public:
@@ -60,6 +69,12 @@ public:
     // worker starts and never changed after. Null: nothing is listed (tests
     // and tools that keep no ledger).
     platform::temp_ledger* temp_files = nullptr;
+    // The desktop services the hand-off commands reach
+    // (commands/desktop_services.h); null: the desktop's own.
+    desktop_services_i* desktop = nullptr;
+    // The maker of map pages (ui/map_control.h), which main sets to the map
+    // module (ui/map_module.h); null: maps show their fallback text.
+    ui::map_pages_i* map_pages = nullptr;
 
 private:
     std::stop_source m_closing;

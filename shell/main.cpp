@@ -122,6 +122,8 @@ void run_frame(QApplication& app, int argc, char** argv)
     te::sweep_outgoing_mail();
     te::app_context context(platform::make_libsecret_backend());
     context.temp_files = &temp_files;
+    ui::map_module maps(ui::map_module_paths(QCoreApplication::applicationDirPath().toStdString()));
+    context.map_pages = &maps;
     // Files that crashed an earlier run are skipped; its records are offered
     // once the window shows; this run's crashes are recorded.
     const te::folder_path data = te::known_folders::app_data();
@@ -233,7 +235,6 @@ int main(int argc, char** argv)
         platform::prefer_software_rendering();
     platform::set_thread_name("main");
     QApplication app(argc, argv);
-    ui::install_map_module(ui::map_module_paths(QCoreApplication::applicationDirPath().toStdString()));
     std::setlocale(LC_NUMERIC, "C");
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     prop::xmp_io::initialise();

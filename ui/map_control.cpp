@@ -14,20 +14,13 @@ namespace {
 
 constexpr int map_height = 200;
 
-map_page_maker installed_maker = nullptr;
-
 }  // namespace
 
-void install_map_page_maker(map_page_maker maker)
+std::unique_ptr<map_page_i> make_map_page(map_pages_i* pages, control_host& host, const te::map_service& service)
 {
-    installed_maker = maker;
-}
-
-std::unique_ptr<map_page_i> make_map_page(control_host& host, const te::map_service& service)
-{
-    if (!installed_maker || !service.usable())
+    if (!pages || !service.usable())
         return nullptr;
-    return installed_maker(&host, service);
+    return pages->make(&host, service);
 }
 
 map_control::map_control(std::unique_ptr<map_page_i> page, double latitude, double longitude)

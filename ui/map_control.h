@@ -5,11 +5,11 @@
 // (web/map_scripts.h).
 //
 // The map is the program's map page in a web engine, a child window of the
-// dialog. The engine is not part of every build: the program installs the
-// maker of its pages at start (ui/web_engine_map.h) where it has one. Without
-// a maker, or without a usable maps service in the configuration, the control
-// says "The map is not available." and ignores the calls. User-interface
-// thread only.
+// dialog. The engine is not part of every build: the run's context holds
+// the maker of its pages (app_context::map_pages, ui/map_module.h) where it
+// has one. Without a maker, or without a usable maps service in the
+// configuration, the control says "The map is not available." and ignores
+// the calls. User-interface thread only.
 #pragma once
 
 #include "ui/control_base.h"
@@ -34,15 +34,18 @@ public:
     virtual void run_script(const std::string& script) = 0;
 };
 
-// Makes the page of `service` as a child window of `parent`.
-using map_page_maker = std::unique_ptr<map_page_i> (*)(QWidget* parent, const te::map_service& service);
+// The maker of map pages (ui/map_module.h loads the program's).
+class map_pages_i {
+public:
+    virtual ~map_pages_i() = default;
+    // The page of `service` as a child window of `parent`; null when none
+    // can be made.
+    virtual std::unique_ptr<map_page_i> make(QWidget* parent, const te::map_service& service) = 0;
+};
 
-// Installs the maker of map pages (null: none, every map is the fallback).
-void install_map_page_maker(map_page_maker maker);
-
-// A page for `service` in `host` from the installed maker; null when no
-// maker is installed or the service is not usable.
-std::unique_ptr<map_page_i> make_map_page(control_host& host, const te::map_service& service);
+// A page for `service` in `host` from `pages`; null when `pages` is null or
+// the service is not usable.
+std::unique_ptr<map_page_i> make_map_page(map_pages_i* pages, control_host& host, const te::map_service& service);
 
 class map_control final : public control_base, public te::place_map_i,
                           public std::enable_shared_from_this<map_control> {

@@ -2,8 +2,6 @@
 #include "ui/map_module.h"
 
 #include "foundation/error_log.h"
-#include "ui/map_control.h"
-#include "ui/web_engine_map.h"
 #include "web/map_scripts.h"
 
 #include <QLibrary>
@@ -20,10 +18,6 @@ Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace ui {
 namespace {
-
-std::vector<std::string> module_paths;
-bool module_tried = false;
-map_module_entry module_entry = nullptr;
 
 // Qt WebEngine composites its pages through OpenGL contexts shared with
 // Qt's global share context. Asked for at start (Qt::AA_ShareOpenGLContexts),
@@ -46,15 +40,21 @@ void make_global_share_context()
     qt_gl_set_global_share_context(shared);
 }
 
-// The entry of the first module in `module_paths` that loads and has one;
-// null when none does. Tries once: a failed load costs its time once.
-map_module_entry load_module_entry()
+}  // namespace
+
+std::vector<std::string> map_module_paths(const std::string& program_folder)
 {
-    if (module_tried)
-        return module_entry;
-    module_tried = true;
+    return {program_folder + "/../lib/tessavorin/" + map_module_file_name,
+            program_folder + "/" + map_module_file_name};
+}
+
+map_module_entry map_module::load_entry()
+{
+    if (m_tried)
+        return m_entry;
+    m_tried = true;
     bool found = false;
-    for (const std::string& path : module_paths) {
+    for (const std::string& path : m_paths) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(path, error))
             continue;
@@ -66,9 +66,9 @@ map_module_entry load_module_entry()
             te::log_line("the map module could not be loaded: " + library.errorString().toStdString());
             continue;
         }
-        module_entry = reinterpret_cast<map_module_entry>(library.resolve(map_module_entry_name));
-        if (module_entry)
-            return module_entry;
+        m_entry = reinterpret_cast<map_module_entry>(library.resolve(map_module_entry_name));
+        if (m_entry)
+            return m_entry;
         te::log_line("the map module has no entry: " + path);
     }
     if (!found)
@@ -76,28 +76,12 @@ map_module_entry load_module_entry()
     return nullptr;
 }
 
-std::unique_ptr<map_page_i> make_module_page(QWidget* parent, const te::map_service& service)
+std::unique_ptr<map_page_i> map_module::make(QWidget* parent, const te::map_service& service)
 {
-    const map_module_entry make = load_module_entry();
-    if (!make)
+    const map_module_entry make_page = load_entry();
+    if (!make_page)
         return nullptr;
-    return std::unique_ptr<map_page_i>(make(parent, te::map_library_script(service), service.script_address));
-}
-
-}  // namespace
-
-std::vector<std::string> map_module_paths(const std::string& program_folder)
-{
-    return {program_folder + "/../lib/tessavorin/" + map_module_file_name,
-            program_folder + "/" + map_module_file_name};
-}
-
-void install_map_module(std::vector<std::string> paths)
-{
-    module_paths = std::move(paths);
-    module_tried = false;
-    module_entry = nullptr;
-    install_map_page_maker(make_module_page);
+    return std::unique_ptr<map_page_i>(make_page(parent, te::map_library_script(service), service.script_address));
 }
 
 }  // namespace ui

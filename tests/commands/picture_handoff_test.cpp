@@ -24,6 +24,7 @@
 #include <QScreen>
 
 #include <dlfcn.h>
+#include <filesystem>
 #include <fstream>
 
 namespace picture_handoff_test {
@@ -43,7 +44,7 @@ TEST(BurnCommand, OfferedWithABurningProgramWhichGetsTheFiles)
     temp_folder folder;
     browsing_test::browsing world;
     fake_desktop desktop;
-    const te::desktop_services_scope installed(desktop);
+    world.context.desktop = &desktop;
     const auto a = listed_file_item(folder.write("a.jpg", "a"), "a.xmp");
     folder.write("a.xmp", "<x/>");
     show_and_select(world, {}, {a}, {0});
@@ -136,7 +137,7 @@ TEST(ScanCommand, SavesScanPngInTheShownFolderAndFocusesIt)
     temp_folder folder;
     browsing_test::browsing world;
     fake_desktop desktop;
-    const te::desktop_services_scope installed(desktop);
+    world.context.desktop = &desktop;
     te::search_t shown;
     shown.selectors.push_back(te::item_selector{te::folder_path(folder.path())});
     ASSERT_TRUE(world.state.navigation().navigate(shown));
@@ -161,7 +162,7 @@ TEST(ScanCommand, MessagesForNoScannerAndErrorsNothingWhenCancelled)
     temp_folder folder;
     browsing_test::browsing world;
     fake_desktop desktop;
-    const te::desktop_services_scope installed(desktop);
+    world.context.desktop = &desktop;
     world.options.features = 0;
 
     std::vector<std::string> shown = run_scan(world);
@@ -242,7 +243,7 @@ TEST(ScanCommand, SaneTestBackendGivesScanPngAndNoBackendGivesTheMessage)
     env.set("SANE_CONFIG_DIR", config.path().c_str());
     browsing_test::browsing world;
     fake_desktop desktop;
-    const te::desktop_services_scope installed(desktop);
+    world.context.desktop = &desktop;
     te::search_t shown;
     shown.selectors.push_back(te::item_selector{te::folder_path(folder.path())});
     ASSERT_TRUE(world.state.navigation().navigate(shown));
@@ -261,6 +262,13 @@ TEST(ScanCommand, SaneTestBackendGivesScanPngAndNoBackendGivesTheMessage)
     const QImage saved(QString::fromStdString(folder / "Scan.png"));
     EXPECT_FALSE(saved.isNull()) << "the test backend's sheet is saved";
     EXPECT_EQ(world.state.navigation().pending_focus_name(), "Scan.png");
+
+    // A context without services of its own scans through the desktop's
+    // own SANE.
+    world.context.desktop = nullptr;
+    std::filesystem::remove(folder / "Scan.png");
+    run_scan(world);
+    EXPECT_FALSE(QImage(QString::fromStdString(folder / "Scan.png")).isNull()) << "the desktop's own scanner";
 }
 
 TEST(DesktopBackgroundCommand, WritesTheFocusedPhotoScreenSizedThenSaysWhenNoDesktopTookIt)
@@ -272,7 +280,7 @@ TEST(DesktopBackgroundCommand, WritesTheFocusedPhotoScreenSizedThenSaysWhenNoDes
     browsing_test::browsing world;
     fake_desktop desktop;
     desktop.background_taken = false;
-    const te::desktop_services_scope installed(desktop);
+    world.context.desktop = &desktop;
     const std::string jpeg = test_support::jpeg_bytes(300, 200);
     const auto photo = listed_file_item(photos.write("a.jpg", jpeg));
     show_and_select(world, {}, {photo}, {0});
@@ -307,7 +315,7 @@ TEST(DesktopBackgroundCommand, FitsAPortraitPhoneAsItIsSeen)
     env.set("XDG_DATA_HOME", data.path().c_str());
     browsing_test::browsing world;
     fake_desktop desktop;
-    const te::desktop_services_scope installed(desktop);
+    world.context.desktop = &desktop;
     const std::string source = photos.write("phone.jpg", test_support::oriented_jpeg(400, 300, 6));
     show_and_select(world, {}, {listed_file_item(source)}, {0});
     world.options.wallpaper_maximize = false;

@@ -119,7 +119,7 @@ TEST(OpenWithCommand, StartsTheChosenProgramWithTheFilesAndRemembersIt)
     fake_desktop desktop;
     install(desktop.registry, "Viewer");
     install(desktop.registry, "Photo Editor", /*recommended=*/true);
-    const te::desktop_services_scope installed(desktop);
+    world.context.desktop = &desktop;
     const auto a = listed_file_item(folder.write("a.jpg", test_support::jpeg_bytes(8, 8)));
     const auto b = listed_file_item(folder.write("b.jpg", test_support::jpeg_bytes(8, 8)));
     show_and_select(world, {}, {a, b}, {0, 1});
@@ -151,7 +151,7 @@ TEST(OpenWithCommand, FolderRefusedWithTheReasons)
     temp_folder folder;
     browsing_test::browsing world;
     fake_desktop desktop;
-    const te::desktop_services_scope installed(desktop);
+    world.context.desktop = &desktop;
     folder.write("album/x.jpg", "x");
     show_and_select(world, {listed_folder_item(folder / "album")},
                     {listed_file_item(folder.write("a.jpg", "a"))}, {0, 1});
@@ -170,7 +170,7 @@ TEST(OpenInFileBrowser, OfferedForOneLocalFileOnly)
     temp_folder folder;
     browsing_test::browsing world;
     fake_desktop desktop;
-    const te::desktop_services_scope installed(desktop);
+    world.context.desktop = &desktop;
     const auto a = listed_file_item(folder.write("a.jpg", "a"));
     const auto b = listed_file_item(folder.write("b.jpg", "b"));
     const auto cloud = listed_file_item(folder.write("c.jpg", "c"));
@@ -200,7 +200,7 @@ TEST(FileProperties, AsksForTheSelectedFoldersAndFiles)
     temp_folder folder;
     browsing_test::browsing world;
     fake_desktop desktop;
-    const te::desktop_services_scope installed(desktop);
+    world.context.desktop = &desktop;
     folder.write("album/x.jpg", "x");
     const auto a = listed_file_item(folder.write("a.jpg", "a"));
     show_and_select(world, {listed_folder_item(folder / "album")}, {a}, {0, 1});

@@ -182,7 +182,7 @@ TEST(WebEngineMap, ThePageLoadsTheLibraryAndRunsTheControlsScriptsOnce)
     // The program's places first: none of them holds the module here.
     std::vector<std::string> paths = ui::map_module_paths("/nonexistent");
     paths.push_back(TSV_MAP_MODULE);
-    ui::install_map_module(paths);
+    ui::map_module maps(paths);
 
     fake_maps_server server;
     te::map_service service;
@@ -190,7 +190,7 @@ TEST(WebEngineMap, ThePageLoadsTheLibraryAndRunsTheControlsScriptsOnce)
     service.key = "k&y";
     ui::control_host host;
     host.resize(500, 300);
-    auto page = ui::make_map_page(host, service);
+    auto page = ui::make_map_page(&maps, host, service);
     ASSERT_TRUE(page);
     const QPointer<QWebEngineView> view = qobject_cast<QWebEngineView*>(page->window());
     ASSERT_TRUE(view);

@@ -55,16 +55,17 @@ TEST(MapModule, WithoutAUsableModuleTheMapIsTheFallback)
     ASSERT_TRUE(service.usable());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ui::install_map_module(c.paths);
+        ui::map_module maps(c.paths);
         ui::control_host host;
         for (int attempt = 0; attempt < 2; ++attempt) {  // the second asks the remembered answer
-            std::unique_ptr<ui::map_page_i> page = ui::make_map_page(host, service);
+            std::unique_ptr<ui::map_page_i> page = ui::make_map_page(&maps, host, service);
             EXPECT_FALSE(page);
             const ui::map_control map(std::move(page), 50.0, 14.0);
             EXPECT_FALSE(map.available());
         }
     }
-    ui::install_map_page_maker(nullptr);
+    ui::control_host host;
+    EXPECT_FALSE(ui::make_map_page(nullptr, host, service)) << "a run without a map maker";
 }
 
 }  // namespace map_module_test
