@@ -6,12 +6,6 @@
 #include <cmath>
 
 namespace render {
-namespace {
-
-// The process-wide plasma phases.
-std::uint32_t phase1 = 0, phase2 = 0, phase3 = 0, phase4 = 0;
-
-}  // namespace
 
 const std::array<int, 256>& logo_cosine_table()
 {
@@ -41,21 +35,21 @@ std::array<logo_colour, 256> logo_palette(int level)
     return palette;
 }
 
-void render_plasma(std::uint8_t* bits, int stride, int height)
+void plasma_phases::render(std::uint8_t* bits, int stride, int height)
 {
     const auto& t = logo_cosine_table();
-    const unsigned a1 = (phase1 >> 1) % 256, a2 = (phase2 >> 1) % 256;
-    const unsigned a3 = (phase3 >> 1) % 256, a4 = (phase4 >> 1) % 256;
+    const unsigned a1 = (m_phase1 >> 1) % 256, a2 = (m_phase2 >> 1) % 256;
+    const unsigned a3 = (m_phase3 >> 1) % 256, a4 = (m_phase4 >> 1) % 256;
     for (int r = 0; r < height; ++r) {
         const int row_part = t[(a2 + r) % 256] + t[(a4 + 2 * r) % 256];
         std::uint8_t* row = bits + static_cast<std::ptrdiff_t>(r) * stride;
         for (int x = 0; x < stride; ++x)
             row[x] = static_cast<std::uint8_t>((t[(a1 + 3 * x) % 256] + t[(a3 + x) % 256] + row_part) / 4);
     }
-    phase2 -= 1;
-    phase4 += 1;
-    phase3 += 2;
-    phase1 -= 2;
+    m_phase2 -= 1;
+    m_phase4 += 1;
+    m_phase3 += 2;
+    m_phase1 -= 2;
 }
 
 bool step_logo_level(int& level, bool busy, bool animate)

@@ -2,8 +2,8 @@
 // 256-colour palette mixes between a colourful look (level 0, while work
 // runs or the pointer is over it) and a calm grey-blue (level 40, idle).
 // Frames are palette indices from four phase counters and a cosine table;
-// a change of mood rebuilds only the palette. One object per logo; the
-// phase counters are shared by the process (user-interface thread only).
+// a change of mood rebuilds only the palette. Each logo owns its phases
+// (user-interface thread only).
 #pragma once
 
 #include <array>
@@ -28,9 +28,16 @@ struct logo_colour {
 // and t; each channel keeps its low 8 bits.
 std::array<logo_colour, 256> logo_palette(int level);
 
-// Renders one frame of `height` rows of `stride` indices from the shared
-// phases, then advances them (p2 - 1, p4 + 1, p3 + 2, p1 - 2).
-void render_plasma(std::uint8_t* bits, int stride, int height);
+// The four phase counters of a plasma; all start at 0.
+class plasma_phases {
+public:
+    // Renders one frame of `height` rows of `stride` indices from the
+    // phases, then advances them (p2 - 1, p4 + 1, p3 + 2, p1 - 2).
+    void render(std::uint8_t* bits, int stride, int height);
+
+private:
+    std::uint32_t m_phase1 = 0, m_phase2 = 0, m_phase3 = 0, m_phase4 = 0;
+};
 
 // The mood of the logo: one level step per timer tick toward colourful
 // while `busy`, toward calm otherwise; without `animate` it jumps to its

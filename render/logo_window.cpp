@@ -3,7 +3,6 @@
 
 #include "render/canvas.h"
 #include "render/image_lists.h"
-#include "render/logo_plasma.h"
 
 #include <QPainter>
 
@@ -58,7 +57,7 @@ void logo_window::tick()
             update();  // a still picture in the new mood
         return;
     }
-    render_plasma(m_frame.bits(), static_cast<int>(m_frame.bytesPerLine()), m_frame.height());
+    m_phases.render(m_frame.bits(), static_cast<int>(m_frame.bytesPerLine()), m_frame.height());
     update();
 }
 
@@ -69,7 +68,7 @@ void logo_window::paintEvent(QPaintEvent*)
         m_frame = QImage(width(), height(), QImage::Format_Indexed8);
         if (!m_frame.isNull()) {
             apply_palette();
-            render_plasma(m_frame.bits(), static_cast<int>(m_frame.bytesPerLine()), m_frame.height());
+            m_phases.render(m_frame.bits(), static_cast<int>(m_frame.bytesPerLine()), m_frame.height());
             wake();
         }
     }

@@ -9,6 +9,8 @@
 // User-interface thread only.
 #pragma once
 
+#include "render/logo_plasma.h"
+
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -51,6 +53,7 @@ private:
     const std::atomic<bool>& m_animate;
     QTimer m_timer;
     QImage m_frame;  // 8-bit indices into the palette
+    plasma_phases m_phases;
     int m_level = 0;
     bool m_hovered = false;
 };

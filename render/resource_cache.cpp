@@ -11,19 +11,28 @@ namespace ui {
 
 namespace {
 
-// The base font height the cached fonts are made for.
-int base_font_size = -16;
+// The base font height and the fonts and heights made for it, in one
+// owner: a change of size drops exactly what was made for the old one.
+struct font_set {
+    int base_size = -16;  // the GDI-style height of kind 0
+    std::map<int, QFont> fonts;
+    std::map<int, int> heights;
+};
+
+font_set& fonts()
+{
+    static font_set set;
+    return set;
+}
 
 std::map<int, QFont>& font_cache()
 {
-    static std::map<int, QFont> cache;
-    return cache;
+    return fonts().fonts;
 }
 
 std::map<int, int>& height_cache()
 {
-    static std::map<int, int> cache;
-    return cache;
+    return fonts().heights;
 }
 
 std::map<std::uint32_t, QBrush>& brush_cache()
@@ -88,9 +97,9 @@ string_format make_format(int kind)
 int font_kind_height(int kind)
 {
     switch (kind) {
-    case 0: return base_font_size;
-    case 1: return base_font_size * 3 / 2;
-    case 2: return base_font_size * 3;
+    case 0: return fonts().base_size;
+    case 1: return fonts().base_size * 3 / 2;
+    case 2: return fonts().base_size * 3;
     default: return 0;
     }
 }
@@ -139,14 +148,14 @@ const string_format& get_string_format(int kind)
 
 int font_size()
 {
-    return base_font_size;
+    return fonts().base_size;
 }
 
 void set_font_size(int size)
 {
-    if (size == base_font_size)
+    if (size == fonts().base_size)
         return;
-    base_font_size = size;
+    fonts().base_size = size;
     clear_font_cache();
     clear_font_height_cache();
 }

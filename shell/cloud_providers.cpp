@@ -73,7 +73,7 @@ const cloud_provider_registry& cloud_providers()
 
 cloud_account_table& cloud_accounts(const settings& values)
 {
-    static cloud_account_table table;
+    cloud_account_table& table = values.cloud_account_states();
     std::array<cloud_account_slot, cloud_account_slots> slots;
     const auto& accounts = values.texts_snapshot().cloud_accounts;
     for (std::size_t i = 0; i < slots.size() && i < accounts.size(); ++i)

@@ -22,7 +22,8 @@ cloud_service_config read_cloud_service_config(const std::string& path);
 // names now, made on the first use of that file and kept for the run.
 const cloud_provider_registry& cloud_providers();
 
-// The run's account table with the slots of `values` as they are now.
+// The account table `values` keeps for the run, with its slots as they
+// are now.
 cloud_account_table& cloud_accounts(const settings& values);
 
 // Why `provider` could not do what was asked, for the user: the missing

@@ -205,9 +205,14 @@ public:
     std::atomic<bool> index_skydrive{true};
     std::atomic<bool> index_google_drive{true};
 
+    // The run's state of the connected accounts (access tokens, address
+    // caches), kept beside the slots it follows (shell/cloud_providers.h).
+    cloud_account_table& cloud_account_states() const { return m_cloud_account_states; }
+
 private:
     mutable std::mutex m_texts_mutex;
     texts m_texts;
+    mutable cloud_account_table m_cloud_account_states;
 };
 
 // The group of cloud slot `slot`: "Cloud-0" .. "Cloud-7".

@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -148,6 +149,26 @@ TEST(LogoPalette, MixesFromColourToCalm)
     }
     // d = 255 + 128 + 1 = 384: red = 384 x 1280 / 4320, rounded.
     EXPECT_EQ(calm[0].red, 114);
+}
+
+// Each plasma moves on its own: a second logo starts at the first frame
+// whatever the first one drew, and a frame differs from the one before.
+TEST(LogoPlasma, EachLogoMovesItsOwnPhases)
+{
+    constexpr int stride = 24, rows = 6;
+    const auto frame_of = [](render::plasma_phases& phases) {
+        std::vector<std::uint8_t> bits(stride * rows);
+        phases.render(bits.data(), stride, rows);
+        return bits;
+    };
+    render::plasma_phases first;
+    const std::vector<std::uint8_t> start = frame_of(first);
+    std::vector<std::uint8_t> later;
+    for (int frame = 0; frame < 5; ++frame)
+        later = frame_of(first);
+    EXPECT_NE(later, start) << "the plasma moves";
+    render::plasma_phases second;
+    EXPECT_EQ(frame_of(second), start) << "a new logo does not continue another's phases";
 }
 
 TEST(LogoLevel, TurnsColourfulWithin40TicksAndBack)

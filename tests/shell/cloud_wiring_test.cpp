@@ -184,4 +184,27 @@ TEST_F(CloudWiring, OpenInBrowserHandsTheServicesPageOfAListedPhotoToTheBrowser)
     frame.close();
 }
 
+// The accounts' run state (access tokens, address caches) belongs to the
+// settings it follows: a second run's settings start without the first's.
+TEST(CloudAccounts, EachRunsSettingsKeepTheirOwnAccountStates)
+{
+    const auto with_account = [](te::settings& values) {
+        values.change_texts([](te::settings::texts& texts) {
+            texts.cloud_accounts[0].name = "Holiday";
+            texts.cloud_accounts[0].provider = "google";
+            texts.cloud_accounts[0].refresh_token = "refresh";
+        });
+    };
+    te::settings first;
+    with_account(first);
+    const std::string key = te::cloud_accounts(first).slots()[0].key;
+    ASSERT_FALSE(key.empty());
+    te::cloud_accounts(first).find(key).access_token = "token of the first run";
+    EXPECT_EQ(te::cloud_accounts(first).find(key).access_token, "token of the first run") << "kept for the run";
+
+    te::settings second;
+    with_account(second);
+    EXPECT_EQ(te::cloud_accounts(second).find(key).access_token, "");
+}
+
 }  // namespace cloud_wiring_test
