@@ -13,9 +13,10 @@
 // (The duplicate count has bench/duplicates_bench.cpp.) Signatures are
 // made-up: each picture has its own contrast, its bytes drawn up to it.
 //
-// Then a first indexing pass over a camera's folders, on one thread and on
-// all cores, beside exiftool, and over photos without an embedded
-// thumbnail, beside djpeg's reduced decode (see below).
+// Then a first indexing pass over a camera's folders, on one to all cores,
+// beside exiftool and beside the floor of the same reads on as many threads
+// with nothing shared, and over photos without an embedded thumbnail,
+// beside djpeg's reduced decode (see below).
 #include "bench/search_library.h"
 #include "catalogue/async_strategy.h"
 #include "catalogue/database.h"
@@ -23,6 +24,7 @@
 #include "catalogue/item_loader.h"
 #include "catalogue/location_cache.h"
 #include "catalogue/search.h"
+#include "media/codecs.h"
 #include "foundation/task_queue.h"
 #include "foundation/work_crew.h"
 #include "platform/file_handle.h"
@@ -40,6 +42,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +53,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -251,7 +255,9 @@ BENCHMARK(query_five_terms_over_cloud_rows)->Apply(alone_and_with_helpers);
 // TSV_BENCH_LARGE is set). "read_per_file" is the bytes the process read
 // per file (/proc/self/io's rchar: every read call, the database's too);
 // "write_tail_ms" the time the database thread still writes after the last
-// file was read.
+// file was read. The pass runs at idle priority, as in the program; with
+// TSV_BENCH_NORMAL_PRIORITY set it runs at the normal one (on a busy
+// machine, for the pass's own scaling rather than the CPU time left over).
 // Then the same pass with the files dropped from the page cache first
 // ("disk_per_file": the bytes read from the disk per file). The peer is
 // `exiftool -fast` reading the same files' metadata, one process for all of
@@ -379,6 +385,9 @@ void index_camera_library(benchmark::State& state)
     const std::filesystem::path library = camera ? camera_library::folder(files) : bare_library(files);
     const bool cold = state.range(2) != 0;
     const bool at_once = state.range(3) != 0;
+    // On a machine other work keeps busy, idle priority measures what that
+    // work leaves over; TSV_BENCH_NORMAL_PRIORITY measures the pass itself.
+    const bool idle = std::getenv("TSV_BENCH_NORMAL_PRIORITY") == nullptr;
     platform::tune_allocator_for_workers();  // as the program starts
     (void)place_tables();
     te::index_folders folders;
@@ -407,7 +416,8 @@ void index_camera_library(benchmark::State& state)
         // priority, its reading threads too, beside the database thread at
         // the normal one.
         std::thread indexing([&] {
-            platform::set_idle_priority();
+            if (idle)
+                platform::set_idle_priority();
             if (at_once) {
                 stored = loader.index_and_scan(folders, nullptr, 0);
             } else {
@@ -442,12 +452,72 @@ BENCHMARK(index_camera_library)
     ->ArgNames({"files", "threads", "cold", "at_once", "thumbnails"})
     ->Args({small_library, 1, 0, 1, 1})
     ->Args({small_library, 2, 0, 1, 1})
+    ->Args({small_library, 4, 0, 1, 1})
     ->Args({small_library, 0, 0, 1, 1})
     ->Args({small_library, 0, 0, 0, 1})
     ->Args({large_library, 1, 0, 1, 1})
+    ->Args({large_library, 2, 0, 1, 1})
+    ->Args({large_library, 4, 0, 1, 1})
     ->Args({large_library, 0, 0, 1, 1})
     ->Args({small_library, 0, 1, 1, 1})
     ->Args({bare_library_size, 1, 0, 1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
+
+// The floor the pass's scaling is measured against, in the same run on the
+// same cores: each file's metadata read with its embedded thumbnail and the
+// signature of that thumbnail (the pass's own work per file, with no walk,
+// no database, no place lookup and nothing shared), the files handed out
+// from one counter to `threads` threads (0: one per core the process may
+// use) at the priority the pass runs at. On a machine other work keeps
+// busy, the pass's speed-up over its one-thread figure is to be read beside
+// this floor's.
+void read_floor(benchmark::State& state)
+{
+    const int files = static_cast<int>(state.range(0));
+    if (files > small_library && std::getenv("TSV_BENCH_LARGE") == nullptr) {
+        state.SkipWithError("set TSV_BENCH_LARGE to make and read the 20,000 files");
+        return;
+    }
+    const std::filesystem::path library = camera_library::folder(files);
+    const unsigned threads = state.range(1) ? static_cast<unsigned>(state.range(1)) : platform::usable_cores();
+    const bool idle = std::getenv("TSV_BENCH_NORMAL_PRIORITY") == nullptr;
+    std::atomic<int> signed_files{0};
+    for (auto _ : state) {
+        std::atomic<int> next{0};
+        std::vector<std::thread> readers;
+        for (unsigned t = 0; t < threads; ++t)
+            readers.emplace_back([&] {
+                if (idle)
+                    platform::set_idle_priority();
+                pix::codecs reader;
+                for (int n = next++; n < files; n = next++) {
+                    pix::image picture;
+                    prop::set properties;
+                    (void)reader.scan_metadata(te::file_path(camera_library::file(library, n).string()), picture,
+                                               properties);
+                    if (picture.is_complete() && !reader.image_signature(picture).is_empty())
+                        ++signed_files;
+                }
+            });
+        for (std::thread& reader : readers)
+            reader.join();
+    }
+    if (signed_files != files * static_cast<int>(state.iterations()))
+        state.SkipWithError("not every file had a signature");
+    state.SetItemsProcessed(state.iterations() * files);
+    state.counters["threads"] = threads;
+}
+BENCHMARK(read_floor)
+    ->ArgNames({"files", "threads"})
+    ->Args({small_library, 1})
+    ->Args({small_library, 2})
+    ->Args({small_library, 4})
+    ->Args({small_library, 0})
+    ->Args({large_library, 1})
+    ->Args({large_library, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
