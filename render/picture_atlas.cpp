@@ -13,7 +13,9 @@ struct picture_atlas::page {
     struct shelf {
         int y = 0;
         int height = 0;
-        int x = 0;  // where the next cell goes
+        int x = 0;                    // where the next cell goes
+        int live = 0;                 // cells not yet freed
+        std::uint64_t last_used = 0;  // the frame a cell of it was last drawn in
     };
     std::shared_ptr<gpu_texture> texture;
     int side = 0;
@@ -29,11 +31,14 @@ struct picture_atlas::page {
 struct atlas_slot {
     std::weak_ptr<picture_atlas::page> page;
     std::uint64_t generation = 0;
+    std::size_t shelf = 0;
 
     ~atlas_slot()
     {
-        if (const auto p = page.lock(); p && p->generation == generation)
+        if (const auto p = page.lock(); p && p->generation == generation) {
             --p->live;
+            --p->shelves[shelf].live;
+        }
     }
 };
 
@@ -129,8 +134,13 @@ void picture_atlas::evict(page& p)
     empty(p);
 }
 
-bool picture_atlas::place(page& p, int width, int height, int& x, int& y)
+bool picture_atlas::place(page& p, int width, int height, spot& at)
 {
+    // A shelf whose cells were all freed, none drawn in this frame, is
+    // empty again: what the frame drew from it stays right.
+    for (page::shelf& s : p.shelves)
+        if (s.live == 0 && s.x > 0 && s.last_used != m_frame)
+            s.x = 0;
     // The fitting shelf that wastes the least height; one more than half
     // empty above its cells only when no new shelf fits.
     page::shelf* best = nullptr;
@@ -148,8 +158,9 @@ bool picture_atlas::place(page& p, int width, int height, int& x, int& y)
     }
     if (!best)
         return false;
-    x = best->x;
-    y = best->y;
+    at.x = best->x;
+    at.y = best->y;
+    at.shelf = static_cast<std::size_t>(best - p.shelves.data());
     best->x += width;
     return true;
 }
@@ -165,18 +176,18 @@ texture picture_atlas::add(gpu_backend_i& device, const pix::surface& picture)
     // The page placed into last first, so that pictures added one after
     // the other (and drawn so) share their page.
     std::shared_ptr<page> target = m_current.lock();
-    int x = 0, y = 0;
-    if (target && !place(*target, w, h, x, y))
+    spot at;
+    if (target && !place(*target, w, h, at))
         target = nullptr;
     for (std::size_t i = 0; !target && i < m_pages.size(); ++i)
-        if (place(*m_pages[i], w, h, x, y))
+        if (place(*m_pages[i], w, h, at))
             target = m_pages[i];
     // A page all of whose cells were freed, not drawn in this frame.
     for (std::size_t i = 0; !target && i < m_pages.size(); ++i) {
         page& p = *m_pages[i];
         if (p.live == 0 && p.last_used != m_frame && p.next_y > 0) {
             empty(p);
-            if (place(p, w, h, x, y))
+            if (place(p, w, h, at))
                 target = m_pages[i];
         }
     }
@@ -186,13 +197,13 @@ texture picture_atlas::add(gpu_backend_i& device, const pix::surface& picture)
     if (!target) {
         if (const auto idle = drawn_longest_ago(/*spare_frames=*/2)) {
             evict(*idle);
-            if (place(*idle, w, h, x, y))
+            if (place(*idle, w, h, at))
                 target = idle;
         }
     }
     if (!target && static_cast<int>(m_pages.size()) < m_max_pages) {
         auto made = make_page(device, std::max(w, h));
-        if (made && place(*made, w, h, x, y)) {
+        if (made && place(*made, w, h, at)) {
             m_pages.push_back(made);
             target = std::move(made);
         }
@@ -201,7 +212,7 @@ texture picture_atlas::add(gpu_backend_i& device, const pix::surface& picture)
         // The page drawn longest ago, never one drawn in this frame.
         if (const auto oldest = drawn_longest_ago(/*spare_frames=*/1)) {
             evict(*oldest);
-            if (place(*oldest, w, h, x, y))
+            if (place(*oldest, w, h, at))
                 target = oldest;
         }
     }
@@ -210,13 +221,17 @@ texture picture_atlas::add(gpu_backend_i& device, const pix::surface& picture)
 
     m_current = target;
     target->last_used = m_frame;  // the cell is drawn in this frame
+    page::shelf& shelf = target->shelves[at.shelf];
+    shelf.last_used = m_frame;
     const auto pixels = bordered(picture);
-    device.update_texture(*target->texture, x, y, w, h, pixels.data(), w * 4);
+    device.update_texture(*target->texture, at.x, at.y, w, h, pixels.data(), w * 4);
     auto slot = std::make_shared<atlas_slot>();
     slot->page = target;
     slot->generation = target->generation;
+    slot->shelf = at.shelf;
     ++target->live;
-    return texture::cell_of(target->texture, {x + 1, y + 1, x + 1 + picture.width, y + 1 + picture.height},
+    ++shelf.live;
+    return texture::cell_of(target->texture, {at.x + 1, at.y + 1, at.x + 1 + picture.width, at.y + 1 + picture.height},
                             picture.has_alpha ? kind_with_alpha : kind_opaque, std::move(slot));
 }
 
@@ -230,6 +245,7 @@ bool picture_atlas::use(const texture& t)
     if (!p || p->generation != t.slot()->generation)
         return false;
     p->last_used = m_frame;
+    p->shelves[t.slot()->shelf].last_used = m_frame;
     return true;
 }
 

@@ -13,7 +13,9 @@
 //     the default pages are 1024, more of them. Cells are packed on
 //     shelves (rows as high as their first cell), each cell with a
 //     one-pixel border that repeats the picture's edge, so that filtering
-//     never reads a neighbour.
+//     never reads a neighbour. A shelf whose cells were all freed, none
+//     drawn in this frame, takes cells again from its left (a scrolled
+//     grid frees its cells a row at a time).
 //  2. A picture goes into the page the last one went into, else the first
 //     page with room: on the shelf that wastes the least height, else on a
 //     new shelf; else a page whose cells have all been freed is emptied and
@@ -85,8 +87,16 @@ public:
     struct page;
 
 private:
-    // A cell of `size` (border included) in `p`; false when it does not fit.
-    bool place(page& p, int width, int height, int& x, int& y);
+    // Where a cell goes: its corner and its shelf.
+    struct spot {
+        int x = 0;
+        int y = 0;
+        std::size_t shelf = 0;
+    };
+    // A cell of `size` (border included) in `p`, on a shelf with room or
+    // one whose cells were all freed (none drawn in this frame); false
+    // when it does not fit.
+    bool place(page& p, int width, int height, spot& at);
     // A new page: first_side while there is no page and a cell `needed`
     // wide and high fits it, else page_side; null when the GPU refuses.
     std::shared_ptr<page> make_page(gpu_backend_i& device, int needed);

@@ -199,4 +199,38 @@ TEST(PictureAtlasPages, APageOffScreenIsReusedBeforeANewOneIsMade)
     EXPECT_TRUE(atlas.use(c[0]));
 }
 
+// A scrolled grid frees its pictures a row at a time: a shelf whose cells
+// were all freed takes new ones, without emptying its page or making
+// another; not while a cell of it was drawn in this frame.
+TEST(PictureAtlasShelves, AShelfWhoseCellsWereAllFreedTakesNewOnes)
+{
+    render::recording_backend gpu;
+    render::picture_atlas atlas{64, 1};
+    std::vector<render::texture> first_shelf, others;
+    for (int i = 0; i < 2; ++i)  // 32 x 16 with borders: two fill a shelf
+        first_shelf.push_back(atlas.add(gpu, picture(30, 14)));
+    for (int i = 0; i < 6; ++i)
+        others.push_back(atlas.add(gpu, picture(30, 14)));
+    ASSERT_EQ(atlas.pages(), 1);
+    const int top = first_shelf[0].y();
+
+    // Drawn in this frame, then freed: the frame's pictures stay right.
+    atlas.begin_frame();
+    EXPECT_TRUE(atlas.use(first_shelf[0]));
+    EXPECT_TRUE(atlas.use(others[0]));
+    first_shelf.clear();
+    const render::texture same_frame = atlas.add(gpu, picture(30, 14));
+    EXPECT_EQ(same_frame.slot(), nullptr) << "a texture of its own, not the shelf drawn in this frame";
+
+    atlas.begin_frame();
+    EXPECT_TRUE(atlas.use(others[0]));
+    const render::texture next = atlas.add(gpu, picture(30, 14));
+    ASSERT_FALSE(next.is_empty());
+    EXPECT_NE(next.slot(), nullptr);
+    EXPECT_EQ(next.y(), top) << "the freed shelf took it";
+    EXPECT_EQ(atlas.evictions(), 0);
+    for (const auto& t : others)
+        EXPECT_TRUE(atlas.use(t)) << "the other cells stay";
+}
+
 }  // namespace
