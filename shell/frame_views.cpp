@@ -106,7 +106,9 @@ void frame_views::switch_view(int mode)
     // hiding the page would pass it to the next widget of the tab order
     // (the navigation panel's tabs).
     const page_view* page = active_page();
-    const bool page_had_keys = page && page->page() && page->page()->isAncestorOf(frame.focusWidget());
+    const QWidget* host = page ? page->page() : nullptr;
+    const QWidget* keys = frame.focusWidget();
+    const bool page_had_keys = host && keys && (keys == host || host->isAncestorOf(keys));
     if (view_base* old = active_view())
         old->deactivate();
     render.set_view(nullptr);

@@ -276,6 +276,7 @@ TEST_P(FirstStart, TheWelcomePageLeavesTheKeysToTheGrid)
         ok->click();
     }
     ASSERT_EQ(content.state().navigation().shown_view(), te::view_mode::items) << "OK returns to the grid";
+    EXPECT_EQ(frame.focusWidget(), &frame.render()) << "the grid holds the keyboard";
 
     const auto key = [&](Qt::Key k) {
         QWidget* keys = frame.focusWidget();
