@@ -84,7 +84,7 @@ public:
 
 void adjust_date_command::invoke(view_state& state)
 {
-    ::ui::messge_popup popup(main_window());
+    ::ui::messge_popup popup(state.context(), main_window());
     const auto selected = modifiable_selection(state, popup, title);
     if (!selected)
         return;

@@ -48,7 +48,7 @@ bool burn_command::enabled(const view_state& state) const
 
 void burn_command::invoke(view_state& state)
 {
-    ::ui::messge_popup popup(main_window());
+    ::ui::messge_popup popup(state.context(), main_window());
     const auto selected = checked_selection(state, popup, burn_title, [](const item_set& items, std::string& why) {
         return items.can_process(why, "burn", accept_all, /*folders_allowed=*/false);
     });

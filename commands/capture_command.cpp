@@ -67,7 +67,7 @@ void capture_command::save_frame(view_state& state, const pix::image& picture)
         log_exception("capture_command::save_frame", failure);
     }
     if (!saved) {
-        ::ui::messge_popup popup(main_window());
+        ::ui::messge_popup popup(state.context(), main_window());
         popup.show_message(icon::program, "Capture", "Failed to save image.");
     }
 }

@@ -81,7 +81,7 @@ void copy_move_command::invoke(view_state& state)
 {
     const std::string title = m_move ? "Move to" : "Copy to";
     const char* verb = m_move ? "move" : "copy";
-    ::ui::messge_popup popup(main_window());
+    ::ui::messge_popup popup(state.context(), main_window());
     const auto selected = checked_selection(state, popup, title, [verb](const item_set& items, std::string& reasons) {
         return items.can_process(reasons, verb, accept_all, /*folders_allowed=*/true);
     });

@@ -6,6 +6,7 @@
 #include "foundation/error_log.h"
 #include "render/icon_numbers.h"
 #include "shell/crash_handler.h"
+#include "shell/view_state.h"
 #include "ui/message_popup.h"
 
 namespace te {
@@ -20,11 +21,11 @@ constexpr char failed_text[] =
 
 class crash_command final : public command_i {
 public:
-    void invoke(view_state&) override
+    void invoke(view_state& state) override
     {
         const bool written = write_test_crash_record();
         log_line(written ? "a test crash record was written" : "the test crash record could not be written");
-        ::ui::messge_popup popup(main_window());
+        ::ui::messge_popup popup(state.context(), main_window());
         popup.show_message(icon::program, title, written ? written_text : failed_text);
     }
 };

@@ -61,7 +61,7 @@ void cut_copy_command::invoke(view_state& state)
 {
     std::vector<std::string> paths;
     {
-        ::ui::messge_popup popup(main_window());
+        ::ui::messge_popup popup(state.context(), main_window());
         const char* verb = m_cut ? "cut" : "copy";
         const auto selected = checked_selection(state, popup, m_cut ? "Cut" : "Copy",
                                                 [verb](const item_set& items, std::string& reasons) {

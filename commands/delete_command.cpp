@@ -52,7 +52,7 @@ bool delete_command::confirmed(::ui::messge_popup& popup, const item_set& select
 
 void delete_command::invoke(view_state& state)
 {
-    ::ui::messge_popup popup(main_window());
+    ::ui::messge_popup popup(state.context(), main_window());
     const item_set selected = state.selection().selected();
     std::string reasons;
     if (!selected.can_modify(reasons, /*folders_allowed=*/true)) {

@@ -159,7 +159,7 @@ void desktop_background_command::show_dialog(view_state& state, const pix::image
     bool maximize = options.wallpaper_maximize;
     const pix::sizei screen = screen_size();
     const pix::sizei shown_size = pix::codecs().shown_size(picture);
-    ::ui::messge_popup popup(main_window());
+    ::ui::messge_popup popup(state.context(), main_window());
     ::ui::control_host& host = popup.host();
     auto check = ::ui::make_check(host, "Maximize image.", maximize, /*radio=*/false, /*side_by_side=*/false);
     popup.show_controls({::ui::make_title(host, background_icon, background_title),

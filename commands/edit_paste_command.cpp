@@ -63,7 +63,7 @@ void edit_paste_command::invoke(view_state& state)
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     const std::string folder = state.navigation().current_folder().str();
     if (data) {
-        ::ui::data_client client(*data, ::ui::message_box_over(main_window()));
+        ::ui::data_client client(*data, ::ui::message_box_over(state.context(), main_window()));
         const str::uri_paths offered = client.files();
         if (!offered.paths.empty() || !offered.refused.empty()) {
             const media_release_guard files_change(state.context());

@@ -25,7 +25,7 @@ public:
 
 void file_properties_command::invoke(view_state& state)
 {
-    ::ui::messge_popup popup(main_window());
+    ::ui::messge_popup popup(state.context(), main_window());
     const auto selected = checked_selection(state, popup, "Open Properties", [](const item_set& items, std::string& why) {
         return items.can_process(why, "open properties", accept_all, /*folders_allowed=*/true);
     });

@@ -270,7 +270,7 @@ std::optional<std::vector<drive_info>> import_command::scan_drives(view_state& s
 
 void import_command::invoke(view_state& state)
 {
-    ::ui::messge_popup popup(main_window());
+    ::ui::messge_popup popup(state.context(), main_window());
     auto drives = scan_drives(state, popup);
     if (!drives)
         return;

@@ -46,10 +46,11 @@ std::string fixed_six(double value)
     return error == std::errc() ? std::string(buffer, end) : std::string("0.000000");
 }
 
-// Shows `text` under `title` in a message pop-up over the main window.
-void tell(int icon, const std::string& title, const std::string& text)
+// Shows `text` under `title` in a message pop-up of `state` over the main
+// window.
+void tell(view_state& state, int icon, const std::string& title, const std::string& text)
 {
-    ::ui::messge_popup popup(main_window());
+    ::ui::messge_popup popup(state.context(), main_window());
     popup.show_message(icon, title, text);
 }
 
@@ -90,7 +91,7 @@ bool has_tag(const prop::set& properties, std::string_view tag)
 std::vector<file_path> modify_items(view_state& state, int icon, const std::string& title,
                                     const prop::metadata_edits& edits)
 {
-    ::ui::messge_popup popup(main_window());
+    ::ui::messge_popup popup(state.context(), main_window());
     const item_set selected = state.selection().selected();
     std::string reasons;
     if (!selected.can_modify(reasons, /*folders_allowed=*/false)) {
@@ -152,7 +153,7 @@ void toggle_tag(view_state& state, const std::string& tag)
     const item_set& selected = state.selection().selected();
     std::string reasons;
     if (!selected.can_modify(reasons, /*folders_allowed=*/false)) {
-        tell(icon::tag, "Tag selected items", reasons);
+        tell(state, icon::tag, "Tag selected items", reasons);
         return;
     }
     modify_items(state, icon::tag, "tag", tag_toggle_edits(selected, tag));
@@ -209,7 +210,7 @@ void download_item(view_state& state, const cloud_provider_registry& providers)
                        id = std::string(shown->cloud_id.c_str()), chosen] {
         if (!download_cloud_item(cloud_accounts(state.options()), providers, key, id, chosen, {})) {
             const std::string why = cloud_failure_text(*provider, "The item could not be downloaded.");
-            state.queue_ui([why] { tell(icon::cloud, "Download", why); });
+            state.queue_ui([&state, why] { tell(state, icon::cloud, "Download", why); });
             return;
         }
         state.queue_ui([&state, chosen] { (void)state.navigation().open_path(chosen); });
@@ -228,7 +229,7 @@ void open_in_browser(view_state& state, const cloud_provider_registry& providers
         const std::string address = provider->web_url(*account, id);
         if (address.empty()) {
             const std::string why = cloud_failure_text(*provider, "The item has no web page.");
-            state.queue_ui([why] { tell(icon::cloud, "Open in browser", why); });
+            state.queue_ui([&state, why] { tell(state, icon::cloud, "Open in browser", why); });
             return;
         }
         state.queue_ui([address] { (void)open_web_page(address); });

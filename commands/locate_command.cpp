@@ -109,7 +109,7 @@ void close_places_file(view_state& state)
 
 void locate_command::invoke(view_state& state)
 {
-    ::ui::messge_popup popup(main_window());
+    ::ui::messge_popup popup(state.context(), main_window());
     const auto selected = modifiable_selection(state, popup, title);
     if (!selected) {
         close_places_file(state);

@@ -36,7 +36,7 @@ void new_folder_command::invoke(view_state& state)
     std::string text = message_table::text(6);
     text.replace(text.find("%s"), 2, last_tried);
     {
-        ::ui::messge_popup popup(main_window());
+        ::ui::messge_popup popup(state.context(), main_window());
         popup.show_message(new_folder_icon, new_folder_name, text);
     }
     state.navigation().reopen();

@@ -35,7 +35,7 @@ void open_in_file_browser_command::invoke(view_state& state)
 {
     std::string reasons;
     if (!state.selection().selected().can_process(reasons, "open", accept_all, /*folders_allowed=*/false)) {
-        ::ui::messge_popup popup(main_window());
+        ::ui::messge_popup popup(state.context(), main_window());
         popup.show_message(file_browser_icon, file_browser_title, reasons);
         return;
     }

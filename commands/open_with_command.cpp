@@ -34,7 +34,7 @@ public:
 
 void open_with_command::invoke(view_state& state)
 {
-    ::ui::messge_popup popup(main_window());
+    ::ui::messge_popup popup(state.context(), main_window());
     const auto selected = checked_selection(state, popup, open_with_title, [](const item_set& items, std::string& why) {
         return items.can_process(why, "open with", accept_all, /*folders_allowed=*/false);
     });

@@ -37,7 +37,7 @@ public:
 
 void resize_command::invoke(view_state& state)
 {
-    ::ui::messge_popup popup(main_window());
+    ::ui::messge_popup popup(state.context(), main_window());
     const auto selected = checked_selection(state, popup, title, [](const item_set& items, std::string& reasons) {
         return items.can_process(reasons, "converted", accept_photos, false);
     });

@@ -72,7 +72,7 @@ bool rotate_command::confirm(view_state& state, ::ui::messge_popup& popup, const
 void rotate_command::invoke(view_state& state)
 {
     const std::string title = m_clockwise ? "Rotate Clockwise" : "Rotate Anti-Clockwise";
-    ::ui::messge_popup popup(main_window());
+    ::ui::messge_popup popup(state.context(), main_window());
     const auto selected = checked_selection(state, popup, title, [](const item_set& items, std::string& reasons) {
         return items.can_modify_images(reasons);
     });

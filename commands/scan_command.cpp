@@ -100,7 +100,7 @@ void scan_command::invoke(view_state& state)
 {
     const std::string folder = state.navigation().current_folder().str();
     platform::scanner_i& scanner = desktop_services(state.context()).scanner();
-    ::ui::messge_popup popup(main_window());
+    ::ui::messge_popup popup(state.context(), main_window());
     const auto devices = run_behind_popup<std::vector<platform::scanner_device>>(
         state, popup, "Looking for scanners...", [&scanner] { return scanner.devices(); }, nullptr);
     if (!devices)

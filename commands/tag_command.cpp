@@ -60,7 +60,7 @@ public:
 
 void tag_command::invoke(view_state& state)
 {
-    ::ui::messge_popup popup(main_window());
+    ::ui::messge_popup popup(state.context(), main_window());
     const auto selected = modifiable_selection(state, popup, title);
     if (!selected)
         return;

@@ -64,7 +64,7 @@ public:
         const product_site site = read_product_site(service_identifiers_path());
         int chosen = 0;
         {
-            ui::messge_popup popup(main_window());
+            ui::messge_popup popup(state.context(), main_window());
             ui::control_host& host = popup.host();
             const auto choose = [&chosen, &host](int choice) {
                 return [&chosen, &host, choice] {
@@ -105,7 +105,7 @@ private:
         auto job = std::make_shared<staging>();
         bool finished = false;
         {
-            ui::messge_popup popup(main_window());
+            ui::messge_popup popup(state.context(), main_window());
             ui::control_host& host = popup.host();
             popup.show_controls({ui::make_title(host, 24, "New version available"),
                                  ui::make_label(host, "Please wait while the update is downloaded..."),
@@ -135,7 +135,7 @@ private:
         }
         if (!finished)
             return;  // cancelled: the download finishes in the background
-        ui::message_box(main_window(), "Tessavorin",
+        ui::message_box(state.context(), main_window(), "Tessavorin",
                         job->staged ? "Version " + version + " is ready. Restart Tessavorin to finish the update."
                                     : "Install failed\nVersion " + version + " was not installed: " + job->why +
                                           ". The running version is unchanged.");

@@ -1,12 +1,12 @@
 // foundation/app_context.h: the state that one run of the program shares
 // between its threads: the closing flag, the events, the job counters, the
 // crash-file list, the secret store and whether views animate; and the
-// desktop services and map pages that the user interface reaches through
-// it, which tests replace. main builds one at start-up and hands it to the
+// desktop services, map pages and pop-up loop that the user interface
+// reaches through it, which tests replace. main builds one at start-up and hands it to the
 // workers that need it; nothing reaches it through a global, so a test
 // builds its own and throws it away. The context must outlive every
 // thread and queue that was handed it. All members are safe on any thread
-// but the two user-interface seams, which belong to that thread.
+// but the three user-interface seams, which belong to that thread.
 #pragma once
 
 #include "foundation/crash_file_list.h"
@@ -26,6 +26,7 @@ class temp_ledger;
 
 namespace ui {
 class map_pages_i;
+class modal_loop_i;
 }
 
 namespace te {
@@ -75,6 +76,9 @@ public:
     // The maker of map pages (ui/map_control.h), which main sets to the map
     // module (ui/map_module.h); null: maps show their fallback text.
     ui::map_pages_i* map_pages = nullptr;
+    // The loop pop-ups wait in (ui/modal_loop.h), which main sets to the
+    // shell's; null: a plain nested Qt event loop.
+    ui::modal_loop_i* modal_loop = nullptr;
 
 private:
     std::stop_source m_closing;

@@ -196,7 +196,7 @@ void app_frame::open()
     m_run.start(
         m_updates, [this](const std::string& text) { post_error(text); },
         [this](const std::string& text) {
-            m_run.ui_queue.enqueue([this, text] { ui::message_box(this, title, text); });
+            m_run.ui_queue.enqueue([this, text] { ui::message_box(m_context, this, title, text); });
         });
     show();
     // Keys go to the grid from the first one on, not to the first control

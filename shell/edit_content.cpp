@@ -125,6 +125,11 @@ std::string edit_content::message_text(int id) const
     return text ? text : "";
 }
 
+const app_context& edit_content::context()
+{
+    return m_state.context();
+}
+
 std::shared_ptr<void> edit_content::release_file()
 {
     // The guard of the browsing state: the player and the preview thread let

@@ -53,6 +53,7 @@ public:
     void record_features(std::uint64_t bits) override;
     std::string message_text(int id) const override;
     QWidget* dialog_parent() override { return m_frame; }
+    const app_context& context() override;
     std::shared_ptr<void> release_file() override;
 
 private:

@@ -52,7 +52,7 @@ void frame_views::make_pages(app_frame& frame)
             parts.reactions.refresh_cloud_accounts();
         },
         [&parts] { parts.reactions.request_indexing(); }, [&frame] { return static_cast<QWidget*>(&frame); },
-        parts.state.spelling()});
+        parts.state.spelling(), parts.state.context()});
     const product_site site = read_product_site(service_identifiers_path());
     m_about = std::make_unique<about_view>(parts.state, &frame, site);
     m_settings_page = std::make_unique<settings_view>(parts.state, &frame, *m_page_services, site);

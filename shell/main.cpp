@@ -133,7 +133,7 @@ void run_frame(QApplication& app, int argc, char** argv)
     const std::vector<te::pending_crash> earlier_crashes = te::find_crash_records(crash_records);
     const te::crash_handler crash_recorder(context, crash_records, crash_list);
     te::dialog_modal_loop dialog_loop(context);
-    const ui::modal_loop_scope dialogs_wait_in(dialog_loop);
+    const ui::modal_loop_scope dialogs_wait_in(context, dialog_loop);
     // Tables the web services read once their clients exist.
     const te::service_identifiers services = te::read_service_identifiers(te::service_identifiers_path());
     (void)te::cloud_providers();

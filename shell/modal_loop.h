@@ -14,8 +14,8 @@ namespace te {
 // once when the run is closing already. User-interface thread only.
 void run_modal_loop(app_context& context, platform::event& close_event);
 
-// The loop above as the dialog toolkit's pop-ups run it (installed with a
-// ui::modal_loop_scope for the run).
+// The loop above as the dialog toolkit's pop-ups run it (set on the run's
+// context with a ui::modal_loop_scope).
 class dialog_modal_loop final : public ui::modal_loop_i {
 public:
     explicit dialog_modal_loop(app_context& context) : m_context(context) {}

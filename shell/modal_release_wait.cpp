@@ -35,7 +35,7 @@ bool modal_release_wait::wait(platform::event& player_done, platform::event& pre
     QTimer delay;
     delay.setSingleShot(true);
     QObject::connect(&delay, &QTimer::timeout, [&] {
-        popup = std::make_unique<ui::messge_popup>(m_main_window);
+        popup = std::make_unique<ui::messge_popup>(m_context, m_main_window);
         popup->show_busy(busy_icon, busy_text);
     });
     bound.start(media_playback::release_bound_ms);

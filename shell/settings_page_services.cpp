@@ -122,7 +122,7 @@ void settings_page_services::queue_ui(std::function<void()> task)
 
 void settings_page_services::run_modal(platform::event& done)
 {
-    ui::current_modal_loop().run(done);
+    ui::modal_loop_of(m_parts.context).run(done);
 }
 
 void settings_page_services::page_left()

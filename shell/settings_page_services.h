@@ -31,6 +31,7 @@ public:
         std::function<void()> request_indexing;
         std::function<QWidget*()> main_window;   // may return null
         spell_checker& spelling;
+        const app_context& context;  // the run's, whose loop pop-ups wait in
     };
     explicit settings_page_services(parts with) : m_parts(std::move(with)) {}
 
@@ -52,6 +53,7 @@ public:
     void request_indexing() override;
     QWidget* main_window() override;
     spell_checker& spelling() override { return m_parts.spelling; }
+    const app_context& context() override { return m_parts.context; }
 
     cloud_account_slot cloud_slot(std::size_t slot) override;
     void set_cloud_slot(std::size_t slot, const cloud_account_slot& account) override;

@@ -19,7 +19,7 @@ namespace te {
 state_grid_actions::state_grid_actions(view_state& state, settings& values, QWidget& drag_source,
                                        ui::message_sink tell)
     : m_state(state), m_values(values), m_drag_source(drag_source),
-      m_tell(tell ? std::move(tell) : ui::message_box_over(drag_source.window()))
+      m_tell(tell ? std::move(tell) : ui::message_box_over(state.context(), drag_source.window()))
 {
 }
 

@@ -47,9 +47,11 @@ using saved_name = platform::result<std::string>;
 
 }  // namespace
 
-message_sink message_box_over(QWidget* owner)
+message_sink message_box_over(const te::app_context& context, QWidget* owner)
 {
-    return [owner](const std::string& heading, const std::string& text) { message_box(owner, heading, text); };
+    return [&context, owner](const std::string& heading, const std::string& text) {
+        message_box(context, owner, heading, text);
+    };
 }
 
 platform::result<std::string> save_picture_as_new(const QImage& picture, const std::string& folder,

@@ -20,6 +20,10 @@
 class QMimeData;
 class QWidget;
 
+namespace te {
+class app_context;
+}
+
 namespace ui {
 
 inline constexpr int drop_copy = 1;
@@ -28,7 +32,9 @@ inline constexpr int drop_move = 2;
 // How a message reaches the user (title, text); the program's message box
 // by default, a recorder in tests.
 using message_sink = std::function<void(const std::string&, const std::string&)>;
-message_sink message_box_over(QWidget* owner);
+// The program's message box over `owner`, waiting in the loop of `context`
+// (which outlives the sink).
+message_sink message_box_over(const te::app_context& context, QWidget* owner);
 
 // The file list of a drop feedback.
 struct file_summary {

@@ -283,8 +283,8 @@ void Tessavorin::draw(draw_context& context, QPoint offset)
     painter.restore();
 }
 
-progress_popup::progress_popup(const std::string& text, QWidget* main_window)
-    : m_event(platform::reset_mode::manual), m_popup(std::make_unique<messge_popup>(main_window))
+progress_popup::progress_popup(const te::app_context& context, const std::string& text, QWidget* main_window)
+    : m_event(platform::reset_mode::manual), m_popup(std::make_unique<messge_popup>(context, main_window))
 {
     m_popup->show_busy(te::icon::star_outline, text);
 }

@@ -22,6 +22,10 @@
 
 class QPainter;
 
+namespace te {
+class app_context;
+}
+
 namespace ui {
 
 class messge_popup;
@@ -158,14 +162,14 @@ private:
     QImage m_logo;
 };
 
-// A pop-up over `main_window` showing `text` with the busy display (icon 67)
-// while a long step runs; it does not wait. The owner hands event() to the
+// A pop-up of the run `context` over `main_window` showing `text` with the
+// busy display (icon 67) while a long step runs; it does not wait. The owner hands event() to the
 // step, which sets it when done, and serves the event loop until then.
 // Destroying it closes the pop-up. Throws std::runtime_error (the system's
 // text) when the event cannot be made; nothing is shown then.
 class progress_popup {
 public:
-    explicit progress_popup(const std::string& text, QWidget* main_window = nullptr);
+    progress_popup(const te::app_context& context, const std::string& text, QWidget* main_window = nullptr);
     ~progress_popup();
     progress_popup(const progress_popup&) = delete;
     progress_popup& operator=(const progress_popup&) = delete;

@@ -29,8 +29,8 @@ pix::recti to_recti(const QRect& r)
 
 }  // namespace
 
-messge_popup::messge_popup(QWidget* main_window)
-    : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint), m_main_window(main_window),
+messge_popup::messge_popup(const te::app_context& context, QWidget* main_window)
+    : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint), m_context(context), m_main_window(main_window),
       m_host(new control_host(this))
 {
     // Not a Qt child of the main window: disabling the main window would
@@ -88,7 +88,7 @@ int messge_popup::run_modal()
     m_host->reset_close();
     if (!isVisible())
         show();
-    current_modal_loop().run(m_host->close_event());
+    modal_loop_of(m_context).run(m_host->close_event());
     return m_host->result();
 }
 
@@ -176,9 +176,10 @@ void messge_popup::mouseMoveEvent(QMouseEvent* event)
         move(event->globalPosition().toPoint() - m_drag_from);
 }
 
-void message_box(QWidget* main_window, const std::string& title, const std::string& message)
+void message_box(const te::app_context& context, QWidget* main_window, const std::string& title,
+                 const std::string& message)
 {
-    messge_popup popup(main_window);
+    messge_popup popup(context, main_window);
     control_host& host = popup.host();
     popup.show_controls({std::make_shared<Title>(host, te::icon::program, title), std::make_shared<Label>(host, message, 0),
                          std::make_shared<Close>(host)},

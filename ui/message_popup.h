@@ -19,19 +19,24 @@
 #include <functional>
 #include <string>
 
+namespace te {
+class app_context;
+}
+
 namespace ui {
 
 // The class keeps the program's name for it (without the a of message).
 class messge_popup : public QDialog {
 public:
-    // Disables `main_window` (may be null) until the pop-up goes.
-    explicit messge_popup(QWidget* main_window = nullptr);
+    // A pop-up of the run `context` (which outlives it) that disables
+    // `main_window` (may be null) until it goes.
+    explicit messge_popup(const te::app_context& context, QWidget* main_window = nullptr);
     ~messge_popup() override;
 
     control_host& host() { return *m_host; }
     // Fills the pop-up at `width` and fits and centres it.
     void show_controls(const control_list& controls, int width);
-    // Runs the installed modal loop (ui/modal_loop.h) until a button or the
+    // Runs the context's modal loop (ui/modal_loop.h) until a button or the
     // window manager closes the pop-up, or the loop's owner ends it (the
     // program exits); returns the result (1 confirmed, 2 cancelled, 3
     // aborted, -1 closed without a button).
@@ -58,14 +63,16 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    const te::app_context& m_context;
     QPointer<QWidget> m_main_window;
     control_host* m_host;
     QPoint m_drag_from;
 };
 
 // The program's message box: a title with icon 7, `message` and a Close at
-// width 360 over `main_window`; returns once it is closed, with the main
-// window enabled.
-void message_box(QWidget* main_window, const std::string& title, const std::string& message);
+// width 360 over `main_window`, waiting in the loop of `context`; returns
+// once it is closed, with the main window enabled.
+void message_box(const te::app_context& context, QWidget* main_window, const std::string& title,
+                 const std::string& message);
 
 }  // namespace ui

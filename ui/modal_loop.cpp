@@ -1,6 +1,7 @@
-// ui/modal_loop.cpp: the installed modal loop and the local one.
+// ui/modal_loop.cpp: the context's modal loop and the local one.
 #include "ui/modal_loop.h"
 
+#include "foundation/app_context.h"
 #include "platform/event.h"
 
 #include <QEventLoop>
@@ -9,12 +10,6 @@
 #include <optional>
 
 namespace ui {
-
-namespace {
-
-modal_loop_i* installed = nullptr;
-
-}  // namespace
 
 void run_until_set(platform::event& close_event, platform::event* exit_event)
 {
@@ -39,20 +34,21 @@ void local_modal_loop::run(platform::event& close_event)
     run_until_set(close_event);
 }
 
-modal_loop_i& current_modal_loop()
+modal_loop_i& modal_loop_of(const te::app_context& context)
 {
-    static local_modal_loop local;
-    return installed ? *installed : local;
+    static local_modal_loop local;  // keeps no state
+    return context.modal_loop ? *context.modal_loop : local;
 }
 
-modal_loop_scope::modal_loop_scope(modal_loop_i& loop) : m_previous(installed)
+modal_loop_scope::modal_loop_scope(te::app_context& context, modal_loop_i& loop)
+    : m_context(context), m_previous(context.modal_loop)
 {
-    installed = &loop;
+    context.modal_loop = &loop;
 }
 
 modal_loop_scope::~modal_loop_scope()
 {
-    installed = m_previous;
+    m_context.modal_loop = m_previous;
 }
 
 }  // namespace ui

@@ -1,13 +1,18 @@
 // ui/modal_loop.h: how a pop-up dialog waits until it closes. The shell
 // owns the program's nested loop (it keeps serving the wait registry and
 // ends when the program exits); the dialog toolkit sits below the shell,
-// so it defines this interface and the shell installs its loop at start.
-// Without an installed loop, pop-ups wait in a plain nested Qt event loop.
+// so it defines this interface and the shell sets its loop on the run's
+// context (app_context::modal_loop) at start; tests set theirs there.
+// Without one, pop-ups wait in a plain nested Qt event loop.
 // User-interface thread only.
 #pragma once
 
 namespace platform {
 class event;
+}
+
+namespace te {
+class app_context;
 }
 
 namespace ui {
@@ -31,19 +36,20 @@ public:
     void run(platform::event& close_event) override;
 };
 
-// The loop pop-ups run: the installed one, else a local_modal_loop.
-modal_loop_i& current_modal_loop();
+// The loop the pop-ups of `context` run: its own, else a local_modal_loop.
+modal_loop_i& modal_loop_of(const te::app_context& context);
 
-// Installs `loop` as the loop of every pop-up while it lives, and puts the
-// previous one back at its end. `loop` must outlive the scope.
+// Sets `loop` as the pop-ups' loop of `context` while it lives, and puts the
+// previous one back at its end. `context` and `loop` must outlive the scope.
 class modal_loop_scope {
 public:
-    explicit modal_loop_scope(modal_loop_i& loop);
+    modal_loop_scope(te::app_context& context, modal_loop_i& loop);
     ~modal_loop_scope();
     modal_loop_scope(const modal_loop_scope&) = delete;
     modal_loop_scope& operator=(const modal_loop_scope&) = delete;
 
 private:
+    te::app_context& m_context;
     modal_loop_i* m_previous;
 };
 

@@ -89,7 +89,7 @@ void cloud_account_rows::remove_dialog(std::size_t slot)
 {
     const cloud_account_slot account = m_services.cloud_slot(slot);
     const std::string provider = m_services.cloud_provider(account.provider).display_name();
-    ui::messge_popup popup(m_services.main_window());
+    ui::messge_popup popup(m_services.context(), m_services.main_window());
     ui::control_host& host = popup.host();
     popup.show_controls({ui::make_title(host, 7, "Remove cloud account"),
                          ui::make_label(host, "Cloud account '" + account.name + "' (" + provider +
@@ -114,7 +114,7 @@ void cloud_account_rows::add_dialog(std::size_t slot)
 {
     std::string name = proposed_account_name(slot);
     {
-        ui::messge_popup popup(m_services.main_window());
+        ui::messge_popup popup(m_services.context(), m_services.main_window());
         ui::control_host& host = popup.host();
         popup.show_controls({ui::make_title(host, 89, "Add cloud account"),
                              ui::make_label(host, "This is an experimental feature."),
@@ -126,7 +126,7 @@ void cloud_account_rows::add_dialog(std::size_t slot)
     }
     cloud_provider_i& provider = m_services.cloud_provider(added_provider);
     if (const std::string missing = provider.missing_identifier(); !missing.empty()) {
-        ui::message_box(m_services.main_window(), "Add cloud account",
+        ui::message_box(m_services.context(), m_services.main_window(), "Add cloud account",
                         std::string(provider.display_name()) + " cannot be used: the service configuration lacks \"" +
                             missing + "\".");
         return;
@@ -145,7 +145,7 @@ bool cloud_account_rows::add_account(std::size_t slot, const std::string& name)
     auto session = std::make_shared<oauth_session>(m_services.sign_in_setup());
     auto result = std::make_shared<sign_in_result>();
     {
-        ui::messge_popup busy(m_services.main_window());
+        ui::messge_popup busy(m_services.context(), m_services.main_window());
         busy.show_cancellable(89, name, "Connecting to the internet...",
                               [session] { cancel_oauth_sign_in(*session); }, 360);
         // Closing the wait (Escape, its close box, the window manager's
@@ -171,7 +171,7 @@ bool cloud_account_rows::add_account(std::size_t slot, const std::string& name)
         // Cancelled (nothing to say) or failed: the slot stays empty.
         m_failure = session->failure();
         if (!m_failure.empty())
-            ui::message_box(m_services.main_window(), "Add cloud account", m_failure);
+            ui::message_box(m_services.context(), m_services.main_window(), "Add cloud account", m_failure);
         return false;
     }
     state.name = name;

@@ -20,6 +20,8 @@ class QWidget;
 
 namespace te {
 
+class app_context;
+
 // The item the editor edits.
 struct edit_item {
     file_path path;
@@ -61,6 +63,8 @@ public:
     virtual std::string message_text(int id) const = 0;
     // The window the editor's pop-ups belong to (may be null).
     virtual QWidget* dialog_parent() = 0;
+    // The run's context, whose loop the editor's pop-ups wait in.
+    virtual const app_context& context() = 0;
     // Keeps the player off the shown media's file while the result lives.
     virtual std::shared_ptr<void> release_file() = 0;
 };

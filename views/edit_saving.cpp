@@ -63,14 +63,14 @@ bool edit_view::check_destination(file_path& destination)
 {
     QWidget* parent = m_edit_host.dialog_parent();
     if (!destination.is_valid()) {
-        ui::message_box(parent, program_name,
+        ui::message_box(m_edit_host.context(), parent, program_name,
                         fill(m_edit_host.message_text(message_invalid_name), {destination.name().c_str()}));
         return false;
     }
     if (!photo_loaded() || !m_state.edits.has_changes(picture_size(), m_state.shown)
         || can_take_picture_edits(destination))
         return true;
-    ui::messge_popup popup(parent);
+    ui::messge_popup popup(m_edit_host.context(), parent);
     ui::control_host& h = popup.host();
     popup.show_controls({std::make_shared<ui::Title>(h, 53, "Save Changes"),
                          std::make_shared<ui::Images>(h, m_picture,
@@ -87,7 +87,7 @@ bool edit_view::check_destination(file_path& destination)
 
 bool edit_view::save(const file_path& destination)
 {
-    ui::messge_popup popup(m_edit_host.dialog_parent());
+    ui::messge_popup popup(m_edit_host.context(), m_edit_host.dialog_parent());
     popup.show_busy(53, fill("Saving %s", {destination.name().c_str()}));
     const std::shared_ptr<void> released = m_edit_host.release_file();
 
@@ -117,7 +117,7 @@ bool edit_view::save(const file_path& destination)
         }
         box->done.set();
     });
-    ui::current_modal_loop().run(box->done);
+    ui::modal_loop_of(m_edit_host.context()).run(box->done);
     if (!box->done.try_wait())
         return false;  // the program is closing; the job goes on with its own copies
     save_outcome outcome;
@@ -183,7 +183,7 @@ void edit_view::save_options()
     bool create_originals = m_edit_host.create_originals();
     int quality = m_edit_host.quality();
     {
-        ui::messge_popup popup(m_edit_host.dialog_parent());
+        ui::messge_popup popup(m_edit_host.context(), m_edit_host.dialog_parent());
         ui::control_host& h = popup.host();
         popup.show_controls(
             {std::make_shared<ui::Title>(h, 40, "Save Options"),
@@ -203,7 +203,7 @@ bool edit_view::prompt_unsaved_changes()
         return false;
     int answer = ui::result_open;
     {
-        ui::messge_popup popup(m_edit_host.dialog_parent());
+        ui::messge_popup popup(m_edit_host.context(), m_edit_host.dialog_parent());
         ui::control_host& h = popup.host();
         popup.show_controls({std::make_shared<ui::Title>(h, 53, "Changes"),
                              std::make_shared<ui::Images>(h, m_picture,

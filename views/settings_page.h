@@ -27,6 +27,7 @@ class event;
 
 namespace te {
 
+class app_context;
 class cloud_provider_i;
 class database;
 class spell_checker;
@@ -103,6 +104,8 @@ public:
     virtual void request_indexing() = 0;
     // The window pop-ups disable while they are up (may be null).
     virtual QWidget* main_window() = 0;
+    // The run's context, whose loop the page's pop-ups wait in.
+    virtual const app_context& context() = 0;
     // The run's spelling dictionary, for the tag field.
     virtual spell_checker& spelling() = 0;
 

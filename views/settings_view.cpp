@@ -251,7 +251,7 @@ void settings_view::run_maintenance(const char* text, void (*step)(database&))
     // the wait ended early because the program closes.
     auto done = std::make_shared<platform::event>(platform::reset_mode::manual);
     {
-        ui::progress_popup popup(text, m_services.main_window());
+        ui::progress_popup popup(m_services.context(), text, m_services.main_window());
         m_services.queue_database([step, done](database& db) {
             // Set also when the step throws (the queue logs it).
             struct set_at_end {

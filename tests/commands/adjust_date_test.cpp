@@ -244,7 +244,7 @@ TEST(AdjustDialog, ShowsADateAfterTodayToMoveItBackFrom)
         return ui::id_cancel;
     });
     {
-        const ui::modal_loop_scope installed(loop);
+        const ui::modal_loop_scope installed(world.context, loop);
         te::make_command(te::command_id::adjust_date, 'I')->invoke(world.state);
     }
     ASSERT_EQ(loop.shown.size(), 1u);

@@ -154,7 +154,7 @@ TEST(BatchCommand, TheDialogWritesTheTickedFieldsAndKeepsTheTexts)
     const auto command = te::make_command(te::command_id::batch_edit, 'I');
     ASSERT_TRUE(command->enabled(world.state));
     {
-        const ui::modal_loop_scope installed(loop);
+        const ui::modal_loop_scope installed(world.context, loop);
         command->invoke(world.state);
     }
     ASSERT_GE(loop.shown.size(), 1u);

@@ -109,7 +109,7 @@ TEST(CommandTable, TestCrashReportWritesARecordTheNextStartOffers)
     te::register_frame_commands(d.commands);
     EXPECT_TRUE(d.commands.menu_enabled(40587));
     file_commands_test::scripted_loop loop([](ui::messge_popup&) { return 0; });
-    const ui::modal_loop_scope installed(loop);
+    const ui::modal_loop_scope installed(d.world.context, loop);
     {
         const te::crash_handler handler(d.world.context, te::folder_path::from_text(records.c_str()),
                                         te::file_path(home / "crashed.txt"));

@@ -84,7 +84,7 @@ TEST(CutCopyCommand, NoPictureWithoutAPhotoAndCloudItemsRefused)
     show_and_select(world, {}, {cloud}, {0});
     scripted_loop loop([](ui::messge_popup&) { return 0; });
     {
-        const ui::modal_loop_scope installed(loop);
+        const ui::modal_loop_scope installed(world.context, loop);
         te::make_cut_copy_command(true)->invoke(world.state);
     }
     ASSERT_EQ(loop.shown.size(), 1u);
@@ -195,7 +195,7 @@ std::vector<std::string> copy_test_invoke(browsing_test::browsing& world, bool m
         world.async.run_all();
         return 0;
     });
-    const ui::modal_loop_scope installed(loop);
+    const ui::modal_loop_scope installed(world.context, loop);
     te::make_copy_move_command(move)->invoke(world.state);
     return loop.shown;
 }

@@ -75,7 +75,7 @@ TEST(DeleteCommand, SelectionAndSidecarsGoToTheTrashOfTheirVolumeAndTheFocusMove
         w.list_three(c.folder);
         scripted_loop loop([](ui::messge_popup&) { return ui::id_ok; });
         {
-            const ui::modal_loop_scope installed(loop);
+            const ui::modal_loop_scope installed(w.world.context, loop);
             ASSERT_TRUE(w.command->enabled(w.world.state));
             w.command->invoke(w.world.state);
         }
@@ -115,7 +115,7 @@ TEST(DeleteCommand, ConfirmationDecides)
         w.list_three("photos");
         scripted_loop loop([&](ui::messge_popup&) { return c.answer; });
         {
-            const ui::modal_loop_scope installed(loop);
+            const ui::modal_loop_scope installed(w.world.context, loop);
             w.command->invoke(w.world.state);
         }
         ASSERT_EQ(loop.shown.size(), 1u);
@@ -135,7 +135,7 @@ TEST(DeleteCommand, AVolumeWithoutTrashKeepsTheFilesAndTellsWhy)
     w.root.write("card/.Trash-" + std::to_string(::getuid()), "a file, not a trash");
     scripted_loop loop([](ui::messge_popup&) { return ui::id_ok; });
     {
-        const ui::modal_loop_scope installed(loop);
+        const ui::modal_loop_scope installed(w.world.context, loop);
         w.command->invoke(w.world.state);
     }
     ASSERT_EQ(loop.shown.size(), 1u);
@@ -156,7 +156,7 @@ TEST(DeleteCommand, NothingSelectedIsNotOfferedAndInvokedShowsTheReasons)
     scripted_loop loop([](ui::messge_popup&) { return ui::id_ok; });
     EXPECT_FALSE(w.command->enabled(w.world.state));
     {
-        const ui::modal_loop_scope installed(loop);
+        const ui::modal_loop_scope installed(w.world.context, loop);
         w.command->invoke(w.world.state);
     }
     ASSERT_EQ(loop.shown.size(), 1u);

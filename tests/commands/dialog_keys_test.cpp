@@ -102,7 +102,7 @@ protected:
             return ui::id_cancel;
         });
         const auto command = te::make_command(GetParam().command, 'I');
-        const ui::modal_loop_scope installed(loop);
+        const ui::modal_loop_scope installed(world.context, loop);
         command->invoke(world.state);
         world.async.run_all();
         return out;

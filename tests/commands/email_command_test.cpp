@@ -28,7 +28,7 @@ TEST(EmailCommand, AFolderInTheSelectionIsRefusedBeforeStepOne)
     show_and_select(world, {listed_folder_item(folder / "album")}, {photo}, {0, 1});
     scripted_loop loop([](ui::messge_popup&) { return 0; });
     {
-        const ui::modal_loop_scope installed(loop);
+        const ui::modal_loop_scope installed(world.context, loop);
         te::make_email_command()->invoke(world.state);
     }
     ASSERT_EQ(loop.shown.size(), 1u);
@@ -56,7 +56,7 @@ TEST(EmailCommand, CancelInStepTwoSendsNothingAndKeepsWhatWasTyped)
         return ui::id_cancel;
     });
     {
-        const ui::modal_loop_scope installed(loop);
+        const ui::modal_loop_scope installed(world.context, loop);
         te::make_email_command()->invoke(world.state);
     }
     ASSERT_EQ(loop.shown.size(), 2u) << "the two steps and no run";
@@ -77,7 +77,7 @@ TEST(EmailCommand, TheDesktopWayShowsNoAccountFields)
     int step = 0;
     scripted_loop loop([&](ui::messge_popup&) { return ++step == 1 ? ui::id_ok : ui::id_cancel; });
     {
-        const ui::modal_loop_scope installed(loop);
+        const ui::modal_loop_scope installed(world.context, loop);
         te::make_email_command()->invoke(world.state);
     }
     ASSERT_EQ(loop.shown.size(), 2u);

@@ -326,7 +326,7 @@ TEST(ImportCommand, ScansTheDrivesOnAWorkerImportsAndShowsTheLastFolder)
         }
     });
     {
-        const ui::modal_loop_scope installed(loop);
+        const ui::modal_loop_scope installed(world.context, loop);
         te::make_import_command(volumes)->invoke(world.state);
     }
     EXPECT_TRUE(scanned_on_worker);

@@ -164,7 +164,7 @@ TEST(LocateCommand, TheDialogClosesThePlaceTableFileHoweverItEnds)
         int runs = 0;
         scripted_loop loop([&](ui::messge_popup&) { return ++runs == 1 ? c.button : 0; });
         {
-            const ui::modal_loop_scope installed(loop);
+            const ui::modal_loop_scope installed(world.context, loop);
             te::make_locate_command()->invoke(world.state);
         }
         ASSERT_FALSE(loop.shown.empty());

@@ -343,7 +343,7 @@ std::string resize_test_shown_after(browsing_test::browsing& world, const std::s
         return 0;
     });
     {
-        const ui::modal_loop_scope installed(loop);
+        const ui::modal_loop_scope installed(world.context, loop);
         te::make_command(40084, 'I')->invoke(world.state);
     }
     world.async.run_all();

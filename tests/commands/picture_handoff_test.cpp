@@ -127,7 +127,7 @@ std::vector<std::string> run_scan(browsing_test::browsing& world)
         (void)popup;
         return ui::id_ok;
     });
-    const ui::modal_loop_scope scope(loop);
+    const ui::modal_loop_scope scope(world.context, loop);
     te::make_command(40631, 'F')->invoke(world.state);
     return loop.shown;
 }
@@ -288,7 +288,7 @@ TEST(DesktopBackgroundCommand, WritesTheFocusedPhotoScreenSizedThenSaysWhenNoDes
 
     scripted_loop loop([](ui::messge_popup&) { return ui::id_ok; });
     {
-        const ui::modal_loop_scope scope(loop);
+        const ui::modal_loop_scope scope(world.context, loop);
         const auto command = te::make_command(40085, 'I');
         ASSERT_TRUE(command->enabled(world.state));
         command->invoke(world.state);
@@ -322,7 +322,7 @@ TEST(DesktopBackgroundCommand, FitsAPortraitPhoneAsItIsSeen)
 
     scripted_loop loop([](ui::messge_popup&) { return ui::id_ok; });
     {
-        const ui::modal_loop_scope scope(loop);
+        const ui::modal_loop_scope scope(world.context, loop);
         const auto command = te::make_command(40085, 'I');
         command->invoke(world.state);
         world.async.run_all();

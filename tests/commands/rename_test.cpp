@@ -184,7 +184,7 @@ TEST(RenameCommand, SeveralItemsFromTheTemplateThroughTheRunPopUp)
     const auto command = te::make_command(40013, 'I');
     ASSERT_TRUE(command->enabled(world.state));
     {
-        const ui::modal_loop_scope installed(loop);
+        const ui::modal_loop_scope installed(world.context, loop);
         command->invoke(world.state);
     }
     ASSERT_GE(loop.shown.size(), 2u);
@@ -216,7 +216,7 @@ TEST(RenameCommand, OneItemOntoAnExistingNameFailsAndLeavesBoth)
         return 0;
     });
     {
-        const ui::modal_loop_scope installed(loop);
+        const ui::modal_loop_scope installed(world.context, loop);
         te::make_rename_command()->invoke(world.state);
     }
     ASSERT_EQ(loop.shown.size(), 2u);

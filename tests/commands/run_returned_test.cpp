@@ -74,8 +74,8 @@ TEST(RunOverItems, WhatTheWorkReturnsIsReadOnlyOnceItHasReturned)
     });
     int found = 0;
     {
-        const ui::modal_loop_scope installed(loop);
-        ui::messge_popup popup;
+        const ui::modal_loop_scope installed(world.context, loop);
+        ui::messge_popup popup(world.context);
         te::run_over_items(state, popup, 7, "Run", 1, [&](te::item_results& results) {
             results.start_item("a");
             results.record("a", te::item_outcome::processed);

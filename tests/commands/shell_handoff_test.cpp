@@ -129,7 +129,7 @@ TEST(OpenWithCommand, StartsTheChosenProgramWithTheFilesAndRemembersIt)
         return ui::id_ok;
     });
     {
-        const ui::modal_loop_scope scope(loop);
+        const ui::modal_loop_scope scope(world.context, loop);
         te::make_command(40384, 'I')->invoke(world.state);
     }
     ASSERT_EQ(desktop.registry.launched.size(), 1u);
@@ -140,7 +140,7 @@ TEST(OpenWithCommand, StartsTheChosenProgramWithTheFilesAndRemembersIt)
     // Cancelled: nothing starts, nothing is remembered.
     scripted_loop cancel([](ui::messge_popup&) { return ui::id_cancel; });
     {
-        const ui::modal_loop_scope scope(cancel);
+        const ui::modal_loop_scope scope(world.context, cancel);
         te::make_command(40384, 'I')->invoke(world.state);
     }
     EXPECT_EQ(desktop.registry.launched.size(), 1u);
@@ -157,7 +157,7 @@ TEST(OpenWithCommand, FolderRefusedWithTheReasons)
                     {listed_file_item(folder.write("a.jpg", "a"))}, {0, 1});
     scripted_loop loop([](ui::messge_popup&) { return 0; });
     {
-        const ui::modal_loop_scope scope(loop);
+        const ui::modal_loop_scope scope(world.context, loop);
         te::make_command(40384, 'I')->invoke(world.state);
     }
     ASSERT_EQ(loop.shown.size(), 1u);

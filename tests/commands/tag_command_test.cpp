@@ -269,7 +269,7 @@ TEST(TagDialog, OpensWithTheLastTextSelectedSoWhatIsTypedTakesItsPlace)
         return ui::id_ok;
     });
     {
-        const ui::modal_loop_scope installed(loop);
+        const ui::modal_loop_scope installed(world.context, loop);
         te::make_command(te::command_id::tag, 'I')->invoke(world.state);
     }
     EXPECT_EQ(read_tags(dir / "a.xmp"), (strings{"holiday"}));
@@ -301,7 +301,7 @@ TEST(TagDialog, AQuoteLeftOpenIsShownInTheDialogAndNothingIsWritten)
         return 0;
     });
     {
-        const ui::modal_loop_scope installed(loop);
+        const ui::modal_loop_scope installed(world.context, loop);
         te::make_command(te::command_id::tag, 'I')->invoke(world.state);
     }
     ASSERT_EQ(loop.shown.size(), 2u) << "the dialog stays after OK";

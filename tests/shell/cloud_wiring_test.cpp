@@ -173,7 +173,7 @@ TEST_F(CloudWiring, OpenInBrowserHandsTheServicesPageOfAListedPhotoToTheBrowser)
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "setSource");
     closing_loop popups;
     {
-        const ui::modal_loop_scope installed(popups);
+        const ui::modal_loop_scope installed(content.state().context(), popups);
         te::open_in_browser(content.state(), te::cloud_providers());
         EXPECT_TRUE(pump_at_most([&] { return !browser.source().isEmpty() || popups.runs > 0; }));
     }

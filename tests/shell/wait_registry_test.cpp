@@ -138,8 +138,8 @@ TEST_F(ModalLoop, PopUpsWaitInItAndEndWithoutAResultWhenTheRunExits)
 {
     registry.assign({{&ui_queue.wake_event(), [&] { ui_queue.run(); }}});
     te::dialog_modal_loop loop(context);
-    const ui::modal_loop_scope installed(loop);
-    ui::messge_popup popup;
+    const ui::modal_loop_scope installed(context, loop);
+    ui::messge_popup popup(context);
     popup.show_controls({std::make_shared<ui::Close>(popup.host())}, 360);
     ui_queue.enqueue([&] { context.events.exit.set(); });
     EXPECT_EQ(popup.run_modal(), ui::result_open) << "a task of the queue ran while the dialog was open";

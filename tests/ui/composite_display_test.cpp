@@ -2,6 +2,7 @@
 // folder field, two-column table, cloud account row, icon button) and the
 // painting-only display controls, offscreen: bound values, measuring and
 // the parts' places.
+#include "foundation/app_context.h"
 #include "foundation/arithmetic.h"
 #include "render/resource_cache.h"
 #include "render/text_layout.h"
@@ -247,9 +248,10 @@ TEST(DisplayControls, BulletSectionImageAndLogoMeasure)
 
 TEST(ProgressPopup, ShowsTheBusyTextUntilItGoes)
 {
+    const te::app_context context{std::make_unique<platform::null_secret_backend>()};
     QPointer<ui::messge_popup> shown;
     {
-        ui::progress_popup progress("Compacting the database...");
+        ui::progress_popup progress(context, "Compacting the database...");
         shown = &progress.popup();
         EXPECT_TRUE(shown->isVisible());
         EXPECT_EQ(progress.popup().host().controls().size(), 1U);

@@ -1,6 +1,7 @@
 // tests/ui/dialog_controls_test.cpp: the dialog host, its simple controls
 // and the pop-up, driven offscreen: measuring, placing, closing by
 // buttons and keys, scrolling, and the message box's modal run.
+#include "foundation/app_context.h"
 #include "render/text_layout.h"
 #include "ui/busy.h"
 #include "ui/choices.h"
@@ -196,6 +197,7 @@ TEST(Host, WheelScrollsHalfTheDeltaWithinTheContent)
 
 TEST(Popup, EscapeEnterAndKeyHandlers)
 {
+    const te::app_context context{std::make_unique<platform::null_secret_backend>()};
     QWidget main_window;
     main_window.resize(800, 600);
     main_window.show();
@@ -216,7 +218,7 @@ TEST(Popup, EscapeEnterAndKeyHandlers)
              {"Enter on a radio button confirms", radio_button, Qt::Key_Return, 1},
              {"Enter on a check box confirms", check_box, Qt::Key_Return, 1},
          }) {
-        ui::messge_popup popup(&main_window);
+        ui::messge_popup popup(context, &main_window);
         bool chosen = true;
         ui::control_list controls{std::make_shared<ui::Label>(popup.host(), "Text")};
         if (c.with == close_button)
@@ -232,7 +234,7 @@ TEST(Popup, EscapeEnterAndKeyHandlers)
     }
     EXPECT_TRUE(main_window.isEnabled());
 
-    ui::messge_popup popup(&main_window);
+    ui::messge_popup popup(context, &main_window);
     popup.show_controls({std::make_shared<ui::Label>(popup.host(), "Text")}, 360);
     popup.host().add_key_handler([](QKeyEvent& key) { return key.key() == Qt::Key_Return; });
     press(&popup, Qt::Key_Return);
@@ -241,7 +243,8 @@ TEST(Popup, EscapeEnterAndKeyHandlers)
 
 TEST(Popup, IsAsTallAsItsContentAndTheCloseBoxCancels)
 {
-    ui::messge_popup popup;
+    const te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    ui::messge_popup popup(context);
     popup.show_controls({std::make_shared<ui::Title>(popup.host(), 7, "Title"),
                          std::make_shared<ui::Label>(popup.host(), long_text),
                          std::make_shared<ui::Busy>(popup.host(), 3, "Working")},
@@ -271,7 +274,8 @@ int dialog_timers_of(QObject& object)
 
 TEST(ControlHost, SetsATimerOnlyWhileAControlAsksForOne)
 {
-    ui::messge_popup popup;
+    const te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    ui::messge_popup popup(context);
     popup.show_controls({std::make_shared<ui::Label>(popup.host(), "Nothing moves here")}, 360);
     EXPECT_EQ(dialog_timers_of(popup.host()), 0) << "an idle dialog never wakes";
 
@@ -284,6 +288,7 @@ TEST(ControlHost, SetsATimerOnlyWhileAControlAsksForOne)
 
 TEST(MessageBox, ReturnsAfterCloseAndReenablesTheMainWindow)
 {
+    const te::app_context context{std::make_unique<platform::null_secret_backend>()};
     QWidget main_window;
     main_window.resize(800, 600);
     auto* drawing = new QWidget(&main_window);
@@ -305,7 +310,7 @@ TEST(MessageBox, ReturnsAfterCloseAndReenablesTheMainWindow)
                 }
         }
     });
-    ui::message_box(&main_window, "Could not save", "The disk is full.");
+    ui::message_box(context, &main_window, "Could not save", "The disk is full.");
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(disabled_while_open);
     EXPECT_TRUE(main_window.isEnabled());

@@ -1,5 +1,6 @@
 // tests/ui/modal_loop_test.cpp: pop-ups wait in the installed modal loop on
 // their host's close event; without one, in the local loop.
+#include "foundation/app_context.h"
 #include "platform/event.h"
 #include "ui/close.h"
 #include "ui/message_popup.h"
@@ -33,20 +34,23 @@ private:
     ui::control_host& m_host;
 };
 
-TEST(ModalLoop, PopUpsRunTheInstalledLoopOnTheirCloseEvent)
+TEST(ModalLoop, PopUpsRunTheirContextsLoopOnTheirCloseEvent)
 {
-    ui::messge_popup popup;
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::app_context other_run{std::make_unique<platform::null_secret_backend>()};
+    ui::messge_popup popup(context);
     popup.show_controls({std::make_shared<ui::Close>(popup.host())}, 360);
     clicking_loop loop(popup.host());
     {
-        const ui::modal_loop_scope installed(loop);
-        EXPECT_EQ(&ui::current_modal_loop(), &loop);
+        const ui::modal_loop_scope installed(context, loop);
+        EXPECT_EQ(&ui::modal_loop_of(context), &loop);
+        EXPECT_NE(&ui::modal_loop_of(other_run), &loop) << "another run's pop-ups keep their own loop";
         EXPECT_EQ(popup.run_modal(), ui::id_ok);
     }
     EXPECT_EQ(loop.waited_on, &popup.host().close_event());
     EXPECT_FALSE(loop.set_before) << "the run starts with the close event reset";
     EXPECT_TRUE(loop.set_after) << "a closing button sets it, and it stays set";
-    EXPECT_NE(&ui::current_modal_loop(), &loop) << "the scope puts the local loop back";
+    EXPECT_NE(&ui::modal_loop_of(context), &loop) << "the scope puts the local loop back";
 }
 
 TEST(ModalLoop, LocalLoopEndsOnTheEventAndNotBefore)
@@ -72,12 +76,13 @@ TEST(ModalLoop, LocalLoopEndsOnTheEventAndNotBefore)
 // running on without a window.
 TEST(ModalLoop, ClosingTheMainWindowWhileAPopUpWaitsEndsTheApplication)
 {
+    const te::app_context context{std::make_unique<platform::null_secret_backend>()};
     QWidget main_window;
     main_window.show();
     bool popup_returned = false;
     int popup_result = 0;
     QTimer::singleShot(0, [&] {
-        ui::messge_popup popup(&main_window);
+        ui::messge_popup popup(context, &main_window);
         popup.show_controls({std::make_shared<ui::Close>(popup.host())}, 360);
         QTimer::singleShot(0, [&] { main_window.close(); });
         popup_result = popup.run_modal();  // the real nested loop

@@ -4,6 +4,7 @@
 // asked to show, and small pictures.
 #pragma once
 
+#include "foundation/app_context.h"
 #include "support/png_picture.h"
 #include "views/edit_host.h"
 #include "views/view_host.h"
@@ -29,6 +30,7 @@ inline pix::image picture_of(int width, int height, QColor colour = QColor(200, 
 
 class queued_host final : public te::edit_host_i {
 public:
+    te::app_context run_context{std::make_unique<platform::null_secret_backend>()};
     std::optional<te::edit_item> item;
     std::deque<std::function<void()>> jobs;
     std::deque<std::function<void()>> ui_tasks;
@@ -74,6 +76,7 @@ public:
     void record_features(std::uint64_t) override {}
     std::string message_text(int) const override { return "%s"; }
     QWidget* dialog_parent() override { return nullptr; }
+    const te::app_context& context() override { return run_context; }
     std::shared_ptr<void> release_file() override { return nullptr; }
 };
 

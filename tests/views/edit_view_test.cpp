@@ -308,7 +308,7 @@ TEST(EditViewKeys, EscapeWithDontSaveForgetsPictureChangesAndReturnsToTheGrid)
     rig.view.edits_changed();
     edit_view_escape_test::answering_loop loop({ui::id_abort});
     {
-        const ui::modal_loop_scope installed(loop);
+        const ui::modal_loop_scope installed(rig.edit_host.run_context, loop);
         EXPECT_TRUE(rig.view.on_key_down(platform::vk::escape, {}));
     }
     EXPECT_EQ(loop.asked, 1);
@@ -351,7 +351,7 @@ TEST(EditViewEscape, AnEditedPictureIsNeverLeftWithoutTheQuestion)
         ASSERT_TRUE(rig.view.has_modifications());
         answering_loop loop({c.answer});
         {
-            const ui::modal_loop_scope installed(loop);
+            const ui::modal_loop_scope installed(rig.edit_host.run_context, loop);
             EXPECT_TRUE(rig.view.on_key_down(platform::vk::escape, {}));
         }
         EXPECT_EQ(loop.asked, 1) << "Escape asks";
@@ -364,7 +364,7 @@ TEST(EditViewEscape, AnEditedPictureIsNeverLeftWithoutTheQuestion)
     untouched.show();
     answering_loop never({});
     {
-        const ui::modal_loop_scope installed(never);
+        const ui::modal_loop_scope installed(untouched.edit_host.run_context, never);
         untouched.view.cancel();
     }
     EXPECT_EQ(never.asked, 0) << "nothing changed: nothing to ask";

@@ -101,9 +101,9 @@ public:
     te::oauth_setup sign_in;  // what sign_in_setup gives
 
     test_support::temp_folder folder;
-    te::app_context context{std::make_unique<platform::null_secret_backend>()};
-    te::item_index_state index{context};
-    te::database db{index, context};
+    te::app_context run_context{std::make_unique<platform::null_secret_backend>()};
+    te::item_index_state index{run_context};
+    te::database db{index, run_context};
 
     // Runs the tasks posted to the user-interface queue; returns how many.
     int drain_ui()
@@ -167,6 +167,7 @@ public:
     void page_left() override { ++left; }
     void request_indexing() override { ++indexing_requests; }
     QWidget* main_window() override { return nullptr; }
+    const te::app_context& context() override { return run_context; }
     te::spell_checker& spelling() override { return spelling_checker; }
     te::cloud_account_slot cloud_slot(std::size_t slot) override { return slots.at(slot); }
     void set_cloud_slot(std::size_t slot, const te::cloud_account_slot& account) override { slots.at(slot) = account; }

@@ -9,6 +9,7 @@
 // bound value: the password stays in its field).
 #include "probe.h"
 
+#include "foundation/app_context.h"
 #include "media/codecs.h"
 #include "platform/file_system.h"
 #include "ui/busy.h"
@@ -176,7 +177,8 @@ int run(std::span<char*> args)
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
 
-    ui::messge_popup popup;
+    const te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    ui::messge_popup popup(context);
     ui::control_host& host = popup.host();
     sample_values values;
     const std::vector<pix::image> pictures = sample_pictures();

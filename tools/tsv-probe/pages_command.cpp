@@ -10,6 +10,7 @@
 #include "probe.h"
 
 #include "catalogue/database.h"
+#include "foundation/app_context.h"
 #include "foundation/date.h"
 #include "platform/event.h"
 #include "platform/registry.h"
@@ -68,6 +69,7 @@ public:
     void page_left() override {}
     void request_indexing() override {}
     QWidget* main_window() override { return nullptr; }
+    const te::app_context& context() override { return m_context; }
     te::spell_checker& spelling() override { return m_spelling; }
     te::cloud_account_slot cloud_slot(std::size_t slot) override
     {
@@ -82,6 +84,7 @@ public:
 
 private:
     te::settings& m_values;
+    const te::app_context m_context{std::make_unique<platform::null_secret_backend>()};
     te::spell_checker m_spelling;
 };
 
