@@ -440,8 +440,9 @@ TEST(UpdateStaging, ASwitchThatFailsKeepsTheCurrentLink)
         const platform::io_result switched = te::switch_current_version(versions, "123.0", keys().trust, faulty);
         EXPECT_EQ(switched.error, refused ? c.error : 0) << switched.text();
         EXPECT_EQ(fs::read_symlink(versions + "/current"), refused ? "122.0" : "123.0");
-        if (refused)
+        if (refused) {
             EXPECT_EQ(test_support::folder_snapshot::of(versions), before);
+        }
     }
 }
 
