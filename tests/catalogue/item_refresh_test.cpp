@@ -717,13 +717,15 @@ TEST_F(ItemRefresh, ThePassStoresTheRowTheWholeReadStores)
         EXPECT_FALSE(pass_row.is_null(prop::last_scan));
         // A photo without a picture of its own has its signature from the
         // pass, where the whole read leaves it to the thumbnail load.
-        if (!read_signature.is_empty())
+        if (!read_signature.is_empty()) {
             EXPECT_TRUE(pass_signature == read_signature);
-        else if (item->kind == te::file_kind::photo)
+        } else if (item->kind == te::file_kind::photo) {
             EXPECT_FALSE(pass_signature.is_empty());
+        }
         EXPECT_EQ(bytes_of(by_pass.db.load_thumbnail(key)), bytes_of(by_read.db.load_thumbnail(key)));
-        if (std::string(item->name.c_str()) == "Paris.mov")
+        if (std::string(item->name.c_str()) == "Paris.mov") {
             EXPECT_STREQ(pass_row.get_text(prop::country, ""), "France") << "the video's place, looked up";
+        }
     }
 
     EXPECT_EQ(by_pass.loader.refresh_files(te::snapshots_of(items, te::snapshot_values::preserved), nullptr, 0), 0)
