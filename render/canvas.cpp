@@ -151,13 +151,30 @@ void canvas::add_vertices(const std::shared_ptr<gpu_texture>& view, pixel_shader
     next.vertices.assign(vertices, vertices + count);
 }
 
-void canvas::render_frame()
+pix::recti canvas::device_clip(const pix::recti& damage, int width, int height) const
+{
+    return {std::max(0, static_cast<int>(std::floor(damage.left * m_pixel_ratio))),
+            std::max(0, static_cast<int>(std::floor(damage.top * m_pixel_ratio))),
+            std::min(width, static_cast<int>(std::ceil(damage.right * m_pixel_ratio))),
+            std::min(height, static_cast<int>(std::ceil(damage.bottom * m_pixel_ratio)))};
+}
+
+void canvas::render_frame(const std::optional<pix::recti>& damage)
 {
     if (!m_device || m_width <= 0 || m_height <= 0)
         return;
+    const int width = static_cast<int>(std::lround(m_width * m_pixel_ratio));
+    const int height = static_cast<int>(std::lround(m_height * m_pixel_ratio));
+    std::optional<pix::recti> clip;
+    if (damage) {
+        clip = device_clip(*damage, width, height);
+        if (clip->is_empty())
+            return;
+        if (*clip == pix::recti{0, 0, width, height})
+            clip.reset();
+    }
     gpu_backend_i& gpu = *m_device;
-    gpu.begin_frame(static_cast<int>(std::lround(m_width * m_pixel_ratio)),
-                    static_cast<int>(std::lround(m_height * m_pixel_ratio)), m_clear);
+    gpu.begin_frame(width, height, m_clear, clip);
     pixel_shader current_shader = pixel_shader::colour;
     const gpu_texture* current_view = nullptr;
     bool blending = true;

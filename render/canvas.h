@@ -35,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -110,9 +111,14 @@ public:
     void add_vertices(const std::shared_ptr<gpu_texture>& view, pixel_shader shader, const vertex* vertices,
                       int count, bool blend = true);
 
-    // Submits every batch and ends the frame. Does nothing without a device
-    // or before the first resize.
-    void render_frame();
+    // Submits every batch and ends the frame. With a `damage` rectangle
+    // (canvas pixels) only the part of the frame inside it is cleared and
+    // drawn, widened to whole device pixels and cut to the bounds: the rest
+    // of the target keeps the frame before, so a damage covering everything
+    // that changed gives the same picture as a whole frame. Does nothing
+    // without a device, before the first resize or for a damage outside
+    // the bounds.
+    void render_frame(const std::optional<pix::recti>& damage = std::nullopt);
 
     // The batches of the current paint, in order.
     std::span<const batch> batches() const { return {m_batches.data(), m_batch_count}; }
@@ -195,6 +201,9 @@ public:
     atlas_position icon_write_position() const { return m_icon_next; }
 
 private:
+    // `damage` (canvas pixels) widened to whole device pixels and cut to a
+    // frame of width x height device pixels; empty when they do not meet.
+    pix::recti device_clip(const pix::recti& damage, int width, int height) const;
     // Converts a point in canvas pixels into a vertex (fractions).
     vertex make_vertex(double x, double y, const color& c, float u = 0, float v = 0) const;
     // Fans four corners around their centre: (0,1,C), (1,2,C), (2,3,C), (3,0,C).

@@ -24,6 +24,9 @@ QSurfaceFormat canvas_format()
 canvas_surface::canvas_surface(render_window& owner) : QOpenGLWidget(&owner), m_owner(owner)
 {
     setFormat(canvas_format());
+    // The surface keeps its last frame, so that a paint may redraw only
+    // the part that changed (render_window::request_frame(area)).
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
 }

@@ -1,7 +1,8 @@
 // render/canvas_surface.h: the OpenGL surface of the render window: a
 // QOpenGLWidget that fills the window, takes no input of its own (the
 // window handles it) and hands context creation, resizes and paints to the
-// window. User-interface thread only.
+// window. It keeps its last frame between paints (a paint may draw only a
+// part of it). User-interface thread only.
 #pragma once
 
 #include <QOpenGLWidget>

@@ -201,7 +201,7 @@ void gl_backend::update_texture(gpu_texture& texture, int x, int y, int width, i
     gl.glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, f.format, GL_UNSIGNED_BYTE, pixels);
 }
 
-void gl_backend::begin_frame(int width, int height, const color& clear)
+void gl_backend::begin_frame(int width, int height, const color& clear, const std::optional<pix::recti>& clip)
 {
     auto& gl = *m_state->gl;
     m_state->bury_textures();
@@ -210,7 +210,13 @@ void gl_backend::begin_frame(int width, int height, const color& clear)
     gl.glViewport(0, 0, width, height);
     gl.glDisable(GL_DEPTH_TEST);
     gl.glDisable(GL_CULL_FACE);
-    gl.glDisable(GL_SCISSOR_TEST);
+    if (clip) {
+        // GL counts rows from the bottom.
+        gl.glEnable(GL_SCISSOR_TEST);
+        gl.glScissor(clip->left, height - clip->bottom, clip->width(), clip->height());
+    } else {
+        gl.glDisable(GL_SCISSOR_TEST);
+    }
     gl.glEnable(GL_BLEND);
     gl.glBlendEquation(GL_FUNC_ADD);
     // The target stays opaque: alpha is cleared to 1 and blending keeps it;
@@ -273,6 +279,9 @@ void gl_backend::end_frame()
 {
     flush();
     m_state->gl->glBindVertexArray(0);
+    // What runs in this context after the frame (the widget's own copies
+    // and read-backs) sees the whole target.
+    m_state->gl->glDisable(GL_SCISSOR_TEST);
     m_state->gl->glFlush();
 }
 

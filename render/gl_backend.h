@@ -29,7 +29,7 @@ public:
                                                 int row_pitch) override;
     void update_texture(gpu_texture& texture, int x, int y, int width, int height, const void* pixels,
                         int row_pitch) override;
-    void begin_frame(int width, int height, const color& clear) override;
+    void begin_frame(int width, int height, const color& clear, const std::optional<pix::recti>& clip) override;
     void set_blending(bool on) override;
     void set_shader(pixel_shader shader) override;
     void bind_texture(gpu_texture& texture) override;

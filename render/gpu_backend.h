@@ -10,9 +10,11 @@
 // context (if any) is current whenever one of its functions runs.
 #pragma once
 
+#include "media/geometry.h"
 #include "render/vertex.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace render {
@@ -66,8 +68,11 @@ public:
     // Starts a frame of width x height pixels: binds the fixed state
     // (vertex layout, blending source-alpha over with the target's alpha
     // kept, linear clamped sampling, the colour shader) and clears to
-    // `clear` (opaque: its alpha is taken as 1).
-    virtual void begin_frame(int width, int height, const color& clear) = 0;
+    // `clear` (opaque: its alpha is taken as 1). With a `clip` (pixels from
+    // the top left, inside the frame) the clear and every draw of the frame
+    // touch only that rectangle: the rest of the target keeps what the
+    // frames before left there.
+    virtual void begin_frame(int width, int height, const color& clear, const std::optional<pix::recti>& clip) = 0;
     // Turns blending off for the following draws (they are opaque: every
     // pixel they write replaces the target's) or on again. Off saves a
     // software rasteriser reading back every pixel it draws.

@@ -21,10 +21,11 @@ void recording_backend::update_texture(gpu_texture& t, int x, int y, int width, 
     m_uploads.push_back({static_cast<texture&>(t).serial, x, y, width, height});
 }
 
-void recording_backend::begin_frame(int, int, const color& clear)
+void recording_backend::begin_frame(int, int, const color& clear, const std::optional<pix::recti>& clip)
 {
     m_calls.clear();
     m_clear = clear;
+    m_clip = clip;
 }
 
 void recording_backend::set_blending(bool on)

@@ -44,7 +44,7 @@ public:
                                                 int row_pitch) override;
     void update_texture(gpu_texture& texture, int x, int y, int width, int height, const void* pixels,
                         int row_pitch) override;
-    void begin_frame(int width, int height, const color& clear) override;
+    void begin_frame(int width, int height, const color& clear, const std::optional<pix::recti>& clip) override;
     void set_blending(bool on) override;
     void set_shader(pixel_shader shader) override;
     void bind_texture(gpu_texture& texture) override;
@@ -55,6 +55,8 @@ public:
 
     // The colour the last frame was cleared to.
     const color& clear_colour() const { return m_clear; }
+    // The rectangle the last frame was limited to; none for the whole frame.
+    const std::optional<pix::recti>& clip() const { return m_clip; }
     // The calls of the last frame, in order.
     const std::vector<call>& calls() const { return m_calls; }
     // The number of draws of the last frame.
@@ -73,6 +75,7 @@ private:
     int m_frames_ended = 0;
     std::vector<call> m_calls;
     color m_clear{0, 0, 0, 1};
+    std::optional<pix::recti> m_clip;
     std::vector<upload> m_uploads;
 };
 

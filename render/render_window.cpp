@@ -111,6 +111,9 @@ void render_window::create_device()
 
 void render_window::resize_canvas(int width, int height, double pixel_ratio)
 {
+    // A surface of another size or density holds nothing of the last frame.
+    if (width != m_canvas.width() || height != m_canvas.height() || std::max(pixel_ratio, 1.0) != m_canvas.pixel_ratio())
+        m_whole_frame = true;
     m_canvas.set_pixel_ratio(pixel_ratio);
     m_canvas.resize(width, height);
 }
@@ -119,6 +122,12 @@ void render_window::paint_frame()
 {
     const int w = m_canvas.width();
     const int h = m_canvas.height();
+    // Requests made while this frame is drawn are for the next one.
+    std::optional<pix::recti> damage;
+    if (!m_whole_frame)
+        damage = m_damage;
+    m_whole_frame = false;
+    m_damage.reset();
     m_canvas.begin_paint(seconds_now());
     const color backdrop{34 / 255.0f, 34 / 255.0f, 34 / 255.0f, 1};
     m_canvas.fill_rect({0, 0, w, h}, backdrop, backdrop);
@@ -136,11 +145,30 @@ void render_window::paint_frame()
 
     if (const int dim = m_state.dim_value(); dim > 0)
         m_canvas.draw_shaded_rect({0, 0, w, h}, {0, 0, 0, dim / 255.0f});
-    m_canvas.render_frame();
+    m_canvas.render_frame(damage);
 }
 
 void render_window::request_frame()
 {
+    m_whole_frame = true;
+    m_damage.reset();
+    if (m_surface)
+        m_surface->update();
+    else
+        update();
+}
+
+void render_window::request_frame(const pix::recti& area)
+{
+    if (area.is_empty()) {
+        request_frame();
+        return;
+    }
+    if (!m_whole_frame) {
+        const pix::recti& d = m_damage ? *m_damage : area;
+        m_damage = pix::recti{std::min(d.left, area.left), std::min(d.top, area.top), std::max(d.right, area.right),
+                              std::max(d.bottom, area.bottom)};
+    }
     if (m_surface)
         m_surface->update();
     else

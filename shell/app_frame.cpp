@@ -356,7 +356,9 @@ void app_frame::register_wait_handles()
         {&events.summaries, [this] { wake_timers(); m_hooks.summaries_changed(); }},
         {&events.repaint, [this] { wake_timers(); m_hooks.follow_player_state(); m_render->request_frame(); }},
         {&events.navigation, [this] { wake_timers(); m_hooks.refresh_navigation(); }},
-        {&events.media_frame, [this] { wake_timers(); m_render->request_frame(); }},
+        // A video's next frame redraws only its place (the whole window when
+        // that is not known).
+        {&events.media_frame, [this] { wake_timers(); m_render->request_frame(m_hooks.video_area()); }},
     });
 }
 

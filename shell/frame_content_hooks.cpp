@@ -238,6 +238,11 @@ bool frame_content_hooks::tests_offered() const
     return m_parts.views.tests() != nullptr;
 }
 
+pix::recti frame_content_hooks::video_area() const
+{
+    return m_parts.state.playback().video_area();
+}
+
 void frame_content_hooks::timer_tick()
 {
     view_state& state = m_parts.state;

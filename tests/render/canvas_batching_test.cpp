@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -138,6 +139,39 @@ TEST_F(CanvasBatching, RenderFrameNeedsASizeAndRepeatsTheLastPaint)
     m_canvas.render_frame();
     EXPECT_EQ(m_gpu->frames_ended(), 2);
     EXPECT_EQ(m_gpu->draw_calls(), 1) << "the second frame draws the same batches";
+}
+
+TEST_F(CanvasBatching, ADamagedFrameIsClippedToWholeDevicePixelsInsideTheFrame)
+{
+    // The canvas is 800 x 600; the clip is in device pixels.
+    const struct {
+        const char* name;
+        double ratio;
+        pix::recti damage;
+        std::optional<pix::recti> clip;  // none: the whole frame
+        bool drawn;
+    } cases[] = {
+        {"InsideAsItIs", 1, {100, 50, 420, 230}, pix::recti{100, 50, 420, 230}, true},
+        {"WidenedAtAFractionalRatio", 1.5, {101, 51, 201, 151}, pix::recti{151, 76, 302, 227}, true},
+        {"DoubledAtRatioTwo", 2, {10, 20, 30, 40}, pix::recti{20, 40, 60, 80}, true},
+        {"CutToTheFrame", 1, {-20, 500, 900, 700}, pix::recti{0, 500, 800, 600}, true},
+        {"CoveringEverythingIsAWholeFrame", 1, {-1, -1, 801, 601}, std::nullopt, true},
+        {"OutsideDrawsNothing", 1, {800, 0, 900, 600}, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_canvas.set_pixel_ratio(c.ratio);
+        m_canvas.begin_paint(0);
+        m_canvas.fill_rect({0, 0, 10, 10}, white, white);
+        const int ended = m_gpu->frames_ended();
+        m_canvas.render_frame(c.damage);
+        EXPECT_EQ(m_gpu->frames_ended(), ended + (c.drawn ? 1 : 0));
+        if (c.drawn)
+            EXPECT_EQ(m_gpu->clip(), c.clip);
+    }
+    m_canvas.set_pixel_ratio(1);
+    m_canvas.render_frame();
+    EXPECT_EQ(m_gpu->clip(), std::nullopt) << "a frame without damage is whole";
 }
 
 TEST_F(CanvasBatching, TransparentOrEmptyDrawsAppendNothing)

@@ -393,4 +393,57 @@ TEST(GlRenderWindow, WithoutOpenGLTheProbeAnswersNoAndTheWindowExplains)
     EXPECT_EXIT(std::_Exit(fallback_paint_fault(render::opengl_probe::start())), testing::ExitedWithCode(0), "");
 }
 
+// Fills the window with one colour and a "video" rectangle with another,
+// as a view under a playing video does.
+class video_view final : public render::null_window_view {
+public:
+    void render(render::canvas& target, render::window_tool_i*) override
+    {
+        target.fill_rect(target.bounds(), around, around);
+        target.fill_rect(video, picture, picture);
+    }
+    pix::recti video{100, 60, 220, 180};
+    render::color around{1, 0, 0, 1};
+    render::color picture{0, 1, 0, 1};
+};
+
+TEST(GlRenderWindow, AVideoFrameRedrawsOnlyItsAreaAndTheRestStaysAsItWas)
+{
+    render::null_window_state state;
+    std::atomic<bool> animate{true};
+    video_view view;
+    render::render_window window(state, animate, render::opengl_probe::start(), /*use_gpu=*/false);
+    window.set_view(&view);
+    window.resize(320, 240);
+    window.show();
+    const QImage first = window.grab().toImage();
+    ASSERT_TRUE(window.draws_with_gpu());
+    ASSERT_TRUE(pixel_near(first, 160, 120, 0, 255, 0)) << "the first picture";
+
+    // The next picture, while the view would now draw blue around it: a
+    // frame asked for as the video's area leaves the rest as it was.
+    view.picture = {0, 0, 1, 1};
+    view.around = {0, 0, 1, 1};
+    window.request_frame(view.video);
+    const QImage second = window.grab().toImage();
+    EXPECT_TRUE(pixel_near(second, 160, 120, 0, 0, 255)) << "the video's area is drawn anew";
+    int changed_outside = 0;
+    for (int y = 0; y < second.height(); ++y)
+        for (int x = 0; x < second.width(); ++x)
+            if (!view.video.contains({x, y}) && second.pixel(x, y) != first.pixel(x, y))
+                ++changed_outside;
+    EXPECT_EQ(changed_outside, 0) << "pixels outside the video's area changed";
+
+    // A whole frame asked for after the area, and a paint nobody asked for,
+    // draw everything.
+    window.request_frame(view.video);
+    window.request_frame();
+    // Outside the video every pixel lies in the darkened band along the
+    // edges: the colour is told by its strongest channel.
+    const auto blue_wins = [](QRgb p) { return qBlue(p) > 60 && qRed(p) < 10; };
+    EXPECT_TRUE(blue_wins(window.grab().toImage().pixel(60, 120))) << "a whole frame after a damaged one";
+    view.around = {1, 0, 0, 1};
+    EXPECT_FALSE(blue_wins(window.grab().toImage().pixel(60, 120))) << "a paint Qt starts itself";
+}
+
 }  // namespace
