@@ -13,7 +13,9 @@
 // preview is the decode floor (and, without a process start, libjpeg-turbo's
 // own decode of its bytes in memory at 1/8: there the thumbnail cannot beat
 // the peer, which extracts the preview without decoding it, since even a
-// 1/8 decode reads every coefficient of the 20 MP picture); and of a 12 MP
+// 1/8 decode reads every coefficient of the 20 MP picture); the camera-like
+// DNG's thumbnail at the catalogue's 300 pixels and the peer interleaved and
+// both counted as CPU time (raw_thumbnail_beside_simple_dcraw); and of a 12 MP
 // Photoshop document
 // beside ImageMagick's `convert x.psd[0] -thumbnail 256x256`. The files are
 // made once by bench/make-thumbnail-fixtures. All figures are wall time on
@@ -35,9 +37,12 @@
 #include "tests/support/run_program.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -210,6 +215,70 @@ void simple_dcraw_preview(benchmark::State& state)
     state.SetLabel(pictures[state.range(0)]);
 }
 
+// CPU seconds this thread has used.
+double thread_cpu_seconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// CPU seconds (user and system) of the child processes waited for so far.
+double children_cpu_seconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The camera-like DNG's 300-pixel thumbnail beside `simple_dcraw -e` on the
+// same file, interleaved in every iteration and both counted as CPU time
+// (what perf's task-clock counts, so that other work on the machine does
+// not count): the thumbnails made on this thread, the peer's processes for
+// peer_files files less those for one file (its start). The iteration time
+// is ours per file; the counters are ours and the peer's per file in ms and
+// their ratio over the whole run (the goal: at most 1.5).
+void raw_thumbnail_beside_simple_dcraw(benchmark::State& state)
+{
+    const std::string path = picture(camera_raw_file);
+    const te::file_path file(path);
+    pix::codecs set;
+    double ours = 0;
+    double peer = 0;
+    for (auto _ : state) {
+        const double start = thread_cpu_seconds();
+        for (int i = 0; i < peer_files; ++i) {
+            pix::surface out;
+            prop::set props;
+            if (!set.thumbnail(file, out, props, {300, 300})) {
+                state.SkipWithError("no thumbnail");
+                return;
+            }
+            benchmark::DoNotOptimize(out.pixels.data());
+        }
+        const double made = (thread_cpu_seconds() - start) / peer_files;
+        double before = children_cpu_seconds();
+        const bool one = test_support::run_program(repeated({"simple_dcraw", "-e"}, path, 1)).status == 0;
+        const double one_file = children_cpu_seconds() - before;
+        before = children_cpu_seconds();
+        const bool many = test_support::run_program(repeated({"simple_dcraw", "-e"}, path, peer_files)).status == 0;
+        const double many_files = children_cpu_seconds() - before;
+        if (!one || !many) {
+            state.SkipWithError("simple_dcraw failed (package libraw-bin)");
+            return;
+        }
+        state.SetIterationTime(made);
+        ours += made;
+        peer += std::max(0.0, (many_files - one_file) / (peer_files - 1));
+    }
+    const auto rounds = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = ours * 1000 / rounds;
+    state.counters["simple_dcraw_ms"] = peer * 1000 / rounds;
+    state.counters["ratio"] = peer > 0 ? ours / peer : 0;
+    state.SetLabel(pictures[camera_raw_file]);
+}
+
 void imagemagick_document(benchmark::State& state)
 {
     const std::string path = picture(document);
@@ -237,6 +306,7 @@ BENCHMARK(ffmpegthumbnailer_tenth)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(djpeg_eighth_dng_preview)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(turbojpeg_eighth_dng_preview)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(simple_dcraw_preview)->Arg(camera_raw_file)->Arg(raw_file)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(raw_thumbnail_beside_simple_dcraw)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
 BENCHMARK(imagemagick_document)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

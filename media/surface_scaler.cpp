@@ -68,14 +68,20 @@ bool average_blocks(const pix::surface& source, int fx, int fy, pix::surface& ou
 }
 
 // The source pixels one target pixel of an axis averages: from `first`,
-// `weights` (summing to 1 << weight_bits) for each in turn.
+// `weights` (summing to one in the axis's units) for each in turn.
 struct area_span {
     int first = 0;
     int count = 0;
     int weights_at = 0;  // in area_axis::weights
 };
 
-constexpr int weight_bits = 14;
+// Weights are whole multiples of 1 / (1 << bits).
+constexpr int fine_bits = 14;
+// Rows reduced by less than this are summed in 16 bits with weights of
+// 8 bits (each share off by at most 1/512, a level at most): eight values
+// at a time.
+constexpr int coarse_bits = 8;
+constexpr int coarse_reduction = 4;
 
 struct area_axis {
     std::vector<area_span> spans;
@@ -84,9 +90,9 @@ struct area_axis {
 
 // The spans of an axis of `from` pixels reduced to `to` (0 < to <= from):
 // target pixel i covers [i * from / to, (i + 1) * from / to) of the source,
-// each source pixel weighed by the length it shares with that range, in
-// exact integer units of 1 / to of a pixel.
-area_axis area_spans(int from, int to)
+// each source pixel weighed by the length it shares with that range
+// (exact in units of 1 / to of a pixel), in units of 1 / (1 << weight_bits).
+area_axis area_spans(int from, int to, int weight_bits)
 {
     area_axis axis;
     axis.spans.reserve(static_cast<std::size_t>(to));
@@ -118,49 +124,129 @@ area_axis area_spans(int from, int to)
 // Four channels of a pixel, for the compiler's vector instructions.
 using channels = float __attribute__((vector_size(16)));
 
+// `sum` (row_values values) becomes the source rows of `span` weighed by
+// their shares, as T; the weights and levels fit T's products.
+template <typename T>
+void sum_rows(const pix::surface& source, const area_axis& rows, const area_span& span, T* sum,
+              std::size_t row_values)
+{
+    const auto weight_of = [&](int k) { return static_cast<T>(rows.weights[static_cast<std::size_t>(span.weights_at + k)]); };
+    const T first_weight = weight_of(0);
+    const std::uint8_t* first = source.row(span.first);
+    for (std::size_t v = 0; v < row_values; ++v)
+        sum[v] = static_cast<T>(first_weight * static_cast<T>(first[v]));
+    for (int k = 1; k < span.count; ++k) {
+        const T weight = weight_of(k);
+        const std::uint8_t* in = source.row(span.first + k);
+        for (std::size_t v = 0; v < row_values; ++v)
+            sum[v] = static_cast<T>(sum[v] + weight * static_cast<T>(in[v]));
+    }
+}
+
+// `row` (row_values values) becomes the source rows of `span` summed by
+// their weights, in units of 1 / (1 << weight_bits) of a level.
+void shorten_rows(const pix::surface& source, const area_axis& rows, const area_span& span, int weight_bits,
+                  float* row, std::size_t row_values, std::uint16_t* coarse, std::uint32_t* fine)
+{
+    if (weight_bits == coarse_bits) {
+        sum_rows(source, rows, span, coarse, row_values);
+        for (std::size_t v = 0; v < row_values; ++v)
+            row[v] = static_cast<float>(coarse[v]);
+        return;
+    }
+    sum_rows(source, rows, span, fine, row_values);
+    for (std::size_t v = 0; v < row_values; ++v)
+        row[v] = static_cast<float>(static_cast<std::int32_t>(fine[v]));
+}
+
+// The columns of an axis as the same number of taps each: a span of fewer
+// source pixels is moved left (at the right edge) or padded on the right
+// with weights of zero, so that the pixels of a row are gathered by one
+// unchanging sequence (no branch that mispredicts from pixel to pixel).
+struct column_taps {
+    int taps = 0;
+    std::vector<int> firsts;      // per target pixel
+    std::vector<float> weights;   // taps per target pixel
+};
+
+column_taps even_columns(const area_axis& columns, int width, float unit)
+{
+    column_taps out;
+    for (const area_span& span : columns.spans)
+        out.taps = std::max(out.taps, span.count);
+    out.taps = std::min(out.taps, width);
+    out.firsts.reserve(columns.spans.size());
+    out.weights.assign(columns.spans.size() * static_cast<std::size_t>(out.taps), 0.0f);
+    float* weight = out.weights.data();
+    for (const area_span& span : columns.spans) {
+        const int first = std::min(span.first, width - out.taps);
+        out.firsts.push_back(first);
+        for (int k = 0; k < span.count; ++k)
+            weight[span.first - first + k] = static_cast<float>(columns.weights[static_cast<std::size_t>(span.weights_at + k)]) * unit;
+        weight += out.taps;
+    }
+    return out;
+}
+
+// The pixels of `row` gathered into `means` by `columns`, TAPS taps each
+// (0: columns.taps, as a loop).
+template <int TAPS>
+void gather_columns(const channels* row, const column_taps& columns, channels* means)
+{
+    const int taps = TAPS > 0 ? TAPS : columns.taps;
+    const float* weight = columns.weights.data();
+    for (const int first : columns.firsts) {
+        const channels* pixel = row + first;
+        channels sum = {0.5f, 0.5f, 0.5f, 0.5f};  // rounds to the nearest level below
+        for (int k = 0; k < taps; ++k)
+            sum += pixel[k] * weight[k];
+        weight += taps;
+        *means++ = sum;
+    }
+}
+
+void gather_row(const channels* row, const column_taps& columns, channels* means)
+{
+    switch (columns.taps) {
+    case 1: gather_columns<1>(row, columns, means); break;
+    case 2: gather_columns<2>(row, columns, means); break;
+    case 3: gather_columns<3>(row, columns, means); break;
+    case 4: gather_columns<4>(row, columns, means); break;
+    default: gather_columns<0>(row, columns, means); break;
+    }
+}
+
 // `source` reduced to `target` (no side larger than the source's) by area
 // averaging: each target row first gathers its source rows (integer sums of
 // whole rows, which the compiler turns into vector code), then each target
-// pixel gathers its columns of that row, four channels at once. False when a
-// block cannot be allocated.
+// pixel gathers its columns of that row, four channels at once, and the
+// row is rounded to the nearest levels. False when a block cannot be
+// allocated.
 bool average_areas(const pix::surface& source, pix::sizei target, pix::surface& out)
 {
-    const area_axis rows = area_spans(source.height, target.cy);
-    const area_axis columns = area_spans(source.width, target.cx);
-    std::vector<float> column_weights(columns.weights.size());
-    for (std::size_t i = 0; i < column_weights.size(); ++i)
-        column_weights[i] = static_cast<float>(columns.weights[i]) / (1 << weight_bits);
+    const int row_bits = source.height < std::int64_t{target.cy} * coarse_reduction ? coarse_bits : fine_bits;
+    const area_axis rows = area_spans(source.height, target.cy, row_bits);
+    // The column weights also take the row weights' unit out.
+    const float unit = 1.0f / static_cast<float>(1 << fine_bits) / static_cast<float>(1 << row_bits);
+    const column_taps columns = even_columns(area_spans(source.width, target.cx, fine_bits), source.width, unit);
     const auto row_values = static_cast<std::size_t>(source.width) * 4;
+    const auto target_values = static_cast<std::size_t>(target.cx) * 4;
     pix::surface reduced;
     if (!reduced.allocate(target.cx, target.cy, source.has_alpha))
         return false;
-    const auto sums = std::make_unique_for_overwrite<std::uint32_t[]>(row_values);
+    const auto coarse = std::make_unique_for_overwrite<std::uint16_t[]>(row_values);
+    const auto fine = std::make_unique_for_overwrite<std::uint32_t[]>(row_values);
     const auto shortened = std::make_unique_for_overwrite<channels[]>(static_cast<std::size_t>(source.width));
+    const auto means = std::make_unique_for_overwrite<channels[]>(static_cast<std::size_t>(target.cx));
     for (int y = 0; y < target.cy; ++y) {
-        const area_span& span = rows.spans[static_cast<std::size_t>(y)];
-        std::uint32_t* sum = sums.get();
-        std::fill(sum, sum + row_values, 0u);
-        for (int k = 0; k < span.count; ++k) {
-            const auto weight = static_cast<std::uint32_t>(rows.weights[static_cast<std::size_t>(span.weights_at + k)]);
-            const std::uint8_t* in = source.row(span.first + k);
-            for (std::size_t v = 0; v < row_values; ++v)
-                sum[v] += weight * in[v];
-        }
-        auto* row = reinterpret_cast<float*>(shortened.get());
-        constexpr float unit = 1.0f / (1 << weight_bits);
-        for (std::size_t v = 0; v < row_values; ++v)
-            row[v] = static_cast<float>(sum[v]) * unit;
+        shorten_rows(source, rows, rows.spans[static_cast<std::size_t>(y)], row_bits,
+                     reinterpret_cast<float*>(shortened.get()), row_values, coarse.get(), fine.get());
+        gather_row(shortened.get(), columns, means.get());
+        // Every weight sum is one: a mean stays below 256.
+        const auto* level = reinterpret_cast<const float*>(means.get());
         std::uint8_t* to = reduced.row(y);
-        for (const area_span& column : columns.spans) {
-            channels mean = {0.5f, 0.5f, 0.5f, 0.5f};  // rounds to the nearest level below
-            const float* weight = column_weights.data() + column.weights_at;
-            const channels* pixel = shortened.get() + column.first;
-            for (int k = 0; k < column.count; ++k)
-                mean += pixel[k] * weight[k];
-            for (int c = 0; c < 4; ++c)
-                to[c] = static_cast<std::uint8_t>(std::min(mean[c], 255.0f));
-            to += 4;
-        }
+        for (std::size_t v = 0; v < target_values; ++v)
+            to[v] = static_cast<std::uint8_t>(static_cast<std::int32_t>(level[v]));
     }
     out = std::move(reduced);
     return true;

@@ -6,13 +6,17 @@
 
 #include "media/encoders.h"
 #include "media/jpeg_encoder.h"
+#include "media/png_encoder.h"
 #include "media/surface_scaler.h"
 #include "picture_fixtures.h"
 #include "platform/picture_reader.h"
 #include "support/png_bytes.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -256,6 +260,73 @@ TEST(PictureCodecs, AShownJpegIsFittedWithoutLoadingFFmpeg)
             for (int ch = 0; ch < 3; ++ch)
                 difference += std::abs(pixel(shown, x, y)[ch] - pixel(bicubic, x, y)[ch]);
     EXPECT_LT(difference / (256.0 * 192 * 3), 2.0) << "mean difference in levels";
+}
+
+// A camera preview's size (1024 x 683) with detail at several scales:
+// soft gradients, a fine ripple and hard-edged blocks, as a JPEG of a
+// camera's quality.
+te::blob textured_preview()
+{
+    pix::surface picture;
+    EXPECT_TRUE(picture.allocate(1024, 683, false));
+    for (int y = 0; y < picture.height; ++y) {
+        std::uint8_t* p = picture.row(y);
+        for (int x = 0; x < picture.width; ++x, p += 4) {
+            const double ripple = 50 * std::sin(x / 3.1) * std::cos(y / 4.3);
+            const bool block = (x / 40 + y / 40) % 3 == 0;
+            p[0] = static_cast<std::uint8_t>(std::clamp(60 + x / 8 + ripple, 0.0, 255.0));
+            p[1] = static_cast<std::uint8_t>(block ? 230 : 40 + y / 4);
+            p[2] = static_cast<std::uint8_t>(std::clamp(200 - y / 5 - ripple / 2, 0.0, 255.0));
+            p[3] = 255;
+        }
+    }
+    pix::jpeg_encoder encoder;
+    return encoder.encode(picture.width, picture.height, picture.stride, picture.pixels.data(), 90);
+}
+
+// ImageMagick's root-mean-square distance (0..1) between `thumbnail` and
+// its own resize of the whole `jpeg` decoded; negative when a tool fails.
+double rmse_to_imagemagick_resize(const te::blob& jpeg, const pix::surface& thumbnail)
+{
+    const test_support::temp_folder folder;
+    const std::string source = folder.write("preview.jpg", {reinterpret_cast<const char*>(jpeg.data()), jpeg.size()});
+    const te::blob png = pix::encode_png(thumbnail);
+    const std::string ours = folder.write("ours.png", {reinterpret_cast<const char*>(png.data()), png.size()});
+    const std::string reference = folder / "reference.png";
+    const std::string size = std::to_string(thumbnail.width) + "x" + std::to_string(thumbnail.height) + "!";
+    if (test_support::run_program({"convert", source, "-resize", size, reference}).status != 0)
+        return -1;
+    // compare prints "absolute (normalised)" and exits 1 when they differ.
+    const auto compared = test_support::run_program({"compare", "-metric", "RMSE", ours, reference, "null:"});
+    const auto open = compared.text.find('(');
+    if (compared.status < 0 || compared.status > 1 || open == std::string::npos)
+        return -1;
+    return std::atof(compared.text.c_str() + open + 1);
+}
+
+TEST(PictureCodecs, AReducedThumbnailLooksLikeAResizeOfTheWholePicture)
+{
+    // A drop in quality that shows (each pixel the nearest of the whole
+    // picture, not the mean of its area) lies well above the bound.
+    constexpr double bound = 0.03;
+    const te::blob jpeg = textured_preview();
+    pix::codecs c;
+    pix::surface thumbnail;
+    ASSERT_TRUE(c.decode_to_fit(pix::const_buffer(jpeg), thumbnail, {300, 300}));
+    ASSERT_EQ(thumbnail.width, 300);
+    ASSERT_EQ(thumbnail.height, 200);
+    const double ours = rmse_to_imagemagick_resize(jpeg, thumbnail);
+    ASSERT_GE(ours, 0) << "convert and compare (package imagemagick)";
+    EXPECT_LT(ours, bound);
+
+    const pix::surface whole = c.decode_to_surface(pix::const_buffer(jpeg));
+    pix::surface nearest;
+    ASSERT_TRUE(nearest.allocate(300, 200, false));
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            std::memcpy(nearest.row(y) + x * 4, whole.row(y * whole.height / 200) + x * whole.width / 300 * 4, 4);
+    const double crude = rmse_to_imagemagick_resize(jpeg, nearest);
+    EXPECT_GT(crude, bound) << "the bound lets a visible drop pass";
 }
 
 TEST(PictureCodecs, ReducedJpegGetsTheFitOfItsWholeSize)
