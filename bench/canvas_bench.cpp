@@ -87,16 +87,20 @@ void BM_GridFrameOnGpu(benchmark::State& state)
     }
     ensure_application();
     const int ratio = static_cast<int>(state.range(0));
-    std::string error;
-    auto target = render::offscreen_target::make(width * ratio, height * ratio, error);
-    auto backend = target ? target->make_backend(error) : nullptr;
-    if (!backend) {
-        state.SkipWithError(error.c_str());
+    auto made = render::offscreen_target::make(width * ratio, height * ratio);
+    if (!made) {
+        state.SkipWithError(made.text().c_str());
         return;
     }
-    render::gl_backend* gl = backend.get();
+    const std::unique_ptr<render::offscreen_target> target = std::move(*made);
+    auto backend = target->make_backend();
+    if (!backend) {
+        state.SkipWithError(backend.text().c_str());
+        return;
+    }
+    render::gl_backend* gl = backend->get();
     render::canvas canvas;
-    canvas.create_device(std::move(backend), true);
+    canvas.create_device(std::move(*backend), true);
     canvas.resize(width, height);
     canvas.set_pixel_ratio(ratio);
     {

@@ -92,13 +92,12 @@ private:
     {
         const te::item_set& selected = state.selection().selected();
         const bool any = !selected.folders.empty() || !selected.files.empty();
-        std::string ignored;
         switch (m_kind) {
-        case query::files: return any && selected.can_process(ignored, "", te::accept_all, false);
-        case query::files_or_folders: return any && selected.can_process(ignored, "", te::accept_all, true);
-        case query::photos: return any && selected.can_process(ignored, "", te::accept_photos, false);
-        case query::modifiable: return any && selected.can_modify(ignored, false);
-        case query::images: return selected.can_modify_images(ignored);
+        case query::files: return any && selected.can_process("", te::accept_all, false);
+        case query::files_or_folders: return any && selected.can_process("", te::accept_all, true);
+        case query::photos: return any && selected.can_process("", te::accept_photos, false);
+        case query::modifiable: return any && selected.can_modify(false);
+        case query::images: return selected.can_modify_images().ok();
         default: return shared(state);
         }
     }

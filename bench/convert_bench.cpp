@@ -35,7 +35,7 @@ void convert_720p(benchmark::State& state)
     converter.destination = te::file_path((folder() / "converted.mp4").string());
     const te::file_path source((folder() / "clip-720p.mp4").string());
     for (auto _ : state) {
-        if (!converter.convert(source, nullptr).converted())
+        if (!converter.convert(source, nullptr).ok())
             state.SkipWithError("conversion failed");
     }
     state.counters["frames/s"] =

@@ -273,21 +273,24 @@ struct gl_rig {
     std::unique_ptr<te::items_view> view;
     std::string renderer;
 
-    // False (with `error`) when no OpenGL context can be made.
-    bool open(int ratio, te::thumbnail_requests_i& requests, std::string& error)
+    // A failure, with its cause, when no OpenGL context can be made.
+    [[nodiscard]] platform::result<void> open(int ratio, te::thumbnail_requests_i& requests)
     {
-        target = render::offscreen_target::make(width * ratio, height * ratio, error);
-        auto backend = target ? target->make_backend(error) : nullptr;
+        auto made = render::offscreen_target::make(width * ratio, height * ratio);
+        if (!made)
+            return platform::result<void>::failure(made);
+        target = std::move(*made);
+        auto backend = target->make_backend();
         if (!backend)
-            return false;
-        renderer = backend->renderer_name();
-        canvas.create_device(std::move(backend), /*use_gpu=*/true);
+            return platform::result<void>::failure(backend);
+        renderer = (*backend)->renderer_name();
+        canvas.create_device(std::move(*backend), /*use_gpu=*/true);
         canvas.resize(width, height);
         canvas.set_pixel_ratio(ratio);
         view = std::make_unique<te::items_view>(host, folder(), metrics, requests);
         view->activate({0, 0, width, height});
         view->items_changed(/*reset_scroll=*/true);
-        return true;
+        return platform::result<void>::success();
     }
 
     // One frame, waited for; its wall time in seconds.
@@ -541,9 +544,8 @@ void BM_ItemsFrameOnGl(benchmark::State& state)
     folder().reset(with_thumbnails);
     te::null_thumbnail_requests requests;
     gl_rig rig;
-    std::string error;
-    if (!rig.open(ratio, requests, error)) {
-        state.SkipWithError(error.c_str());
+    if (const platform::result<void> opened = rig.open(ratio, requests); !opened) {
+        state.SkipWithError(opened.text().c_str());
         return;
     }
     rig.settle();
@@ -628,9 +630,8 @@ void BM_ItemsScrollOnGl(benchmark::State& state)
         folder().reset(/*with_thumbnails=*/!arrive);
         arriving_thumbnails requests;
         gl_rig rig;
-        std::string error;
-        if (!rig.open(ratio, requests, error)) {
-            state.SkipWithError(error.c_str());
+        if (const platform::result<void> opened = rig.open(ratio, requests); !opened) {
+            state.SkipWithError(opened.text().c_str());
             return;
         }
         // The folder as it opens: the first screen with its thumbnails.

@@ -46,7 +46,7 @@ void paste_folder(benchmark::State& state)
         state.PauseTiming();
         const fs::path destination = fresh_destination();
         state.ResumeTiming();
-        const platform::transfer_result result =
+        const platform::transfer_report result =
             platform::transfer_into({source.string()}, destination.string(), /*move=*/false);
         if (!result.failures.empty())
             state.SkipWithError(result.failures.front().reason.c_str());

@@ -55,7 +55,7 @@ void mp4_write(benchmark::State& state)
     const std::string path = sample("video.mp4", video_padding);
     std::int64_t n = 0;
     for (auto _ : state)
-        if (!prop::mp4::update(te::file_path(path), title(++n), {}).ok)
+        if (!prop::mp4::update(te::file_path(path), title(++n), {}).ok())
             state.SkipWithError("write failed");
 }
 
@@ -74,7 +74,7 @@ void jpeg_xmp_write(benchmark::State& state)
     const std::string path = sample("photo.jpg", 0);
     std::int64_t n = 0;
     for (auto _ : state)
-        if (!prop::xmp_io::update(te::file_path(path), title(++n), {}).ok)
+        if (!prop::xmp_io::update(te::file_path(path), title(++n), {}).ok())
             state.SkipWithError("write failed");
 }
 

@@ -424,7 +424,7 @@ void database::create()
     if (size == std::uint64_t{0} && log_size == 0) {
         const std::string aside = move_aside();
         if (!aside.empty()) {
-            m_salvage_notice = salvage_result::emptied_summary(aside);
+            m_salvage_notice = emptied_salvage_summary(aside);
             log_line(m_salvage_notice);
         }
     }
@@ -584,7 +584,7 @@ void database::salvage(const std::string& aside)
 {
     if (aside.empty() || !m_connection)
         return;
-    m_salvage_notice = salvage_rows(m_connection, aside).summary(aside);
+    m_salvage_notice = salvage_summary(salvage_rows(m_connection, aside), aside);
     log_line(m_salvage_notice);
 }
 

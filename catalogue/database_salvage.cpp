@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -93,15 +94,14 @@ std::int64_t salvage_table(sqlite3* from, sqlite3* into, const table& t, bool& w
 
 }  // namespace
 
-salvage_result salvage_rows(sqlite3* into, const std::string& damaged)
+platform::result<salvaged_rows> salvage_rows(sqlite3* into, const std::string& damaged)
 {
-    salvage_result result;
     sqlite3* opened = nullptr;
     const int rc = sqlite3_open_v2(damaged.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
     const connection_ptr from(opened);
     if (rc != SQLITE_OK || !prepare(from.get(), "select count(*) from sqlite_schema"))
-        return result;
-    result.opened = true;
+        return platform::result<salvaged_rows>::failure(EIO, "the damaged cache " + damaged + " cannot be read");
+    salvaged_rows result;
     if (sqlite3_exec(into, "begin immediate", nullptr, nullptr, nullptr) != SQLITE_OK)
         return result;
     const auto take = [&](const table& t) {
@@ -129,17 +129,18 @@ salvage_result salvage_rows(sqlite3* into, const std::string& damaged)
     return result;
 }
 
-std::string salvage_result::emptied_summary(const std::string& kept_as)
+std::string emptied_salvage_summary(const std::string& kept_as)
 {
     return "The metadata cache was damaged: its file was empty (0 bytes). It was kept as " + kept_as
            + " and a new one was made. The flags set before are lost, and every file is read again.";
 }
 
-std::string salvage_result::summary(const std::string& kept_as) const
+std::string salvage_summary(const platform::result<salvaged_rows>& salvage, const std::string& kept_as)
 {
     std::string text = "The metadata cache was damaged; it was kept as " + kept_as + " and a new one was made";
-    if (!opened)
+    if (!salvage)
         return text + ". Nothing in it could be read: the flags set before are lost, and every file is read again.";
+    const auto& [flags, rows, damaged_tables] = *salvage;
     text += " with what could still be read: " + std::to_string(flags) + " flags and " + std::to_string(rows)
             + " rows in all.";
     if (damaged_tables.empty())

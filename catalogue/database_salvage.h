@@ -10,6 +10,8 @@
 // damaged file is opened read-only and never changed. Database thread only.
 #pragma once
 
+#include "platform/result.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,24 +21,24 @@ struct sqlite3;
 namespace te {
 
 // What a salvage kept.
-struct salvage_result {
-    bool opened = false;                      // the damaged file could be read at all
+struct salvaged_rows {
     std::int64_t flags = 0;                   // item_flags rows kept
     std::int64_t rows = 0;                    // rows kept in every table
     std::vector<std::string> damaged_tables;  // tables whose rows could not all be read
-
-    // One text for the user: where the damaged file was kept, what was
-    // kept, and what was lost.
-    std::string summary(const std::string& kept_as) const;
-
-    // The text for a cache file found empty (0 bytes), kept as `kept_as`.
-    static std::string emptied_summary(const std::string& kept_as);
 };
 
 // Copies every readable row of the database file `damaged` into the tables
 // of the same names of `into` (which has the schema), in one transaction;
 // rows whose keys `into` already holds stay as they are. A failed commit
-// keeps nothing (counts 0).
-salvage_result salvage_rows(sqlite3* into, const std::string& damaged);
+// keeps nothing (counts 0). Fails (EIO) when the damaged file cannot be
+// read at all.
+[[nodiscard]] platform::result<salvaged_rows> salvage_rows(sqlite3* into, const std::string& damaged);
+
+// One text for the user: where the damaged file was kept (`kept_as`), what
+// `salvage` kept, and what was lost.
+std::string salvage_summary(const platform::result<salvaged_rows>& salvage, const std::string& kept_as);
+
+// The text for a cache file found empty (0 bytes), kept as `kept_as`.
+std::string emptied_salvage_summary(const std::string& kept_as);
 
 }  // namespace te

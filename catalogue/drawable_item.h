@@ -21,6 +21,7 @@
 #include "foundation/date.h"
 #include "foundation/string_pool.h"
 #include "metadata/image.h"
+#include "platform/result.h"
 #include "platform/write_fs.h"
 
 #include <array>
@@ -110,16 +111,16 @@ public:
 
     // Renames the item on disk to `new_name` (a file: the name before its
     // extension; a folder: its whole name) through `fs`, and then in memory.
-    // False, with the item unchanged and the reason in `error`, when the
-    // name is not valid, a file or folder of that name exists, or a move
+    // A failure, with the item unchanged and the reason as its text, when
+    // the name is not valid, a file or folder of that name exists, or a move
     // fails. Runs the file moves on the calling thread; call where the item
     // is not drawn meanwhile (see the threading rule).
-    [[nodiscard]] virtual bool rename(std::string_view new_name, std::string& error, platform::write_fs_i& fs) = 0;
+    [[nodiscard]] virtual platform::result<void> rename(std::string_view new_name, platform::write_fs_i& fs) = 0;
 
     // The same on the real file system.
-    [[nodiscard]] bool rename(std::string_view new_name, std::string& error)
+    [[nodiscard]] platform::result<void> rename(std::string_view new_name)
     {
-        return rename(new_name, error, platform::system_write_fs());
+        return rename(new_name, platform::system_write_fs());
     }
 
     // The text offered when the user renames the item: a file's name

@@ -11,6 +11,7 @@
 #include "metadata/property_format.h"
 #include "platform/file_system.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -225,24 +226,22 @@ void file_item::display_info(item_info& out) const
     }
 }
 
-bool file_item::rename(std::string_view new_name, std::string& error, platform::write_fs_i& fs)
+platform::result<void> file_item::rename(std::string_view new_name, platform::write_fs_i& fs)
 {
-    if (origin == origin_cloud_listing) {
-        error = "Cloud items cannot be renamed.";
-        return false;
-    }
-    if (!check_new_name(new_name, error))
-        return false;
+    if (origin == origin_cloud_listing)
+        return platform::result<void>::failure(EPERM, "Cloud items cannot be renamed.");
+    if (platform::result<void> valid = check_new_name(new_name); !valid)
+        return valid;
     const std::string_view old_name = name.range().view();
     const std::size_t dot = find_extension(old_name);
     const std::string_view old_stem = old_name.substr(0, dot);
     std::string renamed(new_name);
     if (dot != std::string_view::npos)
         renamed.append(old_name.substr(dot));
-    if (!check_new_name(renamed, error))
-        return false;
+    if (platform::result<void> valid = check_new_name(renamed); !valid)
+        return valid;
     if (renamed == old_name)
-        return true;
+        return platform::result<void>::success();
 
     std::vector<file_move> moves{{path().str(), file_path(folder, renamed).str()}};
     std::vector<std::pair<const prop::key*, std::string>> new_sidecars;
@@ -259,13 +258,13 @@ bool file_item::rename(std::string_view new_name, std::string& error, platform::
             moves.push_back({from, file_path(folder, target).str()});
         new_sidecars.emplace_back(*k, target);
     }
-    if (!move_together(moves, error, fs))
-        return false;
+    if (platform::result<void> moved = move_together(moves, fs); !moved)
+        return moved;
     name = str::string_pool::instance().intern(str::text_range(renamed));
     for (const auto& [k, target] : new_sidecars)
         properties.set_string(k, target);
     touch_group();
-    return true;
+    return platform::result<void>::success();
 }
 
 std::string file_item::base_name() const

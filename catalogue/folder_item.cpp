@@ -8,6 +8,7 @@
 #include "platform/path_parts.h"
 #include "platform/volumes.h"
 
+#include <cerrno>
 #include <string>
 
 namespace te {
@@ -64,21 +65,20 @@ void folder_item::display_info(item_info& out) const
     }
 }
 
-bool folder_item::rename(std::string_view new_name, std::string& error, platform::write_fs_i& fs)
+platform::result<void> folder_item::rename(std::string_view new_name, platform::write_fs_i& fs)
 {
-    if (!check_new_name(new_name, error))
-        return false;
+    if (platform::result<void> valid = check_new_name(new_name); !valid)
+        return valid;
     const folder_path renamed = folder.parent().combine(new_name);
-    if (renamed.is_empty() || renamed == folder) {
-        if (renamed.is_empty())
-            error = "The name \"" + std::string(new_name) + "\" is not valid.";
-        return !renamed.is_empty();
-    }
-    if (!move_together({{folder.str(), renamed.str()}}, error, fs))
-        return false;
+    if (renamed.is_empty())
+        return platform::result<void>::failure(EINVAL, "The name \"" + std::string(new_name) + "\" is not valid.");
+    if (renamed == folder)
+        return platform::result<void>::success();
+    if (platform::result<void> moved = move_together({{folder.str(), renamed.str()}}, fs); !moved)
+        return moved;
     folder = renamed;
     name = last_part(renamed);
-    return true;
+    return platform::result<void>::success();
 }
 
 std::string folder_item::base_name() const

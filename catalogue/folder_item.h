@@ -30,7 +30,7 @@ public:
 
     void display_info(item_info& out) const override;
     using drawable_item::rename;
-    [[nodiscard]] bool rename(std::string_view new_name, std::string& error, platform::write_fs_i& fs) override;
+    [[nodiscard]] platform::result<void> rename(std::string_view new_name, platform::write_fs_i& fs) override;
     std::string base_name() const override;
     void add_to(item_set& set) const override;
     void open(browse_actions_i& actions) override;

@@ -7,6 +7,7 @@
 #include "platform/application_registry.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <unordered_map>
 
@@ -41,11 +42,9 @@ bool lacks(const prop::set& properties, const prop::key* k)
 }
 
 // Appends one reason, a paragraph of its own.
-void add_reason(std::string& message, const std::string& reason)
+platform::result<void> refused(int error, std::string reason)
 {
-    if (!message.empty())
-        message += "\n\n";
-    message += reason;
+    return platform::result<void>::failure(error, std::move(reason));
 }
 
 using file_list = std::vector<std::shared_ptr<file_item>>;
@@ -269,7 +268,7 @@ void item_set::remove_duplicates(bool by_path)
     files = std::move(kept);
 }
 
-bool item_set::burn_to_disc(platform::application_registry_i& programs, std::string& message) const
+platform::result<void> item_set::burn_to_disc(platform::application_registry_i& programs) const
 {
     std::vector<std::string> paths;
     for (const auto& folder : folders)
@@ -282,21 +281,17 @@ bool item_set::burn_to_disc(platform::application_registry_i& programs, std::str
         for (const file_path& path : own)
             paths.push_back(path.str());
     }
-    if (paths.empty()) {
-        add_reason(message, "No files are selected");
-        return false;
-    }
+    if (paths.empty())
+        return refused(ENOENT, "No files are selected");
     for (const char* type : blank_media_types) {
         const std::vector<std::string> ids = programs.programs_for(type);
         if (ids.empty())
             continue;
         if (programs.launch(ids.front(), paths))
-            return true;
-        add_reason(message, "Tessavorin cannot start the disc burning program " + ids.front() + ".");
-        return false;
+            return platform::result<void>::success();
+        return refused(ENOEXEC, "Tessavorin cannot start the disc burning program " + ids.front() + ".");
     }
-    add_reason(message, "Tessavorin cannot burn discs because no disc burning program is installed.");
-    return false;
+    return refused(ENOENT, "Tessavorin cannot burn discs because no disc burning program is installed.");
 }
 
 std::string item_set::describe(const std::vector<std::shared_ptr<file_item>>& list, const char* state)
@@ -311,35 +306,27 @@ std::string item_set::describe(const std::vector<std::shared_ptr<file_item>>& li
     return out + state + ".";
 }
 
-bool item_set::can_modify(std::string& message, bool folders_allowed) const
+platform::result<void> item_set::can_modify(bool folders_allowed) const
 {
     const file_list read_only = files_where(files, &is_read_only);
     const file_list cloud = files_where(files, &is_cloud_listing);
-    if (!folders_allowed && !folders.empty()) {
-        add_reason(message, "Tessavorin cannot modify folders.");
-        return false;
-    }
-    if (!cloud.empty()) {
-        add_reason(message, describe(cloud, "in the cloud") + "\n\nTessavorin cannot modify cloud items.");
-        return false;
-    }
+    if (!folders_allowed && !folders.empty())
+        return refused(EISDIR, "Tessavorin cannot modify folders.");
+    if (!cloud.empty())
+        return refused(EPERM, describe(cloud, "in the cloud") + "\n\nTessavorin cannot modify cloud items.");
     if (read_only.empty()) {
         if (!folders.empty() || !files.empty())
-            return true;
-        add_reason(message, "No items are selected");
-        return false;
+            return platform::result<void>::success();
+        return refused(ENOENT, "No items are selected");
     }
-    add_reason(message, describe(read_only, "readonly"));
-    return false;
+    return refused(EACCES, describe(read_only, "readonly"));
 }
 
-bool item_set::can_process(std::string& message, const char* verb, int accepted, bool folders_allowed) const
+platform::result<void> item_set::can_process(const char* verb, int accepted, bool folders_allowed) const
 {
     const file_list cloud = files_where(files, &is_cloud_listing);
-    if (!cloud.empty()) {
-        add_reason(message, describe(cloud, "in the cloud") + "\n\nTessavorin cannot " + verb + " cloud items.");
-        return false;
-    }
+    if (!cloud.empty())
+        return refused(EPERM, describe(cloud, "in the cloud") + "\n\nTessavorin cannot " + verb + " cloud items.");
     if (accepted == accept_photos || accepted == accept_photos_and_videos || accepted == accept_media) {
         file_list unsupported;
         for (const auto& file : files)
@@ -347,45 +334,31 @@ bool item_set::can_process(std::string& message, const char* verb, int accepted,
                   (accepted != accept_photos && file->kind == file_kind::video) ||
                   (accepted == accept_media && file->kind == file_kind::audio)))
                 unsupported.push_back(file);
-        if (!unsupported.empty()) {
-            add_reason(message, describe(unsupported, "not supported"));
-            return false;
-        }
+        if (!unsupported.empty())
+            return refused(ENOTSUP, describe(unsupported, "not supported"));
     }
-    if (!folders_allowed && !folders.empty()) {
-        add_reason(message, std::string("Tessavorin cannot ") + verb + " folders.");
-        return false;
-    }
-    return true;
+    if (!folders_allowed && !folders.empty())
+        return refused(EISDIR, std::string("Tessavorin cannot ") + verb + " folders.");
+    return platform::result<void>::success();
 }
 
-bool item_set::can_modify_images(std::string& message) const
+platform::result<void> item_set::can_modify_images() const
 {
     const file_list read_only = files_where(files, &is_read_only);
     const file_list cloud = files_where(files, &is_cloud_listing);
     const file_list unsupported = files_where(files, [](const file_item& f) { return !is_writable_picture(f.name); });
-    if (!unsupported.empty()) {
-        add_reason(message, describe(unsupported, "not supported")
-                                + "\n\nTessavorin can only modify JPG, TIF, GIF and PNG image files.");
-        return false;
-    }
-    if (!read_only.empty()) {
-        add_reason(message, describe(read_only, "readonly"));
-        return false;
-    }
-    if (!folders.empty()) {
-        add_reason(message, "Tessavorin cannot modify folders.");
-        return false;
-    }
-    if (files.empty()) {
-        add_reason(message, "No files are selected");
-        return false;
-    }
-    if (!cloud.empty()) {
-        add_reason(message, describe(cloud, "in the cloud") + "\n\nTessavorin cannot modify cloud items.");
-        return false;
-    }
-    return true;
+    if (!unsupported.empty())
+        return refused(ENOTSUP, describe(unsupported, "not supported")
+                                    + "\n\nTessavorin can only modify JPG, TIF, GIF and PNG image files.");
+    if (!read_only.empty())
+        return refused(EACCES, describe(read_only, "readonly"));
+    if (!folders.empty())
+        return refused(EISDIR, "Tessavorin cannot modify folders.");
+    if (files.empty())
+        return refused(ENOENT, "No files are selected");
+    if (!cloud.empty())
+        return refused(EPERM, describe(cloud, "in the cloud") + "\n\nTessavorin cannot modify cloud items.");
+    return platform::result<void>::success();
 }
 
 }  // namespace te

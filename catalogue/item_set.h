@@ -11,6 +11,7 @@
 #include "foundation/file_path.h"
 #include "media/geometry.h"
 #include "metadata/image.h"
+#include "platform/result.h"
 
 #include <cstdint>
 #include <memory>
@@ -111,23 +112,26 @@ public:
     void remove_duplicates(bool by_path);
 
     // Hands the folders and the files with their sidecars to the first
-    // installed program that burns blank discs. False, with the reason
-    // appended to `message`, when the set holds no local files or folders,
-    // no such program is installed or it could not be started.
-    [[nodiscard]] bool burn_to_disc(platform::application_registry_i& programs, std::string& message) const;
+    // installed program that burns blank discs. A failure, with the reason
+    // as its text, when the set holds no local files or folders (ENOENT), no
+    // such program is installed (ENOENT) or it could not be started
+    // (ENOEXEC).
+    [[nodiscard]] platform::result<void> burn_to_disc(platform::application_registry_i& programs) const;
 
-    // The checks of commands; true when the command may go ahead, else the
-    // reasons (paragraphs) appended to `message`.
+    // The checks of commands: success when the command may go ahead, else a
+    // failure whose text is the reason shown to the user (EPERM cloud items,
+    // EACCES read-only files, ENOTSUP kinds not accepted, EISDIR folders,
+    // ENOENT nothing selected).
     // Changing files or their metadata: no cloud listing items, no
     // read-only files, folders only when allowed, not an empty set.
-    [[nodiscard]] bool can_modify(std::string& message, bool folders_allowed) const;
+    [[nodiscard]] platform::result<void> can_modify(bool folders_allowed) const;
     // Processing files (`verb` names the action): no cloud listing items,
     // only the `accepted` kinds, folders only when allowed; an empty set
     // passes.
-    [[nodiscard]] bool can_process(std::string& message, const char* verb, int accepted, bool folders_allowed) const;
+    [[nodiscard]] platform::result<void> can_process(const char* verb, int accepted, bool folders_allowed) const;
     // Editing pictures in place: only JPEG, PNG, TIFF and GIF files that
     // are writable and local, no folders, at least one file.
-    [[nodiscard]] bool can_modify_images(std::string& message) const;
+    [[nodiscard]] platform::result<void> can_modify_images() const;
 
     // "a.jpg is readonly." / "a.jpg and 2 other items are readonly.";
     // empty for no files.

@@ -67,13 +67,13 @@ bool adjust_one(const dated_file& file, std::int64_t offset, const prop::xmp_io:
     }
     prop::metadata_edits edits;
     edits.values.set_date(prop::created, *moved);
-    const prop::xmp_io::write_result written = prop::update_metadata(file.path, edits, options);
-    if (!written.ok)
-        log_line("date of " + name + " not written: " + written.error);
+    const platform::result<prop::xmp_io::write_notice> written = prop::update_metadata(file.path, edits, options);
+    if (!written)
+        log_line("date of " + name + " not written: " + written.text());
     // The file time follows even when the metadata failed; a failure here
     // leaves only the listed time behind.
     (void)platform::set_file_time(file.path.str(), static_cast<std::int64_t>(platform::local_to_utc(moved->value())));
-    return written.ok;
+    return written.ok();
 }
 
 class adjust_date_command final : public command_i {

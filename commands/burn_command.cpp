@@ -39,8 +39,7 @@ bool burn_command::enabled(const view_state& state) const
     const item_set& selected = state.selection().selected();
     if (selected.folders.empty() && selected.files.empty())
         return false;
-    std::string ignored;
-    if (!selected.can_process(ignored, "", accept_all, /*folders_allowed=*/false))
+    if (!selected.can_process("", accept_all, /*folders_allowed=*/false))
         return false;
     state.options().record_features(burn_feature_bit);
     return burning_program_installed(desktop_services(state.context()).programs());
@@ -49,14 +48,14 @@ bool burn_command::enabled(const view_state& state) const
 void burn_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(state.context(), main_window());
-    const auto selected = checked_selection(state, popup, burn_title, [](const item_set& items, std::string& why) {
-        return items.can_process(why, "burn", accept_all, /*folders_allowed=*/false);
+    const auto selected = checked_selection(state, popup, burn_title, [](const item_set& items) {
+        return items.can_process("burn", accept_all, /*folders_allowed=*/false);
     });
     if (!selected)
         return;
-    std::string why;
-    if (!selected->burn_to_disc(desktop_services(state.context()).programs(), why))
-        popup.show_message(icon::program, burn_title, why);
+    const platform::result<void> burnt = selected->burn_to_disc(desktop_services(state.context()).programs());
+    if (!burnt)
+        popup.show_message(icon::program, burn_title, burnt.text());
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ public:
 void convert_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(state.context(), main_window());
-    const auto selected = checked_selection(state, popup, title, [](const item_set& items, std::string& reasons) {
-        return items.can_process(reasons, "converted", accept_media, false);
+    const auto selected = checked_selection(state, popup, title, [](const item_set& items) {
+        return items.can_process("converted", accept_media, false);
     });
     if (!selected)
         return;
@@ -101,7 +101,7 @@ bool convert_one(const convert_job& job, const file_path& source, const file_pat
         converter.destination = output;
         converter.limit = job.limit;
         converter.ledger = job.ledger;
-        return converter.convert(source, status, platform::system_write_fs()).converted();
+        return converter.convert(source, status, platform::system_write_fs()).ok();
     }
     pix::codecs pictures;
     pix::image_edits edits;

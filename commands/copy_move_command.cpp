@@ -82,8 +82,8 @@ void copy_move_command::invoke(view_state& state)
     const std::string title = m_move ? "Move to" : "Copy to";
     const char* verb = m_move ? "move" : "copy";
     ::ui::messge_popup popup(state.context(), main_window());
-    const auto selected = checked_selection(state, popup, title, [verb](const item_set& items, std::string& reasons) {
-        return items.can_process(reasons, verb, accept_all, /*folders_allowed=*/true);
+    const auto selected = checked_selection(state, popup, title, [verb](const item_set& items) {
+        return items.can_process(verb, accept_all, /*folders_allowed=*/true);
     });
     if (!selected)
         return;
@@ -146,7 +146,7 @@ std::optional<file_path> copy_move_items(const copy_move_job& job, results_i& re
         if (status.is_cancelled())
             break;
         results.start_item(item.name);
-        const platform::transfer_result done = platform::transfer_into(item.paths, destination, job.move, fs);
+        const platform::transfer_report done = platform::transfer_into(item.paths, destination, job.move, fs);
         if (!done.failures.empty()) {
             std::string reasons;
             for (const auto& failure : done.failures)

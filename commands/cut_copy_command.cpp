@@ -64,8 +64,8 @@ void cut_copy_command::invoke(view_state& state)
         ::ui::messge_popup popup(state.context(), main_window());
         const char* verb = m_cut ? "cut" : "copy";
         const auto selected = checked_selection(state, popup, m_cut ? "Cut" : "Copy",
-                                                [verb](const item_set& items, std::string& reasons) {
-                                                    return items.can_process(reasons, verb, accept_all, true);
+                                                [verb](const item_set& items) {
+                                                    return items.can_process(verb, accept_all, true);
                                                 });
         if (!selected)
             return;

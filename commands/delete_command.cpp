@@ -54,9 +54,8 @@ void delete_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(state.context(), main_window());
     const item_set selected = state.selection().selected();
-    std::string reasons;
-    if (!selected.can_modify(reasons, /*folders_allowed=*/true)) {
-        popup.show_message(icon::program, title, reasons);
+    if (const platform::result<void> allowed = selected.can_modify(/*folders_allowed=*/true); !allowed) {
+        popup.show_message(icon::program, title, allowed.text());
         return;
     }
     if (state.options().confirm && !confirmed(popup, selected))

@@ -116,8 +116,8 @@ bool fill_details(::ui::messge_popup& popup, const item_set& selected, settings&
 void email_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(state.context(), main_window());
-    const auto selected = checked_selection(state, popup, title, [](const item_set& items, std::string& reasons) {
-        return items.can_process(reasons, "email", accept_all, false);
+    const auto selected = checked_selection(state, popup, title, [](const item_set& items) {
+        return items.can_process("email", accept_all, false);
     });
     if (!selected)
         return;

@@ -26,8 +26,8 @@ public:
 void file_properties_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(state.context(), main_window());
-    const auto selected = checked_selection(state, popup, "Open Properties", [](const item_set& items, std::string& why) {
-        return items.can_process(why, "open properties", accept_all, /*folders_allowed=*/true);
+    const auto selected = checked_selection(state, popup, "Open Properties", [](const item_set& items) {
+        return items.can_process("open properties", accept_all, /*folders_allowed=*/true);
     });
     if (!selected)
         return;

@@ -93,9 +93,8 @@ std::vector<file_path> modify_items(view_state& state, int icon, const std::stri
 {
     ::ui::messge_popup popup(state.context(), main_window());
     const item_set selected = state.selection().selected();
-    std::string reasons;
-    if (!selected.can_modify(reasons, /*folders_allowed=*/false)) {
-        popup.show_message(icon, title, reasons);
+    if (const platform::result<void> allowed = selected.can_modify(/*folders_allowed=*/false); !allowed) {
+        popup.show_message(icon, title, allowed.text());
         return {};
     }
     const media_release_guard files_change(state.context());
@@ -117,14 +116,14 @@ void write_metadata_edits(const std::vector<file_path>& files, const prop::metad
     for (const file_path& file : files) {
         const std::string name = file.name().c_str();
         results.start_item(name);
-        const prop::xmp_io::write_result written = prop::update_metadata(file, edits, options, fs);
-        if (written.ok) {
+        const platform::result<prop::xmp_io::write_notice> written = prop::update_metadata(file, edits, options, fs);
+        if (written) {
             results.record(name, item_outcome::processed);
             if (written_files)
                 written_files->push_back(file);
         } else {
-            log_line("metadata of " + name + " not written: " + written.error);
-            results.record(name + ": " + written.reason(), item_outcome::failed);
+            log_line("metadata of " + name + " not written: " + written.text());
+            results.record(name + ": " + prop::xmp_io::reason_of(written), item_outcome::failed);
         }
         if (status.is_cancelled())
             break;
@@ -151,9 +150,8 @@ void toggle_tag(view_state& state, const std::string& tag)
     const media_release_guard files_change(state.context());
     state.options().record_features(tag_feature_bit);
     const item_set& selected = state.selection().selected();
-    std::string reasons;
-    if (!selected.can_modify(reasons, /*folders_allowed=*/false)) {
-        tell(state, icon::tag, "Tag selected items", reasons);
+    if (const platform::result<void> allowed = selected.can_modify(/*folders_allowed=*/false); !allowed) {
+        tell(state, icon::tag, "Tag selected items", allowed.text());
         return;
     }
     modify_items(state, icon::tag, "tag", tag_toggle_edits(selected, tag));

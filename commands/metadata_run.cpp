@@ -11,8 +11,8 @@ namespace te {
 std::optional<item_set> modifiable_selection(const view_state& state, ::ui::messge_popup& popup,
                                              const std::string& title)
 {
-    return checked_selection(state, popup, title, [](const item_set& items, std::string& reasons) {
-        return items.can_modify(reasons, /*folders_allowed=*/false);
+    return checked_selection(state, popup, title, [](const item_set& items) {
+        return items.can_modify(/*folders_allowed=*/false);
     });
 }
 

@@ -27,16 +27,16 @@ bool open_in_file_browser_command::enabled(const view_state& state) const
     const item_set& selected = state.selection().selected();
     if (selected.folders.size() + selected.files.size() != 1)
         return false;
-    std::string ignored;
-    return selected.can_process(ignored, "", accept_all, /*folders_allowed=*/false);
+    return selected.can_process("", accept_all, /*folders_allowed=*/false).ok();
 }
 
 void open_in_file_browser_command::invoke(view_state& state)
 {
-    std::string reasons;
-    if (!state.selection().selected().can_process(reasons, "open", accept_all, /*folders_allowed=*/false)) {
+    const platform::result<void> allowed =
+        state.selection().selected().can_process("open", accept_all, /*folders_allowed=*/false);
+    if (!allowed) {
         ::ui::messge_popup popup(state.context(), main_window());
-        popup.show_message(file_browser_icon, file_browser_title, reasons);
+        popup.show_message(file_browser_icon, file_browser_title, allowed.text());
         return;
     }
     item_set focus;

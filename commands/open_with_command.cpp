@@ -35,8 +35,8 @@ public:
 void open_with_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(state.context(), main_window());
-    const auto selected = checked_selection(state, popup, open_with_title, [](const item_set& items, std::string& why) {
-        return items.can_process(why, "open with", accept_all, /*folders_allowed=*/false);
+    const auto selected = checked_selection(state, popup, open_with_title, [](const item_set& items) {
+        return items.can_process("open with", accept_all, /*folders_allowed=*/false);
     });
     if (!selected)
         return;

@@ -153,9 +153,8 @@ popup_command_menu open_with_menu(view_state& state, popup_commands_i& commands,
 popup_command_menu tag_menu(view_state& state, popup_commands_i& commands)
 {
     const item_set& selected = state.selection().selected();
-    std::string reason;
     const bool enabled = (!selected.folders.empty() || !selected.files.empty()) &&
-                         selected.can_modify(reason, /*folders_allowed=*/false);
+                         selected.can_modify(/*folders_allowed=*/false);
     popup_command_menu menu;
     for (const std::string& word : favourite_tags(state.options().texts_snapshot().favourite_tags))
         menu.add_action(word, [&state, word] { toggle_tag(state, word); }, enabled);

@@ -66,8 +66,8 @@ public:
 void print_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(state.context(), main_window());
-    const auto selected = checked_selection(state, popup, "Print", [](const item_set& items, std::string& why) {
-        return items.can_process(why, "print", accept_all, /*folders_allowed=*/false);
+    const auto selected = checked_selection(state, popup, "Print", [](const item_set& items) {
+        return items.can_process("print", accept_all, /*folders_allowed=*/false);
     });
     if (!selected)
         return;

@@ -48,9 +48,8 @@ void rename_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(state.context(), main_window());
     const item_set selected = state.selection().selected();
-    std::string reasons;
-    if (!selected.can_modify(reasons, /*folders_allowed=*/true)) {
-        popup.show_message(icon::program, title, reasons);
+    if (const platform::result<void> allowed = selected.can_modify(/*folders_allowed=*/true); !allowed) {
+        popup.show_message(icon::program, title, allowed.text());
         return;
     }
     if (item_count(selected) > 1)
@@ -74,9 +73,8 @@ void rename_command::rename_one(view_state& state, ::ui::messge_popup& popup, co
     if (popup.run_modal() != ::ui::id_ok)
         return;
     const media_release_guard guard(state.context());
-    std::string error;
-    if (!item->rename(new_name, error))
-        popup.show_message(icon::desktop, title, "Failed to rename.\n" + error);
+    if (const platform::result<void> renamed = item->rename(new_name); !renamed)
+        popup.show_message(icon::desktop, title, "Failed to rename.\n" + renamed.text());
 }
 
 void rename_command::rename_several(view_state& state, ::ui::messge_popup& popup, const item_set& selected)

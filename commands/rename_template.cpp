@@ -81,14 +81,13 @@ bool rename_template::rename_item(drawable_item& item, results_i& results, platf
         return false;
     }
     const std::string new_name = name_for(item.base_name());
-    std::string error;
-    const bool renamed = item.rename(new_name, error, fs);
+    const platform::result<void> renamed = item.rename(new_name, fs);
     ++m_counter;
     if (renamed)
         results.record(shown, item_outcome::processed);
     else
-        results.record(shown + ": " + error, item_outcome::failed);
-    return renamed;
+        results.record(shown + ": " + renamed.text(), item_outcome::failed);
+    return renamed.ok();
 }
 
 }  // namespace te

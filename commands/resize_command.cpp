@@ -38,8 +38,8 @@ public:
 void resize_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(state.context(), main_window());
-    const auto selected = checked_selection(state, popup, title, [](const item_set& items, std::string& reasons) {
-        return items.can_process(reasons, "converted", accept_photos, false);
+    const auto selected = checked_selection(state, popup, title, [](const item_set& items) {
+        return items.can_process("converted", accept_photos, false);
     });
     if (!selected)
         return;

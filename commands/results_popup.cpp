@@ -122,13 +122,13 @@ void run_into_folder(view_state& state, ::ui::messge_popup& popup, int icon, con
 
 std::optional<item_set> checked_selection(const view_state& state, ::ui::messge_popup& popup,
                                           const std::string& title,
-                                          const std::function<bool(const item_set&, std::string&)>& check)
+                                          const std::function<platform::result<void>(const item_set&)>& check)
 {
     item_set selected = state.selection().selected();
-    std::string reasons;
-    if (check(selected, reasons))
+    const platform::result<void> allowed = check(selected);
+    if (allowed)
         return selected;
-    popup.show_message(icon::program, title, reasons);
+    popup.show_message(icon::program, title, allowed.text());
     return std::nullopt;
 }
 

@@ -69,12 +69,12 @@ void run_into_folder(view_state& state, ::ui::messge_popup& popup, int icon, con
                      const std::string& folder, bool show_results,
                      std::function<std::optional<file_path>(item_results&)> work);
 
-// The selection of `state` when `check` (the command's own check, which
-// appends its reasons) accepts it; otherwise the reasons are shown under
-// `title` in `popup` and none is returned.
+// The selection of `state` when `check` (the command's own check) accepts
+// it; otherwise the reason of its failure is shown under `title` in `popup`
+// and none is returned.
 std::optional<item_set> checked_selection(const view_state& state, ::ui::messge_popup& popup,
                                           const std::string& title,
-                                          const std::function<bool(const item_set&, std::string&)>& check);
+                                          const std::function<platform::result<void>(const item_set&)>& check);
 // `format` with its "%s" replaced by the summary of `selected` (folders'
 // contents not counted): the text under a dialog's pictures.
 std::string selection_text(const item_set& selected, const char* format);

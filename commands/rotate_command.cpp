@@ -73,8 +73,8 @@ void rotate_command::invoke(view_state& state)
 {
     const std::string title = m_clockwise ? "Rotate Clockwise" : "Rotate Anti-Clockwise";
     ::ui::messge_popup popup(state.context(), main_window());
-    const auto selected = checked_selection(state, popup, title, [](const item_set& items, std::string& reasons) {
-        return items.can_modify_images(reasons);
+    const auto selected = checked_selection(state, popup, title, [](const item_set& items) {
+        return items.can_modify_images();
     });
     if (!selected)
         return;

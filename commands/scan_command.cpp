@@ -21,6 +21,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 
 namespace te {
@@ -113,17 +114,17 @@ void scan_command::invoke(view_state& state)
     if (!request)
         return;
     auto cancel = std::make_shared<std::atomic<bool>>(false);
-    const auto outcome = run_behind_popup<platform::scan_outcome>(
+    const auto outcome = run_behind_popup<platform::result<QImage>>(
         state, popup, "Scanning...", [&scanner, request = *request, cancel] { return scanner.scan(request, *cancel); },
         cancel);
-    if (!outcome || outcome->status == platform::scan_status::cancelled)
+    if (!outcome || outcome->error().error == ECANCELED)
         return;
-    if (outcome->status != platform::scan_status::scanned) {
+    if (!*outcome) {
         popup.show_message(icon::program, message_title,
-                           outcome->status == platform::scan_status::no_device ? no_scanner : scanner_error);
+                           outcome->error().error == ENODEV ? no_scanner : scanner_error);
         return;
     }
-    const std::optional<std::string> saved = save_scan(outcome->picture, folder);
+    const std::optional<std::string> saved = save_scan(**outcome, folder);
     if (!saved) {
         popup.show_message(icon::program, message_title, "Failed to save image.");
         return;

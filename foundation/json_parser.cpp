@@ -2,6 +2,7 @@
 #include "foundation/json_parser.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <limits>
 #include <new>
@@ -127,17 +128,35 @@ json_parser::json_parser(json_events_i& events)
     m_buffer.reserve(3500);
 }
 
-bool json_parser::feed(std::string_view bytes)
+platform::result<void> json_parser::feed(std::string_view bytes)
 {
     for (char byte : bytes)
         if (!feed(static_cast<unsigned char>(byte)))
-            return false;
-    return true;
+            return outcome();
+    return outcome();
+}
+
+platform::result<void> json_parser::outcome() const
+{
+    switch (m_fault) {
+    case fault::none: return platform::result<void>::success();
+    case fault::invalid_character: return platform::result<void>::failure(EBADMSG, "json: invalid character");
+    case fault::invalid_keyword: return platform::result<void>::failure(EBADMSG, "json: invalid keyword");
+    case fault::invalid_escape: return platform::result<void>::failure(EBADMSG, "json: invalid escape");
+    case fault::invalid_unicode: return platform::result<void>::failure(EBADMSG, "json: invalid unicode escape");
+    case fault::invalid_number: return platform::result<void>::failure(EBADMSG, "json: invalid number");
+    case fault::nesting_too_deep: return platform::result<void>::failure(EBADMSG, "json: nesting deeper than 20 containers");
+    case fault::unbalanced: return platform::result<void>::failure(EBADMSG, "json: unbalanced brackets");
+    case fault::member_name_expected: return platform::result<void>::failure(EBADMSG, "json: member name expected");
+    case fault::colon_expected: return platform::result<void>::failure(EBADMSG, "json: colon expected");
+    case fault::out_of_memory: return platform::result<void>::failure(ENOMEM, "json: out of memory");
+    }
+    return platform::result<void>::failure(EBADMSG, "json: refused");
 }
 
 bool json_parser::feed(unsigned char byte)
 {
-    if (m_error != parse_error::none)
+    if (m_fault != fault::none)
         return false;
     const int c = byte < 128 ? int{class_table[byte]} : int{c_other};
     try {
@@ -145,13 +164,13 @@ bool json_parser::feed(unsigned char byte)
             return refuse_in_state();
         return step(c, byte);
     } catch (const std::bad_alloc&) {
-        return refuse(parse_error::out_of_memory);
+        return refuse(fault::out_of_memory);
     }
 }
 
-bool json_parser::refuse(parse_error error)
+bool json_parser::refuse(fault why)
 {
-    m_error = error;
+    m_fault = why;
     return false;
 }
 
@@ -160,18 +179,18 @@ bool json_parser::refuse_in_state()
 {
     switch (m_state) {
     case state::object_open:
-    case state::key_expected: return refuse(parse_error::member_name_expected);
-    case state::colon_expected: return refuse(parse_error::colon_expected);
-    case state::array_open: return refuse(parse_error::unbalanced);
-    case state::escape: return refuse(parse_error::invalid_escape);
-    case state::keyword: return refuse(parse_error::invalid_keyword);
+    case state::key_expected: return refuse(fault::member_name_expected);
+    case state::colon_expected: return refuse(fault::colon_expected);
+    case state::array_open: return refuse(fault::unbalanced);
+    case state::escape: return refuse(fault::invalid_escape);
+    case state::keyword: return refuse(fault::invalid_keyword);
     default: break;
     }
     if (is_unicode_state(m_state))
-        return refuse(parse_error::invalid_unicode);
+        return refuse(fault::invalid_unicode);
     if (is_number_state(m_state))
-        return refuse(parse_error::invalid_number);
-    return refuse(parse_error::invalid_character);
+        return refuse(fault::invalid_number);
+    return refuse(fault::invalid_character);
 }
 
 bool json_parser::step(int c, unsigned char byte)
@@ -189,7 +208,7 @@ bool json_parser::step(int c, unsigned char byte)
         return step_unicode(c, byte);
     if (is_number_state(m_state))
         return step_number(c, byte);
-    return step_structure(c) || (m_error == parse_error::none && step_value_start(c, byte));
+    return step_structure(c) || (m_fault == fault::none && step_value_start(c, byte));
 }
 
 // Blanks, comments, brackets, braces, commas and colons between tokens.
@@ -205,28 +224,28 @@ bool json_parser::step_structure(int c)
         if (c == c_lcurly || c == c_lsquare)
             return open_container(c == c_lcurly);
         if (c == c_rcurly || c == c_rsquare)
-            return refuse(parse_error::unbalanced);
-        return refuse(parse_error::invalid_character);
+            return refuse(fault::unbalanced);
+        return refuse(fault::invalid_character);
     case state::done:
         if (c == c_comma)
             return separate();
         if (c == c_rcurly || c == c_rsquare)
             return close_container(c == c_rcurly);
-        return refuse(parse_error::invalid_character);
+        return refuse(fault::invalid_character);
     case state::object_open:
         if (c == c_rcurly)
             return close_container(/*object=*/true);
         [[fallthrough]];
     case state::key_expected:
         if (c != c_quote)
-            return refuse(parse_error::member_name_expected);
+            return refuse(fault::member_name_expected);
         m_buffer.clear();
         m_token = token::string;
         m_state = state::in_string;
         return true;
     case state::colon_expected:
         if (c != c_colon || m_modes.back() != mode::key)
-            return refuse(parse_error::colon_expected);
+            return refuse(fault::colon_expected);
         m_modes.back() = mode::object;
         m_state = state::value_expected;
         return true;
@@ -258,8 +277,8 @@ bool json_parser::step_value_start(int c, unsigned char byte)
     case c_low_f: m_token = token::no; m_keyword = "alse"; m_state = state::keyword; return true;
     case c_low_n: m_token = token::null; m_keyword = "ull"; m_state = state::keyword; return true;
     default:
-        return before == state::array_open ? refuse(parse_error::unbalanced)
-                                           : refuse(parse_error::invalid_character);
+        return before == state::array_open ? refuse(fault::unbalanced)
+                                           : refuse(fault::invalid_character);
     }
     m_token = token::integer;
     m_buffer.clear();
@@ -277,13 +296,13 @@ bool json_parser::step_string(int c, unsigned char byte)
         }
         const char meaning = escaped_byte(byte);
         if (!meaning)
-            return refuse(parse_error::invalid_escape);
+            return refuse(fault::invalid_escape);
         m_buffer += meaning;
         m_state = state::in_string;
         return true;
     }
     if (c == c_white)
-        return refuse(parse_error::invalid_character);
+        return refuse(fault::invalid_character);
     if (c == c_backslash) {
         m_state = state::escape;
         return true;
@@ -309,19 +328,19 @@ bool json_parser::step_unicode(int c, unsigned char byte)
 {
     if (m_state == state::surrogate_backslash) {
         if (c != c_backslash)
-            return refuse(parse_error::invalid_unicode);
+            return refuse(fault::invalid_unicode);
         m_state = state::surrogate_u;
         return true;
     }
     if (m_state == state::surrogate_u) {
         if (c != c_low_u)
-            return refuse(parse_error::invalid_unicode);
+            return refuse(fault::invalid_unicode);
         m_unit = 0;
         m_state = state::unicode_1;
         return true;
     }
     if (!is_hex_digit(c))
-        return refuse(parse_error::invalid_unicode);
+        return refuse(fault::invalid_unicode);
     m_unit = m_unit << 4 | hex_value(byte);
     if (m_state != state::unicode_4) {
         m_state = static_cast<state>(static_cast<int>(m_state) + 1);
@@ -337,7 +356,7 @@ bool json_parser::put_unit(unsigned unit)
     const bool is_low = unit >= 0xDC00 && unit <= 0xDFFF;
     if (m_high_surrogate) {
         if (!is_low)
-            return refuse(parse_error::invalid_unicode);
+            return refuse(fault::invalid_unicode);
         append_utf8(m_buffer, 0x10000 + ((m_high_surrogate & 0x3FFu) << 10 | (unit & 0x3FFu)));
         m_high_surrogate = 0;
     } else if (is_high) {
@@ -345,7 +364,7 @@ bool json_parser::put_unit(unsigned unit)
         m_state = state::surrogate_backslash;
         return true;
     } else if (is_low) {
-        return refuse(parse_error::invalid_unicode);
+        return refuse(fault::invalid_unicode);
     } else {
         append_utf8(m_buffer, unit);
     }
@@ -397,7 +416,7 @@ bool json_parser::step_number(int c, unsigned char byte)
     default:
         break;
     }
-    return refuse(parse_error::invalid_number);
+    return refuse(fault::invalid_number);
 }
 
 // A byte after a complete number: a blank, a separator, a closing bracket or
@@ -414,13 +433,13 @@ bool json_parser::end_number(int c)
         return close_container(c == c_rcurly);
     if (c == c_slash && m_state != state::point && m_state != state::exponent_digits)
         return begin_comment();
-    return refuse(parse_error::invalid_number);
+    return refuse(fault::invalid_number);
 }
 
 bool json_parser::step_keyword(unsigned char byte)
 {
     if (byte != static_cast<unsigned char>(*m_keyword))
-        return refuse(parse_error::invalid_keyword);
+        return refuse(fault::invalid_keyword);
     if (!*++m_keyword)
         m_state = state::done;
     return true;
@@ -445,7 +464,7 @@ bool json_parser::step_comment(int c)
     switch (m_state) {
     case state::comment_slash:
         if (c != c_star)
-            return refuse(parse_error::invalid_character);
+            return refuse(fault::invalid_character);
         m_state = state::comment_body;
         return true;
     case state::comment_body:
@@ -470,7 +489,7 @@ bool json_parser::open_container(bool object)
     else
         m_events.begin_array();
     if (!push(object ? mode::key : mode::array))
-        return refuse(parse_error::nesting_too_deep);
+        return refuse(fault::nesting_too_deep);
     m_state = object ? state::object_open : state::array_open;
     return true;
 }
@@ -482,7 +501,7 @@ bool json_parser::close_container(bool object)
                                                           : mode::object;
     emit_value();
     if (!pop(expected))
-        return refuse(parse_error::unbalanced);
+        return refuse(fault::unbalanced);
     if (object)
         m_events.end_object();
     else
@@ -503,7 +522,7 @@ bool json_parser::separate()
         m_state = state::key_expected;
         return true;
     default:
-        return refuse(parse_error::invalid_character);
+        return refuse(fault::invalid_character);
     }
 }
 

@@ -1,7 +1,7 @@
 // foundation/json_parser.h: a push parser for JSON text, one byte at a time.
 // A state machine over 32 character classes reports events (containers,
 // scalars, member names) to a caller's `json_events_i`. It stops for good at
-// the first byte it refuses and keeps the error code of that byte; what was
+// the first byte it refuses and keeps the fault of that byte; what was
 // reported before stays reported. Accepted beyond plain JSON: comments of the
 // form /* ... */ wherever a blank may stand (except directly after a decimal
 // point or inside an exponent) and "1." as a real number. Not accepted: a
@@ -10,27 +10,14 @@
 // One parser serves one document on one thread.
 #pragma once
 
+#include "platform/result.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace te::util::json {
-
-// Why a parse stopped; `none` while every byte was accepted.
-enum class parse_error : std::uint8_t {
-    none = 0,
-    invalid_character = 1,
-    invalid_keyword = 2,
-    invalid_escape = 3,
-    invalid_unicode = 4,
-    invalid_number = 5,
-    nesting_too_deep = 6,
-    unbalanced = 7,
-    member_name_expected = 8,
-    colon_expected = 9,
-    out_of_memory = 10,
-};
 
 // Receives the events of one parse, in document order. A number or keyword is
 // reported only once a following comma, closing bracket or brace, or comment
@@ -58,15 +45,19 @@ public:
     // `events` must outlive the parser.
     explicit json_parser(json_events_i& events);
 
-    // Offers one byte. Returns false when the byte is refused (error() then
-    // tells why) or when an earlier byte was; nothing is reported after that.
+    // Offers one byte. Returns false when the byte is refused (outcome()
+    // then tells why) or when an earlier byte was; nothing is reported after
+    // that.
     [[nodiscard]] bool feed(unsigned char byte);
 
-    // Offers the bytes in order until one is refused; true when all were taken.
-    [[nodiscard]] bool feed(std::string_view bytes);
+    // Offers the bytes in order until one is refused; success when all were
+    // taken, else the failure outcome() tells.
+    [[nodiscard]] platform::result<void> feed(std::string_view bytes);
 
-    // The error that stopped the parse, `none` while it goes on.
-    parse_error error() const { return m_error; }
+    // Success while every byte was accepted; else why the parse stopped:
+    // EBADMSG with "json: " and the fault ("json: invalid number"), or
+    // ENOMEM ("json: out of memory").
+    [[nodiscard]] platform::result<void> outcome() const;
 
     // The states of the machine; public only so that the transition helpers
     // in the source file can name them.
@@ -75,7 +66,22 @@ public:
     enum class mode : std::uint8_t { array = 1, done = 2, key = 3, object = 4 };
 
 private:
-    bool refuse(parse_error error);
+    // Why a parse stopped; `none` while every byte was accepted.
+    enum class fault : std::uint8_t {
+        none = 0,
+        invalid_character = 1,
+        invalid_keyword = 2,
+        invalid_escape = 3,
+        invalid_unicode = 4,
+        invalid_number = 5,
+        nesting_too_deep = 6,
+        unbalanced = 7,
+        member_name_expected = 8,
+        colon_expected = 9,
+        out_of_memory = 10,
+    };
+
+    bool refuse(fault why);
     bool refuse_in_state();
     bool step(int cls, unsigned char byte);
     bool step_structure(int cls);
@@ -104,7 +110,7 @@ private:
     std::string m_buffer;         // the text of the current token
     unsigned m_unit = 0;          // the \u digits read so far
     std::uint16_t m_high_surrogate = 0;
-    parse_error m_error = parse_error::none;
+    fault m_fault = fault::none;
 };
 
 }  // namespace te::util::json

@@ -66,14 +66,15 @@ public:
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
-    // Offers bytes in order; false once a byte was refused (the rest is not read).
-    [[nodiscard]] bool feed(std::string_view bytes) { return m_parser.feed(bytes); }
+    // Offers bytes in order; a failure once a byte was refused (the rest is
+    // not read), as json_parser::feed.
+    [[nodiscard]] platform::result<void> feed(std::string_view bytes) { return m_parser.feed(bytes); }
 
     // The tree so far: kind_none until the first container begins.
     const value& root() const { return m_root; }
 
-    // Why the parse stopped, `parse_error::none` while it goes on.
-    parse_error error() const { return m_parser.error(); }
+    // Success while the parse goes on, else why it stopped.
+    [[nodiscard]] platform::result<void> outcome() const { return m_parser.outcome(); }
 
 private:
     void begin_array() override;

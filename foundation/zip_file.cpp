@@ -189,10 +189,10 @@ bool zip_file::copy_into_entry(platform::file_handle& file, std::uint64_t size, 
     }
 }
 
-bool zip_file::close()
+platform::io_result zip_file::close()
 {
     if (!m_zip)
-        return false;
+        return platform::io_result{m_error != 0 ? m_error : EBADF};
     const bool closed = zipClose(m_zip, nullptr) == ZIP_OK;
     m_zip = nullptr;
     const std::unique_ptr<zip_output> output = std::move(m_output);
@@ -200,11 +200,13 @@ bool zip_file::close()
         m_error = output->error;
     if (!closed || m_broken || m_error != 0) {
         output->staged.discard();
-        return false;
+        if (m_error == 0)
+            m_error = EIO;
+        return platform::io_result{m_error};
     }
     const platform::io_result committed = output->staged.commit();
     m_error = committed.error;
-    return committed.ok();
+    return committed;
 }
 
 }  // namespace te

@@ -53,23 +53,20 @@ public:
     // The same under the source's own name, without its folder.
     [[nodiscard]] bool add_file(const file_path& source, status_i& status);
 
-    // Writes the central directory and puts the archive in place. False,
-    // with the target untouched and the temporary file removed, when no
-    // archive was open, an entry was broken, or writing, flushing or the
-    // rename failed (last_error() then tells why). Closing twice gives false
-    // the second time.
-    [[nodiscard]] bool close();
-
-    // The errno value of the first write-path failure of this archive, 0
-    // when none.
-    int last_error() const { return m_error; }
+    // Writes the central directory and puts the archive in place. A
+    // failure, with the target untouched and the temporary file removed,
+    // when no archive was open (the error that stopped its start, else
+    // EBADF), an entry was broken (EIO), or writing, flushing or the rename
+    // failed (the first write-path error of this archive). Closing twice
+    // fails the second time.
+    [[nodiscard]] platform::io_result close();
 
 private:
     bool copy_into_entry(platform::file_handle& file, std::uint64_t size, status_i& status);
 
     void* m_zip = nullptr;  // minizip's zipFile
     std::unique_ptr<zip_output> m_output;
-    int m_error = 0;
+    int m_error = 0;  // the errno value of the first write-path failure, 0 for none
     bool m_broken = false;  // an entry was begun and not completed
 };
 

@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::span<const std::uint8_t> bytes(data, size);
     const te::memory_source source(bytes);
-    std::string error;
-    const auto tree = prop::mp4::load_tree(source, error);
+    const auto tree = prop::mp4::load_tree(source);
     if (!tree)
         return 0;
     check_inside(tree->root);

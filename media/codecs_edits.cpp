@@ -340,7 +340,7 @@ bool pix::codecs::save_edited(const te::file_path& source, const te::file_path& 
     std::string temp;
     if (!write_beside(fs, destination, bytes, temp))
         return false;
-    if (!prop::xmp_io::copy_over_xmp(source, te::file_path(temp), fs).ok) {
+    if (!prop::xmp_io::copy_over_xmp(source, te::file_path(temp), fs).ok()) {
         (void)fs.unlink(temp);
         return false;
     }

@@ -583,9 +583,13 @@ bool same_file(const std::string& a, const std::string& b)
     return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-convert_result ended(convert_result::outcome outcome, std::string reason)
+using converted = platform::result<void>;
+
+// A conversion that ended without a new file: EIO unless `error` says
+// otherwise, and why.
+converted ended(std::string reason, int error = EIO)
 {
-    return {outcome, std::move(reason)};
+    return converted::failure(error, std::move(reason));
 }
 
 }  // namespace
@@ -603,50 +607,49 @@ int convert_output_rate(int source_rate)
     return source_rate == 44100 ? 44100 : 48000;
 }
 
-convert_result av_converter::convert(const te::file_path& source, te::status_i& status,
-                                     platform::write_fs_i& fs) const
+platform::result<void> av_converter::convert(const te::file_path& source, te::status_i& status,
+                                             platform::write_fs_i& fs) const
 {
     const std::string target = destination.str();
     if (same_file(source.str(), target))
-        return ended(convert_result::outcome::failed, "The converted file cannot replace its own source");
+        return ended("The converted file cannot replace its own source", EINVAL);
     if (!ff::load_all())
-        return ended(convert_result::outcome::failed, ff::load_error());
+        return ended(ff::load_error(), ENOSYS);
     std::unique_ptr<platform::write_file_i> file;
     std::string temp;
     if (const platform::io_result r = platform::create_temp_in(fs, platform::folder_of(target), file, temp, ".mp4");
         !r)
-        return ended(convert_result::outcome::failed, "Cannot write in the folder of " + target + ": " + r.text());
+        return ended("Cannot write in the folder of " + target + ": " + r.text(), r.error);
     if (ledger != nullptr)
         (void)ledger->add(temp);  // unlisted, it is still removed below; only an abrupt end would leave it
     const auto struck_off = [&] {
         if (ledger != nullptr)
             ledger->remove(temp);
     };
-    convert_result result;
+    converted result;
     try {
         conversion work(*this, status);
-        result = work.run(source, *file) ? convert_result{convert_result::outcome::converted, {}}
-                                         : ended(convert_result::outcome::cancelled, "Cancelled");
+        result = work.run(source, *file) ? converted::success() : ended("Cancelled", ECANCELED);
     } catch (const conversion_failure& failure) {
-        result = ended(convert_result::outcome::failed, failure.reason);
+        result = ended(failure.reason);
     } catch (...) {
         (void)file->close();
         (void)fs.unlink(temp);
         struck_off();
         throw;
     }
-    if (result.converted()) {
+    if (result) {
         platform::io_result r = file->sync();
         if (r)
             r = file->close();
         if (r) {
             r = platform::commit_file(fs, temp, target);  // removes the temporary file when it fails
             struck_off();
-            return r ? result : ended(convert_result::outcome::failed, "Cannot write " + target + ": " + r.text());
+            return r ? result : ended("Cannot write " + target + ": " + r.text(), r.error);
         }
-        result = ended(convert_result::outcome::failed, "Cannot write " + target + ": " + r.text());
+        result = ended("Cannot write " + target + ": " + r.text(), r.error);
     }
-    if (!result.converted()) {
+    if (!result) {
         (void)file->close();
         (void)fs.unlink(temp);
         struck_off();
@@ -654,7 +657,8 @@ convert_result av_converter::convert(const te::file_path& source, te::status_i& 
     return result;
 }
 
-convert_result av_converter::convert(const te::file_path& source, const std::shared_ptr<te::status_i>& status) const
+platform::result<void> av_converter::convert(const te::file_path& source,
+                                             const std::shared_ptr<te::status_i>& status) const
 {
     te::null_status nobody;
     return convert(source, status ? *status : nobody, platform::system_write_fs());

@@ -13,6 +13,7 @@
 
 #include "foundation/file_path.h"
 #include "media/geometry.h"
+#include "platform/result.h"
 
 #include <memory>
 #include <string>
@@ -26,15 +27,6 @@ class write_fs_i;
 }
 
 namespace te {
-
-// How a conversion ended and, unless it converted, why.
-struct convert_result {
-    enum class outcome { converted, cancelled, failed };
-    outcome result = outcome::failed;
-    std::string reason;  // empty when converted
-
-    bool converted() const { return result == outcome::converted; }
-};
 
 class av_converter {
 public:
@@ -52,15 +44,18 @@ public:
 
     // Converts `source` into `destination` through `fs`, calling
     // `status.is_cancelled` before each packet and `status.progress`
-    // (seconds done of the duration) after it. Converted: the destination
-    // holds the new file. Cancelled or failed (the source cannot be opened,
-    // has no decodable stream, is the destination itself, an encoder or the
-    // disk fails): the destination is as it was, no temporary file is left,
-    // and `reason` says why. Throws only std::bad_alloc.
-    convert_result convert(const te::file_path& source, te::status_i& status, platform::write_fs_i& fs) const;
+    // (seconds done of the duration) after it. Success: the destination
+    // holds the new file. Cancelled (ECANCELED, "Cancelled") or failed (the
+    // source cannot be opened, has no decodable stream, is the destination
+    // itself, an encoder or the disk fails): the destination is as it was,
+    // no temporary file is left, and the failure's text says why. Throws
+    // only std::bad_alloc.
+    [[nodiscard]] platform::result<void> convert(const te::file_path& source, te::status_i& status,
+                                                 platform::write_fs_i& fs) const;
 
     // The same through the real file system.
-    convert_result convert(const te::file_path& source, const std::shared_ptr<te::status_i>& status) const;
+    [[nodiscard]] platform::result<void> convert(const te::file_path& source,
+                                                 const std::shared_ptr<te::status_i>& status) const;
 };
 
 // The output frame size for a `width` x `height` picture under `limit`

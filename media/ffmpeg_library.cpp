@@ -59,10 +59,10 @@ std::string last_dl_error()
 template <typename Pointer>
 bool resolve(void* handle, const char* name, Pointer& slot)
 {
-    std::string why;
-    if (platform::resolve_symbol(handle, name, slot, why))
+    const platform::result<void> resolved = platform::resolve_symbol(handle, name, slot);
+    if (resolved)
         return true;
-    note_error(why);
+    note_error(resolved.text());
     return false;
 }
 

@@ -12,10 +12,12 @@ namespace {
 // Written once, inside the library's load, before it counts as loaded.
 detail::functions table;
 
-bool resolve_functions(void* handle, std::string& why)
+platform::result<void> resolve_functions(void* handle)
 {
-    bool all = true;
-#define TSV_PULSE_RESOLVE(name) all = all && platform::resolve_symbol(handle, #name, table.name, why);
+    platform::result<void> all;
+#define TSV_PULSE_RESOLVE(name) \
+    if (all)                    \
+        all = platform::resolve_symbol(handle, #name, table.name);
     TSV_PULSE_FUNCTIONS(TSV_PULSE_RESOLVE)
 #undef TSV_PULSE_RESOLVE
     return all;

@@ -10,8 +10,9 @@ namespace prop {
 namespace {
 
 // The write into the file itself, by its type.
-xmp_io::write_result update_file(const te::file_path& path, const te::file_type& type, const metadata_edits& edits,
-                                 const xmp_io::write_options& options, platform::write_fs_i& fs)
+platform::result<xmp_io::write_notice> update_file(const te::file_path& path, const te::file_type& type,
+                                                  const metadata_edits& edits, const xmp_io::write_options& options,
+                                                  platform::write_fs_i& fs)
 {
     if (type.is_mp4_family())
         return mp4::update(path, edits, options, fs);
@@ -20,8 +21,8 @@ xmp_io::write_result update_file(const te::file_path& path, const te::file_type&
 
 }  // namespace
 
-xmp_io::write_result update_metadata(const te::file_path& path, const metadata_edits& edits,
-                                     const xmp_io::write_options& options, platform::write_fs_i& fs)
+platform::result<xmp_io::write_notice> update_metadata(const te::file_path& path, const metadata_edits& edits,
+                                                       const xmp_io::write_options& options, platform::write_fs_i& fs)
 {
     const te::file_type type = te::file_type::find(path.str().c_str());
     if (!(type.is_mp4_family() || type.can_embed_xmp()))
@@ -31,8 +32,8 @@ xmp_io::write_result update_metadata(const te::file_path& path, const metadata_e
     // The sidecars go first, so that whoever reads the file again once it
     // changed finds them changed already.
     for (const te::file_path& sidecar : xmp_io::sidecars_beside(path)) {
-        xmp_io::write_result side = xmp_io::update_sidecar(sidecar, edits, options, fs);
-        if (!side.ok)
+        platform::result<xmp_io::write_notice> side = xmp_io::update_sidecar(sidecar, edits, options, fs);
+        if (!side)
             return side;
     }
     return update_file(path, type, edits, options, fs);

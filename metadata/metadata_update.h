@@ -16,8 +16,8 @@ namespace prop {
 // the first sidecar write's failure (the file is then not written; the
 // sidecars written before keep the edit), else the file writer's; a failed
 // write leaves its file as it was.
-[[nodiscard]] xmp_io::write_result update_metadata(const te::file_path& path, const metadata_edits& edits,
-                                                   const xmp_io::write_options& options,
-                                                   platform::write_fs_i& fs = platform::system_write_fs());
+[[nodiscard]] platform::result<xmp_io::write_notice> update_metadata(
+    const te::file_path& path, const metadata_edits& edits, const xmp_io::write_options& options,
+    platform::write_fs_i& fs = platform::system_write_fs());
 
 }  // namespace prop

@@ -4,6 +4,7 @@
 #include "metadata/byte_order.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <stdexcept>
 
@@ -153,7 +154,7 @@ std::vector<const atom_t*> atom_t::find_all(std::uint32_t type) const
     return found;
 }
 
-std::optional<atom_tree> load_tree(const te::byte_source_i& source, std::string& error)
+platform::result<atom_tree> load_tree(const te::byte_source_i& source)
 {
     try {
         atom_tree tree;
@@ -162,8 +163,7 @@ std::optional<atom_tree> load_tree(const te::byte_source_i& source, std::string&
         tree.brand = find_brand(source, tree.root);
         return tree;
     } catch (const std::runtime_error& e) {
-        error = e.what();
-        return std::nullopt;
+        return platform::result<atom_tree>::failure(EBADMSG, e.what());
     }
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "metadata/byte_source.h"
+#include "platform/result.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -51,11 +52,11 @@ struct atom_tree {
     std::uint32_t brand = 0;  // the last accepted compatible brand of "ftyp", 0 for none
 };
 
-// Reads the box tree of `source`. Fails (nullopt, `error` says why) when a
+// Reads the box tree of `source`. Fails (EBADMSG with the cause) when a
 // box's size is below its header or runs past its parent, a box has the
 // size 0 ("to the end"), a "meta" box has its "hdlr" at neither known place,
 // the top-level boxes do not end exactly at the end of the file, or the caps
 // are passed. The brand is left 0 when "ftyp" names no accepted brand.
-std::optional<atom_tree> load_tree(const te::byte_source_i& source, std::string& error);
+[[nodiscard]] platform::result<atom_tree> load_tree(const te::byte_source_i& source);
 
 }  // namespace prop::mp4

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -324,10 +325,9 @@ void check_plan(plan& p, const te::byte_source_i& source)
 
 plan make_plan(const te::byte_source_i& source, const metadata_edits& edits, const prop::xmp_io::write_options& options)
 {
-    std::string error;
-    const auto tree = load_tree(source, error);
+    const auto tree = load_tree(source);
     if (!tree)
-        throw refusal(error);
+        throw refusal(tree.text());
     if (tree->brand == 0)
         throw refusal("MP4: not an MP4 or QuickTime file of a known brand");
     const auto moovs = tree->root.find_all(box_type("moov"));
@@ -399,20 +399,20 @@ platform::io_result write_planned(const plan& p, const te::byte_source_i& source
 
 }  // namespace
 
-prop::xmp_io::write_result update(const te::file_path& path, const metadata_edits& edits,
-                                  const prop::xmp_io::write_options& options, platform::write_fs_i& fs)
+platform::result<prop::xmp_io::write_notice> update(const te::file_path& path, const metadata_edits& edits,
+                                                    const prop::xmp_io::write_options& options, platform::write_fs_i& fs)
 {
-    using prop::xmp_io::write_result;
+    using written = platform::result<prop::xmp_io::write_notice>;
     const std::string name = path.str();
     if (!platform::check_replaceable(platform::write_target(name)))
-        return write_result::failure("MP4: the file " + name + " is read-only");
+        return written::failure(EACCES, "MP4: the file " + name + " is read-only");
     const te::file_source source(platform::write_target(name));
     if (!source.is_open())
-        return write_result::failure("MP4: the file " + name + " cannot be read");
+        return written::failure(EIO, "MP4: the file " + name + " cannot be read");
     metadata_edits checked = edits;
     const te::edit_check check = te::check_edits(checked);
     if (!check.ok)
-        return write_result::failure("MP4: " + check.error);
+        return written::failure(EINVAL, "MP4: " + check.error);
     try {
         const plan p = make_plan(source, checked, options);
         platform::staged_file staged(fs, name);
@@ -422,12 +422,10 @@ prop::xmp_io::write_result update(const te::file_path& path, const metadata_edit
         if (r)
             r = staged.commit();
         if (!r)
-            return write_result::failure("MP4: the file could not be written: " + r.text(), r.text());
-        write_result done = write_result::success();
-        done.notice = check.notice;
-        return done;
+            return written::failure(r.error, "MP4: the file could not be written: " + r.text());
+        return prop::xmp_io::write_notice{check.notice};
     } catch (const refusal& e) {
-        return write_result::failure(e.what());
+        return written::failure(EBADMSG, e.what());
     }
 }
 

@@ -34,8 +34,8 @@ namespace prop::mp4 {
 // read, is refused (te::check_edits refusing the edits among the reasons),
 // or a write, flush or rename fails; texts that are not UTF-8 are written
 // repaired and named in the result's notice.
-[[nodiscard]] prop::xmp_io::write_result update(const te::file_path& path, const metadata_edits& edits,
-                                                const prop::xmp_io::write_options& options,
-                                                platform::write_fs_i& fs = platform::system_write_fs());
+[[nodiscard]] platform::result<prop::xmp_io::write_notice> update(
+    const te::file_path& path, const metadata_edits& edits, const prop::xmp_io::write_options& options,
+    platform::write_fs_i& fs = platform::system_write_fs());
 
 }  // namespace prop::mp4

@@ -19,6 +19,7 @@
 #include <exempi/xmpconsts.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -542,10 +543,18 @@ bool read_whole(const std::string& path, std::vector<std::uint8_t>& bytes)
     return source.read(0, bytes);
 }
 
-// The failure of the call `what` that gave `r`, its system text the cause.
-write_result failure_of(const char* what, platform::io_result r)
+using written = platform::result<write_notice>;
+
+// A write's failure with errno value `error` and the text `why`.
+written refused(int error, std::string why)
 {
-    return write_result::failure(std::string(what) + ": " + r.text(), r.text());
+    return written::failure(error, std::move(why));
+}
+
+// The failure of the call `what` that gave `r`, its system text the cause.
+written failure_of(const char* what, platform::io_result r)
+{
+    return written::failure(r.error, std::string(what) + ": " + r.text());
 }
 
 // Writes the edited packet into the JPEG, PNG or classic TIFF (DNG too) `path`
@@ -555,7 +564,7 @@ write_result failure_of(const char* what, platform::io_result r)
 // file is of another type or a form this does not write (extended XMP, a
 // packet too large for one JPEG segment, BigTIFF); the toolkit writes it.
 // A JPEG's IPTC and EXIF values that `legacy` names change with the packet.
-std::optional<write_result> put_in_place(platform::write_fs_i& fs, const std::string& path,
+std::optional<written> put_in_place(platform::write_fs_i& fs, const std::string& path,
                                          const std::function<bool(_Xmp*)>& edit, const legacy_edit* legacy)
 {
     const bool jpeg = is_jpeg(te::file_path(path));
@@ -565,20 +574,20 @@ std::optional<write_result> put_in_place(platform::write_fs_i& fs, const std::st
         return std::nullopt;
     std::vector<std::uint8_t> bytes;
     if (!read_whole(path, bytes))
-        return write_result::failure("the file cannot be read for an XMP update");
+        return refused(EIO, "the file cannot be read for an XMP update");
     const auto packet = jpeg ? jpeg_packet(bytes) : png ? png_packet(bytes) : tiff_packet(bytes);
     if (!packet)
         return std::nullopt;
     const xmp_ptr xmp(xmp_new_empty());
     if (!xmp || (!packet->empty() && !xmp_parse(xmp.get(), packet->data(), packet->size())))
-        return write_result::failure(toolkit_error("the file's XMP packet is not valid XMP"));
+        return refused(EBADMSG, toolkit_error("the file's XMP packet is not valid XMP"));
     const moved_dates dates(*packet, xmp.get());
     if (!edit(xmp.get()))
-        return write_result::failure("the XMP could not be edited");
+        return refused(EINVAL, "the XMP could not be edited");
     dates.restore(xmp.get());
     std::string text;
     if (!serialise(xmp.get(), 0, text))
-        return write_result::failure(toolkit_error("the XMP packet could not be serialised"));
+        return refused(EINVAL, toolkit_error("the XMP packet could not be serialised"));
     dates.put_back_names(text, /*keep_length=*/false);
     auto placed = jpeg ? jpeg_with_packet(bytes, text) : png ? png_with_packet(bytes, text) : tiff_with_packet(bytes, text);
     if (!placed)
@@ -601,38 +610,38 @@ std::optional<write_result> put_in_place(platform::write_fs_i& fs, const std::st
         (void)file->close();
     if (!r)
         return failure_of("the XMP packet could not be written", r);
-    return write_result::success();
+    return write_notice{};
 }
 
 // Lets Exempi put the edited packet into the file `path`.
-write_result put_with_exempi(const std::string& path, const std::function<bool(_Xmp*)>& edit)
+written put_with_exempi(const std::string& path, const std::function<bool(_Xmp*)>& edit)
 {
     const xmp_file file(xmp_files_new());
     const auto options = static_cast<XmpOpenFileOptions>(XMP_OPEN_FORUPDATE | XMP_OPEN_USESMARTHANDLER);
     if (!file || !xmp_files_open(file.get(), path.c_str(), options))
-        return write_result::failure(toolkit_error("the file cannot be opened for an XMP update"));
+        return refused(EIO, toolkit_error("the file cannot be opened for an XMP update"));
     xmp_ptr xmp(xmp_files_get_new_xmp(file.get()));
     if (!xmp)
         xmp.reset(xmp_new_empty());
     if (!edit(xmp.get())) {
         (void)xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
-        return write_result::failure("the XMP could not be edited");
+        return refused(EINVAL, "the XMP could not be edited");
     }
     if (!xmp_files_can_put_xmp(file.get(), xmp.get())) {
         (void)xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
-        return write_result::failure(toolkit_error("the file has no room for the XMP packet"));
+        return refused(ENOSPC, toolkit_error("the file has no room for the XMP packet"));
     }
     const bool put = xmp_files_put_xmp(file.get(), xmp.get());
     if (!xmp_files_close(file.get(), XMP_CLOSE_NOOPTION) || !put)
-        return write_result::failure(toolkit_error("the XMP packet could not be written"));
-    return write_result::success();
+        return refused(EIO, toolkit_error("the XMP packet could not be written"));
+    return write_notice{};
 }
 
 
 // The finished private copy `temp` takes the original's attributes again
 // (Exempi may have replaced it), gets the EXIF rating, and replaces `target`.
-write_result put_copy_in_place(platform::write_fs_i& fs, const std::string& temp, const std::string& target,
-                               const exif_patch& patch)
+written put_copy_in_place(platform::write_fs_i& fs, const std::string& temp, const std::string& target,
+                          const exif_patch& patch)
 {
     std::vector<std::uint8_t> exif;
     std::uint64_t exif_offset = 0;
@@ -656,12 +665,12 @@ write_result put_copy_in_place(platform::write_fs_i& fs, const std::string& temp
     }
     if (const platform::io_result c = platform::commit_file(fs, temp, target); !c)
         return failure_of("the edited copy could not replace the file", c);
-    return write_result::success();
+    return write_notice{};
 }
 
 // The embedded write: private copy, Exempi, EXIF rating, rename.
-write_result update_embedded(const te::file_path& path, const std::function<bool(_Xmp*)>& edit, const exif_patch& patch,
-                             platform::write_fs_i& fs, const legacy_edit* legacy = nullptr)
+written update_embedded(const te::file_path& path, const std::function<bool(_Xmp*)>& edit, const exif_patch& patch,
+                        platform::write_fs_i& fs, const legacy_edit* legacy = nullptr)
 {
     const std::string original = platform::write_target(path.str());
     const std::string name = std::string(path.name().c_str());
@@ -669,66 +678,62 @@ write_result update_embedded(const te::file_path& path, const std::function<bool
     // Exempi picks its handler by the extension, so the copy keeps it.
     const std::string suffix = dot == std::string::npos ? std::string() : name.substr(dot);
     if (!platform::check_replaceable(original))
-        return write_result::failure("the file " + original + " is read-only");
+        return refused(EACCES, "the file " + original + " is read-only");
     std::string temp;
     if (const platform::io_result r = platform::copy_beside(fs, original, suffix, temp); !r)
         return failure_of("the file could not be copied for the update", r);
-    std::optional<write_result> put = put_in_place(fs, temp, edit, legacy);
+    std::optional<written> put = put_in_place(fs, temp, edit, legacy);
     if (!put)
         put = put_with_exempi(temp, edit);
-    if (!put->ok) {
+    if (!*put) {
         (void)fs.unlink(temp);
         return *put;
     }
     return put_copy_in_place(fs, temp, original, patch);
 }
 
-// The sidecar's present packet: empty for a missing or empty file; false
-// when it exists but cannot be read or parsed.
-bool load_sidecar(const std::string& path, _Xmp* xmp, std::string& why)
+// The sidecar's present packet into `xmp`: empty for a missing or empty
+// file; a failure with the reason when it exists but cannot be read (EIO),
+// is too large (EFBIG) or cannot be parsed (EBADMSG).
+platform::result<void> load_sidecar(const std::string& path, _Xmp* xmp)
 {
+    using loaded = platform::result<void>;
     const te::file_source file(path);
     if (!file.is_open()) {
         if (!platform::file_exists(path))
-            return true;
-        why = "the sidecar " + path + " cannot be read";
-        return false;
+            return loaded::success();
+        return loaded::failure(EIO, "the sidecar " + path + " cannot be read");
     }
     if (file.size() == 0)
-        return true;
-    if (file.size() > max_sidecar_size) {
-        why = "the sidecar " + path + " is too large to be an XMP sidecar";
-        return false;
-    }
+        return loaded::success();
+    if (file.size() > max_sidecar_size)
+        return loaded::failure(EFBIG, "the sidecar " + path + " is too large to be an XMP sidecar");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
-    if (!file.read(0, bytes)) {
-        why = "the sidecar " + path + " cannot be read";
-        return false;
-    }
-    if (!xmp_parse(xmp, reinterpret_cast<const char*>(bytes.data()), bytes.size())) {
-        why = "the sidecar " + path + " is not valid XMP";
-        return false;
-    }
-    return true;
+    if (!file.read(0, bytes))
+        return loaded::failure(EIO, "the sidecar " + path + " cannot be read");
+    if (!xmp_parse(xmp, reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+        return loaded::failure(EBADMSG, "the sidecar " + path + " is not valid XMP");
+    return loaded::success();
 }
 
 // Writes `edits` into the sidecar file `sidecar` itself.
-write_result write_sidecar(const std::string& sidecar, const metadata_edits& edits, const write_options& options,
-                           platform::write_fs_i& fs)
+written write_sidecar(const std::string& sidecar, const metadata_edits& edits, const write_options& options,
+                      platform::write_fs_i& fs)
 {
     if (!platform::check_replaceable(platform::write_target(sidecar)))
-        return write_result::failure("the sidecar " + sidecar + " is read-only");
+        return refused(EACCES, "the sidecar " + sidecar + " is read-only");
     const xmp_ptr xmp(xmp_new_empty());
-    std::string why;
-    if (!xmp || !load_sidecar(sidecar, xmp.get(), why))
-        return write_result::failure(why.empty() ? toolkit_error("no XMP object") : why);
+    if (!xmp)
+        return refused(ENOMEM, toolkit_error("no XMP object"));
+    if (const platform::result<void> loaded = load_sidecar(sidecar, xmp.get()); !loaded)
+        return written::failure(loaded);
     apply_edits(xmp.get(), edits, options);
     std::string text;
     if (!serialise(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER, text))
-        return write_result::failure(toolkit_error("the sidecar packet could not be serialised"));
+        return refused(EINVAL, toolkit_error("the sidecar packet could not be serialised"));
     if (const platform::io_result r = platform::write_whole_file(fs, sidecar, text.data(), text.size()); !r)
         return failure_of("the sidecar could not be written", r);
-    return write_result::success();
+    return write_notice{};
 }
 
 // The IPTC datasets the metadata reader takes (iptc_reader.cpp) that an
@@ -768,8 +773,8 @@ legacy_edit legacy_edit_of(const metadata_edits& edits)
 }
 
 // The write of update() once its edits are checked.
-write_result write_checked(const te::file_path& path, const metadata_edits& edits, const write_options& options,
-                           platform::write_fs_i& fs)
+written write_checked(const te::file_path& path, const metadata_edits& edits, const write_options& options,
+                      platform::write_fs_i& fs)
 {
     if (!te::file_type::find(path.str().c_str()).can_embed_xmp())
         return write_sidecar(sidecar_of(path).str(), edits, options, fs);
@@ -838,22 +843,32 @@ void terminate()
 // Starts the toolkit and checks `edits`, then hands the checked edits to
 // `write`; the check's notice goes with a successful result.
 template <typename Write>
-write_result checked_write(const metadata_edits& edits, Write write)
+written checked_write(const metadata_edits& edits, Write write)
 {
     if (!initialise())
-        return write_result::failure("the XMP toolkit could not be started");
+        return refused(EIO, "the XMP toolkit could not be started");
     metadata_edits checked = edits;
     const te::edit_check check = te::check_edits(checked);
     if (!check.ok)
-        return write_result::failure(check.error);
-    write_result result = write(checked);
-    if (result.ok)
-        result.notice = check.notice;
+        return refused(EINVAL, check.error);
+    written result = write(checked);
+    if (result)
+        result->notice = check.notice;
     return result;
 }
 
-write_result update(const te::file_path& path, const metadata_edits& edits, const write_options& options,
-                    platform::write_fs_i& fs)
+std::string reason_of(const platform::result<write_notice>& failed)
+{
+    const std::string text = failed.text();
+    const std::string cause = failed.error().text();
+    const std::string tail = ": " + cause;
+    const bool from_system =
+        text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return from_system ? cause : text;
+}
+
+platform::result<write_notice> update(const te::file_path& path, const metadata_edits& edits,
+                                      const write_options& options, platform::write_fs_i& fs)
 {
     return checked_write(edits, [&](const metadata_edits& checked) { return write_checked(path, checked, options, fs); });
 }
@@ -970,24 +985,24 @@ void keep_only_own_exif(_Xmp* merged, _Xmp* own)
 
 }  // namespace
 
-write_result copy_over_xmp(const te::file_path& from, const te::file_path& to, platform::write_fs_i& fs)
+platform::result<write_notice> copy_over_xmp(const te::file_path& from, const te::file_path& to,
+                                             platform::write_fs_i& fs)
 {
     if (!initialise())
-        return write_result::failure("the XMP toolkit could not be started");
+        return refused(EIO, "the XMP toolkit could not be started");
     const xmp_ptr source(xmp_new_empty());
-    std::string why;
     const std::string sidecar = sidecar_of(from).str();
     if (platform::file_exists(sidecar)) {
-        if (!load_sidecar(sidecar, source.get(), why))
-            return write_result::failure(why);
+        if (const platform::result<void> loaded = load_sidecar(sidecar, source.get()); !loaded)
+            return written::failure(loaded);
     } else if (te::file_type::find(from.name().c_str()).is_raw()) {
         // The toolkit has no handler for camera raw files: their packet is
         // read where it lies in their TIFF directories.
         if (!read_raw_packet(from, source.get()))
-            return write_result::failure("the source has no XMP");
+            return refused(ENODATA, "the source has no XMP");
     } else {
         if (!read_file_xmp(from, source.get()))
-            return write_result::failure(toolkit_error("the source has no XMP"));
+            return refused(ENODATA, toolkit_error("the source has no XMP"));
         // Without the source's own packet, what the toolkit read is all there is.
         if (const xmp_ptr own(xmp_new_empty()); own && carries_exif(to) && read_own_packet(from, own.get()))
             keep_only_own_exif(source.get(), own.get());
@@ -999,12 +1014,12 @@ write_result copy_over_xmp(const te::file_path& from, const te::file_path& to, p
         (void)xmp_delete_property(source.get(), schema, name);
     std::string packet;
     if (!serialise(source.get(), 0, packet))
-        return write_result::failure(toolkit_error("the source XMP could not be serialised"));
+        return refused(EINVAL, toolkit_error("the source XMP could not be serialised"));
     return update_embedded(to, [&](_Xmp* xmp) { return xmp_parse(xmp, packet.data(), packet.size()); }, {}, fs);
 }
 
-write_result update_sidecar(const te::file_path& sidecar, const metadata_edits& edits, const write_options& options,
-                            platform::write_fs_i& fs)
+platform::result<write_notice> update_sidecar(const te::file_path& sidecar, const metadata_edits& edits,
+                                              const write_options& options, platform::write_fs_i& fs)
 {
     return checked_write(edits, [&](const metadata_edits& checked) {
         return write_sidecar(sidecar.str(), checked, options, fs);

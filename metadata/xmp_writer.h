@@ -17,6 +17,7 @@
 #pragma once
 
 #include "foundation/date.h"
+#include "platform/result.h"
 #include "platform/write_fs.h"
 
 #include <array>
@@ -39,24 +40,19 @@ struct write_options {
     bool overwrite_gps = false;
 };
 
-// The outcome of a write: ok, or why not (`error` for the log, reason()
-// for the user); a write that stored an edit other than as given says so
-// in `notice`.
-struct write_result {
-    bool ok = false;
-    std::string error;
+// What a write that went through tells: a write that stored an edit other
+// than as given (a text repaired) says so in `notice`; empty otherwise.
+struct write_notice {
     std::string notice;
-    std::string cause;  // the system's text of the call that failed ("Read-only file system"); "" for none
-
-    // What the user reads of a failure: its cause, else the whole error.
-    const std::string& reason() const { return cause.empty() ? error : cause; }
-
-    static write_result success() { return {true, {}, {}, {}}; }
-    static write_result failure(std::string why, std::string cause = {})
-    {
-        return {false, std::move(why), {}, std::move(cause)};
-    }
 };
+
+// A write gives its notice, or fails with an errno value and a text for the
+// log that names file and cause. When a system call failed, the errno value
+// is its own and the text ends with ": " and the system's message.
+
+// What the user reads of the failed write `failed`: the system's message
+// when a system call failed ("Read-only file system"), else the whole text.
+std::string reason_of(const platform::result<write_notice>& failed);
 
 // Initialises Exempi and registers the Microsoft Photo namespace under the
 // prefix "MicrosoftPhoto"; later calls return the first result. False when
@@ -77,8 +73,9 @@ void terminate();
 // with the file or sidecar unchanged, when check_edits refuses the edits,
 // the file or sidecar is read-only, it cannot be read, Exempi cannot update
 // it or has no room for the packet, or any write, flush or rename fails.
-[[nodiscard]] write_result update(const te::file_path& path, const metadata_edits& edits, const write_options& options,
-                                  platform::write_fs_i& fs = platform::system_write_fs());
+[[nodiscard]] platform::result<write_notice> update(const te::file_path& path, const metadata_edits& edits,
+                                                   const write_options& options,
+                                                   platform::write_fs_i& fs = platform::system_write_fs());
 
 // Applies `edits` to the packet in `packet` (empty: a new packet) and
 // replaces it by the result, serialised with its packet wrapper: exactly
@@ -96,17 +93,17 @@ void terminate();
 // EXIF of its own, the exif: and tiff: properties are those of the source's
 // packet alone, not the toolkit's rounded copies of the EXIF. Fails
 // when `from` has no readable XMP or `to` cannot take it.
-[[nodiscard]] write_result copy_over_xmp(const te::file_path& from, const te::file_path& to,
-                                         platform::write_fs_i& fs = platform::system_write_fs());
+[[nodiscard]] platform::result<write_notice> copy_over_xmp(const te::file_path& from, const te::file_path& to,
+                                                          platform::write_fs_i& fs = platform::system_write_fs());
 
 // Writes `edits` into the ".xmp" sidecar file `sidecar` (a missing or
 // empty one starts empty), as update() writes a sidecar: checked first,
 // serialised and written whole. Fails, with the sidecar unchanged, when the
 // edits are refused or the sidecar is read-only, cannot be read or parsed,
 // or cannot be written.
-[[nodiscard]] write_result update_sidecar(const te::file_path& sidecar, const metadata_edits& edits,
-                                          const write_options& options,
-                                          platform::write_fs_i& fs = platform::system_write_fs());
+[[nodiscard]] platform::result<write_notice> update_sidecar(const te::file_path& sidecar, const metadata_edits& edits,
+                                                           const write_options& options,
+                                                           platform::write_fs_i& fs = platform::system_write_fs());
 
 // The ".xmp" sidecars that exist beside `path`, as readers pair them: its
 // extension replaced ("IMG_1.xmp") or ".xmp" after its whole name

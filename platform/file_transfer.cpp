@@ -100,7 +100,7 @@ public:
             place(source);
     }
 
-    transfer_result result;
+    transfer_report result;
 
 private:
     void fail(const std::string& path, std::string reason) { result.failures.push_back({path, std::move(reason)}); }
@@ -369,7 +369,7 @@ std::string numbered_name(std::string_view name, int n)
     return std::string(name.substr(0, dot)) + number + std::string(name.substr(dot));
 }
 
-transfer_result transfer_into(const std::vector<std::string>& sources, const std::string& target, bool move,
+transfer_report transfer_into(const std::vector<std::string>& sources, const std::string& target, bool move,
                               write_fs_i& fs)
 {
     transfer job(target, move, fs);

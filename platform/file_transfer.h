@@ -26,7 +26,7 @@ struct transfer_failure {
     std::string reason;
 };
 
-struct transfer_result {
+struct transfer_report {
     std::vector<std::string> placed;  // the new paths of the sources placed, in order
     std::vector<transfer_failure> failures;
 };
@@ -39,7 +39,7 @@ std::string numbered_name(std::string_view name, int n);
 // the folder `target`. Moving a source into the folder it is in leaves it
 // there. A move across file systems copies and then removes the source;
 // a folder's source is removed only when every part of it was copied.
-transfer_result transfer_into(const std::vector<std::string>& sources, const std::string& target, bool move,
+transfer_report transfer_into(const std::vector<std::string>& sources, const std::string& target, bool move,
                               write_fs_i& fs = system_write_fs());
 
 // `files` (absolute paths) each followed by the sidecars beside it that

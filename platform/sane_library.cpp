@@ -10,10 +10,12 @@ namespace {
 // Written once, inside the library's load, before it counts as loaded.
 detail::functions table;
 
-bool resolve_functions(void* handle, std::string& why)
+result<void> resolve_functions(void* handle)
 {
-    bool all = true;
-#define TSV_SANE_RESOLVE(name) all = all && platform::resolve_symbol(handle, #name, table.name, why);
+    result<void> all;
+#define TSV_SANE_RESOLVE(name) \
+    if (all)                   \
+        all = platform::resolve_symbol(handle, #name, table.name);
     TSV_SANE_FUNCTIONS(TSV_SANE_RESOLVE)
 #undef TSV_SANE_RESOLVE
     return all;

@@ -5,6 +5,7 @@
 #include <sane/saneopts.h>
 
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -100,12 +101,12 @@ void set_mode(SANE_Handle device, bool colour)
     (void)sane::sane_control_option(device, n, SANE_ACTION_SET_VALUE, value.data(), nullptr);
 }
 
-scan_outcome failure(SANE_Status status)
+using scanned = result<QImage>;
+
+// The failure SANE reported as `status`: ECANCELED for a cancel, else EIO.
+scanned failure(SANE_Status status)
 {
-    scan_outcome out;
-    out.status = status == SANE_STATUS_CANCELLED ? scan_status::cancelled : scan_status::failed;
-    out.detail = sane::sane_strstatus(status);
-    return out;
+    return scanned::failure(status == SANE_STATUS_CANCELLED ? ECANCELED : EIO, sane::sane_strstatus(status));
 }
 
 // The 8-bit sample `index` of a row of `depth`-bit samples.
@@ -136,19 +137,17 @@ public:
         return out;
     }
 
-    scan_outcome scan(const scan_request& request, const std::atomic<bool>& cancel) override
+    result<QImage> scan(const scan_request& request, const std::atomic<bool>& cancel) override
     {
         const std::lock_guard hold(sane_lock());
         const sane_session session;
         if (!session.ready())
-            return {scan_status::no_device, {}, sane::load() ? "SANE did not start" : sane::load_error()};
+            return scanned::failure(ENODEV, sane::load() ? "SANE did not start" : sane::load_error());
         const open_device device(request.device);
-        if (device.status() != SANE_STATUS_GOOD) {
-            scan_outcome out = failure(device.status());
-            if (device.status() == SANE_STATUS_INVAL || device.status() == SANE_STATUS_IO_ERROR)
-                out.status = scan_status::no_device;
-            return out;
-        }
+        if (device.status() == SANE_STATUS_INVAL || device.status() == SANE_STATUS_IO_ERROR)
+            return scanned::failure(ENODEV, sane::sane_strstatus(device.status()));
+        if (device.status() != SANE_STATUS_GOOD)
+            return failure(device.status());
         set_resolution(device.handle(), request.resolution);
         set_mode(device.handle(), request.colour);
         return read_picture(device.handle(), cancel);
@@ -170,7 +169,7 @@ private:
         }
     }
 
-    static scan_outcome read_picture(SANE_Handle device, const std::atomic<bool>& cancel)
+    static result<QImage> read_picture(SANE_Handle device, const std::atomic<bool>& cancel)
     {
         const SANE_Status started = sane::sane_start(device);
         if (started != SANE_STATUS_GOOD)
@@ -198,19 +197,19 @@ private:
             }
             if (bytes.size() + static_cast<std::size_t>(length) > largest_scan_bytes) {
                 cancel_scan(device);
-                return {scan_status::failed, {}, "the scan is larger than 1 GiB"};
+                return scanned::failure(EFBIG, "the scan is larger than 1 GiB");
             }
             bytes.insert(bytes.end(), chunk, chunk + length);
         }
         sane::sane_cancel(device);  // ends the scan job; required after EOF
         if (params.format != SANE_FRAME_GRAY && params.format != SANE_FRAME_RGB)
-            return {scan_status::failed, {}, "the scanner sent a picture of an unknown kind"};
+            return scanned::failure(EIO, "the scanner sent a picture of an unknown kind");
         const scan_frame frame{params.format == SANE_FRAME_RGB, params.depth, params.bytes_per_line,
                                params.pixels_per_line};
         QImage picture = picture_from_scan(bytes, frame);
         if (picture.isNull() || picture.height() == 0)
-            return {scan_status::failed, {}, "the scanner sent a picture of an unknown kind"};
-        return {scan_status::scanned, std::move(picture), {}};
+            return scanned::failure(EIO, "the scanner sent a picture of an unknown kind");
+        return picture;
     }
 };
 

@@ -7,6 +7,8 @@
 // SANE's "test" backend under a private SANE_CONFIG_DIR.
 #pragma once
 
+#include "platform/result.h"
+
 #include <QImage>
 
 #include <atomic>
@@ -25,19 +27,6 @@ struct scan_request {
     std::string device;
     int resolution = 300;  // dots per inch; the device takes its nearest
     bool colour = true;    // else grey
-};
-
-enum class scan_status {
-    scanned,    // picture holds the scan
-    no_device,  // no scanner is connected or the device is gone
-    failed,     // the device reported an error (detail says which)
-    cancelled,  // stopped by the user
-};
-
-struct scan_outcome {
-    scan_status status = scan_status::failed;
-    QImage picture;
-    std::string detail;  // SANE's text of a failure
 };
 
 // How a scanner described the bytes of one frame (SANE's parameters).
@@ -59,9 +48,10 @@ public:
     virtual ~scanner_i() = default;
     // The connected devices; empty when there are none or SANE fails.
     virtual std::vector<scanner_device> devices() = 0;
-    // Scans one picture as `request` says; stops with `cancelled` soon after
-    // `cancel` becomes true.
-    virtual scan_outcome scan(const scan_request& request, const std::atomic<bool>& cancel) = 0;
+    // Scans one picture as `request` says. Fails with ENODEV when no
+    // scanner is connected or the device is gone, ECANCELED soon after
+    // `cancel` becomes true, else EIO with SANE's text of the device's error.
+    [[nodiscard]] virtual result<QImage> scan(const scan_request& request, const std::atomic<bool>& cancel) = 0;
 };
 
 // Scanners through SANE.

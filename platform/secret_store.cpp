@@ -4,6 +4,7 @@
 
 #include <libsecret/secret.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 
@@ -53,19 +54,21 @@ bool read_item(SecretRetrievable* item, std::map<std::string, std::string>& secr
     return ok;
 }
 
+const io_result unreachable{EHOSTUNREACH};
+
 class libsecret_backend final : public secret_backend_i {
 public:
-    keyring_result store(const std::string& key, const std::string& secret) override
+    io_result store(const std::string& key, const std::string& secret) override
     {
         GError* error = nullptr;
         const std::string label = "Tessavorin: " + key;
         const gboolean ok = secret_password_store_sync(credential_schema(), SECRET_COLLECTION_DEFAULT,
                                                        label.c_str(), secret.c_str(), nullptr, &error,
                                                        "key", key.c_str(), nullptr);
-        return failed(error) || !ok ? keyring_result::unreachable : keyring_result::ok;
+        return failed(error) || !ok ? unreachable : io_result::success();
     }
 
-    keyring_result lookup_all(std::map<std::string, std::string>& secrets) override
+    io_result lookup_all(std::map<std::string, std::string>& secrets) override
     {
         GError* error = nullptr;
         GHashTable* any = g_hash_table_new(g_str_hash, g_str_equal);
@@ -74,21 +77,21 @@ public:
         GList* found = secret_password_searchv_sync(credential_schema(), any, flags, nullptr, &error);
         g_hash_table_unref(any);
         if (failed(error))
-            return keyring_result::unreachable;
-        keyring_result result = keyring_result::ok;
+            return unreachable;
+        io_result result = io_result::success();
         for (GList* at = found; at; at = at->next) {
             if (!read_item(SECRET_RETRIEVABLE(at->data), secrets))
-                result = keyring_result::unreachable;
+                result = unreachable;
         }
         g_list_free_full(found, g_object_unref);
         return result;
     }
 
-    keyring_result remove(const std::string& key) override
+    io_result remove(const std::string& key) override
     {
         GError* error = nullptr;
         secret_password_clear_sync(credential_schema(), nullptr, &error, "key", key.c_str(), nullptr);
-        return failed(error) ? keyring_result::unreachable : keyring_result::ok;
+        return failed(error) ? unreachable : io_result::success();
     }
 };
 
@@ -106,7 +109,7 @@ void secret_store::load_once()
     if (m_loaded)
         return;
     m_loaded = true;
-    m_reachable = m_backend->lookup_all(m_keyring) == keyring_result::ok;
+    m_reachable = m_backend->lookup_all(m_keyring).ok();
 }
 
 secret_store::kept secret_store::store(const std::string& key, const std::string& secret)
@@ -117,7 +120,7 @@ secret_store::kept secret_store::store(const std::string& key, const std::string
         m_this_run.erase(key);
         return kept::in_keyring;
     }
-    if (m_backend->store(key, secret) == keyring_result::ok) {
+    if (m_backend->store(key, secret)) {
         m_reachable = true;
         m_keyring[key] = secret;
         m_this_run.erase(key);
@@ -145,7 +148,7 @@ bool secret_store::remove(const std::string& key)
     m_this_run.erase(key);
     if (!m_keyring.contains(key))
         return m_reachable;
-    if (m_backend->remove(key) != keyring_result::ok)
+    if (!m_backend->remove(key))
         return false;
     m_keyring.erase(key);
     return true;

@@ -10,6 +10,9 @@
 // failed attempt to start one. All members are safe on any thread.
 #pragma once
 
+#include "platform/write_fs.h"
+
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,33 +21,32 @@
 
 namespace platform {
 
-// What a keyring call came to.
-enum class keyring_result { ok, missing, unreachable };
-
 // One keyring. Keys are short texts naming what the secret is for
-// ("Cloud-0/RefreshToken").
+// ("Cloud-0/RefreshToken"). Every call fails with EHOSTUNREACH when the
+// keyring does not answer or refuses the call.
 class secret_backend_i {
 public:
     virtual ~secret_backend_i() = default;
 
-    // Stores `secret` under `key`, replacing what was there: ok or unreachable.
-    virtual keyring_result store(const std::string& key, const std::string& secret) = 0;
+    // Stores `secret` under `key`, replacing what was there.
+    [[nodiscard]] virtual io_result store(const std::string& key, const std::string& secret) = 0;
 
     // Fills `secrets` with every secret the keyring holds for the program,
-    // by key: ok (also when it holds none) or unreachable.
-    virtual keyring_result lookup_all(std::map<std::string, std::string>& secrets) = 0;
+    // by key (success also when it holds none). A failure may leave the
+    // secrets that could be read in `secrets`.
+    [[nodiscard]] virtual io_result lookup_all(std::map<std::string, std::string>& secrets) = 0;
 
-    // Removes the secret of `key`: ok (also when there was none) or unreachable.
-    virtual keyring_result remove(const std::string& key) = 0;
+    // Removes the secret of `key` (success also when there was none).
+    [[nodiscard]] virtual io_result remove(const std::string& key) = 0;
 };
 
-// A keyring that never answers: every call is unreachable, so a secret_store
-// on it keeps secrets for this run only (tests, and runs without a keyring).
+// A keyring that never answers: every call fails, so a secret_store on it
+// keeps secrets for this run only (tests, and runs without a keyring).
 class null_secret_backend final : public secret_backend_i {
 public:
-    keyring_result store(const std::string&, const std::string&) override { return keyring_result::unreachable; }
-    keyring_result lookup_all(std::map<std::string, std::string>&) override { return keyring_result::unreachable; }
-    keyring_result remove(const std::string&) override { return keyring_result::unreachable; }
+    io_result store(const std::string&, const std::string&) override { return {EHOSTUNREACH}; }
+    io_result lookup_all(std::map<std::string, std::string>&) override { return {EHOSTUNREACH}; }
+    io_result remove(const std::string&) override { return {EHOSTUNREACH}; }
 };
 
 // The desktop keyring through libsecret's Secret Service calls (blocking,

@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,12 +19,12 @@ std::string last_dl_error(const char* otherwise)
 
 }  // namespace
 
-void* find_symbol(void* handle, const char* name, std::string& why)
+result<void*> find_symbol(void* handle, const char* name)
 {
     ::dlerror();
     void* symbol = ::dlsym(handle, name);
     if (!symbol)
-        why = last_dl_error(name);
+        return result<void*>::failure(ENOENT, last_dl_error(name));
     return symbol;
 }
 
@@ -32,9 +33,11 @@ bool lazy_library::load()
     std::call_once(m_once, [this] {
         std::string why;
         void* handle = ::dlopen(m_soname, RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
+        if (!handle) {
             why = last_dl_error("unknown reason");
-        else if (m_resolve(handle, why)) {
+        } else if (const result<void> resolved = m_resolve(handle); !resolved) {
+            why = resolved.text();
+        } else {
             m_loaded.store(true, std::memory_order_release);
             return;
         }

@@ -5,32 +5,34 @@
 // keeps the handle for the life of the process.
 #pragma once
 
+#include "platform/result.h"
+
 #include <atomic>
 #include <mutex>
 #include <string>
 
 namespace platform {
 
-// The address of `name` in the opened library `handle`; null, with `why` set
-// to the system's reason, when it has no such symbol.
-void* find_symbol(void* handle, const char* name, std::string& why);
+// The address of `name` in the opened library `handle`; ENOENT, with the
+// system's reason, when it has no such symbol.
+[[nodiscard]] result<void*> find_symbol(void* handle, const char* name);
 
 // find_symbol into a typed slot: `slot` is set only when `name` is found.
 template <typename Pointer>
-bool resolve_symbol(void* handle, const char* name, Pointer& slot, std::string& why)
+[[nodiscard]] result<void> resolve_symbol(void* handle, const char* name, Pointer& slot)
 {
-    void* symbol = find_symbol(handle, name, why);
+    const result<void*> symbol = find_symbol(handle, name);
     if (!symbol)
-        return false;
-    slot = reinterpret_cast<Pointer>(symbol);
-    return true;
+        return result<void>::failure(symbol);
+    slot = reinterpret_cast<Pointer>(*symbol);
+    return result<void>::success();
 }
 
 class lazy_library {
 public:
     // Fills the caller's function table from the opened library (and may
-    // initialise it); false, with `why` set, when it cannot.
-    using resolver = bool (*)(void* handle, std::string& why);
+    // initialise it); a failure, with the reason, when it cannot.
+    using resolver = result<void> (*)(void* handle);
     // Told why the load failed: once when it fails, again before a call
     // without it aborts (see require).
     using failure_sink = void (*)(const std::string& error);

@@ -9,6 +9,7 @@
 #include <QOpenGLVersionFunctionsFactory>
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <mutex>
 #include <vector>
@@ -74,17 +75,16 @@ struct gl_backend::state {
 
 namespace {
 
-// Links the vertex shader with the fragment file; null on failure (`error` set).
-std::unique_ptr<QOpenGLShaderProgram> link_program(const QByteArray& vertex_source, const char* fragment_file,
-                                                   std::string& error)
+// Links the vertex shader with the fragment file; EINVAL with the log on failure.
+platform::result<std::unique_ptr<QOpenGLShaderProgram>> link_program(const QByteArray& vertex_source,
+                                                                     const char* fragment_file)
 {
     auto program = std::make_unique<QOpenGLShaderProgram>();
     const QByteArray fragment_source = read_resource(fragment_file);
     if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex_source) ||
-        !program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment_source) || !program->link()) {
-        error = std::string("gl: shader ") + fragment_file + ": " + program->log().toStdString();
-        return nullptr;
-    }
+        !program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment_source) || !program->link())
+        return platform::result<std::unique_ptr<QOpenGLShaderProgram>>::failure(
+            EINVAL, std::string("gl: shader ") + fragment_file + ": " + program->log().toStdString());
     return program;
 }
 
@@ -113,24 +113,22 @@ void set_unpack(QOpenGLFunctions_3_3_Core& gl, texture_format format, int row_pi
 
 }  // namespace
 
-std::unique_ptr<gl_backend> gl_backend::make(std::string& error)
+platform::result<std::unique_ptr<gl_backend>> gl_backend::make()
 {
+    using outcome = platform::result<std::unique_ptr<gl_backend>>;
     auto s = std::make_unique<state>();
     s->context = QOpenGLContext::currentContext();
-    if (!s->context) {
-        error = "gl: no current OpenGL context";
-        return nullptr;
-    }
+    if (!s->context)
+        return outcome::failure(ENODEV, "gl: no current OpenGL context");
     s->gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(s->context);
-    if (!s->gl || !s->gl->initializeOpenGLFunctions()) {
-        error = "gl: the context does not offer OpenGL 3.3 core";
-        return nullptr;
-    }
+    if (!s->gl || !s->gl->initializeOpenGLFunctions())
+        return outcome::failure(ENOTSUP, "gl: the context does not offer OpenGL 3.3 core");
     const QByteArray vertex_source = read_resource("canvas.vert");
     for (int i = 0; i < shader_count; ++i) {
-        s->programs[i] = link_program(vertex_source, fragment_files[i], error);
-        if (!s->programs[i])
-            return nullptr;
+        auto linked = link_program(vertex_source, fragment_files[i]);
+        if (!linked)
+            return outcome::failure(linked);
+        s->programs[i] = std::move(*linked);
         s->programs[i]->bind();
         s->programs[i]->setUniformValue("picture", 0);
     }

@@ -9,6 +9,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "platform/result.h"
 #include "render/gpu_backend.h"
 
 #include <memory>
@@ -20,9 +21,10 @@ namespace render {
 
 class gl_backend final : public gpu_backend_i {
 public:
-    // Null when the current context is not OpenGL 3.3 core (or later) or a
-    // shader does not compile; `error` then says why.
-    static std::unique_ptr<gl_backend> make(std::string& error);
+    // A backend for the current context; a failure, with its cause, when
+    // there is none (ENODEV), it is not OpenGL 3.3 core or later (ENOTSUP)
+    // or a shader does not compile (EINVAL).
+    [[nodiscard]] static platform::result<std::unique_ptr<gl_backend>> make();
     ~gl_backend() override;
 
     std::shared_ptr<gpu_texture> create_texture(int width, int height, texture_format format, const void* pixels,

@@ -7,6 +7,8 @@
 #include <QOpenGLFunctions>
 #include <QSurfaceFormat>
 
+#include <cerrno>
+
 namespace render {
 
 offscreen_target::~offscreen_target()
@@ -18,8 +20,9 @@ offscreen_target::~offscreen_target()
         m_context->doneCurrent();
 }
 
-std::unique_ptr<offscreen_target> offscreen_target::make(int width, int height, std::string& error)
+platform::result<std::unique_ptr<offscreen_target>> offscreen_target::make(int width, int height)
 {
+    using outcome = platform::result<std::unique_ptr<offscreen_target>>;
     QSurfaceFormat format;
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
@@ -28,22 +31,16 @@ std::unique_ptr<offscreen_target> offscreen_target::make(int width, int height, 
     std::unique_ptr<offscreen_target> target(new offscreen_target);
     target->m_context = std::make_unique<QOpenGLContext>();
     target->m_context->setFormat(format);
-    if (!target->m_context->create()) {
-        error = "gl: no OpenGL 3.3 core context can be made on this display";
-        return nullptr;
-    }
+    if (!target->m_context->create())
+        return outcome::failure(ENODEV, "gl: no OpenGL 3.3 core context can be made on this display");
     target->m_surface = std::make_unique<QOffscreenSurface>();
     target->m_surface->setFormat(target->m_context->format());
     target->m_surface->create();
-    if (!target->m_context->makeCurrent(target->m_surface.get())) {
-        error = "gl: the offscreen context cannot be made current";
-        return nullptr;
-    }
+    if (!target->m_context->makeCurrent(target->m_surface.get()))
+        return outcome::failure(ENODEV, "gl: the offscreen context cannot be made current");
     target->m_framebuffer = std::make_unique<QOpenGLFramebufferObject>(width, height);
-    if (!target->m_framebuffer->isValid()) {
-        error = "gl: no framebuffer of that size";
-        return nullptr;
-    }
+    if (!target->m_framebuffer->isValid())
+        return outcome::failure(ENOMEM, "gl: no framebuffer of that size");
     target->m_framebuffer->bind();
     return target;
 }
@@ -54,10 +51,10 @@ void offscreen_target::make_current()
     m_framebuffer->bind();
 }
 
-std::unique_ptr<gl_backend> offscreen_target::make_backend(std::string& error)
+platform::result<std::unique_ptr<gl_backend>> offscreen_target::make_backend()
 {
     make_current();
-    return gl_backend::make(error);
+    return gl_backend::make();
 }
 
 void offscreen_target::finish()

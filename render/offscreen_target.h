@@ -5,6 +5,7 @@
 // (xcb on a display, Xvfb in tests). User-interface thread only.
 #pragma once
 
+#include "platform/result.h"
 #include "render/gl_backend.h"
 
 #include <QImage>
@@ -22,15 +23,16 @@ class offscreen_target {
 public:
     ~offscreen_target();
 
-    // A target of width x height with its context current; null when no
-    // such context can be made (`error` says why).
-    static std::unique_ptr<offscreen_target> make(int width, int height, std::string& error);
+    // A target of width x height with its context current; a failure, with
+    // its cause, when no such context can be made (ENODEV) or no
+    // framebuffer of that size (ENOMEM).
+    [[nodiscard]] static platform::result<std::unique_ptr<offscreen_target>> make(int width, int height);
 
     // Makes the context current and binds the framebuffer.
     void make_current();
 
-    // A backend drawing into this target; null on failure (`error` set).
-    std::unique_ptr<gl_backend> make_backend(std::string& error);
+    // A backend drawing into this target; fails as gl_backend::make.
+    [[nodiscard]] platform::result<std::unique_ptr<gl_backend>> make_backend();
 
     // The framebuffer's pixels, top row first. Waits for the GPU.
     QImage read_back();

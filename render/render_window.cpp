@@ -100,11 +100,10 @@ void render_window::set_view(window_view_i* view)
 
 void render_window::create_device()
 {
-    std::string error;
-    auto backend = gl_backend::make(error);
+    auto backend = gl_backend::make();
     if (!backend)
-        te::log_line("render window: " + error);
-    m_canvas.create_device(std::move(backend), m_use_gpu);
+        te::log_line("render window: " + backend.text());
+    m_canvas.create_device(backend ? std::move(*backend) : nullptr, m_use_gpu);
     m_animate = m_canvas.animates();
     m_state.show_pointer(/*at_once=*/!m_animate.load());
 }

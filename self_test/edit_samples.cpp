@@ -131,9 +131,10 @@ void should_have_new_york(const prop::set& properties, const std::string& test)
 
 void write_edits(const file_path& path, const prop::metadata_edits& edits)
 {
-    const prop::xmp_io::write_result result = prop::update_metadata(path, edits, prop::xmp_io::write_options{});
-    if (!result.ok)
-        throw "Test - write: " + std::string(path.name().c_str()) + ": " + result.error;
+    const platform::result<prop::xmp_io::write_notice> result =
+        prop::update_metadata(path, edits, prop::xmp_io::write_options{});
+    if (!result)
+        throw "Test - write: " + std::string(path.name().c_str()) + ": " + result.text();
 }
 
 void should_equal_media_properties(const prop::set& expected, const prop::set& actual)

@@ -57,8 +57,7 @@ void test_rename()
     app_context context(std::make_unique<platform::null_secret_backend>());
     item_index_state index(context);
     const std::shared_ptr<file_item> item = rename_load(a, index);
-    std::string error;
-    should_equal_bool(true, item->rename(rename_stem(b), error), "can rename", "Test");
+    should_equal_bool(true, item->rename(rename_stem(b)).ok(), "can rename", "Test");
     should_equal(b.name().c_str(), item->path().name().c_str(), "renamed");
     should_equal_bool(true, platform::file_exists(b.str()), "renamed exists", "Test");
 }
@@ -72,8 +71,7 @@ void test_not_overwrite_during_rename()
     app_context context(std::make_unique<platform::null_secret_backend>());
     item_index_state index(context);
     const std::shared_ptr<file_item> item = rename_load(a, index);
-    std::string error;
-    should_equal_bool(false, item->rename(rename_stem(b), error), "should not rename", "Test");
+    should_equal_bool(false, item->rename(rename_stem(b)).ok(), "should not rename", "Test");
     should_equal(a.name().c_str(), item->path().name().c_str(), "not renamed");
     should_equal_bool(true, platform::file_exists(item->path().str()), "exists", "Test");
 }

@@ -24,9 +24,9 @@ struct test_runner::shared {
     }
 };
 
-test_outcome run_test_body(const std::function<void()>& body)
+body_run run_test_body(const std::function<void()>& body)
 {
-    test_outcome outcome;
+    body_run outcome;
     const auto start = std::chrono::steady_clock::now();
     try {
         body();
@@ -46,7 +46,7 @@ test_outcome run_test_body(const std::function<void()>& body)
     return outcome;
 }
 
-void test_case::apply(const test_outcome& outcome)
+void test_case::apply(const body_run& outcome)
 {
     state = outcome.state;
     message = outcome.message;
@@ -113,7 +113,7 @@ bool test_runner::start(std::vector<std::shared_ptr<test_case>> tests)
                 test->state = test_running;
                 state->tell(false);
             });
-            const test_outcome outcome = run_test_body(test->function);
+            const body_run outcome = run_test_body(test->function);
             async.queue_ui([state, test, outcome] {
                 test->apply(outcome);
                 std::sort(state->tests.begin(), state->tests.end(), test_order);

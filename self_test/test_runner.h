@@ -39,14 +39,14 @@ enum test_state : int {
 };
 
 // What one run of a body gave.
-struct test_outcome {
+struct body_run {
     int state = test_unknown;  // test_success or test_failed
     std::string message;       // the failure's text; empty on success
     int elapsed_ms = 0;        // te::round of the milliseconds taken
 };
 
 // Runs `body` on the calling thread and times it with a steady clock.
-test_outcome run_test_body(const std::function<void()>& body);
+body_run run_test_body(const std::function<void()>& body);
 
 class test_case : public no_copy {
 public:
@@ -63,7 +63,7 @@ public:
     const std::function<void()> function;
 
     // Takes the outcome of a run.
-    void apply(const test_outcome& outcome);
+    void apply(const body_run& outcome);
 };
 
 // Failed tests first, then by name ignoring case (str::icmp).

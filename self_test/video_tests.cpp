@@ -13,6 +13,7 @@
 #include "self_test/fixtures.h"
 #include "self_test/media_samples.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -140,9 +141,9 @@ void test_update_mp4()
     const file_path copy = copy_sample_to_scratch("gizmo.mp4");
     {
         const file_source source(copy.str());
-        std::string error;
-        const std::optional<prop::mp4::atom_tree> tree =
-            source.is_open() ? prop::mp4::load_tree(source, error) : std::nullopt;
+        const platform::result<prop::mp4::atom_tree> tree =
+            source.is_open() ? prop::mp4::load_tree(source)
+                             : platform::result<prop::mp4::atom_tree>::failure(platform::io_result{ENOENT});
         if (tree) {
             const bool known_brand = std::find(std::begin(video_brands), std::end(video_brands), tree->brand)
                                      != std::end(video_brands);

@@ -441,7 +441,7 @@ platform::result<std::string> send_crash_report(const pending_crash& crash, cons
         null_status quiet;
         zip_file zip(zip_path);
         const bool packed = write_new_file(shown.str(), crash_report_text(crash.record, privacy)) && zip.is_open()
-            && zip.add_file(shown, quiet) && zip.close();
+            && zip.add_file(shown, quiet) && zip.close().ok();
         if (!packed) {
             result = sent::failure(EIO, "crash report: the record could not be packed");
         } else if (auto posted = post_crash_report_form(host, {}, crash_report_fields(crash.record, privacy), zip_path, options)) {

@@ -108,7 +108,7 @@ void control_host::relayout_and_refit()
 
 void control_host::layout(const measure_context& context)
 {
-    const stack_result stack = stack_controls(
+    const stacked_controls stack = stack_controls(
         static_cast<int>(m_controls.size()), [this](int i) { return m_controls[i]->visible(); },
         [&](int i, int available) { return m_controls[i]->measure(context, available); }, m_client_width,
         m_content, m_client_height);

@@ -116,7 +116,7 @@ int data_client::copy_or_move_files(const std::string& target, int effect, platf
     const str::uri_paths offered = files();
     if (offered.paths.empty() && offered.refused.empty())
         return 0;
-    const platform::transfer_result result =
+    const platform::transfer_report result =
         platform::transfer_into(platform::with_sidecars(offered.paths), target, effect == drop_move, fs);
     if (offered.refused.empty() && result.failures.empty())
         return effect;

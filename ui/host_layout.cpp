@@ -5,13 +5,13 @@
 
 namespace ui {
 
-stack_result stack_controls(int count, const std::function<bool(int)>& visible,
-                            const std::function<pix::sizei(int, int)>& measure, int client_width,
-                            int previous_content, int page_height)
+stacked_controls stack_controls(int count, const std::function<bool(int)>& visible,
+                                const std::function<pix::sizei(int, int)>& measure, int client_width,
+                                int previous_content, int page_height)
 {
     const int reserve = previous_content > page_height ? scroll_strip_width : host_margin;
     const int available = client_width - reserve - host_margin;
-    stack_result result;
+    stacked_controls result;
     int y = host_margin;
     for (int i = 0; i < count; ++i) {
         if (!visible(i))

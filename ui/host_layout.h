@@ -19,7 +19,7 @@ inline constexpr int scroll_strip_width = 24;  // the scroll bar's hit strip
 
 // The stacked controls: the bounds of each visible control (in list
 // order, skipping invisible ones), the content height and the widest row.
-struct stack_result {
+struct stacked_controls {
     std::vector<pix::recti> bounds;
     int content_height = 0;
     int widest = 0;
@@ -30,9 +30,9 @@ struct stack_result {
 // next one spacing below it. The right reserve is the strip width when the
 // previous content height exceeded the page, else the margin. An empty
 // list gives content height = margin.
-stack_result stack_controls(int count, const std::function<bool(int)>& visible,
-                            const std::function<pix::sizei(int, int)>& measure, int client_width,
-                            int previous_content, int page_height);
+stacked_controls stack_controls(int count, const std::function<bool(int)>& visible,
+                                const std::function<pix::sizei(int, int)>& measure, int client_width,
+                                int previous_content, int page_height);
 
 // The scroll offset `offset` clamped to 0..content - page (0 when the
 // content fits).

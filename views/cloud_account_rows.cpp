@@ -27,7 +27,7 @@ namespace {
 constexpr char added_provider[] = "gp";
 
 // What the sign-in worker hands back; written before `done` is set.
-struct sign_in_result {
+struct sign_in_handoff {
     platform::event done{platform::reset_mode::manual};
     cloud_account_state state;
 };
@@ -143,7 +143,7 @@ bool cloud_account_rows::add_account(std::size_t slot, const std::string& name)
 {
     m_failure.clear();
     auto session = std::make_shared<oauth_session>(m_services.sign_in_setup());
-    auto result = std::make_shared<sign_in_result>();
+    auto result = std::make_shared<sign_in_handoff>();
     {
         ui::messge_popup busy(m_services.context(), m_services.main_window());
         busy.show_cancellable(89, name, "Connecting to the internet...",

@@ -10,6 +10,7 @@
 #include "platform/path_parts.h"
 #include "platform/staged_file.h"
 
+#include <cerrno>
 #include <exception>
 #include <memory>
 
@@ -22,9 +23,13 @@ bool embeds_xmp(const file_path& path)
     return file_type::find(path.name().c_str()).can_embed_xmp();
 }
 
-save_outcome failed(std::string why)
+using saved = platform::result<void>;
+
+// A save's failure: the text the user reads and the failed call's errno
+// value (EIO where no system call failed).
+saved failed(std::string why, platform::io_result failed_call = platform::io_result{EIO})
 {
-    return {false, std::move(why)};
+    return saved::failure(failed_call.error, std::move(why));
 }
 
 // A new empty hidden file in `destination`'s folder with its extension,
@@ -61,22 +66,22 @@ platform::io_result put_over(platform::write_fs_i& fs, const std::string& temp, 
 }
 
 // Writes the metadata into `path` (embedded, or its sidecar).
-save_outcome write_metadata(platform::write_fs_i& fs, const file_path& path, const prop::metadata_edits& edits)
+saved write_metadata(platform::write_fs_i& fs, const file_path& path, const prop::metadata_edits& edits)
 {
     if (edits.is_empty())
-        return {true, {}};
-    const prop::xmp_io::write_result r = prop::xmp_io::update(path, edits, {}, fs);
-    if (!r.ok)
-        return failed(r.error);
-    return {true, {}};
+        return saved::success();
+    const platform::result<prop::xmp_io::write_notice> r = prop::xmp_io::update(path, edits, {}, fs);
+    if (!r)
+        return saved::failure(r);
+    return saved::success();
 }
 
 // The picture path: render, metadata, backup, rename.
-save_outcome save_picture(const save_request& q, platform::write_fs_i& fs)
+saved save_picture(const save_request& q, platform::write_fs_i& fs)
 {
     std::string temp;
     if (const platform::io_result r = make_temp_beside(fs, q.destination, temp); !r)
-        return failed(r.text());
+        return failed(r.text(), r);
     const file_path staged(temp);
     pix::codecs codecs;
     if (!codecs.save_edited(q.source, staged, q.edits, q.quality, fs)) {
@@ -85,7 +90,7 @@ save_outcome save_picture(const save_request& q, platform::write_fs_i& fs)
     }
     const bool embeds = embeds_xmp(q.destination);
     if (embeds) {
-        if (save_outcome m = write_metadata(fs, staged, q.metadata); !m.ok) {
+        if (saved m = write_metadata(fs, staged, q.metadata); !m) {
             (void)fs.unlink(temp);
             return m;
         }
@@ -96,7 +101,7 @@ save_outcome save_picture(const save_request& q, platform::write_fs_i& fs)
         if (!platform::file_exists(backup)) {
             if (const platform::io_result r = fs.copy(q.source.str(), backup); !r) {
                 (void)fs.unlink(temp);
-                return failed("the backup " + backup + " could not be made: " + r.text());
+                return failed("the backup " + backup + " could not be made: " + r.text(), r);
             }
             backup_made = backup;
         }
@@ -104,13 +109,13 @@ save_outcome save_picture(const save_request& q, platform::write_fs_i& fs)
     if (const platform::io_result r = put_over(fs, temp, q.destination); !r) {
         if (!backup_made.empty())
             (void)fs.unlink(backup_made);
-        return failed(r.text());
+        return failed(r.text(), r);
     }
-    return embeds ? save_outcome{true, {}} : write_metadata(fs, q.destination, q.metadata);
+    return embeds ? saved::success() : write_metadata(fs, q.destination, q.metadata);
 }
 
 // The metadata path: a copy first when saving as another file.
-save_outcome save_metadata(const save_request& q, platform::write_fs_i& fs)
+saved save_metadata(const save_request& q, platform::write_fs_i& fs)
 {
     if (q.destination == q.source)
         return write_metadata(fs, q.source, q.metadata);
@@ -118,20 +123,20 @@ save_outcome save_metadata(const save_request& q, platform::write_fs_i& fs)
     std::unique_ptr<platform::write_file_i> file;
     const std::string folder = platform::folder_of(platform::write_target(q.destination.str()));
     if (const platform::io_result r = platform::create_temp_in(fs, folder, file, temp, extension_of(q.destination)); !r)
-        return failed(r.text());
+        return failed(r.text(), r);
     if (const platform::io_result r = fs.copy_into(q.source.str(), *file, temp); !r)
-        return failed(r.text());
+        return failed(r.text(), r);
     if (embeds_xmp(q.destination)) {
-        if (save_outcome m = write_metadata(fs, file_path(temp), q.metadata); !m.ok) {
+        if (saved m = write_metadata(fs, file_path(temp), q.metadata); !m) {
             (void)fs.unlink(temp);
             return m;
         }
         if (const platform::io_result r = platform::commit_file(fs, temp, q.destination.str()); !r)
-            return failed(r.text());
-        return {true, {}};
+            return failed(r.text(), r);
+        return saved::success();
     }
     if (const platform::io_result r = platform::commit_file(fs, temp, q.destination.str()); !r)
-        return failed(r.text());
+        return failed(r.text(), r);
     return write_metadata(fs, q.destination, q.metadata);
 }
 
@@ -149,7 +154,7 @@ bool renders_picture(const save_request& q)
     return q.has_picture && q.edits.has_changes(q.picture_size, q.shown);
 }
 
-save_outcome run_save(const save_request& q, platform::write_fs_i& fs)
+platform::result<void> run_save(const save_request& q, platform::write_fs_i& fs)
 {
     try {
         return renders_picture(q) ? save_picture(q, fs) : save_metadata(q, fs);

@@ -19,6 +19,7 @@
 #include "media/geometry.h"
 #include "media/image_edits.h"
 #include "metadata/metadata_edits.h"
+#include "platform/result.h"
 #include "platform/write_fs.h"
 
 #include <string>
@@ -37,16 +38,12 @@ struct save_request {
     int quality = 90;              // "Quality", for JPEG
 };
 
-struct save_outcome {
-    bool ok = false;
-    std::string error;  // why not, for the user
-};
-
 // True when the save renders the picture (a photo with changes).
 bool renders_picture(const save_request& request);
 
-// Runs the save of `request`.
-save_outcome run_save(const save_request& request, platform::write_fs_i& fs = platform::system_write_fs());
+// Runs the save of `request`; a failure says why, for the user.
+[[nodiscard]] platform::result<void> run_save(const save_request& request,
+                                              platform::write_fs_i& fs = platform::system_write_fs());
 
 // The backup name of `source`: its folder, its name without the extension,
 // ".original" and its extension ("photo.png" -> "photo.original.png").

@@ -105,12 +105,12 @@ bool edit_view::save(const file_path& destination)
     // The job owns its copies; the result comes back with the event.
     struct outcome_box {
         std::mutex lock;
-        save_outcome outcome;
+        platform::result<void> outcome;
         platform::event done{platform::reset_mode::manual};
     };
     auto box = std::make_shared<outcome_box>();
     m_edit_host.post_job([box, request] {
-        save_outcome outcome = run_save(request);
+        platform::result<void> outcome = run_save(request);
         {
             std::lock_guard hold(box->lock);
             box->outcome = std::move(outcome);
@@ -120,14 +120,14 @@ bool edit_view::save(const file_path& destination)
     ui::modal_loop_of(m_edit_host.context()).run(box->done);
     if (!box->done.try_wait())
         return false;  // the program is closing; the job goes on with its own copies
-    save_outcome outcome;
+    platform::result<void> outcome;
     {
         std::lock_guard hold(box->lock);
         outcome = box->outcome;
     }
-    if (!outcome.ok) {
+    if (!outcome) {
         popup.show_message(7, program_name,
-                           fill(m_edit_host.message_text(message_cannot_save), {destination.str(), outcome.error}));
+                           fill(m_edit_host.message_text(message_cannot_save), {destination.str(), outcome.text()}));
         return false;
     }
     std::uint64_t features = 0;

@@ -5,6 +5,7 @@
 #include "foundation/error_log.h"
 #include "platform/shared_library.h"
 
+#include <cerrno>
 #include <string>
 
 namespace te::curl {
@@ -14,20 +15,20 @@ namespace {
 detail::functions table;
 
 // Resolves the functions into the table and initialises libcurl.
-bool resolve_functions(void* handle, std::string& why)
+platform::result<void> resolve_functions(void* handle)
 {
-    bool all = true;
-#define TSV_CURL_RESOLVE(name) all = all && platform::resolve_symbol(handle, #name, table.name, why);
+    platform::result<void> all;
+#define TSV_CURL_RESOLVE(name) \
+    if (all)                   \
+        all = platform::resolve_symbol(handle, #name, table.name);
     TSV_CURL_FUNCTIONS(TSV_CURL_RESOLVE)
 #undef TSV_CURL_RESOLVE
     if (!all)
-        return false;
+        return all;
     const CURLcode started = table.curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (started != CURLE_OK) {
-        why = "it did not initialise (code " + std::to_string(started) + ")";
-        return false;
-    }
-    return true;
+    if (started != CURLE_OK)
+        return platform::result<void>::failure(EIO, "it did not initialise (code " + std::to_string(started) + ")");
+    return platform::result<void>::success();
 }
 
 platform::lazy_library library("libcurl.so.4", "libcurl could not be loaded: ", resolve_functions,

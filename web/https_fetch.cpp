@@ -5,7 +5,7 @@ namespace te {
 
 platform::result<std::string> https_fetch(const std::string& address, const fetch_options& options)
 {
-    platform::result<http_result> got = http_get(address, {}, options);
+    platform::result<http_answer> got = http_get(address, {}, options);
     if (!got)
         return platform::result<std::string>::failure(got.error().error, got.text());
     return std::move(got->body);

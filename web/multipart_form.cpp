@@ -74,21 +74,21 @@ std::string multipart_headers(const std::map<std::string, std::string>& headers,
     return text;
 }
 
-platform::result<http_result> post_multipart(const std::string& host, const std::string& path,
+platform::result<http_answer> post_multipart(const std::string& host, const std::string& path,
                                              const std::string& header_text, const std::string& body,
                                              const fetch_options& options)
 {
-    using posted = platform::result<http_result>;
+    using posted = platform::result<http_answer>;
     web_connection connection(options);
     platform::result<web_response> answer = connection.send(host, path, "POST", header_text, body);
     if (!answer)
         return posted::failure(answer.error().error, answer.text());
     if (answer->status < 200 || answer->status > 299)
         return posted::failure(EPROTO, "https: " + host + ": answered status " + std::to_string(answer->status));
-    return http_result{std::move(answer->body), answer->status};
+    return http_answer{std::move(answer->body), answer->status};
 }
 
-platform::result<http_result> post_crash_report_form(const std::string& host,
+platform::result<http_answer> post_crash_report_form(const std::string& host,
                                                      const std::map<std::string, std::string>& headers,
                                                      const std::map<std::string, std::string>& fields,
                                                      const file_path& attachment, const fetch_options& options)

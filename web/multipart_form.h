@@ -45,14 +45,14 @@ std::string multipart_headers(const std::map<std::string, std::string>& headers,
 // POSTs `body` with `header_text` to `path` on `host`. The answer of a 2xx
 // status; another status fails with EPROTO, and every failure of
 // web_connection::send passes on.
-[[nodiscard]] platform::result<http_result> post_multipart(const std::string& host, const std::string& path,
+[[nodiscard]] platform::result<http_answer> post_multipart(const std::string& host, const std::string& path,
                                                            const std::string& header_text, const std::string& body,
                                                            const fetch_options& options = {});
 
 // Posts `fields` and the bytes of `attachment` (left out when it cannot be
 // read or is empty) with the extra header lines `headers` to
 // crash_report_path on `host`. The answer, or the failure of post_multipart.
-[[nodiscard]] platform::result<http_result> post_crash_report_form(const std::string& host,
+[[nodiscard]] platform::result<http_answer> post_crash_report_form(const std::string& host,
                                                                    const std::map<std::string, std::string>& headers,
                                                                    const std::map<std::string, std::string>& fields,
                                                                    const file_path& attachment,

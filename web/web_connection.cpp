@@ -478,10 +478,10 @@ platform::result<web_response> web_connection::download_to_file(const std::strin
     return response;
 }
 
-platform::result<http_result> http_get(const std::string& address, const std::string& header_text,
+platform::result<http_answer> http_get(const std::string& address, const std::string& header_text,
                                        const fetch_options& options)
 {
-    using got = platform::result<http_result>;
+    using got = platform::result<http_answer>;
     if (address.size() < 8 || strncasecmp(address.c_str(), "https://", 8) != 0)
         return got::failure(EINVAL, "https: not an https address");
     const std::string_view rest = std::string_view(address).substr(8);
@@ -501,7 +501,7 @@ platform::result<http_result> http_get(const std::string& address, const std::st
         return got::failure(response.error().error, response.text());
     if (response->status < 200 || response->status > 299)
         return got::failure(EPROTO, "https: " + host + ": answered status " + std::to_string(response->status));
-    return http_result{std::move(sink.body), response->status};
+    return http_answer{std::move(sink.body), response->status};
 }
 
 }  // namespace te

@@ -73,7 +73,7 @@ struct web_response {
 };
 
 // The answer of http_get.
-struct http_result {
+struct http_answer {
     std::string body;
     int status = 0;
 };
@@ -133,7 +133,7 @@ private:
 // the header lines `header_text`. The body and status of a 2xx answer;
 // another status is a failure (EPROTO, "answered status 404"), as is every
 // failure listed above.
-[[nodiscard]] platform::result<http_result> http_get(const std::string& address, const std::string& header_text = {},
+[[nodiscard]] platform::result<http_answer> http_get(const std::string& address, const std::string& header_text = {},
                                                      const fetch_options& options = {});
 
 }  // namespace te

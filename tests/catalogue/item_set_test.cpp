@@ -97,30 +97,31 @@ TEST_P(Capabilities, AllowOrExplain)
     te::item_set set;
     set.files = c.files;
     set.folders = c.folders;
-    std::string message;
-    bool allowed = false;
+    platform::result<void> allowed;
     switch (c.which) {
-    case check::modify: allowed = set.can_modify(message, false); break;
-    case check::modify_with_folders: allowed = set.can_modify(message, true); break;
-    case check::process_photos: allowed = set.can_process(message, "rotate", te::accept_photos, false); break;
-    case check::process_media: allowed = set.can_process(message, "convert", te::accept_photos_and_videos, false); break;
-    case check::process_all_no_folders: allowed = set.can_process(message, "print", te::accept_all, false); break;
-    case check::images: allowed = set.can_modify_images(message); break;
+    case check::modify: allowed = set.can_modify(false); break;
+    case check::modify_with_folders: allowed = set.can_modify(true); break;
+    case check::process_photos: allowed = set.can_process("rotate", te::accept_photos, false); break;
+    case check::process_media: allowed = set.can_process("convert", te::accept_photos_and_videos, false); break;
+    case check::process_all_no_folders: allowed = set.can_process("print", te::accept_all, false); break;
+    case check::images: allowed = set.can_modify_images(); break;
     }
-    EXPECT_EQ(allowed, c.allowed);
-    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(allowed.ok(), c.allowed);
+    EXPECT_EQ(allowed.text(), c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Checks, Capabilities, testing::ValuesIn(capability_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ItemSet, ReasonsAppendAsParagraphs)
+TEST(ItemSet, ARefusalCarriesTheKindOfItsReason)
 {
     te::item_set set;
     set.files = {read_only("/a/a.jpg")};
-    std::string message = "Earlier reason.";
-    EXPECT_FALSE(set.can_modify(message, false));
-    EXPECT_EQ(message, "Earlier reason.\n\na.jpg is readonly.");
+    const platform::result<void> refused = set.can_modify(false);
+    EXPECT_EQ(refused.error().error, EACCES);
+    EXPECT_EQ(refused.text(), "a.jpg is readonly.");
+    set.files = {};
+    EXPECT_EQ(set.can_modify(false).error().error, ENOENT);
 }
 
 TEST(ItemSet, FileListsCarrySidecarsRightAfterTheirFile)
@@ -217,20 +218,21 @@ TEST(ItemSet, BurnsThroughAnInstalledProgram)
     set.folders = {folder("/p/sub")};
 
     fake_programs none;
-    std::string message;
-    EXPECT_FALSE(set.burn_to_disc(none, message));
-    EXPECT_EQ(message, "Tessavorin cannot burn discs because no disc burning program is installed.");
+    const platform::result<void> without = set.burn_to_disc(none);
+    EXPECT_FALSE(without);
+    EXPECT_EQ(without.text(), "Tessavorin cannot burn discs because no disc burning program is installed.");
 
     fake_programs burner;
     burner.installed["x-content/blank-dvd"] = {"xfburn.desktop"};
-    message.clear();
-    EXPECT_TRUE(set.burn_to_disc(burner, message)) << message;
+    const platform::result<void> burnt = set.burn_to_disc(burner);
+    EXPECT_TRUE(burnt) << burnt.text();
     EXPECT_EQ(burner.launched, "xfburn.desktop");
     EXPECT_EQ(burner.handed, (std::vector<std::string>{"/p/sub", "/p/a.jpg", "/p/a.xmp"}));
 
     burner.starts = false;
-    EXPECT_FALSE(set.burn_to_disc(burner, message));
-    EXPECT_NE(message.find("cannot start the disc burning program xfburn.desktop"), std::string::npos);
+    const platform::result<void> refused = set.burn_to_disc(burner);
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.text().find("cannot start the disc burning program xfburn.desktop"), std::string::npos);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <limits>
 #include <memory>
 #include <string>
@@ -256,8 +257,8 @@ TEST_F(Rename, MovesSidecarsWithTheFile)
     item->properties.set_string(prop::xmp, "IMG_1.CR2.xmp");
     item->properties.set_string(prop::thumbnail, "img_1.thm");
     item->properties.set_string(prop::subtitles, "IMG_1.srt");
-    std::string error;
-    ASSERT_TRUE(item->rename("Beach", error)) << error;
+    const platform::result<void> renamed = item->rename("Beach");
+    ASSERT_TRUE(renamed) << renamed.text();
     EXPECT_STREQ(item->name, "Beach.CR2");
     for (const char* name : {"Beach.CR2", "Beach.CR2.xmp", "Beach.thm", "Beach.srt"})
         EXPECT_TRUE(exists(name)) << name;
@@ -272,9 +273,10 @@ TEST_F(Rename, NeverReplacesAnExistingFile)
     dir.write("a.jpg", "mine");
     dir.write("b.jpg", "theirs");
     const auto item = listed("a.jpg");
-    std::string error;
-    EXPECT_FALSE(item->rename("b", error));
-    EXPECT_NE(error.find("File exists"), std::string::npos) << error;
+    const platform::result<void> renamed = item->rename("b");
+    EXPECT_FALSE(renamed);
+    EXPECT_EQ(renamed.error().error, EEXIST);
+    EXPECT_NE(renamed.text().find("File exists"), std::string::npos) << renamed.text();
     EXPECT_STREQ(item->name, "a.jpg");
     EXPECT_EQ(test_support::read_file(dir / "b.jpg"), "theirs");
     EXPECT_EQ(test_support::read_file(dir / "a.jpg"), "mine");
@@ -289,9 +291,9 @@ TEST_F(Rename, UndoneWhenASidecarCannotMove)
     const auto item = listed("a.jpg");
     item->properties.set_string(prop::subtitles, "a.srt");
     item->properties.set_string(prop::xmp, "a.xmp");
-    std::string error;
-    EXPECT_FALSE(item->rename("b", error));
-    EXPECT_NE(error.find("a.xmp"), std::string::npos) << error;
+    const platform::result<void> renamed = item->rename("b");
+    EXPECT_FALSE(renamed);
+    EXPECT_NE(renamed.text().find("a.xmp"), std::string::npos) << renamed.text();
     EXPECT_STREQ(item->name, "a.jpg");
     for (const char* name : {"a.jpg", "a.srt", "a.xmp", "b.xmp"})
         EXPECT_TRUE(exists(name)) << name;
@@ -309,9 +311,9 @@ TEST_F(Rename, RefusedMovesChangeNothing)
     for (const auto fault : {platform::write_fault::rename_refused, platform::write_fault::cross_device}) {
         SCOPED_TRACE(std::string(platform::fault_name(fault)));
         platform::faulty_write_fs fs(fault);
-        std::string error;
-        EXPECT_FALSE(item->rename("b", error, fs));
-        EXPECT_NE(error.find("Cannot rename"), std::string::npos) << error;
+        const platform::result<void> renamed = item->rename("b", fs);
+        EXPECT_FALSE(renamed);
+        EXPECT_NE(renamed.text().find("Cannot rename"), std::string::npos) << renamed.text();
         EXPECT_STREQ(item->name, "a.jpg");
         EXPECT_STREQ(item->properties.get_text(prop::xmp, ""), "a.xmp");
         EXPECT_EQ(te::list_folder_contents(te::folder_path(dir.path()), true).files.size(), 2u);  // no copy left
@@ -326,9 +328,10 @@ TEST_F(Rename, RefusesInvalidNames)
     const std::string too_long(260, 'n');
     for (const std::string& name : {std::string(), std::string(".."), std::string("x/y"), std::string("a:b"),
                                     std::string("q?"), too_long}) {
-        std::string error;
-        EXPECT_FALSE(item->rename(name, error)) << name;
-        EXPECT_NE(error.find("is not valid"), std::string::npos) << error;
+        const platform::result<void> renamed = item->rename(name);
+        EXPECT_FALSE(renamed) << name;
+        EXPECT_EQ(renamed.error().error, EINVAL) << name;
+        EXPECT_NE(renamed.text().find("is not valid"), std::string::npos) << renamed.text();
     }
     EXPECT_TRUE(exists("a.jpg"));
 }
@@ -338,8 +341,8 @@ TEST_F(Rename, CaseOnlyRenameAndMissingSidecar)
     dir.write("a.jpg", "photo");
     const auto item = listed("a.jpg");
     item->properties.set_string(prop::xmp, "a.xmp");  // gone since it was listed
-    std::string error;
-    ASSERT_TRUE(item->rename("A", error)) << error;
+    const platform::result<void> renamed = item->rename("A");
+    ASSERT_TRUE(renamed) << renamed.text();
     EXPECT_TRUE(exists("A.jpg"));
     EXPECT_FALSE(exists("a.jpg"));
 }
@@ -351,10 +354,10 @@ TEST_F(Rename, Folders)
     te::listed_folder record;
     record.folder = te::folder_path(dir / "old");
     const auto folder = std::make_shared<te::folder_item>(record);
-    std::string error;
-    EXPECT_FALSE(folder->rename("taken", error));
+    EXPECT_FALSE(folder->rename("taken"));
     EXPECT_EQ(folder->folder, te::folder_path(dir / "old"));
-    ASSERT_TRUE(folder->rename("new", error)) << error;
+    const platform::result<void> renamed = folder->rename("new");
+    ASSERT_TRUE(renamed) << renamed.text();
     EXPECT_EQ(folder->folder, te::folder_path(dir / "new"));
     EXPECT_STREQ(folder->name, "new");
     EXPECT_TRUE(te::folder_path(dir / "new").exists());

@@ -7,6 +7,7 @@
 #include "commands/desktop_services.h"
 #include "platform/scanner.h"
 
+#include <cerrno>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,11 +49,11 @@ public:
 class fake_scanner final : public platform::scanner_i {
 public:
     std::vector<platform::scanner_device> present;
-    platform::scan_outcome answer;
+    platform::result<QImage> answer = platform::result<QImage>::failure(EIO);
     std::vector<platform::scan_request> requests;
 
     std::vector<platform::scanner_device> devices() override { return present; }
-    platform::scan_outcome scan(const platform::scan_request& request, const std::atomic<bool>&) override
+    platform::result<QImage> scan(const platform::scan_request& request, const std::atomic<bool>&) override
     {
         requests.push_back(request);
         return answer;

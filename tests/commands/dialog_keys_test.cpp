@@ -45,7 +45,7 @@ const dialog_case dialogs[] = {
 };
 
 // What a key did, pressed on one control of a command's dialog.
-struct key_outcome {
+struct key_press {
     std::string control;  // its class and text
     bool command_button = false;  // a push button that is not a check
     bool closed = false;
@@ -73,9 +73,9 @@ protected:
     // dialog that takes the focus, the dialog opened again after each.
     // Whatever the key did, the run then goes on as cancelled, so that no
     // command sends mail, starts a program or changes a file here.
-    std::vector<key_outcome> press_on_each_control(int key)
+    std::vector<key_press> press_on_each_control(int key)
     {
-        std::vector<key_outcome> out;
+        std::vector<key_press> out;
         int runs = 0;
         file_commands_test::scripted_loop loop([&](ui::messge_popup& popup) {
             ++runs;
@@ -116,18 +116,18 @@ protected:
 // command button it clicks that button (Cancel cancels), as buttons do.
 TEST_P(CommandDialog, EscapeCancelsAndEnterConfirms)
 {
-    const std::vector<key_outcome> escaped = press_on_each_control(Qt::Key_Escape);
+    const std::vector<key_press> escaped = press_on_each_control(Qt::Key_Escape);
     ASSERT_FALSE(escaped.empty()) << "the command shows no dialog";
-    for (const key_outcome& o : escaped) {
+    for (const key_press& o : escaped) {
         EXPECT_TRUE(o.closed) << "Escape on " << o.control;
         EXPECT_EQ(o.result, ui::id_cancel) << "Escape on " << o.control;
     }
     for (const int enter : {Qt::Key_Return, Qt::Key_Enter}) {
-        const std::vector<key_outcome> entered = press_on_each_control(enter);
+        const std::vector<key_press> entered = press_on_each_control(enter);
         ASSERT_EQ(entered.size(), escaped.size());
         EXPECT_TRUE(entered.front().closed) << "Enter on " << entered.front().control << ", focused at first";
         EXPECT_EQ(entered.front().result, ui::id_ok) << "Enter on " << entered.front().control << ", focused at first";
-        for (const key_outcome& o : entered) {
+        for (const key_press& o : entered) {
             if (o.command_button)
                 continue;  // Enter clicks it
             EXPECT_TRUE(o.closed) << "Enter on " << o.control;

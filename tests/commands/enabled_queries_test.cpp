@@ -63,10 +63,9 @@ TEST(EnabledQueries, SelectionTable)
         EXPECT_EQ(te::enabled_for_modifiable_images(c.set), c.images) << c.name;
         EXPECT_EQ(te::enabled_for_media(c.set), c.media) << c.name;
         // The counts answer as the item set's own checks do.
-        std::string ignored;
         EXPECT_EQ(te::enabled_for_photos(c.set),
-                  !(c.set.folders.empty() && c.set.files.empty()) && c.set.can_process(ignored, "", te::accept_photos, false)) << c.name;
-        EXPECT_EQ(te::enabled_for_modifiable_images(c.set), c.set.can_modify_images(ignored)) << c.name;
+                  !(c.set.folders.empty() && c.set.files.empty()) && c.set.can_process("", te::accept_photos, false)) << c.name;
+        EXPECT_EQ(te::enabled_for_modifiable_images(c.set), c.set.can_modify_images().ok()) << c.name;
     }
 }
 

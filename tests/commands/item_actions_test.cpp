@@ -88,7 +88,7 @@ TEST(TagToggle, AddsToAllUnlessAllCarryItThenRemovesFromAll)
     prop::metadata_edits tagged;
     te::add_tag_props(tagged, te::split_tags("holiday sea"), {});
     for (const std::string& path : {paths[0], paths[2]})
-        ASSERT_TRUE(prop::update_metadata(te::file_path(path), tagged, {}).ok);
+        ASSERT_TRUE(prop::update_metadata(te::file_path(path), tagged, {}).ok());
 
     commands_test::recorded_run added;
     switch_tag(paths, "holiday", added);

@@ -23,6 +23,7 @@
 #include <QPrinter>
 #include <QScreen>
 
+#include <cerrno>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
@@ -144,9 +145,9 @@ TEST(ScanCommand, SavesScanPngInTheShownFolderAndFocusesIt)
     world.async.run_all();
 
     desktop.scanning.present = {{"test:0", "Noname frontend-tester"}};
-    desktop.scanning.answer.status = platform::scan_status::scanned;
-    desktop.scanning.answer.picture = QImage(20, 10, QImage::Format_Grayscale8);
-    desktop.scanning.answer.picture.fill(128);
+    QImage picture(20, 10, QImage::Format_Grayscale8);
+    picture.fill(128);
+    desktop.scanning.answer = picture;
     folder.write("Scan.png", "taken");
     run_scan(world);
     ASSERT_EQ(desktop.scanning.requests.size(), 1u);
@@ -170,15 +171,15 @@ TEST(ScanCommand, MessagesForNoScannerAndErrorsNothingWhenCancelled)
 
     desktop.scanning.present = {{"test:0", "Noname frontend-tester"}};
     const struct {
-        platform::scan_status status;
+        int error;
         const char* message;  // "" none
     } cases[] = {
-        {platform::scan_status::failed, "Tessavorin|Scanner reported an error"},
-        {platform::scan_status::no_device, "Tessavorin|Could not connect to scanner"},
-        {platform::scan_status::cancelled, ""},
+        {EIO, "Tessavorin|Scanner reported an error"},
+        {ENODEV, "Tessavorin|Could not connect to scanner"},
+        {ECANCELED, ""},
     };
     for (const auto& c : cases) {
-        desktop.scanning.answer.status = c.status;
+        desktop.scanning.answer = platform::result<QImage>::failure(c.error);
         shown = run_scan(world);
         const bool told = shown.back().rfind("Tessavorin|", 0) == 0;
         EXPECT_EQ(told ? shown.back() : "", c.message);
@@ -222,16 +223,16 @@ TEST(SaneScanner, TestBackendUnderAPrivateConfiguration)
     EXPECT_EQ(devices[0].name, "test:0");
     const std::atomic<bool> running{false};
     for (const bool colour : {false, true}) {
-        const platform::scan_outcome grey = scanner->scan({"test:0", 75, colour}, running);
-        ASSERT_EQ(grey.status, platform::scan_status::scanned) << grey.detail;
-        EXPECT_EQ(grey.picture.format(), colour ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+        const platform::result<QImage> grey = scanner->scan({"test:0", 75, colour}, running);
+        ASSERT_TRUE(grey) << grey.text();
+        EXPECT_EQ(grey->format(), colour ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
         // The test backend's default sheet is 80 x 100 mm.
-        EXPECT_NEAR(grey.picture.width(), 236, 2);
-        EXPECT_NEAR(grey.picture.height(), 295, 2);
+        EXPECT_NEAR(grey->width(), 236, 2);
+        EXPECT_NEAR(grey->height(), 295, 2);
     }
     const std::atomic<bool> stopped{true};
-    EXPECT_EQ(scanner->scan({"test:0", 75, true}, stopped).status, platform::scan_status::cancelled);
-    EXPECT_EQ(scanner->scan({"nothing:9", 75, true}, running).status, platform::scan_status::no_device);
+    EXPECT_EQ(scanner->scan({"test:0", 75, true}, stopped).error().error, ECANCELED);
+    EXPECT_EQ(scanner->scan({"nothing:9", 75, true}, running).error().error, ENODEV);
 }
 
 TEST(ScanCommand, SaneTestBackendGivesScanPngAndNoBackendGivesTheMessage)

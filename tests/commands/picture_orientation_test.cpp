@@ -207,7 +207,7 @@ std::string edit_saved(const std::string& source, const test_support::temp_folde
     request.shown = state.shown;
     request.create_originals = false;
     request.quality = 90;
-    return te::run_save(request).ok ? request.destination.str() : std::string();
+    return te::run_save(request).ok() ? request.destination.str() : std::string();
 }
 
 const output_case outputs[] = {

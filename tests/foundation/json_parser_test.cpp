@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 namespace {
 
 using te::util::json::json_parser;
-using te::util::json::parse_error;
 
 // Writes every event as a short token, so a whole parse reads as one text.
 class recorder final : public te::util::json::json_events_i {
@@ -30,57 +30,57 @@ public:
 struct parse_case {
     const char* name;
     std::string text;
-    parse_error error;
+    const char* error;  // the failure's text; "" when every byte was taken
     std::string events;  // what was reported before the parse ended
 };
 
 const parse_case parse_cases[] = {
-    {"EveryKind", R"({"a":[1,2.5,"s",true,false,null],"b":{}})", parse_error::none,
+    {"EveryKind", R"({"a":[1,2.5,"s",true,false,null],"b":{}})", "",
      "{ k'a' [ i1 r2.500000 s's' true false null ] k'b' { } } "},
-    {"BlanksEverywhere", " \t\r\n[ 1 , \"x\" ]\n ", parse_error::none, "[ i1 s'x' ] "},
-    {"CommentsBetweenTokens", "/* a */[/*b*/1/*c*/,/* d */2 /*e*/]/* f */", parse_error::none,
+    {"BlanksEverywhere", " \t\r\n[ 1 , \"x\" ]\n ", "", "[ i1 s'x' ] "},
+    {"CommentsBetweenTokens", "/* a */[/*b*/1/*c*/,/* d */2 /*e*/]/* f */", "",
      "[ i1 i2 ] "},
-    {"CommentInObject", "{/*x*/\"a\"/*y*/:/*z*/1}", parse_error::none, "{ k'a' i1 } "},
-    {"LineCommentRefused", "[1 // no\n]", parse_error::invalid_character, "[ i1 "},
-    {"RealWithoutFraction", "[1., 1.e5, -0.5E-2]", parse_error::none,
+    {"CommentInObject", "{/*x*/\"a\"/*y*/:/*z*/1}", "", "{ k'a' i1 } "},
+    {"LineCommentRefused", "[1 // no\n]", "json: invalid character", "[ i1 "},
+    {"RealWithoutFraction", "[1., 1.e5, -0.5E-2]", "",
      "[ r1.000000 r100000.000000 r-0.005000 ] "},
-    {"ZeroWithExponent", "[0e5]", parse_error::invalid_number, "[ "},
-    {"LeadingZero", "[01]", parse_error::invalid_number, "[ "},
-    {"LoneMinus", "[-]", parse_error::invalid_number, "[ "},
-    {"EmptyExponent", "[1e]", parse_error::invalid_number, "[ "},
-    {"CommentAfterPoint", "[1./**/]", parse_error::invalid_number, "[ "},
-    {"BigIntegerBecomesReal", "[4294967296,-2147483648]", parse_error::none,
+    {"ZeroWithExponent", "[0e5]", "json: invalid number", "[ "},
+    {"LeadingZero", "[01]", "json: invalid number", "[ "},
+    {"LoneMinus", "[-]", "json: invalid number", "[ "},
+    {"EmptyExponent", "[1e]", "json: invalid number", "[ "},
+    {"CommentAfterPoint", "[1./**/]", "json: invalid number", "[ "},
+    {"BigIntegerBecomesReal", "[4294967296,-2147483648]", "",
      "[ r4294967296.000000 i-2147483648 ] "},
-    {"RawTabInString", "[\"a\tb\"]", parse_error::invalid_character, "[ "},
-    {"RawLineFeedInString", "[\"a\nb\"]", parse_error::invalid_character, "[ "},
-    {"ControlByteOutsideString", std::string("[1,\x01]"), parse_error::invalid_character, "[ i1 "},
-    {"BadFirstValue", "[x]", parse_error::unbalanced, "[ "},
-    {"Escapes", R"(["\"\\\/\b\f\n\r\t"])", parse_error::none, "[ s'\"\\/\b\f\n\r\t' ] "},
-    {"BadEscape", R"(["\x"])", parse_error::invalid_escape, "[ "},
-    {"UnicodeEscapes", R"(["\u0041\u00e9\u20AC"])", parse_error::none,
+    {"RawTabInString", "[\"a\tb\"]", "json: invalid character", "[ "},
+    {"RawLineFeedInString", "[\"a\nb\"]", "json: invalid character", "[ "},
+    {"ControlByteOutsideString", std::string("[1,\x01]"), "json: invalid character", "[ i1 "},
+    {"BadFirstValue", "[x]", "json: unbalanced brackets", "[ "},
+    {"Escapes", R"(["\"\\\/\b\f\n\r\t"])", "", "[ s'\"\\/\b\f\n\r\t' ] "},
+    {"BadEscape", R"(["\x"])", "json: invalid escape", "[ "},
+    {"UnicodeEscapes", R"(["\u0041\u00e9\u20AC"])", "",
      "[ s'A\xC3\xA9\xE2\x82\xAC' ] "},
-    {"NulEscape", R"(["a\u0000b"])", parse_error::none, std::string("[ s'a\0b' ] ", 11)},
-    {"SurrogatePair", R"(["\uD83D\uDE00"])", parse_error::none, "[ s'\xF0\x9F\x98\x80' ] "},
-    {"LoneLowSurrogate", R"(["\uDE00"])", parse_error::invalid_unicode, "[ "},
-    {"HighSurrogateThenText", R"(["\uD83Dx"])", parse_error::invalid_unicode, "[ "},
-    {"HighSurrogateThenBmp", R"(["\uD83D\u0041"])", parse_error::invalid_unicode, "[ "},
-    {"BadHexDigit", R"(["\u12G4"])", parse_error::invalid_unicode, "[ "},
-    {"Utf8PassesThrough", "[\"\xC3\xA9\xF0\x9F\x98\x80\"]", parse_error::none,
+    {"NulEscape", R"(["a\u0000b"])", "", std::string("[ s'a\0b' ] ", 11)},
+    {"SurrogatePair", R"(["\uD83D\uDE00"])", "", "[ s'\xF0\x9F\x98\x80' ] "},
+    {"LoneLowSurrogate", R"(["\uDE00"])", "json: invalid unicode escape", "[ "},
+    {"HighSurrogateThenText", R"(["\uD83Dx"])", "json: invalid unicode escape", "[ "},
+    {"HighSurrogateThenBmp", R"(["\uD83D\u0041"])", "json: invalid unicode escape", "[ "},
+    {"BadHexDigit", R"(["\u12G4"])", "json: invalid unicode escape", "[ "},
+    {"Utf8PassesThrough", "[\"\xC3\xA9\xF0\x9F\x98\x80\"]", "",
      "[ s'\xC3\xA9\xF0\x9F\x98\x80' ] "},
-    {"TrailingCommaInArray", "[1,]", parse_error::invalid_character, "[ i1 "},
-    {"TrailingCommaInObject", R"({"a":1,})", parse_error::member_name_expected, "{ k'a' i1 "},
-    {"MissingColon", R"({"a" 1})", parse_error::colon_expected, "{ k'a' "},
-    {"MemberNameNotString", "{a:1}", parse_error::member_name_expected, "{ "},
-    {"CommaInEmptyArray", "[,]", parse_error::unbalanced, "[ "},
-    {"MismatchedClose", "[1}", parse_error::unbalanced, "[ i1 "},
-    {"CloseFirst", "]", parse_error::unbalanced, ""},
-    {"TopLevelScalar", "42", parse_error::invalid_character, ""},
-    {"Signature", "\xEF\xBB\xBF{}", parse_error::invalid_character, ""},
-    {"TextAfterDocument", "{} x", parse_error::invalid_character, "{ } "},
-    {"BadKeyword", "[tru]", parse_error::invalid_keyword, "[ "},
-    {"UpperCaseKeyword", "[1,True]", parse_error::invalid_character, "[ i1 "},
-    {"NumberUnfinishedAtEnd", R"({"a":1)", parse_error::none, "{ k'a' "},
-    {"StringFinishedAtEnd", R"({"a":"x")", parse_error::none, "{ k'a' s'x' "},
+    {"TrailingCommaInArray", "[1,]", "json: invalid character", "[ i1 "},
+    {"TrailingCommaInObject", R"({"a":1,})", "json: member name expected", "{ k'a' i1 "},
+    {"MissingColon", R"({"a" 1})", "json: colon expected", "{ k'a' "},
+    {"MemberNameNotString", "{a:1}", "json: member name expected", "{ "},
+    {"CommaInEmptyArray", "[,]", "json: unbalanced brackets", "[ "},
+    {"MismatchedClose", "[1}", "json: unbalanced brackets", "[ i1 "},
+    {"CloseFirst", "]", "json: unbalanced brackets", ""},
+    {"TopLevelScalar", "42", "json: invalid character", ""},
+    {"Signature", "\xEF\xBB\xBF{}", "json: invalid character", ""},
+    {"TextAfterDocument", "{} x", "json: invalid character", "{ } "},
+    {"BadKeyword", "[tru]", "json: invalid keyword", "[ "},
+    {"UpperCaseKeyword", "[1,True]", "json: invalid character", "[ i1 "},
+    {"NumberUnfinishedAtEnd", R"({"a":1)", "", "{ k'a' "},
+    {"StringFinishedAtEnd", R"({"a":"x")", "", "{ k'a' s'x' "},
 };
 
 class JsonParserGrammar : public testing::TestWithParam<parse_case> {};
@@ -90,9 +90,10 @@ TEST_P(JsonParserGrammar, ReportsEventsAndStopsAtTheFirstBadByte)
     const auto& c = GetParam();
     recorder events;
     json_parser parser(events);
-    const bool accepted = parser.feed(c.text);
-    EXPECT_EQ(accepted, c.error == parse_error::none);
-    EXPECT_EQ(parser.error(), c.error);
+    const platform::result<void> fed = parser.feed(c.text);
+    EXPECT_EQ(fed.ok(), *c.error == '\0');
+    EXPECT_EQ(fed.text(), c.error);
+    EXPECT_EQ(parser.outcome().text(), c.error);
     EXPECT_EQ(events.log, c.events);
 }
 
@@ -113,7 +114,8 @@ TEST(JsonParser, AcceptsTwentyNestedContainersAndRefusesTheTwentyFirst)
     recorder deep;
     json_parser twenty_one(deep);
     EXPECT_FALSE(twenty_one.feed(nested_arrays(21)));
-    EXPECT_EQ(twenty_one.error(), parse_error::nesting_too_deep);
+    EXPECT_EQ(twenty_one.outcome().error().error, EBADMSG);
+    EXPECT_EQ(twenty_one.outcome().text(), "json: nesting deeper than 20 containers");
     // The container that was one too many was still reported.
     std::string opened;
     for (int i = 0; i < 21; ++i)
@@ -127,7 +129,7 @@ TEST(JsonParser, NothingIsTakenAfterARefusedByte)
     json_parser parser(events);
     EXPECT_FALSE(parser.feed("[1,x"));
     EXPECT_FALSE(parser.feed(']'));
-    EXPECT_EQ(parser.error(), parse_error::invalid_character);
+    EXPECT_EQ(parser.outcome().text(), "json: invalid character");
     EXPECT_EQ(events.log, "[ i1 ");
 }
 

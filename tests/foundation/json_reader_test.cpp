@@ -107,7 +107,7 @@ TEST(JsonReader, TwentyFirstNestedArrayIsAddedEmpty)
 
     json::State deeper;
     EXPECT_FALSE(deeper.feed(std::string(21, '[') + "1" + std::string(21, ']')));
-    EXPECT_EQ(deeper.error(), json::parse_error::nesting_too_deep);
+    EXPECT_EQ(deeper.outcome().text(), "json: nesting deeper than 20 containers");
     EXPECT_EQ(depth_of(deeper.root()), 21);
 }
 

@@ -59,8 +59,7 @@ TEST_P(WriterFaults, ZipLeavesTheOldArchive)
         te::zip_file zip(te::file_path(dir / "out/report.zip"), fs);
         ASSERT_TRUE(zip.is_open());
         (void)zip.add_file(te::file_path(source), quiet);
-        EXPECT_FALSE(zip.close());
-        EXPECT_EQ(zip.last_error(), GetParam().error);
+        EXPECT_EQ(zip.close().error, GetParam().error);
     }
     EXPECT_GT(fs.faults_given(), 0);
     EXPECT_EQ(folder_snapshot::of(dir / "out"), before);

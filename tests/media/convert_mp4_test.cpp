@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -79,7 +80,7 @@ private:
     int m_looks = 0;
 };
 
-te::convert_result convert(const std::string& source, const std::string& target, int limit = 0)
+platform::result<void> convert(const std::string& source, const std::string& target, int limit = 0)
 {
     te::av_converter converter;
     converter.limit = limit;
@@ -104,8 +105,8 @@ TEST_P(ConvertVideo, GivesH264MainAtTheExpectedSizeAndRates)
     const temp_folder folder;
     const std::string source = make_input(folder, "source.mkv", c.input);
     const std::string target = folder / "out.mp4";
-    const te::convert_result result = convert(source, target, c.limit);
-    ASSERT_TRUE(result.converted()) << result.reason;
+    const platform::result<void> result = convert(source, target, c.limit);
+    ASSERT_TRUE(result.ok()) << result.text();
     const std::vector<std::string> streams = probe_streams(target);
     ASSERT_EQ(streams.size(), *c.audio != 0 ? 2u : 1u);
     EXPECT_EQ(streams[0], c.video);
@@ -149,7 +150,7 @@ TEST(ConvertMp4, StreamWithoutAverageRateIsWrittenAt25Fps)
                   .text.find("avg_frame_rate=0/0"),
               std::string::npos);
     const std::string target = folder / "out.mp4";
-    ASSERT_TRUE(convert(source, target).converted());
+    ASSERT_TRUE(convert(source, target).ok());
     const std::vector<std::string> streams = probe_streams(target);
     ASSERT_EQ(streams.size(), 1u);
     EXPECT_NE(streams[0].find("avg_frame_rate=25/1"), std::string::npos) << streams[0];
@@ -166,8 +167,8 @@ TEST(ConvertMp4, Mp3WithCoverGivesAacWithTheAttachedPicture)
                     "1:v", "-c:a", "libmp3lame", "-c:v", "copy", "-id3v2_version", "3", "-disposition:v",
                     "attached_pic"});
     const std::string target = folder / "song.m4a";
-    const te::convert_result result = convert(source, target);
-    ASSERT_TRUE(result.converted()) << result.reason;
+    const platform::result<void> result = convert(source, target);
+    ASSERT_TRUE(result.ok()) << result.text();
     const std::vector<std::string> streams = probe_streams(target);
     ASSERT_EQ(streams.size(), 2u);
     EXPECT_EQ(streams[0], "codec_name=aac|profile=LC|sample_rate=44100|avg_frame_rate=0/0|disposition:attached_pic=0");
@@ -185,8 +186,8 @@ TEST(ConvertMp4, KeepsTheTagsAndTheTurnOfTheSource)
                     "title=Harbour", "-metadata", "artist=Ada Lens", "-metadata", "comment=At dawn", "-metadata",
                     "creation_time=2021-07-04T10:20:30.000000Z"});
     const std::string target = folder / "out.mp4";
-    const te::convert_result result = convert(source, target);
-    ASSERT_TRUE(result.converted()) << result.reason;
+    const platform::result<void> result = convert(source, target);
+    ASSERT_TRUE(result.ok()) << result.text();
     const auto tags = run_program({"ffprobe", "-v", "error", "-show_entries",
                                    "format_tags=title,artist,comment,creation_time", "-of", "compact=p=0", target});
     for (const char* tag : {"tag:title=Harbour", "tag:artist=Ada Lens", "tag:comment=At dawn",
@@ -212,9 +213,9 @@ TEST_F(ConvertReplace, CancelAfterTheFirstPacketLeavesTheTargetAsItWas)
     te::av_converter converter;
     converter.destination = te::file_path(target);
     ends_at status(2, ends_at::how::cancel);
-    const te::convert_result result = converter.convert(te::file_path(source), status, platform::system_write_fs());
-    EXPECT_EQ(result.result, te::convert_result::outcome::cancelled);
-    EXPECT_FALSE(result.reason.empty());
+    const platform::result<void> result = converter.convert(te::file_path(source), status, platform::system_write_fs());
+    EXPECT_EQ(result.error().error, ECANCELED);
+    EXPECT_EQ(result.text(), "Cancelled");
     EXPECT_EQ(folder_snapshot::of(folder.path()), before);
 }
 
@@ -247,9 +248,10 @@ TEST_F(ConvertReplace, UnreadableSourceOrSourceAsTargetFailsWithAReasonAndWrites
     const folder_snapshot before = folder_snapshot::of(folder.path());
     for (const auto& [from, to] : {std::pair{text, target}, std::pair{source, source},
                                    std::pair{folder / "missing.mkv", target}}) {
-        const te::convert_result result = convert(from, to);
-        EXPECT_EQ(result.result, te::convert_result::outcome::failed) << from << " -> " << to;
-        EXPECT_FALSE(result.reason.empty());
+        const platform::result<void> result = convert(from, to);
+        EXPECT_FALSE(result.ok()) << from << " -> " << to;
+        EXPECT_NE(result.error().error, ECANCELED) << from << " -> " << to;
+        EXPECT_FALSE(result.text().empty());
     }
     EXPECT_EQ(folder_snapshot::of(folder.path()), before);
 }
@@ -266,9 +268,9 @@ TEST_P(ConvertWriteFault, LeavesTheTargetAsItWasAndSaysWhy)
     converter.destination = te::file_path(target);
     te::null_status status;
     test_support::expect_fault_leaves_folder(folder.path(), GetParam(), 100, [&](platform::write_fs_i& fs) {
-        const te::convert_result result = converter.convert(te::file_path(source), status, fs);
-        EXPECT_FALSE(result.reason.empty());
-        return result.converted();
+        const platform::result<void> result = converter.convert(te::file_path(source), status, fs);
+        EXPECT_FALSE(result.text().empty());
+        return result.ok();
     });
 }
 

@@ -488,7 +488,7 @@ std::string camera_file(const temp_folder& dir, const std::string& name)
                                                          jpeg.bytes().size()));
     prop::metadata_edits title;
     title.values.set_string(prop::title, "Harbour at dawn");
-    EXPECT_TRUE(prop::xmp_io::update(te::file_path(path), title, {}).ok);
+    EXPECT_TRUE(prop::xmp_io::update(te::file_path(path), title, {}).ok());
     return path;
 }
 

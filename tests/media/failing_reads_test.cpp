@@ -46,16 +46,16 @@ bytes load(const std::string& path)
     return bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-struct read_result {
+struct reading {
     bool done = false;
     prop::set set;
     pix::image picture;
 };
 
-read_result read_with(te::format_reader reader, const te::byte_source_i& source)
+reading read_with(te::format_reader reader, const te::byte_source_i& source)
 {
     const te::file_path no_path;  // path readers (toolkit, FFmpeg) find nothing
-    read_result r;
+    reading r;
     r.done = reader(te::reader_input{source, no_path}, r.picture, r.set);
     return r;
 }
@@ -68,7 +68,7 @@ TEST_P(FailingReads, EveryReaderEndsQuietlyAtEveryByteCount)
     ASSERT_FALSE(file.empty());
     for (const te::reader_row& row : te::format_readers()) {
         SCOPED_TRACE(row.name);
-        const read_result whole = read_with(row.read, te::memory_source(file));
+        const reading whole = read_with(row.read, te::memory_source(file));
         for (const auto how : {failing_source::mode::truncated, failing_source::mode::read_budget}) {
             for (std::uint64_t n = 0; n < file.size();) {
                 const failing_source source(file, how, n);
@@ -76,7 +76,7 @@ TEST_P(FailingReads, EveryReaderEndsQuietlyAtEveryByteCount)
                 n = source.next_limit();
             }
             // A source that fails nothing reads like the bytes themselves.
-            const read_result unhurt = read_with(row.read, failing_source(file, how, UINT64_MAX));
+            const reading unhurt = read_with(row.read, failing_source(file, how, UINT64_MAX));
             EXPECT_EQ(unhurt.done, whole.done);
             EXPECT_EQ(unhurt.set, whole.set);
             EXPECT_EQ(unhurt.picture.bytes().size(), whole.picture.bytes().size());

@@ -16,7 +16,7 @@ using namespace std::string_view_literals;
 
 namespace {
 
-scan_result scan(const bytes& file)
+scanned_file scan(const bytes& file)
 {
     return read_bytes(&prop::media_scanner::read_avi, file);
 }

@@ -32,18 +32,18 @@ inline bytes load_fixture(const char* name)
 }
 
 // What a reader made of a file.
-struct scan_result {
+struct scanned_file {
     bool done = false;
     prop::set set;
     pix::image cover;
 };
 
 // `reader` over `file` held in memory (no path).
-inline scan_result read_bytes(te::format_reader reader, const bytes& file, prop::set set = {})
+inline scanned_file read_bytes(te::format_reader reader, const bytes& file, prop::set set = {})
 {
     const te::memory_source source(file);
     const te::file_path no_path;
-    scan_result r;
+    scanned_file r;
     r.set = std::move(set);
     r.done = reader(te::reader_input{source, no_path}, r.cover, r.set);
     return r;
@@ -60,11 +60,11 @@ inline std::string text(const prop::set& set, const prop::key* key) { return set
 inline void expect_cuts_lose_but_never_invent(te::format_reader reader, const bytes& file, std::size_t fine,
                                               std::size_t step, std::initializer_list<const prop::key*> single_source)
 {
-    const scan_result whole = read_bytes(reader, file);
+    const scanned_file whole = read_bytes(reader, file);
     ASSERT_TRUE(whole.done);
     for (std::size_t size = 0; size < file.size(); size += (size < fine ? 1 : step)) {
         SCOPED_TRACE(size);
-        const scan_result cut = read_bytes(reader, bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size)));
+        const scanned_file cut = read_bytes(reader, bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size)));
         for (const prop::key_val& entry : cut.set) {
             if (entry.is_empty())
                 continue;

@@ -18,7 +18,7 @@ using namespace media_bytes;
 
 namespace {
 
-scan_result scan(const bytes& file)
+scanned_file scan(const bytes& file)
 {
     return read_bytes(&prop::media_scanner::read_mp3, file);
 }

@@ -20,7 +20,7 @@ using namespace std::string_view_literals;
 namespace mp4_scan_test {
 namespace {
 
-scan_result scan(const bytes& file)
+scanned_file scan(const bytes& file)
 {
     return read_bytes(&prop::media_scanner::read_mp4, file);
 }

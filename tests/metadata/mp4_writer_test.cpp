@@ -41,7 +41,7 @@ using writer_checks::read_back;
 
 const prop::xmp_io::write_options options{};
 
-prop::xmp_io::write_result write(const std::string& path, const prop::metadata_edits& edits)
+platform::result<prop::xmp_io::write_notice> write(const std::string& path, const prop::metadata_edits& edits)
 {
     return prop::mp4::update(te::file_path(path), edits, options);
 }
@@ -50,9 +50,8 @@ prop::mp4::atom_tree tree_of(const std::string& content)
 {
     const te::memory_source source(
         std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
-    std::string error;
-    auto tree = prop::mp4::load_tree(source, error);
-    EXPECT_TRUE(tree) << error;
+    auto tree = prop::mp4::load_tree(source);
+    EXPECT_TRUE(tree) << tree.text();
     return tree ? *tree : prop::mp4::atom_tree{};
 }
 
@@ -146,7 +145,7 @@ TEST(Mp4Writer, WritesItemsAndXmpThatBothReadersFind)
     temp_folder dir;
     const std::string path = copy_fixture(dir, "video.mp4");
     const auto result = write(path, tag_edits());
-    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_TRUE(result.ok()) << result.text();
     EXPECT_EQ(ffmpeg_errors(path), "");
 
     const prop::set set = read_back(path);
@@ -166,7 +165,7 @@ TEST(Mp4Writer, WritesItemsAndXmpThatBothReadersFind)
 
     prop::metadata_edits removal;
     removal.removed.set_int(prop::rating, 1);
-    ASSERT_TRUE(write(path, removal).ok);
+    ASSERT_TRUE(write(path, removal).ok());
     EXPECT_EQ(ffmpeg_errors(path), "");
     const std::string after = exiftool_xml(path);
     EXPECT_EQ(exif_value(after, "ItemList:RatingPercent"), "0");
@@ -178,10 +177,10 @@ TEST(Mp4Writer, TextThatIsNotUtf8IsWrittenRepairedAndSaidSo)
     temp_folder dir;
     const std::string path = copy_fixture(dir, "video.mp4");
     const auto result = write(path, writer_checks::edits_with_title("Caf\xE9 au lait"));
-    ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_NE(result.notice.find("Title"), std::string::npos) << result.notice;
+    ASSERT_TRUE(result.ok()) << result.text();
+    EXPECT_NE(result->notice.find("Title"), std::string::npos) << result->notice;
     EXPECT_STREQ(read_back(path).get_text(prop::title, ""), "Caf\xEF\xBF\xBD au lait");
-    EXPECT_EQ(write(path, tag_edits()).notice, "") << "nothing to say of valid text";
+    EXPECT_EQ(write(path, tag_edits())->notice, "") << "nothing to say of valid text";
 }
 
 TEST(Mp4Writer, RatingBeyondFiveStarsIsRefused)
@@ -192,8 +191,8 @@ TEST(Mp4Writer, RatingBeyondFiveStarsIsRefused)
     prop::metadata_edits edits;
     edits.values.set_int(prop::rating, 99);
     const auto result = write(path, edits);
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find("Rating 99"), std::string::npos) << result.error;
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.text().find("Rating 99"), std::string::npos) << result.text();
     EXPECT_EQ(folder_snapshot::of(dir.path()), before);
 }
 
@@ -201,11 +200,11 @@ TEST(Mp4Writer, ReusesFreeSpaceWithoutMovingMedia)
 {
     temp_folder dir;
     const std::string path = copy_fixture(dir, "video.mp4");
-    ASSERT_TRUE(write(path, writer_checks::edits_with_title(std::string(300, 'L'))).ok);  // grows, padded
+    ASSERT_TRUE(write(path, writer_checks::edits_with_title(std::string(300, 'L'))).ok());  // grows, padded
     const std::string before = read_file(path);
     const auto mdat = *tree_of(before).root.find({box_type("mdat")});
 
-    ASSERT_TRUE(write(path, writer_checks::edits_with_title("short")).ok);
+    ASSERT_TRUE(write(path, writer_checks::edits_with_title("short")).ok());
     const std::string after = read_file(path);
     EXPECT_EQ(ffmpeg_errors(path), "");
     ASSERT_EQ(after.size(), before.size());
@@ -226,7 +225,7 @@ TEST(Mp4Writer, GrowthMovesEveryChunkOfARealFile)
         const std::string path = copy_fixture(dir, name);
         const std::string frames = writer_checks::frame_digests(path);
         const std::uint64_t media_before = media_offset(read_file(path));
-        ASSERT_TRUE(write(path, writer_checks::edits_with_title(std::string(2000, 'G'))).ok);
+        ASSERT_TRUE(write(path, writer_checks::edits_with_title(std::string(2000, 'G'))).ok());
         EXPECT_EQ(ffmpeg_errors(path), "");
         EXPECT_GT(media_offset(read_file(path)), media_before);
         EXPECT_EQ(writer_checks::frame_digests(path), frames) << "every chunk found where its table says";
@@ -248,7 +247,7 @@ TEST(Mp4Writer, PatchesThirtyTwoAndSixtyFourBitTables)
         const auto entries = table_entries(before);
         ASSERT_EQ(entries.size(), 4u);
 
-        ASSERT_TRUE(write(path, writer_checks::edits_with_title("Title")).ok);
+        ASSERT_TRUE(write(path, writer_checks::edits_with_title("Title")).ok());
         const std::string after = read_file(path);
         const std::uint64_t shift = media_offset(after) - media_offset(before);
         ASSERT_GT(shift, 0u);
@@ -313,7 +312,7 @@ TEST(Mp4Writer, ADateGoesIntoTheCreationTimeOfEachHeader)
         prop::metadata_edits edits;
         edits.values.set_date(prop::created, *te::date_t::from_civil({c.year, 7, 4, 5, 6, 7, 0}));
         const auto result = write(path, edits);
-        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_TRUE(result.ok()) << result.text();
         const std::string after = read_file(path);
         EXPECT_EQ(creation_times(after), c.expected);
         const auto tree = tree_of(after);
@@ -379,8 +378,8 @@ TEST_P(Mp4Refusal, LeavesTheFileByteForByte)
     GetParam().make(path);
     const folder_snapshot before = folder_snapshot::of(dir.path());
     const auto result = write(path, tag_edits());
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error.rfind("MP4: ", 0), 0u) << result.error;
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.text().rfind("MP4: ", 0), 0u) << result.text();
     EXPECT_EQ(folder_snapshot::of(dir.path()), before);
 }
 
@@ -396,13 +395,12 @@ TEST(Mp4Atoms, ReadsBothMetaFormsAndNamesABadOne)
     for (const auto& [meta, ok] : {std::pair{iso, true}, std::pair{quicktime, true}, std::pair{neither, false}}) {
         const bytes file = ftyp() + box("moov", box("udta", meta));
         const te::memory_source source(file);
-        std::string error;
-        const auto tree = prop::mp4::load_tree(source, error);
-        ASSERT_EQ(tree.has_value(), ok) << error;
+        const auto tree = prop::mp4::load_tree(source);
+        ASSERT_EQ(tree.ok(), ok) << tree.text();
         if (ok)
             EXPECT_NE(tree->root.find({box_type("moov"), box_type("udta"), box_type("meta"), box_type("ilst")}), nullptr);
         else
-            EXPECT_EQ(error, "MP4: cannon detect hdlr after meta block");
+            EXPECT_EQ(tree.text(), "MP4: cannon detect hdlr after meta block");
     }
 }
 
@@ -413,7 +411,7 @@ TEST_P(Mp4WriterFaults, LeaveTheVideoByteForByte)
     temp_folder dir;
     const std::string path = copy_fixture(dir, "video.mp4");
     test_support::expect_fault_leaves_folder(dir.path(), GetParam(), /*budget=*/2000, [&](platform::write_fs_i& fs) {
-        return prop::mp4::update(te::file_path(path), tag_edits(), options, fs).ok;
+        return prop::mp4::update(te::file_path(path), tag_edits(), options, fs).ok();
     });
 }
 

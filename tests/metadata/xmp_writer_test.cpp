@@ -72,7 +72,7 @@ TEST(XmpWriter, JpegGetsXmpAndExifRatingAndKeepsItsAttributes)
     ::setxattr(path.c_str(), "user.origin", "camera", 6, 0);
 
     const auto result = prop::xmp_io::update(te::file_path(path), photo_edits(), keep_gps);
-    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_TRUE(result.ok()) << result.text();
 
     const prop::set set = read_back(path);
     EXPECT_EQ(set.get_int(prop::rating, 0), 3);
@@ -120,7 +120,7 @@ TEST_P(XmpRating, KeepsXmpAndExifInStep)
         edits.removed.set_int(prop::rating, 1);
     else
         edits.values.set_int(prop::rating, c.rating);
-    ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, keep_gps).ok);
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, keep_gps).ok());
     const std::string xml = exiftool_xml(path);
     EXPECT_EQ(exif_value(xml, "XMP-xmp:Rating"), c.xmp);
     EXPECT_EQ(exif_value(xml, "XMP-microsoft:RatingPercent"), c.microsoft);
@@ -159,7 +159,7 @@ TEST_P(UntouchedFields, StayAsTheyWereAfterARatingWrite)
     prop::metadata_edits edits;
     edits.values.set_int(prop::rating, 4);
     const auto result = prop::xmp_io::update(te::file_path(path), edits, keep_gps);
-    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_TRUE(result.ok()) << result.text();
     EXPECT_EQ(fields(), before);
     EXPECT_EQ(exif_value(exiftool_xml(path), "XMP-xmp:Rating"), "4");
     EXPECT_EQ(read_back(path).get_int(prop::rating, 0), 4);
@@ -201,7 +201,7 @@ TEST(XmpWriter, UntouchedDatesStayWhereTheyWere)
         prop::metadata_edits edits;
         edits.values.set_int(prop::rating, 2);
         const auto result = prop::xmp_io::update(te::file_path(path), edits, keep_gps);
-        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_TRUE(result.ok()) << result.text();
         const std::string xml = exiftool_xml(path);
         for (std::size_t i = 0; i < dates.size(); ++i)
             EXPECT_EQ(exif_value(xml, dates[i]), before[i]) << dates[i];
@@ -219,7 +219,7 @@ TEST(XmpWriter, PlaceKeepsCoordinatesUnlessOverwriteIsOn)
         edits.latitude = -33.5;
         edits.longitude = 151.25;
         edits.city = intern("Sydney");
-        ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {overwrite}).ok);
+        ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {overwrite}).ok());
         const prop::set set = read_back(path);
         EXPECT_NEAR(set.get_real(prop::latitude, 0), overwrite ? -33.5 : 10.5, 1e-4);
         EXPECT_NEAR(set.get_real(prop::longitude, 0), overwrite ? 151.25 : 20.25, 1e-4);
@@ -235,7 +235,7 @@ TEST(XmpWriter, OneCoordinateAloneWritesNoGps)
     prop::metadata_edits edits;
     edits.latitude = 48.8584;
     edits.city = intern("Paris");
-    ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {true}).ok);
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {true}).ok());
     const std::string sidecar = read_file(dir / "a.xmp");
     EXPECT_EQ(sidecar.find("GPSLatitude"), std::string::npos) << sidecar;
     EXPECT_NE(sidecar.find("Paris"), std::string::npos);
@@ -247,7 +247,7 @@ TEST(XmpWriter, TiffAndPngTakeEmbeddedXmp)
         SCOPED_TRACE(name);
         temp_folder dir;
         const std::string path = copy_fixture(dir, name);
-        ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), photo_edits(), keep_gps).ok);
+        ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), photo_edits(), keep_gps).ok());
         const std::string xml = exiftool_xml(path);
         EXPECT_EQ(exif_value(xml, "XMP-dc:Title"), "Neuer Titel");
         EXPECT_EQ(exif_value(xml, "XMP-xmp:Rating"), "3");
@@ -259,12 +259,12 @@ TEST(XmpSidecar, RawFileGetsASidecarThatKeepsOtherProperties)
 {
     temp_folder dir;
     const std::string raw = dir.write("shot.nef", "raw bytes stay");
-    ASSERT_TRUE(prop::xmp_io::update(te::file_path(raw), photo_edits(), keep_gps).ok);
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(raw), photo_edits(), keep_gps).ok());
     const std::string first = read_file(dir / "shot.xmp");
     EXPECT_EQ(first.find("<?xpacket"), std::string::npos) << "no packet wrapper";
     EXPECT_EQ(read_file(raw), "raw bytes stay");
 
-    ASSERT_TRUE(prop::xmp_io::update(te::file_path(raw), writer_checks::edits_with_title("Second"), keep_gps).ok);
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(raw), writer_checks::edits_with_title("Second"), keep_gps).ok());
     const std::string xml = exiftool_xml(dir / "shot.xmp");
     EXPECT_EQ(exif_value(xml, "XMP-dc:Title"), "Second");
     EXPECT_EQ(exif_value(xml, "XMP-xmp:Rating"), "3") << "kept from the first write";
@@ -284,7 +284,7 @@ TEST(XmpSidecar, MicrosoftRatingTakesThePublishedNamespaceAndDropsTheOldForm)
 
     prop::metadata_edits edits;
     edits.values.set_int(prop::rating, 4);
-    ASSERT_TRUE(prop::xmp_io::update(te::file_path(raw), edits, keep_gps).ok);
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(raw), edits, keep_gps).ok());
     const std::string sidecar = read_file(dir / "shot.xmp");
     EXPECT_NE(sidecar.find("\"http://ns.microsoft.com/photo/1.0\""), std::string::npos) << sidecar;
     EXPECT_EQ(sidecar.find("photo/1.0/"), std::string::npos) << sidecar;
@@ -299,7 +299,7 @@ TEST(XmpSidecar, EmptySidecarStartsEmpty)
     temp_folder dir;
     const std::string raw = dir.write("shot.cr2", "raw");
     dir.write("shot.xmp", "");
-    ASSERT_TRUE(prop::xmp_io::update(te::file_path(raw), writer_checks::edits_with_title("T"), keep_gps).ok);
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(raw), writer_checks::edits_with_title("T"), keep_gps).ok());
     EXPECT_EQ(exif_value(exiftool_xml(dir / "shot.xmp"), "XMP-dc:Title"), "T");
 }
 
@@ -320,8 +320,8 @@ TEST(XmpSidecar, UnreadableSidecarIsRefusedAndKept)
         c.make(dir);
         const folder_snapshot before = folder_snapshot::of(dir.path());
         const auto result = prop::xmp_io::update(te::file_path(raw), photo_edits(), keep_gps);
-        EXPECT_FALSE(result.ok);
-        EXPECT_NE(result.error.find("shot.xmp"), std::string::npos) << result.error;
+        EXPECT_FALSE(result.ok());
+        EXPECT_NE(result.text().find("shot.xmp"), std::string::npos) << result.text();
         EXPECT_EQ(folder_snapshot::of(dir.path()), before);
     }
 }
@@ -357,8 +357,8 @@ TEST(XmpWriter, RefusesWhatItMustNotWriteAndChangesNothing)
             read_only(dir / c.protected_);
         const folder_snapshot before = folder_snapshot::of(dir.path());
         const auto result = prop::xmp_io::update(te::file_path(dir / c.file), c.edits, keep_gps);
-        EXPECT_FALSE(result.ok);
-        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+        EXPECT_FALSE(result.ok());
+        EXPECT_NE(result.text().find(c.error), std::string::npos) << result.text();
         EXPECT_EQ(folder_snapshot::of(dir.path()), before);
     }
 }
@@ -373,9 +373,9 @@ TEST(XmpWriter, TextThatIsNotUtf8IsWrittenRepairedAndSaidSo)
         prop::metadata_edits edits = writer_checks::edits_with_title("Caf\xE9 au lait");
         te::add_tag_props(edits, {intern("ok"), intern("bad\xFF")}, {});
         const auto result = prop::xmp_io::update(te::file_path(dir / name), edits, keep_gps);
-        ASSERT_TRUE(result.ok) << result.error;
-        EXPECT_NE(result.notice.find("Title"), std::string::npos) << result.notice;
-        EXPECT_NE(result.notice.find("Tag"), std::string::npos) << result.notice;
+        ASSERT_TRUE(result.ok()) << result.text();
+        EXPECT_NE(result->notice.find("Title"), std::string::npos) << result->notice;
+        EXPECT_NE(result->notice.find("Tag"), std::string::npos) << result->notice;
         const std::string xml = exiftool_xml(std::string(name) == "shot.nef" ? dir / "shot.xmp" : dir / name);
         EXPECT_EQ(exif_value(xml, "XMP-dc:Title"), "Caf\xEF\xBF\xBD au lait");
     }
@@ -409,11 +409,11 @@ TEST(XmpCopy, TakesTheSidecarOverTheEmbeddedPacket)
     temp_folder dir;
     const std::string from = copy_fixture(dir, "photo.jpg");
     ASSERT_TRUE(prop::xmp_io::update(te::file_path(dir.write("photo.nef", "raw")),
-                                     writer_checks::edits_with_title("From sidecar"), keep_gps).ok);
+                                     writer_checks::edits_with_title("From sidecar"), keep_gps).ok());
     // photo.xmp is now the sidecar of photo.jpg as well.
     const std::string to = dir / "copy.png";
     std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/writes/photo.png", to);
-    ASSERT_TRUE(prop::xmp_io::copy_over_xmp(te::file_path(from), te::file_path(to)).ok);
+    ASSERT_TRUE(prop::xmp_io::copy_over_xmp(te::file_path(from), te::file_path(to)).ok());
     EXPECT_EQ(exif_value(exiftool_xml(to), "XMP-dc:Title"), "From sidecar");
 }
 
@@ -443,7 +443,7 @@ TEST(XmpCopy, AJpegCopyWithExifGetsNoRoundedCopyOfItsPosition)
             std::filesystem::copy_file(from, to);
         else
             std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/writes/" + c.fixture, to);
-        ASSERT_TRUE(prop::xmp_io::copy_over_xmp(te::file_path(from), te::file_path(to)).ok);
+        ASSERT_TRUE(prop::xmp_io::copy_over_xmp(te::file_path(from), te::file_path(to)).ok());
         const std::string xml = exiftool_xml(to);
         EXPECT_EQ(exif_value(xml, "XMP-exif:GPSLatitude"), c.xmp_latitude);
         EXPECT_EQ(exif_value(xml, "XMP-dc:Title"), "Old title");
@@ -475,7 +475,7 @@ TEST(XmpWriter, APlaceOnAJpegWithAnExifPositionKeepsOrReplacesItThere)
         edits.city = intern("Sydney");
         edits.latitude = -33.5;
         edits.longitude = 151.25;
-        ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {c.overwrite}).ok);
+        ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {c.overwrite}).ok());
         const std::string xml = exiftool_xml(path);
         EXPECT_EQ(exif_value(xml, "Composite:GPSLatitude"), c.latitude);
         EXPECT_EQ(exif_value(xml, "Composite:GPSLongitude"), c.longitude);
@@ -494,10 +494,10 @@ TEST_P(XmpWriterFaults, LeaveThePhotoAndTheSidecarAsTheyWere)
         temp_folder dir;
         const std::string path = std::string(name) == "photo.jpg" ? copy_fixture(dir, name) : dir.write(name, "raw");
         if (std::string(name) == "shot.nef") {
-            ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), photo_edits(), keep_gps).ok);
+            ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), photo_edits(), keep_gps).ok());
         }
         test_support::expect_fault_leaves_folder(dir.path(), GetParam(), /*budget=*/100, [&](platform::write_fs_i& fs) {
-            return prop::xmp_io::update(te::file_path(path), writer_checks::edits_with_title("X"), keep_gps, fs).ok;
+            return prop::xmp_io::update(te::file_path(path), writer_checks::edits_with_title("X"), keep_gps, fs).ok();
         });
     }
 }

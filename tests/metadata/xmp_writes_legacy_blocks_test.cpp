@@ -63,7 +63,7 @@ TEST(JpegLegacyBlocks, ARemovedTagDoesNotComeBackFromIptcKeywords)
     const std::string path = legacy_photo(dir);
     prop::metadata_edits edits;
     te::add_tag_props(edits, {}, {legacy_intern("beta")});
-    ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {}).ok);
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {}).ok());
     EXPECT_EQ(test_properties::tags_of(read_back(path)), (std::vector<std::string>{"alpha", "gamma"}));
     EXPECT_EQ(legacy_field(path, "IPTC:Keywords"), "alpha, gamma");
     EXPECT_EQ(legacy_field(path, "IPTC:Credit"), "Agency") << "other datasets stay";
@@ -94,7 +94,7 @@ TEST(JpegLegacyBlocks, ATagAddedBesideKeywordsOfOneBlockGoesWithThemIntoBoth)
         ASSERT_EQ(test_support::run_program(args).status, 0);
         prop::metadata_edits edits;
         te::add_tag_props(edits, {legacy_intern("newtag")}, {});
-        ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {}).ok);
+        ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {}).ok());
         const std::string all = "alpha, beta, delta, gamma, newtag";
         EXPECT_EQ(legacy_field(path, "XMP-dc:Subject"), all);
         EXPECT_EQ(legacy_field(path, "IPTC:Keywords"), all);
@@ -111,7 +111,7 @@ TEST(JpegLegacyBlocks, NewTextsReplaceOldOnesInEveryBlockAsUtf8)
     prop::metadata_edits edits;
     edits.city = legacy_intern("Žižkov");
     edits.values.set_string(prop::description, "In vollen Zügen genießen");  // longer than the old one
-    ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {}).ok);
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {}).ok());
     const prop::set back = read_back(path);
     EXPECT_EQ(back.text(prop::city, false), "Žižkov");
     EXPECT_EQ(back.text(prop::description, false), "In vollen Zügen genießen");
@@ -129,7 +129,7 @@ TEST(JpegLegacyBlocks, AClearedTextLeavesNoOldValueBehind)
     const std::string path = legacy_photo(dir);
     prop::metadata_edits edits;
     edits.removed.set_string(prop::description, "Old caption");
-    ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {}).ok);
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {}).ok());
     EXPECT_EQ(read_back(path).text(prop::description, false), "");
     EXPECT_EQ(legacy_field(path, "IPTC:Caption-Abstract"), "");
     EXPECT_EQ(legacy_field(path, "EXIF:ImageDescription"), "");
@@ -145,7 +145,7 @@ TEST(JpegLegacyBlocks, APlaceOnAPhotoWithoutIptcOrPositionGoesIntoBoth)
     edits.city = legacy_intern("Big Apple");
     edits.latitude = 40.71427;
     edits.longitude = -74.00597;
-    ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {}).ok);
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {}).ok());
     EXPECT_EQ(legacy_field(path, "IPTC:City"), "Big Apple");
     EXPECT_EQ(legacy_field(path, "EXIF:GPSLatitude#"), "40.7141666666667");
     EXPECT_EQ(legacy_field(path, "EXIF:GPSLongitudeRef#"), "W");

@@ -51,7 +51,7 @@ TEST(FileTransfer, CopyRenamesOnCollisionAndKeepsSidecarsTogether)
     to.write("other.jpg", "old");
     to.write("other (2).jpg", "older");
 
-    const platform::transfer_result got = platform::transfer_into({photo, xmp, other}, to.path(), false);
+    const platform::transfer_report got = platform::transfer_into({photo, xmp, other}, to.path(), false);
     EXPECT_TRUE(got.failures.empty());
     EXPECT_EQ(got.placed, (std::vector<std::string>{to / "IMG_1 (2).CR2", to / "IMG_1 (2).xmp", to / "other (3).jpg"}))
         << "the sidecar takes its photo's number although its own name was free";
@@ -90,15 +90,15 @@ TEST(FileTransfer, MoveRefusesTheDestinationAndWhatHoldsIt)
     temp_folder root;
     root.write("album/inner/a.jpg", "a");
     const std::string album = root / "album";
-    const platform::transfer_result into_itself = platform::transfer_into({album}, album + "/inner", true);
+    const platform::transfer_report into_itself = platform::transfer_into({album}, album + "/inner", true);
     ASSERT_EQ(into_itself.failures.size(), 1U);
     EXPECT_NE(into_itself.failures[0].reason.find("holds it"), std::string::npos);
-    const platform::transfer_result onto_itself = platform::transfer_into({album}, album, false);
+    const platform::transfer_report onto_itself = platform::transfer_into({album}, album, false);
     EXPECT_EQ(onto_itself.failures.size(), 1U);
     EXPECT_TRUE(exists(album + "/inner/a.jpg"));
 
     const std::string a = album + "/inner/a.jpg";
-    const platform::transfer_result same_folder = platform::transfer_into({a}, album + "/inner", true);
+    const platform::transfer_report same_folder = platform::transfer_into({a}, album + "/inner", true);
     EXPECT_TRUE(same_folder.failures.empty());
     EXPECT_EQ(same_folder.placed, std::vector<std::string>{a}) << "moving into its own folder leaves it";
     EXPECT_TRUE(exists(a));
@@ -113,7 +113,7 @@ TEST(FileTransfer, FolderCopyKeepsLinksAsLinksAndReportsEachFailure)
     ASSERT_EQ(::symlink(outside.path().c_str(), (from / "trip/escape").c_str()), 0);
     ASSERT_EQ(::mkfifo((from / "trip/pipe").c_str(), 0600), 0);
 
-    const platform::transfer_result got = platform::transfer_into({from / "trip"}, to.path(), false);
+    const platform::transfer_report got = platform::transfer_into({from / "trip"}, to.path(), false);
     EXPECT_EQ(read_file(to / "trip/day1/a.jpg"), "a");
     EXPECT_EQ(read_file(to / "trip/b.jpg"), "b");
     struct stat info;
@@ -128,12 +128,12 @@ TEST(FileTransfer, MissingSourcesAndDestinationsAreReported)
 {
     temp_folder from, to;
     const std::string here = from.write("a.jpg", "a");
-    const platform::transfer_result missing = platform::transfer_into({from / "gone.jpg", here}, to.path(), false);
+    const platform::transfer_report missing = platform::transfer_into({from / "gone.jpg", here}, to.path(), false);
     ASSERT_EQ(missing.failures.size(), 1U);
     EXPECT_EQ(missing.failures[0].path, from / "gone.jpg");
     EXPECT_EQ(missing.placed, std::vector<std::string>{to / "a.jpg"});
 
-    const platform::transfer_result nowhere = platform::transfer_into({here}, to / "none", false);
+    const platform::transfer_report nowhere = platform::transfer_into({here}, to / "none", false);
     ASSERT_EQ(nowhere.failures.size(), 1U);
     EXPECT_NE(nowhere.failures[0].reason.find("does not exist"), std::string::npos);
 }
@@ -163,7 +163,7 @@ TEST(FileTransfer, MovesAcrossFileSystemsCopyThenRemove)
     to.write("c.jpg", "old c");
     other_device_fs cross(from.path());
 
-    const platform::transfer_result got = platform::transfer_into({from / "trip", single}, to.path(), true, cross);
+    const platform::transfer_report got = platform::transfer_into({from / "trip", single}, to.path(), true, cross);
     EXPECT_TRUE(got.failures.empty());
     EXPECT_EQ(read_file(to / "trip/sub/b.jpg"), "b");
     EXPECT_EQ(read_file(to / "c (2).jpg"), "c");
@@ -177,7 +177,7 @@ TEST(FileTransfer, AFailedCopyOfAFileLeavesNothingBehind)
     temp_folder from, to;
     const std::string a = from.write("a.jpg", std::string(4096, 'x'));
     platform::faulty_write_fs full(platform::write_fault::disk_full, 100);
-    const platform::transfer_result got = platform::transfer_into({a}, to.path(), false, full);
+    const platform::transfer_report got = platform::transfer_into({a}, to.path(), false, full);
     ASSERT_EQ(got.failures.size(), 1U);
     EXPECT_NE(got.failures[0].reason.find("a.jpg: "), std::string::npos);
     EXPECT_FALSE(exists(to / "a.jpg"));

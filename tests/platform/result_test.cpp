@@ -30,4 +30,33 @@ TEST(Result, WithoutATextTheSystemNamesTheError)
     EXPECT_EQ(missing.text(), "No such file or directory");
 }
 
+TEST(Result, WithoutAValueTellsSuccessOrTheFailureWithItsCause)
+{
+    const platform::result<void> done = platform::io_result::success();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(done.text(), "");
+
+    const platform::result<void> full = platform::io_result{ENOSPC};
+    ASSERT_FALSE(full);
+    EXPECT_EQ(full.error().error, ENOSPC);
+    EXPECT_EQ(full.text(), "No space left on device");
+
+    const auto named = platform::result<void>::failure(EINVAL, "The name \"a/b\" is not valid.");
+    ASSERT_FALSE(named);
+    EXPECT_EQ(named.text(), "The name \"a/b\" is not valid.");
+}
+
+TEST(Result, AFailureHandedOnKeepsItsErrorAndText)
+{
+    const auto refused = platform::result<void>::failure(EACCES, "photo.jpg is readonly.");
+    const auto passed = platform::result<int>::failure(refused);
+    ASSERT_FALSE(passed);
+    EXPECT_EQ(passed.error().error, EACCES);
+    EXPECT_EQ(passed.text(), "photo.jpg is readonly.");
+
+    const auto back = platform::result<void>::failure(passed);
+    EXPECT_EQ(back.error().error, EACCES);
+    EXPECT_EQ(back.text(), "photo.jpg is readonly.");
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -12,7 +13,6 @@
 
 namespace {
 
-using platform::keyring_result;
 using platform::secret_store;
 
 // An in-memory keyring that can be switched off.
@@ -21,29 +21,29 @@ public:
     explicit fake_keyring(std::map<std::string, std::string>& shelf, const bool& reachable, int* calls = nullptr)
         : m_shelf(shelf), m_reachable(reachable), m_calls(calls) {}
 
-    keyring_result store(const std::string& key, const std::string& secret) override
+    platform::io_result store(const std::string& key, const std::string& secret) override
     {
         count();
         if (!m_reachable)
-            return keyring_result::unreachable;
+            return {EHOSTUNREACH};
         m_shelf[key] = secret;
-        return keyring_result::ok;
+        return platform::io_result::success();
     }
-    keyring_result lookup_all(std::map<std::string, std::string>& secrets) override
+    platform::io_result lookup_all(std::map<std::string, std::string>& secrets) override
     {
         count();
         if (!m_reachable)
-            return keyring_result::unreachable;
+            return {EHOSTUNREACH};
         secrets = m_shelf;
-        return keyring_result::ok;
+        return platform::io_result::success();
     }
-    keyring_result remove(const std::string& key) override
+    platform::io_result remove(const std::string& key) override
     {
         count();
         if (!m_reachable)
-            return keyring_result::unreachable;
+            return {EHOSTUNREACH};
         m_shelf.erase(key);
-        return keyring_result::ok;
+        return platform::io_result::success();
     }
 
 private:

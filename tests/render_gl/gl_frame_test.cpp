@@ -62,12 +62,12 @@ class GlFrame : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string error;
-        m_target = render::offscreen_target::make(frame_width, frame_height, error);
-        ASSERT_TRUE(m_target) << error;
-        auto backend = m_target->make_backend(error);
-        ASSERT_TRUE(backend) << error;
-        m_canvas.create_device(std::move(backend), /*use_gpu=*/false);
+        auto target = render::offscreen_target::make(frame_width, frame_height);
+        ASSERT_TRUE(target) << target.text();
+        m_target = std::move(*target);
+        auto backend = m_target->make_backend();
+        ASSERT_TRUE(backend) << backend.text();
+        m_canvas.create_device(std::move(*backend), /*use_gpu=*/false);
         m_canvas.resize(frame_width, frame_height);
         m_canvas.begin_paint(0);
     }
@@ -249,13 +249,13 @@ TEST_F(GlFrame, AtlasDrawsEachPictureInItsCellAlsoAfterEviction)
 // out at twice the logical line height.
 TEST(GlPixelRatio, FrameAtRatioTwoCoversTheWholeTarget)
 {
-    std::string error;
-    auto target = render::offscreen_target::make(2 * frame_width, 2 * frame_height, error);
-    ASSERT_TRUE(target) << error;
-    auto backend = target->make_backend(error);
-    ASSERT_TRUE(backend) << error;
+    auto made = render::offscreen_target::make(2 * frame_width, 2 * frame_height);
+    ASSERT_TRUE(made) << made.text();
+    const std::unique_ptr<render::offscreen_target> target = std::move(*made);
+    auto backend = target->make_backend();
+    ASSERT_TRUE(backend) << backend.text();
     render::canvas canvas;
-    canvas.create_device(std::move(backend), /*use_gpu=*/false);
+    canvas.create_device(std::move(*backend), /*use_gpu=*/false);
     canvas.resize(frame_width, frame_height);
     canvas.set_pixel_ratio(2);
     canvas.begin_paint(0);

@@ -72,7 +72,7 @@ TEST(SelfTestRunner, OutcomesOfBodies)
         {"throws anything else", [] { throw 42; }, te::test_failed, "unknown exception"},
     };
     for (const body_case& c : cases) {
-        const te::test_outcome outcome = te::run_test_body(c.body);
+        const te::body_run outcome = te::run_test_body(c.body);
         EXPECT_EQ(outcome.state, c.state) << c.what;
         EXPECT_EQ(outcome.message, c.message) << c.what;
         EXPECT_GE(outcome.elapsed_ms, 0) << c.what;

@@ -28,7 +28,7 @@ TEST(SelfTestTextBodies, EveryBodyPasses)
         {"original", te::test_detect_original_path},
     };
     for (const auto& [what, body] : bodies) {
-        const te::test_outcome outcome = te::run_test_body(body);
+        const te::body_run outcome = te::run_test_body(body);
         EXPECT_EQ(outcome.state, te::test_success) << what << ": " << outcome.message;
     }
     te::delete_scratch_files();

@@ -25,20 +25,20 @@ namespace {
 class fake_keyring final : public platform::secret_backend_i {
 public:
     explicit fake_keyring(std::map<std::string, std::string>& secrets) : m_secrets(secrets) {}
-    platform::keyring_result store(const std::string& key, const std::string& secret) override
+    platform::io_result store(const std::string& key, const std::string& secret) override
     {
         m_secrets[key] = secret;
-        return platform::keyring_result::ok;
+        return platform::io_result::success();
     }
-    platform::keyring_result lookup_all(std::map<std::string, std::string>& secrets) override
+    platform::io_result lookup_all(std::map<std::string, std::string>& secrets) override
     {
         secrets = m_secrets;
-        return platform::keyring_result::ok;
+        return platform::io_result::success();
     }
-    platform::keyring_result remove(const std::string& key) override
+    platform::io_result remove(const std::string& key) override
     {
         m_secrets.erase(key);
-        return platform::keyring_result::ok;
+        return platform::io_result::success();
     }
 
 private:

@@ -8,8 +8,8 @@
 
 namespace {
 
-ui::stack_result stack(const std::vector<pix::sizei>& sizes, const std::vector<bool>& shown, int client,
-                       int previous, int page, std::vector<int>* offered = nullptr)
+ui::stacked_controls stack(const std::vector<pix::sizei>& sizes, const std::vector<bool>& shown, int client,
+                           int previous, int page, std::vector<int>* offered = nullptr)
 {
     return ui::stack_controls(
         static_cast<int>(sizes.size()), [&](int i) { return bool(shown[i]); },

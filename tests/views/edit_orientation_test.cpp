@@ -70,7 +70,7 @@ TEST_P(EditOrientation, ShowsAndCropsThePhotoAsSeen)
     request.picture_size = r.view.picture_size();
     request.shown = r.state.shown;
     request.quality = 95;
-    ASSERT_TRUE(te::run_save(request).ok);
+    ASSERT_TRUE(te::run_save(request).ok());
 
     const test_support::rgb_picture saved = test_support::magick_upright(folder / "cropped.jpg");
     ASSERT_NEAR(saved.width, seen_width, 1);

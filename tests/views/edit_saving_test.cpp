@@ -71,13 +71,13 @@ TEST(EditSaving, CroppedPngInPlaceKeepsTheFirstBackup)
     const std::string path = copy_fixture(dir, "writes/photo.png", "photo.png");
     const std::string original = read_file(path);
 
-    const te::save_outcome first = te::run_save(crop_request(path, {32, 24}, left_half({32, 24})));
-    ASSERT_TRUE(first.ok) << first.error;
+    const platform::result<void> first = te::run_save(crop_request(path, {32, 24}, left_half({32, 24})));
+    ASSERT_TRUE(first.ok()) << first.text();
     EXPECT_EQ(read_file(dir / "photo.original.png"), original);
     EXPECT_EQ(size_of(path), (pix::sizei{16, 24}));
 
-    const te::save_outcome second = te::run_save(crop_request(path, {16, 24}, left_half({16, 24})));
-    ASSERT_TRUE(second.ok) << second.error;
+    const platform::result<void> second = te::run_save(crop_request(path, {16, 24}, left_half({16, 24})));
+    ASSERT_TRUE(second.ok()) << second.text();
     EXPECT_EQ(read_file(dir / "photo.original.png"), original);
     EXPECT_EQ(size_of(path), (pix::sizei{8, 24}));
     // Nothing else is left in the folder.
@@ -90,15 +90,15 @@ TEST(EditSaving, NoBackupWhenSwitchedOffOrOnlyMetadataChanges)
     const std::string path = copy_fixture(dir, "writes/photo.png", "photo.png");
     te::save_request off = crop_request(path, {32, 24}, left_half({32, 24}));
     off.create_originals = false;
-    ASSERT_TRUE(te::run_save(off).ok);
+    ASSERT_TRUE(te::run_save(off).ok());
     EXPECT_FALSE(std::filesystem::exists(dir / "photo.original.png"));
 
     te::save_request metadata = crop_request(path, {16, 24}, {});
     metadata.edits.quad = pix::quadd::of_size(16, 24);
     metadata.metadata.values.set_string(prop::title, "Pier");
     EXPECT_FALSE(te::renders_picture(metadata));
-    const te::save_outcome r = te::run_save(metadata);
-    ASSERT_TRUE(r.ok) << r.error;
+    const platform::result<void> r = te::run_save(metadata);
+    ASSERT_TRUE(r.ok()) << r.text();
     EXPECT_FALSE(std::filesystem::exists(dir / "photo.original.png"));
     EXPECT_EQ(title_of(path), "Pier");
 }
@@ -112,7 +112,7 @@ TEST_P(EditSavingFaults, LeaveTheFolderAsItWas)
     te::save_request q = crop_request(path, {32, 24}, left_half({32, 24}));
     q.metadata.values.set_string(prop::title, "Pier");
     test_support::expect_fault_leaves_folder(dir.path(), GetParam(), 0,
-                                             [&](platform::write_fs_i& fs) { return te::run_save(q, fs).ok; });
+                                             [&](platform::write_fs_i& fs) { return te::run_save(q, fs).ok(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, EditSavingFaults, testing::ValuesIn(test_support::write_fault_cases()),
@@ -123,9 +123,9 @@ TEST(EditSaving, FailedSaveReportsWhy)
     temp_folder dir;
     const std::string path = copy_fixture(dir, "writes/photo.jpg", "photo.jpg");
     platform::faulty_write_fs fs(platform::write_fault::rename_refused);
-    const te::save_outcome r = te::run_save(crop_request(path, {32, 24}, left_half({32, 24})), fs);
-    EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.error.empty());
+    const platform::result<void> r = te::run_save(crop_request(path, {32, 24}, left_half({32, 24})), fs);
+    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(r.text().empty());
 }
 
 TEST(EditSaving, PhotoshopCropIsWrittenAsJpegBeside)
@@ -139,8 +139,8 @@ TEST(EditSaving, PhotoshopCropIsWrittenAsJpegBeside)
     te::save_request q = crop_request(path, {7, 4}, left_half({8, 4}));
     q.destination = te::jpeg_beside(source);
     EXPECT_EQ(q.destination.str(), dir / "poster.jpg");
-    const te::save_outcome r = te::run_save(q);
-    ASSERT_TRUE(r.ok) << r.error;
+    const platform::result<void> r = te::run_save(q);
+    ASSERT_TRUE(r.ok()) << r.text();
     EXPECT_EQ(read_file(path), original);
     EXPECT_EQ(read_file(dir / "poster.jpg").substr(0, 2), "\xFF\xD8");
     EXPECT_EQ(size_of(dir / "poster.jpg"), (pix::sizei{4, 4}));
@@ -162,8 +162,8 @@ TEST(EditSaving, MetadataSavedAsAnotherFileLandsInTheCopyOnly)
     q.picture_size = {32, 24};
     q.edits.quad = pix::quadd::of_size(32, 24);
     q.metadata.values.set_string(prop::title, "Lighthouse");
-    const te::save_outcome r = te::run_save(q);
-    ASSERT_TRUE(r.ok) << r.error;
+    const platform::result<void> r = te::run_save(q);
+    ASSERT_TRUE(r.ok()) << r.text();
     EXPECT_EQ(read_file(path), original);
     EXPECT_EQ(title_of(dir / "copy.jpg"), "Lighthouse");
     EXPECT_EQ(size_of(dir / "copy.jpg"), (pix::sizei{32, 24}));

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -43,7 +44,10 @@ public:
         out = info;
         out.title = m_title.c_str();
     }
-    bool rename(std::string_view, std::string&, platform::write_fs_i&) override { return false; }
+    platform::result<void> rename(std::string_view, platform::write_fs_i&) override
+    {
+        return platform::io_result{EPERM};
+    }
     std::string base_name() const override { return m_title; }
     void add_to(te::item_set&) const override {}
     void open(te::browse_actions_i&) override {}

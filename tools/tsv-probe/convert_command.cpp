@@ -10,6 +10,7 @@
 #include "media/convert_mp4.h"
 #include "platform/temp_ledger.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -64,14 +65,11 @@ bool parse(std::span<char*> args, te::av_converter& converter, std::string& sour
     return !source.empty() && !target.empty();
 }
 
-const char* outcome_name(te::convert_result::outcome outcome)
+const char* outcome_name(const platform::result<void>& result)
 {
-    switch (outcome) {
-    case te::convert_result::outcome::converted: return "converted";
-    case te::convert_result::outcome::cancelled: return "cancelled";
-    case te::convert_result::outcome::failed: break;
-    }
-    return "failed";
+    if (result)
+        return "converted";
+    return result.error().error == ECANCELED ? "cancelled" : "failed";
 }
 
 int run(std::span<char*> args)
@@ -85,10 +83,10 @@ int run(std::span<char*> args)
     platform::temp_ledger ledger(te::program_temp_ledger_path());
     converter.ledger = &ledger;
     auto status = std::make_shared<printing_status>();
-    const te::convert_result result = converter.convert(te::file_path(probe::absolute_path(source.c_str())), status);
-    std::printf("{\"result\":\"%s\",\"reason\":%s}\n", outcome_name(result.result),
-                probe::json_quote(result.reason).c_str());
-    return result.converted() ? 0 : 1;
+    const platform::result<void> result =
+        converter.convert(te::file_path(probe::absolute_path(source.c_str())), status);
+    std::printf("{\"result\":\"%s\",\"reason\":%s}\n", outcome_name(result), probe::json_quote(result.text()).c_str());
+    return result ? 0 : 1;
 }
 
 const probe::registration reg("convert", "convert IN OUT.mp4 [--limit N] [--quality N]", &run);

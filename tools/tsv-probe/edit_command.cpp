@@ -178,8 +178,8 @@ int run(std::span<char*> args)
     request.picture_size = size;
     request.quality = o.quality;
     const te::file_path& out = request.destination;
-    if (const te::save_outcome saved = te::run_save(request); !saved.ok) {
-        std::fprintf(stderr, "tsv-probe edit: saving %s failed: %s\n", args[1], saved.error.c_str());
+    if (const platform::result<void> saved = te::run_save(request); !saved) {
+        std::fprintf(stderr, "tsv-probe edit: saving %s failed: %s\n", args[1], saved.text().c_str());
         return 1;
     }
     const pix::image saved(te::load_file(out));

@@ -39,7 +39,7 @@ int run_paste(std::span<char*> args)
     const std::string text = bytes.str();
     const bool gnome = text.rfind("copy\n", 0) == 0 || text.rfind("cut\n", 0) == 0;
     const str::uri_paths offered = gnome ? str::parse_copied_files(text).files : str::parse_uri_list(text);
-    const platform::transfer_result result =
+    const platform::transfer_report result =
         platform::transfer_into(offered.paths, args[1], std::string(args[0]) == "move");
     std::string failures = "[";
     for (std::size_t i = 0; i < result.failures.size(); ++i)

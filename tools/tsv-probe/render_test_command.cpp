@@ -125,16 +125,20 @@ int run(std::span<char*> args)
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
 
-    std::string error;
-    auto target = render::offscreen_target::make(width, height, error);
-    auto backend = target ? target->make_backend(error) : nullptr;
-    if (!backend) {
-        std::fprintf(stderr, "render-test: %s\n", error.c_str());
+    auto made = render::offscreen_target::make(width, height);
+    if (!made) {
+        std::fprintf(stderr, "render-test: %s\n", made.text().c_str());
         return 1;
     }
-    render::gl_backend* gl = backend.get();
+    const std::unique_ptr<render::offscreen_target> target = std::move(*made);
+    auto backend = target->make_backend();
+    if (!backend) {
+        std::fprintf(stderr, "render-test: %s\n", backend.text().c_str());
+        return 1;
+    }
+    render::gl_backend* gl = backend->get();
     render::canvas canvas;
-    canvas.create_device(std::move(backend), /*use_gpu=*/true);
+    canvas.create_device(std::move(*backend), /*use_gpu=*/true);
     canvas.resize(width, height);
     {
         render::sample_grid grid(canvas, columns, rows);

@@ -10,6 +10,7 @@
 #include "commands/picture_handoff_commands.h"
 #include "platform/scanner.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,22 +48,22 @@ int run_scan(std::span<char*> args)
     if (request.device.empty())
         request.device = devices.front().name;
     const std::atomic<bool> running{false};
-    const platform::scan_outcome outcome = scanner->scan(request, running);
-    if (outcome.status != platform::scan_status::scanned) {
-        const char* message = outcome.status == platform::scan_status::no_device ? "Could not connect to scanner"
-                                                                                  : "Scanner reported an error";
+    const platform::result<QImage> outcome = scanner->scan(request, running);
+    if (!outcome) {
+        const char* message = outcome.error().error == ENODEV ? "Could not connect to scanner"
+                                                                : "Scanner reported an error";
         std::printf("{\"devices\":%s,\"device\":%s,\"message\":\"%s\",\"detail\":%s}\n", listed.c_str(),
-                    probe::json_quote(request.device).c_str(), message, probe::json_quote(outcome.detail).c_str());
+                    probe::json_quote(request.device).c_str(), message, probe::json_quote(outcome.text()).c_str());
         return 1;
     }
-    const std::optional<std::string> saved = te::save_scan(outcome.picture, folder);
+    const std::optional<std::string> saved = te::save_scan(*outcome, folder);
     if (!saved) {
         std::printf("{\"devices\":%s,\"message\":\"Failed to save image.\"}\n", listed.c_str());
         return 1;
     }
     std::printf("{\"devices\":%s,\"device\":%s,\"saved\":%s,\"size\":[%d,%d],\"colour\":%s}\n", listed.c_str(),
                 probe::json_quote(request.device).c_str(), probe::json_quote(*saved).c_str(),
-                outcome.picture.width(), outcome.picture.height(), outcome.picture.isGrayscale() ? "false" : "true");
+                outcome->width(), outcome->height(), outcome->isGrayscale() ? "false" : "true");
     return 0;
 }
 

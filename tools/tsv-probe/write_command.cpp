@@ -137,12 +137,12 @@ int run(std::span<char*> args)
     const std::string file = probe::absolute_path(args[0]);
     const te::file_path path(file);
     const auto result = prop::update_metadata(path, edits, options);
-    if (!result.ok) {
-        std::fprintf(stderr, "tsv-probe write: %s\n", result.error.c_str());
+    if (!result.ok()) {
+        std::fprintf(stderr, "tsv-probe write: %s\n", result.text().c_str());
         return 1;
     }
-    if (!result.notice.empty())
-        std::fprintf(stderr, "tsv-probe write: %s\n", result.notice.c_str());
+    if (!result->notice.empty())
+        std::fprintf(stderr, "tsv-probe write: %s\n", result->notice.c_str());
     std::printf("%s\n", probe::describe_properties(file).c_str());
     return 0;
 }
