@@ -52,7 +52,7 @@ public:
 
     // Adds `info` under `key` at the end unless `key` has an entry; true when
     // added. On a failure (allocation) nothing is added.
-    bool add(const cloud_key& key, cloud_item_info info);
+    [[nodiscard]] bool add(const cloud_key& key, cloud_item_info info);
 
     // Gives entry `i` new properties and a new signature.
     void assign(std::size_t i, prop::set properties, const image_signature& signature);

@@ -119,11 +119,11 @@ private:
 // Decodes a properties BLOB; nothing when it is malformed: a length that is
 // not a multiple of 6, a key code no key has, or a non-zero text id the
 // table lacks. Such a row is skipped at load, so its file is read again.
-std::optional<prop::set> decode_properties(std::span<const std::uint8_t> bytes, const string_table& strings);
+[[nodiscard]] std::optional<prop::set> decode_properties(std::span<const std::uint8_t> bytes, const string_table& strings);
 
 // The signature of a hash BLOB: all zero for none (empty), its bytes when
 // exactly 64; nothing for any other length.
-std::optional<image_signature> decode_signature(std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::optional<image_signature> decode_signature(std::span<const std::uint8_t> bytes);
 
 class database : public no_copy {
 public:
@@ -290,7 +290,7 @@ public:
     void set_load_helpers(unsigned helpers) { m_load_helpers = helpers; }
 
 private:
-    bool open_connection();
+    [[nodiscard]] bool open_connection();
     void close_connection();
     // When only the thumbnails' file is damaged (the cache's own file
     // passes its quick check): makes it anew, empty, and returns true.
@@ -299,7 +299,7 @@ private:
     // runs its schema; the SQLite result (SQLITE_NOTADB for a file that is
     // no database), detached again unless SQLITE_OK.
     int attach_thumbnails();
-    bool apply_schema();
+    [[nodiscard]] bool apply_schema();
     // Runs the cache's schema, then attaches the thumbnails' file (made
     // anew when it is damaged); the first failing SQLite result, or
     // SQLITE_OK.
@@ -311,11 +311,11 @@ private:
     // item_properties into `loader` (local rows, in table order) and
     // `cloud`, the helpers of `crew` interning and decoding while the
     // database thread steps; false when the file turned out corrupt.
-    bool load_strings(work_crew& crew);
-    bool load_rows(work_crew& crew, item_index_state::row_loader& loader, std::vector<cloud_item_info>& cloud);
+    [[nodiscard]] bool load_strings(work_crew& crew);
+    [[nodiscard]] bool load_rows(work_crew& crew, item_index_state::row_loader& loader, std::vector<cloud_item_info>& cloud);
     // Reads every row of `sql` (prepared for this one use); false when the
     // file turned out corrupt.
-    bool read_all(const char* sql, const std::function<void(sqlite3_stmt*)>& row);
+    [[nodiscard]] bool read_all(const char* sql, const std::function<void(sqlite3_stmt*)>& row);
     // Renames the file (and its log) aside; the name it got, or "" when it
     // could not be kept (the path is then cleared).
     std::string move_aside();

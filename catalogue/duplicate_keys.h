@@ -38,7 +38,7 @@ class file_item;
 struct song_texts {
     const char* artist;
     const char* title;
-    static std::optional<song_texts> of(const prop::set& properties);
+    [[nodiscard]] static std::optional<song_texts> of(const prop::set& properties);
 };
 
 // The texts and day a file is filed under as a shot: Camera and FileName,
@@ -47,7 +47,7 @@ struct shot_texts {
     const char* camera;
     const char* name;
     std::uint64_t day;
-    static std::optional<shot_texts> of(const prop::set& properties);
+    [[nodiscard]] static std::optional<shot_texts> of(const prop::set& properties);
 };
 
 struct duplicate_keys {

@@ -52,7 +52,7 @@ public:
 
     // The properties cached for the sidecar `path` when the cache holds it
     // with LastScan equal to `last_write` (seconds since 2000), else nothing.
-    virtual std::optional<prop::set> cached_sidecar(const file_path& path, std::int32_t last_write) = 0;
+    [[nodiscard]] virtual std::optional<prop::set> cached_sidecar(const file_path& path, std::int32_t last_write) = 0;
 
     // Caches the properties parsed from the sidecar `path`, whose LastScan
     // holds the sidecar's last-write time.
@@ -63,7 +63,7 @@ public:
 class null_assembler_index final : public assembler_index_i {
 public:
     void mark_missing(folder_path, const std::vector<str::cached>&) override {}
-    std::optional<prop::set> cached_sidecar(const file_path&, std::int32_t) override { return std::nullopt; }
+    [[nodiscard]] std::optional<prop::set> cached_sidecar(const file_path&, std::int32_t) override { return std::nullopt; }
     void store_sidecar(const file_path&, const prop::set&) override {}
 };
 

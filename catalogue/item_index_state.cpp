@@ -154,7 +154,7 @@ void item_index_state::store_cloud(const prop::set& properties, const image_sign
     const std::size_t found = m_cloud.find(key);
     if (found == cloud_entries::npos) {
         count_row(cloud_row_key(properties), properties, /*add=*/true);
-        m_cloud.add(key, cloud_item_info{key.first.c_str(), key.second.c_str(), properties, signature});
+        (void)m_cloud.add(key, cloud_item_info{key.first.c_str(), key.second.c_str(), properties, signature});
         return;
     }
     const prop::set& old_properties = m_cloud.properties(found);
@@ -271,7 +271,7 @@ void item_index_state::add_cloud_items(const std::vector<cloud_item_info>& liste
         const item_row_key row_key = cloud_row_key(file.properties);
         const std::size_t found = m_cloud.find(key);
         if (found == cloud_entries::npos) {
-            m_cloud.add(key, file);
+            (void)m_cloud.add(key, file);
             count_row(row_key, file.properties, /*add=*/true);
             latest[m_cloud.size() - 1] = changes.size();
             changes.push_back({row_key, m_cloud.size() - 1, std::nullopt});

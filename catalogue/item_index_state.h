@@ -290,7 +290,7 @@ public:
 
     // ---- assembler_index_i (the item assembler's lasting effects).
     void mark_missing(folder_path folder, const std::vector<str::cached>& listed_names) override;
-    std::optional<prop::set> cached_sidecar(const file_path& path, std::int32_t last_write) override;
+    [[nodiscard]] std::optional<prop::set> cached_sidecar(const file_path& path, std::int32_t last_write) override;
     void store_sidecar(const file_path& path, const prop::set& properties) override;
 
     app_context& context() const { return m_context; }
@@ -340,7 +340,7 @@ private:
     // Under rows_lock exclusive. store_local gives the key of the row it
     // dropped (see drop_superseded), if any.
     void store_cloud(const prop::set& properties, const image_signature& signature);
-    std::optional<item_row_key> store_local(folder_path folder, const item_row_key& key, const prop::set& properties,
+    [[nodiscard]] std::optional<item_row_key> store_local(folder_path folder, const item_row_key& key, const prop::set& properties,
                                             const image_signature& signature);
     // Drops the stored row `old` and its counts when no path row holds it
     // any more: its file was written anew under another key, and the older

@@ -245,8 +245,8 @@ private:
     // added to `flag_reads`, whose flags the caller has read in one task.
     bool refresh_file(const shown_folder& job, const file_snapshot& shown,
                       std::vector<const file_snapshot*>& flag_reads);
-    bool load_file_thumbnail(const shown_folder& job, const file_snapshot& shown, const thumbnail_options& options);
-    bool load_cloud_thumbnail(pix::codecs& reader, const file_snapshot& shown, const thumbnail_options& options);
+    [[nodiscard]] bool load_file_thumbnail(const shown_folder& job, const file_snapshot& shown, const thumbnail_options& options);
+    [[nodiscard]] bool load_cloud_thumbnail(pix::codecs& reader, const file_snapshot& shown, const thumbnail_options& options);
     // Posts `picture` (stamped with the item's modified time), `signature`
     // and `properties` (LastThumbnailLoad set to now) to the item and
     // stores them in the index.

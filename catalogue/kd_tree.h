@@ -49,7 +49,7 @@ public:
     // closer than the radius of the whole tree's circle (a tree of at most
     // leaf_size points, or of points all on one spot, has no radius and
     // always answers).
-    std::optional<std::uint32_t> nearest(float latitude, float longitude) const;
+    [[nodiscard]] std::optional<std::uint32_t> nearest(float latitude, float longitude) const;
 
 private:
     class node_t;

@@ -147,10 +147,10 @@ private:
     void load_places(const std::string& path);
     std::string table_path(std::string_view name) const;
     // Reads the line at `offset` into m_line; false when it cannot be read.
-    bool read_line(std::uint32_t offset);
+    [[nodiscard]] bool read_line(std::uint32_t offset);
     // Opens the places file again when it was closed; false when there is
     // none. Under m_mutex.
-    bool open_places();
+    [[nodiscard]] bool open_places();
     const country_record* find_country(str::text_range code) const;
     place_record make_record(const place_line& line) const;
     std::vector<std::uint32_t> name_candidates(std::uint32_t key) const;

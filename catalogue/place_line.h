@@ -52,12 +52,12 @@ struct place_line {
 // The place of a locations.txt line; none when it has fewer than 7 fields,
 // when field 1 or 2 is not a plain decimal number within the latitude or
 // longitude range, or when its name (field 6) is empty.
-std::optional<place_line> parse_place_line(const place_fields& fields);
+[[nodiscard]] std::optional<place_line> parse_place_line(const place_fields& fields);
 
 // A coordinate field: the whole trimmed text must be one decimal number
 // ("-12.5", "3e1"; no "nan", "inf" or hex) whose magnitude is at most
 // `limit`. None otherwise.
-std::optional<double> parse_coordinate(str::text_range text, double limit);
+[[nodiscard]] std::optional<double> parse_coordinate(str::text_range text, double limit);
 
 // The 4-byte search key of a name: its first four characters (UTF-8 of one
 // to three bytes, anything else '?' per byte, see str::read_unit), each

@@ -39,7 +39,7 @@ date_range adjusted_date_range(const item_set& selected);
 // `date` moved by `offset` (FILETIME ticks, either sign); nothing when the
 // result is no date the Created property can hold (whole seconds since
 // 2000 in a signed 32-bit number, 1931-12-13 to 2068-01-19).
-std::optional<date_t> shifted_date(date_t date, std::int64_t offset);
+[[nodiscard]] std::optional<date_t> shifted_date(date_t date, std::int64_t offset);
 
 // One file of a run and the date it is shifted from.
 struct dated_file {

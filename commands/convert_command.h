@@ -39,12 +39,12 @@ struct convert_job {
 int convert_quality(const convert_job& job);
 // The name of `source`'s copy in `destination`: ".jpg" for a photo, ".mp4"
 // for a video, ".m4a" for audio; none for a file of another kind.
-std::optional<file_path> converted_name(const file_path& source, const folder_path& destination);
+[[nodiscard]] std::optional<file_path> converted_name(const file_path& source, const folder_path& destination);
 // Writes each file's copy, reporting each to `results` (a conversion's
 // progress to `status`) and stopping when `status` is cancelled, then
 // completes the run. Returns
 // the first copy written; none when nothing was.
-std::optional<file_path> convert_files(const convert_job& job, results_i& results, status_i& status);
+[[nodiscard]] std::optional<file_path> convert_files(const convert_job& job, results_i& results, status_i& status);
 
 // What the dialog says will happen to `files`, one line per kind among
 // them: photos become JPEG, videos MP4, audio M4A.

@@ -27,7 +27,7 @@ class status_i;
 
 // The folder the text `typed` names: absolute, or after "~" or "~/" the
 // home folder `home`; none for any other text.
-std::optional<folder_path> destination_folder(const std::string& typed, const std::string& home);
+[[nodiscard]] std::optional<folder_path> destination_folder(const std::string& typed, const std::string& home);
 
 // One item to place: a folder, or a file followed by its sidecars.
 struct placed_item {
@@ -47,7 +47,7 @@ struct copy_move_job {
 // cancelled; items placed under a new name are listed in the closing
 // message ("a.jpg was copied as a (2).jpg."). Returns the new path of the
 // first item placed; none when nothing was.
-std::optional<file_path> copy_move_items(const copy_move_job& job, results_i& results, status_i& status,
+[[nodiscard]] std::optional<file_path> copy_move_items(const copy_move_job& job, results_i& results, status_i& status,
                                          platform::write_fs_i& fs = platform::system_write_fs());
 
 std::shared_ptr<command_i> make_copy_move_command(bool move);

@@ -32,7 +32,7 @@ public:
     virtual platform::io_result show_properties(const std::vector<std::string>& paths) = 0;
     // Makes the picture file `path` the desktop background; true when a
     // desktop service took it.
-    virtual bool set_background(const std::string& path) = 0;
+    [[nodiscard]] virtual bool set_background(const std::string& path) = 0;
     // The scanners (SANE).
     virtual platform::scanner_i& scanner() = 0;
 };

@@ -57,7 +57,7 @@ std::string day_folder(const std::string& destination, int year, int month, int 
 // made, or a file that cannot be placed, ends the run with its reason as the
 // closing message. Returns the folder of the last file placed; none when
 // none was.
-std::optional<folder_path> import_files(const import_job& job, item_index_state* index, results_i& results,
+[[nodiscard]] std::optional<folder_path> import_files(const import_job& job, item_index_state* index, results_i& results,
                                         status_i& status, const std::function<void(int)>& set_total,
                                         platform::write_fs_i& fs = platform::system_write_fs());
 

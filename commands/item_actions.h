@@ -111,6 +111,6 @@ void open_in_maps(view_state& state);
 
 // Opens `address` in the web browser when it is an http or https address;
 // anything else is refused and logged. True when the desktop took it.
-bool open_web_page(const std::string& address);
+[[nodiscard]] bool open_web_page(const std::string& address);
 
 }  // namespace te

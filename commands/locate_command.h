@@ -58,7 +58,7 @@ prop::metadata_edits location_edits(const located_place& place);
 // every one of `files` (write_metadata_edits, "OverwriteGpsCoordinates" in
 // `options`). An empty place, a lookup that failed, writes nothing and
 // completes the run at once; false then, and the caller says why.
-bool write_located_place(const located_place& place, const std::vector<file_path>& files,
+[[nodiscard]] bool write_located_place(const located_place& place, const std::vector<file_path>& files,
                          const prop::xmp_io::write_options& options, results_i& results, status_i& status);
 
 // The service the configuration names (host and key; the default paths).

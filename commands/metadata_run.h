@@ -25,7 +25,7 @@ class view_state;
 // The selection of `state` when its files may be changed (no folders, no
 // online-listing items, no read-only files, not empty); otherwise the
 // reasons are shown under `title` in `popup` and none is given.
-std::optional<item_set> modifiable_selection(const view_state& state, ::ui::messge_popup& popup,
+[[nodiscard]] std::optional<item_set> modifiable_selection(const view_state& state, ::ui::messge_popup& popup,
                                              const std::string& title);
 
 // The write options the settings choose.

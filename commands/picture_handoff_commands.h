@@ -55,6 +55,6 @@ file_path capture_suggestion(const folder_path& folder, const std::string& focus
 
 // Saves `picture` into `folder` as "Scan.png", else "Scan2.png" ..
 // "Scan99.png"; returns the name saved, or nothing when it could not be.
-std::optional<std::string> save_scan(const QImage& picture, const std::string& folder);
+[[nodiscard]] std::optional<std::string> save_scan(const QImage& picture, const std::string& folder);
 
 }  // namespace te

@@ -40,7 +40,7 @@ public:
     // takes its sidecars along, nothing is replaced) is recorded renamed or
     // failed, with the reason after the name, and the number rises. True
     // when the item was renamed.
-    bool rename_item(drawable_item& item, results_i& results, platform::write_fs_i& fs);
+    [[nodiscard]] bool rename_item(drawable_item& item, results_i& results, platform::write_fs_i& fs);
 
     std::int64_t counter() const { return m_counter; }
 

@@ -28,7 +28,7 @@ struct resize_job {
 // Writes each photo's copy, reporting each to `results` and stopping when
 // `status` is cancelled, then completes the run through `status`. Returns the first copy written; none
 // when nothing was.
-std::optional<file_path> resize_photos(const resize_job& job, results_i& results, status_i& status);
+[[nodiscard]] std::optional<file_path> resize_photos(const resize_job& job, results_i& results, status_i& status);
 
 std::shared_ptr<command_i> make_resize_command();
 

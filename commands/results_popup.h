@@ -72,7 +72,7 @@ void run_into_folder(view_state& state, ::ui::messge_popup& popup, int icon, con
 // The selection of `state` when `check` (the command's own check) accepts
 // it; otherwise the reason of its failure is shown under `title` in `popup`
 // and none is returned.
-std::optional<item_set> checked_selection(const view_state& state, ::ui::messge_popup& popup,
+[[nodiscard]] std::optional<item_set> checked_selection(const view_state& state, ::ui::messge_popup& popup,
                                           const std::string& title,
                                           const std::function<platform::result<void>(const item_set&)>& check);
 // `format` with its "%s" replaced by the summary of `selected` (folders'

@@ -24,7 +24,7 @@ struct results_tally {
 
 // The closing text of `tally`; none when every item was processed and no
 // message was kept (the popup then closes by itself).
-std::optional<std::string> closing_text(const results_tally& tally);
+[[nodiscard]] std::optional<std::string> closing_text(const results_tally& tally);
 // `text` without its "\r" characters.
 std::string display_text(std::string_view text);
 // `position` of `total` in per mille, rounded as mul_div rounds; -1 when

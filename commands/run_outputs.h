@@ -25,7 +25,7 @@ class run_outputs {
 public:
     // The path `source`'s output `wanted` is written to, taken for this
     // run; none when `wanted` is `source` itself.
-    std::optional<file_path> claim(const file_path& source, const file_path& wanted);
+    [[nodiscard]] std::optional<file_path> claim(const file_path& source, const file_path& wanted);
 
 private:
     std::set<std::string> m_taken;
@@ -41,7 +41,7 @@ using copy_writer_fn = std::function<bool(const file_path& source, const file_pa
 // copy that would replace its source fails with destination_is_original);
 // the run stops after the item during which `status` was cancelled and is
 // completed with no message. Returns the first copy written.
-std::optional<file_path> write_copies(const std::vector<file_path>& files, const output_name_fn& wanted,
+[[nodiscard]] std::optional<file_path> write_copies(const std::vector<file_path>& files, const output_name_fn& wanted,
                                       const copy_writer_fn& write, results_i& results, status_i& status);
 
 // True when `a` and `b` name one existing file (same device and inode).

@@ -25,7 +25,7 @@ std::shared_ptr<command_i> make_edit_paste_command();
 // Creates "New Folder" in `folder`, else the first of "New Folder 1" ..
 // "New Folder 99" that can be created; returns the name made. None when
 // all 100 failed; `last_tried` then holds the path of "New Folder 99".
-std::optional<std::string> create_new_folder(const std::string& folder, std::string& last_tried);
+[[nodiscard]] std::optional<std::string> create_new_folder(const std::string& folder, std::string& last_tried);
 
 // Whether the clipboard offers files or a picture, as last seen when it
 // changed (no clipboard read per call). The first call starts watching.

@@ -66,7 +66,7 @@ struct crash_record {
 // The record in `text`; none when the first line is not the header. A
 // number that does not read keeps its field at 0 (or absent); lines past a
 // list's bound are dropped.
-std::optional<crash_record> parse_crash_record(std::string_view text);
+[[nodiscard]] std::optional<crash_record> parse_crash_record(std::string_view text);
 
 // The signal number of a record written on request, without a crash.
 inline constexpr int test_crash_signal = 0;

@@ -50,9 +50,9 @@ public:
 
     // The date of a calendar time; nothing when a field is out of range
     // (month 13, 30 February, 29 February 2100, year 1600, hour 24, ...).
-    static std::optional<date_t> from_civil(const civil_time& time);
+    [[nodiscard]] static std::optional<date_t> from_civil(const civil_time& time);
     // The calendar form; nothing when the value lies beyond year 30827.
-    std::optional<civil_time> to_civil() const;
+    [[nodiscard]] std::optional<civil_time> to_civil() const;
 
     // FILETIME / ticks_per_day, truncated.
     std::uint64_t day_number() const { return m_value / ticks_per_day; }
@@ -92,14 +92,14 @@ public:
     // of the text ignored), at midnight; otherwise the date forms of the
     // user's locale (see platform::date_locale::parse_date). A bare number
     // ("3", "3.5", "2014") is never a date. Null or empty text is false.
-    bool parse(const char* text);
-    bool parse(const char* text, const platform::date_locale& locale);
+    [[nodiscard]] bool parse(const char* text);
+    [[nodiscard]] bool parse(const char* text, const platform::date_locale& locale);
 
     // Reads "year-month-dayThour:minute:second" (anything after the seconds,
     // such as a time zone, ignored) or else "year-month-day" at midnight.
     // False, with the date unchanged, for an empty text, a text that matches
     // neither, or fields out of range (2019-02-30).
-    bool parse_iso(str::text_range text);
+    [[nodiscard]] bool parse_iso(str::text_range text);
 
 private:
     std::uint64_t m_value = 0;

@@ -73,8 +73,8 @@ public:
                                     std::uint64_t old_length);
 
 private:
-    bool move_tail_up(std::uint64_t from, std::uint64_t length, std::uint64_t distance);
-    bool move_tail_down(std::uint64_t from, std::uint64_t length, std::uint64_t distance);
+    [[nodiscard]] bool move_tail_up(std::uint64_t from, std::uint64_t length, std::uint64_t distance);
+    [[nodiscard]] bool move_tail_down(std::uint64_t from, std::uint64_t length, std::uint64_t distance);
 
     platform::file_handle m_handle;
     std::unique_ptr<std::uint8_t[]> m_buffer;  // chunk_size bytes, made on first use

@@ -91,12 +91,12 @@ private:
     bool step_number(int cls, unsigned char byte);
     bool step_keyword(unsigned char byte);
     bool step_comment(int cls);
-    bool open_container(bool object);
-    bool close_container(bool object);
+    [[nodiscard]] bool open_container(bool object);
+    [[nodiscard]] bool close_container(bool object);
     bool separate();
     bool begin_comment();
     bool end_number(int cls);
-    bool put_unit(unsigned unit);
+    [[nodiscard]] bool put_unit(unsigned unit);
     void emit_value();
     bool push(mode m);
     bool pop(mode m);

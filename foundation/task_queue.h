@@ -77,7 +77,7 @@ private:
 
     // Takes the next task into `task` (for run_reads, when `reads_only`,
     // only a read at the head); false when none is to run.
-    bool take(std::function<void()>& task, bool reads_only);
+    [[nodiscard]] bool take(std::function<void()>& task, bool reads_only);
     // Runs tasks taken as take(`reads_only`) gives them until it gives none.
     void drain(bool reads_only);
 

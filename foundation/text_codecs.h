@@ -33,6 +33,6 @@ std::string url_encode(std::string_view text);
 // Decodes a form-encoded text (a query value): "%" and two hex digits (any
 // case) give their byte and "+" a blank. A "%" not followed by two hex
 // digits makes the text invalid: nullopt.
-std::optional<std::string> url_decode(std::string_view text);
+[[nodiscard]] std::optional<std::string> url_decode(std::string_view text);
 
 }  // namespace str

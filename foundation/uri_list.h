@@ -25,7 +25,7 @@ std::string file_uri(std::string_view path, std::string_view also_kept);
 
 // The local absolute path a URI names, in normal form; nothing for another
 // scheme, a remote host, a relative path, a bad escape or a NUL byte.
-std::optional<std::string> local_path_of_uri(std::string_view uri);
+[[nodiscard]] std::optional<std::string> local_path_of_uri(std::string_view uri);
 
 // What a file list held: the local paths in order, and the lines that were
 // refused (as they stood).

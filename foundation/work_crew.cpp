@@ -85,7 +85,7 @@ void work_crew::serve()
         m_work.wait(hold, [this] { return m_ending || !m_tasks.empty(); });
         if (m_tasks.empty())
             return;  // ending, nothing left
-        run_one(hold);
+        (void)run_one(hold);
     }
 }
 

@@ -54,7 +54,7 @@ public:
 private:
     void serve();
     // Runs one queued task with the lock released; false when none is queued.
-    bool run_one(std::unique_lock<std::mutex>& hold);
+    [[nodiscard]] bool run_one(std::unique_lock<std::mutex>& hold);
 
     std::mutex m_mutex;
     std::condition_variable m_work;   // a task was queued, or the crew ends

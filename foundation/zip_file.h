@@ -62,7 +62,7 @@ public:
     [[nodiscard]] platform::io_result close();
 
 private:
-    bool copy_into_entry(platform::file_handle& file, std::uint64_t size, status_i& status);
+    [[nodiscard]] bool copy_into_entry(platform::file_handle& file, std::uint64_t size, status_i& status);
 
     void* m_zip = nullptr;  // minizip's zipFile
     std::unique_ptr<zip_output> m_output;

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     prop::set set;
     const te::memory_source source({data, size});
     const te::file_path no_path;
-    prop::media_scanner::read_mp3(te::reader_input{source, no_path}, cover, set);
+    (void)prop::media_scanner::read_mp3(te::reader_input{source, no_path}, cover, set);
     if (size > 0)
         prop::media_scanner::frame_text(te::fourcc("COMM"), data, size);
     return 0;

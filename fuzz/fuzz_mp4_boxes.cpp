@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     prop::set set;
     const te::file_path no_path;
     const te::memory_source file({data, size});
-    prop::media_scanner::read_mp4(te::reader_input{file, no_path}, cover, set);
+    (void)prop::media_scanner::read_mp4(te::reader_input{file, no_path}, cover, set);
 
     const auto box_size = static_cast<std::uint32_t>(size + 8);
     std::vector<std::uint8_t> moov = {std::uint8_t(box_size >> 24), std::uint8_t(box_size >> 16),
@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     moov.insert(moov.end(), data, data + size);
     prop::set tree;
     const te::memory_source wrapped(moov);
-    prop::media_scanner::read_mp4(te::reader_input{wrapped, no_path}, cover, tree);
+    (void)prop::media_scanner::read_mp4(te::reader_input{wrapped, no_path}, cover, tree);
     return 0;
 }

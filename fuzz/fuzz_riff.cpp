@@ -14,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pix::image none;
     const te::memory_source source({data, size});
     const te::file_path no_path;
-    prop::media_scanner::read_avi(te::reader_input{source, no_path}, none, set);
+    (void)prop::media_scanner::read_avi(te::reader_input{source, no_path}, none, set);
     return 0;
 }

@@ -50,7 +50,7 @@ public:
 // for, keeps a count of what it played, and records how it was used.
 class fake_audio_output final : public audio_output_i {
 public:
-    bool open(const std::string& device, int rate, audio_source_i& source) override;
+    [[nodiscard]] bool open(const std::string& device, int rate, audio_source_i& source) override;
     void close() override;
     void set_running(bool running) override;
     double latency() const override { return 0; }

@@ -44,7 +44,7 @@ public:
     // Moves the levels toward every entry due at clock time `t` (consuming
     // them), or toward silence when no entry is queued. True when a level
     // changed.
-    bool update(double t);
+    [[nodiscard]] bool update(double t);
 
     // Drops every queued entry (a seek); the levels decay through update().
     void clear();

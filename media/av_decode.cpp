@@ -152,7 +152,7 @@ bool av_decode::open(const av_format& format, bool software_only, int video_inde
     const AVFormatContext* context = format.context;
     if (context == nullptr)
         return false;
-    open_video(format, software_only, requested(context, video_index, AVMEDIA_TYPE_VIDEO));
+    (void)open_video(format, software_only, requested(context, video_index, AVMEDIA_TYPE_VIDEO));
     open_audio(format, requested(context, audio_index, AVMEDIA_TYPE_AUDIO));
     m_bit_rate = static_cast<std::int32_t>(static_cast<std::uint32_t>(context->bit_rate & 0xFFFFFFFF));
     read_span(format);

@@ -164,7 +164,7 @@ public:
 
 private:
     void reset_facts();
-    bool open_video(const av_format& format, bool software_only, int wanted);
+    [[nodiscard]] bool open_video(const av_format& format, bool software_only, int wanted);
     void open_audio(const av_format& format, int wanted);
     void read_span(const av_format& format);
     void list_streams(const av_format& format);

@@ -109,7 +109,7 @@ public:
     // av_session::open), playing or paused. The new session becomes
     // current on success; on failure there is none, and open_error() tells
     // why. True when it opened.
-    bool open(const te::file_path& path, int start_seconds, bool play);
+    [[nodiscard]] bool open(const te::file_path& path, int start_seconds, bool play);
     // Why the last open() failed (read thread); empty after a success.
     const std::string& open_error() const { return m_open_error; }
     // Sets the clock's paused flag and seeks the session to `position`.

@@ -103,7 +103,7 @@ public:
     // the input each present stream's queue gets one drain marker, so that
     // the last frames come out of the decoders. False at the end of the
     // input or on a read error.
-    bool read_step(platform::event& video_event, platform::event& audio_event);
+    [[nodiscard]] bool read_step(platform::event& video_event, platform::event& audio_event);
 
     // Decodes video into the ring until it is full or no packet is left
     // (video thread); sets `read_event` when the packets ran out. While the

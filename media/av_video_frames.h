@@ -80,7 +80,7 @@ public:
     // to at least 32 x 32): full size, half size or exactly the target,
     // packed YUV for 4:2:0 frames at full or half size when `sink` shows it.
     // Call under lock(). False only when the buffer could not be allocated.
-    bool copy_to_buffer(const av_video_frame& entry, const frame_sink_i& sink, video_frame_buffer& buffer,
+    [[nodiscard]] bool copy_to_buffer(const av_video_frame& entry, const frame_sink_i& sink, video_frame_buffer& buffer,
                         pix::sizei target);
 
     int count() const;

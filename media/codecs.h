@@ -251,7 +251,7 @@ private:
     // The whole picture of `source` for editing, with its properties:
     // load_image's, except that a camera raw file's sensor data is always
     // developed (never its preview). False, logged, when it cannot be read.
-    bool load_for_edit(const te::file_path& source, pix::image& picture, prop::set& properties);
+    [[nodiscard]] bool load_for_edit(const te::file_path& source, pix::image& picture, prop::set& properties);
 
     // render_edits for a picture shown with EXIF orientation `orientation`
     // (which counts only when `edits` has no quad).
@@ -267,7 +267,7 @@ private:
     // decode_jpeg_to_surface with the decoder's choice of reduction: toward
     // `wanted`, else 1/`denominator` (0: full size). `whole`, when given,
     // receives the picture's own size once its header is read.
-    bool decode_jpeg(const_buffer bytes, pix::surface& out, pix::sizei wanted, int denominator,
+    [[nodiscard]] bool decode_jpeg(const_buffer bytes, pix::surface& out, pix::sizei wanted, int denominator,
                      pix::sizei* whole = nullptr);
 
     // thumbnail() of a camera raw file: its directories read as a photo's,

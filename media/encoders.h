@@ -22,7 +22,7 @@ struct encoder_info {
 // ".jpg", ".jpeg", ".jpe", ".png", ".tif", ".tiff", ".gif", ".bmp") when it
 // has one in the table, else `name` itself as a MIME type (compared exactly).
 // None when neither names an encoder.
-std::optional<encoder_info> find_encoder(std::string_view name);
+[[nodiscard]] std::optional<encoder_info> find_encoder(std::string_view name);
 
 struct encoder_extension {
     std::string extension;  // with its dot, lower case

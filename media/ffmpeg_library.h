@@ -136,10 +136,10 @@ inline constexpr int library_count = 5;
 // Loads `lib` (see above). True when it and each of its listed functions is
 // there; the first call per library does the work, later calls give its
 // result.
-bool load(library lib);
+[[nodiscard]] bool load(library lib);
 
 // Loads all five libraries: what opening, playing or converting media needs.
-bool load_all();
+[[nodiscard]] bool load_all();
 
 // Why a load failed, as shown to the user: "FFmpeg's libraries could not be
 // loaded: " and the system's reason. Empty while no load has failed.

@@ -31,6 +31,6 @@ format_reader find_format_reader(file_reader id);
 // extension as Format afterwards. A std::exception of a reader is logged
 // and gives false. False when the file cannot be read or nothing read it to
 // its end; `picture` and `set` keep what was found.
-bool read_file_metadata(const file_path& path, pix::image& picture, prop::set& set, bool with_container = true);
+[[nodiscard]] bool read_file_metadata(const file_path& path, pix::image& picture, prop::set& set, bool with_container = true);
 
 }  // namespace te

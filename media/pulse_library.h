@@ -57,7 +57,7 @@ namespace te::pulse {
     X(pa_usec_to_bytes)
 
 // Loads libpulse (see above); true when it and each listed function is there.
-bool load();
+[[nodiscard]] bool load();
 
 // Why the load failed, as shown to the user: "PulseAudio's library could not
 // be loaded: " and the system's reason. Empty while no load has failed.

@@ -69,7 +69,7 @@ private:
     // Copies `count` bytes at `offset` (which lie within the source) into
     // `into` through the cached blocks; false, with `into` unspecified, when
     // a block cannot be read.
-    bool copy(std::uint64_t offset, std::uint8_t* into, std::uint64_t count);
+    [[nodiscard]] bool copy(std::uint64_t offset, std::uint8_t* into, std::uint64_t count);
 
     const te::byte_source_i& m_source;
     std::uint64_t m_block_size;

@@ -66,18 +66,18 @@ struct byte_window {
 
     // The numbers at `offset` in the window's byte order; none when outside
     // the window or unreadable (a file that shrank while it is read).
-    std::optional<std::uint8_t> u8(std::uint64_t offset) const;
-    std::optional<std::uint16_t> u16(std::uint64_t offset) const;
-    std::optional<std::uint32_t> u32(std::uint64_t offset) const;
-    std::optional<std::uint64_t> u64(std::uint64_t offset) const;
+    [[nodiscard]] std::optional<std::uint8_t> u8(std::uint64_t offset) const;
+    [[nodiscard]] std::optional<std::uint16_t> u16(std::uint64_t offset) const;
+    [[nodiscard]] std::optional<std::uint32_t> u32(std::uint64_t offset) const;
+    [[nodiscard]] std::optional<std::uint64_t> u64(std::uint64_t offset) const;
 
     // The four bytes at `offset` as a four-character code (see fourcc), in
     // file order whatever the window's byte order; none when unreadable.
-    std::optional<std::uint32_t> code(std::uint64_t offset) const;
+    [[nodiscard]] std::optional<std::uint32_t> code(std::uint64_t offset) const;
 
     // `count` bytes at `offset`; none when outside the window, unreadable, or
     // when `count` exceeds `limit` (so a forged length never allocates much).
-    std::optional<std::vector<std::uint8_t>> bytes(std::uint64_t offset, std::uint64_t count,
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>> bytes(std::uint64_t offset, std::uint64_t count,
                                                    std::uint64_t limit) const;
 
     // True when the bytes at `offset` equal `expected`.

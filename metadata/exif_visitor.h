@@ -58,7 +58,7 @@ struct exif_dir_entry {
 
     // The value bytes, at most `limit` of them from the start; none when
     // they do not lie in the block.
-    std::optional<std::vector<std::uint8_t>> data(std::uint64_t limit) const;
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>> data(std::uint64_t limit) const;
 
     // The index-th 16-bit element as a signed number; 0 when it lies past
     // the value or the block.
@@ -78,7 +78,7 @@ struct exif_dir_entry {
 
     // Like data(limit), but charged to the walk's text budget: none when
     // the budget is spent; a value longer than what is left is cut.
-    std::optional<std::vector<std::uint8_t>> text_data(std::uint64_t limit) const;
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>> text_data(std::uint64_t limit) const;
 
     // The value as UTF-8 text, trimmed of ASCII white space and NULs (see
     // exif_visitor.cpp for the encodings read). Types other than ASCII,

@@ -28,7 +28,7 @@ public:
     [[nodiscard]] bool read(std::uint64_t offset, std::span<std::uint8_t> out) const override;
 
 private:
-    bool read_direct(std::uint64_t offset, std::span<std::uint8_t> out) const;
+    [[nodiscard]] bool read_direct(std::uint64_t offset, std::span<std::uint8_t> out) const;
 
     mutable platform::file_handle m_file;
     std::uint64_t m_size = 0;

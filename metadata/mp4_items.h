@@ -29,7 +29,7 @@ namespace prop::mp4 {
 //    item that is there, and adds none.
 // Nullopt when an item of the present list is shorter than 16 bytes or runs
 // past the list (nothing must be written then).
-std::optional<std::vector<std::uint8_t>> build_item_list(std::span<const std::uint8_t> present,
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> build_item_list(std::span<const std::uint8_t> present,
                                                          const metadata_edits& edits);
 
 // Appends a "free" box of `total` bytes (8 or more): its size, "free", and

@@ -15,6 +15,6 @@ namespace prop::photo {
 // prop::set_picture_size), Format ("JPEG", "BMP", "PNG", "TIFF", "GIF",
 // else "Unknown"), then the blocks. False, with nothing stored, when the
 // first bytes name no picture format.
-bool read(const te::reader_input& input, pix::image& picture, prop::set& set);
+[[nodiscard]] bool read(const te::reader_input& input, pix::image& picture, prop::set& set);
 
 }  // namespace prop::photo

@@ -245,7 +245,7 @@ void photo_scanner::find_exif_thumbnail(const te::byte_window& data)
         return;
     std::uint64_t offset = 0;
     std::uint64_t count = 0;
-    walk.read_directory(*ifd1, [&](const te::tiff_entry& e) {
+    (void)walk.read_directory(*ifd1, [&](const te::tiff_entry& e) {
         if (e.tag == exif_tag::thumbnail_offset)
             offset = tiff->u32(e.offset + 8).value_or(0);
         else if (e.tag == exif_tag::thumbnail_length)
@@ -307,7 +307,7 @@ void photo_scanner::scan_tiff(const te::byte_window& data)
         if (!offset)
             continue;
         te::byte_block candidate;
-        walk.read_directory(*offset, [&](const te::tiff_entry& e) { scan_tiff_entry(*tiff, e, candidate); });
+        (void)walk.read_directory(*offset, [&](const te::tiff_entry& e) { scan_tiff_entry(*tiff, e, candidate); });
         if (candidate.size > 16 && is_picture_at(*tiff, candidate.offset, candidate.size))
             thumbnail = {tiff->base + candidate.offset, candidate.size};
     }

@@ -27,6 +27,6 @@ std::vector<png_text_entry> read_png_text(std::span<const std::uint8_t> bytes);
 
 // The text of the first chunk whose keyword equals `keyword` byte for byte;
 // none when there is no such chunk.
-std::optional<std::string> find_png_text(std::span<const std::uint8_t> bytes, std::string_view keyword);
+[[nodiscard]] std::optional<std::string> find_png_text(std::span<const std::uint8_t> bytes, std::string_view keyword);
 
 }  // namespace te

@@ -62,7 +62,7 @@ std::vector<raw_preview> find_raw_previews(const byte_source_i& source);
 // `box_width` x `box_height` should come from: the one of fewest pixels
 // that still reaches the box (at least as wide or as high), so that it is
 // only ever scaled down; none when every preview is smaller than the box.
-std::optional<std::size_t> choose_raw_preview(const std::vector<raw_preview>& previews, std::uint32_t box_width,
+[[nodiscard]] std::optional<std::size_t> choose_raw_preview(const std::vector<raw_preview>& previews, std::uint32_t box_width,
                                               std::uint32_t box_height);
 
 }  // namespace te

@@ -46,7 +46,7 @@ public:
     // follows the entry table; none, with nothing visited, when the entry
     // count is unreadable or the directory is refused (guarantees 2 and 3).
     template <class Fn>
-    std::optional<std::uint64_t> read_directory(std::uint64_t offset, Fn&& visit)
+    [[nodiscard]] std::optional<std::uint64_t> read_directory(std::uint64_t offset, Fn&& visit)
     {
         const auto count = enter(offset);
         if (!count)
@@ -62,14 +62,14 @@ public:
 
     // The offset stored in the next-directory number of the directory at
     // `offset` (which need not have been read); none when unreadable or 0.
-    std::optional<std::uint64_t> next_directory(std::uint64_t offset) const;
+    [[nodiscard]] std::optional<std::uint64_t> next_directory(std::uint64_t offset) const;
 
 private:
     // The entry count of the directory at `offset` once it is admitted.
-    std::optional<std::uint64_t> enter(std::uint64_t offset);
+    [[nodiscard]] std::optional<std::uint64_t> enter(std::uint64_t offset);
     // The entry at `at`; none when it lies outside, is unreadable or the
     // entry budget is spent.
-    std::optional<tiff_entry> entry_at(std::uint64_t at);
+    [[nodiscard]] std::optional<tiff_entry> entry_at(std::uint64_t at);
 
     byte_window m_tiff;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_tables;  // [begin, end) of each table read

@@ -16,7 +16,7 @@ namespace te {
 // when the 16-bit number at offset 2 cannot be read or is none of 42 (TIFF)
 // and the numbers of the TIFF-like camera raw files: 0x55 (Panasonic RW2),
 // "RO" and "RS" (Olympus ORF).
-std::optional<byte_window> open_tiff(byte_window block);
+[[nodiscard]] std::optional<byte_window> open_tiff(byte_window block);
 
 // Size in bytes of one element of TIFF type `type` (0 for types outside 1-11).
 std::uint32_t tiff_type_size(std::uint16_t type);

@@ -14,11 +14,11 @@ void parse(const te::file_path& path, prop::set& set);
 
 // Asks the XMP toolkit for the packet inside the file and reads it with the
 // in-memory form; true when the toolkit delivered a packet.
-bool parse_embeded(const te::file_path& path, prop::set& set);
+[[nodiscard]] bool parse_embeded(const te::file_path& path, prop::set& set);
 
 // The toolkit's reader (te::format_reader): parse_embeded of the input's
 // path. False always: the packet is all it reads of the file, so the caller
 // may read the container's own properties as well.
-bool read_embedded(const te::reader_input& input, pix::image& picture, prop::set& set);
+[[nodiscard]] bool read_embedded(const te::reader_input& input, pix::image& picture, prop::set& set);
 
 }  // namespace prop::xmp_io

@@ -21,38 +21,38 @@ namespace prop::xmp_io {
 // The JPEG's XMP packet (empty when it has none). None when the bytes are
 // no JPEG whose segments walk cleanly up to the first scan, or hold
 // extended XMP (a packet split over several segments) or two packets.
-std::optional<std::string> jpeg_packet(std::span<const std::uint8_t> jpeg);
+[[nodiscard]] std::optional<std::string> jpeg_packet(std::span<const std::uint8_t> jpeg);
 
 // The JPEG with `packet` in its XMP segment; a JPEG without one gets a new
 // segment after its leading JFIF and EXIF segments. None when jpeg_packet
 // gives none or the packet does not fit in one segment (65,504 bytes).
-std::optional<std::vector<std::uint8_t>> jpeg_with_packet(std::span<const std::uint8_t> jpeg,
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> jpeg_with_packet(std::span<const std::uint8_t> jpeg,
                                                           std::string_view packet);
 
 // The XMP packet (tag 700 of the first directory) of a classic TIFF, in
 // either byte order (empty when it has none). None for bytes that are no
 // classic TIFF (BigTIFF too) or whose first directory or packet lies
 // outside them.
-std::optional<std::string> tiff_packet(std::span<const std::uint8_t> tiff);
+[[nodiscard]] std::optional<std::string> tiff_packet(std::span<const std::uint8_t> tiff);
 
 // The TIFF with `packet` appended (at an even offset) as its XMP: an entry
 // for tag 700 is pointed at it, or, when the first directory has none, a
 // copy of that directory with the entry added is appended too and the
 // header pointed at it. None when tiff_packet gives none or the result
 // would pass 4 GiB.
-std::optional<std::vector<std::uint8_t>> tiff_with_packet(std::span<const std::uint8_t> tiff,
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> tiff_with_packet(std::span<const std::uint8_t> tiff,
                                                           std::string_view packet);
 
 // The PNG's XMP packet (the text of its "iTXt" chunk with the keyword
 // "XML:com.adobe.xmp"; empty when it has none). None when the bytes are no
 // PNG whose chunks walk cleanly from "IHDR" to "IEND", or hold two such
 // chunks or a compressed one.
-std::optional<std::string> png_packet(std::span<const std::uint8_t> png);
+[[nodiscard]] std::optional<std::string> png_packet(std::span<const std::uint8_t> png);
 
 // The PNG with `packet` as the text of that chunk (not compressed); a PNG
 // without one gets it right after its header chunk. None when png_packet
 // gives none or the packet does not fit in one chunk.
-std::optional<std::vector<std::uint8_t>> png_with_packet(std::span<const std::uint8_t> png, std::string_view packet);
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> png_with_packet(std::span<const std::uint8_t> png, std::string_view packet);
 
 }  // namespace prop::xmp_io
 
@@ -90,7 +90,7 @@ struct legacy_edit {
 // byte for byte. None when the bytes are no JPEG this writes, when its
 // APP13 or EXIF bytes do not walk cleanly, or when a block would no longer
 // fit its segments; the caller then leaves the blocks as they are.
-std::optional<std::vector<std::uint8_t>> jpeg_with_legacy(std::span<const std::uint8_t> jpeg,
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> jpeg_with_legacy(std::span<const std::uint8_t> jpeg,
                                                           const legacy_edit& edit);
 
 }  // namespace prop::xmp_io

@@ -24,7 +24,7 @@ using crash_callback = void (*)(int signal_number);
 // Installs the hook with `callback`; false (errno set) when the alternate
 // stack or a handler could not be set. Loads the backtrace library first,
 // so that the handler's backtrace allocates nothing.
-bool install_crash_signals(crash_callback callback);
+[[nodiscard]] bool install_crash_signals(crash_callback callback);
 
 // Puts the actions back as they were before install_crash_signals.
 void remove_crash_signals();
@@ -66,13 +66,13 @@ int create_new(const char* path);
 
 // Writes all `size` bytes (retrying after interruptions and short writes);
 // false on failure.
-bool write_bytes(int fd, const char* data, std::size_t size);
+[[nodiscard]] bool write_bytes(int fd, const char* data, std::size_t size);
 
 // Writes a NUL-terminated text.
-bool write_text(int fd, const char* text);
+[[nodiscard]] bool write_text(int fd, const char* text);
 
 // Writes `value` in decimal.
-bool write_number(int fd, std::int64_t value);
+[[nodiscard]] bool write_number(int fd, std::int64_t value);
 
 // Writes the calling thread's stack, one frame a line.
 void write_backtrace(int fd);

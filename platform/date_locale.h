@@ -63,7 +63,7 @@ public:
     // year forms ("14 July 2019", "July 14, 2019", "July 2019"). Leading and
     // trailing blanks are ignored. Every form needs at least a month and a
     // year, so a bare number is never a date. Nothing when no form matches.
-    std::optional<te::civil_time> parse_date(std::string_view text) const;
+    [[nodiscard]] std::optional<te::civil_time> parse_date(std::string_view text) const;
 
 private:
     struct impl;

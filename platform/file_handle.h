@@ -44,7 +44,7 @@ public:
 
     // Closes now; false when the close reported an error (a late write error
     // shows there). Closing no file gives true.
-    bool close();
+    [[nodiscard]] bool close();
 
     // Reads up to `n` bytes at the current position: the count read (0 at
     // the end), -1 on failure.
@@ -71,7 +71,7 @@ public:
     [[nodiscard]] bool truncate(std::uint64_t size);
 
     // Flushes the file's data and size to the disk; false when it failed.
-    bool sync();
+    [[nodiscard]] bool sync();
 
     // Maps the first `size` bytes (readable, and writable when asked; writes
     // reach the file). Null when the mapping fails, also for size 0. Undo

@@ -31,7 +31,7 @@ std::string encode_instance_message(std::string_view argument);
 
 // The argument in `bytes`; nullopt when the header is wrong, the argument
 // holds a NUL byte or is longer than max_argument_bytes.
-std::optional<std::string> decode_instance_message(std::string_view bytes);
+[[nodiscard]] std::optional<std::string> decode_instance_message(std::string_view bytes);
 
 class instance_channel final {
 public:
@@ -59,7 +59,7 @@ public:
     // Accepts the waiting connections until one brings a valid message
     // within a second, and returns its argument; nullopt when none (left)
     // does. Connections of other users are closed unread.
-    std::optional<std::string> take_message();
+    [[nodiscard]] std::optional<std::string> take_message();
 
 private:
     std::string m_path;

@@ -36,7 +36,7 @@ public:
 
     // The picture's size and whether it has alpha, read from its header
     // alone. None when no reader knows the bytes or the size is refused.
-    std::optional<picture_header> header();
+    [[nodiscard]] std::optional<picture_header> header();
 
     // Decodes the picture into `rows` (`height` rows `stride` bytes apart,
     // each at least width x 4 bytes), where width and height are those of

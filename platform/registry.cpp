@@ -120,7 +120,7 @@ registry::registry(const std::string& path_text) : m_impl(std::make_unique<impl>
 
 registry::~registry()
 {
-    save();
+    (void)save();  // a destructor has no one to tell
 }
 
 bool registry::save()

@@ -47,24 +47,24 @@ public:
 
     // A number in -2^31 .. 2^32-1 as its 32-bit pattern.
     [[nodiscard]] bool read_dword(const char* sub_key, const char* name, std::uint32_t& out) const;
-    bool write_dword(const char* sub_key, const char* name, std::uint32_t value);
+    [[nodiscard]] bool write_dword(const char* sub_key, const char* name, std::uint32_t value);
 
     // A number in -2^63 .. 2^64-1 as its 64-bit pattern.
     [[nodiscard]] bool read_qword(const char* sub_key, const char* name, std::uint64_t& out) const;
-    bool write_qword(const char* sub_key, const char* name, std::uint64_t value);
+    [[nodiscard]] bool write_qword(const char* sub_key, const char* name, std::uint64_t value);
 
     // The top-level 64-bit value "Features".
-    bool write_features(std::uint64_t features);
+    [[nodiscard]] bool write_features(std::uint64_t features);
 
     // A text value (UTF-8). A binary value is not a text: false.
     [[nodiscard]] bool read_string(const char* sub_key, const char* name, std::string& out) const;
-    bool write_string(const std::string& text, const char* sub_key, const char* name);
+    [[nodiscard]] bool write_string(const std::string& text, const char* sub_key, const char* name);
 
     // The eight texts base + "0" .. base + "7", in order. Every one is
     // attempted; true only when all eight were read (written).
     [[nodiscard]] bool read_strings(const char* sub_key, const char* base,
                                     std::array<std::string, 8>& out) const;
-    bool write_strings(const char* sub_key, const char* base, const std::array<std::string, 8>& texts);
+    [[nodiscard]] bool write_strings(const char* sub_key, const char* base, const std::array<std::string, 8>& texts);
 
     // A binary value into `buffer` of `size` bytes; `size` becomes the bytes
     // read. False, size unchanged, when missing, not binary or larger.
@@ -75,11 +75,11 @@ public:
     [[nodiscard]] bool read_binary(const char* sub_key, const char* name,
                                    std::vector<std::uint8_t>& out) const;
     // Writes a binary value; false for more than max_binary_size bytes.
-    bool write_binary(const char* sub_key, const char* name, std::span<const std::uint8_t> bytes);
+    [[nodiscard]] bool write_binary(const char* sub_key, const char* name, std::span<const std::uint8_t> bytes);
 
     // Writes pending changes to the file now; false when it could not be
     // written (the old file then stays as it was).
-    bool save();
+    [[nodiscard]] bool save();
 
 private:
     struct impl;

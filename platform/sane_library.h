@@ -39,7 +39,7 @@ namespace platform::sane {
     X(sane_strstatus)
 
 // Loads libsane (see above); true when it and each listed function is there.
-bool load();
+[[nodiscard]] bool load();
 
 // Why the load failed, as shown to the user: "SANE's library could not be
 // loaded: " and the system's reason. Empty while no load has failed.

@@ -69,12 +69,12 @@ public:
     // The secret of `key` (from this run's memory first, then what the
     // keyring held at the first use or was given since); nullopt when
     // neither holds one.
-    std::optional<std::string> read(const std::string& key);
+    [[nodiscard]] std::optional<std::string> read(const std::string& key);
 
     // Forgets the secret of `key` in memory and in the keyring; the keyring
     // is asked only when it holds the secret. False when the keyring did not
     // answer (the memory copy is gone all the same).
-    bool remove(const std::string& key);
+    [[nodiscard]] bool remove(const std::string& key);
 
 private:
     // Reads every secret from the keyring at the first call; later calls do

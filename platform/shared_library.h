@@ -48,7 +48,7 @@ public:
 
     // Opens and resolves the library on the first call; true when that
     // succeeded. Later calls answer at once; any thread may call.
-    bool load();
+    [[nodiscard]] bool load();
     bool is_loaded() const { return m_loaded.load(std::memory_order_acquire); }
 
     // Why the load failed: the error prefix and the system's reason. Empty

@@ -24,7 +24,7 @@ public:
 
     // Lists `temp` as this process's. False when the ledger cannot be
     // written (the file is then not listed).
-    bool add(const std::string& temp);
+    [[nodiscard]] bool add(const std::string& temp);
 
     // Strikes `temp` off the ledger (once it is renamed into place or
     // removed). Nothing when it is not listed.
@@ -41,7 +41,7 @@ private:
         std::string path;
     };
     std::vector<line> read() const;
-    bool write(const std::vector<line>& lines) const;
+    [[nodiscard]] bool write(const std::vector<line>& lines) const;
 
     const std::string m_path;
     std::mutex m_lock;

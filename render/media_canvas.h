@@ -28,7 +28,7 @@ public:
     // Uploads `buffer` into `video`, which is (re)made when its size or kind
     // differs: kind 3 (packed YUV) or kind 1 (BGRX). False, with `video`
     // unchanged, without pixels or when the texture cannot be made.
-    bool upload(texture& video, const te::video_frame_buffer& buffer);
+    [[nodiscard]] bool upload(texture& video, const te::video_frame_buffer& buffer);
 
 private:
     canvas& m_canvas;

@@ -151,7 +151,7 @@ private:
     // The cache entry of `line`, shaped when missing (see shape()).
     shaped_line& shaped_entry(std::u32string_view line);
     // Makes `a` again, empty, `size` square; false when the GPU refuses.
-    bool create_atlas(atlas& a, int size);
+    [[nodiscard]] bool create_atlas(atlas& a, int size);
     // Where a cell of `size` device pixels goes in `a`, growing it (rule 2)
     // up to `largest`; false when it cannot fit or the GPU refuses.
     bool place_cell(atlas& a, pix::sizei size, int largest, pix::recti& cell);

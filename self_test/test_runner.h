@@ -90,15 +90,15 @@ public:
 
     // Starts a run of every test, or of `test` alone; false (nothing
     // started) while another run goes on.
-    bool run_all();
-    bool run_one(const std::shared_ptr<test_case>& test);
+    [[nodiscard]] bool run_all();
+    [[nodiscard]] bool run_one(const std::shared_ptr<test_case>& test);
     // True from a run's start until its last task on the user-interface
     // thread.
     bool running() const;
 
 private:
     struct shared;
-    bool start(std::vector<std::shared_ptr<test_case>> tests);
+    [[nodiscard]] bool start(std::vector<std::shared_ptr<test_case>> tests);
 
     async_strategy& m_async;
     std::shared_ptr<shared> m_shared;

@@ -333,15 +333,16 @@ void app_frame::shut_down()
 
 void app_frame::save_state()
 {
-    save_placement(*this, *m_store);
+    // Settings that cannot be written are left as they were on disk.
+    (void)save_placement(*this, *m_store);
     if (std::string address; m_hooks.address(address))
-        m_store->write_string(address, nullptr, "Address");
+        (void)m_store->write_string(address, nullptr, "Address");
     m_hooks.save_recents(*m_store);
     const auto today = static_cast<std::int32_t>(date_t::now().day_number());
     m_values.record_features(m_context.feature_usage.load());
     if (!m_values.save(*m_store, m_context.secrets, today))
         log_line(secrets_kept_text);
-    m_store->save();
+    (void)m_store->save();
 }
 
 void app_frame::register_wait_handles()

@@ -16,6 +16,9 @@ namespace {
 
 namespace safe = platform::signal_safe;
 
+// A write of the record that fails leaves the rest to be tried: a crashing
+// process has no one to tell, so each write below is best effort.
+
 // What the handler reads, set before it is installed. Plain storage: the
 // handler may not allocate.
 struct handler_setup {
@@ -54,9 +57,9 @@ std::int64_t status_kib(const char* status, const char* label)
 
 void write_field(int fd, const char* label, std::int64_t value)
 {
-    safe::write_text(fd, label);
-    safe::write_number(fd, value);
-    safe::write_text(fd, "\n");
+    (void)safe::write_text(fd, label);
+    (void)safe::write_number(fd, value);
+    (void)safe::write_text(fd, "\n");
 }
 
 void write_memory(int fd)
@@ -104,28 +107,28 @@ bool write_record(int signal_number, const app_context& context)
     const int fd = safe::create_new(path);
     if (fd < 0)
         return false;  // one record a second is enough
-    safe::write_text(fd, crash_label::header);
-    safe::write_text(fd, "\n");
-    safe::write_text(fd, crash_label::version);
-    safe::write_text(fd, program_version);
-    safe::write_text(fd, "\n");
+    (void)safe::write_text(fd, crash_label::header);
+    (void)safe::write_text(fd, "\n");
+    (void)safe::write_text(fd, crash_label::version);
+    (void)safe::write_text(fd, program_version);
+    (void)safe::write_text(fd, "\n");
     write_field(fd, crash_label::signal, signal_number);
     write_field(fd, crash_label::started, setup.started);
     write_field(fd, crash_label::time, now);
     write_memory(fd);
     write_counters(fd, context);
     context.crash_files.for_each_in_progress_unguarded([&](const char* file) {
-        safe::write_text(fd, crash_label::file);
-        safe::write_text(fd, file);
-        safe::write_text(fd, "\n");
+        (void)safe::write_text(fd, crash_label::file);
+        (void)safe::write_text(fd, file);
+        (void)safe::write_text(fd, "\n");
     });
-    safe::write_text(fd, crash_label::backtrace);
-    safe::write_text(fd, "\n");
+    (void)safe::write_text(fd, crash_label::backtrace);
+    (void)safe::write_text(fd, "\n");
     safe::write_backtrace(fd);
-    safe::write_text(fd, crash_label::log_text);
-    safe::write_text(fd, "\n");
+    (void)safe::write_text(fd, crash_label::log_text);
+    (void)safe::write_text(fd, "\n");
     const std::string_view log = log_stream().unguarded_view();
-    safe::write_bytes(fd, log.data(), log.size());
+    (void)safe::write_bytes(fd, log.data(), log.size());
     safe::close_fd(fd);
     return true;
 }
@@ -149,8 +152,8 @@ void append_files_in_progress(const crash_file_list& list, const char* list_file
             fd = platform::signal_safe::open_append(list_file);
         if (fd < 0)
             return;
-        platform::signal_safe::write_text(fd, path);
-        platform::signal_safe::write_text(fd, "\n");
+        (void)platform::signal_safe::write_text(fd, path);
+        (void)platform::signal_safe::write_text(fd, "\n");
     });
     platform::signal_safe::close_fd(fd);
 }

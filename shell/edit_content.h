@@ -39,14 +39,14 @@ public:
     // ---- edit_host_i.
     void post_job(std::function<void()> job) override;
     void post_ui(std::function<void()> task) override;
-    std::optional<edit_item> focused_item() override;
+    [[nodiscard]] std::optional<edit_item> focused_item() override;
     pix::image placeholder(int kind) override;
     bool media_open() const override;
     void toggle_play() override;
     void stop_playing() override;
     void reopen() override;
     void open_path(const file_path& path) override;
-    bool move_focus(bool forward) override;
+    [[nodiscard]] bool move_focus(bool forward) override;
     bool create_originals() const override;
     int quality() const override;
     void set_save_options(bool create_originals, int quality) override;

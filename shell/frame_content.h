@@ -101,7 +101,7 @@ public:
     // Opens what another start of the program was asked to open (a folder,
     // or a file in its folder); an empty or missing `argument` changes
     // nothing. True when something was opened.
-    bool open_argument(const std::string& argument);
+    [[nodiscard]] bool open_argument(const std::string& argument);
 
 private:
     std::unique_ptr<frame_context> m_parts;

@@ -76,7 +76,7 @@ public:
     // ---- The window's chrome.
     // Opens a folder, or a file in its folder; an empty or missing
     // `argument` changes nothing. True when something was opened.
-    bool open_argument(const std::string& argument);
+    [[nodiscard]] bool open_argument(const std::string& argument);
     // The search box's title text and icon for the shown view.
     void update_titles();
     // Rebuilds the media panel and lays the shown view out again.
@@ -90,7 +90,7 @@ private:
     void update_toolbar_texts();
     // Opens the start location (the argument, the saved address, Pictures
     // or home); false when none opened.
-    bool open_start_place(const std::string& argument, const start_settings& start);
+    [[nodiscard]] bool open_start_place(const std::string& argument, const start_settings& start);
 
     frame_context& m_parts;
     const file_item* m_signed_item = nullptr;  // the shown item whose properties were summed last

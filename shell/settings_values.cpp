@@ -162,7 +162,7 @@ void read_secret(platform::secret_store& secrets, const std::string& key, std::s
 bool write_secret(platform::secret_store& secrets, const std::string& key, const std::string& text)
 {
     if (text.empty()) {
-        secrets.remove(key);
+        (void)secrets.remove(key);
         return true;
     }
     return secrets.store(key, text) == platform::secret_store::kept::in_keyring;
@@ -180,13 +180,16 @@ void load_cloud_account(const platform::registry& store, platform::secret_store&
     account.key = cloud_account_key(account.provider, account.refresh_token);
 }
 
+// The registry's writes below fail only when its file is not writable; the
+// values then stay as the file has them, and the save at exit tells nothing
+// either.
 bool save_cloud_account(platform::registry& store, platform::secret_store& secrets, int slot,
                         const settings::cloud_account& account)
 {
     const std::string group = cloud_group(slot);
-    store.write_string(account.name, group.c_str(), "Name");
-    store.write_string(account.provider, group.c_str(), "Provider");
-    store.write_string(account.last_update, group.c_str(), "LastUpdate");
+    (void)store.write_string(account.name, group.c_str(), "Name");
+    (void)store.write_string(account.provider, group.c_str(), "Provider");
+    (void)store.write_string(account.last_update, group.c_str(), "LastUpdate");
     const bool token_kept = write_secret(secrets, secret_key(group, "RefreshToken"), account.refresh_token);
     const bool scope_kept = write_secret(secrets, secret_key(group, "Scope"), account.scope);
     return token_kept && scope_kept;
@@ -209,12 +212,12 @@ bool save_texts(platform::registry& store, platform::secret_store& secrets, cons
 {
     bool all_kept = true;
     for (const auto& value : plain_texts)
-        store.write_string(t.*value.field, value.where.group, value.where.name);
+        (void)store.write_string(t.*value.field, value.where.group, value.where.name);
     for (const auto& value : secret_texts)
         all_kept &= write_secret(secrets, secret_key(value.where.group, value.where.name), t.*value.field);
-    store.write_strings("Index", "Path", t.index_paths);
-    store.write_strings("FavouriteSearch", "Title", t.favourite_titles);
-    store.write_strings("FavouriteSearch", "Path", t.favourite_paths);
+    (void)store.write_strings("Index", "Path", t.index_paths);
+    (void)store.write_strings("FavouriteSearch", "Title", t.favourite_titles);
+    (void)store.write_strings("FavouriteSearch", "Path", t.favourite_paths);
     for (int slot = 0; slot < 8; ++slot)
         all_kept &= save_cloud_account(store, secrets, slot, t.cloud_accounts[static_cast<std::size_t>(slot)]);
     return all_kept;
@@ -281,13 +284,13 @@ void settings::load(const platform::registry& store, platform::secret_store& sec
 bool settings::save(platform::registry& store, platform::secret_store& secrets, std::int32_t today) const
 {
     for (const auto& value : switches)
-        store.write_dword(value.where.group, value.where.name, (this->*value.field).load() ? 1u : 0u);
+        (void)store.write_dword(value.where.group, value.where.name, (this->*value.field).load() ? 1u : 0u);
     for (const auto& value : numbers)
-        store.write_dword(value.where.group, value.where.name,
-                          static_cast<std::uint32_t>((this->*value.field).load()));
-    store.write_features(features.load());
-    store.write_dword(nullptr, last_run_name, static_cast<std::uint32_t>(today));
-    store.write_string(str::join_key_values(section_modes.stored()), nullptr, section_display_name);
+        (void)store.write_dword(value.where.group, value.where.name,
+                                static_cast<std::uint32_t>((this->*value.field).load()));
+    (void)store.write_features(features.load());
+    (void)store.write_dword(nullptr, last_run_name, static_cast<std::uint32_t>(today));
+    (void)store.write_string(str::join_key_values(section_modes.stored()), nullptr, section_display_name);
     return save_texts(store, secrets, texts_snapshot());
 }
 

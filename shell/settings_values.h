@@ -107,7 +107,7 @@ public:
     // secrets go to `secrets`, an empty one is removed there. Returns false
     // when some secret could be kept for this run only (no keyring): the
     // caller tells the user. Write failures of the file are not reported.
-    bool save(platform::registry& store, platform::secret_store& secrets, std::int32_t today) const;
+    [[nodiscard]] bool save(platform::registry& store, platform::secret_store& secrets, std::int32_t today) const;
 
     // ORs `bits` into the "Features" word; no bit set by another thread
     // meanwhile is lost. Any thread.

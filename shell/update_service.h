@@ -41,8 +41,8 @@ class web_update_service final : public update_service_i {
 public:
     explicit web_update_service(update_config config) : m_config(std::move(config)) {}
 
-    std::optional<version_answer> check(const version_report& report) override;
-    std::optional<version_answer> locate() override;
+    [[nodiscard]] std::optional<version_answer> check(const version_report& report) override;
+    [[nodiscard]] std::optional<version_answer> locate() override;
     platform::result<std::string> stage(const std::string& version, bool test_release) override;
 
 private:
@@ -54,6 +54,6 @@ private:
 // `trust` now, unless the user is root, no publisher certificate is
 // configured or this run was handed off already (TSV_HANDED_OFF set).
 // Nothing when none.
-std::optional<std::string> update_to_run(const std::string& data_folder, const update_trust& trust);
+[[nodiscard]] std::optional<std::string> update_to_run(const std::string& data_folder, const update_trust& trust);
 
 }  // namespace te

@@ -52,10 +52,10 @@ public:
     virtual ~update_service_i() = default;
     // The newest versions for `report`; nullopt when the service could not
     // be asked or gave no usable answer. Blocking; never on the UI thread.
-    virtual std::optional<version_answer> check(const version_report& report) = 0;
+    [[nodiscard]] virtual std::optional<version_answer> check(const version_report& report) = 0;
     // The user's rough place and the test version, reporting nothing
     // (later starts of a day): nullopt by default.
-    virtual std::optional<version_answer> locate() { return std::nullopt; }
+    [[nodiscard]] virtual std::optional<version_answer> locate() { return std::nullopt; }
     // Downloads, verifies and stages `version` (the test release when
     // `test_release`) for the next start: the staged folder, else why not
     // (a text people can read). Nothing by default.
@@ -70,7 +70,7 @@ public:
 // No update service: never answers.
 class null_update_service final : public update_service_i {
 public:
-    std::optional<version_answer> check(const version_report&) override { return std::nullopt; }
+    [[nodiscard]] std::optional<version_answer> check(const version_report&) override { return std::nullopt; }
 };
 
 // Runs the check for the run `context` at the lowest priority. The first

@@ -26,9 +26,9 @@ QRect placement_on_screens(const QRect& frame, std::span<const QRect> screens);
 // Restores the window's saved geometry (false, window unchanged, when none
 // is saved or it cannot be read) and pulls its frame onto the available
 // screens. Needs a QGuiApplication.
-bool restore_placement(QWidget& window, const platform::registry& settings);
+[[nodiscard]] bool restore_placement(QWidget& window, const platform::registry& settings);
 
 // Saves the window's geometry; false when the settings cannot be written.
-bool save_placement(const QWidget& window, platform::registry& settings);
+[[nodiscard]] bool save_placement(const QWidget& window, platform::registry& settings);
 
 }  // namespace te

@@ -14,7 +14,7 @@ namespace ui {
 // The left edge of the moving block, relative to the panel's left, at
 // `milliseconds`: (ms / 20) mod (width - 4); nothing when the panel is 4
 // pixels wide or less (as happens mid-resize), so no block is drawn.
-std::optional<int> busy_block_left(std::uint64_t milliseconds, int width);
+[[nodiscard]] std::optional<int> busy_block_left(std::uint64_t milliseconds, int width);
 
 class Busy : public control_base, public std::enable_shared_from_this<Busy> {
 public:

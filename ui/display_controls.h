@@ -34,7 +34,7 @@ class messge_popup;
 // the left edge, (width - 4) x min(per_mille, 1000) / 1000 long, 2 inside
 // the top and bottom. Nothing when `r` is empty or per_mille <= 0 (no bar
 // is drawn at all then).
-std::optional<pix::recti> progress_fill(const pix::recti& r, int per_mille);
+[[nodiscard]] std::optional<pix::recti> progress_fill(const pix::recti& r, int per_mille);
 
 // The bar (the dialog background lightened by 32) and its filled part
 // (lightened by 32 again); nothing when progress_fill gives nothing.

@@ -73,7 +73,7 @@ public:
     // False (and nothing changed) for an empty word, one holding a line
     // break or without a dictionary; false with the word kept only until
     // the checker goes when the file cannot be written.
-    bool add_word(std::string_view word);
+    [[nodiscard]] bool add_word(std::string_view word);
 
 private:
     std::recursive_mutex m_mutex;

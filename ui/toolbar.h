@@ -101,7 +101,7 @@ private:
     // Applies `apply` to the entry of `command` and repaints; false when no
     // button has that command.
     template <class Change>
-    bool change(int command, Change&& apply);
+    [[nodiscard]] bool change(int command, Change&& apply);
 
     bool m_large;
     pix::sizei m_button_size;

@@ -53,7 +53,7 @@ public:
     // pop-up waits in the modal loop; stores it in `slot` as `name` when a
     // refresh token came. True when it was stored; otherwise a sign-in
     // that failed (not one that was cancelled) says why in a message box.
-    bool add_account(std::size_t slot, const std::string& name);
+    [[nodiscard]] bool add_account(std::size_t slot, const std::string& name);
     // Why the last add_account failed; empty after a success or a cancel.
     std::string last_failure() const;
 

@@ -33,7 +33,7 @@ struct edit_item {
 class edit_host_i : public job_poster_i {
 public:
     // The browsing state's focused item; none when nothing is focused.
-    virtual std::optional<edit_item> focused_item() = 0;
+    [[nodiscard]] virtual std::optional<edit_item> focused_item() = 0;
     // The built-in placeholder picture of file kind `kind` (other kinds:
     // the one for everything else).
     virtual pix::image placeholder(int kind) = 0;
@@ -50,7 +50,7 @@ public:
     virtual void open_path(const file_path& path) = 0;
     // Selects the next (or previous) media item after the focused one and
     // opens the search again; false when there is none.
-    virtual bool move_focus(bool forward) = 0;
+    [[nodiscard]] virtual bool move_focus(bool forward) = 0;
 
     // "CreateOriginals" and "Quality" (0..100).
     virtual bool create_originals() const = 0;

@@ -110,10 +110,10 @@ public:
     bool has_modifications() const;
     // False, after saying why, when `destination` cannot take the save; may
     // change it to a JPEG beside the source (after asking).
-    bool check_destination(file_path& destination);
+    [[nodiscard]] bool check_destination(file_path& destination);
     // Saves to `destination` on a worker while a busy pop-up shows; true on
     // success, else the error is shown.
-    bool save(const file_path& destination);
+    [[nodiscard]] bool save(const file_path& destination);
     void save_and_close();
     void save_as();
     void save_and_move(bool next);

@@ -97,7 +97,7 @@ private:
     static item_cell* cell_of(items_layout& layout, const textured& entry, drawable_item& item);
 
     // Takes one texture from the budget; false (and pending) when spent.
-    bool take_one();
+    [[nodiscard]] bool take_one();
 
     // A texture of `picture` at `size` in the atlas; null when it does not
     // decode.

@@ -63,7 +63,7 @@ public:
     const std::vector<entry>& entries() const { return m_entries; }
     // Runs what `id` stands for; false for 0 and ids without an action
     // (separators included).
-    bool run(int id);
+    [[nodiscard]] bool run(int id);
 
     // The entries as a QMenu over `parent`: each action carries its id as
     // data, separators are separators, free texts show '&' as it is.

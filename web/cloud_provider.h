@@ -63,7 +63,7 @@ public:
                                           const prop::set& properties, int width, int height) = 0;
     // Writes the item's original to `target` (renamed into place only when
     // whole); true when it was written.
-    virtual bool download(cloud_account_state& account, const std::string& id, const file_path& target,
+    [[nodiscard]] virtual bool download(cloud_account_state& account, const std::string& id, const file_path& target,
                           download_progress progress) = 0;
     // The item's page at the service; empty when there is none.
     virtual std::string web_url(cloud_account_state& account, const std::string& id) = 0;
@@ -82,7 +82,7 @@ public:
     {
         return {};
     }
-    bool download(cloud_account_state&, const std::string&, const file_path&, download_progress) override { return false; }
+    [[nodiscard]] bool download(cloud_account_state&, const std::string&, const file_path&, download_progress) override { return false; }
     std::string web_url(cloud_account_state&, const std::string&) override { return {}; }
 };
 
@@ -143,7 +143,7 @@ pix::image load_cloud_thumbnail(cloud_account_table& accounts, const cloud_provi
                                 const std::string& id, const prop::set& properties, int width, int height);
 
 // The same lookups, then download.
-bool download_cloud_item(cloud_account_table& accounts, const cloud_provider_registry& providers, const std::string& key,
+[[nodiscard]] bool download_cloud_item(cloud_account_table& accounts, const cloud_provider_registry& providers, const std::string& key,
                          const std::string& id, const file_path& target, download_progress progress);
 
 // The listing task of the account `key`: the items since the slot's last

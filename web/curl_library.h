@@ -47,7 +47,7 @@ namespace te::curl {
 
 // Loads and initialises libcurl (see above); true when it and each listed
 // function is there and it initialised.
-bool load();
+[[nodiscard]] bool load();
 
 // Why the load failed, as shown to the user: "libcurl could not be loaded: "
 // and the system's reason. Empty while no load has failed.

@@ -99,7 +99,7 @@ public:
     // (never the user-interface thread) until they came, `closing` turned
     // true or the service's wait time passed; nullopt in the last two
     // cases, and a later answer is dropped.
-    std::optional<std::string> wait_for_details(const std::string& place_id);
+    [[nodiscard]] std::optional<std::string> wait_for_details(const std::string& place_id);
 
     // Moves the map to `place_id` (from the "locations" thread: an offline
     // place by its coordinates, a web place by its id).

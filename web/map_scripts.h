@@ -44,8 +44,8 @@ std::string location_marker_script(double latitude, double longitude);
 // none when it shows that already.
 class map_position {
 public:
-    std::optional<std::string> show_place(const std::string& place_id);
-    std::optional<std::string> show_location(double latitude, double longitude);
+    [[nodiscard]] std::optional<std::string> show_place(const std::string& place_id);
+    [[nodiscard]] std::optional<std::string> show_location(double latitude, double longitude);
 
 private:
     std::string m_place_id;

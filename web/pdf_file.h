@@ -59,6 +59,6 @@ private:
 // `jpeg` as a page picture: its size, component count and Adobe marker
 // read from its header; none when the bytes are no JPEG with a size and 1,
 // 3 or 4 components.
-std::optional<pdf_file::picture> pdf_picture_of_jpeg(blob jpeg);
+[[nodiscard]] std::optional<pdf_file::picture> pdf_picture_of_jpeg(blob jpeg);
 
 }  // namespace te

@@ -36,6 +36,6 @@ struct base_address_parts {
     std::string host;
     std::string path;
 };
-std::optional<base_address_parts> split_base_address(std::string_view base_url);
+[[nodiscard]] std::optional<base_address_parts> split_base_address(std::string_view base_url);
 
 }  // namespace te

@@ -358,7 +358,7 @@ void smtp_client::close_connection()
     m_connection.reset();
 }
 
-bool smtp_client::connect(const std::string& server, int port_number)
+void smtp_client::connect(const std::string& server, int port_number)
 {
     close_connection();
     m_server = server;
@@ -376,7 +376,6 @@ bool smtp_client::connect(const std::string& server, int port_number)
         close_connection();
         throw;
     }
-    return true;
 }
 
 void smtp_client::hello_and_login()

@@ -81,9 +81,9 @@ public:
 
     // Opens the connection to `server`:`port` (0: 25), starts TLS as
     // `security` asks, reads the greeting, says EHLO and logs in when the
-    // server offers AUTH. True, or throws ECSmtp; a failure closes the
+    // server offers AUTH. Throws ECSmtp on failure, which closes the
     // connection without QUIT.
-    bool connect(const std::string& server, int port);
+    void connect(const std::string& server, int port);
 
     // Sends `message` (connecting first when not connected), reporting each
     // attachment to `sink` (item_progress) and the bytes sent (progress).

@@ -19,7 +19,7 @@ namespace te {
 // whose first three are digits and which either is exactly three digits
 // long or has a blank as its fourth character; other complete lines ("250-")
 // are passed over. nullopt while no such line has arrived.
-std::optional<int> smtp_reply_code(std::string_view text);
+[[nodiscard]] std::optional<int> smtp_reply_code(std::string_view text);
 
 // True when `reply` offers `keyword`: it occurs, ignoring case, at a
 // position other than the first, preceded by '-', ' ' or '=', and followed
@@ -49,7 +49,7 @@ struct digest_challenge {
 // The nonce and realm of `challenge`: each value begins seven characters
 // after its name ("nonce=\"") and runs to the next double quote. nullopt
 // when the nonce is missing or a value is cut off.
-std::optional<digest_challenge> parse_digest_challenge(std::string_view challenge);
+[[nodiscard]] std::optional<digest_challenge> parse_digest_challenge(std::string_view challenge);
 
 // The values of one DIGEST-MD5 answer.
 struct digest_answer_values {

@@ -131,7 +131,7 @@ platform::result<std::string> download_update(const std::string& address, const 
 // The folder of the newest complete version in `versions` newer than
 // `own_version` whose tree checks against `trust` now
 // (verify_update_tree); nullopt when there is none.
-std::optional<std::string> newest_staged_version(const std::string& versions, const std::string& own_version,
+[[nodiscard]] std::optional<std::string> newest_staged_version(const std::string& versions, const std::string& own_version,
                                                  const update_trust& trust);
 
 // Points the link `versions`/"current" at `version` (a staged folder name)

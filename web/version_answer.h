@@ -55,7 +55,7 @@ version_reply read_version_reply(std::string_view body, latlon fallback);
 
 // "major.minor" read as two numbers (a missing number reads 0); nullopt
 // when the text does not begin with a digit or a number is too large.
-std::optional<std::pair<int, int>> read_version(std::string_view text);
+[[nodiscard]] std::optional<std::pair<int, int>> read_version(std::string_view text);
 
 // True when `candidate` is newer than `own`: a greater major number, or the
 // same major and a greater minor. A text that is no version never is.

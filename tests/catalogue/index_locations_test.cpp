@@ -68,8 +68,8 @@ TEST_F(IndexLocations, SettingsReadFromTheStoreKeepDefaultsForMissingValues)
 {
     {
         platform::registry store;
-        store.write_dword("Index", "Music", 0);
-        store.write_string("/srv/photos", "Index", "Path3");
+        ASSERT_TRUE(store.write_dword("Index", "Music", 0));
+        ASSERT_TRUE(store.write_string("/srv/photos", "Index", "Path3"));
         ASSERT_TRUE(store.save());
     }
     const platform::registry store;

@@ -94,7 +94,7 @@ TEST(AudioSpectrum, LevelsMoveAQuarterTowardDueEntriesAndDecayWithoutThem)
     EXPECT_TRUE(s.update(6.0));  // no entries: toward silence
     EXPECT_EQ(s.levels()[19], target / 4 * 3 / 4);
     for (int i = 0; i < 40; ++i)
-        s.update(6.0);
+        (void)s.update(6.0);
     EXPECT_FALSE(s.update(6.0));
     EXPECT_EQ(s.levels()[19], 0);
 }
@@ -123,7 +123,7 @@ TEST(AudioSpectrum, BarsStepByWidthAndFlatBarsGetNoShadow)
 
     const auto loud = tone(512, 3000, 30000);
     s.analyse(loud.data(), 2048, 192000, 0.0);
-    s.update(0.0);
+    (void)s.update(0.0);
     painter wide;
     s.draw(wide, {0, 0, 1000, 400}, 255);
     EXPECT_EQ(wide.bars[1].left - wide.bars[0].left, 16);  // capped at 16

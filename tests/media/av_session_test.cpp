@@ -77,7 +77,7 @@ TEST(AvSession, SeeksQueueOneFlushMarkerPerStreamUnlessTooClose)
 {
     session_rig rig;
     ASSERT_TRUE(rig.session.open(av_fixture_file("steps.mkv"), 0, true));
-    rig.session.read_step(rig.video_event, rig.audio_event);
+    (void)rig.session.read_step(rig.video_event, rig.audio_event);
     ASSERT_GT(rig.session.video_packets().size(), 1u);
 
     const auto only_markers = [&] {
@@ -90,13 +90,13 @@ TEST(AvSession, SeeksQueueOneFlushMarkerPerStreamUnlessTooClose)
     EXPECT_FALSE(rig.clock.reanchor_request);  // with sound the audio thread anchors
     EXPECT_DOUBLE_EQ(rig.clock.time(), 5.0);
 
-    rig.session.read_step(rig.video_event, rig.audio_event);
+    (void)rig.session.read_step(rig.video_event, rig.audio_event);
     rig.session.seek(5.05, false);  // within 0.1 s of the held 5.0: nothing
     EXPECT_FALSE(only_markers());
     EXPECT_DOUBLE_EQ(rig.clock.held_time, 5.0);
 
     rig.session.seek(0.0, false);
-    rig.session.read_step(rig.video_event, rig.audio_event);
+    (void)rig.session.read_step(rig.video_event, rig.audio_event);
     rig.session.seek(0.05, false);  // below 0.1 s a seek always happens
     EXPECT_TRUE(only_markers());
     EXPECT_DOUBLE_EQ(rig.clock.held_time, 0.05);
@@ -132,7 +132,7 @@ TEST(AvSession, ReadStepKeepsEachQueueFedUpToEightPackets)
         SCOPED_TRACE("VideoOnly");
         session_rig rig;
         ASSERT_TRUE(rig.session.open(player_fixture("long.mkv"), 0, true));
-        rig.session.read_step(rig.video_event, rig.audio_event);
+        (void)rig.session.read_step(rig.video_event, rig.audio_event);
         EXPECT_EQ(rig.session.video_packets().size(), 8u);
     }
     {
@@ -153,7 +153,7 @@ TEST(AvSession, CloseInputReleasesTheFileAndTimes)
 {
     session_rig rig;
     ASSERT_TRUE(rig.session.open(av_fixture_file("steps.mkv"), 0, true));
-    rig.session.read_step(rig.video_event, rig.audio_event);
+    (void)rig.session.read_step(rig.video_event, rig.audio_event);
     rig.session.close_input();
     EXPECT_EQ(rig.session.file_kind(), te::av_session::kind_closed);
     EXPECT_TRUE(rig.session.video_packets().empty());

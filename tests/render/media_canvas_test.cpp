@@ -78,7 +78,7 @@ TEST_F(MediaCanvas, SpectrumDrawsItsShadowsBeneathItsBars)
     }
     te::audio_spectrum spectrum;
     spectrum.analyse(pcm.data(), 2048, 192000, 0);
-    spectrum.update(0);
+    (void)spectrum.update(0);
     spectrum.draw(m_media, {0, 0, 330, 200}, 255);
     const auto batches = m_canvas.batches();
     ASSERT_GE(batches.size(), 2u);

@@ -208,9 +208,9 @@ TEST_F(SettingsValues, ASwitchStoredAsTwoReadsTrueAndIsWrittenBackAsOne)
 {
     {
         platform::registry store;
-        store.write_dword(nullptr, "Hidden", 2);
-        store.write_dword("Import", "Move", 2);
-        store.write_dword(nullptr, "Confirm", 0);
+        ASSERT_TRUE(store.write_dword(nullptr, "Hidden", 2));
+        ASSERT_TRUE(store.write_dword("Import", "Move", 2));
+        ASSERT_TRUE(store.write_dword(nullptr, "Confirm", 0));
         EXPECT_TRUE(store.save());
     }
     move_to_fresh_home();
@@ -221,7 +221,7 @@ TEST_F(SettingsValues, ASwitchStoredAsTwoReadsTrueAndIsWrittenBackAsOne)
         EXPECT_TRUE(s.hidden);
         EXPECT_TRUE(s.import_move);
         EXPECT_FALSE(s.confirm);
-        s.save(store, m_secrets, today);
+        (void)s.save(store, m_secrets, today);
     }
     move_to_fresh_home();
     platform::registry store;
@@ -243,9 +243,10 @@ TEST_F(SettingsValues, LastRunTodayMeansTheDailyCheckHasRun)
         setenv("HOME", home.path().c_str(), 1);
         {
             platform::registry store;
-            store.write_dword(nullptr, "Volume", 5);
-            if (c.last_run)
-                store.write_dword(nullptr, "LastRun", *c.last_run);
+            ASSERT_TRUE(store.write_dword(nullptr, "Volume", 5));
+            if (c.last_run) {
+                ASSERT_TRUE(store.write_dword(nullptr, "LastRun", *c.last_run));
+            }
         }
         platform::registry store;
         te::settings s;

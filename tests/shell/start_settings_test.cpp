@@ -55,9 +55,9 @@ TEST_F(StartSettings, LaterRunsLoadTheSettingsAndTheSavedAddress)
 {
     {
         platform::registry store;
-        store.write_dword(nullptr, "Volume", 250);
-        store.write_dword(nullptr, "Instantiations", 7);
-        store.write_string("rating:5", nullptr, "Address");
+        ASSERT_TRUE(store.write_dword(nullptr, "Volume", 250));
+        ASSERT_TRUE(store.write_dword(nullptr, "Instantiations", 7));
+        ASSERT_TRUE(store.write_string("rating:5", nullptr, "Address"));
     }
     platform::registry store;
     ASSERT_FALSE(store.created());
