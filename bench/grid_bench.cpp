@@ -21,7 +21,7 @@
 #include "media/jpeg_encoder.h"
 #include "render/canvas.h"
 #include "render/recording_backend.h"
-#include "views/grid_metrics.h"
+#include "views/items_metrics.h"
 #include "views/items_source.h"
 #include "views/items_view.h"
 #include "views/view_host.h"
@@ -185,7 +185,7 @@ te::items_layout::inputs full_hd()
 void BM_LayoutGroups(benchmark::State& state)
 {
     ensure_application();
-    te::font_grid_metrics metrics;
+    te::font_items_metrics metrics;
     te::items_layout layout;
     const bool fresh = state.range(0) != 0;
     layout.layout(source().groups(), full_hd(), metrics);
@@ -261,7 +261,7 @@ void BM_GridFrame(benchmark::State& state)
     auto* recorder = backend.get();
     canvas.create_device(std::move(backend), true);
     canvas.resize(width, height);
-    te::font_grid_metrics metrics;
+    te::font_items_metrics metrics;
     bench_host host;
     te::null_thumbnail_requests requests;
     const bool phone = state.range(0) != 0;

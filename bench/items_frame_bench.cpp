@@ -43,8 +43,8 @@
 #include "render/render_window.h"
 #include "render/resource_cache.h"
 #include "render/text_layout.h"
-#include "views/grid_metrics.h"
-#include "views/grid_paint.h"
+#include "views/items_metrics.h"
+#include "views/items_paint.h"
 #include "views/items_source.h"
 #include "views/items_view.h"
 #include "views/view_host.h"
@@ -268,7 +268,7 @@ void paint_window(render::canvas& canvas, te::items_view& view)
 struct gl_rig {
     std::unique_ptr<render::offscreen_target> target;
     render::canvas canvas;
-    te::font_grid_metrics metrics;
+    te::font_items_metrics metrics;
     bench_host host;
     std::unique_ptr<te::items_view> view;
     std::string renderer;
@@ -457,8 +457,8 @@ public:
     // Draws `frame` (its pictures decoded).
     void draw(const peer_frame& frame)
     {
-        const ui::colorref grey = ui::theme_color(te::grid_colour::grey);
-        const QColor text = qt_colour(ui::theme_color(te::grid_colour::text));
+        const ui::colorref grey = ui::theme_color(te::items_colour::grey);
+        const QColor text = qt_colour(ui::theme_color(te::items_colour::text));
         QPainter painter(&m_frame);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.fillRect(QRect(0, 0, width, height), QColor(34, 34, 34));
@@ -566,7 +566,7 @@ BENCHMARK(BM_ItemsFrameOnGl)
 peer_frame settled_frame(bool with_thumbnails)
 {
     folder().reset(with_thumbnails);
-    te::font_grid_metrics metrics;
+    te::font_items_metrics metrics;
     bench_host host;
     te::null_thumbnail_requests requests;
     te::items_view view(host, folder(), metrics, requests);
@@ -684,7 +684,7 @@ void BM_ItemsScrollQPainterPeer(benchmark::State& state)
     ensure_application();
     const int ratio = static_cast<int>(state.range(0));
     folder().reset(/*with_thumbnails=*/true);
-    te::font_grid_metrics metrics;
+    te::font_items_metrics metrics;
     bench_host host;
     te::null_thumbnail_requests requests;
     te::items_view view(host, folder(), metrics, requests);

@@ -24,7 +24,7 @@
 #include "render/recording_backend.h"
 #include "shell/media_queues.h"
 #include "shell/settings_values.h"
-#include "shell/state_grid_actions.h"
+#include "shell/state_items_actions.h"
 #include "shell/state_media_panel.h"
 #include "shell/state_strategy.h"
 #include "shell/view_state.h"
@@ -138,7 +138,7 @@ struct viewer_rig {
     te::item_index_state index{context};
     te::view_state state{context, options, shell, async, player, clock, queues, index, 1};
     QWidget drag_source;
-    te::state_grid_actions actions{state, options, drag_source, [](const std::string&, const std::string&) {}};
+    te::state_items_actions actions{state, options, drag_source, [](const std::string&, const std::string&) {}};
     te::state_media_panel panel_host{state, options, queues, [] { return nullptr; }};
     te::media_control panel{state, panel_host};
     te::media_view view{state, panel};

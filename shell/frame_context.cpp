@@ -9,7 +9,7 @@
 #include "shell/modal_release_wait.h"
 #include "shell/search_auto_complete.h"
 #include "shell/settings_values.h"
-#include "shell/state_grid_actions.h"
+#include "shell/state_items_actions.h"
 #include "views/media_view.h"
 
 #include <QEvent>
@@ -125,7 +125,7 @@ frame_context::~frame_context()
 void frame_context::attach(app_frame& with)
 {
     frame = &with;
-    actions = std::make_unique<state_grid_actions>(state, values, with.render());
+    actions = std::make_unique<state_items_actions>(state, values, with.render());
     views.items().set_actions(*actions);
     views.viewer().set_actions(*actions);
     input = std::make_unique<input_notice>(state);

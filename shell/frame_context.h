@@ -24,7 +24,7 @@
 #include "shell/frame_views.h"
 #include "shell/run_services.h"
 #include "shell/view_state.h"
-#include "views/grid_metrics.h"
+#include "views/items_metrics.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,7 +39,7 @@ class items_source_i;
 class release_wait_i;
 class search_auto_complete;
 class search_places_i;
-class state_grid_actions;
+class state_items_actions;
 class window_commands_i;
 
 struct frame_context final : public no_copy {
@@ -60,7 +60,7 @@ struct frame_context final : public no_copy {
     frame_thumbnails thumbnails;  // before the grid, which asks it
     run_services run;             // before the state, which uses its index, clock and player
     view_state state;
-    font_grid_metrics metrics;
+    font_items_metrics metrics;
     std::string missing;  // a shown folder that no longer exists, else empty
     std::unique_ptr<items_source_i> source;  // what the grid reads of the state
     frame_views views;
@@ -69,7 +69,7 @@ struct frame_context final : public no_copy {
     frame_keys keys;
     std::unique_ptr<search_places_i> places;
     std::shared_ptr<search_auto_complete> suggestions;
-    std::unique_ptr<state_grid_actions> actions;     // made by attach
+    std::unique_ptr<state_items_actions> actions;     // made by attach
     std::unique_ptr<QObject> input;                  // made by attach: notes input in the render window
     std::unique_ptr<release_wait_i> release_wait;   // made by attach
     app_frame* frame = nullptr;

@@ -1,7 +1,7 @@
 #include "views/header_flow.h"
 
 #include "catalogue/ui_elements.h"
-#include "views/grid_metrics.h"
+#include "views/items_metrics.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@ namespace {
 constexpr int wrapped_alignment = 4;
 
 // The element's size (padding excluded) when `room` pixels are left.
-pix::sizei element_size(const ui_element& element, grid_metrics_i& metrics, int room)
+pix::sizei element_size(const ui_element& element, items_metrics_i& metrics, int room)
 {
     if (element.kind == ui_element::type::icon) {
         const int side = element.small ? 16 : 32;
@@ -22,7 +22,7 @@ pix::sizei element_size(const ui_element& element, grid_metrics_i& metrics, int 
 
 }  // namespace
 
-header_flow header_flow::measure(const ui_elements& elements, grid_metrics_i& metrics, int width)
+header_flow header_flow::measure(const ui_elements& elements, items_metrics_i& metrics, int width)
 {
     width = std::max(1, width);
     header_flow flow;

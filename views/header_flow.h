@@ -6,7 +6,7 @@
 // its line at the right edge. Texts are measured with the element's font
 // and alignment at the room left on the line; icons are 16 or 32 pixels
 // square. Every element has 2 pixels of padding on each side.
-// Pure arithmetic over grid_metrics_i; any thread that owns the metrics.
+// Pure arithmetic over items_metrics_i; any thread that owns the metrics.
 #pragma once
 
 #include "media/geometry.h"
@@ -19,7 +19,7 @@ class ui_elements;
 
 namespace te {
 
-class grid_metrics_i;
+class items_metrics_i;
 
 struct header_flow {
     static constexpr int padding = 2;
@@ -28,7 +28,7 @@ struct header_flow {
     pix::sizei size;                 // the block: widest line, sum of line heights
 
     // Flows `elements` across `width` pixels (at least 1) from (0, 0).
-    static header_flow measure(const ui_elements& elements, grid_metrics_i& metrics, int width);
+    static header_flow measure(const ui_elements& elements, items_metrics_i& metrics, int width);
 
     // The bounds moved by (dx, dy).
     void offset(int dx, int dy);

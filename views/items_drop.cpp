@@ -57,7 +57,7 @@ void items_drop::leave()
 
 int items_drop::drop(const QMimeData& data, pix::pointi p)
 {
-    grid_actions_i& actions = m_view.actions();
+    items_actions_i& actions = m_view.actions();
     int effect = drop_none;
     const bool files = offered_files(data).count > 0;
     if (p.x > m_view.split()) {
@@ -83,7 +83,7 @@ int items_drop::effect_at(key_state keys, pix::pointi p, int view_height)
     const ui::file_summary files = offered_files(*m_data);
     if (p.x <= m_view.split())
         return files.count > 0 ? drop_link : drop_none;
-    grid_actions_i& actions = m_view.actions();
+    items_actions_i& actions = m_view.actions();
     set_target(actions.shown_items().folder_at(m_view.content_point(p)));
     scroll_near_edge(p, view_height);
     const bool named = actions.search_names_folders();

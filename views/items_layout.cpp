@@ -4,7 +4,7 @@
 #include "catalogue/item_break.h"
 #include "foundation/arithmetic.h"
 #include "metadata/property_format.h"
-#include "views/grid_metrics.h"
+#include "views/items_metrics.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,19 +38,19 @@ bool wants_picture_header(const item_break& group, int width)
     return width > 300 && group.music_album && any_thumbnail(group);
 }
 
-int text_width(grid_metrics_i& metrics, std::string_view text)
+int text_width(items_metrics_i& metrics, std::string_view text)
 {
     return metrics.measure_text(text, 0, text_left, detail_measure_width).cx;
 }
 
 // The larger of `width` and the measured width of `text`.
-void widen(int& width, grid_metrics_i& metrics, std::string_view text)
+void widen(int& width, items_metrics_i& metrics, std::string_view text)
 {
     width = std::max(width, text_width(metrics, text));
 }
 
 // Measures every column of a detail group over its items.
-void measure_columns(detail_columns& columns, const item_break& group, grid_metrics_i& metrics)
+void measure_columns(detail_columns& columns, const item_break& group, items_metrics_i& metrics)
 {
     columns.measured = {};
     columns.largest_disk = 0;
@@ -178,7 +178,7 @@ pix::sizei thumbnail_size(const drawable_item& item)
     return {static_cast<int>(item.thumbnail.width()), static_cast<int>(item.thumbnail.height())};
 }
 
-caption_heights measure_caption(const drawable_item& item, int width, grid_metrics_i& metrics)
+caption_heights measure_caption(const drawable_item& item, int width, items_metrics_i& metrics)
 {
     constexpr int centred = 2;
     item_info info;
@@ -245,7 +245,7 @@ pix::recti enlarged_rect(const enlarge_input& in)
 }
 
 int items_layout::layout(std::span<const std::shared_ptr<item_break>> groups, const inputs& in,
-                         grid_metrics_i& metrics)
+                         items_metrics_i& metrics)
 {
     m_inputs = in;
     const bool had_strip = m_content_height > in.view_height;
@@ -260,7 +260,7 @@ int items_layout::layout(std::span<const std::shared_ptr<item_break>> groups, co
     return 2;
 }
 
-void items_layout::layout_pass(std::span<const std::shared_ptr<item_break>> groups, grid_metrics_i& metrics)
+void items_layout::layout_pass(std::span<const std::shared_ptr<item_break>> groups, items_metrics_i& metrics)
 {
     // Keep the records of groups laid out before: their measured columns
     // and the sizes their textures were made at.
@@ -319,7 +319,7 @@ void items_layout::layout_pass(std::span<const std::shared_ptr<item_break>> grou
     set_scroll(m_scroll_y);
 }
 
-int items_layout::place_header(group_place& place, int y, grid_metrics_i& metrics)
+int items_layout::place_header(group_place& place, int y, items_metrics_i& metrics)
 {
     const int width = m_area.available() - grid_spacing;
     const bool picture = wants_picture_header(*place.group, width);
@@ -331,7 +331,7 @@ int items_layout::place_header(group_place& place, int y, grid_metrics_i& metric
     return y + grid_spacing + place.header_height;
 }
 
-int items_layout::place_detail_rows(group_place& place, int y, grid_metrics_i& metrics)
+int items_layout::place_detail_rows(group_place& place, int y, items_metrics_i& metrics)
 {
     const int row_height = grid_spacing + metrics.font_height(0);
     const int left = m_area.left + grid_spacing, right = m_area.right - grid_spacing;
@@ -455,7 +455,7 @@ int items_layout::place_justified_rows(group_place& place, int y)
 // measured (no thumbnail, or a group that always shows captions), again
 // when their width or their item changed; the hover item's caption is
 // measured at its enlarged width by whoever enlarges it.
-void items_layout::measure_captions(group_place& place, bool items_changed, grid_metrics_i& metrics)
+void items_layout::measure_captions(group_place& place, bool items_changed, items_metrics_i& metrics)
 {
     const auto& items = place.group->items;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -472,7 +472,7 @@ void items_layout::measure_captions(group_place& place, bool items_changed, grid
     }
 }
 
-void items_layout::finish_header(group_place& place, int header_top, int bottom, grid_metrics_i& metrics)
+void items_layout::finish_header(group_place& place, int header_top, int bottom, items_metrics_i& metrics)
 {
     place.bounds = {m_area.left, header_top, m_area.right, bottom};
     place.picture_header = wants_picture_header(*place.group, place.bounds.width());

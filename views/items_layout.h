@@ -37,7 +37,7 @@
 namespace te {
 
 class drawable_item;
-class grid_metrics_i;
+class items_metrics_i;
 class item_break;
 
 inline constexpr int grid_margin = 8;
@@ -118,7 +118,7 @@ struct caption_heights {
 };
 
 // Measures `item`'s caption lines `width` pixels wide.
-caption_heights measure_caption(const drawable_item& item, int width, grid_metrics_i& metrics);
+caption_heights measure_caption(const drawable_item& item, int width, items_metrics_i& metrics);
 
 // What decides a thumbnail cell's caption.
 struct caption_facts {
@@ -213,7 +213,7 @@ public:
     // that were laid out before (same group object) keep their detail
     // columns and texture sizes. Lays out a second time when the scroll
     // strip's need flipped. Returns the number of passes run (1 or 2).
-    int layout(std::span<const std::shared_ptr<item_break>> groups, const inputs& in, grid_metrics_i& metrics);
+    int layout(std::span<const std::shared_ptr<item_break>> groups, const inputs& in, items_metrics_i& metrics);
 
     // Forgets every record (a new item list: cells start far and without
     // texture).
@@ -258,12 +258,12 @@ public:
     group_place* place_of(const drawable_item& item, item_cell*& cell);
 
 private:
-    void layout_pass(std::span<const std::shared_ptr<item_break>> groups, grid_metrics_i& metrics);
-    int place_header(group_place& place, int y, grid_metrics_i& metrics);
-    int place_detail_rows(group_place& place, int y, grid_metrics_i& metrics);
+    void layout_pass(std::span<const std::shared_ptr<item_break>> groups, items_metrics_i& metrics);
+    int place_header(group_place& place, int y, items_metrics_i& metrics);
+    int place_detail_rows(group_place& place, int y, items_metrics_i& metrics);
     int place_justified_rows(group_place& place, int y);
-    void measure_captions(group_place& place, bool items_changed, grid_metrics_i& metrics);
-    void finish_header(group_place& place, int header_top, int bottom, grid_metrics_i& metrics);
+    void measure_captions(group_place& place, bool items_changed, items_metrics_i& metrics);
+    void finish_header(group_place& place, int header_top, int bottom, items_metrics_i& metrics);
 
     std::vector<group_place> m_groups;
     std::vector<item_ref> m_gliding;

@@ -9,7 +9,7 @@
 #include "render/icon_numbers.h"
 #include "render/text_layout.h"
 #include "render/texture.h"
-#include "views/grid_actions.h"
+#include "views/items_actions.h"
 #include "views/indexing_panels.h"
 
 #include <algorithm>
@@ -71,7 +71,7 @@ struct items_painter::pass {
     int sx = 0, sy = 0;
     items_painted out;
 
-    render::color text(int opacity) const { return theme_colour(grid_colour::text, opacity); }
+    render::color text(int opacity) const { return theme_colour(items_colour::text, opacity); }
 };
 
 items_painted items_painter::paint(render::canvas& canvas, items_layout& layout, const items_frame& frame)
@@ -89,7 +89,7 @@ items_painted items_painter::paint(render::canvas& canvas, items_layout& layout,
     if (frame.media)
         frame.media->render_media(canvas);
     if (frame.indexing) {
-        frame.indexing->draw(canvas, canvas_colour(ui::theme_color(grid_colour::yellow), 255),
+        frame.indexing->draw(canvas, canvas_colour(ui::theme_color(items_colour::yellow), 255),
                              std::min(frame.panel_fade, frame.items_fade));
     }
     if (frame.searching && frame.searching->is_visible())
@@ -146,7 +146,7 @@ void items_painter::draw_groups(pass& p)
         const int left = std::min(p.layout.area().split, f.view.cx - narrowest_grid);
         const int top = std::max(0, (f.view.cy - f.empty_text_height) / 2);
         p.canvas.draw_text(f.empty_text, {left, top, f.view.cx - 4, top + f.empty_text_height}, 1,
-                           ui::align_wrap_center, theme_colour(grid_colour::light_text, f.items_fade));
+                           ui::align_wrap_center, theme_colour(items_colour::light_text, f.items_fade));
         return;
     }
     // Items of groups near the view are classified too, so that their
@@ -258,7 +258,7 @@ void items_painter::draw_header(pass& p, group_place& place)
     const int a = f.items_fade;
     const pix::recti r = shifted(place.bounds, -p.sx, -p.sy);
     const pix::recti text = shifted(place.header_text, -p.sx, -p.sy);
-    fill_shaded(p.canvas, r, ui::theme_color(grid_colour::grey), mul_div(a, 3, 4));
+    fill_shaded(p.canvas, r, ui::theme_color(items_colour::grey), mul_div(a, 3, 4));
     if (place.picture_header)
         draw_header_picture(p, place, {r.left + 4, r.top + 4, r.left + 146, text.bottom});
     if (place.group == f.hovered_group) {
@@ -270,7 +270,7 @@ void items_painter::draw_header(pass& p, group_place& place)
         else if (!place.group->items.empty())
             lit = {r.left, r.top, r.right, text.bottom + 4};
         if (!lit.is_empty())
-            fill_shaded(p.canvas, lit, ui::theme_color(grid_colour::light_grey), std::min(f.hover_fade, a) / 2);
+            fill_shaded(p.canvas, lit, ui::theme_color(items_colour::light_grey), std::min(f.hover_fade, a) / 2);
     }
     if (!place.picture_header) {
         p.canvas.draw_icon(place.group->icon, r.left + 10, (r.top + text.bottom + 4 - 32) / 2, /*small=*/false,
@@ -385,7 +385,7 @@ void items_painter::draw_detail_row(pass& p, const group_place* place, item_cell
             return;
         if (markers.highlight_large && range.spread()) {
             const int strength = mul_div(value - range.low, 160, range.high - range.low);
-            fill_shaded(p.canvas, grow(col, 2), ui::theme_color(grid_colour::yellow), std::min(strength, opacity));
+            fill_shaded(p.canvas, grow(col, 2), ui::theme_color(items_colour::yellow), std::min(strength, opacity));
         }
         p.canvas.draw_text(text, col, 0, value_alignment, ink);
     };
@@ -436,7 +436,7 @@ void items_painter::draw_thumbnail_cell(pass& p, const group_place* place, item_
     if (!caption.texts)
         return;
 
-    const ui::colorref item_colour = ui::theme_color(item.selected ? grid_colour::accent : grid_colour::grey);
+    const ui::colorref item_colour = ui::theme_color(item.selected ? items_colour::accent : items_colour::grey);
     int y = inner.bottom - text_height - 2;
     fill_shaded(p.canvas, {r.left, y, r.right, r.bottom}, item_colour, mul_div(opacity, 8, 10));
     const auto line = [&](int height) {
@@ -477,7 +477,7 @@ void items_painter::draw_fitted_thumbnail(pass& p, item_cell& cell, drawable_ite
     const render::texture* texture = m_textures.item_texture(p.canvas, p.layout, item, cell);
     const int alpha = std::min(opacity, item.thumbnail_fade.current);
     if (!texture) {
-        fill_shaded(p.canvas, fitted, ui::theme_color(grid_colour::grey), alpha / 2);
+        fill_shaded(p.canvas, fitted, ui::theme_color(items_colour::grey), alpha / 2);
         return;
     }
     const pix::recti source = texture_source({texture->width(), texture->height()}, {fitted.width(), fitted.height()});

@@ -5,7 +5,7 @@
 // "Searching..." notice, the focused item, the scroll strip, the enlarged
 // hover item and the splitter handle, in that order. It measures nothing:
 // places, caption heights and detail columns come from the layout
-// (items_layout.h), textures from its cache (grid_textures.h). While it
+// (items_layout.h), textures from its cache (items_textures.h). While it
 // draws it sorts the items into visible and near (within a view height
 // above or below) for the thumbnail requests, looking only at the items
 // whose cells meet that band and those still gliding towards their cells,
@@ -13,8 +13,8 @@
 #pragma once
 
 #include "catalogue/sort_order.h"
-#include "views/grid_paint.h"
-#include "views/grid_textures.h"
+#include "views/items_paint.h"
+#include "views/items_textures.h"
 #include "views/items_layout.h"
 
 #include <memory>
@@ -30,7 +30,7 @@ namespace te {
 
 class drawable_item;
 class indexing_control;
-class grid_actions_i;
+class items_actions_i;
 class item_break;
 class searching_control;
 struct item_info;
@@ -60,7 +60,7 @@ struct items_frame {
     bool splitter_captured = false;
     indexing_control* indexing = nullptr;  // null: no indexing bar
     searching_control* searching = nullptr;
-    grid_actions_i* media = nullptr;       // draws the side panel's media display; null: none
+    items_actions_i* media = nullptr;       // draws the side panel's media display; null: none
 };
 
 // What a frame found out while drawing.
@@ -124,7 +124,7 @@ private:
     void draw_fitted_thumbnail(pass& p, item_cell& cell, drawable_item& item, const pix::recti& box, int text_height,
                                int opacity);
 
-    grid_textures m_textures;
+    items_textures m_textures;
     std::vector<std::shared_ptr<drawable_item>> m_visible_items;
     std::vector<std::shared_ptr<drawable_item>> m_near_items;
     std::vector<classified> m_classified;  // the last frame's ranges

@@ -4,7 +4,7 @@
 
 #include "catalogue/item_set.h"
 #include "ui/control_base.h"
-#include "views/grid_actions.h"
+#include "views/items_actions.h"
 #include "views/indexing_panels.h"
 #include "views/media_control.h"
 #include "views/overlay_layout.h"
@@ -21,7 +21,7 @@ void items_side_panel::add_indexing_bar(const job_counters& jobs, indexing_progr
     m_indexing = std::make_unique<indexing_control>(m_host, jobs, progress);
 }
 
-void items_side_panel::layout(const pix::recti& side, pix::sizei view, grid_actions_i& actions)
+void items_side_panel::layout(const pix::recti& side, pix::sizei view, items_actions_i& actions)
 {
     const ui::measure_context context;
     overlay_input in;
@@ -92,7 +92,7 @@ bool items_side_panel::tooltip_at(view_tooltip& tip, pix::pointi p, int split)
     return !tip.empty();
 }
 
-void items_side_panel::draw(render::canvas& canvas, grid_actions_i& actions)
+void items_side_panel::draw(render::canvas& canvas, items_actions_i& actions)
 {
     if (m_panel)
         m_panel->draw(canvas, /*dark=*/false, actions.displayed_item() != nullptr || !actions.media_rect().is_empty());

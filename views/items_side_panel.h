@@ -17,7 +17,7 @@ class canvas;
 
 namespace te {
 
-class grid_actions_i;
+class items_actions_i;
 class indexing_control;
 class media_control;
 class view_host_i;
@@ -42,7 +42,7 @@ public:
     // Lays the bar, `actions`' pictures and the media panel out in `side`
     // (the view is `view` big) and aims the panel fade at whether the bar
     // shows.
-    void layout(const pix::recti& side, pix::sizei view, grid_actions_i& actions);
+    void layout(const pix::recti& side, pix::sizei view, items_actions_i& actions);
     // Follows the indexing figures; true when the bar changed its text or
     // came or went since the last layout, which must then run again.
     bool bar_changed();
@@ -62,7 +62,7 @@ public:
     // it holds something then.
     bool tooltip_at(view_tooltip& tip, pix::pointi p, int split);
     // Draws the media panel (the bar is drawn with the groups).
-    void draw(render::canvas& canvas, grid_actions_i& actions);
+    void draw(render::canvas& canvas, items_actions_i& actions);
 
 private:
     view_host_i& m_host;

@@ -6,7 +6,7 @@
 #include "render/canvas.h"
 #include "render/text_layout.h"
 #include "ui/control_base.h"
-#include "views/grid_metrics.h"
+#include "views/items_metrics.h"
 #include "views/items_source.h"
 #include "views/media_control.h"
 #include "views/overlay_layout.h"
@@ -15,7 +15,7 @@
 
 namespace te {
 
-items_view::items_view(view_host_i& host, items_source_i& source, grid_metrics_i& metrics,
+items_view::items_view(view_host_i& host, items_source_i& source, items_metrics_i& metrics,
                        thumbnail_requests_i& thumbnails)
     : view_base(host), m_source(source), m_metrics(metrics), m_thumbnails(thumbnails),
       m_searching(host, "Searching...")
@@ -38,15 +38,15 @@ void items_view::deactivate()
     release_offscreen_textures();
 }
 
-void items_view::set_actions(grid_actions_i& actions)
+void items_view::set_actions(items_actions_i& actions)
 {
     m_actions = &actions;
-    set_settings(actions.grid_settings());
+    set_settings(actions.items_settings());
 }
 
 void items_view::refresh()
 {
-    set_settings(m_actions->grid_settings());
+    set_settings(m_actions->items_settings());
 }
 
 void items_view::layout(const ui::measure_context&)

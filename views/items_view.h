@@ -2,7 +2,7 @@
 // groups of the browsing state out (items_layout.h), has them drawn on the
 // canvas at the canvas's size (items_painter.h), scrolls, shows the hover
 // item enlarged, answers the pointer (items_view_input.cpp), the keys
-// (grid_keys.h) and tooltips (grid_tooltip.h), takes drops (items_drop.h),
+// (items_keys.h) and tooltips (items_tooltip.h), takes drops (items_drop.h),
 // and tells the thumbnail workers which items are visible and near.
 //
 // How the frame drives it (all on the user-interface thread), beside the
@@ -20,7 +20,7 @@
 //  4. on_timer() lays out again the groups whose items changed (whatever
 //     thread touched them) and drops the textures of items outside the
 //     drawn area.
-// The settings come from grid_actions_i at set_actions and refresh. The
+// The settings come from items_actions_i at set_actions and refresh. The
 // "Searching..." notice shows while the source searches; an empty list
 // reads "Empty" only once the search has answered.
 // Items are drawn where their gliding place (drawable_item::place) is;
@@ -29,10 +29,10 @@
 // hover item, which set_hover replaces.
 #pragma once
 
-#include "views/grid_actions.h"
-#include "views/grid_paint.h"
-#include "views/grid_textures.h"
-#include "views/grid_tools.h"
+#include "views/items_actions.h"
+#include "views/items_paint.h"
+#include "views/items_textures.h"
+#include "views/items_tools.h"
 #include "views/indexing_panels.h"
 #include "views/items_drop.h"
 #include "views/items_side_panel.h"
@@ -52,7 +52,7 @@ class canvas;
 namespace te {
 
 class drawable_item;
-class grid_metrics_i;
+class items_metrics_i;
 class item_break;
 class items_source_i;
 class media_control;
@@ -61,14 +61,14 @@ struct indexing_progress;
 struct item_info;
 struct job_counters;
 
-class items_view final : public view_base, private grid_tool_target_i {
+class items_view final : public view_base, private items_tool_target_i {
 public:
-    static constexpr int textures_per_frame = grid_textures::per_frame;
+    static constexpr int textures_per_frame = items_textures::per_frame;
 
     // Reads `source` (groups, focus, order) and `host` (fades, repaints),
     // measures with `metrics` and asks `thumbnails`; all four outlive the
     // view.
-    items_view(view_host_i& host, items_source_i& source, grid_metrics_i& metrics,
+    items_view(view_host_i& host, items_source_i& source, items_metrics_i& metrics,
                thumbnail_requests_i& thumbnails);
     ~items_view() override;
 
@@ -113,8 +113,8 @@ public:
     // Acts on the browsing state through `actions` (outlives the view) and
     // takes its grid settings; until it is given, nothing is shown or
     // selected.
-    void set_actions(grid_actions_i& actions);
-    grid_actions_i& actions() { return *m_actions; }
+    void set_actions(items_actions_i& actions);
+    items_actions_i& actions() { return *m_actions; }
 
     view_tool* tool_at(pix::pointi p) override;
     // 40002 over the side panel; else 179, the item under the pointer
@@ -134,7 +134,7 @@ public:
     // shown photo (when it can be zoomed) and moves the 100 % view with
     // the finger until it ends.
     void on_pan_end(pix::pointi start, pix::pointi current) override;
-    // As grid_tooltip.h says.
+    // As items_tooltip.h says.
     void tooltip_at(view_tooltip& tip, pix::pointi p) override;
 
     // ---- Drops, as items_drop.h says; the side panel and the lit item are
@@ -207,7 +207,7 @@ public:
     const pix::recti& hovered_element() const { return m_hovered_element; }
 
 private:
-    // ---- grid_tool_target_i (items_view_input.cpp), for the tools alone.
+    // ---- items_tool_target_i (items_view_input.cpp), for the tools alone.
     void update_hover(pix::pointi p) override;
     void set_splitter(int x) override;
     void scroll_by_strip(int y) override;
@@ -257,7 +257,7 @@ private:
     void scroll_focused_group_into_view();
 
     items_source_i& m_source;
-    grid_metrics_i& m_metrics;
+    items_metrics_i& m_metrics;
     thumbnail_requests_i& m_thumbnails;
     items_view_settings m_settings;
     searching_control m_searching;
@@ -279,13 +279,13 @@ private:
     bool m_splitter_captured = false;
     items_painter m_painter;
 
-    null_grid_actions m_no_actions;
-    grid_actions_i* m_actions = &m_no_actions;
-    grid_drag_tool m_drag_tool{*this, *this};
-    grid_button_tool m_button_tool{*this};
-    grid_scroll_tool m_scroll_tool{*this, *this};
-    grid_splitter_tool m_splitter_tool{*this, *this};
-    grid_zoom_tool m_zoom_tool{*this, *this};
+    null_items_actions m_no_actions;
+    items_actions_i* m_actions = &m_no_actions;
+    items_drag_tool m_drag_tool{*this, *this};
+    items_button_tool m_button_tool{*this};
+    items_scroll_tool m_scroll_tool{*this, *this};
+    items_splitter_tool m_splitter_tool{*this, *this};
+    items_zoom_tool m_zoom_tool{*this, *this};
     items_drop m_drop{*this};
     int m_pan_scroll = 0;      // the scroll position when a pan began
     pix::pointi m_pan_zoom_point;   // the zoom point when a pan began

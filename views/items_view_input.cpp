@@ -7,8 +7,8 @@
 #include "catalogue/item_set.h"
 #include "foundation/arithmetic.h"
 #include "render/canvas.h"
-#include "views/grid_keys.h"
-#include "views/grid_tooltip.h"
+#include "views/items_keys.h"
+#include "views/items_tooltip.h"
 #include "views/items_input.h"
 #include "views/media_control.h"
 #include "views/view_tooltip.h"
@@ -151,7 +151,7 @@ void items_view::tooltip_at(view_tooltip& tip, pix::pointi p)
 {
     if (m_side.tooltip_at(tip, p, split()))
         return;
-    fill_grid_tooltip(tip, m_layout, {m_width, m_height}, p, m_strip_dragging);
+    fill_items_tooltip(tip, m_layout, {m_width, m_height}, p, m_strip_dragging);
 }
 
 // ---- Scrolling, the thumbnail size and the border.
@@ -167,7 +167,7 @@ void items_view::on_mouse_wheel(pix::pointi, int delta, key_state keys)
     if (changed.items_scale == m_settings.items_scale)
         return;
     set_settings(changed);
-    m_actions->store_grid_settings(changed.items_scale, changed.item_splitter);
+    m_actions->store_items_settings(changed.items_scale, changed.item_splitter);
 }
 
 void items_view::scroll_by_strip(int y)
@@ -184,7 +184,7 @@ void items_view::set_splitter(int x)
     if (changed.item_splitter == m_settings.item_splitter)
         return;
     set_settings(changed);
-    m_actions->store_grid_settings(changed.items_scale, changed.item_splitter);
+    m_actions->store_items_settings(changed.items_scale, changed.item_splitter);
 }
 
 // ---- Hover.
@@ -328,12 +328,12 @@ void items_view::on_pan_end(pix::pointi start, pix::pointi current)
 
 bool items_view::on_key_down(int key, key_state keys)
 {
-    const grid_key_result result = grid_key_down(*m_actions, {m_layout, {m_width, m_height}, split()}, key, keys);
-    if (result == grid_key_result::handled_show_focus)
+    const items_key_result result = items_key_down(*m_actions, {m_layout, {m_width, m_height}, split()}, key, keys);
+    if (result == items_key_result::handled_show_focus)
         scroll_focused_into_view();
-    if (result == grid_key_result::handled_show_top)
+    if (result == items_key_result::handled_show_top)
         scroll_focused_group_into_view();
-    return result != grid_key_result::ignored;
+    return result != items_key_result::ignored;
 }
 
 void items_view::scroll_focused_group_into_view()

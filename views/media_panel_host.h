@@ -8,7 +8,7 @@
 
 #include "media/av_session.h"
 #include "media/surface.h"
-#include "views/grid_settings.h"
+#include "views/items_settings.h"
 
 #include <functional>
 #include <memory>

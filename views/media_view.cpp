@@ -53,7 +53,7 @@ media_view::media_view(view_host_i& host, media_control& panel) : view_base(host
 
 media_view::~media_view() = default;
 
-void media_view::set_actions(grid_actions_i& actions)
+void media_view::set_actions(items_actions_i& actions)
 {
     m_actions = &actions;
 }
@@ -302,7 +302,7 @@ void media_view::pan_to_offset(pix::pointi offset)
 void media_view::zoom_tool::begin(pix::pointi p, key_state keys)
 {
     view_tool::begin(p, keys);
-    grid_actions_i& actions = m_view.actions();
+    items_actions_i& actions = m_view.actions();
     if (!actions.zooming())
         actions.set_zooming(true);
     m_view.relayout();
@@ -348,7 +348,7 @@ void media_view::zoom_tool::pan(pix::pointi p)
 
 void media_view::zoom_tool::finish()
 {
-    grid_actions_i& actions = m_view.actions();
+    items_actions_i& actions = m_view.actions();
     if (actions.zooming() && !m_view.wheel_zoomed())
         actions.set_zooming(false);
     m_view.relayout();

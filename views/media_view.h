@@ -2,7 +2,7 @@
 // photo, video or audio item over the whole view, the media panel (dark)
 // over its bottom half, the arrows at its edges and the zoom inset. It
 // owns no pictures: the browsing state keeps and draws the media display,
-// reached through grid_actions_i like the grid's side panel.
+// reached through items_actions_i like the grid's side panel.
 //
 // Input:
 //  - the wheel steps to the previous item (any positive delta) or the
@@ -21,7 +21,7 @@
 // User-interface thread only.
 #pragma once
 
-#include "views/grid_actions.h"
+#include "views/items_actions.h"
 #include "views/view_base.h"
 #include "views/view_tool.h"
 #include "views/zoom_inset.h"
@@ -49,8 +49,8 @@ public:
     ~media_view() override;
 
     // Acts on the browsing state through `actions` (outlives the view).
-    void set_actions(grid_actions_i& actions);
-    grid_actions_i& actions() { return *m_actions; }
+    void set_actions(items_actions_i& actions);
+    items_actions_i& actions() { return *m_actions; }
     media_control& panel() { return m_panel; }
 
     // ---- view_base.
@@ -130,8 +130,8 @@ private:
     void zoom_in(pix::pointi p);
 
     media_control& m_panel;
-    null_grid_actions m_no_actions;
-    grid_actions_i* m_actions = &m_no_actions;
+    null_items_actions m_no_actions;
+    items_actions_i* m_actions = &m_no_actions;
     zoom_tool m_zoom_tool{*this};
     button_tool m_button_tool{*this};
     pan_tool m_pan_tool{*this};

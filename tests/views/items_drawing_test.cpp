@@ -9,7 +9,7 @@
 #include "catalogue/search.h"
 #include "foundation/job_counters.h"
 #include "foundation/arithmetic.h"
-#include "grid_fixtures.h"
+#include "items_fixtures.h"
 #include "media/jpeg_encoder.h"
 #include "render/canvas.h"
 #include "render/recording_backend.h"
@@ -26,8 +26,8 @@
 
 namespace {
 
-using grid_test::fixed_metrics;
-using grid_test::group_maker;
+using items_test::fixed_metrics;
+using items_test::group_maker;
 
 constexpr int view_width = 800;
 constexpr int view_height = 600;
@@ -266,7 +266,7 @@ TEST_F(ItemsDrawing, NoItemsDrawsEmptyCentredInTheGrid)
     const pix::recti area{std::min(te::splitter_position(0, view_width), view_width - 64), 0, view_width - 4, view_height};
     int left = view_width, right = 0;
     for (const shape& g : glyphs) {
-        EXPECT_TRUE(same_colour(g.edge, ui::theme_color(te::grid_colour::light_text), 200))
+        EXPECT_TRUE(same_colour(g.edge, ui::theme_color(te::items_colour::light_text), 200))
             << "light text: the view's ground is dark";
         EXPECT_GE(g.rect.left, area.left);
         EXPECT_LE(g.rect.right, area.right);
@@ -368,8 +368,8 @@ TEST_P(CountBadges, FollowCountsAndSettings)
     m_view.set_settings(settings);
     const auto all = draw();
     const int badge_opacity = te::mul_div(255, 3, 5);
-    const auto green = fills_of(all, te::grid_colour::green, badge_opacity);
-    const auto red = fills_of(all, te::grid_colour::red, badge_opacity);
+    const auto green = fills_of(all, te::items_colour::green, badge_opacity);
+    const auto red = fills_of(all, te::items_colour::red, badge_opacity);
     EXPECT_EQ(green.size(), c.green ? 1u : 0u);
     EXPECT_EQ(red.size(), c.red ? 1u : 0u);
     if (c.green && c.red) {
@@ -378,7 +378,7 @@ TEST_P(CountBadges, FollowCountsAndSettings)
     // Each badge's number is black text inside it.
     int black_glyphs = 0;
     for (const shape& s : of_kind(all, shape::glyph))
-        black_glyphs += same_colour(s.edge, ui::theme_color(te::grid_colour::black), 255) ? 1 : 0;
+        black_glyphs += same_colour(s.edge, ui::theme_color(te::items_colour::black), 255) ? 1 : 0;
     EXPECT_EQ(black_glyphs, (c.green ? 1 : 0) + (c.red ? 1 : 0)) << "\"2\" and \"3\" are one digit each";
 }
 
@@ -399,12 +399,13 @@ TEST_F(ItemsDrawing, LargeItemsAreTintedByTheirShareOfTheGroupsRange)
     m_view.set_settings(settings);
 
     const auto yellow = [&](const std::vector<shape>& all, int opacity) {
-        return fills_of(all, te::grid_colour::yellow, opacity).size();
+        return fills_of(all, te::items_colour::yellow, opacity).size();
     };
     auto all = draw();
     EXPECT_EQ(yellow(all, 160), 1u) << "the largest: full strength";
     EXPECT_EQ(yellow(all, 80), 1u) << "halfway: half strength";
-    EXPECT_EQ(of_kind(all, shape::fill).size(), fills_of(all, te::grid_colour::grey, te::mul_div(255, 3, 4)).size() + 2)
+    EXPECT_EQ(of_kind(all, shape::fill).size(),
+              fills_of(all, te::items_colour::grey, te::mul_div(255, 3, 4)).size() + 2)
         << "the smallest gets no tint; only the header band besides";
 
     settings.markers.highlight_large = false;
@@ -465,7 +466,7 @@ TEST_F(ItemsDrawing, HoveredHeaderLightsTheClickableElementElseTheBand)
     ASSERT_EQ(place.header.bounds.size(), 2u);
     const pix::recti link = place.header.bounds[1];
     const pix::recti title = place.header.bounds[0];
-    const auto lit = [&] { return fills_of(redraw(), te::grid_colour::light_grey, 255 / 2); };
+    const auto lit = [&] { return fills_of(redraw(), te::items_colour::light_grey, 255 / 2); };
 
     m_view.on_mouse_move({(link.left + link.right) / 2, (link.top + link.bottom) / 2}, {});
     EXPECT_EQ(m_view.hovered_group(), group);
@@ -487,7 +488,7 @@ TEST_F(ItemsDrawing, HoveredHeaderLightsTheClickableElementElseTheBand)
 TEST_F(ItemsDrawing, ScrollStripOnlyWhenTheContentOverflows)
 {
     const auto strip_track = [](const std::vector<shape>& all) {
-        return fills_of(all, te::grid_colour::black, 68);
+        return fills_of(all, te::items_colour::black, 68);
     };
     std::vector<std::shared_ptr<fake_item>> few;
     for (int i = 0; i < 3; ++i)
@@ -509,7 +510,7 @@ TEST_F(ItemsDrawing, SearchingNoticeSpansTheGridTopWhileShown)
 {
     add_group({add_item("a")});
     const auto notices = [&](const std::vector<shape>& all) {
-        return fills_of(all, te::grid_colour::yellow, te::mul_div(255, 3, 4));
+        return fills_of(all, te::items_colour::yellow, te::mul_div(255, 3, 4));
     };
     EXPECT_TRUE(notices(draw()).empty());
     m_source.search_runs = true;
@@ -532,7 +533,7 @@ TEST_F(ItemsDrawing, IndexingBarIsYellowOverTheSidePanelWhileIndexing)
     te::indexing_progress progress;
     m_view.add_indexing_bar(jobs, progress);
     const auto bars = [&](const std::vector<shape>& all) {
-        return fills_of(all, te::grid_colour::yellow, te::mul_div(255, 3, 4));
+        return fills_of(all, te::items_colour::yellow, te::mul_div(255, 3, 4));
     };
     jobs.indexing_count = 1;
     m_view.on_timer();
@@ -613,12 +614,12 @@ TEST_F(ItemsDrawing, TexturesAreMadeAFewPerFrameWithPlaceholdersMeanwhile)
     }
     add_group(photos);
     // How many a frame makes past the first few depends on how long they
-    // take (grid_textures_test.cpp times them on a clock of its own).
+    // take (items_textures_test.cpp times them on a clock of its own).
     auto all = draw();
     const std::size_t made = of_kind(all, shape::picture).size();
-    EXPECT_GE(made, static_cast<std::size_t>(te::grid_textures::min_per_frame));
+    EXPECT_GE(made, static_cast<std::size_t>(te::items_textures::min_per_frame));
     EXPECT_LE(made, static_cast<std::size_t>(te::items_view::textures_per_frame));
-    EXPECT_EQ(fills_of(all, te::grid_colour::grey, 127).size(), 30u - made) << "placeholders";
+    EXPECT_EQ(fills_of(all, te::items_colour::grey, 127).size(), 30u - made) << "placeholders";
     EXPECT_EQ(m_host.repaints, 1) << "another paint makes the rest";
     for (int frame = 0; frame < 10 && m_host.repaints > 0; ++frame)
         all = redraw();

@@ -3,7 +3,7 @@
 // relayout, scrolling and the hover item's enlarged rectangle.
 #include "views/items_layout.h"
 
-#include "grid_fixtures.h"
+#include "items_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 
 namespace {
 
-using grid_test::fixed_metrics;
-using grid_test::group_maker;
+using items_test::fixed_metrics;
+using items_test::group_maker;
 
 struct scale_case {
     const char* name;
@@ -103,7 +103,7 @@ TEST_F(Layout, NoGroupsIsFortyEightTallAndNeverScrolls)
 
 TEST_F(Layout, GroupWithoutItemsIsItsHeaderOnly)
 {
-    run({m_make.group({}), m_make.group(grid_test::items(1, 100, 100))}, inputs(800, 600));
+    run({m_make.group({}), m_make.group(items_test::items(1, 100, 100))}, inputs(800, 600));
     const auto& empty = m_layout.groups()[0];
     EXPECT_EQ(empty.bounds.top, 8);
     EXPECT_EQ(empty.header_height, 48);
@@ -114,7 +114,7 @@ TEST_F(Layout, GroupWithoutItemsIsItsHeaderOnly)
 
 TEST_F(Layout, RowsAreFilledToTheRightEdgeExceptTheLast)
 {
-    run({m_make.group(grid_test::items(38, 300, 200))}, inputs(1200, 10000));
+    run({m_make.group(items_test::items(38, 300, 200))}, inputs(1200, 10000));
     const int row_end = m_layout.area().right - 4;
     const auto by_row = rows(0);
     ASSERT_GE(by_row.size(), 3u);
@@ -141,7 +141,7 @@ TEST_F(Layout, RowsAreFilledToTheRightEdgeExceptTheLast)
 TEST_F(Layout, LastRowThatOverflowsIsShrunk)
 {
     // Two panoramas always share a row, and together they overflow it.
-    run({m_make.group(grid_test::items(2, 3000, 150))}, inputs(1200, 10000));
+    run({m_make.group(items_test::items(2, 3000, 150))}, inputs(1200, 10000));
     const auto by_row = rows(0);
     ASSERT_EQ(by_row.size(), 1u);
     EXPECT_LE(by_row.begin()->second.back().right, m_layout.area().right - 4 + 1);
@@ -150,7 +150,7 @@ TEST_F(Layout, LastRowThatOverflowsIsShrunk)
 TEST_F(Layout, RowTakesAtMostOneHundredItemsEachAtLeastTwentyWide)
 {
     // Slivers 20 wide: hundreds would fit a 20000-pixel row.
-    run({m_make.group(grid_test::items(250, 20, 2000))}, inputs(20000, 100000));
+    run({m_make.group(items_test::items(250, 20, 2000))}, inputs(20000, 100000));
     const auto by_row = rows(0);
     ASSERT_EQ(by_row.size(), 3u);
     EXPECT_EQ(by_row.begin()->second.size(), 100u);
@@ -160,8 +160,8 @@ TEST_F(Layout, RowTakesAtMostOneHundredItemsEachAtLeastTwentyWide)
 
 TEST_F(Layout, PanoramaAmongSmallPicturesKeepsEveryCellTwentyWide)
 {
-    auto pictures = grid_test::items(6, 100, 100);
-    pictures.insert(pictures.begin() + 2, grid_test::item("wide.jpg", 20000, 100));
+    auto pictures = items_test::items(6, 100, 100);
+    pictures.insert(pictures.begin() + 2, items_test::item("wide.jpg", 20000, 100));
     run({m_make.group(pictures)}, inputs(1000, 10000));
     for (const auto& cell : m_layout.groups()[0].cells)
         EXPECT_GE(cell.bounds.width(), 20);
@@ -195,11 +195,11 @@ TEST_F(Layout, MixedShapesStayInsideTheirGroupBox)
         for (int i = 0; i < 60; ++i) {
             const pix::sizei t = mix.thumbs.empty() ? pix::sizei{next(8, 400), next(8, 400)}
                                                     : mix.thumbs[static_cast<std::size_t>(i) % mix.thumbs.size()];
-            photos.push_back(grid_test::item("p" + std::to_string(i) + ".jpg", t.cx, t.cy));
+            photos.push_back(items_test::item("p" + std::to_string(i) + ".jpg", t.cx, t.cy));
         }
         for (int width = 300; width <= 1900; width += 37) {
             SCOPED_TRACE(testing::Message() << mix.name << " at " << width);
-            run({m_make.group(photos), m_make.group(grid_test::items(3, 256, 171))}, inputs(width, 700));
+            run({m_make.group(photos), m_make.group(items_test::items(3, 256, 171))}, inputs(width, 700));
             const auto& box = m_layout.groups()[0].bounds;
             int outside = 0;
             for (const auto& cell : m_layout.groups()[0].cells) {
@@ -228,7 +228,7 @@ TEST_F(Layout, RowHeightStaysWithinHalfAndTwiceTheNominalHeight)
     };
     for (const row& r : rows_) {
         SCOPED_TRACE(r.name);
-        run({m_make.group(grid_test::items(12, r.w, r.h))}, inputs(1000, 100000));
+        run({m_make.group(items_test::items(12, r.w, r.h))}, inputs(1000, 100000));
         const auto by_row = rows(0);
         ASSERT_FALSE(by_row.empty());
         EXPECT_EQ(by_row.begin()->second.front().height(), r.expected);
@@ -237,7 +237,7 @@ TEST_F(Layout, RowHeightStaysWithinHalfAndTwiceTheNominalHeight)
 
 TEST_F(Layout, DetailRowsStackOneFontLineEach)
 {
-    auto group = m_make.group({grid_test::item("a.jpg", 200, 100), grid_test::item("b.txt")}, te::display_details);
+    auto group = m_make.group({items_test::item("a.jpg", 200, 100), items_test::item("b.txt")}, te::display_details);
     run({group}, inputs(1000, 1000));
     const auto& place = m_layout.groups()[0];
     ASSERT_EQ(place.cells.size(), 2u);
@@ -295,7 +295,7 @@ TEST_F(Layout, ScrollStripAppearingLaysOutOnceMore)
     int passes = 0;
     for (int n = 1; n < 200 && passes != 2; ++n) {
         te::items_layout fresh;
-        m_groups = {m_make.group(grid_test::items(n, 160, 120))};
+        m_groups = {m_make.group(items_test::items(n, 160, 120))};
         passes = fresh.layout(m_groups, in, m_metrics);
         if (passes == 2) {
             EXPECT_TRUE(fresh.needs_scroll());
@@ -308,7 +308,7 @@ TEST_F(Layout, ScrollStripAppearingLaysOutOnceMore)
 
 TEST_F(Layout, ScrollStaysWithinTheContent)
 {
-    run({m_make.group(grid_test::items(100, 100, 100))}, inputs(800, 600));
+    run({m_make.group(items_test::items(100, 100, 100))}, inputs(800, 600));
     const int limit = m_layout.content_height() - 600;
     ASSERT_GT(limit, 0);
     m_layout.set_scroll(-50);
@@ -324,7 +324,7 @@ TEST_F(Layout, ScrollStaysWithinTheContent)
 
 TEST_F(Layout, GroupAtCountsTheHeaderBandOnly)
 {
-    run({m_make.group(grid_test::items(3, 100, 100)), m_make.group(grid_test::items(3, 100, 100))},
+    run({m_make.group(items_test::items(3, 100, 100)), m_make.group(items_test::items(3, 100, 100))},
         inputs(800, 2000));
     const auto& second = m_layout.groups()[1];
     const double x = second.bounds.left + 10;
@@ -391,7 +391,7 @@ TEST(EnlargedRect, DetailRowOnlyMovesInside)
 }  // namespace
 
 // Metrics that count the texts measured in the title font's alignment.
-class counting_metrics final : public te::grid_metrics_i {
+class counting_metrics final : public te::items_metrics_i {
 public:
     int centred = 0;
 
@@ -409,8 +409,8 @@ private:
 TEST(LayoutCaptions, MeasuredOnlyForCellsShowingThemAndOnlyAgainWhenChanged)
 {
     group_maker make;
-    auto bare = grid_test::item("notes.txt");
-    auto photo = grid_test::item("photo.jpg", 120, 90);
+    auto bare = items_test::item("notes.txt");
+    auto photo = items_test::item("photo.jpg", 120, 90);
     std::vector<std::shared_ptr<te::item_break>> groups{make.group({bare, photo})};
     counting_metrics metrics;
     te::items_layout layout;

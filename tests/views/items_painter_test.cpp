@@ -6,10 +6,10 @@
 // it is. Recording backend, fixed metrics.
 #include "views/items_painter.h"
 
-#include "grid_fixtures.h"
+#include "items_fixtures.h"
 #include "render/canvas.h"
 #include "render/recording_backend.h"
-#include "views/grid_paint.h"
+#include "views/items_paint.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@
 
 namespace {
 
-using grid_test::fixed_metrics;
-using grid_test::group_maker;
+using items_test::fixed_metrics;
+using items_test::group_maker;
 
 constexpr int painted_width = 800;
 constexpr int painted_height = 600;
@@ -39,10 +39,10 @@ protected:
         const pix::sizei shapes[] = {{40, 30}, {30, 40}, {60, 20}};
         for (int i = 0; i < 2000; ++i) {
             const pix::sizei s = shapes[i % 3];
-            photos.push_back(grid_test::item("p" + std::to_string(i) + ".jpg", s.cx, s.cy));
+            photos.push_back(items_test::item("p" + std::to_string(i) + ".jpg", s.cx, s.cy));
         }
         for (int i = 0; i < 300; ++i)
-            details.push_back(grid_test::item("d" + std::to_string(i) + ".jpg"));
+            details.push_back(items_test::item("d" + std::to_string(i) + ".jpg"));
         m_groups.push_back(m_make.group(photos));
         m_groups.push_back(m_make.group(details, te::display_details));
         for (const auto& group : m_groups)
@@ -126,7 +126,7 @@ protected:
     std::size_t placeholders_drawn() const
     {
         std::size_t placeholders = 0;
-        const ui::colorref grey = ui::theme_color(te::grid_colour::grey);
+        const ui::colorref grey = ui::theme_color(te::items_colour::grey);
         const render::color expected = te::canvas_colour(grey, 127);
         for (const auto& b : m_canvas.batches())
             if (b.shader == render::pixel_shader::colour)

@@ -12,8 +12,8 @@
 #include "catalogue/item_loader.h"
 #include "catalogue/item_set.h"
 #include "foundation/job_counters.h"
-#include "grid_fixtures.h"
-#include "views/grid_actions.h"
+#include "items_fixtures.h"
+#include "views/items_actions.h"
 #include "views/items_source.h"
 #include "render/canvas.h"
 #include "support/temp_folder.h"
@@ -32,7 +32,7 @@
 namespace {
 
 // The browsing state as the grid sees it, with a plain click rule.
-class fake_state final : public te::items_source_i, public te::grid_actions_i {
+class fake_state final : public te::items_source_i, public te::items_actions_i {
 public:
     // items_source_i
     std::span<const std::shared_ptr<te::item_break>> groups() const override { return groups_list; }
@@ -42,7 +42,7 @@ public:
     bool searching() const override { return false; }
     bool answered() const override { return true; }
 
-    // grid_actions_i
+    // items_actions_i
     const te::item_set& shown_items() const override { return shown; }
     const te::item_set& selected_items() const override { return selection; }
     std::shared_ptr<te::drawable_item> displayed_item() const override { return displayed; }
@@ -100,8 +100,8 @@ public:
         log.push_back(forward ? "forward" : "back");
         return true;
     }
-    te::items_view_settings grid_settings() const override { return stored; }
-    void store_grid_settings(int items_scale, int item_splitter) override
+    te::items_view_settings items_settings() const override { return stored; }
+    void store_items_settings(int items_scale, int item_splitter) override
     {
         log.push_back("store " + std::to_string(items_scale) + " " + std::to_string(item_splitter));
     }
@@ -193,7 +193,7 @@ protected:
         m_folder->group = folders;
         folders->items.push_back(m_folder);
         // Two rows of photos (8 photos of 4:3 at the default size), then a video.
-        auto photos = grid_test::items(8, 400, 300);
+        auto photos = items_test::items(8, 400, 300);
         m_state.groups_list = {folders, m_groups.group(photos, te::display_thumbnails, "Photos")};
         m_state.shown.folders = {m_folder};
         m_state.shown.files.assign(photos.begin(), photos.end());
@@ -210,8 +210,8 @@ protected:
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2 - m_view.grid().scroll_y()};
     }
 
-    grid_test::fixed_metrics m_metrics;
-    grid_test::group_maker m_groups;
+    items_test::fixed_metrics m_metrics;
+    items_test::group_maker m_groups;
     te::null_thumbnail_requests m_thumbs;
     panel_host m_host;
     fake_state m_state;
@@ -235,7 +235,7 @@ TEST_F(ItemsViewInput, ItemsTouchedSinceTheLayoutAreLaidOutOnTheNextTimerTick)
     const int landscape_width = photo(0)->place.rounded().width();
     // What a thumbnail load does on the user-interface thread: a portrait
     // picture, then the properties (which touch the group).
-    photo(0)->set_thumbnail(grid_test::item("q.jpg", 300, 400)->thumbnail, 1);
+    photo(0)->set_thumbnail(items_test::item("q.jpg", 300, 400)->thumbnail, 1);
     photo(0)->set_properties(photo(0)->properties);
     EXPECT_EQ(photo(0)->place.rounded().width(), landscape_width) << "no layout yet";
 
@@ -250,16 +250,16 @@ TEST_F(ItemsViewInput, PressesNearTheBorderOrOnTheStripTakeThoseTools)
 {
     // A press 4 pixels right of the border, over the grid's first column.
     const te::view_tool* near_border = m_view.tool_at({504, centre(*photo(0)).y});
-    EXPECT_NE(dynamic_cast<const te::grid_splitter_tool*>(near_border), nullptr);
-    EXPECT_NE(dynamic_cast<const te::grid_splitter_tool*>(m_view.tool_at({495, 300})), nullptr);
-    EXPECT_NE(dynamic_cast<const te::grid_drag_tool*>(m_view.tool_at({506, centre(*photo(0)).y})), nullptr);
+    EXPECT_NE(dynamic_cast<const te::items_splitter_tool*>(near_border), nullptr);
+    EXPECT_NE(dynamic_cast<const te::items_splitter_tool*>(m_view.tool_at({495, 300})), nullptr);
+    EXPECT_NE(dynamic_cast<const te::items_drag_tool*>(m_view.tool_at({506, centre(*photo(0)).y})), nullptr);
 
     ui::window_pos moves(0, 0);
     m_view.on_resize({}, moves, {0, 0, 1000, 3000});
     ASSERT_FALSE(m_view.in_scroll_area({700, 300})) << "the content fits";
-    EXPECT_NE(dynamic_cast<const te::grid_scroll_tool*>(m_view.tool_at({980, 300})), nullptr)
+    EXPECT_NE(dynamic_cast<const te::items_scroll_tool*>(m_view.tool_at({980, 300})), nullptr)
         << "the rightmost 20 pixels scroll even when nothing does";
-    EXPECT_NE(dynamic_cast<const te::grid_drag_tool*>(m_view.tool_at({979, 2990})), nullptr);
+    EXPECT_NE(dynamic_cast<const te::items_drag_tool*>(m_view.tool_at({979, 2990})), nullptr);
     EXPECT_EQ(m_view.tool_at({100, 300}), nullptr) << "the side panel has no tool here";
 }
 
@@ -443,7 +443,7 @@ TEST_F(ItemsViewInput, ExtraButtonsBrowseAndDoubleClickOpens)
 TEST_F(ItemsViewInput, ReleaseOnThePressedItemSelectsWithThePressModifiers)
 {
     te::view_tool* tool = m_view.tool_at(centre(*photo(3)));
-    ASSERT_NE(dynamic_cast<te::grid_drag_tool*>(tool), nullptr);
+    ASSERT_NE(dynamic_cast<te::items_drag_tool*>(tool), nullptr);
     tool->begin(centre(*photo(3)), {true, false});
     tool->drag({centre(*photo(3)).x + 2, centre(*photo(3)).y});  // within the item: no drag
     tool->end(centre(*photo(3)), {});
@@ -470,7 +470,7 @@ TEST_F(ItemsViewInput, LeavingThePressedItemDragsTheSelectionAsFiles)
     EXPECT_EQ(urls[1].toLocalFile().toStdString(), "/pictures/p2.jpg");
     EXPECT_TRUE(m_state.dragged->data(QStringLiteral("x-special/gnome-copied-files")).startsWith("copy\n"));
     EXPECT_FALSE(m_state.dragged->hasFormat(QStringLiteral("image/png"))) << "no photo shown";
-    EXPECT_TRUE(static_cast<te::grid_drag_tool*>(tool)->dropped());
+    EXPECT_TRUE(static_cast<te::items_drag_tool*>(tool)->dropped());
 }
 
 TEST_F(ItemsViewInput, DragOffersTheShownPhotoAsAPicture)
@@ -488,7 +488,7 @@ TEST_F(ItemsViewInput, DragOffersTheShownPhotoAsAPicture)
 TEST_F(ItemsViewInput, SplitterKeepsItsDistanceAndCancelPutsItBack)
 {
     te::view_tool* tool = m_view.tool_at({500, 300});
-    ASSERT_NE(dynamic_cast<te::grid_splitter_tool*>(tool), nullptr);
+    ASSERT_NE(dynamic_cast<te::items_splitter_tool*>(tool), nullptr);
     tool->begin({500, 300}, {});
     EXPECT_EQ(m_state.drags, 1);
     tool->drag({20, 300});
@@ -514,7 +514,7 @@ TEST_F(ItemsViewInput, StripStandsForTheWholeRange)
     const int content = m_view.grid().content_height();
     ASSERT_GT(content, 200);
     te::view_tool* tool = m_view.tool_at({990, 0});
-    ASSERT_NE(dynamic_cast<te::grid_scroll_tool*>(tool), nullptr);
+    ASSERT_NE(dynamic_cast<te::items_scroll_tool*>(tool), nullptr);
     tool->begin({990, 200}, {});
     EXPECT_EQ(m_view.grid().scroll_y(), content - 200) << "the strip's bottom is the end";
     tool->drag({990, 100});
@@ -584,7 +584,7 @@ TEST_F(ItemsViewInput, IndexingBarFollowsTheIndexerAtTheTopOfTheSidePanel)
     const pix::recti link = bar.elements().entries[4].bounds;
     const pix::pointi on_link{(link.left + link.right) / 2, (link.top + link.bottom) / 2};
     te::view_tool* tool = m_view.tool_at(on_link);
-    ASSERT_NE(dynamic_cast<te::grid_button_tool*>(tool), nullptr);
+    ASSERT_NE(dynamic_cast<te::items_button_tool*>(tool), nullptr);
     tool->begin(on_link, {});
     tool->end(on_link, {});
     EXPECT_TRUE(progress.index_later.load());
@@ -613,13 +613,13 @@ TEST_F(ItemsViewInput, ZoomInsetShowsThePhotoAtFullSizeWhilePressed)
     EXPECT_EQ(m_state.inset.fade().target, 32) << "left: only hinted";
 
     te::view_tool* tool = m_view.tool_at({70, 55});
-    ASSERT_NE(dynamic_cast<te::grid_zoom_tool*>(tool), nullptr);
+    ASSERT_NE(dynamic_cast<te::items_zoom_tool*>(tool), nullptr);
     tool->begin({70, 55}, {});
     EXPECT_TRUE(m_state.zoom_on);
     EXPECT_EQ(m_state.inset.fade().target, 210);
     EXPECT_EQ(m_state.drags, 1);
     // While zooming the inset fits a quarter of the whole view: 150 x 113.
-    const pix::recti r = static_cast<te::grid_zoom_tool*>(tool)->inset();
+    const pix::recti r = static_cast<te::items_zoom_tool*>(tool)->inset();
     EXPECT_EQ(r, (pix::recti{8, 8, 158, 121}));
     tool->drag({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     EXPECT_EQ(m_state.zoom_offset, (pix::pointi{0, 0})) << "the inset's centre is the picture's";
@@ -630,7 +630,7 @@ TEST_F(ItemsViewInput, ZoomInsetShowsThePhotoAtFullSizeWhilePressed)
     EXPECT_EQ(m_state.drags, 0);
 
     m_state.photo_shown = false;
-    EXPECT_EQ(dynamic_cast<te::grid_zoom_tool*>(m_view.tool_at({70, 55})), nullptr) << "nothing to zoom";
+    EXPECT_EQ(dynamic_cast<te::items_zoom_tool*>(m_view.tool_at({70, 55})), nullptr) << "nothing to zoom";
 }
 
 TEST_F(ItemsViewInput, PanScrollsTheGridOrZoomsFromTheSidePanel)
@@ -667,7 +667,7 @@ TEST_F(ItemsViewInput, TheSidePanelHoldsTheMediaDisplay)
 
 TEST_F(ItemsViewInput, APressOnTheDisplayedVideoPlaysOrStopsIt)
 {
-    auto clip = grid_test::item("clip.mp4", 400, 300);
+    auto clip = items_test::item("clip.mp4", 400, 300);
     m_state.shown_rect = {50, 50, 450, 350};
     const struct {
         std::shared_ptr<te::drawable_item> displayed;
@@ -693,7 +693,7 @@ TEST_F(ItemsViewInput, APressOnTheDisplayedVideoPlaysOrStopsIt)
 
 TEST_F(ItemsViewInput, MovingAlongAVideoAsksForTheFrameUnderThePointer)
 {
-    auto clip = grid_test::item("clip.mp4", 400, 300);
+    auto clip = items_test::item("clip.mp4", 400, 300);
     m_state.shown.files.push_back(clip);
     m_state.groups_list.push_back(m_groups.group({clip}, te::display_thumbnails, "Videos"));
     ui::window_pos moves(0, 0);

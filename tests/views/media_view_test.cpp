@@ -78,7 +78,7 @@ public:
 
 // The browsing state: a list of files, a shown photo of 4000 x 3000 drawn
 // fitted at `shown_rect`, and a log of what the view asked.
-class viewer_fake_actions final : public te::grid_actions_i {
+class viewer_fake_actions final : public te::items_actions_i {
 public:
     const te::item_set& shown_items() const override { return shown; }
     const te::item_set& selected_items() const override { return selection; }
@@ -117,8 +117,8 @@ public:
         log.push_back(forward ? "forward" : "back");
         return true;
     }
-    te::items_view_settings grid_settings() const override { return {}; }
-    void store_grid_settings(int, int) override {}
+    te::items_view_settings items_settings() const override { return {}; }
+    void store_items_settings(int, int) override {}
     int drag_out(std::unique_ptr<QMimeData>, int) override { return 0; }
     bool search_names_folders() const override { return false; }
     int drop_files(const QMimeData&, const std::string&, int) override { return 0; }

@@ -12,7 +12,7 @@
 #include "catalogue/file_item.h"
 #include "catalogue/item_break.h"
 #include "catalogue/section_display_modes.h"
-#include "views/grid_metrics.h"
+#include "views/items_metrics.h"
 #include "views/items_layout.h"
 
 #include <QGuiApplication>
@@ -97,7 +97,7 @@ int run(std::span<char*> args)
     char name[] = "tsv-probe";
     char* argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
-    te::font_grid_metrics metrics;
+    te::font_items_metrics metrics;
     te::items_layout layout;
     const std::shared_ptr<te::item_break> groups[] = {group};
     const int passes = layout.layout(groups, in, metrics);

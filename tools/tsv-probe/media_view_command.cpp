@@ -22,7 +22,7 @@
 #include "render/recording_backend.h"
 #include "shell/media_queues.h"
 #include "shell/settings_values.h"
-#include "shell/state_grid_actions.h"
+#include "shell/state_items_actions.h"
 #include "shell/state_media_panel.h"
 #include "shell/state_strategy.h"
 #include "shell/view_state.h"
@@ -98,7 +98,7 @@ int run_media_view(std::span<char*> args)
     state.show_view(te::view_mode::media);
 
     QWidget drag_source;
-    te::state_grid_actions actions(state, world.values, drag_source, [](const std::string&, const std::string&) {});
+    te::state_items_actions actions(state, world.values, drag_source, [](const std::string&, const std::string&) {});
     te::state_media_panel panel_host(state, world.values, world.queues, [] { return nullptr; });
     te::media_control panel(state, panel_host);
     te::media_view view(state, panel);

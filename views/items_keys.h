@@ -1,8 +1,8 @@
-// views/grid_keys.h: what the thumbnail grid's keys do. Arrows, Page Up and
+// views/items_keys.h: what the thumbnail grid's keys do. Arrows, Page Up and
 // Down, Home and End move the focus and the selection (Control toggles,
-// Shift extends, through grid_actions_i::select); Enter plays the shown
+// Shift extends, through items_actions_i::select); Enter plays the shown
 // media or opens the focused item; moving stops a running slideshow.
-// Reads the grid's layout and acts only through grid_actions_i, so it
+// Reads the grid's layout and acts only through items_actions_i, so it
 // tests headless. User-interface thread only.
 #pragma once
 
@@ -11,17 +11,17 @@
 
 namespace te {
 
-class grid_actions_i;
+class items_actions_i;
 class items_layout;
 
 // The grid as the keys see it.
-struct grid_key_view {
+struct items_key_view {
     const items_layout& layout;
     pix::sizei view;     // the view's size
     int split = 0;  // the border between side panel and grid
 };
 
-enum class grid_key_result {
+enum class items_key_result {
     ignored,             // not a key of the grid
     handled,
     handled_show_focus,  // handled; the focused item is to be scrolled into view
@@ -35,6 +35,6 @@ enum class grid_key_result {
 // (else as Left and Right); Page Up and Down to the item nearest a view
 // height away; Home and End to the first or last item of the groups (Home
 // shows the first group from its heading).
-grid_key_result grid_key_down(grid_actions_i& actions, const grid_key_view& grid, int key, key_state keys);
+items_key_result items_key_down(items_actions_i& actions, const items_key_view& grid, int key, key_state keys);
 
 }  // namespace te

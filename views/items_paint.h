@@ -1,4 +1,4 @@
-// views/grid_paint.h: the stateless drawing pieces of the items grid, each
+// views/items_paint.h: the stateless drawing pieces of the items grid, each
 // a few canvas operations at a rectangle given in screen pixels: shaded
 // fills in theme colours, the count badges, an item's background, a
 // thumbnail fitted into a cell, the flag marker, the scroll strip and the
@@ -10,7 +10,7 @@
 #include "media/geometry.h"
 #include "render/theme_colors.h"
 #include "render/vertex.h"
-#include "views/grid_settings.h"
+#include "views/items_settings.h"
 
 #include <cstdint>
 #include <span>
@@ -23,7 +23,7 @@ class texture;
 namespace te {
 
 // Theme colour slots the grid paints with.
-namespace grid_colour {
+namespace items_colour {
 inline constexpr int yellow = 2;
 inline constexpr int black = 4;
 inline constexpr int red = 5;
@@ -33,7 +33,7 @@ inline constexpr int accent = 10;
 inline constexpr int grey = 11;
 inline constexpr int light_text = 7;  // text on the dark ground of the view
 inline constexpr int text = 14;       // text on grey bands and cells
-}  // namespace grid_colour
+}  // namespace items_colour
 
 // `c` (0x00BBGGRR) with alpha opacity / 255.
 render::color canvas_colour(ui::colorref c, int opacity);

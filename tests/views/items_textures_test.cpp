@@ -2,9 +2,9 @@
 // the first few none once making them took the frame's time, on a clock the
 // test moves by a set cost per texture; what is left is made in the next
 // frames. Recording backend, fixed metrics.
-#include "views/grid_textures.h"
+#include "views/items_textures.h"
 
-#include "grid_fixtures.h"
+#include "items_fixtures.h"
 #include "media/jpeg_encoder.h"
 #include "render/canvas.h"
 #include "render/recording_backend.h"
@@ -25,21 +25,21 @@ struct budget_case {
 };
 
 const budget_case budget_cases[] = {
-    {"QuickOnesStopAtTheCount", 0.0001, te::grid_textures::per_frame},
+    {"QuickOnesStopAtTheCount", 0.0001, te::items_textures::per_frame},
     {"SlowOnesStopAtTheFramesTime", 0.0005, 8},  // 8 x 0.5 ms = the 4 ms
-    {"VerySlowOnesStillMakeTheFirstFew", 0.010, te::grid_textures::min_per_frame},
+    {"VerySlowOnesStillMakeTheFirstFew", 0.010, te::items_textures::min_per_frame},
 };
 
-class GridTexturesBudget : public testing::TestWithParam<budget_case> {
+class ItemsTexturesBudget : public testing::TestWithParam<budget_case> {
 protected:
-    GridTexturesBudget()
+    ItemsTexturesBudget()
     {
         m_canvas.create_device(std::make_unique<render::recording_backend>(/*software=*/true), /*use_gpu=*/true);
         m_canvas.resize(800, 600);
         std::vector<std::uint8_t> pixels(40 * 30 * 4, 0x80);
         pix::jpeg_encoder encoder;
         const pix::image thumbnail(encoder.encode(40, 30, 40 * 4, pixels.data(), 90));
-        auto photos = grid_test::items(40, 40, 30);
+        auto photos = items_test::items(40, 40, 30);
         for (auto& photo : photos)
             photo->set_thumbnail(thumbnail, 1);
         m_groups.push_back(m_make.group(photos));
@@ -51,7 +51,7 @@ protected:
     }
 
     // One frame asking for every item's texture; how many it gave.
-    int frame(te::grid_textures& textures)
+    int frame(te::items_textures& textures)
     {
         textures.begin_frame(m_canvas);
         int given = 0;
@@ -62,19 +62,19 @@ protected:
     }
 
     render::canvas m_canvas;
-    grid_test::fixed_metrics m_metrics;
-    grid_test::group_maker m_make;
+    items_test::fixed_metrics m_metrics;
+    items_test::group_maker m_make;
     std::vector<std::shared_ptr<te::item_break>> m_groups;
     te::items_layout m_layout;
 };
 
-TEST_P(GridTexturesBudget, StopsAtTheCountOrTheFramesTimeAndGoesOnNextFrame)
+TEST_P(ItemsTexturesBudget, StopsAtTheCountOrTheFramesTimeAndGoesOnNextFrame)
 {
     const budget_case& c = GetParam();
     // Each texture reads the clock before and after it is made.
     double now = 100;
     bool before = true;
-    te::grid_textures textures([&] {
+    te::items_textures textures([&] {
         if (!before)
             now += c.seconds_per_texture;
         before = !before;
@@ -92,7 +92,7 @@ TEST_P(GridTexturesBudget, StopsAtTheCountOrTheFramesTimeAndGoesOnNextFrame)
     EXPECT_FALSE(textures.pending());
 }
 
-INSTANTIATE_TEST_SUITE_P(Costs, GridTexturesBudget, testing::ValuesIn(budget_cases),
+INSTANTIATE_TEST_SUITE_P(Costs, ItemsTexturesBudget, testing::ValuesIn(budget_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

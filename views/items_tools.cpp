@@ -1,10 +1,10 @@
-#include "views/grid_tools.h"
+#include "views/items_tools.h"
 
 #include "catalogue/drawable_item.h"
 #include "catalogue/item_set.h"
 #include "catalogue/file_item.h"
 #include "ui/item_data_object.h"
-#include "views/grid_actions.h"
+#include "views/items_actions.h"
 #include "views/items_view.h"
 #include "views/zoom_inset.h"
 #include "foundation/arithmetic.h"
@@ -16,7 +16,7 @@ namespace te {
 
 // ---- Drag: select on release, or drag the selection out.
 
-void grid_drag_tool::begin(pix::pointi p, key_state keys)
+void items_drag_tool::begin(pix::pointi p, key_state keys)
 {
     view_tool::begin(p, keys);
     m_dragging = false;
@@ -25,7 +25,7 @@ void grid_drag_tool::begin(pix::pointi p, key_state keys)
     m_start = m_view.content_point(p);
 }
 
-void grid_drag_tool::drag(pix::pointi p)
+void items_drag_tool::drag(pix::pointi p)
 {
     m_current = p;
     if (m_dragging)
@@ -35,7 +35,7 @@ void grid_drag_tool::drag(pix::pointi p)
         return;  // still on the pressed item (or on no item at all)
     if (pressed && !pressed->selected)
         m_target.select_with(pressed, m_keys);
-    grid_actions_i& actions = m_view.actions();
+    items_actions_i& actions = m_view.actions();
     auto data = std::make_unique<ui::item_data_object>(actions.selected_items(), /*cut=*/false);
     if (data->formats().isEmpty())
         return;
@@ -47,7 +47,7 @@ void grid_drag_tool::drag(pix::pointi p)
     m_dropped = actions.drag_out(std::move(data), drop_copy | drop_move | drop_link) != drop_none;
 }
 
-void grid_drag_tool::end(pix::pointi, key_state)
+void items_drag_tool::end(pix::pointi, key_state)
 {
     if (!m_dragging) {
         m_target.select_with(m_view.item_at(m_start), m_keys);
@@ -58,12 +58,12 @@ void grid_drag_tool::end(pix::pointi, key_state)
 
 // ---- Button: headers.
 
-void grid_button_tool::drag(pix::pointi p)
+void items_button_tool::drag(pix::pointi p)
 {
     m_target.update_hover(p);
 }
 
-void grid_button_tool::end(pix::pointi p, key_state)
+void items_button_tool::end(pix::pointi p, key_state)
 {
     m_target.click_panels(p);
     m_target.click_header(p);
@@ -72,7 +72,7 @@ void grid_button_tool::end(pix::pointi p, key_state)
 
 // ---- Scroll strip.
 
-void grid_scroll_tool::begin(pix::pointi p, key_state keys)
+void items_scroll_tool::begin(pix::pointi p, key_state keys)
 {
     view_tool::begin(p, keys);
     m_saved_scroll = m_view.grid().scroll_y();
@@ -80,19 +80,19 @@ void grid_scroll_tool::begin(pix::pointi p, key_state keys)
     m_target.set_strip_dragging(true);
 }
 
-void grid_scroll_tool::drag(pix::pointi p)
+void items_scroll_tool::drag(pix::pointi p)
 {
     m_current = p;
     m_target.scroll_by_strip(p.y);
 }
 
-void grid_scroll_tool::end(pix::pointi p, key_state)
+void items_scroll_tool::end(pix::pointi p, key_state)
 {
     m_target.scroll_by_strip(p.y);
     m_target.set_strip_dragging(false);
 }
 
-void grid_scroll_tool::cancel()
+void items_scroll_tool::cancel()
 {
     m_view.scroll_to(m_saved_scroll);
     m_target.set_strip_dragging(false);
@@ -100,7 +100,7 @@ void grid_scroll_tool::cancel()
 
 // ---- Splitter.
 
-void grid_splitter_tool::begin(pix::pointi p, key_state keys)
+void items_splitter_tool::begin(pix::pointi p, key_state keys)
 {
     view_tool::begin(p, keys);
     m_saved_split = m_view.split();
@@ -109,20 +109,20 @@ void grid_splitter_tool::begin(pix::pointi p, key_state keys)
     m_view.actions().count_tool_drag(+1);
 }
 
-void grid_splitter_tool::drag(pix::pointi p)
+void items_splitter_tool::drag(pix::pointi p)
 {
     m_current = p;
     m_target.set_splitter(p.x);
 }
 
-void grid_splitter_tool::end(pix::pointi p, key_state)
+void items_splitter_tool::end(pix::pointi p, key_state)
 {
     m_target.set_splitter(p.x);
     m_target.set_splitter_captured(false);
     m_view.actions().count_tool_drag(-1);
 }
 
-void grid_splitter_tool::cancel()
+void items_splitter_tool::cancel()
 {
     m_target.set_splitter(m_saved_split);
     m_target.set_splitter_captured(false);
@@ -131,10 +131,10 @@ void grid_splitter_tool::cancel()
 
 // ---- Zoom.
 
-void grid_zoom_tool::begin(pix::pointi p, key_state keys)
+void items_zoom_tool::begin(pix::pointi p, key_state keys)
 {
     view_tool::begin(p, keys);
-    grid_actions_i& actions = m_view.actions();
+    items_actions_i& actions = m_view.actions();
     if (!actions.zooming())
         actions.set_zooming(true);
     m_view.layout_groups();
@@ -145,9 +145,9 @@ void grid_zoom_tool::begin(pix::pointi p, key_state keys)
     actions.count_tool_drag(+1);
 }
 
-void grid_zoom_tool::render(render::canvas& target)
+void items_zoom_tool::render(render::canvas& target)
 {
-    grid_actions_i& actions = m_view.actions();
+    items_actions_i& actions = m_view.actions();
     zoom_inset* zoom = actions.zoom();
     if (!zoom)
         return;
@@ -156,22 +156,22 @@ void grid_zoom_tool::render(render::canvas& target)
                m_view.host().fade(view_fade::controls));
 }
 
-void grid_zoom_tool::drag(pix::pointi p)
+void items_zoom_tool::drag(pix::pointi p)
 {
     pan_to(p);
 }
 
-void grid_zoom_tool::end(pix::pointi, key_state)
+void items_zoom_tool::end(pix::pointi, key_state)
 {
     finish();
 }
 
-void grid_zoom_tool::cancel()
+void items_zoom_tool::cancel()
 {
     finish();
 }
 
-void grid_zoom_tool::pan_to(pix::pointi p)
+void items_zoom_tool::pan_to(pix::pointi p)
 {
     const pix::sizei picture = m_view.actions().zoomed_photo().pixel_size;
     const pix::recti& r = m_inset;
@@ -181,9 +181,9 @@ void grid_zoom_tool::pan_to(pix::pointi p)
     m_view.layout_groups();
 }
 
-void grid_zoom_tool::finish()
+void items_zoom_tool::finish()
 {
-    grid_actions_i& actions = m_view.actions();
+    items_actions_i& actions = m_view.actions();
     if (actions.zooming())
         actions.set_zooming(false);
     m_view.layout_groups();

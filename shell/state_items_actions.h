@@ -1,4 +1,4 @@
-// shell/state_grid_actions.h: the thumbnail grid's input acting on the
+// shell/state_items_actions.h: the thumbnail grid's input acting on the
 // browsing state: what it selects, focuses, opens and browses, where the
 // grid's two settings are stored, how a drag of files leaves the window,
 // and the zoom inset's 100 % view of the shown photo. The frame makes one
@@ -7,7 +7,7 @@
 #pragma once
 
 #include "ui/data_client.h"
-#include "views/grid_actions.h"
+#include "views/items_actions.h"
 
 #include <atomic>
 #include <cstdint>
@@ -20,12 +20,12 @@ class file_path;
 class settings;
 class view_state;
 
-class state_grid_actions final : public grid_actions_i {
+class state_items_actions final : public items_actions_i {
 public:
     // Acts on `state`, stores in `values` and drags out of `drag_source`
     // (the render window); all outlive it. Drop failures are told through
     // `tell` (empty: the program's message box over the window).
-    state_grid_actions(view_state& state, settings& values, QWidget& drag_source, ui::message_sink tell = {});
+    state_items_actions(view_state& state, settings& values, QWidget& drag_source, ui::message_sink tell = {});
 
     const item_set& shown_items() const override;
     const item_set& selected_items() const override;
@@ -51,8 +51,8 @@ public:
     bool browse(bool forward) override;
     // "ItemsScale", "ItemSplitter", "ShowDuplicateMarkers",
     // "ShowSidecarMarkers" and "HighlightLargeItems".
-    items_view_settings grid_settings() const override;
-    void store_grid_settings(int items_scale, int item_splitter) override;
+    items_view_settings items_settings() const override;
+    void store_items_settings(int items_scale, int item_splitter) override;
     int drag_out(std::unique_ptr<QMimeData> data, int effects) override;
     bool search_names_folders() const override;
     // The files go in while a media_release_guard holds; the shown search

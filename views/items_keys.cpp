@@ -1,10 +1,10 @@
-#include "views/grid_keys.h"
+#include "views/items_keys.h"
 
 #include "catalogue/drawable_item.h"
 #include "catalogue/item_break.h"
 #include "catalogue/item_set.h"
 #include "platform/virtual_keys.h"
-#include "views/grid_actions.h"
+#include "views/items_actions.h"
 #include "views/items_input.h"
 #include "views/items_layout.h"
 
@@ -15,13 +15,13 @@ namespace {
 
 namespace vk = platform::vk;
 
-void select_with(grid_actions_i& actions, const std::shared_ptr<drawable_item>& item, key_state keys)
+void select_with(items_actions_i& actions, const std::shared_ptr<drawable_item>& item, key_state keys)
 {
     if (item)
         actions.select(item, keys.control, keys.shift);
 }
 
-void press_enter(grid_actions_i& actions)
+void press_enter(items_actions_i& actions)
 {
     auto item = actions.focused_item();
     if (!item)
@@ -37,7 +37,7 @@ void press_enter(grid_actions_i& actions)
     actions.open(*item);
 }
 
-void select_step(grid_actions_i& actions, bool forward, key_state keys)
+void select_step(items_actions_i& actions, bool forward, key_state keys)
 {
     const item_set& shown = actions.shown_items();
     if (shown.folders.empty() && shown.files.empty())
@@ -47,7 +47,7 @@ void select_step(grid_actions_i& actions, bool forward, key_state keys)
     select_with(actions, actions.next_item(focus.get(), forward), keys);
 }
 
-void select_vertical(grid_actions_i& actions, bool up, key_state keys)
+void select_vertical(items_actions_i& actions, bool up, key_state keys)
 {
     const auto focus = actions.focused_item();
     if (!focus) {
@@ -65,7 +65,7 @@ void select_vertical(grid_actions_i& actions, bool up, key_state keys)
     select_with(actions, found, keys);
 }
 
-void select_page(grid_actions_i& actions, const grid_key_view& grid, int delta, key_state keys)
+void select_page(items_actions_i& actions, const items_key_view& grid, int delta, key_state keys)
 {
     const auto focus = actions.focused_item();
     pix::pointi reference;
@@ -80,7 +80,7 @@ void select_page(grid_actions_i& actions, const grid_key_view& grid, int delta, 
     select_with(actions, actions.shown_items().nearest_item(reference, focus.get()), keys);
 }
 
-void select_end(grid_actions_i& actions, const grid_key_view& grid, bool last, key_state keys)
+void select_end(items_actions_i& actions, const items_key_view& grid, bool last, key_state keys)
 {
     std::shared_ptr<drawable_item> target;
     for (const group_place& place : grid.layout.groups()) {
@@ -97,34 +97,34 @@ void select_end(grid_actions_i& actions, const grid_key_view& grid, bool last, k
 
 }  // namespace
 
-grid_key_result grid_key_down(grid_actions_i& actions, const grid_key_view& grid, int key, key_state keys)
+items_key_result items_key_down(items_actions_i& actions, const items_key_view& grid, int key, key_state keys)
 {
     if (keys.alt) {
         if (key != vk::left && key != vk::right)
-            return grid_key_result::ignored;
+            return items_key_result::ignored;
         (void)actions.browse(/*forward=*/key == vk::right);  // nothing there: the history says so
-        return grid_key_result::handled;
+        return items_key_result::handled;
     }
     switch (key) {
     case vk::enter:
         if (keys.control || keys.shift)
-            return grid_key_result::ignored;
+            return items_key_result::ignored;
         press_enter(actions);
-        return grid_key_result::handled;
+        return items_key_result::handled;
     case vk::page_up:
     case vk::page_down:
         actions.stop_slideshow();
         select_page(actions, grid, key == vk::page_up ? -grid.view.cy : grid.view.cy, keys);
-        return grid_key_result::handled;
+        return items_key_result::handled;
     case vk::end:
     case vk::home:
         select_end(actions, grid, key == vk::end, keys);
-        return key == vk::home ? grid_key_result::handled_show_top : grid_key_result::handled_show_focus;
+        return key == vk::home ? items_key_result::handled_show_top : items_key_result::handled_show_focus;
     case vk::left:
-    case vk::right: select_step(actions, key == vk::right, keys); return grid_key_result::handled;
+    case vk::right: select_step(actions, key == vk::right, keys); return items_key_result::handled;
     case vk::up:
-    case vk::down: select_vertical(actions, key == vk::up, keys); return grid_key_result::handled;
-    default: return grid_key_result::ignored;
+    case vk::down: select_vertical(actions, key == vk::up, keys); return items_key_result::handled;
+    default: return items_key_result::ignored;
     }
 }
 

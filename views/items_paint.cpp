@@ -1,4 +1,4 @@
-#include "views/grid_paint.h"
+#include "views/items_paint.h"
 
 #include "foundation/arithmetic.h"
 #include "render/canvas.h"
@@ -39,9 +39,9 @@ int collect_badges(render::canvas& canvas, int duplicates, int sidecars, const m
 {
     int n = 0;
     if (sidecars > 0 && markers.sidecars)
-        out[n++] = {std::to_string(sidecars + 1), grid_colour::green, {}};
+        out[n++] = {std::to_string(sidecars + 1), items_colour::green, {}};
     if (duplicates > 1 && markers.duplicates)
-        out[n++] = {std::to_string(duplicates), grid_colour::red, {}};
+        out[n++] = {std::to_string(duplicates), items_colour::red, {}};
     for (int i = 0; i < n; ++i) {
         const pix::sizei text = canvas.measure_text(out[i].text, {badge_measure_width, 0}, badge_font, 1);
         out[i].size = {text.cx + badge_padding, text.cy};
@@ -112,7 +112,7 @@ void draw_count_badges(render::canvas& canvas, int duplicates, int sidecars, con
         const pix::recti box{x, top, x + badges[i].size.cx, top + total.cy};
         const render::color fill = theme_colour(badges[i].colour_slot, mul_div(opacity, 3, 5));
         canvas.fill_rect(box, fill, fill);
-        canvas.draw_text(badges[i].text, box, badge_font, 2, theme_colour(grid_colour::black, opacity));
+        canvas.draw_text(badges[i].text, box, badge_font, 2, theme_colour(items_colour::black, opacity));
         x = box.right;
     }
 }
@@ -132,8 +132,9 @@ void draw_item_background(render::canvas& canvas, bool detail_row, const item_ma
                           const pix::recti& r)
 {
     const int o = mul_div(opacity, 14, 15);
-    const ui::colorref grey = ui::theme_color(grid_colour::grey);
-    const ui::colorref marked = marks.view_focused ? ui::theme_color(grid_colour::accent) : ui::add_to_channels(grey, 48);
+    const ui::colorref grey = ui::theme_color(items_colour::grey);
+    const ui::colorref marked =
+        marks.view_focused ? ui::theme_color(items_colour::accent) : ui::add_to_channels(grey, 48);
     if (detail_row) {
         if (marks.focused || marks.drop_target || marks.selected)
             fill_shaded(canvas, r, marked, o);
@@ -155,10 +156,10 @@ void draw_flag_marker(render::canvas& canvas, int flag, int x0, int y0, int opac
 {
     if (flag != 1 && flag != 2)
         return;
-    const int slot = flag == 1 ? grid_colour::yellow : grid_colour::red;
+    const int slot = flag == 1 ? items_colour::yellow : items_colour::red;
     fill_shaded(canvas, {x0 - 1, y0 - 1, x0 + 17, y0 + 17}, ui::theme_color(slot), std::min(opacity, 180));
     canvas.draw_icon(flag == 1 ? icon::flag_action : icon::remove, x0, y0, /*small=*/true,
-                     theme_colour(grid_colour::text, opacity));
+                     theme_colour(items_colour::text, opacity));
 }
 
 pix::recti fit_picture(pix::sizei picture, const pix::recti& box, int text_height)
@@ -198,11 +199,12 @@ void draw_scroll_strip(render::canvas& canvas, pix::sizei view, int content_heig
     const int thumb_top = mul_div(scroll_y, H, C);
     const int thumb_height = mul_div(H, H, C);
     const int pad = thumb_height < 20 ? 10 : 1;
-    const ui::colorref thumb = ui::pick_state_color(state.over, state.dragging, ui::theme_color(grid_colour::light_grey));
+    const ui::colorref thumb =
+        ui::pick_state_color(state.over, state.dragging, ui::theme_color(items_colour::light_grey));
     const int thumb_opacity = mul_div(state.hover_fade, 3, 4);
     const bool wide = state.over || state.dragging;
     const int extra = wide ? 10 : 0;
-    const ui::colorref black = ui::theme_color(grid_colour::black);
+    const ui::colorref black = ui::theme_color(items_colour::black);
     if (wide)
         fill_shaded(canvas, {W - 26, 0, W, H}, black, 136);
     else
@@ -221,7 +223,7 @@ void draw_splitter(render::canvas& canvas, int split, int height, bool over, boo
 {
     if (!over && !captured)
         return;
-    const ui::colorref colour = ui::pick_state_color(over, captured, ui::theme_color(grid_colour::light_grey));
+    const ui::colorref colour = ui::pick_state_color(over, captured, ui::theme_color(items_colour::light_grey));
     const int opacity = mul_div(hover_fade, 3, 4);
     const pix::recti handle{split - 8, 8, split + 8, height - 8};
     canvas.draw_shadow(quad_of(handle), shadow_extent, opacity, /*inner_edge=*/false);

@@ -1,10 +1,10 @@
-#include "views/grid_actions.h"
+#include "views/items_actions.h"
 
 #include "views/zoom_inset.h"
 
 namespace te {
 
-zoom_subject null_grid_actions::zoomed_photo() const
+zoom_subject null_items_actions::zoomed_photo() const
 {
     return {};
 }

@@ -1,8 +1,8 @@
-// tests/views/state_grid_actions_test.cpp: the grid's input acting on a real
+// tests/views/state_items_actions_test.cpp: the grid's input acting on a real
 // browsing state: selection and focus, the next media item, the slideshow,
 // the stored grid settings, the zoom inset's photo, and files and pictures
 // dropped onto the grid.
-#include "shell/state_grid_actions.h"
+#include "shell/state_items_actions.h"
 
 #include "browsing/browsing_fixture.h"
 #include "support/temp_folder.h"
@@ -21,9 +21,9 @@
 
 namespace {
 
-class StateGridActions : public testing::Test {
+class StateItemsActions : public testing::Test {
 protected:
-    StateGridActions()
+    StateItemsActions()
     {
         m_files = {browsing_test::make_file("a.jpg"), browsing_test::make_file("b.txt"),
                    browsing_test::make_file("c.mp4")};
@@ -35,10 +35,10 @@ protected:
     browsing_test::browsing m_b;
     std::vector<std::shared_ptr<te::file_item>> m_files;
     QWidget m_window;
-    te::state_grid_actions m_actions{m_b.state, m_b.options, m_window};
+    te::state_items_actions m_actions{m_b.state, m_b.options, m_window};
 };
 
-TEST_F(StateGridActions, SelectsFocusesAndStepsThroughMedia)
+TEST_F(StateItemsActions, SelectsFocusesAndStepsThroughMedia)
 {
     m_actions.select(m_files[0], false, false);
     EXPECT_EQ(m_actions.focused_item(), m_files[0]);
@@ -52,9 +52,9 @@ TEST_F(StateGridActions, SelectsFocusesAndStepsThroughMedia)
     EXPECT_EQ(m_actions.selected_items().files.size(), 1u) << "a group's items replace the selection";
 }
 
-TEST_F(StateGridActions, StoresSettingsAndStopsTheSlideshow)
+TEST_F(StateItemsActions, StoresSettingsAndStopsTheSlideshow)
 {
-    m_actions.store_grid_settings(2, 3300);
+    m_actions.store_items_settings(2, 3300);
     EXPECT_EQ(m_b.options.items_scale.load(), 2);
     EXPECT_EQ(m_b.options.item_splitter.load(), 3300);
     m_b.state.media().start_slideshow();
@@ -65,7 +65,7 @@ TEST_F(StateGridActions, StoresSettingsAndStopsTheSlideshow)
     EXPECT_EQ(m_b.state.media().slideshow_ticks(), 0);
 }
 
-TEST_F(StateGridActions, ZoomsOnlyAShownPhotoAndCountsDrags)
+TEST_F(StateItemsActions, ZoomsOnlyAShownPhotoAndCountsDrags)
 {
     EXPECT_FALSE(m_actions.zoomed_photo().is_photo) << "nothing shown";
     EXPECT_EQ(m_actions.zoom(), &m_b.state.fades().zoom());
@@ -85,9 +85,9 @@ namespace {
 
 // A browsing state showing the scratch folder `shown`, with drop failures
 // recorded instead of shown.
-class StateGridDrops : public testing::Test {
+class StateItemsDrops : public testing::Test {
 protected:
-    StateGridDrops()
+    StateItemsDrops()
     {
         m_shown.write("keep.txt", "x");
         EXPECT_TRUE(m_b.state.navigation().navigate(te::search_t::parse(m_shown.path())));
@@ -114,13 +114,13 @@ protected:
     test_support::temp_folder m_source;
     std::vector<std::string> m_told;
     QWidget m_window;
-    te::state_grid_actions m_actions{m_b.state, m_b.options, m_window,
+    te::state_items_actions m_actions{m_b.state, m_b.options, m_window,
                                      [this](const std::string& title, const std::string& text) {
                                          m_told.push_back(title + ": " + text);
                                      }};
 };
 
-TEST_F(StateGridDrops, FilesAreCopiedOrMovedIntoTheShownFolderWithoutReplacingAny)
+TEST_F(StateItemsDrops, FilesAreCopiedOrMovedIntoTheShownFolderWithoutReplacingAny)
 {
     EXPECT_TRUE(m_actions.search_names_folders());
     m_shown.write("IMG_1.jpg", "already here");
@@ -146,7 +146,7 @@ TEST_F(StateGridDrops, FilesAreCopiedOrMovedIntoTheShownFolderWithoutReplacingAn
     EXPECT_NE(m_told[0].find("Failed to copy files"), std::string::npos) << m_told[0];
 }
 
-TEST_F(StateGridDrops, APictureWithoutAFileBecomesANewPngNamedDropped)
+TEST_F(StateItemsDrops, APictureWithoutAFileBecomesANewPngNamedDropped)
 {
     auto data = std::make_unique<QMimeData>();
     QImage image(5, 4, QImage::Format_RGB32);
@@ -161,7 +161,7 @@ TEST_F(StateGridDrops, APictureWithoutAFileBecomesANewPngNamedDropped)
     EXPECT_EQ(read(m_shown / "keep.txt"), "x");
 }
 
-TEST_F(StateGridDrops, AFileDroppedOnTheSidePanelIsShownWithItsFolder)
+TEST_F(StateItemsDrops, AFileDroppedOnTheSidePanelIsShownWithItsFolder)
 {
     const std::string elsewhere = m_source.write("far.jpg", "f");
     m_actions.show_dropped_file(*offer({elsewhere}));
@@ -176,7 +176,7 @@ TEST_F(StateGridDrops, AFileDroppedOnTheSidePanelIsShownWithItsFolder)
     EXPECT_EQ(m_b.state.selection().selected().files.size(), 1u);
 }
 
-TEST_F(StateGridDrops, ATextSearchNamesNoFolder)
+TEST_F(StateItemsDrops, ATextSearchNamesNoFolder)
 {
     ASSERT_TRUE(m_b.state.navigation().navigate(te::search_t::parse("holiday")));
     EXPECT_FALSE(m_actions.search_names_folders());

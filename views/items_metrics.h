@@ -1,4 +1,4 @@
-// views/grid_metrics.h: the font facts the items grid is laid out with: a
+// views/items_metrics.h: the font facts the items grid is laid out with: a
 // font kind's line height and the size a text takes. The layout asks only
 // this interface, so it runs headless in tests on fixed metrics; the
 // program's metrics come from the fonts the canvas draws with.
@@ -11,9 +11,9 @@
 
 namespace te {
 
-class grid_metrics_i {
+class items_metrics_i {
 public:
-    virtual ~grid_metrics_i() = default;
+    virtual ~items_metrics_i() = default;
 
     // The line height (pixels) of font `kind` (0 normal, 1 title, 2 large).
     virtual int font_height(int kind) = 0;
@@ -26,7 +26,7 @@ public:
 
 // The metrics of the program's fonts (ui::measure_text, ui::get_font_height);
 // needs a QGuiApplication.
-class font_grid_metrics final : public grid_metrics_i {
+class font_items_metrics final : public items_metrics_i {
 public:
     int font_height(int kind) override;
     pix::sizei measure_text(std::string_view text, int kind, int alignment, int width) override;

@@ -1,4 +1,4 @@
-#include "views/grid_tooltip.h"
+#include "views/items_tooltip.h"
 
 #include "catalogue/item_break.h"
 #include "foundation/arithmetic.h"
@@ -74,7 +74,8 @@ void strip_tooltip(view_tooltip& tip, const items_layout& layout, pix::sizei vie
 
 }  // namespace
 
-void fill_grid_tooltip(view_tooltip& tip, const items_layout& layout, pix::sizei view, pix::pointi p, bool strip_dragging)
+void fill_items_tooltip(view_tooltip& tip, const items_layout& layout, pix::sizei view, pix::pointi p,
+                        bool strip_dragging)
 {
     if (p.x < 0 || p.y < 0 || p.x > view.cx || p.y > view.cy)
         return;

@@ -1,24 +1,24 @@
-// views/grid_tools.h: the mouse tools of the thumbnail grid. Each holds the
+// views/items_tools.h: the mouse tools of the thumbnail grid. Each holds the
 // pointer from a left-button press to its release (view_tool):
-//  - grid_drag_tool: a press on the grid; releasing on the pressed item
+//  - items_drag_tool: a press on the grid; releasing on the pressed item
 //    selects it with the modifiers of the press; leaving the item first
 //    selects it (when it was not) and drags the selection out to the
 //    desktop as a list of files (with the shown photo as a picture);
-//  - grid_button_tool: clickable header elements, and header bands, whose
+//  - items_button_tool: clickable header elements, and header bands, whose
 //    click selects the group's items;
-//  - grid_scroll_tool: the scroll strip, which stands for the whole
+//  - items_scroll_tool: the scroll strip, which stands for the whole
 //    scrollable range; a cancel puts the scroll position back;
-//  - grid_splitter_tool: the border between side panel and grid; a cancel
+//  - items_splitter_tool: the border between side panel and grid; a cancel
 //    puts the border back;
-//  - grid_zoom_tool: pressed in the zoom inset, the shown photo is seen at
+//  - items_zoom_tool: pressed in the zoom inset, the shown photo is seen at
 //    100 % centred on the picture point under the pointer, until the
 //    release.
 // The splitter and zoom tools count as drags while it holds the pointer
-// (grid_actions_i::count_tool_drag), so that the frame shows no hover
+// (items_actions_i::count_tool_drag), so that the frame shows no hover
 // tooltip meanwhile. The tools belong to
 // their items_view: they read it through its public face and change its
 // pointer marks, border, scroll strip and selection through
-// grid_tool_target_i, which it implements for them alone.
+// items_tool_target_i, which it implements for them alone.
 // User-interface thread only.
 #pragma once
 
@@ -33,9 +33,9 @@ class items_view;
 struct zoom_view;
 
 // What the tools change in their grid.
-class grid_tool_target_i {
+class items_tool_target_i {
 public:
-    virtual ~grid_tool_target_i() = default;
+    virtual ~items_tool_target_i() = default;
 
     // The pointer moved to `p`: strip, border and hover item follow it.
     virtual void update_hover(pix::pointi p) = 0;
@@ -61,9 +61,9 @@ public:
     virtual zoom_view zoom_view_of() const = 0;
 };
 
-class grid_drag_tool final : public view_tool {
+class items_drag_tool final : public view_tool {
 public:
-    grid_drag_tool(items_view& view, grid_tool_target_i& target) : m_view(view), m_target(target) {}
+    items_drag_tool(items_view& view, items_tool_target_i& target) : m_view(view), m_target(target) {}
     void begin(pix::pointi p, key_state keys) override;
     void drag(pix::pointi p) override;
     void end(pix::pointi p, key_state keys) override;
@@ -73,28 +73,28 @@ public:
 
 private:
     items_view& m_view;
-    grid_tool_target_i& m_target;
+    items_tool_target_i& m_target;
     bool m_dragging = false;
     bool m_dropped = false;
     pix::pointi m_start;  // content pixels
     key_state m_keys;
 };
 
-class grid_button_tool final : public view_tool {
+class items_button_tool final : public view_tool {
 public:
-    explicit grid_button_tool(grid_tool_target_i& target) : m_target(target) {}
+    explicit items_button_tool(items_tool_target_i& target) : m_target(target) {}
     void begin(pix::pointi, key_state) override {}
     cursor_kind cursor() const override { return cursor_kind::hand; }
     void drag(pix::pointi p) override;
     void end(pix::pointi p, key_state keys) override;
 
 private:
-    grid_tool_target_i& m_target;
+    items_tool_target_i& m_target;
 };
 
-class grid_scroll_tool final : public view_tool {
+class items_scroll_tool final : public view_tool {
 public:
-    grid_scroll_tool(items_view& view, grid_tool_target_i& target) : m_view(view), m_target(target) {}
+    items_scroll_tool(items_view& view, items_tool_target_i& target) : m_view(view), m_target(target) {}
     void begin(pix::pointi p, key_state keys) override;
     void drag(pix::pointi p) override;
     void end(pix::pointi p, key_state keys) override;
@@ -102,13 +102,13 @@ public:
 
 private:
     items_view& m_view;
-    grid_tool_target_i& m_target;
+    items_tool_target_i& m_target;
     int m_saved_scroll = 0;
 };
 
-class grid_splitter_tool final : public view_tool {
+class items_splitter_tool final : public view_tool {
 public:
-    grid_splitter_tool(items_view& view, grid_tool_target_i& target) : m_view(view), m_target(target) {}
+    items_splitter_tool(items_view& view, items_tool_target_i& target) : m_view(view), m_target(target) {}
     void begin(pix::pointi p, key_state keys) override;
     cursor_kind cursor() const override { return cursor_kind::size_we; }
     void drag(pix::pointi p) override;
@@ -117,13 +117,13 @@ public:
 
 private:
     items_view& m_view;
-    grid_tool_target_i& m_target;
+    items_tool_target_i& m_target;
     int m_saved_split = 0;
 };
 
-class grid_zoom_tool final : public view_tool {
+class items_zoom_tool final : public view_tool {
 public:
-    grid_zoom_tool(items_view& view, grid_tool_target_i& target) : m_view(view), m_target(target) {}
+    items_zoom_tool(items_view& view, items_tool_target_i& target) : m_view(view), m_target(target) {}
     void begin(pix::pointi p, key_state keys) override;
     // The inset over the view, marking the part of the photo shown.
     void render(render::canvas& target) override;
@@ -141,7 +141,7 @@ private:
     void finish();
 
     items_view& m_view;
-    grid_tool_target_i& m_target;
+    items_tool_target_i& m_target;
     pix::recti m_inset;
 };
 

@@ -1,4 +1,4 @@
-#include "shell/state_grid_actions.h"
+#include "shell/state_items_actions.h"
 
 #include "catalogue/drawable_item.h"
 #include "catalogue/file_item.h"
@@ -16,74 +16,74 @@
 
 namespace te {
 
-state_grid_actions::state_grid_actions(view_state& state, settings& values, QWidget& drag_source,
-                                       ui::message_sink tell)
+state_items_actions::state_items_actions(view_state& state, settings& values, QWidget& drag_source,
+                                         ui::message_sink tell)
     : m_state(state), m_values(values), m_drag_source(drag_source),
       m_tell(tell ? std::move(tell) : ui::message_box_over(state.context(), drag_source.window()))
 {
 }
 
-const item_set& state_grid_actions::shown_items() const
+const item_set& state_items_actions::shown_items() const
 {
     return m_state.selection().items();
 }
 
-const item_set& state_grid_actions::selected_items() const
+const item_set& state_items_actions::selected_items() const
 {
     return m_state.selection().selected();
 }
 
-std::shared_ptr<drawable_item> state_grid_actions::focused_item() const
+std::shared_ptr<drawable_item> state_items_actions::focused_item() const
 {
     return m_state.selection().focus();
 }
 
-std::shared_ptr<drawable_item> state_grid_actions::displayed_item() const
+std::shared_ptr<drawable_item> state_items_actions::displayed_item() const
 {
     return m_state.media().shown_item();
 }
 
-void state_grid_actions::select(const std::shared_ptr<drawable_item>& item, bool toggle, bool extend)
+void state_items_actions::select(const std::shared_ptr<drawable_item>& item, bool toggle, bool extend)
 {
     m_state.selection().select(item, toggle, extend);
 }
 
-void state_grid_actions::select_items(const std::vector<std::shared_ptr<drawable_item>>& items)
+void state_items_actions::select_items(const std::vector<std::shared_ptr<drawable_item>>& items)
 {
     m_state.selection().select_items(items, /*extend=*/false);
 }
 
-std::shared_ptr<drawable_item> state_grid_actions::next_item(const drawable_item* from, bool forward) const
+std::shared_ptr<drawable_item> state_items_actions::next_item(const drawable_item* from, bool forward) const
 {
     return m_state.selection().next_item(from, forward);
 }
 
-void state_grid_actions::stop_slideshow()
+void state_items_actions::stop_slideshow()
 {
     m_state.media().stop_slideshow();
 }
 
-void state_grid_actions::open(drawable_item& item)
+void state_items_actions::open(drawable_item& item)
 {
     item.open(m_state.actions());
 }
 
-void state_grid_actions::toggle_play()
+void state_items_actions::toggle_play()
 {
     m_state.playback().toggle_play();
 }
 
-void state_grid_actions::stop_playing()
+void state_items_actions::stop_playing()
 {
     m_state.playback().stop_playing();
 }
 
-bool state_grid_actions::playing() const
+bool state_items_actions::playing() const
 {
     return m_state.media().slideshow() || m_state.media().plays();
 }
 
-std::vector<pix::recti> state_grid_actions::place_media(const pix::recti& content, pix::sizei view)
+std::vector<pix::recti> state_items_actions::place_media(const pix::recti& content, pix::sizei view)
 {
     media_display& media = m_state.media();
     media.set_panel_size({content.width(), content.height()});
@@ -99,34 +99,34 @@ std::vector<pix::recti> state_grid_actions::place_media(const pix::recti& conten
     return std::move(placed.rects);
 }
 
-void state_grid_actions::render_media(render::canvas& canvas)
+void state_items_actions::render_media(render::canvas& canvas)
 {
     m_state.playback().render_media(canvas);
 }
 
-pix::recti state_grid_actions::media_rect() const
+pix::recti state_items_actions::media_rect() const
 {
     return m_state.media().rect();
 }
 
-void state_grid_actions::preview_hover(const std::shared_ptr<drawable_item>& item, int offset, int width)
+void state_items_actions::preview_hover(const std::shared_ptr<drawable_item>& item, int offset, int width)
 {
     auto file = std::dynamic_pointer_cast<file_item>(item);
     if (file && file->kind == file_kind::video && file->origin == origin_local)
         m_state.playback().grab_hover_preview(file, offset, width);
 }
 
-void state_grid_actions::release_preview_decoder()
+void state_items_actions::release_preview_decoder()
 {
     m_state.playback().release_preview_decoder();
 }
 
-bool state_grid_actions::browse(bool forward)
+bool state_items_actions::browse(bool forward)
 {
     return forward ? m_state.navigation().browse_forward() : m_state.navigation().browse_back();
 }
 
-items_view_settings state_grid_actions::grid_settings() const
+items_view_settings state_items_actions::items_settings() const
 {
     items_view_settings grid;
     grid.items_scale = m_values.items_scale;
@@ -137,23 +137,23 @@ items_view_settings state_grid_actions::grid_settings() const
     return grid;
 }
 
-void state_grid_actions::store_grid_settings(int items_scale, int item_splitter)
+void state_items_actions::store_items_settings(int items_scale, int item_splitter)
 {
     m_values.items_scale = items_scale;
     m_values.item_splitter = item_splitter;
 }
 
-int state_grid_actions::drag_out(std::unique_ptr<QMimeData> data, int effects)
+int state_items_actions::drag_out(std::unique_ptr<QMimeData> data, int effects)
 {
     return run_desktop_drag(m_drag_source, std::move(data), effects);
 }
 
-bool state_grid_actions::search_names_folders() const
+bool state_items_actions::search_names_folders() const
 {
     return !m_state.navigation().search().selectors.empty();
 }
 
-int state_grid_actions::drop_files(const QMimeData& data, const std::string& folder, int effect)
+int state_items_actions::drop_files(const QMimeData& data, const std::string& folder, int effect)
 {
     const std::string target = folder.empty() ? m_state.navigation().current_folder().str() : folder;
     int done = drop_none;
@@ -166,7 +166,7 @@ int state_grid_actions::drop_files(const QMimeData& data, const std::string& fol
     return done;
 }
 
-bool state_grid_actions::drop_picture(const QMimeData& data)
+bool state_items_actions::drop_picture(const QMimeData& data)
 {
     const folder_path folder = m_state.navigation().current_folder();
     const platform::result<std::string> saved = ui::data_client(data, m_tell).paste_picture(folder.str(), "Dropped");
@@ -176,7 +176,7 @@ bool state_grid_actions::drop_picture(const QMimeData& data)
     return true;
 }
 
-void state_grid_actions::show_new_file(const file_path& file)
+void state_items_actions::show_new_file(const file_path& file)
 {
     search_t folder_alone;
     folder_alone.selectors.push_back(item_selector{file.folder()});
@@ -186,7 +186,7 @@ void state_grid_actions::show_new_file(const file_path& file)
         m_state.navigation().reopen();
 }
 
-void state_grid_actions::show_dropped_file(const QMimeData& data)
+void state_items_actions::show_dropped_file(const QMimeData& data)
 {
     const str::uri_paths offered = ui::data_client(data, m_tell).files();
     if (offered.paths.empty())
@@ -201,12 +201,12 @@ void state_grid_actions::show_dropped_file(const QMimeData& data)
     (void)m_state.navigation().open_path(dropped);  // a missing folder changes nothing
 }
 
-zoom_inset* state_grid_actions::zoom()
+zoom_inset* state_items_actions::zoom()
 {
     return &m_state.fades().zoom();
 }
 
-zoom_subject state_grid_actions::zoomed_photo() const
+zoom_subject state_items_actions::zoomed_photo() const
 {
     zoom_subject photo;
     const media_display& media = m_state.media();
@@ -222,18 +222,18 @@ zoom_subject state_grid_actions::zoomed_photo() const
     return photo;
 }
 
-void state_grid_actions::set_zooming(bool on)
+void state_items_actions::set_zooming(bool on)
 {
     m_zooming = on;
     m_state.request_layout();
 }
 
-bool state_grid_actions::full_screen() const
+bool state_items_actions::full_screen() const
 {
     return m_state.window().full_screen();
 }
 
-void state_grid_actions::set_zoom_point(pix::pointi offset)
+void state_items_actions::set_zoom_point(pix::pointi offset)
 {
     m_zoom_point = offset;
     m_state.request_layout();

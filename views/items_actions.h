@@ -1,15 +1,15 @@
-// views/grid_actions.h: what the thumbnail grid's keys, mouse and tools ask
+// views/items_actions.h: what the thumbnail grid's keys, mouse and tools ask
 // of the browsing state and the frame: the shown items and the focus, the
 // selection rules, opening and playing, browsing back and forward, storing
 // the grid's two settings, handing a drag of files to the desktop, and
 // taking files and pictures dropped onto the grid.
-// The browsing state implements grid_actions_i; tests use a recording
+// The browsing state implements items_actions_i; tests use a recording
 // fake. User-interface thread only.
 #pragma once
 
 #include "catalogue/item_set.h"
 #include "media/geometry.h"
-#include "views/grid_settings.h"
+#include "views/items_settings.h"
 
 #include <memory>
 #include <string>
@@ -27,9 +27,9 @@ class drawable_item;
 class zoom_inset;
 struct zoom_subject;
 
-class grid_actions_i {
+class items_actions_i {
 public:
-    virtual ~grid_actions_i() = default;
+    virtual ~items_actions_i() = default;
 
     // The shown items (folders, then files); their places are where the
     // grid shows them (content pixels).
@@ -82,10 +82,10 @@ public:
     virtual bool browse(bool forward) = 0;
 
     // The grid's settings as stored now.
-    virtual items_view_settings grid_settings() const = 0;
+    virtual items_view_settings items_settings() const = 0;
     // The grid's settings changed by the user ("ItemsScale" 0..7,
     // "ItemSplitter" in ten-thousandths of the width): store them.
-    virtual void store_grid_settings(int items_scale, int item_splitter) = 0;
+    virtual void store_items_settings(int items_scale, int item_splitter) = 0;
 
     // Hands `data` to the desktop as a drag offering `effects` (drop-effect
     // bits); returns when it ends, with the effect the target took
@@ -129,7 +129,7 @@ public:
 };
 
 // Nothing shown or selected; every action ignored, every drag refused.
-class null_grid_actions final : public grid_actions_i {
+class null_items_actions final : public items_actions_i {
 public:
     const item_set& shown_items() const override { return m_empty; }
     const item_set& selected_items() const override { return m_empty; }
@@ -149,8 +149,8 @@ public:
     void preview_hover(const std::shared_ptr<drawable_item>&, int, int) override {}
     void release_preview_decoder() override {}
     bool browse(bool) override { return false; }
-    items_view_settings grid_settings() const override { return {}; }
-    void store_grid_settings(int, int) override {}
+    items_view_settings items_settings() const override { return {}; }
+    void store_items_settings(int, int) override {}
     int drag_out(std::unique_ptr<QMimeData>, int) override { return 0; }
     bool search_names_folders() const override { return false; }
     int drop_files(const QMimeData&, const std::string&, int) override { return 0; }

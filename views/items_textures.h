@@ -1,4 +1,4 @@
-// views/grid_textures.h: the thumbnail grid's textures. A cell's picture is
+// views/items_textures.h: the thumbnail grid's textures. A cell's picture is
 // made from the item's encoded thumbnail at the cell's display size, put in
 // a cell of the grid's picture atlas (render/picture_atlas.h, so that a
 // frame of hundreds of thumbnails is a draw call or two) and kept on the
@@ -36,7 +36,7 @@ class items_layout;
 struct group_place;
 struct item_cell;
 
-class grid_textures {
+class items_textures {
 public:
     static constexpr int per_frame = 16;
     static constexpr int min_per_frame = 4;
@@ -46,7 +46,7 @@ public:
     using clock = std::function<double()>;
 
     // Times the texture making on `now` (the steady clock by default).
-    explicit grid_textures(clock now = steady_seconds);
+    explicit items_textures(clock now = steady_seconds);
 
     // The steady clock in seconds.
     static double steady_seconds();

@@ -1,4 +1,4 @@
-// tests/views/grid_fixtures.h: what the items-grid suites build on: fixed
+// tests/views/items_fixtures.h: what the items-grid suites build on: fixed
 // font metrics, items with thumbnails of a chosen size (the bytes are not a
 // picture; the layout reads only the size) and groups of them.
 #pragma once
@@ -7,18 +7,18 @@
 #include "catalogue/file_item.h"
 #include "catalogue/item_break.h"
 #include "catalogue/section_display_modes.h"
-#include "views/grid_metrics.h"
+#include "views/items_metrics.h"
 
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace grid_test {
+namespace items_test {
 
 // Every character 7 pixels wide; lines 16 pixels (kind 0) or 24 (others);
 // wrapped alignments (4, 5) break into as many lines as the width needs.
-class fixed_metrics final : public te::grid_metrics_i {
+class fixed_metrics final : public te::items_metrics_i {
 public:
     static constexpr int advance = 7;
 
@@ -83,4 +83,4 @@ inline std::vector<std::shared_ptr<te::file_item>> items(int n, int thumb_w, int
     return out;
 }
 
-}  // namespace grid_test
+}  // namespace items_test

@@ -1,27 +1,27 @@
-#include "views/grid_textures.h"
+#include "views/items_textures.h"
 
 #include "catalogue/drawable_item.h"
 #include "catalogue/item_break.h"
 #include "render/canvas.h"
 #include "render/texture.h"
-#include "views/grid_paint.h"
+#include "views/items_paint.h"
 #include "views/items_layout.h"
 
 #include <chrono>
 
 namespace te {
 
-grid_textures::grid_textures(clock now) : m_now(std::move(now))
+items_textures::items_textures(clock now) : m_now(std::move(now))
 {
 }
 
-double grid_textures::steady_seconds()
+double items_textures::steady_seconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::shared_ptr<render::texture> grid_textures::make_texture(render::canvas& canvas, const pix::image& picture,
-                                                             pix::sizei size)
+std::shared_ptr<render::texture> items_textures::make_texture(render::canvas& canvas, const pix::image& picture,
+                                                              pix::sizei size)
 {
     const double start = m_now();
     render::texture made = canvas.create_texture(picture, size, m_atlas);
@@ -32,12 +32,12 @@ std::shared_ptr<render::texture> grid_textures::make_texture(render::canvas& can
     return std::make_shared<render::texture>(std::move(made));
 }
 
-bool grid_textures::usable(const std::shared_ptr<render::texture>& texture)
+bool items_textures::usable(const std::shared_ptr<render::texture>& texture)
 {
     return texture && m_atlas.use(*texture);
 }
 
-void grid_textures::begin_frame(render::canvas& canvas)
+void items_textures::begin_frame(render::canvas& canvas)
 {
     m_left = per_frame;
     m_spent = 0;
@@ -46,7 +46,7 @@ void grid_textures::begin_frame(render::canvas& canvas)
     canvas.prepare_atlas(m_atlas);
 }
 
-bool grid_textures::take_one()
+bool items_textures::take_one()
 {
     const bool over_time = per_frame - m_left >= min_per_frame && m_spent >= frame_budget;
     if (m_left <= 0 || over_time) {
@@ -57,8 +57,8 @@ bool grid_textures::take_one()
     return true;
 }
 
-const render::texture* grid_textures::item_texture(render::canvas& canvas, const items_layout& layout,
-                                                   drawable_item& item, item_cell& cell)
+const render::texture* items_textures::item_texture(render::canvas& canvas, const items_layout& layout,
+                                                    drawable_item& item, item_cell& cell)
 {
     auto& texture = item.textures[0];
     const bool listed = texture != nullptr;  // an item holding a texture is listed already
@@ -76,7 +76,7 @@ const render::texture* grid_textures::item_texture(render::canvas& canvas, const
     return texture ? texture.get() : nullptr;
 }
 
-void grid_textures::note_textured(const items_layout& layout, const item_cell& cell)
+void items_textures::note_textured(const items_layout& layout, const item_cell& cell)
 {
     const auto& groups = layout.groups();
     for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -89,7 +89,7 @@ void grid_textures::note_textured(const items_layout& layout, const item_cell& c
     }
 }
 
-item_cell* grid_textures::cell_of(items_layout& layout, const textured& entry, drawable_item& item)
+item_cell* items_textures::cell_of(items_layout& layout, const textured& entry, drawable_item& item)
 {
     auto& groups = layout.groups();
     if (entry.group < groups.size()) {
@@ -103,8 +103,8 @@ item_cell* grid_textures::cell_of(items_layout& layout, const textured& entry, d
     return cell;
 }
 
-const render::texture* grid_textures::header_texture(render::canvas& canvas, group_place& place,
-                                                     const std::shared_ptr<drawable_item>& picture, pix::sizei size)
+const render::texture* items_textures::header_texture(render::canvas& canvas, group_place& place,
+                                                      const std::shared_ptr<drawable_item>& picture, pix::sizei size)
 {
     auto& texture = place.group->textures[0];
     if (!usable(texture) || place.header_picture_item.lock() != picture || place.header_picture_size != size) {
@@ -117,7 +117,7 @@ const render::texture* grid_textures::header_texture(render::canvas& canvas, gro
     return texture.get();
 }
 
-std::size_t grid_textures::release_outside(items_layout& layout, const pix::recti& kept)
+std::size_t items_textures::release_outside(items_layout& layout, const pix::recti& kept)
 {
     const std::size_t looked_at = m_textured.size();
     std::erase_if(m_textured, [&](const textured& entry) {

@@ -1,7 +1,7 @@
-// views/grid_settings.h: the settings the thumbnail grid reads, as plain
+// views/items_settings.h: the settings the thumbnail grid reads, as plain
 // values: the thumbnail size step, the border between side panel and grid
 // and the markers drawn on cells. The frame fills them from the program's
-// settings (grid_actions_i::grid_settings); defaults are the settings'
+// settings (items_actions_i::items_settings); defaults are the settings'
 // defaults. Any thread.
 #pragma once
 
