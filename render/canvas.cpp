@@ -4,10 +4,13 @@
 #include "foundation/error_log.h"
 #include "platform/desktop_motion.h"
 #include "render/render_font.h"
+#include "render/resources.h"
 #include "render/text_layout.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include <QImage>
 
 namespace render {
 
@@ -18,6 +21,28 @@ constexpr const char* drop_shadow_resource = "drop_shadow.png";
 constexpr const char* inner_edge_resource = "inner_edge.png";
 
 constexpr int font_kinds[] = {0, 1, 2};
+
+// How far in from each side of the built-in picture `name` (as a share of
+// half its side) some pixel of its middle row or column is not fully
+// transparent, one texel more for filtering; 1 when it cannot be read.
+double shaded_reach(const char* name)
+{
+    QImage image;
+    if (!image.loadFromData(read_resource(name), "PNG") || image.width() < 2 || image.height() < 2)
+        return 1;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    const int w = image.width(), h = image.height();
+    // Texels from the side while any is shaded along the four middle lines.
+    const auto shaded = [&](int step) {
+        return qAlpha(image.pixel(w / 2, step)) != 0 || qAlpha(image.pixel(w / 2, h - 1 - step)) != 0 ||
+               qAlpha(image.pixel(step, h / 2)) != 0 || qAlpha(image.pixel(w - 1 - step, h / 2)) != 0;
+    };
+    const int half = std::min(w, h) / 2;
+    int reach = 0;
+    while (reach < half && shaded(reach))
+        ++reach;
+    return std::min(1.0, (reach + 1) / static_cast<double>(half));
+}
 
 }  // namespace
 
@@ -41,6 +66,7 @@ void canvas::create_device(std::unique_ptr<gpu_backend_i> backend, bool use_gpu)
                                          : " (animations off: the desktop asks for reduced motion)"));
         m_drop_shadow = load_png_texture(drop_shadow_resource);
         m_inner_edge = load_png_texture(inner_edge_resource);
+        m_inner_edge_reach = shaded_reach(inner_edge_resource);
     } else {
         m_animates = false;
         te::log_line("canvas: no GPU device could be made");

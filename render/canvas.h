@@ -150,7 +150,11 @@ public:
     void draw_frame_gradient(const pix::recti& a, const pix::recti& b, const color& ca, const color& cb);
     // A soft band of `extent` pixels around `q` from the drop-shadow texture
     // (darkest at the quad) or the inner-edge texture (darkest outside), at
-    // opacity 0..255. Always appends its 48 vertices.
+    // opacity 0..255. Always appends its 48 vertices. The inner edge's
+    // sides cover only the outer part of the band that its picture shades:
+    // a software rasteriser would otherwise blend the clear rest, across
+    // the whole window.
+
     void draw_shadow(const pix::quadd& q, int extent, int opacity, bool inner_edge);
     // `r` filled from the centre colour to the edge colour; nothing for an
     // empty rectangle. One opaque colour over the whole canvas hides all
@@ -237,6 +241,7 @@ private:
 
     texture m_drop_shadow;
     texture m_inner_edge;
+    double m_inner_edge_reach = 1;  // share of the inner edge's band that is shaded, from its outer side
     texture m_icon_atlas;
     atlas_position m_icon_next;
     std::map<std::uint32_t, cached_icon> m_icons;  // key: device size << 16 | icon index

@@ -136,15 +136,22 @@ void canvas::draw_shadow(const pix::quadd& q, int extent, int opacity, bool inne
         pix::pointd tl, tr, br, bl;
         float u0, u1, v0, v1;
     };
+    // The sides' inner part that the picture leaves clear (for the inner
+    // edge): `cut` pixels, `cut_t` of the texture.
+    const double cut = inner_edge ? e * (1 - m_inner_edge_reach) : 0;
+    const float cut_t = static_cast<float>(inner_edge ? 0.5 * (1 - m_inner_edge_reach) : 0);
     const piece pieces[8] = {
         {{q0.x - e, q0.y - e}, {q0.x, q0.y - e}, q0, {q0.x - e, q0.y}, 0, 0.5f, 0, 0.5f},
         {{q3.x - e, q3.y}, q3, {q3.x, q3.y + e}, {q3.x - e, q3.y + e}, 0, 0.5f, 0.5f, 1},
         {{q1.x, q1.y - e}, {q1.x + e, q1.y - e}, {q1.x + e, q1.y}, q1, 0.5f, 1, 0, 0.5f},
         {q2, {q2.x + e, q2.y}, {q2.x + e, q2.y + e}, {q2.x, q2.y + e}, 0.5f, 1, 0.5f, 1},
-        {{q0.x, q0.y - e}, {q1.x, q1.y - e}, q1, q0, mid_u0, mid_u1, 0, 0.5f},
-        {q3, q2, {q2.x, q2.y + e}, {q3.x, q3.y + e}, mid_u0, mid_u1, 0.5f, 1},
-        {{q0.x - e, q0.y}, q0, q3, {q3.x - e, q3.y}, 0, 0.5f, mid_v0, mid_v1},
-        {q1, {q1.x + e, q1.y}, {q2.x + e, q2.y}, q2, 0.5f, 1, mid_v0, mid_v1},
+        {{q0.x, q0.y - e}, {q1.x, q1.y - e}, {q1.x, q1.y - cut}, {q0.x, q0.y - cut}, mid_u0, mid_u1, 0,
+         0.5f - cut_t},
+        {{q3.x, q3.y + cut}, {q2.x, q2.y + cut}, {q2.x, q2.y + e}, {q3.x, q3.y + e}, mid_u0, mid_u1, 0.5f + cut_t, 1},
+        {{q0.x - e, q0.y}, {q0.x - cut, q0.y}, {q3.x - cut, q3.y}, {q3.x - e, q3.y}, 0, 0.5f - cut_t, mid_v0,
+         mid_v1},
+        {{q1.x + cut, q1.y}, {q1.x + e, q1.y}, {q2.x + e, q2.y}, {q2.x + cut, q2.y}, 0.5f + cut_t, 1, mid_v0,
+         mid_v1},
     };
     vertex v[48];
     int n = 0;

@@ -260,6 +260,39 @@ TEST_F(CanvasBatching, ShadowAlwaysAppendsItsEightPieces)
     EXPECT_FLOAT_EQ(m_canvas.batches()[1].vertices[0].a, 1);
 }
 
+// The window's darkened edge: its picture shades only the outer part of
+// the band, so the sides stop where it turns clear (a software rasteriser
+// would blend the clear rest over the whole window); the corners and the
+// drop shadow keep the whole band.
+TEST_F(CanvasBatching, TheInnerEdgesSidesCoverOnlyTheShadedPartOfTheBand)
+{
+    const double e = 96;
+    const auto piece_top_and_bottom = [&](std::size_t batch, std::size_t piece) {
+        const auto& v = m_canvas.batches()[batch].vertices;
+        double top = 1e9, bottom = -1e9;
+        for (std::size_t k = piece * 6; k < piece * 6 + 6; ++k) {
+            top = std::min<double>(top, v[k].y * 600);
+            bottom = std::max<double>(bottom, v[k].y * 600);
+        }
+        return std::pair{top, bottom};
+    };
+    const auto inner = pix::quadd::of_size(800 - 2 * e, 600 - 2 * e).translate(e, e);
+    m_canvas.draw_shadow(inner, static_cast<int>(e), 255, /*inner_edge=*/true);
+    m_canvas.draw_shadow(inner, static_cast<int>(e), 255, /*inner_edge=*/false);
+    ASSERT_EQ(batch_count(), 2u);
+
+    const auto [edge_top, edge_bottom] = piece_top_and_bottom(0, 4);  // the top side
+    EXPECT_NEAR(edge_top, 0, 0.01) << "from the window's edge";
+    EXPECT_GT(edge_bottom, 4) << "over the shaded part";
+    EXPECT_LT(edge_bottom, e / 2) << "not over the clear rest";
+    EXPECT_LT(m_canvas.batches()[0].vertices[4 * 6 + 2].v, 0.25f) << "texture coordinates follow the cut";
+    const auto [corner_top, corner_bottom] = piece_top_and_bottom(0, 0);
+    EXPECT_NEAR(corner_bottom - corner_top, e, 0.01) << "corners whole";
+
+    const auto [shadow_top, shadow_bottom] = piece_top_and_bottom(1, 4);
+    EXPECT_NEAR(shadow_bottom - shadow_top, e, 0.01) << "the drop shadow's sides whole";
+}
+
 TEST_F(CanvasBatching, YuvTexturesDrawThroughTheYuvShader)
 {
     const auto yuv = make_texture(render::kind_packed_yuv);
