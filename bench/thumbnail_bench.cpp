@@ -235,8 +235,9 @@ double children_cpu_seconds()
 // The camera-like DNG's 300-pixel thumbnail beside `simple_dcraw -e` on the
 // same file, interleaved in every iteration and both counted as CPU time
 // (what perf's task-clock counts, so that other work on the machine does
-// not count): the thumbnails made on this thread, the peer's processes for
-// peer_files files less those for one file (its start). The iteration time
+// not count), each per file of peer_files without its first file (the
+// peer's start, and caches that the other's runs left cold): the thumbnails
+// made on this thread, the peer's processes. The iteration time
 // is ours per file; the counters are ours and the peer's per file in ms and
 // their ratio over the whole run (the goal: at most 1.5).
 void raw_thumbnail_beside_simple_dcraw(benchmark::State& state)
@@ -246,18 +247,29 @@ void raw_thumbnail_beside_simple_dcraw(benchmark::State& state)
     pix::codecs set;
     double ours = 0;
     double peer = 0;
-    for (auto _ : state) {
+    // CPU seconds of `count` thumbnails; negative when one is not made.
+    const auto make = [&](int count) {
         const double start = thread_cpu_seconds();
-        for (int i = 0; i < peer_files; ++i) {
+        for (int i = 0; i < count; ++i) {
             pix::surface out;
             prop::set props;
-            if (!set.thumbnail(file, out, props, {300, 300})) {
-                state.SkipWithError("no thumbnail");
-                return;
-            }
+            if (!set.thumbnail(file, out, props, {300, 300}))
+                return -1.0;
             benchmark::DoNotOptimize(out.pixels.data());
         }
-        const double made = (thread_cpu_seconds() - start) / peer_files;
+        return thread_cpu_seconds() - start;
+    };
+    for (auto _ : state) {
+        // The first thumbnail after the peer's runs is left out, as the
+        // peer's first file is: it meets cold caches and the pages that
+        // starting the peer (a fork) left to be faulted in again.
+        const double warm_up = make(1);
+        const double many_made = make(peer_files);
+        if (warm_up < 0 || many_made < 0) {
+            state.SkipWithError("no thumbnail");
+            return;
+        }
+        const double made = many_made / peer_files;
         double before = children_cpu_seconds();
         const bool one = test_support::run_program(repeated({"simple_dcraw", "-e"}, path, 1)).status == 0;
         const double one_file = children_cpu_seconds() - before;
