@@ -1,7 +1,7 @@
 // foundation/global_events.h: the events that the shell, the catalogue and
-// the workers of one run signal and wait on. Exit and database-ready are
-// latched (they stay set for every waiter); the others are automatic and
-// wake one waiter per signal. One set belongs to the run's app_context; any
+// the workers of one run signal and wait on. Exit, database-ready and
+// first-items are latched (they stay set for every waiter); the others are
+// automatic and wake one waiter per signal. One set belongs to the run's app_context; any
 // thread may signal or wait.
 #pragma once
 
@@ -17,6 +17,10 @@ public:
     // The database thread has opened the database and loaded the item index
     // (set also when opening failed, so that nobody waits for ever).
     platform::event database_ready{platform::reset_mode::manual};
+    // The window has been handed its first list of items (or shows none):
+    // the first indexing pass waits for it, so that its folder walk and the
+    // refresh after it do not hold up the first grid.
+    platform::event first_items{platform::reset_mode::manual};
     // An indexing pass is wanted.
     platform::event indexing_request;
     // The database thread should write the item index's pending rows.

@@ -74,7 +74,9 @@ void frame_content_hooks::open_start_location(const std::string& argument, const
     if (start.first_run)
         for (const folder_path& folder : start.recent_folders)
             m_parts.state.recents().recent_folders.add(folder);
-    (void)open_start_place(argument, start);
+    // With nothing opened no items will come: indexing need not wait.
+    if (!open_start_place(argument, start))
+        m_parts.context.events.first_items.set();
     // The online accounts are listed with the window's creation.
     m_parts.reactions.refresh_cloud_accounts();
     // The about page greets a first start.

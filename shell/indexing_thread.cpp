@@ -43,7 +43,7 @@ void start_indexing(app_context& context, indexing_work_i& work, indexing_lock& 
     try {
         platform::set_idle_priority();
         global_events& events = context.events;
-        if (!wait_unless_exit(events.database_ready, events))
+        if (!wait_unless_exit(events.database_ready, events) || !wait_unless_exit(events.first_items, events))
             return;
         events.indexing_request.set();  // the first pass needs no request
         int pass = 0;

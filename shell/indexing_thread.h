@@ -42,8 +42,9 @@ using indexing_lock = platform::process_lock;
 std::string indexing_lock_path();
 
 // Runs the indexing thread for `context`: names nothing (the thread table
-// does), takes the idle priority, waits for the database, then runs a pass
-// at once and one per indexing request until the run closes. A pass waits
+// does), takes the idle priority, waits for the database and for the
+// window's first items (events.first_items), then runs a pass at once and
+// one per indexing request until the run closes. A pass waits
 // at most `lock_timeout_ms` for `lock`. A std::exception is logged with
 // start_indexing_place and the thread ends.
 void start_indexing(app_context& context, indexing_work_i& work, indexing_lock& lock, int lock_timeout_ms = 1000);

@@ -215,6 +215,7 @@ void navigation_state::apply_result(const search_t& target, item_set result, boo
     m_display.refresh_pictures();
     m_shell.items_changed(target, changed);
     m_context.events.layout.set();
+    m_context.events.first_items.set();
     m_result_changed = true;
 }
 

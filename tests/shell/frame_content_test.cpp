@@ -193,6 +193,19 @@ TEST_F(FrameContent, OpensTheStartFolderInTheGridAndListsANewFileAfterTheDelay)
     EXPECT_EQ(frame.thread_count(), 0u);
 }
 
+// The first indexing pass waits for the window's first items; the grid's
+// first list lets it begin.
+TEST_F(FrameContent, TheFirstItemsShownLetTheFirstIndexingPassBegin)
+{
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
+    content.attach(frame);
+    EXPECT_FALSE(context.events.first_items.try_wait());
+    frame.open();
+    pump_until([&] { return listed() == 2; });
+    EXPECT_TRUE(context.events.first_items.try_wait());
+    frame.close();
+}
+
 TEST_F(FrameContent, ShownFilesTheIndexLacksAreReadForTheirTitles)
 {
     std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/media/id3v24.mp3", std::filesystem::path(photos) / "song.mp3");

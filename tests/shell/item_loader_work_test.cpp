@@ -100,6 +100,7 @@ TEST_F(ItemLoaderWork, EachPassWalksAndScansWhatTheSettingsNameThen)
 
     std::thread indexing(te::start_indexing, std::ref(context), std::ref(work), std::ref(lock), 1000);
     context.events.database_ready.set();
+    context.events.first_items.set();
     context.events.refresh.wait();  // the first pass
     EXPECT_EQ(listed(), (std::vector<std::string>{"card/dcim/one.jpg", "photos/camera.jpg"}));
     EXPECT_TRUE(index.files_to_scan().empty()) << "the pass read every listed file";

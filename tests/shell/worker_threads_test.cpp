@@ -184,6 +184,7 @@ TEST_F(WorkerThreads, AnotherHolderOfTheIndexingLockMakesThePassSkipItsScan)
     std::vector<std::thread> threads;
     threads.emplace_back(te::start_indexing, std::ref(context), std::ref(work), std::ref(lock), 50);
     context.events.database_ready.set();
+    context.events.first_items.set();
 
     context.events.refresh.wait();  // the first pass runs without a request
     EXPECT_EQ(work.walked, 1) << "the folder walk runs all the same";
@@ -197,6 +198,30 @@ TEST_F(WorkerThreads, AnotherHolderOfTheIndexingLockMakesThePassSkipItsScan)
     close_and_join(threads);
     EXPECT_EQ(context.jobs.indexing_count, 0);
     EXPECT_TRUE(other_copy.try_lock_for(0)) << "the pass let go of the lock";
+}
+
+// The first pass waits for the window's first items as well as for the
+// database, so that its walk and the refresh after it leave the start-up
+// alone; once the items came it runs without a request.
+TEST_F(WorkerThreads, TheFirstPassWaitsForTheWindowsFirstItems)
+{
+    test_support::temp_folder folder;
+    counting_work work;
+    te::indexing_lock lock(folder / "indexing.lock");
+    std::vector<std::thread> threads;
+    threads.emplace_back(te::start_indexing, std::ref(context), std::ref(work), std::ref(lock), 50);
+    context.events.database_ready.set();
+
+    // The pass would end within this time, refreshing; with the items not
+    // yet shown none may begin.
+    platform::event* const refreshed[] = {&context.events.refresh};
+    EXPECT_EQ(platform::wait_any(refreshed, 300), -1);
+    EXPECT_EQ(work.walked, 0);
+
+    context.events.first_items.set();
+    context.events.refresh.wait();
+    EXPECT_EQ(work.walked, 1);
+    close_and_join(threads);
 }
 
 TEST_F(WorkerThreads, ClosingLetsTheRunningTaskEndAndDropsQueuedOnes)
