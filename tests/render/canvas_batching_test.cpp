@@ -166,8 +166,9 @@ TEST_F(CanvasBatching, ADamagedFrameIsClippedToWholeDevicePixelsInsideTheFrame)
         const int ended = m_gpu->frames_ended();
         m_canvas.render_frame(c.damage);
         EXPECT_EQ(m_gpu->frames_ended(), ended + (c.drawn ? 1 : 0));
-        if (c.drawn)
+        if (c.drawn) {
             EXPECT_EQ(m_gpu->clip(), c.clip);
+        }
     }
     m_canvas.set_pixel_ratio(1);
     m_canvas.render_frame();
