@@ -101,6 +101,15 @@ double av_player::frame_time()
     return s ? s->frames().shown_time() : 0.0;
 }
 
+bool av_player::shows_last_frame()
+{
+    const auto s = session();
+    if (!s || !s->has_video())
+        return true;
+    // Read in this order: once the end is seen every frame is in the ring.
+    return s->video_ended() && s->frames().count() <= 1;
+}
+
 bool av_player::with_frame(const frame_sink_i& sink, video_frame_buffer& buffer, pix::sizei target, double last_time,
                            pix::sizei last_size, double& written_time)
 {

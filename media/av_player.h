@@ -56,6 +56,11 @@ public:
     // The presentation time of the shown video frame; 0.0 without one.
     virtual double frame_time() = 0;
 
+    // True when no video frame will follow the shown one: the decoder gave
+    // out the last frame of the stream and the ring holds none after the
+    // shown frame; true without video.
+    virtual bool shows_last_frame() = 0;
+
     // Converts the shown frame into `buffer` for a `target` of pixels,
     // unless it is the one already there (same time as `last_time`, same
     // size as `last_size`, pixels present). True when it wrote, with the
@@ -74,6 +79,7 @@ public:
     void draw_visualisation(spectrum_painter_i&, const pix::recti&, double, int) override {}
     void update(bool& spectrum_changed, bool& frame_changed) override { spectrum_changed = frame_changed = false; }
     double frame_time() override { return 0; }
+    bool shows_last_frame() override { return true; }
     bool with_frame(const frame_sink_i&, video_frame_buffer&, pix::sizei, double, pix::sizei, double&) override { return false; }
     void select_audio_device(const std::string&) override {}
 };
@@ -99,6 +105,7 @@ public:
     void draw_visualisation(spectrum_painter_i& painter, const pix::recti& r, double time, int opacity) override;
     void update(bool& spectrum_changed, bool& frame_changed) override;
     double frame_time() override;
+    bool shows_last_frame() override;
     bool with_frame(const frame_sink_i& sink, video_frame_buffer& buffer, pix::sizei target, double last_time,
                     pix::sizei last_size, double& written_time) override;
     void select_audio_device(const std::string& device) override;

@@ -66,6 +66,7 @@ void av_session::seek(double position, bool paused)
     if (!m_format.seek(position))
         return;
     m_input_ended = false;
+    m_video_ended = false;
     m_drain_queued = false;
     m_seek_target = position;
     const auto flush = [](av_queue<av_packet>& queue, int stream) {
@@ -173,6 +174,7 @@ void av_session::store_frame()
         return;
     if (frame.kind == av_frame::kind_flush) {
         m_frames.flush();
+        m_video_ended = false;
         m_video_skip_before = m_seek_target;
         m_held_frame = av_frame();
         m_held_time = -1;
@@ -201,7 +203,9 @@ void av_session::store_frame()
         m_held_frame = av_frame();
         m_held_time = -1;
     }
-    if (!end)
+    if (end)
+        m_video_ended = true;
+    else
         commit_frame(frame, t);
 }
 

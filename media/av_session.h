@@ -139,6 +139,9 @@ public:
 
     // True once the read step met the end of the input (until a seek).
     bool input_ended() const { return m_input_ended; }
+    // True once the video decoder gave out the last frame of its stream
+    // (until a seek): no frame follows those in the ring.
+    bool video_ended() const { return m_video_ended; }
 
     bool has_video() const { return m_decode.video_open(); }
     bool has_audio() const { return m_decode.audio_open(); }
@@ -188,6 +191,7 @@ private:
     std::atomic<double> m_last_video_time{0};
     std::atomic<double> m_start{0};
     std::atomic<bool> m_input_ended{false};
+    std::atomic<bool> m_video_ended{false};
     std::string m_open_error;
     bool m_drain_queued = false;                // read thread: the drain markers of this stretch are queued
     std::atomic<double> m_seek_target{-1};      // the last seek's position; -1 before any seek

@@ -19,6 +19,7 @@
 #include "shell/window_commands.h"
 #include "ui/window_pos.h"
 #include "views/media_control.h"
+#include "views/media_control_parts.h"
 #include "views/media_view.h"
 #include "views/page_view.h"
 #include "views/view_tooltip.h"
@@ -163,7 +164,7 @@ void frame_content_hooks::update_toolbar()
     const item_summary& display = state.selection().summary();
     const item_set& selected = state.selection().selected();
     toolbar_inputs in;
-    in.playing = media.slideshow() || media.plays();
+    in.playing = shows_pause(media.slideshow(), media.is_open(), media.plays());
     m_toolbar_playing = in.playing;
     in.full_screen = state.window().full_screen();
     in.volume = m_parts.values.volume.load();
@@ -182,7 +183,7 @@ void frame_content_hooks::follow_player_state()
 {
     apply_screen_saver();  // asks the session only when the answer changes
     const media_display& media = m_parts.state.media();
-    if ((media.slideshow() || media.plays()) != m_toolbar_playing)
+    if (shows_pause(media.slideshow(), media.is_open(), media.plays()) != m_toolbar_playing)
         update_toolbar();
 }
 

@@ -96,7 +96,7 @@ private:
     const file_item* m_signed_item = nullptr;  // the shown item whose properties were summed last
     std::uint64_t m_shown_signature = 0;
     bool m_moving = false;           // the last animation tick moved something
-    bool m_toolbar_playing = false;  // the play button last showed "pause"
+    bool m_toolbar_playing = false;  // the play button last showed "pause" (as the side panel's does)
 };
 
 }  // namespace te

@@ -217,6 +217,10 @@ private:
     void skip_unplayable(const std::shared_ptr<file_item>& item, const std::string& reason);
     // What timer_tick does for a running slideshow or playback.
     void slideshow_tick();
+    // True once playback may count as ended at the clock's end: a video's
+    // last frame is on screen (or was due for end_draw_ticks ticks without
+    // being drawn, as in a hidden window); always without video.
+    bool last_frame_shown();
     void advance();
     // The preview decoder closed on the preview thread, then `done` (may be empty).
     void close_preview_decoder(std::function<void()> done = {});
@@ -236,6 +240,7 @@ private:
     blocking_release_wait m_default_wait;
     release_wait_i* m_release_wait = &m_default_wait;
     video_frame_buffer m_frame;     // the newest video frame copied from the player
+    int m_undrawn_end_ticks = 0;    // timer ticks the last frame waited to be drawn
     pix::surface m_preview_frame;   // the scrubber's preview
 };
 

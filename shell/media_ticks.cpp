@@ -28,6 +28,9 @@ constexpr int idle_period = 100;        // ms between animation ticks while noth
 constexpr int ticks_per_second = 8;     // of the 125 ms timer
 constexpr int dimmed = 200;             // the dim fade while a dialog is up
 constexpr int controls_shown = 255;
+// Timer ticks (0.5 s) playback waits at its end for the last video frame to
+// be drawn before it ends without.
+constexpr int end_draw_ticks = 4;
 
 }  // namespace
 
@@ -116,9 +119,14 @@ void media_playback::slideshow_tick()
     }
     const av_clock& clock = m_media.clock();
     const av_media_info& info = m_media.info();
-    const bool at_end = clock.state == av_clock::state_playing && clock.time() >= info.end && shown && !photo &&
-                        clock.media_path() == shown->path();
-    if (at_end) {
+    // A decoder slower than the clip leaves the clock at the end before the
+    // picture: playback ends once the last frame is on screen.
+    const bool past_end = clock.state == av_clock::state_playing && clock.time() >= info.end && shown && !photo &&
+                          clock.media_path() == shown->path();
+    if (!past_end)
+        m_undrawn_end_ticks = 0;
+    if (past_end && last_frame_shown()) {
+        m_undrawn_end_ticks = 0;
         m_queues.queue_player([start = info.start](av_player& player) {
             player.pause();
             player.seek(start, /*paused=*/true);
@@ -127,6 +135,20 @@ void media_playback::slideshow_tick()
         return;
     }
     advance();
+}
+
+bool media_playback::last_frame_shown()
+{
+    if (!m_media.info().has_video)
+        return true;
+    av_player_i& player = m_media.player();
+    if (!player.shows_last_frame()) {
+        m_undrawn_end_ticks = 0;
+        return false;
+    }
+    if (m_media.video_frame_time() == player.frame_time())
+        return true;
+    return ++m_undrawn_end_ticks > end_draw_ticks;
 }
 
 void media_playback::advance()
@@ -141,7 +163,11 @@ void media_playback::advance()
     } else {
         switch (m_options.auto_play.load()) {
         case 1:
-            if (auto next = m_selection.next_item(m_selection.focus().get(), /*forward=*/true)) {
+            // The step wraps round the list: the shown item alone comes back
+            // to itself, which would leave the slideshow running over a
+            // paused video; that is the end of the slideshow.
+            if (auto next = m_selection.next_item(m_selection.focus().get(), /*forward=*/true);
+                next && next.get() != m_media.shown_item().get()) {
                 m_media.start_slideshow();
                 m_selection.select(next, /*toggle=*/false, /*extend=*/false);
             } else {

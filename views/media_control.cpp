@@ -183,7 +183,9 @@ void media_control::update_time()
         return;
     const double start = info.start;
     const double end = info.end;
-    const double t = m_held_seconds >= 0 ? m_held_seconds : m_panel.media_time();
+    // The clock runs on past the end while a slow picture catches up with
+    // it; the time shown stops at the end.
+    const double t = std::min(m_held_seconds >= 0 ? m_held_seconds : m_panel.media_time(), end);
     const double span = std::max(end - start, 1.0);
     const int position = static_cast<int>((m_scrubber.right - m_scrubber.left) * (t - start) / span);
     const int d = std::isnan(end) ? 0 : static_cast<int>(std::lround(end));

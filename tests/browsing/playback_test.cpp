@@ -150,13 +150,17 @@ TEST_F(Slideshow, NoStepWhileACommandRuns)
     b.context.jobs.commands_running = 0;
 }
 
-// A video shown and playing at its end (10 s): the clock reads 10.
+// A video shown and playing at its end (10 s): the clock reads 10 and its
+// last frame is on screen (the null player's frame, at 0 s).
 class EndOfPlayback : public testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { list({"clip.mp4", "next.jpg"}); }
+
+    // Lists `names`, the first shown and playing at its end.
+    void list(std::initializer_list<const char*> names)
     {
         te::item_set listed;
-        for (const char* name : {"clip.mp4", "next.jpg"})
+        for (const char* name : names)
             listed.files.push_back(make_file(name));
         b.state.selection().show(listed, te::search_t{});
         b.state.navigation().show_view(te::view_mode::items);
@@ -169,6 +173,7 @@ protected:
         b.clock.set_media_path(listed.files.front()->path());
         b.clock.state = te::av_clock::state_playing;
         b.clock.anchor(10.0);
+        b.state.media().set_video_frame_time(0.0);
         b.queues.commands.clear();
     }
 
@@ -189,6 +194,34 @@ TEST_F(EndOfPlayback, PausesRewindsAndAdvancesByTheRepeatMode)
         ASSERT_GE(b.queues.commands.size(), 1u) << "pause and rewind";
         EXPECT_EQ(std::string(b.state.media().shown_item()->name.c_str()), c.shown);
     }
+}
+
+// The step of repeat mode 1 wraps round the list: a clip listed alone comes
+// back to itself, and the slideshow ends with it paused at its start (a
+// slideshow left running over the paused clip showed "pause" on the
+// toolbar's button and "play" on the side panel's).
+TEST_F(EndOfPlayback, AClipListedAloneEndsTheSlideshow)
+{
+    list({"clip.mp4"});
+    b.options.auto_play = 1;
+    b.state.media().start_slideshow();
+    b.state.playback().timer_tick();
+    ASSERT_EQ(b.queues.commands.size(), 1u) << "pause and rewind";
+    EXPECT_STREQ(b.state.media().shown_item()->name.c_str(), "clip.mp4");
+    EXPECT_FALSE(b.state.media().slideshow());
+}
+
+// A last frame that is never drawn (a hidden window) ends playback half a
+// second after it came.
+TEST_F(EndOfPlayback, AnUndrawnLastFrameEndsPlaybackHalfASecondLater)
+{
+    b.options.auto_play = 0;
+    b.state.media().set_video_frame_time(-1.0);
+    for (int tick = 0; tick < 4; ++tick)
+        b.state.playback().timer_tick();
+    EXPECT_TRUE(b.queues.commands.empty());
+    b.state.playback().timer_tick();
+    EXPECT_EQ(b.queues.commands.size(), 1u) << "pause and rewind";
 }
 
 TEST_F(EndOfPlayback, BeforeTheEndNothingHappens)

@@ -129,6 +129,11 @@ TEST_F(PlayerSeek, ThePictureKeepsWithinAFramePeriodOfTheSoundAndEndsOnTheLastFr
         const played p = play_through(rig, tick);
         EXPECT_LE(p.worst_offset, frame_period);
         EXPECT_NEAR(p.last_shown, last_frame, 0.001);
+        EXPECT_TRUE(rig.player.shows_last_frame());
+        // A seek back starts the stream again: more frames follow.
+        rig.player.post_command([](te::av_player& player) { player.seek(1.0, false); });
+        rig.pass();
+        EXPECT_FALSE(rig.player.shows_last_frame());
     }
 }
 
@@ -144,6 +149,7 @@ TEST_F(PlayerSeek, ASlowDecoderSkipsFramesInsteadOfFallingBehind)
         rig.device.play(static_cast<std::size_t>(1.5 * frame_period * rig.device.rate()) * 4);
     });
     rig.passes(12);
+    EXPECT_FALSE(rig.player.shows_last_frame());
     const played p = play_through(rig, 0.05);
     EXPECT_GT(p.last_shown, 9.0);
 }

@@ -11,6 +11,7 @@
 #include "views/items_source.h"
 #include "views/items_view.h"
 #include "views/media_control.h"
+#include "views/media_control_parts.h"
 #include "views/media_view.h"
 #include "shell/window_commands.h"
 
@@ -136,15 +137,16 @@ protected:
     int player_state() { return content.run().clock.state.load(); }
     bool plays() { return player_state() == te::av_clock::state_playing; }
 
-    // Opens `frame` on a 60 s video in the photos folder, selected so that
-    // it plays in the grid's side panel; true once it plays.
-    bool play_video(te::app_frame& frame)
+    // Opens `frame` on a 60 s video in the photos folder (of `files` files
+    // with it), selected so that it plays in the grid's side panel; true
+    // once it plays.
+    bool play_video(te::app_frame& frame, std::size_t files = 3)
     {
         std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/player/long.mkv",
                                    std::filesystem::path(photos) / "long.mkv");
         content.attach(frame);
         frame.open();
-        pump_until([&] { return listed() == 3 && content.state().selection().focus(); });
+        pump_until([&] { return listed() == files && content.state().selection().focus(); });
         content.state().selection().select(content.state().selection().focus(), false, false);
         // The player's thread plays first; the browsing state learns of it
         // through the user-interface queue.
@@ -1004,11 +1006,14 @@ TEST_F(FrameContent, APlayingVideoStopsOnEscapeTheStopKeyAndTheEditorAndThePlayK
 
 // A key's pause or play takes effect on the player's thread after the
 // toolbar's idle refresh: the play button ("pause" 42 while playing, "play"
-// 45 otherwise) and the screen saver follow the player when it gets there.
-TEST_F(FrameContent, ThePlayButtonAndTheScreenSaverFollowAPauseOrPlayKey)
+// 45 otherwise) and the screen saver follow the player when it gets there,
+// also when the video, alone in its folder, plays to its end.
+TEST_F(FrameContent, ThePlayButtonAndTheScreenSaverFollowAPauseOrPlayKeyAndTheEnd)
 {
+    for (const char* name : {"a.jpg", "b.jpg"})
+        std::filesystem::remove(std::filesystem::path(photos) / name);
     te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/long.mkv", false, false);
-    ASSERT_TRUE(play_video(frame));
+    ASSERT_TRUE(play_video(frame, 1));
     const auto play_image = [&] { return frame.toolbar(te::frame_toolbar::media).find(te::command_id::play)->image; };
     ASSERT_TRUE(pump_at_most([&] { return play_image() == 42; })) << "pause shown while playing";
 
@@ -1030,6 +1035,17 @@ TEST_F(FrameContent, ThePlayButtonAndTheScreenSaverFollowAPauseOrPlayKey)
             << "the button shows " << play_image();
         EXPECT_EQ(frame.screen_saver.allowed(), step.screen_saver);
     }
+
+    // Near the end; at the end it pauses at the start and the slideshow,
+    // which has no other item to go to, ends: both play buttons offer play.
+    content.run().player.post_command([](te::av_player& player) { player.seek(59.0, false); });
+    ASSERT_TRUE(pump_at_most([&] { return player_state() == te::av_clock::state_paused; })) << "the end";
+    const te::media_display& media = content.state().media();
+    EXPECT_TRUE(pump_at_most([&] { return play_image() == 45; })) << "the button shows " << play_image();
+    EXPECT_FALSE(te::shows_pause(media.slideshow(), media.is_open(), media.plays())) << "the side panel's button";
+    EXPECT_FALSE(media.slideshow());
+    EXPECT_STREQ(media.shown_name().c_str(), "long.mkv");
+    EXPECT_TRUE(frame.screen_saver.allowed());
     frame.close();
 }
 

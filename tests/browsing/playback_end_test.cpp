@@ -1,0 +1,150 @@
+// The end of playback on a real player whose decoder is slower than the
+// clip: clips that ffmpeg makes at test time (2 s of 160 x 120 video at 30
+// frames a second, every frame after the first a P-frame as a fast encoder
+// writes them, with and without a 48 kHz tone) play in the browsing state's
+// side panel; the player's passes, the animation tick, the drawing of the
+// frame and the 125 ms timer are driven by hand on a hand-moved clock.
+#include "browsing_fixture.h"
+
+#include "media/audio_output.h"
+#include "render/canvas.h"
+#include "render/media_canvas.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace playback_end_test {
+
+constexpr double frame_period = 1.0 / 30;
+constexpr double last_frame = 59.0 / 30;
+
+// A browsing state over a real player that plays into the fake device; its
+// clock runs on the hand-moved `now`.
+struct playing_state {
+    double now = 1000.0;
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::settings options;
+    browsing_test::recording_state shell;
+    browsing_test::staged_async async;
+    te::av_clock clock{[this] { return now; }};
+    browsing_test::staged_media queues;
+    te::item_index_state index{context};
+    te::app_context player_context{std::make_unique<platform::null_secret_backend>()};
+    te::fake_audio_output device;
+    te::av_player player{player_context, clock, [] {}, device};
+    te::view_state state{context, options, shell, async, player, clock, queues, index, 1};
+
+    // `seconds` pass: the device plays as much sound when it is open.
+    void move_on(double seconds)
+    {
+        now += seconds;
+        if (device.is_open())
+            device.play(static_cast<std::size_t>(seconds * device.rate()) * 4);
+    }
+};
+
+// What the side panel showed when playback ended.
+struct end_seen {
+    bool ended = false;
+    double drawn = -1;  // the time of the frame on screen
+};
+
+class PlaybackEnd : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new test_support::temp_folder();
+        for (const bool sound : {true, false}) {
+            std::vector<std::string> argv{"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                          "testsrc2=s=160x120:r=30:d=2"};
+            if (sound)
+                argv.insert(argv.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2",
+                                         "-c:a", "aac", "-ac", "2", "-b:a", "32k", "-shortest"});
+            argv.insert(argv.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "ultrafast",
+                                     *s_folder / (sound ? "sound.mp4" : "silent.mp4")});
+            const auto made = test_support::run_program(argv);
+            ASSERT_EQ(made.status, 0) << made.text;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_folder;
+        s_folder = nullptr;
+    }
+
+    // Shows `name` alone in the list, opened playing by the player.
+    static void show(playing_state& p, const char* name)
+    {
+        te::item_set listed;
+        listed.files.push_back(browsing_test::make_file(name, s_folder->path()));
+        p.state.selection().show(listed, te::search_t{});
+        p.state.navigation().show_view(te::view_mode::items);
+        p.state.selection().select(listed.files.front(), false, false);
+        p.queues.run_commands(p.player);
+        p.async.run_ui();
+    }
+
+    // Plays on with the display at 30 Hz and the timer every fourth frame
+    // until the timer ends playback (it posts to the player) or the clock
+    // reaches 20 s (at most 3,000 frames).
+    static end_seen play_to_end(playing_state& p)
+    {
+        render::canvas bare;
+        render::media_canvas sink(bare);
+        for (int frame = 1; frame <= 3000 && p.clock.time() < 20; ++frame) {
+            p.move_on(frame_period);
+            p.player.read_pass();
+            p.player.video_pass();
+            p.player.audio_pass();
+            p.state.playback().animation_tick(60);
+            p.state.playback().update_video_frame(sink, {160, 120});
+            if (frame % 4 != 0)
+                continue;
+            const double drawn = p.state.media().video_frame_time();
+            p.state.playback().timer_tick();
+            if (!p.queues.commands.empty())
+                return {true, drawn};
+        }
+        return {};
+    }
+
+    static test_support::temp_folder* s_folder;
+};
+
+test_support::temp_folder* PlaybackEnd::s_folder = nullptr;
+
+TEST_F(PlaybackEnd, ASlowDecoderEndsOnTheLastFrameWithAndWithoutASoundDevice)
+{
+    const struct {
+        const char* name;
+        const char* clip;
+        bool device;
+    } rows[] = {
+        {"SoundOnTheDevice", "sound.mp4", true},
+        {"SoundWithoutADevice", "sound.mp4", false},
+        {"NoSound", "silent.mp4", true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        playing_state p;
+        p.options.auto_play = 0;
+        p.device.set_available(r.device);
+        show(p, r.clip);
+        ASSERT_TRUE(p.state.media().plays());
+        // Each frame costs three frame periods: the clock reaches the end
+        // of the clip when the picture is a third of the way in.
+        p.player.session()->set_video_decode_hook([&p] { p.move_on(3 * frame_period); });
+        const end_seen end = play_to_end(p);
+        ASSERT_TRUE(end.ended);
+        EXPECT_NEAR(end.drawn, last_frame, 0.001) << "the frame on screen when playback ended";
+        // Then it pauses at the start, as ever.
+        p.queues.run_commands(p.player);
+        EXPECT_EQ(p.clock.state.load(), te::av_clock::state_paused);
+        EXPECT_NEAR(p.clock.time(), 0, 0.001);
+    }
+}
+
+}  // namespace playback_end_test
