@@ -78,6 +78,7 @@ constexpr char context_place[] = "long __thiscall app_frame::on_context_menu(str
 constexpr char animation_place[] = "void __thiscall view_state::animation_tick(void)";
 constexpr char secrets_kept_text[] =
     "No keyring answered: the passwords and sign-ins of this run were not stored.";
+constexpr char settings_kept_text[] = "The settings file could not be written: it keeps the settings saved before.";
 
 pix::recti screen_rect(const QWidget& widget, const QRect& local)
 {
@@ -342,7 +343,8 @@ void app_frame::save_state()
     m_values.record_features(m_context.feature_usage.load());
     if (!m_values.save(*m_store, m_context.secrets, today))
         log_line(secrets_kept_text);
-    (void)m_store->save();
+    if (!m_store->save())
+        log_line(settings_kept_text);
 }
 
 void app_frame::register_wait_handles()

@@ -7,6 +7,7 @@
 #include "shell/idle_watch.h"
 
 #include "catalogue/database.h"
+#include "foundation/error_log.h"
 #include "media/audio_output.h"
 #include "platform/registry.h"
 #include "platform/removable_volumes.h"
@@ -35,6 +36,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -170,6 +172,39 @@ TEST_F(AppFrame, SavesPlacementAddressAndSettingsAndRestoresThePlacementOnScreen
     run r(*this, &store, &second);
     r.frame.open();
     EXPECT_EQ(r.frame.geometry(), QRect(100, 80, 700, 400));
+}
+
+std::string whole_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(AppFrame, ASettingsFileThatCannotBeWrittenAtExitIsLoggedAndKeptAsItWas)
+{
+    const std::filesystem::path file = std::filesystem::path(home / "config") / "settings.ini";
+    std::filesystem::create_directories(file.parent_path());
+    {
+        platform::registry first(file.string());
+        ASSERT_TRUE(first.write_dword(nullptr, "Volume", 100));
+        ASSERT_TRUE(first.save());
+    }
+    const std::string before = whole_file(file);
+    {
+        platform::registry store(file.string());
+        run r(*this, &store);
+        r.frame.open();
+        values.volume = 420;
+        // A folder where the new file would be moved in: the write fails.
+        std::filesystem::rename(file, home / "kept.ini");
+        std::filesystem::create_directory(file);
+        r.frame.close();
+        std::filesystem::remove(file);
+        std::filesystem::rename(home / "kept.ini", file);
+    }
+    EXPECT_EQ(whole_file(file), before) << "the file saved before is untouched";
+    EXPECT_NE(te::log_stream().text().find("The settings file could not be written"), std::string::npos)
+        << "the failed save is told in the log";
 }
 
 TEST_F(AppFrame, LaysTheRenderWindowAndLogoOutFromTheTable)
