@@ -23,36 +23,28 @@
 // Needs a display without other windows on it (DISPLAY; under Xvfb the
 // program draws with Mesa's llvmpipe): the benchmarks skip without one.
 #include "camera_library.h"
+#include "desktop_session.h"
 
 #include <benchmark/benchmark.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using desktop_session::cpu_ms_of;
+using desktop_session::screen_rows;
 using bench_clock = std::chrono::steady_clock;
 
 constexpr int photo_count = 2000;
@@ -102,101 +94,6 @@ fs::path start_library()
     return root;
 }
 
-// The address of a session bus: the environment's, or else one of this
-// benchmark's own (dbus-daemon, ended at exit), as a desktop session has
-// one; without any, D-Bus clients start a bus helper at each start.
-std::string session_bus_address()
-{
-    static const std::string address = [] {
-        if (const char* own = std::getenv("DBUS_SESSION_BUS_ADDRESS"); own && *own)
-            return std::string(own);
-        FILE* daemon = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-        if (!daemon)
-            return std::string();
-        char line[512] = {};
-        std::string found;
-        if (std::fgets(line, sizeof line, daemon))
-            found = std::string(line, std::strcspn(line, "\n"));
-        static pid_t pid = 0;
-        if (std::fgets(line, sizeof line, daemon))
-            pid = static_cast<pid_t>(std::atoi(line));
-        ::pclose(daemon);
-        if (pid > 0)
-            std::atexit([] { ::kill(pid, SIGTERM); });
-        return found;
-    }();
-    return address;
-}
-
-// A scratch home of its own for `name` (settings, index, caches), kept
-// across runs of the benchmark so that its first start is warm too; the
-// environment that points there.
-std::vector<std::string> home_environment(const std::string& name)
-{
-    const fs::path home = fs::temp_directory_path() / ("tessavorin-start-home-" + name);
-    const fs::path runtime = home / "run";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0 &&
-            entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0)
-            env.push_back(entry);
-    }
-    if (const std::string bus = session_bus_address(); !bus.empty())
-        env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
-    env.push_back("HOME=" + home.string());
-    env.push_back("XDG_CONFIG_HOME=" + (home / ".config").string());
-    env.push_back("XDG_DATA_HOME=" + (home / ".local/share").string());
-    env.push_back("XDG_CACHE_HOME=" + (home / ".cache").string());
-    env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
-    return env;
-}
-
-// Nine rows of the screen, read over one display connection.
-class screen_rows {
-public:
-    screen_rows() : m_display(XOpenDisplay(nullptr)) {}
-    ~screen_rows()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    screen_rows(const screen_rows&) = delete;
-    screen_rows& operator=(const screen_rows&) = delete;
-
-    bool open() const { return m_display != nullptr; }
-
-    // How many pixels of the rows are coloured (their channels differ by
-    // more than 48 levels).
-    long coloured() const
-    {
-        const Window root = DefaultRootWindow(m_display);
-        const int width = DisplayWidth(m_display, DefaultScreen(m_display));
-        const int height = DisplayHeight(m_display, DefaultScreen(m_display));
-        long count = 0;
-        for (int row = 1; row <= 9; ++row) {
-            XImage* image = XGetImage(m_display, root, 0, height * row / 10, static_cast<unsigned>(width), 1,
-                                      AllPlanes, ZPixmap);
-            if (!image)
-                continue;
-            for (int x = 0; x < width; ++x) {
-                const unsigned long p = XGetPixel(image, x, 0);
-                const int r = static_cast<int>(p >> 16 & 0xFF);
-                const int g = static_cast<int>(p >> 8 & 0xFF);
-                const int b = static_cast<int>(p & 0xFF);
-                count += std::max({r, g, b}) - std::min({r, g, b}) > 48 ? 1 : 0;
-            }
-            XDestroyImage(image);
-        }
-        return count;
-    }
-
-private:
-    Display* m_display;
-};
-
 struct started_program {
     pid_t pid = -1;
     double exec_to_grid_ms = -1;  // negative: no grid within the time allowed
@@ -207,26 +104,6 @@ struct started_program {
 double ms_between(bench_clock::time_point from, bench_clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// The CPU time (user and system) `pid` has spent, from /proc.
-double cpu_ms_of(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long user = 0, system = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            user = std::stoull(field);
-        if (i == 15)
-            system = std::stoull(field);
-    }
-    return static_cast<double>(user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // How many distinct shared libraries `pid` maps.
@@ -248,26 +125,11 @@ int libraries_of(pid_t pid)
 started_program start_until(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                             const screen_rows& screen, long wanted, double limit_ms)
 {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     started_program run;
     const bench_clock::time_point start = bench_clock::now();
-    const int failed = posix_spawn(&run.pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) {
-        run.pid = -1;
+    run.pid = desktop_session::spawn_program(argv, env);
+    if (run.pid <= 0)
         return run;
-    }
     while (ms_between(start, bench_clock::now()) < limit_ms) {
         if (screen.coloured() >= wanted) {
             run.exec_to_grid_ms = ms_between(start, bench_clock::now());
@@ -286,14 +148,7 @@ void end_program(const started_program& run, const screen_rows& screen)
 {
     if (run.pid <= 0)
         return;
-    ::kill(run.pid, SIGTERM);
-    for (int waited = 0; waited < 5000; waited += 10) {
-        if (::waitpid(run.pid, nullptr, WNOHANG) == run.pid)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(run.pid, SIGKILL);  // a no-op once it has ended
-    (void)::waitpid(run.pid, nullptr, WNOHANG);
+    desktop_session::end_program(run.pid);
     for (int waited = 0; waited < 2000 && screen.coloured() > 0; waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
@@ -335,7 +190,8 @@ void time_start(benchmark::State& state, const std::vector<std::string>& argv, c
         state.SkipWithError((argv[0] + " is missing (the peer: Debian package nsxiv)").c_str());
         return;
     }
-    const std::vector<std::string> env = home_environment(home);
+    const std::vector<std::string> env =
+        desktop_session::scratch_home_environment(fs::temp_directory_path() / ("tessavorin-start-home-" + home));
     (void)settled_count(argv, env, screen, 10'000, 30'000);  // indexes, makes thumbnails
     const long settled = settled_count(argv, env, screen, 0, 10'000);
     if (settled <= 0) {

@@ -1,0 +1,418 @@
+// bench/playback_cpu_bench.cpp: the CPU a 720p H.264 clip costs while it
+// plays in the program, beside ffplay playing the same clip.
+//
+// The program built beside this benchmark starts on the clip (40 s of 1280
+// x 720 at 30 frames a second with 48 kHz stereo AAC, its frame number
+// drawn large across the picture, alone in its folder; made by
+// bench/make-player-fixtures) under a scratch home, and is played as a user
+// plays it: the start shows the clip in the folder's side panel, Space
+// opens it full screen, Enter plays it (keys through XTest, by xdotool);
+// each start is on a new index, so that playback begins at the start.
+// ffplay plays the same file full screen ("-fs"), with its default decoder
+// threads. Each takes its turn in every round: once playing, a 2 s settle,
+// then the process's CPU time (user and system, every thread, from
+// /proc/<pid>/stat) over TSV_PLAYBACK_SECONDS seconds (10 by default), in
+// per cent of one core; TSV_PLAYBACK_ROUNDS rounds (3 by default). Both
+// play their sound into one private PulseAudio server with a null sink
+// that the benchmark starts.
+//
+// Picture in step: during the same seconds the screen is sampled every
+// 4 ms over a band through the drawn frame number, and each change counts
+// as a frame shown; a clip at 30 frames a second shown in step gives about
+// 30 a second for either program (counters "*_shown_fps").
+//
+// Counters: ours_cpu_pct, ffplay_cpu_pct, ratio (ours / ffplay, from the
+// rounds' sums), the shown frame rates, and the load average (1 min) at the
+// start and the end. TSV_PLAYBACK_BEFORE, when set, names another build of
+// the program that takes its turn in the same rounds (counters before_*).
+//
+// Needs a display without other windows on it (DISPLAY; e.g. Xvfb at
+// 1280x720x24 with a window manager, so that both show the clip at its own
+// size), xdotool, ffplay and pulseaudio: the benchmark skips without them.
+#include "desktop_session.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using bench_clock = std::chrono::steady_clock;
+using desktop_session::screen_rows;
+
+constexpr double settle_seconds = 2;
+
+double seconds_between(bench_clock::time_point from, bench_clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+void pause_ms(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// The folder of the bench's files, made once by make-player-fixtures.
+fs::path fixture_folder()
+{
+    static const fs::path folder = [] {
+        const fs::path path = fs::temp_directory_path() / "tessavorin-player-bench";
+        const std::string command = std::string(TSV_SOURCE_DIR) + "/bench/make-player-fixtures '" + path.string() + "'";
+        if (std::system(command.c_str()) != 0)
+            std::abort();
+        return path;
+    }();
+    return folder;
+}
+
+fs::path clip_path()
+{
+    return fixture_folder() / "playback-720p" / "clip-720p.mp4";
+}
+
+// The rounds (TSV_PLAYBACK_ROUNDS, default 3).
+int rounds()
+{
+    const char* text = std::getenv("TSV_PLAYBACK_ROUNDS");
+    const int asked = text != nullptr ? std::atoi(text) : 0;
+    return asked > 0 ? asked : 3;
+}
+
+// The measuring window, seconds (TSV_PLAYBACK_SECONDS, default 10).
+double measured_seconds()
+{
+    const char* text = std::getenv("TSV_PLAYBACK_SECONDS");
+    const double asked = text != nullptr ? std::atof(text) : 0;
+    return asked > 0 ? asked : 10;
+}
+
+double load_average()
+{
+    std::ifstream in("/proc/loadavg");
+    double one = 0;
+    in >> one;
+    return one;
+}
+
+// The installed `name` in the usual places; empty when missing.
+std::string installed(const std::string& name)
+{
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+        const std::string path = std::string(dir) + "/" + name;
+        if (::access(path.c_str(), X_OK) == 0)
+            return path;
+    }
+    return {};
+}
+
+// A private PulseAudio server with a null sink, its socket in its own
+// folder; stopped by the destructor.
+class null_sink_server {
+public:
+    null_sink_server()
+        : m_folder(fs::temp_directory_path() / ("tessavorin-playback-pulse-" + std::to_string(::getpid())))
+    {
+        fs::create_directories(m_folder);
+        const std::string f = m_folder.string();
+        m_pid = desktop_session::spawn_program(
+            {installed("pulseaudio"), "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+             "--log-level=error", "--load=module-null-sink sink_name=tsv_null",
+             "--load=module-native-protocol-unix auth-anonymous=1 socket=" + f + "/native"},
+            {"HOME=" + f, "XDG_RUNTIME_DIR=" + f, "XDG_CONFIG_HOME=" + f, "PULSE_RUNTIME_PATH=" + f});
+        for (int waited = 0; m_pid > 0 && waited < 10'000 && !fs::exists(m_folder / "native"); waited += 20)
+            pause_ms(20);
+    }
+    ~null_sink_server()
+    {
+        desktop_session::end_program(m_pid);
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+    null_sink_server(const null_sink_server&) = delete;
+    null_sink_server& operator=(const null_sink_server&) = delete;
+
+    bool ready() const { return fs::exists(m_folder / "native"); }
+    // The environment entries that send a client's sound here.
+    std::vector<std::string> client_environment() const
+    {
+        return {"PULSE_SERVER=unix:" + (m_folder / "native").string(), "SDL_AUDIODRIVER=pulseaudio"};
+    }
+
+private:
+    fs::path m_folder;
+    pid_t m_pid = -1;
+};
+
+// The band through the clip's drawn frame number, on a full-screen picture.
+std::uint64_t frame_band(const screen_rows& screen)
+{
+    return screen.signature(0.38, 0.31, 0.62, 0.43);
+}
+
+// Waits (at most `limit_s`) until the screen has looked the same for
+// `still_ms`.
+void wait_still(const screen_rows& screen, int still_ms, double limit_s)
+{
+    const bench_clock::time_point start = bench_clock::now();
+    std::uint64_t last = 0;
+    bench_clock::time_point since = start;
+    while (seconds_between(start, bench_clock::now()) < limit_s) {
+        const std::uint64_t now = screen.rows_signature();
+        if (now != last) {
+            last = now;
+            since = bench_clock::now();
+        } else if (seconds_between(since, bench_clock::now()) * 1000 >= still_ms) {
+            return;
+        }
+        pause_ms(20);
+    }
+}
+
+// Waits (at most `limit_s`) until at least `share` of the screen's sampled
+// pixels are coloured; false when they never were.
+bool wait_coloured(const screen_rows& screen, double share, double limit_s)
+{
+    const bench_clock::time_point start = bench_clock::now();
+    const double all = 9.0 * screen.width();
+    while (seconds_between(start, bench_clock::now()) < limit_s) {
+        if (screen.coloured() >= share * all)
+            return true;
+        pause_ms(20);
+    }
+    return false;
+}
+
+// Waits (at most `limit_s`) until the frame band has changed `changes`
+// times, i.e. the clip plays; false when it did not.
+bool wait_playing(const screen_rows& screen, int changes, double limit_s)
+{
+    const bench_clock::time_point start = bench_clock::now();
+    std::uint64_t last = frame_band(screen);
+    int seen = 0;
+    while (seconds_between(start, bench_clock::now()) < limit_s) {
+        const std::uint64_t now = frame_band(screen);
+        if (now != last && ++seen >= changes)
+            return true;
+        last = now;
+        pause_ms(10);
+    }
+    return false;
+}
+
+// Presses `key` (an xdotool key name) in the focused window.
+void press(const std::string& key)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    const pid_t pid = desktop_session::spawn_program({installed("xdotool"), "key", key}, env);
+    if (pid > 0)
+        (void)::waitpid(pid, nullptr, 0);
+}
+
+struct turn_result {
+    double cpu_pct = -1;  // negative: the clip did not play
+    double shown_fps = 0;
+};
+
+// Measures `pid`, playing: CPU per cent of one core and frame band changes
+// per second over the measured seconds.
+turn_result measure(pid_t pid, const screen_rows& screen)
+{
+    pause_ms(static_cast<int>(settle_seconds * 1000));
+    turn_result result;
+    const double window = measured_seconds();
+    const bench_clock::time_point start = bench_clock::now();
+    const double cpu_start = desktop_session::cpu_ms_of(pid);
+    std::uint64_t last = frame_band(screen);
+    int changes = 0;
+    while (seconds_between(start, bench_clock::now()) < window) {
+        pause_ms(4);
+        const std::uint64_t now = frame_band(screen);
+        changes += now != last ? 1 : 0;
+        last = now;
+    }
+    const double cpu_ms = desktop_session::cpu_ms_of(pid) - cpu_start;
+    const double wall = seconds_between(start, bench_clock::now());
+    result.cpu_pct = cpu_ms / (wall * 1000) * 100;
+    result.shown_fps = changes / wall;
+    return result;
+}
+
+// Waits for the folder with the clip's first frame in the side panel, then
+// opens the clip full screen with Space; false when either did not show.
+bool open_full_screen(const screen_rows& screen)
+{
+    if (!wait_coloured(screen, 0.1, 20))
+        return false;
+    wait_still(screen, 1000, 10);
+    press("space");
+    return wait_coloured(screen, 0.7, 10);
+}
+
+// Plays the clip shown full screen with Enter, unless it plays already (the
+// program keeps playing or pausing from one run to the next); false when
+// it does not play.
+bool start_playing(const screen_rows& screen)
+{
+    if (wait_playing(screen, 5, 2))
+        return true;
+    press("Return");
+    return wait_playing(screen, 5, 10);
+}
+
+// The program at `program`, in the scratch home `home`: started on the
+// clip, opened full screen with Space, played with Enter, measured, ended.
+// Its index goes first (the settings stay), so that the clip starts at its
+// beginning and paused, not where the last turn left it.
+turn_result program_turn(const std::string& program, const std::string& home, const null_sink_server& sound,
+                         const screen_rows& screen)
+{
+    fs::remove_all(fs::temp_directory_path() / home / ".local/share/Tessavorin");
+    const std::vector<std::string> env =
+        desktop_session::scratch_home_environment(fs::temp_directory_path() / home, sound.client_environment());
+    const pid_t pid = desktop_session::spawn_program({program, clip_path().string()}, env);
+    if (pid <= 0)
+        return {};
+    turn_result result;
+    if (open_full_screen(screen) && start_playing(screen))
+        result = measure(pid, screen);
+    desktop_session::end_program(pid);
+    wait_still(screen, 300, 5);
+    return result;
+}
+
+// The first start of a new scratch home shows the welcome page; Enter
+// leaves it, and later starts open the folder.
+void welcome_once(const std::string& program, const std::string& home, const null_sink_server& sound,
+                  const screen_rows& screen)
+{
+    const fs::path marker = fs::temp_directory_path() / home / ".welcomed";
+    if (fs::exists(marker))
+        return;
+    const std::vector<std::string> env =
+        desktop_session::scratch_home_environment(fs::temp_directory_path() / home, sound.client_environment());
+    const pid_t pid = desktop_session::spawn_program({program, clip_path().string()}, env);
+    wait_still(screen, 1000, 20);
+    press("Return");
+    wait_still(screen, 1000, 20);
+    desktop_session::end_program(pid);
+    wait_still(screen, 300, 5);
+    std::ofstream(marker).put('\n');
+}
+
+turn_result ffplay_turn(const null_sink_server& sound, const screen_rows& screen)
+{
+    std::vector<std::string> env = desktop_session::scratch_home_environment(
+        fs::temp_directory_path() / "tessavorin-playback-home-ffplay", sound.client_environment());
+    const pid_t pid = desktop_session::spawn_program(
+        {installed("ffplay"), "-hide_banner", "-loglevel", "error", "-nostats", "-fs", "-autoexit",
+         clip_path().string()},
+        env);
+    if (pid <= 0)
+        return {};
+    turn_result result;
+    if (wait_playing(screen, 5, 20))
+        result = measure(pid, screen);
+    desktop_session::end_program(pid);
+    wait_still(screen, 300, 5);
+    return result;
+}
+
+// The program built beside the benchmark.
+std::string program_path()
+{
+    return std::string(TSV_BINARY_DIR) + "/tessavorin";
+}
+
+struct totals {
+    double cpu = 0;
+    double fps = 0;
+    int rounds = 0;
+    void add(const turn_result& r)
+    {
+        cpu += r.cpu_pct;
+        fps += r.shown_fps;
+        ++rounds;
+    }
+    double mean_cpu() const { return rounds > 0 ? cpu / rounds : 0; }
+    double mean_fps() const { return rounds > 0 ? fps / rounds : 0; }
+};
+
+// One iteration is one round: each program plays once, in turn.
+void playback_cpu(benchmark::State& state)
+{
+    const screen_rows screen;
+    if (!screen.open()) {
+        state.SkipWithError("no display (set DISPLAY, e.g. to an Xvfb server with a window manager)");
+        return;
+    }
+    for (const char* tool : {"ffplay", "xdotool", "pulseaudio"})
+        if (installed(tool).empty()) {
+            state.SkipWithError((std::string(tool) + " is missing").c_str());
+            return;
+        }
+    const null_sink_server sound;
+    if (!sound.ready()) {
+        state.SkipWithError("the private PulseAudio server did not start");
+        return;
+    }
+    const char* before_text = std::getenv("TSV_PLAYBACK_BEFORE");
+    const std::optional<std::string> before =
+        before_text != nullptr && *before_text ? std::optional<std::string>(before_text) : std::nullopt;
+    (void)clip_path();
+    welcome_once(program_path(), "tessavorin-playback-home", sound, screen);
+    if (before)
+        welcome_once(*before, "tessavorin-playback-home-before", sound, screen);
+    totals ours, peer, earlier;
+    const double load_start = load_average();
+    for (auto _ : state) {
+        const turn_result o = program_turn(program_path(), "tessavorin-playback-home", sound, screen);
+        const turn_result f = ffplay_turn(sound, screen);
+        turn_result b;
+        if (before)
+            b = program_turn(*before, "tessavorin-playback-home-before", sound, screen);
+        if (o.cpu_pct < 0 || f.cpu_pct < 0 || (before && b.cpu_pct < 0)) {
+            const char* which = o.cpu_pct < 0 ? "the program's" : f.cpu_pct < 0 ? "ffplay's" : "the build before's";
+            state.SkipWithError((std::string(which) + " clip did not start playing").c_str());
+            return;
+        }
+        ours.add(o);
+        peer.add(f);
+        if (before)
+            earlier.add(b);
+        std::fprintf(stderr, "round %d: ours %.1f %% (%.1f shown/s), ffplay %.1f %% (%.1f/s)", ours.rounds,
+                     o.cpu_pct, o.shown_fps, f.cpu_pct, f.shown_fps);
+        if (before)
+            std::fprintf(stderr, ", before %.1f %% (%.1f/s)", b.cpu_pct, b.shown_fps);
+        std::fprintf(stderr, ", load %.2f\n", load_average());
+        state.SetIterationTime(measured_seconds());
+    }
+    state.counters["ours_cpu_pct"] = ours.mean_cpu();
+    state.counters["ffplay_cpu_pct"] = peer.mean_cpu();
+    state.counters["ratio"] = peer.cpu > 0 ? ours.cpu / peer.cpu : 0;
+    state.counters["ours_shown_fps"] = ours.mean_fps();
+    state.counters["ffplay_shown_fps"] = peer.mean_fps();
+    if (before) {
+        state.counters["before_cpu_pct"] = earlier.mean_cpu();
+        state.counters["before_ratio"] = peer.cpu > 0 ? earlier.cpu / peer.cpu : 0;
+        state.counters["before_shown_fps"] = earlier.mean_fps();
+    }
+    state.counters["load_start"] = load_start;
+    state.counters["load_end"] = load_average();
+    state.SetLabel(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+}
+BENCHMARK(playback_cpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(rounds());
+
+}  // namespace
