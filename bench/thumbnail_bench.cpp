@@ -92,7 +92,7 @@ void thumbnail_catalogue_side(benchmark::State& state)
 }
 
 // The scaling step of that thumbnail alone: the DNG's 1024 x 683 preview
-// decoded at 3/8 (384 x 257), fitted into 300 x 200 by libswscale's bicubic
+// decoded at 1/2 (512 x 342), fitted into 300 x 200 by libswscale's bicubic
 // filter (0, what thumbnails used before) and by area averaging (1, what
 // they use now).
 void scale_camera_preview(benchmark::State& state)
@@ -232,6 +232,33 @@ double children_cpu_seconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// CPU seconds of `count` decodes of `jpeg` at 1/8 by the TurboJPEG API;
+// negative when one fails. Every coefficient is still read: the floor of
+// any decode of the picture.
+double eighth_decodes(const std::string& jpeg, int count)
+{
+    tjhandle decoder = tjInitDecompress();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.data());
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colour_space = 0;
+    double spent = -1;
+    if (decoder != nullptr
+        && tjDecompressHeader3(decoder, bytes, jpeg.size(), &width, &height, &subsampling, &colour_space) == 0) {
+        std::vector<unsigned char> pixels(static_cast<std::size_t>((width + 7) / 8) * ((height + 7) / 8) * 4);
+        const double start = thread_cpu_seconds();
+        bool decoded = true;
+        for (int i = 0; i < count && decoded; ++i)
+            decoded = tjDecompress2(decoder, bytes, jpeg.size(), pixels.data(), (width + 7) / 8, 0, (height + 7) / 8,
+                                    TJPF_BGRX, 0) == 0;
+        spent = decoded ? thread_cpu_seconds() - start : -1;
+    }
+    if (decoder != nullptr)
+        tjDestroy(decoder);
+    return spent;
+}
+
 // The camera-like DNG's 300-pixel thumbnail beside `simple_dcraw -e` on the
 // same file, interleaved in every iteration and both counted as CPU time
 // (what perf's task-clock counts, so that other work on the machine does
@@ -239,14 +266,20 @@ double children_cpu_seconds()
 // peer's start, and caches that the other's runs left cold): the thumbnails
 // made on this thread, the peer's processes. The iteration time
 // is ours per file; the counters are ours and the peer's per file in ms and
-// their ratio over the whole run (the goal: at most 1.5).
+// their ratio over the whole run (the goal: at most 1.5), and the floor of
+// decoding the 1024 x 683 preview in the same rounds (libjpeg-turbo at 1/8,
+// which reads every coefficient; eighth_decode_ms) with its ratio to the
+// peer.
 void raw_thumbnail_beside_simple_dcraw(benchmark::State& state)
 {
     const std::string path = picture(camera_raw_file);
     const te::file_path file(path);
+    std::ifstream medium(std::filesystem::path(path).parent_path() / "camera-20mp-medium.jpg", std::ios::binary);
+    const std::string preview{std::istreambuf_iterator<char>(medium), {}};
     pix::codecs set;
     double ours = 0;
     double peer = 0;
+    double floor = 0;
     // CPU seconds of `count` thumbnails; negative when one is not made.
     const auto make = [&](int count) {
         const double start = thread_cpu_seconds();
@@ -280,14 +313,22 @@ void raw_thumbnail_beside_simple_dcraw(benchmark::State& state)
             state.SkipWithError("simple_dcraw failed (package libraw-bin)");
             return;
         }
+        const double decodes = eighth_decodes(preview, peer_files);
+        if (decodes < 0) {
+            state.SkipWithError("the medium preview does not decode");
+            return;
+        }
         state.SetIterationTime(made);
         ours += made;
         peer += std::max(0.0, (many_files - one_file) / (peer_files - 1));
+        floor += decodes / peer_files;
     }
     const auto rounds = static_cast<double>(state.iterations());
     state.counters["ours_ms"] = ours * 1000 / rounds;
     state.counters["simple_dcraw_ms"] = peer * 1000 / rounds;
     state.counters["ratio"] = peer > 0 ? ours / peer : 0;
+    state.counters["eighth_decode_ms"] = floor * 1000 / rounds;
+    state.counters["floor_ratio"] = peer > 0 ? floor / peer : 0;
     state.SetLabel(pictures[camera_raw_file]);
 }
 

@@ -68,8 +68,11 @@ void cmyk_to_bgr0(std::uint8_t* row, JDIMENSION width)
 // DCT scalings whose size still covers `fitted`: 8 (full size) without a
 // target. The library rounds a reduced side up, so the side rounded down
 // covering the fit is enough. Less is decoded than at the power of two
-// above it (a 1024 x 683 preview fitted into 300 x 200 decodes at 3/8, 384 x
-// 257, rather than 1/2), and less is left for the scaler.
+// above it (a 4000 x 3000 picture fitted into 2400 x 1800 decodes at 5/8),
+// and less is left for the scaler; but 3/8 gives way to 1/2: its 3 x 3
+// and (for subsampled colour) 6 x 6 inverse DCTs are plain C where those of
+// 1/2 are vectorised, and a 1024 x 683 preview fitted into 300 x 200
+// decodes and scales at 1/2 (512 x 342) in some 12 % less time than at 3/8.
 unsigned eighths_for(JDIMENSION width, JDIMENSION height, pix::sizei fitted)
 {
     if (fitted.cx <= 0 && fitted.cy <= 0)
@@ -77,7 +80,7 @@ unsigned eighths_for(JDIMENSION width, JDIMENSION height, pix::sizei fitted)
     for (unsigned m = 1; m < 8; ++m)
         if (static_cast<long>(std::uint64_t{width} * m / 8) >= fitted.cx
             && static_cast<long>(std::uint64_t{height} * m / 8) >= fitted.cy)
-            return m;
+            return m == 3 ? 4 : m;
     return 8;
 }
 
@@ -127,7 +130,6 @@ bool jpeg_decoder::start(const_buffer bytes, pix::sizei target, int denominator)
         d.out_color_space = (d.jpeg_color_space == JCS_CMYK || d.jpeg_color_space == JCS_YCCK) ? JCS_CMYK : JCS_EXT_BGRX;
         d.do_fancy_upsampling = FALSE;
         d.do_block_smoothing = FALSE;
-        d.dct_method = JDCT_FLOAT;
         d.raw_data_out = FALSE;
         if (target.cx != 0 || target.cy != 0) {
             const pix::sizei size{static_cast<int>(std::min<JDIMENSION>(d.image_width, 65535)),
@@ -138,6 +140,11 @@ bool jpeg_decoder::start(const_buffer bytes, pix::sizei target, int denominator)
             d.scale_num = 1;
             d.scale_denom = static_cast<unsigned>(denominator);
         }
+        // A reduced decode takes the integer inverse DCT where it is 8 x 8
+        // (only the subsampled colour of a 1/2 decode): it is faster than the
+        // floating-point one, and its last-bit differences are far below
+        // those of the reduction itself.
+        d.dct_method = d.scale_num < d.scale_denom ? JDCT_ISLOW : JDCT_FLOAT;
         return jpeg_start_decompress(&d) == TRUE;
     });
     m->started = started;

@@ -57,9 +57,11 @@ TEST(JpegDecoder, ChoosesTheLargestReductionThatCoversTheFit)
         {"an eighth covers 300 x 225", large, {300, 300}, 0, {500, 375}},
         {"an eighth is exactly the fit", exact, {300, 300}, 0, {300, 200}},
         {"a quarter for 1000 wide", large, {1000, 1000}, 0, {1000, 750}},
-        // Eighths between the powers of two: 3/8 where 1/4 falls short.
-        {"three eighths cover 300 x 200", preview, {300, 300}, 0, {384, 257}},
-        {"three eighths cover a 1600 x 1000 view", large, {1600, 1000}, 0, {1500, 1125}},
+        // Eighths between the powers of two, but a half where three eighths
+        // would do (3/8 decodes slower than 1/2).
+        {"a half, not three eighths, for 300 x 200", preview, {300, 300}, 0, {512, 342}},
+        {"a half, not three eighths, for a 1440 x 1080 view", large, {1440, 1080}, 0, {2000, 1500}},
+        {"five eighths cover 2400 x 1800", large, {2400, 2400}, 0, {2500, 1875}},
         {"seven eighths, not the full size", large, {3400, 3400}, 0, {3500, 2625}},
         {"a side one pixel short of an eighth takes the next", exact, {301, 301}, 0, {600, 400}},
         {"smaller than the target keeps its size", small, {300, 300}, 0, {64, 48}},

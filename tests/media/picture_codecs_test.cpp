@@ -331,16 +331,16 @@ TEST(PictureCodecs, AReducedThumbnailLooksLikeAResizeOfTheWholePicture)
 
 TEST(PictureCodecs, ReducedJpegGetsTheFitOfItsWholeSize)
 {
-    // Decoded at 3/8 (384 x 257 and 308 x 443, sides rounded up), these
-    // would fit into 300 x 201 and 209 x 300; the fit of the whole picture
-    // is 300 x 200 and 208 x 300, as a full decode gives.
+    // Decoded at 1/2 (501 x 335 and 400 x 590, sides rounded up), these
+    // would fit into 300 x 201 and 203 x 300; the fit of the whole picture
+    // is 300 x 200 and 204 x 300, as a full decode gives.
     const struct {
         pix::sizei picture;
         pix::sizei limit;
         pix::sizei expected;
     } cases[] = {
-        {{1024, 683}, {300, 300}, {300, 200}},
-        {{820, 1180}, {300, 300}, {208, 300}},
+        {{1001, 669}, {300, 300}, {300, 200}},
+        {{800, 1179}, {300, 300}, {204, 300}},
         {{1024, 683}, {256, 256}, {256, 171}},
     };
     pix::codecs c;
