@@ -49,20 +49,22 @@ bool is_cloud_placeholder(std::uint32_t attributes)
     return attributes != platform::invalid_file_attributes && (attributes & cloud_placeholder_attributes) != 0;
 }
 
-// The signature of a photo that carries no picture of its own (no EXIF
-// thumbnail): its pixels decoded as the grid's thumbnail decodes them (a
-// JPEG reduced by DCT scaling, turned upright) at the default thumbnail
-// size, so that the index knows every photo's signature once the pass has
-// read it, not only those of the photos shown so far. Empty when the file
-// does not decode.
-image_signature signature_of_photo(pix::codecs& reader, const file_path& path)
+// The grid's thumbnail of a photo that carries no picture of its own (no
+// EXIF thumbnail) and its signature, both from one decode made as the
+// grid's thumbnail load makes it (a JPEG reduced by DCT scaling, turned
+// upright, fitted into the thumbnail size and stored as the load stores
+// it), so that the grid finds the thumbnail stored and the index knows
+// every photo's signature once the pass has read it. Both are left empty
+// when the file does not decode; `picture` alone when it cannot be stored.
+void picture_of_photo(pix::codecs& reader, const file_path& path, pix::image& picture, image_signature& signature)
 {
     pix::surface decoded;
     prop::set ignored;
     const thumbnail_options defaults;
     if (!reader.thumbnail(path, decoded, ignored, {defaults.width, defaults.height}))
-        return {};
-    return pix::codecs::surface_signature(decoded);
+        return;
+    signature = pix::codecs::surface_signature(decoded);
+    picture = reader.surface_to_image(decoded);
 }
 
 }  // namespace
@@ -97,7 +99,11 @@ bool item_loader::scan_file(pix::codecs& reader, const item_assembler& assembler
         signature = reader.image_signature(picture);
     } else if (readable && file_type::find(name.c_str()).kind == file_kind::photo) {
         const crash_file_list::scope reading(crashes, path);
-        signature = signature_of_photo(reader, path);
+        picture_of_photo(reader, path, picture, signature);
+        // The grid's own thumbnail, made: an item with these values and the
+        // stored thumbnail needs no load of its file.
+        if (picture.is_complete())
+            properties.set_date(prop::last_thumbnail_load, m_clock.now());
     }
     const item_row_key key{name, listed.modified.value(), static_cast<std::int64_t>(listed.size)};
     with_place_names(std::move(properties), [this, path, key, signature, picture](const prop::set& done) {

@@ -4,7 +4,9 @@
 //    the photo, video and audio files found as the index's path rows and
 //    posts the database cleanup for them;
 //  - scan_pending reads the metadata, embedded thumbnail and signature of
-//    every listed file that the index knows nothing about (stamping its
+//    every listed file that the index knows nothing about (a photo without
+//    an embedded thumbnail is decoded once, reduced, for both its signature
+//    and the thumbnail the grid would make of it; stamping its
 //    LastScan, so that the refresh of shown items does not read it again
 //    until it changes), on every core
 //    (one `codecs` per reading thread), in folder order, and stores them in

@@ -19,6 +19,7 @@
 #include "metadata/property_key.h"
 #include "metadata/shell_properties.h"
 #include "support/jpeg_bytes.h"
+#include "support/oriented_jpeg.h"
 #include "support/png_bytes.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -713,7 +714,18 @@ TEST_F(ItemRefresh, ThePassStoresTheRowTheWholeReadStores)
         te::image_signature pass_signature, read_signature;
         ASSERT_TRUE(by_pass.index.find_stored_row(key, pass_row, pass_signature));
         ASSERT_TRUE(by_read.index.find_stored_row(key, read_row, read_signature));
-        EXPECT_EQ(entries_of(pass_row), entries_of(read_row));
+        // A photo without a picture of its own has its grid thumbnail from
+        // the pass too (ThePassStoresTheGridsThumbnailOfAPhotoWithoutAnEmbeddedOne),
+        // and the time it was made.
+        const pix::image read_thumbnail = by_read.db.load_thumbnail(key);
+        const bool thumbnail_from_pass = !read_thumbnail.is_complete() && item->kind == te::file_kind::photo;
+        std::vector<std::string> pass_entries = entries_of(pass_row);
+        if (thumbnail_from_pass) {
+            const auto made = std::find(pass_entries.begin(), pass_entries.end(), "LastThumbnailLoad=set");
+            ASSERT_NE(made, pass_entries.end());
+            pass_entries.erase(made);
+        }
+        EXPECT_EQ(pass_entries, entries_of(read_row));
         EXPECT_FALSE(pass_row.is_null(prop::last_scan));
         // A photo without a picture of its own has its signature from the
         // pass, where the whole read leaves it to the thumbnail load.
@@ -722,7 +734,11 @@ TEST_F(ItemRefresh, ThePassStoresTheRowTheWholeReadStores)
         } else if (item->kind == te::file_kind::photo) {
             EXPECT_FALSE(pass_signature.is_empty());
         }
-        EXPECT_EQ(bytes_of(by_pass.db.load_thumbnail(key)), bytes_of(by_read.db.load_thumbnail(key)));
+        if (!thumbnail_from_pass) {
+            EXPECT_EQ(bytes_of(by_pass.db.load_thumbnail(key)), bytes_of(read_thumbnail));
+        } else {
+            EXPECT_TRUE(by_pass.db.load_thumbnail(key).is_complete());
+        }
         if (std::string(item->name.c_str()) == "Paris.mov") {
             EXPECT_STREQ(pass_row.get_text(prop::country, ""), "France") << "the video's place, looked up";
         }
@@ -730,6 +746,99 @@ TEST_F(ItemRefresh, ThePassStoresTheRowTheWholeReadStores)
 
     EXPECT_EQ(by_pass.loader.refresh_files(te::snapshots_of(items, te::snapshot_values::preserved), nullptr, 0), 0)
         << "after the pass every shown file is stored as it is";
+}
+
+// A first start over photos without an embedded thumbnail (a phone's,
+// a scanner's, an edited export; one on its side by its EXIF orientation):
+// the pass decodes each once, for its signature and for the thumbnail the
+// grid shows, so that the grid finds every thumbnail stored and decodes
+// none of them again, and each stored thumbnail is the one the grid's own
+// load makes, byte for byte. Items shown before the pass reached their
+// files take the pass's thumbnail with what it read.
+TEST_F(ItemRefresh, ThePassStoresTheGridsThumbnailOfAPhotoWithoutAnEmbeddedOne)
+{
+    const std::string fixtures = std::string(TSV_FIXTURES_DIR) + "/photos/";
+    put("bare/portrait.jpg", test_support::oriented_jpeg(1200, 800, 6));
+    put("bare/export.jpg", test_support::oriented_jpeg(1000, 750, 0));
+    put("bare/small.jpg", test_support::oriented_jpeg(200, 150, 0));  // smaller than the thumbnail
+    put("bare/scan.bmp", test_support::read_file(fixtures + "plain.bmp"));
+    put("bare/xmp.png", test_support::read_file(fixtures + "xmp.png"));
+    const std::vector<std::string> names = {"portrait.jpg", "export.jpg", "small.jpg", "scan.bmp", "xmp.png"};
+    std::vector<std::shared_ptr<te::file_item>> items;
+    for (const std::string& name : names)
+        items.push_back(shown("bare/" + name));
+    const te::thumbnail_options grid;  // the grid's thumbnail size
+
+    own_catalogue first_start(clock);
+    te::index_folders folders;
+    folders.included.insert(te::folder_path(dir / "bare"));
+    ASSERT_EQ(first_start.loader.index_and_scan(folders, nullptr, 0), static_cast<std::int32_t>(names.size()));
+    first_start.db.flush_writes();
+    // The grid asks the database first and decodes only what it lacks.
+    std::vector<std::shared_ptr<te::file_item>> lacking;
+    for (const auto& item : items)
+        if (!first_start.db.load_thumbnail({item->name, item->modified, static_cast<std::int64_t>(item->size)})
+                 .is_complete())
+            lacking.push_back(item);
+    EXPECT_EQ(lacking.size(), 0u) << "photos the grid decodes again after the pass, of " << names.size();
+    EXPECT_EQ(first_start.loader.load_thumbnails(te::snapshots_of(lacking), nullptr, 0, grid), 0);
+
+    // The grid's own load of the same files, items fresh, in a catalogue of its own.
+    std::vector<std::shared_ptr<te::file_item>> fresh;
+    for (const std::string& name : names)
+        fresh.push_back(shown("bare/" + name));
+    own_catalogue grid_alone(clock);
+    ASSERT_EQ(grid_alone.loader.load_thumbnails(te::snapshots_of(fresh), nullptr, 0, grid),
+              static_cast<std::int32_t>(names.size()));
+    grid_alone.db.flush_writes();
+    for (const auto& item : items) {
+        SCOPED_TRACE(item->name.c_str());
+        const te::item_row_key key{item->name, item->modified, static_cast<std::int64_t>(item->size)};
+        const pix::image by_pass = first_start.db.load_thumbnail(key);
+        const pix::image by_grid = grid_alone.db.load_thumbnail(key);
+        ASSERT_TRUE(by_grid.is_complete());
+        EXPECT_TRUE(bytes_of(by_pass) == bytes_of(by_grid))
+            << "stored by the pass: " << by_pass.bytes().size() << " bytes, by the grid: " << by_grid.bytes().size();
+        EXPECT_EQ(by_pass.width(), by_grid.width());
+        EXPECT_EQ(by_pass.height(), by_grid.height());
+        prop::set row;
+        te::image_signature pass_signature, grid_signature;
+        ASSERT_TRUE(first_start.index.find_stored_row(key, row, pass_signature));
+        ASSERT_TRUE(grid_alone.index.find_stored_row(key, row, grid_signature));
+        EXPECT_FALSE(pass_signature.is_empty());
+        EXPECT_TRUE(pass_signature == grid_signature);
+    }
+    const pix::image upright = first_start.db.load_thumbnail(
+        {items[0]->name, items[0]->modified, static_cast<std::int64_t>(items[0]->size)});
+    EXPECT_LT(upright.width(), upright.height()) << "the photo on its side is stored upright";
+
+    // Shown before the pass read them: the refresh leaves them to the pass,
+    // which gives them its thumbnail; the grid has none left to make.
+    // Each has a sidecar with a position, so that the pass waits inside
+    // its first file's read (for the place) while the refresh runs.
+    const std::string coordinates = test_support::read_file(fixtures + "sidecar.xmp");
+    std::vector<std::shared_ptr<te::file_item>> early;
+    for (const std::string& name : names) {
+        put("early/" + name, test_support::read_file(dir / ("bare/" + name)));
+        put("early/" + name.substr(0, name.find('.')) + ".xmp", coordinates);
+        early.push_back(shown("early/" + name));
+    }
+    te::index_folders early_folders;
+    early_folders.included.insert(te::folder_path(dir / "early"));
+    own_catalogue shown_first(clock);
+    first_lookup_held held(shown_first.db, shown_first.places);
+    te::item_loader indexer(shown_first.index, held, 1, clock);
+    platform::process_lock lock(data / "indexing.lock");
+    std::thread pass([&] { (void)indexer.run_pass(early_folders, lock, 1000); });
+    const bool entered = held.wait_until_held();
+    EXPECT_EQ(indexer.refresh_files(te::snapshots_of(early, te::snapshot_values::preserved), nullptr, 0), 0);
+    held.release();
+    pass.join();
+    held.run_posted();
+    ASSERT_TRUE(entered);
+    for (const auto& item : early)
+        EXPECT_TRUE(item->thumbnail.is_complete()) << item->name.c_str();
+    EXPECT_EQ(indexer.load_thumbnails(te::snapshots_of(early), nullptr, 0, grid), 0);
 }
 
 // Items shown before the pass stored their files (only their listing in
