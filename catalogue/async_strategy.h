@@ -42,8 +42,9 @@ public:
     // Runs `task` on one of the async workers (several may run at once).
     virtual void queue_async(std::function<void()> task) = 0;
     // Reads every stored item flag on the database thread and calls `done`
-    // with them on the user-interface thread (an empty map when the read
-    // failed).
+    // with them on one of the async workers (an empty map when the read
+    // failed), so that what follows need not wait for the user-interface
+    // thread.
     virtual void load_item_flags(std::function<void(item_flag_map)> done) = 0;
 };
 

@@ -199,6 +199,11 @@ void app_frame::open()
         [this](const std::string& text) {
             m_run.ui_queue.enqueue([this, text] { ui::message_box(m_context, this, title, text); });
         });
+    // The start location's query runs on them too while the window and its
+    // OpenGL surface are made: its items wait in the queue for the window.
+    if (m_store)
+        m_hooks.load_recents(*m_store);
+    m_hooks.open_start_location(m_start_argument, m_start);
     show();
     // Keys go to the grid from the first one on, not to the first control
     // of the tab order.
@@ -213,9 +218,6 @@ void app_frame::open()
     }
     qApp->installEventFilter(this);
     wake_timers();
-    if (m_store)
-        m_hooks.load_recents(*m_store);
-    m_hooks.open_start_location(m_start_argument, m_start);
 }
 
 void app_frame::wake_timers()

@@ -38,10 +38,10 @@ void database_tasks::load_item_flag(std::string path, std::function<void(std::in
 
 void database_tasks::load_item_flags(std::function<void(item_flag_map)> done)
 {
-    post_read([&ui = m_ui_queue, done = std::move(done)](database& db) {
+    post_read([&async = m_async_queue, done = std::move(done)](database& db) {
         auto flags = std::make_shared<item_flag_map>();
         db.load_item_flags(*flags);
-        ui.enqueue([done, flags] { done(std::move(*flags)); });
+        async.enqueue([done, flags] { done(std::move(*flags)); });
     });
 }
 

@@ -44,8 +44,8 @@ public:
     // Reads the flag of `path` (0 when none) and calls `done` with it on the
     // user-interface queue.
     void load_item_flag(std::string path, std::function<void(std::int32_t)> done);
-    // Reads every stored flag and calls `done` with them on the
-    // user-interface queue.
+    // Reads every stored flag and calls `done` with them on the async
+    // queue.
     void load_item_flags(std::function<void(item_flag_map)> done);
     // Stores a web service's answer `value` under `key`.
     void store_web_result(std::string key, std::string value);

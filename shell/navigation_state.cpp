@@ -152,6 +152,7 @@ void navigation_state::open(const search_t& target, bool changed)
     job->shown.add(m_listing.items());
     job->changed = changed;
     job->generation = ++m_generation;
+    job->folders = m_shell.index_folders();
     m_searching = true;
     if (changed)
         m_answered = false;
@@ -176,9 +177,10 @@ void navigation_state::reopen_focusing(std::string name)
 
 void navigation_state::on_flags_loaded(std::shared_ptr<load> job)
 {
+    // On an async worker: the query need not wait for the user-interface
+    // thread, which at start is still making the window.
     if (job->generation != m_generation.load())
         return;  // a newer load began meanwhile
-    job->folders = m_shell.index_folders();
     m_async.queue_async([this, job = std::move(job)] { run_query(job); });
 }
 

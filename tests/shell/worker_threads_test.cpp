@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <latch>
 #include <memory>
@@ -125,10 +126,26 @@ TEST_F(WorkerThreads, FlagsAreStoredAndReadThroughTheDatabaseThread)
     te::item_flag_map all;
     tasks.load_item_flags([&](te::item_flag_map flags) { all = std::move(flags); });
 
-    while (all.empty() || unknown < 0) {  // results arrive only through the user-interface queue
+    while (flag < 0 || unknown < 0) {  // single flags arrive only through the user-interface queue
         ui_queue.wake_event().wait();
         ui_queue.run();
     }
+    // The whole map arrives on the async queue, so that the query it starts
+    // does not wait for the user-interface thread.
+    std::thread::id map_delivered_on;
+    tasks.load_item_flags([&](te::item_flag_map) { map_delivered_on = std::this_thread::get_id(); });
+    std::thread async_worker([&] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((all.empty() || map_delivered_on == std::thread::id()) && std::chrono::steady_clock::now() < limit) {
+            if (async_queue.wake_event().try_wait())
+                async_queue.run();
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const std::thread::id async_id = async_worker.get_id();
+    async_worker.join();
+    EXPECT_EQ(map_delivered_on, async_id);
     EXPECT_EQ(flag, 3);
     EXPECT_EQ(unknown, 0) << "a path without a flag reads 0";
     EXPECT_EQ(delivered_on, std::this_thread::get_id());
