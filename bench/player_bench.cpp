@@ -72,7 +72,7 @@ void decode_and_convert(benchmark::State& state)
     for (auto _ : state) {
         te::av_format format;
         te::av_decode decode;
-        if (!format.open(path) || !decode.open(format, /*software_only=*/true, -1, -1)) {
+        if (!format.open(path) || !decode.open(format, /*software_only=*/true, -1, -1, te::decode_threads::one)) {
             state.SkipWithError("cannot open the clip");
             return;
         }

@@ -145,14 +145,15 @@ void av_decode::reset_facts()
     m_video_quarter_turns = 0;
 }
 
-bool av_decode::open(const av_format& format, bool software_only, int video_index, int audio_index)
+bool av_decode::open(const av_format& format, bool software_only, int video_index, int audio_index,
+                     decode_threads threads)
 {
     close();
     reset_facts();
     const AVFormatContext* context = format.context;
     if (context == nullptr)
         return false;
-    (void)open_video(format, software_only, requested(context, video_index, AVMEDIA_TYPE_VIDEO));
+    (void)open_video(format, software_only, requested(context, video_index, AVMEDIA_TYPE_VIDEO), threads);
     open_audio(format, requested(context, audio_index, AVMEDIA_TYPE_AUDIO));
     m_bit_rate = static_cast<std::int32_t>(static_cast<std::uint32_t>(context->bit_rate & 0xFFFFFFFF));
     read_span(format);
@@ -160,7 +161,7 @@ bool av_decode::open(const av_format& format, bool software_only, int video_inde
     return is_open();
 }
 
-bool av_decode::open_video(const av_format& format, bool software_only, int wanted)
+bool av_decode::open_video(const av_format& format, bool software_only, int wanted, decode_threads threads)
 {
     const AVFormatContext* context = format.context;
     const AVCodec* codec = nullptr;
@@ -174,6 +175,10 @@ bool av_decode::open_video(const av_format& format, bool software_only, int want
         m_video->hw_device_ctx = ff::av_buffer_ref(m_hw_device);
         m_video->get_format = pick_hw_format;
     }
+    // 0 lets FFmpeg count the cores this process may run on; frames and
+    // slices both, as ffplay decodes.
+    m_video->thread_count = threads == decode_threads::automatic ? 0 : 1;
+    m_video->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     m_video_open = ff::avcodec_open2(m_video, codec, nullptr) == 0;
     m_video_time_base = context->streams[v]->time_base;
     m_video_quarter_turns = stream_quarter_turns(context, v);
@@ -533,6 +538,13 @@ void av_decode::skip_unreferenced_frames(bool skip)
 {
     if (m_video != nullptr)
         m_video->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+}
+
+int av_decode::video_threads() const
+{
+    if (!m_video_open || m_video == nullptr)
+        return 0;
+    return m_video->active_thread_type == 0 ? 1 : m_video->thread_count;
 }
 
 double av_decode::video_seconds(std::int64_t timestamp) const

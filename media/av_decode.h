@@ -55,6 +55,14 @@ struct av_stream_entry {
     std::string title;
 };
 
+// How many threads a video decoder decodes on: one (the thumbnail, preview
+// and conversion decoders, which run many at once on workers), or as many
+// as FFmpeg picks for the cores this process may use (the player's, which
+// plays one file at a time and must keep up with it). Frame threading
+// delays a decoder's output by one packet per extra thread; drain markers
+// and flushes give out or drop what it holds as with one thread.
+enum class decode_threads { one, automatic };
+
 // The stream's average frame rate, or 25/1 when unknown (or no stream).
 AVRational stream_frame_rate(const AVStream* stream);
 
@@ -72,8 +80,10 @@ public:
     // audio stream of `format` (or the streams `video_index` and
     // `audio_index` when they name streams of that kind; -1 lets FFmpeg
     // choose) and records the streams' facts. `software_only` forbids the
-    // hardware decoder. True when either decoder opened.
-    [[nodiscard]] bool open(const av_format& format, bool software_only, int video_index, int audio_index);
+    // hardware decoder; `threads` sets the video decoder's threads (sound
+    // decodes on one). True when either decoder opened.
+    [[nodiscard]] bool open(const av_format& format, bool software_only, int video_index, int audio_index,
+                            decode_threads threads);
 
     // Releases the decoders, the scaler and any hardware device; the facts
     // of the streams stay readable until the next open.
@@ -144,6 +154,10 @@ public:
     // the sample aspect ratio (not turned); 0 x 0 without a video decoder.
     pix::sizei display_size() const;
 
+    // How many threads the open video decoder decodes on (FFmpeg's own
+    // count once open: 1 when it does not thread); 0 without one.
+    int video_threads() const;
+
     bool is_open() const { return m_video_open || m_audio_open; }
     bool video_open() const { return m_video_open; }
     // Quarter turns clockwise (0..3) that show the video upright, from the
@@ -164,7 +178,7 @@ public:
 
 private:
     void reset_facts();
-    [[nodiscard]] bool open_video(const av_format& format, bool software_only, int wanted);
+    [[nodiscard]] bool open_video(const av_format& format, bool software_only, int wanted, decode_threads threads);
     void open_audio(const av_format& format, int wanted);
     void read_span(const av_format& format);
     void list_streams(const av_format& format);

@@ -27,7 +27,7 @@ bool av_session::open(const te::file_path& path, int start_seconds, bool play)
     bool opened = false;
     if (!m_format.open(path))
         m_open_error = "The file cannot be read, or it is not a kind of media that can be played.";
-    else if (!m_decode.open(m_format, /*software_only=*/true, video, audio))
+    else if (!m_decode.open(m_format, /*software_only=*/true, video, audio, decode_threads::automatic))
         m_open_error = "None of the file's streams can be decoded.";
     else if (!queue_first_packet())
         m_open_error = "The file holds no pictures or sound: it is empty or cut off.";

@@ -145,6 +145,9 @@ public:
 
     bool has_video() const { return m_decode.video_open(); }
     bool has_audio() const { return m_decode.audio_open(); }
+    // The threads the video decoder decodes on: as many as FFmpeg picks for
+    // the cores this process may use (1 on one core); 0 without video.
+    int video_decode_threads() const { return m_decode.video_threads(); }
     // The sample rate of the audio stream; 0 without one.
     int audio_sample_rate() const;
 

@@ -102,7 +102,7 @@ bool pix::codecs::thumbnail_of_media(const te::file_path& path, te::file_kind ki
     if (!format.open(path))
         return false;
     te::av_decode decode;
-    if (!decode.open(format, /*software_only=*/true, -1, -1))
+    if (!decode.open(format, /*software_only=*/true, -1, -1, te::decode_threads::one))
         return false;
     // The file's own reader knows the stored values (an AVI's 16-bit sound
     // that FFmpeg decodes to floats); the container adds only what it lacks.

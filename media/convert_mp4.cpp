@@ -164,7 +164,7 @@ private:
             fail("Cannot open " + source.str() + " as a video or audio file");
         // Software decoding: every frame arrives in memory, in the format
         // its own fields name, also while draining the decoder at the end.
-        if (!m_decode.open(m_format, true, -1, -1))
+        if (!m_decode.open(m_format, /*software_only=*/true, -1, -1, decode_threads::one))
             fail("No video or sound in " + source.str() + " can be decoded");
         const AVStream* video =
             m_decode.video_open() ? m_format.context->streams[m_decode.video_stream()] : nullptr;

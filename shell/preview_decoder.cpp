@@ -9,7 +9,7 @@ bool av_format_decoder::open(const file_path& path)
     auto opened = std::make_unique<av_format>();
     if (!opened->open(path))
         return false;
-    if (!decode.open(*opened, /*software_only=*/true, -1, -1)) {
+    if (!decode.open(*opened, /*software_only=*/true, -1, -1, decode_threads::one)) {
         decode.close();
         return false;
     }

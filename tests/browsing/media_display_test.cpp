@@ -6,6 +6,7 @@
 #include "media/codecs.h"
 #include "media/jpeg_encoder.h"
 #include "metadata/property_key.h"
+#include "shell/preview_decoder.h"
 #include "views/placeholders.h"
 #include "support/temp_folder.h"
 #include "views/texture_state.h"
@@ -346,6 +347,7 @@ TEST(HoverPreview, EachOffsetAlongTheVideoBecomesItsFrameFromOneOpenDecoder)
         EXPECT_NEAR(media_display_middle_grey(clip->thumbnail), 16 + 20 * c.second, 4);
     }
     EXPECT_TRUE(b.context.events.repaint.try_wait());
+    EXPECT_EQ(opened->decode.video_threads(), 1) << "previews decode on one thread each: many run at once";
 }
 
 TEST(RememberMediaPosition, StoresWholeSecondsOfTheOpenItemOnly)

@@ -39,7 +39,7 @@ struct opened {
     explicit opened(const char* name)
     {
         EXPECT_TRUE(format.open(av_fixture(name)));
-        EXPECT_TRUE(decode.open(format, /*software_only=*/true, -1, -1));
+        EXPECT_TRUE(decode.open(format, /*software_only=*/true, -1, -1, te::decode_threads::one));
     }
 };
 

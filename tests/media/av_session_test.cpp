@@ -3,10 +3,14 @@
 #include "media/av_session.h"
 
 #include "media/av_clock.h"
+#include "media/av_decode.h"
+#include "media/av_format.h"
 #include "platform/event.h"
 #include "player_rig.h"
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 namespace {
 
@@ -160,6 +164,35 @@ TEST(AvSession, CloseInputReleasesTheFileAndTimes)
     EXPECT_TRUE(rig.session.audio_packets().empty());
     EXPECT_DOUBLE_EQ(rig.session.end_time(), 0);
     EXPECT_FALSE(rig.session.read_step(rig.video_event, rig.audio_event));
+}
+
+// The cores this process may run on (FFmpeg counts the same).
+int usable_cores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// The player decodes video on FFmpeg's threads, so that a large clip keeps
+// up on a busy machine; the grab decoders (thumbnails, previews,
+// conversion) decode on one thread each, as many of them run at once.
+TEST(AvSession, ThePlayersVideoDecoderUsesTheCoresAndTheGrabDecodersOne)
+{
+    session_rig rig;
+    ASSERT_TRUE(rig.session.open(av_fixture_file("steps.mkv"), 0, /*play=*/false));
+    if (usable_cores() > 1)
+        EXPECT_GT(rig.session.video_decode_threads(), 1);
+    else
+        EXPECT_EQ(rig.session.video_decode_threads(), 1);
+
+    te::av_format format;
+    ASSERT_TRUE(format.open(av_fixture_file("steps.mkv")));
+    te::av_decode grab;
+    ASSERT_TRUE(grab.open(format, /*software_only=*/true, -1, -1, te::decode_threads::one));
+    EXPECT_EQ(grab.video_threads(), 1);
+    grab.close();
+    EXPECT_EQ(grab.video_threads(), 0);
 }
 
 }  // namespace
