@@ -6,7 +6,9 @@
 //    visible texture made, at device pixel ratio 1 or 2; with
 //    thumbnails (the band of the six sub-folders with their names, the
 //    photos' band and pictures) or before they arrived (each cell shows
-//    its extension and its name).
+//    its extension and its name). Counters give the frame's draw
+//    batches and the device pixels its triangles cover, blended, written
+//    opaque and textured (the clear not counted).
 //    Goal on llvmpipe: under 16 ms.
 //  - BM_ItemsFrameQPainterPeer/ratio/thumbnails: the same frame's cells
 //    drawn the plain Qt way on a raster image of the device size: the
@@ -58,6 +60,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -261,6 +264,68 @@ void paint_window(render::canvas& canvas, te::items_view& view)
               pix::pointd{double(w - e), double(h - e)}, pix::pointd{double(e), double(h - e)}};
     canvas.draw_shadow(band, e, 255, /*inner_edge=*/true);
     canvas.render_frame();
+}
+
+// What a frame's draw list asks the rasteriser to fill: its draw batches
+// and the device pixels its triangles cover inside the frame, blended or
+// written opaque, and of those the textured ones (the clear's whole frame
+// not counted).
+struct frame_census {
+    int batches = 0;
+    double blended = 0;   // device pixels
+    double opaque = 0;    // device pixels
+    double textured = 0;  // device pixels, blended or not
+};
+
+// The area of triangle `a`, `b`, `c` (canvas fractions) inside the frame,
+// as a share of the frame: the triangle clipped to the unit square.
+double share_inside(const render::vertex& a, const render::vertex& b, const render::vertex& c)
+{
+    struct point {
+        double x, y;
+    };
+    std::vector<point> polygon{{a.x, a.y}, {b.x, b.y}, {c.x, c.y}};
+    // Keeps the part where `side(p)` >= 0 (a linear function of p).
+    const auto clip = [&](auto side) {
+        std::vector<point> kept;
+        for (std::size_t i = 0; i < polygon.size(); ++i) {
+            const point p = polygon[i], q = polygon[(i + 1) % polygon.size()];
+            const double sp = side(p), sq = side(q);
+            if (sp >= 0)
+                kept.push_back(p);
+            if ((sp >= 0) != (sq >= 0)) {
+                const double t = sp / (sp - sq);
+                kept.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+            }
+        }
+        polygon = std::move(kept);
+    };
+    clip([](point p) { return p.x; });
+    clip([](point p) { return 1 - p.x; });
+    clip([](point p) { return p.y; });
+    clip([](point p) { return 1 - p.y; });
+    double twice = 0;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const point p = polygon[i], q = polygon[(i + 1) % polygon.size()];
+        twice += p.x * q.y - q.x * p.y;
+    }
+    return std::abs(twice) / 2;
+}
+
+frame_census census_of(const render::canvas& canvas)
+{
+    frame_census out;
+    const double device_area = canvas.width() * canvas.pixel_ratio() * canvas.height() * canvas.pixel_ratio();
+    for (const render::batch& b : canvas.batches()) {
+        ++out.batches;
+        double area = 0;
+        for (std::size_t i = 0; i + 2 < b.vertices.size(); i += 3)
+            area += share_inside(b.vertices[i], b.vertices[i + 1], b.vertices[i + 2]) * device_area;
+        (b.blend ? out.blended : out.opaque) += area;
+        if (b.shader != render::pixel_shader::colour)
+            out.textured += area;
+    }
+    return out;
 }
 
 // A canvas on an offscreen OpenGL target at `ratio`, with the items view
@@ -552,6 +617,11 @@ void BM_ItemsFrameOnGl(benchmark::State& state)
     for (auto _ : state)
         rig.frame();
     state.counters["visible_cells"] = static_cast<double>(peer_frame_of(rig.view->grid()).cells.size());
+    const frame_census census = census_of(rig.canvas);
+    state.counters["batches"] = census.batches;
+    state.counters["blended_mpx"] = census.blended / 1e6;
+    state.counters["opaque_mpx"] = census.opaque / 1e6;
+    state.counters["textured_mpx"] = census.textured / 1e6;
     state.SetLabel(rig.renderer + ", pixel ratio " + std::to_string(ratio) +
                    (with_thumbnails ? ", thumbnails" : ", names"));
 }
