@@ -447,3 +447,67 @@ TEST(GlRenderWindow, AVideoFrameRedrawsOnlyItsAreaAndTheRestStaysAsItWas)
 }
 
 }  // namespace
+
+// A picture of grain: every pixel a different colour, opaque.
+pix::surface grain(int width, int height)
+{
+    pix::surface s;
+    EXPECT_TRUE(s.allocate(width, height, /*has_alpha=*/false));
+    std::uint32_t noise = 2024;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1664525 + 1013904223;
+            std::uint8_t* p = s.row(y) + x * 4;
+            p[0] = static_cast<std::uint8_t>(noise >> 24), p[1] = static_cast<std::uint8_t>(noise >> 16);
+            p[2] = static_cast<std::uint8_t>(noise >> 8), p[3] = 0;
+        }
+    return s;
+}
+
+// A picture drawn pixel for pixel (a texture of the device size into a
+// rectangle on whole device pixels, at ratios 1 and 2) shows exactly its
+// own pixels, in and out of an atlas page: interpolating its texture
+// coordinates across the screen lands every sample on its texel's centre.
+TEST(GlPixelForPixel, APictureDrawnAtItsOwnSizeShowsExactlyItsPixels)
+{
+    for (const int ratio : {1, 2}) {
+        SCOPED_TRACE("pixel ratio " + std::to_string(ratio));
+        auto made = render::offscreen_target::make(ratio * frame_width, ratio * frame_height);
+        ASSERT_TRUE(made) << made.text();
+        const std::unique_ptr<render::offscreen_target> target = std::move(*made);
+        auto backend = target->make_backend();
+        ASSERT_TRUE(backend) << backend.text();
+        render::canvas canvas;
+        canvas.create_device(std::move(*backend), /*use_gpu=*/false);
+        canvas.resize(frame_width, frame_height);
+        canvas.set_pixel_ratio(ratio);
+        canvas.begin_paint(0);
+        render::picture_atlas atlas(256, 1);
+        atlas.begin_frame();
+        const pix::surface own = grain(ratio * 100, ratio * 70), celled = grain(ratio * 90, ratio * 60);
+        render::texture alone;
+        ASSERT_TRUE(alone.create(*canvas.device(), own));
+        const render::texture cell = atlas.add(*canvas.device(), celled);
+        ASSERT_TRUE(atlas.use(cell));
+        const render::color white{1, 1, 1, 1};
+        const pix::recti alone_at{3, 7, 103, 77}, cell_at{131, 61, 221, 121};
+        canvas.draw_texture(alone, alone_at, {0, 0, alone.width(), alone.height()}, white);
+        canvas.draw_texture(cell, cell_at, {0, 0, cell.width(), cell.height()}, white);
+        canvas.render_frame();
+        const QImage frame = target->read_back();
+        const auto differing = [&](const pix::surface& picture, const pix::recti& at) {
+            int count = 0;
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x) {
+                    const std::uint8_t* p = picture.row(y) + x * 4;
+                    const QRgb shown = frame.pixel(ratio * at.left + x, ratio * at.top + y);
+                    count += qRed(shown) != p[2] || qGreen(shown) != p[1] || qBlue(shown) != p[0];
+                }
+            return count;
+        };
+        EXPECT_EQ(differing(own, alone_at), 0) << "a texture of its own";
+        EXPECT_EQ(differing(celled, cell_at), 0) << "a cell of an atlas page";
+        target->make_current();
+        canvas.release_device();
+    }
+}
