@@ -3,8 +3,11 @@
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec2 texcoord;
 layout(location = 2) in vec4 colour;
-out vec2 v_texcoord;
-out vec4 v_colour;
+// The canvas is flat (w is always 1): outputs are interpolated straight
+// across the screen, which spares a software rasteriser a division and two
+// multiplications per pixel and value.
+noperspective out vec2 v_texcoord;
+noperspective out vec4 v_colour;
 void main()
 {
     gl_Position = vec4(position.x * 2.0 - 1.0, 1.0 - position.y * 2.0, position.z, 1.0);

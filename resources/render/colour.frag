@@ -1,7 +1,7 @@
 #version 330 core
 // The vertex colour.
-in vec2 v_texcoord;
-in vec4 v_colour;
+noperspective in vec2 v_texcoord;
+noperspective in vec4 v_colour;
 out vec4 fragment;
 void main()
 {

@@ -1,8 +1,8 @@
 #version 330 core
 // The texture sample times the vertex colour.
 uniform sampler2D picture;
-in vec2 v_texcoord;
-in vec4 v_colour;
+noperspective in vec2 v_texcoord;
+noperspective in vec4 v_colour;
 out vec4 fragment;
 void main()
 {

@@ -1,8 +1,8 @@
 #version 330 core
 // A packed video sample (red Y, green U, blue V) to RGB: BT.601, limited range.
 uniform sampler2D picture;
-in vec2 v_texcoord;
-in vec4 v_colour;
+noperspective in vec2 v_texcoord;
+noperspective in vec4 v_colour;
 out vec4 fragment;
 void main()
 {
