@@ -24,7 +24,8 @@
 // Counters: ours_cpu_pct, ffplay_cpu_pct, ratio (ours / ffplay, from the
 // rounds' sums), the shown frame rates, and the load average (1 min) at the
 // start and the end. TSV_PLAYBACK_BEFORE, when set, names another build of
-// the program that takes its turn in the same rounds (counters before_*).
+// the program that takes its turn in the same rounds (counters before_*);
+// TSV_PLAYBACK_CLIP another clip (a 4K one shows whether decoding keeps up).
 //
 // Needs a display without other windows on it (DISPLAY; e.g. Xvfb at
 // 1280x720x24 with a window manager, so that both show the clip at its own
@@ -76,8 +77,13 @@ fs::path fixture_folder()
     return folder;
 }
 
+// The clip played: TSV_PLAYBACK_CLIP, when set (another clip alone in its
+// folder, its frame number drawn as make-player-fixtures draws it), else
+// the 720p fixture.
 fs::path clip_path()
 {
+    if (const char* other = std::getenv("TSV_PLAYBACK_CLIP"); other != nullptr && *other)
+        return other;
     return fixture_folder() / "playback-720p" / "clip-720p.mp4";
 }
 
@@ -411,7 +417,8 @@ void playback_cpu(benchmark::State& state)
     }
     state.counters["load_start"] = load_start;
     state.counters["load_end"] = load_average();
-    state.SetLabel(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+    state.SetLabel(clip_path().filename().string() + " on " + std::to_string(screen.width()) + "x" +
+                   std::to_string(screen.height()));
 }
 BENCHMARK(playback_cpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(rounds());
 

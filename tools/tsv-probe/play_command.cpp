@@ -9,6 +9,7 @@
 #include "foundation/app_context.h"
 #include "media/av_clock.h"
 #include "media/av_player.h"
+#include "media/av_session.h"
 #include "media/pulse_audio_output.h"
 #include "platform/event.h"
 
@@ -81,9 +82,12 @@ int run(std::span<char*> args)
         std::fprintf(stderr, "tsv-probe play: cannot play %s\n", o.file);
         return 1;
     }
-    std::printf("{\"file\":%s,\"start\":%.3f,\"end\":%.3f,\"video\":%s,\"audio\":%s,\"width\":%d,\"height\":%d}\n",
+    const auto session = player.session();
+    std::printf("{\"file\":%s,\"start\":%.3f,\"end\":%.3f,\"video\":%s,\"audio\":%s,\"width\":%d,\"height\":%d,"
+                "\"video_threads\":%d}\n",
                 probe::json_quote(o.file).c_str(), info.start, info.end, info.has_video ? "true" : "false",
-                info.has_audio ? "true" : "false", info.display_size.cx, info.display_size.cy);
+                info.has_audio ? "true" : "false", info.display_size.cx, info.display_size.cy,
+                session ? session->video_decode_threads() : 0);
 
     no_screen sink;
     te::video_frame_buffer buffer;
