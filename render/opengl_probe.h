@@ -8,7 +8,9 @@
 // copied away) before its thread finished waits for it.
 #pragma once
 
+#include <chrono>
 #include <future>
+#include <utility>
 
 namespace render {
 
@@ -20,10 +22,14 @@ public:
     // A probe whose answer is `available` without asking: for windows that
     // must not use OpenGL, and for tests.
     static opengl_probe answered(bool available);
+    // A probe that answers once `answer` is set: for tests.
+    static opengl_probe waiting_for(std::shared_future<bool> answer) { return opengl_probe(std::move(answer)); }
 
     // True when the context could be made and is OpenGL 3.3 or newer;
     // waits for the probe's thread the first time.
     bool available() const { return m_answer.get(); }
+    // True once the answer is known (available() then does not wait).
+    bool has_answer() const { return m_answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
 
 private:
     explicit opengl_probe(std::shared_future<bool> answer) : m_answer(std::move(answer)) {}

@@ -67,7 +67,7 @@ void paint_without_gl(QPainter& painter, QSize size)
 
 render_window::render_window(window_state_i& state, std::atomic<bool>& animate, const opengl_probe& opengl,
                              bool use_gpu, QWidget* parent)
-    : QWidget(parent), m_state(state), m_animate(animate), m_use_gpu(use_gpu)
+    : QWidget(parent), m_state(state), m_animate(animate), m_use_gpu(use_gpu), m_opengl(opengl)
 {
     setObjectName(QStringLiteral("TSVR_RENDER"));
     setFocusPolicy(Qt::StrongFocus);
@@ -79,11 +79,31 @@ render_window::render_window(window_state_i& state, std::atomic<bool>& animate, 
     palette.setColor(QPalette::All, QPalette::Base, ui::qcolor_from_colorref(ui::theme_color(11)));
     setPalette(palette);
     grabGesture(Qt::PanGesture);
-    if (opengl.available())
-        m_surface = new canvas_surface(*this);
-    else
-        te::log_line("render window: no OpenGL 3.3 context; showing the fallback text");
+    if (m_opengl.has_answer())
+        make_surface();
     m_state.show_pointer(/*at_once=*/!m_animate.load());
+}
+
+void render_window::make_surface()
+{
+    if (m_surface_settled)
+        return;
+    m_surface_settled = true;
+    if (!m_opengl.available()) {
+        te::log_line("render window: no OpenGL 3.3 context; showing the fallback text");
+        return;
+    }
+    m_surface = new canvas_surface(*this);
+    m_surface->setGeometry(rect());
+}
+
+void render_window::setVisible(bool visible)
+{
+    // Only a window that shows now: a child of a hidden parent shows with
+    // it, and the parent makes the surface before that.
+    if (visible && (isWindow() || parentWidget()->isVisible()))
+        make_surface();
+    QWidget::setVisible(visible);
 }
 
 render_window::~render_window()

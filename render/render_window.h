@@ -46,12 +46,19 @@ public:
     // `state` and `animate` must outlive the window; `animate` (the run's
     // animation switch, app_context::animate) takes the canvas's choice
     // when the canvas makes its device. When `opengl` answers that no
-    // OpenGL 3.3 core context can be made (waiting for its answer) the
-    // window never makes a canvas device and paints no_gl_text. `use_gpu`
-    // is the "UseGpu" setting.
+    // OpenGL 3.3 core context can be made the window never makes a canvas
+    // device and paints no_gl_text. A probe still asking is waited for only
+    // by make_surface (or when the window shows), so that the window can be
+    // built meanwhile. `use_gpu` is the "UseGpu" setting.
     render_window(window_state_i& state, std::atomic<bool>& animate, const opengl_probe& opengl, bool use_gpu,
                   QWidget* parent = nullptr);
     ~render_window() override;
+
+    // Takes the probe's answer (waiting for it) and makes the OpenGL surface
+    // when it is yes; once, later calls do nothing. A parent calls it before
+    // it shows itself, as the surface must exist when the top-level window
+    // is made; a window shown on its own does so as it shows.
+    void make_surface();
 
     // Makes `view` the active view (null: an empty view); it must outlive its
     // time as the active view. A tool of the previous view is dropped.
@@ -106,6 +113,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool event(QEvent* event) override;
+    void setVisible(bool visible) override;
 
 private:
     void update_cursor(QPoint point);
@@ -118,6 +126,8 @@ private:
     null_window_view m_null_view;
     window_view_i* m_view = &m_null_view;
     window_tool_i* m_tool = nullptr;  // owned by the view
+    opengl_probe m_opengl;
+    bool m_surface_settled = false;       // make_surface took the answer
     canvas_surface* m_surface = nullptr;  // child; null without OpenGL
     // What the next paint must draw: everything, or only `m_damage`.
     bool m_whole_frame = true;

@@ -204,6 +204,9 @@ void app_frame::open()
     if (m_store)
         m_hooks.load_recents(*m_store);
     m_hooks.open_start_location(m_start_argument, m_start);
+    // The OpenGL probe has run beside all of the above; its answer is needed
+    // now, before the window is made.
+    m_render->make_surface();
     show();
     // Keys go to the grid from the first one on, not to the first control
     // of the tab order.

@@ -21,6 +21,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -353,6 +358,46 @@ TEST(GlRenderWindow, PaintsTheViewWithTheVignette)
     EXPECT_TRUE(pixel_near(shot, 160, 120, 255, 0, 0)) << "the view's fill";
     EXPECT_LT(qRed(shot.pixel(1, 120)), 120) << "the band along the edge is darkened";
     EXPECT_GT(qRed(shot.pixel(60, 120)), qRed(shot.pixel(10, 120))) << "and clears inward";
+}
+
+// The window is built while the probe still asks, without waiting for it,
+// and takes its answer when it shows: with yes, it draws with OpenGL.
+TEST(GlRenderWindow, IsBuiltBeforeTheProbeAnswersAndDrawsOnceShown)
+{
+    render::null_window_state state;
+    std::atomic<bool> animate{true};
+    fill_view view;
+    std::promise<bool> answer;
+    // Answers after a generous time unless the test answers first: a window
+    // that waited for the probe in its constructor is then caught, not hung.
+    std::mutex lock;
+    std::condition_variable cancelled;
+    bool built = false;
+    bool answered_late = false;
+    std::thread watchdog([&] {
+        std::unique_lock hold(lock);
+        if (!cancelled.wait_for(hold, std::chrono::seconds(20), [&] { return built; })) {
+            answered_late = true;
+            answer.set_value(true);
+        }
+    });
+    render::render_window window(state, animate, render::opengl_probe::waiting_for(answer.get_future().share()),
+                                 /*use_gpu=*/false);
+    {
+        const std::lock_guard hold(lock);
+        built = true;
+    }
+    cancelled.notify_one();
+    watchdog.join();
+    ASSERT_FALSE(answered_late) << "the window waited for the probe while it was built";
+    EXPECT_FALSE(window.draws_with_gpu()) << "no surface before the answer";
+    answer.set_value(true);
+    window.set_view(&view);
+    window.resize(320, 240);
+    window.show();
+    const QImage shot = window.grab().toImage();
+    ASSERT_TRUE(window.draws_with_gpu());
+    EXPECT_TRUE(pixel_near(shot, 160, 120, 255, 0, 0)) << "the view's fill";
 }
 
 // How a window made with a probe's answer painted: 0 with the explanation
