@@ -16,15 +16,18 @@
 // Then a first indexing pass over a camera's folders, on one to all cores,
 // beside exiftool and beside the floor of the same reads on as many threads
 // with nothing shared, and over photos without an embedded thumbnail,
-// beside djpeg's reduced decode (see below).
+// beside djpeg's reduced decode (see below), alone and followed by the
+// grid's thumbnail load of the same photos.
 #include "bench/search_library.h"
 #include "catalogue/async_strategy.h"
 #include "catalogue/database.h"
 #include "catalogue/file_item.h"
 #include "catalogue/item_loader.h"
+#include "catalogue/item_snapshot.h"
 #include "catalogue/location_cache.h"
 #include "catalogue/search.h"
 #include "media/codecs.h"
+#include "foundation/folder_listing.h"
 #include "foundation/task_queue.h"
 #include "foundation/work_crew.h"
 #include "platform/file_handle.h"
@@ -368,6 +371,58 @@ void peer_djpeg_reduces_bare_library(benchmark::State& state)
         (children_cpu_ms() - before) / static_cast<double>(state.iterations() * bare_library_size);
 }
 BENCHMARK(peer_djpeg_reduces_bare_library)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A first start over the same photos: the pass (one reading thread), then
+// the grid's thumbnail load of every file as the grid asks for it (the
+// stored thumbnail from the database, else the file decoded), the rows
+// written on the same thread; the time is both together. The process CPU
+// time beside djpeg's per file; "grid_decodes_per_file" is the share of
+// files the grid decoded again after the pass.
+void bare_photos_pass_then_grid(benchmark::State& state)
+{
+    const std::filesystem::path library = bare_library(bare_library_size);
+    te::index_folders folders;
+    folders.included.insert(te::folder_path(library.string()));
+    std::vector<te::folder_path> shown;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(library))
+        if (entry.is_directory())
+            shown.emplace_back(entry.path().string());
+    shown.emplace_back(library.string());
+    const std::string db_folder = platform::run_temp_folder() + "/pass-then-grid-bench";
+    std::int64_t decoded = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(db_folder);
+        std::filesystem::create_directories(db_folder);
+        run_state run;
+        te::database db(run.index, run.context);
+        db.open(te::folder_path(db_folder), te::metadata_cache_name);
+        te::direct_async_strategy async(db, place_tables());
+        te::item_loader loader(run.index, async, 1);
+        state.ResumeTiming();
+        if (loader.index_and_scan(folders, nullptr, 0) != bare_library_size)
+            state.SkipWithError("not every file was stored");
+        db.flush_writes();
+        for (const te::folder_path& folder : shown) {
+            std::vector<std::shared_ptr<te::file_item>> lacking;
+            for (const te::listed_file& file : te::list_folder_contents(folder, false).files) {
+                auto item = std::make_shared<te::file_item>(file);
+                if (!db.load_thumbnail({item->name, item->modified, static_cast<std::int64_t>(item->size)})
+                         .is_complete())
+                    lacking.push_back(std::move(item));
+            }
+            decoded += loader.load_thumbnails(te::snapshots_of(lacking), nullptr, 0, te::thumbnail_options{});
+        }
+        db.flush_writes();
+        state.PauseTiming();
+        db.close();
+        state.ResumeTiming();
+    }
+    const double files = static_cast<double>(state.iterations()) * bare_library_size;
+    state.SetItemsProcessed(state.iterations() * bare_library_size);
+    state.counters["grid_decodes_per_file"] = static_cast<double>(decoded) / files;
+}
+BENCHMARK(bare_photos_pass_then_grid)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
 
 // Arguments: the number of files, the reading threads (0: one per core),
 // 1 to drop the files from the page cache before each pass, 1 to walk
