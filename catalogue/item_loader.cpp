@@ -10,6 +10,7 @@
 #include "catalogue/location_cache.h"
 #include "foundation/error_log.h"
 #include "foundation/run_on_threads.h"
+#include "metadata/file_source.h"
 #include "metadata/file_type.h"
 #include "media/codecs.h"
 #include "metadata/property_key.h"
@@ -56,12 +57,14 @@ bool is_cloud_placeholder(std::uint32_t attributes)
 // it), so that the grid finds the thumbnail stored and the index knows
 // every photo's signature once the pass has read it. Both are left empty
 // when the file does not decode; `picture` alone when it cannot be stored.
-void picture_of_photo(pix::codecs& reader, const file_path& path, pix::image& picture, image_signature& signature)
+// The file is read through `file`, opened once for the whole read.
+void picture_of_photo(pix::codecs& reader, const file_path& path, const file_source& file, pix::image& picture,
+                      image_signature& signature)
 {
     pix::surface decoded;
     prop::set ignored;
     const thumbnail_options defaults;
-    if (!reader.thumbnail(path, decoded, ignored, {defaults.width, defaults.height}))
+    if (!reader.thumbnail(path, file, decoded, ignored, {defaults.width, defaults.height}))
         return;
     signature = pix::codecs::surface_signature(decoded);
     picture = reader.surface_to_image(decoded);
@@ -82,9 +85,12 @@ bool item_loader::scan_file(pix::codecs& reader, const item_assembler& assembler
     scan_info_from_title(properties, name.c_str());
     crash_file_list& crashes = m_index.context().crash_files;
     const bool readable = !is_cloud_placeholder(listed.attributes) && !crashes.contains(path);
+    // Opened once: a photo without a picture of its own is decoded from it too.
+    std::optional<file_source> file;
     if (readable) {
         const crash_file_list::scope reading(crashes, path);
-        (void)reader.scan_metadata(path, picture, properties);
+        file.emplace(path.str());
+        (void)reader.scan_metadata(path, *file, picture, properties);
         // The refresh of shown items reads it again only once it is
         // written after this: this read stores what that one would.
         properties.set_date(prop::last_scan, m_clock.now());
@@ -99,7 +105,7 @@ bool item_loader::scan_file(pix::codecs& reader, const item_assembler& assembler
         signature = reader.image_signature(picture);
     } else if (readable && file_type::find(name.c_str()).kind == file_kind::photo) {
         const crash_file_list::scope reading(crashes, path);
-        picture_of_photo(reader, path, picture, signature);
+        picture_of_photo(reader, path, *file, picture, signature);
         // The grid's own thumbnail, made: an item with these values and the
         // stored thumbnail needs no load of its file.
         if (picture.is_complete())

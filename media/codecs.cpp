@@ -45,6 +45,14 @@ bool pix::codecs::scan_metadata(const te::file_path& path, pix::image& picture, 
     return read;
 }
 
+bool pix::codecs::scan_metadata(const te::file_path& path, const te::file_source& file, pix::image& picture,
+                                prop::set& set)
+{
+    const bool read = te::read_file_metadata(path, file, picture, set);
+    turn_embedded_upright(*this, path, picture, set);
+    return read;
+}
+
 void pix::codecs::scan_photo_properties(prop::set& set, pix::const_buffer bytes)
 {
     pix::image ignored;

@@ -38,6 +38,7 @@ class set;
 namespace te {
 class byte_source_i;
 class file_path;
+class file_source;
 struct raw_preview;
 }
 namespace pix::raw {
@@ -73,6 +74,9 @@ public:
     // are read with bounded positioned reads (a raw file whole, for LibRaw). False when the file cannot be read or is of no kind this reads;
     // `picture` and `set` keep what was found before a failure.
     bool scan_metadata(const te::file_path& path, pix::image& picture, prop::set& set);
+    // The same read of the file at `path` through `file`, that file opened
+    // by the caller, who may read it again (thumbnail() below).
+    bool scan_metadata(const te::file_path& path, const te::file_source& file, pix::image& picture, prop::set& set);
 
     // The basic properties of an encoded photo in memory (Dimensions,
     // Megapixels, Format) and those of its EXIF, IPTC and XMP blocks.
@@ -100,6 +104,11 @@ public:
     // fewer, is of another kind or gives no picture; exceptions inside are
     // logged and give false.
     [[nodiscard]] bool thumbnail(const te::file_path& path, pix::surface& out, prop::set& set, pix::sizei size);
+    // The same picture of a photo whose file at `path` the caller opened as
+    // `file`: its bytes are read through it, the file is not opened again
+    // (a video or audio file is, by its path). The same results.
+    [[nodiscard]] bool thumbnail(const te::file_path& path, const te::file_source& file, pix::surface& out,
+                                 prop::set& set, pix::sizei size);
 
     // The picture of a photo as encoded bytes (the file's own, nothing
     // decoded), with its properties; a video or audio file gives its
@@ -272,7 +281,11 @@ private:
 
     // thumbnail() of a camera raw file: its directories read as a photo's,
     // then its embedded preview, both read from the file where they lie.
-    bool thumbnail_of_raw(const te::file_path& path, pix::surface& out, prop::set& set, pix::sizei size);
+    bool thumbnail_of_raw(const te::file_path& path, const te::file_source& file, pix::surface& out, prop::set& set,
+                          pix::sizei size);
+    // thumbnail() of a photo that is no camera raw file, from its bytes
+    // (a Photoshop document's without its layers).
+    bool thumbnail_of_photo(const te::blob& bytes, pix::surface& out, prop::set& set, pix::sizei size);
 
     bool thumbnail_of_media(const te::file_path& path, te::file_kind kind, pix::surface& out, prop::set& set,
                             pix::sizei size);

@@ -18,6 +18,7 @@
 #include "metadata/property_set.h"
 
 #include <algorithm>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -60,6 +61,20 @@ int orientation_of(const prop::set& set)
 pix::sizei stored_box(const prop::set& set, pix::sizei size)
 {
     return pix::is_sideways_orientation(orientation_of(set)) ? pix::sizei{size.cy, size.cx} : size;
+}
+
+// Every byte of `file`, read at once; empty when it cannot be read whole
+// or is too large for a blob. Throws std::bad_alloc.
+te::blob whole_file(const te::file_source& file)
+{
+    const std::uint64_t size = file.size();
+    if (size == 0 || size > std::numeric_limits<std::int32_t>::max())
+        return {};
+    te::blob bytes;
+    bytes.resize(static_cast<std::uint32_t>(size));
+    if (!file.read(0, std::span(bytes.data(), bytes.size())))
+        return {};
+    return bytes;
 }
 
 // Adds to `set` every entry of `more` whose key `set` has no value of.
@@ -118,15 +133,32 @@ bool pix::codecs::thumbnail_of_media(const te::file_path& path, te::file_kind ki
     return true;
 }
 
-bool pix::codecs::thumbnail_of_raw(const te::file_path& path, pix::surface& out, prop::set& set, pix::sizei size)
+bool pix::codecs::thumbnail_of_raw(const te::file_path& path, const te::file_source& file, pix::surface& out,
+                                   prop::set& set, pix::sizei size)
 {
-    const te::file_source file(path.str());
     if (file.size() <= min_picture_bytes)
         return false;
     pix::image ignored;
     (void)prop::photo::read(te::reader_input{file, path}, ignored, set);  // LibRaw reads what the directories lack
     pix::surface stored;
     return raw_thumbnail(file, stored, set, stored_box(set, size)) && fit_upright(stored, set, size, out);
+}
+
+bool pix::codecs::thumbnail_of_photo(const te::blob& bytes, pix::surface& out, prop::set& set, pix::sizei size)
+{
+    if (bytes.size() <= min_picture_bytes)
+        return false;
+    scan_photo_properties(set, pix::const_buffer(bytes));
+    const pix::sizei box = stored_box(set, size);
+    pix::surface stored;
+    if (pix::psd::is_psd(pix::const_buffer(bytes))) {
+        pix::surface document;
+        if (!pix::psd::decode(pix::const_buffer(bytes), document, set, box) || !resample(document, stored, box, scale_filter::area))
+            return false;
+    } else if (!is_picture_format(bytes) || !decode_to_fit(pix::const_buffer(bytes), stored, box)) {
+        return false;
+    }
+    return fit_upright(stored, set, size, out);
 }
 
 bool pix::codecs::thumbnail(const te::file_path& path, pix::surface& out, prop::set& set, pix::sizei size)
@@ -138,23 +170,29 @@ bool pix::codecs::thumbnail(const te::file_path& path, pix::surface& out, prop::
         if (type.kind != te::file_kind::photo)
             return false;
         if (type.is_raw())
-            return thumbnail_of_raw(path, out, set, size);
+            return thumbnail_of_raw(path, te::file_source(path.str()), out, set, size);
         // A Photoshop document's layers (often half its bytes) are not read.
-        const te::blob bytes = is_psd_name(path) ? pix::psd::load_without_layers(te::file_source(path.str()))
-                                                 : te::load_file(path);
-        if (bytes.size() <= min_picture_bytes)
-            return false;
-        scan_photo_properties(set, pix::const_buffer(bytes));
-        const pix::sizei box = stored_box(set, size);
-        pix::surface stored;
-        if (pix::psd::is_psd(pix::const_buffer(bytes))) {
-            pix::surface document;
-            if (!pix::psd::decode(pix::const_buffer(bytes), document, set, box) || !resample(document, stored, box, scale_filter::area))
-                return false;
-        } else if (!is_picture_format(bytes) || !decode_to_fit(pix::const_buffer(bytes), stored, box)) {
-            return false;
-        }
-        return fit_upright(stored, set, size, out);
+        return thumbnail_of_photo(is_psd_name(path) ? pix::psd::load_without_layers(te::file_source(path.str()))
+                                                    : te::load_file(path),
+                                  out, set, size);
+    } catch (const std::exception& e) {
+        te::log_exception(thumbnail_place, e);
+        return false;
+    }
+}
+
+bool pix::codecs::thumbnail(const te::file_path& path, const te::file_source& file, pix::surface& out,
+                            prop::set& set, pix::sizei size)
+{
+    try {
+        const te::file_type type = te::file_type::find(path.name().c_str());
+        if (type.kind != te::file_kind::photo)
+            return thumbnail(path, out, set, size);
+        if (type.is_raw())
+            return thumbnail_of_raw(path, file, out, set, size);
+        if (is_psd_name(path))
+            return thumbnail_of_photo(pix::psd::load_without_layers(file), out, set, size);
+        return thumbnail_of_photo(whole_file(file), out, set, size);
     } catch (const std::exception& e) {
         te::log_exception(thumbnail_place, e);
         return false;

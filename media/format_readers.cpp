@@ -118,8 +118,14 @@ format_reader find_format_reader(file_reader id)
 
 bool read_file_metadata(const file_path& path, pix::image& picture, prop::set& set, bool with_container)
 {
-    const file_type type = file_type::find(path.name().c_str());
     const file_source file(path.str());
+    return read_file_metadata(path, file, picture, set, with_container);
+}
+
+bool read_file_metadata(const file_path& path, const file_source& file, pix::image& picture, prop::set& set,
+                        bool with_container)
+{
+    const file_type type = file_type::find(path.name().c_str());
     const reader_input input{file, path};
     const bool own_reader = with_container || type.reader != file_reader::container;
     bool done = own_reader && file.is_open() && read_logged(find_format_reader(type.reader), input, picture, set);

@@ -12,6 +12,8 @@
 
 namespace te {
 
+class file_source;
+
 struct reader_row {
     file_reader id;
     const char* name;  // for tests and logs
@@ -32,5 +34,9 @@ format_reader find_format_reader(file_reader id);
 // and gives false. False when the file cannot be read or nothing read it to
 // its end; `picture` and `set` keep what was found.
 [[nodiscard]] bool read_file_metadata(const file_path& path, pix::image& picture, prop::set& set, bool with_container = true);
+// The same read of the file at `path` through `file`, that file opened by
+// the caller (not opened again here).
+[[nodiscard]] bool read_file_metadata(const file_path& path, const file_source& file, pix::image& picture,
+                                      prop::set& set, bool with_container = true);
 
 }  // namespace te

@@ -5,12 +5,17 @@
 
 #include "foundation/file_path.h"
 #include "media/av_format.h"
+#include "metadata/file_source.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 #include "picture_fixtures.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstring>
 #include <string>
 
 namespace codecs_files_test {
@@ -60,6 +65,56 @@ TEST(CodecsFiles, ThumbnailOfEveryKind)
         EXPECT_EQ(out.height, k.size.cy);
         EXPECT_EQ(out.has_alpha, k.has_alpha);
         EXPECT_EQ(text(set, prop::format), k.format);
+    }
+}
+
+// A file the caller holds open gives the same scan and thumbnail as its
+// path does, read through the open file alone: the file is gone from its
+// folder (unlinked) before the second reads, which would fail on opening it.
+TEST(CodecsFiles, AnOpenFileGivesWhatItsPathGivesWithoutBeingOpenedAgain)
+{
+    const struct {
+        const char* folder;
+        const char* name;
+    } cases[] = {
+        {"pictures", "turn.jpg"},         // turned by its EXIF orientation
+        {"pictures", "large.jpg"},        // reduced while decoding
+        {"pictures", "alpha.png"},
+        {"pictures", "opaque.tif"},
+        {"psd", "rgb-packbits.psd"},      // its layers left unread
+        {"raw", "camera-turned.dng"},     // its preview, turned
+    };
+    const test_support::temp_folder folder;
+    pix::codecs c;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const te::file_path path(folder.write(k.name, test_support::read_file(fixture(k.folder, k.name))));
+        pix::image by_path_picture;
+        prop::set by_path_scan;
+        (void)c.scan_metadata(path, by_path_picture, by_path_scan);
+        pix::surface by_path;
+        prop::set by_path_read;
+        ASSERT_TRUE(c.thumbnail(path, by_path, by_path_read, {300, 300}));
+
+        const te::file_source file(path.str());
+        ASSERT_TRUE(file.is_open());
+        ASSERT_EQ(::unlink(path.str().c_str()), 0);
+        pix::image open_picture;
+        prop::set open_scan;
+        (void)c.scan_metadata(path, file, open_picture, open_scan);
+        pix::surface open;
+        prop::set open_read;
+        ASSERT_TRUE(c.thumbnail(path, file, open, open_read, {300, 300}));
+
+        EXPECT_TRUE(open_scan == by_path_scan);
+        EXPECT_TRUE(open_read == by_path_read);
+        EXPECT_EQ(open_picture.bytes().size(), by_path_picture.bytes().size());
+        ASSERT_EQ(open.width, by_path.width);
+        ASSERT_EQ(open.height, by_path.height);
+        EXPECT_EQ(open.has_alpha, by_path.has_alpha);
+        for (int y = 0; y < open.height; ++y)
+            ASSERT_EQ(std::memcmp(open.row(y), by_path.row(y), static_cast<std::size_t>(open.width) * 4), 0)
+                << "row " << y;
     }
 }
 
