@@ -75,13 +75,14 @@ struct gl_backend::state {
 
 namespace {
 
-// Links the vertex shader with the fragment file; EINVAL with the log on failure.
-platform::result<std::unique_ptr<QOpenGLShaderProgram>> link_program(const QByteArray& vertex_source,
+// Links the compiled vertex shader (which the programs share, so that it
+// is compiled once) with the fragment file; EINVAL with the log on failure.
+platform::result<std::unique_ptr<QOpenGLShaderProgram>> link_program(QOpenGLShader& vertex_shader,
                                                                      const char* fragment_file)
 {
     auto program = std::make_unique<QOpenGLShaderProgram>();
     const QByteArray fragment_source = read_resource(fragment_file);
-    if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex_source) ||
+    if (!program->addShader(&vertex_shader) ||
         !program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment_source) || !program->link())
         return platform::result<std::unique_ptr<QOpenGLShaderProgram>>::failure(
             EINVAL, std::string("gl: shader ") + fragment_file + ": " + program->log().toStdString());
@@ -123,9 +124,13 @@ platform::result<std::unique_ptr<gl_backend>> gl_backend::make()
     s->gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(s->context);
     if (!s->gl || !s->gl->initializeOpenGLFunctions())
         return outcome::failure(ENOTSUP, "gl: the context does not offer OpenGL 3.3 core");
-    const QByteArray vertex_source = read_resource("canvas.vert");
+    // Made and dropped while the context is current; the linked programs
+    // keep what they need of it.
+    QOpenGLShader vertex_shader(QOpenGLShader::Vertex);
+    if (!vertex_shader.compileSourceCode(read_resource("canvas.vert")))
+        return outcome::failure(EINVAL, "gl: shader canvas.vert: " + vertex_shader.log().toStdString());
     for (int i = 0; i < shader_count; ++i) {
-        auto linked = link_program(vertex_source, fragment_files[i]);
+        auto linked = link_program(vertex_shader, fragment_files[i]);
         if (!linked)
             return outcome::failure(linked);
         s->programs[i] = std::move(*linked);
