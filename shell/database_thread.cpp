@@ -71,7 +71,8 @@ void start_database(app_context& context, database& db, platform::task_queue& qu
         open_database(context, db, folder, open_failed);
         if (std::string text = db.take_salvage_notice(); !text.empty() && notice)
             notice(text);
-        context.events.refresh.set();
+        // No reload of the shown items: a load reads the stored flags through
+        // this thread's queue before its query, so none ran before the open.
         db.set_waiting_reads([&queue] { queue.run_reads(); });
         serve(context, db, queue, notice);
         db.set_waiting_reads({});

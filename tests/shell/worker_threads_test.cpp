@@ -151,6 +151,9 @@ TEST_F(WorkerThreads, FlagsAreStoredAndReadThroughTheDatabaseThread)
     EXPECT_EQ(delivered_on, std::this_thread::get_id());
     EXPECT_EQ(all.size(), 1u);
     EXPECT_EQ(all["/photos/a.jpg"], 3);
+    // Every load of the shown items reads the flags after the open, so the
+    // open asks for no second load of them.
+    EXPECT_FALSE(context.events.refresh.try_wait());
     close_and_join(threads);
     EXPECT_FALSE(db.is_open());
 }
