@@ -151,36 +151,6 @@ void djpeg_eighth_dng_preview(benchmark::State& state)
     state.SetLabel("camera-20mp.dng's preview");
 }
 
-// The same preview's bytes decoded at 1/8 by the TurboJPEG API in this
-// process: the floor of any decode of it, without djpeg's start.
-void turbojpeg_eighth_dng_preview(benchmark::State& state)
-{
-    const std::filesystem::path raw = picture(raw_file);
-    std::ifstream file(raw.parent_path() / "camera-20mp-preview.jpg", std::ios::binary);
-    const std::string jpeg{std::istreambuf_iterator<char>(file), {}};
-    tjhandle decoder = tjInitDecompress();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.data());
-    int width = 0;
-    int height = 0;
-    int subsampling = 0;
-    int colour_space = 0;
-    if (decoder == nullptr
-        || tjDecompressHeader3(decoder, bytes, jpeg.size(), &width, &height, &subsampling, &colour_space) != 0) {
-        state.SkipWithError("no TurboJPEG decoder or no JPEG");
-        if (decoder != nullptr)
-            tjDestroy(decoder);
-        return;
-    }
-    const int eighth_width = (width + 7) / 8;
-    const int eighth_height = (height + 7) / 8;
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(eighth_width) * eighth_height * 4);
-    for (auto _ : state)
-        if (tjDecompress2(decoder, bytes, jpeg.size(), pixels.data(), eighth_width, 0, eighth_height, TJPF_BGRX, 0) != 0)
-            state.SkipWithError("TurboJPEG could not decode the preview");
-    tjDestroy(decoder);
-    state.SetLabel("camera-20mp.dng's preview");
-}
-
 void vipsthumbnail_one_thread(benchmark::State& state)
 {
     const std::string path = picture(static_cast<int>(state.range(0)));
@@ -257,6 +227,22 @@ double eighth_decodes(const std::string& jpeg, int count)
     if (decoder != nullptr)
         tjDestroy(decoder);
     return spent;
+}
+
+// The same preview's bytes decoded at 1/8 by the TurboJPEG API in this
+// process: the floor of any decode of it, without djpeg's start (each
+// iteration also makes its decoder and reads the header, a small part).
+void turbojpeg_eighth_dng_preview(benchmark::State& state)
+{
+    const std::filesystem::path raw = picture(raw_file);
+    std::ifstream file(raw.parent_path() / "camera-20mp-preview.jpg", std::ios::binary);
+    const std::string jpeg{std::istreambuf_iterator<char>(file), {}};
+    for (auto _ : state)
+        if (eighth_decodes(jpeg, 1) < 0) {
+            state.SkipWithError("no TurboJPEG decoder, or the preview does not decode");
+            return;
+        }
+    state.SetLabel("camera-20mp.dng's preview");
 }
 
 // The camera-like DNG's 300-pixel thumbnail beside `simple_dcraw -e` on the

@@ -248,22 +248,40 @@ TEST_F(GlFrame, AtlasDrawsEachPictureInItsCellAlsoAfterEviction)
     check(frame, first[0], red_cell, "made again");
 }
 
+// Makes `target`, an offscreen target `ratio` times the frame's size, and
+// lays `canvas` out over it in logical pixels with a paint begun; false
+// (the failure reported) when the target or its backend cannot be made.
+// The caller declares `target` before `canvas`, so that the canvas lets
+// its textures go while the target's context still exists.
+bool begin_frame_at(std::unique_ptr<render::offscreen_target>& target, render::canvas& canvas, int ratio)
+{
+    auto made = render::offscreen_target::make(ratio * frame_width, ratio * frame_height);
+    if (!made) {
+        ADD_FAILURE() << made.text();
+        return false;
+    }
+    target = std::move(*made);
+    auto backend = target->make_backend();
+    if (!backend) {
+        ADD_FAILURE() << backend.text();
+        return false;
+    }
+    canvas.create_device(std::move(*backend), /*use_gpu=*/false);
+    canvas.resize(frame_width, frame_height);
+    canvas.set_pixel_ratio(ratio);
+    canvas.begin_paint(0);
+    return true;
+}
+
 // At a device pixel ratio of 2 the canvas is laid out in logical pixels and
 // drawn over the whole device-sized target: a fill of the logical bottom
 // right quarter lands in the device's bottom right quarter, and text comes
 // out at twice the logical line height.
 TEST(GlPixelRatio, FrameAtRatioTwoCoversTheWholeTarget)
 {
-    auto made = render::offscreen_target::make(2 * frame_width, 2 * frame_height);
-    ASSERT_TRUE(made) << made.text();
-    const std::unique_ptr<render::offscreen_target> target = std::move(*made);
-    auto backend = target->make_backend();
-    ASSERT_TRUE(backend) << backend.text();
+    std::unique_ptr<render::offscreen_target> target;
     render::canvas canvas;
-    canvas.create_device(std::move(*backend), /*use_gpu=*/false);
-    canvas.resize(frame_width, frame_height);
-    canvas.set_pixel_ratio(2);
-    canvas.begin_paint(0);
+    ASSERT_TRUE(begin_frame_at(target, canvas, 2));
     const render::color red{1, 0, 0, 1}, white{1, 1, 1, 1};
     canvas.fill_rect({frame_width / 2, frame_height / 2, frame_width, frame_height}, red, red);
     canvas.draw_text("MMMM", {0, 0, frame_width, 60}, 2, ui::align_left, white);
@@ -517,16 +535,9 @@ TEST(GlPixelForPixel, APictureDrawnAtItsOwnSizeShowsExactlyItsPixels)
 {
     for (const int ratio : {1, 2}) {
         SCOPED_TRACE("pixel ratio " + std::to_string(ratio));
-        auto made = render::offscreen_target::make(ratio * frame_width, ratio * frame_height);
-        ASSERT_TRUE(made) << made.text();
-        const std::unique_ptr<render::offscreen_target> target = std::move(*made);
-        auto backend = target->make_backend();
-        ASSERT_TRUE(backend) << backend.text();
+        std::unique_ptr<render::offscreen_target> target;
         render::canvas canvas;
-        canvas.create_device(std::move(*backend), /*use_gpu=*/false);
-        canvas.resize(frame_width, frame_height);
-        canvas.set_pixel_ratio(ratio);
-        canvas.begin_paint(0);
+        ASSERT_TRUE(begin_frame_at(target, canvas, ratio));
         render::picture_atlas atlas(256, 1);
         atlas.begin_frame();
         const pix::surface own = grain(ratio * 100, ratio * 70), celled = grain(ratio * 90, ratio * 60);
