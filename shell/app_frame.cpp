@@ -185,12 +185,6 @@ app_frame::~app_frame()
 
 void app_frame::open()
 {
-    if (!m_store || !restore_placement(*this, *m_store)) {
-        QRect place(0, 0, default_width, default_height);
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            place.moveCenter(screen->availableGeometry().center());
-        setGeometry(place);
-    }
     // The workers first: the database opens and loads its rows while the
     // window and its OpenGL surface are made. What they report waits in the
     // user-interface queue until the window runs it.
@@ -207,6 +201,14 @@ void app_frame::open()
     // The OpenGL probe has run beside all of the above; its answer is needed
     // now, before the window is made.
     m_render->make_surface();
+    // Placed once the surface is there: an OpenGL surface made later makes
+    // the native window anew, and the new one forgets a maximised state.
+    if (!m_store || !restore_placement(*this, *m_store)) {
+        QRect place(0, 0, default_width, default_height);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            place.moveCenter(screen->availableGeometry().center());
+        setGeometry(place);
+    }
     show();
     // Keys go to the grid from the first one on, not to the first control
     // of the tab order.
@@ -340,7 +342,11 @@ void app_frame::shut_down()
 void app_frame::save_state()
 {
     // Settings that cannot be written are left as they were on disk.
-    (void)save_placement(*this, *m_store);
+    // A run that ends in full screen starts the next one as the window was
+    // before it.
+    (void)save_placement(isFullScreen() && !m_placement_before_full_screen.isEmpty() ? m_placement_before_full_screen
+                                                                                    : saveGeometry(),
+                         *m_store);
     if (std::string address; m_hooks.address(address))
         (void)m_store->write_string(address, nullptr, "Address");
     m_hooks.save_recents(*m_store);
@@ -429,13 +435,15 @@ bool app_frame::set_full_screen(bool on)
         return false;
     if (on) {
         m_was_maximized = isMaximized();
-        m_normal_geometry = m_was_maximized ? normalGeometry() : geometry();
+        m_geometry_before_full_screen = m_was_maximized ? normalGeometry() : geometry();
+        m_placement_before_full_screen = saveGeometry();
         showFullScreen();
     } else {
         showNormal();
-        setGeometry(m_normal_geometry);
+        setGeometry(m_geometry_before_full_screen);
         if (m_was_maximized)
             showMaximized();
+        m_placement_before_full_screen.clear();
     }
     update_layout();
     return true;

@@ -178,8 +178,8 @@ public:
     void set_edit_panel(edit_panel* panel);
     void set_navigation(navigation_panel* panel, nav_status_bar* strip);
     // Shows the window full screen (the window system's state), keeping
-    // its place and size to return to, or back as it was. False when it was
-    // in that state already.
+    // its place, size and maximised state to return to, or back as it was.
+    // False when it was in that state already.
     bool set_full_screen(bool on);
     // Shows the current search's text in the search box, unless the user
     // is typing there.
@@ -259,8 +259,11 @@ private:
     edit_panel* m_edit_panel = nullptr;
     navigation_panel* m_navigation = nullptr;
     nav_status_bar* m_nav_strip = nullptr;
-    QRect m_normal_geometry;  // before full screen
+    // The window before full screen: the way back, and Qt's geometry bytes
+    // saved when the run ends in full screen.
     bool m_was_maximized = false;
+    QRect m_geometry_before_full_screen;  // the normal (not maximised) place
+    QByteArray m_placement_before_full_screen;
     folder_watch* m_watch;
     std::unique_ptr<platform::mount_watcher> m_mounts;
     QSocketNotifier* m_mount_notices = nullptr;  // null when the mount table is not watched

@@ -62,6 +62,9 @@ bool restore_placement(QWidget& window, const platform::registry& settings)
     const QByteArray geometry(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     if (!window.restoreGeometry(geometry))
         return false;
+    // A run never starts in full screen: its browsing state would not know.
+    if (window.windowState() & Qt::WindowFullScreen)
+        window.setWindowState(window.windowState() & ~Qt::WindowFullScreen);
     std::vector<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens.push_back(screen->availableGeometry());
@@ -71,9 +74,8 @@ bool restore_placement(QWidget& window, const platform::registry& settings)
     return true;
 }
 
-bool save_placement(const QWidget& window, platform::registry& settings)
+bool save_placement(const QByteArray& geometry, platform::registry& settings)
 {
-    const QByteArray geometry = window.saveGeometry();
     return settings.write_binary(nullptr, geometry_name,
                                  std::span(reinterpret_cast<const std::uint8_t*>(geometry.constData()),
                                            static_cast<std::size_t>(geometry.size())));

@@ -8,6 +8,7 @@
 
 #include <span>
 
+class QByteArray;
 class QWidget;
 
 namespace platform {
@@ -24,11 +25,13 @@ namespace te {
 QRect placement_on_screens(const QRect& frame, std::span<const QRect> screens);
 
 // Restores the window's saved geometry (false, window unchanged, when none
-// is saved or it cannot be read) and pulls its frame onto the available
-// screens. Needs a QGuiApplication.
+// is saved or it cannot be read), maximised when it was but never full
+// screen, and pulls its frame onto the available screens. Needs a
+// QGuiApplication.
 [[nodiscard]] bool restore_placement(QWidget& window, const platform::registry& settings);
 
-// Saves the window's geometry; false when the settings cannot be written.
-[[nodiscard]] bool save_placement(const QWidget& window, platform::registry& settings);
+// Saves `geometry` (the bytes of QWidget::saveGeometry); false when the
+// settings cannot be written.
+[[nodiscard]] bool save_placement(const QByteArray& geometry, platform::registry& settings);
 
 }  // namespace te

@@ -1,8 +1,10 @@
 // tests/shell_gl/full_screen_test.cpp: full screen of the main window on a
 // real X server (Xvfb, the xcb platform) with a window manager that honours
 // it (the test's own on a bare server, else the desktop's): the window
-// system's full-screen state, the whole screen, and the exact place and
-// size back after the second toggle and after Escape.
+// system's full-screen state, the whole screen, and the exact place, size
+// and maximised state back after the second toggle and after Escape, also
+// in a run that starts where the last one, maximised or ended in full
+// screen, left the window.
 #include "shell/app_frame.h"
 #include "shell/frame_content.h"
 #include "shell/frame_hooks.h"
@@ -10,6 +12,7 @@
 #include "shell/view_state.h"
 
 #include "media/audio_output.h"
+#include "platform/registry.h"
 #include "platform/removable_volumes.h"
 #include "platform/virtual_keys.h"
 #include "shell/settings_values.h"
@@ -26,8 +29,12 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -97,5 +104,130 @@ TEST(FullScreenOnX, TwiceRestoresThePlaceAndSizeAndEscapeLeavesIt)
     EXPECT_TRUE(full_screen_pump([&] { return frame.geometry() == before; })) << place_text(frame.geometry());
     frame.close();
 }
+
+// Where the X server has the window `id` on the root window, as the user
+// sees it (Qt's own idea may lag behind moves the window manager makes).
+QRect x_place(WId id)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    QRect place;
+    const auto window = static_cast<xcb_window_t>(id);
+    if (auto* size = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr)) {
+        if (auto* at = xcb_translate_coordinates_reply(
+                connection, xcb_translate_coordinates(connection, window, size->root, 0, 0), nullptr)) {
+            place = QRect(at->dst_x, at->dst_y, size->width, size->height);
+            std::free(at);
+        }
+        std::free(size);
+    }
+    xcb_disconnect(connection);
+    return place;
+}
+
+// A frame of its own over `photos`, opened with OpenGL on (the surface
+// that makes the native window anew), its placement read from and saved to
+// `store`.
+struct opened_frame {
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::settings values;
+    te::fake_audio_output audio;
+    platform::null_removable_volumes volumes;
+    te::null_update_service updates;
+    te::frame_content content;
+    te::app_frame frame;
+
+    // `place`, when not empty, is asked for as the window shows.
+    opened_frame(const test_support::temp_folder& home, platform::registry& store, const QRect& place = {})
+        : content({context, values, audio, volumes, te::folder_path(home / "data")}, /*seed=*/7),
+          frame({context, values, content.run(), content.hooks(), updates, &store}, home / "photos", true, false)
+    {
+        content.attach(frame);
+        frame.open();
+        if (!place.isEmpty())
+            frame.setGeometry(place);
+    }
+    ~opened_frame() { frame.close(); }
+
+    bool press(int key) { return content.hooks().on_special_key(key); }
+    // True once the window is shown as it was: `place`, maximised or not,
+    // not in full screen (the window manager answers in its own time).
+    bool shows(const QRect& place, bool maximized)
+    {
+        return full_screen_pump([&] {
+            return !frame.isFullScreen() && frame.isMaximized() == maximized && x_place(frame.winId()) == place;
+        });
+    }
+};
+
+struct way_back_case {
+    const char* name;
+    bool maximized;  // maximised before full screen, else 700 x 500 at 100, 80
+    enum { same_run, after_a_restart, after_a_run_ended_in_full_screen } run;
+};
+
+class FullScreenWayBack : public testing::TestWithParam<way_back_case> {};
+
+TEST_P(FullScreenWayBack, F11AndEscapeGiveBackThePlaceSizeAndMaximisedState)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server (runs under Xvfb)";
+    const way_back_case& c = GetParam();
+    const test_support::test_window_manager manager;
+    ASSERT_TRUE(manager.failure().empty()) << manager.failure();
+    test_support::temp_folder home;
+    test_support::scoped_env env;
+    env.set("HOME", home.path().c_str());
+    env.set("XDG_CONFIG_HOME", (home / "config").c_str());
+    env.set("XDG_RUNTIME_DIR", home.path().c_str());
+    std::filesystem::create_directory(home / "data");
+    std::filesystem::create_directory(home / "photos");
+    const std::string settings_file = home / "settings.conf";
+
+    auto store = std::make_unique<platform::registry>(settings_file);
+    const QRect normal(100, 80, 700, 500);
+    auto run = std::make_unique<opened_frame>(home, *store, normal);
+    ASSERT_TRUE(run->shows(normal, false)) << place_text(run->frame.geometry());
+    if (c.maximized) {
+        run->frame.showMaximized();
+        ASSERT_TRUE(full_screen_pump([&] { return run->frame.isMaximized() && run->frame.width() > normal.width(); }));
+    }
+    const QRect before = x_place(run->frame.winId());
+    if (c.run != way_back_case::same_run) {
+        if (c.run == way_back_case::after_a_run_ended_in_full_screen) {
+            EXPECT_TRUE(run->press(platform::vk::f11));
+            EXPECT_TRUE(full_screen_pump([&] { return run->frame.isFullScreen(); }));
+        }
+        run.reset();
+        store = std::make_unique<platform::registry>(settings_file);
+        run = std::make_unique<opened_frame>(home, *store);
+        EXPECT_TRUE(run->shows(before, c.maximized))
+            << "the next run starts at " << place_text(x_place(run->frame.winId()))
+            << (run->frame.isMaximized() ? " maximised" : "") << (run->frame.isFullScreen() ? " full screen" : "");
+        EXPECT_FALSE(run->content.state().window().full_screen());
+    }
+
+    for (const int leave : {platform::vk::f11, platform::vk::escape}) {
+        EXPECT_TRUE(run->press(platform::vk::f11));
+        EXPECT_TRUE(run->frame.isFullScreen());
+        const QRect screen = run->frame.screen()->geometry();
+        EXPECT_TRUE(full_screen_pump([&] { return x_place(run->frame.winId()) == screen; }))
+            << "it covers the screen, not " << place_text(x_place(run->frame.winId()));
+        EXPECT_TRUE(run->press(leave)) << (leave == platform::vk::escape ? "Escape" : "F11") << " leaves full screen";
+        EXPECT_TRUE(run->shows(before, c.maximized))
+            << "back at " << place_text(x_place(run->frame.winId())) << (run->frame.isMaximized() ? " maximised" : "")
+            << " after " << (leave == platform::vk::escape ? "Escape" : "F11");
+    }
+}
+
+const way_back_case way_back_cases[] = {
+    {"Normal", false, way_back_case::same_run},
+    {"Maximised", true, way_back_case::same_run},
+    {"StartedMaximised", true, way_back_case::after_a_restart},
+    {"NormalAfterARunEndedInFullScreen", false, way_back_case::after_a_run_ended_in_full_screen},
+    {"MaximisedAfterARunEndedInFullScreen", true, way_back_case::after_a_run_ended_in_full_screen},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, FullScreenWayBack, testing::ValuesIn(way_back_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

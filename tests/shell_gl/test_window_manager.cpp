@@ -1,5 +1,5 @@
 // tests/shell_gl/test_window_manager.cpp: a window manager of a few X
-// requests (xcb), enough for full screen.
+// requests (xcb), enough for full screen and maximised windows.
 #include "test_window_manager.h"
 
 #include <xcb/xcb.h>
@@ -34,6 +34,9 @@ xcb_atom_t intern(xcb_connection_t* connection, const char* name)
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
+// The strip at the bottom of the screen a maximised window leaves free.
+constexpr std::uint16_t panel_height = 40;
+
 // A window's place and size on the root window.
 struct place {
     std::int16_t x = 0, y = 0;
@@ -47,11 +50,17 @@ struct test_window_manager::state {
     xcb_window_t root = 0;
     place screen;
     xcb_window_t check = 0;
-    xcb_atom_t net_wm_state = 0, full_screen = 0, supported = 0, supporting_check = 0;
+    xcb_atom_t net_wm_state = 0, full_screen = 0, maximized_horz = 0, maximized_vert = 0, supported = 0,
+               supporting_check = 0;
     bool running = false;
     std::string failure;
-    // The windows in full screen, with the place each left for it.
-    std::map<xcb_window_t, place> left;
+    // A window in full screen or maximised, with the place it left for that.
+    struct covering {
+        place normal;
+        bool full = false;
+        bool maximized = false;
+    };
+    std::map<xcb_window_t, covering> covered;
     std::jthread thread;
 
     void start();
@@ -61,7 +70,7 @@ struct test_window_manager::state {
     void configure(const xcb_configure_request_event_t& request);
     void toggle(const xcb_client_message_event_t& message);
     std::vector<xcb_atom_t> states_of(xcb_window_t window);
-    void set_full_screen(xcb_window_t window, bool on);
+    void set_states(xcb_window_t window, bool full, bool maximized);
     void move(xcb_window_t window, const place& to);
 };
 
@@ -88,6 +97,8 @@ void test_window_manager::state::start()
     running = true;
     net_wm_state = intern(connection, "_NET_WM_STATE");
     full_screen = intern(connection, "_NET_WM_STATE_FULLSCREEN");
+    maximized_horz = intern(connection, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    maximized_vert = intern(connection, "_NET_WM_STATE_MAXIMIZED_VERT");
     supported = intern(connection, "_NET_SUPPORTED");
     supporting_check = intern(connection, "_NET_SUPPORTING_WM_CHECK");
     check = xcb_generate_id(connection);
@@ -95,8 +106,8 @@ void test_window_manager::state::start()
                       XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, check, supporting_check, XCB_ATOM_WINDOW, 32, 1, &check);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, supporting_check, XCB_ATOM_WINDOW, 32, 1, &check);
-    const xcb_atom_t atoms[] = {net_wm_state, full_screen, supporting_check};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, supported, XCB_ATOM_ATOM, 32, 3, atoms);
+    const xcb_atom_t atoms[] = {net_wm_state, full_screen, maximized_horz, maximized_vert, supporting_check};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, supported, XCB_ATOM_ATOM, 32, 5, atoms);
     xcb_flush(connection);
     thread = std::jthread([this](std::stop_token stop) { serve(stop); });
 }
@@ -144,8 +155,9 @@ void test_window_manager::state::handle(const xcb_generic_event_t& event)
     case XCB_MAP_REQUEST: {
         const auto& request = reinterpret_cast<const xcb_map_request_event_t&>(event);
         const std::vector<xcb_atom_t> states = states_of(request.window);
-        if (std::find(states.begin(), states.end(), full_screen) != states.end())
-            set_full_screen(request.window, true);
+        const auto has = [&states](xcb_atom_t atom) { return std::find(states.begin(), states.end(), atom) != states.end(); };
+        if (has(full_screen) || has(maximized_vert))
+            set_states(request.window, has(full_screen), has(maximized_vert));
         xcb_map_window(connection, request.window);
         break;
     }
@@ -156,19 +168,19 @@ void test_window_manager::state::handle(const xcb_generic_event_t& event)
         toggle(reinterpret_cast<const xcb_client_message_event_t&>(event));
         break;
     case XCB_DESTROY_NOTIFY:
-        left.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+        covered.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
         break;
     default:
         break;
     }
 }
 
-// Applies a move or resize as asked; a window in full screen stays where it
-// is and takes the new place when it leaves full screen.
+// Applies a move or resize as asked; a window in full screen or maximised
+// stays where it is and takes the new place when it leaves that state.
 void test_window_manager::state::configure(const xcb_configure_request_event_t& request)
 {
-    if (const auto in_full = left.find(request.window); in_full != left.end()) {
-        place& later = in_full->second;
+    if (const auto in_full = covered.find(request.window); in_full != covered.end()) {
+        place& later = in_full->second.normal;
         if (request.value_mask & XCB_CONFIG_WINDOW_X)
             later.x = request.x;
         if (request.value_mask & XCB_CONFIG_WINDOW_Y)
@@ -201,18 +213,22 @@ void test_window_manager::state::configure(const xcb_configure_request_event_t& 
 }
 
 // A client's _NET_WM_STATE message: 0 removes, 1 adds, 2 toggles the states
-// it names.
+// it names (full screen; maximised, both ways at once).
 void test_window_manager::state::toggle(const xcb_client_message_event_t& message)
 {
     if (message.type != net_wm_state || message.format != 32)
         return;
     const std::uint32_t* data = message.data.data32;
-    if (data[1] != full_screen && data[2] != full_screen)
-        return;
-    const bool now = left.count(message.window) != 0;
-    const bool wanted = data[0] == 1 || (data[0] == 2 && !now);
-    if (wanted != now)
-        set_full_screen(message.window, wanted);
+    const auto names = [data](xcb_atom_t atom) { return data[1] == atom || data[2] == atom; };
+    const auto found = covered.find(message.window);
+    bool full = found != covered.end() && found->second.full;
+    bool maximized = found != covered.end() && found->second.maximized;
+    const auto change = [data](bool now) { return data[0] == 1 || (data[0] == 2 && !now); };
+    if (names(full_screen))
+        full = change(full);
+    if (names(maximized_vert) || names(maximized_horz))
+        maximized = change(maximized);
+    set_states(message.window, full, maximized);
 }
 
 std::vector<xcb_atom_t> test_window_manager::state::states_of(xcb_window_t window)
@@ -225,26 +241,40 @@ std::vector<xcb_atom_t> test_window_manager::state::states_of(xcb_window_t windo
     return std::vector<xcb_atom_t>(atoms, atoms + xcb_get_property_value_length(reply.get()) / 4);
 }
 
-// Covers the screen with `window` or puts it back, and says so in its
-// _NET_WM_STATE (the client learns its state from there).
-void test_window_manager::state::set_full_screen(xcb_window_t window, bool on)
+// Covers the screen with `window` (full screen), all of it but a strip at
+// the bottom (maximised, as beside a panel) or puts it back where it was,
+// and says so in its _NET_WM_STATE (the client learns its state from there).
+void test_window_manager::state::set_states(xcb_window_t window, bool full, bool maximized)
 {
     std::vector<xcb_atom_t> states = states_of(window);
-    states.erase(std::remove(states.begin(), states.end(), full_screen), states.end());
-    if (on) {
+    std::erase_if(states, [this](xcb_atom_t atom) {
+        return atom == full_screen || atom == maximized_horz || atom == maximized_vert;
+    });
+    auto found = covered.find(window);
+    if (found == covered.end()) {
+        if (!full && !maximized)
+            return;
         const auto geometry = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
         if (!geometry)
             return;
-        left[window] = {geometry->x, geometry->y, geometry->width, geometry->height};
+        found = covered.emplace(window, covering{{geometry->x, geometry->y, geometry->width, geometry->height}}).first;
+    }
+    found->second.full = full;
+    found->second.maximized = maximized;
+    if (full) {
         states.push_back(full_screen);
         move(window, screen);
+    } else if (maximized) {
+        place work = screen;
+        work.height = static_cast<std::uint16_t>(screen.height - panel_height);
+        move(window, work);
     } else {
-        const auto found = left.find(window);
-        if (found == left.end())
-            return;
-        const place back = found->second;
-        left.erase(found);
-        move(window, back);
+        move(window, found->second.normal);
+        covered.erase(found);
+    }
+    if (maximized) {
+        states.push_back(maximized_horz);
+        states.push_back(maximized_vert);
     }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, net_wm_state, XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(states.size()), states.data());
@@ -258,6 +288,17 @@ void test_window_manager::state::move(xcb_window_t window, const place& to)
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                              XCB_CONFIG_WINDOW_HEIGHT,
                          values);
+    // The client learns where it is from a synthetic notice, as window
+    // managers send it: the real one may carry a stale place.
+    xcb_configure_notify_event_t notice{};
+    notice.response_type = XCB_CONFIGURE_NOTIFY;
+    notice.event = window;
+    notice.window = window;
+    notice.x = to.x;
+    notice.y = to.y;
+    notice.width = to.width;
+    notice.height = to.height;
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&notice));
 }
 
 test_window_manager::test_window_manager() : m_state(std::make_unique<state>())

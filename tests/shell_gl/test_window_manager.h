@@ -1,10 +1,11 @@
 // tests/shell_gl/test_window_manager.h: the smallest window manager that
-// honours full screen, for tests of it on a bare X server (Xvfb without a
-// manager, as in CI). While one lives, it maps the windows asked to be
-// mapped, applies every move and resize as asked (no frames, no
-// reparenting), and for a window whose _NET_WM_STATE asks for full screen
-// covers the first screen, putting the window back where it was when that
-// state goes. It announces itself through _NET_SUPPORTING_WM_CHECK and
+// honours full screen and maximised windows, for tests of them on a bare X
+// server (Xvfb without a manager, as in CI). While one lives, it maps the
+// windows asked to be mapped, applies every move and resize as asked (no
+// frames, no reparenting); a window whose _NET_WM_STATE asks for full
+// screen covers the first screen, one asking to be maximised covers it but
+// for a 40-pixel strip at the bottom, and each comes back where it was when
+// those states go. It announces itself through _NET_SUPPORTING_WM_CHECK and
 // _NET_SUPPORTED as window managers do. It serves on a thread of its own
 // with its own X connection.
 #pragma once
