@@ -396,7 +396,12 @@ frame_layout_input app_frame::layout_input() const
 
 void app_frame::update_layout()
 {
+    const frame_layout before = m_layout;
     m_layout = lay_out_frame(layout_input());
+    // A balloon explains what lies under the pointer where it was: once the
+    // children move or hide (full screen left, a resize), it goes.
+    if (m_layout != before)
+        hide_tooltip();
     place(toolbar(frame_toolbar::browse), m_layout.browse_toolbar);
     place(toolbar(frame_toolbar::folder), m_layout.folder_toolbar);
     place(toolbar(frame_toolbar::media), m_layout.media_toolbar);
@@ -453,6 +458,12 @@ void app_frame::show_search_text(const std::string& text)
 {
     if (m_search)
         m_search->show_search_text(text);
+}
+
+void app_frame::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    hide_tooltip();  // its place on the screen was the old one
 }
 
 void app_frame::resizeEvent(QResizeEvent* event)

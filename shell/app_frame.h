@@ -218,6 +218,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A move or resize hides the balloon: what it explained moved away.
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // A desktop font, palette or style change: the hooks re-measure.
     void changeEvent(QEvent* event) override;

@@ -32,6 +32,7 @@ struct frame_layout_input {
 struct placed_child {
     pix::recti rect;
     bool shown = false;
+    friend bool operator==(const placed_child&, const placed_child&) = default;
 };
 
 struct frame_layout {
@@ -47,6 +48,7 @@ struct frame_layout {
     placed_child edit_panel;
     int panel_width = 0;       // N: W / 3 within 64 .. 180
     int edit_panel_width = 0;  // P: 400 below W = 1604, else W / 4
+    friend bool operator==(const frame_layout&, const frame_layout&) = default;
 };
 
 // The height of the top strip (toolbars, search box, logo) when it shows.

@@ -439,6 +439,40 @@ TEST_F(AppFrame, AToolbarButtonGetsItsCommandsTooltipInABalloonAtLeast80By36)
     EXPECT_FALSE(r.frame.bubble_shown()) << "not something the view draws";
 }
 
+TEST_F(AppFrame, ABalloonGoesWhenTheWindowLeavesOrEntersFullScreenOrIsResized)
+{
+    run r(*this, nullptr);
+    r.frame.show();
+    r.frame.activateWindow();
+    r.frame.resize(700, 500);
+    QCoreApplication::processEvents();
+    if (!r.frame.isActiveWindow())
+        GTEST_SKIP() << "the platform does not activate windows";
+    ui::toolbar& browse = r.frame.toolbar(te::frame_toolbar::browse);
+    // The pointer rests on the back button; the balloon shows for it.
+    const auto show_balloon = [&] {
+        const pix::recti back = browse.item_rect(frame_button_index(browse, 40006));
+        QCursor::setPos(browse.mapToGlobal(QPoint((back.left + back.right) / 2, (back.top + back.bottom) / 2)));
+        r.frame.update_tooltip(true);
+        return !r.frame.tooltip().entries.empty();
+    };
+    if (!show_balloon())
+        GTEST_SKIP() << "the platform does not place the pointer";
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"full screen", [&] { (void)r.frame.set_full_screen(true); }},
+        {"full screen left", [&] { (void)r.frame.set_full_screen(false); }},
+        {"resized", [&] { r.frame.resize(760, 540); }},
+    };
+    for (const auto& [what, change] : changes) {
+        ASSERT_TRUE(show_balloon()) << what;
+        change();
+        QCoreApplication::processEvents();
+        // The pointer has not moved: the balloon must not wait for it.
+        EXPECT_TRUE(r.frame.tooltip().entries.empty()) << what;
+    }
+    r.frame.close();
+}
+
 // The watch and the timer without worker threads: the window is shown but
 // not opened, so no thread signals a reload of its own.
 class FolderWatch : public AppFrame {
