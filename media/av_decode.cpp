@@ -126,6 +126,16 @@ AVRational stream_frame_rate(const AVStream* stream)
     return stream->avg_frame_rate;
 }
 
+double stream_frames_per_second(const AVStream* stream)
+{
+    if (stream == nullptr)
+        return 0;
+    for (const AVRational rate : {stream->avg_frame_rate, stream->r_frame_rate})
+        if (rate.num > 0 && rate.den > 0)
+            return static_cast<double>(rate.num) / rate.den;
+    return 0;
+}
+
 av_decode::~av_decode()
 {
     close();
@@ -143,6 +153,7 @@ void av_decode::reset_facts()
     m_video_time_base = {1, 1000000};
     m_audio_time_base = {1, 1000000};
     m_video_quarter_turns = 0;
+    m_video_frame_rate = 0;
 }
 
 bool av_decode::open(const av_format& format, bool software_only, int video_index, int audio_index,
@@ -182,6 +193,7 @@ bool av_decode::open_video(const av_format& format, bool software_only, int want
     m_video_open = ff::avcodec_open2(m_video, codec, nullptr) == 0;
     m_video_time_base = context->streams[v]->time_base;
     m_video_quarter_turns = stream_quarter_turns(context, v);
+    m_video_frame_rate = stream_frames_per_second(context->streams[v]);
     m_video_stream = v;
     return m_video_open;
 }

@@ -66,6 +66,10 @@ enum class decode_threads { one, automatic };
 // The stream's average frame rate, or 25/1 when unknown (or no stream).
 AVRational stream_frame_rate(const AVStream* stream);
 
+// `stream`'s frames a second: its average rate, else its base rate; 0 when
+// it states neither (or for null).
+double stream_frames_per_second(const AVStream* stream);
+
 // A picture of `stored` pixels as shown with the sample aspect ratio `sar`:
 // the width kept and the height scaled by den / num (at least 1); `stored`
 // itself for an unknown or square ratio.
@@ -165,6 +169,8 @@ public:
     int video_quarter_turns() const { return m_video_quarter_turns; }
     bool audio_open() const { return m_audio_open; }
     int video_stream() const { return m_video_stream; }
+    // The open video stream's frames a second; 0 without one or unstated.
+    double video_frame_rate() const { return m_video_frame_rate; }
     int audio_stream() const { return m_audio_stream; }
     AVCodecContext* video() const { return m_video; }
     AVCodecContext* audio() const { return m_audio; }
@@ -201,6 +207,7 @@ private:
     double m_start = 0;
     double m_end = 0;
     int m_video_quarter_turns = 0;
+    double m_video_frame_rate = 0;
     AVRational m_video_time_base{1, 1000000};
     AVRational m_audio_time_base{1, 1000000};
     timestamp_tracker m_video_timestamps;

@@ -319,6 +319,7 @@ av_media_info av_session::media_info() const
     info.display_size = m_decode.display_size();
     if (m_decode.video() != nullptr)
         info.video_size = {m_decode.video()->width, m_decode.video()->height};
+    info.frame_rate = m_decode.video_frame_rate();
     return info;
 }
 

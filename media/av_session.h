@@ -55,6 +55,7 @@ struct av_media_info {
     double end = 0;
     pix::sizei display_size;  // width kept, height scaled by the pixel aspect ratio
     pix::sizei video_size;    // coded size; 0 x 0 without video
+    double frame_rate = 0;    // video frames a second; 0 without video or unstated
     std::string error;        // why the file could not be played; empty when it opened
 
     // Back to the empty snapshot.

@@ -88,6 +88,12 @@ int scrubber_offset(int offset, int width);
 int animation_rate(int hz);
 // Its period in milliseconds: 1000 / rate.
 int animation_period_ms(int hz);
+// The animation timer's period in milliseconds while a video of
+// `frame_rate` frames a second plays: at least two ticks a frame (so that
+// every frame on time gets a tick nearest to it) and at most 120 ticks a
+// second; never longer than animation_period_ms(hz). 0 or less: unknown,
+// animation_period_ms(hz).
+int playback_period_ms(int hz, double frame_rate);
 
 class media_playback final : public no_copy {
 public:

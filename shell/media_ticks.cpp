@@ -25,6 +25,7 @@ namespace te {
 namespace {
 
 constexpr int idle_period = 100;        // ms between animation ticks while nothing moves
+constexpr int most_ticks = 120;         // a second, while a video plays
 constexpr int ticks_per_second = 8;     // of the 125 ms timer
 constexpr int dimmed = 200;             // the dim fade while a dialog is up
 constexpr int controls_shown = 255;
@@ -45,6 +46,18 @@ int animation_rate(int hz)
 int animation_period_ms(int hz)
 {
     return 1000 / animation_rate(hz);
+}
+
+int playback_period_ms(int hz, double frame_rate)
+{
+    const int period = animation_period_ms(hz);
+    if (!(frame_rate > 0))
+        return period;
+    // Rounded down so that two ticks fit in a frame; up so that no more
+    // than most_ticks come a second.
+    const int half_frame = static_cast<int>(std::min(500.0 / frame_rate, static_cast<double>(period)));
+    const int shortest = (1000 + most_ticks - 1) / most_ticks;
+    return std::max(half_frame, shortest);
 }
 
 bool media_playback::animation_tick(int hz)
@@ -70,7 +83,10 @@ bool media_playback::animation_tick(int hz)
         m_context.events.repaint.set();
     else if (frame_due)
         m_context.events.media_frame.set();
-    m_fades.set_period(moved || playing ? animation_period_ms(hz) : idle_period);
+    const bool playing_video = playing && m_media.info().has_video;
+    m_fades.set_period(playing_video ? playback_period_ms(hz, m_media.info().frame_rate)
+                       : moved || playing ? animation_period_ms(hz)
+                                          : idle_period);
     return moved || playing;
 }
 

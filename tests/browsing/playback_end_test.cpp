@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace playback_end_test {
 
@@ -145,6 +147,69 @@ TEST_F(PlaybackEnd, ASlowDecoderEndsOnTheLastFrameWithAndWithoutASoundDevice)
         EXPECT_EQ(p.clock.state.load(), te::av_clock::state_paused);
         EXPECT_NEAR(p.clock.time(), 0, 0.001);
     }
+}
+
+// The times of the frames the side panel drew, each once, while `name`
+// played to its end with the display at `hz`: each animation tick comes
+// after the period the window asks for, stretched or shrunk by up to a
+// quarter at random, and the decoder keeps ahead of the clock.
+std::vector<double> frames_drawn(playing_state& p, int hz)
+{
+    render::canvas bare;
+    render::media_canvas sink(bare);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> jitter(0.75, 1.25);
+    std::vector<double> drawn;
+    for (int tick = 0; tick < 2000 && p.clock.time() < 3; ++tick) {
+        for (int pass = 0; pass < 3; ++pass) {
+            p.player.read_pass();
+            p.player.video_pass();
+            p.player.audio_pass();
+        }
+        p.state.playback().animation_tick(hz);
+        p.state.playback().update_video_frame(sink, {160, 120});
+        const double shown = p.state.media().video_frame_time();
+        if (drawn.empty() || shown != drawn.back())
+            drawn.push_back(shown);
+        p.move_on(p.state.fades().period() / 1000.0 * jitter(random));
+    }
+    return drawn;
+}
+
+TEST_F(PlaybackEnd, EveryFrameOfAThirtyFrameClipIsDrawnOnceInOrderAtTheTickRateAsked)
+{
+    for (const int hz : {60, 50, 144}) {
+        SCOPED_TRACE(hz);
+        playing_state p;
+        p.options.auto_play = 0;
+        show(p, "silent.mp4");
+        ASSERT_TRUE(p.state.media().plays());
+        const std::vector<double> drawn = frames_drawn(p, hz);
+        ASSERT_EQ(drawn.size(), 60u);
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            EXPECT_NEAR(drawn[i], static_cast<double>(i) * frame_period, 0.001) << "frame " << i;
+    }
+}
+
+TEST_F(PlaybackEnd, PausedTheTimerGoesBackToItsRestingPeriod)
+{
+    playing_state p;
+    p.options.auto_play = 0;
+    show(p, "silent.mp4");
+    ASSERT_TRUE(p.state.media().plays());
+    p.player.read_pass();
+    p.player.video_pass();
+    p.state.playback().animation_tick(60);
+    EXPECT_EQ(p.state.fades().period(), 16) << "two ticks a frame while it plays";
+    p.state.playback().toggle_play();
+    p.queues.run_commands(p.player);
+    ASSERT_FALSE(p.state.media().plays());
+    // Once the fades are still, the timer rests as before playback.
+    bool moving = true;
+    for (int tick = 0; tick < 200 && moving; ++tick)
+        moving = p.state.playback().animation_tick(60);
+    EXPECT_FALSE(moving);
+    EXPECT_EQ(p.state.fades().period(), 100);
 }
 
 }  // namespace playback_end_test

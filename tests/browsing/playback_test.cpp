@@ -33,6 +33,20 @@ TEST(AnimationRate, FollowsTheDisplayHalvedAboveThirtyWithinTwentyToThirty)
     }
 }
 
+TEST(AnimationRate, WhileAVideoPlaysTicksTwiceAFrameAtMostOneHundredTwentyASecond)
+{
+    const struct {
+        int hz;
+        double fps;
+        int period;
+    } cases[] = {{60, 30, 16}, {50, 30, 16}, {60, 25, 20}, {60, 60, 9},  {60, 240, 9},    {60, 1e300, 9},
+                 {60, 10, 33}, {50, 12, 40}, {60, 0, 33},  {60, -1, 33}, {60, 1e-300, 33}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fps);
+        EXPECT_EQ(te::playback_period_ms(c.hz, c.fps), c.period);
+    }
+}
+
 TEST(AnimationTick, PeriodIsTheFramePeriodOnlyWhileSomethingMoves)
 {
     browsing b;
