@@ -372,6 +372,21 @@ void peer_djpeg_reduces_bare_library(benchmark::State& state)
 }
 BENCHMARK(peer_djpeg_reduces_bare_library)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The index's folders with `library` its only included one.
+te::index_folders only_folder(const std::filesystem::path& library)
+{
+    te::index_folders folders;
+    folders.included.insert(te::folder_path(library.string()));
+    return folders;
+}
+
+// Empties `folder` (made when missing), for a pass's new cache files.
+void empty_folder(const std::string& folder)
+{
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+}
+
 // A first start over the same photos: the pass (one reading thread), then
 // the grid's thumbnail load of every file as the grid asks for it (the
 // stored thumbnail from the database, else the file decoded), the rows
@@ -381,8 +396,7 @@ BENCHMARK(peer_djpeg_reduces_bare_library)->Unit(benchmark::kMillisecond)->UseRe
 void bare_photos_pass_then_grid(benchmark::State& state)
 {
     const std::filesystem::path library = bare_library(bare_library_size);
-    te::index_folders folders;
-    folders.included.insert(te::folder_path(library.string()));
+    const te::index_folders folders = only_folder(library);
     std::vector<te::folder_path> shown;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(library))
         if (entry.is_directory())
@@ -392,8 +406,7 @@ void bare_photos_pass_then_grid(benchmark::State& state)
     std::int64_t decoded = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::filesystem::remove_all(db_folder);
-        std::filesystem::create_directories(db_folder);
+        empty_folder(db_folder);
         run_state run;
         te::database db(run.index, run.context);
         db.open(te::folder_path(db_folder), te::metadata_cache_name);
@@ -445,16 +458,14 @@ void index_camera_library(benchmark::State& state)
     const bool idle = std::getenv("TSV_BENCH_NORMAL_PRIORITY") == nullptr;
     platform::tune_allocator_for_workers();  // as the program starts
     (void)place_tables();
-    te::index_folders folders;
-    folders.included.insert(te::folder_path(library.string()));
+    const te::index_folders folders = only_folder(library);
     const std::string db_folder = platform::run_temp_folder() + "/index-bench";
     std::int32_t stored = 0;
     platform::process_io_counts read{};
     std::chrono::steady_clock::duration write_tail{};
     for (auto _ : state) {
         state.PauseTiming();
-        std::filesystem::remove_all(db_folder);
-        std::filesystem::create_directories(db_folder);
+        empty_folder(db_folder);
         run_state run;
         te::database db(run.index, run.context);
         platform::task_queue tasks;
