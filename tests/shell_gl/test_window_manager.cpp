@@ -4,9 +4,13 @@
 
 #include <xcb/xcb.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -43,6 +47,25 @@ struct place {
     std::uint16_t width = 1, height = 1;
 };
 
+// Waits for and takes the manager's role among the test processes on
+// `display` (the shards of a suite run side by side on one X server): a
+// lock on a file named for the display, held until the file is closed.
+// -1 when the lock file cannot be made; the caller then goes on unlocked.
+int lock_role(const char* display)
+{
+    std::string name = std::string("/tmp/tsv-test-window-manager-") + (display ? display : "");
+    std::replace(name.begin() + 5, name.end(), '/', '_');
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR) {
+            ::close(fd);
+            return -1;
+        }
+    return fd;
+}
+
 }  // namespace
 
 struct test_window_manager::state {
@@ -50,6 +73,7 @@ struct test_window_manager::state {
     xcb_window_t root = 0;
     place screen;
     xcb_window_t check = 0;
+    int role_lock = -1;  // held while this object lives, see lock_role
     xcb_atom_t net_wm_state = 0, full_screen = 0, maximized_horz = 0, maximized_vert = 0, supported = 0,
                supporting_check = 0;
     bool running = false;
@@ -76,6 +100,10 @@ struct test_window_manager::state {
 
 void test_window_manager::state::start()
 {
+    // Another test process's manager would stop serving this process's
+    // windows when its test ends: one manager at a time, each for its
+    // whole test.
+    role_lock = lock_role(std::getenv("DISPLAY"));
     int screen_number = 0;
     connection = xcb_connect(nullptr, &screen_number);
     if (xcb_connection_has_error(connection)) {
@@ -309,6 +337,8 @@ test_window_manager::test_window_manager() : m_state(std::make_unique<state>())
 test_window_manager::~test_window_manager()
 {
     m_state->stop();
+    if (m_state->role_lock >= 0)
+        ::close(m_state->role_lock);  // the next test process may manage
 }
 
 bool test_window_manager::running_here() const
