@@ -360,6 +360,14 @@ public:
     }
 };
 
+// Shows `window` at 320 x 240, drawing `view`.
+void show_drawing(render::render_window& window, render::window_view_i& view)
+{
+    window.set_view(&view);
+    window.resize(320, 240);
+    window.show();
+}
+
 // The window made with the probe's answer from its own thread draws with
 // OpenGL.
 TEST(GlRenderWindow, PaintsTheViewWithTheVignette)
@@ -368,9 +376,7 @@ TEST(GlRenderWindow, PaintsTheViewWithTheVignette)
     std::atomic<bool> animate{true};
     fill_view view;
     render::render_window window(state, animate, render::opengl_probe::start(), /*use_gpu=*/false);
-    window.set_view(&view);
-    window.resize(320, 240);
-    window.show();
+    show_drawing(window, view);
     const QImage shot = window.grab().toImage();
     ASSERT_TRUE(window.draws_with_gpu());
     EXPECT_TRUE(pixel_near(shot, 160, 120, 255, 0, 0)) << "the view's fill";
@@ -410,9 +416,7 @@ TEST(GlRenderWindow, IsBuiltBeforeTheProbeAnswersAndDrawsOnceShown)
     ASSERT_FALSE(answered_late) << "the window waited for the probe while it was built";
     EXPECT_FALSE(window.draws_with_gpu()) << "no surface before the answer";
     answer.set_value(true);
-    window.set_view(&view);
-    window.resize(320, 240);
-    window.show();
+    show_drawing(window, view);
     const QImage shot = window.grab().toImage();
     ASSERT_TRUE(window.draws_with_gpu());
     EXPECT_TRUE(pixel_near(shot, 160, 120, 255, 0, 0)) << "the view's fill";
@@ -428,9 +432,7 @@ int fallback_paint_fault(const render::opengl_probe& opengl)
     std::atomic<bool> animate{true};
     fill_view view;
     render::render_window window(state, animate, opengl, /*use_gpu=*/false);
-    window.set_view(&view);
-    window.resize(320, 240);
-    window.show();
+    show_drawing(window, view);
     if (window.draws_with_gpu())
         return 2;
     const QImage shot = window.grab().toImage();
@@ -476,9 +478,7 @@ TEST(GlRenderWindow, AVideoFrameRedrawsOnlyItsAreaAndTheRestStaysAsItWas)
     std::atomic<bool> animate{true};
     video_view view;
     render::render_window window(state, animate, render::opengl_probe::start(), /*use_gpu=*/false);
-    window.set_view(&view);
-    window.resize(320, 240);
-    window.show();
+    show_drawing(window, view);
     const QImage first = window.grab().toImage();
     ASSERT_TRUE(window.draws_with_gpu());
     ASSERT_TRUE(pixel_near(first, 160, 120, 0, 255, 0)) << "the first picture";

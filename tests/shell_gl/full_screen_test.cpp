@@ -50,6 +50,21 @@ bool full_screen_pump(const std::function<bool()>& done, int ms = 10'000)
     return done();
 }
 
+// A home of its own for a run, made the current one: settings, runtime,
+// data and photos folders under a temporary folder.
+struct scratch_home {
+    scratch_home()
+    {
+        env.set("HOME", home.path().c_str());
+        env.set("XDG_CONFIG_HOME", (home / "config").c_str());
+        env.set("XDG_RUNTIME_DIR", home.path().c_str());
+        std::filesystem::create_directory(home / "data");
+        std::filesystem::create_directory(home / "photos");
+    }
+    test_support::temp_folder home;
+    test_support::scoped_env env;
+};
+
 // "x,y wxh", for messages.
 std::string place_text(const QRect& r)
 {
@@ -63,14 +78,9 @@ TEST(FullScreenOnX, TwiceRestoresThePlaceAndSizeAndEscapeLeavesIt)
         GTEST_SKIP() << "needs an X server (runs under Xvfb)";
     const test_support::test_window_manager manager;
     ASSERT_TRUE(manager.failure().empty()) << manager.failure();
-    test_support::temp_folder home;
-    test_support::scoped_env env;
-    env.set("HOME", home.path().c_str());
-    env.set("XDG_CONFIG_HOME", (home / "config").c_str());
-    env.set("XDG_RUNTIME_DIR", home.path().c_str());
-    std::filesystem::create_directory(home / "data");
+    const scratch_home scratch;
+    const test_support::temp_folder& home = scratch.home;
     const std::string photos = home / "photos";
-    std::filesystem::create_directory(photos);
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
     te::settings values;
     te::fake_audio_output audio;
@@ -174,13 +184,8 @@ TEST_P(FullScreenWayBack, F11AndEscapeGiveBackThePlaceSizeAndMaximisedState)
     const way_back_case& c = GetParam();
     const test_support::test_window_manager manager;
     ASSERT_TRUE(manager.failure().empty()) << manager.failure();
-    test_support::temp_folder home;
-    test_support::scoped_env env;
-    env.set("HOME", home.path().c_str());
-    env.set("XDG_CONFIG_HOME", (home / "config").c_str());
-    env.set("XDG_RUNTIME_DIR", home.path().c_str());
-    std::filesystem::create_directory(home / "data");
-    std::filesystem::create_directory(home / "photos");
+    const scratch_home scratch;
+    const test_support::temp_folder& home = scratch.home;
     const std::string settings_file = home / "settings.conf";
 
     auto store = std::make_unique<platform::registry>(settings_file);
