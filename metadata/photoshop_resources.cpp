@@ -1,6 +1,7 @@
 // metadata/photoshop_resources.cpp: the walk over "8BIM" image resources.
 #include "metadata/photoshop_resources.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace te {
@@ -35,6 +36,34 @@ void for_each_photoshop_resource(std::span<const std::uint8_t> bytes,
         if (at > bytes.size())
             return;
     }
+}
+
+std::optional<std::vector<photoshop_resource>> photoshop_resource_list(std::span<const std::uint8_t> irb)
+{
+    std::vector<photoshop_resource> found;
+    std::size_t at = 0;
+    while (at < irb.size()) {
+        if (irb.size() - at < 12 || std::memcmp(irb.data() + at, "8BIM", 4) != 0) {
+            if (std::all_of(irb.begin() + static_cast<std::ptrdiff_t>(at), irb.end(), [](std::uint8_t b) { return b == 0; }))
+                break;
+            return std::nullopt;
+        }
+        const auto id = static_cast<std::uint16_t>(irb[at + 4] << 8 | irb[at + 5]);
+        const std::size_t size_at = at + 6 + ((1u + irb[at + 6] + 1u) & ~std::size_t{1});
+        if (size_at > irb.size() || irb.size() - size_at < 4)
+            return std::nullopt;
+        const std::uint64_t size = std::uint64_t{irb[size_at]} << 24 | std::uint64_t{irb[size_at + 1]} << 16
+                                   | std::uint64_t{irb[size_at + 2]} << 8 | irb[size_at + 3];
+        const std::size_t data_at = size_at + 4;
+        if (size > irb.size() - data_at)
+            return std::nullopt;
+        std::size_t end = data_at + static_cast<std::size_t>(size);
+        if (size % 2 == 1 && end < irb.size() && irb[end] == 0)
+            ++end;  // the pad byte, which some writers leave out
+        found.push_back({id, irb.subspan(at, end - at), irb.subspan(data_at, static_cast<std::size_t>(size))});
+        at = end;
+    }
+    return found;
 }
 
 }  // namespace te

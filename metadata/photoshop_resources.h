@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace te {
 
@@ -21,5 +23,18 @@ constexpr std::uint16_t photoshop_xmp = 0x0424;
 // that runs past the end (which is not visited).
 void for_each_photoshop_resource(std::span<const std::uint8_t> bytes,
                                  const std::function<void(std::uint16_t, std::span<const std::uint8_t>)>& visit);
+
+// One image resource, whole (signature, id, name, size, data and pad).
+struct photoshop_resource {
+    std::uint16_t id = 0;
+    std::span<const std::uint8_t> whole;
+    std::span<const std::uint8_t> data;
+};
+
+// Every resource of `bytes`, each whole inside them, in order (zero bytes
+// after the last are padding; a pad byte left out after odd data is taken
+// as missing). None when a byte that follows a resource begins none or a
+// resource runs past the end: bytes a writer must not rewrite.
+[[nodiscard]] std::optional<std::vector<photoshop_resource>> photoshop_resource_list(std::span<const std::uint8_t> bytes);
 
 }  // namespace te

@@ -1,5 +1,6 @@
-// metadata/xmp_placement.cpp: XMP packets found and replaced in JPEG and
-// classic TIFF bytes.
+// metadata/xmp_placement.cpp: XMP packets found and replaced in JPEG, PNG
+// and classic TIFF bytes, and the IPTC and EXIF blocks of a JPEG brought in
+// line with an edit.
 #include "metadata/xmp_placement.h"
 
 #include "foundation/digests.h"
@@ -138,18 +139,26 @@ std::optional<tiff_layout> read_layout(std::span<const std::uint8_t> tiff)
 }
 
 // The segments of a JPEG whose packet can be read and replaced here: none
-// for bytes walk_segments refuses, or with extended XMP or two packets.
+// for bytes walk_segments refuses, with two packets, or with extended XMP
+// (the part of a large packet that did not fit in one segment) but no
+// packet that names it. Extended XMP stays as it is: the edited
+// properties live in the main packet, which keeps its note of the
+// extension's digest.
 std::optional<std::vector<segment>> placeable_segments(std::span<const std::uint8_t> jpeg)
 {
     auto segments = walk_segments(jpeg);
     if (!segments)
         return std::nullopt;
     bool packet = false;
+    bool extended = false;
     for (const segment& s : *segments) {
-        if (is_extended_xmp(s) || (is_main_xmp(s) && packet))
+        if (is_main_xmp(s) && packet)
             return std::nullopt;
         packet = packet || is_main_xmp(s);
+        extended = extended || is_extended_xmp(s);
     }
+    if (extended && !packet)
+        return std::nullopt;
     return segments;
 }
 
@@ -507,43 +516,6 @@ std::optional<bytes_t> edited_iim(std::span<const std::uint8_t> old, const std::
     return out;
 }
 
-// One Photoshop image resource, whole (header, name, data, pad).
-struct irb_resource {
-    std::uint16_t id = 0;
-    std::span<const std::uint8_t> whole;
-    std::span<const std::uint8_t> data;
-};
-
-// The resources of `irb`, each whole inside it (zero bytes after the last
-// are padding). None for bytes that do not walk.
-std::optional<std::vector<irb_resource>> irb_resources(std::span<const std::uint8_t> irb)
-{
-    std::vector<irb_resource> found;
-    std::size_t at = 0;
-    while (at < irb.size()) {
-        if (irb.size() - at < 12 || std::memcmp(irb.data() + at, "8BIM", 4) != 0) {
-            if (std::all_of(irb.begin() + static_cast<std::ptrdiff_t>(at), irb.end(), [](std::uint8_t b) { return b == 0; }))
-                break;
-            return std::nullopt;
-        }
-        const auto id = static_cast<std::uint16_t>(irb[at + 4] << 8 | irb[at + 5]);
-        const std::size_t size_at = at + 6 + ((1u + irb[at + 6] + 1u) & ~std::size_t{1});
-        if (size_at > irb.size() || irb.size() - size_at < 4)
-            return std::nullopt;
-        const std::uint64_t size = std::uint64_t{irb[size_at]} << 24 | std::uint64_t{irb[size_at + 1]} << 16
-                                   | std::uint64_t{irb[size_at + 2]} << 8 | irb[size_at + 3];
-        const std::size_t data_at = size_at + 4;
-        if (size > irb.size() - data_at)
-            return std::nullopt;
-        std::size_t end = data_at + static_cast<std::size_t>(size);
-        if (size % 2 == 1 && end < irb.size() && irb[end] == 0)
-            ++end;  // the pad byte, which some writers leave out
-        found.push_back({id, irb.subspan(at, end - at), irb.subspan(data_at, static_cast<std::size_t>(size))});
-        at = end;
-    }
-    return found;
-}
-
 // The new APP13 payload (resources) of a JPEG whose Photoshop segments are
 // `segments`; an empty result with `unchanged` set when nothing changes.
 std::optional<bytes_t> edited_irb(const std::vector<const segment*>& segments,
@@ -552,11 +524,11 @@ std::optional<bytes_t> edited_irb(const std::vector<const segment*>& segments,
     bytes_t joined;
     for (const segment* s : segments)
         joined.insert(joined.end(), s->payload.begin() + static_cast<std::ptrdiff_t>(photoshop_name.size()), s->payload.end());
-    const auto resources = irb_resources(joined);
+    const auto resources = te::photoshop_resource_list(joined);
     if (!resources)
         return std::nullopt;
     bytes_t old_iim;
-    for (const irb_resource& r : *resources)
+    for (const te::photoshop_resource& r : *resources)
         if (r.id == te::photoshop_iptc)
             old_iim.insert(old_iim.end(), r.data.begin(), r.data.end());
     bool changed = false;
@@ -579,7 +551,7 @@ std::optional<bytes_t> edited_irb(const std::vector<const segment*>& segments,
             out.push_back(0);
     };
     bool iptc_put = false;
-    for (const irb_resource& r : *resources) {
+    for (const te::photoshop_resource& r : *resources) {
         if (r.id == iptc_digest_resource)
             continue;  // a digest of the old IPTC would call the block current
         if (r.id == te::photoshop_iptc) {

@@ -18,13 +18,15 @@
 
 namespace prop::xmp_io {
 
-// The JPEG's XMP packet (empty when it has none). None when the bytes are
-// no JPEG whose segments walk cleanly up to the first scan, or hold
-// extended XMP (a packet split over several segments) or two packets.
+// The JPEG's XMP packet (empty when it has none); of a packet split over
+// several segments (extended XMP) the main part, which names the rest.
+// None when the bytes are no JPEG whose segments walk cleanly up to the
+// first scan, or hold two packets, or extended XMP without a main packet.
 [[nodiscard]] std::optional<std::string> jpeg_packet(std::span<const std::uint8_t> jpeg);
 
-// The JPEG with `packet` in its XMP segment; a JPEG without one gets a new
-// segment after its leading JFIF and EXIF segments. None when jpeg_packet
+// The JPEG with `packet` in its XMP segment, extended XMP segments kept as
+// they are; a JPEG without one gets a new segment after its leading JFIF
+// and EXIF segments. None when jpeg_packet
 // gives none or the packet does not fit in one segment (65,504 bytes).
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> jpeg_with_packet(std::span<const std::uint8_t> jpeg,
                                                           std::string_view packet);
@@ -53,6 +55,44 @@ namespace prop::xmp_io {
 // without one gets it right after its header chunk. None when png_packet
 // gives none or the packet does not fit in one chunk.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> png_with_packet(std::span<const std::uint8_t> png, std::string_view packet);
+
+// The GIF's XMP packet (the text of its "XMP DataXMP" application
+// extension, before the extension's 258-byte trailer; empty when it has
+// none). None when the bytes are no GIF whose blocks walk cleanly up to
+// its trailer byte, or hold two packets or one without its trailer.
+[[nodiscard]] std::optional<std::string> gif_packet(std::span<const std::uint8_t> gif);
+
+// The GIF with a new XMP extension holding `packet` in place of the old
+// one; a GIF without one gets it just before its trailer byte. None when
+// gif_packet gives none or the packet holds a NUL byte.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> gif_with_packet(std::span<const std::uint8_t> gif,
+                                                                       std::string_view packet);
+
+// The Photoshop document's XMP packet (its image resource 0x0424; empty
+// when it has none). None when the bytes are no Photoshop document (PSD or
+// PSB) whose colour mode and image resources sections walk cleanly, or
+// that holds two packets.
+[[nodiscard]] std::optional<std::string> psd_packet(std::span<const std::uint8_t> psd);
+
+// The document with `packet` as that resource, in place of the old one or
+// after the last resource, and the resources section's length changed to
+// match. None when psd_packet gives none or the section would pass 4 GiB.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> psd_with_packet(std::span<const std::uint8_t> psd,
+                                                                       std::string_view packet);
+
+// The MP3's XMP packet (the "PRIV" frame owned by "XMP" in the ID3v2.3 or
+// v2.4 tag that starts it; empty when it has no such frame or no ID3v2
+// tag). None when its tag is of another version (v2.2), is unsynchronised
+// as a whole, has an extended header or a footer, holds two packets, or
+// its frames do not walk cleanly up to zero padding.
+[[nodiscard]] std::optional<std::string> mp3_packet(std::span<const std::uint8_t> mp3);
+
+// The MP3 with `packet` in that frame, in place of the old one or after
+// the tag's last frame; a file without an ID3v2 tag gets a v2.3 tag that
+// holds the frame alone. The tag keeps its size when the frames fit in it.
+// None when mp3_packet gives none or the tag would pass 256 MiB.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> mp3_with_packet(std::span<const std::uint8_t> mp3,
+                                                                       std::string_view packet);
 
 }  // namespace prop::xmp_io
 

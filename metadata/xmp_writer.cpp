@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <memory>
@@ -434,11 +435,6 @@ bool is_jpeg(const te::file_path& path)
     return ext == ".jpg" || ext == ".jpeg" || ext == ".jpe";
 }
 
-bool is_png(const te::file_path& path)
-{
-    return lower_extension(path) == ".png";
-}
-
 // A classic TIFF by its name: TIFF pictures and DNG raw files.
 bool is_tiff(const te::file_path& path)
 {
@@ -557,53 +553,44 @@ written failure_of(const char* what, platform::io_result r)
     return written::failure(r.error, std::string(what) + ": " + r.text());
 }
 
-// Writes the edited packet into the JPEG, PNG or classic TIFF (DNG too) `path`
-// without the toolkit's file handler, whose reconciliation would rewrite
-// EXIF and IPTC entries nobody edited: the packet is parsed, edited and
-// put back in place of the old one, every other byte kept. None when the
-// file is of another type or a form this does not write (extended XMP, a
-// packet too large for one JPEG segment, BigTIFF); the toolkit writes it.
-// A JPEG's IPTC and EXIF values that `legacy` names change with the packet.
-std::optional<written> put_in_place(platform::write_fs_i& fs, const std::string& path,
-                                         const std::function<bool(_Xmp*)>& edit, const legacy_edit* legacy)
+// How the packet of a file type is found and replaced in its bytes.
+struct placement {
+    std::optional<std::string> (*packet)(std::span<const std::uint8_t>);
+    std::optional<std::vector<std::uint8_t>> (*with_packet)(std::span<const std::uint8_t>, std::string_view);
+};
+
+// The placement of `path`'s type by its extension: JPEG, PNG, classic TIFF
+// (DNG too), GIF, Photoshop and MP3 files get their packet placed here,
+// not through the toolkit's file handlers, whose reconciliation rewrites
+// EXIF, IPTC and ID3 entries nobody edited (GIF: over the blocks after the
+// packet). None for the types the toolkit writes.
+std::optional<placement> placement_of(const te::file_path& path)
 {
-    const bool jpeg = is_jpeg(te::file_path(path));
-    const bool tiff = is_tiff(te::file_path(path));
-    const bool png = is_png(te::file_path(path));
-    if (!jpeg && !tiff && !png)
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    if (!read_whole(path, bytes))
-        return refused(EIO, "the file cannot be read for an XMP update");
-    const auto packet = jpeg ? jpeg_packet(bytes) : png ? png_packet(bytes) : tiff_packet(bytes);
-    if (!packet)
-        return std::nullopt;
-    const xmp_ptr xmp(xmp_new_empty());
-    if (!xmp || (!packet->empty() && !xmp_parse(xmp.get(), packet->data(), packet->size())))
-        return refused(EBADMSG, toolkit_error("the file's XMP packet is not valid XMP"));
-    const moved_dates dates(*packet, xmp.get());
-    if (!edit(xmp.get()))
-        return refused(EINVAL, "the XMP could not be edited");
-    dates.restore(xmp.get());
-    std::string text;
-    if (!serialise(xmp.get(), 0, text))
-        return refused(EINVAL, toolkit_error("the XMP packet could not be serialised"));
-    dates.put_back_names(text, /*keep_length=*/false);
-    auto placed = jpeg ? jpeg_with_packet(bytes, text) : png ? png_with_packet(bytes, text) : tiff_with_packet(bytes, text);
-    if (!placed)
-        return std::nullopt;
-    // The IPTC and EXIF values readers take along with the packet's; a
-    // JPEG whose blocks cannot be changed keeps them as they are.
-    if (jpeg && legacy != nullptr) {
-        if (auto in_line = jpeg_with_legacy(*placed, *legacy))
-            placed = std::move(in_line);
-    }
+    const std::string ext = lower_extension(path);
+    if (is_jpeg(path))
+        return placement{&jpeg_packet, &jpeg_with_packet};
+    if (is_tiff(path))
+        return placement{&tiff_packet, &tiff_with_packet};
+    if (ext == ".png")
+        return placement{&png_packet, &png_with_packet};
+    if (ext == ".gif" || ext == ".giff")
+        return placement{&gif_packet, &gif_with_packet};
+    if (ext == ".psd")
+        return placement{&psd_packet, &psd_with_packet};
+    if (ext == ".mp3")
+        return placement{&mp3_packet, &mp3_with_packet};
+    return std::nullopt;
+}
+
+// Writes `bytes` over the whole of the file `path`.
+written overwrite(platform::write_fs_i& fs, const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
     std::unique_ptr<platform::write_file_i> file;
     platform::io_result r = fs.open_existing(path, file);
     if (r)
-        r = file->write_at(placed->data(), placed->size(), 0);
+        r = file->write_at(bytes.data(), bytes.size(), 0);
     if (r)
-        r = file->truncate(placed->size());
+        r = file->truncate(bytes.size());
     if (r)
         r = file->close();
     else if (file)
@@ -613,6 +600,96 @@ std::optional<written> put_in_place(platform::write_fs_i& fs, const std::string&
     return write_notice{};
 }
 
+// The packet `old` of a file parsed, edited by `edit` and serialised.
+platform::result<std::string> edited_packet(const std::string& old, const std::function<bool(_Xmp*)>& edit)
+{
+    using packet_text = platform::result<std::string>;
+    const xmp_ptr xmp(xmp_new_empty());
+    if (!xmp || (!old.empty() && !xmp_parse(xmp.get(), old.data(), old.size())))
+        return packet_text::failure(EBADMSG, toolkit_error("the file's XMP packet is not valid XMP"));
+    const moved_dates dates(old, xmp.get());
+    if (!edit(xmp.get()))
+        return packet_text::failure(EINVAL, "the XMP could not be edited");
+    dates.restore(xmp.get());
+    std::string text;
+    if (!serialise(xmp.get(), 0, text))
+        return packet_text::failure(EINVAL, toolkit_error("the XMP packet could not be serialised"));
+    dates.put_back_names(text, /*keep_length=*/false);
+    return text;
+}
+
+// Writes the edited packet into the file `path` of a type placement_of
+// knows, every other byte kept; none for another type (the toolkit writes
+// it). Fails, the file unchanged, when its blocks do not walk cleanly or
+// cannot take the packet (a JPEG's packet past one segment). A JPEG's IPTC
+// and EXIF values that `legacy` names change with the packet.
+std::optional<written> put_in_place(platform::write_fs_i& fs, const std::string& path,
+                                    const std::function<bool(_Xmp*)>& edit, const legacy_edit* legacy)
+{
+    const auto place = placement_of(te::file_path(path));
+    if (!place)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    if (!read_whole(path, bytes))
+        return refused(EIO, "the file cannot be read for an XMP update");
+    const auto packet = place->packet(bytes);
+    if (!packet)
+        return refused(EBADMSG, "the file's structure is not one whose XMP can be replaced safely");
+    const platform::result<std::string> text = edited_packet(*packet, edit);
+    if (!text)
+        return written::failure(text);
+    auto placed = place->with_packet(bytes, *text);
+    if (!placed)
+        return refused(ENOSPC, "the file has no room for the XMP packet");
+    if (place->packet(*placed) != *text)
+        return refused(EIO, "the file with its new XMP packet does not read back; the file was kept as it was");
+    // The IPTC and EXIF values readers take along with the packet's; a
+    // JPEG whose blocks cannot be changed keeps them as they are.
+    if (is_jpeg(te::file_path(path)) && legacy != nullptr) {
+        if (auto in_line = jpeg_with_legacy(*placed, *legacy))
+            placed = std::move(in_line);
+    }
+    return overwrite(fs, path, *placed);
+}
+
+// The packet of the file `file` (opened by the toolkit) to edit, into
+// `xmp`. Of an AVI it is what the toolkit reads, with the values it takes
+// from the file's INFO list: its write takes those back from the packet,
+// and a value missing there would be deleted from the list. Of the other
+// types the toolkit writes (ASF, Windows Media, Flash video) it is the
+// packet as stored, not with the titles, dates and digests the toolkit
+// would add to it from the file's own tags. False when that does not parse.
+bool packet_to_edit(_XmpFile* file, const std::string& path, xmp_ptr& xmp)
+{
+    if (lower_extension(te::file_path(path)) == ".avi") {
+        xmp.reset(xmp_files_get_new_xmp(file));
+        if (!xmp)
+            xmp.reset(xmp_new_empty());
+        return xmp != nullptr;
+    }
+    xmp.reset(xmp_new_empty());
+    const xmp_string raw(xmp_string_new());
+    XmpPacketInfo info{};
+    if (!xmp || !raw)
+        return false;
+    return !xmp_files_get_xmp_xmpstring(file, raw.get(), &info) || xmp_string_len(raw.get()) == 0
+           || xmp_parse(xmp.get(), xmp_string_cstr(raw.get()), xmp_string_len(raw.get()));
+}
+
+// True when the toolkit opens the written file `path` again and finds a
+// packet in it: a copy it damaged is never put in place of the file.
+bool reads_back(const std::string& path)
+{
+    const xmp_file file(xmp_files_new());
+    const auto options = static_cast<XmpOpenFileOptions>(XMP_OPEN_READ | XMP_OPEN_USESMARTHANDLER);
+    if (!file || !xmp_files_open(file.get(), path.c_str(), options))
+        return false;
+    const xmp_ptr xmp(xmp_new_empty());
+    const bool read = xmp && xmp_files_get_xmp(file.get(), xmp.get());
+    (void)xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
+    return read;
+}
+
 // Lets Exempi put the edited packet into the file `path`.
 written put_with_exempi(const std::string& path, const std::function<bool(_Xmp*)>& edit)
 {
@@ -620,20 +697,23 @@ written put_with_exempi(const std::string& path, const std::function<bool(_Xmp*)
     const auto options = static_cast<XmpOpenFileOptions>(XMP_OPEN_FORUPDATE | XMP_OPEN_USESMARTHANDLER);
     if (!file || !xmp_files_open(file.get(), path.c_str(), options))
         return refused(EIO, toolkit_error("the file cannot be opened for an XMP update"));
-    xmp_ptr xmp(xmp_files_get_new_xmp(file.get()));
-    if (!xmp)
-        xmp.reset(xmp_new_empty());
-    if (!edit(xmp.get())) {
+    xmp_ptr xmp;
+    std::optional<written> failed;
+    if (!packet_to_edit(file.get(), path, xmp))
+        failed = refused(EBADMSG, toolkit_error("the file's XMP packet is not valid XMP"));
+    else if (!edit(xmp.get()))
+        failed = refused(EINVAL, "the XMP could not be edited");
+    else if (!xmp_files_can_put_xmp(file.get(), xmp.get()))
+        failed = refused(ENOSPC, toolkit_error("the file has no room for the XMP packet"));
+    if (failed) {
         (void)xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
-        return refused(EINVAL, "the XMP could not be edited");
-    }
-    if (!xmp_files_can_put_xmp(file.get(), xmp.get())) {
-        (void)xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
-        return refused(ENOSPC, toolkit_error("the file has no room for the XMP packet"));
+        return *failed;
     }
     const bool put = xmp_files_put_xmp(file.get(), xmp.get());
     if (!xmp_files_close(file.get(), XMP_CLOSE_NOOPTION) || !put)
         return refused(EIO, toolkit_error("the XMP packet could not be written"));
+    if (!reads_back(path))
+        return refused(EIO, "the XMP toolkit left a file that no longer reads; the file was kept as it was");
     return write_notice{};
 }
 
@@ -772,11 +852,24 @@ legacy_edit legacy_edit_of(const metadata_edits& edits)
     return legacy;
 }
 
+// True when `path` is an MP3 whose ID3v2 tag is of version 2.2: its
+// frames have no place for a packet, and rewriting them as a later version
+// would change what other programs read of them, so its XMP goes into
+// the sidecar.
+bool has_id3v22_tag(const te::file_path& path)
+{
+    if (lower_extension(path) != ".mp3")
+        return false;
+    const te::file_source file(path.str());
+    std::uint8_t head[4] = {};
+    return file.is_open() && file.read(0, head) && std::memcmp(head, "ID3\x02", 4) == 0;
+}
+
 // The write of update() once its edits are checked.
 written write_checked(const te::file_path& path, const metadata_edits& edits, const write_options& options,
                       platform::write_fs_i& fs)
 {
-    if (!te::file_type::find(path.str().c_str()).can_embed_xmp())
+    if (!te::file_type::find(path.str().c_str()).can_embed_xmp() || has_id3v22_tag(path))
         return write_sidecar(sidecar_of(path).str(), edits, options, fs);
     const int stars = is_jpeg(path) && touches_rating(edits) ? std::clamp(edits.values.get_int(prop::rating, 0), 0, 5) : -1;
     // A JPEG's EXIF position is coordinates the file holds; replaced, it

@@ -1,0 +1,106 @@
+// A rating and a tag written into a file of every type that embeds XMP,
+// each with the neighbours of its packet that a careless write damages
+// (blocks after a GIF's packet, ID3v1 and ID3v2 frames, Photoshop
+// resources, extended XMP, Latin-1 IPTC): every field exiftool reads stays
+// as it was but the edited ones and the packet's own, the pictures and
+// sound decode to the same frames, and the program reads the edit back.
+#include "metadata/metadata_update.h"
+
+#include "foundation/file_path.h"
+#include "metadata/metadata_edits.h"
+#include "metadata/property_key.h"
+#include "property_checks.h"
+#include "writer_checks.h"
+
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using test_support::temp_folder;
+using writer_checks::copy_fixture;
+
+struct neighbour_case {
+    const char* name;
+    const char* fixture;
+    // Fields besides the edited ones that follow from the edit: a length
+    // or digest of the block that holds the packet.
+    std::vector<std::string> follows;
+};
+
+// What a rating and a tag change in every file, and the packet's own fields.
+const std::vector<std::string> edited_fields{
+    "[XMP-x] XMPToolkit", "[XMP-xmp] Rating", "[XMP-microsoft] RatingPercent", "[XMP-dc] Subject"};
+
+const neighbour_case neighbour_cases[] = {
+    {"JpegCamera", "camera.jpg", {"[IPTC] Keywords", "[IPTC] CodedCharacterSet", "[IPTC] ApplicationRecordVersion",
+                                  "[File] CurrentIPTCDigest"}},
+    {"JpegExtendedXmp", "extended.jpg", {"[IPTC] Keywords", "[IPTC] CodedCharacterSet",
+                                         "[IPTC] ApplicationRecordVersion", "[File] CurrentIPTCDigest"}},
+    {"Tiff", "camera.tif", {}},
+    {"Dng", "camera.dng", {}},
+    {"Png", "camera.png", {}},
+    {"GifWithBlocksAfterItsPacket", "neighbours.gif", {}},
+    {"Photoshop", "photoshop.psd", {}},
+    {"Mp3Tagged", "tagged.mp3", {"[File] ID3Size"}},
+    {"Mp3Untagged", "untagged.mp3", {"[File] ID3Size"}},
+    {"Wmv", "clip.wmv", {"[ASF] FileLength"}},
+    {"Wma", "sound.wma", {"[ASF] FileLength"}},
+    {"Flv", "clip.flv", {"[XMP-xmp] NativeDigestsFlv"}},
+    {"Mp4", "video.mp4", {"[ItemList] Keyword", "[ItemList] RatingPercent"}},
+};
+
+std::vector<std::string> sorted_fields(const std::string& path, const std::vector<std::string>& changed)
+{
+    std::vector<std::string> all = writer_checks::exiftool_fields(path, changed);
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+prop::metadata_edits rating_and_tag()
+{
+    prop::metadata_edits edits;
+    edits.values.set_int(prop::rating, 3);
+    te::add_tag_props(edits, {str::string_pool::instance().intern(str::text_range("x"))}, {});
+    return edits;
+}
+
+class NeighbourFields : public testing::TestWithParam<neighbour_case> {};
+
+TEST_P(NeighbourFields, StayAsTheyWereAfterARatingAndATag)
+{
+    const neighbour_case& c = GetParam();
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, c.fixture);
+    std::vector<std::string> changed = edited_fields;
+    changed.insert(changed.end(), c.follows.begin(), c.follows.end());
+    const std::vector<std::string> before = sorted_fields(path, changed);
+    const std::string frames = writer_checks::frame_digests(path);
+    const std::string errors = writer_checks::ffmpeg_errors(path);
+    ASSERT_GT(before.size(), 5u);
+    ASSERT_FALSE(frames.empty());
+
+    const auto result = prop::update_metadata(te::file_path(path), rating_and_tag(), {});
+    ASSERT_TRUE(result.ok()) << result.text();
+
+    EXPECT_EQ(sorted_fields(path, changed), before);
+    EXPECT_EQ(writer_checks::frame_digests(path), frames);
+    EXPECT_EQ(writer_checks::ffmpeg_errors(path), errors);
+    const std::string xml = writer_checks::exiftool_xml(path);
+    EXPECT_EQ(writer_checks::exif_value(xml, "XMP-xmp:Rating"), "3");
+    const prop::set read = writer_checks::read_back(path);
+    EXPECT_EQ(read.get_int(prop::rating, 0), 3);
+    const std::vector<std::string> tags = test_properties::tags_of(read);
+    EXPECT_NE(std::find(tags.begin(), tags.end(), "x"), tags.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(EmbeddingTypes, NeighbourFields, testing::ValuesIn(neighbour_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
