@@ -506,11 +506,22 @@ std::optional<bytes_t> edited_iim(std::span<const std::uint8_t> old, const std::
             ++next;
         }
     };
+    // A block without a declared character set holds text in the writer's
+    // own (mostly Latin-1): declared UTF-8, its text is converted too, or
+    // other programs would read its Latin-1 bytes as broken UTF-8.
+    const bool declaring = !charset_put;
     for (const iim_record& r : *records) {
         if (is_changed(r))
             continue;
         flush(r.number, r.dataset);
-        put_iim(out, r.number, r.dataset, r.value);
+        if (!declaring || r.number != 2) {
+            put_iim(out, r.number, r.dataset, r.value);
+            continue;
+        }
+        const std::string text = str::utf8_or_latin1(std::string_view(reinterpret_cast<const char*>(r.value.data()), r.value.size()));
+        if (text.size() > 0x7FFF)
+            return std::nullopt;
+        put_iim(out, r.number, r.dataset, as_bytes(text));
     }
     flush(0xFF, 0xFF);
     return out;

@@ -852,6 +852,24 @@ legacy_edit legacy_edit_of(const metadata_edits& edits)
     return legacy;
 }
 
+// The IPTC keywords `old` (in file order) made the list `tags`: the old
+// ones that stay, in their order, then the new ones in the list's order.
+// Keywords compare as tags do, without regard to case.
+std::vector<std::string> keywords_in_their_order(const std::vector<std::string>& old, const std::vector<std::string>& tags)
+{
+    const auto in = [](const std::vector<std::string>& list, const std::string& tag) {
+        return std::any_of(list.begin(), list.end(), [&](const std::string& t) { return str::icmp(t.c_str(), tag.c_str()) == 0; });
+    };
+    std::vector<std::string> kept;
+    for (const std::string& keyword : old)
+        if (in(tags, keyword) && !in(kept, keyword))
+            kept.push_back(keyword);
+    for (const std::string& tag : tags)
+        if (!in(kept, tag))
+            kept.push_back(tag);
+    return kept;
+}
+
 // True when `path` is an MP3 whose ID3v2 tag is of version 2.2: its
 // frames have no place for a packet, and rewriting them as a later version
 // would change what other programs read of them, so its XMP goes into
@@ -897,7 +915,9 @@ written write_checked(const te::file_path& path, const metadata_edits& edits, co
     const te::tag_list held = tags ? iptc_keywords(path) : te::tag_list();
     auto written_tags = std::make_shared<std::vector<std::string>>();
     if (tags)
-        legacy.iptc.push_back({25, [written_tags](const std::vector<std::string>&) { return *written_tags; }});
+        legacy.iptc.push_back({25, [written_tags](const std::vector<std::string>& old) {
+                                   return keywords_in_their_order(old, *written_tags);
+                               }});
     return update_embedded(path, [&](_Xmp* xmp) {
         // Without a position in the EXIF, one goes there when the packet takes it.
         const bool packet_gps = has_property(xmp, NS_EXIF, "GPSLatitude") && has_property(xmp, NS_EXIF, "GPSLongitude");

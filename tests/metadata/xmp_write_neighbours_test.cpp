@@ -43,6 +43,7 @@ const neighbour_case neighbour_cases[] = {
                                   "[File] CurrentIPTCDigest"}},
     {"JpegExtendedXmp", "extended.jpg", {"[IPTC] Keywords", "[IPTC] CodedCharacterSet",
                                          "[IPTC] ApplicationRecordVersion", "[File] CurrentIPTCDigest"}},
+    {"JpegLatin1Iptc", "latin1.jpg", {"[IPTC] Keywords", "[IPTC] CodedCharacterSet", "[File] CurrentIPTCDigest"}},
     {"Tiff", "camera.tif", {}},
     {"Dng", "camera.dng", {}},
     {"Png", "camera.png", {}},

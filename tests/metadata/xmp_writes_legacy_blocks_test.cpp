@@ -79,10 +79,13 @@ TEST(JpegLegacyBlocks, ATagAddedBesideKeywordsOfOneBlockGoesWithThemIntoBoth)
     struct one_block {
         const char* name;
         std::vector<std::string> tags;  // exiftool arguments that set the keywords
+        const char* keywords;           // the IPTC keywords after the edit: old ones in their order
     };
     const one_block cases[] = {
-        {"IptcOnly", {"-IPTC:Keywords=alpha", "-IPTC:Keywords=beta", "-IPTC:Keywords=gamma", "-IPTC:Keywords=delta"}},
-        {"XmpOnly", {"-XMP-dc:Subject=alpha", "-XMP-dc:Subject=beta", "-XMP-dc:Subject=gamma", "-XMP-dc:Subject=delta"}},
+        {"IptcOnly", {"-IPTC:Keywords=alpha", "-IPTC:Keywords=beta", "-IPTC:Keywords=gamma", "-IPTC:Keywords=delta"},
+         "alpha, beta, gamma, delta, newtag"},
+        {"XmpOnly", {"-XMP-dc:Subject=alpha", "-XMP-dc:Subject=beta", "-XMP-dc:Subject=gamma", "-XMP-dc:Subject=delta"},
+         "alpha, beta, delta, gamma, newtag"},
     };
     for (const one_block& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,7 +100,7 @@ TEST(JpegLegacyBlocks, ATagAddedBesideKeywordsOfOneBlockGoesWithThemIntoBoth)
         ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {}).ok());
         const std::string all = "alpha, beta, delta, gamma, newtag";
         EXPECT_EQ(legacy_field(path, "XMP-dc:Subject"), all);
-        EXPECT_EQ(legacy_field(path, "IPTC:Keywords"), all);
+        EXPECT_EQ(legacy_field(path, "IPTC:Keywords"), c.keywords);
         EXPECT_EQ(legacy_field(path, "MWG:Keywords"), all) << "as other programs read them";
         EXPECT_EQ(test_properties::tags_of(read_back(path)),
                   (std::vector<std::string>{"alpha", "beta", "delta", "gamma", "newtag"}));
@@ -165,6 +168,24 @@ TEST(JpegLegacyBlocks, BytesThatDoNotWalkAreRefused)
     edit.iptc.push_back({90, [](const std::vector<std::string>&) { return std::vector<std::string>{"x"}; }});
     for (const auto& bytes : cases)
         EXPECT_FALSE(prop::xmp_io::jpeg_with_legacy(bytes, edit));
+}
+
+// IPTC written by older programs: Latin-1 text without a declared
+// character set, keywords in the order the user gave them. A new keyword
+// declares UTF-8 and converts the old text with it, and goes after the
+// old keywords, which keep their order.
+TEST(JpegLegacyBlocks, ANewKeywordKeepsTheOldOnesInOrderAndTheirTextReadable)
+{
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "latin1.jpg");
+    prop::metadata_edits edits;
+    te::add_tag_props(edits, {legacy_intern("beach")}, {});
+    ASSERT_TRUE(prop::xmp_io::update(te::file_path(path), edits, {}).ok());
+    EXPECT_EQ(legacy_field(path, "IPTC:Keywords"), "zeta, alpha, beach");
+    EXPECT_EQ(legacy_field(path, "IPTC:CodedCharacterSet"), "UTF8");
+    const auto plain = test_support::run_program({"exiftool", "-s3", "-IPTC:Caption-Abstract", "-IPTC:By-line", path});
+    EXPECT_EQ(plain.text, "Caf\xC3\xA9 du Monde\nJos\xC3\xA9\n") << "as a program that follows the declaration reads it";
+    EXPECT_EQ(read_back(path).get_text(prop::description, ""), std::string("Caf\xC3\xA9 du Monde"));
 }
 
 }  // namespace
