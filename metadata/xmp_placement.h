@@ -94,6 +94,19 @@ namespace prop::xmp_io {
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> mp3_with_packet(std::span<const std::uint8_t> mp3,
                                                                        std::string_view packet);
 
+// The AVI's XMP packet (its "_PMX" chunk in the first RIFF form; empty
+// when it has none). None when the bytes are no AVI whose first form's
+// chunks walk cleanly, or hold two packets.
+[[nodiscard]] std::optional<std::string> avi_packet(std::span<const std::uint8_t> avi);
+
+// The AVI with `packet` in that chunk, no picture or sound chunk moved: in
+// the old chunk's place when it is no longer (filled with white space
+// before its end marker), else appended to the first form when that form
+// ends the file (an old chunk becomes "JUNK"). None when avi_packet gives
+// none, or the packet is longer and another form follows the first.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> avi_with_packet(std::span<const std::uint8_t> avi,
+                                                                       std::string_view packet);
+
 }  // namespace prop::xmp_io
 
 namespace prop::xmp_io {

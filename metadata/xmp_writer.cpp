@@ -560,10 +560,10 @@ struct placement {
 };
 
 // The placement of `path`'s type by its extension: JPEG, PNG, classic TIFF
-// (DNG too), GIF, Photoshop and MP3 files get their packet placed here,
+// (DNG too), GIF, Photoshop, MP3 and AVI files get their packet placed here,
 // not through the toolkit's file handlers, whose reconciliation rewrites
-// EXIF, IPTC and ID3 entries nobody edited (GIF: over the blocks after the
-// packet). None for the types the toolkit writes.
+// EXIF, IPTC, ID3 and INFO entries nobody edited (GIF: over the blocks
+// after the packet). None for the types the toolkit writes.
 std::optional<placement> placement_of(const te::file_path& path)
 {
     const std::string ext = lower_extension(path);
@@ -579,6 +579,8 @@ std::optional<placement> placement_of(const te::file_path& path)
         return placement{&psd_packet, &psd_with_packet};
     if (ext == ".mp3")
         return placement{&mp3_packet, &mp3_with_packet};
+    if (ext == ".avi")
+        return placement{&avi_packet, &avi_with_packet};
     return std::nullopt;
 }
 
@@ -653,20 +655,11 @@ std::optional<written> put_in_place(platform::write_fs_i& fs, const std::string&
 }
 
 // The packet of the file `file` (opened by the toolkit) to edit, into
-// `xmp`. Of an AVI it is what the toolkit reads, with the values it takes
-// from the file's INFO list: its write takes those back from the packet,
-// and a value missing there would be deleted from the list. Of the other
-// types the toolkit writes (ASF, Windows Media, Flash video) it is the
-// packet as stored, not with the titles, dates and digests the toolkit
-// would add to it from the file's own tags. False when that does not parse.
-bool packet_to_edit(_XmpFile* file, const std::string& path, xmp_ptr& xmp)
+// `xmp`: the packet as stored, not with the titles, dates and digests the
+// toolkit would add to it from the file's own tags (ASF, Windows Media,
+// Flash video). False when that does not parse.
+bool packet_to_edit(_XmpFile* file, xmp_ptr& xmp)
 {
-    if (lower_extension(te::file_path(path)) == ".avi") {
-        xmp.reset(xmp_files_get_new_xmp(file));
-        if (!xmp)
-            xmp.reset(xmp_new_empty());
-        return xmp != nullptr;
-    }
     xmp.reset(xmp_new_empty());
     const xmp_string raw(xmp_string_new());
     XmpPacketInfo info{};
@@ -699,7 +692,7 @@ written put_with_exempi(const std::string& path, const std::function<bool(_Xmp*)
         return refused(EIO, toolkit_error("the file cannot be opened for an XMP update"));
     xmp_ptr xmp;
     std::optional<written> failed;
-    if (!packet_to_edit(file.get(), path, xmp))
+    if (!packet_to_edit(file.get(), xmp))
         failed = refused(EBADMSG, toolkit_error("the file's XMP packet is not valid XMP"));
     else if (!edit(xmp.get()))
         failed = refused(EINVAL, "the XMP could not be edited");

@@ -18,11 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+using test_support::read_file;
 using test_support::temp_folder;
 using writer_checks::copy_fixture;
 
@@ -51,6 +54,7 @@ const neighbour_case neighbour_cases[] = {
     {"Photoshop", "photoshop.psd", {}},
     {"Mp3Tagged", "tagged.mp3", {"[File] ID3Size"}},
     {"Mp3Untagged", "untagged.mp3", {"[File] ID3Size"}},
+    {"Avi", "clip.avi", {}},
     {"Wmv", "clip.wmv", {"[ASF] FileLength"}},
     {"Wma", "sound.wma", {"[ASF] FileLength"}},
     {"Flv", "clip.flv", {"[XMP-xmp] NativeDigestsFlv"}},
@@ -103,5 +107,77 @@ TEST_P(NeighbourFields, StayAsTheyWereAfterARatingAndATag)
 
 INSTANTIATE_TEST_SUITE_P(EmbeddingTypes, NeighbourFields, testing::ValuesIn(neighbour_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+void write_bytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// An MP3 whose ID3v2.2 tag has no frame for a packet: the tag (a date of
+// day and month that a rewrite as v2.3 loses) and the ID3v1 block stay
+// byte for byte, the edit goes into the sidecar.
+TEST(XmpInMedia, AnId3v22TagStaysAndTheEditGoesToTheSidecar)
+{
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "v22.mp3");
+    const std::string before = read_file(path);
+    const auto result = prop::update_metadata(te::file_path(path), rating_and_tag(), {});
+    ASSERT_TRUE(result.ok()) << result.text();
+    EXPECT_EQ(read_file(path), before);
+    const std::string sidecar = dir / "v22.xmp";
+    ASSERT_TRUE(std::filesystem::exists(sidecar));
+    EXPECT_EQ(writer_checks::exif_value(writer_checks::exiftool_xml(sidecar), "XMP-xmp:Rating"), "3");
+}
+
+// Files whose blocks end early or say more than they hold: the write is
+// refused (never handed to a handler that guesses) and the file kept.
+TEST(XmpInMedia, AFileWhoseBlocksDoNotWalkIsRefusedAndKept)
+{
+    struct broken {
+        const char* name;
+        const char* fixture;
+        std::size_t keep;  // bytes kept of the fixture's start
+    };
+    const broken cases[] = {
+        {"GifCutInItsPicture", "neighbours.gif", 900},
+        {"PhotoshopCutInItsResources", "photoshop.psd", 200},
+        {"Mp3CutInItsTag", "tagged.mp3", 100},
+        {"AviCutInItsMovie", "clip.avi", 6000},
+    };
+    for (const broken& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_folder dir;
+        const std::string path = copy_fixture(dir, c.fixture);
+        write_bytes(path, read_file(path).substr(0, c.keep));
+        const std::string before = read_file(path);
+        EXPECT_FALSE(prop::update_metadata(te::file_path(path), rating_and_tag(), {}).ok());
+        EXPECT_EQ(read_file(path), before);
+    }
+}
+
+// Picture and sound chunks of an AVI never move (OpenDML indexes hold file
+// offsets): a shorter packet takes the old one's place, a longer one goes
+// to the end of the file.
+TEST(XmpInMedia, AnAviKeepsItsMovieWhereItWasAcrossWrites)
+{
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "clip.avi");
+    const std::string frames = writer_checks::frame_digests(path);
+    const std::string original = read_file(path);
+    ASSERT_TRUE(prop::update_metadata(te::file_path(path), rating_and_tag(), {}).ok());
+    const std::string once = read_file(path);
+    EXPECT_EQ(once.substr(8, original.size() - 8), original.substr(8)) << "the first packet goes after the rest";
+    prop::metadata_edits shorter;
+    shorter.values.set_int(prop::rating, 4);
+    ASSERT_TRUE(prop::update_metadata(te::file_path(path), shorter, {}).ok());
+    EXPECT_EQ(read_file(path).size(), once.size()) << "in the old packet's place";
+    ASSERT_TRUE(prop::update_metadata(te::file_path(path), writer_checks::edits_with_title(std::string(6000, 't')), {}).ok());
+    EXPECT_EQ(read_file(path).substr(8, original.size() - 8), once.substr(8, original.size() - 8));
+    EXPECT_EQ(writer_checks::frame_digests(path), frames);
+    EXPECT_EQ(writer_checks::ffmpeg_errors(path), "");
+    const std::string xml = writer_checks::exiftool_xml(path);
+    EXPECT_EQ(writer_checks::exif_value(xml, "XMP-xmp:Rating"), "4");
+    EXPECT_EQ(writer_checks::exif_value(xml, "XMP-dc:Title"), std::string(6000, 't'));
+}
 
 }  // namespace

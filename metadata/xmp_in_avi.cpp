@@ -1,0 +1,124 @@
+// metadata/xmp_in_avi.cpp: the XMP packet of an AVI, found and replaced
+// among the chunks of its first RIFF form.
+//
+// The packet is the "_PMX" chunk of the form "RIFF" "AVI ". The picture and
+// sound chunks never move: OpenDML indexes hold file offsets, so a packet
+// goes where nothing follows it. A new packet no longer than the old one
+// takes the old chunk's place and size (white space before the packet's
+// end fills it); a longer one, or the first one, is appended at the end of
+// the form when the form ends the file (the old chunk, if any, becomes
+// "JUNK"). A form followed by another ("AVIX") takes no longer packet.
+#include "metadata/xmp_placement.h"
+
+#include <cstring>
+
+namespace prop::xmp_io {
+
+namespace {
+
+std::uint32_t riff_le32(std::span<const std::uint8_t> b, std::size_t at)
+{
+    return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16
+           | std::uint32_t{b[at + 3]} << 24;
+}
+
+void put_riff_le32(std::uint8_t* to, std::uint64_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        to[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The first form's end and its "_PMX" chunk (start and data size), if any.
+struct avi_layout {
+    std::size_t form_end = 0;
+    bool has_packet = false;
+    std::size_t packet_chunk = 0;
+    std::size_t packet_size = 0;
+};
+
+// None for bytes that are no AVI whose first form's chunks walk cleanly, or
+// that hold two packets.
+std::optional<avi_layout> read_avi_layout(std::span<const std::uint8_t> avi)
+{
+    if (avi.size() < 12 || std::memcmp(avi.data(), "RIFF", 4) != 0 || std::memcmp(avi.data() + 8, "AVI ", 4) != 0)
+        return std::nullopt;
+    avi_layout layout;
+    const std::uint64_t form_size = riff_le32(avi, 4);
+    if (form_size < 4 || form_size > avi.size() - 8)
+        return std::nullopt;
+    layout.form_end = static_cast<std::size_t>(8 + form_size);
+    std::size_t at = 12;
+    while (at < layout.form_end) {
+        if (layout.form_end - at < 8)
+            return std::nullopt;
+        const std::uint64_t size = riff_le32(avi, at + 4);
+        if (size > layout.form_end - at - 8)
+            return std::nullopt;
+        if (std::memcmp(avi.data() + at, "_PMX", 4) == 0) {
+            if (layout.has_packet)
+                return std::nullopt;
+            layout.has_packet = true;
+            layout.packet_chunk = at;
+            layout.packet_size = static_cast<std::size_t>(size);
+        }
+        at += 8 + static_cast<std::size_t>(size) + static_cast<std::size_t>(size & 1);
+    }
+    return layout;
+}
+
+// `packet` made `size` bytes long with white space before its end marker;
+// none when it is longer or has no end marker.
+std::optional<std::string> packet_of_size(std::string_view packet, std::size_t size)
+{
+    const auto end = packet.rfind("<?xpacket end");
+    if (packet.size() > size || end == std::string_view::npos)
+        return std::nullopt;
+    std::string text(packet);
+    text.insert(end, size - packet.size(), ' ');
+    return text;
+}
+
+void put_chunk(std::vector<std::uint8_t>& out, std::string_view packet)
+{
+    out.insert(out.end(), {'_', 'P', 'M', 'X', 0, 0, 0, 0});
+    put_riff_le32(out.data() + out.size() - 4, packet.size());
+    out.insert(out.end(), packet.begin(), packet.end());
+    if (packet.size() % 2 == 1)
+        out.push_back(0);
+}
+
+}  // namespace
+
+std::optional<std::string> avi_packet(std::span<const std::uint8_t> avi)
+{
+    const auto layout = read_avi_layout(avi);
+    if (!layout)
+        return std::nullopt;
+    if (!layout->has_packet)
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(avi.data()) + layout->packet_chunk + 8, layout->packet_size);
+}
+
+std::optional<std::vector<std::uint8_t>> avi_with_packet(std::span<const std::uint8_t> avi, std::string_view packet)
+{
+    const auto layout = read_avi_layout(avi);
+    if (!layout)
+        return std::nullopt;
+    std::vector<std::uint8_t> out(avi.begin(), avi.end());
+    if (layout->has_packet) {
+        if (const auto same_size = packet_of_size(packet, layout->packet_size)) {
+            std::memcpy(out.data() + layout->packet_chunk + 8, same_size->data(), same_size->size());
+            return out;
+        }
+    }
+    const std::uint64_t form_size = layout->form_end - 8 + 8 + packet.size() + packet.size() % 2;
+    if (layout->form_end != avi.size() || form_size > 0xFFFFFFFFu)
+        return std::nullopt;
+    if (layout->has_packet)
+        std::memcpy(out.data() + layout->packet_chunk, "JUNK", 4);
+    put_chunk(out, packet);
+    put_riff_le32(out.data() + 4, form_size);
+    return out;
+}
+
+}  // namespace prop::xmp_io
