@@ -1,11 +1,13 @@
-// Fuzz target: the XMP packet found and replaced in JPEG, PNG and classic
-// TIFF bytes. Every length and offset comes from the input; no read may leave
+// Fuzz target: the XMP packet found and replaced in JPEG, PNG, classic
+// TIFF, GIF, Photoshop, MP3 and AVI bytes. Every length and offset comes from the input; no read may leave
 // it, a placed packet must read back as placed, and the rest of a JPEG
 // must keep its start marker. The IPTC and EXIF blocks brought in line with
 // an edit must walk again and take a second edit.
 #include "metadata/xmp_placement.h"
 
 #include <cstdlib>
+#include <optional>
+#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +25,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (prop::xmp_io::png_packet(bytes)) {
         const auto out = prop::xmp_io::png_with_packet(bytes, packet);
         if (!out || prop::xmp_io::png_packet(*out) != std::string(packet))
+            std::abort();
+    }
+    using packet_of = std::optional<std::string> (*)(std::span<const std::uint8_t>);
+    using with_packet = std::optional<std::vector<std::uint8_t>> (*)(std::span<const std::uint8_t>, std::string_view);
+    const std::pair<packet_of, with_packet> placements[] = {
+        {&prop::xmp_io::gif_packet, &prop::xmp_io::gif_with_packet},
+        {&prop::xmp_io::psd_packet, &prop::xmp_io::psd_with_packet},
+        {&prop::xmp_io::mp3_packet, &prop::xmp_io::mp3_with_packet},
+        {&prop::xmp_io::avi_packet, &prop::xmp_io::avi_with_packet},
+    };
+    for (const auto& [packet_of_bytes, place] : placements) {
+        if (!packet_of_bytes(bytes))
+            continue;
+        const auto out = place(bytes, packet);
+        if (out && packet_of_bytes(*out) != std::string(packet))
             std::abort();
     }
     if (prop::xmp_io::tiff_packet(bytes)) {

@@ -602,8 +602,10 @@ written overwrite(platform::write_fs_i& fs, const std::string& path, const std::
     return write_notice{};
 }
 
-// The packet `old` of a file parsed, edited by `edit` and serialised.
-platform::result<std::string> edited_packet(const std::string& old, const std::function<bool(_Xmp*)>& edit)
+// The packet `old` of a file parsed, edited by `edit` and serialised:
+// with the toolkit's padding (2 KiB for later edits in place), or `tight`
+// in its compact form with no padding, for a file that has no room for more.
+platform::result<std::string> edited_packet(const std::string& old, const std::function<bool(_Xmp*)>& edit, bool tight)
 {
     using packet_text = platform::result<std::string>;
     const xmp_ptr xmp(xmp_new_empty());
@@ -614,7 +616,7 @@ platform::result<std::string> edited_packet(const std::string& old, const std::f
         return packet_text::failure(EINVAL, "the XMP could not be edited");
     dates.restore(xmp.get());
     std::string text;
-    if (!serialise(xmp.get(), 0, text))
+    if (!serialise(xmp.get(), tight ? XMP_SERIAL_USECOMPACTFORMAT : 0, text, tight ? 1 : 0))
         return packet_text::failure(EINVAL, toolkit_error("the XMP packet could not be serialised"));
     dates.put_back_names(text, /*keep_length=*/false);
     return text;
@@ -637,10 +639,17 @@ std::optional<written> put_in_place(platform::write_fs_i& fs, const std::string&
     const auto packet = place->packet(bytes);
     if (!packet)
         return refused(EBADMSG, "the file's structure is not one whose XMP can be replaced safely");
-    const platform::result<std::string> text = edited_packet(*packet, edit);
+    platform::result<std::string> text = edited_packet(*packet, edit, /*tight=*/false);
     if (!text)
         return written::failure(text);
     auto placed = place->with_packet(bytes, *text);
+    if (!placed) {
+        // A JPEG's packet has one segment: without padding it may fit.
+        text = edited_packet(*packet, edit, /*tight=*/true);
+        if (!text)
+            return written::failure(text);
+        placed = place->with_packet(bytes, *text);
+    }
     if (!placed)
         return refused(ENOSPC, "the file has no room for the XMP packet");
     if (place->packet(*placed) != *text)

@@ -180,4 +180,26 @@ TEST(XmpInMedia, AnAviKeepsItsMovieWhereItWasAcrossWrites)
     EXPECT_EQ(writer_checks::exif_value(xml, "XMP-dc:Title"), std::string(6000, 't'));
 }
 
+// A JPEG keeps its packet in one segment (64 KiB): a packet near that
+// size is written without the padding that would push it over, and one
+// that cannot fit is refused, the photo kept, rather than handed to a
+// handler that splits it and rewrites the EXIF and IPTC blocks.
+TEST(XmpInMedia, AJpegPacketNearOneSegmentFitsWithoutPaddingAndALargerOneIsRefused)
+{
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "camera.jpg");
+    const std::string text = dir / "description.txt";
+    write_bytes(text, std::string(64000, 'd'));
+    ASSERT_EQ(test_support::run_program({"exiftool", "-q", "-overwrite_original", "-XMP-dc:Description<=" + text, path}).status, 0);
+    ASSERT_TRUE(prop::update_metadata(te::file_path(path), rating_and_tag(), {}).ok());
+    EXPECT_EQ(writer_checks::exif_value(writer_checks::exiftool_xml(path), "XMP-xmp:Rating"), "3");
+    EXPECT_EQ(writer_checks::read_back(path).get_text(prop::description, ""), std::string(64000, 'd'));
+
+    const std::string before = read_file(path);
+    const auto refused = prop::update_metadata(te::file_path(path), writer_checks::edits_with_title(std::string(3000, 't')), {});
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().error, ENOSPC);
+    EXPECT_EQ(read_file(path), before);
+}
+
 }  // namespace
