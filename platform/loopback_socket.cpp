@@ -15,14 +15,31 @@ namespace platform {
 
 namespace {
 
-sockaddr_in loopback_address(int port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    return address;
-}
+// The loopback address of `family` at `port`, and its length.
+struct loopback_address {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+
+    loopback_address(int port, loopback_family family)
+    {
+        const auto port_bytes = htons(static_cast<std::uint16_t>(port));
+        if (family == loopback_family::v6) {
+            auto& v6 = reinterpret_cast<sockaddr_in6&>(storage);
+            v6.sin6_family = AF_INET6;
+            v6.sin6_addr = in6addr_loopback;
+            v6.sin6_port = port_bytes;
+            length = sizeof v6;
+        } else {
+            auto& v4 = reinterpret_cast<sockaddr_in&>(storage);
+            v4.sin_family = AF_INET;
+            v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            v4.sin_port = port_bytes;
+            length = sizeof v4;
+        }
+    }
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&storage); }
+    int domain() const { return storage.ss_family; }
+};
 
 template <class T>
 result<T> last_failure()
@@ -55,11 +72,12 @@ int socket_handle::release()
     return fd;
 }
 
-result<socket_handle> listen_on_loopback(int port, int backlog)
+result<socket_handle> listen_on_loopback(int port, int backlog, loopback_family family)
 {
     if (port < 0 || port > 65535)
         return result<socket_handle>::failure(EINVAL, "loopback: no such port");
-    socket_handle listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const loopback_address address(port, family);
+    socket_handle listener(::socket(address.domain(), SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!listener.is_open())
         return last_failure<socket_handle>();
     // Address reuse lets a new listener take a port whose last connections
@@ -68,8 +86,11 @@ result<socket_handle> listen_on_loopback(int port, int backlog)
     const int reuse = 1;
     if (::setsockopt(listener.fd(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0)
         return last_failure<socket_handle>();
-    const sockaddr_in address = loopback_address(port);
-    if (::bind(listener.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    const int v6_only = 1;
+    if (family == loopback_family::v6
+        && ::setsockopt(listener.fd(), IPPROTO_IPV6, IPV6_V6ONLY, &v6_only, sizeof v6_only) != 0)
+        return last_failure<socket_handle>();
+    if (::bind(listener.fd(), address.get(), address.length) != 0)
         return last_failure<socket_handle>();
     if (::listen(listener.fd(), backlog) != 0)
         return last_failure<socket_handle>();
@@ -78,11 +99,15 @@ result<socket_handle> listen_on_loopback(int port, int backlog)
 
 int bound_port(const socket_handle& listener)
 {
-    sockaddr_in address{};
+    sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (::getsockname(listener.fd(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return 0;
-    return ntohs(address.sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    return 0;
 }
 
 result<socket_handle> accept_connection(const socket_handle& listener)
@@ -96,13 +121,13 @@ result<socket_handle> accept_connection(const socket_handle& listener)
     }
 }
 
-result<socket_handle> connect_to_loopback(int port)
+result<socket_handle> connect_to_loopback(int port, loopback_family family)
 {
-    socket_handle connection(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const loopback_address address(port, family);
+    socket_handle connection(::socket(address.domain(), SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!connection.is_open())
         return last_failure<socket_handle>();
-    const sockaddr_in address = loopback_address(port);
-    if (::connect(connection.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    if (::connect(connection.fd(), address.get(), address.length) != 0)
         return last_failure<socket_handle>();
     return connection;
 }

@@ -1,6 +1,6 @@
-// platform/loopback_socket.h: TCP sockets on the loopback address 127.0.0.1
-// only, for the program's short-lived local listeners and the calls that
-// wake them. A listener is bound with address reuse, so a port whose
+// platform/loopback_socket.h: TCP sockets on the loopback addresses only
+// (127.0.0.1, and ::1 where asked for), for the program's short-lived local
+// listeners and the calls that wake them. A listener is bound with address reuse, so a port whose
 // connections of an earlier run linger (TIME_WAIT) can be bound again at
 // once, while a port another socket listens on fails at once (EADDRINUSE).
 // Sends never raise SIGPIPE.
@@ -33,18 +33,24 @@ private:
     int m_fd = -1;
 };
 
-// A socket listening on 127.0.0.1:`port` (0: a free port the system picks)
-// with `backlog` pending connections.
-[[nodiscard]] result<socket_handle> listen_on_loopback(int port, int backlog);
+// The loopback address of one family: 127.0.0.1 or ::1.
+enum class loopback_family { v4, v6 };
 
-// The port `listener` is bound to; 0 when it cannot be read.
+// A socket listening on 127.0.0.1:`port` (or [::1]:`port`, IPv6 only; 0: a
+// free port the system picks) with `backlog` pending connections. Without
+// an IPv6 loopback the v6 form fails with EAFNOSUPPORT or EADDRNOTAVAIL.
+[[nodiscard]] result<socket_handle> listen_on_loopback(int port, int backlog,
+                                                       loopback_family family = loopback_family::v4);
+
+// The port `listener` (of either family) is bound to; 0 when it cannot be
+// read.
 int bound_port(const socket_handle& listener);
 
 // The next connection to `listener`, waiting for it.
 [[nodiscard]] result<socket_handle> accept_connection(const socket_handle& listener);
 
-// A connection to 127.0.0.1:`port`.
-[[nodiscard]] result<socket_handle> connect_to_loopback(int port);
+// A connection to 127.0.0.1:`port` (or [::1]:`port`).
+[[nodiscard]] result<socket_handle> connect_to_loopback(int port, loopback_family family = loopback_family::v4);
 
 // Receives up to `count` bytes into `into`, waiting for at least one; 0
 // when the peer has closed its side.

@@ -193,10 +193,9 @@ void send_answer(pending_connection& c, const std::string& answer, const listene
 // The next waiting connection of `listener`, non-blocking, with its TLS
 // object when `context` is given; null when none is waiting or it cannot
 // be served.
-std::unique_ptr<pending_connection> accept_waiting(const platform::socket_handle& listener, SSL_CTX* context,
-                                                   int connection_ms)
+std::unique_ptr<pending_connection> accept_waiting(int listener, SSL_CTX* context, int connection_ms)
 {
-    const int fd = ::accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0)
         return nullptr;
     auto c = std::make_unique<pending_connection>();
@@ -231,15 +230,29 @@ int poll_timeout(const std::vector<std::unique_ptr<pending_connection>>& open, s
     return first ? ms_until(*first) : -1;
 }
 
+// Adds the next waiting connection of `listener` to `open`; when that
+// holds as many as the limits allow already, the oldest is closed.
+void accept_into(std::vector<std::unique_ptr<pending_connection>>& open, int listener, SSL_CTX* context,
+                 const listener_limits& limits)
+{
+    auto c = accept_waiting(listener, context, limits.connection_ms);
+    if (!c)
+        return;
+    if (open.size() >= std::max<std::size_t>(limits.max_connections, 1))
+        open.erase(open.begin());
+    open.push_back(std::move(c));
+}
+
 // The serving loop of both listeners (`context` null: plain HTTP).
-platform::io_result serve(const platform::socket_handle& listener, const web_handler& handler,
+platform::io_result serve(const redirect_listener& listener, const web_handler& handler,
                           const listener_limits& limits, SSL_CTX* context)
 {
-    if (!set_non_blocking(listener.fd()))
+    if (!set_non_blocking(listener.v4.fd()) || (listener.v6.is_open() && !set_non_blocking(listener.v6.fd())))
         return platform::io_result{errno};
     const std::optional<steady::time_point> end =
         limits.total_ms >= 0 ? std::optional(after_ms(limits.total_ms)) : std::nullopt;
     std::vector<std::unique_ptr<pending_connection>> open;
+    constexpr std::size_t first_connection = 4;  // after the two events and the two listeners
     for (;;) {
         const auto now = steady::now();
         std::erase_if(open, [&](const auto& c) { return c->deadline <= now; });
@@ -248,7 +261,8 @@ platform::io_result serve(const platform::socket_handle& listener, const web_han
         std::vector<pollfd> watched;
         watched.push_back({fd_of(limits.stop), POLLIN, 0});
         watched.push_back({fd_of(limits.closing), POLLIN, 0});
-        watched.push_back({listener.fd(), POLLIN, 0});
+        watched.push_back({listener.v4.fd(), POLLIN, 0});
+        watched.push_back({listener.v6.fd(), POLLIN, 0});  // -1 when closed: not watched
         for (const auto& c : open)
             watched.push_back({c->socket.fd(), static_cast<short>(c->wants_write ? POLLOUT : POLLIN), 0});
         if (::poll(watched.data(), watched.size(), poll_timeout(open, end)) < 0) {
@@ -260,7 +274,7 @@ platform::io_result serve(const platform::socket_handle& listener, const web_han
             return platform::io_result{ECANCELED};
         bool answered_last = false;
         for (std::size_t i = 0; i < open.size() && !answered_last; ++i) {
-            if (watched[i + 3].revents == 0)
+            if (watched[i + first_connection].revents == 0)
                 continue;
             pending_connection& c = *open[i];
             const progress state = read_available(c);
@@ -279,13 +293,9 @@ platform::io_result serve(const platform::socket_handle& listener, const web_han
         std::erase(open, nullptr);
         if (is_stopped(limits))
             return platform::io_result{ECANCELED};
-        if ((watched[2].revents & POLLIN) == 0)
-            continue;
-        if (auto c = accept_waiting(listener, context, limits.connection_ms)) {
-            if (open.size() >= std::max<std::size_t>(limits.max_connections, 1))
-                open.erase(open.begin());
-            open.push_back(std::move(c));
-        }
+        for (const std::size_t at : {std::size_t{2}, std::size_t{3}})
+            if ((watched[at].revents & POLLIN) != 0)
+                accept_into(open, watched[at].fd, context, limits);
     }
 }
 
@@ -314,23 +324,39 @@ web_response make_reply_page(const std::string& message, const reply_page_links&
                 + "/static/images/title.png' border = '0' / ></a></div>\n"
                 + message + "\n</div></div>\n</body>\n</html>";
     page.headers = status_line + "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(page.body.size())
-        + "\r\nConnection: close\r\n\r\n";
+        + "\r\nReferrer-Policy: no-referrer\r\nConnection: close\r\n\r\n";
     return page;
 }
 
-platform::result<platform::socket_handle> listen_for_redirect(int port, bool https)
+platform::result<redirect_listener> listen_for_redirect(int port, bool https)
 {
+    using bound = platform::result<redirect_listener>;
     (void)https;  // both variants queue a few connections: a browser may open several
-    return platform::listen_on_loopback(port, 8);
+    constexpr int backlog = 8;
+    // A free port picked for 127.0.0.1 may be taken on ::1: a few tries.
+    for (int attempt = 0; attempt < (port == 0 ? 8 : 1); ++attempt) {
+        auto v4 = platform::listen_on_loopback(port, backlog);
+        if (!v4)
+            return bound::failure(v4.error().error, v4.text());
+        auto v6 = platform::listen_on_loopback(platform::bound_port(*v4), backlog, platform::loopback_family::v6);
+        if (v6)
+            return redirect_listener{std::move(*v4), std::move(*v6)};
+        const int error = v6.error().error;
+        if (error == EAFNOSUPPORT || error == EADDRNOTAVAIL)
+            return redirect_listener{std::move(*v4), {}};  // no IPv6 loopback: no one can listen there
+        if (error != EADDRINUSE || port != 0)
+            return bound::failure(error, "[::1]: " + v6.text());
+    }
+    return bound::failure(EADDRINUSE, "no port was free on both loopback addresses");
 }
 
-platform::io_result serve_http_once(const platform::socket_handle& listener, const web_handler& handler,
+platform::io_result serve_http_once(const redirect_listener& listener, const web_handler& handler,
                                     const listener_limits& limits)
 {
     return serve(listener, handler, limits, nullptr);
 }
 
-platform::io_result serve_https_once(const platform::socket_handle& listener, const web_handler& handler,
+platform::io_result serve_https_once(const redirect_listener& listener, const web_handler& handler,
                                      const listener_limits& limits)
 {
     platform::block_broken_pipe_signal();

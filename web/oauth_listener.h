@@ -1,10 +1,11 @@
 // web/oauth_listener.h: the short-lived local web server that answers the
 // redirect a service's consent page sends the browser to at the end of a
-// sign-in. It listens on 127.0.0.1 only and serves the connections that
-// arrive, several at once: each must bring its whole request (until the end
-// of its head and the body its Content-Length announces, at most 4,095
-// bytes; over TLS its handshake first) within its own deadline, else it is
-// closed; the request goes to a handler whose answer (its `headers` text,
+// sign-in. It listens on both loopback addresses, 127.0.0.1 and ::1 (the
+// redirect names "localhost", which a browser may try as ::1 first), and on
+// nothing else, and serves the connections that arrive, several at once:
+// each must bring its whole request (until the end of its head and the body
+// its Content-Length announces, at most 4,095 bytes; over TLS its handshake
+// first) within its own deadline, else it is closed; the request goes to a handler whose answer (its `headers` text,
 // then its `body`) is sent back before the connection closes. A stray,
 // idle or refused connection therefore never keeps the awaited redirect
 // out. The listener ends when the caller's `finished` says so after an
@@ -53,8 +54,10 @@ struct reply_page_links {
 };
 
 // A complete answer page showing `message` (HTML, inserted as it is): the
-// head has `status_line`, Content-Type text/html, the body's Content-Length
-// and Connection: close, each line ended by "\n", then an empty line.
+// head has `status_line`, Content-Type text/html, the body's Content-Length,
+// Referrer-Policy: no-referrer (the page's links never carry the redirect
+// address, with its code, to another site) and Connection: close, each line
+// ended by "\r\n", then an empty line.
 web_response make_reply_page(const std::string& message, const reply_page_links& links = {},
                              const std::string& status_line = "HTTP/1.1 200 OK");
 
@@ -77,19 +80,32 @@ struct listener_limits {
     std::size_t max_connections = 8;
 };
 
+// The sockets of one redirect listener, on one port: 127.0.0.1 and ::1
+// (closed only where the system has no IPv6 loopback, so that no one else
+// can listen there either).
+struct redirect_listener {
+    platform::socket_handle v4;
+    platform::socket_handle v6;
+
+    // The port both listen on.
+    int port() const { return platform::bound_port(v4); }
+};
+
 // Serves the connections to `listener` (listening already) with `handler`
 // until `limits` end it: success when `finished` said so after an answer;
 // ECANCELED when stopped, ETIMEDOUT when the whole wait ran out, another
 // errno value when the listener itself failed. A connection that fails
 // (receive, handshake, deadline, nothing received) is closed without
 // calling the handler, and the listener goes on.
-[[nodiscard]] platform::io_result serve_http_once(const platform::socket_handle& listener, const web_handler& handler,
+[[nodiscard]] platform::io_result serve_http_once(const redirect_listener& listener, const web_handler& handler,
                                                   const listener_limits& limits = {});
-[[nodiscard]] platform::io_result serve_https_once(const platform::socket_handle& listener, const web_handler& handler,
+[[nodiscard]] platform::io_result serve_https_once(const redirect_listener& listener, const web_handler& handler,
                                                    const listener_limits& limits = {});
 
-// A listener for serve_http_once or serve_https_once on `port`, with
-// address reuse: EADDRINUSE at once when another socket listens there.
-[[nodiscard]] platform::result<platform::socket_handle> listen_for_redirect(int port, bool https);
+// A listener for serve_http_once or serve_https_once on `port` (0: a free
+// one) of both loopback addresses, with address reuse: EADDRINUSE at once
+// when another socket listens on either address at that port, since the
+// browser's redirect could reach that one.
+[[nodiscard]] platform::result<redirect_listener> listen_for_redirect(int port, bool https);
 
 }  // namespace te

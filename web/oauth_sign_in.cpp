@@ -151,7 +151,7 @@ std::string listener_failure(const exchange_context& context, platform::io_resul
 // The listener thread's body: serves until the redirect was exchanged, the
 // session is cancelled or its time runs out, then tells the session.
 // Nothing leaves it as an exception.
-void run_listener(oauth_session& session, platform::socket_handle listener, exchange_context& context)
+void run_listener(oauth_session& session, redirect_listener listener, exchange_context& context)
 {
     oauth_session_access shared(session);
     const web_handler handler = [&](const web_request& request) { return handle_redirect(context, request); };
@@ -168,7 +168,7 @@ void run_listener(oauth_session& session, platform::socket_handle listener, exch
     } catch (const std::exception& error) {
         log_exception("void te::oauth_listener_thread(void)", error);
     }
-    listener = platform::socket_handle();
+    listener = redirect_listener();
     const std::lock_guard lock(shared.mutex());
     shared.ended() = true;
     if (!context.tokens.done && !shared.cancelled() && served.error != ECANCELED)
@@ -184,7 +184,7 @@ std::string with_challenge(std::string consent, const std::string& state, const 
 }
 
 // Why the listener could not be bound to `port`, for the user.
-std::string bind_failure(int port, const platform::result<platform::socket_handle>& bound)
+std::string bind_failure(int port, const platform::result<redirect_listener>& bound)
 {
     std::string text = "The sign-in cannot receive the browser's answer on port " + std::to_string(port) + ": "
         + bound.text() + ".";
@@ -227,7 +227,7 @@ oauth_tokens start_oauth_listener(oauth_session& session, const oauth_endpoints&
             shared.failure() = bind_failure(port, listener);
             return tokens;  // the browser is not opened: nothing could receive its answer
         }
-        const int bound = platform::bound_port(*listener);
+        const int bound = listener->port();
         context.redirect_address = (https ? oauth_https_base(bound) : oauth_http_base(bound)) + endpoints.redirect_path;
         listener_thread = std::thread(run_listener, std::ref(session), std::move(*listener), std::ref(context));
     }

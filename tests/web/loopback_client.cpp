@@ -20,19 +20,11 @@ namespace test_support {
 
 namespace {
 
-// A connected socket to 127.0.0.1:port, or -1.
-int connect_loopback(int port)
+// A connected socket to the loopback address of `family` at `port`, or -1.
+int connect_loopback(int port, platform::loopback_family family)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-        return fd;
-    if (fd >= 0)
-        close(fd);
-    return -1;
+    auto connected = platform::connect_to_loopback(port, family);
+    return connected ? connected->release() : -1;
 }
 
 void describe_peer(SSL* ssl, loopback_exchange& out)
@@ -55,10 +47,10 @@ void describe_peer(SSL* ssl, loopback_exchange& out)
 
 }  // namespace
 
-loopback_exchange plain_request(int port, const std::vector<std::string>& pieces)
+loopback_exchange plain_request(int port, const std::vector<std::string>& pieces, platform::loopback_family family)
 {
     loopback_exchange out;
-    const int fd = connect_loopback(port);
+    const int fd = connect_loopback(port, family);
     if (fd < 0)
         return out;
     out.connected = true;
@@ -71,11 +63,12 @@ loopback_exchange plain_request(int port, const std::vector<std::string>& pieces
     return out;
 }
 
-loopback_exchange tls_request(int port, const std::string& request, int max_version)
+loopback_exchange tls_request(int port, const std::string& request, int max_version,
+                              platform::loopback_family family)
 {
     loopback_exchange out;
     platform::block_broken_pipe_signal();
-    const int fd = connect_loopback(port);
+    const int fd = connect_loopback(port, family);
     if (fd < 0)
         return out;
     const std::unique_ptr<SSL_CTX, void (*)(SSL_CTX*)> context(SSL_CTX_new(TLS_client_method()), &SSL_CTX_free);

@@ -1,8 +1,10 @@
 // tests/web/loopback_client.h: the browser's side of a local listener in
-// tests: one request sent to 127.0.0.1 over plain TCP or TLS (the listener's
+// tests: one request sent to 127.0.0.1 (or ::1) over plain TCP or TLS (the listener's
 // certificate is looked at, not trusted), and the whole answer read until
 // the listener closes.
 #pragma once
+
+#include "platform/loopback_socket.h"
 
 #include <string>
 #include <vector>
@@ -19,10 +21,12 @@ struct loopback_exchange {
 };
 
 // Sends `request` in the pieces given (one after the other) over plain TCP.
-loopback_exchange plain_request(int port, const std::vector<std::string>& pieces);
+loopback_exchange plain_request(int port, const std::vector<std::string>& pieces,
+                                platform::loopback_family family = platform::loopback_family::v4);
 
 // Sends `request` over TLS; `max_version` (an OpenSSL version constant, 0:
 // none) limits what the client offers.
-loopback_exchange tls_request(int port, const std::string& request, int max_version = 0);
+loopback_exchange tls_request(int port, const std::string& request, int max_version = 0,
+                              platform::loopback_family family = platform::loopback_family::v4);
 
 }  // namespace test_support

@@ -1,9 +1,10 @@
 // Tests of the local redirect listener: reading a received request, the
-// answer page, requests served over plain TCP and over TLS on the loopback
-// address, a taken port, a port bound again while its last connection
-// lingers, an old TLS client refused, and connections that must not stall
-// the listener: idle ones (which also close at their deadline), stray
-// requests, and the stop event that ends it at once.
+// answer page, requests served over plain TCP and over TLS on both loopback
+// addresses, a port taken on either of them, a port bound again while its
+// last connection lingers, an old TLS client refused, and connections that
+// must not stall the listener: idle ones (which also close at their
+// deadline or when too many are open), stray requests, and the stop event
+// that ends it at once.
 #include "web/oauth_listener.h"
 
 #include "loopback_client.h"
@@ -109,8 +110,9 @@ TEST(ReplyPage, HeadAnnouncesTheBodyLength)
     EXPECT_EQ(page.body.substr(page.body.size() - 8), "\n</html>") << "no line end after the last line";
     EXPECT_NE(page.body.find("\nhi\n"), std::string::npos);
     EXPECT_EQ(page.headers, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
-                                + std::to_string(page.body.size()) + "\r\nConnection: close\r\n\r\n")
-        << "HTTP header lines end with CR LF";
+                                + std::to_string(page.body.size())
+                                + "\r\nReferrer-Policy: no-referrer\r\nConnection: close\r\n\r\n")
+        << "HTTP header lines end with CR LF; the page's links never carry the redirect address";
     EXPECT_EQ(te::make_reply_page("hi", {}, "HTTP/1.1 400 Bad Request").headers.rfind("HTTP/1.1 400 Bad Request\r\n", 0),
               0u);
 }
@@ -128,7 +130,7 @@ struct served_once {
         auto listener = te::listen_for_redirect(0, https);
         if (!listener)
             throw std::runtime_error("no listener: " + listener.text());
-        port = platform::bound_port(*listener);
+        port = listener->port();
         limits.stop = &stop;
         outcome = std::async(std::launch::async, [this, https, limits, l = std::move(*listener)] {
             const te::web_handler handler = [this](const te::web_request& request) {
@@ -183,16 +185,37 @@ TEST(OauthListener, HttpAnswersOneRequestEvenWhenItArrivesInPieces)
     EXPECT_EQ(server.seen[0].body, "abcde") << "the listener waits for the announced body";
 }
 
-TEST(OauthListener, ATakenPortFailsAtOnce)
+TEST(OauthListener, APortTakenOnEitherLoopbackAddressFailsAtOnce)
 {
-    auto holder = platform::listen_on_loopback(0, 1);
-    ASSERT_TRUE(holder) << holder.text();
-    const int port = platform::bound_port(*holder);
+    // Another user listening on [::1] would receive the browser's redirect
+    // to "localhost" (tried as ::1 first), with its code.
+    for (const auto family : {platform::loopback_family::v4, platform::loopback_family::v6}) {
+        auto holder = platform::listen_on_loopback(0, 1, family);
+        ASSERT_TRUE(holder) << holder.text();
+        const int port = platform::bound_port(*holder);
+        for (const bool https : {false, true}) {
+            SCOPED_TRACE(std::string(family == platform::loopback_family::v6 ? "[::1] " : "127.0.0.1 ")
+                         + (https ? "https" : "http"));
+            const auto second = te::listen_for_redirect(port, https);
+            ASSERT_FALSE(second);
+            EXPECT_EQ(second.error().error, EADDRINUSE);
+        }
+    }
+}
+
+TEST(OauthListener, TheRedirectIsAnsweredOnBothLoopbackAddresses)
+{
     for (const bool https : {false, true}) {
-        SCOPED_TRACE(https ? "https" : "http");
-        const auto second = te::listen_for_redirect(port, https);
-        ASSERT_FALSE(second);
-        EXPECT_EQ(second.error().error, EADDRINUSE);
+        for (const auto family : {platform::loopback_family::v6, platform::loopback_family::v4}) {
+            const bool v6 = family == platform::loopback_family::v6;
+            SCOPED_TRACE(std::string(https ? "https " : "http ") + (v6 ? "::1" : "127.0.0.1"));
+            served_once server(https);
+            const std::string request = "GET /oauth2/x?code=c HTTP/1.1\r\n\r\n";
+            const auto exchange = https ? test_support::tls_request(server.port, request, 0, family)
+                                        : test_support::plain_request(server.port, {request}, family);
+            EXPECT_EQ(exchange.answer, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+            EXPECT_TRUE(server.ended().ok());
+        }
     }
 }
 
@@ -298,7 +321,7 @@ TEST(OauthListener, AStrayRequestIsAnsweredAndTheListenerWaitsForTheOneItNeeds)
     limits.finished = [&] { return seen_awaited; };
     auto listener = te::listen_for_redirect(0, false);
     ASSERT_TRUE(listener) << listener.text();
-    const int port = platform::bound_port(*listener);
+    const int port = listener->port();
     auto outcome = std::async(std::launch::async, [&, l = std::move(*listener)] {
         return te::serve_http_once(l, [&](const te::web_request& request) {
             seen_awaited = request.path == "/awaited";
@@ -312,6 +335,24 @@ TEST(OauthListener, AStrayRequestIsAnsweredAndTheListenerWaitsForTheOneItNeeds)
     EXPECT_EQ(test_support::plain_request(port, {"GET /awaited HTTP/1.1\r\n\r\n"}).answer, "HTTP/1.1 200 OK\r\n\r\n");
     ASSERT_EQ(outcome.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_TRUE(outcome.get().ok());
+}
+
+TEST(OauthListener, TooManyOpenConnectionsCloseTheOldest)
+{
+    te::listener_limits limits;
+    limits.connection_ms = 10 * 60'000;
+    limits.max_connections = 2;
+    served_once server(false, limits);
+    const idle_connection oldest(server.port);
+    const idle_connection second(server.port);
+    const idle_connection third(server.port);  // the listener may hold only two: the oldest goes
+    const timeval generous{30, 0};
+    ASSERT_EQ(setsockopt(oldest.socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &generous, sizeof generous), 0);
+    char byte = 0;
+    EXPECT_EQ(recv(oldest.socket.fd(), &byte, 1, 0), 0) << "the oldest connection was closed";
+    const auto exchange = test_support::plain_request(server.port, {"GET /x HTTP/1.1\r\n\r\n"});
+    EXPECT_EQ(exchange.answer, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    EXPECT_TRUE(server.ended().ok());
 }
 
 TEST(OauthListener, TheWholeWaitEnds)
