@@ -617,7 +617,7 @@ void database::recover()
         return;
     if (remake_damaged_thumbnails())
         return;
-    log_line("The metadata cache " + m_path.str() + " turned out damaged (" + m_last_cause + ")");
+    log_line("The metadata cache " + file_for_log(m_path.str()) + " turned out damaged (" + m_last_cause + ")");
     close_connection();
     m_strings.clear();
     const std::string aside = move_aside();
@@ -648,7 +648,7 @@ bool database::remake_damaged_thumbnails()
     };
     if (sound("pragma thumbnails.quick_check") || !sound("pragma main.quick_check"))
         return false;
-    log_line("The thumbnails of the metadata cache " + thumbnails_path().str() + " turned out damaged ("
+    log_line("The thumbnails of the metadata cache " + file_for_log(thumbnails_path().str()) + " turned out damaged ("
              + m_last_cause + "): they are made again");
     for (auto& [sql, handle] : m_statements)
         sqlite3_finalize(handle);

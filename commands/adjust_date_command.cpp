@@ -62,14 +62,15 @@ bool adjust_one(const dated_file& file, std::int64_t offset, const prop::xmp_io:
     const std::string name = file.path.name().c_str();
     const auto moved = shifted_date(file.date, offset);
     if (!moved) {
-        log_line("date of " + name + " not adjusted: the new date lies beyond what its metadata can hold");
+        log_line("date of " + file_for_log(name)
+                 + " not adjusted: the new date lies beyond what its metadata can hold");
         return false;
     }
     prop::metadata_edits edits;
     edits.values.set_date(prop::created, *moved);
     const platform::result<prop::xmp_io::write_notice> written = prop::update_metadata(file.path, edits, options);
     if (!written)
-        log_line("date of " + name + " not written: " + written.text());
+        log_line("date of " + file_for_log(name) + " not written: " + written.text());
     // The file time follows even when the metadata failed; a failure here
     // leaves only the listed time behind.
     (void)platform::set_file_time(file.path.str(), static_cast<std::int64_t>(platform::local_to_utc(moved->value())));

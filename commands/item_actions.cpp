@@ -122,7 +122,7 @@ void write_metadata_edits(const std::vector<file_path>& files, const prop::metad
             if (written_files)
                 written_files->push_back(file);
         } else {
-            log_line("metadata of " + name + " not written: " + written.text());
+            log_line("metadata of " + file_for_log(name) + " not written: " + written.text());
             results.record(name + ": " + prop::xmp_io::reason_of(written), item_outcome::failed);
         }
         if (status.is_cancelled())

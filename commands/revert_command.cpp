@@ -37,7 +37,8 @@ void revert_command::invoke(view_state& state)
     // A failed rename leaves both files as they were; the list is read again
     // all the same.
     if (const platform::io_result moved = m_fs.rename_over(backup.str(), item->path().str()); !moved)
-        log_line("revert: " + backup.str() + " could not replace " + item->path().str() + ": " + moved.text());
+        log_line("revert: " + file_for_log(backup.str()) + " could not replace "
+                 + file_for_log(item->path().str()) + ": " + moved.text());
     state.navigation().reopen();
     state.media().clear_elements();
     state.shell().display_changed(/*shown_item_changed=*/true, /*elements_changed=*/true);

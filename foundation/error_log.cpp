@@ -64,4 +64,15 @@ void log_line(std::string_view text) noexcept
     log_stream().write_line(text);
 }
 
+std::string file_for_log(std::string_view name)
+{
+    std::string marked = "<file \"";
+    for (const char c : name) {
+        if (c == '"' || c == '\\')
+            marked += '\\';
+        marked += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    }
+    return marked += "\">";
+}
+
 }  // namespace te

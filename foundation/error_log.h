@@ -58,4 +58,11 @@ void log_exception(const char* place, const std::exception& error) noexcept;
 // Writes `text` as one line to log_stream. Never throws.
 void log_line(std::string_view text) noexcept;
 
+// How a log line names a file or folder: `<file "name">`, the name (or
+// path) whole inside the quotes, a '"' or '\' in it escaped with '\' and a
+// control character shown as '?'. A crash report finds the whole name by
+// this mark and hides it (a name may hold blanks, dots or none of either),
+// while the local log still tells which file it was.
+std::string file_for_log(std::string_view name);
+
 }  // namespace te

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <ctime>
 #include <filesystem>
 #include <sstream>
@@ -100,9 +101,43 @@ std::size_t value_end(const std::string& line, std::size_t at, bool header_like)
     return at;
 }
 
+// Where the quoted text that starts at `at` (after its opening quote)
+// ends: at its closing '"' (a '\\' escapes the next character), else at the
+// end of the line.
+std::size_t closing_quote(const std::string& line, std::size_t at)
+{
+    while (at < line.size() && line[at] != '"')
+        at += line[at] == '\\' ? 2 : 1;
+    return std::min(at, line.size());
+}
+
+// The start of the credential-shaped key that ends just before the '=' or
+// ':' at `at` (blanks between allowed; a JSON key in its quotes), or npos.
+// `quoted` tells whether the key was in quotes.
+std::size_t credential_key_at(const std::string& line, std::size_t at, std::size_t copied, bool& quoted)
+{
+    std::size_t key_end = at;
+    while (key_end > copied && (line[key_end - 1] == ' ' || line[key_end - 1] == '\t'))
+        --key_end;
+    quoted = key_end > copied && line[key_end - 1] == '"';
+    if (quoted)
+        --key_end;
+    std::size_t key_begin = key_end;
+    while (key_begin > copied && is_key_char(line[key_begin - 1]))
+        --key_begin;
+    if (quoted && (key_begin == copied || line[key_begin - 1] != '"'))
+        return std::string::npos;
+    const bool url = line.compare(at, 3, "://") == 0;
+    const std::string_view key = std::string_view(line).substr(key_begin, key_end - key_begin);
+    if (url || key.empty() || !is_credential_key(key))
+        return std::string::npos;
+    return key_begin;
+}
+
 // Hides the value of every credential-shaped key ("key=value",
-// "key: value"), the word after "Bearer" or "Basic", and the user
-// information of a URL ("https://name:pw@host").
+// "key: value", "\"key\": \"value\"", a quoted value whole), the word after
+// "Bearer" or "Basic", and the user information of a URL
+// ("https://name:pw@host").
 std::string hide_secrets_in_line(const std::string& line)
 {
     std::string out;
@@ -112,16 +147,10 @@ std::string hide_secrets_in_line(const std::string& line)
         std::size_t value = std::string::npos;
         bool header_like = false;
         if (c == '=' || c == ':') {
-            std::size_t key_end = at;
-            while (key_end > copied && (line[key_end - 1] == ' ' || line[key_end - 1] == '\t'))
-                --key_end;
-            std::size_t key_begin = key_end;
-            while (key_begin > copied && is_key_char(line[key_begin - 1]))
-                --key_begin;
-            const bool url = c == ':' && line.compare(at, 3, "://") == 0;
-            if (!url && key_begin < key_end && is_credential_key(std::string_view(line).substr(key_begin, key_end - key_begin))) {
+            bool quoted_key = false;
+            if (credential_key_at(line, at, copied, quoted_key) != std::string::npos) {
                 value = at + 1;
-                header_like = c == ':';
+                header_like = c == ':' && !quoted_key;
             }
         } else if (c == ' ') {
             std::size_t word = at;
@@ -141,7 +170,11 @@ std::string hide_secrets_in_line(const std::string& line)
             continue;
         while (value < line.size() && (line[value] == ' ' || line[value] == '\t'))
             ++value;
-        const std::size_t end = c == '@' ? at : value_end(line, value, header_like);
+        const bool quoted_value = c != '@' && value < line.size() && line[value] == '"';
+        value += quoted_value ? 1 : 0;
+        const std::size_t end = c == '@'     ? at
+                                : quoted_value ? closing_quote(line, value)
+                                               : value_end(line, value, header_like);
         if (end <= value)
             continue;
         out.append(line, copied, value - copied).append("<hidden>");
@@ -247,10 +280,115 @@ bool is_file_token(std::string_view token)
     return false;
 }
 
-// Replaces every URL by "<url>", every absolute path (also after a colon,
-// with blanks in its names) by "<path>" and every file name or relative
-// path by "<file>".
-std::string hide_places_in_line(const std::string& line)
+// True for a text of one or more digits.
+bool is_number(std::string_view text)
+{
+    return !text.empty()
+        && std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// `token` without a ":port" at its end.
+std::string_view without_port(std::string_view token)
+{
+    const std::size_t colon = token.rfind(':');
+    if (colon == std::string_view::npos || colon + 1 == token.size())
+        return token;
+    const std::string_view port = token.substr(colon + 1);
+    return is_number(port) ? token.substr(0, colon) : token;
+}
+
+// Calls `each` with every piece of `text` between the separators `at`.
+template <class Each>
+bool all_pieces(std::string_view text, char at, Each each)
+{
+    for (std::size_t begin = 0; begin <= text.size();) {
+        const std::size_t end = std::min(text.find(at, begin), text.size());
+        if (!each(text.substr(begin, end - begin)))
+            return false;
+        begin = end + 1;
+    }
+    return true;
+}
+
+// True for an IPv4 address: four numbers up to 255 ("192.168.1.20").
+bool is_ipv4(std::string_view token)
+{
+    int parts = 0;
+    return all_pieces(token, '.', [&](std::string_view part) {
+               int number = 256;
+               std::from_chars(part.data(), part.data() + part.size(), number);
+               ++parts;
+               return part.size() <= 3 && is_number(part) && number <= 255;
+           }) && parts == 4;
+}
+
+// True for an IPv6 address: groups of up to four hex digits between
+// colons, with "::" or all eight groups ("::1", "fe80::1ff:fe23:4567:890a");
+// a time ("12:34:56") has neither.
+bool is_ipv6(std::string_view token)
+{
+    const auto colons = std::count(token.begin(), token.end(), ':');
+    if (colons < 2 || (token.find("::") == std::string_view::npos && colons != 7))
+        return false;
+    bool digit = false;
+    std::size_t group = 0;
+    for (const char c : token) {
+        if (c == ':' || c == '.') {
+            group = 0;
+            continue;
+        }
+        if (!std::isxdigit(static_cast<unsigned char>(c)) || ++group > 4)
+            return false;
+        digit = true;
+    }
+    return digit;
+}
+
+// True for a host name: two or more labels of letters, digits and '-',
+// the last starting with a letter ("mailserver.internal", not "1.5gb").
+bool is_host_name(std::string_view token)
+{
+    if (token.find('.') == std::string_view::npos)
+        return false;
+    std::string_view last;
+    return all_pieces(token, '.', [&](std::string_view label) {
+               last = label;
+               return !label.empty() && std::all_of(label.begin(), label.end(), [](char c) {
+                   return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+               });
+           }) && std::isalpha(static_cast<unsigned char>(last.front()));
+}
+
+// True for an e-mail address: a name, '@' and a host or address.
+bool is_email(std::string_view token)
+{
+    const std::size_t at = token.find('@');
+    if (at == 0 || at == std::string_view::npos)
+        return false;
+    const std::string_view domain = without_port(token.substr(at + 1));
+    return is_host_name(domain) || is_ipv4(domain);
+}
+
+// What `token` is replaced by: "<email>", "<address>", "<file>" (only
+// without `keep_paths`) or "<host>"; empty when it stays.
+const char* placeholder_for(std::string_view token, bool keep_paths)
+{
+    if (is_email(token))
+        return "<email>";
+    const std::string_view bare = without_port(token);
+    if (is_ipv4(bare) || is_ipv6(token) || is_ipv6(bare))
+        return "<address>";
+    if (is_file_token(token))
+        return keep_paths ? "" : "<file>";
+    return is_host_name(bare) ? "<host>" : "";
+}
+
+// Replaces every e-mail address by "<email>", every IP address by
+// "<address>" and every host name by "<host>"; without `keep_paths` also
+// every URL by "<url>", every absolute path (also after a colon, with
+// blanks in its names) by "<path>" and every file name or relative path by
+// "<file>". With `keep_paths` paths, URLs and file names stay as they are.
+std::string hide_places_in_line(const std::string& line, bool keep_paths)
 {
     std::string out;
     for (std::size_t at = 0; at < line.size();) {
@@ -262,18 +400,27 @@ std::string hide_places_in_line(const std::string& line)
                                   out[scheme - 1] == '.' || out[scheme - 1] == '-'))
                 --scheme;
             if (scheme < out.size()) {
-                out.resize(scheme);
+                const std::size_t begin = at;
                 at += 3;
                 while (at < line.size() && !std::isspace(static_cast<unsigned char>(line[at])) && line[at] != '"' &&
                        line[at] != '\'')
                     ++at;
-                out += "<url>";
+                if (keep_paths) {
+                    out.append(line, begin, at - begin);
+                } else {
+                    out.resize(scheme);
+                    out += "<url>";
+                }
                 continue;
             }
         }
         if (starts_path(line, at)) {
+            const std::size_t begin = at;
             at = path_end(line, at);
-            out += "<path>";
+            if (keep_paths)
+                out.append(line, begin, at - begin);
+            else
+                out += "<path>";
             continue;
         }
         if (!ends_token(line[at]) && (at == 0 || ends_token(line[at - 1]))) {
@@ -286,17 +433,38 @@ std::string hide_places_in_line(const std::string& line)
             while (token_end > at && (line[token_end - 1] == ':' || line[token_end - 1] == '.'))
                 --token_end;
             if (end == line.size() || line.compare(end, 3, "://") != 0) {
-                if (is_file_token(std::string_view(line).substr(at, token_end - at))) {
-                    out += "<file>";
+                const std::string_view token = std::string_view(line).substr(at, token_end - at);
+                const char* placeholder = placeholder_for(token, keep_paths);
+                if (*placeholder == '\0') {
+                    out.append(line, at, end - at);
+                } else {
+                    out += placeholder;
                     out.append(line, token_end, end - token_end);
-                    at = end;
-                    continue;
                 }
+                at = end;
+                continue;
             }
         }
         out.push_back(line[at++]);
     }
     return out;
+}
+
+// `line` with every file mark of the program's log lines (`<file "name">`,
+// file_for_log) made "<file>"; a mark left open hides the rest of the line.
+std::string hide_file_marks(const std::string& line)
+{
+    constexpr std::string_view mark = "<file \"";
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t at = line.find(mark); at != std::string::npos; at = line.find(mark, copied)) {
+        std::size_t end = at + mark.size();
+        while (end < line.size() && line.compare(end, 2, "\">") != 0)
+            end += line[end] == '\\' ? 2 : 1;
+        out.append(line, copied, at - copied).append("<file>");
+        copied = std::min(end + 2, line.size());
+    }
+    return out.append(line, std::min(copied, line.size()), std::string::npos);
 }
 
 // Applies `clean` to each line of `text`.
@@ -493,9 +661,10 @@ std::string clean_report_text(const std::string& text, const report_privacy& pri
     std::string out = text;
     if (privacy.home.size() > 1)
         replace_all(out, privacy.home, "~", /*whole_word=*/false);
-    out = each_line(out, hide_secrets_in_line);
     if (!privacy.include_paths)
-        out = each_line(out, hide_places_in_line);
+        out = each_line(out, hide_file_marks);
+    out = each_line(out, hide_secrets_in_line);
+    out = each_line(out, [&](const std::string& line) { return hide_places_in_line(line, privacy.include_paths); });
     replace_all(out, privacy.user_name, "<user>", /*whole_word=*/true);
     return out;
 }

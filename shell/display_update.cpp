@@ -196,7 +196,7 @@ void media_playback::post_open(const element_ptr& element, const std::shared_ptr
 
 void media_playback::skip_unplayable(const std::shared_ptr<file_item>& item, const std::string& reason)
 {
-    log_line("Cannot play " + item->path().str() + ": " + reason);
+    log_line("Cannot play " + file_for_log(item->path().str()) + ": " + reason);
     m_shell.display_changed(false, false);
     m_shell.media_state_changed();
     m_context.events.layout.set();

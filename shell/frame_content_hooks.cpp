@@ -90,7 +90,7 @@ bool frame_content_hooks::open_start_place(const std::string& argument, const st
     if (open_argument(argument))
         return true;
     if (!argument.empty())
-        log_line(std::string(missing_start_text) + argument);
+        log_line(std::string(missing_start_text) + file_for_log(argument));
     navigation_state& navigation = m_parts.state.navigation();
     if (!start.address.empty()) {
         const search_t saved = search_t::parse(start.address);
@@ -366,7 +366,7 @@ void frame_content_hooks::desktop_changed()
 
 void frame_content_hooks::folder_vanished(const folder_path& folder)
 {
-    log_line(std::string(vanished_text) + folder.str());
+    log_line(std::string(vanished_text) + file_for_log(folder.str()));
     m_parts.missing = folder.str();
     reopen();  // the grid then says that the folder is gone
     m_parts.state.request_repaint();

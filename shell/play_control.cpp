@@ -136,7 +136,7 @@ bool media_playback::release_open_file()
     close_preview_decoder([preview_done] { preview_done->set(); });
     const bool released = m_release_wait->wait(*player_done, *preview_done);
     if (!released)
-        log_line("The shown media file is still in use: " + m_media.shown_name());
+        log_line("The shown media file is still in use: " + file_for_log(m_media.shown_name()));
     m_media.set_video_frame_time(-1.0);
     m_shell.media_state_changed();
     return released;

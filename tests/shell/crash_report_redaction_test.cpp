@@ -1,8 +1,11 @@
 // What a crash report shows of a log line: every absolute path (also with
-// blanks in its names or after a colon), URL and file name is replaced
-// unless the user agreed to include paths, and the value of every
-// credential-shaped key is hidden always.
+// blanks in its names or after a colon), URL and file name (also one the
+// program's log names by its file mark) is replaced unless the user agreed
+// to include paths; host names, IP and e-mail addresses and the value of
+// every credential-shaped key (also in JSON) are hidden always.
 #include "shell/crash_reports.h"
+
+#include "foundation/error_log.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +60,52 @@ TEST(CrashReportRedaction, PathsUrlsFileNamesAndCredentialsLeaveNoTrace)
     const te::report_privacy privacy{"tessa", "/home/tessa", false};
     EXPECT_EQ(te::clean_report_text("a /x/y\nb pw=1\n", privacy), "a <path>\nb pw=<hidden>\n")
         << "each line is cleaned on its own";
+}
+
+TEST(CrashReportRedaction, FileMarksHostsAddressesAndJsonSecretsLeaveNoTrace)
+{
+    const std::string passport = te::file_for_log("Passport Scan.jpg");
+    const std::string wedding = te::file_for_log("Our Wedding");
+    const std::string tricky = te::file_for_log("a\"> b\\.jpg");
+    const struct {
+        std::string line;
+        const char* without_paths;
+        std::string with_paths;
+    } cases[] = {
+        {"metadata of " + passport + " not written: disk full", "metadata of <file> not written: disk full",
+         "metadata of " + passport + " not written: disk full"},
+        {"date of " + wedding + " not adjusted", "date of <file> not adjusted", "date of " + wedding + " not adjusted"},
+        {"still in use: " + te::file_for_log("Kids Bath"), "still in use: <file>",
+         "still in use: " + te::file_for_log("Kids Bath")},
+        {"x " + tricky + " y", "x <file> y", "x " + tricky + " y"},
+        {"x <file \"never closed. y", "x <file>", "x <file \"never closed. y"},
+        {"connect to mailserver.internal:587 failed", "connect to <host> failed", "connect to <host> failed"},
+        {"no answer from photoarchive.example.", "no answer from <host>.", "no answer from <host>."},
+        {"peer 192.168.10.20:443 refused", "peer <address> refused", "peer <address> refused"},
+        {"bound [::1]:8119 and fe80::1ff:fe23:4567:890a", "bound [<address>]:8119 and <address>",
+         "bound [<address>]:8119 and <address>"},
+        {"mail to ann.smith@mailhost.example.org sent", "mail to <email> sent", "mail to <email> sent"},
+        {R"({"access_token":"ya29.a0Af-x y","expires_in":3599})", R"({"access_token":"<hidden>","expires_in":3599})",
+         R"({"access_token":"<hidden>","expires_in":3599})"},
+        {R"("refresh_token" : "1//0gAb\"c", "scope":"photos")", R"("refresh_token" : "<hidden>", "scope":"photos")",
+         R"("refresh_token" : "<hidden>", "scope":"photos")"},
+        {R"(cut {"id_token":"eyJhbGci)", R"(cut {"id_token":"<hidden>)", R"(cut {"id_token":"<hidden>)"},
+        {"at 12:34:56 after 2 tries, v121.17", "at 12:34:56 after 2 tries, v121.17", "at 12:34:56 after 2 tries, v121.17"},
+        {"te::work_crew::~work_crew() - gone", "te::work_crew::~work_crew() - gone",
+         "te::work_crew::~work_crew() - gone"},
+    };
+    for (const auto& c : cases) {
+        te::report_privacy privacy{"tessa", "/home/tessa", false};
+        EXPECT_EQ(te::clean_report_text(c.line, privacy), c.without_paths) << c.line;
+        privacy.include_paths = true;
+        EXPECT_EQ(te::clean_report_text(c.line, privacy), c.with_paths) << c.line;
+    }
+}
+
+TEST(CrashReportRedaction, AFileMarkKeepsTheWholeNameOnOneLine)
+{
+    EXPECT_EQ(te::file_for_log("Passport Scan.jpg"), "<file \"Passport Scan.jpg\">");
+    EXPECT_EQ(te::file_for_log("a\"b\\c\nd"), "<file \"a\\\"b\\\\c?d\">");
 }
 
 }  // namespace crash_report_redaction_test

@@ -1,7 +1,7 @@
 // Tests of the multipart form and the crash report upload: the body and
 // header text, and a report the user agreed to send posted to a loopback
-// HTTPS server whose certificate the client verifies, leaving no record or
-// temporary file.
+// HTTPS server whose certificate the client verifies, carrying in its zip
+// only the cleaned report text, and leaving no record or temporary file.
 #include "web/multipart_form.h"
 
 #include "tls_test_server.h"
@@ -9,8 +9,11 @@
 #include "shell/crash_reports.h"
 
 #include <gtest/gtest.h>
+#include <minizip/unzip.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -96,6 +99,34 @@ te::pending_crash write_record(const test_support::temp_folder& folder)
     return {te::file_path(path), *record};
 }
 
+// The entries of the zip file part of a posted multipart `request`
+// (name -> content); empty when there is none or it does not read.
+std::map<std::string, std::string> posted_zip(const std::string& request, const test_support::temp_folder& folder)
+{
+    std::map<std::string, std::string> entries;
+    const std::size_t part = request.find("filename=\"crash.zip\"");
+    const std::size_t begin = part == std::string::npos ? part : request.find("\r\n\r\n", part);
+    const std::size_t end = begin == std::string::npos ? begin : request.find("\r\n--", begin + 4);
+    if (end == std::string::npos)
+        return entries;
+    const std::string path = folder.write("posted.zip", request.substr(begin + 4, end - begin - 4));
+    const std::unique_ptr<void, int (*)(unzFile)> zip(unzOpen64(path.c_str()), unzClose);
+    for (int at = zip ? unzGoToFirstFile(zip.get()) : UNZ_END_OF_LIST_OF_FILE; at == UNZ_OK;
+         at = unzGoToNextFile(zip.get())) {
+        char name[256] = "";
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip.get(), &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK
+            || info.uncompressed_size > (1u << 20) || unzOpenCurrentFile(zip.get()) != UNZ_OK)
+            return {};
+        std::string content(info.uncompressed_size, '\0');
+        const int read = unzReadCurrentFile(zip.get(), content.data(), static_cast<unsigned>(content.size()));
+        unzCloseCurrentFile(zip.get());
+        content.resize(read < 0 ? 0 : static_cast<std::size_t>(read));
+        entries[name] = content;
+    }
+    return entries;
+}
+
 TEST(MultipartForm, AnAgreedReportIsPostedOverVerifiedTlsAndLeavesNothingBehind)
 {
     test_support::temp_folder folder;
@@ -120,6 +151,15 @@ TEST(MultipartForm, AnAgreedReportIsPostedOverVerifiedTlsAndLeavesNothingBehind)
     EXPECT_NE(request.find("filename=\"crash.zip\""), std::string::npos) << "the record travels zipped";
     for (const char* kept_back : {"ana", "hunter2", "bad.jpg"})
         EXPECT_EQ(request.find(kept_back), std::string::npos) << kept_back << " was sent";
+    // The zip's content is compressed: it is read back to be sure that it
+    // carries the report as shown to the user, never the raw record or log.
+    const auto zipped = posted_zip(request, folder);
+    ASSERT_EQ(zipped.size(), 1u) << "one entry";
+    EXPECT_EQ(zipped.begin()->first, "Tessavorin-121.17-20251215-120000.dmp");
+    const std::string& report = zipped.begin()->second;
+    EXPECT_EQ(report, te::crash_report_text(crash.record, privacy));
+    for (const char* kept_back : {"ana", "hunter2", "bad.jpg"})
+        EXPECT_EQ(report.find(kept_back), std::string::npos) << kept_back << " was zipped";
     EXPECT_FALSE(std::filesystem::exists(crash.record_file.str())) << "a sent record is removed";
     // The zip lived in a private folder of this run's temporary folder.
     for (const auto& entry : std::filesystem::directory_iterator(platform::run_temp_folder()))
