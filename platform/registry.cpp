@@ -11,6 +11,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -74,10 +79,31 @@ bool read_number(const QVariant& value, T& out)
     return true;
 }
 
+// Makes the file at `path` readable by its owner only: tightens the mode of
+// an existing file we own, or, with `create`, makes the missing file empty
+// with mode 0600, so that the settings library's atomic save (which keeps
+// an existing file's mode) never writes it readable by others.
+void keep_private(const std::string& path, bool create)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0077) != 0)
+            (void)::chmod(path.c_str(), st.st_mode & 0700);
+        return;
+    }
+    if (!create || errno != ENOENT)
+        return;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
 }  // namespace
 
 struct registry::impl {
     std::unique_ptr<QSettings> settings;  // null when the folder cannot be made
+    std::string path;
+    bool written = false;  // a value was set since the last save
 
     // The stored value; invalid when missing or when there is no file.
     QVariant value(const char* sub_key, const char* name) const
@@ -91,6 +117,7 @@ struct registry::impl {
         if (!settings || !settings->isWritable())
             return false;
         settings->setValue(key_of(sub_key, name), value);
+        written = true;
         return true;
     }
 };
@@ -115,6 +142,8 @@ registry::registry(const std::string& path_text) : m_impl(std::make_unique<impl>
     m_created = !file.exists();
     if (!QDir().mkpath(file.absolutePath()))
         return;
+    m_impl->path = path_text;
+    keep_private(path_text, /*create=*/false);
     m_impl->settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
@@ -127,7 +156,10 @@ bool registry::save()
 {
     if (!m_impl->settings)
         return false;
+    keep_private(m_impl->path, /*create=*/m_impl->written);
     m_impl->settings->sync();
+    m_impl->written = false;
+    keep_private(m_impl->path, /*create=*/false);
     return m_impl->settings->status() != QSettings::AccessError;
 }
 

@@ -9,7 +9,10 @@
 // hand-edited file never stops the program: the caller keeps its default.
 // Writes are collected and written when the store is saved or destroyed,
 // atomically (temporary file, rename); a write returns false, changing
-// nothing, when the file cannot be written. One thread at a time.
+// nothing, when the file cannot be written. The file holds personal data
+// (names, addresses, recent folders, the home place), so it is readable by
+// its owner only (mode 0600): a new file is made so before its first
+// write, an existing one is tightened when opened. One thread at a time.
 // A null or empty sub-key means the top level.
 #pragma once
 

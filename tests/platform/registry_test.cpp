@@ -1,11 +1,13 @@
 // Tests of the settings store in a private configuration folder: every
 // value type round trips through the file, lists, binary limits, the
-// first-run flag and a corrupt file.
+// first-run flag, a corrupt file, and a file only its owner may read.
 #include "platform/registry.h"
 
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdlib>
@@ -59,6 +61,38 @@ TEST_F(Registry, LivesInTheConfigFolderAndIsCreatedOnce)
     }
     platform::registry again;
     EXPECT_FALSE(again.created());
+}
+
+// The mode bits of `path`; -1 when it is missing.
+int settings_mode(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+TEST_F(Registry, OnlyItsOwnerMayReadTheFile)
+{
+    {
+        platform::registry store;
+        EXPECT_TRUE(store.write_string("ann@example.org", "Email", "Address"));
+        EXPECT_TRUE(store.save());
+        EXPECT_EQ(settings_mode(file()), 0600) << "a new file";
+        EXPECT_TRUE(store.write_string("Ann", "Email", "Name"));
+    }
+    EXPECT_EQ(settings_mode(file()), 0600) << "saved again";
+
+    ASSERT_EQ(::chmod(file().c_str(), 0644), 0);  // as an earlier version left it
+    {
+        platform::registry store;
+        EXPECT_EQ(settings_mode(file()), 0600) << "an existing file is tightened when opened";
+        EXPECT_TRUE(store.write_dword(nullptr, "Hidden", 1));
+    }
+    EXPECT_EQ(settings_mode(file()), 0600);
+
+    test_support::temp_folder untouched;
+    setenv("XDG_CONFIG_HOME", untouched.path().c_str(), 1);
+    { platform::registry store; }
+    EXPECT_EQ(settings_mode(untouched / "Tessavorin/Tessavorin.conf"), -1) << "a store without writes makes no file";
 }
 
 TEST_F(Registry, EveryValueTypeRoundTripsThroughTheFile)
