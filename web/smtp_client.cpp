@@ -548,9 +548,14 @@ void smtp_client::send_attachment(const std::string& name, const file_path& file
 {
     sink.item_progress(name, index, count, 0, 0);
     const std::string shown = header_words(name);
+    // Inside the quoted name a '"' becomes '\'' as always, and a '\' is
+    // escaped: a name ending in '\' would otherwise escape the closing quote.
     std::string quoted;
-    for (char c : shown)
+    for (char c : shown) {
+        if (c == '\\')
+            quoted += '\\';
         quoted += c == '"' ? '\'' : c;
+    }
     const std::string head = "--" + boundary + "\r\n" +
                              "Content-Type: application/octet-stream; name=\"" + quoted + "\"\r\n" +
                              "Content-Transfer-Encoding: base64\r\n" +

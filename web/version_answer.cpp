@@ -7,6 +7,7 @@
 #include "foundation/words.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace te {
@@ -52,7 +53,11 @@ latlon parse_latlon(std::string_view text, latlon fallback)
     const std::vector<std::string> words = str::split_words(str::text_range(text));
     if (words.size() != 2)
         return fallback;
-    return {str::parse_double(str::text_range(words[0])), str::parse_double(str::text_range(words[1]))};
+    const latlon read{str::parse_double(str::text_range(words[0])), str::parse_double(str::text_range(words[1]))};
+    // "1e999 0" reads as infinity: no place, like any other unreadable text.
+    if (!std::isfinite(read.latitude) || !std::isfinite(read.longitude))
+        return fallback;
+    return read;
 }
 
 version_reply read_version_reply(std::string_view body, latlon fallback)

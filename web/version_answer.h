@@ -35,7 +35,7 @@ struct latlon {
 };
 
 // The two numbers of `text` split at blanks, tabs, line ends, ',' and ';';
-// `fallback` unless there are exactly two words.
+// `fallback` unless there are exactly two words and both are finite.
 latlon parse_latlon(std::string_view text, latlon fallback);
 
 // What an answer says; a member it lacks reads as the empty text.

@@ -9,6 +9,7 @@
 #include "web/smtp_text.h"
 
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
 
 #include <cstdlib>
 #include <string>
@@ -341,6 +342,22 @@ TEST(SmtpClient, SendsOverTlsAndAfterStartTlsAndRefusesAnUntrustedServer)
     }
 }
 
+TEST(SmtpClient, AServerSpeakingOnlyTls11IsRefusedBeforeTheLogin)
+{
+    for (const auto kind : {smtp_script::transport::tls, smtp_script::transport::starttls}) {
+        SCOPED_TRACE(kind == smtp_script::transport::tls ? "tls" : "starttls");
+        smtp_script script;
+        script.kind = kind;
+        script.max_tls_version = TLS1_1_VERSION;
+        script.ehlo = "250-test.example\r\n250-STARTTLS\r\n250 AUTH LOGIN\r\n";
+        smtp_test_server server(script);
+        auto client = client_for(server, kind == smtp_script::transport::tls ? te::smtp_security::tls
+                                                                             : te::smtp_security::starttls);
+        EXPECT_EQ(send_to(*client, server), 414);
+        EXPECT_FALSE(server.logged_in()) << "the password never crosses an old protocol";
+    }
+}
+
 TEST(SmtpClient, StartTlsThatTheServerDoesNotOfferIsRefused)
 {
     smtp_test_server server(smtp_script{});
@@ -440,6 +457,34 @@ TEST(SmtpClient, ABodyLineCannotForgeAPart)
         boundaries.push_back(boundary);
     }
     EXPECT_NE(boundaries[0], boundaries[1]) << "each message has its own boundary";
+}
+
+TEST(SmtpClient, AttachmentNamesStayInsideTheirQuotes)
+{
+    // A '\' at the end would escape the closing quote and run the name
+    // into the next header; a '"' inside would end it early.
+    const struct {
+        const char* name;
+        const char* quoted;
+    } cases[] = {
+        {"scan\\", "\"scan\\\\\""},
+        {"a\\b.jpg", "\"a\\\\b.jpg\""},
+        {"say \"hi\".jpg", "\"say 'hi'.jpg\""},
+    };
+    test_support::temp_folder folder;
+    const std::string path = folder.write("a.txt", "attached");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        smtp_test_server server(smtp_script{});
+        auto client = client_for(server, te::smtp_security::no_security);
+        client->message.attachments[c.name] = te::file_path(path);
+        ASSERT_EQ(send_to(*client, server), 0);
+        ASSERT_EQ(server.messages().size(), 1u);
+        const std::string message = server.messages()[0];
+        EXPECT_NE(message.find("; name=" + std::string(c.quoted) + "\r\n"), std::string::npos) << message;
+        EXPECT_NE(message.find("attachment; filename=" + std::string(c.quoted) + "\r\n\r\n"), std::string::npos)
+            << message;
+    }
 }
 
 TEST(SmtpClient, AMissingAttachmentFailsBeforeTheServerHearsOfIt)

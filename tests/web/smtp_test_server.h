@@ -30,6 +30,10 @@ struct smtp_script {
     std::string user = "tim";          // the login AUTH accepts
     std::string password = "tanstaaftanstaaf";
     test_identity identity = test_identity::good;  // the certificate TLS shows
+    // Not 0: the newest TLS version the server speaks (an OpenSSL version
+    // constant); below TLS 1.2 it offers one old cipher that needs no
+    // signature, so only the client's own minimum can refuse it.
+    int max_tls_version = 0;
 };
 
 class smtp_test_server {

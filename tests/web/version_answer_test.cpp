@@ -38,7 +38,7 @@ TEST(VersionCompare, MajorThenMinorAsNumbers)
         EXPECT_EQ(te::is_newer_version(c.candidate, "121.17"), c.newer) << c.candidate;
 }
 
-TEST(VersionAnswer, ReadsItsMembersAndKeepsThePlaceWithoutTwoNumbers)
+TEST(VersionAnswer, ReadsItsMembersAndKeepsThePlaceWithoutTwoFiniteNumbers)
 {
     const te::latlon old{48.85, 2.35};
     const struct {
@@ -47,6 +47,7 @@ TEST(VersionAnswer, ReadsItsMembersAndKeepsThePlaceWithoutTwoNumbers)
     } places[] = {
         {"51.5,-0.1", 51.5, -0.1}, {"51.5 -0.1", 51.5, -0.1}, {"51.5; -0.1", 51.5, -0.1},
         {"51.5", 48.85, 2.35},     {"", 48.85, 2.35},         {"1 2 3", 48.85, 2.35},
+        {"1e999 0", 48.85, 2.35},  {"10,-1e400", 48.85, 2.35},
     };
     for (const auto& p : places) {
         const te::latlon got = te::parse_latlon(p.latlon, old);
