@@ -1,6 +1,7 @@
 // Tests of the channel between two starts of the program: the first
 // listens, a later one hands its argument over; a socket left by a copy
-// that died is taken over; bad messages are refused.
+// that died is taken over; another user is neither heard nor told
+// anything; bad messages are refused.
 #include "platform/instance_channel.h"
 
 #include "support/temp_folder.h"
@@ -9,10 +10,13 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -75,6 +79,112 @@ TEST(InstanceChannel, AListeningCopyIsNotReplaced)
     EXPECT_FALSE(second.listen());
     ASSERT_TRUE(second.hand_over("/z"));
     EXPECT_EQ(next_message(first), "/z");
+}
+
+// A folder every user may enter and write, in the system's temporary
+// folder; removed with what it holds.
+struct shared_folder {
+    std::string path;
+    shared_folder()
+    {
+        char name[] = "/tmp/tsv-shared-XXXXXX";
+        path = ::mkdtemp(name) ? name : "";
+        if (!path.empty())
+            ::chmod(path.c_str(), 0777);
+    }
+    ~shared_folder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+constexpr uid_t nobody = 65534;
+
+// Runs `body` in a child process as the user "nobody"; its exit status
+// (-1 when it could not run).
+template <class Body>
+int as_another_user(Body body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+sockaddr_un unix_address(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    return address;
+}
+
+// Even where the socket file is reachable by others (a runtime folder set
+// up wrongly), a copy hears only its own user, and a later start hands its
+// argument only to a copy of its own user.
+TEST(InstanceChannel, AnotherUserIsNeitherHeardNorToldAnything)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    const shared_folder shared;
+    ASSERT_FALSE(shared.path.empty());
+    const std::string path = shared.path + "/instance";
+    {
+        platform::instance_channel first(path);
+        ASSERT_TRUE(first.listen());
+        ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+        const std::string message = platform::encode_instance_message("/from/another/user");
+        const sockaddr_un address = unix_address(path);
+        const int sent = as_another_user([&] {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+                return 1;
+            return ::write(fd, message.data(), message.size()) == static_cast<ssize_t>(message.size()) ? 0 : 2;
+        });
+        ASSERT_EQ(sent, 0) << "the other user reached the socket";
+        EXPECT_EQ(next_message(first), std::nullopt) << "another user's message is passed over";
+    }
+
+    // Another user's socket at the path: the argument is not handed to it.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t squatter = ::fork();
+    if (squatter == 0) {
+        ::close(ready[0]);
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(100);
+        const sockaddr_un address = unix_address(path);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+            || ::listen(fd, 1) != 0)
+            ::_exit(101);
+        (void)!::write(ready[1], "r", 1);
+        pollfd waiting{fd, POLLIN, 0};
+        if (::poll(&waiting, 1, 3000) <= 0)
+            ::_exit(0);  // nobody came
+        const int peer = ::accept(fd, nullptr, nullptr);
+        char byte = 0;
+        pollfd bytes{peer, POLLIN, 0};
+        const bool heard = ::poll(&bytes, 1, 2000) > 0 && ::read(peer, &byte, 1) == 1;
+        ::_exit(heard ? 1 : 0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the squatter listens";
+    ::close(ready[0]);
+    platform::instance_channel later(path);
+    EXPECT_FALSE(later.hand_over("/secret/argument"));
+    int status = 0;
+    ASSERT_EQ(::waitpid(squatter, &status, 0), squatter);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the other user's socket heard the argument";
 }
 
 TEST(InstanceChannel, WithoutARuntimeFolderThereIsNoChannel)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using platform::user_folder;
@@ -68,6 +70,41 @@ TEST_F(UserFolders, MissingFileGivesTheUsualFolderOnlyWhenItExists)
     home.write("Pictures/a.jpg", "x");
     EXPECT_EQ(platform::user_folder_path(user_folder::pictures), home / "Pictures");
     EXPECT_EQ(platform::user_folder_path(user_folder::music), "");
+}
+
+// The mode bits of `path`; -1 when it is missing.
+int folder_mode(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+TEST(PrivateFolders, AreMadeOrTightenedToTheirOwnerOnly)
+{
+    const struct {
+        const char* name;
+        platform::io_result (*make)(const std::string&);
+    } roads[] = {
+        {"ensure_private_folder", platform::ensure_private_folder},
+        {"make_private_folders", platform::make_private_folders},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        test_support::temp_folder root;
+        const std::string fresh = root / "fresh";
+        EXPECT_TRUE(road.make(fresh).ok());
+        EXPECT_EQ(folder_mode(fresh), 0700) << "a new folder";
+
+        // A data folder an earlier version (or the user) left open to others.
+        const std::string open = root / "open";
+        ASSERT_EQ(::mkdir(open.c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(open.c_str(), 0755), 0);
+        EXPECT_TRUE(road.make(open).ok());
+        EXPECT_EQ(folder_mode(open), 0700) << "an existing folder is tightened";
+
+        const std::string file = root.write("a file", "x");
+        EXPECT_EQ(road.make(file).error, ENOTDIR);
+    }
 }
 
 TEST(ExecutableFolder, IsTheTestProgramsFolder)

@@ -314,4 +314,21 @@ TEST(EmailSender, CraftedNamesReachTheMailProgramOnlyAsCleanCopies)
     EXPECT_EQ(read_file(folder + "/hidden.jpg"), "dotted");
 }
 
+// The private folder lies below the user's data folder: a data folder whose
+// path holds quotes and commas would smuggle the same into every
+// attachment's path, so nothing is handed over from there.
+TEST(EmailSender, AnOutboxWhosePathIsNotPlainHandsNothingOver)
+{
+    sender_files f;
+    const fake_xdg_email xdg_email(f.folder, 0);
+    const std::string crafted_outbox = f.folder / "data',to='eve@example.org',x='/outbox";
+    te::email_sender sender(crafted_outbox);
+    run_record run;
+    sender.prepare_files(run, {te::file_path(f.jpeg)}, false, false, 0, 90);
+    sender.send(run, te::email_settings{});
+    EXPECT_EQ(run.completions, 1);
+    EXPECT_EQ(run.closing, te::desktop_mail_failure);
+    EXPECT_TRUE(xdg_email.arguments().empty()) << "the mail program was not started";
+}
+
 }  // namespace email_sender_test

@@ -5,16 +5,23 @@
 // byte or after STARTTLS (by host name and by address). A refused peer
 // hears no request line and no password. Redirects stay on https and an
 // Authorization line never follows one to another host.
+#include "foundation/crash_record.h"
 #include "foundation/status.h"
+#include "loopback_client.h"
+#include "shell/crash_reports.h"
+#include "shell/update_service.h"
 #include "smtp_test_server.h"
 #include "tests/support/silent_results.h"
 #include "tls_test_server.h"
 #include "web/cloud_provider.h"
+#include "web/oauth_sign_in.h"
 #include "web/smtp_client.h"
 #include "web/web_connection.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +94,116 @@ TEST(PeerVerification, HttpsRoadsRefuseAnyCertificateButTheServersOwn)
         for (const std::string& request : server.requests())
             heard += request.empty() ? 0 : 1;
         EXPECT_EQ(heard, c.accepted ? 4u : 0u) << "a refused peer hears no request";
+    }
+}
+
+// One road to a service: what it asks of `server` (trusted through
+// `options`), true when it went through.
+struct service_road {
+    const char* name;
+    std::function<bool(const tls_test_server& server, const te::fetch_options& options,
+                       const test_support::temp_folder& folder)> run;
+};
+
+bool update_download(const tls_test_server& server, const te::fetch_options& options,
+                     const test_support::temp_folder& folder)
+{
+    const te::update_trust trust{"a pinned certificate", "Tessavorin"};
+    const auto staged = te::download_update(server.url("/TessavorinSetup"), options, folder / "downloads", trust,
+                                            folder / "versions", "122.0", "121.17", {});
+    return staged || staged.error().error != EACCES;  // a refused peer is EACCES; a bad signature is not
+}
+
+bool version_check(const tls_test_server& server, const te::fetch_options& options, const test_support::temp_folder& folder)
+{
+    te::update_config config;
+    config.site.address = server.url("");
+    config.options = options;
+    config.os = "12.0";
+    config.data_folder = folder.path();
+    te::web_update_service service(config);
+    return service.check(te::version_report{}).has_value();
+}
+
+bool cloud_library(const tls_test_server& server, const te::fetch_options& options, const test_support::temp_folder&)
+{
+    te::cloud_service_config config;
+    config.google_client_id = "gid";
+    config.google_client_secret = "gsecret";
+    config.google_library_host = server.host();
+    config.google_token_host = server.host();
+    config.options = options;
+    fixed_time clock;
+    config.clock = &clock;
+    const te::cloud_provider_registry providers(config);
+    te::cloud_account_state account;
+    account.provider = "gp";
+    account.refresh_token = "r/1";
+    account.access_token = "tok";
+    account.expiry = std::int64_t{13'400'000'000} + 1000;
+    return providers.find("gp").list_items(account, [](const std::vector<te::cloud_item_info>&) {}, {});
+}
+
+bool code_exchange(const tls_test_server& server, const te::fetch_options& options, const test_support::temp_folder&)
+{
+    te::oauth_setup setup;
+    setup.http_port = 0;
+    setup.token_options = options;
+    te::oauth_endpoints endpoints;
+    endpoints.auth_url = "https://consent.test/auth";
+    endpoints.client_id = "id";
+    endpoints.token_host = server.host();
+    endpoints.token_path = "/token";
+    endpoints.redirect_path = "/oauth2/google";
+    std::string redirect;
+    setup.open_browser = [&](const std::string& consent) {
+        // The browser comes back with the attempt's state and a code.
+        const std::size_t state = consent.find("state=") + 6;
+        const int port = std::stoi(redirect.substr(redirect.rfind(':') + 1));
+        test_support::plain_request(port, {"GET /oauth2/google?code=c&state="
+                                           + consent.substr(state, consent.find('&', state) - state)
+                                           + " HTTP/1.1\r\n\r\n"});
+    };
+    te::oauth_session session(setup);
+    return te::start_oauth_listener(session, endpoints, [&](const std::string& address) {
+               redirect = address;
+               return endpoints.auth_url;
+           }).done;
+}
+
+bool crash_report(const tls_test_server& server, const te::fetch_options& options, const test_support::temp_folder& folder)
+{
+    const std::string text = "Tessavorin crash record\nVersion: 121.17\nSignal: 11\nStarted: 1765800000\n"
+                             "Time: 1765800100\nJobs: 1\nBacktrace:\n/x(+0x10) [0x1]\nLog Text:\nnothing\n";
+    const std::string path = folder.write("Tessavorin-121.17-20251215-120000.dmp", text);
+    const te::pending_crash crash{te::file_path(path), *te::parse_crash_record(text)};
+    return static_cast<bool>(te::send_crash_report(crash, {"ana", "/home/ana", false}, server.host(), options));
+}
+
+TEST(PeerVerification, EveryServiceRoadRefusesAWrongHostAndAnExpiredCertificate)
+{
+    const service_road roads[] = {
+        {"UpdateDownload", update_download}, {"VersionCheck", version_check}, {"CloudLibrary", cloud_library},
+        {"CodeExchange", code_exchange},     {"CrashReport", crash_report},
+    };
+    for (const service_road& road : roads) {
+        for (const identity_case& c : identities) {
+            SCOPED_TRACE(std::string(road.name) + " " + c.name);
+            tls_test_server server(c.identity, [](const std::string&) {
+                return test_reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":3600,)"
+                                       R"("current_version":"122.0","mediaItems":[]})"};
+            });
+            test_support::temp_folder folder;
+            const bool went_through = road.run(server, test_support::trusting_options(server), folder);
+            std::size_t heard = 0;
+            for (const std::string& request : server.requests())
+                heard += request.empty() ? 0 : 1;
+            EXPECT_EQ(went_through, c.accepted);
+            if (c.accepted)
+                EXPECT_GT(heard, 0u) << "the road reached the server";
+            else
+                EXPECT_EQ(heard, 0u) << "a refused peer hears no request";
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -201,7 +202,8 @@ struct places_world {
     std::mutex mutex;
     int status = 200;
     std::vector<std::string> asked;
-    tls_test_server server{[this](const std::string& request) {
+    test_support::test_identity identity;
+    tls_test_server server{identity, [this](const std::string& request) {
         const std::lock_guard lock(mutex);
         const std::string line = request.substr(0, request.find("\r\n"));
         asked.push_back(line);
@@ -213,7 +215,7 @@ struct places_world {
     std::unique_ptr<places_threads> threads;
     std::shared_ptr<recorded_map> map = std::make_shared<recorded_map>();
 
-    places_world()
+    explicit places_world(test_support::test_identity shown = test_support::test_identity::good) : identity(shown)
     {
         folder.write("countries.txt", places_countries);
         folder.write("states.txt", places_states);
@@ -289,6 +291,22 @@ TEST(PlaceSearch, TheServiceConfigurationsTrustedRootsReachThePlacesClient)
     auto source = world.search_source({}, te::places_service_of(configured));
     EXPECT_EQ(world.lines_for(*source, "prag").size(), 3u) << "the service answered over the configured trust";
     EXPECT_EQ(world.requests(), 1u);
+}
+
+TEST(PlaceSearch, AServiceWithAnotherHostsOrAnExpiredCertificateIsNotAsked)
+{
+    for (const auto identity : {test_support::test_identity::wrong_host, test_support::test_identity::expired}) {
+        SCOPED_TRACE(identity == test_support::test_identity::expired ? "expired" : "wrong host");
+        places_world world(identity);
+        auto source = world.search_source();
+        EXPECT_EQ(world.lines_for(*source, "prag"), std::vector<std::string>{"Prague, Czechia"}) << "the table only";
+        // The host name is checked once the handshake is done: the server
+        // may see the connection, but no byte of a request may follow.
+        const std::lock_guard lock(world.mutex);
+        const auto heard = std::count_if(world.asked.begin(), world.asked.end(),
+                                         [](const std::string& line) { return !line.empty(); });
+        EXPECT_EQ(heard, 0) << "a refused peer hears no request";
+    }
 }
 
 TEST(PlaceSearch, OneLocalLineIsFollowedByWebLinesAndTheCacheAnswersAfterwards)

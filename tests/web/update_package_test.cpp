@@ -18,6 +18,7 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -80,6 +81,30 @@ std::string zip_bytes(const std::vector<zip_entry>& entries)
     return out;
 }
 
+void put64(std::string& out, std::uint64_t v)
+{
+    put32(out, static_cast<unsigned long>(v & 0xffffffff));
+    put32(out, static_cast<unsigned long>(v >> 32));
+}
+
+// The archive of `entries` whose zip64 end record claims `claimed` entries:
+// a crafted archive may announce any number, whatever it holds.
+std::string zip64_claiming(const std::vector<zip_entry>& entries, std::uint64_t claimed)
+{
+    std::string out = zip_bytes(entries);
+    out.resize(out.size() - 22);  // the plain end record, made again below
+    const std::uint32_t central_size = static_cast<std::uint32_t>(
+        out.size() - out.find(std::string("\x50\x4b\x01\x02", 4)));
+    const std::uint64_t central_offset = out.size() - central_size;
+    const std::uint64_t end64 = out.size();
+    put32(out, 0x06064b50), put64(out, 44), put16(out, 45), put16(out, 45), put32(out, 0), put32(out, 0);
+    put64(out, claimed), put64(out, claimed), put64(out, central_size), put64(out, central_offset);
+    put32(out, 0x07064b50), put32(out, 0), put64(out, end64), put32(out, 1);
+    put32(out, 0x06054b50), put16(out, 0), put16(out, 0), put16(out, 0xffff), put16(out, 0xffff);
+    put32(out, central_size), put32(out, 0xffffffff), put16(out, 0);
+    return out;
+}
+
 void write_file(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -127,10 +152,12 @@ struct signers {
         openssl({"x509", "-req", "-in", dir / (name + ".csr"), "-CA", dir / "ca.pem", "-CAkey", dir / "ca.key",
                  "-CAcreateserial", "-days", "2", "-out", dir / (name + ".pem")});
     }
-    // A detached DER signature of `file` by `name` into `file` + ".p7s".
+    // A detached DER signature of `file` by `name` into a file of its own,
+    // `file` + "." + `name` + ".p7s" (one signer's never overwrites
+    // another's).
     std::string sign(const std::string& file, const std::string& name)
     {
-        const std::string out = file + ".p7s";
+        const std::string out = file + "." + name + ".p7s";
         openssl({"cms", "-sign", "-binary", "-in", file, "-signer", dir / (name + ".pem"), "-inkey",
                  dir / (name + ".key"), "-outform", "DER", "-out", out});
         return out;
@@ -217,6 +244,15 @@ TEST(UpdateSignature, OnlyThePinnedPublisherIsAccepted)
     te::update_trust wrong_name = keys().trust;
     wrong_name.expected_signer = "Tessavorin Publisher Ltd";
     EXPECT_FALSE(te::verify_update_signature(archive, good, wrong_name));
+
+    // Pinned to the authority, every certificate it issued verifies: only
+    // the signer's name tells the publisher from another of its customers.
+    te::update_trust authority = keys().trust;
+    authority.publisher_certificate = read_file(keys().dir / "ca.pem");
+    EXPECT_TRUE(te::verify_update_signature(archive, good, authority));
+    const auto someone_else = te::verify_update_signature(archive, other, authority);
+    EXPECT_FALSE(someone_else) << "another signer the authority vouches for";
+    EXPECT_EQ(someone_else.error().error, EBADMSG);
     te::update_trust none;
     EXPECT_EQ(te::verify_update_signature(archive, good, none).error().error, EINVAL);
 }
@@ -275,6 +311,29 @@ TEST(UpdateUnpack, EntriesThatLeaveTheTargetOrAreNoPlainFilesRefuseTheArchive)
     EXPECT_EQ(te::unpack_update(work / "u.zip", work / "out", small).error().error, EFBIG);
     write_file(work / "page.zip", "<html>502 Bad Gateway</html>");
     EXPECT_EQ(te::unpack_update(work / "page.zip", work / "out").error().error, EBADMSG);
+}
+
+TEST(UpdateUnpack, AnArchiveOfTooManyEntriesIsRefusedBeforeItsFirst)
+{
+    test_support::temp_folder work;
+    te::unpack_limits three;
+    three.max_entries = 3;
+    write_file(work / "three.zip", zip_bytes(good_tree()));
+    EXPECT_TRUE(te::unpack_update(work / "three.zip", work / "three", three)) << "as many as allowed";
+    std::vector<zip_entry> four = good_tree();
+    four.push_back({"bin/more", "x"});
+    write_file(work / "four.zip", zip_bytes(four));
+    EXPECT_EQ(te::unpack_update(work / "four.zip", work / "out", three).error().error, EFBIG);
+    EXPECT_FALSE(fs::exists(work / "out"));
+
+    // One more than the 100,000 an update may hold, as its end record
+    // claims: refused by the count, not by walking a directory that long.
+    write_file(work / "claims.zip", zip64_claiming(good_tree(), 100'001));
+    const auto refused = te::unpack_update(work / "claims.zip", work / "out");
+    EXPECT_EQ(refused.error().error, EFBIG) << refused.text();
+    EXPECT_FALSE(fs::exists(work / "out"));
+    write_file(work / "claims.zip", zip64_claiming(good_tree(), 3));
+    EXPECT_TRUE(te::unpack_update(work / "claims.zip", work / "out")) << "the crafted end record itself reads";
 }
 
 TEST(UpdateStaging, TheLauncherPicksTheNewestCompleteVersion)
