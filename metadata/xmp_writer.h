@@ -2,12 +2,16 @@
 // type carries XMP (through Exempi), into ".xmp" sidecars beside every other
 // file, and into packets held in memory (the MP4 writer's XMP box).
 //
-// Files are never changed in place. An embedded write copies the photo to a
-// private file beside it, lets Exempi update that copy, patches the EXIF
-// rating there, flushes it and renames it over the photo, which keeps its
-// permission bits, owner and extended attributes; a sidecar is serialised
-// and written whole. All our writes go through a write_fs_i, so any failure
-// leaves the photo or sidecar exactly as it was.
+// Files are never changed in place. An embedded write copies the file to a
+// private file beside it, puts the edited packet into that copy (itself,
+// every other byte kept, for JPEG, PNG, TIFF, DNG, GIF, Photoshop, MP3 and
+// AVI files; through Exempi's handlers for ASF, Windows Media and Flash
+// video), checks that the copy reads back, patches the EXIF rating there,
+// flushes it and renames it over the file, which keeps its permission
+// bits, owner and extended attributes; a sidecar is serialised and
+// written whole. An MP3 whose ID3 tag is of version 2.2 gets a sidecar.
+// All our writes go through a write_fs_i, so any failure leaves the file
+// or sidecar exactly as it was.
 //
 // Properties written (Dublin Core rights, title, description, subject; XMP
 // Rating and CreateDate; Dynamic Media texts; EXIF GPS; Photoshop City,
@@ -71,8 +75,10 @@ void terminate();
 // removes the rating. The edits pass te::check_edits first (texts that are
 // not UTF-8 are written repaired, named in the result's notice). Fails,
 // with the file or sidecar unchanged, when check_edits refuses the edits,
-// the file or sidecar is read-only, it cannot be read, Exempi cannot update
-// it or has no room for the packet, or any write, flush or rename fails.
+// the file or sidecar is read-only, it cannot be read, its blocks do not
+// walk cleanly, it has no room for the packet (a JPEG's packet past one
+// segment), the written copy does not read back, or any write, flush or
+// rename fails.
 [[nodiscard]] platform::result<write_notice> update(const te::file_path& path, const metadata_edits& edits,
                                                    const write_options& options,
                                                    platform::write_fs_i& fs = platform::system_write_fs());

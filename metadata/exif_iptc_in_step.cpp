@@ -1,0 +1,152 @@
+// metadata/exif_iptc_in_step.cpp: the EXIF and IPTC values of a photo
+// brought in line with an edit of its XMP: the EXIF rating, position and
+// dates patched in place, the IPTC datasets and EXIF entries a JPEG's
+// readers take along with its packet.
+#include "metadata/exif_iptc_in_step.h"
+
+#include "foundation/file_path.h"
+#include "metadata/exif_tags.h"
+#include "metadata/file_source.h"
+#include "metadata/iptc_reader.h"
+#include "metadata/metadata_edits.h"
+#include "metadata/photo_scanner.h"
+#include "metadata/xmp_edit.h"
+#include "metadata/xmp_write_support.h"
+
+#include <algorithm>
+
+namespace prop::xmp_io {
+
+// The EXIF block of the JPEG `path` as `patch` changed it, and its offset;
+// an empty block when the file has no EXIF or `patch` wrote nothing. False
+// when the file cannot be read.
+bool patched_exif(const std::string& path, const exif_patch& patch, std::vector<std::uint8_t>& block,
+                  std::uint64_t& offset)
+{
+    const te::file_source source(path);
+    if (!source.is_open())
+        return false;
+    const photo_scanner scan(source);
+    if (scan.exif.empty())
+        return true;
+    block.resize(static_cast<std::size_t>(scan.exif.size));
+    if (!source.read(scan.exif.offset, block))
+        return false;
+    offset = scan.exif.offset;
+    if (patch(block) == 0)
+        block.clear();
+    return true;
+}
+
+// The keywords of the JPEG `path`'s IPTC block, as the reader takes them;
+// none when it has no such block or cannot be read.
+te::tag_list iptc_keywords(const te::file_path& path)
+{
+    const te::file_source file(path.str());
+    if (!file.is_open())
+        return {};
+    const photo_scanner scan(file);
+    if (scan.iptc.empty())
+        return {};
+    constexpr std::uint64_t max_block_size = 16 * 1024 * 1024;
+    prop::set read;
+    prop::iptc::parse(prop::iptc::join_app13(te::whole(file), scan.iptc, max_block_size), read);
+    return tags_of(read);
+}
+
+// True when the JPEG `path` holds a GPS position (latitude and longitude)
+// in its own EXIF block.
+bool exif_has_gps(const te::file_path& path)
+{
+    if (!is_jpeg(path))
+        return false;
+    const te::file_source file(path.str());
+    if (!file.is_open())
+        return false;
+    const photo_scanner scan(file);
+    if (scan.exif.empty())
+        return false;
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(scan.exif.size));
+    if (!file.read(scan.exif.offset, block))
+        return false;
+    bool latitude = false;
+    bool longitude = false;
+    prop::exif::visit(std::span<const std::uint8_t>(block), [&](prop::exif::exif_dir_entry& e) {
+        if (e.kind != prop::exif::exif_dir_entry::gps_kind)
+            return;
+        latitude = latitude || e.tag == te::exif_tag::latitude;
+        longitude = longitude || e.tag == te::exif_tag::longitude;
+    });
+    return latitude && longitude;
+}
+
+// The EXIF form of the position `edits` sets.
+prop::exif::gps_position exif_position_of(const metadata_edits& edits)
+{
+    prop::exif::gps_position position;
+    const auto latitude = to_dms(edits.latitude);
+    const auto longitude = to_dms(edits.longitude);
+    for (int i = 0; i < 3; ++i) {
+        position.latitude[i] = static_cast<std::uint32_t>(latitude[i]);
+        position.longitude[i] = static_cast<std::uint32_t>(longitude[i]);
+    }
+    position.south = edits.latitude < 0;
+    position.west = edits.longitude < 0;
+    return position;
+}
+
+// The IPTC datasets the metadata reader takes (iptc_reader.cpp) that an
+// edit of `edits` sets or clears, and the EXIF description and position.
+legacy_edit legacy_edit_of(const metadata_edits& edits)
+{
+    legacy_edit legacy;
+    const auto text_change = [&](std::uint8_t dataset, std::string value) {
+        legacy.iptc.push_back({dataset, [value = std::move(value)](const std::vector<std::string>&) {
+                                   return value.empty() ? std::vector<std::string>() : std::vector<std::string>{value};
+                               }});
+    };
+    for (const auto& [key, dataset] : {std::pair{prop::title, 5}, std::pair{prop::artist, 80},
+                                       std::pair{prop::copyright, 116}, std::pair{prop::description, 120}}) {
+        if (!edits.values.is_null(key))
+            text_change(static_cast<std::uint8_t>(dataset), edits.values.text(key, false));
+        else if (!edits.removed.is_null(key))
+            text_change(static_cast<std::uint8_t>(dataset), {});
+    }
+    if (!edits.values.is_null(prop::description))
+        legacy.description = edits.values.text(prop::description, false);
+    else if (!edits.removed.is_null(prop::description))
+        legacy.description = std::string();
+    if (has_place(edits)) {
+        text_change(90, str::is_empty(edits.city) ? std::string() : std::string(edits.city.c_str()));
+        text_change(95, str::is_empty(edits.state) ? std::string() : std::string(edits.state.c_str()));
+        text_change(101, str::is_empty(edits.country) ? std::string() : std::string(edits.country.c_str()));
+    }
+    if (has_coordinates(edits)) {
+        const auto position = exif_position_of(edits);
+        std::copy(std::begin(position.latitude), std::end(position.latitude), legacy.latitude);
+        std::copy(std::begin(position.longitude), std::end(position.longitude), legacy.longitude);
+        legacy.south = position.south;
+        legacy.west = position.west;
+    }
+    return legacy;
+}
+
+// The IPTC keywords `old` (in file order) made the list `tags`: the old
+// ones that stay, in their order, then the new ones in the list's order.
+// Keywords compare as tags do, without regard to case.
+std::vector<std::string> keywords_in_their_order(const std::vector<std::string>& old, const std::vector<std::string>& tags)
+{
+    const auto in = [](const std::vector<std::string>& list, const std::string& tag) {
+        return std::any_of(list.begin(), list.end(), [&](const std::string& t) { return str::icmp(t.c_str(), tag.c_str()) == 0; });
+    };
+    std::vector<std::string> kept;
+    for (const std::string& keyword : old)
+        if (in(tags, keyword) && !in(kept, keyword))
+            kept.push_back(keyword);
+    for (const std::string& tag : tags)
+        if (!in(kept, tag))
+            kept.push_back(tag);
+    return kept;
+}
+
+}  // namespace prop::xmp_io

@@ -1,0 +1,57 @@
+// metadata/exif_iptc_in_step.h: the EXIF and IPTC values of a photo kept
+// in step with an edit of its XMP, since readers take them along with the
+// packet (most take EXIF over XMP): where a JPEG's EXIF Rating and
+// RatingPercent, a position and dates are patched, and which IPTC datasets
+// and EXIF entries of a JPEG an edit changes. Any thread.
+#pragma once
+
+#include "metadata/exif_visitor.h"
+#include "metadata/tag_list.h"
+#include "metadata/xmp_placement.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace prop {
+struct metadata_edits;
+}
+namespace te {
+class file_path;
+}
+
+namespace prop::xmp_io {
+
+// Changes a photo's own EXIF block in place: edits its bytes and gives the
+// number of values it wrote. Never changes the block's size.
+using exif_patch = std::function<int(std::span<std::uint8_t>)>;
+
+// The EXIF block of the JPEG or TIFF `path` as `patch` changed it, and its
+// offset; an empty block when the file has no EXIF or `patch` wrote
+// nothing. False when the file cannot be read.
+[[nodiscard]] bool patched_exif(const std::string& path, const exif_patch& patch, std::vector<std::uint8_t>& block,
+                                std::uint64_t& offset);
+
+// The keywords of the JPEG `path`'s IPTC block, as the reader takes them;
+// none when it has no such block or cannot be read.
+te::tag_list iptc_keywords(const te::file_path& path);
+
+// True when the JPEG `path` holds a GPS position (latitude and longitude)
+// in its own EXIF block.
+bool exif_has_gps(const te::file_path& path);
+
+// The EXIF form of the position `edits` sets.
+prop::exif::gps_position exif_position_of(const metadata_edits& edits);
+
+// The IPTC datasets the metadata reader takes (iptc_reader.cpp) that an
+// edit of `edits` sets or clears, and the EXIF description and position.
+legacy_edit legacy_edit_of(const metadata_edits& edits);
+
+// The IPTC keywords `old` (in file order) made the list `tags`: the old
+// ones that stay, in their order, then the new ones in the list's order.
+// Keywords compare as tags do, without regard to case.
+std::vector<std::string> keywords_in_their_order(const std::vector<std::string>& old, const std::vector<std::string>& tags);
+
+}  // namespace prop::xmp_io

@@ -1,0 +1,260 @@
+// metadata/xmp_embedded.cpp: the road an embedded XMP write takes by the
+// file's type. JPEG, PNG, classic TIFF and DNG, GIF, Photoshop, MP3 and
+// AVI files get their packet placed in their bytes here (xmp_in_*.cpp,
+// xmp_placement.cpp); ASF, Windows Media and Flash video files through the
+// XMP toolkit's handlers, whose result must open again. Either way the
+// write works on a private copy beside the file that replaces it once
+// finished (permissions, owner and extended attributes kept).
+#include "metadata/xmp_embedded.h"
+
+#include "foundation/file_path.h"
+#include "metadata/exif_iptc_in_step.h"
+#include "metadata/file_source.h"
+#include "metadata/xmp_moved_dates.h"
+#include "metadata/xmp_write_support.h"
+#include "platform/file_system.h"
+#include "platform/staged_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace prop::xmp_io {
+
+namespace {
+
+// How the packet of a file type is found and replaced in its bytes.
+struct placement {
+    std::optional<std::string> (*packet)(std::span<const std::uint8_t>);
+    std::optional<std::vector<std::uint8_t>> (*with_packet)(std::span<const std::uint8_t>, std::string_view);
+};
+
+// The placement of `path`'s type by its extension: JPEG, PNG, classic TIFF
+// (DNG too), GIF, Photoshop, MP3 and AVI files get their packet placed here,
+// not through the toolkit's file handlers, whose reconciliation rewrites
+// EXIF, IPTC, ID3 and INFO entries nobody edited (GIF: over the blocks
+// after the packet). None for the types the toolkit writes.
+std::optional<placement> placement_of(const te::file_path& path)
+{
+    const std::string ext = lower_extension(path);
+    if (is_jpeg(path))
+        return placement{&jpeg_packet, &jpeg_with_packet};
+    if (is_tiff(path))
+        return placement{&tiff_packet, &tiff_with_packet};
+    if (ext == ".png")
+        return placement{&png_packet, &png_with_packet};
+    if (ext == ".gif" || ext == ".giff")
+        return placement{&gif_packet, &gif_with_packet};
+    if (ext == ".psd")
+        return placement{&psd_packet, &psd_with_packet};
+    if (ext == ".mp3")
+        return placement{&mp3_packet, &mp3_with_packet};
+    if (ext == ".avi")
+        return placement{&avi_packet, &avi_with_packet};
+    return std::nullopt;
+}
+
+// Writes `bytes` over the whole of the file `path`.
+written overwrite(platform::write_fs_i& fs, const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::unique_ptr<platform::write_file_i> file;
+    platform::io_result r = fs.open_existing(path, file);
+    if (r)
+        r = file->write_at(bytes.data(), bytes.size(), 0);
+    if (r)
+        r = file->truncate(bytes.size());
+    if (r)
+        r = file->close();
+    else if (file)
+        (void)file->close();
+    if (!r)
+        return failure_of("the XMP packet could not be written", r);
+    return write_notice{};
+}
+
+// The packet `old` of a file parsed, edited by `edit` and serialised:
+// with the toolkit's padding (2 KiB for later edits in place), or `tight`
+// in its compact form with no padding, for a file that has no room for more.
+platform::result<std::string> edited_packet(const std::string& old, const std::function<bool(_Xmp*)>& edit, bool tight)
+{
+    using packet_text = platform::result<std::string>;
+    const xmp_ptr xmp(xmp_new_empty());
+    if (!xmp || (!old.empty() && !xmp_parse(xmp.get(), old.data(), old.size())))
+        return packet_text::failure(EBADMSG, toolkit_error("the file's XMP packet is not valid XMP"));
+    const moved_dates dates(old, xmp.get());
+    if (!edit(xmp.get()))
+        return packet_text::failure(EINVAL, "the XMP could not be edited");
+    dates.restore(xmp.get());
+    std::string text;
+    if (!serialise(xmp.get(), tight ? XMP_SERIAL_USECOMPACTFORMAT : 0, text, tight ? 1 : 0))
+        return packet_text::failure(EINVAL, toolkit_error("the XMP packet could not be serialised"));
+    dates.put_back_names(text, /*keep_length=*/false);
+    return text;
+}
+
+// Writes the edited packet into the file `path` of a type placement_of
+// knows, every other byte kept; none for another type (the toolkit writes
+// it). Fails, the file unchanged, when its blocks do not walk cleanly or
+// cannot take the packet (a JPEG's packet past one segment). A JPEG's IPTC
+// and EXIF values that `legacy` names change with the packet.
+std::optional<written> put_in_place(platform::write_fs_i& fs, const std::string& path,
+                                    const std::function<bool(_Xmp*)>& edit, const legacy_edit* legacy)
+{
+    const auto place = placement_of(te::file_path(path));
+    if (!place)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    if (!read_whole(path, bytes))
+        return refused(EIO, "the file cannot be read for an XMP update");
+    const auto packet = place->packet(bytes);
+    if (!packet)
+        return refused(EBADMSG, "the file's structure is not one whose XMP can be replaced safely");
+    platform::result<std::string> text = edited_packet(*packet, edit, /*tight=*/false);
+    if (!text)
+        return written::failure(text);
+    auto placed = place->with_packet(bytes, *text);
+    if (!placed) {
+        // A JPEG's packet has one segment: without padding it may fit.
+        text = edited_packet(*packet, edit, /*tight=*/true);
+        if (!text)
+            return written::failure(text);
+        placed = place->with_packet(bytes, *text);
+    }
+    if (!placed)
+        return refused(ENOSPC, "the file has no room for the XMP packet");
+    if (place->packet(*placed) != *text)
+        return refused(EIO, "the file with its new XMP packet does not read back; the file was kept as it was");
+    // The IPTC and EXIF values readers take along with the packet's; a
+    // JPEG whose blocks cannot be changed keeps them as they are.
+    if (is_jpeg(te::file_path(path)) && legacy != nullptr) {
+        if (auto in_line = jpeg_with_legacy(*placed, *legacy))
+            placed = std::move(in_line);
+    }
+    return overwrite(fs, path, *placed);
+}
+
+// The packet of the file `file` (opened by the toolkit) to edit, into
+// `xmp`: the packet as stored, not with the titles, dates and digests the
+// toolkit would add to it from the file's own tags (ASF, Windows Media,
+// Flash video). False when that does not parse.
+bool packet_to_edit(_XmpFile* file, xmp_ptr& xmp)
+{
+    xmp.reset(xmp_new_empty());
+    const xmp_string raw(xmp_string_new());
+    XmpPacketInfo info{};
+    if (!xmp || !raw)
+        return false;
+    return !xmp_files_get_xmp_xmpstring(file, raw.get(), &info) || xmp_string_len(raw.get()) == 0
+           || xmp_parse(xmp.get(), xmp_string_cstr(raw.get()), xmp_string_len(raw.get()));
+}
+
+// True when the toolkit opens the written file `path` again and finds a
+// packet in it: a copy it damaged is never put in place of the file.
+bool reads_back(const std::string& path)
+{
+    const xmp_file file(xmp_files_new());
+    const auto options = static_cast<XmpOpenFileOptions>(XMP_OPEN_READ | XMP_OPEN_USESMARTHANDLER);
+    if (!file || !xmp_files_open(file.get(), path.c_str(), options))
+        return false;
+    const xmp_ptr xmp(xmp_new_empty());
+    const bool read = xmp && xmp_files_get_xmp(file.get(), xmp.get());
+    (void)xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
+    return read;
+}
+
+// Lets Exempi put the edited packet into the file `path`.
+written put_with_exempi(const std::string& path, const std::function<bool(_Xmp*)>& edit)
+{
+    const xmp_file file(xmp_files_new());
+    const auto options = static_cast<XmpOpenFileOptions>(XMP_OPEN_FORUPDATE | XMP_OPEN_USESMARTHANDLER);
+    if (!file || !xmp_files_open(file.get(), path.c_str(), options))
+        return refused(EIO, toolkit_error("the file cannot be opened for an XMP update"));
+    xmp_ptr xmp;
+    std::optional<written> failed;
+    if (!packet_to_edit(file.get(), xmp))
+        failed = refused(EBADMSG, toolkit_error("the file's XMP packet is not valid XMP"));
+    else if (!edit(xmp.get()))
+        failed = refused(EINVAL, "the XMP could not be edited");
+    else if (!xmp_files_can_put_xmp(file.get(), xmp.get()))
+        failed = refused(ENOSPC, toolkit_error("the file has no room for the XMP packet"));
+    if (failed) {
+        (void)xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
+        return *failed;
+    }
+    const bool put = xmp_files_put_xmp(file.get(), xmp.get());
+    if (!xmp_files_close(file.get(), XMP_CLOSE_NOOPTION) || !put)
+        return refused(EIO, toolkit_error("the XMP packet could not be written"));
+    if (!reads_back(path))
+        return refused(EIO, "the XMP toolkit left a file that no longer reads; the file was kept as it was");
+    return write_notice{};
+}
+
+// The finished private copy `temp` takes the original's attributes again
+// (Exempi may have replaced it), gets the EXIF rating, and replaces `target`.
+written put_copy_in_place(platform::write_fs_i& fs, const std::string& temp, const std::string& target,
+                          const exif_patch& patch)
+{
+    std::vector<std::uint8_t> exif;
+    std::uint64_t exif_offset = 0;
+    std::unique_ptr<platform::write_file_i> file;
+    platform::io_result r;
+    if (patch && !patched_exif(temp, patch, exif, exif_offset))
+        r = {EIO};
+    if (r)
+        r = fs.open_existing(temp, file);
+    if (r)
+        r = file->take_attributes_of(target, /*with_times=*/false);
+    if (r && !exif.empty())
+        r = file->write_at(exif.data(), exif.size(), exif_offset);
+    if (r)
+        r = file->close();
+    if (!r) {
+        if (file)
+            (void)file->close();
+        (void)fs.unlink(temp);
+        return failure_of("the edited copy could not be finished", r);
+    }
+    if (const platform::io_result c = platform::commit_file(fs, temp, target); !c)
+        return failure_of("the edited copy could not replace the file", c);
+    return write_notice{};
+}
+
+}  // namespace
+
+// The embedded write: private copy, Exempi, EXIF rating, rename.
+written update_embedded(const te::file_path& path, const std::function<bool(_Xmp*)>& edit, const exif_patch& patch,
+                        platform::write_fs_i& fs, const legacy_edit* legacy)
+{
+    const std::string original = platform::write_target(path.str());
+    const std::string name = std::string(path.name().c_str());
+    const auto dot = name.rfind('.');
+    // Exempi picks its handler by the extension, so the copy keeps it.
+    const std::string suffix = dot == std::string::npos ? std::string() : name.substr(dot);
+    if (!platform::check_replaceable(original))
+        return refused(EACCES, "the file " + original + " is read-only");
+    std::string temp;
+    if (const platform::io_result r = platform::copy_beside(fs, original, suffix, temp); !r)
+        return failure_of("the file could not be copied for the update", r);
+    std::optional<written> put = put_in_place(fs, temp, edit, legacy);
+    if (!put)
+        put = put_with_exempi(temp, edit);
+    if (!*put) {
+        (void)fs.unlink(temp);
+        return *put;
+    }
+    return put_copy_in_place(fs, temp, original, patch);
+}
+
+// True when `path` is an MP3 whose ID3v2 tag is of version 2.2: its
+// frames have no place for a packet, and rewriting them as a later version
+// would change what other programs read of them, so its XMP goes into
+// the sidecar.
+bool has_id3v22_tag(const te::file_path& path)
+{
+    if (lower_extension(path) != ".mp3")
+        return false;
+    const te::file_source file(path.str());
+    std::uint8_t head[4] = {};
+    return file.is_open() && file.read(0, head) && std::memcmp(head, "ID3\x02", 4) == 0;
+}
+
+}  // namespace prop::xmp_io

@@ -1,0 +1,29 @@
+// metadata/xmp_embedded.h: an XMP write inside a file, by the road its type
+// takes (see xmp_embedded.cpp), on a private copy that replaces the file
+// once finished. Any thread, one call per file.
+#pragma once
+
+#include "metadata/exif_iptc_in_step.h"
+#include "metadata/xmp_write_support.h"
+#include "platform/write_fs.h"
+
+#include <functional>
+
+namespace prop::xmp_io {
+
+// Writes the packet that `edit` makes of the file's packet into the file
+// `path`, with the EXIF patch `patch` (none: no patch) and, for a JPEG,
+// the IPTC and EXIF changes `legacy` (null: none). Fails, the file
+// unchanged, when it is read-only, cannot be copied, read or written,
+// its blocks do not walk cleanly, it has no room for the packet, or the
+// written copy does not read back.
+written update_embedded(const te::file_path& path, const std::function<bool(_Xmp*)>& edit, const exif_patch& patch,
+                        platform::write_fs_i& fs, const legacy_edit* legacy = nullptr);
+
+// True when `path` is an MP3 whose ID3v2 tag is of version 2.2: its
+// frames have no place for a packet, and rewriting them as a later version
+// would change what other programs read of them, so its XMP goes into the
+// sidecar.
+bool has_id3v22_tag(const te::file_path& path);
+
+}  // namespace prop::xmp_io
