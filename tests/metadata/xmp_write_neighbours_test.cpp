@@ -53,6 +53,7 @@ const neighbour_case neighbour_cases[] = {
     {"GifWithBlocksAfterItsPacket", "neighbours.gif", {}},
     {"Photoshop", "photoshop.psd", {}},
     {"Mp3Tagged", "tagged.mp3", {"[File] ID3Size"}},
+    {"Mp3Id3v24", "tagged24.mp3", {"[File] ID3Size"}},
     {"Mp3Untagged", "untagged.mp3", {"[File] ID3Size"}},
     {"Avi", "clip.avi", {}},
     {"Wmv", "clip.wmv", {"[ASF] FileLength"}},
