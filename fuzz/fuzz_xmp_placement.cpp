@@ -22,6 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!out || prop::xmp_io::jpeg_packet(*out) != std::string(packet))
             std::abort();
     }
+    constexpr std::string_view guid = "0123456789ABCDEF0123456789ABCDEF";
+    if (const auto extended = prop::xmp_io::jpeg_extended_packet(bytes, guid)) {
+        const auto out = prop::xmp_io::jpeg_with_extended(bytes, guid, "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+        if (out && prop::xmp_io::jpeg_extended_packet(*out, guid) != std::string("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>"))
+            std::abort();
+    }
     if (prop::xmp_io::png_packet(bytes)) {
         const auto out = prop::xmp_io::png_with_packet(bytes, packet);
         if (!out || prop::xmp_io::png_packet(*out) != std::string(packet))

@@ -10,6 +10,7 @@
 #include "foundation/file_path.h"
 #include "metadata/exif_iptc_in_step.h"
 #include "metadata/file_source.h"
+#include "metadata/xmp_extended.h"
 #include "metadata/xmp_moved_dates.h"
 #include "metadata/xmp_write_support.h"
 #include "platform/file_system.h"
@@ -73,8 +74,11 @@ written overwrite(platform::write_fs_i& fs, const std::string& path, const std::
 
 // The packet `old` of a file parsed, edited by `edit` and serialised:
 // with the toolkit's padding (2 KiB for later edits in place), or `tight`
-// in its compact form with no padding, for a file that has no room for more.
-platform::result<std::string> edited_packet(const std::string& old, const std::function<bool(_Xmp*)>& edit, bool tight)
+// in its compact form with no padding, for a file that has no room for
+// more. `old` holds the descriptions of a present `extended` packet too,
+// which are split off again after the edit.
+platform::result<std::string> edited_packet(const std::string& old, const std::function<bool(_Xmp*)>& edit, bool tight,
+                                            extended_xmp& extended)
 {
     using packet_text = platform::result<std::string>;
     const xmp_ptr xmp(xmp_new_empty());
@@ -84,6 +88,8 @@ platform::result<std::string> edited_packet(const std::string& old, const std::f
     if (!edit(xmp.get()))
         return packet_text::failure(EINVAL, "the XMP could not be edited");
     dates.restore(xmp.get());
+    if (extended.present() && !extended.split(xmp.get()))
+        return packet_text::failure(EINVAL, toolkit_error("the extended XMP could not be split off again"));
     std::string text;
     if (!serialise(xmp.get(), tight ? XMP_SERIAL_USECOMPACTFORMAT : 0, text, tight ? 1 : 0))
         return packet_text::failure(EINVAL, toolkit_error("the XMP packet could not be serialised"));
@@ -106,26 +112,31 @@ std::optional<written> put_in_place(platform::write_fs_i& fs, const std::string&
     if (!read_whole(path, bytes))
         return refused(EIO, "the file cannot be read for an XMP update");
     const auto packet = place->packet(bytes);
-    if (!packet)
+    const bool jpeg = is_jpeg(te::file_path(path));
+    auto extended = jpeg && packet ? extended_xmp::read(bytes, *packet) : std::optional<extended_xmp>(extended_xmp());
+    const auto joined = extended && extended->present() ? extended->joined(*packet) : packet;
+    if (!packet || !extended || !joined)
         return refused(EBADMSG, "the file's structure is not one whose XMP can be replaced safely");
-    platform::result<std::string> text = edited_packet(*packet, edit, /*tight=*/false);
+    platform::result<std::string> text = edited_packet(*joined, edit, /*tight=*/false, *extended);
     if (!text)
         return written::failure(text);
     auto placed = place->with_packet(bytes, *text);
     if (!placed) {
         // A JPEG's packet has one segment: without padding it may fit.
-        text = edited_packet(*packet, edit, /*tight=*/true);
+        text = edited_packet(*joined, edit, /*tight=*/true, *extended);
         if (!text)
             return written::failure(text);
         placed = place->with_packet(bytes, *text);
     }
+    if (placed && extended->changed())
+        placed = jpeg_with_extended(*placed, extended->guid(), extended->text());
     if (!placed)
         return refused(ENOSPC, "the file has no room for the XMP packet");
     if (place->packet(*placed) != *text)
         return refused(EIO, "the file with its new XMP packet does not read back; the file was kept as it was");
     // The IPTC and EXIF values readers take along with the packet's; a
     // JPEG whose blocks cannot be changed keeps them as they are.
-    if (is_jpeg(te::file_path(path)) && legacy != nullptr) {
+    if (jpeg && legacy != nullptr) {
         if (auto in_line = jpeg_with_legacy(*placed, *legacy))
             placed = std::move(in_line);
     }

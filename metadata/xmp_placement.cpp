@@ -215,6 +215,96 @@ std::optional<std::vector<std::uint8_t>> jpeg_with_packet(std::span<const std::u
     return out;
 }
 
+namespace {
+
+constexpr std::size_t guid_size = 32;
+constexpr std::size_t chunk_head = extended_name.size() + guid_size + 8;
+constexpr std::size_t max_chunk = max_segment_payload - chunk_head;
+
+std::uint32_t chunk_number(std::span<const std::uint8_t> payload, std::size_t at)
+{
+    return std::uint32_t{payload[at]} << 24 | std::uint32_t{payload[at + 1]} << 16 | std::uint32_t{payload[at + 2]} << 8
+           | payload[at + 3];
+}
+
+// The chunk of an extended XMP segment into `whole` (sized by the first
+// one, at most `limit` bytes); false when the chunk disagrees with the others.
+bool put_chunk(const segment& s, std::string& whole, std::vector<bool>& filled, std::size_t limit)
+{
+    const std::uint32_t length = chunk_number(s.payload, extended_name.size() + guid_size);
+    const std::uint32_t offset = chunk_number(s.payload, extended_name.size() + guid_size + 4);
+    const std::size_t size = s.payload.size() - chunk_head;
+    if (filled.empty()) {
+        if (length > limit)
+            return false;
+        whole.assign(length, '\0');
+        filled.assign(length, false);
+    }
+    if (length != whole.size() || offset > length || size > length - offset)
+        return false;
+    std::memcpy(whole.data() + offset, s.payload.data() + chunk_head, size);
+    std::fill(filled.begin() + offset, filled.begin() + static_cast<std::ptrdiff_t>(offset + size), true);
+    return true;
+}
+
+bool is_chunk_of(const segment& s, std::string_view guid)
+{
+    return is_extended_xmp(s) && s.payload.size() >= chunk_head
+           && std::memcmp(s.payload.data() + extended_name.size(), guid.data(), guid_size) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> jpeg_extended_packet(std::span<const std::uint8_t> jpeg, std::string_view guid)
+{
+    const auto segments = placeable_segments(jpeg);
+    if (!segments || guid.size() != guid_size)
+        return std::nullopt;
+    std::string whole;
+    std::vector<bool> filled;
+    for (const segment& s : *segments)
+        if (is_chunk_of(s, guid) && !put_chunk(s, whole, filled, jpeg.size()))
+            return std::nullopt;
+    if (std::find(filled.begin(), filled.end(), false) != filled.end())
+        return std::nullopt;  // a chunk is missing
+    return whole;
+}
+
+std::optional<std::vector<std::uint8_t>> jpeg_with_extended(std::span<const std::uint8_t> jpeg, std::string_view guid,
+                                                            std::string_view extended)
+{
+    const auto segments = placeable_segments(jpeg);
+    const segment* main = segments ? main_xmp(*segments) : nullptr;
+    if (main == nullptr || guid.size() != guid_size || extended.size() > 0xFFFFFFFFu)
+        return std::nullopt;
+    std::vector<std::uint8_t> out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(main->end()));
+    for (std::size_t offset = 0; offset < extended.size(); offset += max_chunk) {
+        const std::size_t size = std::min(max_chunk, extended.size() - offset);
+        const std::size_t length = 2 + chunk_head + size;
+        out.insert(out.end(), {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+        out.insert(out.end(), extended_name.begin(), extended_name.end());
+        out.insert(out.end(), guid.begin(), guid.end());
+        for (const std::uint64_t v : {std::uint64_t{extended.size()}, std::uint64_t{offset}})
+            out.insert(out.end(), {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                                   static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+        out.insert(out.end(), extended.begin() + static_cast<std::ptrdiff_t>(offset),
+                   extended.begin() + static_cast<std::ptrdiff_t>(offset + size));
+    }
+    // Every other segment and the picture data after the main packet, less
+    // the old extended segments.
+    std::size_t at = main->end();
+    for (const segment& s : *segments) {
+        if (s.at < main->end())
+            continue;
+        out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.begin() + static_cast<std::ptrdiff_t>(s.at));
+        if (!is_extended_xmp(s))
+            out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(s.at), jpeg.begin() + static_cast<std::ptrdiff_t>(s.end()));
+        at = s.end();
+    }
+    out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.end());
+    return out;
+}
+
 std::optional<std::string> tiff_packet(std::span<const std::uint8_t> tiff)
 {
     auto layout = read_layout(tiff);

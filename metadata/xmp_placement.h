@@ -31,6 +31,20 @@ namespace prop::xmp_io {
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> jpeg_with_packet(std::span<const std::uint8_t> jpeg,
                                                           std::string_view packet);
 
+// The JPEG's extended XMP of the digest `guid` (32 hex digits, as its main
+// packet's xmpNote:HasExtendedXMP names it): the chunks of its segments put
+// together; empty when it has none. None when jpeg_packet gives none, or
+// the chunks disagree on the whole length, pass it or leave a gap.
+[[nodiscard]] std::optional<std::string> jpeg_extended_packet(std::span<const std::uint8_t> jpeg, std::string_view guid);
+
+// The JPEG with its extended XMP segments (of any digest) replaced by
+// `extended` in chunks of one segment each under `guid`, right after the
+// main packet's segment; none for an empty `extended`. Every other segment
+// is kept. None when jpeg_packet gives none or the JPEG has no main packet.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> jpeg_with_extended(std::span<const std::uint8_t> jpeg,
+                                                                          std::string_view guid,
+                                                                          std::string_view extended);
+
 // The XMP packet (tag 700 of the first directory) of a classic TIFF, in
 // either byte order (empty when it has none). None for bytes that are no
 // classic TIFF (BigTIFF too) or whose first directory or packet lies

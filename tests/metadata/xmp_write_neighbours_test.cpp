@@ -203,4 +203,35 @@ TEST(XmpInMedia, AJpegPacketNearOneSegmentFitsWithoutPaddingAndALargerOneIsRefus
     EXPECT_EQ(read_file(path), before);
 }
 
+// A JPEG whose packet did not fit one segment keeps the rest in extended
+// XMP, named by its digest. An edit that leaves the extended part alone
+// keeps its bytes; an edit of a property it holds replaces it there (one
+// value, a new digest), never beside it in the main packet; extended XMP
+// whose chunks disagree is refused.
+TEST(XmpInMedia, AnEditOfExtendedXmpReplacesThePropertyWhereItIs)
+{
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, "extended.jpg");
+    const std::string original = read_file(path);
+    const std::string name("http://ns.adobe.com/xmp/extension/", 34);
+    const auto extended_bytes = [&](const std::string& bytes) { return bytes.substr(bytes.find(name)); };
+    ASSERT_TRUE(prop::update_metadata(te::file_path(path), rating_and_tag(), {}).ok());
+    const std::string rated = read_file(path);
+    EXPECT_EQ(extended_bytes(rated).substr(0, 60000), extended_bytes(original).substr(0, 60000));
+
+    prop::metadata_edits edits;
+    edits.values.set_string(prop::description, "short");
+    ASSERT_TRUE(prop::update_metadata(te::file_path(path), edits, {}).ok());
+    const auto described = test_support::run_program({"exiftool", "-a", "-s3", "-XMP-dc:Description", "-XMP:Title", path});
+    EXPECT_EQ(described.text, "short\nT\n");
+    const auto valid = test_support::run_program({"exiftool", "-validate", "-warning", "-a", "-s3", path});
+    EXPECT_EQ(valid.text, "OK\n");
+
+    std::string broken = original;
+    broken[broken.find(name) + 35 + 32] ^= 0x10;  // the first chunk's whole length
+    write_bytes(path, broken);
+    EXPECT_FALSE(prop::update_metadata(te::file_path(path), rating_and_tag(), {}).ok());
+    EXPECT_EQ(read_file(path), broken);
+}
+
 }  // namespace
