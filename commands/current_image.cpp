@@ -3,6 +3,8 @@
 #include "catalogue/file_item.h"
 #include "foundation/error_log.h"
 #include "media/codecs.h"
+#include "platform/file_system.h"
+#include "shell/cloud_providers.h"
 #include "shell/preview_decoder.h"
 #include "shell/view_state.h"
 
@@ -39,6 +41,51 @@ pix::image frame_picture(const file_path& path, double position, double start, d
     }
 }
 
+// The picture of the file at `path` as it is stored (camera RAW and PSD
+// converted); empty when it cannot be read. Any thread.
+pix::image file_picture(const file_path& path)
+{
+    try {
+        pix::image picture;
+        pix::codecs pictures;
+        prop::set ignored;
+        if (!pictures.load_image(path, picture, ignored) || !picture.is_complete())
+            return {};
+        return picture;
+    } catch (const std::exception& failure) {
+        log_exception("te::with_current_image", failure);
+        return {};
+    }
+}
+
+// The original of item `id` of the online account `key`, fetched by the
+// account's provider into a temporary file, read and the file removed;
+// empty when the service did not give it. An async worker: the fetch
+// blocks.
+pix::image cloud_picture(const settings& options, const std::string& key, const std::string& id)
+{
+    const file_path temporary = file_path::temp("jpg");
+    if (temporary.name().empty())
+        return {};
+    pix::image picture;
+    try {
+        if (download_cloud_item(cloud_accounts(options), cloud_providers(), key, id, temporary, {}))
+            picture = file_picture(temporary);
+    } catch (const std::exception& failure) {
+        log_exception("te::with_current_image", failure);
+    }
+    (void)platform::delete_file(temporary.str());
+    return picture;
+}
+
+// Hands `picture` to `done` on the user-interface thread, when it is whole.
+void hand_over(view_state& state, const std::function<void(pix::image)>& done, pix::image picture)
+{
+    if (!picture.is_complete())
+        return;
+    state.queue_ui([done, picture = std::move(picture)] { done(picture); });
+}
+
 }  // namespace
 
 void with_current_image(view_state& state, std::function<void(pix::image)> done)
@@ -49,30 +96,27 @@ void with_current_image(view_state& state, std::function<void(pix::image)> done)
         const av_media_info& info = media.info();
         state.queue_async([&state, done = std::move(done), path = shown->path(), position = media.last_position(),
                            start = info.start, end = info.end, size = info.display_size] {
-            pix::image picture = frame_picture(path, position, start, end, size);
-            if (!picture.is_complete())
-                return;
-            state.queue_ui([done, picture = std::move(picture)] { done(picture); });
+            hand_over(state, done, frame_picture(path, position, start, end, size));
         });
         return;
     }
     // What the display holds for a photo may still be its thumbnail or a
-    // placeholder: the picture is read from the file.
+    // placeholder: the picture is read from the file, or fetched from the
+    // service for an item of an online listing.
     const auto photo = std::dynamic_pointer_cast<file_item>(state.selection().focus());
-    if (!photo || photo->kind != file_kind::photo || photo->origin != origin_local)
+    if (!photo || photo->kind != file_kind::photo)
+        return;
+    if (photo->origin == origin_cloud_listing) {
+        state.queue_async([&state, done = std::move(done), key = photo->folder.str(),
+                           id = std::string(photo->cloud_id.c_str())] {
+            hand_over(state, done, cloud_picture(state.options(), key, id));
+        });
+        return;
+    }
+    if (photo->origin != origin_local)
         return;
     state.queue_async([&state, done = std::move(done), path = photo->path()] {
-        pix::image picture;
-        try {
-            pix::codecs pictures;
-            prop::set ignored;
-            if (!pictures.load_image(path, picture, ignored) || !picture.is_complete())
-                return;
-        } catch (const std::exception& failure) {
-            log_exception("te::with_current_image", failure);
-            return;
-        }
-        state.queue_ui([done, picture = std::move(picture)] { done(picture); });
+        hand_over(state, done, file_picture(path));
     });
 }
 

@@ -4,9 +4,8 @@
 // handed to the desktop (the portal, else GNOME's settings). With
 // "Maximize image." the picture covers the whole screen, cut at two edges;
 // without, it fits inside with bands of the desktop colour.
-#include "catalogue/item_set.h"
+#include "catalogue/file_item.h"
 #include "commands/command.h"
-#include "commands/enabled_queries.h"
 #include "commands/current_image.h"
 #include "commands/desktop_services.h"
 #include "commands/main_window.h"
@@ -145,12 +144,10 @@ bool desktop_background_command::enabled(const view_state& state) const
 {
     if (state.media().is_open() && state.media().info().has_video)
         return true;
-    const auto& focus = state.selection().focus();
-    if (!focus)
-        return false;
-    item_set focused;
-    focus->add_to(focused);
-    return enabled_for_photos(focused);
+    // A photo of an online listing too: its picture is fetched when the
+    // command runs.
+    const auto photo = std::dynamic_pointer_cast<file_item>(state.selection().focus());
+    return photo && photo->kind == file_kind::photo;
 }
 
 void desktop_background_command::show_dialog(view_state& state, const pix::image& picture)

@@ -5,7 +5,8 @@
 // the account's photos, the grid's thumbnails come from the service, a
 // complete listing moves the slot's last update to today, leaving the
 // settings page lists again from that day, and "Open in browser" hands the
-// shown photo's page at the service to the browser.
+// shown photo's page at the service to the browser, and the picture
+// commands (desktop background) take a listed photo's original.
 #include "shell/frame_content.h"
 #include "shell/frame_hooks.h"
 #include "shell/run_services.h"
@@ -16,7 +17,11 @@
 #include "catalogue/file_item.h"
 #include "media/audio_output.h"
 #include "platform/removable_volumes.h"
+#include "commands/command.h"
+#include "commands/current_image.h"
 #include "commands/item_actions.h"
+#include "commands/picture_handoff_commands.h"
+#include "platform/file_system.h"
 #include "shell/app_frame.h"
 #include "shell/cloud_listing.h"
 #include "shell/cloud_providers.h"
@@ -52,7 +57,7 @@ test_reply library_answer(const std::string& request, const std::string& host, c
         + R"(/r/cloud-1","mediaMetadata":{"creationTime":"2024-05-01T10:00:00Z","width":"64","height":"48","photo":{}}})";
     if (line.rfind("GET /v1/mediaItems?pageSize=100 ", 0) == 0 || line.rfind("POST /v1/mediaItems:search", 0) == 0)
         return {200, R"({"mediaItems":[)" + item + "]}"};
-    if (line.rfind("GET /r/cloud-1=w", 0) == 0)
+    if (line.rfind("GET /r/cloud-1=w", 0) == 0 || line.rfind("GET /r/cloud-1=d ", 0) == 0)
         return {200, jpeg, "image/jpeg"};
     if (line.rfind("GET /v1/mediaItems/cloud-1 ", 0) == 0)  // the listing names no web page
         return {200, R"({"baseUrl":"https://)" + host + R"(/r/cloud-1","productUrl":"https://photos.test/p/cloud-1"})"};
@@ -181,6 +186,38 @@ TEST_F(CloudWiring, OpenInBrowserHandsTheServicesPageOfAListedPhotoToTheBrowser)
     EXPECT_EQ(browser.source().toString().toStdString(), "https://photos.test/p/cloud-1");
     EXPECT_EQ(popups.runs, 0) << "no failure was told";
     EXPECT_EQ(asked("GET /v1/mediaItems/cloud-1 "), 1u) << "the page the listing lacked was asked for";
+    frame.close();
+}
+
+// Desktop Background (and every command that takes the picture on
+// screen) works on a listed photo: the original is fetched from the
+// service on a worker into a temporary file, handed over whole, and the
+// file is removed again.
+TEST_F(CloudWiring, ThePictureCommandsTakeTheOriginalOfAListedPhoto)
+{
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, home / "photos", false, false);
+    content.attach(frame);
+    frame.open();
+    ASSERT_TRUE(pump_at_most([&] { return content.run().index.cloud_count() == 1; }));
+    ASSERT_TRUE(content.state().navigation().navigate(te::search_t::parse("beach")));
+    ASSERT_TRUE(pump_at_most([&] { return listed_cloud_item() != nullptr; }));
+    content.state().selection().select(listed_cloud_item(), /*toggle=*/false, /*extend=*/false);
+    EXPECT_TRUE(te::make_desktop_background_command()->enabled(content.state())) << "a photo, though not local";
+
+    const auto temporary_files = [] {
+        std::size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(platform::run_temp_folder()))
+            count += entry.path().extension() == ".jpg" ? 1 : 0;
+        return count;
+    };
+    const std::size_t before = temporary_files();
+    std::optional<pix::image> handed;
+    te::with_current_image(content.state(), [&handed](pix::image picture) { handed = std::move(picture); });
+    ASSERT_TRUE(pump_at_most([&] { return handed.has_value(); })) << "the picture was handed over";
+    EXPECT_EQ(asked("GET /r/cloud-1=d "), 1u) << "the original, not a rendition";
+    EXPECT_TRUE(handed->is_complete());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(handed->bytes().data()), handed->bytes().size()), jpeg);
+    EXPECT_EQ(temporary_files(), before) << "the fetched file is removed";
     frame.close();
 }
 
