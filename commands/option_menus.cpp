@@ -5,6 +5,7 @@
 #include "catalogue/folder_item.h"
 #include "catalogue/item_set.h"
 #include "catalogue/search.h"
+#include "commands/enabled_queries.h"
 #include "commands/item_actions.h"
 #include "commands/tag_words.h"
 #include "foundation/error_log.h"
@@ -132,15 +133,21 @@ popup_command_menu open_with_menu(view_state& state, popup_commands_i& commands,
     const std::string type =
         open_with_content_type(programs, shown ? std::string(shown->name.c_str()) : std::string(),
                                !state.selection().selected().folders.empty());
+    // The rule of "Open with": a selection of local files (here folders
+    // too); a program cannot open an item of an online listing.
+    const bool openable = enabled_for_files_or_folders(state);
     popup_command_menu menu;
     for (const platform::program_handler& handler : programs.handlers_for(type)) {
-        menu.add_action("with " + handler.name, [&state, &programs, program = handler.id] {
-            const std::vector<std::string> paths = open_with_paths(state);
-            if (paths.empty())
-                return;
-            if (const platform::io_result started = programs.launch(program, paths); !started)
-                log_line(std::string(open_with_place) + " - " + program + " did not start");
-        });
+        menu.add_action(
+            "with " + handler.name,
+            [&state, &programs, program = handler.id] {
+                const std::vector<std::string> paths = open_with_paths(state);
+                if (paths.empty())
+                    return;
+                if (const platform::io_result started = programs.launch(program, paths); !started)
+                    log_line(std::string(open_with_place) + " - " + program + " did not start");
+            },
+            openable);
     }
     menu.add_separator();
     menu.add_command("Containing Folder", commands, id::containing_folder);

@@ -6,7 +6,9 @@
 //    without that property), and the font sizes;
 //  - the "Open" menu (button 40385): "with NAME" for every program of the
 //    desktop that declares the content type of the shown item (of folders
-//    when folders are selected), then the fixed openers;
+//    when folders are selected), greyed as "Open with" is unless local
+//    files or folders are selected (never for an item of an online
+//    listing), then the fixed openers;
 //  - the "Tag" menu (button 40386): the favourite tags, each switching that
 //    tag across the selection, then "Tag...".
 // User-interface thread only; the state, the command table and the

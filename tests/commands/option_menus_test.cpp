@@ -1,6 +1,7 @@
 // The drop-down menus built as they open (item counts, "Open", "Tag"), the
 // audio popups of the media menu, and the texts of the seven menus.
 #include "commands/command_fixture.h"
+#include "commands/command.h"
 #include "commands/command_registration.h"
 #include "commands/media_menu_popups.h"
 #include "commands/menu_layout.h"
@@ -146,6 +147,41 @@ TEST_F(OptionMenus, OpenWithAFolderSelectedListsTheProgramsOfFolders)
     EXPECT_EQ(programs.asked, std::vector<std::string>{"inode/directory"});
     EXPECT_EQ(menu.entries()[0].text, "with Files");
     EXPECT_EQ(te::open_with_content_type(programs, "song.mp3", false), "audio/mpeg");
+}
+
+// The toolbar's "Open" menu offers its programs by the rule that greys
+// "Open with": no program is offered for an item of an online listing.
+TEST_F(OptionMenus, OpenMenuOffersProgramsWhereOpenWithIsEnabled)
+{
+    fake_programs programs;
+    te::item_set items;
+    items.files = {make_file("a.jpg"), make_file("b.jpg")};
+    items.files[1]->origin = te::origin_cloud_listing;
+    show(items);
+    const auto open_with = te::make_command(te::command_id::open_with, 'I');
+    const struct {
+        const char* name;
+        std::vector<std::size_t> selected;  // of a (local), b (online listing)
+        bool offered;
+    } cases[] = {
+        {"a local photo", {0}, true},
+        {"a photo of an online listing", {1}, false},
+        {"both", {0, 1}, false},
+        {"nothing", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::shared_ptr<te::drawable_item>> chosen;
+        for (std::size_t at : c.selected)
+            chosen.push_back(d.world.state.selection().items().files[at]);
+        d.world.state.selection().select_items(chosen, false);
+        if (!chosen.empty())
+            d.world.state.media().set_shown_item(d.world.state.selection().items().files[c.selected.back()]);
+        const te::popup_command_menu menu = te::open_with_menu(d.world.state, d.commands, programs);
+        ASSERT_EQ(menu.entries()[0].text, "with Image Viewer");
+        EXPECT_EQ(menu.entries()[0].enabled, c.offered);
+        EXPECT_EQ(open_with->enabled(d.world.state), c.offered) << "the main menu's \"Open with\"";
+    }
 }
 
 TEST_F(OptionMenus, TagMenuListsTheFavouritesGreyedWithoutASelection)
