@@ -130,6 +130,13 @@ secret_store::kept secret_store::store(const std::string& key, const std::string
     return kept::for_this_run;
 }
 
+bool secret_store::keyring_answers()
+{
+    const std::lock_guard lock(m_mutex);
+    load_once();
+    return m_reachable;
+}
+
 std::optional<std::string> secret_store::read(const std::string& key)
 {
     const std::lock_guard lock(m_mutex);

@@ -71,6 +71,10 @@ public:
     // neither holds one.
     [[nodiscard]] std::optional<std::string> read(const std::string& key);
 
+    // True when the keyring answered: what is stored now is kept for the
+    // next runs. False when secrets live in memory for this run only.
+    [[nodiscard]] bool keyring_answers();
+
     // Forgets the secret of `key` in memory and in the keyring; the keyring
     // is asked only when it holds the secret. False when the keyring did not
     // answer (the memory copy is gone all the same).

@@ -171,6 +171,11 @@ cloud_account_table& settings_page_services::cloud_accounts()
     return te::cloud_accounts(m_parts.values);
 }
 
+bool settings_page_services::sign_ins_kept()
+{
+    return m_parts.run.index.context().secrets.keyring_answers();
+}
+
 oauth_setup settings_page_services::sign_in_setup()
 {
     oauth_setup setup;

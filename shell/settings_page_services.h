@@ -59,6 +59,7 @@ public:
     void set_cloud_slot(std::size_t slot, const cloud_account_slot& account) override;
     cloud_provider_i& cloud_provider(const std::string& name) override;
     cloud_account_table& cloud_accounts() override;
+    bool sign_ins_kept() override;
     oauth_setup sign_in_setup() override;
 
 private:

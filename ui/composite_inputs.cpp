@@ -314,7 +314,7 @@ cloud_account::cloud_account(control_host& host, std::function<cloud_account_sta
     host.next_control_id();
     if (m_read)
         m_state = m_read();
-    m_button = new tool_button(&host, m_state.signed_in ? te::icon::remove : te::icon::add, {});
+    m_button = new tool_button(&host, m_state.in_use ? te::icon::remove : te::icon::add, {});
 }
 
 void cloud_account::bind(control_host&)
@@ -333,7 +333,7 @@ void cloud_account::refresh()
         m_state = m_read();
     tested = tested && !m_state.name.empty();
     if (m_button)
-        m_button->set_image(m_state.signed_in ? te::icon::remove : te::icon::add);
+        m_button->set_image(m_state.in_use ? te::icon::remove : te::icon::add);
     if (m_host)
         m_host->update();
 }

@@ -134,7 +134,7 @@ private:
 // What the row of a cloud account shows of it.
 struct cloud_account_state {
     std::string name;        // empty before the first sign-in
-    bool signed_in = false;  // the account holds a refresh token
+    bool in_use = false;     // the slot holds an account, signed in or not
 };
 
 class cloud_account final : public control_base, public std::enable_shared_from_this<cloud_account> {
@@ -154,8 +154,8 @@ public:
     void enable(bool on) override;
     void destroy_windows() override;
     // Re-reads the account: the test mark is kept only while the account
-    // has a name; the button shows the bin (icon 13) for a signed-in
-    // account, else the plus (icon 0); the row repaints.
+    // has a name; the button shows the bin (icon 13) for a slot in use,
+    // else the plus (icon 0); the row repaints.
     void refresh() override;
     pix::sizei measure(const measure_context& context, int available) override;
     void position_windows(const measure_context& context, window_pos& batch) override;

@@ -3,6 +3,7 @@
 #include "views/cloud_account_rows.h"
 
 #include "platform/event.h"
+#include "ui/choices.h"
 #include "ui/composite_inputs.h"
 #include "ui/control_factories.h"
 #include "ui/control_host.h"
@@ -47,7 +48,7 @@ ui::control_list cloud_account_rows::make_rows(ui::control_host& page)
     for (std::size_t slot = 0; slot < m_rows.size(); ++slot) {
         auto read = [&services = m_services, slot] {
             const cloud_account_slot account = services.cloud_slot(slot);
-            return ui::cloud_account_state{account.name, !account.refresh_token.empty()};
+            return ui::cloud_account_state{account.name, !account.provider.empty()};
         };
         m_rows[slot] = std::make_shared<ui::cloud_account>(page, std::move(read), [this, slot] { account_dialog(slot); });
         rows.push_back(m_rows[slot]);
@@ -79,10 +80,40 @@ void cloud_account_rows::start_check(std::size_t slot)
 
 void cloud_account_rows::account_dialog(std::size_t slot)
 {
-    if (!m_services.cloud_slot(slot).refresh_token.empty())
-        remove_dialog(slot);
-    else
+    const cloud_account_slot account = m_services.cloud_slot(slot);
+    if (account.provider.empty())
         add_dialog(slot);
+    else if (account.refresh_token.empty())
+        lost_sign_in_dialog(slot);
+    else
+        remove_dialog(slot);
+}
+
+void cloud_account_rows::lost_sign_in_dialog(std::size_t slot)
+{
+    const cloud_account_slot account = m_services.cloud_slot(slot);
+    const std::string provider = m_services.cloud_provider(account.provider).display_name();
+    // Only the photo library provider signs in here; another account can
+    // only go.
+    const bool can_sign_in = account.provider == added_provider;
+    bool again = can_sign_in;
+    bool drop = !can_sign_in;
+    ui::messge_popup popup(m_services.context(), m_services.main_window());
+    ui::control_host& host = popup.host();
+    ui::control_list controls{ui::make_title(host, 89, "Cloud account"),
+                              ui::make_label(host, "Cloud account '" + account.name + "' (" + provider +
+                                                       ") is not signed in: its sign-in was kept for one run only.")};
+    if (can_sign_in)
+        controls.push_back(ui::make_check(host, "Sign in again", again, /*radio=*/true, /*side_by_side=*/false));
+    controls.push_back(ui::make_check(host, "Remove from indexing", drop, /*radio=*/true, /*side_by_side=*/false));
+    controls.push_back(std::make_shared<ui::OkCancel>(host, "&OK"));
+    popup.show_controls(controls, 360);
+    if (popup.run_modal() != ui::id_ok)
+        return;
+    if (can_sign_in && again)
+        sign_in(slot, account.name);
+    else
+        remove_account(slot);
 }
 
 void cloud_account_rows::remove_dialog(std::size_t slot)
@@ -124,6 +155,11 @@ void cloud_account_rows::add_dialog(std::size_t slot)
         if (popup.run_modal() != ui::id_ok)
             return;
     }
+    sign_in(slot, name);
+}
+
+void cloud_account_rows::sign_in(std::size_t slot, const std::string& name)
+{
     cloud_provider_i& provider = m_services.cloud_provider(added_provider);
     if (const std::string missing = provider.missing_identifier(); !missing.empty()) {
         ui::message_box(m_services.context(), m_services.main_window(), "Add cloud account",
@@ -184,6 +220,11 @@ bool cloud_account_rows::add_account(std::size_t slot, const std::string& name)
         shown->tested = true;
         shown->refresh();
     }
+    if (!m_services.sign_ins_kept())
+        ui::message_box(m_services.context(), m_services.main_window(), "Add cloud account",
+                        "No keyring answered, so the sign-in of '" + name +
+                            "' is kept until the program closes. After the next start, sign in again from "
+                            "its row under \"Indexing internet files\".");
     return true;
 }
 

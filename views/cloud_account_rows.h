@@ -9,9 +9,13 @@
 // alone writes the row and repaints it. The plus opens "Add cloud account":
 // a name, then a sign-in at "gp" (the photo library provider) on a worker
 // while a cancellable "Connecting to the internet..." pop-up waits; only a
-// sign-in that brought a refresh token fills the slot. The bin opens
-// "Remove cloud account", which empties the slot. User-interface thread
-// only, except the checks and the sign-in, which run on workers.
+// sign-in that brought a refresh token fills the slot, and when no keyring
+// answers the user is told that it lasts for this run only. The bin opens
+// "Remove cloud account", which empties the slot; for an account whose
+// sign-in was not kept (a provider, no refresh token: a run without a
+// keyring) it offers to sign in again or to remove the account.
+// User-interface thread only, except the checks and the sign-in, which
+// run on workers.
 #pragma once
 
 #include "ui/control_base.h"
@@ -51,8 +55,10 @@ public:
     void remove_account(std::size_t slot);
     // Signs an account in at "gp" on a worker while a cancellable busy
     // pop-up waits in the modal loop; stores it in `slot` as `name` when a
-    // refresh token came. True when it was stored; otherwise a sign-in
-    // that failed (not one that was cancelled) says why in a message box.
+    // refresh token came. True when it was stored (then, when no keyring
+    // answers, a message box says it lasts for this run only); otherwise a
+    // sign-in that failed (not one that was cancelled) says why in a
+    // message box.
     [[nodiscard]] bool add_account(std::size_t slot, const std::string& name);
     // Why the last add_account failed; empty after a success or a cancel.
     std::string last_failure() const;
@@ -61,6 +67,10 @@ private:
     void start_check(std::size_t slot);
     void remove_dialog(std::size_t slot);
     void add_dialog(std::size_t slot);
+    void lost_sign_in_dialog(std::size_t slot);
+    // The provider's configuration checked (a message box when it lacks an
+    // identifier), then add_account.
+    void sign_in(std::size_t slot, const std::string& name);
 
     settings_page_services_i& m_services;
     std::array<std::shared_ptr<ui::cloud_account>, 8> m_rows;

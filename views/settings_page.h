@@ -117,6 +117,9 @@ public:
     virtual cloud_provider_i& cloud_provider(const std::string& name) = 0;
     // The run's working states of the accounts (access tokens).
     virtual cloud_account_table& cloud_accounts() = 0;
+    // True when a sign-in stored now is kept for the next runs (the
+    // keyring answers); false when it lasts for this run only.
+    virtual bool sign_ins_kept() = 0;
     // How a sign-in opens the browser and listens for its answer.
     virtual oauth_setup sign_in_setup() = 0;
 };

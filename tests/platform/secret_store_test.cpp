@@ -67,6 +67,7 @@ protected:
 
 TEST_F(SecretStore, StoresReadsAndRemovesThroughTheKeyring)
 {
+    EXPECT_TRUE(store.keyring_answers());
     EXPECT_EQ(store.store("Cloud-0/RefreshToken", "tok-1"), secret_store::kept::in_keyring);
     EXPECT_EQ(shelf.at("Cloud-0/RefreshToken"), "tok-1");
     EXPECT_EQ(store.read("Cloud-0/RefreshToken"), "tok-1");
@@ -83,6 +84,7 @@ TEST_F(SecretStore, StoresReadsAndRemovesThroughTheKeyring)
 TEST_F(SecretStore, WithoutKeyringASecretLastsThisRunOnly)
 {
     reachable = false;
+    EXPECT_FALSE(store.keyring_answers()) << "what is stored now is lost at the end of the run";
     EXPECT_EQ(store.store("Email/GooglePassword", "pw"), secret_store::kept::for_this_run);
     EXPECT_EQ(store.read("Email/GooglePassword"), "pw");
     EXPECT_TRUE(shelf.empty());
@@ -142,6 +144,7 @@ TEST(SecretStoreLibsecret, NoSessionBusKeepsTheSecretForThisRun)
     const std::string saved = old ? old : "";
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tessavorin-test-bus", 1);
     secret_store store(platform::make_libsecret_backend());
+    EXPECT_FALSE(store.keyring_answers());
     EXPECT_EQ(store.store("Test/Token", "secret"), secret_store::kept::for_this_run);
     EXPECT_EQ(store.read("Test/Token"), "secret");
     EXPECT_FALSE(store.remove("Test/Token"));

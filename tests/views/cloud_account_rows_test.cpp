@@ -22,7 +22,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace cloud_rows_test {
 
@@ -153,6 +155,92 @@ TEST(CloudAccountRows, ASignInWithoutARefreshTokenLeavesTheSlotEmpty)
     EXPECT_FALSE(rig.rows.add_account(5, "Holiday"));
     EXPECT_TRUE(rig.services.slots[5].name.empty());
     EXPECT_EQ(rig.icon(5), te::icon::add);
+}
+
+// Answers each dialog shown: clicks the first button (radio buttons too)
+// whose caption is in `captions`, in their order, and records every
+// dialog's captions.
+class dialog_script {
+public:
+    explicit dialog_script(std::vector<QString> captions)
+        : m_watch([this, captions](QWidget* dialog) {
+              QTimer::singleShot(0, dialog, [this, dialog, captions] {
+                  std::vector<std::string> texts;
+                  for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                      texts.push_back(button->text().toStdString());
+                  shown.push_back(texts);
+                  for (const QString& caption : captions)
+                      for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                          if (button->text() == caption && dialog->isVisible())
+                              button->click();
+              });
+          })
+    {
+    }
+
+    std::vector<std::vector<std::string>> shown;
+
+private:
+    test_support::on_dialog_shown m_watch;
+};
+
+// What a run without a keyring leaves after a restart: the name and the
+// provider, no refresh token.
+te::cloud_account_slot unkept_slot(const char* name)
+{
+    return {te::cloud_account_key("gp", ""), name, "gp", "", "", "2026-12-01"};
+}
+
+// An account whose sign-in was not kept stays an account: its row offers
+// the bin, not the plus, and its dialog signs it in again or removes it
+// (it once opened "Add cloud account", so the account could neither be
+// used nor removed).
+TEST(CloudAccountRows, AnAccountWhoseSignInWasNotKeptIsSignedInAgainOrRemoved)
+{
+    const struct {
+        const char* name;
+        std::vector<QString> clicks;
+        bool kept;  // the slot still holds the account
+        std::string token;
+    } cases[] = {
+        {"signed in again", {QStringLiteral("&OK")}, true, "refresh-1"},
+        {"removed", {QStringLiteral("Remove from indexing"), QStringLiteral("&OK")}, false, ""},
+        {"cancelled", {QStringLiteral("&Cancel")}, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rows_rig rig;
+        rig.services.slots[3] = unkept_slot("Holiday");
+        rig.make();
+        EXPECT_EQ(rig.icon(3), te::icon::remove);
+        {
+            dialog_script answers(c.clicks);
+            rig.rows.account_dialog(3);
+            ASSERT_FALSE(answers.shown.empty());
+            EXPECT_EQ(answers.shown[0].size(), 4u) << "two choices, OK and Cancel";
+        }
+        const te::cloud_account_slot& slot = rig.services.slots[3];
+        EXPECT_EQ(slot.name, c.kept ? "Holiday" : "");
+        EXPECT_EQ(slot.refresh_token, c.token);
+        EXPECT_EQ(rig.icon(3), c.kept ? te::icon::remove : te::icon::add);
+    }
+}
+
+// Without a keyring the user hears once, at the sign-in, that it will not
+// be kept (it was said only in the log, at the end of the run).
+TEST(CloudAccountRows, ASignInThatWillNotBeKeptIsToldOnce)
+{
+    for (const bool keyring : {true, false}) {
+        SCOPED_TRACE(keyring ? "keyring" : "no keyring");
+        rows_rig rig;
+        rig.services.keyring_answers = keyring;
+        rig.make();
+        dialog_script answers({QStringLiteral("&OK"), QStringLiteral("&Close")});
+        rig.rows.account_dialog(2);
+        EXPECT_EQ(rig.services.slots[2].refresh_token, "refresh-1");
+        const auto told = std::count(answers.shown.begin(), answers.shown.end(), std::vector<std::string>{"&Close"});
+        EXPECT_EQ(told, keyring ? 0 : 1);
+    }
 }
 
 // The sign-in's wait ("Connecting to the internet...") ends like every

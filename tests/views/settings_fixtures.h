@@ -99,6 +99,7 @@ public:
     te::spell_checker spelling_checker;  // the system's dictionary, loaded if asked
     bool modal_loop = false;  // run_modal runs the pop-ups' real nested loop
     te::oauth_setup sign_in;  // what sign_in_setup gives
+    bool keyring_answers = true;  // what sign_ins_kept gives
 
     test_support::temp_folder folder;
     te::app_context run_context{std::make_unique<platform::null_secret_backend>()};
@@ -180,6 +181,7 @@ public:
         accounts.load_slots(slots);
         return accounts;
     }
+    bool sign_ins_kept() override { return keyring_answers; }
     te::oauth_setup sign_in_setup() override { return sign_in; }
 
 private:
