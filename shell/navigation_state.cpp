@@ -211,7 +211,7 @@ void navigation_state::apply_result(const search_t& target, item_set result, boo
     m_answered = true;
     const std::shared_ptr<drawable_item> named =
         m_focus_name.empty() ? nullptr : result.find_by_name(m_focus_name.c_str());
-    m_listing.show(std::move(result), m_search, named);
+    m_listing.show(std::move(result), m_search, named, /*navigated=*/changed);
     if (named)
         m_focus_name.clear();
     m_display.refresh_pictures();

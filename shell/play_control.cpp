@@ -65,8 +65,14 @@ void media_playback::toggle_play()
             if (is_media_kind(file->kind))
                 chosen = file;
         const int view = m_navigation.shown_view();
-        if (!chosen && (view == view_mode::items || view == view_mode::media))
-            chosen = m_selection.next_item(m_selection.focus().get(), /*forward=*/true);
+        if (!chosen && (view == view_mode::items || view == view_mode::media)) {
+            // The focus a navigation put on the first item was never shown:
+            // play starts there, not after it.
+            const std::shared_ptr<drawable_item>& focus = m_selection.focus();
+            chosen = focus && m_selection.focus_unvisited() && !focus->is_folder && is_media_kind(focus->kind)
+                         ? focus
+                         : m_selection.next_item(focus.get(), /*forward=*/true);
+        }
         if (chosen)
             m_selection.select(chosen, /*toggle=*/false, /*extend=*/false);
         m_media.start_slideshow();

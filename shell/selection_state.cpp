@@ -64,7 +64,8 @@ selection_state::selection_state(state_strategy& shell, browse_actions_i& action
 {
 }
 
-void selection_state::show(item_set result, const search_t& search, const std::shared_ptr<drawable_item>& named)
+void selection_state::show(item_set result, const search_t& search, const std::shared_ptr<drawable_item>& named,
+                           bool navigated)
 {
     // Focus and range anchor stay when their items are listed again (a
     // reload hands the same objects back), so a range being extended keeps
@@ -72,14 +73,24 @@ void selection_state::show(item_set result, const search_t& search, const std::s
     const bool focus_kept = result.contains(m_focus.get());
     const bool anchor_kept = result.contains(m_anchor.get());
     m_items = std::move(result);
-    if (!focus_kept)
+    if (!focus_kept) {
         m_focus.reset();
+        m_focus_unvisited = false;
+    }
     if (!anchor_kept)
         m_anchor.reset();
     refresh_summaries();
     regroup(search);
-    if (named)
+    if (named) {
         select(named, /*toggle=*/false, /*extend=*/false);
+    } else if (!m_focus && navigated) {
+        // The keys need a place to move from; the pointer is not asked.
+        const item_list all = in_display_order(m_groups);
+        if (!all.empty()) {
+            m_focus = all.front();
+            m_focus_unvisited = true;  // the shell hears of the new list itself
+        }
+    }
     update_selection();
 }
 
@@ -106,14 +117,18 @@ void selection_state::clear()
     m_generation = next_generation();
     m_focus.reset();
     m_anchor.reset();
+    m_focus_unvisited = false;
 }
 
 void selection_state::select(const std::shared_ptr<drawable_item>& item, bool toggle, bool extend)
 {
     if (!m_items.contains(item.get()))
         return;
+    // A focus no one moved yet anchors no range: Shift+click on a new list
+    // selects the clicked item alone.
     if (!(m_anchor && m_items.contains(m_anchor.get()) && m_anchor->selected))
-        m_anchor = m_focus;
+        m_anchor = m_focus_unvisited ? nullptr : m_focus;
+    m_focus_unvisited = false;
     const std::shared_ptr<drawable_item> range_end = m_anchor;
 
     if (extend && range_end) {
@@ -151,6 +166,7 @@ void selection_state::select(const std::shared_ptr<drawable_item>& item, bool to
 
 void selection_state::select_items(const std::vector<std::shared_ptr<drawable_item>>& items, bool extend)
 {
+    m_focus_unvisited = false;
     if (!extend)
         for (const auto& each : m_items.items())
             each->selected = false;

@@ -60,9 +60,12 @@ public:
 
     // Lists `result`, grouped for `search`: keeps the focus and the anchor
     // when they are listed there (drops them otherwise), makes the summaries and
-    // groups anew. Then a plain click on `named` when it is listed, and
-    // update_selection.
-    void show(item_set result, const search_t& search, const std::shared_ptr<drawable_item>& named = nullptr);
+    // groups anew. Then a plain click on `named` when it is listed; else,
+    // after a navigation (not a reload of the same search) that kept no
+    // focus, the first listed item is focused (nothing is selected), so
+    // that the keys move from it at once. Then update_selection.
+    void show(item_set result, const search_t& search, const std::shared_ptr<drawable_item>& named = nullptr,
+              bool navigated = true);
     // Sets the sort order and groups the list again for `search`.
     void set_order(te::sort_order order, const search_t& search);
     // Makes both summaries anew (folder summaries changed under the items).
@@ -79,6 +82,10 @@ public:
     std::uint64_t selection_generation() const { return m_generation; }
     // The keyboard cursor.
     const std::shared_ptr<drawable_item>& focus() const { return m_focus; }
+    // True while the focus is where show() put it (the first item) and
+    // nothing was selected since: nothing of the list was visited yet. Such
+    // a focus anchors no range.
+    bool focus_unvisited() const { return m_focus_unvisited; }
     // The fixed end of a range selection.
     const std::shared_ptr<drawable_item>& anchor() const { return m_anchor; }
 
@@ -131,6 +138,7 @@ private:
     std::uint64_t m_generation = 0;         // see selection_generation
     std::shared_ptr<drawable_item> m_focus;
     std::shared_ptr<drawable_item> m_anchor;
+    bool m_focus_unvisited = false;  // see focus_unvisited
 };
 
 }  // namespace te

@@ -38,6 +38,11 @@ std::shared_ptr<drawable_item> state_items_actions::focused_item() const
     return m_state.selection().focus();
 }
 
+bool state_items_actions::focus_unvisited() const
+{
+    return m_state.selection().focus_unvisited();
+}
+
 std::shared_ptr<drawable_item> state_items_actions::displayed_item() const
 {
     return m_state.media().shown_item();

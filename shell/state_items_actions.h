@@ -30,6 +30,7 @@ public:
     const item_set& shown_items() const override;
     const item_set& selected_items() const override;
     std::shared_ptr<drawable_item> focused_item() const override;
+    bool focus_unvisited() const override;
     std::shared_ptr<drawable_item> displayed_item() const override;
     void select(const std::shared_ptr<drawable_item>& item, bool toggle, bool extend) override;
     void select_items(const std::vector<std::shared_ptr<drawable_item>>& items) override;

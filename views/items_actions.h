@@ -38,6 +38,9 @@ public:
     virtual const item_set& selected_items() const = 0;
     // The focused item, or null.
     virtual std::shared_ptr<drawable_item> focused_item() const = 0;
+    // True while the focus is only where a new list put it (its first
+    // item), before anything was selected.
+    virtual bool focus_unvisited() const { return false; }
     // The item the media display shows, or null.
     virtual std::shared_ptr<drawable_item> displayed_item() const = 0;
 

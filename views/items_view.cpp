@@ -135,8 +135,9 @@ void items_view::items_changed(bool reset_scroll)
     if (reset_scroll) {
         m_layout.set_scroll(0);
         // Another list: the item the media display still shows keeps the
-        // focus when nothing else has it.
-        if (!m_actions->focused_item()) {
+        // focus when nothing else has it (the new list's own first item
+        // does not count).
+        if (!m_actions->focused_item() || m_actions->focus_unvisited()) {
             if (auto shown = m_actions->displayed_item())
                 m_actions->select(shown, /*toggle=*/false, /*extend=*/false);
         }

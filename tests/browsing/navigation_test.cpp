@@ -220,12 +220,48 @@ TEST_F(Navigation, AReloadChangesShownItemsOnlyInTheApplyStage)
     EXPECT_EQ(a->flag, te::flag_delete);
 }
 
+// A new list puts the keyboard's focus on its first item (folders first)
+// and selects nothing: the keys move from there at once (a list of folders
+// once took no arrow key until a click). Play starts on that first photo,
+// not after it, as it did while nothing had the focus; a reload leaves
+// the focus where the keys moved it.
+TEST_F(Navigation, ANewListFocusesItsFirstItemWithoutSelectingIt)
+{
+    test_support::temp_folder albums;
+    albums.write("2019/x.jpg", "x");
+    albums.write("2020/y.jpg", "y");
+    ASSERT_TRUE(b.state.navigation().navigate(folder(albums)));
+    b.async.run_all();
+    ASSERT_EQ(listed(), "2019,2020");
+    EXPECT_EQ(name_of(b.state.selection().focus()), "2019");
+    EXPECT_TRUE(b.state.selection().selected().folders.empty());
+
+    ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
+    b.async.run_all();
+    EXPECT_EQ(name_of(b.state.selection().focus()), "a.jpg");
+    EXPECT_TRUE(b.state.selection().selected().files.empty());
+    b.state.selection().select(item("b.jpg"), /*toggle=*/true, false);
+    b.state.selection().select(item("b.jpg"), /*toggle=*/true, false);  // the focus moved, nothing selected
+    b.state.navigation().reopen();
+    b.async.run_all();
+    EXPECT_EQ(name_of(b.state.selection().focus()), "b.jpg") << "a reload keeps the focus";
+
+    ASSERT_TRUE(b.state.navigation().navigate(folder(second)));
+    b.async.run_all();
+    ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
+    b.async.run_all();
+    b.state.navigation().show_view(te::view_mode::items);
+    b.state.playback().toggle_play();
+    EXPECT_EQ(name_of(b.state.media().shown_item()), "a.jpg") << "play starts on the focused first photo";
+}
+
 TEST_F(Navigation, AFocusNameWaitsForAResultThatHoldsIt)
 {
     ASSERT_TRUE(b.state.navigation().open_path(te::file_path(te::folder_path(first.path()), "e.jpg")));
     b.async.run_all();
     EXPECT_EQ(b.state.navigation().pending_focus_name(), "e.jpg");  // not listed yet: still pending
-    EXPECT_EQ(b.state.selection().focus(), nullptr);
+    EXPECT_EQ(name_of(b.state.selection().focus()), "a.jpg") << "meanwhile the keys start at the first item";
+    EXPECT_TRUE(b.state.selection().selected().files.empty());
 
     first.write("e.jpg", "new");
     b.state.navigation().reopen();

@@ -452,7 +452,43 @@ TEST_F(FrameContent, WithoutAStartArgumentTheSavedAddressOpens)
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
-    EXPECT_FALSE(content.state().selection().focus());
+    EXPECT_TRUE(content.state().selection().selected().files.empty()) << "no file is named: none is selected";
+    frame.close();
+}
+
+// After a navigation the grid takes the arrow keys at once: a list of
+// folders has its first folder focused (a folder list once took no arrow
+// key until a click), Down moves the selection from it, and Enter opens
+// the folder it reached with its first photo focused.
+TEST_F(FrameContent, AfterANavigationTheArrowKeysMoveAtOnce)
+{
+    const std::filesystem::path albums = home / "albums";
+    for (int i = 0; i < 30; ++i) {
+        const std::filesystem::path album = albums / ("album" + std::to_string(i));
+        std::filesystem::create_directories(album);
+        std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg", album / "a.jpg");
+    }
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, albums.string(), false, false);
+    content.attach(frame);
+    frame.open();
+    pump_until([&] { return content.state().selection().items().folders.size() == 30; });
+    QFocusEvent focus_in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(&frame.render(), &focus_in);
+    const std::shared_ptr<te::drawable_item> first = content.state().selection().focus();
+    ASSERT_TRUE(first) << "the new list's first item has the focus";
+    EXPECT_TRUE(first->is_folder);
+    EXPECT_TRUE(content.state().selection().selected().folders.empty()) << "and nothing is selected";
+
+    press(frame, Qt::Key_Down);
+    const std::shared_ptr<te::drawable_item> below = content.state().selection().focus();
+    ASSERT_NE(below, first) << "Down moves from the focused folder";
+    EXPECT_TRUE(below->selected);
+    EXPECT_GE(below->place.rounded().top, first->place.rounded().bottom) << "a row below";
+
+    press(frame, Qt::Key_Return);
+    pump_until([&] { return listed() == 1; });
+    ASSERT_TRUE(content.state().selection().focus());
+    EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "a.jpg");
     frame.close();
 }
 
