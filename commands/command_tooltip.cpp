@@ -101,6 +101,26 @@ void destination_tooltip(::ui::ui_elements& out, const view_state& state, bool f
         out.add_text(where, 0, align, ::ui::new_line);
 }
 
+// The three repeat modes of "AutoPlay", the one in force ticked (a mode
+// the advance does not know counts as off).
+void repeat_tooltip(::ui::ui_elements& out, std::int32_t mode)
+{
+    const struct {
+        std::int32_t mode;
+        const char* text;
+    } lines[] = {
+        {1, "When one media item plays to the end, start playing the next automatically"},
+        {2, "Repeat play single media item"},
+        {0, "Don't repeat or auto play"},
+    };
+    const std::int32_t in_force = mode == 1 || mode == 2 ? mode : 0;
+    out.add_text("Toggle autoplay and repeat:", 0, align, ::ui::break_after);
+    for (const auto& line : lines) {
+        out.add_icon(line.mode == in_force ? icon::tick : icon::bullet, /*small=*/true, ::ui::keep_next);
+        out.add_text(line.text, 0, align, ::ui::break_after);
+    }
+}
+
 void add_help(::ui::ui_elements& out, const view_state& state, int command)
 {
     if (command == id::previous_item || command == id::next_item) {
@@ -112,12 +132,7 @@ void add_help(::ui::ui_elements& out, const view_state& state, int command)
         return;
     }
     if (command == id::repeat_toggle) {
-        out.add_text("Toggle autoplay and repeat:", 0, align, ::ui::break_after);
-        for (const char* line : {"When one media item plays to the end, start playing the next automatically",
-                                 "Repeat play single media item", "Don't repeat or auto play"}) {
-            out.add_icon(icon::bullet, /*small=*/true, ::ui::keep_next);
-            out.add_text(line, 0, align, ::ui::break_after);
-        }
+        repeat_tooltip(out, state.options().auto_play.load());
         return;
     }
     for (const help_text& entry : help_texts) {

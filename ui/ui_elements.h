@@ -85,6 +85,7 @@ public:
         : m_icon(icon), m_small(small), m_background(background)
     {
     }
+    int icon() const { return m_icon; }
     void draw_gdi(const ui_element& element, draw_context& context, QPoint offset) override;
     // The background fills the bounds grown by the padding (its centre 1.1
     // times brighter), with c's alpha; then the icon in `c`.

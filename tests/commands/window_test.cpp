@@ -6,6 +6,8 @@
 #include "commands/command_tooltip.h"
 #include "commands/menu_layout.h"
 #include "commands/qt_menu.h"
+#include "render/command_ids.h"
+#include "render/icon_numbers.h"
 #include "ui/ui_elements.h"
 
 #include <QAction>
@@ -103,6 +105,38 @@ TEST(CommandTooltips, FullScreenFollowsTheState)
             full ? std::vector<std::string>{"Exit fullscreen", "Escape"} : std::vector<std::string>{"Show fullscreen", "Space"};
         EXPECT_EQ(texts_of(out), expected);
         EXPECT_EQ(out.entries[2].flags, 0x208) << "the keys line comes last, on its own line";
+    }
+}
+
+// The repeat button's tooltip lists the three modes and ticks the one in
+// force, so the button's state can be read before it is clicked.
+TEST(CommandTooltips, RepeatTicksTheModeInForce)
+{
+    browsing_test::browsing world;
+    const struct {
+        std::int32_t mode;
+        const char* ticked;
+    } cases[] = {
+        {1, "When one media item plays to the end, start playing the next automatically"},
+        {2, "Repeat play single media item"},
+        {0, "Don't repeat or auto play"},
+        {7, "Don't repeat or auto play"},  // a value the advance does not know: off
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        world.options.auto_play = c.mode;
+        ui::ui_elements out;
+        te::command_tooltip(out, world.state, te::command_id::repeat_toggle);
+        std::vector<std::string> ticked;
+        for (std::size_t i = 0; i + 1 < out.entries.size(); ++i) {
+            const auto* icon = dynamic_cast<const ui::ui_element_icon_view*>(out.entries[i].view.get());
+            const auto* text = dynamic_cast<const ui::ui_element_text_view*>(out.entries[i + 1].view.get());
+            if (icon && text && icon->icon() == te::icon::tick)
+                ticked.push_back(text->text());
+        }
+        EXPECT_EQ(ticked, std::vector<std::string>{c.ticked});
+        const std::vector<std::string> texts = texts_of(out);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "Repeat play single media item"), 1);
     }
 }
 
