@@ -413,6 +413,7 @@ std::optional<std::uint64_t> size_of(const std::string& path)
 void database::create()
 {
     const scope_locked_inc running(m_context.jobs.running_jobs);
+    m_open_failure.clear();
     const std::string path = m_path.str();
     const std::optional<std::uint64_t> size = m_path.name().empty() ? std::nullopt : size_of(path);
     const std::uint64_t log_size = size ? size_of(path + "-wal").value_or(0) : 0;
@@ -437,8 +438,14 @@ void database::create()
             refresh_cache_size();
             return;  // a corrupt file that could not be kept: no database
         }
-        const std::string cause = m_last_cause;
+        const int failed = m_last_code;
+        std::string cause = m_last_cause;
         close_connection();
+        // Only once SQLite lets go of the file may it be opened again: a
+        // close of another descriptor drops SQLite's locks on it.
+        if (is_refusal(failed))
+            cause = refusal_cause(m_last_system);
+        m_open_failure = path + ": " + (cause.empty() ? "Failed to create database" : cause);
         // A file this open made and could not write (a full disk) is no
         // cache: a later start would take it for an empty one.
         if (!size && size_of(path) == std::uint64_t{0}) {
@@ -482,7 +489,17 @@ bool database::open_connection()
     const int rc = sqlite3_open_v2(m_path.str().c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                    gathering ? gathering : m_vfs);
     if (rc != SQLITE_OK) {
+        const int system = connection ? sqlite3_system_errno(connection) : 0;
         sqlite3_close(connection);
+        const std::string cause = is_refusal(rc) ? refusal_cause(system) : std::string(sqlite3_errstr(rc));
+        m_open_failure = m_path.str() + ": " + cause;
+        return false;
+    }
+    // SQLite opens a file it may not write read-only, without a word; the
+    // schema would then fail for a reason that is not the system's.
+    if (sqlite3_db_readonly(connection, "main") == 1) {
+        sqlite3_close(connection);
+        m_open_failure = m_path.str() + ": " + refusal_cause(0);
         return false;
     }
     m_connection = connection;
@@ -561,6 +578,7 @@ std::string database::move_aside()
             continue;
         if (!moved.ok()) {
             count_error();
+            m_open_failure = path + " is damaged and could not be moved aside: " + moved.text();
             m_path = file_path();  // nothing is opened over a file that could not be kept
             return {};
         }
@@ -576,6 +594,7 @@ std::string database::move_aside()
         return aside;
     }
     count_error();
+    m_open_failure = path + " is damaged and could not be moved aside: " + platform::io_result{EEXIST}.text();
     m_path = file_path();
     return {};
 }
@@ -584,7 +603,14 @@ void database::salvage(const std::string& aside)
 {
     if (aside.empty() || !m_connection)
         return;
+    // Reading the kept file makes SQLite's log and its index beside it; the
+    // kept copy stays one file (with the log it came with, if that holds
+    // anything).
+    const bool came_with_log = size_of(aside + "-wal").value_or(0) > 0;
     m_salvage_notice = salvage_summary(salvage_rows(m_connection, aside), aside);
+    if (!came_with_log)
+        (void)m_fs.unlink(aside + "-wal");
+    (void)m_fs.unlink(aside + "-shm");
     log_line(m_salvage_notice);
 }
 
@@ -685,6 +711,8 @@ void database::check_after_unclean_exit()
 void database::count_error(int rc)
 {
     ++m_errors;
+    m_last_code = rc;
+    m_last_system = m_connection ? sqlite3_system_errno(m_connection) : 0;
     m_last_cause = cause_of(rc);
     if (is_corruption(rc))
         m_corrupt = true;
@@ -700,6 +728,44 @@ std::string database::cause_of(int rc) const
     if (system != 0)
         return platform::io_result{system}.text();
     return sqlite3_errstr(rc);
+}
+
+bool database::is_refusal(int rc)
+{
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM;
+}
+
+std::string database::refusal_cause(int system)
+{
+    // SQLite retries a file it may not write read-only and keeps the
+    // retry's error: ENOENT for one it could not make.
+    if (system != 0 && system != ENOENT)
+        return platform::io_result{system}.text();
+    if (std::string found = why_not_writable(); !found.empty())
+        return found;
+    return system != 0 ? platform::io_result{system}.text() : "attempt to write a readonly database";
+}
+
+std::string database::why_not_writable()
+{
+    const std::string path = m_path.str();
+    std::unique_ptr<platform::write_file_i> file;
+    if (size_of(path)) {
+        if (const platform::io_result opened = m_fs.open_existing(path, file); !opened)
+            return opened.text();
+        (void)file->close();
+    }
+    // SQLite makes its log and index beside the file.
+    const std::string probe = path + "-probe";
+    const platform::io_result made = m_fs.create_new(probe, 0600, file);
+    if (made.error == EEXIST)
+        return {};
+    if (!made)
+        return made.text();
+    (void)file->close();
+    (void)m_fs.unlink(probe);
+    return {};
 }
 
 std::string database::write_failure() const

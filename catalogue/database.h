@@ -189,6 +189,10 @@ public:
     void close();
 
     bool is_open() const { return m_connection != nullptr; }
+    // Why the last open left the database closed: the file and the
+    // system's reason ("<path>: Permission denied"); "" after an open that
+    // worked.
+    const std::string& open_failure() const { return m_open_failure; }
     const file_path& path() const { return m_path; }
     // The thumbnails' file beside it ("<name>_thumbnails.db"); empty
     // without a path.
@@ -328,6 +332,16 @@ private:
     class operation;
     // The cause of the failed call that gave `rc`, as the user reads it.
     std::string cause_of(int rc) const;
+    // True when `rc` says only that a file could not be opened or made.
+    static bool is_refusal(int rc);
+    // The system's reason why the file cannot be opened for writing, after
+    // such a failure whose system error was `system`; asks the write
+    // interface where SQLite's own error hides it. With no connection open.
+    std::string refusal_cause(int system);
+    // Opens the file for writing and makes a file beside it through the
+    // write interface; the system's reason of the first that fails, "" when
+    // both work.
+    std::string why_not_writable();
     // Keeps `text` as the last write failure ("" for none).
     void set_write_failure(std::string text);
     // Copies the readable rows of the damaged file `aside` ("" for none)
@@ -356,6 +370,9 @@ private:
     int m_depth = 0;               // public operations running (nested through the waiting reads)
     bool m_check_pending = false;  // the last run left its write-ahead log: quick check at idle
     std::string m_last_cause;     // of the last failed call, as the user reads it
+    int m_last_code = 0;           // its SQLite result
+    int m_last_system = 0;         // and its system error (0 for none)
+    std::string m_open_failure;    // see open_failure()
     std::function<std::uint64_t()> m_now;
     std::function<void()> m_waiting_reads;  // see set_waiting_reads
     unsigned m_load_helpers;

@@ -99,6 +99,11 @@ platform::result<salvaged_rows> salvage_rows(sqlite3* into, const std::string& d
     sqlite3* opened = nullptr;
     const int rc = sqlite3_open_v2(damaged.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
     const connection_ptr from(opened);
+    // A schema row whose table lies past a cut end makes SQLite refuse the
+    // whole schema; with a writable schema it reads the rest. The
+    // connection is read-only: nothing is written through it.
+    if (rc == SQLITE_OK)
+        (void)sqlite3_exec(from.get(), "pragma writable_schema=on", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK || !prepare(from.get(), "select count(*) from sqlite_schema"))
         return platform::result<salvaged_rows>::failure(EIO, "the damaged cache " + damaged + " cannot be read");
     salvaged_rows result;
@@ -146,9 +151,13 @@ std::string salvage_summary(const platform::result<salvaged_rows>& salvage, cons
     if (damaged_tables.empty())
         return text;
     text += " Rows of ";
-    for (std::size_t i = 0; i < damaged_tables.size(); ++i)
+    bool flags_lost = false;
+    for (std::size_t i = 0; i < damaged_tables.size(); ++i) {
         text += (i == 0 ? "" : ", ") + damaged_tables[i];
-    return text + " could not be read: flags among them are lost, and their files are read again.";
+        flags_lost = flags_lost || damaged_tables[i] == flags_table.name;
+    }
+    return text + (flags_lost ? " could not be read: flags among them are lost, and their files are read again."
+                              : " could not be read: their files are read again.");
 }
 
 }  // namespace te

@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 
@@ -73,11 +75,36 @@ int pass(sqlite3_file* file, Args... args)
     return (real->pMethods->*Member)(real, args...);
 }
 
+// The flags an open goes on with under the armed fault; nothing when it
+// fails (errno then tells why, as SQLite's own file system leaves it).
+std::optional<int> open_flags(const char* name, int flags)
+{
+    const write_fault fault = armed.load();
+    if (fault == write_fault::access_denied) {
+        ++faults_given;
+        errno = EACCES;
+        return std::nullopt;
+    }
+    if (fault != write_fault::read_only_fs || name == nullptr || (flags & SQLITE_OPEN_READWRITE) == 0)
+        return flags;
+    ++faults_given;
+    int exists = 0;
+    if (real_vfs()->xAccess(real_vfs(), name, SQLITE_ACCESS_EXISTS, &exists) != SQLITE_OK || exists == 0) {
+        errno = ENOENT;
+        return std::nullopt;
+    }
+    return (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+}
+
 int on_open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out_flags)
 {
     auto* ours = reinterpret_cast<faulty_sqlite_file*>(file);
     ours->real = reinterpret_cast<sqlite3_file*>(ours + 1);
     ours->base.pMethods = nullptr;
+    const std::optional<int> allowed = open_flags(name, flags);
+    if (!allowed)
+        return SQLITE_CANTOPEN;
+    flags = *allowed;
     const int rc = real_vfs()->xOpen(real_vfs(), name, ours->real, flags, out_flags);
     if (ours->real->pMethods)
         ours->base.pMethods = &faulty_methods;

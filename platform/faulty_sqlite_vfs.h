@@ -6,7 +6,12 @@
 //   disk_full     every write fails with SQLITE_FULL, nothing is written;
 //   short_write   every write puts half of its bytes on the disk and fails
 //                 with SQLITE_IOERR_WRITE;
-//   sync_fails    every flush fails with SQLITE_IOERR_FSYNC.
+//   sync_fails    every flush fails with SQLITE_IOERR_FSYNC;
+//   read_only_fs  every open for writing acts as SQLite's own file system
+//                 does on a read-only mount: an existing file opens
+//                 read-only, a new one is not made (SQLITE_CANTOPEN, errno
+//                 ENOENT: what its read-only retry met);
+//   access_denied every open fails with SQLITE_CANTOPEN, errno EACCES.
 // Other faults of platform::write_fault fail nothing here. The armed fault
 // is process-wide (SQLite's file systems are); tests arm it around the one
 // operation they break. Any thread.

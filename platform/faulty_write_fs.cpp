@@ -81,6 +81,7 @@ std::string_view fault_name(write_fault fault)
     case write_fault::rename_refused: return "refused rename";
     case write_fault::cross_device: return "EXDEV";
     case write_fault::read_only_fs: return "read-only file system";
+    case write_fault::access_denied: return "access denied";
     }
     return "unknown";
 }
@@ -111,21 +112,28 @@ io_result faulty_write_fs::give(int error)
     return {error};
 }
 
+int faulty_write_fs::refusal() const
+{
+    if (m_fault == write_fault::read_only_fs)
+        return EROFS;
+    return m_fault == write_fault::access_denied ? EACCES : 0;
+}
+
 io_result faulty_write_fs::rename_fault()
 {
     if (m_fault == write_fault::rename_refused)
         return give(EACCES);
     if (m_fault == write_fault::cross_device)
         return give(EXDEV);
-    if (m_fault == write_fault::read_only_fs)
-        return give(EROFS);
+    if (const int refused = refusal(); refused != 0)
+        return give(refused);
     return io_result::success();
 }
 
 io_result faulty_write_fs::create_new(const std::string& path, unsigned mode, std::unique_ptr<write_file_i>& file)
 {
-    if (m_fault == write_fault::read_only_fs)
-        return give(EROFS);
+    if (const int refused = refusal(); refused != 0)
+        return give(refused);
     std::unique_ptr<write_file_i> real;
     if (const io_result r = m_real.create_new(path, mode, real); !r)
         return r;
@@ -135,8 +143,8 @@ io_result faulty_write_fs::create_new(const std::string& path, unsigned mode, st
 
 io_result faulty_write_fs::open_existing(const std::string& path, std::unique_ptr<write_file_i>& file)
 {
-    if (m_fault == write_fault::read_only_fs)
-        return give(EROFS);
+    if (const int refused = refusal(); refused != 0)
+        return give(refused);
     std::unique_ptr<write_file_i> real;
     if (const io_result r = m_real.open_existing(path, real); !r)
         return r;
@@ -160,8 +168,8 @@ io_result faulty_write_fs::rename_over(const std::string& from, const std::strin
 
 io_result faulty_write_fs::unlink(const std::string& path)
 {
-    if (m_fault == write_fault::read_only_fs)
-        return give(EROFS);
+    if (const int refused = refusal(); refused != 0)
+        return give(refused);
     return m_real.unlink(path);
 }
 
@@ -172,8 +180,8 @@ io_result faulty_write_fs::sync_folder(const std::string& path)
 
 io_result faulty_write_fs::new_name_fault()
 {
-    if (m_fault == write_fault::read_only_fs)
-        return give(EROFS);
+    if (const int refused = refusal(); refused != 0)
+        return give(refused);
     if (m_fault == write_fault::disk_full && m_budget == 0)
         return give(ENOSPC);
     return io_result::success();

@@ -15,7 +15,9 @@
 //                   systems (copies and removals still work);
 //   read_only_fs    every new file, folder or link, opening for writing,
 //                   rename and removal fails with EROFS, as on a read-only
-//                   mount.
+//                   mount;
+//   access_denied   the same with EACCES, as in a folder or on a file of
+//                   another user.
 // The budget counts the bytes of every file written through this object.
 // One thread at a time.
 #pragma once
@@ -27,7 +29,8 @@
 
 namespace platform {
 
-enum class write_fault { none, short_write, disk_full, sync_fails, close_fails, rename_refused, cross_device, read_only_fs };
+enum class write_fault { none, short_write, disk_full, sync_fails, close_fails, rename_refused, cross_device, read_only_fs,
+                         access_denied };
 
 // A lower-case name of the fault ("short write", "disk full", ...).
 std::string_view fault_name(write_fault fault);
@@ -58,7 +61,10 @@ private:
     std::size_t take_budget(std::size_t n);
     io_result give(int error);
     io_result rename_fault();
-    // The fault of a new folder or link: EROFS, or ENOSPC on a full disk.
+    // EROFS or EACCES while the fault refuses every change; 0 otherwise.
+    int refusal() const;
+    // The fault of a new folder or link: EROFS, EACCES, or ENOSPC on a full
+    // disk.
     io_result new_name_fault();
 
     write_fault m_fault;

@@ -21,12 +21,15 @@ void open_database(app_context& context, database& db, const folder_path& folder
     try {
         db.open(folder, "tessavorin_metadata_cache");
         if (!db.is_open())
-            throw std::runtime_error("no database could be opened or made in " + folder.str());
+            throw std::runtime_error(db.open_failure().empty() ? "no database could be opened or made in " + folder.str()
+                                                               : db.open_failure());
     } catch (const std::exception& error) {
+        const std::string why = db.open_failure();
         db.close();
         log_exception(start_database_place, error);
         if (open_failed)
-            open_failed(database_open_failed_text);
+            open_failed(why.empty() ? std::string(database_open_failed_text)
+                                    : std::string(database_open_failed_text) + " " + why);
     }
     context.events.database_ready.set();
     context.events.navigation.set();

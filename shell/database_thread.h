@@ -35,7 +35,8 @@ inline constexpr char database_open_failed_text[] = "Thumbnail database cannot b
 // open threw, or left it closed: no folder, no permission, a corrupt file
 // that could not be moved aside) the failure is logged with
 // start_database_place and `open_failed` (may be empty) is called with
-// database_open_failed_text; the queue is served on the closed database.
+// database_open_failed_text followed by the file and the system's reason
+// (database::open_failure); the queue is served on the closed database.
 // When the open replaced a damaged file, `notice` (may be empty) is called
 // once with what was kept of it and what was lost. A std::exception while
 // serving is logged and ends the thread.

@@ -6,6 +6,7 @@
 #include "catalogue/database.h"
 
 #include "catalogue/coalescing_vfs.h"
+#include "catalogue/database_salvage.h"
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
 #include "catalogue/item_set.h"
@@ -20,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -723,6 +725,147 @@ TEST_F(Database, GarbageFileTellsThatNothingCouldBeRead)
     open();
     ASSERT_TRUE(run->db.is_open());
     EXPECT_NE(run->db.take_salvage_notice().find("Nothing in it could be read"), std::string::npos);
+}
+
+// A cache cut short (a copy that stopped half way): its header counts
+// pages the file no longer has, which makes SQLite refuse its whole schema.
+// The flags on the pages that are left are kept, the notice counts them and
+// does not call them lost, and the kept copy stays one file.
+TEST_F(Database, CacheCutShortKeepsTheFlagsItStillHolds)
+{
+    open();
+    for (int i = 0; i < 150; ++i)
+        store(("photo" + std::to_string(i) + ".jpg").c_str(), titled(("title " + std::to_string(i)).c_str(), 2), 1);
+    run->db.flush_writes();
+    for (int i = 0; i < 40; ++i)
+        run->db.store_item_flag("/photos/photo" + std::to_string(i) + ".jpg", 1 + i % 2);
+    run.reset();
+    std::filesystem::resize_file(db_path(), std::filesystem::file_size(db_path()) / 2);
+    run = std::make_unique<run_state>();
+    open();
+    ASSERT_TRUE(run->db.is_open());
+    te::item_flag_map flags;
+    ASSERT_EQ(run->db.load_item_flags(flags).size(), 40u);
+    EXPECT_EQ(flags["/photos/photo39.jpg"], 2);
+    const std::string notice = run->db.take_salvage_notice();
+    EXPECT_NE(notice.find("40 flags"), std::string::npos) << notice;
+    EXPECT_EQ(notice.find("lost"), std::string::npos) << notice;
+    EXPECT_EQ(notice.find("Nothing in it"), std::string::npos) << notice;
+    EXPECT_TRUE(std::filesystem::exists(db_path() + ".corrupt"));
+    for (const char* suffix : {"-wal", "-shm"})
+        EXPECT_FALSE(std::filesystem::exists(db_path() + ".corrupt" + suffix)) << suffix;
+    restart();
+    EXPECT_EQ(run->db.load_item_flags(flags).size(), 40u);
+}
+
+// The notice tells flags lost only when the flags' own table was damaged.
+TEST(SalvageSummary, TellsFlagsLostOnlyWhenTheirTableWasDamaged)
+{
+    te::salvaged_rows kept;
+    kept.flags = 40;
+    kept.rows = 300;
+    kept.damaged_tables = {"item_properties"};
+    const std::string others = te::salvage_summary(kept, "/d/c.db.corrupt");
+    EXPECT_NE(others.find("40 flags and 300 rows"), std::string::npos) << others;
+    EXPECT_NE(others.find("Rows of item_properties could not be read: their files are read again."),
+              std::string::npos) << others;
+    EXPECT_EQ(others.find("lost"), std::string::npos) << others;
+    kept.damaged_tables.push_back("item_flags");
+    const std::string flags = te::salvage_summary(kept, "/d/c.db.corrupt");
+    EXPECT_NE(flags.find("Rows of item_properties, item_flags could not be read: flags among them are lost"),
+              std::string::npos) << flags;
+}
+
+// A cache where the system refuses it: the database stays closed (or the
+// open throws) and says which file and the system's own reason, never the
+// error of SQLite's read-only retry. Faults are injected below SQLite and in
+// the write interface, since the tests may run as root.
+struct refusal_case {
+    const char* name;
+    platform::write_fault fault;
+    bool existing;      // a cache is there already
+    const char* cause;  // the system's reason
+};
+
+class RefusedCache : public Database, public testing::WithParamInterface<refusal_case> {};
+
+TEST_P(RefusedCache, TellsTheFileAndTheSystemsReason)
+{
+    const refusal_case& c = GetParam();
+    if (c.existing) {
+        open();
+        run->db.store_item_flag("/a.jpg", 1);
+        run.reset();
+    }
+    platform::faulty_write_fs refusing(c.fault);
+    run = std::make_unique<run_state>(refusing, platform::faulty_sqlite_vfs_name());
+    platform::arm_sqlite_fault(c.fault);
+    std::string thrown;
+    try {
+        open();
+    } catch (const std::runtime_error& e) {
+        thrown = e.what();
+    }
+    platform::arm_sqlite_fault(platform::write_fault::none);
+    EXPECT_FALSE(run->db.is_open());
+    EXPECT_TRUE(run->context.events.database_ready.try_wait());
+    EXPECT_EQ(run->db.open_failure(), db_path() + ": " + c.cause) << thrown;
+    EXPECT_TRUE(thrown.empty() || thrown == std::string("Failed to create database: ") + c.cause) << thrown;
+    EXPECT_EQ(std::filesystem::exists(db_path()), c.existing);
+    EXPECT_FALSE(std::filesystem::exists(db_path() + "-probe"));
+    restart();
+    ASSERT_TRUE(run->db.is_open());
+    EXPECT_EQ(run->db.open_failure(), "");
+    EXPECT_EQ(run->db.load_item_flag("/a.jpg"), c.existing ? 1 : 0) << "the refused cache lost nothing";
+}
+
+const refusal_case refusals[] = {
+    {"NewOnAReadOnlyPlace", platform::write_fault::read_only_fs, false, "Read-only file system"},
+    {"ExistingOnAReadOnlyPlace", platform::write_fault::read_only_fs, true, "Read-only file system"},
+    {"NewInAFolderOfAnotherUser", platform::write_fault::access_denied, false, "Permission denied"},
+    {"Unreadable", platform::write_fault::access_denied, true, "Permission denied"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, RefusedCache, testing::ValuesIn(refusals),
+                         [](const testing::TestParamInfo<refusal_case>& info) { return std::string(info.param.name); });
+
+// The same on the real system: a folder its user may not write, opened by
+// that user (a child process that gives up root when the tests run as
+// root). SQLite alone would say "No such file or directory".
+TEST_F(Database, FolderTheUserMayNotWriteIsToldAsSuch)
+{
+    const std::string folder = dir / "locked";
+    std::filesystem::create_directory(folder);
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(folder.c_str(), 0555);
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipe_ends[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        std::string told;
+        {
+            run_state here;
+            here.db.open(te::folder_path(folder), te::metadata_cache_name);
+            told = here.db.is_open() ? "open" : here.db.open_failure();
+        }
+        (void)!::write(pipe_ends[1], told.data(), told.size());
+        ::_exit(0);
+    }
+    ::close(pipe_ends[1]);
+    std::string told;
+    char buffer[512];
+    for (ssize_t got = 0; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+        told.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::chmod(folder.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(told, folder + "/tessavorin_metadata_cache.db: Permission denied");
 }
 
 TEST_F(Database, CorruptFileThatCannotBeKeptIsLeftAlone)

@@ -12,6 +12,8 @@
 #include "catalogue/database.h"
 #include "catalogue/item_index_state.h"
 #include "foundation/app_context.h"
+#include "platform/faulty_sqlite_vfs.h"
+#include "platform/faulty_write_fs.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +158,34 @@ TEST_F(WorkerThreads, FlagsAreStoredAndReadThroughTheDatabaseThread)
     EXPECT_FALSE(context.events.refresh.try_wait());
     close_and_join(threads);
     EXPECT_FALSE(db.is_open());
+}
+
+// A cache the system refuses (injected below SQLite and in the write
+// interface: the tests may run as root) is told with its file and the
+// system's reason, and the thread still serves its queue.
+TEST_F(WorkerThreads, ACacheThatCannotBeOpenedIsToldWithTheSystemsReason)
+{
+    test_support::temp_folder data;
+    te::item_index_state index{context};
+    platform::faulty_write_fs refusing(platform::write_fault::access_denied);
+    te::database db(index, context, refusing, platform::faulty_sqlite_vfs_name());
+    platform::task_queue database_queue{context.closing_token()};
+    std::string told;
+    std::vector<std::thread> threads;
+    platform::arm_sqlite_fault(platform::write_fault::access_denied);
+    threads.emplace_back([&] {
+        te::start_database(context, db, database_queue, te::folder_path(data.path()),
+                           [&](const std::string& text) { told = text; });
+    });
+    context.events.database_ready.wait();
+    platform::arm_sqlite_fault(platform::write_fault::none);
+    std::atomic<bool> served = false;
+    database_queue.enqueue([&] { served = true; });
+    while (!served)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(told, "Thumbnail database cannot be opened. " + data.path()
+                        + "/tessavorin_metadata_cache.db: Permission denied");
+    close_and_join(threads);
 }
 
 TEST_F(WorkerThreads, OfThreePreviewsAskedWhileBusyOnlyTheNewestRunsOnce)

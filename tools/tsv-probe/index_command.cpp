@@ -396,8 +396,13 @@ bool probe::open_database(te::database& db, const std::string& file)
         std::fprintf(stderr, "tsv-probe: %s: %s\n", file.c_str(), error.what());
         return false;
     }
+    if (const std::string notice = db.take_salvage_notice(); !notice.empty())
+        std::fprintf(stderr, "tsv-probe: %s\n", notice.c_str());
     if (db.is_open())
         return true;
-    std::fprintf(stderr, "tsv-probe: %s cannot be opened\n", file.c_str());
+    if (db.open_failure().empty())
+        std::fprintf(stderr, "tsv-probe: %s cannot be opened\n", file.c_str());
+    else
+        std::fprintf(stderr, "tsv-probe: %s\n", db.open_failure().c_str());
     return false;
 }

@@ -54,8 +54,9 @@ std::string describe_item(const std::shared_ptr<te::drawable_item>& item);
 void print_groups(const te::item_set& set, const te::search_t& query, te::sort_order order);
 
 // Opens the metadata database FILE (its extension made ".db") and loads its
-// rows into the database's index; false, with a message on stderr, when it
-// stays closed.
+// rows into the database's index; false, with a message on stderr (the file
+// and the system's reason), when it stays closed. A damaged file replaced
+// is told on stderr too.
 bool open_database(te::database& db, const std::string& file);
 
 // Each group's line, then its items, of groups already built.
