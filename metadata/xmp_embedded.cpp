@@ -97,6 +97,23 @@ platform::result<std::string> edited_packet(const std::string& old, const std::f
     return text;
 }
 
+// True when the packet `read` back from placed bytes is `text`, but for
+// white space the placement added before its end marker to fill an old
+// packet's place.
+bool reads_as(const std::optional<std::string>& read, const std::string& text)
+{
+    if (!read)
+        return false;
+    const auto unpadded = [](const std::string& packet) {
+        const auto end = packet.rfind("<?xpacket end");
+        if (end == std::string::npos)
+            return packet;
+        const auto kept = packet.find_last_not_of(" \t\r\n", end == 0 ? 0 : end - 1);
+        return packet.substr(0, kept == std::string::npos ? 0 : kept + 1) + packet.substr(end);
+    };
+    return *read == text || unpadded(*read) == unpadded(text);
+}
+
 // Writes the edited packet into the file `path` of a type placement_of
 // knows, every other byte kept; none for another type (the toolkit writes
 // it). Fails, the file unchanged, when its blocks do not walk cleanly or
@@ -132,7 +149,7 @@ std::optional<written> put_in_place(platform::write_fs_i& fs, const std::string&
         placed = jpeg_with_extended(*placed, extended->guid(), extended->text());
     if (!placed)
         return refused(ENOSPC, "the file has no room for the XMP packet");
-    if (place->packet(*placed) != *text)
+    if (!reads_as(place->packet(*placed), *text))
         return refused(EIO, "the file with its new XMP packet does not read back; the file was kept as it was");
     // The IPTC and EXIF values readers take along with the packet's; a
     // JPEG whose blocks cannot be changed keeps them as they are.

@@ -174,11 +174,14 @@ TEST(XmpInMedia, AnAviKeepsItsMovieWhereItWasAcrossWrites)
     EXPECT_EQ(read_file(path).size(), once.size()) << "in the old packet's place";
     ASSERT_TRUE(prop::update_metadata(te::file_path(path), writer_checks::edits_with_title(std::string(6000, 't')), {}).ok());
     EXPECT_EQ(read_file(path).substr(8, original.size() - 8), once.substr(8, original.size() - 8));
+    const std::string grown = read_file(path);
+    ASSERT_TRUE(prop::update_metadata(te::file_path(path), writer_checks::edits_with_title("short"), {}).ok());
+    EXPECT_EQ(read_file(path).size(), grown.size()) << "a shorter packet fills the old one's place";
     EXPECT_EQ(writer_checks::frame_digests(path), frames);
     EXPECT_EQ(writer_checks::ffmpeg_errors(path), "");
     const std::string xml = writer_checks::exiftool_xml(path);
     EXPECT_EQ(writer_checks::exif_value(xml, "XMP-xmp:Rating"), "4");
-    EXPECT_EQ(writer_checks::exif_value(xml, "XMP-dc:Title"), std::string(6000, 't'));
+    EXPECT_EQ(writer_checks::exif_value(xml, "XMP-dc:Title"), "short");
 }
 
 // A JPEG keeps its packet in one segment (64 KiB): a packet near that
