@@ -62,6 +62,12 @@ void cloud_account_rows::start_check(std::size_t slot)
     const cloud_account_slot account = m_services.cloud_slot(slot);
     if (account.provider.empty())
         return;
+    if (account.refresh_token.empty()) {
+        // A sign-in that was not kept: nothing to ask the service with.
+        m_rows[slot]->tested = true;
+        m_rows[slot]->test_passed = false;
+        return;
+    }
     // The worker only asks; the row is written on the user-interface thread.
     m_services.queue_async([&services = m_services, key = account.key, provider = account.provider,
                             row = std::weak_ptr<ui::cloud_account>(m_rows[slot])] {
@@ -98,18 +104,21 @@ void cloud_account_rows::lost_sign_in_dialog(std::size_t slot)
     const bool can_sign_in = account.provider == added_provider;
     bool again = can_sign_in;
     bool drop = !can_sign_in;
-    ui::messge_popup popup(m_services.context(), m_services.main_window());
-    ui::control_host& host = popup.host();
-    ui::control_list controls{ui::make_title(host, 89, "Cloud account"),
-                              ui::make_label(host, "Cloud account '" + account.name + "' (" + provider +
-                                                       ") is not signed in: its sign-in was kept for one run only.")};
-    if (can_sign_in)
-        controls.push_back(ui::make_check(host, "Sign in again", again, /*radio=*/true, /*side_by_side=*/false));
-    controls.push_back(ui::make_check(host, "Remove from indexing", drop, /*radio=*/true, /*side_by_side=*/false));
-    controls.push_back(std::make_shared<ui::OkCancel>(host, "&OK"));
-    popup.show_controls(controls, 360);
-    if (popup.run_modal() != ui::id_ok)
-        return;
+    {
+        // Closed before the sign-in's own wait shows.
+        ui::messge_popup popup(m_services.context(), m_services.main_window());
+        ui::control_host& host = popup.host();
+        ui::control_list controls{ui::make_title(host, 89, "Cloud account"),
+                                  ui::make_label(host, "Cloud account '" + account.name + "' (" + provider +
+                                                           ") is not signed in: its sign-in was kept for one run only.")};
+        if (can_sign_in)
+            controls.push_back(ui::make_check(host, "Sign in again", again, /*radio=*/true, /*side_by_side=*/false));
+        controls.push_back(ui::make_check(host, "Remove from indexing", drop, /*radio=*/true, /*side_by_side=*/false));
+        controls.push_back(std::make_shared<ui::OkCancel>(host, "&OK"));
+        popup.show_controls(controls, 360);
+        if (popup.run_modal() != ui::id_ok)
+            return;
+    }
     if (can_sign_in && again)
         sign_in(slot, account.name);
     else

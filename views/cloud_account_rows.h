@@ -5,7 +5,7 @@
 // A row shows its slot's name and a plus (an empty slot) or a bin (a slot
 // with an account). When the rows are made, every slot that names a
 // provider is checked on an async worker (the provider renews the account's
-// access token); the answer is handed to the user-interface thread, which
+// access token; an account without a refresh token fails at once); the answer is handed to the user-interface thread, which
 // alone writes the row and repaints it. The plus opens "Add cloud account":
 // a name, then a sign-in at "gp" (the photo library provider) on a worker
 // while a cancellable "Connecting to the internet..." pop-up waits; only a

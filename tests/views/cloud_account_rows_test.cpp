@@ -213,6 +213,9 @@ TEST(CloudAccountRows, AnAccountWhoseSignInWasNotKeptIsSignedInAgainOrRemoved)
         rig.services.slots[3] = unkept_slot("Holiday");
         rig.make();
         EXPECT_EQ(rig.icon(3), te::icon::remove);
+        EXPECT_TRUE(rig.rows.row(3)->tested && !rig.rows.row(3)->test_passed) << "shown as not connected";
+        rig.services.join_workers();
+        EXPECT_EQ(rig.services.provider.checks, 0) << "nothing to ask the service with";
         {
             dialog_script answers(c.clicks);
             rig.rows.account_dialog(3);
