@@ -185,11 +185,22 @@ TEST(OauthListener, HttpAnswersOneRequestEvenWhenItArrivesInPieces)
     EXPECT_EQ(server.seen[0].body, "abcde") << "the listener waits for the announced body";
 }
 
+// The loopback families this system can listen on: 127.0.0.1, and ::1
+// unless it has no IPv6 loopback (where no one can listen there).
+std::vector<platform::loopback_family> loopback_families()
+{
+    std::vector<platform::loopback_family> families{platform::loopback_family::v4};
+    const auto v6 = platform::listen_on_loopback(0, 1, platform::loopback_family::v6);
+    if (v6 || (v6.error().error != EAFNOSUPPORT && v6.error().error != EADDRNOTAVAIL))
+        families.push_back(platform::loopback_family::v6);
+    return families;
+}
+
 TEST(OauthListener, APortTakenOnEitherLoopbackAddressFailsAtOnce)
 {
     // Another user listening on [::1] would receive the browser's redirect
     // to "localhost" (tried as ::1 first), with its code.
-    for (const auto family : {platform::loopback_family::v4, platform::loopback_family::v6}) {
+    for (const auto family : loopback_families()) {
         auto holder = platform::listen_on_loopback(0, 1, family);
         ASSERT_TRUE(holder) << holder.text();
         const int port = platform::bound_port(*holder);
@@ -206,7 +217,7 @@ TEST(OauthListener, APortTakenOnEitherLoopbackAddressFailsAtOnce)
 TEST(OauthListener, TheRedirectIsAnsweredOnBothLoopbackAddresses)
 {
     for (const bool https : {false, true}) {
-        for (const auto family : {platform::loopback_family::v6, platform::loopback_family::v4}) {
+        for (const auto family : loopback_families()) {
             const bool v6 = family == platform::loopback_family::v6;
             SCOPED_TRACE(std::string(https ? "https " : "http ") + (v6 ? "::1" : "127.0.0.1"));
             served_once server(https);
