@@ -331,19 +331,24 @@ TEST(OauthSignInStray, IdleStrayAndForgedConnectionsNeitherEndNorStallTheSignIn)
 TEST(OauthSignInPort, ATakenPortOpensNoBrowserAndSaysWhy)
 {
     tls_test_server token_server(200, full_answer);
-    auto holder = platform::listen_on_loopback(0, 1);
-    ASSERT_TRUE(holder) << holder.text();
-    te::oauth_setup setup;
-    setup.http_port = platform::bound_port(*holder);
-    bool browser_opened = false;
-    setup.open_browser = [&](const std::string&) { browser_opened = true; };
-    te::oauth_session session(setup);
-    const te::oauth_tokens tokens = te::start_oauth_listener(session, endpoints_for(token_server, false),
-                                                             [](const std::string&) { return "https://c.test/"; });
-    EXPECT_FALSE(tokens.done);
-    EXPECT_FALSE(browser_opened) << "nothing could receive the browser's answer";
-    EXPECT_NE(session.failure().find("port " + std::to_string(setup.http_port)), std::string::npos)
-        << session.failure();
+    // Taken on 127.0.0.1, or on ::1 only (where the browser may go first).
+    for (const auto family : {platform::loopback_family::v4, platform::loopback_family::v6}) {
+        auto holder = platform::listen_on_loopback(0, 1, family);
+        if (!holder && family == platform::loopback_family::v6)
+            continue;  // no IPv6 loopback here: no one can listen there
+        ASSERT_TRUE(holder) << holder.text();
+        te::oauth_setup setup;
+        setup.http_port = platform::bound_port(*holder);
+        bool browser_opened = false;
+        setup.open_browser = [&](const std::string&) { browser_opened = true; };
+        te::oauth_session session(setup);
+        const te::oauth_tokens tokens = te::start_oauth_listener(session, endpoints_for(token_server, false),
+                                                                 [](const std::string&) { return "https://c.test/"; });
+        EXPECT_FALSE(tokens.done);
+        EXPECT_FALSE(browser_opened) << "nothing could receive the browser's answer";
+        EXPECT_NE(session.failure().find("port " + std::to_string(setup.http_port)), std::string::npos)
+            << session.failure();
+    }
 }
 
 TEST(OauthSignInPort, ARefusedExchangeEndsTheWaitAndSaysWhy)
