@@ -376,6 +376,8 @@ void database::open(folder_path folder, std::string_view name)
     const ready_on_exit ready(m_context.events.database_ready);
     const std::lock_guard hold(open_mutex());
     m_path = file_path(folder, name, ".db");
+    m_thumbnails_path = file_path();
+    m_thumbnails_path = place_thumbnails();
     create();
 }
 
@@ -383,6 +385,8 @@ file_path database::thumbnails_path() const
 {
     if (m_path.name().empty())
         return {};
+    if (!m_thumbnails_path.name().empty())
+        return m_thumbnails_path;
     const std::string name = m_path.name().c_str();
     const std::string stem = name.size() > 3 && name.ends_with(".db") ? name.substr(0, name.size() - 3) : name;
     return file_path(m_path.folder(), stem + "_thumbnails.db");
@@ -409,6 +413,51 @@ std::optional<std::uint64_t> size_of(const std::string& path)
 }
 
 }  // namespace
+
+namespace {
+
+// Folds the write-ahead log of the database file `path` into it (its last
+// connection's close does); true when no log is left.
+bool fold_log(const std::string& path)
+{
+    sqlite3* connection = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        (void)sqlite3_exec(connection, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_close(connection);
+    struct stat st {};
+    return ::stat((path + "-wal").c_str(), &st) != 0;
+}
+
+}  // namespace
+
+file_path database::place_thumbnails()
+{
+    const file_path beside = thumbnails_path();
+    if (beside.name().empty() || m_thumbnails_folder.is_empty() || m_thumbnails_folder == m_path.folder())
+        return beside;
+    const file_path wanted(m_thumbnails_folder, beside.name().c_str());
+    (void)m_fs.make_folder(m_thumbnails_folder.str(), 0700);  // made by now, or the move tells why not
+    const std::string from = beside.str();
+    if (!size_of(from))
+        return wanted;
+    if (size_of(wanted.str())) {
+        // A move cut short after its copy was in place: the copy is whole.
+        for (const char* suffix : {"", "-wal", "-shm"})
+            (void)m_fs.unlink(from + suffix);
+        return wanted;
+    }
+    if (size_of(from + "-wal") && !fold_log(from)) {
+        log_line("The thumbnails " + file_for_log(from) + " stay beside the cache: their log could not be folded in");
+        return beside;
+    }
+    (void)m_fs.unlink(from + "-shm");
+    if (const platform::io_result moved = m_fs.move_no_replace(from, wanted.str()); !moved) {
+        log_line("The thumbnails " + file_for_log(from) + " could not be moved to " + file_for_log(wanted.str()) + ": "
+                 + moved.text());
+        return beside;
+    }
+    return wanted;
+}
 
 void database::create()
 {

@@ -6,8 +6,10 @@
 // At open the schema (resources/metadata_cache_schema.sql, compiled in) runs
 // whole and every stored row is loaded into the item index; later the index
 // collects updates as pending rows and flush_writes writes them in one
-// transaction. The thumbnails' bytes go to a file of their own beside it
-// ("<name>_thumbnails.db", attached as "thumbnails", the same table over
+// transaction. The thumbnails' bytes go to a file of their own
+// ("<name>_thumbnails.db" in the thumbnails' folder, by default beside it;
+// the program keeps it in its cache folder), attached as "thumbnails", the
+// same table over
 // 16 KB pages: 4 pages for a thumbnail of 50 KB, where the cache's 2 KB
 // pages take 25, each written to the log and copied again by each
 // checkpoint); the cache's own table keeps what older versions stored in
@@ -194,9 +196,16 @@ public:
     // worked.
     const std::string& open_failure() const { return m_open_failure; }
     const file_path& path() const { return m_path; }
-    // The thumbnails' file beside it ("<name>_thumbnails.db"); empty
+    // The thumbnails' file ("<name>_thumbnails.db") in the thumbnails'
+    // folder, or beside the cache where it could not be moved; empty
     // without a path.
     file_path thumbnails_path() const;
+
+    // The folder of the thumbnails' file (they can be made again, so they
+    // belong in the cache folder); empty, the default: beside the cache.
+    // Takes effect at the next open, which moves a file an earlier version
+    // left beside the cache there.
+    void set_thumbnails_folder(folder_path folder) { m_thumbnails_folder = std::move(folder); }
 
     // Writes every pending row of the index (properties, signature, and the
     // thumbnail when it is complete) in one transaction, last_indexed =
@@ -310,6 +319,11 @@ private:
     int run_schema();
     // Deletes the thumbnails' file and its log.
     void remove_thumbnails_file();
+    // Where the thumbnails' file of this open lies: in the thumbnails'
+    // folder, moved there from beside the cache when an earlier version
+    // left it there (its log folded in first); beside the cache when that
+    // move fails, so nothing is lost.
+    file_path place_thumbnails();
     void load();
     // Read the strings table into m_strings, and the rows of
     // item_properties into `loader` (local rows, in table order) and
@@ -362,6 +376,8 @@ private:
     string_table m_strings;
     std::vector<std::uint32_t> m_strings_added;  // ids added by the running flush
     file_path m_path;
+    folder_path m_thumbnails_folder;  // see set_thumbnails_folder
+    file_path m_thumbnails_path;      // of this open, see place_thumbnails
     sqlite3* m_connection = nullptr;
     std::map<std::string, sqlite3_stmt*> m_statements;  // by SQL text, byte for byte
     std::atomic<int> m_errors{0};

@@ -38,6 +38,18 @@ folder_path app_data()
     return folder;
 }
 
+folder_path app_cache()
+{
+    const std::string base = platform::cache_home();
+    if (base.empty())
+        return folder_path();
+    const folder_path parent = folder_path::from_text(base.c_str());
+    const folder_path folder = parent.combine("Tessavorin");
+    if (folder.exists() || parent.ensure_exists())
+        (void)platform::ensure_private_folder(folder.str());
+    return folder;
+}
+
 folder_path dropbox()
 {
     const folder_path candidate = home_plus("Dropbox");

@@ -22,6 +22,10 @@ namespace te::known_folders {
 // every call, also when it could not be created.
 folder_path app_data();
 
+// $XDG_CACHE_HOME/Tessavorin (else ~/.cache/Tessavorin): what the program
+// can make again (the thumbnails' file). Created as app_data is.
+folder_path app_cache();
+
 // ~/Dropbox when it is a folder; else the "personal", then the "business"
 // "path" of ~/.dropbox/info.json when that is a folder; else ~/Dropbox.
 folder_path dropbox();

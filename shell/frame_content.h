@@ -51,7 +51,8 @@ public:
         settings& values;
         audio_output_i& audio;
         const platform::removable_volumes_i& volumes;
-        folder_path data_folder;  // where the metadata database lives
+        folder_path data_folder;   // where the metadata database lives
+        folder_path cache_folder;  // where its thumbnails' file lives (empty: beside it)
     };
 
     // The browsing state (its randomness seeded with `seed`), the services

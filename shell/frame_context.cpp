@@ -115,6 +115,7 @@ frame_context::frame_context(frame_content::parts with, std::uint32_t seed)
       places(std::make_unique<search_places>(*this)),
       suggestions(std::make_shared<search_auto_complete>(*places))
 {
+    run.db.set_thumbnails_folder(std::move(with.cache_folder));
 }
 
 frame_context::~frame_context()

@@ -143,7 +143,8 @@ void run_frame(QApplication& app, int argc, char** argv)
     te::start_settings start = te::load_start_settings(store, values, context.secrets, volumes);
     apply_font_size(values);
     te::pulse_audio_output audio;
-    te::frame_content content({context, values, audio, volumes, te::known_folders::app_data()},
+    te::frame_content content({context, values, audio, volumes, te::known_folders::app_data(),
+                               te::known_folders::app_cache()},
                               static_cast<std::uint32_t>(std::time(nullptr)));
     const std::unique_ptr<te::window_commands_i> commands = te::make_window_commands(content.state(), content.items());
     te::web_update_service updates(

@@ -14,6 +14,7 @@
 #include "platform/faulty_sqlite_vfs.h"
 #include "platform/faulty_write_fs.h"
 #include "platform/file_system.h"
+#include "support/forwarding_write_fs.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -1122,6 +1123,116 @@ TEST_F(Database, ThumbnailsLiveInTheirOwnFileOfLargePagesAndSurviveARestart)
 // transaction each, at whatever write it is in: the next start finds both
 // files sound, every row whose commit returned with its thumbnail whole,
 // and of the rows after, each either absent or whole.
+// The thumbnails' file in a folder of its own (the cache folder). One that
+// an earlier version left beside the cache, after a run that ended without
+// closing it (its log holds the last thumbnails), is moved there whole: by
+// a rename, or across file systems by a copy. It still goes with the cache
+// on a reset.
+// Two file systems: a rename from one folder to another fails with EXDEV.
+class two_file_systems final : public test_support::forwarding_write_fs {
+public:
+    platform::io_result rename_no_replace(const std::string& from, const std::string& to) override
+    {
+        if (std::filesystem::path(from).parent_path() != std::filesystem::path(to).parent_path()) {
+            ++refused;
+            return {EXDEV};
+        }
+        return forwarding_write_fs::rename_no_replace(from, to);
+    }
+    int refused = 0;
+};
+
+class ThumbnailsFolder : public Database, public testing::WithParamInterface<bool> {
+protected:
+    std::string cache_folder() const { return dir / "cache"; }
+    std::string moved_path() const { return cache_folder() + "/tessavorin_metadata_cache_thumbnails.db"; }
+
+    // A run of an earlier version: eleven thumbnails stored beside the
+    // cache, the last one only in the log, and the process gone.
+    void leave_thumbnails_beside()
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            open();
+            for (std::uint32_t i = 0; i < 10; ++i)
+                store(("photo" + std::to_string(i) + ".jpg").c_str(), titled("t"), 0, big_thumbnail(i, 4096));
+            run->db.flush_writes();
+            store("photo10.jpg", titled("t"), 0, big_thumbnail(10, 4096));
+            run->db.flush_writes();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_GT(std::filesystem::file_size(thumbnails_path() + "-wal"), 0u);
+    }
+
+    void expect_every_thumbnail()
+    {
+        for (std::uint32_t i = 0; i <= 10; ++i)
+            EXPECT_TRUE(same_bytes(run->db.load_thumbnail(key(("photo" + std::to_string(i) + ".jpg").c_str())),
+                                   big_thumbnail(i, 4096)))
+                << i;
+    }
+};
+
+TEST_P(ThumbnailsFolder, AFileLeftBesideTheCacheIsMovedThereWhole)
+{
+    leave_thumbnails_beside();
+    two_file_systems across;
+    run = std::make_unique<run_state>(GetParam() ? static_cast<platform::write_fs_i&>(across)
+                                                 : platform::system_write_fs());
+    run->db.set_thumbnails_folder(te::folder_path(cache_folder()));
+    open();
+    ASSERT_TRUE(run->db.is_open());
+    EXPECT_EQ(run->db.thumbnails_path().str(), moved_path());
+    for (const char* suffix : {"", "-wal", "-shm"})
+        EXPECT_FALSE(std::filesystem::exists(thumbnails_path() + suffix)) << suffix;
+    expect_every_thumbnail();
+    EXPECT_EQ(across.refused, GetParam() ? 1 : 0);
+    store("new.jpg", titled("t"), 0, big_thumbnail(20, 4096));
+    run->db.flush_writes();
+    run.reset();
+    run = std::make_unique<run_state>();
+    run->db.set_thumbnails_folder(te::folder_path(cache_folder()));
+    open();
+    expect_every_thumbnail();
+    EXPECT_TRUE(same_bytes(run->db.load_thumbnail(key("new.jpg")), big_thumbnail(20, 4096)));
+    EXPECT_FALSE(std::filesystem::exists(thumbnails_path()));
+
+    // A reset takes the thumbnails' file in the other folder with it.
+    run->db.reset();
+    EXPECT_FALSE(run->db.load_thumbnail(key("photo3.jpg")).is_complete());
+    EXPECT_TRUE(std::filesystem::exists(moved_path()));
+    EXPECT_FALSE(std::filesystem::exists(thumbnails_path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, ThumbnailsFolder, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "CopiedAcrossFileSystems" : "Renamed";
+});
+
+// A move the system refuses leaves the file where it is, in use for this
+// run; the next start moves it.
+TEST_F(ThumbnailsFolder, AFileThatCannotBeMovedIsUsedWhereItIs)
+{
+    leave_thumbnails_beside();
+    platform::faulty_write_fs refusing(platform::write_fault::rename_refused);
+    run = std::make_unique<run_state>(refusing);
+    run->db.set_thumbnails_folder(te::folder_path(cache_folder()));
+    open();
+    ASSERT_TRUE(run->db.is_open());
+    EXPECT_EQ(run->db.thumbnails_path().str(), thumbnails_path());
+    EXPECT_FALSE(std::filesystem::exists(moved_path()));
+    expect_every_thumbnail();
+    run.reset();
+    run = std::make_unique<run_state>();
+    run->db.set_thumbnails_folder(te::folder_path(cache_folder()));
+    open();
+    EXPECT_EQ(run->db.thumbnails_path().str(), moved_path());
+    expect_every_thumbnail();
+}
+
 TEST_F(Database, AKillWhileStoringThumbnailsLosesNoCommittedRowAndTearsNone)
 {
     for (int round = 0; round < 3; ++round) {

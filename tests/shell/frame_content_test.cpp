@@ -169,7 +169,8 @@ protected:
     te::fake_audio_output audio;
     frame_test_volumes volumes;
     te::null_update_service updates;
-    te::frame_content content{{context, values, audio, volumes, te::folder_path(home / "data")}, /*seed=*/7};
+    te::frame_content content{{context, values, audio, volumes, te::folder_path(home / "data"),
+                               te::folder_path(home / "cache")}, /*seed=*/7};
 };
 
 TEST_F(FrameContent, OpensTheStartFolderInTheGridAndListsANewFileAfterTheDelay)
@@ -715,7 +716,8 @@ TEST_F(FrameContent, WithoutADatabaseFoldersAreReadFromTheDiskAndTheFailureIsSho
     // A data folder that is a file: no database can be made there, whoever
     // runs the test.
     const std::string not_a_folder = home.write("data-file", "x");
-    te::frame_content broken{{context, values, audio, volumes, te::folder_path(not_a_folder)}, /*seed=*/7};
+    te::frame_content broken{{context, values, audio, volumes, te::folder_path(not_a_folder),
+                               te::folder_path(home / "cache")}, /*seed=*/7};
     te::app_frame frame({context, values, broken.run(), broken.hooks(), updates}, photos, false, false);
     broken.attach(frame);
     QString shown;
@@ -865,7 +867,8 @@ TEST_F(FrameContent, TheSearchBoxGoesWhereTypedAndTheRecentListsComeBack)
     EXPECT_EQ(stored, other) << "the last search comes back at the next start";
 
     te::app_context second{std::make_unique<platform::null_secret_backend>()};
-    te::frame_content again{{second, values, audio, volumes, te::folder_path(home / "data")}, /*seed=*/7};
+    te::frame_content again{{second, values, audio, volumes, te::folder_path(home / "data"),
+                             te::folder_path(home / "cache")}, /*seed=*/7};
     te::app_frame frame({second, values, again.run(), again.hooks(), updates, &store, {}}, "", false, false);
     again.attach(frame);
     frame.open();

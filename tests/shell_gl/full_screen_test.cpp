@@ -86,7 +86,8 @@ TEST(FullScreenOnX, TwiceRestoresThePlaceAndSizeAndEscapeLeavesIt)
     te::fake_audio_output audio;
     platform::null_removable_volumes volumes;
     te::null_update_service updates;
-    te::frame_content content{{context, values, audio, volumes, te::folder_path(home / "data")}, /*seed=*/7};
+    te::frame_content content{{context, values, audio, volumes, te::folder_path(home / "data"),
+                               te::folder_path(home / "cache")}, /*seed=*/7};
 
     te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
     content.attach(frame);
@@ -148,7 +149,8 @@ struct opened_frame {
 
     // `place`, when not empty, is asked for as the window shows.
     opened_frame(const test_support::temp_folder& home, platform::registry& store, const QRect& place = {})
-        : content({context, values, audio, volumes, te::folder_path(home / "data")}, /*seed=*/7),
+        : content({context, values, audio, volumes, te::folder_path(home / "data"), te::folder_path(home / "cache")},
+                  /*seed=*/7),
           frame({context, values, content.run(), content.hooks(), updates, &store}, home / "photos", true, false)
     {
         content.attach(frame);

@@ -84,7 +84,8 @@ int run_frame(std::span<char*> args)
     const platform::removable_volumes_i& volumes = platform::system_removable_volumes();
     te::start_settings start = te::load_start_settings(store, values, context.secrets, volumes);
     te::fake_audio_output audio;
-    te::frame_content content({context, values, audio, volumes, te::known_folders::app_data()}, /*seed=*/1);
+    te::frame_content content(
+        {context, values, audio, volumes, te::known_folders::app_data(), te::known_folders::app_cache()}, /*seed=*/1);
     te::null_update_service updates;
     const std::string argument = te::start_argument(std::span<const char* const>(args.data() + 1, args.size() - 1));
     te::app_frame frame({context, values, content.run(), content.hooks(), updates, &store, std::move(start)}, argument,
