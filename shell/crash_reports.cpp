@@ -383,6 +383,33 @@ const char* placeholder_for(std::string_view token, bool keep_paths)
     return is_host_name(bare) ? "<host>" : "";
 }
 
+// When a URL's "://" stands at `at` after its scheme (the end of `out`),
+// moves `at` past the URL and adds it to `out` (with `keep_paths`) or
+// replaces its scheme there by "<url>"; false, changing nothing, otherwise.
+bool take_url(const std::string& line, std::size_t& at, std::string& out, bool keep_paths)
+{
+    if (line.compare(at, 3, "://") != 0)
+        return false;
+    std::size_t scheme = out.size();
+    while (scheme > 0 && (std::isalnum(static_cast<unsigned char>(out[scheme - 1])) || out[scheme - 1] == '+' ||
+                          out[scheme - 1] == '.' || out[scheme - 1] == '-'))
+        --scheme;
+    if (scheme == out.size())
+        return false;
+    const std::size_t begin = at;
+    at += 3;
+    while (at < line.size() && !std::isspace(static_cast<unsigned char>(line[at])) && line[at] != '"' &&
+           line[at] != '\'')
+        ++at;
+    if (keep_paths) {
+        out.append(line, begin, at - begin);
+    } else {
+        out.resize(scheme);
+        out += "<url>";
+    }
+    return true;
+}
+
 // Replaces every e-mail address by "<email>", every IP address by
 // "<address>" and every host name by "<host>"; without `keep_paths` also
 // every URL by "<url>", every absolute path (also after a colon, with
@@ -393,27 +420,8 @@ std::string hide_places_in_line(const std::string& line, bool keep_paths)
     std::string out;
     for (std::size_t at = 0; at < line.size();) {
         // A URL: a scheme ("https", "file") and "://" at the start of a word.
-        const std::size_t scheme_mark = line.compare(at, 3, "://") == 0 ? at : std::string::npos;
-        if (scheme_mark != std::string::npos) {
-            std::size_t scheme = out.size();
-            while (scheme > 0 && (std::isalnum(static_cast<unsigned char>(out[scheme - 1])) || out[scheme - 1] == '+' ||
-                                  out[scheme - 1] == '.' || out[scheme - 1] == '-'))
-                --scheme;
-            if (scheme < out.size()) {
-                const std::size_t begin = at;
-                at += 3;
-                while (at < line.size() && !std::isspace(static_cast<unsigned char>(line[at])) && line[at] != '"' &&
-                       line[at] != '\'')
-                    ++at;
-                if (keep_paths) {
-                    out.append(line, begin, at - begin);
-                } else {
-                    out.resize(scheme);
-                    out += "<url>";
-                }
-                continue;
-            }
-        }
+        if (take_url(line, at, out, keep_paths))
+            continue;
         if (starts_path(line, at)) {
             const std::size_t begin = at;
             at = path_end(line, at);
