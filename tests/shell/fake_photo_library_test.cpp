@@ -147,7 +147,8 @@ protected:
     te::fake_audio_output audio;
     platform::null_removable_volumes volumes;
     te::null_update_service updates;
-    te::frame_content content{{context, values, audio, volumes, te::folder_path(home / "data")}, /*seed=*/7};
+    te::frame_content content{{context, values, audio, volumes, te::folder_path(home / "data"),
+                               te::folder_path(home / "cache")}, /*seed=*/7};
 };
 
 TEST_F(FakePhotoLibrary, DesktopBackgroundTakesTheOriginalOfAListedPhoto)
