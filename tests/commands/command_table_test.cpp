@@ -4,6 +4,7 @@
 #include "commands/command_registration.h"
 #include "commands/command_table.h"
 #include "foundation/crash_record.h"
+#include "render/command_ids.h"
 #include "shell/crash_handler.h"
 #include "shell/crash_reports.h"
 #include "file_commands_fixture.h"
@@ -67,7 +68,7 @@ TEST(CommandTable, EachMapGetsItsOwnObjectAndTestViewRunsTests)
     te::register_view_commands('T', tests);
     EXPECT_NE(items.find_command(40183), media.find_command(40183));
     EXPECT_EQ(tests.find_command(40183), nullptr) << "F5 of the test view is the view's own";
-    EXPECT_EQ(te::make_command(40183, 'T'), nullptr);
+    EXPECT_EQ(te::make_command(te::command_id::refresh, 'T'), nullptr);
 }
 
 TEST(CommandTable, BindingAMapKeepsTheViewsOwnCommand)

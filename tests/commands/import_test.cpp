@@ -12,6 +12,7 @@
 #include "metadata/property_format.h"
 #include "metadata/property_key.h"
 #include "platform/faulty_write_fs.h"
+#include "render/command_ids.h"
 #include "support/run_program.h"
 #include "support/forwarding_write_fs.h"
 #include "support/temp_folder.h"
@@ -341,7 +342,7 @@ TEST(ImportCommand, ScansTheDrivesOnAWorkerImportsAndShowsTheLastFolder)
 
 TEST(ImportCommand, BoundToF9InTheFrame)
 {
-    const auto command = te::make_command(40467, 'F');
+    const auto command = te::make_command(te::command_id::import_items, 'F');
     ASSERT_NE(command, nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include "metadata/property_set.h"
 #include "metadata/photo_scanner.h"
 #include "platform/temp_ledger.h"
+#include "render/command_ids.h"
 #include "support/jpeg_bytes.h"
 #include "support/oriented_jpeg.h"
 #include "support/run_program.h"
@@ -323,7 +324,7 @@ TEST(PictureCommands, BoundInTheirMapsInPlaceOfPlaceholders)
         ASSERT_NE(command, nullptr) << id;
     }
     browsing_test::browsing world;
-    EXPECT_FALSE(te::make_command(40084, 'I')->enabled(world.state)) << "nothing selected";
+    EXPECT_FALSE(te::make_command(te::command_id::resize, 'I')->enabled(world.state)) << "nothing selected";
 }
 
 // Runs the resize command's dialog over `photo` in `world`, into the folder
@@ -344,7 +345,7 @@ std::string resize_test_shown_after(browsing_test::browsing& world, const std::s
     });
     {
         const ui::modal_loop_scope installed(world.context, loop);
-        te::make_command(40084, 'I')->invoke(world.state);
+        te::make_command(te::command_id::resize, 'I')->invoke(world.state);
     }
     world.async.run_all();
     const auto& selectors = world.state.navigation().search().selectors;

@@ -10,6 +10,7 @@
 #include "commands/picture_handoff_commands.h"
 #include "desktop_fakes.h"
 #include "file_commands_fixture.h"
+#include "render/command_ids.h"
 #include "shell/settings_values.h"
 #include "support/jpeg_bytes.h"
 #include "support/oriented_jpeg.h"
@@ -49,7 +50,7 @@ TEST(BurnCommand, OfferedWithABurningProgramWhichGetsTheFiles)
     const auto a = listed_file_item(folder.write("a.jpg", "a"), "a.xmp");
     folder.write("a.xmp", "<x/>");
     show_and_select(world, {}, {a}, {0});
-    const auto burn = te::make_command(40376, 'I');
+    const auto burn = te::make_command(te::command_id::burn, 'I');
 
     EXPECT_FALSE(burn->enabled(world.state)) << "no burning program";
     EXPECT_EQ(world.state.options().features.load() & burn_bit, burn_bit) << "counted once the selection passed";
@@ -129,7 +130,7 @@ std::vector<std::string> run_scan(browsing_test::browsing& world)
         return ui::id_ok;
     });
     const ui::modal_loop_scope scope(world.context, loop);
-    te::make_command(40631, 'F')->invoke(world.state);
+    te::make_command(te::command_id::scan, 'F')->invoke(world.state);
     return loop.shown;
 }
 
@@ -290,7 +291,7 @@ TEST(DesktopBackgroundCommand, WritesTheFocusedPhotoScreenSizedThenSaysWhenNoDes
     scripted_loop loop([](ui::messge_popup&) { return ui::id_ok; });
     {
         const ui::modal_loop_scope scope(world.context, loop);
-        const auto command = te::make_command(40085, 'I');
+        const auto command = te::make_command(te::command_id::desktop_background, 'I');
         ASSERT_TRUE(command->enabled(world.state));
         command->invoke(world.state);
         world.async.run_all();  // the photo is read on a worker, then the dialog runs
@@ -324,7 +325,7 @@ TEST(DesktopBackgroundCommand, FitsAPortraitPhoneAsItIsSeen)
     scripted_loop loop([](ui::messge_popup&) { return ui::id_ok; });
     {
         const ui::modal_loop_scope scope(world.context, loop);
-        const auto command = te::make_command(40085, 'I');
+        const auto command = te::make_command(te::command_id::desktop_background, 'I');
         command->invoke(world.state);
         world.async.run_all();
     }

@@ -8,6 +8,7 @@
 #include "commands/rename_command.h"
 #include "commands/rename_template.h"
 #include "file_commands_fixture.h"
+#include "render/command_ids.h"
 #include "support/temp_folder.h"
 #include "ui/text_entries.h"
 
@@ -181,7 +182,7 @@ TEST(RenameCommand, SeveralItemsFromTheTemplateThroughTheRunPopUp)
         world.async.run_all();
         return 0;
     });
-    const auto command = te::make_command(40013, 'I');
+    const auto command = te::make_command(te::command_id::rename, 'I');
     ASSERT_TRUE(command->enabled(world.state));
     {
         const ui::modal_loop_scope installed(world.context, loop);

@@ -11,6 +11,7 @@
 #include "desktop_fakes.h"
 #include "file_commands_fixture.h"
 #include "platform/file_system.h"
+#include "render/command_ids.h"
 #include "support/jpeg_bytes.h"
 #include "support/temp_folder.h"
 
@@ -130,7 +131,7 @@ TEST(OpenWithCommand, StartsTheChosenProgramWithTheFilesAndRemembersIt)
     });
     {
         const ui::modal_loop_scope scope(world.context, loop);
-        te::make_command(40384, 'I')->invoke(world.state);
+        te::make_command(te::command_id::open_with, 'I')->invoke(world.state);
     }
     ASSERT_EQ(desktop.registry.launched.size(), 1u);
     EXPECT_EQ(desktop.registry.launched[0].first, "Photo Editor.desktop");
@@ -141,7 +142,7 @@ TEST(OpenWithCommand, StartsTheChosenProgramWithTheFilesAndRemembersIt)
     scripted_loop cancel([](ui::messge_popup&) { return ui::id_cancel; });
     {
         const ui::modal_loop_scope scope(world.context, cancel);
-        te::make_command(40384, 'I')->invoke(world.state);
+        te::make_command(te::command_id::open_with, 'I')->invoke(world.state);
     }
     EXPECT_EQ(desktop.registry.launched.size(), 1u);
 }
@@ -158,7 +159,7 @@ TEST(OpenWithCommand, FolderRefusedWithTheReasons)
     scripted_loop loop([](ui::messge_popup&) { return 0; });
     {
         const ui::modal_loop_scope scope(world.context, loop);
-        te::make_command(40384, 'I')->invoke(world.state);
+        te::make_command(te::command_id::open_with, 'I')->invoke(world.state);
     }
     ASSERT_EQ(loop.shown.size(), 1u);
     EXPECT_EQ(loop.shown[0], "open with|Tessavorin cannot open with folders.");
@@ -177,7 +178,7 @@ TEST(OpenInFileBrowser, OfferedForOneLocalFileOnly)
     cloud->origin = te::origin_cloud_listing;
     folder.write("album/x.jpg", "x");
     const auto album = listed_folder_item(folder / "album");
-    const auto command = te::make_command(40532, 'I');
+    const auto command = te::make_command(te::command_id::open_in_file_browser, 'I');
     const struct {
         const char* name;
         std::vector<int> selected;  // of album, a, b, cloud
@@ -204,7 +205,7 @@ TEST(FileProperties, AsksForTheSelectedFoldersAndFiles)
     folder.write("album/x.jpg", "x");
     const auto a = listed_file_item(folder.write("a.jpg", "a"));
     show_and_select(world, {listed_folder_item(folder / "album")}, {a}, {0, 1});
-    te::make_command(40059, 'I')->invoke(world.state);
+    te::make_command(te::command_id::file_properties, 'I')->invoke(world.state);
     EXPECT_EQ(desktop.properties,
               (std::vector<std::vector<std::string>>{{folder / "album", a->path().str()}}));
 }
@@ -238,7 +239,7 @@ TEST(NewFolder, CommandMakesItInTheShownFolderAndSelectsIt)
     browsing_test::browsing world;
     ASSERT_TRUE(platform::create_folder(folder / "New Folder"));
     show_folder(world, folder.path());
-    const auto command = te::make_command(40010, 'I');
+    const auto command = te::make_command(te::command_id::new_folder, 'I');
     EXPECT_TRUE(command->enabled(world.state));
     command->invoke(world.state);
     EXPECT_TRUE(exists(folder / "New Folder 1"));
@@ -258,7 +259,7 @@ TEST(Paste, CutFilesMoveAndAPictureBecomesPastedPng)
     browsing_test::browsing world;
     const std::string photo = source.write("a.jpg", test_support::jpeg_bytes(8, 8));
     show_folder(world, target.path());
-    const auto paste = te::make_command(40548, 'I');
+    const auto paste = te::make_command(te::command_id::paste, 'I');
 
     auto* cut = new QMimeData;
     cut->setData("x-special/gnome-copied-files",
@@ -294,7 +295,7 @@ TEST(Paste, CopiedFilesStayOnTheClipboard)
     browsing_test::browsing world;
     const std::string photo = source.write("a.jpg", test_support::jpeg_bytes(8, 8));
     show_folder(world, target.path());
-    const auto paste = te::make_command(40548, 'I');
+    const auto paste = te::make_command(te::command_id::paste, 'I');
 
     auto* copied = new QMimeData;
     copied->setUrls({QUrl::fromLocalFile(QString::fromStdString(photo))});

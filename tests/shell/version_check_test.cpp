@@ -2,6 +2,7 @@
 // sends, how an answer reaches the settings through the UI queue (the
 // offered versions and the user's place), and what is staged for whom.
 #include "shell/version_check.h"
+#include "support/versions.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST_F(VersionCheck, AnAnswerClearsWhatWasSentAndReachesTheUserInterfaceQueue)
 {
     values.features = 0x11;
     values.instantiations = 4;
-    service.answer = te::version_answer{"122.1", "123.0-test", "Oslo", "Norway", "59.9,10.7"};
+    service.answer = te::version_answer{test_support::newer_major_version(1, 1), test_support::newer_major_version(2) + "-test", "Oslo", "Norway", "59.9,10.7"};
     std::optional<te::version_answer> delivered;
     te::check_for_updates(context, values, service, ui_queue, [&](const te::version_answer& a) { delivered = a; });
 
@@ -62,12 +63,12 @@ TEST_F(VersionCheck, AnAnswerClearsWhatWasSentAndReachesTheUserInterfaceQueue)
     EXPECT_FALSE(values.first);
     EXPECT_EQ(values.features, 0u);
     EXPECT_FALSE(delivered) << "only the user-interface queue delivers";
-    EXPECT_EQ(values.texts_snapshot().available_version, "121.17");
+    EXPECT_EQ(values.texts_snapshot().available_version, test_support::current_version());
     ui_queue.run();
     ASSERT_TRUE(delivered);
     EXPECT_EQ(delivered->city, "Oslo");
-    EXPECT_EQ(values.texts_snapshot().available_version, "122.1");
-    EXPECT_EQ(values.texts_snapshot().available_test_version, "123.0-test");
+    EXPECT_EQ(values.texts_snapshot().available_version, test_support::newer_major_version(1, 1));
+    EXPECT_EQ(values.texts_snapshot().available_test_version, test_support::newer_major_version(2) + "-test");
 }
 
 TEST_F(VersionCheck, BitsRecordedDuringTheCheckStayForTheNextOne)
@@ -109,7 +110,7 @@ TEST_F(VersionCheck, ALaterStartOfTheDayOnlyLocatesAndSendsNothing)
 {
     values.not_run_today = false;
     values.features = 0x11;
-    service.answer = te::version_answer{"130.0", "130.1", "Oslo", "Norway", "59.9,10.7"};
+    service.answer = te::version_answer{test_support::newer_major_version(9), test_support::newer_major_version(9, 1), "Oslo", "Norway", "59.9,10.7"};
     te::check_for_updates(context, values, service, ui_queue, {});
     EXPECT_EQ(service.calls, 0);
     EXPECT_EQ(service.locates, 1);
@@ -117,22 +118,22 @@ TEST_F(VersionCheck, ALaterStartOfTheDayOnlyLocatesAndSendsNothing)
     EXPECT_EQ(values.features, 0x11u);
     EXPECT_TRUE(service.staged.empty());
     ui_queue.run();
-    EXPECT_EQ(values.texts_snapshot().available_version, "121.17") << "the current version stays as stored";
-    EXPECT_EQ(values.texts_snapshot().available_test_version, "130.1");
+    EXPECT_EQ(values.texts_snapshot().available_version, test_support::current_version()) << "the current version stays as stored";
+    EXPECT_EQ(values.texts_snapshot().available_test_version, test_support::newer_major_version(9, 1));
 }
 
 TEST_F(VersionCheck, ANewerVersionIsStagedOnlyWhenUpdatesInstall)
 {
     const struct {
         bool install, tester;
-        const char* current;
-        const char* test;
+        std::string current;
+        std::string test;
         std::vector<std::string> staged;
     } cases[] = {
-        {true, false, "122.0", "123.0", {"122.0"}},
-        {true, false, "121.17", "123.0", {}},
-        {true, true, "121.17", "121.18", {"121.18"}},
-        {false, false, "122.0", "123.0", {}},
+        {true, false, test_support::newer_major_version(), test_support::newer_major_version(2), {test_support::newer_major_version()}},
+        {true, false, test_support::current_version(), test_support::newer_major_version(2), {}},
+        {true, true, test_support::current_version(), test_support::newer_minor_version(), {test_support::newer_minor_version()}},
+        {false, false, test_support::newer_major_version(), test_support::newer_major_version(2), {}},
     };
     for (const auto& c : cases) {
         fake_service checked;
@@ -168,7 +169,7 @@ TEST_F(VersionCheck, TheAnswerPlacesTheUserWhenItsPositionHoldsTwoNumbers)
             te::settings s;
             s.not_run_today = first_of_day;
             fake_service answering;
-            answering.answer = te::version_answer{"121.17", "121.17", "Oslo", "NO", c.latlon};
+            answering.answer = te::version_answer{test_support::current_version(), test_support::current_version(), "Oslo", "NO", c.latlon};
             platform::task_queue queue;
             te::check_for_updates(context, s, answering, queue, {});
             EXPECT_EQ(s.texts_snapshot().place.city, "") << "only the user-interface queue stores the place";
@@ -185,7 +186,7 @@ TEST_F(VersionCheck, TheAnswerPlacesTheUserWhenItsPositionHoldsTwoNumbers)
 TEST_F(VersionCheck, AnAnswerWithoutAPlaceEmptiesTheCityButKeepsThePosition)
 {
     values.change_texts([](te::settings::texts& t) { t.place = {"Oslo", "NO", 59.9, 10.7}; });
-    service.answer = te::version_answer{"121.17", "121.17", "", "", ""};
+    service.answer = te::version_answer{test_support::current_version(), test_support::current_version(), "", "", ""};
     te::check_for_updates(context, values, service, ui_queue, {});
     ui_queue.run();
     const te::user_place place = values.texts_snapshot().place;
@@ -199,14 +200,14 @@ TEST_F(VersionCheck, WithTheCheckOffTheStartStillLocatesAndSendsNothing)
 {
     values.check_for_updates = false;
     values.features = 0x11;
-    service.answer = te::version_answer{"130.0", "130.1", "Oslo", "NO", "59.9,10.7"};
+    service.answer = te::version_answer{test_support::newer_major_version(9), test_support::newer_major_version(9, 1), "Oslo", "NO", "59.9,10.7"};
     te::check_for_updates(context, values, service, ui_queue, {});
     EXPECT_EQ(service.calls, 0);
     EXPECT_EQ(service.locates, 1);
     EXPECT_EQ(values.features, 0x11u);
     ui_queue.run();
     EXPECT_EQ(values.texts_snapshot().place.city, "Oslo");
-    EXPECT_EQ(values.texts_snapshot().available_version, "121.17") << "the current version stays as stored";
+    EXPECT_EQ(values.texts_snapshot().available_version, test_support::current_version()) << "the current version stays as stored";
 }
 
 TEST_F(VersionCheck, ATestersLaterStartStagesTheNewerTestRelease)
@@ -214,7 +215,7 @@ TEST_F(VersionCheck, ATestersLaterStartStagesTheNewerTestRelease)
     const struct {
         bool tester;
         std::vector<std::string> staged;
-    } cases[] = {{true, {"121.18"}}, {false, {}}};
+    } cases[] = {{true, {test_support::newer_minor_version()}}, {false, {}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tester ? "tester" : "not a tester");
         te::settings s;
@@ -222,7 +223,7 @@ TEST_F(VersionCheck, ATestersLaterStartStagesTheNewerTestRelease)
         s.install_updates = true;
         s.is_tester = c.tester;
         fake_service answering;
-        answering.answer = te::version_answer{"130.0", "121.18", "", "", ""};
+        answering.answer = te::version_answer{test_support::newer_major_version(9), test_support::newer_minor_version(), "", "", ""};
         platform::task_queue queue;
         te::check_for_updates(context, s, answering, queue, {});
         EXPECT_EQ(answering.locates, 1);

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <pthread.h>
 #include <string>
@@ -13,6 +16,37 @@
 #include <vector>
 
 namespace {
+
+// The number of this process's threads named `prefix`... that the kernel
+// shows asleep (state S: blocked in a wait, here the worker's poll).
+int workers_asleep(const std::string& prefix)
+{
+    int asleep = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name.rfind(prefix, 0) != 0)
+            continue;
+        std::string stat;
+        std::getline(std::ifstream(task.path() / "stat"), stat);
+        const std::size_t state = stat.rfind(") ");
+        if (state != std::string::npos && stat.compare(state + 2, 1, "S") == 0)
+            ++asleep;
+    }
+    return asleep;
+}
+
+// Waits, for at most five seconds, until `count` threads named `prefix`...
+// are asleep; true when they are.
+bool wait_until_asleep(const std::string& prefix, int count)
+{
+    for (int tries = 0; tries < 500; ++tries) {
+        if (workers_asleep(prefix) == count)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 class StartWorker : public testing::Test {
 protected:
@@ -45,6 +79,9 @@ TEST_F(StartWorker, ServesItsQueueNamedOnceTheDatabaseIsReady)
         jobs_while_running = context.jobs.running_jobs;
         done.set();
     });
+    // Once every worker sleeps with a task queued, they wait on the gate: a
+    // worker past it would have run the task before sleeping on its queue.
+    ASSERT_TRUE(wait_until_asleep("async_", 4));
     EXPECT_FALSE(done.try_wait()) << "no task runs before the database is ready";
     events.database_ready.set();  // latched: all four workers start
     done.wait();

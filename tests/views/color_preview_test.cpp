@@ -26,7 +26,7 @@ int first_blue(const pix::surface& s)
     return s.row(0)[0];
 }
 
-TEST(ColorPreview, BuiltAtViewSizeAndReusesTheDecodedPicture)
+TEST(ColorPreview, BuiltAtViewSizeForEveryStep)
 {
     queued_host poster;
     int changes = 0;
@@ -39,7 +39,7 @@ TEST(ColorPreview, BuiltAtViewSizeAndReusesTheDecodedPicture)
     EXPECT_EQ(preview.preview().width, 100);
     EXPECT_EQ(preview.preview().height, 50);
 
-    // A second step adjusts the copy decoded by the first.
+    // A second step (which adjusts the copy the first decoded) keeps the size.
     ASSERT_TRUE(preview.request(brightened(0.6)));
     poster.run_all();
     EXPECT_EQ(changes, 2);

@@ -53,6 +53,9 @@ TEST(ElementTooltip, ElementUnderThePointerFillsTheTip)
     ASSERT_TRUE(te::tooltip_at(list, tip, {110, 50}, area)) << "edges included";
     EXPECT_EQ(area, (pix::recti{60, 0, 110, 50}));
     ASSERT_EQ(tip.entries.size(), 1u);
+    const auto* text = dynamic_cast<const ui::ui_element_text_view*>(tip.entries[0].view.get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "1") << "the second element's own tooltip, not the first's";
 }
 
 TEST(ElementTooltip, ElementsWithoutTooltipTakeNoPart)

@@ -4,6 +4,7 @@
 // returns to the thumbnail grid, and the site buttons open only https
 // addresses.
 #include "views/about_view.h"
+#include "support/versions.h"
 #include "views/page_sections.h"
 
 #include "platform/virtual_keys.h"
@@ -119,7 +120,7 @@ TEST(AboutView, ShowsVersionAndOpensTheSitePages)
 {
     about_rig rig;
     rig.activate();
-    EXPECT_EQ(te::version_line().rfind("Version: 121.17 [", 0), 0u) << te::version_line();
+    EXPECT_EQ(te::version_line().rfind("Version: " + test_support::current_version() + " [", 0), 0u) << te::version_line();
     QPushButton* help = button(*rig.view.page(), "Help");
     QPushButton* learn = button(*rig.view.page(), "Learn");
     ASSERT_TRUE(help && learn);

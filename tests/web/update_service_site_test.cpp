@@ -10,6 +10,7 @@
 #include "shell/version_check.h"
 
 #include "support/temp_folder.h"
+#include "support/versions.h"
 #include "tls_test_server.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +38,9 @@ protected:
         : site([](const std::string& request) {
               test_support::test_reply reply;
               if (request.rfind("GET /ver?", 0) == 0 || request.rfind("GET /locate ", 0) == 0)
-                  reply.body = R"({"current_version":"122.0","test_version":"122.3","city":"Oslo",)"
-                               R"("country":"Norway","latlon":"59.9,10.7"})";
+                  reply.body = R"({"current_version":")" + test_support::newer_major_version() +
+                               R"(","test_version":")" + test_support::newer_major_version(1, 3) +
+                               R"(","city":"Oslo","country":"Norway","latlon":"59.9,10.7"})";
               else
                   reply = {404, "<html>Not Found</html>", "text/html"};
               return reply;
@@ -74,10 +76,10 @@ protected:
 TEST_F(UpdateServiceSite, TheFirstStartReportsAndALaterStartOnlyLocates)
 {
     check();
-    ASSERT_EQ(paths_asked(site), (std::vector<std::string>{"/ver?v=121.17&f=1&ft=100000000&i=1a&os=12.0"}))
+    ASSERT_EQ(paths_asked(site), (std::vector<std::string>{"/ver?v=" + test_support::current_version() + "&f=1&ft=100000000&i=1a&os=12.0"}))
         << "InstallUpdates off: the versions are stored, nothing is downloaded";
-    EXPECT_EQ(values.texts_snapshot().available_version, "122.0");
-    EXPECT_EQ(values.texts_snapshot().available_test_version, "122.3");
+    EXPECT_EQ(values.texts_snapshot().available_version, test_support::newer_major_version());
+    EXPECT_EQ(values.texts_snapshot().available_test_version, test_support::newer_major_version(1, 3));
     EXPECT_FALSE(values.first);
     EXPECT_EQ(values.features, 0u) << "the sent features are cleared";
 
@@ -96,8 +98,8 @@ TEST_F(UpdateServiceSite, InstallUpdatesOnFetchesTheNewerVersionAndStagesNothing
     const std::vector<std::string> asked = paths_asked(site);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1], "/TessavorinSetup.zip");
-    EXPECT_EQ(te::newest_staged_version(data / "versions", "121.17", {}), std::nullopt) << "the site's error page stages nothing";
-    const auto refused = service->stage("122.0", false);
+    EXPECT_EQ(te::newest_staged_version(data / "versions", test_support::current_version(), {}), std::nullopt) << "the site's error page stages nothing";
+    const auto refused = service->stage(test_support::newer_major_version(), false);
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.text().find("404"), std::string::npos) << refused.text();
 }
@@ -129,7 +131,7 @@ TEST_F(UpdateServiceSite, TheConfigurationsTrustedRootsReachTheVersionCheck)
     te::web_update_service configured(te::read_update_config(config, data.path()));
     te::check_for_updates(context, values, configured, ui_queue, {});
     ui_queue.run();
-    EXPECT_EQ(values.texts_snapshot().available_version, "122.0");
+    EXPECT_EQ(values.texts_snapshot().available_version, test_support::newer_major_version());
 }
 
 }  // namespace update_service_site_test
