@@ -16,6 +16,7 @@
 
 #include "catalogue/section_display_modes.h"
 #include "foundation/no_copy.h"
+#include "foundation/program_version.h"
 #include "web/cloud_account.h"  // cloud_account_key
 
 #include <array>
@@ -61,8 +62,9 @@ public:
     struct texts {
         std::string out_folder;  // the user's Pictures folder
         std::string out_name = "Results";
-        std::string available_version = "121.17";
-        std::string available_test_version = "121.17";
+        // Until a check answers, the newest version known is this one.
+        std::string available_version = program_version;
+        std::string available_test_version = program_version;
         std::string tags;
         std::string favourite_tags =
             "family food friends landscape nature night portrait selfie todo travel urban viewed";

@@ -70,9 +70,11 @@ TEST_F(StartWorker, ServesItsQueueNamedOnceTheDatabaseIsReady)
         workers.emplace_back(te::start_worker, std::ref(context), std::ref(queue), name);
 
     platform::event done;
+    std::atomic<bool> ran{false};
     std::string name;
     int jobs_while_running = 0;
     queue.enqueue([&] {
+        ran = true;
         char buffer[16] = {};
         pthread_getname_np(pthread_self(), buffer, sizeof buffer);
         name = buffer;
@@ -81,8 +83,8 @@ TEST_F(StartWorker, ServesItsQueueNamedOnceTheDatabaseIsReady)
     });
     // Once every worker sleeps with a task queued, they wait on the gate: a
     // worker past it would have run the task before sleeping on its queue.
-    ASSERT_TRUE(wait_until_asleep("async_", 4));
-    EXPECT_FALSE(done.try_wait()) << "no task runs before the database is ready";
+    EXPECT_TRUE(wait_until_asleep("async_", 4));
+    EXPECT_FALSE(ran) << "no task runs before the database is ready";
     events.database_ready.set();  // latched: all four workers start
     done.wait();
     EXPECT_EQ(name.rfind("async_", 0), 0u);
