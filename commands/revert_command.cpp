@@ -10,6 +10,16 @@
 namespace te {
 namespace {
 
+// The file Revert acts on: the focus item, once the user moved there; the
+// first item a new list focuses on its own is nobody's choice, and a
+// revert loses the edit.
+std::shared_ptr<file_item> chosen_file(const view_state& state)
+{
+    if (state.selection().focus_unvisited())
+        return nullptr;
+    return std::dynamic_pointer_cast<file_item>(state.selection().focus());
+}
+
 class revert_command final : public command_i {
 public:
     explicit revert_command(platform::write_fs_i& fs) : m_fs(fs) {}
@@ -28,7 +38,7 @@ private:
 
 void revert_command::invoke(view_state& state)
 {
-    const auto item = std::dynamic_pointer_cast<file_item>(state.selection().focus());
+    const auto item = chosen_file(state);
     if (!item)
         return;
     const file_path backup = original_path(item->path());
@@ -59,7 +69,7 @@ file_path original_path(const file_path& path)
 
 file_path original_path(const view_state& state)
 {
-    const auto item = std::dynamic_pointer_cast<file_item>(state.selection().focus());
+    const auto item = chosen_file(state);
     return item ? original_path(item->path()) : file_path();
 }
 

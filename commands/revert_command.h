@@ -21,7 +21,7 @@ class view_state;
 file_path original_path(const file_path& path);
 
 // The backup of `state`'s focus item; the empty path (no name) when the
-// focus is not a file.
+// focus is not a file or is only where a new list put it (nobody chose it).
 file_path original_path(const view_state& state);
 
 // Enabled when the focus item's backup exists; on invoke the backup is

@@ -215,6 +215,27 @@ TEST(RevertCommand, RestoresTheBytesRemovesTheBackupAndIsThenNotOffered)
     EXPECT_EQ(read_file(root / "test.jpg"), "original bytes");
 }
 
+// A new list focuses its first item on its own: nobody chose it, so Revert
+// (which loses the edit) waits until it is selected.
+TEST(RevertCommand, TheFocusOfANewListIsNotReverted)
+{
+    temp_folder root;
+    browsing_test::browsing world;
+    const auto command = te::make_revert_command();
+    const auto photo = listed_file_item(root.write("test.jpg", "edited"));
+    root.write("test.original.jpg", "original bytes");
+    te::item_set listed;
+    listed.files = {photo};
+    world.state.selection().show(listed, te::search_t{});
+    ASSERT_EQ(world.state.selection().focus(), photo);
+    EXPECT_FALSE(command->enabled(world.state));
+    command->invoke(world.state);
+    EXPECT_EQ(read_file(root / "test.jpg"), "edited");
+
+    world.state.selection().select(photo, /*toggle=*/false, /*extend=*/false);
+    EXPECT_TRUE(command->enabled(world.state));
+}
+
 TEST(RevertCommand, NoFocusIsNotOffered)
 {
     browsing_test::browsing world;
