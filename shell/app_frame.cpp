@@ -203,12 +203,7 @@ void app_frame::open()
     m_render->make_surface();
     // Placed once the surface is there: an OpenGL surface made later makes
     // the native window anew, and the new one forgets a maximised state.
-    if (!m_store || !restore_placement(*this, *m_store)) {
-        QRect place(0, 0, default_width, default_height);
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            place.moveCenter(screen->availableGeometry().center());
-        setGeometry(place);
-    }
+    place_window(*this, m_store, QSize(default_width, default_height));
     show();
     // Keys go to the grid from the first one on, not to the first control
     // of the tab order.
@@ -725,9 +720,11 @@ void app_frame::update_tooltip(bool force)
 {
     try {
         const QPoint pointer = QCursor::pos();
-        // No balloon while a button holds the pointer (a view tool drags) or
-        // a menu is open, except the scrubber's preview while it is dragged.
-        const bool wanted = isVisible() && !QApplication::activePopupWidget() &&
+        // No balloon while a button holds the pointer (a view tool drags), a
+        // menu is open, or a pop-up holds the window (it disables it), except
+        // the scrubber's preview while it is dragged.
+        const bool wanted = isVisible() && isEnabled() && !QApplication::activePopupWidget() &&
+                            !QApplication::activeModalWidget() &&
                             (m_hooks.scrubbing() ||
                              (m_hooks.tooltip_wanted() && QApplication::mouseButtons() == Qt::NoButton));
         if (wanted && !force && holds(m_tip_hot, pointer) && !m_tip->entries.empty())

@@ -1,13 +1,16 @@
-// shell/window_placement.cpp: Qt geometry, clamped to the screens.
+// shell/window_placement.cpp: Qt geometry, scaled and fitted to the screens.
 #include "shell/window_placement.h"
 
 #include "platform/registry.h"
 
+#include <QByteArray>
+#include <QDataStream>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace te {
@@ -15,6 +18,7 @@ namespace te {
 namespace {
 
 constexpr char geometry_name[] = "WindowGeometry";
+constexpr quint32 geometry_magic = 0x1D9D0CB;
 
 long long overlap_area(const QRect& a, const QRect& b)
 {
@@ -30,6 +34,17 @@ QRect moved_inside(const QRect& frame, const QRect& screen)
     const int left = std::clamp(frame.left(), screen.left(), screen.left() + screen.width() - size.width());
     const int top = std::clamp(frame.top(), screen.top(), screen.top() + screen.height() - size.height());
     return QRect(QPoint(left, top), size);
+}
+
+int scaled(int value, double ratio)
+{
+    return static_cast<int>(std::lround(value * ratio));
+}
+
+// The window's outer rectangle from its frame corner and client size.
+QRect outer_rect(const QPoint& corner, const QSize& size)
+{
+    return QRect(corner, size.grownBy(frame_allowance));
 }
 
 }  // namespace
@@ -54,24 +69,81 @@ QRect placement_on_screens(const QRect& frame, std::span<const QRect> screens)
     return moved_inside(frame, *best);
 }
 
-bool restore_placement(QWidget& window, const platform::registry& settings)
+std::optional<saved_placement> read_placement(const QByteArray& bytes)
 {
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0, minor = 0;
+    stream >> magic >> major >> minor;
+    if (magic != geometry_magic || major < 1 || major > 3)
+        return std::nullopt;
+    saved_placement saved;
+    qint32 screen = 0;
+    quint8 maximized = 0, full_screen = 0;
+    stream >> saved.frame >> saved.normal >> screen >> maximized >> full_screen;
+    qint32 screen_width = 0;
+    if (major > 1)
+        stream >> screen_width;
+    if (stream.status() != QDataStream::Ok || !saved.normal.isValid())
+        return std::nullopt;
+    saved.screen = std::max(0, static_cast<int>(screen));
+    saved.screen_width = std::max(0, static_cast<int>(screen_width));
+    saved.maximized = maximized != 0;
+    return saved;
+}
+
+opening_place default_place(const QSize& preferred, const QRect& available)
+{
+    opening_place place;
+    QRect outer = outer_rect(QPoint(), preferred);
+    if (outer.width() > available.width() || outer.height() > available.height()) {
+        place.maximized = true;
+        outer.setSize(outer.size().boundedTo(available.size()));
+    }
+    outer.moveCenter(available.center());
+    place.frame_top_left = outer.topLeft();
+    place.size = outer.size().shrunkBy(frame_allowance);
+    return place;
+}
+
+opening_place restored_place(const saved_placement& saved, std::span<const QRect> screens, int screen_width)
+{
+    const double ratio = saved.screen_width > 0 && screen_width > 0 ? double(screen_width) / saved.screen_width : 1.0;
+    // A window shown unmaximised is placed by its frame's corner, as it was
+    // seen; a maximised one only by its normal rectangle.
+    const QPoint corner = saved.maximized || !saved.frame.isValid() ? saved.normal.topLeft() : saved.frame.topLeft();
+    const QSize size(scaled(saved.normal.width(), ratio), scaled(saved.normal.height(), ratio));
+    const QRect outer =
+        placement_on_screens(outer_rect(QPoint(scaled(corner.x(), ratio), scaled(corner.y(), ratio)), size), screens);
+    return {outer.topLeft(), outer.size().shrunkBy(frame_allowance), saved.maximized};
+}
+
+void place_window(QWidget& window, const platform::registry* settings, const QSize& preferred)
+{
+    std::optional<saved_placement> saved;
     std::vector<std::uint8_t> bytes;
-    if (!settings.read_binary(nullptr, geometry_name, bytes) || bytes.empty())
-        return false;
-    const QByteArray geometry(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    if (!window.restoreGeometry(geometry))
-        return false;
+    if (settings && settings->read_binary(nullptr, geometry_name, bytes) && !bytes.empty())
+        saved = read_placement(QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                          static_cast<qsizetype>(bytes.size())));
+    const QList<QScreen*> all = QGuiApplication::screens();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    opening_place place;
+    if (saved) {
+        std::vector<QRect> screens;
+        for (const QScreen* screen : all)
+            screens.push_back(screen->availableGeometry());
+        const QScreen* on = saved->screen < all.size() ? all[saved->screen] : primary;
+        place = restored_place(*saved, screens, on ? on->geometry().width() : 0);
+    } else {
+        place = default_place(preferred, primary ? primary->availableGeometry() : QRect(QPoint(), preferred));
+    }
     // A run never starts in full screen: its browsing state would not know.
-    if (window.windowState() & Qt::WindowFullScreen)
-        window.setWindowState(window.windowState() & ~Qt::WindowFullScreen);
-    std::vector<QRect> screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens.push_back(screen->availableGeometry());
-    const QRect placed = placement_on_screens(window.geometry(), screens);
-    if (placed != window.geometry())
-        window.setGeometry(placed);
-    return true;
+    window.setWindowState(window.windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized));
+    window.resize(place.size);
+    window.move(place.frame_top_left);
+    if (place.maximized)
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
 }
 
 bool save_placement(const QByteArray& geometry, platform::registry& settings)

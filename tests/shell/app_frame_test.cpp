@@ -17,6 +17,7 @@
 #include "shell/settings_values.h"
 #include "shell/thread_table.h"
 #include "shell/version_check.h"
+#include "ui/message_popup.h"
 #include "ui/toolbar.h"
 #include "ui/ui_elements.h"
 #include "support/dialog_watch.h"
@@ -437,6 +438,38 @@ TEST_F(AppFrame, AToolbarButtonGetsItsCommandsTooltipInABalloonAtLeast80By36)
     EXPECT_GE(r.frame.tooltip().bounds.width(), 80) << "a single short word";
     EXPECT_GE(r.frame.tooltip().bounds.height(), 36);
     EXPECT_FALSE(r.frame.bubble_shown()) << "not something the view draws";
+}
+
+// A pop-up disables the main window until it goes: no balloon shows over
+// the window meanwhile, even where the window manager left the main
+// window active.
+TEST_F(AppFrame, NoBalloonShowsWhileAPopUpHoldsTheWindow)
+{
+    run r(*this, nullptr);
+    r.frame.show();
+    r.frame.activateWindow();
+    r.frame.resize(900, 600);
+    QCoreApplication::processEvents();
+    if (!r.frame.isActiveWindow())
+        GTEST_SKIP() << "the platform does not activate windows";
+    ui::toolbar& browse = r.frame.toolbar(te::frame_toolbar::browse);
+    const pix::recti back = browse.item_rect(frame_button_index(browse, 40006));
+    QCursor::setPos(browse.mapToGlobal(QPoint((back.left + back.right) / 2, (back.top + back.bottom) / 2)));
+    r.frame.update_tooltip(true);
+    if (r.frame.tooltip().entries.empty())
+        GTEST_SKIP() << "the platform does not place the pointer";
+    {
+        ui::messge_popup busy(context, &r.frame);
+        busy.show_busy(0, "Working...");
+        r.frame.activateWindow();
+        QCoreApplication::processEvents();
+        r.frame.update_tooltip(true);
+        EXPECT_TRUE(r.frame.tooltip().entries.empty()) << "a balloon over a pop-up";
+    }
+    QCoreApplication::processEvents();
+    r.frame.update_tooltip(true);
+    EXPECT_FALSE(r.frame.tooltip().entries.empty()) << "the pop-up gone, balloons come back";
+    r.frame.close();
 }
 
 TEST_F(AppFrame, ABalloonGoesWhenTheWindowLeavesOrEntersFullScreenOrIsResized)
