@@ -7,6 +7,7 @@
 #include "views/items_metrics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <unordered_map>
 
@@ -371,8 +372,9 @@ void keep_within(std::span<double> widths, double room)
 }  // namespace
 
 // Justified rows: every row is filled to the grid's right edge by widening
-// its cells in proportion to their natural widths, except the group's last
-// row, which may only narrow.
+// its cells in proportion to their widths at the nominal height, so that
+// its pictures keep one height; the group's last row may only narrow.
+// Rows keep `row_inset` from the group's box.
 int items_layout::place_justified_rows(group_place& place, int y)
 {
     const int sp = grid_spacing;
@@ -380,39 +382,45 @@ int items_layout::place_justified_rows(group_place& place, int y)
     const int rh = m_area.row_height, H0 = m_area.cell_height;
     const int columns = std::max(1, m_area.available() / (rh + 2 * sp));
     const int default_width = (R - 3 * sp - L) / columns;
-    const double row_end = R - sp;
+    const double row_start = L + row_inset;
+    const double row_end = R - row_inset;
     const auto& items = place.group->items;
 
     struct entry {
-        double first = 0;    // fw: width at the nominal height
-        double natural = 0;  // nw: the thumbnail's own width
+        double first = 0;  // fw: width at the nominal height
         pix::sizei thumb;
     };
     std::array<entry, max_row_items> row{};
     int bottom = y;
     std::size_t next = 0;
     while (next < items.size()) {
-        // Admit items while they fit (the first two always do).
+        // Admit items while they fit (the first always does).
         const std::size_t first = next;
-        double x = L + sp, natural_sum = 0;
+        double x = row_start, first_sum = 0;
         int n = 0;
         while (next < items.size() && n < max_row_items) {
             entry e;
             e.thumb = thumbnail_size(*items[next]);
-            e.first = e.natural = default_width;
+            e.first = default_width;
             if (e.thumb.cx > 0) {
-                e.natural = e.thumb.cx;
-                const int at_nominal = e.thumb.cx * std::min(H0, e.thumb.cy) / e.thumb.cy;
-                e.first = std::min(std::max(min_cell_width, at_nominal), e.thumb.cx);
+                // The width at the nominal height, also for a thumbnail
+                // smaller than that: every picture of a row then scales to
+                // one height.
+                const double at_nominal = static_cast<double>(e.thumb.cx) * H0 / e.thumb.cy;
+                e.first = std::max<double>(min_cell_width, at_nominal);
             }
+            // A second item that would squeeze the row below half the
+            // nominal height starts the next row, where it fits better.
+            const double room = row_end - row_start - row_gap * n;
+            if (n >= 1 && x - row_start + e.first > 2 * room)
+                break;
             if (n >= 2 && x + e.first * 2 / 3 > row_end)
                 break;
             x += e.first;
-            natural_sum += e.natural;
+            first_sum += e.first;
             row[static_cast<std::size_t>(n++)] = e;
             ++next;
         }
-        bottom = y + rh + 2 * sp;
 
         double slack = row_end - row_gap * (n - 1) - x;
         if (next == items.size())
@@ -420,28 +428,30 @@ int items_layout::place_justified_rows(group_place& place, int y)
         std::array<double, max_row_items> widths{};
         for (int i = 0; i < n; ++i) {
             const entry& e = row[static_cast<std::size_t>(i)];
-            const double share = natural_sum > 0 ? e.natural * slack / natural_sum : 0;
+            const double share = first_sum > 0 ? e.first * slack / first_sum : 0;
             widths[static_cast<std::size_t>(i)] = std::max<double>(min_cell_width, e.first + share);
         }
-        keep_within(std::span(widths.data(), static_cast<std::size_t>(n)), row_end - (L + sp) - row_gap * (n - 1));
+        keep_within(std::span(widths.data(), static_cast<std::size_t>(n)), row_end - row_start - row_gap * (n - 1));
         int height_sum = 0;
         for (int i = 0; i < n; ++i) {
             const entry& e = row[static_cast<std::size_t>(i)];
-            const double w = widths[static_cast<std::size_t>(i)];
-            height_sum += e.thumb.cx > 0 ? mul_div(static_cast<int>(w), e.thumb.cy, e.thumb.cx) : H0;
+            const int w = static_cast<int>(std::lround(widths[static_cast<std::size_t>(i)]));
+            height_sum += e.thumb.cx > 0 ? mul_div(w, e.thumb.cy, e.thumb.cx) : H0;
         }
-        const int average = height_sum / n;
+        const int average = (height_sum + n / 2) / n;
         const int row_height = average < H0 / 2 ? H0 / 2 : std::min(average, 2 * H0);
-        // A row taller than the nominal cell (narrow pictures widened to
-        // the minimum) pushes the group's bottom down with it.
-        bottom = std::max(bottom, y + row_height + sp);
+        // The group's box ends below the row by the frame's room, and never
+        // less than a nominal cell below its top.
+        bottom = std::max(y + rh + 2 * sp, y + row_height + row_inset);
 
-        double cx = L + sp;
+        // Edges are rounded from one running position: every gap is
+        // exactly `row_gap` and a full row ends exactly at `row_end`.
+        double cx = row_start;
         for (int i = 0; i < n; ++i) {
             const entry& e = row[static_cast<std::size_t>(i)];
             item_cell& cell = place.cells[first + static_cast<std::size_t>(i)];
             const double w = widths[static_cast<std::size_t>(i)];
-            cell.bounds = {static_cast<int>(cx), y, static_cast<int>(cx + w), y + row_height};
+            cell.bounds = {static_cast<int>(std::lround(cx)), y, static_cast<int>(std::lround(cx + w)), y + row_height};
             const int cw = cell.bounds.width();
             cell.display_size = e.thumb.cx > 0 ? pix::sizei{cw, mul_div(e.thumb.cy, cw, e.thumb.cx)} : pix::sizei{};
             cx += w + row_gap;

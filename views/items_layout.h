@@ -14,7 +14,11 @@
 //     record's cells one per item of its group, in order.
 //  2. A justified row holds at most 100 items; every cell is at least 20
 //     pixels wide; a row's height lies within half and twice the nominal
-//     cell height; the last row of a group is never widened.
+//     cell height; the last row of a group is never widened. A row widens
+//     or narrows its cells in proportion to their widths at the nominal
+//     height, so the pictures of one row share one height and fill their
+//     cells; every full row ends at the same x.
+//  6. Thumbnail cells, grown by `cell_frame`, lie inside their group's box.
 //  3. The scroll position lies within 0..max(0, content height - view
 //     height).
 //  4. The reserve for the scroll strip matches whether the content is
@@ -46,6 +50,10 @@ inline constexpr int scroll_strip_width = 20;
 inline constexpr int max_row_items = 100;
 inline constexpr int min_cell_width = 20;
 inline constexpr int narrowest_grid = 64;  // the grid keeps this much of the view
+// The band drawn around a focused or hovered thumbnail cell; rows keep one
+// pixel more than this from their group's box on every side.
+inline constexpr int cell_frame = 7;
+inline constexpr int row_inset = cell_frame + 1;
 
 // The nominal row height of a thumbnail size step: ItemsScale 0 for a
 // value below 1, else the value modulo 8, into 71, 82, 95, 110, 126, 146,

@@ -4,6 +4,7 @@
 #include "render/canvas.h"
 #include "render/icon_numbers.h"
 #include "render/paint_helpers.h"
+#include "views/items_layout.h"
 
 #include <algorithm>
 #include <string>
@@ -144,7 +145,7 @@ void draw_item_background(render::canvas& canvas, bool detail_row, const item_ma
     }
     const ui::colorref fill = marks.selected || marks.drop_target ? marked : ui::add_to_channels(grey, -48);
     if (marks.hover || marks.focused || marks.drop_target) {
-        const pix::recti grown = grow(r, 7);
+        const pix::recti grown = grow(r, cell_frame);
         fill_shaded(canvas, grown, fill, o);
         canvas.draw_shadow(quad_of(grown), shadow_extent, opacity, /*inner_edge=*/false);
     } else if (marks.selected) {

@@ -115,7 +115,7 @@ TEST_F(Layout, GroupWithoutItemsIsItsHeaderOnly)
 TEST_F(Layout, RowsAreFilledToTheRightEdgeExceptTheLast)
 {
     run({m_make.group(items_test::items(38, 300, 200))}, inputs(1200, 10000));
-    const int row_end = m_layout.area().right - 4;
+    const int row_end = m_layout.area().right - te::row_inset;
     const auto by_row = rows(0);
     ASSERT_GE(by_row.size(), 3u);
     int previous_bottom = -1;
@@ -123,13 +123,13 @@ TEST_F(Layout, RowsAreFilledToTheRightEdgeExceptTheLast)
         const auto& cells = it->second;
         const bool last = std::next(it) == by_row.end();
         SCOPED_TRACE(testing::Message() << "row at " << it->first);
-        EXPECT_EQ(cells.front().left, m_layout.area().left + 4);
+        EXPECT_EQ(cells.front().left, m_layout.area().left + te::row_inset);
         for (std::size_t i = 1; i < cells.size(); ++i)
-            EXPECT_NEAR(cells[i].left - cells[i - 1].right, 2, 1) << "2 pixels between cells";
+            EXPECT_EQ(cells[i].left - cells[i - 1].right, 2) << "2 pixels between cells";
         if (last) {
             EXPECT_LT(cells.back().right, row_end - 50) << "the last row is not stretched";
         } else {
-            EXPECT_NEAR(cells.back().right, row_end, 1);
+            EXPECT_EQ(cells.back().right, row_end);
         }
         if (previous_bottom >= 0) {
             EXPECT_EQ(it->first, previous_bottom + 2);
@@ -138,13 +138,17 @@ TEST_F(Layout, RowsAreFilledToTheRightEdgeExceptTheLast)
     }
 }
 
-TEST_F(Layout, LastRowThatOverflowsIsShrunk)
+TEST_F(Layout, APanoramaWiderThanTheGridIsShrunkIntoARowOfItsOwn)
 {
-    // Two panoramas always share a row, and together they overflow it.
+    // Two panoramas together would make a row lower than half a cell: each
+    // takes a row and is shrunk to the grid's width.
     run({m_make.group(items_test::items(2, 3000, 150))}, inputs(1200, 10000));
     const auto by_row = rows(0);
-    ASSERT_EQ(by_row.size(), 1u);
-    EXPECT_LE(by_row.begin()->second.back().right, m_layout.area().right - 4 + 1);
+    ASSERT_EQ(by_row.size(), 2u);
+    for (const auto& [top, cells] : by_row) {
+        ASSERT_EQ(cells.size(), 1u);
+        EXPECT_LE(cells.back().right, m_layout.area().right - te::row_inset);
+    }
 }
 
 TEST_F(Layout, RowTakesAtMostOneHundredItemsEachAtLeastTwentyWide)
@@ -168,9 +172,9 @@ TEST_F(Layout, PanoramaAmongSmallPicturesKeepsEveryCellTwentyWide)
 }
 
 // Photos of mixed shapes (portrait, landscape, panorama, square, narrow,
-// not yet made) at many grid widths: every cell lies inside its group's box
-// and ends by the rows' right edge, so the box drawn behind the rows holds
-// them and the next group starts below them.
+// not yet made) at many grid widths: every cell, with the frame drawn
+// around it when focused, lies inside its group's box, so the box drawn
+// behind the rows holds them and the next group starts below them.
 TEST_F(Layout, MixedShapesStayInsideTheirGroupBox)
 {
     struct shape_mix {
@@ -204,11 +208,41 @@ TEST_F(Layout, MixedShapesStayInsideTheirGroupBox)
             int outside = 0;
             for (const auto& cell : m_layout.groups()[0].cells) {
                 const auto& b = cell.bounds;
-                outside += b.left < box.left || b.right > box.right - te::grid_spacing || b.top < box.top ||
-                           b.bottom > box.bottom;
+                const int f = te::cell_frame;
+                outside += b.left - f < box.left || b.right + f > box.right || b.top - f < box.top ||
+                           b.bottom + f > box.bottom;
             }
             EXPECT_EQ(outside, 0);
             EXPECT_GE(m_layout.groups()[1].bounds.top, box.bottom);
+        }
+    }
+}
+
+// A camera's mix of landscape, portrait, square and wide photos at the
+// widths of a small and a large window: in every row the pictures take one
+// height, the cell's, so each fills its cell; full rows end at one x.
+TEST_F(Layout, PicturesOfARowShareOneHeightAndFillTheirCells)
+{
+    const pix::sizei shapes[] = {{256, 192}, {192, 256}, {256, 144}, {256, 256}, {256, 85}, {144, 256}, {256, 128}};
+    std::vector<std::shared_ptr<te::file_item>> photos;
+    for (int i = 0; i < 40; ++i) {
+        const pix::sizei t = shapes[static_cast<std::size_t>(i * 3 % 7)];
+        photos.push_back(items_test::item("p" + std::to_string(i) + ".jpg", t.cx, t.cy));
+    }
+    for (const int width : {480, 640, 803, 1000, 1371, 1600}) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        run({m_make.group(photos)}, inputs(width, 100000, 2000));
+        const int row_end = m_layout.area().right - te::row_inset;
+        const auto by_row = rows(0);
+        ASSERT_GE(by_row.size(), 2u);
+        for (auto it = by_row.begin(); std::next(it) != by_row.end(); ++it) {
+            SCOPED_TRACE(testing::Message() << "row at " << it->first);
+            EXPECT_EQ(it->second.back().right, row_end);
+        }
+        for (const auto& cell : m_layout.groups()[0].cells) {
+            EXPECT_NEAR(cell.display_size.cy, cell.bounds.height(), 1)
+                << "a picture " << cell.display_size.cx << "x" << cell.display_size.cy << " in a cell "
+                << cell.bounds.width() << "x" << cell.bounds.height();
         }
     }
 }
