@@ -399,6 +399,87 @@ void term_reader::add_duration(const search_token& token, const value_reading& v
     add_term(std::move(term));
 }
 
+// A word that can belong to a date typed with blanks ("14 Jul 2019"):
+// no key, no quotes; after the date's first word no operator of its own,
+// and no ')' before the date's last word.
+bool is_date_word(const search_token& t, bool first, bool last)
+{
+    if (!t.key.empty() || t.quoted || (!last && t.close != 0))
+        return false;
+    return first || (t.positive && !t.approximate && t.join == join_implicit && !t.less && !t.greater && !t.equal &&
+                     t.open == 0);
+}
+
+bool has_letter(const std::string& word)
+{
+    return std::any_of(word.begin(), word.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b | 0x20) >= 'a' && (b | 0x20) <= 'z' ? true : b >= 0x80;
+    });
+}
+
+// 1-12 for the first three letters or more of an English month name ("Jul",
+// "Sept"), any case, else 0.
+int month_of_abbreviation(const std::string& word)
+{
+    if (word.size() < 3)
+        return 0;
+    for (int m = 1; m <= 12; ++m) {
+        const std::string_view name = month_name(m);
+        if (word.size() <= name.size() && str::icmp_range(word, name.substr(0, word.size())) == 0)
+            return m;
+    }
+    return 0;
+}
+
+// The `count` words from `at` as one text: blanks between them, and the
+// comma a weekday takes before a four-word date ("Sunday, 14 Jul 2019").
+std::string date_text(const std::vector<search_token>& tokens, std::size_t at, std::size_t count)
+{
+    std::string text = tokens[at].value;
+    for (std::size_t k = 1; k < count; ++k)
+        text.append(k == 1 && count == 4 ? ", " : " ").append(tokens[at + k].value);
+    return text;
+}
+
+// Joins the words of a date typed with blanks, as the program shows dates
+// ("14 Jul 2019", "Sunday, 14 Jul 2019", "15 July 2019"), into one token,
+// the first word's operators and the last word's ')' kept; such a run has
+// a word with letters and reads as a date. A month's short name before a
+// year ("Jul 2019") becomes the month's name, so it reads as the month of
+// that year, as "July 2019" does.
+void join_date_words(std::vector<search_token>& tokens)
+{
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        for (const std::size_t count : {std::size_t(4), std::size_t(3)}) {
+            if (i + count > tokens.size())
+                continue;
+            bool words = true, letters = false;
+            for (std::size_t k = 0; k < count; ++k) {
+                words = words && is_date_word(tokens[i + k], k == 0, k + 1 == count);
+                letters = letters || has_letter(tokens[i + k].value);
+            }
+            date_t date;
+            const std::string text = words && letters ? date_text(tokens, i, count) : std::string();
+            if (text.empty() || !date.parse(text.c_str()) || !date.is_valid())
+                continue;
+            tokens[i].value = text;
+            tokens[i].close = tokens[i + count - 1].close;
+            tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                         tokens.begin() + static_cast<std::ptrdiff_t>(i + count));
+            break;
+        }
+        if (i + 1 < tokens.size() && is_date_word(tokens[i], true, false) && is_date_word(tokens[i + 1], false, true)) {
+            const int month = month_of(tokens[i].value) ? 0 : month_of_abbreviation(tokens[i].value);
+            const std::int32_t year = str::parse_digits(str::text_range(tokens[i + 1].value));
+            const bool year_word = std::all_of(tokens[i + 1].value.begin(), tokens[i + 1].value.end(),
+                                               [](char c) { return str::is_ascii_digit(c); });
+            if (month != 0 && year_word && year >= 1801 && year <= 2099)
+                tokens[i].value = month_name(month);
+        }
+    }
+}
+
 // Repeated single-valued keys ask for either value: "rating:4 rating:5" is
 // rating 4 or 5, while tags (multi-valued) keep asking for all. Queries with
 // parentheses keep the joins as typed.
@@ -456,7 +537,9 @@ search_t search_t::parse(std::string_view text)
         return query;
     }
     term_reader reader(query);
-    for (const search_token& token : search_tokenizer().tokenize(trimmed)) {
+    std::vector<search_token> tokens = search_tokenizer().tokenize(trimmed);
+    join_date_words(tokens);
+    for (const search_token& token : tokens) {
         if (token.key.empty() && is_existing_folder_text(expand_home(token.value).c_str()))
             query.selectors.push_back(selector_of(token.value));
         else

@@ -162,6 +162,30 @@ TEST(SearchParseDates, TypedDatesAreCreatedDays)
     EXPECT_EQ(q.terms[2].value.value.i, seconds_of(2019, 7, 14));
 }
 
+// Dates typed as the program shows them, with blanks between their words,
+// read as the day (or the month of a year), not as words and a year.
+TEST(SearchParseDates, DatesWithBlanksAreOneDayOrAMonthOfAYear)
+{
+    const std::string july_14 = "value Created " + std::to_string(seconds_of(2019, 7, 14));
+    const std::string july_15 = "value Created " + std::to_string(seconds_of(2019, 7, 15));
+    const parse_case cases[] = {
+        {"DayShortMonthYear", "14 Jul 2019", {july_14}},
+        {"DayMonthYear", "15 July 2019", {july_15}},
+        {"AsTheLongDateReads", "Sunday, 14 Jul 2019", {july_14}},
+        {"ShortMonthYear", "Jul 2019", {"month Created 7", "year Created 2019"}},
+        {"AnyCase", "jul 2019", {"month Created 7", "year Created 2019"}},
+        {"MonthYearStaysAsItWas", "July 2019", {"month Created 7", "year Created 2019"}},
+        {"AmongOtherWords", "london 14 Jul 2019 #beach", {"text london", july_14, "value Tag beach"}},
+        {"OperatorsOfTheFirstWordApply", "-14 Jul 2019", {"-" + july_14}},
+        {"NotADate", "14 Jul bridge", {"text 14", "text Jul", "text bridge"}},
+        {"NumbersAloneStayNumbers", "3 4 2019", {"value Rating 3", "or value Rating 4", "year Created 2019"}},
+        {"AKeyedWordIsNoDatePart", "14 city:Jul 2019", {"text 14", "value City Jul", "year Created 2019"}},
+        {"AShortMonthAloneIsText", "Jul", {"text Jul"}},
+    };
+    for (const parse_case& c : cases)
+        EXPECT_EQ(terms_of(c.text), c.terms) << c.name;
+}
+
 TEST(SearchParseRelated, RelatedItemIsNoTerm)
 {
     const te::search_t q = te::search_t::parse("related:/photos/2019/a.jpg #x");
