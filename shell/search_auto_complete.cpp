@@ -84,9 +84,13 @@ void search_auto_complete::request_sub_folders(const folder_path& folder)
     std::weak_ptr<search_auto_complete> weak = shared_from_this();
     search_places_i& places = m_places;
     places.queue_async([weak, &places, folder, hidden = places.show_hidden()] {
+        // A path that ends in part of a name ("~/Pictures/s") lists the
+        // folder above it; the lines keep the sub-folders the text begins.
+        const folder_path listed = is_existing_folder_text(folder.c_str()) ? folder : folder.parent();
         std::vector<folder_path> sub_folders;
-        for (const listed_folder& found : item_selector{folder}.list_folders(hidden))
-            sub_folders.push_back(found.folder);
+        if (!listed.is_empty())
+            for (const listed_folder& found : item_selector{listed}.list_folders(hidden))
+                sub_folders.push_back(found.folder);
         places.queue_ui([weak, folder, sub_folders = std::move(sub_folders)]() mutable {
             auto self = weak.lock();
             if (!self)

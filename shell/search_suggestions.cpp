@@ -230,6 +230,17 @@ std::vector<text_part> lead_of(str::text_range typed, str::text_range last)
     return lead;
 }
 
+// True when `typed` is written in the search language's marks (a key and
+// ':', a comparison, a tag, a flag, a quote, a group, a negation) rather
+// than as plain words: a spelling checker has nothing to mend there.
+bool is_search_syntax(str::text_range typed)
+{
+    const std::string_view text = typed.view();
+    if (text.empty())
+        return false;
+    return text.front() == '-' || text.front() == '!' || text.find_first_of(":<>=#@~\"'()|&") != std::string_view::npos;
+}
+
 void order_and_cut(std::vector<text_parts>& lines)
 {
     const std::size_t kept = std::min(lines.size(), max_suggestion_lines);
@@ -297,7 +308,7 @@ suggestion_answer suggest_searches(const suggestion_tables& tables, std::string_
         if (lines.size() > 3) {
             lines.push_back({text_parts::make_plain(typed.str()), typed_text_score, {}});
         } else {
-            if (typed.size() > 2) {
+            if (typed.size() > 2 && !is_search_syntax(typed)) {
                 if (extras.spellings)
                     for (const std::string& spelling : *extras.spellings)
                         lines.push_back({text_parts::make_plain(spelling), spelling_score, {}});

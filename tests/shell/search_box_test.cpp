@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -232,6 +233,33 @@ TEST_F(SearchBox, TextShownByTheProgramStartsNoSearch)
     EXPECT_EQ(box->text().toStdString(), "#sea");
     EXPECT_EQ(box->list(), nullptr);
     EXPECT_EQ(static_cast<std::size_t>(places.root_calls), calls);
+}
+
+}  // namespace
+
+namespace {
+
+// A path typed up to part of a sub-folder's name offers the sub-folders
+// whose names begin so, though none of them was ever visited.
+TEST_F(SearchBox, APathEndingInPartOfANameOffersTheSubFoldersItBegins)
+{
+    const std::filesystem::path pictures = home / "Pictures";
+    for (const char* sub : {"summer", "Snow", "trips"})
+        std::filesystem::create_directories(pictures / sub);
+    focus_box();
+    type((pictures / "s").string());
+    const texts lines = shown_lines();
+    const auto shown = [&](const std::filesystem::path& path) {
+        return std::find(lines.begin(), lines.end(), path.string()) != lines.end();
+    };
+    EXPECT_TRUE(shown(pictures / "summer"));
+    EXPECT_TRUE(shown(pictures / "Snow")) << "names compare without regard to case";
+    EXPECT_FALSE(shown(pictures / "trips"));
+
+    type(pictures.string() + "/");
+    const texts all = shown_lines();
+    EXPECT_NE(std::find(all.begin(), all.end(), (pictures / "trips").string()), all.end())
+        << "the whole folder still lists every sub-folder";
 }
 
 }  // namespace

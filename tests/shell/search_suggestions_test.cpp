@@ -169,6 +169,14 @@ TEST_F(SearchSuggestions, AMisspeltWordGetsSpellingSuggestionsScored1)
     EXPECT_EQ(answered.lines.front().visible_text(), "holidya");
 
     EXPECT_FALSE(te::suggest_searches(tables(), "ho", {}).wants_spelling) << "two bytes are too short to spell";
+
+    // A search written with keys and operators is no misspelt word: a
+    // spelling checker turns "rating:>3" into "ingratiating".
+    for (const char* search : {"rating:>3", "#holidya", "-holidya", "\"holidya beach\"", "created:2019", ">3", "@video"}) {
+        EXPECT_FALSE(te::suggest_searches(tables(), search, {}).wants_spelling) << search;
+        const te::suggestion_answer answered = te::suggest_searches(tables(), search, extras);
+        EXPECT_EQ(find(answered.lines, "holiday"), nullptr) << search;
+    }
 }
 
 TEST_F(SearchSuggestions, TheLastOfSeveralWordsIsCompleted)
