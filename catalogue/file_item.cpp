@@ -71,7 +71,9 @@ void photo_details(const prop::set& p, char (&details)[128])
     if (p.is_null(prop::format))
         return;
     const auto [width, height] = prop::picture_size(p);
-    std::snprintf(details, sizeof details, "%lldx%lldx%s", static_cast<long long>(width), static_cast<long long>(height),
+    // The size, a blank and the format ("2048x1536 JPEG"), parted as a
+    // video's details are.
+    std::snprintf(details, sizeof details, "%lldx%lld %s", static_cast<long long>(width), static_cast<long long>(height),
                   p.get_text(prop::format, ""));
 }
 

@@ -13,7 +13,9 @@
 #include "views/media_panel_host.h"
 #include "views/view_host.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <utility>
 
@@ -84,8 +86,9 @@ public:
         };
     }
 
-    // The line of `k`'s value, when the item has one.
-    void property_line(const prop::key* k)
+    // The line of `k`'s value, when the item has one; `separator` follows
+    // the text (a place's parts read "West End, London, England").
+    void property_line(const prop::key* k, const char* separator = "")
     {
         const prop::key_val* value = set_value(m_properties, k);
         if (!value)
@@ -94,7 +97,34 @@ public:
         const char* shown = value->format(text, sizeof text, /*approximate=*/false, /*compact=*/false);
         search_t search;
         search.add_property(*value);
-        search_line(search, shown ? shown : "", 0);
+        search_line(search, std::string(shown ? shown : "") + separator, 0);
+    }
+
+    // The Format line, unless it only repeats a codec's name in other
+    // letters ("MP3" and "mp3").
+    void format_line()
+    {
+        const prop::key_val* format = set_value(m_properties, prop::format);
+        if (!format || format->key->type != prop::value_type::text)
+            return property_line(prop::format);
+        for (const prop::key* codec : {prop::audio_codec, prop::video_codec}) {
+            const prop::key_val* named = set_value(m_properties, codec);
+            if (named && named->key->type == prop::value_type::text && named->value.text && format->value.text &&
+                str::icmp(named->value.text, format->value.text) == 0)
+                return;
+        }
+        property_line(prop::format);
+    }
+
+    // City, State and Country, parted by commas.
+    void place_lines()
+    {
+        const prop::key* const parts[] = {prop::city, prop::state, prop::country};
+        for (std::size_t i = 0; i < std::size(parts); ++i) {
+            const bool more = std::any_of(std::begin(parts) + static_cast<std::ptrdiff_t>(i) + 1, std::end(parts),
+                                          [&](const prop::key* k) { return set_value(m_properties, k) != nullptr; });
+            property_line(parts[i], more ? "," : "");
+        }
     }
 
     void command_tip(ui::ui_element& e, int id)
@@ -297,7 +327,8 @@ void line_builder::properties()
     for (const prop::key* k : {prop::video_codec, prop::sample_rate, prop::audio_format, prop::audio_codec})
         property_line(k);
     audio_tracks();
-    for (const prop::key* k : {prop::format, prop::bitrate, prop::created, prop::size})
+    format_line();
+    for (const prop::key* k : {prop::bitrate, prop::created, prop::size})
         property_line(k);
 
     if (is_set(p, prop::exposure) || is_set(p, prop::camera) || is_set(p, prop::f_number) ||
@@ -327,9 +358,7 @@ void line_builder::properties()
             command_tip(place, command_id::open_map);
         }
     }
-    property_line(prop::city);
-    property_line(prop::state);
-    property_line(prop::country);
+    place_lines();
 
     const std::span<const prop::key_val> tags = p.entries_of(prop::tag);
     bool any_tag = false;

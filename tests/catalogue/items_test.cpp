@@ -130,13 +130,13 @@ TEST(FileItem, CaptionsByKind)
     EXPECT_EQ(details_of(*photo), "");
     photo->properties.set_pair(prop::dimensions, 640, 480);
     photo->properties.set_string(prop::format, "JPEG");
-    EXPECT_EQ(details_of(*photo), "640x480xJPEG");
+    EXPECT_EQ(details_of(*photo), "640x480 JPEG") << "the size and the format are two parts, as a video's";
 
     // Sides beyond the 16-bit pair show their true size.
     const auto huge = make_file("/a/huge.png");
     prop::set_picture_size(huge->properties, 100000, 100000);
     huge->properties.set_string(prop::format, "PNG");
-    EXPECT_EQ(details_of(*huge), "100000x100000xPNG");
+    EXPECT_EQ(details_of(*huge), "100000x100000 PNG");
     const auto wide_video = make_file("/a/wide.mkv");
     prop::set_picture_size(wide_video->properties, 40000, 1080);
     EXPECT_EQ(details_of(*wide_video), "40000x1080");

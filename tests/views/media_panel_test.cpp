@@ -504,6 +504,36 @@ TEST(InfoLines, TitleNameAndKind)
     EXPECT_EQ(w.count_parts<te::rating_control>(), 1);
 }
 
+// The place's parts, each its own search, read as one place; a format that
+// only repeats the codec in other letters is not shown twice.
+TEST(InfoLines, PlacePartsArePartedByCommasAndAFormatIsNotTheCodecAgain)
+{
+    media_panel_world w;
+    const auto photo = media_panel_file("p.jpg");
+    photo->properties.set_text(prop::city, media_panel_text("West End of London"));
+    photo->properties.set_text(prop::state, media_panel_text("England"));
+    photo->properties.set_text(prop::country, media_panel_text("United Kingdom"));
+    w.show(photo);
+    EXPECT_TRUE(w.has("West End of London,"));
+    EXPECT_TRUE(w.has("England,"));
+    EXPECT_TRUE(w.has("United Kingdom")) << "the last part takes no comma";
+    const auto city_only = media_panel_file("q.jpg");
+    city_only->properties.set_text(prop::city, media_panel_text("West End of London"));
+    w.show(city_only);
+    EXPECT_TRUE(w.has("West End of London")) << "a part alone takes no comma";
+    EXPECT_FALSE(w.has("West End of London,"));
+
+    const auto song = media_panel_file("song.mp3");
+    song->properties.set_text(prop::audio_codec, media_panel_text("MP3"));
+    song->properties.set_text(prop::format, media_panel_text("mp3"));
+    w.show(song);
+    EXPECT_TRUE(w.has("MP3"));
+    EXPECT_FALSE(w.has("mp3")) << "the format repeats the codec";
+    song->properties.set_text(prop::format, media_panel_text("mp4"));
+    w.panel.refresh();
+    EXPECT_TRUE(w.has("mp4")) << "a format other than the codec is shown";
+}
+
 TEST(InfoLines, OneOfEachPairAndPlaceAndCameraLines)
 {
     media_panel_world w;
