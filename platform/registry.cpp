@@ -173,6 +173,11 @@ bool registry::write_dword(const char* sub_key, const char* name, std::uint32_t 
     return m_impl->write(sub_key, name, value);
 }
 
+bool registry::write_int(const char* sub_key, const char* name, std::int32_t value)
+{
+    return m_impl->write(sub_key, name, static_cast<int>(value));
+}
+
 bool registry::read_qword(const char* sub_key, const char* name, std::uint64_t& out) const
 {
     return read_number(m_impl->value(sub_key, name), out);

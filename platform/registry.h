@@ -51,6 +51,9 @@ public:
     // A number in -2^31 .. 2^32-1 as its 32-bit pattern.
     [[nodiscard]] bool read_dword(const char* sub_key, const char* name, std::uint32_t& out) const;
     [[nodiscard]] bool write_dword(const char* sub_key, const char* name, std::uint32_t value);
+    // A signed number, written as such ("-16", not its bit pattern); read
+    // back with read_dword.
+    [[nodiscard]] bool write_int(const char* sub_key, const char* name, std::int32_t value);
 
     // A number in -2^63 .. 2^64-1 as its 64-bit pattern.
     [[nodiscard]] bool read_qword(const char* sub_key, const char* name, std::uint64_t& out) const;

@@ -286,8 +286,7 @@ bool settings::save(platform::registry& store, platform::secret_store& secrets, 
     for (const auto& value : switches)
         (void)store.write_dword(value.where.group, value.where.name, (this->*value.field).load() ? 1u : 0u);
     for (const auto& value : numbers)
-        (void)store.write_dword(value.where.group, value.where.name,
-                                static_cast<std::uint32_t>((this->*value.field).load()));
+        (void)store.write_int(value.where.group, value.where.name, (this->*value.field).load());
     (void)store.write_features(features.load());
     (void)store.write_dword(nullptr, last_run_name, static_cast<std::uint32_t>(today));
     (void)store.write_string(str::join_key_values(section_modes.stored()), nullptr, section_display_name);

@@ -175,7 +175,10 @@ TEST_F(SettingsValues, EveryKindOfValueRoundTripsThroughTheFile)
         EXPECT_TRUE(s.save(store, m_secrets, today));
         EXPECT_TRUE(store.save());
     }
-    move_to_fresh_home();
+    const std::string text = move_to_fresh_home();
+    // A negative number is written as the number, as a person editing the
+    // file reads it, not as its unsigned bit pattern.
+    EXPECT_NE(text.find("\nFontSize=-21\n"), std::string::npos) << text;
     platform::registry store;
     ASSERT_FALSE(store.created());
     te::settings s;
