@@ -50,7 +50,7 @@ void tune_allocator_for_workers()
 
 void set_thread_name(const char* name)
 {
-    if (!name || !*name)
+    if (!name || !*name || ::gettid() == ::getpid())
         return;
     std::string cut(name, ::strnlen(name, max_name_bytes + 1));
     if (cut.size() > max_name_bytes) {

@@ -11,7 +11,8 @@ namespace platform {
 
 // Names the calling thread. Names are cut to the system's 15 bytes, at a
 // character boundary of the UTF-8 text. Null or empty names do nothing;
-// failures are ignored.
+// failures are ignored. The process's first thread keeps its name: it is
+// the name ps, top and the desktop show for the whole program.
 void set_thread_name(const char* name);
 
 // Gives the calling thread the lowest priority of the program's workers:

@@ -226,15 +226,12 @@ int main(int argc, char** argv)
 {
     if (const int code = answered_option(argc, argv); code >= 0)
         return code;
-    if (te::self_test_requested(argc, argv)) {
-        platform::set_thread_name("main");
+    if (te::self_test_requested(argc, argv))
         return te::run_self_test(argc, argv);
-    }
     hand_off_update(argv);
     platform::tune_allocator_for_workers();
     if (!gpu_wanted())
         platform::prefer_software_rendering();
-    platform::set_thread_name("main");
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     std::srand(static_cast<unsigned>(std::time(nullptr)));

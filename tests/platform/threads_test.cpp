@@ -45,6 +45,19 @@ TEST(SetThreadName, NamesCutTo15BytesAtACharacterBoundary)
     }
 }
 
+TEST(SetThreadName, TheFirstThreadKeepsTheProcessName)
+{
+    // ps and top show the first thread's name as the program's.
+    ASSERT_EQ(gettid(), getpid()) << "runs on the process's first thread";
+    char before[32] = {};
+    pthread_getname_np(pthread_self(), before, sizeof before);
+    platform::set_thread_name("main");
+    char after[32] = {};
+    pthread_getname_np(pthread_self(), after, sizeof after);
+    pthread_setname_np(pthread_self(), before);
+    EXPECT_STREQ(after, before);
+}
+
 TEST(SetLowestPriority, MakesTheThreadNiceTenAndNoLessNice)
 {
     // The process may already run niced (a CI runner under `nice`); only
