@@ -3,11 +3,13 @@
 
 #include "render/resource_cache.h"
 
+#include <QCursor>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -225,7 +227,12 @@ void toolbar::drop_down(int index)
     const QRect local(b.rect.left, b.rect.top, b.rect.width(), b.rect.height());
     const QRect global(mapToGlobal(local.topLeft()), local.size());
     const auto handler = m_on_drop_down;  // the handler may delete the toolbar
+    const QPointer<toolbar> alive(this);
     handler(b.entry.command, global);
+    // The menu held the pointer while it was open, so no leave reached the
+    // bar: a button stays lit only when the pointer is back over it.
+    if (alive)
+        set_hot(button_at(mapFromGlobal(QCursor::pos())));
 }
 
 void toolbar::mouseReleaseEvent(QMouseEvent* event)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -85,6 +86,26 @@ TEST(Toolbar, SeparatorsAndHiddenButtonsTakeNoClicksAndDropDownsReportTheirPlace
     EXPECT_TRUE(bar.set_enabled(40385, false));
     click(bar, centre_of(bar.item_rect(2)));
     EXPECT_EQ(dropped.size(), 1u) << "a disabled drop-down opens nothing";
+}
+
+// A drop-down's menu holds the pointer while it is open, so the bar hears
+// of no leave: once the menu closes, its button is lit only when the
+// pointer is back over it.
+TEST(Toolbar, ADropDownIsNoLongerLitOnceItsMenuClosesAwayFromIt)
+{
+    ui::toolbar bar(nullptr, /*large_icons=*/false, {20, 20});
+    bar.add_buttons({{.image = 3, .command = 40473}, {.image = 36, .command = 40385, .text = "Tools", .drop_down = true}});
+    const QPoint on_tools = centre_of(bar.item_rect(1));
+    QPoint closed_at;
+    bar.set_drop_down_handler([&](int, const QRect&) { QCursor::setPos(bar.mapToGlobal(closed_at)); });
+
+    for (const bool back_over_it : {false, true}) {
+        closed_at = back_over_it ? on_tools : QPoint(-300, -300);
+        mouse(bar, QEvent::MouseMove, on_tools);
+        ASSERT_EQ(bar.hot(), 1);
+        click(bar, on_tools);
+        EXPECT_EQ(bar.hot(), back_over_it ? 1 : -1) << (back_over_it ? "closed over it" : "closed elsewhere");
+    }
 }
 
 TEST(Toolbar, PressAndReleaseOnOneEnabledButtonSendItsCommand)
