@@ -203,6 +203,12 @@ void av_player::pause()
     notify();
 }
 
+void av_player::pause_at(double position)
+{
+    seek(position, /*paused=*/true);
+    pause();
+}
+
 void av_player::close(const std::function<void()>& completion)
 {
     if (const auto s = take_session())

@@ -126,6 +126,10 @@ public:
     void play();
     // Pauses a playing clock where it stands.
     void pause();
+    // The end of playback: rewinds to `position` (the start) while paused,
+    // then pauses there, so that whoever is told of the pause finds the
+    // clock at `position`, as the picture soon shows.
+    void pause_at(double position);
     // Lets go of the session (its file is released at once), closes the
     // clock, wakes the threads and calls `completion` (may be empty).
     void close(const std::function<void()>& completion = {});

@@ -143,10 +143,7 @@ void media_playback::slideshow_tick()
         m_undrawn_end_ticks = 0;
     if (past_end && last_frame_shown()) {
         m_undrawn_end_ticks = 0;
-        m_queues.queue_player([start = info.start](av_player& player) {
-            player.pause();
-            player.seek(start, /*paused=*/true);
-        });
+        m_queues.queue_player([start = info.start](av_player& player) { player.pause_at(start); });
     } else if (!photo || m_media.slideshow_ticks() <= limit) {
         return;
     }

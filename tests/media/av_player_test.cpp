@@ -246,14 +246,34 @@ TEST(AvPlayer, PlayAtTheEndRewindsAndPlayOnAPausedClockResumesWhereItPaused)
     EXPECT_EQ(rig.player.session()->video_packets().size(), 1u);  // the flush marker
 }
 
+// The end of playback pauses at the start: the grid's bar, drawn when it
+// learns of the pause, reads the start, as the picture does a moment later
+// (not the end for the second and more the next repaint takes).
+TEST(AvPlayer, PausingAtTheEndIsToldWithTheClockAtTheStart)
+{
+    player_rig rig;
+    ASSERT_TRUE(rig.start("long.mkv", 2));
+    rig.now += 100;  // past the end
+    const double start = rig.player.session()->start_time();
+    ASSERT_GT(rig.clock.time(), start + 10);
+    std::vector<double> told;
+    rig.on_state_change = [&] {
+        if (rig.clock.state == te::av_clock::state_paused)
+            told.push_back(rig.clock.time());
+    };
+    rig.player.pause_at(start);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_DOUBLE_EQ(told.front(), start);
+    EXPECT_EQ(rig.clock.state, te::av_clock::state_paused);
+    rig.passes(3);
+    EXPECT_DOUBLE_EQ(rig.clock.time(), start) << "and stays there while paused";
+}
+
 // What the end of playback posts when the repeat mode repeats the item:
-// pause, rewind while paused, play.
+// pause at the start, play.
 static void av_player_test_repeat_from_start(player_rig& rig)
 {
-    rig.player.post_command([start = rig.player.session()->start_time()](te::av_player& p) {
-        p.pause();
-        p.seek(start, /*paused=*/true);
-    });
+    rig.player.post_command([start = rig.player.session()->start_time()](te::av_player& p) { p.pause_at(start); });
     rig.player.post_command([](te::av_player& p) { p.play(); });
     rig.pass();
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,7 +31,14 @@ struct player_rig {
     te::av_clock clock{[this] { return now; }};
     te::fake_audio_output device;
     int state_changes = 0;
-    te::av_player player{context, clock, [this] { ++state_changes; }, device};
+    std::function<void()> on_state_change;  // runs after the count, when set
+    te::av_player player{context, clock,
+                         [this] {
+                             ++state_changes;
+                             if (on_state_change)
+                                 on_state_change();
+                         },
+                         device};
 
     // One pass of each thread, read first.
     void pass()
