@@ -163,6 +163,14 @@ QLineEdit* log_slider::number_box() const
     return m_edit;
 }
 
+void log_slider::read_box()
+{
+    if (!m_edit)
+        return;
+    m_value = str::parse_double(m_edit->text_utf8());
+    show_position();
+}
+
 void log_slider::show_position()
 {
     if (!m_trackbar)
@@ -199,10 +207,7 @@ void log_slider::bind(control_host&)
     auto self = shared_from_this();
     if (!m_edit || !m_trackbar)
         return;
-    QObject::connect(m_edit, &QLineEdit::textChanged, m_edit, [self](const QString& text) {
-        self->m_value = str::parse_double(text.toStdString());
-        self->show_position();
-    });
+    QObject::connect(m_edit, &QLineEdit::textChanged, m_edit, [self] { self->read_box(); });
     QObject::connect(m_trackbar, &QSlider::valueChanged, m_trackbar,
                      [self] { self->on_scroll(self->m_trackbar->isSliderDown()); });
     QObject::connect(m_trackbar, &QSlider::sliderReleased, m_trackbar, [self] { self->on_scroll(false); });

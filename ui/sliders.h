@@ -72,6 +72,11 @@ public:
 
     QSlider* trackbar() const;
     QLineEdit* number_box() const;
+    // Takes the number in the box as the value and moves the trackbar to
+    // it. The box's own change does the same, but Qt tells of a typed edit
+    // before it tells of the change: an owner reacting to the typing reads
+    // the value through this first.
+    void read_box();
     const std::string& label() const { return m_label; }
     double minimum() const { return m_minimum; }
     double maximum() const { return m_maximum; }

@@ -242,7 +242,11 @@ void edit_panel::follow_sliders()
         const auto changed = [this, raw] { m_view.edits_changed(raw == m_straighten.get() && raw->tracking); };
         QObject::connect(slider->trackbar(), &QSlider::valueChanged, m_host, changed);
         QObject::connect(slider->trackbar(), &QSlider::sliderReleased, m_host, changed);
-        QObject::connect(slider->number_box(), &QLineEdit::textEdited, m_host, changed);
+        // A typed number reaches the value before the view looks at it.
+        QObject::connect(slider->number_box(), &QLineEdit::textEdited, m_host, [raw, changed] {
+            raw->read_box();
+            changed();
+        });
     }
 }
 

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+#include <QLineEdit>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QSlider>
@@ -87,6 +90,27 @@ TEST(EditPanelShow, ControlsFollowTheKindAndSlidersReachTheView)
     EXPECT_GT(rig.state.brightness, 0);
     EXPECT_EQ(rig.state.edits.brightness, rig.state.brightness);
     EXPECT_EQ(rig.edit_host.jobs.size(), 1u);
+
+    // A number typed into the Vibrance box: each key reaches the preview
+    // with the value it made, the last one too (Qt tells of the typing
+    // before the box's own change).
+    std::shared_ptr<ui::log_slider> vibrance;
+    for (const auto& control : controls)
+        if (const auto slider = std::dynamic_pointer_cast<ui::log_slider>(control); slider && slider->label() == "Vibrance")
+            vibrance = slider;
+    ASSERT_TRUE(vibrance);
+    QLineEdit& box = *vibrance->number_box();
+    box.setFocus();
+    box.selectAll();
+    const std::size_t jobs_before = rig.edit_host.jobs.size();
+    for (const char key : std::string("0.5")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(key)));
+        QApplication::sendEvent(&box, &press);
+    }
+    EXPECT_EQ(box.text().toStdString(), "0.5");
+    EXPECT_DOUBLE_EQ(rig.state.vibrance, 0.5);
+    EXPECT_DOUBLE_EQ(rig.state.edits.vibrance, 0.5) << "the preview is asked for the number typed";
+    EXPECT_GT(rig.edit_host.jobs.size(), jobs_before);
 
     rig.edit_host.item = te::edit_item{te::file_path("/clips/a.mp4"), 2, {}, edit_test::picture_of(16, 9)};
     rig.view.display_changed(true, true);
