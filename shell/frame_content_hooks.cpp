@@ -6,6 +6,7 @@
 #include "foundation/date.h"
 #include "foundation/error_log.h"
 #include "foundation/file_path.h"
+#include "platform/registry.h"
 #include "platform/user_folders.h"
 #include "render/render_window.h"
 #include "shell/app_frame.h"
@@ -42,6 +43,7 @@ std::uint64_t properties_signature(const file_item& item)
     return sum;
 }
 
+constexpr char sort_order_name[] = "SortOrder";
 constexpr char vanished_text[] = "A shown folder is gone: ";
 constexpr char missing_start_text[] =
     "The start path is neither a folder nor a file; the last search (or Pictures) opens instead: ";
@@ -206,14 +208,20 @@ bool frame_content_hooks::address(std::string& out) const
     return true;
 }
 
+// The grid's sort order is kept from one run to the next with the recent
+// lists: a person who sorts by date finds the grid so sorted again.
 void frame_content_hooks::load_recents(const platform::registry& store)
 {
     m_parts.state.recents().load(store);
+    std::uint32_t order = 0;
+    if (store.read_dword(nullptr, sort_order_name, order) && order <= static_cast<std::uint32_t>(sort_order::pixels))
+        m_parts.state.selection().set_order(static_cast<sort_order>(order), m_parts.state.navigation().search());
 }
 
 void frame_content_hooks::save_recents(platform::registry& store) const
 {
     m_parts.state.recents().save(store);
+    (void)store.write_int(nullptr, sort_order_name, static_cast<std::int32_t>(m_parts.state.selection().order()));
 }
 
 std::shared_ptr<search_auto_complete> frame_content_hooks::search_suggestions()

@@ -1219,3 +1219,36 @@ TEST_F(FrameContent, CopyWhileAVideoPlaysPutsItsFrameOnTheClipboard)
 }
 
 }  // namespace
+
+namespace {
+
+// The grid's sort order is saved with the recent lists and read back at the
+// next start, so a grid sorted by date opens sorted by date.
+TEST_F(FrameContent, TheSortOrderIsKeptForTheNextRun)
+{
+    const std::string file = home / "config/kept.conf";
+    const te::search_t& search = content.state().navigation().search();
+    {
+        platform::registry store(file);
+        content.state().selection().set_order(te::sort_order::date_created, search);
+        content.hooks().save_recents(store);
+        ASSERT_TRUE(store.save());
+    }
+    content.state().selection().set_order(te::sort_order::standard, search);
+    {
+        platform::registry store(file);
+        content.hooks().load_recents(store);
+    }
+    EXPECT_EQ(content.state().selection().order(), te::sort_order::date_created);
+
+    // A number that is no sort order leaves the order as it is.
+    content.state().selection().set_order(te::sort_order::standard, search);
+    {
+        platform::registry store(file);
+        ASSERT_TRUE(store.write_int(nullptr, "SortOrder", 42));
+        content.hooks().load_recents(store);
+    }
+    EXPECT_EQ(content.state().selection().order(), te::sort_order::standard);
+}
+
+}  // namespace
