@@ -2,11 +2,9 @@
 // the program, for CI: `tsv-self-test [--filter NAME]` is `tessavorin
 // --self-test [--filter NAME]` (see shell/self_tests.h). The test data
 // folder is "test" beside this executable.
-#include "platform/threads.h"
 #include "shell/self_tests.h"
 
 int main(int argc, char** argv)
 {
-    platform::set_thread_name("main");
     return te::run_self_test(argc, argv);
 }
