@@ -26,6 +26,7 @@ namespace {
 constexpr int narrowest = 224;  // a panel this wide or less shows nothing
 constexpr int arrow_width = 48;
 constexpr int arrow_height = 64;
+constexpr int area_margin = 8;    // the panel keeps this far inside the area it is placed in
 constexpr int icon_back = 3;
 constexpr int icon_forward = 33;
 // The scrubber's preview frames fit 160 x 160; the tooltip shows them whole.
@@ -161,14 +162,22 @@ void media_control::place(const ui::measure_context& context, const pix::recti& 
     m_back_arrow = m_forward_arrow = {};
     if (m_panel.shown_item() == nullptr && m_elements.entries.empty())
         return;
-    const arrangement a = arrange(context, {panel.left, panel.top, panel.right, panel.bottom + 1000});
+    arrangement a = arrange(context, {panel.left, panel.top, panel.right, panel.bottom + 1000});
+    // Measured at most half the area tall, a panel with a long title on a
+    // small window arranges taller: it moves up over the pictures so that
+    // its last lines stay inside the area instead of being cut off.
+    const int floor = side.bottom - area_margin;
+    if (a.rect.bottom > floor) {
+        const int top = std::max(side.top + area_margin, panel.top - (a.rect.bottom - floor));
+        a = arrange(context, {panel.left, top, panel.right, top + panel.height() + 1000});
+    }
     m_bounds = a.rect;
     m_scrubber = a.scrubber;
     m_element_area = a.element_area;
     m_description_rect = a.description;
     if (!m_elements.entries.empty() && !m_element_area.is_empty())
         m_layout.layout(m_elements, context, m_element_area, 0, a.two_columns);
-    const int e = std::min(panel.top - arrow_height, (side.top + side.bottom) / 2 - arrow_height / 2);
+    const int e = std::min(m_bounds.top - arrow_height, (side.top + side.bottom) / 2 - arrow_height / 2);
     m_back_arrow = {side.left, e, side.left + arrow_width, e + arrow_height};
     m_forward_arrow = {side.right - arrow_width, e, side.right, e + arrow_height};
     update_time();

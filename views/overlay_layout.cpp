@@ -46,6 +46,10 @@ pix::recti panel_rect(const overlay_frame& frame, overlay_mode mode, std::span<c
             top = lowest + gap;
         }
     }
+    // A panel taller than the room under the pictures (a long title on a
+    // small window) moves up over them rather than past the area's bottom,
+    // where its last lines would be cut off.
+    top = std::max(frame.inner.top, std::min(top, frame.inner.bottom - frame.panel_size.cy));
     return {left, top, left + width, top + frame.panel_size.cy};
 }
 

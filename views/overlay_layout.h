@@ -17,7 +17,9 @@
 //     half of what the bar leaves.
 //  4. The panel is centred in I's width; in items mode its top is 8 under
 //     the lowest picture (8 when there is none), in media mode it ends at
-//     I's bottom with the capped height.
+//     I's bottom with the capped height. Either way a panel that would
+//     reach past I's bottom moves up until it ends there (not above I's
+//     top), over the pictures.
 // Pure arithmetic; the measures come in as functions. Any thread.
 #pragma once
 

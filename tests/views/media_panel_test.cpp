@@ -222,20 +222,57 @@ TEST(OverlayPlacement, ItemsModePutsThePanelUnderThePicturesAndMediaModeOverTheB
     EXPECT_EQ(asked, (pix::sizei{1000, 800}));
     EXPECT_EQ(items.capped_panel_height, 400) << "at most half of the height";
     EXPECT_EQ(items.content, (pix::recti{8, 8, 1008, 408}));
-    const std::vector<pix::recti> pictures{{100, 20, 400, 300}, {500, 20, 800, 350}};
-    EXPECT_EQ(te::panel_rect(items, te::overlay_mode::items, pictures), (pix::recti{358, 358, 658, 858}))
+    const std::vector<pix::recti> low_pictures{{100, 20, 400, 200}, {500, 20, 800, 250}};
+    EXPECT_EQ(te::panel_rect(items, te::overlay_mode::items, low_pictures), (pix::recti{358, 258, 658, 758}))
         << "8 under the lowest picture, with its uncapped height";
+    // Too tall for the room under the pictures (a long title on a small
+    // window): it ends at the inner bottom, over the pictures, instead of
+    // running past the area where its last lines are cut off.
+    const std::vector<pix::recti> pictures{{100, 20, 400, 300}, {500, 20, 800, 350}};
+    EXPECT_EQ(te::panel_rect(items, te::overlay_mode::items, pictures), (pix::recti{358, 308, 658, 808}));
     EXPECT_EQ(te::panel_rect(items, te::overlay_mode::items, {}).top, 8);
 
     in.mode = te::overlay_mode::media;
     const te::overlay_frame media = te::frame_overlays(area, in);
     EXPECT_EQ(asked, (pix::sizei{500, 800})) << "half the width in the media view";
     EXPECT_EQ(media.content, media.inner) << "the pictures take the whole area";
-    EXPECT_EQ(te::panel_rect(media, te::overlay_mode::media, pictures).top, 808 - 400);
+    EXPECT_EQ(te::panel_rect(media, te::overlay_mode::media, pictures).bottom, 808) << "whole above the inner bottom";
+    in.measure_panel = [](pix::sizei) { return pix::sizei{300, 900}; };
+    EXPECT_EQ(te::panel_rect(te::frame_overlays(area, in), te::overlay_mode::media, pictures).top, 8)
+        << "taller than the area: from its top";
 
     in.has_selection = false;
     EXPECT_EQ(te::frame_overlays(area, in).content, (pix::recti{8, 8, 1008, 808}))
         << "without a selection the pictures use the whole height";
+}
+
+// A video with a long title in a small window: the panel, measured at most
+// half the area tall, arranges taller; it stays inside the area, over the
+// pictures, instead of running past its bottom.
+TEST(MediaControl, APanelTallerThanItsRoomStaysInsideTheArea)
+{
+    media_panel_world w;
+    const auto clip = media_panel_file("clip.mp4");
+    clip->properties.set_text(prop::title, media_panel_text("A long video title that should stay in its box, "
+                                                            "however narrow the window is made"));
+    clip->properties.set_pair(prop::dimensions, 640, 360);
+    clip->properties.set_text(prop::video_codec, media_panel_text("h264"));
+    clip->properties.set_text(prop::audio_codec, media_panel_text("aac"));
+    w.show(clip);
+    w.host.info.has_video = true;
+    w.host.info.end = 10;
+    const pix::recti side{0, 0, 300, 420};
+    const pix::sizei measured = w.panel.measure(w.context, {side.width() - 12, side.height() - 16});
+    const pix::recti panel{8, side.bottom - 8 - measured.cy, 8 + measured.cx, side.bottom - 8};
+    w.panel.place(w.context, panel, side);
+    ASSERT_FALSE(w.panel.bounds().is_empty());
+    EXPECT_LE(w.panel.bounds().bottom, side.bottom - 8);
+    EXPECT_GE(w.panel.bounds().top, side.top + 8);
+    EXPECT_LE(w.panel.element_area().bottom, side.bottom - 8) << "the last lines are inside";
+
+    // Room enough: the panel stays where it was put.
+    w.panel.place(w.context, {8, 8, 8 + measured.cx, 8 + measured.cy}, {0, 0, 300, 2000});
+    EXPECT_EQ(w.panel.bounds().top, 8);
 }
 
 // ---- Time texts.
