@@ -41,11 +41,16 @@ int scaled(int value, double ratio)
     return static_cast<int>(std::lround(value * ratio));
 }
 
-// The window's outer rectangle from its frame corner and client size.
-QRect outer_rect(const QPoint& corner, const QSize& size)
+// The client rectangle `normal` with the frame's room around it.
+QRect outer_rect(const QRect& normal)
 {
-    return QRect(corner, size.grownBy(frame_allowance));
+    return normal.marginsAdded(frame_allowance);
 }
+
+// A saved place was on screen as the window manager left it: only its
+// title bar's room is asked for above it, so a window that was flush with
+// a screen's edge comes back where it was.
+constexpr QMargins title_allowance(0, frame_allowance.top(), 0, 0);
 
 }  // namespace
 
@@ -79,9 +84,10 @@ std::optional<saved_placement> read_placement(const QByteArray& bytes)
     if (magic != geometry_magic || major < 1 || major > 3)
         return std::nullopt;
     saved_placement saved;
+    QRect frame;
     qint32 screen = 0;
     quint8 maximized = 0, full_screen = 0;
-    stream >> saved.frame >> saved.normal >> screen >> maximized >> full_screen;
+    stream >> frame >> saved.normal >> screen >> maximized >> full_screen;
     qint32 screen_width = 0;
     if (major > 1)
         stream >> screen_width;
@@ -96,27 +102,23 @@ std::optional<saved_placement> read_placement(const QByteArray& bytes)
 opening_place default_place(const QSize& preferred, const QRect& available)
 {
     opening_place place;
-    QRect outer = outer_rect(QPoint(), preferred);
+    QRect outer = outer_rect(QRect(QPoint(), preferred));
     if (outer.width() > available.width() || outer.height() > available.height()) {
         place.maximized = true;
         outer.setSize(outer.size().boundedTo(available.size()));
     }
     outer.moveCenter(available.center());
-    place.frame_top_left = outer.topLeft();
-    place.size = outer.size().shrunkBy(frame_allowance);
+    place.normal = outer.marginsRemoved(frame_allowance);
     return place;
 }
 
 opening_place restored_place(const saved_placement& saved, std::span<const QRect> screens, int screen_width)
 {
     const double ratio = saved.screen_width > 0 && screen_width > 0 ? double(screen_width) / saved.screen_width : 1.0;
-    // A window shown unmaximised is placed by its frame's corner, as it was
-    // seen; a maximised one only by its normal rectangle.
-    const QPoint corner = saved.maximized || !saved.frame.isValid() ? saved.normal.topLeft() : saved.frame.topLeft();
-    const QSize size(scaled(saved.normal.width(), ratio), scaled(saved.normal.height(), ratio));
-    const QRect outer =
-        placement_on_screens(outer_rect(QPoint(scaled(corner.x(), ratio), scaled(corner.y(), ratio)), size), screens);
-    return {outer.topLeft(), outer.size().shrunkBy(frame_allowance), saved.maximized};
+    const QRect& n = saved.normal;
+    const QRect normal(scaled(n.x(), ratio), scaled(n.y(), ratio), scaled(n.width(), ratio), scaled(n.height(), ratio));
+    const QRect outer = placement_on_screens(normal.marginsAdded(title_allowance), screens);
+    return {outer.marginsRemoved(title_allowance), saved.maximized};
 }
 
 void place_window(QWidget& window, const platform::registry* settings, const QSize& preferred)
@@ -140,8 +142,7 @@ void place_window(QWidget& window, const platform::registry* settings, const QSi
     }
     // A run never starts in full screen: its browsing state would not know.
     window.setWindowState(window.windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized));
-    window.resize(place.size);
-    window.move(place.frame_top_left);
+    window.setGeometry(place.normal);
     if (place.maximized)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
 }

@@ -32,9 +32,9 @@ inline constexpr QMargins frame_allowance(4, 32, 4, 4);
 // first screen's top left corner. An empty `screens` leaves it unchanged.
 QRect placement_on_screens(const QRect& frame, std::span<const QRect> screens);
 
-// What Qt's geometry bytes (QWidget::saveGeometry, formats 1 to 3) hold.
+// What Qt's geometry bytes (QWidget::saveGeometry, formats 1 to 3) hold
+// that the program uses.
 struct saved_placement {
-    QRect frame;           // the window with its frame, as it was shown
     QRect normal;          // the client rectangle when not maximised
     int screen = 0;        // the index of the screen it was on
     int screen_width = 0;  // that screen's width then; 0 when unknown
@@ -44,12 +44,10 @@ struct saved_placement {
 // Reads `bytes`; nothing for bytes that are not Qt's geometry.
 [[nodiscard]] std::optional<saved_placement> read_placement(const QByteArray& bytes);
 
-// How the window opens: the top left corner of its frame, its client size
-// when not maximised, and whether it is maximised. The corner, grown by
-// `frame_allowance` around the size, lies on a screen.
+// How the window opens: its client rectangle when not maximised, which
+// grown by `frame_allowance` lies on a screen, and whether it is maximised.
 struct opening_place {
-    QPoint frame_top_left;
-    QSize size;
+    QRect normal;
     bool maximized = false;
 };
 
@@ -61,7 +59,8 @@ struct opening_place {
 // The place of `saved` on `screens` (free areas); `screen_width` is the
 // width of the screen it opens on now. A place saved at another scale is
 // scaled by the ratio of the two widths before it is pulled onto the
-// screens with `frame_allowance` around it. Maximised stays maximised.
+// screens with the title bar's room (`frame_allowance`'s top) above it.
+// Maximised stays maximised.
 [[nodiscard]] opening_place restored_place(const saved_placement& saved, std::span<const QRect> screens, int screen_width);
 
 // Places `window` before it shows: at its saved place when `settings`

@@ -157,7 +157,10 @@ TEST_F(AppFrame, SavesPlacementAddressAndSettingsAndRestoresThePlacementOnScreen
         platform::registry store;
         run r(*this, &store);
         r.frame.open();
-        r.frame.setGeometry(100, 80, 700, 400);  // the offscreen screen is 800 × 600
+        // The offscreen screen is 800 × 600: the first start's size does not
+        // fit and opens maximised; the window is made smaller by hand.
+        r.frame.showNormal();
+        r.frame.setGeometry(100, 80, 700, 400);
         values.volume = 420;
         r.frame.close();
     }

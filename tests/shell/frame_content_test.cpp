@@ -971,6 +971,9 @@ TEST_F(FrameContent, FullScreenTwiceRestoresTheWindowAndEscapeLeavesIt)
     te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
+    // The 800 x 600 test screen cannot hold the first start's size, which
+    // therefore opens maximised: this test starts from a smaller window.
+    frame.showNormal();
     frame.setGeometry(60, 50, 700, 420);
     pump_until([&] { return listed() == 2; });
     const QRect before = frame.geometry();

@@ -61,7 +61,13 @@ QByteArray saved_at_double_scale()
 // The window with its frame room lies inside `screen`.
 bool fits(const te::opening_place& place, const QRect& screen)
 {
-    return screen.contains(QRect(place.frame_top_left, place.size.grownBy(te::frame_allowance)));
+    return screen.contains(place.normal.marginsAdded(te::frame_allowance));
+}
+
+// The window and its title bar lie inside `screen`.
+bool title_fits(const te::opening_place& place, const QRect& screen)
+{
+    return screen.contains(place.normal.marginsAdded(QMargins(0, te::frame_allowance.top(), 0, 0)));
 }
 
 TEST(WindowPlacement, ReadsQtGeometryAndRefusesOtherBytes)
@@ -69,7 +75,6 @@ TEST(WindowPlacement, ReadsQtGeometryAndRefusesOtherBytes)
     const auto saved = te::read_placement(saved_at_double_scale());
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->normal, QRect(-80, -70, 960, 640));
-    EXPECT_EQ(saved->frame.topLeft(), QPoint(-81, -80));
     EXPECT_EQ(saved->screen_width, 800);
     EXPECT_FALSE(saved->maximized);
 
@@ -103,10 +108,8 @@ TEST(WindowPlacement, AFirstStartFitsItsScreenOrOpensMaximised)
         EXPECT_EQ(place.maximized, r.maximized) << r.what;
         EXPECT_TRUE(fits(place, r.screen)) << r.what;
         if (!r.maximized) {
-            EXPECT_EQ(place.size, preferred) << r.what;
-            EXPECT_EQ(QRect(place.frame_top_left, place.size.grownBy(te::frame_allowance)).center(),
-                      r.screen.center())
-                << r.what;
+            EXPECT_EQ(place.normal.size(), preferred) << r.what;
+            EXPECT_EQ(place.normal.marginsAdded(te::frame_allowance).center(), r.screen.center()) << r.what;
         }
     }
 }
@@ -119,9 +122,9 @@ TEST(WindowPlacement, APlaceSavedAtAnotherScaleIsScaledAndFitted)
     // Saved at scale 2, opened at scale 1: twice the size, then fitted.
     te::saved_placement saved = *te::read_placement(saved_at_double_scale());
     te::opening_place place = te::restored_place(saved, full, 1600);
-    EXPECT_TRUE(fits(place, full[0]));
+    EXPECT_TRUE(title_fits(place, full[0]));
     EXPECT_FALSE(place.maximized);
-    EXPECT_GT(place.size.width(), 1500);
+    EXPECT_GT(place.normal.width(), 1500);
 
     // Maximised stays maximised, whatever the scale.
     saved.maximized = true;
@@ -129,17 +132,15 @@ TEST(WindowPlacement, APlaceSavedAtAnotherScaleIsScaledAndFitted)
 
     // Saved at scale 1, opened at scale 2: half the size, whole on screen.
     te::saved_placement large;
-    large.frame = QRect(99, 29, 1402, 922);
     large.normal = QRect(100, 50, 1400, 900);
     large.screen_width = 1600;
     place = te::restored_place(large, doubled, 800);
-    EXPECT_EQ(place.size, QSize(700, 450));
-    EXPECT_TRUE(fits(place, doubled[0]));
+    EXPECT_EQ(place.normal.size(), QSize(700, 450));
+    EXPECT_TRUE(title_fits(place, doubled[0]));
 
-    // The same screen: the frame's corner and the size come back as saved.
+    // The same screen: the place comes back as saved.
     place = te::restored_place(large, full, 1600);
-    EXPECT_EQ(place.frame_top_left, QPoint(99, 29));
-    EXPECT_EQ(place.size, QSize(1400, 900));
+    EXPECT_EQ(place.normal, QRect(100, 50, 1400, 900));
 }
 
 TEST(WindowPlacement, TheWindowOpensWholeOnTheRealScreen)
@@ -152,14 +153,14 @@ TEST(WindowPlacement, TheWindowOpensWholeOnTheRealScreen)
     QWidget window;
     te::place_window(window, nullptr, preferred);
     EXPECT_TRUE(window.isMaximized());
-    EXPECT_TRUE(available.contains(QRect(window.pos(), window.size().grownBy(te::frame_allowance))))
-        << window.pos().x() << "," << window.pos().y() << " " << window.width() << "x" << window.height();
+    EXPECT_TRUE(available.contains(window.geometry().marginsAdded(te::frame_allowance)))
+        << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
 
     QWidget small;
     te::place_window(small, nullptr, QSize(320, 200));
     EXPECT_FALSE(small.isMaximized());
     EXPECT_EQ(small.size(), QSize(320, 200));
-    EXPECT_TRUE(available.contains(QRect(small.pos(), small.size().grownBy(te::frame_allowance))));
+    EXPECT_TRUE(available.contains(small.geometry().marginsAdded(te::frame_allowance)));
 }
 
 }  // namespace
