@@ -369,6 +369,19 @@ void keep_within(std::span<double> widths, double room)
         w = min_cell_width + (w - min_cell_width) * keep;
 }
 
+// Whether a row whose items take `taken` pixels at the nominal height ends
+// before an item `next` wide, `room` being what the row offers with it: it
+// does when the item does not fit and the row, stretched without it, stays
+// nearer its nominal height than squeezed with it.
+bool ends_before(double taken, double next, double room)
+{
+    const double with = room / (taken + next);
+    if (with >= 1)
+        return false;
+    const double without = (room + row_gap) / taken;
+    return std::abs(std::log(without)) < std::abs(std::log(with));
+}
+
 }  // namespace
 
 // Justified rows: every row is filled to the grid's right edge by widening
@@ -403,18 +416,14 @@ int items_layout::place_justified_rows(group_place& place, int y)
             e.thumb = thumbnail_size(*items[next]);
             e.first = default_width;
             if (e.thumb.cx > 0) {
-                // The width at the nominal height, also for a thumbnail
-                // smaller than that: every picture of a row then scales to
-                // one height.
-                const double at_nominal = static_cast<double>(e.thumb.cx) * H0 / e.thumb.cy;
+                // The width at the nominal height, so that the pictures of
+                // a row scale to one height; a picture smaller than the
+                // nominal cell each way keeps its own size.
+                const bool small = e.thumb.cx < H0 && e.thumb.cy < H0;
+                const double at_nominal = small ? e.thumb.cx : static_cast<double>(e.thumb.cx) * H0 / e.thumb.cy;
                 e.first = std::max<double>(min_cell_width, at_nominal);
             }
-            // A second item that would squeeze the row below half the
-            // nominal height starts the next row, where it fits better.
-            const double room = row_end - row_start - row_gap * n;
-            if (n >= 1 && x - row_start + e.first > 2 * room)
-                break;
-            if (n >= 2 && x + e.first * 2 / 3 > row_end)
+            if (n >= 1 && ends_before(x - row_start, e.first, row_end - row_start - row_gap * n))
                 break;
             x += e.first;
             first_sum += e.first;

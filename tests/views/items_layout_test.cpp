@@ -239,8 +239,10 @@ TEST_F(Layout, PicturesOfARowShareOneHeightAndFillTheirCells)
             SCOPED_TRACE(testing::Message() << "row at " << it->first);
             EXPECT_EQ(it->second.back().right, row_end);
         }
+        // Cells have whole-pixel edges: a tall picture's height may differ
+        // from its cell's by two pixels, never more.
         for (const auto& cell : m_layout.groups()[0].cells) {
-            EXPECT_NEAR(cell.display_size.cy, cell.bounds.height(), 1)
+            EXPECT_NEAR(cell.display_size.cy, cell.bounds.height(), 2)
                 << "a picture " << cell.display_size.cx << "x" << cell.display_size.cy << " in a cell "
                 << cell.bounds.width() << "x" << cell.bounds.height();
         }
