@@ -167,7 +167,7 @@ void media_control::place(const ui::measure_context& context, const pix::recti& 
     // small window arranges taller: it moves up over the pictures so that
     // its last lines stay inside the area instead of being cut off.
     const int floor = side.bottom - area_margin;
-    if (a.rect.bottom > floor) {
+    if (panel.width() > narrowest && a.rect.bottom > floor) {
         const int top = std::max(side.top + area_margin, panel.top - (a.rect.bottom - floor));
         a = arrange(context, {panel.left, top, panel.right, top + panel.height() + 1000});
     }
