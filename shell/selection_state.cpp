@@ -225,6 +225,11 @@ std::shared_ptr<drawable_item> selection_state::next_unselected_item() const
 
 void selection_state::select_next()
 {
+    // A new list's own focus was never shown: the next item to show is it.
+    if (m_focus_unvisited && m_focus && is_media(*m_focus)) {
+        select(m_focus, /*toggle=*/false, /*extend=*/false);
+        return;
+    }
     if (auto next = next_item(m_focus.get(), /*forward=*/true))
         select(next, /*toggle=*/false, /*extend=*/false);
 }

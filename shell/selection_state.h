@@ -113,7 +113,9 @@ public:
     // The first unselected item after the focus, else from the start; empty
     // when every item is selected.
     std::shared_ptr<drawable_item> next_unselected_item() const;
-    // A plain click on next_item(focus, forward/backwards), when there is one.
+    // A plain click on next_item(focus, forward/backwards), when there is one;
+    // forwards from a focus no one moved yet, on that focus itself when it
+    // is a media item (it was never shown).
     void select_next();
     void select_previous();
 

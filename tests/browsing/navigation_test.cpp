@@ -246,13 +246,22 @@ TEST_F(Navigation, ANewListFocusesItsFirstItemWithoutSelectingIt)
     b.async.run_all();
     EXPECT_EQ(name_of(b.state.selection().focus()), "b.jpg") << "a reload keeps the focus";
 
-    ASSERT_TRUE(b.state.navigation().navigate(folder(second)));
-    b.async.run_all();
-    ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
-    b.async.run_all();
     b.state.navigation().show_view(te::view_mode::items);
+    const auto fresh = [&] {
+        ASSERT_TRUE(b.state.navigation().navigate(folder(second)));
+        b.async.run_all();
+        ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
+        b.async.run_all();
+    };
+    fresh();
     b.state.playback().toggle_play();
     EXPECT_EQ(name_of(b.state.media().shown_item()), "a.jpg") << "play starts on the focused first photo";
+    b.state.playback().stop_playing();
+    fresh();
+    b.state.selection().select_next();
+    EXPECT_EQ(name_of(b.state.media().shown_item()), "a.jpg") << "so does \"Next item\"";
+    b.state.selection().select_next();
+    EXPECT_EQ(name_of(b.state.media().shown_item()), "b.jpg");
 }
 
 TEST_F(Navigation, AFocusNameWaitsForAResultThatHoldsIt)
