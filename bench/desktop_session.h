@@ -161,11 +161,14 @@ public:
 
     // How many pixels of nine rows spread over the screen are coloured
     // (their channels differ by more than 48 levels).
-    long coloured() const
+    long coloured() const { return coloured(0, 0, width(), height()); }
+    // The same over the rectangle at (`left`, `top`) of `w` x `h` pixels,
+    // which must lie on the screen: nine rows of `w` pixels are read.
+    long coloured(int left, int top, int w, int h) const
     {
         long count = 0;
         for (int row = 1; row <= 9; ++row)
-            for_each_pixel(0, height() * row / 10, width(), [&](int r, int g, int b) {
+            for_each_pixel(left, top + h * row / 10, w, [&](int r, int g, int b) {
                 count += std::max({r, g, b}) - std::min({r, g, b}) > 48 ? 1 : 0;
             });
         return count;

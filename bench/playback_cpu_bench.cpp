@@ -5,9 +5,13 @@
 // x 720 at 30 frames a second with 48 kHz stereo AAC, its frame number
 // drawn large across the picture, alone in its folder; made by
 // bench/make-player-fixtures) under a scratch home, and is played as a user
-// plays it: the start shows the clip in the folder's side panel, Space
-// opens it full screen, Enter plays it (keys through XTest, by xdotool);
-// each start is on a new index, so that playback begins at the start.
+// plays it: the start shows the clip in the folder's side panel (in a
+// window of any size, the clip still or playing), its window is given the
+// keyboard, Space opens it full screen (the window's geometry tells when),
+// Enter plays it (keys through XTest, by xdotool); each step waits for
+// what it asked for and a turn that cannot go on says which step failed
+// and what it saw. Each start is on a new index, so that playback begins
+// at the start.
 // ffplay plays the same file full screen ("-fs"), with its default decoder
 // threads. Each takes its turn in every round: once playing, a 2 s settle,
 // then the process's CPU time (user and system, every thread, from
@@ -27,9 +31,9 @@
 // the program that takes its turn in the same rounds (counters before_*);
 // TSV_PLAYBACK_CLIP another clip (a 4K one shows whether decoding keeps up).
 //
-// Needs a display without other windows on it (DISPLAY; e.g. Xvfb at
-// 1280x720x24 with a window manager, so that both show the clip at its own
-// size), xdotool, ffplay and pulseaudio: the benchmark skips without them.
+// Needs a display without other windows on it (DISPLAY; e.g. Xvfb with a
+// window manager; at 1280x720x24 both show the clip at its own size),
+// xdotool, ffplay and pulseaudio: the benchmark skips without them.
 #include "desktop_session.h"
 
 #include <benchmark/benchmark.h>
@@ -42,6 +46,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -230,6 +235,7 @@ void press(const std::string& key)
 struct turn_result {
     double cpu_pct = -1;  // negative: the clip did not play
     double shown_fps = 0;
+    std::string why;      // why it did not play, when it did not
 };
 
 // Measures `pid`, playing: CPU per cent of one core and frame band changes
@@ -256,26 +262,141 @@ turn_result measure(pid_t pid, const screen_rows& screen)
     return result;
 }
 
-// Waits for the folder with the clip's first frame in the side panel, then
-// opens the clip full screen with Space; false when either did not show.
-bool open_full_screen(const screen_rows& screen)
+// The output of `argv` (argv[0] an installed tool's name, the rest
+// arguments that need no quoting); empty when it could not run.
+std::string output_of(const std::vector<std::string>& argv)
 {
-    if (!wait_coloured(screen, 0.1, 20))
-        return false;
-    wait_still(screen, 1000, 10);
-    press("space");
-    return wait_coloured(screen, 0.7, 10);
+    std::string command = installed(argv.front());
+    for (std::size_t i = 1; i < argv.size(); ++i)
+        command += " " + argv[i];
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return {};
+    std::string text;
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, pipe))
+        text += chunk;
+    ::pclose(pipe);
+    return text;
+}
+
+// A visible top-level window of `pid` as xdotool's window id, waiting at
+// most `limit_s` for one; empty when none showed.
+std::string window_of(pid_t pid, double limit_s)
+{
+    const bench_clock::time_point start = bench_clock::now();
+    while (seconds_between(start, bench_clock::now()) < limit_s) {
+        const std::string ids = output_of({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
+        if (const std::size_t end = ids.find('\n'); end != std::string::npos && end > 0)
+            return ids.substr(0, end);
+        pause_ms(50);
+    }
+    return {};
+}
+
+struct window_box {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::string text() const
+    {
+        return std::to_string(width) + "x" + std::to_string(height) + " at " + std::to_string(x) + "," +
+               std::to_string(y);
+    }
+};
+
+// Where `window` lies on the screen (zero sized when unknown).
+window_box box_of(const std::string& window)
+{
+    window_box box;
+    std::istringstream lines(output_of({"xdotool", "getwindowgeometry", "--shell", window}));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t equals = line.find('=');
+        const std::string name = line.substr(0, equals);
+        const int value = equals == std::string::npos ? 0 : std::atoi(line.c_str() + equals + 1);
+        if (name == "X") box.x = value;
+        if (name == "Y") box.y = value;
+        if (name == "WIDTH") box.width = value;
+        if (name == "HEIGHT") box.height = value;
+    }
+    return box;
+}
+
+// The share of the window's sampled pixels that are coloured, with the
+// window clipped to the screen; 0 when nothing of it is on the screen.
+double coloured_share(const screen_rows& screen, const window_box& box)
+{
+    const int left = std::max(0, box.x), top = std::max(0, box.y);
+    const int w = std::min(screen.width(), box.x + box.width) - left;
+    const int h = std::min(screen.height(), box.y + box.height) - top;
+    if (w < 10 || h < 10)
+        return 0;
+    return static_cast<double>(screen.coloured(left, top, w, h)) / (9.0 * w);
+}
+
+bool covers_screen(const screen_rows& screen, const window_box& box)
+{
+    return box.x <= 0 && box.y <= 0 && box.x + box.width >= screen.width() && box.y + box.height >= screen.height();
+}
+
+// Waits (at most `limit_s`; 0 looks once) until `window` covers the whole
+// screen.
+bool wait_full_screen(const screen_rows& screen, const std::string& window, double limit_s)
+{
+    const bench_clock::time_point start = bench_clock::now();
+    for (;;) {
+        if (covers_screen(screen, box_of(window)))
+            return true;
+        if (seconds_between(start, bench_clock::now()) >= limit_s)
+            return false;
+        pause_ms(50);
+    }
+}
+
+// Gives `window` the keyboard (the window manager raises and focuses it).
+void activate(const std::string& window)
+{
+    (void)output_of({"xdotool", "windowactivate", "--sync", window});
+}
+
+// Waits for the program's window with the clip in its side panel (whatever
+// the window's size and whether the clip plays there already), gives it
+// the keyboard and opens the clip full screen with Space, pressed once more
+// when the first press was lost; then waits for the clip drawn there. The
+// reason when a step did not come; empty once the clip shows full screen.
+std::string open_full_screen(pid_t pid, const screen_rows& screen)
+{
+    const std::string window = window_of(pid, 20);
+    if (window.empty())
+        return "no window of it showed within 20 s";
+    const bench_clock::time_point start = bench_clock::now();
+    while (coloured_share(screen, box_of(window)) < 0.03 && seconds_between(start, bench_clock::now()) < 20)
+        pause_ms(50);
+    if (coloured_share(screen, box_of(window)) < 0.03)
+        return "its window (" + box_of(window).text() + ") showed no clip within 20 s";
+    wait_still(screen, 500, 3);  // a clip playing in the side panel never stills
+    for (int press_count = 0; press_count < 2 && !wait_full_screen(screen, window, 0); ++press_count) {
+        activate(window);
+        press("space");
+        if (wait_full_screen(screen, window, 10))
+            break;
+    }
+    if (!wait_full_screen(screen, window, 0))
+        return "Space twice left its window at " + box_of(window).text() + ", not full screen";
+    if (!wait_coloured(screen, 0.5, 10))
+        return "full screen, it drew no clip within 10 s";
+    return {};
 }
 
 // Plays the clip shown full screen with Enter, unless it plays already (the
-// program keeps playing or pausing from one run to the next); false when
-// it does not play.
-bool start_playing(const screen_rows& screen)
+// program keeps playing or pausing from one run to the next); the reason
+// when it does not play, else empty.
+std::string start_playing(const screen_rows& screen)
 {
     if (wait_playing(screen, 5, 2))
-        return true;
+        return {};
     press("Return");
-    return wait_playing(screen, 5, 10);
+    if (wait_playing(screen, 5, 10))
+        return {};
+    return "Enter did not play the clip shown full screen (its frame number stayed)";
 }
 
 // The program at `program`, in the scratch home `home`: started on the
@@ -290,9 +411,12 @@ turn_result program_turn(const std::string& program, const std::string& home, co
         desktop_session::scratch_home_environment(fs::temp_directory_path() / home, sound.client_environment());
     const pid_t pid = desktop_session::spawn_program({program, clip_path().string()}, env);
     if (pid <= 0)
-        return {};
+        return {-1, 0, "it could not be started"};
     turn_result result;
-    if (open_full_screen(screen) && start_playing(screen))
+    result.why = open_full_screen(pid, screen);
+    if (result.why.empty())
+        result.why = start_playing(screen);
+    if (result.why.empty())
         result = measure(pid, screen);
     desktop_session::end_program(pid);
     wait_still(screen, 300, 5);
@@ -327,10 +451,12 @@ turn_result ffplay_turn(const null_sink_server& sound, const screen_rows& screen
          clip_path().string()},
         env);
     if (pid <= 0)
-        return {};
+        return {-1, 0, "it could not be started"};
     turn_result result;
     if (wait_playing(screen, 5, 20))
         result = measure(pid, screen);
+    else
+        result.why = "its frame number did not change within 20 s";
     desktop_session::end_program(pid);
     wait_still(screen, 300, 5);
     return result;
@@ -390,8 +516,9 @@ void playback_cpu(benchmark::State& state)
         if (before)
             b = program_turn(*before, "tessavorin-playback-home-before", sound, screen);
         if (o.cpu_pct < 0 || f.cpu_pct < 0 || (before && b.cpu_pct < 0)) {
+            const turn_result& failed = o.cpu_pct < 0 ? o : f.cpu_pct < 0 ? f : b;
             const char* which = o.cpu_pct < 0 ? "the program's" : f.cpu_pct < 0 ? "ffplay's" : "the build before's";
-            state.SkipWithError((std::string(which) + " clip did not start playing").c_str());
+            state.SkipWithError((std::string(which) + " clip did not start playing: " + failed.why).c_str());
             return;
         }
         ours.add(o);
