@@ -47,6 +47,12 @@
 // operation then does nothing. All SQL takes values through bound
 // parameters.
 //
+// Sources, by table and concern: catalogue/database.cpp (open, schema,
+// close, maintenance), database_damage.cpp (a damaged file replaced),
+// database_load.cpp, database_rows.cpp (item_properties and the row
+// flush), database_thumbnails.cpp, database_flags.cpp,
+// database_web_cache.cpp, database_statement.cpp, database_format.cpp.
+//
 // Threads: one database thread owns the object and calls everything but
 // errors() and the constructor; open() signals the run's database-ready
 // event on every path, so no waiter waits for ever.
@@ -364,6 +370,11 @@ private:
     std::int32_t today() const;
     void execute(const char* sql);
     std::size_t encode_properties(const prop::set& properties, std::uint8_t* out);
+    // Inside the flush's transaction: store the properties of `rows` (last
+    // indexed on `day`; a superseded row is deleted), then their complete
+    // thumbnails; false when a step failed so that nothing may be committed.
+    [[nodiscard]] bool write_property_rows(const pending_rows& rows, std::int32_t day);
+    [[nodiscard]] bool write_thumbnail_rows(const pending_rows& rows);
     std::uint32_t string_id(str::cached text);
     sqlite3_stmt* prepare(const char* sql);
     void refresh_cache_size();

@@ -19,7 +19,7 @@ void open_database(app_context& context, database& db, const folder_path& folder
                    const std::function<void(const std::string&)>& open_failed)
 {
     try {
-        db.open(folder, "tessavorin_metadata_cache");
+        db.open(folder, metadata_cache_name);
         if (!db.is_open())
             throw std::runtime_error(db.open_failure().empty() ? "no database could be opened or made in " + folder.str()
                                                                : db.open_failure());
