@@ -83,7 +83,7 @@ public:
     // converted and is no JPEG (the file itself when the copy fails), under
     // a name no other attachment has. False when it could not be added to
     // the archive (or no private folder could be made for a copy).
-    bool attach_file(const file_path& file, bool zip, bool convert, int limit, int quality);
+    [[nodiscard]] bool attach_file(const file_path& file, bool zip, bool convert, int limit, int quality);
 
     // Sends the prepared message as `settings` choose and completes
     // `results` (see the file's comment).
