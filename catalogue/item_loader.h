@@ -238,7 +238,7 @@ private:
     // Posts what the pass read of `path` (as `key`) to its awaiting item.
     void give_awaited(const file_path& path, const item_row_key& key, const prop::set& properties,
                       const image_signature& signature, const pix::image& picture);
-    bool scan_file(pix::codecs& reader, const item_assembler& assembler, folder_path folder, str::cached name);
+    [[nodiscard]] bool scan_file(pix::codecs& reader, const item_assembler& assembler, folder_path folder, str::cached name);
     // Calls `then` with `properties` completed with their place names: at
     // once when they need none, else on the locations thread after the
     // lookup of their coordinates.

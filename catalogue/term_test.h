@@ -86,7 +86,7 @@ private:
     bool holds_text(const prop::set& properties) const;
     bool holds_word(const prop::set& properties, match_memo* memo) const;
     // The tests that are not inline: property, date_part, media, word.
-    bool holds_dear(item_view& item) const;
+    [[nodiscard]] bool holds_dear(item_view& item) const;
 };
 
 // The first entry of exactly `key` in `properties` when it is not empty,

@@ -14,6 +14,6 @@ int accelerator_id(int key, int modifiers);
 // Offers the key to `active` (may be null) as its virtual-key number,
 // then runs the accelerator's command through `commands`. True when either
 // took it.
-bool dispatch_key(app_commands& commands, view_base* active, int key, int modifiers);
+[[nodiscard]] bool dispatch_key(app_commands& commands, view_base* active, int key, int modifiers);
 
 }  // namespace te

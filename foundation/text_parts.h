@@ -74,7 +74,7 @@ struct text_parts {
 // of the text, a longer one its first occurrence anywhere), then a gap,
 // and returns true; false with `parts` unchanged when the query or the
 // text is empty or nothing matches.
-bool highlight_match(str::text_range query, str::text_range text, std::vector<text_part>& parts);
+[[nodiscard]] bool highlight_match(str::text_range query, str::text_range text, std::vector<text_part>& parts);
 
 // Appends the parts of `text` to `parts`, highlighted where the typed
 // `words` (split by the caller at str::is_list_separator) occur in the

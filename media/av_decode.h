@@ -134,7 +134,7 @@ public:
     // Moves decoded video `frame` into the player's `entry` (under the
     // entry's lock) with the presentation time `time`. False, with both
     // untouched, when no video decoder is open or the frame holds no picture.
-    bool to_video_frame(av_frame& frame, double time, av_video_frame& entry);
+    [[nodiscard]] bool to_video_frame(av_frame& frame, double time, av_video_frame& entry);
 
     // Appends decoded audio `frame`, converted to 16-bit stereo at `rate`
     // Hz, to `buffer` (as much as fits) and restamps the buffer's time from
@@ -189,7 +189,7 @@ private:
     void read_span(const av_format& format);
     void list_streams(const av_format& format);
     void receive_frames(AVCodecContext* decoder, int kind, av_queue<av_frame>& frames);
-    bool scale_into(const AVFrame* frame, pix::surface& out, pix::sizei largest, double time);
+    [[nodiscard]] bool scale_into(const AVFrame* frame, pix::surface& out, pix::sizei largest, double time);
 
     SwsContext* m_scaler = nullptr;
     SwrContext* m_resampler = nullptr;

@@ -65,7 +65,7 @@ public:
     // unless it is the one already there (same time as `last_time`, same
     // size as `last_size`, pixels present). True when it wrote, with the
     // frame's time in `written_time`.
-    virtual bool with_frame(const frame_sink_i& sink, video_frame_buffer& buffer, pix::sizei target, double last_time,
+    [[nodiscard]] virtual bool with_frame(const frame_sink_i& sink, video_frame_buffer& buffer, pix::sizei target, double last_time,
                             pix::sizei last_size, double& written_time) = 0;
 
     // Chooses the sound device by name (empty: the default); the audio
@@ -80,7 +80,7 @@ public:
     void update(bool& spectrum_changed, bool& frame_changed) override { spectrum_changed = frame_changed = false; }
     double frame_time() override { return 0; }
     bool shows_last_frame() override { return true; }
-    bool with_frame(const frame_sink_i&, video_frame_buffer&, pix::sizei, double, pix::sizei, double&) override { return false; }
+    [[nodiscard]] bool with_frame(const frame_sink_i&, video_frame_buffer&, pix::sizei, double, pix::sizei, double&) override { return false; }
     void select_audio_device(const std::string&) override {}
 };
 
@@ -106,7 +106,7 @@ public:
     void update(bool& spectrum_changed, bool& frame_changed) override;
     double frame_time() override;
     bool shows_last_frame() override;
-    bool with_frame(const frame_sink_i& sink, video_frame_buffer& buffer, pix::sizei target, double last_time,
+    [[nodiscard]] bool with_frame(const frame_sink_i& sink, video_frame_buffer& buffer, pix::sizei target, double last_time,
                     pix::sizei last_size, double& written_time) override;
     void select_audio_device(const std::string& device) override;
 
@@ -136,7 +136,7 @@ public:
     // A snapshot of the open media; empty without a session.
     av_media_info media_info() const;
     // The shown frame as a JPEG picture; false without one.
-    bool capture_frame(pix::image& out) const;
+    [[nodiscard]] bool capture_frame(pix::image& out) const;
 
     // The open command of the viewer: open() and, on failure, close(); then
     // `done` with the outcome. An exception counts as a failure.
@@ -145,7 +145,7 @@ public:
     // Queues `c` (any thread) and wakes the read thread.
     void post_command(command c);
     // Moves the oldest queued command into `out`; false when none is queued.
-    bool pop_command(command& out);
+    [[nodiscard]] bool pop_command(command& out);
 
     // ---- Thread bodies: each runs until the run closes.
     void read_thread();

@@ -31,7 +31,7 @@ public:
 
     // Moves the front item into `out` (releasing what `out` held) and
     // removes it. False, with `out` untouched, when the queue is empty.
-    bool pop(T& out)
+    [[nodiscard]] bool pop(T& out)
     {
         const std::lock_guard hold(lock);
         if (m_items.empty())

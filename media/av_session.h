@@ -136,7 +136,7 @@ public:
 
     // The shown video frame as a JPEG picture (under the ring's lock);
     // false without a shown frame or when it does not encode.
-    bool capture_frame(pix::image& out) const;
+    [[nodiscard]] bool capture_frame(pix::image& out) const;
 
     // True once the read step met the end of the input (until a seek).
     bool input_ended() const { return m_input_ended; }

@@ -73,10 +73,10 @@ public:
     // Photoshop document gets pix::psd::read_properties and no picture. Files
     // are read with bounded positioned reads (a raw file whole, for LibRaw). False when the file cannot be read or is of no kind this reads;
     // `picture` and `set` keep what was found before a failure.
-    bool scan_metadata(const te::file_path& path, pix::image& picture, prop::set& set);
+    [[nodiscard]] bool scan_metadata(const te::file_path& path, pix::image& picture, prop::set& set);
     // The same read of the file at `path` through `file`, that file opened
     // by the caller, who may read it again (thumbnail() below).
-    bool scan_metadata(const te::file_path& path, const te::file_source& file, pix::image& picture, prop::set& set);
+    [[nodiscard]] bool scan_metadata(const te::file_path& path, const te::file_source& file, pix::image& picture, prop::set& set);
 
     // The basic properties of an encoded photo in memory (Dimensions,
     // Megapixels, Format) and those of its EXIF, IPTC and XMP blocks.
@@ -91,7 +91,7 @@ public:
 
     // scan_photo_properties, and `picture` = the embedded EXIF thumbnail
     // when there is one. Always true.
-    bool scan_photo_metadata(const_buffer bytes, pix::image& picture, prop::set& set);
+    [[nodiscard]] bool scan_photo_metadata(const_buffer bytes, pix::image& picture, prop::set& set);
 
     // A picture of the file fitted into `size` (aspect kept, never
     // enlarged), with the properties read on the way, by the file's kind:
@@ -255,7 +255,7 @@ private:
     // `stored` (a photo's picture as stored, fitted for its turn) turned
     // upright by the orientation in `set`, into `out`, fitted into `size`.
     // False when it cannot be turned or scaled.
-    bool fit_upright(const pix::surface& stored, const prop::set& set, pix::sizei size, pix::surface& out);
+    [[nodiscard]] bool fit_upright(const pix::surface& stored, const prop::set& set, pix::sizei size, pix::surface& out);
 
     // The whole picture of `source` for editing, with its properties:
     // load_image's, except that a camera raw file's sensor data is always
@@ -281,13 +281,13 @@ private:
 
     // thumbnail() of a camera raw file: its directories read as a photo's,
     // then its embedded preview, both read from the file where they lie.
-    bool thumbnail_of_raw(const te::file_path& path, const te::file_source& file, pix::surface& out, prop::set& set,
+    [[nodiscard]] bool thumbnail_of_raw(const te::file_path& path, const te::file_source& file, pix::surface& out, prop::set& set,
                           pix::sizei size);
     // thumbnail() of a photo that is no camera raw file, from its bytes
     // (a Photoshop document's without its layers).
-    bool thumbnail_of_photo(const te::blob& bytes, pix::surface& out, prop::set& set, pix::sizei size);
+    [[nodiscard]] bool thumbnail_of_photo(const te::blob& bytes, pix::surface& out, prop::set& set, pix::sizei size);
 
-    bool thumbnail_of_media(const te::file_path& path, te::file_kind kind, pix::surface& out, prop::set& set,
+    [[nodiscard]] bool thumbnail_of_media(const te::file_path& path, te::file_kind kind, pix::surface& out, prop::set& set,
                             pix::sizei size);
 
     std::stop_token m_closing;

@@ -43,6 +43,6 @@ private:
 // while `busy`, toward calm otherwise; without `animate` it jumps to its
 // end at once. Returns true when the level changed (the palette must be
 // rebuilt).
-bool step_logo_level(int& level, bool busy, bool animate);
+[[nodiscard]] bool step_logo_level(int& level, bool busy, bool animate);
 
 }  // namespace render

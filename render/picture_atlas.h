@@ -96,7 +96,7 @@ private:
     // A cell of `size` (border included) in `p`, on a shelf with room or
     // one whose cells were all freed (none drawn in this frame); false
     // when it does not fit.
-    bool place(page& p, int width, int height, spot& at);
+    [[nodiscard]] bool place(page& p, int width, int height, spot& at);
     // A new page: first_side while there is no page and a cell `needed`
     // wide and high fits it, else page_side; null when the GPU refuses.
     std::shared_ptr<page> make_page(gpu_backend_i& device, int needed);

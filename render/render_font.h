@@ -154,10 +154,10 @@ private:
     [[nodiscard]] bool create_atlas(atlas& a, int size);
     // Where a cell of `size` device pixels goes in `a`, growing it (rule 2)
     // up to `largest`; false when it cannot fit or the GPU refuses.
-    bool place_cell(atlas& a, pix::sizei size, int largest, pix::recti& cell);
+    [[nodiscard]] bool place_cell(atlas& a, pix::sizei size, int largest, pix::recti& cell);
     // Puts `line` into the line atlas unless it is there; false when it is
     // wider than the largest line atlas or nothing can be rasterised.
-    bool place_line(shaped_line& line);
+    [[nodiscard]] bool place_line(shaped_line& line);
     // `line` drawn white on transparent, `size` device pixels.
     QImage rasterise_line(const shaped_line& line, pix::sizei size) const;
     // Appends `line`'s glyphs one quad each (lines too wide for the atlas).

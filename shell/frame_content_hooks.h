@@ -38,7 +38,7 @@ public:
     void follow_player_state() override;
     void close_media() override;
     bool keep_open_for_unsaved_changes() override;
-    bool address(std::string& out) const override;
+    [[nodiscard]] bool address(std::string& out) const override;
     void load_recents(const platform::registry& store) override;
     void save_recents(platform::registry& store) const override;
     std::shared_ptr<search_auto_complete> search_suggestions() override;
@@ -62,7 +62,7 @@ public:
     void show_context_menu(int menu, QPoint global, QWidget* parent) override;
     void button_tooltip(::ui::ui_elements& out, int id) override;
     // While the scrubber is dragged: its preview, wherever the pointer is.
-    bool view_tooltip(te::view_tooltip& out, QPoint render_point) override;
+    [[nodiscard]] bool view_tooltip(te::view_tooltip& out, QPoint render_point) override;
     void diagnostics_tooltip(::ui::ui_elements& out) override;
     bool scrubbing() const override;
     // Asks for an indexing pass (a drive may have come) and lists the

@@ -12,7 +12,7 @@ inline constexpr char start_worker_place[] =
 
 // Waits for `wanted` or the run's exit event; true when `wanted` came
 // first (a failed wait counts as the exit).
-bool wait_unless_exit(platform::event& wanted, global_events& events);
+[[nodiscard]] bool wait_unless_exit(platform::event& wanted, global_events& events);
 
 // The body of a worker thread that serves `queue` for the run `context`:
 // names the thread `name`, lowers its priority, waits until the database is

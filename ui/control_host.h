@@ -73,7 +73,7 @@ public:
     // Returns true when the command was handled.
     bool command(int id, int code);
     // Runs the key handlers in order until one consumes `event`.
-    bool dispatch_key(QKeyEvent& event);
+    [[nodiscard]] bool dispatch_key(QKeyEvent& event);
     // Closes without a result (the window manager's close).
     void close_dialog();
 

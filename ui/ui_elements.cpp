@@ -117,7 +117,7 @@ bool ui_elements::can_click(QPoint point) const
 bool ui_elements::click(QPoint point)
 {
     pix::recti scratch;
-    hover(point, scratch);
+    (void)hover(point, scratch);
     for (const ui_element& entry : entries) {
         if (entry.on_click && contains_inclusive(entry.bounds, point)) {
             const auto action = entry.on_click;  // the action may rebuild the list

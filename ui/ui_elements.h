@@ -55,7 +55,7 @@ public:
     virtual pix::sizei measure(const ui_element& element, const measure_context& context, int width, int max_side);
     // A clickable element under `point` (edges included) sets `dirty` to
     // its bounds grown by 2 and returns true; otherwise false, `dirty` kept.
-    virtual bool hover(const ui_element& element, QPoint point, pix::recti& dirty);
+    [[nodiscard]] virtual bool hover(const ui_element& element, QPoint point, pix::recti& dirty);
 };
 
 // A text; colour 0 means the default element text colour (theme colour 7).
@@ -147,7 +147,7 @@ public:
 
     // Hover of every entry; a non-empty dirty rectangle is clipped to the
     // bounds. True when the caller must repaint `dirty`.
-    bool hover(QPoint point, pix::recti& dirty);
+    [[nodiscard]] bool hover(QPoint point, pix::recti& dirty);
     // True when a clickable entry holds `point` (edges included).
     bool can_click(QPoint point) const;
     // Runs the first clickable entry's action under `point`; true if one ran.

@@ -17,6 +17,6 @@ namespace te {
 // its bounds in `area`: true. When none holds it, `area` is the list's
 // bounds shrunk away from every such entry lying wholly left, right, above
 // or below `p`: false. Entries without a builder take no part.
-bool tooltip_at(ui::ui_elements& elements, ui::ui_elements& tip, pix::pointi p, pix::recti& area);
+[[nodiscard]] bool tooltip_at(ui::ui_elements& elements, ui::ui_elements& tip, pix::pointi p, pix::recti& area);
 
 }  // namespace te

@@ -60,7 +60,7 @@ public:
     void hover(pix::pointi p, int split, bool in_zone, bool on_zoom);
     // Fills `tip` from the media panel at `p` on the side panel; true when
     // it holds something then.
-    bool tooltip_at(view_tooltip& tip, pix::pointi p, int split);
+    [[nodiscard]] bool tooltip_at(view_tooltip& tip, pix::pointi p, int split);
     // Draws the media panel (the bar is drawn with the groups).
     void draw(render::canvas& canvas, items_actions_i& actions);
 

@@ -77,7 +77,7 @@ public:
     void draw(const ui::ui_element& element, render::canvas& target, QPoint offset, const render::color& c) override;
     pix::sizei measure(const ui::ui_element&, const ui::measure_context&, int, int) override { return {80, 16}; }
     // The hovered star count follows the pointer (rating_hover).
-    bool hover(const ui::ui_element& element, QPoint point, pix::recti& dirty) override;
+    [[nodiscard]] bool hover(const ui::ui_element& element, QPoint point, pix::recti& dirty) override;
     // The stars under the pointer (0 when it is not over them): what a
     // click sets and the tooltip speaks of.
     int hovered() const { return m_hovered; }

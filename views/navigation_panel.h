@@ -73,7 +73,7 @@ public:
     // tooltip lines to `out`, sets `anchor` to the entry's rectangle in
     // panel pixels and returns true. False, `out` untouched, over no entry
     // or over one without a heading (the page links).
-    bool tooltip_at(ui::ui_elements& out, QPoint point, QRect& anchor) const;
+    [[nodiscard]] bool tooltip_at(ui::ui_elements& out, QPoint point, QRect& anchor) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -54,10 +54,10 @@ public:
     // an empty refresh token when the sign-in did not complete.
     virtual cloud_account_state connect(oauth_session& session) = 0;
     // Renews the access token whatever its expiry; true when a new one came.
-    virtual bool refresh_token(cloud_account_state& account) = 0;
+    [[nodiscard]] virtual bool refresh_token(cloud_account_state& account) = 0;
     // Lists the items of `range` page by page into `sink`; true when every
     // page arrived (pages before a failure stay delivered).
-    virtual bool list_items(cloud_account_state& account, const cloud_item_sink& sink, const cloud_date_range& range) = 0;
+    [[nodiscard]] virtual bool list_items(cloud_account_state& account, const cloud_item_sink& sink, const cloud_date_range& range) = 0;
     // The item's rendition fitting `width` x `height`; empty on any failure.
     virtual pix::image download_thumbnail(cloud_account_state& account, const std::string& id,
                                           const prop::set& properties, int width, int height) = 0;
@@ -76,8 +76,8 @@ public:
     const char* display_name() const override { return "?"; }
     std::string missing_identifier() const override { return {}; }
     cloud_account_state connect(oauth_session&) override { return {}; }
-    bool refresh_token(cloud_account_state&) override { return false; }
-    bool list_items(cloud_account_state&, const cloud_item_sink&, const cloud_date_range&) override { return false; }
+    [[nodiscard]] bool refresh_token(cloud_account_state&) override { return false; }
+    [[nodiscard]] bool list_items(cloud_account_state&, const cloud_item_sink&, const cloud_date_range&) override { return false; }
     pix::image download_thumbnail(cloud_account_state&, const std::string&, const prop::set&, int, int) override
     {
         return {};
@@ -150,7 +150,7 @@ pix::image load_cloud_thumbnail(cloud_account_table& accounts, const cloud_provi
 // update (the whole library before the first) up to `today` ("%04d-%02d-%02d",
 // UTC) into `sink`; when every page arrived the slot's last update becomes
 // `today`. False, with the last update kept, otherwise.
-bool list_cloud_account(cloud_account_table& accounts, const cloud_provider_registry& providers, const std::string& key,
+[[nodiscard]] bool list_cloud_account(cloud_account_table& accounts, const cloud_provider_registry& providers, const std::string& key,
                         const cloud_item_sink& sink, const std::string& today);
 
 }  // namespace te

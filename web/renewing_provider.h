@@ -18,7 +18,7 @@ public:
     const char* display_name() const override { return m_display_name; }
     std::string missing_identifier() const override { return m_missing; }
     cloud_account_state connect(oauth_session& session) override;
-    bool refresh_token(cloud_account_state& account) override;
+    [[nodiscard]] bool refresh_token(cloud_account_state& account) override;
 
 protected:
     // `missing` names the configuration key whose absence disables the
@@ -34,7 +34,7 @@ protected:
 
     // Renews the access token when it is due or `force`; true when the
     // account has a usable token afterwards. False for a disabled provider.
-    bool refresh(cloud_account_state& account, bool force);
+    [[nodiscard]] bool refresh(cloud_account_state& account, bool force);
 
     // Seconds since 1601 on the configured clock.
     cloud_seconds now() const;

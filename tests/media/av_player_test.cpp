@@ -550,7 +550,7 @@ TEST(AvPlayer, ClosingMidPlaybackOnRealThreadsNeverHangs)
             for (int i = 0; i < 50; ++i) {
                 device.play(4096);
                 player.update(spectrum, frame);
-                player.with_frame(sink, buffer, {64, 48}, written, {64, 48}, written);
+                (void)player.with_frame(sink, buffer, {64, 48}, written, {64, 48}, written);
             }
         }
         player.post_command([&](te::av_player& p) { p.close([&] { done.set(); }); });

@@ -100,7 +100,7 @@ int run(std::span<char*> args)
         bool frame = false;
         player.update(spectrum, frame);
         if (frame)
-            player.with_frame(sink, buffer, info.display_size, written, info.display_size, written);
+            (void)player.with_frame(sink, buffer, info.display_size, written, info.display_size, written);
         clock.stored_position = clock.time();
         if (tick % 60 != 0)
             continue;
