@@ -11,9 +11,6 @@
 
 #include <sqlite3.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -52,13 +49,8 @@ inline bool is_corruption(int rc)
 // owner only, also when an earlier version left them readable.
 inline void make_owner_only(const std::string& path)
 {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        const std::string file = path + suffix;
-        struct stat st {};
-        if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            (st.st_mode & 0077) != 0)
-            (void)::chmod(file.c_str(), 0600);
-    }
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        platform::make_owner_only_file(path + suffix);
 }
 
 // Marks a public operation running; the outermost one ending recovers a

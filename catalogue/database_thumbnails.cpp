@@ -12,8 +12,6 @@
 
 #include <sqlite3.h>
 
-#include <sys/stat.h>
-
 #include <deque>
 #include <string>
 #include <unordered_set>
@@ -47,8 +45,7 @@ bool fold_log(const std::string& path)
     if (sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
         (void)sqlite3_exec(connection, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     sqlite3_close(connection);
-    struct stat st {};
-    return ::stat((path + "-wal").c_str(), &st) != 0;
+    return !platform::file_exists(path + "-wal");
 }
 
 }  // namespace

@@ -18,8 +18,6 @@
 #include "ui/message_popup.h"
 #include "ui/save_file_dialog.h"
 
-#include <sys/stat.h>
-
 namespace te {
 namespace {
 
@@ -27,8 +25,7 @@ constexpr int last_capture_number = 9999;
 
 bool is_taken(const file_path& path)
 {
-    struct stat info;
-    return ::lstat(path.str().c_str(), &info) == 0;
+    return platform::file_exists(path.str());
 }
 
 class capture_command final : public command_i {

@@ -152,6 +152,18 @@ bool file_exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+void make_owner_only_file(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0077) != 0)
+        (void)::chmod(path.c_str(), 0600);
+}
+
+bool running_as_root()
+{
+    return ::geteuid() == 0;
+}
+
 io_result delete_file(const std::string& path)
 {
     return outcome_of(::unlink(path.c_str()));

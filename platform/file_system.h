@@ -77,6 +77,15 @@ std::uint32_t folder_attributes(const std::string& path);
 // True when the file or folder exists (a dangling link counts).
 bool file_exists(const std::string& path);
 
+// Takes the rights of everyone but the owner from the regular file `path`
+// when this user owns it and others have any; a link, a folder, another
+// user's file and a missing path are left alone. What a user keeps private
+// stays private also where an earlier version made it readable.
+void make_owner_only_file(const std::string& path);
+
+// True when this process runs as root (its effective user).
+bool running_as_root();
+
 // Removes a file (not a folder); the errno value when it cannot.
 io_result delete_file(const std::string& path);
 

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <signal.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <time.h>
 
@@ -62,6 +64,27 @@ result<int> run_and_wait(const std::vector<std::string>& argv, int timeout_ms)
         }
     }).detach();
     return result<int>::failure(ETIMEDOUT, argv.front() + " still runs");
+}
+
+void replace_process(const std::string& program, char** argv)
+{
+    ::execv(program.c_str(), argv);
+}
+
+void route_stop_signals(void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+std::uint64_t memory_page_size()
+{
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return page > 0 ? static_cast<std::uint64_t>(page) : 0;
 }
 
 }  // namespace platform

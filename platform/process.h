@@ -3,6 +3,7 @@
 // through a shell, so no argument can change what runs. Any thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,18 @@ io_result run_process(const std::vector<std::string>& argv);
 // started, EINTR when a signal ended it, ETIMEDOUT when it still runs (it
 // is left running and reaped when it ends). No Qt needed.
 [[nodiscard]] result<int> run_and_wait(const std::vector<std::string>& argv, int timeout_ms);
+
+// Replaces this program with `program` (a path), giving it `argv` (argv[0]
+// first, null-terminated) and the environment; returns only when it could
+// not be started.
+void replace_process(const std::string& program, char** argv);
+
+// Hands SIGTERM and SIGINT to `handler` (SIG_DFL gives them back their
+// default), restarting the calls they interrupt. The handler may make only
+// async-signal-safe calls.
+void route_stop_signals(void (*handler)(int));
+
+// The size of a memory page in bytes; 0 when the system does not tell.
+std::uint64_t memory_page_size();
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 // async-signal-safe call); the event loop does the rest.
 #include "shell/close_on_signal.h"
 
+#include "platform/process.h"
+
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -19,16 +21,6 @@ void on_signal(int)
         signalled_event->set();
 }
 
-void install(void (*handler)(int))
-{
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
-
 }  // namespace
 
 close_on_signal::close_on_signal(QWidget& window)
@@ -41,12 +33,12 @@ close_on_signal::close_on_signal(QWidget& window)
             QCoreApplication::exit(0);
     });
     signalled_event = &m_signalled;
-    install(on_signal);
+    platform::route_stop_signals(on_signal);
 }
 
 close_on_signal::~close_on_signal()
 {
-    install(SIG_DFL);
+    platform::route_stop_signals(SIG_DFL);
     signalled_event = nullptr;
 }
 

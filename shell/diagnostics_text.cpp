@@ -6,12 +6,12 @@
 #include "foundation/error_log.h"
 #include "foundation/string_pool.h"
 #include "metadata/property_format.h"
+#include "platform/process.h"
 #include "shell/crash_handler.h"
 #include "ui/ui_elements.h"
 
 #include <fstream>
 #include <set>
-#include <unistd.h>
 
 namespace te {
 
@@ -31,10 +31,10 @@ std::optional<std::uint64_t> resident_bytes()
     std::uint64_t pages_total = 0, pages_resident = 0;
     if (!(statm >> pages_total >> pages_resident))
         return std::nullopt;
-    const long page = ::sysconf(_SC_PAGESIZE);
-    if (page <= 0)
+    const std::uint64_t page = platform::memory_page_size();
+    if (page == 0)
         return std::nullopt;
-    return pages_resident * static_cast<std::uint64_t>(page);
+    return pages_resident * page;
 }
 
 std::uint64_t folder_count(const item_index_state& index)

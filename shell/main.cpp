@@ -16,6 +16,7 @@
 #include "media/pulse_audio_output.h"
 #include "metadata/xmp_writer.h"
 #include "platform/instance_channel.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/removable_volumes.h"
 #include "platform/secret_store.h"
@@ -204,7 +205,7 @@ void hand_off_update(char** argv)
         return;
     const std::string program = *folder + "/bin/tessavorin";
     setenv("TSV_HANDED_OFF", "1", 1);  // the staged program runs itself
-    ::execv(program.c_str(), argv);
+    platform::replace_process(program, argv);
     unsetenv("TSV_HANDED_OFF");
     te::log_line("the staged update could not be started: " + program);
 }

@@ -3,6 +3,7 @@
 
 #include "foundation/error_log.h"
 #include "foundation/program_version.h"
+#include "platform/file_system.h"
 #include "shell/product_site.h"
 #include "shell/service_identifiers.h"
 #include "web/https_fetch.h"
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace te {
 namespace {
@@ -115,7 +115,7 @@ platform::result<std::string> web_update_service::stage(const std::string& versi
 
 std::optional<std::string> update_to_run(const std::string& data_folder, const update_trust& trust)
 {
-    if (::geteuid() == 0 || std::getenv("TSV_HANDED_OFF") != nullptr || trust.publisher_certificate.empty())
+    if (platform::running_as_root() || std::getenv("TSV_HANDED_OFF") != nullptr || trust.publisher_certificate.empty())
         return std::nullopt;
     return newest_staged_version(data_folder + "/versions", program_version, trust);
 }
