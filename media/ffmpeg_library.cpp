@@ -10,8 +10,6 @@ extern "C" {
 #include <libavutil/macros.h>
 }
 
-#include <dlfcn.h>
-
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -48,13 +46,6 @@ void note_error(const std::string& reason)
         first_error = error_prefix + reason;
 }
 
-// The system's reason for the last failed dlopen or dlsym.
-std::string last_dl_error()
-{
-    const char* text = ::dlerror();
-    return text ? text : "unknown reason";
-}
-
 // Resolves `name` from `handle` into `slot`; false (noting why) when absent.
 template <typename Pointer>
 bool resolve(void* handle, const char* name, Pointer& slot)
@@ -70,11 +61,12 @@ bool resolve(void* handle, const char* name, Pointer& slot)
 // for the life of the process.
 bool open_and_resolve(library lib)
 {
-    void* handle = ::dlopen(sonames[index_of(lib)], RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        note_error(last_dl_error());
+    const platform::result<void*> opened = platform::open_library(sonames[index_of(lib)]);
+    if (!opened) {
+        note_error(opened.text());
         return false;
     }
+    void* handle = *opened;
     bool all = true;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"

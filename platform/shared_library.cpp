@@ -19,6 +19,14 @@ std::string last_dl_error(const char* otherwise)
 
 }  // namespace
 
+result<void*> open_library(const char* soname)
+{
+    void* handle = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        return result<void*>::failure(ENOENT, last_dl_error("unknown reason"));
+    return handle;
+}
+
 result<void*> find_symbol(void* handle, const char* name)
 {
     ::dlerror();
@@ -32,10 +40,10 @@ bool lazy_library::load()
 {
     std::call_once(m_once, [this] {
         std::string why;
-        void* handle = ::dlopen(m_soname, RTLD_NOW | RTLD_LOCAL);
+        const result<void*> handle = open_library(m_soname);
         if (!handle) {
-            why = last_dl_error("unknown reason");
-        } else if (const result<void> resolved = m_resolve(handle); !resolved) {
+            why = handle.text();
+        } else if (const result<void> resolved = m_resolve(*handle); !resolved) {
             why = resolved.text();
         } else {
             m_loaded.store(true, std::memory_order_release);

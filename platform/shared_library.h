@@ -13,6 +13,11 @@
 
 namespace platform {
 
+// Opens the library `soname` (its symbols bound now, kept to itself) and
+// keeps it open for the life of the process; ENOENT, with the system's
+// reason, when it cannot be loaded.
+[[nodiscard]] result<void*> open_library(const char* soname);
+
 // The address of `name` in the opened library `handle`; ENOENT, with the
 // system's reason, when it has no such symbol.
 [[nodiscard]] result<void*> find_symbol(void* handle, const char* name);
