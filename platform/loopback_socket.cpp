@@ -2,6 +2,8 @@
 #include "platform/loopback_socket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <signal.h>
@@ -156,6 +158,35 @@ io_result send_all(const socket_handle& connection, const void* bytes, std::size
         count -= static_cast<std::size_t>(sent);
     }
     return io_result::success();
+}
+
+io_result set_non_blocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)
+        return io_result{errno != 0 ? errno : EIO};
+    return io_result::success();
+}
+
+result<socket_handle> accept_waiting_connection(int fd)
+{
+    const int connection = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (connection < 0)
+        return last_failure<socket_handle>();
+    return socket_handle(connection);
+}
+
+result<std::size_t> send_some(const socket_handle& connection, const void* bytes, std::size_t count)
+{
+    const ssize_t sent = ::send(connection.fd(), bytes, count, MSG_NOSIGNAL);
+    if (sent < 0)
+        return last_failure<std::size_t>();
+    return static_cast<std::size_t>(sent);
+}
+
+int poll_descriptors(pollfd* watched, std::size_t count, int timeout_ms)
+{
+    return ::poll(watched, static_cast<nfds_t>(count), timeout_ms);
 }
 
 void block_broken_pipe_signal()

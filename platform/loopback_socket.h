@@ -11,6 +11,8 @@
 
 #include <cstddef>
 
+struct pollfd;
+
 namespace platform {
 
 // An open socket, closed when the handle goes away.
@@ -58,6 +60,20 @@ int bound_port(const socket_handle& listener);
 
 // Sends all `count` bytes.
 [[nodiscard]] io_result send_all(const socket_handle& connection, const void* bytes, std::size_t count);
+
+// For a serving loop that never blocks on one socket:
+// Makes `fd` (a socket) non-blocking.
+[[nodiscard]] io_result set_non_blocking(int fd);
+// The next waiting connection of the listener `fd`, itself non-blocking;
+// EAGAIN (or EWOULDBLOCK) when none waits.
+[[nodiscard]] result<socket_handle> accept_waiting_connection(int fd);
+// Sends what `connection` takes of `count` bytes now (one call; EAGAIN when
+// it takes nothing yet, EINTR when a signal came first).
+[[nodiscard]] result<std::size_t> send_some(const socket_handle& connection, const void* bytes, std::size_t count);
+// Waits up to `timeout_ms` (-1: without end) for one of the `count`
+// descriptors of `watched` to be ready, as poll(2) does: the number ready,
+// 0 at the timeout, -1 with errno set on failure (EINTR after a signal).
+int poll_descriptors(pollfd* watched, std::size_t count, int timeout_ms);
 
 // Blocks SIGPIPE on the calling thread, for libraries that write to a
 // socket themselves (a TLS library): a peer that hangs up then fails the

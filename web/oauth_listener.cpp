@@ -3,11 +3,9 @@
 
 #include "web/listener_certificate.h"
 
-#include <fcntl.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -64,12 +62,6 @@ int ms_until(steady::time_point deadline)
 bool would_block(int error)
 {
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
-}
-
-bool set_non_blocking(int fd)
-{
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
 // What a TLS call that did not succeed means: waiting (for a read or a
@@ -145,7 +137,7 @@ bool wait_ready(int fd, short events, const listener_limits& limits, steady::tim
 {
     for (;;) {
         pollfd watched[3] = {{fd, events, 0}, {fd_of(limits.stop), POLLIN, 0}, {fd_of(limits.closing), POLLIN, 0}};
-        const int ready = ::poll(watched, 3, ms_until(deadline));
+        const int ready = platform::poll_descriptors(watched, 3, ms_until(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0 || watched[1].revents != 0 || watched[2].revents != 0)
@@ -173,12 +165,12 @@ void send_answer(pending_connection& c, const std::string& answer, const listene
                 return;
             wait_for = c.wants_write ? POLLOUT : POLLIN;
         } else {
-            const ssize_t wrote = ::send(c.socket.fd(), answer.data() + sent, left, MSG_NOSIGNAL);
-            if (wrote > 0) {
-                sent += static_cast<std::size_t>(wrote);
+            const platform::result<std::size_t> wrote = platform::send_some(c.socket, answer.data() + sent, left);
+            if (wrote && *wrote > 0) {
+                sent += *wrote;
                 continue;
             }
-            if (wrote == 0 || !would_block(errno))
+            if (wrote || !would_block(wrote.error().error))
                 return;
         }
         if (!wait_ready(c.socket.fd(), wait_for, limits, c.deadline))
@@ -195,11 +187,12 @@ void send_answer(pending_connection& c, const std::string& answer, const listene
 // be served.
 std::unique_ptr<pending_connection> accept_waiting(int listener, SSL_CTX* context, int connection_ms)
 {
-    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0)
+    platform::result<platform::socket_handle> accepted = platform::accept_waiting_connection(listener);
+    if (!accepted)
         return nullptr;
     auto c = std::make_unique<pending_connection>();
-    c->socket = platform::socket_handle(fd);
+    c->socket = std::move(*accepted);
+    const int fd = c->socket.fd();
     c->deadline = after_ms(connection_ms);
     if (context) {
         c->tls.reset(SSL_new(context));
@@ -216,7 +209,7 @@ std::unique_ptr<pending_connection> accept_waiting(int listener, SSL_CTX* contex
 bool is_stopped(const listener_limits& limits)
 {
     pollfd watched[2] = {{fd_of(limits.stop), POLLIN, 0}, {fd_of(limits.closing), POLLIN, 0}};
-    return ::poll(watched, 2, 0) > 0;
+    return platform::poll_descriptors(watched, 2, 0) > 0;
 }
 
 // When the poll should wake at the latest: the earliest connection
@@ -247,8 +240,11 @@ void accept_into(std::vector<std::unique_ptr<pending_connection>>& open, int lis
 platform::io_result serve(const redirect_listener& listener, const web_handler& handler,
                           const listener_limits& limits, SSL_CTX* context)
 {
-    if (!set_non_blocking(listener.v4.fd()) || (listener.v6.is_open() && !set_non_blocking(listener.v6.fd())))
-        return platform::io_result{errno};
+    if (const platform::io_result v4 = platform::set_non_blocking(listener.v4.fd()); !v4)
+        return v4;
+    if (listener.v6.is_open())
+        if (const platform::io_result v6 = platform::set_non_blocking(listener.v6.fd()); !v6)
+            return v6;
     const std::optional<steady::time_point> end =
         limits.total_ms >= 0 ? std::optional(after_ms(limits.total_ms)) : std::nullopt;
     std::vector<std::unique_ptr<pending_connection>> open;
@@ -265,7 +261,7 @@ platform::io_result serve(const redirect_listener& listener, const web_handler& 
         watched.push_back({listener.v6.fd(), POLLIN, 0});  // -1 when closed: not watched
         for (const auto& c : open)
             watched.push_back({c->socket.fd(), static_cast<short>(c->wants_write ? POLLOUT : POLLIN), 0});
-        if (::poll(watched.data(), watched.size(), poll_timeout(open, end)) < 0) {
+        if (platform::poll_descriptors(watched.data(), watched.size(), poll_timeout(open, end)) < 0) {
             if (errno == EINTR)
                 continue;
             return platform::io_result{errno};
