@@ -80,6 +80,7 @@ class file_item;
 class item_assembler;
 class item_index_state;
 struct file_snapshot;
+struct listed_file;
 struct folder_snapshot;
 struct shown_snapshot;
 
@@ -247,6 +248,18 @@ private:
     // added to `flag_reads`, whose flags the caller has read in one task.
     bool refresh_file(const shown_folder& job, const file_snapshot& shown,
                       std::vector<const file_snapshot*>& flag_reads);
+    // Reads the changed file `path` of `shown` again, through the desktop
+    // where the program reads no such file itself, into `properties` (the
+    // scan stamped now) and `picture` (an embedded one, when complete);
+    // true when the read succeeded.
+    [[nodiscard]] bool read_again(const shown_folder& job, const file_snapshot& shown, const file_path& path,
+                                  prop::set& properties, pix::image& picture);
+    // Hands what a refresh found to the item on the UI thread (its listing,
+    // and after a read its thumbnail and signature) and, after a read, its
+    // values with their place names to the item and the index.
+    void give_refreshed(const shown_folder& job, const file_snapshot& shown, const listed_file& listed,
+                        const item_row_key& key, const prop::set& properties, const pix::image& picture,
+                        const image_signature& signature, bool read, bool new_thumbnail);
     [[nodiscard]] bool load_file_thumbnail(const shown_folder& job, const file_snapshot& shown, const thumbnail_options& options);
     [[nodiscard]] bool load_cloud_thumbnail(pix::codecs& reader, const file_snapshot& shown, const thumbnail_options& options);
     // Posts `picture` (stamped with the item's modified time), `signature`

@@ -229,24 +229,8 @@ bool item_loader::refresh_file(const shown_folder& job, const file_snapshot& sho
     // gives the item what it read.
     const bool left_to_pass = !stored && changed && !asks_the_desktop(shown, path, m_index.context().crash_files)
                               && await_pass(shown, key);
-    if ((sidecar_loaded || changed) && !left_to_pass) {
-        properties.set_date(prop::last_scan, m_clock.now());
-        crash_file_list& crashes = m_index.context().crash_files;
-        if (asks_the_desktop(shown, path, crashes)) {
-            read = prop::shell_properties::read(path.str(), properties, picture) == prop::shell_properties::done;
-            if (read)
-                properties.set_date(prop::last_scan, m_clock.now());
-        } else {
-            const crash_file_list::scope reading(crashes, path);
-            pix::image embedded;
-            read = job.reader.scan_metadata(path, embedded, properties);
-            if (embedded.is_complete())
-                picture = embedded;
-            // The ".xmp" sidecar's values stand over the file's own, as
-            // in the indexing pass's read.
-            job.assembler.merge_listing(path, properties);
-        }
-    }
+    if ((sidecar_loaded || changed) && !left_to_pass)
+        read = read_again(job, shown, path, properties, picture);
 
     // The thumbnail is replaced only when the item has none of this version
     // of the file, none was loaded since the file changed, and the read gave
@@ -258,6 +242,37 @@ bool item_loader::refresh_file(const shown_folder& job, const file_snapshot& sho
     if (new_thumbnail && has_signature(shown.kind))
         signature = job.reader.image_signature(picture);
 
+    give_refreshed(job, shown, listed, key, properties, picture, signature, read, new_thumbnail);
+    flag_reads.push_back(&shown);
+    return read;
+}
+
+bool item_loader::read_again(const shown_folder& job, const file_snapshot& shown, const file_path& path,
+                             prop::set& properties, pix::image& picture)
+{
+    properties.set_date(prop::last_scan, m_clock.now());
+    crash_file_list& crashes = m_index.context().crash_files;
+    if (asks_the_desktop(shown, path, crashes)) {
+        const bool read = prop::shell_properties::read(path.str(), properties, picture) == prop::shell_properties::done;
+        if (read)
+            properties.set_date(prop::last_scan, m_clock.now());
+        return read;
+    }
+    const crash_file_list::scope reading(crashes, path);
+    pix::image embedded;
+    const bool read = job.reader.scan_metadata(path, embedded, properties);
+    if (embedded.is_complete())
+        picture = embedded;
+    // The ".xmp" sidecar's values stand over the file's own, as in the
+    // indexing pass's read.
+    job.assembler.merge_listing(path, properties);
+    return read;
+}
+
+void item_loader::give_refreshed(const shown_folder& job, const file_snapshot& shown, const listed_file& listed,
+                                 const item_row_key& key, const prop::set& properties, const pix::image& picture,
+                                 const image_signature& signature, bool read, bool new_thumbnail)
+{
     m_async.queue_ui([item = shown.item, listed, read, new_thumbnail, picture, signature] {
         item->assign_listed_file(listed);
         if (new_thumbnail)
@@ -265,16 +280,14 @@ bool item_loader::refresh_file(const shown_folder& job, const file_snapshot& sho
         if (read)
             item->signature = signature;
     });
-    if (read) {
-        const pix::image stored_picture = new_thumbnail ? picture : pix::image();
-        with_place_names(properties, [this, item = shown.item, folder = job.folder, key, signature,
-                                      stored_picture](const prop::set& done) {
-            m_async.queue_ui([item, done] { item->set_properties(done); });
-            m_index.update_properties(folder, key, done, signature, stored_picture);
-        });
-    }
-    flag_reads.push_back(&shown);
-    return read;
+    if (!read)
+        return;
+    const pix::image stored_picture = new_thumbnail ? picture : pix::image();
+    with_place_names(properties, [this, item = shown.item, folder = job.folder, key, signature,
+                                  stored_picture](const prop::set& done) {
+        m_async.queue_ui([item, done] { item->set_properties(done); });
+        m_index.update_properties(folder, key, done, signature, stored_picture);
+    });
 }
 
 void item_loader::refresh_summaries(const te::index_folders& folders,

@@ -30,9 +30,8 @@ const search_count search_counts[] = {
 };
 static_assert(std::size(search_counts) == 44);
 
-}  // namespace
-
-void register_self_tests(const add_test_fn& add)
+// The reading, converting, editing and saving checks.
+void register_reading_tests(const add_test_fn& add)
 {
     add("Should add tags jpg", test_add_tags_jpg);
     add("Should calc HMAC SHA1", test_calc_hmac_sha1);
@@ -67,6 +66,11 @@ void register_self_tests(const add_test_fn& add)
     add("Should save .tiff", [] { test_save_as(".tiff", true); });
     add("Should store thumbnails", test_store_thumbnails);
     add("Should store webservice results", test_store_webservice_results);
+}
+
+// The checks that update files, settings and searches.
+void register_update_tests(const add_test_fn& add)
+{
     for (const char* sample : {"Byzantium.avi", "Colorblind.mp3", "IMG_0096.JPG", "StPauls.MOV", "Test.jpg",
                                "engine.png", "gizmo.mp4", "ipod.mov", "jello.tif", "cherrys.psd", "tuesday.gif"})
         add(std::string("Should update ") + sample, [sample] { test_update_file(sample); });
@@ -87,6 +91,11 @@ void register_self_tests(const add_test_fn& add)
     add("Should measure text consistently", test_measure_text_consistently);
     add("Should scan info from title", test_scan_info_from_title);
     add("Should Select Correctly", test_select_correctly);
+}
+
+// The matching, searching, duplicate, rename, crash and robustness checks.
+void register_matching_tests(const add_test_fn& add)
+{
     add("Should Match SideCars", test_match_sidecars);
     add("Should match", test_match);
     add("Should match", [] { test_match_created(2012, 9, 14, "14/09/2012"); });
@@ -116,6 +125,16 @@ void register_self_tests(const add_test_fn& add)
     add("Should not crash on TIFF", [] { test_not_crash_on_image("small.tif"); });
     add("Should not crash on PNG", [] { test_not_crash_on_image("cube.png"); });
     add("Should not crash on MP3", test_not_crash_on_audio);
+}
+
+}  // namespace
+
+void register_self_tests(const add_test_fn& add)
+{
+    // In the order the "Run tests" view lists them.
+    register_reading_tests(add);
+    register_update_tests(add);
+    register_matching_tests(add);
 }
 
 }  // namespace te
