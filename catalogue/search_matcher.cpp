@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 
 namespace te {
 namespace {
@@ -24,6 +25,77 @@ struct level {
 void combine(bool& into, bool value, bool with_and)
 {
     into = with_and ? into && value : into || value;
+}
+
+// A run of terms of a query: one term, or the terms of one group.
+struct term_group {
+    std::uint32_t begin;
+    std::uint32_t end;
+    bool inner_or;
+    bool joins_or;  // how it joins the clause before it
+};
+
+// The terms of `tests` as groups; none when a group holds another, joins
+// its terms both ways or is left open.
+std::optional<std::vector<term_group>> term_groups(std::span<const term_test> tests)
+{
+    std::vector<term_group> groups;
+    bool in_group = false;
+    bool inner_join_known = false;
+    for (std::uint32_t i = 0; i < tests.size(); ++i) {
+        const search_term& term = *tests[i].term;
+        const bool joins_or = term.join == join_or;
+        if (term.open > 1 || term.close > 1 || (term.open > 0 && in_group))
+            return std::nullopt;
+        if (in_group) {
+            term_group& g = groups.back();
+            if (inner_join_known && g.inner_or != joins_or)
+                return std::nullopt;
+            g.inner_or = joins_or;
+            inner_join_known = true;
+            ++g.end;
+        } else {
+            groups.push_back(term_group{i, i + 1, false, joins_or});
+            in_group = term.open > 0;
+            inner_join_known = false;
+        }
+        if (term.close > 0)  // a closing outside a group is ignored
+            in_group = false;
+    }
+    if (in_group)
+        return std::nullopt;
+    return groups;
+}
+
+// The clauses of `groups` (joined by "or" when `joined_by_or`), their terms
+// copied from `tests` to `ordered` clause by clause: a single term or a
+// group joined inside as the clauses are joined goes into the first one.
+std::vector<test_clause> clauses_of(const std::vector<term_group>& groups, std::span<const term_test> tests,
+                                    bool joined_by_or, std::vector<term_test>& ordered)
+{
+    const auto merges = [&](const term_group& g) { return g.end - g.begin == 1 || g.inner_or == joined_by_or; };
+    std::vector<test_clause> clauses;
+    const auto add_clause = [&](bool inner_or) {
+        clauses.push_back(test_clause{static_cast<std::uint32_t>(ordered.size()),
+                                      static_cast<std::uint32_t>(ordered.size()), inner_or, 0});
+    };
+    const auto append = [&](const term_group& g) {
+        ordered.insert(ordered.end(), tests.begin() + g.begin, tests.begin() + g.end);
+        clauses.back().end = static_cast<std::uint32_t>(ordered.size());
+    };
+    add_clause(joined_by_or);
+    for (const term_group& g : groups)
+        if (merges(g))
+            append(g);
+    for (const term_group& g : groups) {
+        if (merges(g))
+            continue;
+        add_clause(g.inner_or);
+        append(g);
+    }
+    if (clauses.front().begin == clauses.front().end)
+        clauses.erase(clauses.begin());
+    return clauses;
 }
 
 // The query as clauses, when it has that shape: each clause a single term
@@ -44,64 +116,16 @@ std::vector<test_clause> flat_clauses(std::span<const term_test> tests, std::vec
     ordered.clear();
     if (tests.size() < 2)
         return {};
-    struct group {
-        std::uint32_t begin;
-        std::uint32_t end;
-        bool inner_or;
-        bool joins_or;  // how it joins the clause before it
-    };
-    std::vector<group> groups;
-    bool in_group = false;
-    bool inner_join_known = false;
-    for (std::uint32_t i = 0; i < tests.size(); ++i) {
-        const search_term& term = *tests[i].term;
-        const bool joins_or = term.join == join_or;
-        if (term.open > 1 || term.close > 1 || (term.open > 0 && in_group))
-            return {};
-        if (in_group) {
-            group& g = groups.back();
-            if (inner_join_known && g.inner_or != joins_or)
-                return {};
-            g.inner_or = joins_or;
-            inner_join_known = true;
-            ++g.end;
-        } else {
-            groups.push_back(group{i, i + 1, false, joins_or});
-            in_group = term.open > 0;
-            inner_join_known = false;
-        }
-        if (term.close > 0)  // a closing outside a group is ignored
-            in_group = false;
-    }
-    const auto or_joins = std::count_if(groups.begin() + 1, groups.end(), [](const group& g) { return g.joins_or; });
-    if (in_group || groups.size() < 2 || groups[0].joins_or
+    const std::optional<std::vector<term_group>> found = term_groups(tests);
+    if (!found)
+        return {};
+    const std::vector<term_group>& groups = *found;
+    const auto or_joins = std::count_if(groups.begin() + 1, groups.end(), [](const term_group& g) { return g.joins_or; });
+    if (groups.size() < 2 || groups[0].joins_or
         || (or_joins != 0 && static_cast<std::size_t>(or_joins) != groups.size() - 1))
         return {};
     joined_by_or = or_joins != 0;
-    // A single term or a group joined inside as the clauses are joined
-    // goes into the first clause.
-    const auto merges = [&](const group& g) { return g.end - g.begin == 1 || g.inner_or == joined_by_or; };
-    std::vector<test_clause> clauses;
-    const auto add_clause = [&](bool inner_or) {
-        clauses.push_back(test_clause{static_cast<std::uint32_t>(ordered.size()),
-                                      static_cast<std::uint32_t>(ordered.size()), inner_or, 0});
-    };
-    const auto append = [&](const group& g) {
-        ordered.insert(ordered.end(), tests.begin() + g.begin, tests.begin() + g.end);
-        clauses.back().end = static_cast<std::uint32_t>(ordered.size());
-    };
-    add_clause(joined_by_or);
-    for (const group& g : groups)
-        if (merges(g))
-            append(g);
-    for (const group& g : groups) {
-        if (merges(g))
-            continue;
-        add_clause(g.inner_or);
-        append(g);
-    }
-    if (clauses.front().begin == clauses.front().end)
-        clauses.erase(clauses.begin());
+    std::vector<test_clause> clauses = clauses_of(groups, tests, joined_by_or, ordered);
     const auto cheaper = [](const term_test& a, const term_test& b) { return a.cost() < b.cost(); };
     for (test_clause& c : clauses) {
         std::stable_sort(ordered.begin() + c.begin, ordered.begin() + c.end, cheaper);
