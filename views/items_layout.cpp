@@ -382,6 +382,64 @@ bool ends_before(double taken, double next, double room)
     return std::abs(std::log(without)) < std::abs(std::log(with));
 }
 
+// One item of a justified row being filled.
+struct row_entry {
+    double first = 0;  // fw: width at the nominal height
+    pix::sizei thumb;
+};
+
+// The entry of an item whose thumbnail is `thumb` (empty: not known yet, the
+// row's `default_width`): its width at the nominal height `nominal`, so that
+// the pictures of a row scale to one height; a picture smaller than the
+// nominal cell each way keeps its own size.
+row_entry row_entry_of(pix::sizei thumb, int default_width, int nominal)
+{
+    row_entry e;
+    e.thumb = thumb;
+    e.first = default_width;
+    if (thumb.cx > 0) {
+        const bool small = thumb.cx < nominal && thumb.cy < nominal;
+        const double at_nominal = small ? thumb.cx : static_cast<double>(thumb.cx) * nominal / thumb.cy;
+        e.first = std::max<double>(min_cell_width, at_nominal);
+    }
+    return e;
+}
+
+// The height of a row of `row` at `widths`: the average of its pictures'
+// heights at those widths (`nominal` for one without a thumbnail), kept
+// between half and twice `nominal`.
+int row_height_of(std::span<const row_entry> row, const std::array<double, max_row_items>& widths, int nominal)
+{
+    const int n = static_cast<int>(row.size());
+    int height_sum = 0;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const row_entry& e = row[i];
+        const int w = static_cast<int>(std::lround(widths[i]));
+        height_sum += e.thumb.cx > 0 ? mul_div(w, e.thumb.cy, e.thumb.cx) : nominal;
+    }
+    const int average = (height_sum + n / 2) / n;
+    return average < nominal / 2 ? nominal / 2 : std::min(average, 2 * nominal);
+}
+
+// Places `cells`, one per entry of `row`, at `widths` from `row_start`, at
+// `y` and `row_height` high. Edges are rounded from one running
+// position: every gap is exactly `row_gap` and a full row ends exactly at
+// the row's end.
+void place_row(std::span<const row_entry> row, const std::array<double, max_row_items>& widths, double row_start,
+               int y, int row_height, item_cell* cells)
+{
+    double cx = row_start;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const row_entry& e = row[i];
+        item_cell& cell = cells[i];
+        const double w = widths[i];
+        cell.bounds = {static_cast<int>(std::lround(cx)), y, static_cast<int>(std::lround(cx + w)), y + row_height};
+        const int cw = cell.bounds.width();
+        cell.display_size = e.thumb.cx > 0 ? pix::sizei{cw, mul_div(e.thumb.cy, cw, e.thumb.cx)} : pix::sizei{};
+        cx += w + row_gap;
+    }
+}
+
 }  // namespace
 
 // Justified rows: every row is filled to the grid's right edge by widening
@@ -399,11 +457,7 @@ int items_layout::place_justified_rows(group_place& place, int y)
     const double row_end = R - row_inset;
     const auto& items = place.group->items;
 
-    struct entry {
-        double first = 0;  // fw: width at the nominal height
-        pix::sizei thumb;
-    };
-    std::array<entry, max_row_items> row{};
+    std::array<row_entry, max_row_items> row{};
     int bottom = y;
     std::size_t next = 0;
     while (next < items.size()) {
@@ -412,17 +466,7 @@ int items_layout::place_justified_rows(group_place& place, int y)
         double x = row_start, first_sum = 0;
         int n = 0;
         while (next < items.size() && n < max_row_items) {
-            entry e;
-            e.thumb = thumbnail_size(*items[next]);
-            e.first = default_width;
-            if (e.thumb.cx > 0) {
-                // The width at the nominal height, so that the pictures of
-                // a row scale to one height; a picture smaller than the
-                // nominal cell each way keeps its own size.
-                const bool small = e.thumb.cx < H0 && e.thumb.cy < H0;
-                const double at_nominal = small ? e.thumb.cx : static_cast<double>(e.thumb.cx) * H0 / e.thumb.cy;
-                e.first = std::max<double>(min_cell_width, at_nominal);
-            }
+            const row_entry e = row_entry_of(thumbnail_size(*items[next]), default_width, H0);
             if (n >= 1 && ends_before(x - row_start, e.first, row_end - row_start - row_gap * n))
                 break;
             x += e.first;
@@ -436,35 +480,18 @@ int items_layout::place_justified_rows(group_place& place, int y)
             slack = std::min(slack, 0.0);
         std::array<double, max_row_items> widths{};
         for (int i = 0; i < n; ++i) {
-            const entry& e = row[static_cast<std::size_t>(i)];
+            const row_entry& e = row[static_cast<std::size_t>(i)];
             const double share = first_sum > 0 ? e.first * slack / first_sum : 0;
             widths[static_cast<std::size_t>(i)] = std::max<double>(min_cell_width, e.first + share);
         }
         keep_within(std::span(widths.data(), static_cast<std::size_t>(n)), row_end - row_start - row_gap * (n - 1));
-        int height_sum = 0;
-        for (int i = 0; i < n; ++i) {
-            const entry& e = row[static_cast<std::size_t>(i)];
-            const int w = static_cast<int>(std::lround(widths[static_cast<std::size_t>(i)]));
-            height_sum += e.thumb.cx > 0 ? mul_div(w, e.thumb.cy, e.thumb.cx) : H0;
-        }
-        const int average = (height_sum + n / 2) / n;
-        const int row_height = average < H0 / 2 ? H0 / 2 : std::min(average, 2 * H0);
+        const int row_height = row_height_of(std::span(row.data(), static_cast<std::size_t>(n)), widths, H0);
         // The group's box ends below the row by the frame's room, and never
         // less than a nominal cell below its top.
         bottom = std::max(y + rh + 2 * sp, y + row_height + row_inset);
 
-        // Edges are rounded from one running position: every gap is
-        // exactly `row_gap` and a full row ends exactly at `row_end`.
-        double cx = row_start;
-        for (int i = 0; i < n; ++i) {
-            const entry& e = row[static_cast<std::size_t>(i)];
-            item_cell& cell = place.cells[first + static_cast<std::size_t>(i)];
-            const double w = widths[static_cast<std::size_t>(i)];
-            cell.bounds = {static_cast<int>(std::lround(cx)), y, static_cast<int>(std::lround(cx + w)), y + row_height};
-            const int cw = cell.bounds.width();
-            cell.display_size = e.thumb.cx > 0 ? pix::sizei{cw, mul_div(e.thumb.cy, cw, e.thumb.cx)} : pix::sizei{};
-            cx += w + row_gap;
-        }
+        place_row(std::span(row.data(), static_cast<std::size_t>(n)), widths, row_start, y, row_height,
+                  place.cells.data() + first);
         y += row_height + row_gap;
     }
     return bottom;
