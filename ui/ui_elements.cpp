@@ -128,6 +128,62 @@ bool ui_elements::click(QPoint point)
     return false;
 }
 
+namespace {
+
+// Where measure's flow of entries stands.
+struct layout_flow {
+    int x = 0, y = 0, line_h = 0, on_line = 0, x0 = 0, max_x = 0, max_y = 0, row_top = 0, left_bottom = 0;
+    bool prev_break = false, keep = false, in_columns = false, in_left = false, indent = false;
+};
+
+// Moves `s` into the place of an entry with the flags `f`: a full-width
+// entry leaves the columns; in two-column mode a column cell opens the left
+// cell or, after one, the right cell beside it. True when that ends the
+// line of the entry before (the left cell's last).
+bool enter_cell(layout_flow& s, int f, bool two_columns, int width)
+{
+    if (f & full_width) {
+        s.in_left = s.in_columns = s.indent = false;
+        s.x0 = 0;
+    } else if (f & column_cell) {
+        s.indent = true;
+    }
+    if (!two_columns || !(f & column_cell))
+        return false;
+    s.in_columns = true;
+    if (!s.in_left) {
+        s.in_left = true;
+        s.x0 = 0;
+        return false;
+    }
+    s.in_left = false;
+    s.left_bottom = s.y + s.line_h;
+    s.max_y = std::max(s.max_y, s.left_bottom);
+    s.x0 = width / 2 + 16;
+    s.x = width / 2 + 24;
+    s.y = s.row_top;
+    s.line_h = 0;
+    s.on_line = 0;
+    return true;
+}
+
+// Starts a new line in `s` for an entry with the flags `f`: indented in a
+// cell, below the left cell's bottom when it leaves or opens a row of cells.
+void start_line(layout_flow& s, int f, bool two_columns)
+{
+    s.x = s.x0 + (s.indent ? ((f & column_cell) ? 8 : 24) : 0);
+    if (two_columns && ((f & full_width) || ((f & column_cell) && s.in_left))) {
+        s.y = std::max(s.left_bottom, s.y + s.line_h);
+        s.left_bottom = 0;
+    } else {
+        s.y += s.line_h;
+    }
+    s.on_line = 0;
+    s.line_h = 0;
+}
+
+}  // namespace
+
 pix::sizei ui_element_layout::measure(ui_elements& elements, const measure_context& context, int width, int max_side,
                                  bool two_columns)
 {
@@ -141,73 +197,43 @@ pix::sizei ui_element_layout::measure(ui_elements& elements, const measure_conte
         if ((e.flags & label) && e.view)
             label_w = std::max(label_w, e.view->measure(e, context, width, side).cx);
 
-    int x = 0, y = 0, line_h = 0, on_line = 0, x0 = 0, max_x = 0, max_y = 0, row_top = 0, left_bottom = 0;
-    bool prev_break = false, keep = false, in_columns = false, in_left = false, indent = false;
+    layout_flow s;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ui_element& e = entries[i];
         const int p = e.padding;
         const int f = e.flags;
-        const bool force = prev_break || (f & full_width);
-        if (f & full_width) {
-            in_left = in_columns = indent = false;
-            x0 = 0;
-        } else if (f & column_cell) {
-            indent = true;
-        }
-        if (two_columns && (f & column_cell)) {
-            in_columns = true;
-            if (!in_left) {
-                in_left = true;
-                x0 = 0;
-            } else {
-                in_left = false;
-                if (i > 0)
-                    m_records[i - 1].ends_line = true;
-                left_bottom = y + line_h;
-                max_y = std::max(max_y, left_bottom);
-                x0 = width / 2 + 16;
-                x = width / 2 + 24;
-                y = row_top;
-                line_h = 0;
-                on_line = 0;
-            }
-        }
-        const int avail = in_columns ? width / 2 - 16 : width;
-        const pix::sizei size = e.view ? e.view->measure(e, context, avail - 2 * p - (keep ? x - x0 : 0), side) : pix::sizei{};
+        const bool force = s.prev_break || (f & full_width);
+        if (enter_cell(s, f, two_columns, width) && i > 0)
+            m_records[i - 1].ends_line = true;
+        const int avail = s.in_columns ? width / 2 - 16 : width;
+        const pix::sizei size =
+            e.view ? e.view->measure(e, context, avail - 2 * p - (s.keep ? s.x - s.x0 : 0), side) : pix::sizei{};
         record& rec = m_records[i];
         rec.width = size.cx;
         rec.height = size.cy;
-        const bool starts = on_line > 0 && !keep &&
-                            ((f & column_cell) || force || x - x0 + size.cx + 2 * p > avail || (f & (label | new_line)));
+        const bool starts = s.on_line > 0 && !s.keep &&
+                            ((f & column_cell) || force || s.x - s.x0 + size.cx + 2 * p > avail || (f & (label | new_line)));
         if (starts) {
-            x = x0 + (indent ? ((f & column_cell) ? 8 : 24) : 0);
-            if (two_columns && ((f & full_width) || ((f & column_cell) && in_left))) {
-                y = std::max(left_bottom, y + line_h);
-                left_bottom = 0;
-            } else {
-                y += line_h;
-            }
-            on_line = 0;
-            line_h = 0;
+            start_line(s, f, two_columns);
             if (f & label)
-                x += label_w - size.cx;
+                s.x += label_w - size.cx;
             m_records[i - 1].ends_line = true;
         }
-        if (two_columns && (f & column_cell) && in_left)
-            row_top = y;
-        line_h = std::max(line_h, size.cy + 2 * p);
-        rec.starts_line = on_line == 0;
-        rec.x = x + p;
-        rec.y = y + p;
-        x += size.cx + 2 * p;
-        max_x = std::max(max_x, x);
-        max_y = std::max(max_y, y);
-        ++on_line;
-        prev_break = f & break_after;
-        keep = (f & keep_next) || (f & column_cell);
+        if (two_columns && (f & column_cell) && s.in_left)
+            s.row_top = s.y;
+        s.line_h = std::max(s.line_h, size.cy + 2 * p);
+        rec.starts_line = s.on_line == 0;
+        rec.x = s.x + p;
+        rec.y = s.y + p;
+        s.x += size.cx + 2 * p;
+        s.max_x = std::max(s.max_x, s.x);
+        s.max_y = std::max(s.max_y, s.y);
+        ++s.on_line;
+        s.prev_break = f & break_after;
+        s.keep = (f & keep_next) || (f & column_cell);
     }
     m_records.back().ends_line = true;
-    return {max_x, std::max(max_y, y + line_h)};
+    return {s.max_x, std::max(s.max_y, s.y + s.line_h)};
 }
 
 namespace {
