@@ -544,6 +544,25 @@ std::span<const std::uint8_t> as_bytes(const std::string& text)
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// Puts the kept dataset `r` into `out`, its text converted from Latin-1
+// to UTF-8 when `to_utf8` (text that is UTF-8 already stays): a block
+// without a declared character set holds text in its writer's own (mostly
+// Latin-1), which other programs would read as broken UTF-8 once the block
+// is declared UTF-8. False when the converted text is too long for a
+// dataset.
+bool put_kept(bytes_t& out, const iim_record& r, bool to_utf8)
+{
+    if (!to_utf8) {
+        put_iim(out, r.number, r.dataset, r.value);
+        return true;
+    }
+    const std::string text = str::utf8_or_latin1(std::string_view(reinterpret_cast<const char*>(r.value.data()), r.value.size()));
+    if (text.size() > 0x7FFF)
+        return false;
+    put_iim(out, r.number, r.dataset, as_bytes(text));
+    return true;
+}
+
 // The IPTC block `old` with `changes` made; `changed` tells whether any
 // value was set or an old dataset removed. None for a block that does not
 // walk or a value too long for a dataset.
@@ -596,22 +615,13 @@ std::optional<bytes_t> edited_iim(std::span<const std::uint8_t> old, const std::
             ++next;
         }
     };
-    // A block without a declared character set holds text in the writer's
-    // own (mostly Latin-1): declared UTF-8, its text is converted too, or
-    // other programs would read its Latin-1 bytes as broken UTF-8.
-    const bool declaring = !charset_put;
+    const bool declaring = !charset_put;  // its old text is converted with the declaration
     for (const iim_record& r : *records) {
         if (is_changed(r))
             continue;
         flush(r.number, r.dataset);
-        if (!declaring || r.number != 2) {
-            put_iim(out, r.number, r.dataset, r.value);
-            continue;
-        }
-        const std::string text = str::utf8_or_latin1(std::string_view(reinterpret_cast<const char*>(r.value.data()), r.value.size()));
-        if (text.size() > 0x7FFF)
+        if (!put_kept(out, r, /*to_utf8=*/declaring && r.number == 2))
             return std::nullopt;
-        put_iim(out, r.number, r.dataset, as_bytes(text));
     }
     flush(0xFF, 0xFF);
     return out;
