@@ -115,35 +115,13 @@ void settings_view::build(ui::control_host& page, std::vector<navigation_link>& 
             {label("Add your favorite folders and searches here for quick access."),
              bound(std::make_shared<ui::TwoColTable>(page, std::span<std::string>(v.favourite_titles),
                                                      std::span<std::string>(v.favourite_paths)))});
-    section("Application",
-            {check("Show photos rotated based on recorded camera orientation", v.show_rotated),
-             check("Show hidden files", v.hidden),
-             check("Show duplicate file markers on thumbnails", v.show_duplicate_markers),
-             check("Show sidecar markers on thumbnails. Sidecars are additional metadata, subtitle or thumbnail files.",
-                   v.show_sidecar_markers),
-             check("Confirm deletions? Be careful! Deleted items will normally be found in the trash.", v.confirm),
-             check("When setting a location, overwrite GPS coordinates added by your camera to photos and video files. "
-                   "If this option is off Tessavorin, will not overwrite exiting GPS information, it will only "
-                   "updates city and country names.",
-                   v.overwrite_gps_coordinates),
-             label("Slideshow seconds delay between photos"), slider(v.slideshow_delay, 0, 30)});
+    section("Application", application_controls(make, v));
     section("When saving",
             {check("When overwriting a photo with irreversible changes, make an original backup copy",
                    v.create_originals),
              label("JPEG save quality"), slider(v.quality, 0, 100)});
-    section("Updates",
-            {check("Check for updates by connecting to the internet", v.check_for_updates),
-             check("Automatically install updates when possible", v.install_updates),
-             check("I would like to test the latest Tessavorin beta versions. This will always automatically upgrade "
-                   "Tessavorin to the latest test version.",
-                   v.is_tester)});
-    section("System",
-            {check("Use hardware acceleration when available (requires restart)", v.use_gpu),
-             check("Use hardware video decoding (VA-API) when available", v.use_d3d11va),
-             check("Help make Tessavorin better. If Tessavorin crashes, send the crash report to Tessavorin HQ "
-                   "without asking: the signal, a backtrace, the program's recent log, memory figures and the "
-                   "versions. No user name and no file names are sent.",
-                   v.send_crash_dumps)});
+    section("Updates", update_controls(make, v));
+    section("System", system_controls(make, v));
 
     section("Indexing local files", indexing_controls(make, v));
 
@@ -168,6 +146,40 @@ void settings_view::build(ui::control_host& page, std::vector<navigation_link>& 
     add_section_link(links, page, help);
 
     page.set_controls(top);
+}
+
+ui::control_list settings_view::application_controls(const control_maker& make, settings_page_values& v)
+{
+    return {make.check("Show photos rotated based on recorded camera orientation", v.show_rotated),
+            make.check("Show hidden files", v.hidden),
+            make.check("Show duplicate file markers on thumbnails", v.show_duplicate_markers),
+            make.check("Show sidecar markers on thumbnails. Sidecars are additional metadata, subtitle or thumbnail files.",
+                       v.show_sidecar_markers),
+            make.check("Confirm deletions? Be careful! Deleted items will normally be found in the trash.", v.confirm),
+            make.check("When setting a location, overwrite GPS coordinates added by your camera to photos and video files. "
+                       "If this option is off Tessavorin, will not overwrite exiting GPS information, it will only "
+                       "updates city and country names.",
+                       v.overwrite_gps_coordinates),
+            make.label("Slideshow seconds delay between photos"), make.slider(v.slideshow_delay, 0, 30)};
+}
+
+ui::control_list settings_view::update_controls(const control_maker& make, settings_page_values& v)
+{
+    return {make.check("Check for updates by connecting to the internet", v.check_for_updates),
+            make.check("Automatically install updates when possible", v.install_updates),
+            make.check("I would like to test the latest Tessavorin beta versions. This will always automatically upgrade "
+                       "Tessavorin to the latest test version.",
+                       v.is_tester)};
+}
+
+ui::control_list settings_view::system_controls(const control_maker& make, settings_page_values& v)
+{
+    return {make.check("Use hardware acceleration when available (requires restart)", v.use_gpu),
+            make.check("Use hardware video decoding (VA-API) when available", v.use_d3d11va),
+            make.check("Help make Tessavorin better. If Tessavorin crashes, send the crash report to Tessavorin HQ "
+                       "without asking: the signal, a backtrace, the program's recent log, memory figures and the "
+                       "versions. No user name and no file names are sent.",
+                       v.send_crash_dumps)};
 }
 
 ui::control_list settings_view::indexing_controls(control_maker& make, settings_page_values& v)

@@ -69,6 +69,10 @@ private:
     struct control_maker;
     // The controls of the "Indexing local files" section.
     ui::control_list indexing_controls(control_maker& make, settings_page_values& v);
+    // The controls of the "Application", "Updates" and "System" sections.
+    static ui::control_list application_controls(const control_maker& make, settings_page_values& v);
+    static ui::control_list update_controls(const control_maker& make, settings_page_values& v);
+    static ui::control_list system_controls(const control_maker& make, settings_page_values& v);
     // Rewrites both descriptions from the services' figures and lays out.
     void describe();
     void run_maintenance(const char* text, void (*step)(database&));
