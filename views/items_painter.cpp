@@ -25,6 +25,26 @@ constexpr int name_alignment = 1;    // one line, left
 constexpr int detail_row_min_width = 101;
 constexpr ui::colorref white = 0xFFFFFF;
 
+// A detail row's disk or track number `value` in `col`; nothing for 0.
+void draw_number_column(render::canvas& canvas, std::int32_t value, const pix::recti& col, const render::color& ink)
+{
+    if (value != 0)
+        canvas.draw_text(std::to_string(value), col, 0, value_alignment, ink);
+}
+
+// A detail row's name column `col`: the item's title, with its count badges
+// and, for an online item, the cloud at the right.
+void draw_name_column(render::canvas& canvas, const item_info& info, const pix::recti& col, int opacity,
+                      const marker_settings& markers, const render::color& ink)
+{
+    pix::recti name = draw_count_badges_right(canvas, info.duplicates, info.sidecars, col, opacity, markers);
+    if (info.origin != 0) {
+        canvas.draw_icon(icon::cloud, name.right - 16, name.top + (name.height() - 16) / 2, true, ink);
+        name.right -= 20;
+    }
+    canvas.draw_text(info.title, name, 0, name_alignment, ink);
+}
+
 pix::recti shifted(const pix::recti& r, int dx, int dy)
 {
     return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
@@ -357,23 +377,12 @@ void items_painter::draw_detail_row(pass& p, const group_place* place, item_cell
             p.canvas.draw_icon(info.icon, col.left + (col.width() - 16) / 2, col.top + (col.height() - 16) / 2,
                                /*small=*/true, ink);
     }
-    for (const auto c : {detail_columns::disk, detail_columns::track}) {
-        if (w[c] <= 0)
-            continue;
-        const pix::recti col = next_column(c);
-        const std::int32_t value = (c == detail_columns::disk ? info.disk : info.track) & 0xFFFF;
-        if (value != 0)
-            p.canvas.draw_text(std::to_string(value), col, 0, value_alignment, ink);
-    }
-    if (w[detail_columns::name] > 0) {
-        pix::recti name = draw_count_badges_right(p.canvas, info.duplicates, info.sidecars,
-                                             next_column(detail_columns::name), opacity, markers);
-        if (info.origin != 0) {
-            p.canvas.draw_icon(icon::cloud, name.right - 16, name.top + (name.height() - 16) / 2, true, ink);
-            name.right -= 20;
-        }
-        p.canvas.draw_text(info.title, name, 0, name_alignment, ink);
-    }
+    for (const auto c : {detail_columns::disk, detail_columns::track})
+        if (w[c] > 0)
+            draw_number_column(p.canvas, (c == detail_columns::disk ? info.disk : info.track) & 0xFFFF,
+                               next_column(c), ink);
+    if (w[detail_columns::name] > 0)
+        draw_name_column(p.canvas, info, next_column(detail_columns::name), opacity, markers, ink);
     // A value column, its cell first tinted by where the value lies in the
     // group's range when "HighlightLargeItems" is on.
     const auto value_column = [&](detail_columns::column c, std::int32_t value, const detail_columns::range& range,
