@@ -475,6 +475,55 @@ std::vector<placed_line> place_lines(const std::u32string& units, const std::vec
     return placed;
 }
 
+// Copies shaped lines from the line atlas `texture` (1 / its side `t`) onto
+// a target of 1 / `sx` by 1 / `sy` pixels at the device pixel `ratio`.
+struct line_copy {
+    quad_sink& sink;
+    const std::shared_ptr<gpu_texture>& texture;
+    float t;
+    float ratio;
+    float sx;
+    float sy;
+
+    // Adds the quads of the line `s` placed at `pl` in the colour `k`; a cut
+    // line's last glyph cell fades to transparent rightward.
+    void add_line(const render_font::shaped_line& s, const placed_line& pl, const color& k) const
+    {
+        // On whole device pixels, so that the line is copied, not resampled.
+        const float left = (std::round((pl.x0 + s.left) * ratio) + static_cast<float>(s.ink.left)) / ratio;
+        const float top = (std::round(pl.y * ratio) + static_cast<float>(s.ink.top)) / ratio;
+        const float w = static_cast<float>(s.cell.width()) / ratio;
+        if (!pl.cut) {
+            add(s, left, top, 0, w, k, k);
+            return;
+        }
+        const float fade =
+            std::clamp((s.last_x - static_cast<float>(s.left)) - static_cast<float>(s.ink.left) / ratio, 0.0f, w);
+        if (fade > 0)
+            add(s, left, top, 0, fade, k, k);
+        add(s, left, top, fade, w, k, k.with_alpha(0));
+    }
+
+    // A quad of `s` from x = a to x = b (logical pixels from the cell's
+    // left), its left edge in `ca` and its right one in `cb`.
+    void add(const render_font::shaped_line& s, float left, float top, float a, float b, const color& ca,
+             const color& cb) const
+    {
+        const float h = static_cast<float>(s.cell.height()) / ratio;
+        const float v0 = s.cell.top * t, v1 = s.cell.bottom * t;
+        const float u0 = (s.cell.left + a * ratio) * t, u1 = (s.cell.left + b * ratio) * t;
+        const auto at = [&](float x, float yy, float u, float v, const color& c) {
+            return vertex{x * sx, yy * sy, 0, u, v, c.r, c.g, c.b, c.a};
+        };
+        const vertex quad[6] = {
+            at(left + a, top + h, u0, v1, ca),  at(left + a, top, u0, v0, ca),
+            at(left + b, top + h, u1, v1, cb),  at(left + b, top, u1, v0, cb),
+            at(left + b, top + h, u1, v1, cb),  at(left + a, top, u0, v0, ca),
+        };
+        sink.add(texture, quad);
+    }
+};
+
 }  // namespace
 
 void render_font::draw(canvas& target, std::string_view text, const pix::recti& r, const color& k, int alignment)
@@ -517,7 +566,6 @@ void render_font::draw(canvas& target, std::string_view text, const pix::recti& 
     const float sx = 1.0f / static_cast<float>(target.width());
     const float sy = 1.0f / static_cast<float>(target.height());
     const float ratio = static_cast<float>(m_ratio);
-    const color k0 = k.with_alpha(0);
     quad_sink sink(target, pixel_shader::texture);
     for (std::size_t n = 0; n < placed.size(); ++n) {
         const placed_line& pl = placed[n];
@@ -531,36 +579,8 @@ void render_font::draw(canvas& target, std::string_view text, const pix::recti& 
         }
         if (s.cell.is_empty())
             continue;  // no ink
-        // On whole device pixels, so that the line is copied, not resampled.
-        const float left = (std::round((pl.x0 + s.left) * ratio) + static_cast<float>(s.ink.left)) / ratio;
-        const float top = (std::round(pl.y * ratio) + static_cast<float>(s.ink.top)) / ratio;
-        const float w = static_cast<float>(s.cell.width()) / ratio;
-        const float h = static_cast<float>(s.cell.height()) / ratio;
-        const float t = 1.0f / static_cast<float>(m_lines.size);
-        const float v0 = s.cell.top * t, v1 = s.cell.bottom * t;
-        const auto at = [&](float x, float yy, float u, float v, const color& c) {
-            return vertex{x * sx, yy * sy, 0, u, v, c.r, c.g, c.b, c.a};
-        };
-        // A quad from x = a to x = b (logical pixels from the cell's left).
-        const auto add = [&](float a, float b, const color& ca, const color& cb) {
-            const float u0 = (s.cell.left + a * ratio) * t, u1 = (s.cell.left + b * ratio) * t;
-            const vertex quad[6] = {
-                at(left + a, top + h, u0, v1, ca),  at(left + a, top, u0, v0, ca),
-                at(left + b, top + h, u1, v1, cb),  at(left + b, top, u1, v0, cb),
-                at(left + b, top + h, u1, v1, cb),  at(left + a, top, u0, v0, ca),
-            };
-            sink.add(m_lines.texture, quad);
-        };
-        if (!pl.cut) {
-            add(0, w, k, k);
-            continue;
-        }
-        // A cut line: the last glyph's cell fades to transparent rightward.
-        const float fade =
-            std::clamp((s.last_x - static_cast<float>(s.left)) - static_cast<float>(s.ink.left) / ratio, 0.0f, w);
-        if (fade > 0)
-            add(0, fade, k, k);
-        add(fade, w, k, k0);
+        const line_copy copy{sink, m_lines.texture, 1.0f / static_cast<float>(m_lines.size), ratio, sx, sy};
+        copy.add_line(s, pl, k);
     }
 }
 
