@@ -165,18 +165,11 @@ bool picture_atlas::place(page& p, int width, int height, spot& at)
     return true;
 }
 
-texture picture_atlas::add(gpu_backend_i& device, const pix::surface& picture)
+std::shared_ptr<picture_atlas::page> picture_atlas::page_for(gpu_backend_i& device, int w, int h, spot& at)
 {
-    if (!picture.is_valid())
-        return {};
-    const int w = picture.width + 2, h = picture.height + 2;
-    if (w > m_side || h > m_side)
-        return own_texture(device, picture);
-
     // The page placed into last first, so that pictures added one after
     // the other (and drawn so) share their page.
     std::shared_ptr<page> target = m_current.lock();
-    spot at;
     if (target && !place(*target, w, h, at))
         target = nullptr;
     for (std::size_t i = 0; !target && i < m_pages.size(); ++i)
@@ -216,6 +209,19 @@ texture picture_atlas::add(gpu_backend_i& device, const pix::surface& picture)
                 target = oldest;
         }
     }
+    return target;
+}
+
+texture picture_atlas::add(gpu_backend_i& device, const pix::surface& picture)
+{
+    if (!picture.is_valid())
+        return {};
+    const int w = picture.width + 2, h = picture.height + 2;
+    if (w > m_side || h > m_side)
+        return own_texture(device, picture);
+
+    spot at;
+    const std::shared_ptr<page> target = page_for(device, w, h, at);
     if (!target)
         return own_texture(device, picture);
 

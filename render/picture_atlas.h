@@ -107,6 +107,11 @@ private:
     std::shared_ptr<page> drawn_longest_ago(std::uint64_t spare_frames) const;
     // Empties `p`, counting an eviction when it held live cells.
     void evict(page& p);
+    // The page a cell `w` by `h` goes to, with its place in `at`: the page
+    // placed into last, else one with room, one whose cells were all
+    // freed, an idle one emptied, a new one or, last, the page drawn
+    // longest ago emptied; null when none can take it.
+    std::shared_ptr<page> page_for(gpu_backend_i& device, int w, int h, spot& at);
 
     int m_side;
     int m_max_pages;
