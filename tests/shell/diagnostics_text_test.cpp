@@ -4,6 +4,7 @@
 
 #include "catalogue/item_index_state.h"
 #include "foundation/app_context.h"
+#include "support/versions.h"
 #include "ui/ui_elements.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST(DiagnosticsText, LinesInOrderWithoutItemsSavedAtZero)
     ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts[0], "Tessavorin");
     EXPECT_EQ(texts[1], "Build:");
-    EXPECT_EQ(texts[2], "121.17 (Dec 15 2026)");
+    EXPECT_EQ(texts[2], test_support::current_version() + " (Dec 15 2026)");
     const std::vector<std::string> names = {"Build:", "Platform:", "Heap Memory:", "Static Memory:",
                                             "Items refreshed:", "Exceptions:", "Cached items:",
                                             "Indexed folders:", "Cache size:", "Running jobs:"};

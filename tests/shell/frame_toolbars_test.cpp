@@ -10,6 +10,7 @@
 #include "catalogue/search.h"
 #include "foundation/folder_listing.h"
 #include "render/command_ids.h"
+#include "support/versions.h"
 #include "views/view_host.h"
 
 #include <gtest/gtest.h>
@@ -63,18 +64,20 @@ TEST(FrameToolbars, NewerVersionComparesMajorThenMinor)
 
 TEST(FrameToolbars, UpdateButtonOnlyForANewerVersionNotInstalledByItselfFromItsDay)
 {
+    const auto [major, minor] = test_support::current_version_numbers();
+    const std::string older_major = std::to_string(major - 1) + "." + std::to_string(minor + 1);
     const struct {
         bool install_updates;
-        const char* available;
+        std::string available;
         std::int64_t update_min;
         bool shown;
     } cases[] = {
-        {false, "121.18", 100, true},
-        {false, "122.0", 99, true},
-        {true, "122.0", 0, false},     // installed by itself: never offered
-        {false, "121.17", 0, false},   // the program's own version
-        {false, "120.18", 0, false},   // an older major with a higher minor
-        {false, "122.0", 101, false},  // not before "UpdateMin"
+        {false, test_support::newer_minor_version(), 100, true},
+        {false, test_support::newer_major_version(), 99, true},
+        {true, test_support::newer_major_version(), 0, false},   // installed by itself: never offered
+        {false, test_support::current_version(), 0, false},      // the program's own version
+        {false, older_major, 0, false},                          // an older major with a higher minor
+        {false, test_support::newer_major_version(), 101, false},  // not before "UpdateMin"
     };
     for (const auto& c : cases) {
         te::toolbar_text_inputs in;

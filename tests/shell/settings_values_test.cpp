@@ -7,6 +7,7 @@
 #include "platform/secret_store.h"
 #include "platform/user_folders.h"
 #include "support/temp_folder.h"
+#include "support/versions.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ TEST_F(SettingsValues, AnEmptyFileLeavesEveryDefault)
         EXPECT_FALSE(v->animate);
         const auto t = v->texts_snapshot();
         EXPECT_EQ(t.out_name, "Results");
-        EXPECT_EQ(t.available_version, "121.17");
+        EXPECT_EQ(t.available_version, test_support::current_version()) << "until a check answers";
         EXPECT_EQ(t.rename_template, "Item ###");
         EXPECT_EQ(t.rename_start, "1");
         EXPECT_EQ(t.out_folder, m_home / "Pictures");
