@@ -94,14 +94,6 @@ result<socket_handle> connect_to_host(const std::string& host, int port, int sec
     return outcome::failure(ECONNREFUSED, host + ": no address accepted the connection");
 }
 
-result<std::size_t> send_some(const socket_handle& connection, const void* bytes, std::size_t count)
-{
-    const ssize_t sent = ::send(connection.fd(), bytes, count, MSG_NOSIGNAL);
-    if (sent < 0)
-        return socket_failure<std::size_t>();
-    return static_cast<std::size_t>(sent);
-}
-
 result<std::size_t> receive_available(const socket_handle& connection, void* into, std::size_t count)
 {
     const ssize_t got = ::recv(connection.fd(), into, count, 0);

@@ -32,10 +32,8 @@ enum class socket_wait { ready, timed_out };
 // with the errno of poll when waiting failed.
 [[nodiscard]] result<socket_handle> connect_to_host(const std::string& host, int port, int seconds);
 
-// Sends up to `count` bytes of `bytes` without waiting; how many went.
-// Fails with EAGAIN when none can go now (wait_for_socket writable), else
-// with the errno of the send.
-[[nodiscard]] result<std::size_t> send_some(const socket_handle& connection, const void* bytes, std::size_t count);
+// Sends without waiting: send_some of platform/loopback_socket.h (EAGAIN
+// when none can go now: wait_for_socket writable).
 
 // Receives up to `count` bytes into `into` without waiting; 0 when the
 // peer has closed its side. Fails with EAGAIN when nothing has arrived
