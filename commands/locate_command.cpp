@@ -107,6 +107,18 @@ void close_places_file(view_state& state)
     state.async().queue_location([](location_cache& places) { places.close_places_file(); });
 }
 
+// Where the place search orders places from and the map starts: where the
+// version check last placed the user.
+home_location home_of(const settings& options)
+{
+    const user_place place = options.texts_snapshot().place;
+    home_location here;
+    here.country = place.country;
+    here.latitude = place.latitude;
+    here.longitude = place.longitude;
+    return here;
+}
+
 void locate_command::invoke(view_state& state)
 {
     ::ui::messge_popup popup(state.context(), main_window());
@@ -120,13 +132,7 @@ void locate_command::invoke(view_state& state)
     const service_identifiers services = read_service_identifiers(service_identifiers_path());
     app_context& context = state.context();
     ::ui::control_host& host = popup.host();
-    // The search orders places from, and the map starts at, where the
-    // version check last placed the user.
-    const user_place place = options.texts_snapshot().place;
-    home_location here;
-    here.country = place.country;
-    here.latitude = place.latitude;
-    here.longitude = place.longitude;
+    const home_location here = home_of(options);
     auto map = std::make_shared<::ui::map_control>(::ui::make_map_page(context.map_pages, host, map_service_of(services)),
                                                     here.latitude, here.longitude);
     auto search = std::make_shared<location_auto_complete>(
