@@ -104,6 +104,12 @@ void apply_font_size(const te::settings& values)
     ui::set_font_size(values.font_size);
 }
 
+void run_window(QApplication& app, te::app_context& context, const std::string& argument,
+                platform::instance_channel& channel, bool listening, const render::opengl_probe& opengl);
+
+// Runs the program's window unless a copy already running takes the
+// argument: the instance channel, the OpenGL probe, the leftovers of an
+// earlier run swept and the context every part shares.
 void run_frame(QApplication& app, int argc, char** argv)
 {
     const std::string argument = te::start_argument(std::span<const char* const>(argv + 1, argc - 1));
@@ -125,6 +131,15 @@ void run_frame(QApplication& app, int argc, char** argv)
     context.temp_files = &temp_files;
     ui::map_module maps(ui::map_module_paths(QCoreApplication::applicationDirPath().toStdString()));
     context.map_pages = &maps;
+    run_window(app, context, argument, channel, listening, opengl);
+}
+
+// Runs the main window of `context` on `argument` until the user closes it:
+// its settings, content and commands, later starts handed over through
+// `channel` when `listening`, an earlier run's crash records offered.
+void run_window(QApplication& app, te::app_context& context, const std::string& argument,
+                platform::instance_channel& channel, bool listening, const render::opengl_probe& opengl)
+{
     // Files that crashed an earlier run are skipped; its records are offered
     // once the window shows; this run's crashes are recorded.
     const te::folder_path data = te::known_folders::app_data();
