@@ -137,6 +137,11 @@ public:
     // differ), flag, duplicates, rating, the view's buttons, the kind icon.
     void header(int view);
     void properties();
+    // The picture's size as seen (a photo shown turned, turned), a search
+    // for its stored size.
+    void dimensions_line();
+    // The tags under their icon, each a search for it.
+    void tag_lines();
     void audio_tracks();
     void description();
 
@@ -311,19 +316,7 @@ void line_builder::audio_tracks()
 void line_builder::properties()
 {
     const prop::set& p = m_properties;
-    if (const prop::key_val* size = set_value(p, prop::dimensions)) {
-        char text[64];
-        auto [width, height] = prop::picture_size(p);
-        // A photo shown turned by its orientation is as wide as seen; the
-        // search stays on the stored value.
-        const std::int32_t orientation = p.get_int(prop::orientation, 1);
-        if (m_item->kind == file_kind::photo && m_host.show_rotated() && orientation >= 5 && orientation <= 8)
-            std::swap(width, height);
-        std::snprintf(text, sizeof text, "%lldx%lld", static_cast<long long>(width), static_cast<long long>(height));
-        search_t search;
-        search.add_property(*size);
-        search_line(search, text, 0);
-    }
+    dimensions_line();
     for (const prop::key* k : {prop::video_codec, prop::sample_rate, prop::audio_format, prop::audio_codec})
         property_line(k);
     audio_tracks();
@@ -359,7 +352,30 @@ void line_builder::properties()
         }
     }
     place_lines();
+    tag_lines();
+}
 
+void line_builder::dimensions_line()
+{
+    const prop::set& p = m_properties;
+    if (const prop::key_val* size = set_value(p, prop::dimensions)) {
+        char text[64];
+        auto [width, height] = prop::picture_size(p);
+        // A photo shown turned by its orientation is as wide as seen; the
+        // search stays on the stored value.
+        const std::int32_t orientation = p.get_int(prop::orientation, 1);
+        if (m_item->kind == file_kind::photo && m_host.show_rotated() && orientation >= 5 && orientation <= 8)
+            std::swap(width, height);
+        std::snprintf(text, sizeof text, "%lldx%lld", static_cast<long long>(width), static_cast<long long>(height));
+        search_t search;
+        search.add_property(*size);
+        search_line(search, text, 0);
+    }
+}
+
+void line_builder::tag_lines()
+{
+    const prop::set& p = m_properties;
     const std::span<const prop::key_val> tags = p.entries_of(prop::tag);
     bool any_tag = false;
     for (const prop::key_val& tag : tags)
