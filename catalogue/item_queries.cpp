@@ -378,6 +378,30 @@ std::uint64_t term_features(const search_t& query)
     return bits;
 }
 
+// Whether one of `selectors` selects the file `path`.
+bool selected_by(const std::vector<item_selector>& selectors, const file_path& path)
+{
+    return std::any_of(selectors.begin(), selectors.end(),
+                       [&](const item_selector& s) { return selects(s, path.folder(), path.name()); });
+}
+
+// Adds the files of `cloud` that `matcher` matches to `summary`; stops early
+// when `context` is closing.
+void add_cloud_files(const cloud_entries& cloud, const search_matcher& matcher, const app_context& context,
+                     item_summary& summary)
+{
+    const image_signature none;
+    match_memo memo;
+    for (std::size_t i = 0; i < cloud.size(); ++i) {
+        if (i % rows_between_exit_checks == 0 && context.is_closing())
+            return;
+        if (i + rows_ahead < cloud.size())
+            cloud.properties(i + rows_ahead).prefetch();
+        if (matcher.match(cloud.tested(i), cloud.properties(i), none, nullptr, &memo) != match_none)
+            summary.add_file(cloud.listed(i), cloud.properties(i));
+    }
+}
+
 }  // namespace
 
 query_result item_index_state::query_items(const search_t& query, const query_inputs& inputs)
@@ -497,10 +521,7 @@ item_summary item_index_state::summary_of(const search_t& query, const index_fol
             const path_snapshot_row& row = rows[i];
             if (row.stored == nullptr)
                 continue;
-            if (!query.selectors.empty()
-                && std::none_of(query.selectors.begin(), query.selectors.end(), [&](const item_selector& s) {
-                       return selects(s, row.path.folder(), row.path.name());
-                   }))
+            if (!query.selectors.empty() && !selected_by(query.selectors, row.path))
                 continue;
             if (scoped && !is_indexed(*scope, row.path.folder()))
                 continue;
@@ -520,15 +541,7 @@ item_summary item_index_state::summary_of(const search_t& query, const index_fol
         summary.merge(part);
     if (!query.selectors.empty() || query.terms.empty())
         return summary;
-    match_memo memo;
-    for (std::size_t i = 0; i < m_cloud.size(); ++i) {
-        if (i % rows_between_exit_checks == 0 && m_context.is_closing())
-            return summary;
-        if (i + rows_ahead < m_cloud.size())
-            m_cloud.properties(i + rows_ahead).prefetch();
-        if (matcher.match(m_cloud.tested(i), m_cloud.properties(i), none, nullptr, &memo) != match_none)
-            summary.add_file(m_cloud.listed(i), m_cloud.properties(i));
-    }
+    add_cloud_files(m_cloud, matcher, m_context, summary);
     return summary;
 }
 
