@@ -563,20 +563,20 @@ bool put_kept(bytes_t& out, const iim_record& r, bool to_utf8)
     return true;
 }
 
-// The IPTC block `old` with `changes` made; `changed` tells whether any
-// value was set or an old dataset removed. None for a block that does not
-// walk or a value too long for a dataset.
-std::optional<bytes_t> edited_iim(std::span<const std::uint8_t> old, const std::vector<legacy_edit::iptc_change>& changes,
-                                  bool& changed)
+// A dataset of record 2 to write: its number and its text.
+using iim_dataset = std::pair<std::uint8_t, std::string>;
+
+// The new datasets of record 2 that `changes` make of `records`, in dataset
+// order; `changed` is set when an old dataset goes or a value is set. None
+// for a value too long for a dataset.
+std::optional<std::vector<iim_dataset>> fresh_datasets(const std::vector<iim_record>& records,
+                                                       const std::vector<legacy_edit::iptc_change>& changes,
+                                                       bool& changed)
 {
-    const auto records = iim_records(old);
-    if (!records)
-        return std::nullopt;
-    // The new datasets of record 2, in dataset order.
-    std::vector<std::pair<std::uint8_t, std::string>> fresh;
+    std::vector<iim_dataset> fresh;
     for (const auto& change : changes) {
         std::vector<std::string> before;
-        for (const iim_record& r : *records) {
+        for (const iim_record& r : records) {
             if (r.number == 2 && r.dataset == change.dataset) {
                 before.push_back(str::utf8_or_latin1(std::string_view(reinterpret_cast<const char*>(r.value.data()), r.value.size())));
                 changed = true;
@@ -590,6 +590,22 @@ std::optional<bytes_t> edited_iim(std::span<const std::uint8_t> old, const std::
         }
     }
     std::stable_sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return fresh;
+}
+
+// The IPTC block `old` with `changes` made; `changed` tells whether any
+// value was set or an old dataset removed. None for a block that does not
+// walk or a value too long for a dataset.
+std::optional<bytes_t> edited_iim(std::span<const std::uint8_t> old, const std::vector<legacy_edit::iptc_change>& changes,
+                                  bool& changed)
+{
+    const auto records = iim_records(old);
+    if (!records)
+        return std::nullopt;
+    const std::optional<std::vector<iim_dataset>> made = fresh_datasets(*records, changes, changed);
+    if (!made)
+        return std::nullopt;
+    const std::vector<iim_dataset>& fresh = *made;
     const auto is_changed = [&](const iim_record& r) {
         return r.number == 2 && std::any_of(changes.begin(), changes.end(), [&](const auto& c) { return c.dataset == r.dataset; });
     };
