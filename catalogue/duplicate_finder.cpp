@@ -50,6 +50,52 @@ void for_each_on_threads(std::size_t count, std::size_t per_thread, Work work)
 // in the signature index, whose searches read the same nodes.
 constexpr std::size_t runs_per_task = 64;
 
+// The paths counted for one run of files at a time: marks[p] == mark when
+// path p is counted for the run at hand.
+struct path_marks {
+    explicit path_marks(std::size_t paths) : marks(paths, 0) {}
+
+    // Starts the next run, with nothing counted.
+    void next_run()
+    {
+        ++mark;
+        counted = 0;
+    }
+    // Counts the paths of `paths` not counted yet.
+    void add(std::span<const std::uint32_t> paths)
+    {
+        for (const std::uint32_t p : paths)
+            if (marks[p] != mark) {
+                marks[p] = mark;
+                ++counted;
+            }
+    }
+    // How many distinct paths of `paths` are not counted (`scratch` holds
+    // them meanwhile).
+    std::size_t distinct_unmarked(std::span<const std::uint32_t> paths, std::vector<std::uint32_t>& scratch) const
+    {
+        scratch.clear();
+        for (const std::uint32_t p : paths)
+            if (marks[p] != mark)
+                scratch.push_back(p);
+        std::sort(scratch.begin(), scratch.end());
+        return static_cast<std::size_t>(std::unique(scratch.begin(), scratch.end()) - scratch.begin());
+    }
+
+    std::vector<std::uint32_t> marks;
+    std::uint32_t mark = 0;
+    std::size_t counted = 0;
+};
+
+// The addresses of `signatures`, for an index over them.
+std::vector<const image_signature*> pointers_to(const std::vector<image_signature>& signatures)
+{
+    std::vector<const image_signature*> pointers;
+    for (const image_signature& s : signatures)
+        pointers.push_back(&s);
+    return pointers;
+}
+
 }  // namespace
 
 std::size_t duplicate_finder::text_pair_hash::operator()(const std::pair<const char*, const char*>& key) const
@@ -337,10 +383,7 @@ std::vector<std::uint32_t> duplicate_finder::files_in_runs(std::vector<std::size
 std::vector<std::int32_t> duplicate_finder::count() const
 {
     // The other candidate signatures that look like some result signature.
-    std::vector<const image_signature*> others;
-    for (const image_signature& s : m_other_signatures)
-        others.push_back(&s);
-    const signature_index other_index(others);
+    const signature_index other_index(pointers_to(m_other_signatures));
     const auto first_other = static_cast<std::uint32_t>(m_by_signature.size());
 
     std::vector<std::size_t> runs;
@@ -351,17 +394,8 @@ std::vector<std::int32_t> duplicate_finder::count() const
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stopped{false};
     const auto count_runs = [&](std::size_t) {
-        // marks[p] == mark: path p is counted for the run at hand.
-        std::vector<std::uint32_t> marks(m_numbers.size(), 0);
-        std::uint32_t mark = 0;
-        std::size_t counted = 0;
-        const auto add = [&](std::span<const std::uint32_t> paths) {
-            for (const std::uint32_t p : paths)
-                if (marks[p] != mark) {
-                    marks[p] = mark;
-                    ++counted;
-                }
-        };
+        path_marks marks(m_numbers.size());
+        const auto add = [&marks](std::span<const std::uint32_t> paths) { marks.add(paths); };
         std::vector<std::uint32_t> similar;
         std::vector<std::uint32_t> own;
         for (;;) {
@@ -374,8 +408,7 @@ std::vector<std::int32_t> duplicate_finder::count() const
             }
             for (std::size_t run = first_run; run < std::min(first_run + runs_per_task, run_count); ++run) {
                 const filed_keys& keys = m_keys[order[runs[run]]];
-                ++mark;
-                counted = 0;
+                marks.next_run();
                 if (keys.signature != none) {
                     const image_signature& signature = m_by_signature.key(keys.signature);
                     similar.clear();
@@ -394,13 +427,8 @@ std::vector<std::int32_t> duplicate_finder::count() const
                     add(m_shot_paths.of(keys.shot));
                 for (std::size_t at = runs[run]; at < runs[run + 1]; ++at) {
                     const std::uint32_t i = order[at];
-                    own.clear();
-                    for (const std::uint32_t p : m_name_paths.of(m_keys[i].name))
-                        if (marks[p] != mark)
-                            own.push_back(p);
-                    std::sort(own.begin(), own.end());
-                    const auto distinct = std::unique(own.begin(), own.end()) - own.begin();
-                    counts[i] = static_cast<std::int32_t>(counted + static_cast<std::size_t>(distinct));
+                    const std::size_t own_count = marks.distinct_unmarked(m_name_paths.of(m_keys[i].name), own);
+                    counts[i] = static_cast<std::int32_t>(marks.counted + own_count);
                 }
             }
         }
