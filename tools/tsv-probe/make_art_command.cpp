@@ -228,8 +228,8 @@ void repeat_loop(QPainter& p)
     p.drawPolygon(QPolygonF({{0.1, 0.7}, {0.3, 0.55}, {0.3, 0.85}}));
 }
 
-// Draws icon `index` when it is one of 0 to 19; false for the others.
-bool draw_icons_0_to_19(QPainter& p, int index)
+// Draws icon `index` when it is one of 0 to 6; false for the others.
+bool draw_icons_0_to_6(QPainter& p, int index)
 {
     const double w = 0.12;  // stroke width
     switch (index) {
@@ -277,6 +277,15 @@ bool draw_icons_0_to_19(QPainter& p, int index)
         p.drawEllipse(QPointF(0.5, 0.58), 0.11, 0.11);
         return true;
     }
+    default: return false;
+    }
+}
+
+// Draws icon `index` when it is one of 7 to 19; false for the others.
+bool draw_icons_7_to_19(QPainter& p, int index)
+{
+    const double w = 0.12;  // stroke width
+    switch (index) {
     case 7:  // the program: a photo frame with a peak
         p.drawPolygon(QPolygonF({{0.1, 0.85}, {0.4, 0.35}, {0.6, 0.65}, {0.72, 0.5}, {0.9, 0.85}}));
         p.drawEllipse(QPointF(0.72, 0.25), 0.1, 0.1);
@@ -322,8 +331,8 @@ bool draw_icons_0_to_19(QPainter& p, int index)
     }
 }
 
-// Draws icon `index` when it is one of 21 to 35; false for the others.
-bool draw_icons_21_to_35(QPainter& p, int index)
+// Draws icon `index` when it is one of 21 to 29; false for the others.
+bool draw_icons_21_to_29(QPainter& p, int index)
 {
     switch (index) {
     case 21:  // folder
@@ -369,6 +378,14 @@ bool draw_icons_21_to_35(QPainter& p, int index)
         p.drawPath(pin);
         return true;
     }
+    default: return false;
+    }
+}
+
+// Draws icon `index` when it is one of 30 to 35; false for the others.
+bool draw_icons_30_to_35(QPainter& p, int index)
+{
+    switch (index) {
     case 30: {  // envelope: email
         QPainterPath envelope;
         envelope.addRect(QRectF(0.06, 0.2, 0.88, 0.6));
@@ -407,8 +424,8 @@ bool draw_icons_21_to_35(QPainter& p, int index)
     }
 }
 
-// Draws icon `index` when it is one of 36 to 53; false for the others.
-bool draw_icons_36_to_53(QPainter& p, int index)
+// Draws icon `index` when it is one of 36 to 43; false for the others.
+bool draw_icons_36_to_43(QPainter& p, int index)
 {
     switch (index) {
     case 36: {  // a box with an arrow leaving it: open, open with
@@ -452,6 +469,14 @@ bool draw_icons_36_to_53(QPainter& p, int index)
         person(p, 0.5, 0.6);
         return true;
     }
+    default: return false;
+    }
+}
+
+// Draws icon `index` when it is one of 44 to 53; false for the others.
+bool draw_icons_44_to_53(QPainter& p, int index)
+{
+    switch (index) {
     case 44: {  // a picture: photos
         QPainterPath frame;
         frame.addRect(QRectF(0.06, 0.14, 0.88, 0.72));
@@ -497,8 +522,8 @@ bool draw_icons_36_to_53(QPainter& p, int index)
     }
 }
 
-// Draws icon `index` when it is one of 54 to 70; false for the others.
-bool draw_icons_54_to_70(QPainter& p, int index)
+// Draws icon `index` when it is one of 54 to 65; false for the others.
+bool draw_icons_54_to_65(QPainter& p, int index)
 {
     switch (index) {
     case 54: {  // disk with a plus: save as
@@ -540,6 +565,14 @@ bool draw_icons_54_to_70(QPainter& p, int index)
         speaker(p);
         sound_waves(p, index - 62);
         return true;
+    default: return false;
+    }
+}
+
+// Draws icon `index` when it is one of 66 to 70; false for the others.
+bool draw_icons_66_to_70(QPainter& p, int index)
+{
+    switch (index) {
     case 66: {  // a stack of disks: the database, compacting it
         QPainterPath stack;
         stack.addRect(QRectF(0.16, 0.22, 0.68, 0.56));
@@ -581,8 +614,8 @@ bool draw_icons_54_to_70(QPainter& p, int index)
     }
 }
 
-// Draws icon `index` when it is one of 71 to 85; false for the others.
-bool draw_icons_71_to_85(QPainter& p, int index)
+// Draws icon `index` when it is one of 71 to 78; false for the others.
+bool draw_icons_71_to_78(QPainter& p, int index)
 {
     switch (index) {
     case 71: {  // a text field with a caret: rename
@@ -629,6 +662,14 @@ bool draw_icons_71_to_85(QPainter& p, int index)
         p.drawRect(QRectF(0.26, 0.84, 0.48, 0.08));
         return true;
     }
+    default: return false;
+    }
+}
+
+// Draws icon `index` when it is one of 79 to 85; false for the others.
+bool draw_icons_79_to_85(QPainter& p, int index)
+{
+    switch (index) {
     case 79: {  // an arrow down in a ring: an update to download
         QPainterPath ring;
         ring.addEllipse(QPointF(0.5, 0.5), 0.46, 0.46);
@@ -730,11 +771,16 @@ bool draw_icons_86_to_101(QPainter& p, int index)
 void draw_icon(QPainter& p, int index)
 {
     p.setPen(Qt::NoPen);
-    if (draw_icons_0_to_19(p, index)
-        || draw_icons_21_to_35(p, index)
-        || draw_icons_36_to_53(p, index)
-        || draw_icons_54_to_70(p, index)
-        || draw_icons_71_to_85(p, index)
+    if (draw_icons_0_to_6(p, index)
+        || draw_icons_7_to_19(p, index)
+        || draw_icons_21_to_29(p, index)
+        || draw_icons_30_to_35(p, index)
+        || draw_icons_36_to_43(p, index)
+        || draw_icons_44_to_53(p, index)
+        || draw_icons_54_to_65(p, index)
+        || draw_icons_66_to_70(p, index)
+        || draw_icons_71_to_78(p, index)
+        || draw_icons_79_to_85(p, index)
         || draw_icons_86_to_101(p, index))
         return;
     // An outlined polygon.
