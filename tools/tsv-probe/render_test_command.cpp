@@ -100,6 +100,15 @@ int run_window(int width, int height)
     return result;
 }
 
+// Writes `frame` as a PNG file at `path`; false when it cannot.
+bool write_png(const QImage& frame, const char* path)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    return frame.save(&buffer, "PNG") && platform::write_file_atomic(path, png.constData(), png.size());
+}
+
 int run(std::span<char*> args)
 {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
@@ -146,12 +155,7 @@ int run(std::span<char*> args)
         grid.draw();
         canvas.render_frame();
     }
-    const QImage frame = target->read_back();
-
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!frame.save(&buffer, "PNG") || !platform::write_file_atomic(args[0], png.constData(), png.size())) {
+    if (!write_png(target->read_back(), args[0])) {
         std::fprintf(stderr, "render-test: cannot write %s\n", args[0]);
         return 1;
     }
