@@ -15,6 +15,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <optional>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,19 @@ bool parse(std::span<char*> args, options& o)
 struct no_screen final : te::frame_sink_i {
     bool supports_packed_yuv() const override { return true; }
 };
+
+// Prints the line of one second of playback: the clock, the sound heard
+// (none when silent) with its drift from the clock, and the frame shown.
+void report_second(int second, double now, std::optional<double> heard, double frame_time)
+{
+    std::printf("{\"second\":%d,\"clock\":%.3f,\"heard\":", second, now);
+    if (heard)
+        std::printf("%.3f,\"drift_ms\":%.1f", *heard, (now - *heard) * 1000);
+    else
+        std::printf("null,\"drift_ms\":null");
+    std::printf(",\"frame\":%.3f}\n", frame_time);
+    std::fflush(stdout);
+}
 
 int run(std::span<char*> args)
 {
@@ -106,14 +120,8 @@ int run(std::span<char*> args)
             continue;
         const double now = clock.time();
         const bool sound = info.has_audio && !player.ring().is_stopped();
-        const double heard = player.ring().position_time();
-        std::printf("{\"second\":%d,\"clock\":%.3f,\"heard\":", tick / 60, now);
-        if (sound)
-            std::printf("%.3f,\"drift_ms\":%.1f", heard, (now - heard) * 1000);
-        else
-            std::printf("null,\"drift_ms\":null");
-        std::printf(",\"frame\":%.3f}\n", player.frame_time());
-        std::fflush(stdout);
+        report_second(tick / 60, now, sound ? std::optional(player.ring().position_time()) : std::nullopt,
+                      player.frame_time());
         if (now > info.end + 1)
             break;
     }
