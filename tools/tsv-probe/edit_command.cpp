@@ -112,20 +112,18 @@ int usage(const char* why)
     return 2;
 }
 
-int run(std::span<char*> args)
+// Reads the options after FILE and OUT in `args` into `o` and the colour
+// values of `edits`; what is wrong with them, or null when all were read.
+const char* read_options(std::span<char*> args, options& o, pix::image_edits& edits)
 {
-    if (args.size() < 2)
-        return usage("FILE and OUT are needed");
-    pix::image_edits edits;
     const std::map<std::string_view, double*> colours{
         {"--exposure", &edits.brightness}, {"--brightness", &edits.brightness}, {"--contrast", &edits.contrast},
         {"--darks", &edits.darks},         {"--midtones", &edits.midtones},     {"--lights", &edits.lights},
         {"--saturation", &edits.saturation}, {"--vibrance", &edits.vibrance}};
-    options o;
     for (std::size_t i = 2; i < args.size(); i += 2) {
         const std::string_view name = args[i];
         if (i + 1 >= args.size())
-            return usage("an option lacks its value");
+            return "an option lacks its value";
         const std::string_view value = args[i + 1];
         double number = 0;
         bool ok = true;
@@ -144,10 +142,21 @@ int run(std::span<char*> args)
         else if (auto it = colours.find(name); it != colours.end())
             *it->second = number;
         else
-            return usage("unknown option");
+            return "unknown option";
         if (!ok)
-            return usage("an option's value cannot be read");
+            return "an option's value cannot be read";
     }
+    return nullptr;
+}
+
+int run(std::span<char*> args)
+{
+    if (args.size() < 2)
+        return usage("FILE and OUT are needed");
+    pix::image_edits edits;
+    options o;
+    if (const char* error = read_options(args, o, edits))
+        return usage(error);
 
     const te::file_path source(probe::absolute_path(args[0]));
     const pix::sizei size = picture_size(source);
