@@ -55,21 +55,54 @@ std::size_t files_with_thumbnails(const te::view_state& state)
     return count;
 }
 
-int run_frame(std::span<char*> args)
-{
-    const probe_clock::time_point started = probe_clock::now();
+// The frame probe's options, taken from the end of its arguments.
+struct frame_options {
     int after_ms = 500;
     int scroll_pace = 0;  // pixels a second
+};
+
+// Takes the trailing "--after MS" and "--scroll PX_PER_S" off `args`.
+frame_options take_frame_options(std::span<char*>& args)
+{
+    frame_options o;
     while (args.size() >= 3) {
         const std::string_view option = args[args.size() - 2];
         if (option == "--after")
-            after_ms = std::atoi(args.back());
+            o.after_ms = std::atoi(args.back());
         else if (option == "--scroll")
-            scroll_pace = std::atoi(args.back());
+            o.scroll_pace = std::atoi(args.back());
         else
             break;
         args = args.first(args.size() - 2);
     }
+    return o;
+}
+
+int grab_frame(QApplication& app, std::span<char*> args, const frame_options& options,
+               probe_clock::time_point started);
+
+// Scrolling: each tick of `scroller` (every 33 ms) scrolls the grid of
+// `content` down at `pace` pixels a second; the longest pause between steps
+// (`longest_pause_ms`, from `last_step`) shows how smooth it stays while
+// thumbnails load.
+void scroll_on_ticks(QTimer& scroller, te::app_frame& frame, te::frame_content& content, int pace,
+                     probe_clock::time_point& last_step, double& longest_pause_ms)
+{
+    QObject::connect(&scroller, &QTimer::timeout, &frame, [&frame, &content, pace, &last_step, &longest_pause_ms] {
+        const double pause = ms_since(last_step);
+        longest_pause_ms = std::max(longest_pause_ms, pause);
+        last_step = probe_clock::now();
+        te::items_view& grid = content.items();
+        const int y = grid.visible_rect().top + static_cast<int>(pace * pause / 1000.0);
+        if (grid.scroll_to(y))
+            frame.render().request_frame();
+    });
+}
+
+int run_frame(std::span<char*> args)
+{
+    const probe_clock::time_point started = probe_clock::now();
+    const frame_options options = take_frame_options(args);
     if (args.empty() || args.size() > 2) {
         std::fprintf(stderr, "usage: tsv-probe frame OUT.png [PATH] [--after MS] [--scroll PX_PER_S]\n");
         return 2;
@@ -78,6 +111,17 @@ int run_frame(std::span<char*> args)
     char name[] = "tsv-probe";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    return grab_frame(app, args, options, started);
+}
+
+// Opens the main window on the folder or search in `args` (after OUT.png),
+// saves its picture to OUT.png once the first grid has shown for
+// `options.after_ms` (scrolling meanwhile at its pace), closes it and
+// prints what it measured; 0 when the picture was saved and the window
+// closed cleanly.
+int grab_frame(QApplication& app, std::span<char*> args, const frame_options& options,
+               probe_clock::time_point started)
+{
     te::app_context context(std::make_unique<platform::null_secret_backend>());
     platform::registry store;
     te::settings values;
@@ -107,19 +151,9 @@ int run_frame(std::span<char*> args)
         saved = frame.grab().save(QString::fromLocal8Bit(args[0]), "PNG");
         frame.close();
     };
-    // Scrolling: a step every 33 ms at the asked pace; the longest pause
-    // between steps shows how smooth it stays while thumbnails load.
     probe_clock::time_point last_step;
     double longest_pause_ms = 0;
-    QObject::connect(&scroller, &QTimer::timeout, &frame, [&] {
-        const double pause = ms_since(last_step);
-        longest_pause_ms = std::max(longest_pause_ms, pause);
-        last_step = probe_clock::now();
-        te::items_view& grid = content.items();
-        const int y = grid.visible_rect().top + static_cast<int>(scroll_pace * pause / 1000.0);
-        if (grid.scroll_to(y))
-            frame.render().request_frame();
-    });
+    scroll_on_ticks(scroller, frame, content, options.scroll_pace, last_step, longest_pause_ms);
     // The first grid: the first paint after a result with groups arrived.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &frame, [&] {
@@ -128,14 +162,14 @@ int run_frame(std::span<char*> args)
         frame.render().request_frame();
         first_grid_ms = ms_since(started);
         watch.stop();
-        QTimer::singleShot(after_ms, &frame, picture_and_close);
-        if (scroll_pace > 0) {
+        QTimer::singleShot(options.after_ms, &frame, picture_and_close);
+        if (options.scroll_pace > 0) {
             last_step = probe_clock::now();
             scroller.start(33);
         }
     });
     watch.start(5);
-    QTimer::singleShot(argument.empty() ? after_ms : 10'000, &frame, picture_and_close);
+    QTimer::singleShot(argument.empty() ? options.after_ms : 10'000, &frame, picture_and_close);
     app.exec();
     std::printf("{\"title\":%s,\"width\":%d,\"height\":%d,\"saved\":%s,\"closing\":%s,\"threads\":%zu,"
                 "\"first_grid_ms\":%.1f,\"files\":%zu,\"thumbnails\":%zu,\"longest_pause_ms\":%.1f}\n",
