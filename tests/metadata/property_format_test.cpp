@@ -37,7 +37,8 @@ struct format_case {
     const char* expected;
 };
 
-std::vector<format_case> format_cases()
+// Sizes, durations, exposures, apertures, dimensions and megapixels.
+std::vector<format_case> measure_cases()
 {
     using prop::key_val;
     const auto real = key_val::of_real;
@@ -75,6 +76,17 @@ std::vector<format_case> format_cases()
         {"MegapixelsSmall", real(prop::megapixels, 0.5f), false, false, "0.5 megapixels"},
         {"MegapixelsTiny", real(prop::megapixels, 0.05f), false, true, "0.1"},
         {"MegapixelsRounded", real(prop::megapixels, 12.4f), false, true, "10"},
+    };
+}
+
+// Ratings, empty values, tracks, places, sounds and the plain numbers.
+std::vector<format_case> value_cases()
+{
+    using prop::key_val;
+    const auto real = key_val::of_real;
+    const auto integer = key_val::of_int;
+    const auto pair = key_val::of_pair;
+    return {
         {"RatingEmptyApproximate", integer(prop::rating, 0), true, false, "Unrated"},
         {"RatingEmptyExact", integer(prop::rating, 0), false, false, ""},
         {"RatingOne", integer(prop::rating, 1), false, false, "1 star"},
@@ -104,6 +116,14 @@ std::vector<format_case> format_cases()
         {"OtherInteger", integer(prop::season, -3), false, false, "-3"},
         {"CreatedApproximate", integer(prop::created, seconds_of(2019, 7, 14)), true, false, "July 2019"},
     };
+}
+
+std::vector<format_case> format_cases()
+{
+    std::vector<format_case> cases = measure_cases();
+    for (format_case& c : value_cases())
+        cases.push_back(std::move(c));
+    return cases;
 }
 
 class PropertyFormat : public testing::TestWithParam<format_case> {};
