@@ -1,8 +1,11 @@
-// Fuzz target: the EXIF walk with every entry accessor, then both in-place
-// patches on a copy of the input.
+// Fuzz target: the EXIF walk with every entry accessor, both in-place
+// patches on a copy of the input, and the Orientation entries read and
+// written (a write's result must read back what was written).
 #include "foundation/text.h"
+#include "metadata/exif_orientation.h"
 #include "metadata/exif_visitor.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -20,5 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
     (void)prop::exif::patch_rating(copy, 3);
     (void)prop::exif::patch_orientation_and_size(copy, 640, 480);
+
+    (void)prop::exif::read_orientations(bytes);
+    for (const auto which : {prop::exif::orientation_of::photo, prop::exif::orientation_of::thumbnail}) {
+        const auto written = prop::exif::with_orientation(bytes, which, 7, 65527);
+        if (!written)
+            continue;
+        const auto read = prop::exif::read_orientations(*written);
+        if ((which == prop::exif::orientation_of::photo ? read.photo : read.thumbnail) != 7
+            || written->size() > std::max<std::size_t>(65527, size))
+            std::abort();
+    }
     return 0;
 }

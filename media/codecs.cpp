@@ -19,13 +19,15 @@ void read_photo_bytes(pix::const_buffer bytes, pix::image& picture, prop::set& s
     (void)prop::photo::read(te::reader_input{source, no_path}, picture, set);
 }
 
-// A photo's embedded thumbnail turned upright by the photo's orientation
-// in `set` (decoded, turned and stored again: a lossless turn would trim
-// the partial blocks of so small a picture); left as stored when it does
-// not decode.
+// A photo's embedded thumbnail turned upright by its own orientation where
+// its directory gives one, else by the photo's orientation in `set`
+// (decoded, turned and stored again: a lossless turn would trim the
+// partial blocks of so small a picture); left as stored when it does not
+// decode.
 void turn_embedded_upright(pix::codecs& c, const te::file_path& path, pix::image& picture, const prop::set& set)
 {
-    const int orientation = set.get_int(prop::orientation, 1);
+    const int own = picture.own_orientation();
+    const int orientation = own != 0 ? own : set.get_int(prop::orientation, 1);
     if (orientation < 2 || orientation > 8 || !picture.is_complete()
         || te::file_type::find(path.name().c_str()).kind != te::file_kind::photo)
         return;

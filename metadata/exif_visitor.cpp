@@ -167,7 +167,10 @@ private:
     {
         switch (e.tag) {
         case exif_tag::exif_ifd:
-        case exif_tag::interop_ifd: read_directory(e.value_u32(), exif_dir_entry::main_kind); return;
+        case exif_tag::interop_ifd:
+            // What the thumbnail's directory points to describes the thumbnail.
+            read_directory(e.value_u32(), e.kind == exif_dir_entry::thumbnail_kind ? e.kind : exif_dir_entry::main_kind);
+            return;
         case exif_tag::gps_ifd: read_directory(e.value_u32(), exif_dir_entry::gps_kind); return;
         case exif_tag::maker_note: read_maker_note(e); return;
         case exif_tag::thumbnail_offset:
@@ -208,15 +211,25 @@ void write_number(std::span<std::uint8_t> bytes, std::uint64_t at, bool big_endi
         bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * (big_endian ? 3 - i : i)));
 }
 
+// Which directories a patch writes into.
+enum class patched { main, main_and_thumbnail };
+
+bool is_patched(int kind, patched where)
+{
+    return kind == exif_dir_entry::main_kind
+           || (where == patched::main_and_thumbnail && kind == exif_dir_entry::thumbnail_kind);
+}
+
 // Visits `bytes` and writes the value chosen by `value_of` (none: leave it)
-// into every main-directory SHORT or LONG entry it names; returns the
-// number of values written.
-int patch(std::span<std::uint8_t> bytes, const std::function<std::optional<std::uint32_t>(std::uint16_t)>& value_of)
+// into every SHORT or LONG entry of the `where` directories that it names;
+// returns the number of values written.
+int patch(std::span<std::uint8_t> bytes, patched where,
+          const std::function<std::optional<std::uint32_t>(std::uint16_t)>& value_of)
 {
     std::vector<number_slot> slots;
     prop::exif::visit(std::span<const std::uint8_t>(bytes), [&](exif_dir_entry& e) {
         const std::uint64_t width = e.type == tiff_type::short_int ? 2 : e.type == tiff_type::long_int ? 4 : 0;
-        if (e.kind != exif_dir_entry::main_kind || width == 0)
+        if (!is_patched(e.kind, where) || width == 0)
             return;
         if (const auto value = value_of(e.tag))
             slots.push_back({e.block.base + e.value_offset(), width, e.block.big_endian, *value});
@@ -329,7 +342,7 @@ void visit(te::byte_window block, const visitor& visit)
     const auto next_number = reader.read_directory(*ifd0, exif_dir_entry::main_kind);
     const auto ifd1 = next_number ? tiff->u32(*next_number) : std::nullopt;
     if (ifd1 && *ifd1 != 0)
-        reader.read_directory(*ifd1, exif_dir_entry::main_kind);
+        reader.read_directory(*ifd1, exif_dir_entry::thumbnail_kind);
 }
 
 void visit(std::span<const std::uint8_t> bytes, const visitor& visit)
@@ -341,7 +354,7 @@ void visit(std::span<const std::uint8_t> bytes, const visitor& visit)
 int patch_rating(std::span<std::uint8_t> bytes, int rating)
 {
     const auto stars = static_cast<std::uint32_t>(std::clamp(rating, 0, 5));
-    return patch(bytes, [&](std::uint16_t tag) -> std::optional<std::uint32_t> {
+    return patch(bytes, patched::main_and_thumbnail, [&](std::uint16_t tag) -> std::optional<std::uint32_t> {
         if (tag == exif_tag::rating)
             return stars;
         if (tag == exif_tag::rating_percent)
@@ -400,7 +413,8 @@ int patch_dates(std::span<std::uint8_t> bytes, std::string_view text)
     prop::exif::visit(std::span<const std::uint8_t>(bytes), [&](exif_dir_entry& e) {
         const bool date = e.tag == exif_tag::date_time || e.tag == exif_tag::date_time_original
                           || e.tag == exif_tag::date_time_digitized;
-        if (e.kind == exif_dir_entry::main_kind && date && e.type == tiff_type::ascii && e.count > date_length
+        if (is_patched(e.kind, patched::main_and_thumbnail) && date && e.type == tiff_type::ascii
+            && e.count > date_length
             && e.value_fits())
             writes.emplace_back(e.block.base + e.value_offset(), e.value_size());
     });
@@ -413,7 +427,7 @@ int patch_dates(std::span<std::uint8_t> bytes, std::string_view text)
 
 int patch_orientation_and_size(std::span<std::uint8_t> bytes, std::uint32_t width, std::uint32_t height)
 {
-    return patch(bytes, [&](std::uint16_t tag) -> std::optional<std::uint32_t> {
+    return patch(bytes, patched::main, [&](std::uint16_t tag) -> std::optional<std::uint32_t> {
         switch (tag) {
         case exif_tag::orientation: return 1;
         case exif_tag::pixel_x: return width;
@@ -426,7 +440,7 @@ int patch_orientation_and_size(std::span<std::uint8_t> bytes, std::uint32_t widt
 int patch_orientation(std::span<std::uint8_t> bytes, int orientation)
 {
     const auto value = static_cast<std::uint32_t>(orientation);
-    return patch(bytes, [&](std::uint16_t tag) -> std::optional<std::uint32_t> {
+    return patch(bytes, patched::main, [&](std::uint16_t tag) -> std::optional<std::uint32_t> {
         return tag == exif_tag::orientation ? std::optional(value) : std::nullopt;
     });
 }

@@ -34,10 +34,14 @@ namespace prop::exif {
 
 // One directory entry as the walk reports it; valid only during the call.
 struct exif_dir_entry {
-    // Which directory the entry came from.
-    enum kinds { main_kind = 0, gps_kind = 1, canon_kind = 2 };
+    // Which directory the entry came from. IFD1 describes only the
+    // embedded thumbnail, so its entries (an Orientation above all) never
+    // stand for the photo's own.
+    enum kinds { main_kind = 0, gps_kind = 1, canon_kind = 2, thumbnail_kind = 3 };
 
-    int kind = main_kind;  // IFD0, IFD1, Exif and Interoperability: 0; GPS: 1; Canon maker note: 2
+    // IFD0, Exif and Interoperability: 0; GPS: 1; Canon maker note: 2; IFD1
+    // and what it points to: 3.
+    int kind = main_kind;
     te::byte_window block;  // from the TIFF header to the end of the block, in its byte order
     std::uint64_t offset = 0;  // of the entry's 12 bytes, from the TIFF header
     std::uint16_t tag = 0;
@@ -104,10 +108,10 @@ void visit(te::byte_window block, const visitor& visit);
 void visit(std::span<const std::uint8_t> bytes, const visitor& visit);
 
 // Writes `rating` (0-5) into the value of every Rating (0x4746) entry and
-// rating × 20 into every RatingPercent (0x4749) entry of the main
-// directories, each by its own type (SHORT 16-bit, LONG 32-bit) in the
-// block's byte order; other entries and bytes are not touched. Returns the
-// number of values written (0 for a block without these tags).
+// rating × 20 into every RatingPercent (0x4749) entry of the main and
+// thumbnail directories, each by its own type (SHORT 16-bit, LONG 32-bit)
+// in the block's byte order; other entries and bytes are not touched.
+// Returns the number of values written (0 for a block without these tags).
 int patch_rating(std::span<std::uint8_t> bytes, int rating);
 
 // A position for patch_gps: whole degrees, minutes and seconds of each
@@ -129,22 +133,24 @@ int patch_gps(std::span<std::uint8_t> bytes, const gps_position& position);
 
 // Writes `text`, a date in the EXIF form "YYYY:MM:DD HH:MM:SS" (19
 // characters), into every DateTime (306), DateTimeOriginal (36867) and
-// DateTimeDigitized (36868) entry of the main directories that is ASCII
-// with room for it (a count of 20 or more), in place; the rest of each
-// value becomes NULs. Other entries and bytes are not touched. Returns the
+// DateTimeDigitized (36868) entry of the main and thumbnail directories
+// that is ASCII with room for it (a count of 20 or more), in place; the
+// rest of each value becomes NULs. Other entries and bytes are not touched. Returns the
 // number of entries written (0 for a block without them, or a `text` of
 // another length).
 int patch_dates(std::span<std::uint8_t> bytes, std::string_view text);
 
 // Writes 1 (normal) into Orientation (274), `width` into PixelXDimension
 // (40962) and `height` into PixelYDimension (40963) of the main
-// directories, each by its own type in the block's byte order. Returns the
-// number of values written.
+// directories, each by its own type in the block's byte order; the
+// thumbnail's own Orientation (IFD1) is left as it is. Returns the number
+// of values written.
 int patch_orientation_and_size(std::span<std::uint8_t> bytes, std::uint32_t width, std::uint32_t height);
 
 // Writes `orientation` (1..8) into every Orientation (274) entry of the
-// main directories, by its own type in the block's byte order. Returns the
-// number of values written (0 for a block without one).
+// main directories (not IFD1's, which is the thumbnail's), by its own type
+// in the block's byte order. Returns the number of values written (0 for a
+// block without one).
 int patch_orientation(std::span<std::uint8_t> bytes, int orientation);
 
 // Unlinks the thumbnail directory (IFD1) from IFD0 and overwrites with

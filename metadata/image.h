@@ -37,11 +37,18 @@ public:
     // True when bytes, width, height and format are all non-zero.
     bool is_complete() const;
 
+    // For a photo's embedded thumbnail: the EXIF orientation (1..8) that the
+    // thumbnail's own directory gives its stored pixels; 0 when it has none
+    // and is turned as the photo is. Set by the photo reader.
+    int own_orientation() const { return m_own_orientation; }
+    void set_own_orientation(int orientation) { m_own_orientation = orientation; }
+
 private:
     te::blob m_bytes;
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;
     format_code m_format = format_none;
+    int m_own_orientation = 0;
 };
 
 }  // namespace pix

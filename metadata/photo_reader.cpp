@@ -3,6 +3,7 @@
 
 #include "foundation/string_pool.h"
 #include "metadata/image.h"
+#include "metadata/exif_orientation.h"
 #include "metadata/exif_reader.h"
 #include "metadata/iptc_reader.h"
 #include "metadata/photo_scanner.h"
@@ -22,6 +23,13 @@ std::optional<std::vector<std::uint8_t>> read_block(const te::byte_window& data,
     if (block.empty())
         return std::nullopt;
     return data.bytes(block.offset, block.size, max_block_size);
+}
+
+// True when `inner` lies within `outer` (an EXIF thumbnail in its block).
+bool is_inside(te::byte_block inner, te::byte_block outer)
+{
+    return !outer.empty() && inner.offset >= outer.offset && inner.offset - outer.offset <= outer.size
+           && inner.size <= outer.size - (inner.offset - outer.offset);
 }
 
 }  // namespace
@@ -48,6 +56,10 @@ bool read(const te::reader_input& input, pix::image& picture, prop::set& set)
         te::blob bytes;
         bytes.assign(thumbnail->data(), static_cast<std::uint32_t>(thumbnail->size()));
         picture = pix::image(std::move(bytes));
+        // IFD1's own Orientation turns the thumbnail it describes.
+        if (scan.type == pix::format_jpeg && is_inside(scan.thumbnail, scan.exif))
+            picture.set_own_orientation(
+                prop::exif::read_orientations(data.sub(scan.exif.offset, scan.exif.size)).thumbnail);
     }
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -102,6 +103,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExifDates, testing::ValuesIn(date_cases), [](con
     std::erase(name, ' ');
     return name;
 });
+
+// A photo's orientation is IFD0's alone: the thumbnail's directory (IFD1)
+// neither replaces it nor stands in for a missing one, whichever comes
+// last in the block.
+TEST(ExifProperties, OrientationIsThePhotosNeverTheThumbnails)
+{
+    const std::optional<std::uint16_t> thumbnail_cases[] = {std::nullopt, 1, 6};
+    for (const bool big_endian : {false, true}) {
+        for (const std::uint16_t photo : {0, 1, 6, 8}) {
+            for (const auto thumbnail : thumbnail_cases) {
+                SCOPED_TRACE(testing::Message() << "IFD0 " << photo << " IFD1 " << thumbnail.value_or(0)
+                                                << " big endian " << big_endian);
+                tiff_builder t(big_endian);
+                const int ifd0 = t.add_directory();
+                const int ifd1 = t.add_directory();
+                t.ascii(ifd0, 271, "Phone");
+                if (photo != 0)
+                    t.shorts(ifd0, 274, {photo});
+                t.shorts(ifd1, 259, {6});
+                if (thumbnail)
+                    t.shorts(ifd1, 274, {*thumbnail});
+                t.link(ifd0, ifd1);
+                const prop::set set = parsed(t);
+                EXPECT_EQ(set.get_int(prop::orientation, 0), photo);
+                EXPECT_EQ(text(set, prop::camera_manufacturer), "Phone");
+            }
+        }
+    }
+}
 
 TEST(ExifProperties, Ratings)
 {

@@ -46,7 +46,7 @@ test_bytes::tiff_builder camera_block(bool big_endian, const char* make)
 TEST(ExifVisit, ReportsEntriesDepthFirstInFileOrder)
 {
     const std::vector<seen_entry> expected = {
-        {0, 271}, {2, 1}, {0, 33434}, {0, 274}, {1, 1}, {0, 259},
+        {0, 271}, {2, 1}, {0, 33434}, {0, 274}, {1, 1}, {3, 259},
     };
     for (const bool big_endian : {false, true}) {
         for (const bool prefix : {false, true}) {
@@ -58,7 +58,7 @@ TEST(ExifVisit, ReportsEntriesDepthFirstInFileOrder)
 
 TEST(ExifVisit, MakerNoteOnlyForCanon)
 {
-    const std::vector<seen_entry> without_note = {{0, 271}, {0, 33434}, {0, 274}, {1, 1}, {0, 259}};
+    const std::vector<seen_entry> without_note = {{0, 271}, {0, 33434}, {0, 274}, {1, 1}, {3, 259}};
     EXPECT_EQ(walk(camera_block(false, "NIKON CORPORATION").build()), without_note);
     EXPECT_EQ(walk(camera_block(false, "CANON").build()).at(1), (seen_entry{2, 1}));
 
@@ -263,6 +263,27 @@ TEST(ExifPatch, OrientationAndSize)
     });
     // A SHORT keeps the low 16 bits of a width it cannot hold.
     EXPECT_EQ(values, (std::vector<std::uint32_t>{1, 1200, 70000}));
+}
+
+// IFD1 describes the thumbnail alone: a patch of the photo's orientation
+// leaves its Orientation as it was; rating and dates reach it as before.
+TEST(ExifPatch, ThePhotosOrientationLeavesTheThumbnailsDirectory)
+{
+    test_bytes::tiff_builder t;
+    const int ifd0 = t.add_directory();
+    const int ifd1 = t.add_directory();
+    t.shorts(ifd0, 274, {6}).shorts(ifd0, 0x4746, {1});
+    t.shorts(ifd1, 274, {8}).shorts(ifd1, 0x4746, {1}).link(ifd0, ifd1);
+    auto block = t.build();
+    EXPECT_EQ(prop::exif::patch_orientation(block, 3), 1);
+    EXPECT_EQ(prop::exif::patch_orientation_and_size(block, 10, 10), 1);
+    EXPECT_EQ(prop::exif::patch_rating(block, 2), 2);
+    std::vector<std::pair<int, std::uint32_t>> orientations;
+    prop::exif::visit(block, [&](prop::exif::exif_dir_entry& e) {
+        if (e.tag == 274)
+            orientations.emplace_back(e.kind, e.first_u16());
+    });
+    EXPECT_EQ(orientations, (std::vector<std::pair<int, std::uint32_t>>{{0, 1}, {3, 8}}));
 }
 
 }  // namespace
