@@ -198,9 +198,9 @@ bool pix::codecs::render_shown(const pix::image& picture, int orientation, std::
                 out = turned.bytes();
                 return true;
             } catch (const pix::jpeg_exception&) {
-                // Neither moved exactly nor re-tagged (EXIF without an
-                // orientation entry): encoded again, at no less than the
-                // source's own quality.
+                // Neither moved exactly nor re-tagged (an EXIF block too
+                // damaged or too full to take the entry): encoded again,
+                // at no less than the source's own quality.
                 quality = std::max(quality, pix::estimated_jpeg_quality(
                                                 std::span(picture.bytes().data(), picture.bytes().size())));
             }

@@ -109,6 +109,29 @@ rectd rectd::drag_edges(const rectd& start, bool left, bool top, bool right, boo
     return {double(l), double(t), double(r - l), double(b - t)};
 }
 
+namespace orientation {
+
+int combined(int first, int then)
+{
+    const auto val = [](int o) { return static_cast<Val>(o >= 1 && o <= 8 ? o - 1 : 0); };
+    const quadd whole = quadd::of_size(1, 1);
+    const quadd both = whole.transform(val(first)).transform(val(then));
+    for (int o = 1; o <= 8; ++o)
+        if (whole.transform(val(o)).p == both.p)
+            return o;
+    return 1;
+}
+
+int inverse(int o)
+{
+    for (int candidate = 1; candidate <= 8; ++candidate)
+        if (combined(o, candidate) == 1)
+            return candidate;
+    return 1;
+}
+
+}  // namespace orientation
+
 quadd quadd::of_size(double width, double height)
 {
     return {{{{0, 0}, {width, 0}, {width, height}, {0, height}}}};

@@ -25,6 +25,14 @@ enum Val : int {
     rotate_90_anticlockwise,
 };
 
+// The EXIF orientation (1..8) of stored pixels shown as `first` and what is
+// then seen shown as `then`, as chained quadd::transform calls order the
+// corners; a value outside 1..8 counts as 1.
+int combined(int first, int then);
+
+// The EXIF orientation that shows pixels seen as `o` as they are stored.
+int inverse(int o);
+
 }  // namespace pix::orientation
 
 namespace pix {

@@ -1,17 +1,22 @@
 // media/jpeg_transform.cpp: lossless JPEG transforms through TurboJPEG.
 #include "media/jpeg_transform.h"
 
+#include "media/geometry.h"
 #include "media/jpeg_exception.h"
 #include "media/jpeg_lossless.h"
 #include "media/surface.h"
+#include "metadata/exif_orientation.h"
 #include "metadata/exif_visitor.h"
 #include "metadata/photo_scanner.h"
 
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pix {
@@ -38,14 +43,97 @@ constexpr std::int64_t max_pixels = std::int64_t{1} << 28;
     throw jpeg_exception(message != nullptr && *message != 0 ? message : what);
 }
 
-// Orientation 1 and the turned size in the copied EXIF block, when there is one.
-void correct_exif(te::blob& bytes, std::uint32_t width, std::uint32_t height)
+// The EXIF segment of a JPEG: where its TIFF bytes start (after "Exif"
+// and two zero bytes) and how many there are.
+struct exif_place {
+    std::size_t tiff = 0;
+    std::size_t size = 0;
+};
+
+std::optional<exif_place> exif_of(const te::blob& jpeg)
 {
-    const std::span<std::uint8_t> all(bytes.data(), bytes.size());
+    const std::span<const std::uint8_t> all(jpeg.data(), jpeg.size());
     const prop::photo_scanner scan(all);
-    if (scan.exif.empty())
+    constexpr std::uint8_t name[] = {'E', 'x', 'i', 'f', 0, 0};
+    if (scan.exif.size <= sizeof name || scan.exif.offset < 4
+        || !std::equal(std::begin(name), std::end(name), all.begin() + static_cast<std::ptrdiff_t>(scan.exif.offset)))
+        return std::nullopt;
+    return exif_place{static_cast<std::size_t>(scan.exif.offset) + sizeof name,
+                      static_cast<std::size_t>(scan.exif.size) - sizeof name};
+}
+
+// `jpeg` with the TIFF bytes of its EXIF segment at `place` replaced by
+// `tiff` (the segment's length follows); every other byte kept.
+te::blob with_exif_tiff(const te::blob& jpeg, const exif_place& place, std::span<const std::uint8_t> tiff)
+{
+    const std::size_t length = 2 + 6 + tiff.size();
+    std::vector<std::uint8_t> out(jpeg.data(), jpeg.data() + place.tiff);
+    out[place.tiff - 8] = static_cast<std::uint8_t>(length >> 8);
+    out[place.tiff - 7] = static_cast<std::uint8_t>(length & 0xFF);
+    out.insert(out.end(), tiff.begin(), tiff.end());
+    out.insert(out.end(), jpeg.data() + place.tiff + place.size, jpeg.data() + jpeg.size());
+    te::blob made;
+    made.assign(out.data(), static_cast<std::uint32_t>(out.size()));
+    return made;
+}
+
+// The TIFF bytes of an EXIF segment may grow to this: a segment's length
+// counts itself (2) and "Exif" with two zero bytes (6).
+constexpr std::size_t max_exif_tiff = 65535 - 8;
+
+// The thumbnail's orientation once the stored pixels are seen as `code`
+// from how they are seen now: a thumbnail seen upright stays so.
+int thumbnail_after(const prop::exif::orientations& now, jpeg_transform_code code)
+{
+    const int photo = now.photo != 0 ? now.photo : 1;
+    const int undone = orientation::combined(now.thumbnail_or_photo(), orientation::inverse(photo));
+    return orientation::combined(undone, orientation_for_transform(code));
+}
+
+// `jpeg` with Orientation `photo` in IFD0 and, where the EXIF has a
+// thumbnail directory, `thumbnail` in IFD1 when it would not take that by
+// itself; entries added where missing, nothing written that holds the
+// value already (an absent photo Orientation holds 1). Throws when the
+// EXIF cannot take them.
+te::blob with_orientations(const te::blob& jpeg, const exif_place& place, const prop::exif::orientations& now,
+                           int photo, int thumbnail)
+{
+    using prop::exif::orientation_of;
+    const std::span<const std::uint8_t> old_tiff(jpeg.data() + place.tiff, place.size);
+    std::vector<std::uint8_t> tiff(old_tiff.begin(), old_tiff.end());
+    bool changed = false;
+    const auto write = [&](orientation_of which, int value) {
+        auto written = prop::exif::with_orientation(tiff, which, value, max_exif_tiff);
+        if (!written)
+            throw jpeg_exception("the JPEG's EXIF cannot take an orientation");
+        changed = changed || *written != tiff;
+        tiff = std::move(*written);
+    };
+    if ((now.photo != 0 ? now.photo : 1) != photo)
+        write(orientation_of::photo, photo);
+    if (now.has_thumbnail_directory && (now.thumbnail != 0 || thumbnail != photo))
+        write(orientation_of::thumbnail, thumbnail);
+    return changed ? with_exif_tiff(jpeg, place, tiff) : jpeg;
+}
+
+// The copied EXIF of a JPEG whose blocks `code` moved: Orientation 1, the
+// new size, and the thumbnail (whose pixels stayed) turned to be seen as
+// before.
+void correct_exif(te::blob& bytes, std::uint32_t width, std::uint32_t height, jpeg_transform_code code)
+{
+    const auto place = exif_of(bytes);
+    if (!place)
         return;
-    prop::exif::patch_orientation_and_size(all.subspan(scan.exif.offset, scan.exif.size), width, height);
+    const std::span<std::uint8_t> tiff(bytes.data() + place->tiff, place->size);
+    const prop::exif::orientations before = prop::exif::read_orientations(tiff);
+    prop::exif::patch_orientation_and_size(tiff, width, height);
+    const prop::exif::orientations now = prop::exif::read_orientations(tiff);
+    try {
+        bytes = with_orientations(bytes, *place, now, 1, thumbnail_after(before, code));
+    } catch (const jpeg_exception&) {
+        // A thumbnail whose directory takes no entry stays as it was: the
+        // photo itself is right.
+    }
 }
 
 // The header facts of a JPEG; throws when they cannot be read or the
@@ -109,19 +197,21 @@ std::size_t after_jfif(const te::blob& jpeg)
     return at;
 }
 
-// `jpeg` with its EXIF Orientation set to `orientation`: patched in place
-// when the EXIF has the entry, a new EXIF segment of that one entry when
-// there is no EXIF; throws when the EXIF has no Orientation entry.
-te::blob with_orientation(const te::blob& jpeg, int orientation)
+// `jpeg` whose stored pixels are to be seen as `code`: its EXIF
+// Orientation says so (an entry added where the EXIF has none) and its
+// thumbnail is turned along; a JPEG without EXIF gets a new EXIF segment
+// of that one entry. Throws when the EXIF cannot take the entry.
+te::blob with_orientation(const te::blob& jpeg, jpeg_transform_code code)
 {
-    te::blob bytes = jpeg;
-    const std::span<std::uint8_t> all(bytes.data(), bytes.size());
-    const prop::photo_scanner scan(all);
-    if (!scan.exif.empty()) {
-        if (prop::exif::patch_orientation(all.subspan(scan.exif.offset, scan.exif.size), orientation) == 0)
-            throw jpeg_exception("the JPEG's EXIF has no orientation to change");
-        return bytes;
+    const int orientation = orientation_for_transform(code);
+    if (const auto place = exif_of(jpeg)) {
+        const std::span<const std::uint8_t> tiff(jpeg.data() + place->tiff, place->size);
+        const prop::exif::orientations now = prop::exif::read_orientations(tiff);
+        return with_orientations(jpeg, *place, now, orientation, thumbnail_after(now, code));
     }
+    const prop::photo_scanner scan(std::span<const std::uint8_t>(jpeg.data(), jpeg.size()));
+    if (!scan.exif.empty())
+        throw jpeg_exception("the JPEG's EXIF segment cannot be read");
     const auto o = static_cast<std::uint8_t>(orientation);
     const std::array<std::uint8_t, 36> segment = {
         0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,  // APP1, length 34, name
@@ -178,7 +268,7 @@ image oriented_jpeg(const image& source, jpeg_transform_code code)
     // at the others, and end with other pixels and another tag.
     if (!mirrors(code) && transforms_exactly(source, code))
         return transform_jpeg(source, code);
-    const te::blob tagged = with_orientation(source.bytes(), orientation_for_transform(code));
+    const te::blob tagged = with_orientation(source.bytes(), code);
     return image(optimized_jpeg(std::span(tagged.data(), tagged.size())), source.width(), source.height(),
                  format_jpeg);
 }
@@ -214,7 +304,7 @@ image transform_jpeg(const image& source, jpeg_transform_code code, bool trim_ed
         fail(handle.get(), "the transformed JPEG has no readable header");
 
     te::blob bytes = optimized_jpeg(std::span(out, out_size));
-    correct_exif(bytes, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    correct_exif(bytes, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), code);
     return image(std::move(bytes), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), format_jpeg);
 }
 

@@ -5,7 +5,9 @@
 // chroma subsampling) cannot be done exactly: it is refused, or, where a
 // caller asks for it, the partial edge is trimmed. Every marker of the
 // source (EXIF, ICC, IPTC, XMP, comments) is copied in its order; the copied
-// EXIF is then corrected: Orientation 1 and the new pixel dimensions. The
+// EXIF is then corrected: Orientation 1 and the new pixel dimensions, and
+// the embedded thumbnail, whose pixels stay, is given the Orientation that
+// shows it as the photo is now seen (IFD1's entry, added when needed). The
 // result is written with Huffman tables optimised for it. Each call uses a
 // fresh TurboJPEG handle. Any thread.
 #pragma once
@@ -55,10 +57,13 @@ image transform_jpeg(const image& source, jpeg_transform_code code, bool trim_ed
 // nothing again: the coefficients are moved when `code` turns without
 // mirroring and moves them exactly (Orientation 1 written), otherwise (a
 // mirror, or partial edge blocks) the pixels stay where they are and the
-// EXIF Orientation alone says `code` (an EXIF segment holding only the
-// Orientation is added to a source without one). Huffman tables optimised
-// either way. Throws jpeg_exception as transform_jpeg, and when the source's
-// EXIF has no Orientation entry to change.
+// EXIF Orientation alone says `code`: the entry is added to an EXIF block
+// without one (a copy of IFD0 with it goes after the block, nothing else
+// moves), and an EXIF segment holding only the Orientation is added to a
+// source without EXIF. The embedded thumbnail is turned along as in
+// transform_jpeg. Huffman tables optimised either way. Throws
+// jpeg_exception as transform_jpeg, and when the source's EXIF block cannot
+// be read or would pass a segment's size with the entry.
 image oriented_jpeg(const image& source, jpeg_transform_code code);
 
 // `picture` turned a quarter clockwise: losslessly for a JPEG, a partial

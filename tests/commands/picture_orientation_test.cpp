@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -302,6 +304,124 @@ TEST(RotateRun, FourTurnsGiveBackTheSamePicture)
             ASSERT_EQ(after.width, before.width);
             ASSERT_EQ(after.height, before.height);
             EXPECT_LT(test_support::difference(after, before).whole, 0.05);
+        }
+    }
+}
+
+// The tags exiftool reads from `file`, one "[group] name : value" line
+// each, without the file system's and its own.
+std::vector<std::string> tags_of(const std::string& file)
+{
+    const std::string listing = test_support::run_program({"exiftool", "-a", "-G1", "-s", "-n", file}).text;
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < listing.size()) {
+        const std::size_t end = std::min(listing.find('\n', at), listing.size());
+        const std::string line = listing.substr(at, end - at);
+        at = end + 1;
+        if (line.rfind("[System]", 0) != 0 && line.rfind("[File]", 0) != 0 && line.rfind("[ExifTool]", 0) != 0)
+            out.push_back(line);
+    }
+    return out;
+}
+
+// The stored pixels of the JPEG file `path`, decoded by the program.
+pix::surface stored_pixels(const std::string& path)
+{
+    const std::string bytes = test_support::read_file(path);
+    te::blob blob;
+    blob.assign(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
+    pix::codecs codecs;
+    return codecs.image_to_surface(pix::image(std::move(blob)));
+}
+
+bool same_pixels(const pix::surface& a, const pix::surface& b)
+{
+    if (!a.is_valid() || a.width != b.width || a.height != b.height)
+        return false;
+    for (int y = 0; y < a.height; ++y)
+        if (std::memcmp(a.row(y), b.row(y), static_cast<std::size_t>(a.width) * 4) != 0)
+            return false;
+    return true;
+}
+
+// A camera photo whose EXIF has no Orientation entry, its sides no whole
+// 16-pixel blocks (as a 4031 x 3023 phone photo): each turn adds or
+// changes that one entry and encodes nothing again, so four turns give
+// back every pixel, the thumbnail and every other tag.
+TEST(RotateRun, FourTurnsOfAPhotoWithoutAnOrientationKeepEveryPixelAndTag)
+{
+    test_support::temp_folder folder;
+    const std::string source = folder / "camera.jpg";
+    test_support::write_bytes(source, test_support::oriented_jpeg(403, 302, 0, 88));
+    const std::string thumb = folder / "thumb.jpg";
+    ASSERT_EQ(test_support::run_program({"convert", source, "-resize", "160x120", thumb}).status, 0);
+    ASSERT_EQ(test_support::run_program({"exiftool", "-q", "-overwrite_original", "-Make=Phonemaker", "-Model=Phone 12",
+                                         "-DateTimeOriginal=2024:05:06 07:08:09", "-GPSLatitude=51.5",
+                                         "-GPSLatitudeRef=N", "-ThumbnailImage<=" + thumb, source})
+                  .status,
+              0);
+    const std::vector<std::string> tags = tags_of(source);
+    ASSERT_TRUE(std::none_of(tags.begin(), tags.end(),
+                             [](const std::string& t) { return t.find("Orientation") != std::string::npos; }));
+    const pix::surface before = stored_pixels(source);
+    ASSERT_TRUE(before.is_valid());
+    const int seen[4] = {6, 3, 8, 1};
+    for (int turn = 0; turn < 4; ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn + 1));
+        ASSERT_EQ(rotated(source, /*clockwise=*/true, 1), source);
+        EXPECT_TRUE(same_pixels(stored_pixels(source), before)) << "encoded again";
+        pix::codecs codecs;
+        pix::image picture;
+        prop::set properties;
+        ASSERT_TRUE(codecs.load_image(te::file_path(source), picture, properties));
+        EXPECT_EQ(properties.get_int(prop::orientation, 0), seen[turn]);
+    }
+    // The entry joins IFD0 in tag order: after Model (272), before
+    // XResolution (282).
+    std::vector<std::string> expected = tags;
+    const auto model = std::find_if(expected.begin(), expected.end(),
+                                    [](const std::string& t) { return t.rfind("[IFD0]          Model ", 0) == 0; });
+    ASSERT_NE(model, expected.end());
+    expected.insert(model + 1, "[IFD0]          Orientation                     : 1");
+    EXPECT_EQ(tags_of(source), expected);
+}
+
+// After each turn the embedded thumbnail still shows the photo as seen,
+// whether the turn moved the blocks (sides of whole blocks) or changed
+// only the tag (odd sides), and whatever orientation of its own IFD1 gave.
+TEST(RotateRun, TheEmbeddedThumbnailTurnsAlong)
+{
+    const struct {
+        int width, height;
+    } sizes[] = {{96, 64}, {101, 75}};
+    for (const auto& size : sizes) {
+        for (const int thumbnail : {0, 1, 6}) {
+            SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " IFD1 " << thumbnail);
+            test_support::temp_folder folder;
+            const std::string source = folder / "photo.jpg";
+            ASSERT_TRUE(test_support::write_photo_with_thumbnail(source, size.width, size.height, 6, thumbnail));
+            for (int turn = 1; turn <= 3; ++turn) {
+                ASSERT_EQ(rotated(source, /*clockwise=*/turn != 2, 1), source);
+                pix::codecs codecs;
+                pix::image embedded;
+                prop::set properties;
+                ASSERT_TRUE(codecs.scan_metadata(te::file_path(source), embedded, properties));
+                const pix::surface shown = codecs.image_to_surface(embedded);
+                ASSERT_TRUE(shown.is_valid());
+                rgb_picture got;
+                got.width = shown.width;
+                got.height = shown.height;
+                for (int y = 0; y < shown.height; ++y)
+                    for (int x = 0; x < shown.width; ++x) {
+                        const std::uint8_t* p = shown.row(y) + x * 4;
+                        got.pixels.insert(got.pixels.end(), {p[2], p[1], p[0]});
+                    }
+                const rgb_picture expected = magick_upright(
+                    source, {"-resize", std::to_string(got.width) + "x" + std::to_string(got.height) + "!"});
+                const double d = test_support::difference(got, expected).whole;
+                EXPECT_TRUE(d >= 0 && d < 10) << "turn " << turn << " differs by " << d;
+            }
         }
     }
 }

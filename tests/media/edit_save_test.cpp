@@ -139,7 +139,8 @@ pix::image camera_jpeg(bool big_endian, std::uint16_t pixel_type)
 }
 
 struct exif_facts {
-    int orientation = 0;
+    int orientation = 0;            // IFD0's, the photo's
+    int thumbnail_orientation = 0;  // IFD1's own, 0 without one
     std::uint32_t pixel_x = 0, pixel_y = 0;
     std::uint16_t pixel_x_type = 0, pixel_y_type = 0;
     bool thumbnail = false;
@@ -153,7 +154,9 @@ exif_facts facts_of(const te::blob& jpeg)
     f.thumbnail = !scan.thumbnail.empty();
     prop::exif::visit(te::bytes_of(bytes, scan.exif), [&](prop::exif::exif_dir_entry& e) {
         const std::uint32_t value = e.type == type_short ? e.first_u16() : e.value_u32();
-        if (e.tag == 274)
+        if (e.tag == 274 && e.kind == prop::exif::exif_dir_entry::thumbnail_kind)
+            f.thumbnail_orientation = static_cast<int>(value);
+        else if (e.tag == 274)
             f.orientation = static_cast<int>(value);
         else if (e.tag == 40962)
             std::tie(f.pixel_x, f.pixel_x_type) = std::pair(value, e.type);
@@ -208,6 +211,7 @@ TEST_P(TurnedJpeg, AtAnyQualityTurnsLosslesslyAndFixesTheExif)
         << "the coefficients are turned, nothing is encoded again";
     const exif_facts f = facts_of(out);
     EXPECT_EQ(f.orientation, 1);
+    EXPECT_EQ(f.thumbnail_orientation, 6) << "the thumbnail's pixels stayed: it is turned as the photo was";
     EXPECT_EQ(f.pixel_x, 48u);
     EXPECT_EQ(f.pixel_y, 64u);
     // libjpeg-turbo's transform itself rewrites the two as LONG entries.

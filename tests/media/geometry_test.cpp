@@ -73,6 +73,29 @@ TEST(Geometry, QuadTransformsFollowTheEightOrientations)
     EXPECT_EQ(odd.transform(rotate_90_clockwise).transform(rotate_90_anticlockwise), odd);
 }
 
+// Orientations chain as turns and mirrors do: a quarter turn twice is a
+// half turn, a turn and its opposite undo each other, a mirror undoes
+// itself, and each is undone by its inverse.
+TEST(Geometry, OrientationsCombineAndInvert)
+{
+    using pix::orientation::combined;
+    using pix::orientation::inverse;
+    EXPECT_EQ(combined(6, 6), 3);
+    EXPECT_EQ(combined(6, 8), 1);
+    EXPECT_EQ(combined(3, 6), 8);
+    EXPECT_EQ(combined(2, 2), 1);
+    EXPECT_EQ(combined(1, 7), 7);
+    EXPECT_EQ(combined(0, 6), 6) << "no orientation counts as 1";
+    const int inverses[8] = {1, 2, 3, 4, 5, 8, 7, 6};
+    for (int o = 1; o <= 8; ++o) {
+        EXPECT_EQ(inverse(o), inverses[o - 1]) << o;
+        EXPECT_EQ(combined(o, inverse(o)), 1) << o;
+        EXPECT_EQ(combined(inverse(o), o), 1) << o;
+    }
+    // A mirror then a quarter turn clockwise is the transverse one.
+    EXPECT_EQ(combined(2, 6), 7);
+}
+
 TEST(Geometry, QuadSizeAndAngleSurviveATurn)
 {
     const pix::quadd whole = pix::quadd::of_size(400, 300);

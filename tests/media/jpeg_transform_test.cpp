@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -201,14 +202,54 @@ TEST(OrientedJpeg, ShowsEveryTransformWholeAsItsOrientationTagWould)
     }
 }
 
-TEST(OrientedJpeg, RefusesAnExifWithoutAnOrientationWhenBlocksCannotMove)
+// The tags exiftool reads from a file, without the file system's and its
+// own (name, size, dates), one "[group] name : value" line each.
+std::vector<std::string> tags_of(const std::string& file)
 {
-    // An EXIF block whose one entry is no orientation (tag 0x0131, Software).
+    std::vector<std::string> out;
+    const std::string listing = exiftool("-a -G1 -s -n", file);
+    std::size_t at = 0;
+    while (at < listing.size()) {
+        const std::size_t end = std::min(listing.find('\n', at), listing.size());
+        const std::string line = listing.substr(at, end - at);
+        at = end + 1;
+        if (line.rfind("[System]", 0) != 0 && line.rfind("[File]", 0) != 0 && line.rfind("[ExifTool]", 0) != 0)
+            out.push_back(line);
+    }
+    return out;
+}
+
+// An EXIF block without an Orientation entry (Software, 0x0131, stands in
+// its place) on a photo whose blocks cannot move exactly: the entry is
+// added, every other tag and every pixel stay as they were.
+TEST(OrientedJpeg, AddsTheOrientationToAnExifWithoutOne)
+{
     std::string bytes = test_support::oriented_jpeg(101, 75, 6);
     const std::size_t entry = bytes.find(std::string("\x12\x01\x03\x00", 4));
     ASSERT_NE(entry, std::string::npos);
     bytes[entry] = 0x31;
-    EXPECT_THROW((void)pix::oriented_jpeg(image_of(bytes), jpeg_transform_code::rotate_90), pix::jpeg_exception);
+    const test_support::temp_folder folder;
+    const std::string before = folder.write("before.jpg", bytes);
+    pix::codecs c;
+    ASSERT_EQ(c.picture_orientation(image_of(bytes)), 1);
+
+    const pix::image out = pix::oriented_jpeg(image_of(bytes), jpeg_transform_code::rotate_90);
+    const std::string after = folder.write("after.jpg", text_of(out));
+    EXPECT_EQ(c.picture_orientation(out), 6);
+    std::vector<std::string> expected = tags_of(before);
+    const auto software = std::find_if(expected.begin(), expected.end(),
+                                       [](const std::string& line) { return line.find("Software") != std::string::npos; });
+    ASSERT_NE(software, expected.end());
+    expected.insert(software, "[IFD0]          Orientation                     : 6");
+    EXPECT_EQ(tags_of(after), expected);
+
+    const pix::surface a = c.image_to_surface(image_of(bytes));
+    const pix::surface b = c.image_to_surface(out);
+    ASSERT_TRUE(a.is_valid());
+    ASSERT_EQ(b.width, a.width);
+    ASSERT_EQ(b.height, a.height);
+    for (int y = 0; y < a.height; ++y)
+        ASSERT_EQ(0, std::memcmp(a.row(y), b.row(y), static_cast<std::size_t>(a.width) * 4)) << "row " << y;
 }
 
 TEST(OptimizedJpeg, SmallerWithTheSamePixelsAndMarkers)

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -113,6 +114,39 @@ inline rgb_picture magick_upright(const std::string& path, const std::vector<std
     argv.insert(argv.end(), {"-colorspace", "sRGB", "-type", "TrueColor", "ppm:-"});
     const program_output out = run_program(argv);
     return out.status == 0 ? parse_ppm(out.text) : rgb_picture{};
+}
+
+// Writes into `path` a camera-like photo whose EXIF holds IFD0 Orientation
+// `photo` and an embedded thumbnail (IFD1) with Orientation `thumbnail`
+// (0: IFD1 has none, the thumbnail is turned as the photo). The photo is a
+// `width` x `height` (as stored) oriented_jpeg; the thumbnail's pixels are
+// the photo as seen, fitted into 40 x 40 and stored turned back by its own
+// orientation, so that each is upright when turned by the orientation that
+// describes it. False when a tool fails.
+inline bool write_photo_with_thumbnail(const std::string& path, int width, int height, int photo, int thumbnail)
+{
+    const std::string plain = oriented_jpeg(width, height, photo);
+    {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file)
+            return false;
+        const bool written = std::fwrite(plain.data(), 1, plain.size(), file) == plain.size();
+        if (std::fclose(file) != 0 || !written)
+            return false;
+    }
+    // Stored turned back: 6 is seen turned a quarter clockwise, 8 anticlockwise.
+    const int turn = thumbnail != 0 ? thumbnail : photo;
+    const std::string back = turn == 6 ? "-90" : turn == 8 ? "90" : turn == 3 ? "180" : "0";
+    const std::string thumb = path + ".thumb.jpg";
+    if (run_program({"convert", path, "-auto-orient", "-strip", "-resize", "40x40", "-rotate", back, thumb}).status != 0)
+        return false;
+    std::vector<std::string> argv{"exiftool", "-q", "-overwrite_original", "-n", "-IFD0:Orientation=" + std::to_string(photo)};
+    if (thumbnail != 0)
+        argv.push_back("-IFD1:Orientation=" + std::to_string(thumbnail));
+    argv.insert(argv.end(), {"-ThumbnailImage<=" + thumb, path});
+    const bool tagged = run_program(argv).status == 0;
+    std::remove(thumb.c_str());
+    return tagged;
 }
 
 // The mean absolute difference of two pictures of one size over every
