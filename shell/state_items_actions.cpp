@@ -221,8 +221,10 @@ zoom_subject state_items_actions::zoomed_photo() const
     photo.is_photo = true;
     photo.pixel_size = media.pixel_size();
     photo.shown = media.rect();
-    photo.orientation = shown.orientation;
-    photo.show_rotated = m_values.show_rotated.load();
+    // The turn of the picture the inset magnifies (an upright thumbnail
+    // until the photo itself has loaded).
+    photo.orientation = shown.drawn_orientation(m_values.show_rotated.load());
+    photo.show_rotated = true;
     photo.picture = &shown.picture;
     return photo;
 }

@@ -32,12 +32,12 @@ pix::quadd quad_of(const pix::recti& r)
     return pix::quadd::of_size(r.width(), r.height()).translate(r.left, r.top);
 }
 
-// The texture's corners in the order they are shown: turned by the
-// orientation while turned pictures are shown upright.
-pix::quadd corners_for(const render::texture& t, std::int32_t orientation, bool show_rotated)
+// The texture's corners in the order they are shown when drawn with EXIF
+// orientation `orientation`.
+pix::quadd corners_for(const render::texture& t, std::int32_t orientation)
 {
     const pix::quadd whole = pix::quadd::of_size(t.width(), t.height());
-    if (!show_rotated || orientation < 2 || orientation > 8)
+    if (orientation < 2 || orientation > 8)
         return whole;
     return whole.transform(static_cast<pix::orientation::Val>(orientation - 1));
 }
@@ -77,6 +77,7 @@ std::shared_ptr<texture_state> texture_state::make_for_item(std::shared_ptr<file
                              : pix::sizei{static_cast<int>(element->picture.width()),
                                      static_cast<int>(element->picture.height())};
     element->orientation = item->properties.get_int(prop::orientation, 1);
+    element->picture_upright = !element->placeholder;  // thumbnails are stored as seen
     element->needs_scaled = true;
     element->full_picture = item->kind == file_kind::photo;
     element->item = std::move(item);
@@ -154,6 +155,8 @@ void texture_state::take_full_picture(pix::image full, element_services& service
 {
     full_size = {static_cast<int>(full.width()), static_cast<int>(full.height())};
     picture = std::move(full);
+    ++picture_serial;
+    picture_upright = false;
     placeholder = false;
     keep_last_drawn_as_previous();
     needs_scaled = true;
@@ -176,7 +179,8 @@ void texture_state::request_scaled_picture(element_services& services)
         return;
     const pix::sizei size = target_size();
     scaled_wanted = size;
-    services.async.queue_async([&services, element = shared_from_this(), copy = picture, size] {
+    services.async.queue_async([&services, element = shared_from_this(), copy = picture, serial = picture_serial,
+                                size] {
         pix::surface scaled;
         try {
             pix::codecs decoder;
@@ -186,14 +190,16 @@ void texture_state::request_scaled_picture(element_services& services)
         }
         if (!scaled.is_valid())
             return;
-        services.async.queue_ui([&services, element, size, scaled = std::move(scaled)]() mutable {
-            element->take_scaled(size, std::move(scaled), services.events);
+        services.async.queue_ui([&services, element, size, serial, scaled = std::move(scaled)]() mutable {
+            element->take_scaled(size, serial, std::move(scaled), services.events);
         });
     });
 }
 
-void texture_state::take_scaled(pix::sizei size, pix::surface surface, global_events& events)
+void texture_state::take_scaled(pix::sizei size, std::uint64_t serial, pix::surface surface, global_events& events)
 {
+    if (serial != picture_serial)
+        return;  // the picture it was decoded from was replaced: its own decode is asked for anew
     if (size == scaled_wanted)
         scaled_wanted = {};  // no decode of this size is in flight any more
     if (size != target_size() || !needs_scaled)
@@ -239,7 +245,7 @@ void texture_state::render(render::canvas& canvas, bool show_rotated)
             const pix::recti fitted = pix::recti::center_fit({texture.width(), texture.height()}, r, /*keep_small=*/true);
             canvas.draw_texture(texture, fitted, {0, 0, texture.width(), texture.height()}, white_at(a));
         } else if (!texture.is_empty()) {
-            const pix::quadd corners = corners_for(texture, orientation, show_rotated);
+            const pix::quadd corners = corners_for(texture, drawn_orientation(show_rotated));
             draw_corners(canvas, texture, r, corners, a);
             last_drawn.texture = render::texture::share(texture);
             last_drawn.rect = r;
@@ -274,6 +280,14 @@ void texture_state::update_video_texture(render::media_canvas& sink, const video
     needs_scaled = false;
     video_frames = true;
     pending = {};
+}
+
+std::int32_t texture_state::drawn_orientation(bool show_rotated) const
+{
+    const std::int32_t photo = orientation >= 1 && orientation <= 8 ? orientation : 1;
+    if (picture_upright)
+        return show_rotated ? 1 : pix::orientation::inverse(photo);
+    return show_rotated ? photo : 1;
 }
 
 bool texture_state::step()

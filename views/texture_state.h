@@ -13,8 +13,9 @@
 //     refer to it.
 //  2. A scaled decode is posted once per wanted size: `scaled_wanted` is
 //     the size asked for last; a timer tick posts again only when the
-//     target size changed, and a result for any other size than the target
-//     is dropped.
+//     target size changed, and a result for any other size than the target,
+//     or of a picture replaced since it was asked for (the thumbnail's,
+//     once the photo itself has loaded), is dropped.
 //  3. The fade follows the one animation rule of the views: with
 //     animations on (the run's switch, app_context::animate) a new picture
 //     fades in from 0 to 255, with animations off it shows at 255 at once.
@@ -115,6 +116,12 @@ struct texture_state : std::enable_shared_from_this<texture_state> {
     // One animation tick of the fade and the place; true when either moved.
     bool step();
 
+    // The EXIF orientation (1..8) `picture` is drawn with: the photo's own
+    // while `show_rotated` (1 without), counted from how the picture is
+    // stored, so an upright thumbnail draws as it is while turned pictures
+    // are shown, and turned back to the stored frame while they are not.
+    std::int32_t drawn_orientation(bool show_rotated) const;
+
     // The picture that was drawn last becomes the one fading out.
     void keep_last_drawn_as_previous();
     // Takes `other`'s last-drawn picture as the one to fade out from.
@@ -126,12 +133,14 @@ struct texture_state : std::enable_shared_from_this<texture_state> {
     pix::surface pending;               // decoded at the laid-out size, waiting to become the texture
     pix::image picture;                 // the encoded picture shown
     pix::sizei full_size;                    // what the element stands for (aspect of the layout)
-    std::int32_t orientation = 1;       // EXIF orientation 1-8
+    std::int32_t orientation = 1;       // the photo's EXIF orientation 1-8
+    bool picture_upright = false;       // `picture` is the item's thumbnail, turned upright when it was read
     drawn_picture last_drawn;           // what render drew last (texture shared)
     drawn_picture previous;             // the picture fading out
     item_fade fade;                     // opacity 0-255
     animated_rect rectangle;            // its place on the view
     std::uint64_t last_request = 0;     // FILETIME of the last full-picture request; 0 never
+    std::uint64_t picture_serial = 0;   // counts the pictures shown; a scaled decode belongs to one
     std::shared_ptr<file_item> item;    // empty for placeholders and the visualisation
     pix::sizei scaled_wanted;                // the size of the decode asked for last; 0 x 0 none
     bool visualisation = false;         // the place where the sound's spectrum is drawn
@@ -145,8 +154,9 @@ struct texture_state : std::enable_shared_from_this<texture_state> {
     explicit texture_state(bool animate);
 
 private:
-    // The scaled decode of `size` arrived with `surface`.
-    void take_scaled(pix::sizei size, pix::surface surface, global_events& events);
+    // The scaled decode of `size` of the picture numbered `serial` arrived
+    // with `surface`; one of a picture replaced meanwhile is dropped.
+    void take_scaled(pix::sizei size, std::uint64_t serial, pix::surface surface, global_events& events);
     // The full picture arrived.
     void take_full_picture(pix::image full, element_services& services);
     pix::sizei target_size() const;

@@ -190,6 +190,44 @@ TEST_F(TextureState, AFullPictureThatDoesNotLoadLeavesTheElementAlone)
     EXPECT_TRUE(async.workers.empty()) << "no new load until the item changes";
 }
 
+// RGB pixels of a surface, rows top to bottom.
+test_support::rgb_picture rgb_of(const pix::surface& s)
+{
+    test_support::rgb_picture out;
+    out.width = s.width;
+    out.height = s.height;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const std::uint8_t* p = s.pixels.data() + static_cast<std::size_t>(y) * s.stride + x * 4;
+            out.pixels.insert(out.pixels.end(), {p[2], p[1], p[0]});
+        }
+    return out;
+}
+
+// What `element` drew last, as pixels: its picture as stored, each stored
+// corner placed on the corner of its place whose texture coordinates are
+// that corner; empty when it drew nothing.
+test_support::rgb_picture drawn_pixels(const te::texture_state& element)
+{
+    pix::codecs codecs;
+    const pix::surface stored = codecs.image_to_surface(element.picture);
+    if (!stored.is_valid() || element.last_drawn.texture.is_empty())
+        return {};
+    const pix::recti r = element.last_drawn.rect;
+    const pix::pointd place[4] = {{0, 0}, {double(r.width()), 0}, {double(r.width()), double(r.height())},
+                                  {0, double(r.height())}};
+    const double sx = double(stored.width) / element.texture.width();
+    const double sy = double(stored.height) / element.texture.height();
+    const pix::quadd whole = pix::quadd::of_size(stored.width, stored.height);
+    pix::quadd placement;
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k)
+            if (std::abs(element.last_drawn.corners.p[i].x * sx - whole.p[k].x) < 0.5 &&
+                std::abs(element.last_drawn.corners.p[i].y * sy - whole.p[k].y) < 0.5)
+                placement.p[k] = place[i];
+    return rgb_of(pix::draw_placed(stored, placement, r.width(), r.height()));
+}
+
 // Draws on a canvas with a recording backend.
 class TextureDrawing : public TextureState {
 protected:
@@ -251,34 +289,7 @@ TEST_F(TextureDrawing, TheLargeViewShowsEachOrientationAsSeen)
         element->render(canvas, /*show_rotated=*/true);
         ASSERT_FALSE(element->last_drawn.texture.is_empty());
 
-        // Where each stored corner lands: the place's corner whose texture
-        // coordinates are that corner.
-        pix::codecs codecs;
-        const pix::surface stored = codecs.image_to_surface(element->picture);
-        ASSERT_TRUE(stored.is_valid());
-        const pix::recti r = element->last_drawn.rect;
-        const pix::pointd place[4] = {{0, 0}, {double(r.width()), 0}, {double(r.width()), double(r.height())},
-                                      {0, double(r.height())}};
-        const double sx = double(stored.width) / element->texture.width();
-        const double sy = double(stored.height) / element->texture.height();
-        const pix::quadd whole = pix::quadd::of_size(stored.width, stored.height);
-        pix::quadd placement;
-        for (int i = 0; i < 4; ++i)
-            for (int k = 0; k < 4; ++k)
-                if (std::abs(element->last_drawn.corners.p[i].x * sx - whole.p[k].x) < 0.5 &&
-                    std::abs(element->last_drawn.corners.p[i].y * sy - whole.p[k].y) < 0.5)
-                    placement.p[k] = place[i];
-        const pix::surface shown = pix::draw_placed(stored, placement, r.width(), r.height());
-        ASSERT_TRUE(shown.is_valid());
-
-        test_support::rgb_picture seen;
-        seen.width = shown.width;
-        seen.height = shown.height;
-        for (int y = 0; y < shown.height; ++y)
-            for (int x = 0; x < shown.width; ++x) {
-                const std::uint8_t* p = shown.pixels.data() + static_cast<std::size_t>(y) * shown.stride + x * 4;
-                seen.pixels.insert(seen.pixels.end(), {p[2], p[1], p[0]});
-            }
+        const test_support::rgb_picture seen = drawn_pixels(*element);
         const test_support::rgb_picture expected = test_support::magick_upright(path);
         ASSERT_EQ(seen.width, expected.width);
         ASSERT_EQ(seen.height, expected.height);
@@ -286,6 +297,92 @@ TEST_F(TextureDrawing, TheLargeViewShowsEachOrientationAsSeen)
         EXPECT_LT(d.whole, 4);
         EXPECT_LT(d.edges, 8);
     }
+}
+
+// A phone photo and its embedded thumbnail, each with every orientation
+// its own directory may give (IFD0 1, 6, 8; IFD1 none, 1, 6): the photo's
+// orientation is IFD0's, and the grid's thumbnail, the element drawn from
+// it (a slide before its photo has loaded) and the large view of the
+// loaded photo all show the photo upright, as ImageMagick's -auto-orient.
+TEST_F(TextureDrawing, ThumbnailSlideAndLargeViewAreUprightWhateverEachDirectorySays)
+{
+    test_support::temp_folder folder;
+    for (const int photo : {1, 6, 8}) {
+        for (const int thumbnail : {0, 1, 6}) {
+            SCOPED_TRACE(testing::Message() << "IFD0 " << photo << " IFD1 " << thumbnail);
+            const std::string path = folder / ("photo" + std::to_string(photo) + std::to_string(thumbnail) + ".jpg");
+            ASSERT_TRUE(test_support::write_photo_with_thumbnail(path, 120, 80, photo, thumbnail));
+            pix::codecs codecs;
+            pix::image grid;
+            prop::set properties;
+            ASSERT_TRUE(codecs.scan_metadata(te::file_path(path), grid, properties));
+            EXPECT_EQ(properties.get_int(prop::orientation, 0), photo);
+            // How far a picture is from the photo seen upright at its size
+            // (a large number when either is missing).
+            const auto off_upright = [&](const test_support::rgb_picture& p) {
+                const std::string size = std::to_string(p.width) + "x" + std::to_string(p.height) + "!";
+                const double d = test_support::difference(p, test_support::magick_upright(path, {"-resize", size})).whole;
+                return d < 0 ? 1e9 : d;
+            };
+
+            EXPECT_LT(off_upright(rgb_of(codecs.image_to_surface(grid))), 10) << "grid";
+
+            auto item = file_at(path);
+            item->set_properties(properties);
+            item->set_thumbnail(grid, item->modified);
+            const bool sideways = photo >= 5;
+            auto element = te::texture_state::make_for_item(item, false);
+            element->set_layout_rect(services, {0, 0, sideways ? 80 : 120, sideways ? 120 : 80});
+            ASSERT_EQ(async.workers.size(), 1u) << "the photo itself is loaded";
+            canvas.begin_paint(0);
+            element->render(canvas, /*show_rotated=*/true);
+            EXPECT_LT(off_upright(drawn_pixels(*element)), 14) << "slide";
+
+            async.run_worker(0);
+            canvas.begin_paint(0);
+            element->render(canvas, /*show_rotated=*/true);
+            EXPECT_LT(off_upright(drawn_pixels(*element)), 4) << "large view";
+        }
+    }
+}
+
+// A slide of a phone photo (Orientation 6) shows its upright thumbnail
+// first; the scaled decode of that thumbnail, asked for on a timer tick,
+// may arrive after the photo itself has loaded. It must not stand in for
+// the photo: drawn with the photo's turn it would lie on its side.
+TEST_F(TextureDrawing, ALateDecodeOfTheThumbnailNeverStandsInForTheLoadedPhoto)
+{
+    test_support::temp_folder folder;
+    const std::string path = folder / "portrait.jpg";
+    ASSERT_TRUE(test_support::write_photo_with_thumbnail(path, 120, 80, 6, 0));
+    pix::codecs codecs;
+    pix::image thumbnail;
+    prop::set properties;
+    ASSERT_TRUE(codecs.scan_metadata(te::file_path(path), thumbnail, properties));
+    auto item = file_at(path);
+    item->set_properties(properties);
+    item->set_thumbnail(thumbnail, item->modified);
+
+    auto element = te::texture_state::make_for_item(item, false);
+    element->set_layout_rect(services, {0, 0, 80, 120});  // posts the photo's load
+    element->request_scaled_picture(services);            // and the thumbnail's decode
+    ASSERT_EQ(async.workers.size(), 2u);
+    async.run_worker(0);  // the photo arrives first
+    async.run_worker(0);  // then the thumbnail's decode
+    EXPECT_FALSE(element->pending.is_valid()) << "the thumbnail's decode was dropped";
+    EXPECT_TRUE(element->wants_scaled_request()) << "the photo's own decode is still to come";
+
+    element->request_scaled_picture(services);
+    ASSERT_EQ(async.workers.size(), 1u);
+    async.run_worker(0);
+    ASSERT_TRUE(element->pending.is_valid());
+    canvas.begin_paint(0);
+    element->render(canvas, /*show_rotated=*/true);
+    const test_support::rgb_picture shown = drawn_pixels(*element);
+    const test_support::rgb_picture expected = test_support::magick_upright(path);
+    ASSERT_EQ(shown.width, expected.width);
+    ASSERT_EQ(shown.height, expected.height);
+    EXPECT_LT(test_support::difference(shown, expected).whole, 4);
 }
 
 TEST_F(TextureDrawing, AnEmptyPlaceDrawsNothingButStillReleasesThePrevious)
