@@ -26,7 +26,9 @@ prop::xmp_io::write_options write_options_of(const view_state& state)
 void run_metadata_edits(view_state& state, ::ui::messge_popup& popup, int icon, const std::string& title,
                         const item_set& selected, std::function<void(item_results&)> work)
 {
-    const media_release_guard files_change(state.context());
+    // Made on the browsing state: the shown search is reloaded once the
+    // files are written, so the new values show at once.
+    const media_release_guard files_change(state);
     run_over_items(state, popup, icon, title, item_count(selected), std::move(work));
 }
 

@@ -82,7 +82,10 @@ void rotate_command::invoke(view_state& state)
     if (count > 1 && !confirm(state, popup, title, count))
         return;
     state.options().record_features(feature_bit);
-    const media_release_guard files_change(state.context());
+    // Made on the browsing state: once the photos are written the shown
+    // search is reloaded, so the turn shows at once, not after the folder
+    // watch's delay.
+    const media_release_guard files_change(state);
     run_over_items(state, popup, icon::process, title, count,
                    [files = selected->file_paths(/*with_sidecars=*/false), clockwise = m_clockwise,
                     quality = state.options().quality.load()](item_results& results) {
