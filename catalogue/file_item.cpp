@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace te {
@@ -66,11 +67,16 @@ void audio_details(const prop::set& p, char (&details)[128])
     append_part(details, prop::format_sample_rate(p.get_int(prop::sample_rate, 0), rate, sizeof rate, false));
 }
 
+// The size as the photo is seen, as its thumbnail shows it: width and
+// height exchanged for the sideways orientations (5..8).
 void photo_details(const prop::set& p, char (&details)[128])
 {
     if (p.is_null(prop::format))
         return;
-    const auto [width, height] = prop::picture_size(p);
+    auto [width, height] = prop::picture_size(p);
+    const std::int32_t orientation = p.get_int(prop::orientation, 1);
+    if (orientation >= 5 && orientation <= 8)
+        std::swap(width, height);
     // The size, a blank and the format ("2048x1536 JPEG"), parted as a
     // video's details are.
     std::snprintf(details, sizeof details, "%lldx%lld %s", static_cast<long long>(width), static_cast<long long>(height),

@@ -2,6 +2,7 @@
 #include "ui/images.h"
 
 #include "media/codecs.h"
+#include "media/surface_transform.h"
 #include "render/colors.h"
 #include "render/paint_helpers.h"
 #include "render/text_layout.h"
@@ -52,9 +53,13 @@ void Images::bind(control_host&)
     pix::codecs set;
     m_thumbnails.clear();
     for (const pix::image& picture : m_images) {
+        // Fitted into the square, then turned as the photo is seen (a
+        // photo straight from its file carries its EXIF orientation).
         const pix::sizei size{static_cast<int>(picture.width()), static_cast<int>(picture.height())};
-        m_thumbnails.push_back(set.decode_surface_from_image(
-            picture, pix::sizei::scale_to_fit(size, {image_thumbnail_side, image_thumbnail_side}, /*keep_small=*/false)));
+        const pix::sizei box{image_thumbnail_side, image_thumbnail_side};
+        m_thumbnails.push_back(pix::upright(
+            set.decode_surface_from_image(picture, pix::sizei::scale_to_fit(size, box, /*keep_small=*/false)),
+            set.picture_orientation(picture)));
     }
     std::stable_sort(m_thumbnails.begin(), m_thumbnails.end(),
                      [](const pix::surface& a, const pix::surface& b) { return a.height > b.height; });

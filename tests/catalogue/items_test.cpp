@@ -131,6 +131,12 @@ TEST(FileItem, CaptionsByKind)
     photo->properties.set_pair(prop::dimensions, 640, 480);
     photo->properties.set_string(prop::format, "JPEG");
     EXPECT_EQ(details_of(*photo), "640x480 JPEG") << "the size and the format are two parts, as a video's";
+    // As seen, as its thumbnail and the side panel show it: a photo stored
+    // on its side is as wide as it is seen.
+    photo->properties.set_int(prop::orientation, 6);
+    EXPECT_EQ(details_of(*photo), "480x640 JPEG");
+    photo->properties.set_int(prop::orientation, 3);
+    EXPECT_EQ(details_of(*photo), "640x480 JPEG");
 
     // Sides beyond the 16-bit pair show their true size.
     const auto huge = make_file("/a/huge.png");

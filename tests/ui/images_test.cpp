@@ -5,6 +5,7 @@
 #include "render/paint_helpers.h"
 #include "ui/control_host.h"
 #include "ui/images.h"
+#include "support/oriented_jpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,29 @@ TEST(ImagesControl, MeasuresByWidthAndDecodesTallestFirst)
     EXPECT_LT(size.cy, 64);
     host.set_controls({dropped});
     EXPECT_TRUE(dropped->thumbnails().empty()) << "an incomplete picture is not kept";
+}
+
+// A photo straight from its file (the editor's) is previewed as it is
+// seen: one stored on its side (Orientation 6) stands upright, its stored
+// top-left corner (dark) at the top right.
+TEST(ImagesControl, ShowsAPhotoAsItIsSeen)
+{
+    ui::control_host host;
+    const std::string bytes = test_support::oriented_jpeg(120, 80, 6);
+    te::blob blob;
+    blob.assign(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    auto images = std::make_shared<ui::Images>(host, pix::image(std::move(blob)), "Save Changes");
+    host.set_controls({images});
+    ASSERT_EQ(images->thumbnails().size(), 1u);
+    const pix::surface& shown = images->thumbnails()[0];
+    ASSERT_EQ(shown.width, 80);
+    ASSERT_EQ(shown.height, 120);
+    const auto brightness = [&](int x, int y) {
+        const std::uint8_t* p = shown.row(y) + x * 4;
+        return p[0] + p[1] + p[2];
+    };
+    EXPECT_LT(brightness(shown.width - 3, 2), 150) << "the stored top-left corner, seen at the top right";
+    EXPECT_GT(brightness(2, 2), 150);
 }
 
 TEST(ImagesControl, PaintsTheBandAcrossTheMarginsAndTheThumbnail)
