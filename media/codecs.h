@@ -273,6 +273,12 @@ private:
 
     pix::surface decode_with_platform(const_buffer bytes);
 
+    // A picture in a format the program does not detect itself (PPM, TGA,
+    // XBM, XPM, WBMP, ...) decoded whole by the system's readers into
+    // `out`; Dimensions and Megapixels go into `set` unless it has them.
+    // False when no reader knows the bytes.
+    [[nodiscard]] bool decode_by_system_readers(const te::blob& bytes, pix::surface& out, prop::set& set);
+
     // decode_jpeg_to_surface with the decoder's choice of reduction: toward
     // `wanted`, else 1/`denominator` (0: full size). `whole`, when given,
     // receives the picture's own size once its header is read.

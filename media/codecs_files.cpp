@@ -8,12 +8,14 @@
 #include "media/av_decode.h"
 #include "media/av_format.h"
 #include "media/format_readers.h"
+#include "media/png_encoder.h"
 #include "media/psd_reader.h"
 #include "media/surface_transform.h"
 #include "metadata/byte_source.h"
 #include "metadata/file_source.h"
 #include "metadata/format_property.h"
 #include "metadata/photo_reader.h"
+#include "metadata/picture_size.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 
@@ -155,10 +157,24 @@ bool pix::codecs::thumbnail_of_photo(const te::blob& bytes, pix::surface& out, p
         pix::surface document;
         if (!pix::psd::decode(pix::const_buffer(bytes), document, set, box) || !resample(document, stored, box, scale_filter::area))
             return false;
-    } else if (!is_picture_format(bytes) || !decode_to_fit(pix::const_buffer(bytes), stored, box)) {
+    } else if (pix::surface whole; !is_picture_format(bytes)) {
+        if (!decode_by_system_readers(bytes, whole, set) || !resample(whole, stored, box, scale_filter::area))
+            return false;
+    } else if (!decode_to_fit(pix::const_buffer(bytes), stored, box)) {
         return false;
     }
     return fit_upright(stored, set, size, out);
+}
+
+bool pix::codecs::decode_by_system_readers(const te::blob& bytes, pix::surface& out, prop::set& set)
+{
+    pix::surface decoded = decode_with_platform(pix::const_buffer(bytes));
+    if (!decoded.is_valid())
+        return false;
+    if (set.is_null(prop::dimensions))
+        prop::set_picture_size(set, decoded.width, decoded.height);
+    out = std::move(decoded);
+    return true;
 }
 
 bool pix::codecs::thumbnail(const te::file_path& path, pix::surface& out, prop::set& set, pix::sizei size)
@@ -224,8 +240,18 @@ bool pix::codecs::load_image(const te::file_path& path, pix::image& picture, pro
             picture = surface_to_image(document);
         return picture.is_complete();
     }
-    if (!is_picture_format(bytes))
-        return false;
+    if (!is_picture_format(bytes)) {
+        // Formats only the system's readers know (PPM, TGA, XPM, ...): their
+        // pixels, kept losslessly as a PNG.
+        pix::surface decoded;
+        if (!decode_by_system_readers(bytes, decoded, set))
+            return false;
+        te::blob png = pix::encode_png(decoded);
+        if (png.size() != 0)
+            picture = pix::image(std::move(png), static_cast<std::uint32_t>(decoded.width),
+                                 static_cast<std::uint32_t>(decoded.height), pix::format_png);
+        return picture.is_complete();
+    }
     scan_photo_properties(set, pix::const_buffer(bytes));
     picture = pix::image(std::move(bytes));  // the file's own bytes, its size read from them
     return picture.is_complete();

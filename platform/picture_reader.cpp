@@ -54,6 +54,30 @@ bool png_chunks_fit(std::span<const std::uint8_t> bytes)
     return true;  // ends between chunks: the reader reports that itself
 }
 
+// The footer of a TGA 2.0 file: no extension area, no developer area, the
+// signature. Qt's TGA reader reads only files that end with one.
+constexpr char tga_footer[26] = {0, 0, 0, 0, 0, 0, 0, 0, 'T', 'R', 'U', 'E', 'V', 'I', 'S', 'I', 'O',
+                                 'N', '-', 'X', 'F', 'I', 'L', 'E', '.', 0};
+constexpr std::size_t tga_header_size = 18;
+
+// True for the header of an uncompressed true-colour TGA (the one kind Qt's
+// reader decodes) that lacks the 2.0 footer, as most writers leave it.
+bool is_tga_without_footer(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() <= tga_header_size)
+        return false;
+    const std::uint8_t colour_map = bytes[1];
+    const std::uint8_t type = bytes[2];
+    const std::uint8_t depth = bytes[16];
+    const unsigned width = bytes[12] | unsigned{bytes[13]} << 8;
+    const unsigned height = bytes[14] | unsigned{bytes[15]} << 8;
+    constexpr std::size_t signature_size = sizeof tga_footer - 8;
+    const bool footed = bytes.size() >= tga_header_size + signature_size
+                        && std::memcmp(bytes.data() + bytes.size() - signature_size, tga_footer + 8, signature_size) == 0;
+    return colour_map == 0 && type == 2 && (depth == 16 || depth == 24 || depth == 32) && width > 0 && height > 0
+           && !footed;
+}
+
 bool format_has_alpha(QImage::Format format)
 {
     return QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha;
@@ -82,6 +106,18 @@ picture_reader::picture_reader(std::span<const std::uint8_t> bytes) : m(std::mak
     // to ask each one.
     if (is_png(bytes)) {
         m->reader.setFormat("png");
+        m->reader.setAutoDetectImageFormat(false);
+    }
+    // A TGA without the 2.0 footer is handed to Qt's TGA reader with one
+    // (a copy of the bytes): the reader refuses it otherwise.
+    if (is_tga_without_footer(bytes)) {
+        m->bytes = QByteArray(reinterpret_cast<const char*>(bytes.data()), size);
+        m->bytes.append(tga_footer, sizeof tga_footer);
+        m->buffer.close();
+        m->buffer.setBuffer(&m->bytes);
+        m->buffer.open(QIODevice::ReadOnly);
+        m->reader.setDevice(&m->buffer);
+        m->reader.setFormat("tga");
         m->reader.setAutoDetectImageFormat(false);
     }
     m->reader.setAllocationLimit(allocation_limit_mb);

@@ -15,7 +15,9 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace codecs_files_test {
@@ -239,6 +241,115 @@ TEST(CodecsFiles, LoadImageGivesTheFileItself)
     EXPECT_FALSE(none.is_complete());
     EXPECT_EQ(text(video, prop::title), "Café del Mar");
     EXPECT_FALSE(c.load_image(te::file_path(fixture("av", "missing.png")), none, video));
+}
+
+// Tiny pictures, 4 x 2, the left half rgb(10, 200, 30) and the right half
+// blue (black and white for the one-bit formats), in the formats only the
+// system's readers know.
+std::string bytes_of(std::initializer_list<int> values)
+{
+    std::string out;
+    for (const int v : values)
+        out += static_cast<char>(v);
+    return out;
+}
+
+std::string system_format_ppm()
+{
+    std::string pixels;
+    for (int row = 0; row < 2; ++row)
+        pixels += bytes_of({10, 200, 30, 10, 200, 30, 0, 0, 255, 0, 0, 255});
+    return "P6\n4 2\n255\n" + pixels;
+}
+
+// Uncompressed true colour without the 2.0 footer, as most writers leave
+// it: 24 bits with rows from the top, or 32 bits (8 of alpha, opaque) with
+// rows from the bottom; pixels blue, green, red (, alpha).
+std::string system_format_tga(int bits)
+{
+    const bool alpha = bits == 32;
+    std::string out = bytes_of({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 2, 0, bits, alpha ? 0x08 : 0x20});
+    const std::string green = alpha ? bytes_of({30, 200, 10, 255}) : bytes_of({30, 200, 10});
+    const std::string blue = alpha ? bytes_of({255, 0, 0, 255}) : bytes_of({255, 0, 0});
+    for (int row = 0; row < 2; ++row)
+        out += green + green + blue + blue;
+    return out;
+}
+
+// Eight rows of 16 one-bit pixels, the left byte black, the right white.
+std::string wbmp_rows()
+{
+    std::string rows;
+    for (int row = 0; row < 8; ++row)
+        rows += bytes_of({0x00, 0xFF});
+    return rows;
+}
+
+constexpr char system_format_xpm[] =
+    "/* XPM */\nstatic char *tiny[] = {\n\"4 2 2 1\",\n\"g c #0AC81E\",\n\"b c #0000FF\",\n\"ggbb\",\n\"ggbb\"};\n";
+// One bits: black on the left.
+constexpr char system_format_xbm[] =
+    "#define tiny_width 4\n#define tiny_height 2\nstatic unsigned char tiny_bits[] = {\n 0x03, 0x03 };\n";
+
+TEST(CodecsFiles, FormatsOnlyTheSystemsReadersKnowShowAsThumbnailAndWhole)
+{
+    const test_support::temp_folder folder;
+    using bgr = std::array<int, 3>;
+    const bgr green{30, 200, 10};
+    const bgr blue{255, 0, 0};
+    const bgr black{0, 0, 0};
+    const bgr white{255, 255, 255};
+    const struct {
+        const char* name;
+        std::string bytes;
+        bgr left;
+        bgr right;
+        int width = 4;
+        int height = 2;
+    } cases[] = {
+        {"tiny.ppm", system_format_ppm(), green, blue},
+        {"tiny.tga", system_format_tga(24), green, blue},
+        {"upward.tga", system_format_tga(32), green, blue},
+        {"tiny.xpm", system_format_xpm, green, blue},
+        {"tiny.xbm", system_format_xbm, black, white},
+        // Type 0, no extension headers, 16 x 8 (the reader wants the exact
+        // size); bit 1 white: the right half.
+        {"small.wbmp", bytes_of({0, 0, 16, 8}) + wbmp_rows(), black, white, 16, 8},
+    };
+    pix::codecs c;
+    const auto colour = [](const pix::surface& s, int x, int y) {
+        const auto p = test_pictures::pixel(s, x, y);
+        return bgr{p[0], p[1], p[2]};
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const te::file_path path(folder.write(k.name, k.bytes));
+        pix::surface thumbnail;
+        prop::set set;
+        ASSERT_TRUE(c.thumbnail(path, thumbnail, set, {300, 300}));
+        ASSERT_EQ(thumbnail.width, k.width);
+        ASSERT_EQ(thumbnail.height, k.height);
+        EXPECT_EQ(colour(thumbnail, 0, k.height - 1), k.left);
+        EXPECT_EQ(colour(thumbnail, k.width - 1, 0), k.right);
+        EXPECT_EQ(set.get_pair(prop::dimensions, {0, 0}), std::make_pair(k.width, k.height));
+
+        // The whole picture, as the viewer loads it: its pixels unchanged.
+        pix::image picture;
+        prop::set whole;
+        ASSERT_TRUE(c.load_image(path, picture, whole));
+        EXPECT_EQ(picture.width(), static_cast<std::uint32_t>(k.width));
+        EXPECT_EQ(picture.height(), static_cast<std::uint32_t>(k.height));
+        const pix::surface shown = c.image_to_surface(picture);
+        ASSERT_TRUE(shown.is_valid());
+        EXPECT_EQ(colour(shown, k.width / 2 - 1, 0), k.left);
+        EXPECT_EQ(colour(shown, k.width / 2, k.height - 1), k.right);
+    }
+    // A file of such a kind that no reader knows gives nothing, quickly.
+    pix::surface out;
+    prop::set set;
+    EXPECT_FALSE(c.thumbnail(te::file_path(folder.write("junk.tga", std::string(64, '\x7f'))), out, set, {300, 300}));
+    pix::image none;
+    EXPECT_FALSE(c.load_image(te::file_path(folder.write("junk.pcx", std::string(64, '\x0a'))), none, set));
 }
 
 TEST(AvFormat, BitRateTexts)
