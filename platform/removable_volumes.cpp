@@ -10,9 +10,12 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QThread>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 namespace platform {
@@ -72,16 +75,11 @@ QVariant udisks_property(const QString& path, const char* interface, const char*
     return qvariant_cast<QDBusVariant>(reply.arguments().front()).variant();
 }
 
-// True when UDisks2 calls the drive of the block device `device` removable
-// (USB card readers and sticks the kernel marks fixed). False without a
-// running Qt application (the bus needs one) or a system bus.
-bool udisks_says_removable(const std::string& device)
+// True when UDisks2 calls the drive of the block device `real` (resolved,
+// under /dev) removable. Asks the system bus: the application's thread
+// only.
+bool ask_udisks(const std::string& real)
 {
-    if (!QCoreApplication::instance())
-        return false;
-    const std::string real = resolved(device);
-    if (real.rfind("/dev/", 0) != 0)
-        return false;
     const QString block =
         QString::fromStdString("/org/freedesktop/UDisks2/block_devices/" + udisks_element(name_of(real)));
     const QVariant drive = udisks_property(block, "org.freedesktop.UDisks2.Block", "Drive");
@@ -92,6 +90,47 @@ bool udisks_says_removable(const std::string& device)
         if (udisks_property(drive_path, "org.freedesktop.UDisks2.Drive", flag).toBool())
             return true;
     return false;
+}
+
+// UDisks2's answers by resolved device, shared by every thread.
+struct udisks_answers {
+    std::mutex mutex;
+    std::map<std::string, bool> removable;
+};
+
+udisks_answers& answers()
+{
+    static udisks_answers shared;
+    return shared;
+}
+
+// True when UDisks2 calls the drive of the block device `device` removable
+// (USB card readers and sticks the kernel marks fixed). Only the Qt
+// application's own thread asks the bus (once per device; the answer is
+// kept): Qt's D-Bus objects made on the program's worker threads, which
+// Qt adopts and lets go when they end, are not used at all. Other threads
+// get the kept answer, false for a device not asked about yet. False
+// without a running Qt application (the bus needs one) or a system bus.
+bool udisks_says_removable(const std::string& device)
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return false;
+    const std::string real = resolved(device);
+    if (real.rfind("/dev/", 0) != 0)
+        return false;
+    udisks_answers& kept = answers();
+    {
+        const std::lock_guard lock(kept.mutex);
+        if (const auto found = kept.removable.find(real); found != kept.removable.end())
+            return found->second;
+    }
+    if (QThread::currentThread() != application->thread())
+        return false;
+    const bool removable = ask_udisks(real);
+    const std::lock_guard lock(kept.mutex);
+    kept.removable[real] = removable;
+    return removable;
 }
 
 class system_volumes final : public removable_volumes_i {

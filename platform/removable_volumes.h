@@ -4,8 +4,10 @@
 // /proc/self/mountinfo whose device the kernel marks removable
 // (/sys/class/block/<disk>/removable) or, where the kernel's flag is unset
 // (USB card readers), whose drive UDisks2 calls removable over the system
-// bus (asked only while a Qt application runs), with the labels of
-// volume_label.
+// bus, with the labels of volume_label. The bus is asked only while a Qt
+// application runs and only from its thread, once per device; other
+// threads see the answers it got (a device it has not asked about counts
+// as fixed there until it has).
 // Tests hand their own list. Any thread.
 #pragma once
 

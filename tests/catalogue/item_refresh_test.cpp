@@ -526,11 +526,17 @@ TEST_F(ItemRefresh, JobsUseTheItemsAsTheyWereWhenPostedAndTheFlagsAsTheyAreNow)
 // Runs every task at once on the calling thread, except the first place
 // lookup: that one waits until the test lets it go, holding the indexing
 // pass inside the read of its first file. User-interface tasks wait for the
-// test's thread.
+// test's thread. Database tasks run one at a time, as on the program's
+// database thread: the pass's folder walk and the test's refresh call in
+// from two threads.
 class first_lookup_held final : public te::async_strategy {
 public:
     first_lookup_held(te::database& db, te::location_cache& places) : m_direct(db, places), m_ui(db, places) {}
-    void queue_database(std::function<void(te::database&)> task) override { m_direct.queue_database(std::move(task)); }
+    void queue_database(std::function<void(te::database&)> task) override
+    {
+        const std::lock_guard one_at_a_time(m_database_mutex);
+        m_direct.queue_database(std::move(task));
+    }
     void queue_location(std::function<void(te::location_cache&)> task) override
     {
         {
@@ -568,6 +574,7 @@ private:
     te::direct_async_strategy m_direct;
     posted_to_this_thread m_ui;
     std::mutex m_mutex;
+    std::recursive_mutex m_database_mutex;  // a task may queue another
     std::condition_variable m_changed;
     bool m_entered = false;
     bool m_released = false;
