@@ -17,7 +17,8 @@ namespace {
 // day with the check on, else the location request. Nullopt without one.
 std::optional<version_answer> ask(settings& values, update_service_i& service, bool& version_request)
 {
-    version_request = values.check_for_updates && values.not_run_today;
+    // A build without the update check never asks for versions nor reports.
+    version_request = update_check_built && values.check_for_updates && values.not_run_today;
     if (!version_request)
         return service.locate();
     // Taken and cleared in one step: a bit recorded during the check

@@ -3,6 +3,7 @@
 #include "views/settings_view.h"
 
 #include "catalogue/database.h"
+#include "foundation/program_version.h"
 #include "metadata/property_format.h"
 #include "platform/event.h"
 #include "ui/choices.h"
@@ -120,7 +121,9 @@ void settings_view::build(ui::control_host& page, std::vector<navigation_link>& 
             {check("When overwriting a photo with irreversible changes, make an original backup copy",
                    v.create_originals),
              label("JPEG save quality"), slider(v.quality, 0, 100)});
-    section("Updates", update_controls(make, v));
+    // A build without the update check (a distribution's package) offers none.
+    if (te::update_check_built)
+        section("Updates", update_controls(make, v));
     section("System", system_controls(make, v));
 
     section("Indexing local files", indexing_controls(make, v));
