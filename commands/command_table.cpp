@@ -175,6 +175,10 @@ const accelerator keys[] = {
     {id::cut, Qt::Key_Delete, shift},
     {id::paste, Qt::Key_V, ctrl},
     {id::paste, Qt::Key_Insert, shift},
+    // Quit and close the window as on every Linux desktop: the one window
+    // closing ends the program.
+    {id::exit, Qt::Key_Q, ctrl},
+    {id::exit, Qt::Key_W, ctrl},
     {id::rate_1, Qt::Key_1, 0},
     {id::rate_2, Qt::Key_2, 0},
     {id::rate_3, Qt::Key_3, 0},

@@ -86,6 +86,15 @@ pix::recti screen_rect(const QWidget& widget, const QRect& local)
     return {origin.x(), origin.y(), origin.x() + local.width(), origin.y() + local.height()};
 }
 
+// Whether `key` is Ctrl+Q or Ctrl+W, the keys that quit the program and close
+// its window from anywhere in it.
+bool is_window_key(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers =
+        key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    return modifiers == Qt::ControlModifier && (key.key() == Qt::Key_Q || key.key() == Qt::Key_W);
+}
+
 // Whether `widget` is a text field or the viewport of a multi-line one:
 // such a widget opens its own context menu (the spelling suggestions).
 bool is_text_field(const QWidget* widget)
@@ -259,15 +268,21 @@ bool app_frame::eventFilter(QObject* watched, QEvent* event)
         if (!isEnabled())
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || (widget != this && !isAncestorOf(widget)) || qobject_cast<QLineEdit*>(widget) ||
-            qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QTextEdit*>(widget))
+        if (!widget || (widget != this && !isAncestorOf(widget)))
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
+        // Quit and close work wherever the keyboard is, as in every program
+        // of the desktop; other keys typed into a text field are its own.
+        const QWidget* focus = QApplication::focusWidget();
+        if (is_window_key(*key))
+            return (!focus || focus == widget) && m_hooks.on_key(key->key(), static_cast<int>(key->modifiers()));
+        if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QTextEdit*>(widget))
+            return false;
         if (m_hooks.on_special_key(platform::virtual_key(key->key())))
             return true;
         // The view and the accelerators see a key once: as it reaches the
         // focus widget, not again as it travels up to its parents.
-        if (QWidget* focus = QApplication::focusWidget(); focus && focus != widget)
+        if (focus && focus != widget)
             return false;
         return m_hooks.on_key(key->key(), static_cast<int>(key->modifiers()));
     }

@@ -1,13 +1,15 @@
 // shell/command_line.h: what the program's command line asks for, decided
 // before anything starts (no display is needed to answer it): the usage
 // text, the version, the built-in self-test, or a run on the start
-// argument (shell/start_argument.h). An argument that starts with "--" and
-// is none of the program's options is refused, unless the start argument
-// names an existing file or folder (a file may be called "--x"). Options of
-// one dash are the toolkit's ("-platform offscreen") and pass. Pure
-// functions, except the look at the file system.
+// argument (shell/start_argument.h). An argument that starts with "-" and
+// is none of the program's options nor the toolkit's ("-platform
+// offscreen", "-style fusion", "-reverse") is refused, unless the start
+// argument names an existing file or folder (a file may be called "-v").
+// Also whether a display is named to open the window on. Pure functions,
+// except the look at the file system.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -35,8 +37,20 @@ struct command_line_choice {
 // What `args` (the arguments after the program's name) ask for: "--help"
 // or "-h" first gives help, "--version" first the version, "--self-test"
 // anywhere the self-test (which reads its own options); otherwise the
-// first argument of the form "--..." refuses the line, unless the start
-// argument names an existing path; anything else runs.
+// first argument that starts with "-" and is not the toolkit's refuses the
+// line, unless the start argument names an existing path; anything else
+// runs.
 command_line_choice read_command_line(std::span<const char* const> args);
+
+// Reads an environment variable: its value, or null when it is not set.
+using environment_lookup = std::function<const char*(const char* name)>;
+
+// What the program says, on one line, when no display is named.
+inline constexpr char no_display_text[] = "tessavorin: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)\n";
+
+// True when the window has somewhere to go: QT_QPA_PLATFORM, WAYLAND_DISPLAY
+// or DISPLAY set to something, or "-platform NAME" among `args`. Without
+// one the toolkit would abort the program.
+bool display_named(std::span<const char* const> args, const environment_lookup& variable);
 
 }  // namespace te

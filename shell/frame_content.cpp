@@ -122,4 +122,15 @@ bool frame_content::open_argument(const std::string& argument)
     return m_parts->hooks.open_argument(argument);
 }
 
+void frame_content::open_or_tell(const std::string& argument)
+{
+    if (!argument.empty() && !open_argument(argument))
+        m_parts->hooks.tell_missing(argument);
+}
+
+void frame_content::set_notice(std::function<void(const std::string& text)> notice)
+{
+    m_parts->notice = std::move(notice);
+}
+
 }  // namespace te

@@ -15,6 +15,7 @@
 #include "foundation/no_copy.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -103,6 +104,12 @@ public:
     // or a file in its folder); an empty or missing `argument` changes
     // nothing. True when something was opened.
     [[nodiscard]] bool open_argument(const std::string& argument);
+    // Opens `argument` as open_argument does; a non-empty one that names
+    // nothing is said in the window (the notice) instead.
+    void open_or_tell(const std::string& argument);
+    // Replaces how the window tells the user something (attach sets the
+    // program's message box).
+    void set_notice(std::function<void(const std::string& text)> notice);
 
 private:
     std::unique_ptr<frame_context> m_parts;

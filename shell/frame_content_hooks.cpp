@@ -91,8 +91,10 @@ bool frame_content_hooks::open_start_place(const std::string& argument, const st
 {
     if (open_argument(argument))
         return true;
-    if (!argument.empty())
+    if (!argument.empty()) {
         log_line(std::string(missing_start_text) + file_for_log(argument));
+        tell_missing(argument);
+    }
     navigation_state& navigation = m_parts.state.navigation();
     if (!start.address.empty()) {
         const search_t saved = search_t::parse(start.address);
@@ -105,6 +107,12 @@ bool frame_content_hooks::open_start_place(const std::string& argument, const st
         if (navigation.navigate(folder_search(folder)))
             return true;
     return false;
+}
+
+void frame_content_hooks::tell_missing(const std::string& argument)
+{
+    if (m_parts.notice)
+        m_parts.notice(missing_path_message(argument));
 }
 
 bool frame_content_hooks::open_argument(const std::string& argument)

@@ -77,6 +77,8 @@ public:
     // Opens a folder, or a file in its folder; an empty or missing
     // `argument` changes nothing. True when something was opened.
     [[nodiscard]] bool open_argument(const std::string& argument);
+    // Tells the user, in the window, that `argument` names nothing to open.
+    void tell_missing(const std::string& argument);
     // The search box's title text and icon for the shown view.
     void update_titles();
     // Rebuilds the media panel and lays the shown view out again.

@@ -10,6 +10,7 @@
 #include "shell/search_auto_complete.h"
 #include "shell/settings_values.h"
 #include "shell/state_items_actions.h"
+#include "ui/message_popup.h"
 #include "views/media_view.h"
 
 #include <QEvent>
@@ -136,6 +137,11 @@ void frame_context::attach(app_frame& with)
     views.attach(with);
     navigation.attach(with);
     views.make_pages(with);
+    app_context& told = context;
+    run_services& queue = run;
+    notice = [&told, &queue, &with](const std::string& text) {
+        queue.ui_queue.enqueue([&told, &with, text] { ui::message_box(told, &with, app_frame::title, text); });
+    };
 }
 
 }  // namespace te

@@ -27,6 +27,7 @@
 #include "views/items_metrics.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -74,6 +75,10 @@ struct frame_context final : public no_copy {
     std::unique_ptr<release_wait_i> release_wait;   // made by attach
     app_frame* frame = nullptr;
     window_commands_i* commands = nullptr;
+    // Says `text` to the user in the window; attach makes it the program's
+    // message box over the frame, run from the window's queue. Empty
+    // before: the text is only logged.
+    std::function<void(const std::string& text)> notice;
 };
 
 }  // namespace te

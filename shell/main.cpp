@@ -1,13 +1,15 @@
 // shell/main.cpp: the program's entry point. Answers --help and --version
 // (and refuses an unknown option with exit code 2) before anything starts;
-// runs instead the newest verified update staged in the data folder when
-// one is newer than this program (never as root); otherwise starts the
-// libraries, hands
-// the start argument to a copy of the program already running for this
-// user (and ends), or else opens the settings, shows the main window on the
-// start argument and runs the event loop, opening what later starts hand
-// over; after the window closed (its threads joined) the libraries
-// are shut down in reverse order. Every other path ends with exit code 0.
+// without a display to open a window on says so and ends with exit code 1,
+// having created nothing; runs instead the newest verified update staged
+// in the data folder when one is newer than this program (never as root);
+// otherwise starts the libraries, hands the start argument to a copy of
+// the program already running for this user (and ends), or else opens the
+// settings, shows the main window on the start argument and runs the event
+// loop, opening what later starts hand over. A start argument that names
+// nothing is said on standard error and in the window. After the window
+// closed (its threads joined) the libraries are shut down in reverse
+// order. Every other path ends with exit code 0.
 #include "foundation/app_context.h"
 #include "foundation/error_log.h"
 #include "foundation/text_format.h"
@@ -113,6 +115,8 @@ void run_window(QApplication& app, te::app_context& context, const std::string& 
 void run_frame(QApplication& app, int argc, char** argv)
 {
     const std::string argument = te::start_argument(std::span<const char* const>(argv + 1, argc - 1));
+    if (!argument.empty() && te::locate_start(argument).folder.empty())
+        std::fprintf(stderr, "tessavorin: %s\n", te::missing_path_message(argument).c_str());
     // One window per user: a copy already running opens the argument.
     platform::instance_channel channel(platform::instance_socket_path());
     if (channel.hand_over(argument))
@@ -174,7 +178,7 @@ void run_window(QApplication& app, te::app_context& context, const std::string& 
     if (listening)
         later_starts.emplace(channel, [&frame, &content](const std::string& handed) {
             frame.come_forward();
-            (void)content.open_argument(handed);  // a missing path changes nothing
+            content.open_or_tell(handed);  // a missing path changes nothing but is said
         });
     frame.open();
     std::jthread report_sender;
@@ -210,11 +214,13 @@ te::update_trust update_trust()
     return te::read_update_config(te::service_identifiers_path(), te::known_folders::app_data().str()).trust;
 }
 
-// Runs the newest staged update whose tree checks against the pinned
-// publisher in place of this program (with the same arguments); returns
-// only when there is none or it cannot run.
+// Runs, in a build with the update check, the newest staged update whose
+// tree checks against the pinned publisher in place of this program (with
+// the same arguments); returns only when there is none or it cannot run.
 void hand_off_update(char** argv)
 {
+    if (!te::update_check_built)
+        return;
     const std::optional<std::string> folder = te::update_to_run(te::known_folders::app_data().str(), update_trust());
     if (!folder)
         return;
@@ -225,9 +231,12 @@ void hand_off_update(char** argv)
     te::log_line("the staged update could not be started: " + program);
 }
 
-// At exit: the "current" link names the newest staged version that checks.
+// At exit, in a build with the update check: the "current" link names the
+// newest staged version that checks.
 void switch_to_staged_update()
 {
+    if (!te::update_check_built)
+        return;
     const std::string versions = te::known_folders::app_data().str() + "/versions";
     const te::update_trust trust = update_trust();
     if (trust.publisher_certificate.empty())
@@ -244,6 +253,11 @@ int main(int argc, char** argv)
         return code;
     if (te::self_test_requested(argc, argv))
         return te::run_self_test(argc, argv);
+    if (!te::display_named(std::span<const char* const>(argv + 1, argc - 1),
+                            [](const char* name) -> const char* { return std::getenv(name); })) {
+        std::fputs(te::no_display_text, stderr);
+        return 1;
+    }
     hand_off_update(argv);
     platform::tune_allocator_for_workers();
     if (!gpu_wanted())

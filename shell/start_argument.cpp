@@ -58,4 +58,9 @@ start_location locate_start(const std::string& argument)
     return {};
 }
 
+std::string missing_path_message(const std::string& argument)
+{
+    return "Cannot open \"" + argument + "\": there is no such file or folder.";
+}
+
 }  // namespace te

@@ -27,4 +27,8 @@ struct start_location {
 // folder. Anything else (empty, missing): empty folder and file.
 start_location locate_start(const std::string& argument);
 
+// What the program says, in its window and on standard error, when
+// `argument` names neither a folder nor a file: one line naming it.
+std::string missing_path_message(const std::string& argument);
+
 }  // namespace te

@@ -43,6 +43,8 @@ TEST(Keys, PairsAndEnterVariantsReachTheirIds)
         {Qt::Key_Return, ctrl, 40545},   {Qt::Key_Return, shift, 40384},
         {Qt::Key_Return, ctrl | shift, 40059}, {Qt::Key_Equal, ctrl, 40255},
         {Qt::Key_BracketLeft, 0, 40514}, {Qt::Key_T, alt, 0},
+        {Qt::Key_Q, ctrl, 40549},        {Qt::Key_W, ctrl, 40549},
+        {Qt::Key_Q, 0, 0},               {Qt::Key_W, ctrl | shift, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(te::accelerator_id(c.key, c.modifiers | Qt::KeypadModifier), c.id) << c.key << "+" << c.modifiers;
@@ -87,6 +89,7 @@ TEST(Keys, KeysTextsOfMenus)
     te::taken_mnemonics taken;
     EXPECT_EQ(te::format_menu_text("Copy", 40546, taken), "&Copy\tCtrl+C OR Ctrl+Insert");
     EXPECT_EQ(te::format_menu_text("Tag", 40017, taken), "&Tag\tCtrl+T OR T");
+    EXPECT_EQ(te::format_menu_text("Exit", 40549, taken), "&Exit\tCtrl+Q OR Ctrl+W");
     EXPECT_EQ(te::keys_text(40006), "Backspace OR Alt+Left");
     EXPECT_EQ(te::keys_text(40059), "Ctrl+Shift+Enter");
     EXPECT_EQ(te::keys_text(40016), "");

@@ -30,6 +30,7 @@
 #include <QDialog>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QCursor>
 #include <QMouseEvent>
@@ -60,6 +61,12 @@ struct counting_hooks final : te::frame_hooks {
     void desktop_changed() override { ++desktop_changes; }
     int desktop_changes = 0;
     void run_command(int id) override { commands.push_back(id); }
+    bool on_key(int qt_key, int qt_modifiers) override
+    {
+        keys.emplace_back(qt_key, qt_modifiers);
+        return true;
+    }
+    std::vector<std::pair<int, int>> keys;
     void show_options_menu(int id, const QRect& button, QWidget*) override { menus.emplace_back(id, button); }
     int context_menu_id(QPoint) override { return 7; }  // every view point has a menu
     void show_context_menu(int menu, QPoint, QWidget*) override { context_menus.push_back(menu); }
@@ -356,6 +363,27 @@ TEST_F(AppFrame, TextFieldsKeepTheirOwnContextMenu)
     QContextMenuEvent on_label(QContextMenuEvent::Mouse, inside, label->mapToGlobal(inside));
     QApplication::sendEvent(label, &on_label);
     EXPECT_EQ(hooks.context_menus.size(), 1u) << "elsewhere the frame's menu opens";
+}
+
+// Ctrl+Q and Ctrl+W reach the window's keys also from a text field (the
+// search box); other keys, Ctrl+C among them, stay the field's.
+TEST_F(AppFrame, QuitAndCloseKeysWorkFromATextField)
+{
+    run r(*this, nullptr);
+    r.frame.open();  // watches the input of every window
+    auto* field = new QLineEdit(&r.frame);  // the frame deletes it
+    field->show();
+    field->setFocus();
+    QCoreApplication::processEvents();
+    const std::pair<int, int> ctrl_q{Qt::Key_Q, Qt::ControlModifier};
+    const std::pair<int, int> ctrl_w{Qt::Key_W, Qt::ControlModifier};
+    for (const auto& [key, modifiers] : {ctrl_q, std::pair<int, int>{Qt::Key_C, Qt::ControlModifier},
+                                         std::pair<int, int>{Qt::Key_Q, Qt::NoModifier},
+                                         std::pair<int, int>{Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier}, ctrl_w}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+        QApplication::sendEvent(field, &press);
+    }
+    EXPECT_EQ(hooks.keys, (std::vector<std::pair<int, int>>{ctrl_q, ctrl_w}));
 }
 
 TEST_F(AppFrame, TextRefreshShowsTheOfferAndTheCounts)

@@ -561,6 +561,8 @@ TEST_F(FrameContent, AFirstStartWithoutPicturesShowsTheHomeFolder)
     // that names nothing falls through.
     te::app_frame frame({context, values, content.run(), content.hooks(), updates}, home / "missing.jpg", false, false);
     content.attach(frame);
+    test_support::on_dialog_shown close_the_notice(
+        [&](QWidget* dialog) { content.run().ui_queue.enqueue([dialog] { dialog->close(); }); });
     frame.open();
     ASSERT_TRUE(pump_at_most([&] { return content.state().selection().items().find_by_name("photos") != nullptr; }))
         << "shown: " << content.state().navigation().search().text();
@@ -702,12 +704,21 @@ TEST_F(FrameContent, AnotherStartsArgumentOpensHere)
 {
     te::app_frame frame({context, values, content.run(), content.hooks(), updates}, home.path(), false, false);
     content.attach(frame);
+    std::vector<std::string> told;
+    content.set_notice([&told](const std::string& text) { told.push_back(text); });
     frame.open();
     EXPECT_FALSE(content.open_argument(home / "missing"));
     EXPECT_FALSE(content.open_argument(""));
     ASSERT_TRUE(content.open_argument(photos + "/b.jpg"));
     pump_until([&] { return listed() == 2 && content.state().selection().focus(); });
     EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "b.jpg");
+    // Handed over by another start: a path that names nothing is said, and
+    // the window stays where it is; an empty one says nothing.
+    content.open_or_tell(home / "gone.jpg");
+    content.open_or_tell("");
+    content.open_or_tell(photos);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "Cannot open \"" + (home / "gone.jpg") + "\": there is no such file or folder.");
     frame.close();
 }
 
@@ -888,8 +899,14 @@ TEST_F(FrameContent, AMissingStartPathOpensTheSavedAddressAndSaysWhy)
     const std::string missing = home / "no such folder";
     te::app_frame frame({context, values, content.run(), content.hooks(), updates, nullptr, start}, missing, false, false);
     content.attach(frame);
+    int notices = 0;
+    test_support::on_dialog_shown close_the_notice([&](QWidget* dialog) {
+        ++notices;
+        content.run().ui_queue.enqueue([dialog] { dialog->close(); });
+    });
     frame.open();
-    pump_until([&] { return listed() == 2; });
+    EXPECT_TRUE(pump_at_most([&] { return listed() == 2 && notices == 1; }))
+        << "the window says that the path names nothing, in the program's message box";
     EXPECT_EQ(content.state().navigation().search().text(), photos);
     EXPECT_NE(te::log_stream().text().find(missing), std::string::npos) << "the log names the path that was not found";
     frame.close();

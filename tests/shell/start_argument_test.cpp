@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <vector>
 
 namespace {
@@ -76,6 +77,12 @@ TEST(CommandLine, OptionsAreAnsweredAndAnUnknownOneIsRefused)
         {"Unknown", {"--bogus"}, request::unknown_option, "--bogus"},
         {"UnknownAfterAPath", {"/tmp", "--bogus"}, request::unknown_option, "--bogus"},
         {"ToolkitOption", {"-platform", "offscreen"}, request::run, ""},
+        {"ToolkitOptionsAndAFolder", {"-style", "fusion", "-reverse", home.path().c_str()}, request::run, ""},
+        {"ToolkitValueLikeAnOption", {"-name", "-x"}, request::run, ""},
+        {"UnknownShort", {"-v"}, request::unknown_option, "-v"},
+        {"UnknownShortAfterAPath", {home.path().c_str(), "-x"}, request::unknown_option, "-x"},
+        {"UnknownShortAfterAToolkitOption", {"-platform", "offscreen", "-q"}, request::unknown_option, "-q"},
+        {"ADashAlone", {"-"}, request::run, ""},
         {"Folder", {home.path().c_str()}, request::run, ""},
     };
     for (const row& r : rows) {
@@ -87,6 +94,48 @@ TEST(CommandLine, OptionsAreAnsweredAndAnUnknownOneIsRefused)
     const std::string usage = te::usage_text;
     for (const char* option : {"--self-test", "--filter", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+TEST(CommandLine, ExistingPathsThatLookLikeOptionsOpen)
+{
+    test_support::temp_folder home;
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(home.path());
+    for (const char* name : {"-v", "--x"}) {
+        SCOPED_TRACE(name);
+        const std::vector<const char*> args{name};
+        EXPECT_EQ(te::read_command_line(args).request, te::command_line_request::unknown_option);
+        (void)home.write(name, "x");
+        EXPECT_EQ(te::read_command_line(args).request, te::command_line_request::run);
+    }
+    std::filesystem::current_path(was);
+}
+
+TEST(CommandLine, AWindowNeedsADisplayNamedByTheEnvironmentOrTheToolkitOption)
+{
+    struct row {
+        const char* name;
+        std::map<std::string, std::string> variables;
+        std::vector<const char*> args;
+        bool named;
+    };
+    const row rows[] = {
+        {"Nothing", {}, {}, false},
+        {"EmptyValues", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, {}, false},
+        {"X", {{"DISPLAY", ":0"}}, {}, true},
+        {"Wayland", {{"WAYLAND_DISPLAY", "wayland-0"}}, {}, true},
+        {"ToolkitPlatform", {{"QT_QPA_PLATFORM", "offscreen"}}, {}, true},
+        {"PlatformOption", {}, {"-platform", "offscreen"}, true},
+        {"PlatformOptionWithoutValue", {}, {"-platform"}, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto lookup = [&r](const char* name) -> const char* {
+            const auto found = r.variables.find(name);
+            return found == r.variables.end() ? nullptr : found->second.c_str();
+        };
+        EXPECT_EQ(te::display_named(r.args, lookup), r.named);
+    }
 }
 
 }  // namespace
