@@ -44,7 +44,7 @@ void make_global_share_context()
 
 std::vector<std::string> map_module_paths(const std::string& program_folder)
 {
-    return {program_folder + "/../lib/tessavorin/" + map_module_file_name,
+    return {program_folder + "/../lib/tessavorin/modules/" + map_module_file_name,
             program_folder + "/" + map_module_file_name};
 }
 

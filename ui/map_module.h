@@ -19,8 +19,9 @@ namespace ui {
 inline constexpr char map_module_file_name[] = "libtessavorin-map.so";
 
 // Where the program in `program_folder` looks for the module: the installed
-// place, "../lib/tessavorin" from the program's folder, then beside the
-// program (a build folder).
+// place, "../lib/tessavorin/modules" from the program's folder (a folder of
+// its own: the system's library loader has no business there, so a package
+// needs no ldconfig run), then beside the program (a build folder).
 std::vector<std::string> map_module_paths(const std::string& program_folder);
 
 class map_module final : public map_pages_i {

@@ -30,7 +30,7 @@ std::string library_without_entry()
 TEST(MapModule, TheProgramLooksInItsLibFolderThenBesideItself)
 {
     EXPECT_EQ(ui::map_module_paths("/opt/t/bin"),
-              (std::vector<std::string>{"/opt/t/bin/../lib/tessavorin/libtessavorin-map.so",
+              (std::vector<std::string>{"/opt/t/bin/../lib/tessavorin/modules/libtessavorin-map.so",
                                         "/opt/t/bin/libtessavorin-map.so"}));
 }
 
