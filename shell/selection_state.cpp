@@ -118,6 +118,12 @@ void selection_state::clear()
     m_focus.reset();
     m_anchor.reset();
     m_focus_unvisited = false;
+    m_displayed_focus.reset();
+}
+
+std::shared_ptr<drawable_item> selection_state::lone_focus() const
+{
+    return m_focus_unvisited && m_focus && is_media(*m_focus) ? m_focus : nullptr;
 }
 
 void selection_state::select(const std::shared_ptr<drawable_item>& item, bool toggle, bool extend)
@@ -189,8 +195,14 @@ void selection_state::update_selection()
         for (const auto& each : group->items)
             if (each->selected)
                 each->add_to(selected);
-    if (selected.folders == m_selected.folders && selected.files == m_selected.files)
+    std::shared_ptr<drawable_item> lone = lone_focus();
+    const bool lone_changed = lone != m_displayed_focus;
+    m_displayed_focus = std::move(lone);
+    if (selected.folders == m_selected.folders && selected.files == m_selected.files) {
+        if (lone_changed)
+            m_display.update_display();
         return;
+    }
     m_selected = std::move(selected);
     m_generation = next_generation();
     m_shell.selection_changed();

@@ -86,6 +86,10 @@ public:
     // nothing was selected since: nothing of the list was visited yet. Such
     // a focus anchors no range.
     bool focus_unvisited() const { return m_focus_unvisited; }
+    // The file the media display shows while nothing is selected: the
+    // unvisited focus when it is a photo, video or audio file (the side
+    // panel shows the item the grid marks); null otherwise.
+    std::shared_ptr<drawable_item> lone_focus() const;
     // The fixed end of a range selection.
     const std::shared_ptr<drawable_item>& anchor() const { return m_anchor; }
 
@@ -103,8 +107,8 @@ public:
     // Rebuilds selected() from the selected flags; when it changed, tells
     // the shell selection_changed and has the media display built anew for
     // it (a single selected file becomes its shown item, so leaving the
-    // search records that file's name in the history). Silent when nothing
-    // changed.
+    // search records that file's name in the history). The display is built
+    // anew too when only lone_focus() changed. Silent when nothing changed.
     void update_selection();
     // The next photo, video or audio item after `item` (before it, backwards),
     // wrapping to the first (last) media item of the list; empty when the
@@ -141,6 +145,7 @@ private:
     std::shared_ptr<drawable_item> m_focus;
     std::shared_ptr<drawable_item> m_anchor;
     bool m_focus_unvisited = false;  // see focus_unvisited
+    std::shared_ptr<drawable_item> m_displayed_focus;  // lone_focus() when the display was last built
 };
 
 }  // namespace te

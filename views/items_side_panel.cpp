@@ -27,7 +27,9 @@ void items_side_panel::layout(const pix::recti& side, pix::sizei view, items_act
     overlay_input in;
     in.mode = overlay_mode::items;
     const item_set& selected = actions.selected_items();
-    in.has_selection = !selected.folders.empty() || !selected.files.empty();
+    // The panel under the pictures shows for a selection, and for the file
+    // shown without one (the photo a new list focused).
+    in.has_selection = !selected.folders.empty() || !selected.files.empty() || actions.displayed_item();
     if (m_indexing) {
         m_bar_visible = m_indexing->is_visible();
         in.bar_visible = m_bar_visible;

@@ -136,9 +136,10 @@ void items_view::items_changed(bool reset_scroll)
         m_layout.set_scroll(0);
         // Another list: the item the media display still shows keeps the
         // focus when nothing else has it (the new list's own first item
-        // does not count).
-        if (!m_actions->focused_item() || m_actions->focus_unvisited()) {
-            if (auto shown = m_actions->displayed_item())
+        // does not count, nor is it selected when the display shows it).
+        const std::shared_ptr<drawable_item> focus = m_actions->focused_item();
+        if (!focus || m_actions->focus_unvisited()) {
+            if (auto shown = m_actions->displayed_item(); shown && shown != focus)
                 m_actions->select(shown, /*toggle=*/false, /*extend=*/false);
         }
     }

@@ -264,6 +264,39 @@ TEST_F(Navigation, ANewListFocusesItsFirstItemWithoutSelectingIt)
     EXPECT_EQ(name_of(b.state.media().shown_item()), "b.jpg");
 }
 
+// The media display (the grid's side panel) shows the photo a new list
+// focused while nothing is selected, as it would had the user clicked
+// it; it lets go of it when the focus moves on without selecting, and a
+// list whose first item is a folder shows nothing.
+TEST_F(Navigation, TheDisplayShowsTheFirstPhotoANewListFocuses)
+{
+    ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
+    b.async.run_all();
+    ASSERT_TRUE(b.state.selection().selected().files.empty());
+    EXPECT_EQ(name_of(b.state.media().shown_item()), "a.jpg") << "the side panel shows the focused photo";
+    EXPECT_EQ(b.state.media().elements().size(), 1U);
+
+    ASSERT_TRUE(b.state.navigation().navigate(folder(second)));
+    b.async.run_all();
+    EXPECT_EQ(name_of(b.state.media().shown_item()), "x.jpg") << "the next list's first photo takes its place";
+
+    b.state.selection().select(item("x.jpg"), /*toggle=*/true, false);
+    b.state.selection().select(item("x.jpg"), /*toggle=*/true, false);
+    EXPECT_EQ(name_of(b.state.media().shown_item()), "-") << "a focus the user moved shows only what is selected";
+    EXPECT_TRUE(b.state.media().elements().empty());
+
+    test_support::temp_folder albums;
+    albums.write("2019/x.jpg", "x");
+    albums.write("z.jpg", "z");
+    ASSERT_TRUE(b.state.navigation().navigate(folder(first)));
+    b.async.run_all();
+    ASSERT_TRUE(b.state.navigation().navigate(folder(albums)));
+    b.async.run_all();
+    ASSERT_EQ(name_of(b.state.selection().focus()), "2019");
+    EXPECT_EQ(name_of(b.state.media().shown_item()), "-") << "a focused folder is not shown";
+    EXPECT_TRUE(b.state.media().elements().empty());
+}
+
 TEST_F(Navigation, AFocusNameWaitsForAResultThatHoldsIt)
 {
     ASSERT_TRUE(b.state.navigation().open_path(te::file_path(te::folder_path(first.path()), "e.jpg")));

@@ -305,7 +305,7 @@ TEST_F(BrowseCommands, AnAudioTrackIsAskedForThoughNothingPlays)
     te::make_track_command(2)->invoke(world.state);
     EXPECT_EQ(world.clock.wanted_audio_stream, 2);
     EXPECT_EQ(world.clock.wanted_video_stream, -1);
-    EXPECT_TRUE(world.state.media().shown_item() == nullptr) << "nothing opened";
+    EXPECT_FALSE(world.state.media().is_open()) << "nothing opened";
 }
 
 }  // namespace

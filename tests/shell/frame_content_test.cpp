@@ -454,6 +454,9 @@ TEST_F(FrameContent, WithoutAStartArgumentTheSavedAddressOpens)
     frame.open();
     pump_until([&] { return listed() == 2; });
     EXPECT_TRUE(content.state().selection().selected().files.empty()) << "no file is named: none is selected";
+    const std::shared_ptr<te::drawable_item> focus = content.state().selection().focus();
+    ASSERT_TRUE(focus);
+    EXPECT_EQ(content.state().media().shown_item(), focus) << "the side panel shows the focused first photo";
     frame.close();
 }
 
