@@ -109,9 +109,11 @@ TEST(ExifOrientation, AMissingEntryIsAddedMovingNothingElse)
             const std::uint32_t link = which == orientation_of::photo
                                            ? 4
                                            : t.directory_offset(0) + 2 + 12 * 5;  // IFD0 holds five entries
-            for (std::size_t i = 0; i < before.size(); ++i)
-                if (i < link || i >= link + 4)
+            for (std::size_t i = 0; i < before.size(); ++i) {
+                if (i < link || i >= link + 4) {
                     ASSERT_EQ((*after)[i], before[i]) << "byte " << i;
+                }
+            }
 
             const auto read = prop::exif::read_orientations(*after);
             EXPECT_EQ(read.photo, which == orientation_of::photo ? 6 : 0);
