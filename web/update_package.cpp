@@ -633,10 +633,9 @@ platform::result<std::string> download_update(const std::string& address, const 
     const std::string& archive = downloaded.archive;
     const std::string& signature = downloaded.signature;
     // A large update on a slow link may take long: its deadline follows
-    // the progress (the stall deadline, and the time the announced length
-    // takes at the stall speed), not the clock of the other requests.
+    // the progress (the stall deadline and the rate floor), not the clock
+    // of the other requests.
     fetch_options download_options = options;
-    download_options.total_timeout_ms = 0;
     download_options.max_download = std::max(limits.max_archive, limits.max_signature);
     web_connection connection(download_options);
     const struct {

@@ -120,8 +120,8 @@ struct download_limits {
 // Downloads `address` + ".zip" and `address` + ".p7s" (https only) into
 // the private folder `download_folder` (made 0700 when missing), then
 // stage_update. The options' total time-out does not apply: a download
-// ends when it stalls or outlasts the time its length takes at the stall
-// speed. A file that does not answer 200 stays away; one past its
+// ends when it stalls or falls behind the options' rate floor, or at once
+// when the options' stop or the thread's transfer stop is requested. A file that does not answer 200 stays away; one past its
 // cap fails with EFBIG and a text naming the cap, leaving nothing behind.
 platform::result<std::string> download_update(const std::string& address, const fetch_options& options,
                                               const std::string& download_folder, const update_trust& trust,

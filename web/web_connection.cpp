@@ -7,6 +7,7 @@
 #include "platform/staged_file.h"
 #include "platform/write_fs.h"
 #include "web/curl_library.h"
+#include "web/transfer_stop.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -160,8 +161,43 @@ struct request_plan {
     const std::string& body;
     const char* protocols;  // "https" or "http"
     bool follow_redirects;
-    long total_timeout_ms;  // 0: none here (a download's sink keeps its own)
+    long total_timeout_ms;  // 0: held to the rate floor
 };
+
+// What a transfer's progress callback watches: the stops, and the rate
+// floor when the transfer has no total time-out. Set `error` and `cause`
+// when it ends the transfer.
+struct transfer_watch {
+    transfer_watch(const fetch_options& watched, bool held_to_floor) : options(watched), floor(held_to_floor) {}
+    const fetch_options& options;
+    bool floor;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    int error = 0;
+    std::string cause;
+};
+
+// libcurl's progress callback: called at least about once a second, also
+// while nothing moves. Non-zero ends the transfer.
+int on_progress(void* context, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
+{
+    transfer_watch& watch = *static_cast<transfer_watch*>(context);
+    if (is_transfer_stopped(watch.options.stop)) {
+        watch.error = ECANCELED;
+        watch.cause = "the transfer was stopped";
+        return 1;
+    }
+    if (!watch.floor)
+        return 0;
+    const auto moved = static_cast<std::uint64_t>(std::max<curl_off_t>(received, 0))
+        + static_cast<std::uint64_t>(std::max<curl_off_t>(sent, 0));
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
+                                                                               - watch.start);
+    if (elapsed.count() <= rate_floor_deadline_ms(watch.options, moved))
+        return 0;
+    watch.error = ETIMEDOUT;
+    watch.cause = "the transfer fell below " + std::to_string(watch.options.min_average_bytes) + " bytes a second";
+    return 1;
+}
 
 // Appends `line` to `lines`; false when memory runs out (`lines` is kept).
 bool append_line(header_list& lines, const char* line)
@@ -203,7 +239,7 @@ header_list header_lines(const std::string& text, bool has_body)
 
 // Sets every option of one request on `h`, which was just reset.
 void configure(CURL* h, const request_plan& plan, const fetch_options& options, const header_list& headers,
-               body_sink& sink, char* error_text)
+               body_sink& sink, transfer_watch& watch, char* error_text)
 {
     curl::curl_easy_setopt(h, CURLOPT_URL, plan.url.c_str());
     curl::curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, plan.protocols);
@@ -222,6 +258,9 @@ void configure(CURL* h, const request_plan& plan, const fetch_options& options, 
     curl::curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
     curl::curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
     curl::curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    curl::curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl::curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
+    curl::curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
     curl::curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     if (!options.ca_file.empty())
         curl::curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str());
@@ -252,15 +291,20 @@ answer perform(CURL* h, const request_plan& plan, const fetch_options& options, 
 {
     if (!is_valid_verb(plan.verb))
         return failure(EINVAL, plan.url, "refused method");
+    if (is_transfer_stopped(options.stop))
+        return failure(ECANCELED, plan.url, "the transfer was stopped");
     const header_list headers = header_lines(plan.header_text, plan.verb == "POST" || !plan.body.empty());
     if (!headers)
         return failure(ENOMEM, plan.url, "the request could not be built");
     char error_text[CURL_ERROR_SIZE] = "";
+    transfer_watch watch(options, plan.total_timeout_ms <= 0);
     curl::curl_easy_reset(h);
-    configure(h, plan, options, headers, sink, error_text);
+    configure(h, plan, options, headers, sink, watch, error_text);
     const CURLcode code = curl::curl_easy_perform(h);
     if (code == CURLE_WRITE_ERROR && sink.error != 0)
         return failure(sink.error, plan.url, sink.cause);
+    if (code == CURLE_ABORTED_BY_CALLBACK && watch.error != 0)
+        return failure(watch.error, plan.url, watch.cause);
     if (code != CURLE_OK)
         return failure(error_of(code), plan.url, error_text[0] ? error_text : curl::curl_easy_strerror(code));
     web_response response;
@@ -280,7 +324,7 @@ public:
     download_sink(CURL* h, platform::write_fs_i& fs, const file_path& target, download_progress progress,
                   const fetch_options& options)
         : m_easy(h), m_file(fs, target.str()), m_progress(std::move(progress)), m_memory(options.max_body),
-          m_options(options), m_start(std::chrono::steady_clock::now())
+          m_options(options)
     {
     }
 
@@ -294,8 +338,6 @@ public:
             return pass_on(m_memory.take(bytes, count), m_memory);
         if (count > m_options.max_download - std::min(m_written, m_options.max_download))
             return fail(EFBIG, "the download is longer than " + std::to_string(m_options.max_download) + " bytes");
-        if (std::chrono::steady_clock::now() > m_deadline)
-            return fail(ETIMEDOUT, "the download took longer than its size allows");
         if (const platform::io_result wrote = m_file.file().write(bytes, count); !wrote)
             return fail(EIO, "the download could not be written: " + wrote.text());
         m_written += count;
@@ -335,10 +377,6 @@ private:
             (void)fail(EFBIG, "the download is longer than " + std::to_string(m_options.max_download) + " bytes");
             return;
         }
-        // The deadline fits what is coming: the announced length, else the
-        // most that may come.
-        m_deadline = m_start + std::chrono::milliseconds(
-                                   total_deadline_ms(m_options, length ? length : m_options.max_download));
         if (const platform::io_result opened = m_file.open(); !opened)
             (void)fail(EIO, "the download could not be written: " + opened.text());
     }
@@ -369,8 +407,6 @@ private:
     download_progress m_progress;
     memory_sink m_memory;
     const fetch_options& m_options;
-    std::chrono::steady_clock::time_point m_start;
-    std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
     bool m_decided = false;
     bool m_to_file = false;
     std::uint64_t m_written = 0;
@@ -378,14 +414,13 @@ private:
 
 }  // namespace
 
-long total_deadline_ms(const fetch_options& options, std::uint64_t size)
+long rate_floor_deadline_ms(const fetch_options& options, std::uint64_t moved)
 {
-    if (options.total_timeout_ms > 0)
-        return options.total_timeout_ms;
-    const std::uint64_t per_second = static_cast<std::uint64_t>(std::max(options.low_speed_bytes, 1L));
-    const std::uint64_t transfer_ms = size / per_second * 1000 + (size % per_second) * 1000 / per_second;
-    const std::uint64_t total = static_cast<std::uint64_t>(std::max(options.connect_timeout_ms, 0L)) +
-                                static_cast<std::uint64_t>(std::max(options.low_speed_seconds, 0L)) * 1000 + transfer_ms;
+    if (options.min_average_bytes <= 0)
+        return std::numeric_limits<long>::max();
+    const auto per_second = static_cast<std::uint64_t>(options.min_average_bytes);
+    const std::uint64_t moving_ms = moved / per_second * 1000 + (moved % per_second) * 1000 / per_second;
+    const std::uint64_t total = static_cast<std::uint64_t>(std::max(options.rate_grace_ms, 0L)) + moving_ms;
     return static_cast<long>(std::min<std::uint64_t>(total, std::numeric_limits<long>::max()));
 }
 
@@ -445,8 +480,7 @@ platform::result<web_response> web_connection::send(const std::string& host, con
     if (!h)
         return failure(ENOMEM, origin, no_handle_text());
     memory_sink sink(m_options.max_body);
-    const request_plan plan{origin + path, verb, header_text, body, "https", false,
-                            total_deadline_ms(m_options, body.size() + m_options.max_body)};
+    const request_plan plan{origin + path, verb, header_text, body, "https", false, m_options.total_timeout_ms};
     answer response = perform(h, plan, m_options, sink);
     if (response)
         response->body = std::move(sink.body);
@@ -466,8 +500,7 @@ platform::result<web_response> web_connection::download_to_file(const std::strin
         return failure(ENOMEM, origin, no_handle_text());
     download_sink sink(h, *m_fs, target, std::move(progress), m_options);
     static const std::string get = "GET";
-    const request_plan plan{origin + path, get, header_text, body, secure ? "https" : "http", false,
-                            m_options.total_timeout_ms};
+    const request_plan plan{origin + path, get, header_text, body, secure ? "https" : "http", false, 0};
     answer response = perform(h, plan, m_options, sink);
     if (!response)
         return response;  // the sink's staged file goes with it
@@ -495,7 +528,7 @@ platform::result<http_answer> http_get(const std::string& address, const std::st
     memory_sink sink(options.max_body);
     static const std::string get = "GET";
     const std::string no_body;
-    const request_plan plan{address, get, header_text, no_body, "https", true, total_deadline_ms(options, options.max_body)};
+    const request_plan plan{address, get, header_text, no_body, "https", true, options.total_timeout_ms};
     answer response = perform(easy.get(), plan, options, sink);
     if (!response)
         return got::failure(response.error().error, response.text());

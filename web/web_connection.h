@@ -6,10 +6,15 @@
 // transfer speaks TLS 1.2 or newer, verifies the peer's certificate and host
 // name (`ca_file` names other trusted roots, for tests), has a connect
 // time-out, a stall deadline (slower than `low_speed_bytes` a second for
-// `low_speed_seconds` ends it, so a peer that drips bytes cannot hold it
-// open) and a total deadline fitting its size (the one given, else the time
-// the body's cap takes at the stall speed, for a download the announced
-// length's), caps the bodies it holds in memory and the files it writes,
+// `low_speed_seconds` ends it) and an overall deadline fit for what it
+// fetches: a whole answer held in memory (a JSON page, a token) must come
+// within `total_timeout_ms` when the options give one; a download, and any
+// request without that, is held to a rate floor (past `rate_grace_ms` the
+// bytes moved must keep up with `min_average_bytes` a second on average),
+// so a peer that drips bytes just above the stall speed cannot hold it for
+// hours. It stops within about a second of its stop token or the thread's
+// transfer stop (web/transfer_stop.h) being requested. It caps the bodies
+// it holds in memory and the files it writes,
 // uses the proxy the environment names (http_proxy, https_proxy, no_proxy),
 // identifies itself as "Tessavorin", keeps no cache and never retries.
 //
@@ -19,12 +24,14 @@
 //                 control characters, user information)
 //   EHOSTUNREACH  the host name does not resolve
 //   ECONNREFUSED  no connection could be made
-//   ETIMEDOUT     the connect, low-speed or total time-out passed
+//   ETIMEDOUT     the connect, stall or total time-out passed, or the
+//                 transfer fell behind the rate floor
 //   EACCES        no secure connection: the handshake failed or the peer's
 //                 certificate or host name did not verify (the text says which)
 //   EFBIG         a body held in memory or a download is over its cap
 //   EPROTO        (http_get only) the answer's status is not 2xx
-//   ECANCELED     a download's progress function stopped it
+//   ECANCELED     the transfer was stopped (its stop token, the thread's
+//                 transfer stop, or a download's progress function)
 //   EIO           any other transfer failure, or a file write failure
 //
 // Blocking, on the calling thread (a worker, never the user-interface
@@ -39,6 +46,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 namespace platform {
@@ -47,21 +55,32 @@ class write_fs_i;
 
 namespace te {
 
-// Limits and trust of the transfers of a connection or a fetch.
+// Limits, trust and stop of the transfers of a connection or a fetch.
 struct fetch_options {
     long connect_timeout_ms = 10'000;
     long low_speed_bytes = 1024;     // fewer bytes a second than this ...
     long low_speed_seconds = 30;     // ... for this long ends a transfer
-    long total_timeout_ms = 0;       // 0: the time the size takes at the stall speed
+    // A request whose answer is held in memory must be done within this;
+    // 0: it is held to the rate floor instead. Downloads into files are
+    // always held to the rate floor.
+    long total_timeout_ms = 0;
+    // The rate floor: once `rate_grace_ms` have passed, a transfer whose
+    // bytes (sent and received) fall behind `min_average_bytes` a second on
+    // average since its start ends. 0 bytes: no floor.
+    long min_average_bytes = 32 << 10;
+    long rate_grace_ms = 30'000;
     std::size_t max_body = 1 << 20;  // a body held in memory may not be longer
     std::uint64_t max_download = std::uint64_t{8} << 30;  // a downloaded file may not be longer
     std::string ca_file;             // trusted roots; empty: the system's
+    // Requested (by any thread): the transfer ends within about a second.
+    std::stop_token stop;
 };
 
-// The total deadline of a transfer of at most `size` bytes under
-// `options`: the given total time-out, else the connect time-out, one
-// stall period and the time `size` takes at the stall speed.
-long total_deadline_ms(const fetch_options& options, std::uint64_t size);
+// The time by which a transfer held to the rate floor of `options` must
+// have moved more than `moved` bytes: the grace period and the time
+// `moved` bytes take at the floor. Never below the grace period; the
+// largest long for no floor.
+long rate_floor_deadline_ms(const fetch_options& options, std::uint64_t moved);
 
 // An HTTP answer. `headers` is filled only by the local listener's handlers
 // (web/oauth_listener.h): the status line and header lines to send.
@@ -104,9 +123,9 @@ public:
     // streams the answer into a temporary file beside `target`, renamed over
     // it only when the status is 200: the response then has its status and
     // content type and an empty body. A file announced or grown past
-    // `max_download` fails with EFBIG; without a total time-out of the
-    // options the deadline follows the announced length (else the cap). Any other status removes the
-    // temporary file and leaves `target` untouched; the response then holds
+    // `max_download` fails with EFBIG; the transfer is held to the rate
+    // floor whatever the total time-out of the options. Any other status
+    // removes the temporary file and leaves `target` untouched; the response then holds
     // the status, content type and the (capped) body. `progress` may be
     // empty. A transfer failure, a stop by `progress` or a file that cannot
     // be written is a failure, and `target` is untouched.

@@ -18,6 +18,7 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -612,6 +613,32 @@ TEST(UpdateDownload, ASlowButSteadyDownloadIsNotCutOffByTheClock)
     const auto staged = te::download_update(server.url("/updates/Tessavorin-122.0"), options, data / "downloads",
                                             keys().trust, data / "versions", "122.0", "121.17");
     ASSERT_TRUE(staged) << staged.text();
+}
+
+// A server that drips the archive just fast enough to escape the stall
+// deadline cannot hold the download for the days its cap would take: it
+// falls behind the rate floor, and nothing is left behind.
+TEST(UpdateDownload, ADripAboveTheStallSpeedFallsBehindTheRateFloor)
+{
+    test_support::tls_test_server server([](const std::string&) {
+        test_support::test_reply reply{200, std::string(20'000, 'x'), "application/octet-stream"};
+        reply.drip_bytes = 20;  // 400 bytes a second: fifty seconds
+        reply.drip_ms = 50;
+        return reply;
+    });
+    test_support::temp_folder data;
+    te::fetch_options options = test_support::trusting_options(server);
+    options.low_speed_seconds = 30;
+    options.low_speed_bytes = 100;
+    options.min_average_bytes = 4096;
+    options.rate_grace_ms = 300;
+    const auto start = std::chrono::steady_clock::now();
+    const auto staged = te::download_update(server.url("/updates/Tessavorin-122.0"), options, data / "downloads",
+                                            keys().trust, data / "versions", "122.0", "121.17");
+    ASSERT_FALSE(staged);
+    EXPECT_EQ(staged.error().error, ETIMEDOUT) << staged.text();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_TRUE(std::filesystem::is_empty(data / "downloads"));
 }
 
 // Every refused update leaves the running version, the staged ones and the

@@ -5,12 +5,18 @@
 #include "web/web_connection.h"
 
 #include "tls_test_server.h"
+#include "web/transfer_stop.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <limits>
+#include <stop_token>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -217,17 +223,137 @@ TEST(WebConnection, ADrippingServerIsCutOffBeforeItsBodyEnds)
     EXPECT_EQ(steady->body.size(), 100u);
 }
 
-TEST(WebConnection, TheTotalDeadlineFitsTheSize)
+TEST(WebConnection, TheRateFloorDeadlineGrowsWithTheBytesMoved)
 {
     te::fetch_options options;
-    options.connect_timeout_ms = 10'000;
-    options.low_speed_bytes = 1024;
+    options.min_average_bytes = 1000;
+    options.rate_grace_ms = 30'000;
+    struct floor_case {
+        std::uint64_t moved;
+        long deadline_ms;
+    };
+    const floor_case cases[] = {{0, 30'000}, {1, 30'001}, {1000, 31'000}, {1'000'000, 1'030'000}};
+    for (const floor_case& c : cases)
+        EXPECT_EQ(te::rate_floor_deadline_ms(options, c.moved), c.deadline_ms) << c.moved;
+    EXPECT_GT(te::rate_floor_deadline_ms(options, std::uint64_t{1} << 62), 0) << "no overflow";
+    options.min_average_bytes = 0;
+    EXPECT_EQ(te::rate_floor_deadline_ms(options, 0), std::numeric_limits<long>::max()) << "no floor";
+}
+
+// Options under which a peer dripping `drip` (200 bytes a second) stays
+// above the stall deadline for the whole test, so only the overall deadline
+// can end it.
+te::fetch_options slow_but_not_stalled(const tls_test_server& server)
+{
+    te::fetch_options options = trusting_options(server);
+    options.low_speed_bytes = 100;
     options.low_speed_seconds = 30;
-    EXPECT_EQ(te::total_deadline_ms(options, 1 << 20), 10'000 + 30'000 + 1024'000);
-    EXPECT_EQ(te::total_deadline_ms(options, 0), 40'000);
-    EXPECT_GT(te::total_deadline_ms(options, std::uint64_t{1} << 40), 0) << "no overflow";
-    options.total_timeout_ms = 5'000;
-    EXPECT_EQ(te::total_deadline_ms(options, 1 << 20), 5'000) << "a given total wins";
+    options.total_timeout_ms = 0;
+    options.min_average_bytes = 4096;
+    options.rate_grace_ms = 300;
+    return options;
+}
+
+// 2,000 bytes at 200 a second: ten seconds, unless a deadline ends it.
+test_reply dripping_reply()
+{
+    test_reply drip{200, std::string(2000, 'x'), "application/json"};
+    drip.drip_ms = 50;
+    drip.drip_bytes = 10;
+    return drip;
+}
+
+using steady = std::chrono::steady_clock;
+
+long ms_since(steady::time_point start)
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - start).count());
+}
+
+// A peer that drips above the stall speed cannot hold a transfer for the
+// time its cap takes: a request with a total time-out ends at it, and every
+// road without one (a request, a download, a GET) falls behind the rate
+// floor soon after its grace period.
+TEST(WebConnection, ADripAboveTheStallSpeedMeetsAnOverallDeadline)
+{
+    tls_test_server server([](const std::string&) { return dripping_reply(); });
+    test_support::temp_folder folder;
+    struct road {
+        const char* name;
+        long total_timeout_ms;
+        std::function<platform::io_result(const te::fetch_options&)> run;
+    };
+    const auto as_result = [](const auto& got) { return got ? platform::io_result::success() : platform::io_result{got.error().error}; };
+    const road roads[] = {
+        {"SendWithATotal", 400,
+         [&](const te::fetch_options& o) { return as_result(te::web_connection(o).send(server.host(), "/", "GET", "", "")); }},
+        {"SendHeldToTheFloor", 0,
+         [&](const te::fetch_options& o) { return as_result(te::web_connection(o).send(server.host(), "/", "GET", "", "")); }},
+        {"DownloadWhateverTheTotal", 60'000,
+         [&](const te::fetch_options& o) {
+             return as_result(te::web_connection(o).download_to_file(server.host(), "/", "", "",
+                                                                     te::file_path(folder / "d"), {}));
+         }},
+        {"HttpGetHeldToTheFloor", 0,
+         [&](const te::fetch_options& o) { return as_result(te::http_get(server.url("/"), {}, o)); }},
+    };
+    for (const road& r : roads) {
+        SCOPED_TRACE(r.name);
+        te::fetch_options options = slow_but_not_stalled(server);
+        options.total_timeout_ms = r.total_timeout_ms;
+        const steady::time_point start = steady::now();
+        const platform::io_result got = r.run(options);
+        EXPECT_EQ(got.error, ETIMEDOUT);
+        EXPECT_LT(ms_since(start), 3'000) << "the drip would take ten seconds";
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "d"));
+}
+
+// A stop ends a transfer within about a second whatever the peer does (here
+// it sends nothing at all): the transfer's own stop token and the thread's
+// transfer stop alike, for a request, a download and a GET. A transfer
+// begun after the stop reaches no server.
+TEST(WebConnection, AStopEndsATransferWithinASecond)
+{
+    tls_test_server silent(200, "[1]", tls_test_server::answer::silent);
+    test_support::temp_folder folder;
+    // The three roads share their stop: each is tried with one of the two.
+    const std::pair<int, bool> cases[] = {{0, false}, {1, true}, {2, true}};
+    for (const auto& [road, thread_stop] : cases) {
+        SCOPED_TRACE(std::string(thread_stop ? "thread's stop, road " : "own stop, road ") + std::to_string(road));
+        std::stop_source stop;
+        te::fetch_options options = trusting_options(silent);
+        options.total_timeout_ms = 60'000;
+        if (!thread_stop)
+            options.stop = stop.get_token();
+        const te::transfer_stop_scope scope(thread_stop ? stop.get_token() : std::stop_token());
+        std::thread stopper([&stop] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            stop.request_stop();
+        });
+        const steady::time_point start = steady::now();
+        int error = 0;
+        if (road == 0) {
+            error = te::web_connection(options).send(silent.host(), "/", "GET", "", "").error().error;
+        } else if (road == 1) {
+            error = te::web_connection(options)
+                        .download_to_file(silent.host(), "/", "", "", te::file_path(folder / "d"), {})
+                        .error()
+                        .error;
+        } else {
+            error = te::http_get(silent.url("/"), {}, options).error().error;
+        }
+        stopper.join();
+        EXPECT_EQ(error, ECANCELED);
+        EXPECT_LT(ms_since(start), 2'000);
+    }
+    const std::size_t reached = silent.requests().size();
+    std::stop_source stopped;
+    stopped.request_stop();
+    te::fetch_options options = trusting_options(silent);
+    options.stop = stopped.get_token();
+    expect_failure(te::web_connection(options).send(silent.host(), "/", "GET", "", ""), ECANCELED, "stopped");
+    EXPECT_EQ(silent.requests().size(), reached) << "a stopped transfer does not begin";
 }
 
 // Names of the files in `folder`.
