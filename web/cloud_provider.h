@@ -111,7 +111,12 @@ struct cloud_service_config {
     std::string facebook_app_id;
     std::string facebook_app_secret;
 
-    fetch_options options;                  // trust and limits of every request
+    fetch_options options;                  // trust, limits and stop of every request
+    // A listing ends incomplete after this many pages, at a page token it
+    // was given before, or at a page of more items than this: a service
+    // that repeats itself or ignores the page size cannot hold it.
+    std::size_t max_listing_pages = 10'000;
+    std::size_t max_page_items = 1'000;
     const clock_i* clock = &system_clock();  // "now" of token and address expiry
 };
 

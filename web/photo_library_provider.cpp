@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace te {
 
@@ -182,7 +183,7 @@ bool photo_library_provider::add_media_items(cloud_account_state& account, const
     const auto items = page.FindMember("mediaItems");
     if (items == page.MemberEnd())
         return true;
-    if (!items->value.IsArray())
+    if (!items->value.IsArray() || items->value.Size() > m_config.max_page_items)
         return false;
     std::vector<cloud_item_info> listed;
     std::vector<std::pair<std::string, cloud_item_urls>> addresses;  // by id
@@ -225,7 +226,8 @@ bool photo_library_provider::list_items(cloud_account_state& account, const clou
     const std::string search_body = search ? media_search_body(range) : std::string();
     web_connection connection(m_config.options);
     std::string page_token;
-    for (;;) {
+    std::set<std::string> tokens_seen;  // a token given again would start a loop
+    for (std::size_t pages = 0; pages < m_config.max_listing_pages; ++pages) {
         std::string path = search ? "/v1/mediaItems:search?pageSize=100" : "/v1/mediaItems?pageSize=100";
         if (!page_token.empty())
             path += "&pageToken=" + str::url_encode(page_token);
@@ -243,7 +245,10 @@ bool photo_library_provider::list_items(cloud_account_state& account, const clou
         if (!next->value.IsString() || next->value.GetStringLength() == 0)
             return false;  // asking again for the first page would never end
         page_token.assign(next->value.GetString(), next->value.GetStringLength());
+        if (!tokens_seen.insert(page_token).second)
+            return false;
     }
+    return false;  // more pages than any library has: a service that never ends
 }
 
 std::optional<cloud_item_urls> photo_library_provider::item_urls(cloud_account_state& account, const std::string& id,
@@ -297,6 +302,7 @@ pix::image photo_library_provider::download_thumbnail(cloud_account_state& accou
         return {};
     fetch_options options = m_config.options;
     options.max_body = std::max<std::size_t>(options.max_body, 64 << 20);
+    options.total_timeout_ms = 0;  // a rendition is a download: held to the rate floor
     web_connection connection(options);
     const auto answer = connection.send(base->host,
                                         base->path + "=w" + std::to_string(width) + "-h" + std::to_string(height),

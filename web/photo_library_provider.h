@@ -8,7 +8,8 @@
 // Listing: GET /v1/mediaItems?pageSize=100 (or, for a date range, POST
 // /v1/mediaItems:search?pageSize=100 with a date filter), then the same with
 // "&pageToken=" and the answer's "nextPageToken" until an answer has none.
-// Each page's "mediaItems" become cloud items (properties from the members
+// A token given before, a page past the configured count or a page of more
+// items than the configured cap ends the listing as incomplete. Each page's "mediaItems" become cloud items (properties from the members
 // of each element) handed to the sink once per page, and each item's base
 // address is cached for 3,600 s. Renditions and originals are the base
 // address with "=w<width>-h<height>" or "=d" appended, fetched from the host

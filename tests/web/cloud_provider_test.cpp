@@ -189,6 +189,55 @@ TEST(CloudListing, FailedPagesEndTheListing)
     }
 }
 
+// A service that repeats a page token, never stops giving new ones, or
+// ignores the page size cannot hold a listing: it ends as incomplete, the
+// pages before staying delivered.
+TEST(CloudListing, AListingThatWouldNeverEndEndsIncomplete)
+{
+    struct endless_case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> next_tokens;  // token asked for -> token given
+        std::size_t max_pages;
+        std::size_t max_items;
+        std::size_t items_on_a_page;
+        std::size_t requests;
+        std::size_t pages_delivered;
+    };
+    const endless_case cases[] = {
+        {"SameTokenAgain", {{"", "t"}, {"t", "t"}}, 10'000, 1'000, 1, 2, 2},
+        {"TokensInACycle", {{"", "a"}, {"a", "b"}, {"b", "a"}}, 10'000, 1'000, 1, 3, 3},
+        {"PastThePageLimit", {}, 3, 1'000, 1, 3, 3},
+        {"MoreItemsThanAPageHolds", {{"", "t"}}, 10'000, 2, 3, 1, 0},
+    };
+    for (const endless_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_service service;
+        int served = 0;
+        service.route("GET /v1/mediaItems?pageSize=100", [&](const std::string& request) {
+            const std::size_t at = request.find("&pageToken=");
+            const std::string asked = at == std::string::npos ? "" : request.substr(at + 11, request.find(' ', at) - at - 11);
+            std::string next = "n" + std::to_string(++served);  // a new token every time
+            for (const auto& [from, to] : c.next_tokens)
+                if (from == asked)
+                    next = to;
+            std::string items;
+            for (std::size_t i = 0; i < c.items_on_a_page; ++i)
+                items += (i ? "," : "") + media_item("i" + std::to_string(served) + "_" + std::to_string(i));
+            return test_reply{200, R"({"mediaItems":[)" + items + R"(],"nextPageToken":")" + next + R"("})"};
+        });
+        fixed_clock clock;
+        te::cloud_service_config config = service.config(clock);
+        config.max_listing_pages = c.max_pages;
+        config.max_page_items = c.max_items;
+        const te::cloud_provider_registry providers(config);
+        te::cloud_account_state account = account_of("gp", clock);
+        collected got;
+        EXPECT_FALSE(providers.find("gp").list_items(account, got.sink(), {}));
+        EXPECT_EQ(service.requests().size(), c.requests);
+        EXPECT_EQ(got.pages.size(), c.pages_delivered);
+    }
+}
+
 TEST(CloudListing, MembersBecomeProperties)
 {
     fake_service service;
