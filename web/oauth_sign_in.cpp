@@ -6,6 +6,7 @@
 #include "foundation/text.h"
 #include "foundation/text_codecs.h"
 #include "web/token_answer.h"
+#include "web/transfer_stop.h"
 
 #include <openssl/rand.h>
 
@@ -21,6 +22,7 @@ public:
     std::mutex& mutex() { return m.m_mutex; }
     std::condition_variable& changed() { return m.m_changed; }
     platform::event& stop() { return m.m_stop; }
+    std::stop_source& transfers() { return m.m_transfers; }
     bool& cancelled() { return m.m_cancelled; }
     bool& ended() { return m.m_ended; }
     std::string& failure() { return m.m_failure; }
@@ -60,6 +62,7 @@ bool same_ignoring_case(const std::string& a, const char* b)
 struct exchange_context {
     const oauth_endpoints& endpoints;
     const oauth_setup& setup;
+    fetch_options token_options;  // the setup's, stopped by the session's cancel
     std::string redirect_address;
     std::string state;
     std::string verifier;
@@ -107,7 +110,7 @@ std::string exchange_form(const exchange_context& context, const std::string& co
 // members it sent are then in the tokens).
 bool exchange_code(const exchange_context& context, const std::string& code)
 {
-    web_connection connection(context.setup.token_options);
+    web_connection connection(context.token_options);
     const auto answer = connection.send(context.endpoints.token_host, context.endpoints.token_path, "POST",
                                         "Content-Type: application/x-www-form-urlencoded",
                                         exchange_form(context, code));
@@ -211,7 +214,14 @@ oauth_tokens start_oauth_listener(oauth_session& session, const oauth_endpoints&
     const oauth_setup& setup = session.setup();
     oauth_tokens tokens;
     const bool https = endpoints.use_https_listener;
-    exchange_context context{endpoints, setup, {}, random_text(16), random_text(32), tokens};
+    exchange_context context{endpoints, setup, setup.token_options, {}, random_text(16), random_text(32), tokens};
+    // The exchange runs on the listener thread: it stops with the session's
+    // cancel. The closing of the caller's run, and the setup's own stop,
+    // cancel the sign-in.
+    context.token_options.stop = shared.transfers().get_token();
+    const auto cancel = [&session] { cancel_oauth_sign_in(session); };
+    const std::stop_callback on_closing(thread_transfer_stop(), cancel);
+    const std::stop_callback on_setup_stop(setup.token_options.stop, cancel);
     if (context.state.empty() || context.verifier.empty())
         return tokens;  // no randomness: no sign-in that a stranger could answer
     std::thread listener_thread;
@@ -257,6 +267,7 @@ void cancel_oauth_sign_in(oauth_session& session)
 {
     oauth_session_access shared(session);
     shared.stop().set();
+    shared.transfers().request_stop();
     const std::lock_guard lock(shared.mutex());
     shared.cancelled() = true;
     shared.failure().clear();

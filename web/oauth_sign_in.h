@@ -21,9 +21,12 @@
 // opened) -> answered (the redirect was exchanged: with a 200 from the
 // token endpoint the tokens are done; either way the listener and the wait
 // end) -> ended. A cancel sets the session's stop event, which ends the
-// listener at once whatever its connections do, and ends the wait; the
-// listener thread is joined before start_oauth_listener returns. A cancel
-// before the start ends the sign-in at once. One session per attempt.
+// listener at once whatever its connections do, stops a code exchange in
+// flight within about a second, and ends the wait; the listener thread is
+// joined before start_oauth_listener returns. The program's closing (the
+// `closing` event, the token options' stop, or the calling thread's
+// transfer stop, web/transfer_stop.h) does the same. A cancel before the
+// start ends the sign-in at once. One session per attempt.
 #pragma once
 
 #include "platform/event.h"
@@ -34,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 #include <string>
 
 namespace te {
@@ -65,7 +69,7 @@ struct oauth_setup {
     std::function<void(const std::string& address)> open_browser;  // opens the consent page; may be empty
     int http_port = oauth_http_port;    // 0: a free port (tests)
     int https_port = oauth_https_port;  // 0: a free port (tests)
-    fetch_options token_options;        // trust and limits of the code exchange
+    fetch_options token_options;        // trust, limits and stop of the code exchange
     reply_page_links page_links;
     const platform::event* closing = nullptr;  // set: the program closes, the sign-in ends at once
     int connection_ms = 10'000;         // each browser connection's deadline
@@ -95,6 +99,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     platform::event m_stop{platform::reset_mode::manual};  // set by the cancel: the listener ends
+    std::stop_source m_transfers;  // requested by the cancel: the code exchange ends
     bool m_cancelled = false;
     bool m_ended = false;  // the listener thread has finished
     std::string m_failure;

@@ -8,13 +8,16 @@
 #include "loopback_client.h"
 #include "tls_test_server.h"
 #include "foundation/text_codecs.h"
+#include "web/transfer_stop.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -393,6 +396,60 @@ TEST(OauthSignInCancel, ACancelBeforeTheStartEndsTheSignInAtOnce)
                                                              [](const std::string&) { return "https://c.test/"; });
     EXPECT_FALSE(tokens.done);
     EXPECT_FALSE(browser_opened);
+}
+
+// The code exchange runs while the browser waits for its answer page: a
+// token endpoint that drips its answer must not hold the sign-in. The
+// user's Cancel, and the closing of the run the sign-in's worker belongs to
+// (its thread's transfer stop), end it within about a second.
+TEST(OauthSignInCancel, ACancelOrTheRunsClosingEndsASignInWhoseExchangeDrips)
+{
+    test_reply drip{200, std::string(4000, ' ') + full_answer};
+    drip.drip_ms = 50;
+    drip.drip_bytes = 10;  // twenty seconds, above the stall speed
+    tls_test_server token_server([drip](const std::string&) { return drip; });
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "the run closes" : "the user cancels");
+        te::oauth_setup setup;
+        setup.http_port = 0;
+        setup.token_options = test_support::trusting_options(token_server);
+        setup.token_options.total_timeout_ms = 60'000;
+        const te::oauth_endpoints endpoints = endpoints_for(token_server, false);
+        std::string redirect_address;
+        std::future<test_support::loopback_exchange> browser;
+        setup.open_browser = [&](const std::string& consent) {
+            const std::string request = "GET " + endpoints.redirect_path + "?code=c&state="
+                + str::url_encode(address_query(consent, "state")) + " HTTP/1.1\r\n\r\n";
+            browser = std::async(std::launch::async, [port = address_port(redirect_address), request] {
+                return test_support::plain_request(port, {request});
+            });
+        };
+        te::oauth_session session(setup);
+        std::stop_source run;
+        const std::size_t exchanges = token_server.requests().size();
+        auto sign_in = std::async(std::launch::async, [&] {
+            const te::transfer_stop_scope worker(run.get_token());
+            return te::start_oauth_listener(session, endpoints, [&](const std::string& redirect) {
+                redirect_address = redirect;
+                return std::string("https://consent.test/");
+            });
+        });
+        for (int i = 0; i < 200 && token_server.requests().size() == exchanges; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        ASSERT_EQ(token_server.requests().size(), exchanges + 1) << "the exchange began";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto start = std::chrono::steady_clock::now();
+        if (closing)
+            run.request_stop();
+        else
+            te::cancel_oauth_sign_in(session);
+        const auto tokens = within_limit(sign_in);
+        ASSERT_TRUE(tokens) << "the sign-in did not end";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2'000));
+        EXPECT_FALSE(tokens->done);
+        if (browser.valid())
+            browser.wait();
+    }
 }
 
 }  // namespace
