@@ -173,6 +173,7 @@ void send_email(const email_job& job, item_results& results)
     auto sender = std::make_shared<email_sender>();
     sender->prepare_files(results, job.files, job.zip, job.convert, job.limit, job.account.quality);
     email_settings account = job.account;
+    account.stop = results.cancel_token();  // Cancel ends a send waiting on the server
     if (job.desktop) {
         account.google = false;
         account.microsoft = false;

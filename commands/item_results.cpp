@@ -123,6 +123,7 @@ void item_results::set_total(int total)
 void item_results::cancel()
 {
     m_cancelled.store(true);
+    m_cancel.request_stop();
 }
 
 void item_results::complete()

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 
 namespace te {
@@ -50,6 +51,9 @@ public:
     void set_total(int total);
     // The user pressed Cancel. User-interface thread.
     void cancel();
+    // Requested once the user pressed Cancel: work that waits on a server
+    // ends its wait with it. Any thread.
+    std::stop_token cancel_token() const { return m_cancel.get_token(); }
     // Runs rounds of the pop-up's modal loop until the summary has been
     // shown or has closed the pop-up, so no posted display task is left to
     // reach a pop-up the command destroys after this. User-interface thread.
@@ -73,6 +77,7 @@ private:
     results_tally m_tally;
     std::string m_current;  // the item last started
     std::atomic<bool> m_cancelled{false};
+    std::stop_source m_cancel;
     std::atomic<bool> m_finished{false};
     bool m_closed = false;      // user-interface thread
     bool m_summarised = false;  // user-interface thread

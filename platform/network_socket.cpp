@@ -8,18 +8,47 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <memory>
 
 namespace platform {
 namespace {
 
 // The outcome of trying one address.
-enum class attempt { connected, unreachable, timed_out, wait_failed };
+enum class attempt { connected, unreachable, timed_out, wait_failed, stopped };
 
-// Tries `address` for up to `seconds`; `socket` holds the connection when
+// The longest single wait of a connect, so that a stop is seen soon.
+constexpr std::chrono::milliseconds stop_check_period{250};
+
+// Waits for `made` to connect, up to `timeout`, in short periods while
+// `stop` is not requested.
+attempt wait_connected(const socket_handle& made, std::chrono::milliseconds timeout, const std::stop_token& stop,
+                       int& error)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (stop.stop_requested())
+            return attempt::stopped;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return attempt::timed_out;
+        const result<socket_wait> waited =
+            wait_for_socket(made, socket_direction::writable, std::min(left, stop_check_period));
+        if (!waited) {
+            error = waited.error().error;
+            return attempt::wait_failed;
+        }
+        if (*waited == socket_wait::ready)
+            return attempt::connected;
+    }
+}
+
+// Tries `address` for up to `timeout`; `socket` holds the connection when
 // it is made, `error` the errno of a failed wait.
-attempt connect_one(const addrinfo& address, int seconds, socket_handle& socket, int& error)
+attempt connect_one(const addrinfo& address, std::chrono::milliseconds timeout, const std::stop_token& stop,
+                    socket_handle& socket, int& error)
 {
     socket_handle made(
         ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
@@ -28,13 +57,8 @@ attempt connect_one(const addrinfo& address, int seconds, socket_handle& socket,
     if (::connect(made.fd(), address.ai_addr, address.ai_addrlen) != 0) {
         if (errno != EINPROGRESS)
             return attempt::unreachable;
-        const result<socket_wait> waited = wait_for_socket(made, socket_direction::writable, seconds);
-        if (!waited) {
-            error = waited.error().error;
-            return attempt::wait_failed;
-        }
-        if (*waited == socket_wait::timed_out)
-            return attempt::timed_out;
+        if (const attempt waited = wait_connected(made, timeout, stop, error); waited != attempt::connected)
+            return waited;
         int refused = 0;
         socklen_t length = sizeof refused;
         if (::getsockopt(made.fd(), SOL_SOCKET, SO_ERROR, &refused, &length) != 0 || refused != 0)
@@ -56,11 +80,13 @@ result<T> socket_failure()
 
 }  // namespace
 
-result<socket_wait> wait_for_socket(const socket_handle& connection, socket_direction direction, int seconds)
+result<socket_wait> wait_for_socket(const socket_handle& connection, socket_direction direction,
+                                    std::chrono::milliseconds timeout)
 {
+    const int milliseconds = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, INT_MAX));
     pollfd one{connection.fd(), static_cast<short>(direction == socket_direction::readable ? POLLIN : POLLOUT), 0};
     for (;;) {
-        const int ready = ::poll(&one, 1, seconds * 1000);
+        const int ready = ::poll(&one, 1, milliseconds);
         if (ready > 0)
             return socket_wait::ready;
         if (ready == 0)
@@ -70,7 +96,8 @@ result<socket_wait> wait_for_socket(const socket_handle& connection, socket_dire
     }
 }
 
-result<socket_handle> connect_to_host(const std::string& host, int port, int seconds)
+result<socket_handle> connect_to_host(const std::string& host, int port, std::chrono::milliseconds timeout,
+                                      const std::stop_token& stop)
 {
     using outcome = result<socket_handle>;
     addrinfo hints{};
@@ -84,8 +111,9 @@ result<socket_handle> connect_to_host(const std::string& host, int port, int sec
     for (const addrinfo* at = found; at; at = at->ai_next) {
         socket_handle socket;
         int error = 0;
-        switch (connect_one(*at, seconds, socket, error)) {
+        switch (connect_one(*at, timeout, stop, socket, error)) {
         case attempt::connected: return socket;
+        case attempt::stopped: return outcome::failure(ECANCELED, host + ": stopped");
         case attempt::timed_out: return outcome::failure(ETIMEDOUT, host + ": no answer");
         case attempt::wait_failed: return outcome::failure(error);
         case attempt::unreachable: break;

@@ -10,7 +10,9 @@
 #include "platform/loopback_socket.h"
 #include "platform/result.h"
 
+#include <chrono>
 #include <cstddef>
+#include <stop_token>
 #include <string>
 
 namespace platform {
@@ -18,19 +20,23 @@ namespace platform {
 enum class socket_direction { readable, writable };
 enum class socket_wait { ready, timed_out };
 
-// Waits up to `seconds` until `connection` can be read or written (or has
+// Waits up to `timeout` until `connection` can be read or written (or has
 // an error or a hang-up to report, which the next call then shows). Fails
 // only when waiting itself fails (the errno of poll).
 [[nodiscard]] result<socket_wait> wait_for_socket(const socket_handle& connection, socket_direction direction,
-                                                  int seconds);
+                                                  std::chrono::milliseconds timeout);
 
 // A non-blocking connection to `host`:`port`, trying each address the name
-// resolves to in turn, each for up to `seconds`. Fails with EADDRNOTAVAIL
+// resolves to in turn, each for up to `timeout`. Fails with EADDRNOTAVAIL
 // when the name is empty or resolves to no address, ETIMEDOUT when an
 // address did not answer in time (no later address is tried then),
-// ECONNREFUSED when every address refused or could not be reached, and
-// with the errno of poll when waiting failed.
-[[nodiscard]] result<socket_handle> connect_to_host(const std::string& host, int port, int seconds);
+// ECONNREFUSED when every address refused or could not be reached,
+// ECANCELED within about a quarter of a second of `stop` being requested
+// (the name's lookup itself is not stopped), and with the errno of poll
+// when waiting failed.
+[[nodiscard]] result<socket_handle> connect_to_host(const std::string& host, int port,
+                                                    std::chrono::milliseconds timeout,
+                                                    const std::stop_token& stop = {});
 
 // Sends without waiting: send_some of platform/loopback_socket.h (EAGAIN
 // when none can go now: wait_for_socket writable).

@@ -248,6 +248,7 @@ void email_sender::send_smtp(results_i& results, const email_settings& settings)
         client.security = settings.security;
         client.port = settings.smtp_port;
         client.ca_file = settings.ca_file;
+        client.stop = settings.stop;
         client.login = settings.login;
         client.password = settings.password;
         client.message.sender_address = settings.login;
@@ -261,7 +262,8 @@ void email_sender::send_smtp(results_i& results, const email_settings& settings)
         client.send_mail(results);
         results.complete_with_message("");
     } catch (const ECSmtp& error) {
-        results.complete_with_message(str::format(smtp_failure_format, error.text().c_str()));
+        const std::string why = settings.stop.stop_requested() ? smtp_send_cancelled : error.text();
+        results.complete_with_message(str::format(smtp_failure_format, why.c_str()));
     }
 }
 

@@ -14,7 +14,8 @@
 //
 // Every road completes the run's results: a failed preparation with its
 // recorded failures, an SMTP failure with "Failed to send email using
-// SMTP.\n" and the error's text, an account kind without a server with
+// SMTP.\n" and the error's text (a send ended by `stop`: "The send was
+// cancelled."), an account kind without a server with
 // "This mail account type is not supported.". One sender per run, used by
 // one thread at a time.
 #pragma once
@@ -25,6 +26,7 @@
 
 #include <map>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,7 @@ struct email_settings {
     int smtp_port = 465;
     smtp_security security = smtp_security::tls;
     std::string ca_file;     // trusted roots for the server (tests); empty: the system's
+    std::stop_token stop;    // requested (the user's Cancel): an SMTP send ends at once
     int quality = 90;        // "Quality" of converted photos
 };
 
@@ -60,6 +63,7 @@ inline constexpr char smtp_failure_format[] = "Failed to send email using SMTP.\
 inline constexpr char desktop_mail_failure[] = "Failed to send email using the desktop mail program.";
 inline constexpr char unsupported_account[] = "This mail account type is not supported.";
 inline constexpr char no_smtp_server[] = "No mail server is configured for this account.";
+inline constexpr char smtp_send_cancelled[] = "The send was cancelled.";
 
 class email_sender : public no_copy {
 public:

@@ -8,6 +8,7 @@
 #include "platform/network_socket.h"
 #include "web/mime_boundary.h"
 #include "web/smtp_text.h"
+#include "web/transfer_stop.h"
 
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <openssl/x509v3.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -64,35 +66,51 @@ constexpr std::size_t reply_limit = 1 << 20;  // longer replies are no SMTP serv
 constexpr std::size_t tls_piece = 16 * 1024;
 constexpr std::size_t base64_chunk = 57 * 1024;  // whole 57-byte groups: whole lines
 
+// The longest single wait, so that a stop is seen soon.
+constexpr std::chrono::milliseconds stop_check_period{250};
+
+using steady = std::chrono::steady_clock;
+
 [[noreturn]] void fail(int code)
 {
     throw ECSmtp(code);
 }
 
-// Waits until `socket` is ready in `direction`; false on time-out. A
-// failed wait throws 109.
-bool wait_for(const platform::socket_handle& socket, platform::socket_direction direction, int seconds)
-{
-    const platform::result<platform::socket_wait> waited = platform::wait_for_socket(socket, direction, seconds);
-    if (!waited)
-        fail(109);
-    return *waited == platform::socket_wait::ready;
-}
-
 // A connected socket to `server`:`port`, trying each address the name
-// resolves to (IPv4 and IPv6). Throws 105 when it resolves to none, 104
-// when none accepted, 403 on a time-out and 109 when waiting failed.
-platform::socket_handle open_socket(const std::string& server, int port)
+// resolves to (IPv4 and IPv6), until `deadline` at the latest. Throws 105
+// when it resolves to none, 104 when none accepted, 403 on a time-out, 402
+// when `stop` or the thread's transfer stop was requested and 109 when
+// waiting failed.
+platform::socket_handle open_socket(const std::string& server, int port, steady::time_point deadline,
+                                    const std::stop_token& stop)
 {
-    platform::result<platform::socket_handle> connected = platform::connect_to_host(server, port, connect_seconds);
+    std::stop_source either;  // the client's stop or the thread's
+    const auto request = [&either] { either.request_stop(); };
+    const std::stop_callback on_own(stop, request);
+    const std::stop_callback on_thread(thread_transfer_stop(), request);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now());
+    platform::result<platform::socket_handle> connected = platform::connect_to_host(
+        server, port, std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(connect_seconds * 1000)),
+        either.get_token());
     if (connected)
         return std::move(connected).value();
     switch (connected.error().error) {
     case EADDRNOTAVAIL: fail(105);
+    case ECANCELED: fail(402);
     case ETIMEDOUT: fail(403);
     case ECONNREFUSED: fail(104);
     default: fail(109);
     }
+}
+
+// The time a message of `bytes` may take: the conversation's allowance and
+// the time its bytes take at the rate floor.
+std::chrono::milliseconds message_allowance(const smtp_limits& limits, std::uint64_t bytes)
+{
+    const auto per_second = static_cast<std::uint64_t>(std::max(limits.min_average_bytes, 1L));
+    const std::uint64_t moving_ms = bytes / per_second * 1000 + (bytes % per_second) * 1000 / per_second;
+    const std::uint64_t total = static_cast<std::uint64_t>(std::max(limits.conversation_ms, 0L)) + moving_ms;
+    return std::chrono::milliseconds(static_cast<std::int64_t>(std::min<std::uint64_t>(total, INT64_MAX / 1'000'000)));
 }
 
 }  // namespace
@@ -102,6 +120,8 @@ struct smtp_client::connection {
     platform::socket_handle socket;
     SSL_CTX* context = nullptr;
     SSL* ssl = nullptr;
+    steady::time_point deadline = steady::time_point::max();  // of the whole conversation
+    std::stop_token stop;                                     // the client's own
 
     ~connection()
     {
@@ -111,6 +131,28 @@ struct smtp_client::connection {
         }
         if (context)
             SSL_CTX_free(context);
+    }
+
+    // Waits until the socket is ready in `direction`, for up to `seconds`
+    // and never past the deadline, in short periods while no stop is
+    // requested. Throws 402 on a time-out, the deadline or a stop, 109
+    // when waiting failed.
+    void wait_for(platform::socket_direction direction, int seconds)
+    {
+        const steady::time_point end = std::min(deadline, steady::now() + std::chrono::seconds(seconds));
+        for (;;) {
+            if (is_transfer_stopped(stop))
+                fail(402);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - steady::now());
+            if (left.count() <= 0)
+                fail(402);
+            const platform::result<platform::socket_wait> waited =
+                platform::wait_for_socket(socket, direction, std::min(left, stop_check_period));
+            if (!waited)
+                fail(109);
+            if (*waited == platform::socket_wait::ready)
+                return;
+        }
     }
 
     // Waits for what the TLS layer asked for after `result`; false when
@@ -125,8 +167,7 @@ struct smtp_client::connection {
             direction = platform::socket_direction::writable;
         else
             return false;
-        if (!wait_for(socket, direction, seconds))
-            fail(402);
+        wait_for(direction, seconds);
         return true;
     }
 
@@ -190,8 +231,7 @@ struct smtp_client::connection {
             } else {
                 const platform::result<std::size_t> wrote = platform::send_some(socket, bytes.data() + sent, piece);
                 if (!wrote && wrote.error().error == EAGAIN) {
-                    if (!wait_for(socket, platform::socket_direction::writable, seconds))
-                        fail(402);
+                    wait_for(platform::socket_direction::writable, seconds);
                     continue;
                 }
                 if (!wrote || *wrote == 0)
@@ -231,8 +271,7 @@ struct smtp_client::connection {
                 fail(400);
             if (got.error().error != EAGAIN)
                 fail(103);
-            if (!wait_for(socket, platform::socket_direction::readable, seconds))
-                fail(402);
+            wait_for(platform::socket_direction::readable, seconds);
         }
     }
 
@@ -363,7 +402,9 @@ void smtp_client::connect(const std::string& server, int port_number)
     close_connection();
     m_server = server;
     auto opened = std::make_unique<connection>();
-    opened->socket = open_socket(server, port_number > 0 ? port_number : 25);
+    opened->deadline = steady::now() + std::chrono::milliseconds(limits.conversation_ms);
+    opened->stop = stop;
+    opened->socket = open_socket(server, port_number > 0 ? port_number : 25, opened->deadline, stop);
     m_connection = std::move(opened);
     try {
         if (security != smtp_security::no_security)
@@ -497,13 +538,20 @@ void smtp_client::send_mail(results_i& sink)
 {
     // Every attachment must be readable before the server hears of the
     // message: a missing one would otherwise go as an empty part.
-    for (const auto& [name, file] : message.attachments)
-        if (!platform::file_handle::open_read(file.str(), true).is_open())
+    std::uint64_t message_bytes = 0;
+    for (const std::string& line : message.body_lines)
+        message_bytes += line.size() + 2;
+    for (const auto& [name, file] : message.attachments) {
+        const platform::file_handle readable = platform::file_handle::open_read(file.str(), true);
+        if (!readable.is_open())
             fail(404);
+        message_bytes += static_cast<std::uint64_t>(std::max<std::int64_t>(readable.size(), 0)) / 3 * 4 + 1024;
+    }
     if (!m_connection)
         connect(m_server, port);
     try {
         connection& c = *m_connection;
+        c.deadline = steady::now() + message_allowance(limits, message_bytes);
         if (message.sender_address.empty())
             fail(201);
         c.exchange(mail_from, "MAIL FROM:<" + single_line(message.sender_address) + ">\r\n");

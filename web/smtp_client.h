@@ -8,8 +8,13 @@
 // server's certificate verified against the system's roots (or `ca_file`)
 // and checked to name the server, SNI sent. Every wait has its time-out
 // (three minutes for connecting, TLS and most replies; ten minutes for the
-// end of the message), so a stalled server ends the send instead of holding
-// the worker.
+// end of the message), and the whole conversation a deadline (`limits`):
+// connecting, the greeting, EHLO and the login within the conversation's
+// allowance, the message within that again plus the time its bytes take at
+// the rate floor; so a server that stalls, or drips its replies, ends the
+// send with 402 instead of holding the worker. So does a stop (`stop`, or
+// the thread's transfer stop, web/transfer_stop.h), within about a quarter
+// of a second: the program's exit never waits for a mail server.
 //
 // The message is UTF-8: the text part is 7bit when it is ASCII and
 // quoted-printable otherwise; a non-ASCII subject or display name becomes
@@ -30,6 +35,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -53,6 +59,12 @@ public:
 
 private:
     int m_code;
+};
+
+// The deadlines of one conversation.
+struct smtp_limits {
+    long conversation_ms = 120'000;    // connecting to the login; and again for the message
+    long min_average_bytes = 32 << 10;  // the message's bytes a second, at least, on average
 };
 
 // What one message holds.
@@ -106,6 +118,8 @@ public:
     std::string ca_file;          // trusted roots (PEM); empty: the system's
     std::string local_host_name;  // the EHLO name; the computer's by default
     smtp_message message;
+    smtp_limits limits;
+    std::stop_token stop;  // requested (by any thread): the send ends, throwing 402
 
 private:
     struct connection;

@@ -119,8 +119,11 @@ TEST_F(ItemResults, CancelIsSeenByWorkerAndReported)
     auto results = te::item_results::make(async, display, 10);
     results->record("a", te::item_outcome::processed);
     results->record("b", te::item_outcome::processed);
+    const std::stop_token waits = results->cancel_token();
+    EXPECT_FALSE(waits.stop_requested());
     results->cancel();
     EXPECT_TRUE(results->is_cancelled());
+    EXPECT_TRUE(waits.stop_requested()) << "a worker waiting on a server ends its wait";
     results->complete();
     results->wait_until_complete();
     EXPECT_EQ(display.shown.back(), "cancel was pressed after 2 of 10 items where processed.|0/0");

@@ -15,7 +15,7 @@ TEST(NetworkSocket, ConnectsByNameAndTalksBothWays)
 {
     auto listener = platform::listen_on_loopback(0, 1);
     ASSERT_TRUE(listener) << listener.text();
-    auto client = platform::connect_to_host("localhost", platform::bound_port(*listener), 10);
+    auto client = platform::connect_to_host("localhost", platform::bound_port(*listener), std::chrono::seconds(10));
     ASSERT_TRUE(client) << client.text();
     auto server = platform::accept_connection(*listener);
     ASSERT_TRUE(server) << server.text();
@@ -26,7 +26,7 @@ TEST(NetworkSocket, ConnectsByNameAndTalksBothWays)
     EXPECT_EQ(nothing.error().error, EAGAIN) << "a socket with nothing to read says so at once";
 
     ASSERT_TRUE(platform::send_all(*server, "220 ready\r\n", 11).ok());
-    auto ready = platform::wait_for_socket(*client, platform::socket_direction::readable, 10);
+    auto ready = platform::wait_for_socket(*client, platform::socket_direction::readable, std::chrono::seconds(10));
     ASSERT_TRUE(ready);
     EXPECT_EQ(*ready, platform::socket_wait::ready);
     const auto got = platform::receive_available(*client, buffer, sizeof buffer);
@@ -48,7 +48,7 @@ TEST(NetworkSocket, ConnectsByNameAndTalksBothWays)
         read += *part;
     }
     server = platform::socket_handle();
-    ASSERT_EQ(*platform::wait_for_socket(*client, platform::socket_direction::readable, 10),
+    ASSERT_EQ(*platform::wait_for_socket(*client, platform::socket_direction::readable, std::chrono::seconds(10)),
               platform::socket_wait::ready);
     const auto closed = platform::receive_available(*client, buffer, sizeof buffer);
     ASSERT_TRUE(closed) << closed.text();
@@ -57,8 +57,8 @@ TEST(NetworkSocket, ConnectsByNameAndTalksBothWays)
 
 TEST(NetworkSocket, ReportsNoAddressAndNoListenerApart)
 {
-    EXPECT_EQ(platform::connect_to_host("", 25, 10).error().error, EADDRNOTAVAIL);
-    EXPECT_EQ(platform::connect_to_host("no-such-host.invalid", 25, 10).error().error, EADDRNOTAVAIL);
+    EXPECT_EQ(platform::connect_to_host("", 25, std::chrono::seconds(10)).error().error, EADDRNOTAVAIL);
+    EXPECT_EQ(platform::connect_to_host("no-such-host.invalid", 25, std::chrono::seconds(10)).error().error, EADDRNOTAVAIL);
 
     // A port that was just free: nothing listens there.
     int port = 0;
@@ -67,7 +67,7 @@ TEST(NetworkSocket, ReportsNoAddressAndNoListenerApart)
         ASSERT_TRUE(listener);
         port = platform::bound_port(*listener);
     }
-    EXPECT_EQ(platform::connect_to_host("127.0.0.1", port, 10).error().error, ECONNREFUSED);
+    EXPECT_EQ(platform::connect_to_host("127.0.0.1", port, std::chrono::seconds(10)).error().error, ECONNREFUSED);
 
     EXPECT_TRUE(platform::is_address_literal("127.0.0.1"));
     EXPECT_TRUE(platform::is_address_literal("::1"));

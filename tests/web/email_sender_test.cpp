@@ -12,10 +12,13 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace email_sender_test {
@@ -216,6 +219,39 @@ TEST(EmailSender, SendsOverSmtpWithTheAttachments)
     EXPECT_NE(message.find("\r\n\r\nTwo photos.\r\nBye\r\n"), std::string::npos) << "a CR before LF goes with the line end";
     EXPECT_NE(message.find("filename=\"photo.jpg\""), std::string::npos);
     EXPECT_NE(message.find("filename=\"screen.jpg\""), std::string::npos);
+}
+
+// The user's Cancel ends a send whose server has gone quiet (here after
+// EHLO) within about a second, and the run says the send failed.
+TEST(EmailSender, CancelEndsASendWaitingOnTheServer)
+{
+    sender_files f;
+    test_support::smtp_script script;
+    script.ehlo = "";  // no answer to EHLO, ever
+    test_support::smtp_test_server server(script);
+    te::email_sender sender(f.outbox);
+    run_record run;
+    sender.prepare_files(run, {te::file_path(f.jpeg)}, false, false, 0, 90);
+    te::email_settings account;
+    account.google = true;
+    account.login = "tim@test.example";
+    account.password = "secret";
+    account.to = "ann@test.example";
+    account.smtp_host = "127.0.0.1";
+    account.smtp_port = server.port();
+    account.security = te::smtp_security::no_security;
+    std::stop_source cancel;
+    account.stop = cancel.get_token();
+    std::thread user([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel.request_stop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    sender.send(run, account);
+    user.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1'500));
+    EXPECT_EQ(run.completions, 1);
+    EXPECT_EQ(run.closing, "Failed to send email using SMTP.\nThe send was cancelled.");
 }
 
 // Puts a fake `xdg-email` first on PATH for one test: it writes its

@@ -7,12 +7,24 @@
 #include "smtp_test_server.h"
 #include "web/smtp_client.h"
 #include "web/smtp_text.h"
+#include "web/transfer_stop.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <stdexcept>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace smtp_client_test {
@@ -309,6 +321,101 @@ TEST(SmtpClient, AGreetingOtherThan220IsServerNotResponding)
     EXPECT_EQ(send_to(*client, server), 402);
     EXPECT_EQ(te::ECSmtp(402).text(), "Server not responding");
     EXPECT_EQ(te::ECSmtp(109).text(), "Undefined error id");
+}
+
+// A peer on 127.0.0.1 that accepts one connection and then sends `text`
+// one byte every `period` (never, when `period` is zero), until the client
+// hangs up or the peer is destroyed.
+class slow_peer {
+public:
+    slow_peer(std::string text, std::chrono::milliseconds period) : m_text(std::move(text)), m_period(period)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(m_listener, 1) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no loopback listener");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~slow_peer()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listener);
+    }
+    slow_peer(const slow_peer&) = delete;
+    slow_peer& operator=(const slow_peer&) = delete;
+
+    int port() const { return m_port; }
+
+private:
+    void serve()
+    {
+        pollfd wait{m_listener, POLLIN, 0};
+        while (!m_stop && ::poll(&wait, 1, 50) <= 0) {
+        }
+        if (m_stop)
+            return;
+        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        for (std::size_t at = 0; client >= 0 && !m_stop; at += m_period.count() > 0 ? 1 : 0) {
+            std::this_thread::sleep_for(m_period.count() > 0 ? m_period : std::chrono::milliseconds(50));
+            if (m_period.count() > 0 && at < m_text.size() && ::send(client, &m_text[at], 1, MSG_NOSIGNAL) != 1)
+                break;
+            char gone = 0;
+            if (::recv(client, &gone, 1, MSG_DONTWAIT) == 0)
+                break;  // the client hung up
+        }
+        if (client >= 0)
+            ::close(client);
+    }
+
+    std::string m_text;
+    std::chrono::milliseconds m_period;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// A server that drips its greeting (a byte every 50 ms, never waiting long
+// enough for one read's time-out) meets the conversation's deadline, and a
+// silent one ends at a stop, the client's own or its thread's: a send never
+// holds its worker, nor the program's exit, for long.
+TEST(SmtpClient, ADrippingOrSilentServerEndsAtTheDeadlineOrAStop)
+{
+    enum class ending { deadline, own_stop, thread_stop };
+    for (const ending how : {ending::deadline, ending::own_stop, ending::thread_stop}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        const bool drips = how == ending::deadline;
+        slow_peer peer("220 " + std::string(2000, 'x') + "\r\n", std::chrono::milliseconds(drips ? 50 : 0));
+        te::smtp_client client("127.0.0.1");
+        client.security = te::smtp_security::no_security;
+        client.limits.conversation_ms = drips ? 500 : 60'000;
+        std::stop_source stop;
+        if (how == ending::own_stop)
+            client.stop = stop.get_token();
+        const te::transfer_stop_scope scope(how == ending::thread_stop ? stop.get_token() : std::stop_token());
+        std::thread stopper([&stop, drips] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (!drips)
+                stop.request_stop();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        int code = 0;
+        try {
+            client.connect("127.0.0.1", peer.port());
+        } catch (const te::ECSmtp& error) {
+            code = error.code();
+        }
+        stopper.join();
+        EXPECT_EQ(code, 402);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1'500));
+    }
 }
 
 TEST(SmtpClient, SendsOverTlsAndAfterStartTlsAndRefusesAnUntrustedServer)
