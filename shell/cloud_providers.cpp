@@ -52,6 +52,9 @@ cloud_service_config read_cloud_service_config(const std::string& path)
         read_text(file, key, *value);
     fetch_options limits;
     limits.max_body = 16 << 20;
+    // JSON pages and tokens come in seconds; renditions and originals are
+    // held to the rate floor instead (web/photo_library_provider.cpp).
+    limits.total_timeout_ms = 30'000;
     config.options = service_fetch_options(ids, limits);
     return config;
 }

@@ -104,9 +104,15 @@ std::jthread offer_crash_reports(app_context& context, QWidget* parent, const se
     if (agreed.empty())
         return {};
     const fetch_options options = service_fetch_options(read_service_identifiers(service_identifiers_path()));
-    return std::jthread([agreed = std::move(agreed), host, options] {
+    // The thread's stop (its owner's end at exit) ends an upload in flight
+    // within about a second: the exit never waits for the report server.
+    return std::jthread([agreed = std::move(agreed), host, options](std::stop_token stop) {
+        fetch_options stopping = options;
+        stopping.stop = stop;
         for (const report_to_send& report : agreed) {
-            const auto sent = send_crash_report(report.crash, report.privacy, host, options);
+            if (stop.stop_requested())
+                return;
+            const auto sent = send_crash_report(report.crash, report.privacy, host, stopping);
             if (!sent)
                 log_line("crash report not sent: " + sent.text());
         }

@@ -27,7 +27,9 @@ crash_choice ask_about_crash(app_context& context, QWidget* parent, const pendin
 // Settles the reports of `earlier` crashes at start (decide_crash_reports
 // with "SendCrashDumps", the report address and ask_about_crash) and
 // returns the thread that sends the agreed ones to that address, logging a
-// failed post; the thread is not joinable when nothing is to be sent.
+// failed post; the thread is not joinable when nothing is to be sent. Its
+// stop (requested when it is destroyed) ends an upload in flight within
+// about a second.
 std::jthread offer_crash_reports(app_context& context, QWidget* parent, const settings& values,
                                  const std::vector<pending_crash>& earlier);
 

@@ -3,7 +3,9 @@
 // `worker_threads` starts one thread per body in this order, each named
 // from the table and given an alternate signal stack (so that a stack
 // overflow in a body is recorded by the crash handler) before its body
-// runs, and joins them in the same order.
+// runs, and joins them in the same order. Each runs with the run's closing
+// token as its transfer stop (web/transfer_stop.h), so a thread waiting on
+// a server returns within about a second of stop().
 // The bodies set their own priority: the database thread keeps the normal
 // one, the indexing thread takes the idle one, the others nice 10.
 #pragma once
@@ -62,9 +64,10 @@ public:
     // stop().
     void start(bodies run);
 
-    // The run's one stop sequence: marks the run as closing, signals the
-    // exit event, and only then joins every thread in start order, so a
-    // worker waiting on its queue or on the database always wakes and ends.
+    // The run's one stop sequence: marks the run as closing (which stops
+    // every transfer of the threads), signals the exit event, and only then
+    // joins every thread in start order, so a worker waiting on its queue,
+    // on the database or on the network always wakes and ends.
     // Later calls do nothing. Must not be called from a worker thread.
     void stop();
 

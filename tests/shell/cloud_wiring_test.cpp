@@ -40,6 +40,8 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 
@@ -47,16 +49,28 @@ namespace cloud_wiring_test {
 
 using test_support::test_reply;
 
+// How the photo library misbehaves in a test.
+enum class library_fault { none, drips_its_listing };
+
 // The photo library's answers: one photo, its rendition and its token.
-test_reply library_answer(const std::string& request, const std::string& host, const std::string& jpeg)
+test_reply library_answer(const std::string& request, const std::string& host, const std::string& jpeg,
+                          library_fault fault = library_fault::none)
 {
     const std::string line = request.substr(0, request.find("\r\n"));
     if (line.rfind("POST /token ", 0) == 0)
         return {200, R"({"access_token":"fresh","expires_in":3600})"};
     const std::string item = R"({"id":"cloud-1","filename":"beach.jpg","baseUrl":"https://)" + host
         + R"(/r/cloud-1","mediaMetadata":{"creationTime":"2024-05-01T10:00:00Z","width":"64","height":"48","photo":{}}})";
-    if (line.rfind("GET /v1/mediaItems?pageSize=100 ", 0) == 0 || line.rfind("POST /v1/mediaItems:search", 0) == 0)
-        return {200, R"({"mediaItems":[)" + item + "]}"};
+    if (line.rfind("GET /v1/mediaItems?pageSize=100 ", 0) == 0 || line.rfind("POST /v1/mediaItems:search", 0) == 0) {
+        test_reply page{200, R"({"mediaItems":[)" + item + "]}"};
+        if (fault == library_fault::drips_its_listing) {
+            // 1.1 KB a second, just above the stall speed: ten minutes.
+            page.body.resize(660'000, ' ');
+            page.drip_ms = 100;
+            page.drip_bytes = 110;
+        }
+        return page;
+    }
     if (line.rfind("GET /r/cloud-1=w", 0) == 0 || line.rfind("GET /r/cloud-1=d ", 0) == 0)
         return {200, jpeg, "image/jpeg"};
     if (line.rfind("GET /v1/mediaItems/cloud-1 ", 0) == 0)  // the listing names no web page
@@ -119,8 +133,9 @@ protected:
     test_support::temp_folder home;
     test_support::scoped_env env;
     std::string jpeg = test_support::read_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg");
+    std::atomic<library_fault> fault{library_fault::none};
     test_support::tls_test_server library{
-        [this](const std::string& request) { return library_answer(request, library.host(), jpeg); }};
+        [this](const std::string& request) { return library_answer(request, library.host(), jpeg, fault.load()); }};
     te::app_context context{std::make_unique<platform::null_secret_backend>()};
     te::settings values;
     te::fake_audio_output audio;
@@ -156,6 +171,25 @@ TEST_F(CloudWiring, TheWindowListsTheAccountAndShowsItsPhotosWithTheirThumbnails
     ASSERT_TRUE(pump_at_most([&] { return asked("POST /v1/mediaItems:search") == 1; }))
         << "a later listing asks from the day of the last one";
     frame.close();
+}
+
+// Closing the window stops a listing that the service drips: the window's
+// workers are joined within a couple of seconds, not after the page.
+TEST_F(CloudWiring, ClosingTheWindowEndsAListingThatDripsAtOnce)
+{
+    fault = library_fault::drips_its_listing;
+    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, home / "photos", false, false);
+    content.attach(frame);
+    frame.open();
+    ASSERT_TRUE(pump_at_most([&] { return asked("GET /v1/mediaItems?pageSize=100 ") == 1; }));
+    QDeadlineTimer dripping(500);
+    ASSERT_TRUE(pump_at_most([&] { return dripping.hasExpired(); }));  // the page is coming, slowly
+    const auto start = std::chrono::steady_clock::now();
+    frame.close();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(2'500)) << "closing waited for the service";
+    EXPECT_EQ(content.run().index.cloud_count(), 0u) << "the page never came";
+    EXPECT_TRUE(values.texts_snapshot().cloud_accounts[0].last_update.empty()) << "an incomplete listing";
 }
 
 // Pop-ups of the test end at once, as if closed; they are counted.

@@ -90,6 +90,10 @@ TEST(CloudServiceConfig, ReadsHostsAndIdentifiersAndKeepsTheDefaults)
     EXPECT_EQ(config.options.ca_file, "/tmp/ca.pem");
     EXPECT_EQ(config.google_token_host, te::cloud_service_config().google_token_host);
     EXPECT_EQ(config.google_token_path, "/oauth2/v4/token");
+    // Listing pages and tokens are JSON: they come within seconds, not in
+    // the hours their cap would take at the stall speed.
+    EXPECT_GT(config.options.total_timeout_ms, 0);
+    EXPECT_LE(config.options.total_timeout_ms, 60'000);
     const te::cloud_provider_registry registry(config);
     EXPECT_EQ(registry.find("gp").missing_identifier(), "");
     EXPECT_EQ(registry.find("od").missing_identifier(), "onedrive_client_id");

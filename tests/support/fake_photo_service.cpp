@@ -2,7 +2,7 @@
 // server as a photo library of its own, for trying online accounts in the
 // running program by hand (never installed).
 //
-//   tsv-fake-photos CONFIG_FOLDER PHOTO...
+//   tsv-fake-photos [--repeat-token | --drip] CONFIG_FOLDER PHOTO...
 //
 // Serves the given JPEG files as one library with the answers the tests'
 // fake gives (token, listing, item addresses, renditions, downloads), a
@@ -11,12 +11,19 @@
 // authority as "ca_file". Start the program with XDG_CONFIG_HOME set to
 // CONFIG_FOLDER. Each request line is printed; the server runs until its
 // standard input closes or it is stopped.
+//
+// Misbehaving services, for trying the program's defences: --repeat-token
+// answers every listing page with the same "nextPageToken" (a listing that
+// followed it would never end); --drip sends the listing pages and the
+// sign-in's token answer at 1.1 KB a second, padded to 1 MiB (just above the
+// stall speed: a transfer without an overall deadline would take hours).
 #include "foundation/text_codecs.h"
 #include "support/temp_folder.h"
 #include "web/tls_test_server.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -65,21 +72,39 @@ test_reply consent(const std::string& line)
     return {302, "", "", 0, "Location: " + back + "\r\n"};
 }
 
+enum class misbehaviour { none, repeat_token, drip };
+
+// `reply` sent at 1.1 KB a second, its body padded with blanks to 1 MiB.
+test_reply dripping(test_reply reply)
+{
+    reply.body.resize(std::max<std::size_t>(reply.body.size(), 1 << 20), ' ');
+    reply.drip_ms = 100;
+    reply.drip_bytes = 110;
+    return reply;
+}
+
 // The answer to one request: the same routes as the shell suite's fake,
 // and the consent page.
-test_reply answer(const std::string& request, const std::string& host, const std::vector<photo>& photos)
+test_reply answer(const std::string& request, const std::string& host, const std::vector<photo>& photos,
+                  misbehaviour mode)
 {
     const std::string line = request.substr(0, request.find("\r\n"));
     std::cout << line.substr(0, line.find('?')) << std::endl;  // the query holds the attempt's state
     if (line.rfind("GET /o/oauth2/auth?", 0) == 0)
         return consent(line);
-    if (line.rfind("POST /token ", 0) == 0)
-        return {200, R"({"access_token":"fresh","expires_in":3600,"refresh_token":"walk-refresh","scope":"photos"})"};
-    if (line.rfind("GET /v1/mediaItems?pageSize=100 ", 0) == 0 || line.rfind("POST /v1/mediaItems:search", 0) == 0) {
+    if (line.rfind("POST /token ", 0) == 0) {
+        const test_reply tokens{
+            200, R"({"access_token":"fresh","expires_in":3600,"refresh_token":"walk-refresh","scope":"photos"})"};
+        const bool exchange = request.find("grant_type=authorization_code") != std::string::npos;
+        return exchange && mode == misbehaviour::drip ? dripping(tokens) : tokens;
+    }
+    if (line.rfind("GET /v1/mediaItems?pageSize=100", 0) == 0 || line.rfind("POST /v1/mediaItems:search", 0) == 0) {
         std::string items;
         for (std::size_t i = 0; i < photos.size(); ++i)
             items += (i ? "," : "") + item_json(photos[i], host, static_cast<int>(i % 28) + 1);
-        return {200, R"({"mediaItems":[)" + items + "]}"};
+        const std::string next = mode == misbehaviour::repeat_token ? R"(,"nextPageToken":"again")" : "";
+        const test_reply page{200, R"({"mediaItems":[)" + items + "]" + next + "}"};
+        return mode == misbehaviour::drip ? dripping(page) : page;
     }
     for (std::size_t i = 0; i < photos.size(); ++i) {
         const photo& p = photos[i];
@@ -95,18 +120,26 @@ test_reply answer(const std::string& request, const std::string& host, const std
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::cerr << "usage: tsv-fake-photos CONFIG_FOLDER PHOTO...\n";
+    misbehaviour mode = misbehaviour::none;
+    int first = 1;
+    if (argc > 1 && std::string(argv[1]) == "--repeat-token")
+        mode = misbehaviour::repeat_token;
+    else if (argc > 1 && std::string(argv[1]) == "--drip")
+        mode = misbehaviour::drip;
+    first += mode == misbehaviour::none ? 0 : 1;
+    if (argc < first + 2) {
+        std::cerr << "usage: tsv-fake-photos [--repeat-token | --drip] CONFIG_FOLDER PHOTO...\n";
         return 2;
     }
     std::vector<photo> photos;
-    for (int i = 2; i < argc; ++i)
-        photos.push_back({"cloud-" + std::to_string(i - 1), std::filesystem::path(argv[i]).filename().string(),
+    for (int i = first + 1; i < argc; ++i)
+        photos.push_back({"cloud-" + std::to_string(i - first), std::filesystem::path(argv[i]).filename().string(),
                           test_support::read_file(argv[i])});
     std::string host;
-    test_support::tls_test_server library([&](const std::string& request) { return answer(request, host, photos); });
+    test_support::tls_test_server library(
+        [&](const std::string& request) { return answer(request, host, photos, mode); });
     host = library.host();
-    const std::filesystem::path folder = std::filesystem::path(argv[1]) / "Tessavorin";
+    const std::filesystem::path folder = std::filesystem::path(argv[first]) / "Tessavorin";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "services.conf") << "google_photos_client_id = walk-id\ngoogle_photos_client_secret = walk-secret\n"
                                             << "google_auth_host = " << host << "\ngoogle_token_host = " << host
