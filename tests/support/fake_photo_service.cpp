@@ -15,8 +15,10 @@
 // Misbehaving services, for trying the program's defences: --repeat-token
 // answers every listing page with the same "nextPageToken" (a listing that
 // followed it would never end); --drip sends the listing pages and the
-// sign-in's token answer at 1.1 KB a second, padded to 1 MiB (just above the
-// stall speed: a transfer without an overall deadline would take hours).
+// first sign-in's token answer at 1.1 KB a second, padded to 1 MiB (just
+// above the stall speed: a transfer without an overall deadline would take
+// hours); a later sign-in gets its tokens at once, so that an account can
+// be added and its listing tried.
 #include "foundation/text_codecs.h"
 #include "support/temp_folder.h"
 #include "web/tls_test_server.h"
@@ -24,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -95,8 +98,9 @@ test_reply answer(const std::string& request, const std::string& host, const std
     if (line.rfind("POST /token ", 0) == 0) {
         const test_reply tokens{
             200, R"({"access_token":"fresh","expires_in":3600,"refresh_token":"walk-refresh","scope":"photos"})"};
+        static std::atomic<int> exchanges{0};
         const bool exchange = request.find("grant_type=authorization_code") != std::string::npos;
-        return exchange && mode == misbehaviour::drip ? dripping(tokens) : tokens;
+        return exchange && mode == misbehaviour::drip && exchanges++ == 0 ? dripping(tokens) : tokens;
     }
     if (line.rfind("GET /v1/mediaItems?pageSize=100", 0) == 0 || line.rfind("POST /v1/mediaItems:search", 0) == 0) {
         std::string items;
