@@ -24,11 +24,10 @@ bool is_folder(const folder_path& folder)
     return !folder.is_empty() && folder.exists();
 }
 
-}  // namespace
-
-folder_path app_data()
+// The program's own private folder "Tessavorin" under the XDG base folder
+// `base` (made, with its parents, mode 0700); empty when `base` is.
+folder_path private_folder_under(const std::string& base)
 {
-    const std::string base = platform::data_home();
     if (base.empty())
         return folder_path();
     const folder_path parent = folder_path::from_text(base.c_str());
@@ -38,16 +37,16 @@ folder_path app_data()
     return folder;
 }
 
+}  // namespace
+
+folder_path app_data()
+{
+    return private_folder_under(platform::data_home());
+}
+
 folder_path app_cache()
 {
-    const std::string base = platform::cache_home();
-    if (base.empty())
-        return folder_path();
-    const folder_path parent = folder_path::from_text(base.c_str());
-    const folder_path folder = parent.combine("Tessavorin");
-    if (folder.exists() || parent.ensure_exists())
-        (void)platform::ensure_private_folder(folder.str());
-    return folder;
+    return private_folder_under(platform::cache_home());
 }
 
 folder_path dropbox()
