@@ -14,14 +14,14 @@
 // Closing the window (or destroying the frame) stops the run: the closing
 // flag and the exit event are set, every thread is joined, then the
 // placement, "Address", the recent lists and the settings are saved.
-// The search box is made when the hooks offer suggestions for it.
+// The search box is made when the delegate offers suggestions for it.
 //
 // The frame also hears the desktop: a change of the mount table (a drive
 // plugged in or unmounted) and a change of the desktop's font, palette or
-// scale reach the hooks (devices_changed, desktop_changed).
+// scale reach the delegate (devices_changed, desktop_changed).
 //
 // Four toolbars (shell/frame_toolbars.h) send their buttons' commands and
-// drop-down presses to the hooks; refresh_toolbars and
+// drop-down presses to the delegate; refresh_toolbars and
 // update_toolbar_texts set their states, images and texts. A right click
 // shows the active view's context menu over the drawing area and menu
 // 219 anywhere else. One balloon explains what lies under the pointer: a
@@ -34,6 +34,12 @@
 // a countdown of refresh_delay_ticks timer ticks; each tick lowers it while
 // no media release guard lives, and at 0 the shown search is reopened, so a
 // burst of changes costs one reload about three seconds after the last.
+// The frame's jobs live in files of their own: app_frame.cpp (made, opened,
+// shut down, the error dialog), app_frame_timers.cpp (timers, the wait
+// registry, the delayed refresh), app_frame_input.cpp (keys, menus, the
+// desktop's notices), app_frame_layout.cpp (placing the children, full
+// screen), app_frame_toolbars.cpp (toolbars and search box) and
+// app_frame_balloon.cpp (the balloon).
 // User-interface thread only; other threads reach the frame through the
 // run's queues and events.
 #pragma once
@@ -43,7 +49,7 @@
 #include "platform/screen_saver_inhibitor.h"
 #include "render/opengl_probe.h"
 #include "render/window_view.h"
-#include "shell/frame_hooks.h"
+#include "shell/frame_delegate.h"
 #include "shell/frame_layout.h"
 #include "shell/frame_title.h"
 #include "shell/frame_toolbars.h"
@@ -105,7 +111,7 @@ public:
         app_context& context;
         settings& values;
         run_services& run;
-        frame_hooks& hooks;
+        frame_delegate& delegate;
         update_service_i& updates;
         platform::registry* store = nullptr;  // placement and settings; null: neither read nor saved
         start_settings start = {};             // what start-up read from the settings
@@ -169,7 +175,7 @@ public:
     std::size_t thread_count() const;
     int refresh_countdown() const { return m_refresh_countdown; }
     const frame_layout& placed() const { return m_layout; }
-    // The search box; null when the hooks offer no suggestions.
+    // The search box; null when the delegate offers no suggestions.
     search_edit* search_box() const { return m_search; }
     // Takes the navigation panel and its button strip (children of this
     // window) to place them at the left.
@@ -221,7 +227,7 @@ protected:
     // A move or resize hides the balloon: what it explained moved away.
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // A desktop font, palette or style change: the hooks re-measure.
+    // A desktop font, palette or style change: the delegate re-measures.
     void changeEvent(QEvent* event) override;
     // A left press on a bare part of the window (no child under it) moves
     // the window, as a press on a title bar does.
@@ -239,6 +245,11 @@ private:
     void save_state();
     frame_layout_input layout_input() const;
     void create_toolbars();
+    // The search box, when the delegate offers suggestions for it.
+    void make_search_box();
+    // Tells the delegate of changes of the mount table, where it can be
+    // watched.
+    void watch_mounts();
     // The context menu for the pointer at `global`.
     void on_context_menu(QPoint global);
     // Fills the tooltip for `widget` under `global`; false when nothing
@@ -249,7 +260,7 @@ private:
     app_context& m_context;
     settings& m_values;
     run_services& m_run;
-    frame_hooks& m_hooks;
+    frame_delegate& m_delegate;
     update_service_i& m_updates;
     platform::registry* m_store;
     start_settings m_start;

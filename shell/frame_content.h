@@ -1,13 +1,15 @@
 // shell/frame_content.h: what the main window shows and runs: the browsing
 // state, the run's services and threads (shell/run_services.h), the views
-// and the roles that join them to the window (shell/frame_context.h):
-//  - hooks(): what the window asks (the start location, the address saved
-//    at exit, ticks, keys, menus, tooltips), and the window's chrome;
+// and the roles that join them to the window (shell/content_assembly.h):
+//  - delegate(): the answers to what the window asks (the start location,
+//    the address saved at exit, ticks, keys, menus, tooltips);
 //  - reactions(): what the browsing state tells the window (new items,
 //    another view, the display, the layout, indexing requests);
 //  - the grid's thumbnail requests (shell/frame_thumbnails.h), the views
 //    and their switching (shell/frame_views.h), the navigation panel
 //    (shell/frame_navigation.h) and the keys (shell/frame_keys.h).
+// The window (shell/app_frame.h) knows the content only as its
+// frame_delegate; the program's start joins the two.
 // User-interface thread only, except reactions().request_indexing.
 #pragma once
 
@@ -30,7 +32,8 @@ class app_context;
 class app_frame;
 class audio_output_i;
 class edit_content;
-class frame_hooks;
+class content_assembly;
+class frame_delegate;
 class items_view;
 class media_control;
 class media_view;
@@ -43,7 +46,6 @@ class state_strategy;
 class thumbnail_requests_i;
 class view_state;
 class window_commands_i;
-struct frame_context;
 
 class frame_content final : public no_copy {
 public:
@@ -74,7 +76,7 @@ public:
     void set_commands(window_commands_i* commands);
 
     // What the window asks of the content; give it to the frame.
-    frame_hooks& hooks();
+    frame_delegate& delegate();
     // How the content follows the browsing state.
     state_strategy& reactions();
     // Where the grid asks for thumbnails.
@@ -112,7 +114,7 @@ public:
     void set_notice(std::function<void(const std::string& text)> notice);
 
 private:
-    std::unique_ptr<frame_context> m_parts;
+    std::unique_ptr<content_assembly> m_parts;
 };
 
 }  // namespace te

@@ -1,10 +1,15 @@
 // shell/frame_keys.cpp: the keys of the main window's content.
 #include "shell/frame_keys.h"
 
+#include "media/av_clock.h"
 #include "platform/virtual_keys.h"
+#include "shell/chrome_updates.h"
+#include "shell/command_slot.h"
 #include "shell/edit_content.h"
-#include "shell/frame_context.h"
+#include "shell/frame_views.h"
 #include "shell/settings_values.h"
+#include "shell/state_strategy.h"
+#include "shell/view_state.h"
 #include "shell/volume_levels.h"
 #include "shell/window_commands.h"
 
@@ -42,7 +47,7 @@ bool frame_keys::on_special_key(int key)
 
 void frame_keys::change_volume(int key)
 {
-    av_clock& clock = m_parts.run.clock;
+    av_clock& clock = m_parts.clock;
     settings& values = m_parts.values;
     if (key == platform::vk::volume_mute) {
         const bool muted = !clock.muted.load();
@@ -66,7 +71,8 @@ bool frame_keys::on_key(int qt_key, int qt_modifiers)
     frame_views& views = m_parts.views;
     if (views.editor_shown() && views.editor().view().on_key_down(platform::virtual_key(qt_key), keys))
         return true;
-    return m_parts.commands && m_parts.commands->key_pressed(qt_key, qt_modifiers);
+    window_commands_i* commands = m_parts.commands.get();
+    return commands && commands->key_pressed(qt_key, qt_modifiers);
 }
 
 bool frame_keys::on_escape()
@@ -76,7 +82,7 @@ bool frame_keys::on_escape()
     if (media.slideshow() && !media.plays()) {
         media.stop_slideshow();
         state.request_repaint();
-        m_parts.hooks.apply_screen_saver();
+        m_parts.chrome.apply_screen_saver();
         return true;
     }
     if (state.window().full_screen()) {

@@ -10,12 +10,28 @@
 
 namespace te {
 
-struct frame_context;
+class av_clock;
+class chrome_updates_i;
+class command_slot;
+class frame_views;
+class settings;
+class state_strategy;
+class view_state;
 
 class frame_keys final : public no_copy {
 public:
-    // Acts on `parts`, which outlives the object and need not be made yet.
-    explicit frame_keys(frame_context& parts) : m_parts(parts) {}
+    // What the keys act on; all of it is made first and outlives the
+    // object.
+    struct parts {
+        view_state& state;
+        settings& values;            // "Volume"
+        av_clock& clock;             // the sound's volume and mute
+        frame_views& views;          // the photo editor's keys
+        state_strategy& reactions;   // full screen, the media state
+        chrome_updates_i& chrome;    // the screen saver
+        const command_slot& commands;
+    };
+    explicit frame_keys(parts with) : m_parts(with) {}
 
     // True when `key` (platform/virtual_keys.h) did something.
     bool on_special_key(int key);
@@ -33,7 +49,7 @@ private:
     // the "Volume" setting (volume_levels.h).
     void change_volume(int key);
 
-    frame_context& m_parts;
+    parts m_parts;
 };
 
 }  // namespace te

@@ -6,8 +6,12 @@
 #include "platform/removable_volumes.h"
 #include "platform/user_folders.h"
 #include "shell/app_frame.h"
-#include "shell/frame_context.h"
+#include "shell/chrome_updates.h"
+#include "shell/command_slot.h"
+#include "shell/frame_views.h"
+#include "shell/run_services.h"
 #include "shell/settings_values.h"
+#include "shell/view_state.h"
 #include "shell/window_commands.h"
 #include "views/nav_status_bar.h"
 #include "views/navigation_panel.h"
@@ -29,19 +33,17 @@ std::uint64_t used_bytes(const std::string& root)
 
 }  // namespace
 
-frame_navigation::frame_navigation(frame_context& parts) : m_parts(parts) {}
-
 frame_navigation::~frame_navigation() = default;
 
 void frame_navigation::attach(app_frame& frame)
 {
-    frame_context& parts = m_parts;
+    view_state& state = m_parts.state;
     navigation_panel::hooks panel;
     panel.inputs = [this] { return inputs_now(); };
-    panel.current = [&parts] { return parts.state.navigation().search(); };
-    panel.open = [&parts](const search_t& target) { (void)parts.state.navigation().navigate(target); };
-    panel.queue_async = [&parts](std::function<void()> task) { parts.state.queue_async(std::move(task)); };
-    panel.queue_ui = [&parts](std::function<void()> task) { parts.state.queue_ui(std::move(task)); };
+    panel.current = [&state] { return state.navigation().search(); };
+    panel.open = [&state](const search_t& target) { (void)state.navigation().navigate(target); };
+    panel.queue_async = [&state](std::function<void()> task) { state.queue_async(std::move(task)); };
+    panel.queue_ui = [&state](std::function<void()> task) { state.queue_ui(std::move(task)); };
     panel.count = [this](const search_t& search) {
         std::shared_ptr<const te::index_folders> scope;
         {
@@ -50,15 +52,15 @@ void frame_navigation::attach(app_frame& frame)
         }
         return m_parts.run.index.summary_of(search, scope.get());
     };
-    panel.links = [&parts] {
-        view_base* shown = parts.views.active_view();
+    panel.links = [&views = m_parts.views] {
+        view_base* shown = views.active_view();
         return shown ? shown->navigation_links() : std::vector<navigation_link>{};
     };
     m_panel = new navigation_panel(&frame, std::move(panel));
     // The strip's buttons are window commands ("nav_command").
-    m_strip = new nav_status_bar(&frame, [&parts](int command) {
-        if (parts.commands)
-            (void)parts.commands->invoke(command);
+    m_strip = new nav_status_bar(&frame, [&commands = m_parts.commands](int command) {
+        if (window_commands_i* target = commands.get())
+            (void)target->invoke(command);
     });
     m_strip->refresh(m_panel->kind(), false);
     frame.set_navigation(m_panel, m_strip);
@@ -129,7 +131,7 @@ void frame_navigation::repopulate()
         return;
     m_panel->populate(m_parts.state.navigation().shown_view());
     m_strip->refresh(m_panel->kind(), false);
-    m_parts.hooks.update_layout();
+    m_parts.chrome.update_layout();
 }
 
 void frame_navigation::follow_view(int mode)
@@ -153,7 +155,7 @@ void frame_navigation::show_section(int section)
         return;
     m_panel->populate(m_parts.state.navigation().shown_view(), static_cast<navigation_kind>(section));
     m_strip->refresh(m_panel->kind(), false);
-    m_parts.hooks.update_layout();
+    m_parts.chrome.update_layout();
 }
 
 }  // namespace te

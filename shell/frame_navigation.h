@@ -12,19 +12,38 @@
 #include <memory>
 #include <mutex>
 
+namespace platform {
+class removable_volumes_i;
+}
+
 namespace te {
 
 class app_frame;
+class chrome_updates_i;
+class command_slot;
+class frame_views;
 class nav_status_bar;
 class navigation_panel;
-struct frame_context;
+class run_services;
+class settings;
+class view_state;
 struct index_folders;
 struct navigation_inputs;
 
 class frame_navigation final : public no_copy {
 public:
-    // Reads `parts`, which outlives the object and need not be made yet.
-    explicit frame_navigation(frame_context& parts);
+    // What the panel reads and asks; all of it is made first and outlives
+    // the object.
+    struct parts {
+        view_state& state;
+        const settings& values;
+        const platform::removable_volumes_i& volumes;
+        run_services& run;             // its index counts the entries
+        frame_views& views;            // the shown view's page links
+        chrome_updates_i& chrome;      // lays the window out after a refill
+        const command_slot& commands;  // the strip's buttons
+    };
+    explicit frame_navigation(parts with) : m_parts(with) {}
     ~frame_navigation();
 
     // Makes the panel and its strip as children of `frame` and hands them
@@ -58,7 +77,7 @@ public:
     void show_section(int section);
 
 private:
-    frame_context& m_parts;
+    parts m_parts;
     navigation_panel* m_panel = nullptr;  // a child of the frame
     nav_status_bar* m_strip = nullptr;    // a child of the frame
     // The indexed folders of the panel's last fill, read by its counts on

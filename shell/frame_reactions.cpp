@@ -6,11 +6,16 @@
 #include "catalogue/item_snapshot.h"
 #include "render/render_window.h"
 #include "shell/app_frame.h"
+#include "shell/chrome_updates.h"
 #include "shell/cloud_listing.h"
 #include "shell/edit_content.h"
-#include "shell/frame_context.h"
+#include "shell/frame_navigation.h"
+#include "shell/frame_views.h"
 #include "shell/item_loader_work.h"
+#include "shell/run_services.h"
 #include "shell/settings_values.h"
+#include "shell/state_items_source.h"
+#include "shell/view_state.h"
 #include "views/media_control.h"
 #include "views/media_view.h"
 
@@ -47,14 +52,14 @@ bool frame_reactions::toggle_full_screen()
     window.set_full_screen(!was);
     if (!was)
         select_first_media_item();
-    if (m_parts.frame)
-        (void)m_parts.frame->set_full_screen(!was);
+    if (m_frame)
+        (void)m_frame->set_full_screen(!was);
     const int target = was ? te::view_mode::items : te::view_mode::media;
     if (state.navigation().shown_view() != target)
         state.navigation().show_view(target);  // a view the frame lacks is never shown
-    m_parts.hooks.apply_screen_saver();
-    if (m_parts.frame)
-        m_parts.frame->render().setFocus(Qt::OtherFocusReason);
+    m_parts.chrome.apply_screen_saver();
+    if (m_frame)
+        m_frame->render().setFocus(Qt::OtherFocusReason);
     update_layout();
     return was;
 }
@@ -83,7 +88,7 @@ void frame_reactions::focus_changed()
     // Keys move the focus anywhere in the list: the grid follows it.
     if (views.items_shown() && m_parts.state.selection().focus())
         views.items().scroll_into_view(*m_parts.state.selection().focus());
-    m_parts.hooks.refresh_panel();
+    m_parts.chrome.refresh_panel();
 }
 
 void frame_reactions::release_textures()
@@ -94,7 +99,7 @@ void frame_reactions::release_textures()
 
 void frame_reactions::update_layout()
 {
-    m_parts.hooks.update_layout();
+    m_parts.chrome.update_layout();
 }
 
 void frame_reactions::refresh_cloud_accounts()
@@ -114,30 +119,30 @@ void frame_reactions::cloud_items_listed()
 
 void frame_reactions::fonts_changed()
 {
-    if (m_parts.frame)
-        m_parts.frame->render().canvas().fonts_changed();
+    if (m_frame)
+        m_frame->render().canvas().fonts_changed();
     update_layout();
 }
 
 void frame_reactions::display_changed(bool shown_item_changed, bool elements_changed)
 {
-    frame_content_hooks& hooks = m_parts.hooks;
+    chrome_updates_i& chrome = m_parts.chrome;
     frame_views& views = m_parts.views;
     if (shown_item_changed)
-        hooks.update_titles();
-    hooks.update_toolbar();
+        chrome.update_titles();
+    chrome.update_toolbar();
     if (views.editor_shown())
         views.editor().view().display_changed(shown_item_changed, elements_changed);
     if (views.viewer_shown())
         views.viewer().display_changed(shown_item_changed, elements_changed);
     views.panel().refresh();
-    hooks.apply_screen_saver();
+    chrome.apply_screen_saver();
     update_layout();
 }
 
 void frame_reactions::media_state_changed()
 {
-    m_parts.hooks.apply_screen_saver();
+    m_parts.chrome.apply_screen_saver();
     update_layout();
 }
 
@@ -149,12 +154,12 @@ bool frame_reactions::has_view(int mode) const
 void frame_reactions::view_changed(int mode)
 {
     // The view first: the panel lists the links of the shown page.
-    if (m_parts.frame)
-        m_parts.views.switch_view(mode);
+    if (m_frame)
+        m_parts.views.switch_view(mode, [this] { m_parts.chrome.update_layout(); });
     m_parts.navigation.follow_view(mode);
-    m_parts.hooks.update_titles();
+    m_parts.chrome.update_titles();
     m_parts.views.panel().refresh();  // the media-tools icon shows only in the viewer
-    m_parts.hooks.apply_screen_saver();
+    m_parts.chrome.apply_screen_saver();
     update_layout();
 }
 
@@ -166,9 +171,9 @@ void frame_reactions::invalidate_layout()
 void frame_reactions::items_changed(const search_t& shown, bool reset)
 {
     std::vector<folder_path> folders = shown_folders(shown);
-    m_parts.missing = first_missing(folders);
-    if (app_frame* frame = m_parts.frame) {
-        m_parts.hooks.update_titles();
+    m_parts.source.set_missing(first_missing(folders));
+    if (app_frame* frame = m_frame) {
+        m_parts.chrome.update_titles();
         std::vector<folder_path> watched = frame->watched_folders();
         std::sort(watched.begin(), watched.end());
         std::sort(folders.begin(), folders.end());
@@ -179,7 +184,7 @@ void frame_reactions::items_changed(const search_t& shown, bool reset)
     m_parts.navigation.refresh();
     refresh_shown_items();
     update_layout();
-    m_parts.hooks.update_toolbar();
+    m_parts.chrome.update_toolbar();
 }
 
 void frame_reactions::refresh_shown_items()
@@ -197,13 +202,13 @@ void frame_reactions::refresh_shown_items()
 
 void frame_reactions::selection_changed()
 {
-    m_parts.hooks.refresh_panel();
+    m_parts.chrome.refresh_panel();
 }
 
 void frame_reactions::tooltip_changed()
 {
-    if (m_parts.frame)
-        m_parts.frame->update_tooltip(true);
+    if (m_frame)
+        m_frame->update_tooltip(true);
 }
 
 void frame_reactions::sort_changed()

@@ -12,14 +12,44 @@
 #include "foundation/no_copy.h"
 #include "shell/state_strategy.h"
 
+namespace platform {
+class removable_volumes_i;
+}
+
 namespace te {
 
-struct frame_context;
+class app_context;
+class app_frame;
+class chrome_updates_i;
+class frame_navigation;
+class frame_views;
+class run_services;
+class settings;
+class state_items_source;
+class view_state;
 
 class frame_reactions final : public state_strategy, public no_copy {
 public:
-    // Acts on `parts`, which outlives the object and need not be made yet.
-    explicit frame_reactions(frame_context& parts) : m_parts(parts) {}
+    // What the reactions act on. The browsing state tells the object what
+    // changed, so the object is made before it and the views: everything
+    // here outlives the object, and is made before the state first tells
+    // it anything.
+    struct parts {
+        app_context& context;
+        settings& values;
+        const platform::removable_volumes_i& volumes;
+        run_services& run;
+        view_state& state;
+        state_items_source& source;  // told of a shown folder that is gone
+        frame_views& views;
+        frame_navigation& navigation;
+        chrome_updates_i& chrome;
+    };
+    explicit frame_reactions(parts with) : m_parts(with) {}
+
+    // Follows `frame` (which must outlive its attachment) from now on: its
+    // full screen, watched folders, fonts and balloon.
+    void attach(app_frame& frame) { m_frame = &frame; }
 
     // Entering full screen with nothing selected selects the first media
     // item, so that the media view shows something.
@@ -55,7 +85,8 @@ private:
     void select_first_media_item();
     void cloud_items_listed();
 
-    frame_context& m_parts;
+    parts m_parts;
+    app_frame* m_frame = nullptr;
 };
 
 }  // namespace te

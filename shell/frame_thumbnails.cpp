@@ -6,14 +6,14 @@
 #include "catalogue/item_loader.h"
 #include "catalogue/item_snapshot.h"
 #include "shell/cloud_listing.h"
-#include "shell/frame_context.h"
+#include "shell/run_services.h"
 #include "shell/settings_values.h"
 #include "shell/stored_thumbnails.h"
 
 namespace te {
 
-frame_thumbnails::frame_thumbnails(frame_context& parts)
-    : m_parts(parts), m_cloud(std::make_unique<cloud_thumbnails>(parts.values))
+frame_thumbnails::frame_thumbnails(run_services& run, const settings& values)
+    : m_run(run), m_values(values), m_cloud(std::make_unique<cloud_thumbnails>(values))
 {
 }
 
@@ -29,7 +29,7 @@ void frame_thumbnails::request(std::span<const std::shared_ptr<drawable_item>> v
                 files.push_back(std::move(file));
     if (files.empty())
         return;
-    run_services& run = m_parts.run;
+    run_services& run = m_run;
     item_loader& loader = run.loader;
     const std::uint32_t generation = ++loader.thumbnail_requests;  // stops the older job, whatever this one takes
     // The job reads snapshots, of the files whose thumbnail is outdated
@@ -40,7 +40,7 @@ void frame_thumbnails::request(std::span<const std::shared_ptr<drawable_item>> v
             outdated.push_back(snapshot_of(std::move(file)));
     if (outdated.empty())
         return;
-    const settings& values = m_parts.values;
+    const settings& values = m_values;
     thumbnail_options options;
     options.width = values.thumbnail_width;
     options.height = values.thumbnail_height;

@@ -15,20 +15,22 @@
 namespace te {
 
 class cloud_thumbnail_source_i;
-struct frame_context;
+class run_services;
+class settings;
 
 class frame_thumbnails final : public thumbnail_requests_i, public no_copy {
 public:
-    // Posts to `parts`' run with its settings; `parts` outlives the object
-    // and need not be made yet.
-    explicit frame_thumbnails(frame_context& parts);
+    // Posts to `run` with the sizes and choices of `values`; both outlive
+    // the object, and `run` is stopped before it goes.
+    frame_thumbnails(run_services& run, const settings& values);
     ~frame_thumbnails() override;
 
     void request(std::span<const std::shared_ptr<drawable_item>> visible,
                  std::span<const std::shared_ptr<drawable_item>> near) override;
 
 private:
-    frame_context& m_parts;
+    run_services& m_run;
+    const settings& m_values;
     std::unique_ptr<cloud_thumbnail_source_i> m_cloud;  // the thumbnails of cloud items
 };
 

@@ -4,13 +4,15 @@
 
 #include "render/render_window.h"
 #include "shell/app_frame.h"
+#include "shell/command_slot.h"
 #include "shell/edit_content.h"
-#include "shell/frame_context.h"
 #include "shell/product_site.h"
+#include "shell/run_services.h"
 #include "shell/self_tests.h"
 #include "shell/service_identifiers.h"
 #include "shell/settings_page_services.h"
 #include "shell/state_media_panel.h"
+#include "shell/view_state.h"
 #include "shell/window_commands.h"
 #include "ui/control_host.h"
 #include "views/about_view.h"
@@ -20,17 +22,18 @@
 
 namespace te {
 
-frame_views::frame_views(frame_context& parts)
-    : m_parts(parts),
-      m_items(parts.state, *parts.source, parts.metrics, parts.thumbnails),
-      m_edit(std::make_unique<edit_content>(parts.state, parts.values)),
-      m_tests(self_test_available() ? make_test_view(parts.state) : nullptr)
+frame_views::frame_views(parts with)
+    : m_parts(with),
+      m_items(with.state, with.source, with.metrics, with.thumbnails),
+      m_edit(std::make_unique<edit_content>(with.state, with.values)),
+      m_tests(self_test_available() ? make_test_view(with.state) : nullptr)
 {
-    m_items.add_indexing_bar(parts.context.jobs, parts.run.loader.progress());
-    m_panel_host = std::make_unique<state_media_panel>(parts.state, parts.values, parts.run,
-                                                       [&parts] { return parts.commands; });
-    m_panel = std::make_unique<media_control>(parts.state, *m_panel_host);
-    m_viewer = std::make_unique<media_view>(parts.state, *m_panel);
+    m_items.add_indexing_bar(with.context.jobs, with.run.loader.progress());
+    const command_slot& commands = with.commands;
+    m_panel_host = std::make_unique<state_media_panel>(with.state, with.values, with.run,
+                                                       [&commands] { return commands.get(); });
+    m_panel = std::make_unique<media_control>(with.state, *m_panel_host);
+    m_viewer = std::make_unique<media_view>(with.state, *m_panel);
     m_items.set_media_control(m_panel.get());
 }
 
@@ -38,24 +41,19 @@ frame_views::~frame_views() = default;
 
 void frame_views::attach(app_frame& frame)
 {
+    m_frame = &frame;
     m_edit->attach(frame);
     frame.set_edit_panel(m_edit->panel());
 }
 
-void frame_views::make_pages(app_frame& frame)
+void frame_views::make_pages(app_frame& frame, page_requests requests)
 {
-    frame_context& parts = m_parts;
     m_page_services = std::make_unique<settings_page_services>(settings_page_services::parts{
-        parts.values, parts.run,
-        [&parts] {
-            parts.hooks.reopen();
-            parts.reactions.refresh_cloud_accounts();
-        },
-        [&parts] { parts.reactions.request_indexing(); }, [&frame] { return static_cast<QWidget*>(&frame); },
-        parts.state.spelling(), parts.state.context()});
+        m_parts.values, m_parts.run, std::move(requests.page_left), std::move(requests.request_indexing),
+        [&frame] { return static_cast<QWidget*>(&frame); }, m_parts.state.spelling(), m_parts.state.context()});
     const product_site site = read_product_site(service_identifiers_path());
-    m_about = std::make_unique<about_view>(parts.state, &frame, site);
-    m_settings_page = std::make_unique<settings_view>(parts.state, &frame, *m_page_services, site);
+    m_about = std::make_unique<about_view>(m_parts.state, &frame, site);
+    m_settings_page = std::make_unique<settings_view>(m_parts.state, &frame, *m_page_services, site);
 }
 
 bool frame_views::has_view(int mode) const
@@ -87,54 +85,66 @@ page_view* frame_views::active_page() const
     return nullptr;
 }
 
-void frame_views::switch_view(int mode)
+bool frame_views::shows(int mode) const
 {
-    const bool items_wanted = mode == te::view_mode::items;
-    const bool viewer_wanted = mode == te::view_mode::media;
-    const bool edit_wanted = mode == te::view_mode::edit;
-    const bool tests_wanted = mode == te::view_mode::tests && m_tests;
-    const int page_wanted = mode == te::view_mode::about || mode == te::view_mode::settings ? mode : 0;
-    if (items_wanted == m_items_active && viewer_wanted == m_viewer_active && edit_wanted == m_edit_active &&
-        tests_wanted == m_tests_active && page_wanted == m_page_mode) {
-        if (edit_wanted)
+    const int page = mode == te::view_mode::about || mode == te::view_mode::settings ? mode : 0;
+    return (mode == te::view_mode::items) == m_items_active && (mode == te::view_mode::media) == m_viewer_active &&
+           (mode == te::view_mode::edit) == m_edit_active &&
+           (mode == te::view_mode::tests && m_tests) == m_tests_active && page == m_page_mode;
+}
+
+void frame_views::mark_shown(int mode)
+{
+    m_items_active = mode == te::view_mode::items;
+    m_viewer_active = mode == te::view_mode::media;
+    m_edit_active = mode == te::view_mode::edit;
+    m_tests_active = mode == te::view_mode::tests && m_tests;
+    m_page_mode = mode == te::view_mode::about || mode == te::view_mode::settings ? mode : 0;
+}
+
+void frame_views::switch_view(int mode, const std::function<void()>& lay_out)
+{
+    if (shows(mode)) {
+        if (m_edit_active)
             m_edit->view().view_changed(mode);
         return;
     }
-    app_frame& frame = *m_parts.frame;
-    render::render_window& render = frame.render();
     // A page leaving with the keyboard hands it to the render window;
     // hiding the page would pass it to the next widget of the tab order
     // (the navigation panel's tabs).
     const page_view* page = active_page();
     const QWidget* host = page ? page->page() : nullptr;
-    const QWidget* keys = frame.focusWidget();
+    const QWidget* keys = m_frame->focusWidget();
     const bool page_had_keys = host && keys && (keys == host || host->isAncestorOf(keys));
     if (view_base* old = active_view())
         old->deactivate();
-    render.set_view(nullptr);
-    m_items_active = items_wanted;
-    m_viewer_active = viewer_wanted;
-    m_edit_active = edit_wanted;
-    m_tests_active = tests_wanted;
-    m_page_mode = page_wanted;
+    m_frame->render().set_view(nullptr);
+    mark_shown(mode);
     // The frame places the render window for the new mode before the view
     // takes its rectangle.
-    m_parts.hooks.update_layout();
-    if (view_base* now = active_view()) {
-        if (now->uses_render_window()) {
-            render.set_view(&now->window_view());
-            if (page_had_keys)
-                render.setFocus(Qt::OtherFocusReason);
-        }
-        now->set_focus(render.hasFocus());
-        now->activate(frame.placed().render.rect);
-        // Back in the grid, the item the viewer stepped to is in sight.
-        if (m_items_active && m_parts.state.selection().focus())
-            m_items.scroll_into_view(*m_parts.state.selection().focus());
-        m_parts.state.aim_fade(view_fade::items, 255);
+    lay_out();
+    activate_shown(page_had_keys);
+    if (window_commands_i* commands = m_parts.commands.get())
+        commands->view_changed(active_view());
+}
+
+void frame_views::activate_shown(bool page_had_keys)
+{
+    view_base* now = active_view();
+    if (!now)
+        return;
+    render::render_window& render = m_frame->render();
+    if (now->uses_render_window()) {
+        render.set_view(&now->window_view());
+        if (page_had_keys)
+            render.setFocus(Qt::OtherFocusReason);
     }
-    if (m_parts.commands)
-        m_parts.commands->view_changed(active_view());
+    now->set_focus(render.hasFocus());
+    now->activate(m_frame->placed().render.rect);
+    // Back in the grid, the item the viewer stepped to is in sight.
+    if (m_items_active && m_parts.state.selection().focus())
+        m_items.scroll_into_view(*m_parts.state.selection().focus());
+    m_parts.state.aim_fade(view_fade::items, 255);
 }
 
 bool frame_views::keep_open_for_unsaved_changes()

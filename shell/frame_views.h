@@ -11,35 +11,58 @@
 #include "foundation/no_copy.h"
 #include "views/items_view.h"
 
+#include <functional>
 #include <memory>
 
 namespace te {
 
 class about_view;
+class app_context;
 class app_frame;
+class command_slot;
 class edit_content;
 class media_control;
 class media_view;
 class page_view;
+class run_services;
+class settings;
 class settings_page_services;
 class settings_view;
 class state_media_panel;
 class view_base;
-struct frame_context;
+class view_state;
 
 class frame_views final : public no_copy {
 public:
-    // Makes the grid (reading `parts`' source, state, metrics and
-    // thumbnails, which must be made), the editor, the media panel and
-    // view and the test view; `parts` outlives the object.
-    explicit frame_views(frame_context& parts);
+    // What the views are made on; all of it is made first and outlives
+    // the object.
+    struct parts {
+        app_context& context;
+        settings& values;
+        run_services& run;
+        view_state& state;
+        items_source_i& source;      // what the grid lists
+        items_metrics_i& metrics;    // how the grid measures
+        thumbnail_requests_i& thumbnails;
+        const command_slot& commands;
+    };
+    // What the settings page asks of the rest of the content.
+    struct page_requests {
+        std::function<void()> page_left;         // reopen, display, cloud listings
+        std::function<void()> request_indexing;
+    };
+
+    // Makes the grid, the editor, the media panel and view and the test
+    // view.
+    explicit frame_views(parts with);
     ~frame_views();
 
-    // Gives the editor its panel in `frame`.
+    // Gives the editor its panel in `frame`, where the views are switched
+    // from now on (`frame` must outlive its attachment).
     void attach(app_frame& frame);
     // Makes the about and settings pages in `frame` (after the navigation
-    // panel, which they stack above).
-    void make_pages(app_frame& frame);
+    // panel, which they stack above); the settings page asks `requests`.
+    void make_pages(app_frame& frame, page_requests requests);
 
     items_view& items() { return m_items; }
     edit_content& editor() { return *m_edit; }
@@ -67,14 +90,24 @@ public:
     page_view* active_page() const;
 
     // Deactivates the shown view and activates the one of `mode` (a frame
-    // must be attached); the editor hears of a mode it stays in.
-    void switch_view(int mode);
+    // must be attached); between the two `lay_out` places the frame's
+    // children for the new mode. The editor hears of a mode it stays in.
+    void switch_view(int mode, const std::function<void()>& lay_out);
 
     // The shown editor or grid asks about unsaved changes; true means stay.
     bool keep_open_for_unsaved_changes();
 
 private:
-    frame_context& m_parts;
+    // Whether the view of `mode` is the shown one.
+    bool shows(int mode) const;
+    // The view of `mode` becomes the shown one; the flags only.
+    void mark_shown(int mode);
+    // Activates the shown view in the render window; `page_had_keys`: the
+    // keyboard left with a page and goes to the render window.
+    void activate_shown(bool page_had_keys);
+
+    parts m_parts;
+    app_frame* m_frame = nullptr;
     items_view m_items;
     std::unique_ptr<edit_content> m_edit;
     std::unique_ptr<view_base> m_tests;  // null without test data

@@ -37,7 +37,7 @@
 #include "shell/crash_reports.h"
 #include "shell/cloud_providers.h"
 #include "shell/frame_content.h"
-#include "shell/frame_hooks.h"
+#include "shell/frame_delegate.h"
 #include "shell/run_services.h"
 #include "shell/view_state.h"
 #include "views/items_view.h"
@@ -169,7 +169,7 @@ void run_window(QApplication& app, te::app_context& context, const std::string& 
     const std::unique_ptr<te::window_commands_i> commands = te::make_window_commands(content.state(), content.items());
     te::web_update_service updates(
         te::read_update_config(te::service_identifiers_path(), te::known_folders::app_data().str()));
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates, &store, std::move(start)}, argument,
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates, &store, std::move(start)}, argument,
                         opengl, gpu_wanted());
     content.attach(frame);
     content.set_commands(commands.get());

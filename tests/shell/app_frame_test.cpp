@@ -44,7 +44,7 @@
 
 namespace {
 
-struct counting_hooks final : te::frame_hooks {
+struct counting_delegate final : te::frame_delegate {
     int layouts = 0;
     int reopens = 0;
     bool keep_open = false;
@@ -52,11 +52,7 @@ struct counting_hooks final : te::frame_hooks {
     void update_layout() override { ++layouts; }
     void reopen() override { ++reopens; }
     bool keep_open_for_unsaved_changes() override { return keep_open; }
-    bool address(std::string& out) const override
-    {
-        out = "/home/u/Pictures";
-        return true;
-    }
+    std::optional<std::string> address() const override { return "/home/u/Pictures"; }
     void folder_vanished(const te::folder_path& folder) override { vanished.push_back(folder); }
     void desktop_changed() override { ++desktop_changes; }
     int desktop_changes = 0;
@@ -122,7 +118,7 @@ protected:
     te::fake_audio_output audio;
     platform::null_removable_volumes volumes;
     te::null_update_service updates;
-    counting_hooks hooks;
+    counting_delegate hooks;
 };
 
 TEST_F(AppFrame, StartsTwelveThreadsOpensTheDatabaseAndCloseJoinsThemAll)

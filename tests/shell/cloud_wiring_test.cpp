@@ -8,7 +8,7 @@
 // shown photo's page at the service to the browser, and the picture
 // commands (desktop background) take a listed photo's original.
 #include "shell/frame_content.h"
-#include "shell/frame_hooks.h"
+#include "shell/frame_delegate.h"
 #include "shell/run_services.h"
 #include "shell/state_strategy.h"
 #include "shell/view_state.h"
@@ -147,7 +147,7 @@ protected:
 
 TEST_F(CloudWiring, TheWindowListsTheAccountAndShowsItsPhotosWithTheirThumbnails)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, home / "photos", false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, home / "photos", false, false);
     content.attach(frame);
     frame.open();
     ASSERT_TRUE(pump_at_most([&] { return content.run().index.cloud_count() == 1; }))
@@ -178,7 +178,7 @@ TEST_F(CloudWiring, TheWindowListsTheAccountAndShowsItsPhotosWithTheirThumbnails
 TEST_F(CloudWiring, ClosingTheWindowEndsAListingThatDripsAtOnce)
 {
     fault = library_fault::drips_its_listing;
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, home / "photos", false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, home / "photos", false, false);
     content.attach(frame);
     frame.open();
     ASSERT_TRUE(pump_at_most([&] { return asked("GET /v1/mediaItems?pageSize=100 ") == 1; }));
@@ -201,7 +201,7 @@ public:
 
 TEST_F(CloudWiring, OpenInBrowserHandsTheServicesPageOfAListedPhotoToTheBrowser)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, home / "photos", false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, home / "photos", false, false);
     content.attach(frame);
     frame.open();
     ASSERT_TRUE(pump_at_most([&] { return content.run().index.cloud_count() == 1; }));
@@ -230,7 +230,7 @@ TEST_F(CloudWiring, OpenInBrowserHandsTheServicesPageOfAListedPhotoToTheBrowser)
 // file is removed again.
 TEST_F(CloudWiring, ThePictureCommandsTakeTheOriginalOfAListedPhoto)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, home / "photos", false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, home / "photos", false, false);
     content.attach(frame);
     frame.open();
     ASSERT_TRUE(pump_at_most([&] { return content.run().index.cloud_count() == 1; }));

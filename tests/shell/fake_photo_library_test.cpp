@@ -155,7 +155,7 @@ TEST_F(FakePhotoLibrary, DesktopBackgroundTakesTheOriginalOfAListedPhoto)
 {
     fake_photo_library library(home / "config", {home / "lighthouse.jpg"});
     ASSERT_TRUE(library.serving()) << "tsv-fake-photos is built beside this suite";
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, home / "photos", false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, home / "photos", false, false);
     content.attach(frame);
     frame.open();
     ASSERT_TRUE(pump_at_most([&] { return content.run().index.cloud_count() == 1; }));

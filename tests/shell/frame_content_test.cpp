@@ -4,7 +4,7 @@
 // (the timer driven by hand), and keys in the render window reach the grid
 // and scroll the focus into view.
 #include "shell/frame_content.h"
-#include "shell/frame_hooks.h"
+#include "shell/frame_delegate.h"
 #include "shell/run_services.h"
 #include "shell/state_strategy.h"
 #include "shell/view_state.h"
@@ -175,7 +175,7 @@ protected:
 
 TEST_F(FrameContent, OpensTheStartFolderInTheGridAndListsANewFileAfterTheDelay)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/b.jpg", false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos + "/b.jpg", false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -183,9 +183,7 @@ TEST_F(FrameContent, OpensTheStartFolderInTheGridAndListsANewFileAfterTheDelay)
     ASSERT_TRUE(content.state().selection().focus());
     EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "b.jpg") << "the file of the start argument is focused";
     EXPECT_EQ(frame.watched_folders(), std::vector<te::folder_path>{te::folder_path(photos)});
-    std::string address;
-    EXPECT_TRUE(content.hooks().address(address));
-    EXPECT_EQ(address, photos);
+    EXPECT_EQ(content.delegate().address(), photos);
 
     std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg", std::filesystem::path(photos) / "c.jpg");
     pump_until([&] { return frame.refresh_countdown() > 0; });
@@ -200,7 +198,7 @@ TEST_F(FrameContent, OpensTheStartFolderInTheGridAndListsANewFileAfterTheDelay)
 // first list lets it begin.
 TEST_F(FrameContent, TheFirstItemsShownLetTheFirstIndexingPassBegin)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
     content.attach(frame);
     EXPECT_FALSE(context.events.first_items.try_wait());
     frame.open();
@@ -212,7 +210,7 @@ TEST_F(FrameContent, TheFirstItemsShownLetTheFirstIndexingPassBegin)
 TEST_F(FrameContent, ShownFilesTheIndexLacksAreReadForTheirTitles)
 {
     std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/media/id3v24.mp3", std::filesystem::path(photos) / "song.mp3");
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 3; });
@@ -226,7 +224,7 @@ TEST_F(FrameContent, ShownFilesTheIndexLacksAreReadForTheirTitles)
 
 TEST_F(FrameContent, ArrowKeysInTheRenderWindowMoveTheFocus)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/b.jpg", false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos + "/b.jpg", false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2 && content.state().selection().focus(); });
@@ -244,7 +242,7 @@ TEST_F(FrameContent, ArrowKeysInTheRenderWindowMoveTheFocus)
 // keeps it shown.
 TEST_F(FrameContent, AtStartTheFirstKeysReachTheGrid)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     EXPECT_EQ(frame.focusWidget(), &frame.render()) << "the grid holds the keyboard before the items are listed";
@@ -272,7 +270,7 @@ TEST_P(FirstStart, TheWelcomePageLeavesTheKeysToTheGrid)
     const bool by_enter = GetParam();
     te::start_settings start;
     start.first_run = true;
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates, nullptr, start}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates, nullptr, start}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -323,7 +321,7 @@ TEST_F(FrameContent, TheGroupToggleLaysTheGroupOutAsDetailRows)
     std::filesystem::create_directory(junk);
     for (int i = 0; i < 4; ++i)
         home.write("junk/bad" + std::to_string(i) + ".jpg", "not a picture " + std::to_string(i));
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, junk, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, junk, false, false);
     content.attach(frame);
     frame.open();
     frame.resize(1000, 600);
@@ -353,7 +351,7 @@ TEST_F(FrameContent, TheGroupToggleLaysTheGroupOutAsDetailRows)
 
 TEST_F(FrameContent, APhotoOpensInTheViewerStepsWithTheArrowsAndEscapeReturnsToTheGridOnIt)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/a.jpg", false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos + "/a.jpg", false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2 && content.state().selection().focus(); });
@@ -369,7 +367,7 @@ TEST_F(FrameContent, APhotoOpensInTheViewerStepsWithTheArrowsAndEscapeReturnsToT
     ASSERT_TRUE(content.state().selection().focus());
     EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "b.jpg");
 
-    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::escape));
+    EXPECT_TRUE(content.delegate().on_special_key(platform::vk::escape));
     EXPECT_TRUE(content.items_shown());
     EXPECT_STREQ(content.state().selection().focus()->name.c_str(), "b.jpg") << "back on the item stepped to";
     frame.close();
@@ -377,7 +375,7 @@ TEST_F(FrameContent, APhotoOpensInTheViewerStepsWithTheArrowsAndEscapeReturnsToT
 
 TEST_F(FrameContent, TheViewerAnswersWithItsOwnCommands)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/a.jpg", false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos + "/a.jpg", false, false);
     content.attach(frame);
     const auto commands = te::make_window_commands(content.state(), content.items());
     content.set_commands(commands.get());
@@ -390,7 +388,7 @@ TEST_F(FrameContent, TheViewerAnswersWithItsOwnCommands)
     EXPECT_TRUE(commands->enabled(te::command_id::rotate_clockwise));
     EXPECT_FALSE(commands->enabled(te::command_id::new_folder)) << "the grid's alone";
     EXPECT_TRUE(commands->enabled(te::command_id::full_screen)) << "the frame's still answer";
-    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::escape));
+    EXPECT_TRUE(content.delegate().on_special_key(platform::vk::escape));
     EXPECT_TRUE(commands->enabled(te::command_id::new_folder)) << "the grid's map is back";
     content.set_commands(nullptr);
     frame.close();
@@ -398,7 +396,7 @@ TEST_F(FrameContent, TheViewerAnswersWithItsOwnCommands)
 
 TEST_F(FrameContent, TheShownViewFollowsTheWindowsNewSize)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/a.jpg", false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos + "/a.jpg", false, false);
     content.attach(frame);
     frame.open();
     frame.setGeometry(60, 50, 700, 420);
@@ -424,7 +422,7 @@ TEST_F(FrameContent, TheShownViewFollowsTheWindowsNewSize)
 TEST_F(FrameContent, PageDownScrollsTheNewFocusIntoView)
 {
     add_photos(120);
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/a.jpg", false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos + "/a.jpg", false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 122 && content.state().selection().focus(); });
@@ -449,7 +447,7 @@ TEST_F(FrameContent, WithoutAStartArgumentTheSavedAddressOpens)
 {
     te::start_settings start;
     start.address = photos;
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates, nullptr, start}, "", false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates, nullptr, start}, "", false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -472,7 +470,7 @@ TEST_F(FrameContent, AfterANavigationTheArrowKeysMoveAtOnce)
         std::filesystem::create_directories(album);
         std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg", album / "a.jpg");
     }
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, albums.string(), false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, albums.string(), false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return content.state().selection().items().folders.size() == 30; });
@@ -498,7 +496,7 @@ TEST_F(FrameContent, AfterANavigationTheArrowKeysMoveAtOnce)
 
 TEST_F(FrameContent, AViewThatDoesNotExistIsNeverShown)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -515,7 +513,7 @@ TEST_F(FrameContent, AViewThatDoesNotExistIsNeverShown)
 
 TEST_F(FrameContent, ThePagesListTheirSectionsAndEscapeReturnsToTheItems)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -527,20 +525,20 @@ TEST_F(FrameContent, ThePagesListTheirSectionsAndEscapeReturnsToTheItems)
     };
     for (int round = 0; round < 2; ++round) {  // a second visit adds no links
         content.state().show_view(te::view_mode::about);
-        EXPECT_FALSE(content.hooks().view_uses_render());
+        EXPECT_FALSE(content.delegate().view_uses_render());
         EXPECT_EQ(entries_of("About"), 4u);
         content.state().show_view(te::view_mode::settings);
         EXPECT_EQ(entries_of("Settings"), 10u);
     }
-    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::escape));
+    EXPECT_TRUE(content.delegate().on_special_key(platform::vk::escape));
     EXPECT_TRUE(content.items_shown());
-    EXPECT_TRUE(content.hooks().view_uses_render());
+    EXPECT_TRUE(content.delegate().view_uses_render());
     frame.close();
 }
 
 TEST_F(FrameContent, EscapeStopsASlideshowAndTheBackKeyGoesBack)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -562,7 +560,7 @@ TEST_F(FrameContent, AFirstStartWithoutPicturesShowsTheHomeFolder)
 {
     // The fresh home has no Pictures folder and nothing saved; an argument
     // that names nothing falls through.
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, home / "missing.jpg", false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, home / "missing.jpg", false, false);
     content.attach(frame);
     test_support::on_dialog_shown close_the_notice(
         [&](QWidget* dialog) { content.run().ui_queue.enqueue([dialog] { dialog->close(); }); });
@@ -575,7 +573,7 @@ TEST_F(FrameContent, AFirstStartWithoutPicturesShowsTheHomeFolder)
 
 TEST_F(FrameContent, AShownFolderThatVanishesSaysSo)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -586,7 +584,7 @@ TEST_F(FrameContent, AShownFolderThatVanishesSaysSo)
 
     // Back to it once it is there again: the text is plain again.
     std::filesystem::rename(home / "moved", photos);
-    content.hooks().reopen();
+    content.delegate().reopen();
     pump_until([&] { return listed() == 2; });
     EXPECT_EQ(content.empty_text(), "Empty");
     frame.close();
@@ -594,7 +592,7 @@ TEST_F(FrameContent, AShownFolderThatVanishesSaysSo)
 
 TEST_F(FrameContent, PlaybackKeepsTheScreenSaverOffUntilPausedOrClosed)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     te::media_display& media = content.state().media();
@@ -617,7 +615,7 @@ TEST_F(FrameContent, PlaybackKeepsTheScreenSaverOffUntilPausedOrClosed)
 
 TEST_F(FrameContent, AnIdleWindowRunsNoTimer)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -641,7 +639,7 @@ int timers_of(QObject& object)
 TEST_F(FrameContent, AShownPageWakesNoTimerAndTheSettingsCountFollowsAPass)
 {
     values.change_texts([&](te::settings::texts& texts) { texts.index_paths = {photos}; });
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -676,7 +674,7 @@ TEST_F(FrameContent, AGridOfUnreadablePhotosComesToRest)
     std::filesystem::create_directory(junk);
     for (int i = 0; i < 30; ++i)
         home.write("junk/bad" + std::to_string(i) + ".jpg", "not a picture " + std::to_string(i));
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, junk, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, junk, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 30; });
@@ -687,7 +685,7 @@ TEST_F(FrameContent, AGridOfUnreadablePhotosComesToRest)
 
 TEST_F(FrameContent, TheIndexingBarShowsWhileAPassRunsThoughTheWindowWasIdle)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -705,7 +703,7 @@ TEST_F(FrameContent, TheIndexingBarShowsWhileAPassRunsThoughTheWindowWasIdle)
 
 TEST_F(FrameContent, AnotherStartsArgumentOpensHere)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, home.path(), false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, home.path(), false, false);
     content.attach(frame);
     std::vector<std::string> told;
     content.set_notice([&told](const std::string& text) { told.push_back(text); });
@@ -732,7 +730,7 @@ TEST_F(FrameContent, WithoutADatabaseFoldersAreReadFromTheDiskAndTheFailureIsSho
     const std::string not_a_folder = home.write("data-file", "x");
     te::frame_content broken{{context, values, audio, volumes, te::folder_path(not_a_folder),
                                te::folder_path(home / "cache")}, /*seed=*/7};
-    te::app_frame frame({context, values, broken.run(), broken.hooks(), updates}, photos, false, false);
+    te::app_frame frame({context, values, broken.run(), broken.delegate(), updates}, photos, false, false);
     broken.attach(frame);
     QString shown;
     test_support::on_dialog_shown watch([&](QWidget* dialog) {
@@ -761,7 +759,7 @@ TEST_F(FrameContent, TheGridTakesTheSettingsSavedByTheLastRun)
     EXPECT_TRUE(content.items().settings().markers.highlight_large) << "on by default, as the settings are";
     const platform::registry store;
     values.load(store, context.secrets, 0);
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -781,7 +779,7 @@ TEST_F(FrameContent, AltLeftGoesBackAndHomeShowsTheFirstHeading)
     const std::string other = home / "other";
     std::filesystem::create_directory(other);
     std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg", std::filesystem::path(other) / "x.jpg");
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/b.jpg", false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos + "/b.jpg", false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 122 && content.state().selection().focus(); });
@@ -811,9 +809,9 @@ TEST_F(FrameContent, AFolderBeingLoadedShowsSearchingAndOnlyItsEmptyAnswerShowsE
     canvas.resize(800, 600);
     // A timer tick, the animation ticks until the fades rest, one frame.
     const auto draw = [&] {
-        content.hooks().timer_tick();
+        content.delegate().timer_tick();
         for (int i = 0; i < 100; ++i)
-            content.hooks().animation_tick();
+            content.delegate().animation_tick();
         canvas.begin_paint(0);
         content.items().render(canvas, nullptr);
     };
@@ -821,7 +819,7 @@ TEST_F(FrameContent, AFolderBeingLoadedShowsSearchingAndOnlyItsEmptyAnswerShowsE
     constexpr float grid_side = 0.5f;  // right of the border: the indexing bar is yellow too
     const ui::colorref light_text = ui::theme_color(7);
 
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, empty, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, empty, false, false);
     content.attach(frame);
     frame.open();  // the load is in flight until its answer is handled here
     draw();
@@ -847,7 +845,7 @@ TEST_F(FrameContent, TheSearchBoxGoesWhereTypedAndTheRecentListsComeBack)
         te::start_settings start;
         start.first_run = true;
         start.recent_folders = {te::folder_path(photos)};
-        te::app_frame frame({context, values, content.run(), content.hooks(), updates, &store, start}, photos, false, false);
+        te::app_frame frame({context, values, content.run(), content.delegate(), updates, &store, start}, photos, false, false);
         content.attach(frame);
         frame.open();
         pump_until([&] { return listed() == 2; });
@@ -883,7 +881,7 @@ TEST_F(FrameContent, TheSearchBoxGoesWhereTypedAndTheRecentListsComeBack)
     te::app_context second{std::make_unique<platform::null_secret_backend>()};
     te::frame_content again{{second, values, audio, volumes, te::folder_path(home / "data"),
                              te::folder_path(home / "cache")}, /*seed=*/7};
-    te::app_frame frame({second, values, again.run(), again.hooks(), updates, &store, {}}, "", false, false);
+    te::app_frame frame({second, values, again.run(), again.delegate(), updates, &store, {}}, "", false, false);
     again.attach(frame);
     frame.open();
     ASSERT_EQ(again.state().recents().recent_folders.entries().size(), 1u);
@@ -900,7 +898,7 @@ TEST_F(FrameContent, AMissingStartPathOpensTheSavedAddressAndSaysWhy)
     te::start_settings start;
     start.address = photos;
     const std::string missing = home / "no such folder";
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates, nullptr, start}, missing, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates, nullptr, start}, missing, false, false);
     content.attach(frame);
     int notices = 0;
     test_support::on_dialog_shown close_the_notice([&](QWidget* dialog) {
@@ -918,7 +916,7 @@ TEST_F(FrameContent, AMissingStartPathOpensTheSavedAddressAndSaysWhy)
 TEST_F(FrameContent, TheNavigationPanelListsSectionsAndAClickGoesThere)
 {
     values.change_texts([&](te::settings::texts& texts) { texts.index_paths = {photos}; });
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     frame.resize(900, 600);
@@ -988,7 +986,7 @@ TEST_F(FrameContent, TheNavigationPanelListsSectionsAndAClickGoesThere)
 
 TEST_F(FrameContent, FullScreenTwiceRestoresTheWindowAndEscapeLeavesIt)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     // The 800 x 600 test screen cannot hold the first start's size, which
@@ -997,7 +995,7 @@ TEST_F(FrameContent, FullScreenTwiceRestoresTheWindowAndEscapeLeavesIt)
     frame.setGeometry(60, 50, 700, 420);
     pump_until([&] { return listed() == 2; });
     const QRect before = frame.geometry();
-    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::f11));
+    EXPECT_TRUE(content.delegate().on_special_key(platform::vk::f11));
     EXPECT_TRUE(content.state().window().full_screen());
     EXPECT_TRUE(frame.isFullScreen());
     EXPECT_TRUE(content.reactions().toggle_full_screen()) << "it was full screen before";
@@ -1005,11 +1003,11 @@ TEST_F(FrameContent, FullScreenTwiceRestoresTheWindowAndEscapeLeavesIt)
     EXPECT_EQ(frame.geometry(), before) << "the place and size come back";
     EXPECT_EQ(content.state().navigation().shown_view(), te::view_mode::items);
 
-    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::browser_home));
-    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::escape)) << "Escape leaves full screen first";
+    EXPECT_TRUE(content.delegate().on_special_key(platform::vk::browser_home));
+    EXPECT_TRUE(content.delegate().on_special_key(platform::vk::escape)) << "Escape leaves full screen first";
     EXPECT_FALSE(content.state().window().full_screen());
     EXPECT_EQ(frame.geometry(), before);
-    EXPECT_FALSE(content.hooks().on_special_key(platform::vk::escape)) << "then there is nothing left to end";
+    EXPECT_FALSE(content.delegate().on_special_key(platform::vk::escape)) << "then there is nothing left to end";
     frame.close();
 }
 
@@ -1025,13 +1023,13 @@ TEST_F(FrameContent, VolumeKeysStepTheVolume)
     };
     for (const auto& c : cases) {
         values.volume = c.from;
-        EXPECT_TRUE(content.hooks().on_special_key(c.key));
+        EXPECT_TRUE(content.delegate().on_special_key(c.key));
         EXPECT_EQ(values.volume.load(), c.to) << c.from;
     }
     values.volume = 500;
-    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::volume_mute));
+    EXPECT_TRUE(content.delegate().on_special_key(platform::vk::volume_mute));
     EXPECT_EQ(content.run().clock.volume.load(), 0);
-    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::volume_mute));
+    EXPECT_TRUE(content.delegate().on_special_key(platform::vk::volume_mute));
     EXPECT_EQ(content.run().clock.volume.load(), 500) << "unmuted: the setting's volume";
 }
 
@@ -1039,13 +1037,13 @@ TEST_F(FrameContent, VolumeKeysStepTheVolume)
 // editor stops what plays behind it, and a click on its picture plays it.
 TEST_F(FrameContent, APlayingVideoStopsOnEscapeTheStopKeyAndTheEditorAndThePlayKeysToggleIt)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/long.mkv", false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos + "/long.mkv", false, false);
     ASSERT_TRUE(play_video(frame)) << "the selected video plays in the side panel";
 
     press(frame, Qt::Key_Escape);
     EXPECT_TRUE(pump_at_most([&] { return player_state() == te::av_clock::state_paused; })) << "Escape in the grid";
     EXPECT_TRUE(content.items_shown());
-    EXPECT_FALSE(content.hooks().on_special_key(platform::vk::escape)) << "nothing left for Escape to end";
+    EXPECT_FALSE(content.delegate().on_special_key(platform::vk::escape)) << "nothing left for Escape to end";
 
     for (const Qt::Key play : {Qt::Key_MediaPlay, Qt::Key_MediaTogglePlayPause}) {
         press(frame, play);
@@ -1074,7 +1072,7 @@ TEST_F(FrameContent, ThePlayButtonAndTheScreenSaverFollowAPauseOrPlayKeyAndTheEn
 {
     for (const char* name : {"a.jpg", "b.jpg"})
         std::filesystem::remove(std::filesystem::path(photos) / name);
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/long.mkv", false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos + "/long.mkv", false, false);
     ASSERT_TRUE(play_video(frame, 1));
     const auto play_image = [&] { return frame.toolbar(te::frame_toolbar::media).find(te::command_id::play)->image; };
     ASSERT_TRUE(pump_at_most([&] { return play_image() == 42; })) << "pause shown while playing";
@@ -1115,7 +1113,7 @@ TEST_F(FrameContent, ThePlayButtonAndTheScreenSaverFollowAPauseOrPlayKeyAndTheEn
 // item is opened again where it stood, playing as it played.
 TEST_F(FrameContent, TheEditorsSaveGuardReleasesTheShownVideoAndOpensItAgain)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/long.mkv", false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos + "/long.mkv", false, false);
     ASSERT_TRUE(play_video(frame));
     std::shared_ptr<void> guard = content.editor().release_file();
     // The release waits a bounded time; on a loaded machine the player may
@@ -1135,7 +1133,7 @@ TEST_F(FrameContent, TheEditorShowsThePlaceholderForABrokenPhoto)
 {
     const std::string broken = photos + "/broken.jpg";
     std::ofstream(broken, std::ios::binary) << std::string("\xFF\xD8\xFF\xE0" "broken", 10);
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, broken, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, broken, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 3 && content.state().selection().focus(); });
@@ -1152,12 +1150,12 @@ TEST_F(FrameContent, TheEditorShowsThePlaceholderForABrokenPhoto)
 // Full screen with nothing selected shows the first media item.
 TEST_F(FrameContent, FullScreenWithNothingSelectedShowsTheFirstMediaItem)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
     ASSERT_TRUE(content.state().selection().selected().files.empty());
-    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::f11));
+    EXPECT_TRUE(content.delegate().on_special_key(platform::vk::f11));
     ASSERT_EQ(content.state().selection().selected().files.size(), 1u);
     EXPECT_STREQ(content.state().selection().selected().files.front()->name.c_str(), "a.jpg");
     EXPECT_EQ(content.state().navigation().shown_view(), te::view_mode::media);
@@ -1170,7 +1168,7 @@ TEST_F(FrameContent, AMountChangeListsTheDrivesAnew)
 {
     const std::string card = home / "card";
     std::filesystem::create_directory(card);
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     pump_until([&] { return listed() == 2; });
@@ -1184,10 +1182,10 @@ TEST_F(FrameContent, AMountChangeListsTheDrivesAnew)
     };
     EXPECT_FALSE(lists_card());
     volumes.mounted.push_back({card, "CARD"});
-    content.hooks().devices_changed();
+    content.delegate().devices_changed();
     EXPECT_TRUE(lists_card()) << "the plugged card is listed";
     volumes.mounted.clear();
-    content.hooks().devices_changed();
+    content.delegate().devices_changed();
     EXPECT_FALSE(lists_card()) << "and dropped once unmounted";
     frame.close();
 }
@@ -1199,14 +1197,14 @@ TEST_F(FrameContent, TheFolderStepButtonsSayWhereTheyLead)
     const std::string parent = home / "trip";
     for (const char* name : {"sub1", "sub2"})
         std::filesystem::create_directories(std::filesystem::path(parent) / name);
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, parent + "/sub1", false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, parent + "/sub1", false, false);
     content.attach(frame);
     const std::unique_ptr<te::window_commands_i> commands = te::make_window_commands(content.state(), content.items());
     content.set_commands(commands.get());
     frame.open();
     const auto tip_text = [&](int id) {
         ui::ui_elements tip;
-        content.hooks().button_tooltip(tip, id);
+        content.delegate().button_tooltip(tip, id);
         std::string text;
         for (const ui::ui_element& e : tip.entries)
             if (const auto* line = dynamic_cast<const ui::ui_element_text_view*>(e.view.get()))
@@ -1225,7 +1223,7 @@ TEST_F(FrameContent, TheFolderStepButtonsSayWhereTheyLead)
 // clipboard beside the file.
 TEST_F(FrameContent, CopyWhileAVideoPlaysPutsItsFrameOnTheClipboard)
 {
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos + "/long.mkv", false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos + "/long.mkv", false, false);
     const std::unique_ptr<te::window_commands_i> commands = te::make_window_commands(content.state(), content.items());
     content.set_commands(commands.get());
     ASSERT_TRUE(play_video(frame));
@@ -1254,13 +1252,13 @@ TEST_F(FrameContent, TheSortOrderIsKeptForTheNextRun)
     {
         platform::registry store(file);
         content.state().selection().set_order(te::sort_order::date_created, search);
-        content.hooks().save_recents(store);
+        content.delegate().save_recents(store);
         ASSERT_TRUE(store.save());
     }
     content.state().selection().set_order(te::sort_order::standard, search);
     {
         platform::registry store(file);
-        content.hooks().load_recents(store);
+        content.delegate().load_recents(store);
     }
     EXPECT_EQ(content.state().selection().order(), te::sort_order::date_created);
 
@@ -1269,7 +1267,7 @@ TEST_F(FrameContent, TheSortOrderIsKeptForTheNextRun)
     {
         platform::registry store(file);
         ASSERT_TRUE(store.write_int(nullptr, "SortOrder", 42));
-        content.hooks().load_recents(store);
+        content.delegate().load_recents(store);
     }
     EXPECT_EQ(content.state().selection().order(), te::sort_order::standard);
 }

@@ -7,7 +7,7 @@
 // screen, left the window.
 #include "shell/app_frame.h"
 #include "shell/frame_content.h"
-#include "shell/frame_hooks.h"
+#include "shell/frame_delegate.h"
 #include "shell/run_services.h"
 #include "shell/view_state.h"
 
@@ -89,7 +89,7 @@ TEST(FullScreenOnX, TwiceRestoresThePlaceAndSizeAndEscapeLeavesIt)
     te::frame_content content{{context, values, audio, volumes, te::folder_path(home / "data"),
                                te::folder_path(home / "cache")}, /*seed=*/7};
 
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates}, photos, false, false);
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos, false, false);
     content.attach(frame);
     frame.open();
     frame.setGeometry(60, 50, 700, 420);
@@ -97,20 +97,20 @@ TEST(FullScreenOnX, TwiceRestoresThePlaceAndSizeAndEscapeLeavesIt)
     full_screen_pump([&] { return frame.geometry() == QRect(60, 50, 700, 420); });
     const QRect before = frame.geometry();
 
-    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::f11));
+    EXPECT_TRUE(content.delegate().on_special_key(platform::vk::f11));
     EXPECT_TRUE(content.state().window().full_screen());
     EXPECT_TRUE(frame.isFullScreen());
     const QRect screen = frame.screen()->geometry();
     EXPECT_TRUE(full_screen_pump([&] { return frame.geometry() == screen; }))
         << "it covers the screen, not " << place_text(frame.geometry());
 
-    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::f11));
+    EXPECT_TRUE(content.delegate().on_special_key(platform::vk::f11));
     EXPECT_FALSE(frame.isFullScreen());
     EXPECT_TRUE(full_screen_pump([&] { return frame.geometry() == before; }))
         << "back at " << place_text(frame.geometry());
 
-    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::f11));
-    EXPECT_TRUE(content.hooks().on_special_key(platform::vk::escape)) << "Escape leaves full screen";
+    EXPECT_TRUE(content.delegate().on_special_key(platform::vk::f11));
+    EXPECT_TRUE(content.delegate().on_special_key(platform::vk::escape)) << "Escape leaves full screen";
     EXPECT_FALSE(frame.isFullScreen());
     EXPECT_TRUE(full_screen_pump([&] { return frame.geometry() == before; })) << place_text(frame.geometry());
     frame.close();
@@ -151,7 +151,7 @@ struct opened_frame {
     opened_frame(const test_support::temp_folder& home, platform::registry& store, const QRect& place = {})
         : content({context, values, audio, volumes, te::folder_path(home / "data"), te::folder_path(home / "cache")},
                   /*seed=*/7),
-          frame({context, values, content.run(), content.hooks(), updates, &store}, home / "photos", true, false)
+          frame({context, values, content.run(), content.delegate(), updates, &store}, home / "photos", true, false)
     {
         content.attach(frame);
         frame.open();
@@ -160,7 +160,7 @@ struct opened_frame {
     }
     ~opened_frame() { frame.close(); }
 
-    bool press(int key) { return content.hooks().on_special_key(key); }
+    bool press(int key) { return content.delegate().on_special_key(key); }
     // True once the window is shown as it was: `place`, maximised or not,
     // not in full screen (the window manager answers in its own time).
     bool shows(const QRect& place, bool maximized)

@@ -20,7 +20,7 @@
 #include "render/render_window.h"
 #include "shell/app_frame.h"
 #include "shell/frame_content.h"
-#include "shell/frame_hooks.h"
+#include "shell/frame_delegate.h"
 #include "shell/run_services.h"
 #include "shell/view_state.h"
 #include "views/items_view.h"
@@ -132,7 +132,7 @@ int grab_frame(QApplication& app, std::span<char*> args, const frame_options& op
         {context, values, audio, volumes, te::known_folders::app_data(), te::known_folders::app_cache()}, /*seed=*/1);
     te::null_update_service updates;
     const std::string argument = te::start_argument(std::span<const char* const>(args.data() + 1, args.size() - 1));
-    te::app_frame frame({context, values, content.run(), content.hooks(), updates, &store, std::move(start)}, argument,
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates, &store, std::move(start)}, argument,
                         /*use_opengl=*/true, /*use_gpu=*/false);
     content.attach(frame);
     frame.open();

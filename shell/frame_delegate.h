@@ -1,27 +1,28 @@
-// shell/frame_hooks.h: what the main frame asks of the browsing state and
-// its chrome: the reactions of the wait registry and the frame timer, what
-// the layout needs to know, the idle refresh of the toolbar and the question
-// whether closing may go ahead. The defaults do nothing (an items view that
-// is not full screen, every close allowed), so the frame runs before the
-// browsing state exists. User-interface thread only.
+// shell/frame_delegate.h: what the main window (shell/app_frame.h) asks of
+// the content it shows. The window owns no browsing state: it hands its
+// start, its ticks, keys, clicks, menus and tooltips, the wait registry's
+// events and its close to a frame_delegate, and asks it what to lay out,
+// what to save at exit and whether closing may go ahead. The content's
+// answer is content_delegate (shell/content_delegate.h); tests give the
+// window their own. The defaults do nothing (an items view that is not full
+// screen, every close allowed), so the window runs before the browsing
+// state exists. User-interface thread only.
 #pragma once
 
 #include "foundation/folder_path.h"
 #include "media/geometry.h"
 #include "shell/frame_layout.h"
 #include "shell/start_settings.h"
+#include "views/view_tooltip.h"
 
 #include <QPoint>
 #include <QRect>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QWidget;
-
-namespace ui {
-class ui_elements;
-}
 
 namespace platform {
 class registry;
@@ -30,11 +31,10 @@ class registry;
 namespace te {
 
 class search_auto_complete;
-struct view_tooltip;
 
-class frame_hooks {
+class frame_delegate {
 public:
-    virtual ~frame_hooks() = default;
+    virtual ~frame_delegate() = default;
 
     // The window has opened: open `argument` (the command line: a folder,
     // or a file to show in its folder), else `start.address`; on the first
@@ -61,8 +61,8 @@ public:
     // True when the user chose to keep unsaved changes: the window stays.
     virtual bool keep_open_for_unsaved_changes() { return false; }
     // The search shown at exit, saved as the settings value "Address";
-    // false (the saved value kept) when there is none.
-    virtual bool address(std::string& /*out*/) const { return false; }
+    // none (the saved value kept) when nothing is shown.
+    [[nodiscard]] virtual std::optional<std::string> address() const { return std::nullopt; }
     // The recent lists: read from the settings before the start location
     // opens, written with the other settings.
     virtual void load_recents(const platform::registry& /*store*/) {}
@@ -115,10 +115,10 @@ public:
     // chosen command.
     virtual void show_context_menu(int /*menu*/, QPoint /*global*/, QWidget* /*parent*/) {}
     // The hover tooltips: of window command `id` (a toolbar button), of the
-    // active view at `render_point` (false: none there), and the logo's
+    // active view at `render_point` (empty: none there), and the logo's
     // diagnostics text.
     virtual void button_tooltip(::ui::ui_elements& /*out*/, int /*id*/) {}
-    virtual bool view_tooltip(view_tooltip& /*out*/, QPoint /*render_point*/) { return false; }
+    virtual view_tooltip view_tooltip_at(QPoint /*render_point*/) { return {}; }
     virtual void diagnostics_tooltip(::ui::ui_elements& /*out*/) {}
     // False while something holds the pointer (a view tool drags): no
     // tooltip then.
