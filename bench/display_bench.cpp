@@ -170,12 +170,11 @@ void full_decode(benchmark::State& state)
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     pix::codecs decoder;
     for (auto _ : state) {
-        pix::surface out;
-        if (!decoder.decode_jpeg_to_surface(pix::const_buffer(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                                         bytes.size()),
-                                            out, {0, 0}))
+        const auto out = decoder.decode_jpeg_to_surface(
+            pix::const_buffer(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), {0, 0});
+        if (!out)
             state.SkipWithError("the photo does not decode");
-        benchmark::DoNotOptimize(out.pixels.data());
+        benchmark::DoNotOptimize(out ? out->pixels.data() : nullptr);
     }
 }
 

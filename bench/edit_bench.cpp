@@ -37,12 +37,11 @@ std::filesystem::path fixtures()
 pix::surface decoded(const char* name)
 {
     pix::codecs set;
-    pix::surface s;
     prop::set ignored;
-    pix::image picture;
-    if (!set.load_image(te::file_path((fixtures() / name).string()), picture, ignored))
+    const auto picture = set.load_image(te::file_path((fixtures() / name).string()), ignored);
+    if (!picture)
         std::abort();
-    s = set.image_to_surface(picture);
+    pix::surface s = set.image_to_surface(*picture);
     if (!s.is_valid())
         std::abort();
     return s;

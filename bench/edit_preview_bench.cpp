@@ -42,11 +42,11 @@ const pix::image& photo_24mp()
 {
     static const pix::image picture = [] {
         pix::codecs set;
-        pix::image p;
         prop::set ignored;
-        if (!set.load_image(te::file_path((fixtures() / "camera-24mp.jpg").string()), p, ignored))
+        auto p = set.load_image(te::file_path((fixtures() / "camera-24mp.jpg").string()), ignored);
+        if (!p)
             std::abort();
-        return p;
+        return std::move(*p);
     }();
     return picture;
 }

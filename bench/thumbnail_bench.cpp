@@ -82,11 +82,11 @@ void thumbnail_catalogue_side(benchmark::State& state)
     const te::file_path path(picture(camera_raw_file));
     pix::codecs set;
     for (auto _ : state) {
-        pix::surface out;
         prop::set props;
-        if (!set.thumbnail(path, out, props, {300, 300}))
+        const auto out = set.thumbnail(path, props, {300, 300});
+        if (!out)
             state.SkipWithError("no thumbnail");
-        benchmark::DoNotOptimize(out.pixels.data());
+        benchmark::DoNotOptimize(out ? out->pixels.data() : nullptr);
     }
     state.SetLabel(pictures[camera_raw_file]);
 }
@@ -101,19 +101,20 @@ void scale_camera_preview(benchmark::State& state)
     std::ifstream file(raw.parent_path() / "camera-20mp-medium.jpg", std::ios::binary);
     const std::string jpeg{std::istreambuf_iterator<char>(file), {}};
     pix::codecs set;
-    pix::surface decoded;
-    if (!set.decode_jpeg_to_surface(pix::const_buffer(reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size()),
-                                    decoded, {300, 300})) {
+    const auto medium = set.decode_jpeg_to_surface(
+        pix::const_buffer(reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size()), {300, 300});
+    if (!medium) {
         state.SkipWithError("the medium preview does not decode");
         return;
     }
+    const pix::surface& decoded = *medium;
     const auto filter = state.range(0) ? pix::scale_filter::area : pix::scale_filter::bicubic;
     pix::surface_scaler scaler;
     for (auto _ : state) {
-        pix::surface out;
-        if (!scaler.scale(decoded, out, {300, 200}, filter))
+        const auto out = scaler.scale(decoded, {300, 200}, filter);
+        if (!out)
             state.SkipWithError("no scaling");
-        benchmark::DoNotOptimize(out.pixels.data());
+        benchmark::DoNotOptimize(out ? out->pixels.data() : nullptr);
     }
     state.SetLabel(std::to_string(decoded.width) + "x" + std::to_string(decoded.height) + " to 300x200");
 }
@@ -270,11 +271,11 @@ void raw_thumbnail_beside_simple_dcraw(benchmark::State& state)
     const auto make = [&](int count) {
         const double start = thread_cpu_seconds();
         for (int i = 0; i < count; ++i) {
-            pix::surface out;
             prop::set props;
-            if (!set.thumbnail(file, out, props, {300, 300}))
+            const auto out = set.thumbnail(file, props, {300, 300});
+            if (!out)
                 return -1.0;
-            benchmark::DoNotOptimize(out.pixels.data());
+            benchmark::DoNotOptimize(out->pixels.data());
         }
         return thread_cpu_seconds() - start;
     };

@@ -17,11 +17,11 @@ inline void time_thumbnails(benchmark::State& state, const te::file_path& path)
 {
     pix::codecs set;
     for (auto _ : state) {
-        pix::surface out;
         prop::set props;
-        if (!set.thumbnail(path, out, props, {256, 256}))
+        const auto out = set.thumbnail(path, props, {256, 256});
+        if (!out)
             state.SkipWithError("no thumbnail");
-        benchmark::DoNotOptimize(out.pixels.data());
+        benchmark::DoNotOptimize(out ? out->pixels.data() : nullptr);
     }
 }
 

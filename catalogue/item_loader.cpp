@@ -61,13 +61,13 @@ bool is_cloud_placeholder(std::uint32_t attributes)
 void picture_of_photo(pix::codecs& reader, const file_path& path, const file_source& file, pix::image& picture,
                       image_signature& signature)
 {
-    pix::surface decoded;
     prop::set ignored;
     const thumbnail_options defaults;
-    if (!reader.thumbnail(path, file, decoded, ignored, {defaults.width, defaults.height}))
+    const auto decoded = reader.thumbnail(path, file, ignored, {defaults.width, defaults.height});
+    if (!decoded)
         return;
-    signature = pix::codecs::surface_signature(decoded);
-    picture = reader.surface_to_image(decoded);
+    signature = pix::codecs::surface_signature(*decoded);
+    picture = reader.surface_to_image(*decoded);
 }
 
 }  // namespace

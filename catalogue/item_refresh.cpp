@@ -260,7 +260,7 @@ bool item_loader::read_again(const shown_folder& job, const file_snapshot& shown
     }
     const crash_file_list::scope reading(crashes, path);
     pix::image embedded;
-    const bool read = job.reader.scan_metadata(path, embedded, properties);
+    const bool read = job.reader.scan_metadata(path, embedded, properties).ok();
     if (embedded.is_complete())
         picture = embedded;
     // The ".xmp" sidecar's values stand over the file's own, as in the
@@ -396,21 +396,19 @@ bool item_loader::load_file_thumbnail(const shown_folder& job, const file_snapsh
         if (has_signature(shown.kind))
             signature = job.reader.image_signature(picture);
     } else {
-        pix::surface decoded;
         prop::set read;
-        bool decoded_ok = false;
-        {
+        const platform::result<pix::surface> decoded = [&] {
             const crash_file_list::scope reading(crashes, path);
-            decoded_ok = job.reader.thumbnail(path, decoded, read, {options.width, options.height});
-        }
-        if (decoded_ok)
-            picture = job.reader.surface_to_image(decoded);
+            return job.reader.thumbnail(path, read, {options.width, options.height});
+        }();
+        if (decoded)
+            picture = job.reader.surface_to_image(*decoded);
         if (!picture.is_complete()) {
             flags.thumbnail_failed = true;
             return false;
         }
         if (has_signature(shown.kind))
-            signature = pix::codecs::surface_signature(decoded);
+            signature = pix::codecs::surface_signature(*decoded);
         properties.merge(read);
     }
     pix::image sidecar;

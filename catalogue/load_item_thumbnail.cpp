@@ -38,9 +38,9 @@ std::shared_ptr<file_item> load_item_thumbnail(const file_path& path, item_index
     crash_file_list& crashes = index.context().crash_files;
     if (item->origin == origin_local && !crashes.contains(path)) {
         const crash_file_list::scope reading(crashes, path);
-        pix::surface picture;
         prop::set read;
-        if (reader.thumbnail(path, picture, read, size)) {
+        if (const auto fitted = reader.thumbnail(path, read, size)) {
+            const pix::surface& picture = *fitted;
             thumbnail = reader.surface_to_image(picture);
             const bool has_area = picture.width > 0 && picture.height > 0;
             signature = is_pictured_kind(item->kind) && has_area ? signature_of(picture) : image_signature{};

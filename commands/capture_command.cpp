@@ -59,7 +59,7 @@ void capture_command::save_frame(view_state& state, const pix::image& picture)
     bool saved = false;
     try {
         pix::codecs pictures;
-        saved = pictures.render_edits_and_save(picture, chosen, pix::image_edits{}, state.options().quality);
+        saved = pictures.render_edits_and_save(picture, chosen, pix::image_edits{}, state.options().quality).ok();
     } catch (const std::exception& failure) {
         log_exception("capture_command::save_frame", failure);
     }

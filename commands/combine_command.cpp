@@ -115,10 +115,11 @@ std::optional<te::blob> upright_jpeg(const pix::image& picture, int orientation)
 // cannot be loaded.
 std::optional<pdf_file::picture> page_of(pix::codecs& pictures, const file_path& photo, int quality)
 {
-    pix::image picture;
     prop::set properties;
-    if (!pictures.load_image(photo, picture, properties) || !picture.is_complete())
+    const auto loaded = pictures.load_image(photo, properties);
+    if (!loaded || !loaded->is_complete())
         return std::nullopt;
+    const pix::image& picture = *loaded;
     const int orientation = properties.get_int(prop::orientation, 1);
     if (picture.format() == pix::format_jpeg)
         if (const std::optional<te::blob> bytes = upright_jpeg(picture, orientation))

@@ -107,7 +107,7 @@ bool convert_one(const convert_job& job, const file_path& source, const file_pat
     pix::image_edits edits;
     edits.resize_width = job.limit;
     edits.resize_height = job.limit;
-    return pictures.save_edited(source, output, edits, convert_quality(job));
+    return pictures.save_edited(source, output, edits, convert_quality(job)).ok();
 }
 
 }  // namespace

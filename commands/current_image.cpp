@@ -46,12 +46,12 @@ pix::image frame_picture(const file_path& path, double position, double start, d
 pix::image file_picture(const file_path& path)
 {
     try {
-        pix::image picture;
         pix::codecs pictures;
         prop::set ignored;
-        if (!pictures.load_image(path, picture, ignored) || !picture.is_complete())
+        auto picture = pictures.load_image(path, ignored);
+        if (!picture || !picture->is_complete())
             return {};
-        return picture;
+        return std::move(*picture);
     } catch (const std::exception& failure) {
         log_exception("te::with_current_image", failure);
         return {};

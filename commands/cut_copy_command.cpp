@@ -90,11 +90,10 @@ void cut_copy_command::invoke(view_state& state)
     // The focused photo is not shown: its picture is read on a worker.
     state.queue_async([&state, paths, cut = m_cut, photo = focus->path()] {
         pix::codecs codecs;
-        pix::image picture;
         prop::set ignored;
         QImage decoded;
-        if (codecs.load_image(photo, picture, ignored))
-            decoded = clipboard_picture(picture);
+        if (const auto picture = codecs.load_image(photo, ignored))
+            decoded = clipboard_picture(*picture);
         state.queue_ui([paths, cut, decoded] { put_on_clipboard(paths, cut, decoded); });
     });
 }

@@ -176,7 +176,7 @@ void desktop_background_command::show_dialog(view_state& state, const pix::image
     bool written = false;
     try {
         pix::codecs pictures;
-        written = pictures.render_edits_and_save(picture, target, edits, options.quality);
+        written = pictures.render_edits_and_save(picture, target, edits, options.quality).ok();
     } catch (const std::exception& failure) {
         log_exception("desktop_background_command::show_dialog", failure);
     }

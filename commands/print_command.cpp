@@ -35,10 +35,11 @@ QImage printable_picture(const file_path& path, pix::sizei limit)
 {
     try {
         pix::codecs pictures;
-        pix::image picture;
         prop::set properties;
-        if (!pictures.load_image(path, picture, properties) || !picture.is_complete())
+        const auto loaded = pictures.load_image(path, properties);
+        if (!loaded || !loaded->is_complete())
             return {};
+        const pix::image& picture = *loaded;
         const int orientation = properties.get_int(prop::orientation, 1);
         if (pix::is_sideways_orientation(orientation))
             limit = {limit.cy, limit.cx};

@@ -114,11 +114,10 @@ void rotate_photos(const std::vector<file_path>& files, bool clockwise, int qual
         const std::string name = photo.name().c_str();
         results.start_item(name);
         pix::codecs pictures;  // each photo on a set of its own
-        pix::image picture;
         prop::set properties;
         bool turned = false;
-        if (pictures.load_image(photo, picture, properties)) {
-            turned = pictures.save_edited(photo, photo, quarter_turn(picture, properties, clockwise), quality);
+        if (const auto picture = pictures.load_image(photo, properties)) {
+            turned = pictures.save_edited(photo, photo, quarter_turn(*picture, properties, clockwise), quality).ok();
         }
         results.record_success(name, turned);
         if (status.is_cancelled())

@@ -14,12 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static pix::codecs set;  // one set reused, as a worker does
     const pix::const_buffer bytes(data, size);
-    pix::surface thumb;
-    if (set.decode_jpeg_to_surface(bytes, thumb, {256, 256}) && (thumb.width <= 0 || thumb.height <= 0))
+    if (const auto thumb = set.decode_jpeg_to_surface(bytes, {256, 256}); thumb && (thumb->width <= 0 || thumb->height <= 0))
         std::abort();
-    pix::surface full;
     if (size < 4096)
-        (void)set.decode_jpeg_to_surface(bytes, full, {0, 0});
+        (void)set.decode_jpeg_to_surface(bytes, {0, 0});
 
     te::blob copy;
     copy.assign(data, static_cast<std::uint32_t>(size));

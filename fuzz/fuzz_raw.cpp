@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)pix::raw::read_properties(bytes, properties);
     prop::set from_source;
     (void)pix::raw::read_properties(te::memory_source({data, size}), from_source);
-    pix::surface thumbnail;
-    if (set.raw_thumbnail(bytes, thumbnail, properties, {64, 64}) && (thumbnail.width > 64 || thumbnail.height > 64))
+    const auto thumbnail = set.raw_thumbnail(bytes, properties, {64, 64});
+    if (thumbnail && (thumbnail->width > 64 || thumbnail->height > 64))
         std::abort();
     return 0;
 }

@@ -17,9 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const te::byte_block& strip : preview.strips)
             if (!te::range_fits(strip.offset, strip.size, size))
                 std::abort();
-        pix::surface thumbnail;
-        if (set.raw_preview_to_fit(source, preview, thumbnail, {64, 64})
-            && (thumbnail.width > 64 || thumbnail.height > 64))
+        const auto thumbnail = set.raw_preview_to_fit(source, preview, {64, 64});
+        if (thumbnail && (thumbnail->width > 64 || thumbnail->height > 64))
             std::abort();
     }
     (void)te::choose_raw_preview(previews, 64, 64);

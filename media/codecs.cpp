@@ -9,6 +9,9 @@
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 
+#include <cerrno>
+#include <string>
+
 namespace {
 
 // The photo reader over bytes in memory.
@@ -40,19 +43,32 @@ void turn_embedded_upright(pix::codecs& c, const te::file_path& path, pix::image
 
 }  // namespace
 
-bool pix::codecs::scan_metadata(const te::file_path& path, pix::image& picture, prop::set& set)
+namespace {
+
+// The outcome of a metadata read of the file at `path`.
+platform::result<void> scan_outcome(bool read, const te::file_path& path)
+{
+    if (read)
+        return {};
+    return platform::result<void>::failure(EIO, std::string(path.name().c_str())
+                                                    + ": the file cannot be read, or no reader read it to its end");
+}
+
+}  // namespace
+
+platform::result<void> pix::codecs::scan_metadata(const te::file_path& path, pix::image& picture, prop::set& set)
 {
     const bool read = te::read_file_metadata(path, picture, set);
     turn_embedded_upright(*this, path, picture, set);
-    return read;
+    return scan_outcome(read, path);
 }
 
-bool pix::codecs::scan_metadata(const te::file_path& path, const te::file_source& file, pix::image& picture,
-                                prop::set& set)
+platform::result<void> pix::codecs::scan_metadata(const te::file_path& path, const te::file_source& file,
+                                                  pix::image& picture, prop::set& set)
 {
     const bool read = te::read_file_metadata(path, file, picture, set);
     turn_embedded_upright(*this, path, picture, set);
-    return read;
+    return scan_outcome(read, path);
 }
 
 void pix::codecs::scan_photo_properties(prop::set& set, pix::const_buffer bytes)
@@ -61,8 +77,9 @@ void pix::codecs::scan_photo_properties(prop::set& set, pix::const_buffer bytes)
     read_photo_bytes(bytes, ignored, set);
 }
 
-bool pix::codecs::scan_photo_metadata(pix::const_buffer bytes, pix::image& picture, prop::set& set)
+pix::image pix::codecs::scan_photo_metadata(pix::const_buffer bytes, prop::set& set)
 {
+    pix::image picture;
     read_photo_bytes(bytes, picture, set);
-    return true;
+    return picture;
 }

@@ -7,8 +7,10 @@
 // Decoding: JPEG goes through libjpeg-turbo, reduced to the smallest eighth
 // (1/8 .. 7/8) that covers the fit when only a fitted picture is wanted; PNG, GIF, BMP, TIFF and WebP through the
 // platform's picture readers. Pictures with alpha decode premultiplied.
-// Every operation reports failure by an invalid result (empty surface or
-// picture, false, empty signature); library errors are logged, never thrown.
+// A fallible operation returns a platform::result whose failure says what
+// went wrong ("JPEG: the bytes do not decode"); the conversions that only
+// give a picture report failure by an invalid one (empty surface, picture or
+// signature). Library errors are logged, never thrown.
 #pragma once
 
 #include "foundation/no_copy.h"
@@ -21,6 +23,7 @@
 #include "media/surface_scaler.h"
 #include "metadata/file_type.h"
 #include "metadata/image.h"
+#include "platform/result.h"
 #include "platform/write_fs.h"
 
 #include <cstdint>
@@ -71,12 +74,14 @@ public:
     // `picture`. A camera raw file then gets LibRaw's
     // properties (pix::raw::read_properties: the sensor picture's Dimensions); a
     // Photoshop document gets pix::psd::read_properties and no picture. Files
-    // are read with bounded positioned reads (a raw file whole, for LibRaw). False when the file cannot be read or is of no kind this reads;
-    // `picture` and `set` keep what was found before a failure.
-    [[nodiscard]] bool scan_metadata(const te::file_path& path, pix::image& picture, prop::set& set);
+    // are read with bounded positioned reads (a raw file whole, for LibRaw).
+    // Fails when the file cannot be read or is of no kind this reads;
+    // `picture` and `set` keep what was found either way.
+    platform::result<void> scan_metadata(const te::file_path& path, pix::image& picture, prop::set& set);
     // The same read of the file at `path` through `file`, that file opened
     // by the caller, who may read it again (thumbnail() below).
-    [[nodiscard]] bool scan_metadata(const te::file_path& path, const te::file_source& file, pix::image& picture, prop::set& set);
+    platform::result<void> scan_metadata(const te::file_path& path, const te::file_source& file, pix::image& picture,
+                                         prop::set& set);
 
     // The basic properties of an encoded photo in memory (Dimensions,
     // Megapixels, Format) and those of its EXIF, IPTC and XMP blocks.
@@ -89,9 +94,9 @@ public:
     // exchanged for the sideways EXIF orientations (5..8).
     pix::sizei shown_size(const pix::image& picture);
 
-    // scan_photo_properties, and `picture` = the embedded EXIF thumbnail
-    // when there is one. Always true.
-    [[nodiscard]] bool scan_photo_metadata(const_buffer bytes, pix::image& picture, prop::set& set);
+    // scan_photo_properties; the embedded EXIF thumbnail when there is one,
+    // else an empty picture.
+    pix::image scan_photo_metadata(const_buffer bytes, prop::set& set);
 
     // A picture of the file fitted into `size` (aspect kept, never
     // enlarged), with the properties read on the way, by the file's kind:
@@ -99,66 +104,64 @@ public:
     // its orientation (EXIF, or LibRaw's for a raw file); a video or audio
     // file gives its cover picture, else its frame at 10 % of its length
     // (audio: its first picture) with its container's properties where the
-    // file's own reader gave none. False,
-    // with `out` unchanged, when the file cannot be read, is of 16 bytes or
-    // fewer, is of another kind or gives no picture; exceptions inside are
-    // logged and give false.
-    [[nodiscard]] bool thumbnail(const te::file_path& path, pix::surface& out, prop::set& set, pix::sizei size);
+    // file's own reader gave none. Fails when the file cannot be read, is
+    // of 16 bytes or fewer, is of another kind or gives no picture;
+    // exceptions inside are logged and give a failure.
+    platform::result<pix::surface> thumbnail(const te::file_path& path, prop::set& set, pix::sizei size);
     // The same picture of a photo whose file at `path` the caller opened as
     // `file`: its bytes are read through it, the file is not opened again
     // (a video or audio file is, by its path). The same results.
-    [[nodiscard]] bool thumbnail(const te::file_path& path, const te::file_source& file, pix::surface& out,
-                                 prop::set& set, pix::sizei size);
+    platform::result<pix::surface> thumbnail(const te::file_path& path, const te::file_source& file, prop::set& set,
+                                             pix::sizei size);
 
     // The picture of a photo as encoded bytes (the file's own, nothing
     // decoded), with its properties; a video or audio file gives its
-    // properties and leaves `picture` empty (the result is the media
-    // scanner's). False when the file cannot be read, is of 16 bytes or
-    // fewer, or is no picture. A camera raw file gives load_raw's picture
+    // properties and an empty picture (success is the media scanner's).
+    // Fails when the file cannot be read, is of 16 bytes or fewer, or is
+    // no picture. A camera raw file gives load_raw's picture
     // (its preview when large enough), its properties those of its
     // directories (EXIF, IPTC, XMP) with LibRaw's over them; a Photoshop
     // document its merged
     // picture stored as a JPEG. Throws std::bad_alloc, pix::psd::truncated for a
     // document cut short, jpeg_exception when developing a raw file fails.
-    [[nodiscard]] bool load_image(const te::file_path& path, pix::image& picture, prop::set& set);
+    platform::result<pix::image> load_image(const te::file_path& path, prop::set& set);
 
     // A camera raw file's embedded preview (a JPEG, or an 8-bit bitmap)
     // fitted into `size`, with the file's properties (pix::raw::read_properties)
     // written first. The preview is the smallest one of the file's
     // directories that reaches `size` (te::choose_raw_preview), when the
     // file is TIFF-based and one does and decodes; otherwise LibRaw's (the
-    // largest it knows). Never decodes the sensor data. False when LibRaw
+    // largest it knows). Never decodes the sensor data. Fails when LibRaw
     // cannot open the bytes (properties unchanged) or there is no usable
     // preview.
-    [[nodiscard]] bool raw_thumbnail(const_buffer bytes, pix::surface& out, prop::set& set, pix::sizei size);
+    platform::result<pix::surface> raw_thumbnail(const_buffer bytes, prop::set& set, pix::sizei size);
     // The same read from `source`: its directories and the chosen preview's
     // bytes, never the sensor data. `used`, when given, receives the
     // preview taken from the directories, and is left as it was when
     // LibRaw's was taken.
-    [[nodiscard]] bool raw_thumbnail(const te::byte_source_i& source, pix::surface& out, prop::set& set,
-                                     pix::sizei size, te::raw_preview* used = nullptr);
+    platform::result<pix::surface> raw_thumbnail(const te::byte_source_i& source, prop::set& set, pix::sizei size,
+                                                 te::raw_preview* used = nullptr);
 
     // A preview of a camera raw file's directories (te::find_raw_previews)
     // read from `source`, only its bytes, and fitted into `size`: a JPEG
-    // decoded reduced, RGB strips copied. False, with `out` unchanged, when
-    // its bytes cannot be read or do not decode.
-    [[nodiscard]] bool raw_preview_to_fit(const te::byte_source_i& source, const te::raw_preview& preview,
-                                          pix::surface& out, pix::sizei size);
+    // decoded reduced, RGB strips copied. Fails when its bytes cannot be
+    // read or do not decode.
+    platform::result<pix::surface> raw_preview_to_fit(const te::byte_source_i& source, const te::raw_preview& preview,
+                                                      pix::sizei size);
 
     // A camera raw file's picture with its properties: its JPEG preview
     // when that has more than 2^20 pixels and `full` is false; otherwise
     // the sensor data developed by LibRaw (default parameters, as stored,
-    // not turned) and stored as a JPEG of quality 85. False when LibRaw
-    // cannot open, unpack or develop the file; a preview found before a
-    // failed development stays in `picture`. Throws jpeg_exception when the
-    // encoder fails, std::bad_alloc.
-    [[nodiscard]] bool load_raw(const_buffer bytes, pix::image& picture, prop::set& set, bool full);
+    // not turned) and stored as a JPEG of quality 85. Fails when LibRaw
+    // cannot open, unpack or develop the file. Throws jpeg_exception when
+    // the encoder fails, std::bad_alloc.
+    platform::result<pix::image> load_raw(const_buffer bytes, prop::set& set, bool full);
 
-    // JPEG bytes decoded into `out`: full size when `wanted` is 0 x 0, else
-    // reduced toward `wanted` (never below the fitted size). True when at
+    // JPEG bytes decoded: full size when `wanted` is 0 x 0, else reduced
+    // toward `wanted` (never below the fitted size). A success when at
     // least one row decoded: a picture cut short keeps its decoded rows and
-    // the rest is black. False for bytes that are no JPEG or too large.
-    [[nodiscard]] bool decode_jpeg_to_surface(const_buffer bytes, pix::surface& out, pix::sizei wanted);
+    // the rest is black. Fails for bytes that are no JPEG or too large.
+    platform::result<pix::surface> decode_jpeg_to_surface(const_buffer bytes, pix::sizei wanted);
 
     // Any supported format at full size; invalid when it does not decode.
     pix::surface decode_to_surface(const_buffer bytes);
@@ -174,21 +177,22 @@ public:
     // the bicubic filter, so that it loads no FFmpeg library.
     pix::surface decode_surface_from_image(const pix::image& picture, pix::sizei limit);
 
-    // `out` = `source` fitted into `limit`: a source that already fits is
-    // shared (no copy), a larger one is scaled by `filter`. False, with
-    // `out` unchanged, when the source is invalid or cannot be scaled.
-    [[nodiscard]] bool resample(const pix::surface& source, pix::surface& out, pix::sizei limit,
-                                scale_filter filter = scale_filter::bicubic);
+    // `source` fitted into `limit`: a source that already fits is shared
+    // (no copy), a larger one is scaled by `filter`. Fails when the source
+    // is invalid or cannot be scaled.
+    platform::result<pix::surface> resample(const pix::surface& source, pix::sizei limit,
+                                            scale_filter filter = scale_filter::bicubic);
 
-    // The thumbnails' decode: decode_to_surface_scaled, then resample into
-    // `out`, both scaling by area averaging (scale_filter::area); its result.
-    [[nodiscard]] bool decode_to_fit(const_buffer bytes, pix::surface& out, pix::sizei limit);
+    // The thumbnails' decode: decode_to_surface_scaled, then resample, both
+    // scaling by area averaging (scale_filter::area); its result.
+    platform::result<pix::surface> decode_to_fit(const_buffer bytes, pix::sizei limit);
 
     // Decodes `picture` at full size into rows the caller owns (`height`
     // rows `stride` bytes apart, `width` x 4 bytes used of each), which must
-    // match the picture's size. Takes the set's mutex. False when the
+    // match the picture's size. Takes the set's mutex. Fails when the
     // picture does not decode or its size differs.
-    [[nodiscard]] bool copy_pixels(const pix::image& picture, std::uint8_t* rows, int width, int height, int stride);
+    platform::result<void> copy_pixels(const pix::image& picture, std::uint8_t* rows, int width, int height,
+                                       int stride);
 
     // The stored form of a decoded picture: PNG when it has alpha, else JPEG
     // at quality 90; the result carries the surface's size. Empty for an
@@ -222,29 +226,29 @@ public:
     // has it.
 
     // The encoded bytes of `picture` with `edits`, for a file named
-    // `destination_name`, into `out`. False, with `out` unchanged, for a
-    // name without a known picture extension, a picture that does not
-    // decode, a crop that leaves nothing, or an encoder failure.
-    [[nodiscard]] bool render_edits(const pix::image& picture, std::string_view destination_name,
-                                    const image_edits& edits, int quality, te::blob& out);
+    // `destination_name`. Fails for a name without a known picture
+    // extension, a picture that does not decode, a crop that leaves
+    // nothing, or an encoder failure.
+    platform::result<te::blob> render_edits(const pix::image& picture, std::string_view destination_name,
+                                            const image_edits& edits, int quality);
 
     // render_edits, then the bytes written to `destination` through a
     // staged file (temporary name beside it, flushed, renamed over it): on
-    // any failure the destination keeps its old content. False on failure.
-    [[nodiscard]] bool render_edits_and_save(const pix::image& picture, const te::file_path& destination,
-                                             const image_edits& edits, int quality,
-                                             platform::write_fs_i& fs = platform::system_write_fs());
+    // any failure the destination keeps its old content.
+    platform::result<void> render_edits_and_save(const pix::image& picture, const te::file_path& destination,
+                                                 const image_edits& edits, int quality,
+                                                 platform::write_fs_i& fs = platform::system_write_fs());
 
     // The photo `source` loaded whole (a camera raw file developed in
     // full), rendered with `edits` and written to
     // `destination` (which may be `source` itself) the same way, with the
     // source's XMP (from its sidecar, else embedded) put into the new file
-    // before it replaces the destination. False, leaving the destination as
+    // before it replaces the destination. Fails, leaving the destination as
     // it was, when the source cannot be loaded, rendering fails, the XMP
     // cannot be carried or any write fails.
-    [[nodiscard]] bool save_edited(const te::file_path& source, const te::file_path& destination,
-                                   const image_edits& edits, int quality,
-                                   platform::write_fs_i& fs = platform::system_write_fs());
+    platform::result<void> save_edited(const te::file_path& source, const te::file_path& destination,
+                                       const image_edits& edits, int quality,
+                                       platform::write_fs_i& fs = platform::system_write_fs());
 
     // `picture` turned a quarter clockwise (or anticlockwise): a JPEG
     // losslessly when every block moves exactly; any other picture decoded, turned and returned as PNG
@@ -253,19 +257,19 @@ public:
 
 private:
     // `stored` (a photo's picture as stored, fitted for its turn) turned
-    // upright by the orientation in `set`, into `out`, fitted into `size`.
-    // False when it cannot be turned or scaled.
-    [[nodiscard]] bool fit_upright(const pix::surface& stored, const prop::set& set, pix::sizei size, pix::surface& out);
+    // upright by the orientation in `set`, fitted into `size`. Fails when
+    // it cannot be turned or scaled.
+    platform::result<pix::surface> fit_upright(const pix::surface& stored, const prop::set& set, pix::sizei size);
 
     // The whole picture of `source` for editing, with its properties:
     // load_image's, except that a camera raw file's sensor data is always
-    // developed (never its preview). False, logged, when it cannot be read.
-    [[nodiscard]] bool load_for_edit(const te::file_path& source, pix::image& picture, prop::set& properties);
+    // developed (never its preview). Fails, logged, when it cannot be read.
+    platform::result<pix::image> load_for_edit(const te::file_path& source, prop::set& properties);
 
     // render_edits for a picture shown with EXIF orientation `orientation`
     // (which counts only when `edits` has no quad).
-    bool render_shown(const pix::image& picture, int orientation, std::string_view destination_name,
-                      const image_edits& edits, int quality, te::blob& out);
+    platform::result<te::blob> render_shown(const pix::image& picture, int orientation,
+                                            std::string_view destination_name, const image_edits& edits, int quality);
 
     // The crop, turn, straightening and resize of `edits` drawn from
     // `picture` (of `size`); invalid when nothing is left.
@@ -274,27 +278,27 @@ private:
     pix::surface decode_with_platform(const_buffer bytes);
 
     // A picture in a format the program does not detect itself (PPM, TGA,
-    // XBM, XPM, WBMP, ...) decoded whole by the system's readers into
-    // `out`; Dimensions and Megapixels go into `set` unless it has them.
-    // False when no reader knows the bytes.
-    [[nodiscard]] bool decode_by_system_readers(const te::blob& bytes, pix::surface& out, prop::set& set);
+    // XBM, XPM, WBMP, ...) decoded whole by the system's readers;
+    // Dimensions and Megapixels go into `set` unless it has them. Fails
+    // when no reader knows the bytes.
+    platform::result<pix::surface> decode_by_system_readers(const te::blob& bytes, prop::set& set);
 
     // decode_jpeg_to_surface with the decoder's choice of reduction: toward
     // `wanted`, else 1/`denominator` (0: full size). `whole`, when given,
     // receives the picture's own size once its header is read.
-    [[nodiscard]] bool decode_jpeg(const_buffer bytes, pix::surface& out, pix::sizei wanted, int denominator,
-                     pix::sizei* whole = nullptr);
+    platform::result<pix::surface> decode_jpeg(const_buffer bytes, pix::sizei wanted, int denominator,
+                                               pix::sizei* whole = nullptr);
 
     // thumbnail() of a camera raw file: its directories read as a photo's,
     // then its embedded preview, both read from the file where they lie.
-    [[nodiscard]] bool thumbnail_of_raw(const te::file_path& path, const te::file_source& file, pix::surface& out, prop::set& set,
-                          pix::sizei size);
+    platform::result<pix::surface> thumbnail_of_raw(const te::file_path& path, const te::file_source& file,
+                                                    prop::set& set, pix::sizei size);
     // thumbnail() of a photo that is no camera raw file, from its bytes
     // (a Photoshop document's without its layers).
-    [[nodiscard]] bool thumbnail_of_photo(const te::blob& bytes, pix::surface& out, prop::set& set, pix::sizei size);
-
-    [[nodiscard]] bool thumbnail_of_media(const te::file_path& path, te::file_kind kind, pix::surface& out, prop::set& set,
-                            pix::sizei size);
+    platform::result<pix::surface> thumbnail_of_photo(const te::blob& bytes, prop::set& set, pix::sizei size);
+    // thumbnail() of a video or audio file: its cover picture, else a frame.
+    platform::result<pix::surface> thumbnail_of_media(const te::file_path& path, te::file_kind kind, prop::set& set,
+                                                      pix::sizei size);
 
     std::stop_token m_closing;
     jpeg_decoder m_decoder;

@@ -26,6 +26,7 @@
 #include "platform/staged_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <thread>
 
@@ -119,6 +120,17 @@ placement place(pix::sizei picture, const pix::image_edits& edits)
 
 namespace {
 
+using blob_result = platform::result<te::blob>;
+
+// The outcome of writing `destination`, its name in the failure's text.
+platform::result<void> written_to(const te::file_path& destination, platform::io_result written)
+{
+    if (written)
+        return {};
+    return platform::result<void>::failure(written.error, std::string(destination.name().c_str())
+                                                              + ": cannot be written: " + written.text());
+}
+
 te::blob encode_for(pix::encoder_kind kind, const pix::surface& s, int quality, pix::jpeg_encoder& encoder,
                     const pix::image& source)
 {
@@ -149,19 +161,20 @@ pix::surface decode_for(pix::codecs& c, const pix::image& picture, const pix::im
                            !edits.changes_colors();
     if (plain_fit) {
         const pix::sizei fitted = pix::sizei::scale_to_fit(whole, {edits.resize_width, edits.resize_height}, false);
-        pix::surface reduced;
-        if (fitted.cx < whole.cx && c.decode_jpeg_to_surface(pix::const_buffer(picture.bytes()), reduced, fitted))
-            return reduced;
+        if (fitted.cx < whole.cx) {
+            if (auto reduced = c.decode_jpeg_to_surface(pix::const_buffer(picture.bytes()), fitted))
+                return std::move(*reduced);
+        }
     }
     return c.image_to_surface(picture);
 }
 
 }  // namespace
 
-bool pix::codecs::render_edits(const pix::image& picture, std::string_view destination_name, const pix::image_edits& edits,
-                          int quality, te::blob& out)
+platform::result<te::blob> pix::codecs::render_edits(const pix::image& picture, std::string_view destination_name,
+                                                     const pix::image_edits& edits, int quality)
 {
-    return render_shown(picture, picture_orientation(picture), destination_name, edits, quality, out);
+    return render_shown(picture, picture_orientation(picture), destination_name, edits, quality);
 }
 
 int pix::codecs::picture_orientation(const pix::image& picture)
@@ -178,8 +191,9 @@ pix::sizei pix::codecs::shown_size(const pix::image& picture)
     return pix::is_sideways_orientation(picture_orientation(picture)) ? pix::sizei{stored.cy, stored.cx} : stored;
 }
 
-bool pix::codecs::render_shown(const pix::image& picture, int orientation, std::string_view destination_name,
-                          const pix::image_edits& asked, int quality, te::blob& out)
+platform::result<te::blob> pix::codecs::render_shown(const pix::image& picture, int orientation,
+                                                     std::string_view destination_name, const pix::image_edits& asked,
+                                                     int quality)
 {
     // Without a quad, the resize box is as the result is seen: the stored
     // pixels of a photo seen sideways fit the box with its sides exchanged.
@@ -188,15 +202,14 @@ bool pix::codecs::render_shown(const pix::image& picture, int orientation, std::
         std::swap(edits.resize_width, edits.resize_height);
     const auto encoder = pix::find_encoder(destination_name);
     if (!encoder || destination_name.find('.') == std::string_view::npos)
-        return false;
+        return blob_result::failure(EINVAL, std::string(destination_name) + ": no picture type is written by that name");
     try {
         if (keeps_every_pixel(picture, encoder->kind, edits, quality)) {
             try {
                 const pix::image turned = pix::oriented_jpeg(picture, lossless_code(picture, edits, orientation));
                 if (!turned.is_complete())
-                    return false;
-                out = turned.bytes();
-                return true;
+                    return blob_result::failure(EBADMSG, "JPEG: the picture cannot be turned");
+                return turned.bytes();
             } catch (const pix::jpeg_exception&) {
                 // Neither moved exactly nor re-tagged (an EXIF block too
                 // damaged or too full to take the entry): encoded again,
@@ -207,7 +220,7 @@ bool pix::codecs::render_shown(const pix::image& picture, int orientation, std::
         }
         pix::surface s = decode_for(*this, picture, edits);
         if (!s.is_valid())
-            return false;
+            return blob_result::failure(EBADMSG, "the picture does not decode");
         const pix::sizei size{s.width, s.height};
         if (encoder->kind == pix::encoder_kind::jpeg)
             s.has_alpha = false;  // premultiplied colours: what was transparent turns black
@@ -230,15 +243,14 @@ bool pix::codecs::render_shown(const pix::image& picture, int orientation, std::
         if (s.is_valid() && edits.quad.is_empty())
             s = pix::upright(s, orientation);
         if (!s.is_valid())
-            return false;
+            return blob_result::failure(EINVAL, "the edits leave no picture");
         te::blob bytes = encode_for(encoder->kind, s, quality, m_encoder, picture);
         if (bytes.size() == 0)
-            return false;
-        out = std::move(bytes);
-        return true;
+            return blob_result::failure(EIO, std::string(destination_name) + ": the picture cannot be encoded");
+        return bytes;
     } catch (const std::exception& e) {
         te::log_exception(render_place, e);
-        return false;
+        return blob_result::failure(EIO, e.what());
     }
 }
 
@@ -253,20 +265,20 @@ pix::surface pix::codecs::draw(const pix::surface& picture, pix::sizei size, con
     pix::surface source = picture;
     if (scale_x < direct_draw_min_scale && scale_y < direct_draw_min_scale) {
         const pix::sizei reduced{std::max(1, te::round(size.cx * scale_x)), std::max(1, te::round(size.cy * scale_y))};
-        pix::surface smaller;
-        if (m_scaler.scale(picture, smaller, reduced))
-            source = std::move(smaller);
+        if (auto smaller = m_scaler.scale(picture, reduced))
+            source = std::move(*smaller);
     }
     return pix::draw_placed(source, p.where, p.size.cx, p.size.cy, worker_count());
 }
 
-bool pix::codecs::render_edits_and_save(const pix::image& picture, const te::file_path& destination,
-                                   const pix::image_edits& edits, int quality, platform::write_fs_i& fs)
+platform::result<void> pix::codecs::render_edits_and_save(const pix::image& picture, const te::file_path& destination,
+                                                          const pix::image_edits& edits, int quality,
+                                                          platform::write_fs_i& fs)
 {
-    te::blob bytes;
-    if (!render_edits(picture, destination.name().c_str(), edits, quality, bytes))
-        return false;
-    return platform::write_whole_file(fs, destination.str(), bytes.data(), bytes.size()).ok();
+    const blob_result bytes = render_edits(picture, destination.name().c_str(), edits, quality);
+    if (!bytes)
+        return platform::result<void>::failure(bytes);
+    return written_to(destination, platform::write_whole_file(fs, destination.str(), bytes->data(), bytes->size()));
 }
 
 namespace {
@@ -308,43 +320,52 @@ bool write_beside(platform::write_fs_i& fs, const te::file_path& destination, co
 
 }  // namespace
 
-bool pix::codecs::load_for_edit(const te::file_path& source, pix::image& picture, prop::set& properties)
+platform::result<pix::image> pix::codecs::load_for_edit(const te::file_path& source, prop::set& properties)
 {
     try {
-        const te::file_type type = te::file_type::find(source.name().c_str());
-        if (type.kind == te::file_kind::photo && type.is_raw())
-            return load_raw(pix::const_buffer(te::load_file(source)), picture, properties, /*full=*/true)
-                   && picture.is_complete();
-        return load_image(source, picture, properties) && picture.is_complete();
+        using image_result = platform::result<pix::image>;
+        const std::string name = source.name().c_str();
+        const te::file_type type = te::file_type::find(name.c_str());
+        if (type.kind == te::file_kind::photo && type.is_raw()) {
+            image_result developed = load_raw(pix::const_buffer(te::load_file(source)), properties, /*full=*/true);
+            if (!developed)
+                return image_result::failure(developed.error().error, name + ": " + developed.text());
+            return developed;
+        }
+        image_result loaded = load_image(source, properties);
+        if (loaded && !loaded->is_complete())
+            return image_result::failure(EBADMSG, name + ": the file holds no picture to edit");
+        return loaded;
     } catch (const std::exception& e) {
         te::log_exception(load_place, e);
-        return false;
+        return platform::result<pix::image>::failure(EIO, std::string(source.name().c_str()) + ": " + e.what());
     }
 }
 
-bool pix::codecs::save_edited(const te::file_path& source, const te::file_path& destination, const pix::image_edits& edits,
-                         int quality, platform::write_fs_i& fs)
+platform::result<void> pix::codecs::save_edited(const te::file_path& source, const te::file_path& destination,
+                                                const pix::image_edits& edits, int quality, platform::write_fs_i& fs)
 {
-    pix::image picture;
     prop::set properties;
-    if (!load_for_edit(source, picture, properties))
-        return false;
+    const platform::result<pix::image> picture = load_for_edit(source, properties);
+    if (!picture)
+        return platform::result<void>::failure(picture);
     // From the properties: a developed raw picture has no EXIF of its own.
-    te::blob bytes;
-    if (!render_shown(picture, properties.get_int(prop::orientation, 1), destination.name().c_str(), edits, quality,
-                      bytes))
-        return false;
+    const blob_result bytes = render_shown(*picture, properties.get_int(prop::orientation, 1),
+                                           destination.name().c_str(), edits, quality);
+    if (!bytes)
+        return platform::result<void>::failure(bytes);
     const auto kind = pix::find_encoder(destination.name().c_str());
-    if (!has_xmp(source, picture) || kind->kind == pix::encoder_kind::bmp)
-        return platform::write_whole_file(fs, destination.str(), bytes.data(), bytes.size()).ok();
+    if (!has_xmp(source, *picture) || kind->kind == pix::encoder_kind::bmp)
+        return written_to(destination, platform::write_whole_file(fs, destination.str(), bytes->data(), bytes->size()));
     std::string temp;
-    if (!write_beside(fs, destination, bytes, temp))
-        return false;
-    if (!prop::xmp_io::copy_over_xmp(source, te::file_path(temp), fs).ok()) {
+    if (!write_beside(fs, destination, *bytes, temp))
+        return platform::result<void>::failure(EIO, std::string(destination.name().c_str())
+                                                        + ": the new picture cannot be written beside it");
+    if (const auto carried = prop::xmp_io::copy_over_xmp(source, te::file_path(temp), fs); !carried) {
         (void)fs.unlink(temp);
-        return false;
+        return platform::result<void>::failure(carried);
     }
-    return platform::commit_file(fs, temp, platform::write_target(destination.str())).ok();
+    return written_to(destination, platform::commit_file(fs, temp, platform::write_target(destination.str())));
 }
 
 pix::image pix::codecs::rotate(const pix::image& picture, bool clockwise)

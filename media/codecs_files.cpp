@@ -20,6 +20,7 @@
 #include "metadata/property_set.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <span>
 #include <vector>
@@ -91,36 +92,57 @@ void add_missing(prop::set& set, const prop::set& more)
             set.insert(entry);
 }
 
+using surface_result = platform::result<pix::surface>;
+
+// The failure of a file too short to hold a picture.
+surface_result too_small()
+{
+    return surface_result::failure(EBADMSG, "the file cannot be read, or is too short to hold a picture");
+}
+
+// The failure of a file of a kind that gives no picture.
+surface_result no_picture_kind()
+{
+    return surface_result::failure(EINVAL, "the file is of no picture kind");
+}
+
+// `outcome`, its failure's text led by the name of the file at `path`.
+template <class T>
+platform::result<T> of_file(const te::file_path& path, platform::result<T> outcome)
+{
+    if (outcome)
+        return outcome;
+    return platform::result<T>::failure(outcome.error().error,
+                                        std::string(path.name().c_str()) + ": " + outcome.text());
+}
+
 }  // namespace
 
-bool pix::codecs::fit_upright(const pix::surface& stored, const prop::set& set, pix::sizei size, pix::surface& out)
+platform::result<pix::surface> pix::codecs::fit_upright(const pix::surface& stored, const prop::set& set,
+                                                       pix::sizei size)
 {
     pix::surface shown = pix::upright(stored, orientation_of(set));
     if (!shown.is_valid())
-        return false;
+        return surface_result::failure(ENOMEM, "the picture cannot be turned upright");
     if (shown.width > size.cx || shown.height > size.cy)
-        return resample(shown, out, size, scale_filter::area);
-    out = std::move(shown);
-    return true;
+        return resample(shown, size, scale_filter::area);
+    return shown;
 }
 
-bool pix::codecs::thumbnail_of_media(const te::file_path& path, te::file_kind kind, pix::surface& out, prop::set& set,
-                                pix::sizei size)
+platform::result<pix::surface> pix::codecs::thumbnail_of_media(const te::file_path& path, te::file_kind kind,
+                                                               prop::set& set, pix::sizei size)
 {
     pix::image cover;
     if (te::read_file_metadata(path, cover, set, /*with_container=*/false) && cover.is_complete()) {
-        pix::surface fitted;
-        if (decode_to_fit(pix::const_buffer(cover.bytes()), fitted, size)) {
-            out = std::move(fitted);
-            return true;
-        }
+        if (surface_result fitted = decode_to_fit(pix::const_buffer(cover.bytes()), size))
+            return fitted;
     }
     te::av_format format;
     if (!format.open(path))
-        return false;
+        return surface_result::failure(EIO, "the file cannot be read as media");
     te::av_decode decode;
     if (!decode.open(format, /*software_only=*/true, -1, -1, te::decode_threads::one))
-        return false;
+        return surface_result::failure(EIO, "none of its streams can be decoded");
     // The file's own reader knows the stored values (an AVI's 16-bit sound
     // that FFmpeg decodes to floats); the container adds only what it lacks.
     prop::set container;
@@ -129,130 +151,140 @@ bool pix::codecs::thumbnail_of_media(const te::file_path& path, te::file_kind ki
     const int numerator = kind == te::file_kind::video ? video_frame_percent : 0;
     pix::surface frame;
     if (!decode.grab_frame(format, frame, size, numerator, 100, m_closing))
-        return false;
+        return surface_result::failure(EBADMSG, "no frame decodes");
     prop::set_format_from_extension(path, set);
-    out = std::move(frame);
-    return true;
+    return frame;
 }
 
-bool pix::codecs::thumbnail_of_raw(const te::file_path& path, const te::file_source& file, pix::surface& out,
-                                   prop::set& set, pix::sizei size)
+platform::result<pix::surface> pix::codecs::thumbnail_of_raw(const te::file_path& path, const te::file_source& file,
+                                                             prop::set& set, pix::sizei size)
 {
     if (file.size() <= min_picture_bytes)
-        return false;
+        return too_small();
     pix::image ignored;
     (void)prop::photo::read(te::reader_input{file, path}, ignored, set);  // LibRaw reads what the directories lack
-    pix::surface stored;
-    return raw_thumbnail(file, stored, set, stored_box(set, size)) && fit_upright(stored, set, size, out);
+    const surface_result stored = raw_thumbnail(file, set, stored_box(set, size));
+    if (!stored)
+        return stored;
+    return fit_upright(*stored, set, size);
 }
 
-bool pix::codecs::thumbnail_of_photo(const te::blob& bytes, pix::surface& out, prop::set& set, pix::sizei size)
+platform::result<pix::surface> pix::codecs::thumbnail_of_photo(const te::blob& bytes, prop::set& set, pix::sizei size)
 {
     if (bytes.size() <= min_picture_bytes)
-        return false;
+        return too_small();
     scan_photo_properties(set, pix::const_buffer(bytes));
     const pix::sizei box = stored_box(set, size);
-    pix::surface stored;
+    surface_result stored = surface_result::failure(EBADMSG);
     if (pix::psd::is_psd(pix::const_buffer(bytes))) {
         pix::surface document;
-        if (!pix::psd::decode(pix::const_buffer(bytes), document, set, box) || !resample(document, stored, box, scale_filter::area))
-            return false;
-    } else if (pix::surface whole; !is_picture_format(bytes)) {
-        if (!decode_by_system_readers(bytes, whole, set) || !resample(whole, stored, box, scale_filter::area))
-            return false;
-    } else if (!decode_to_fit(pix::const_buffer(bytes), stored, box)) {
-        return false;
+        if (!pix::psd::decode(pix::const_buffer(bytes), document, set, box))
+            return surface_result::failure(EBADMSG, "PSD: the document's picture does not decode");
+        stored = resample(document, box, scale_filter::area);
+    } else if (!is_picture_format(bytes)) {
+        const surface_result whole = decode_by_system_readers(bytes, set);
+        if (!whole)
+            return whole;
+        stored = resample(*whole, box, scale_filter::area);
+    } else {
+        stored = decode_to_fit(pix::const_buffer(bytes), box);
     }
-    return fit_upright(stored, set, size, out);
+    if (!stored)
+        return stored;
+    return fit_upright(*stored, set, size);
 }
 
-bool pix::codecs::decode_by_system_readers(const te::blob& bytes, pix::surface& out, prop::set& set)
+platform::result<pix::surface> pix::codecs::decode_by_system_readers(const te::blob& bytes, prop::set& set)
 {
     pix::surface decoded = decode_with_platform(pix::const_buffer(bytes));
     if (!decoded.is_valid())
-        return false;
+        return surface_result::failure(EBADMSG, "no reader of the system knows the picture");
     if (set.is_null(prop::dimensions))
         prop::set_picture_size(set, decoded.width, decoded.height);
-    out = std::move(decoded);
-    return true;
+    return decoded;
 }
 
-bool pix::codecs::thumbnail(const te::file_path& path, pix::surface& out, prop::set& set, pix::sizei size)
+platform::result<pix::surface> pix::codecs::thumbnail(const te::file_path& path, prop::set& set, pix::sizei size)
 {
     try {
         const te::file_type type = te::file_type::find(path.name().c_str());
         if (type.kind == te::file_kind::video || type.kind == te::file_kind::audio)
-            return thumbnail_of_media(path, type.kind, out, set, size);
+            return of_file(path, thumbnail_of_media(path, type.kind, set, size));
         if (type.kind != te::file_kind::photo)
-            return false;
+            return of_file(path, no_picture_kind());
         if (type.is_raw())
-            return thumbnail_of_raw(path, te::file_source(path.str()), out, set, size);
+            return of_file(path, thumbnail_of_raw(path, te::file_source(path.str()), set, size));
         // A Photoshop document's layers (often half its bytes) are not read.
-        return thumbnail_of_photo(is_psd_name(path) ? pix::psd::load_without_layers(te::file_source(path.str()))
+        return of_file(path, thumbnail_of_photo(is_psd_name(path)
+                                                    ? pix::psd::load_without_layers(te::file_source(path.str()))
                                                     : te::load_file(path),
-                                  out, set, size);
+                                                set, size));
     } catch (const std::exception& e) {
         te::log_exception(thumbnail_place, e);
-        return false;
+        return of_file(path, surface_result::failure(EIO, e.what()));
     }
 }
 
-bool pix::codecs::thumbnail(const te::file_path& path, const te::file_source& file, pix::surface& out,
-                            prop::set& set, pix::sizei size)
+platform::result<pix::surface> pix::codecs::thumbnail(const te::file_path& path, const te::file_source& file,
+                                                      prop::set& set, pix::sizei size)
 {
     try {
         const te::file_type type = te::file_type::find(path.name().c_str());
         if (type.kind != te::file_kind::photo)
-            return thumbnail(path, out, set, size);
+            return thumbnail(path, set, size);
         if (type.is_raw())
-            return thumbnail_of_raw(path, file, out, set, size);
+            return of_file(path, thumbnail_of_raw(path, file, set, size));
         if (is_psd_name(path))
-            return thumbnail_of_photo(pix::psd::load_without_layers(file), out, set, size);
-        return thumbnail_of_photo(whole_file(file), out, set, size);
+            return of_file(path, thumbnail_of_photo(pix::psd::load_without_layers(file), set, size));
+        return of_file(path, thumbnail_of_photo(whole_file(file), set, size));
     } catch (const std::exception& e) {
         te::log_exception(thumbnail_place, e);
-        return false;
+        return of_file(path, surface_result::failure(EIO, e.what()));
     }
 }
 
-bool pix::codecs::load_image(const te::file_path& path, pix::image& picture, prop::set& set)
+platform::result<pix::image> pix::codecs::load_image(const te::file_path& path, prop::set& set)
 {
+    using image_result = platform::result<pix::image>;
     const te::file_type type = te::file_type::find(path.name().c_str());
     if (type.kind == te::file_kind::video || type.kind == te::file_kind::audio) {
         pix::image ignored;
-        return te::read_file_metadata(path, ignored, set, /*with_container=*/false);
+        if (!te::read_file_metadata(path, ignored, set, /*with_container=*/false))
+            return of_file(path, image_result::failure(EIO, "the file cannot be read"));
+        return pix::image();
     }
     if (type.kind != te::file_kind::photo)
-        return false;
+        return of_file(path, image_result::failure(no_picture_kind()));
     te::blob bytes = te::load_file(path);
     if (bytes.size() <= min_picture_bytes)
-        return false;
+        return of_file(path, image_result::failure(too_small()));
     if (type.is_raw()) {
         // The directories first, as a scan and a thumbnail read them (the
         // XMP, IPTC and EXIF that LibRaw does not give), then LibRaw's.
         const te::memory_source source(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
         pix::image ignored;
         (void)prop::photo::read(te::reader_input{source, path}, ignored, set);
-        return load_raw(pix::const_buffer(bytes), picture, set, /*full=*/false);
+        return of_file(path, load_raw(pix::const_buffer(bytes), set, /*full=*/false));
     }
+    pix::image picture;
     if (pix::surface document; pix::psd::is_psd(pix::const_buffer(bytes))) {
         if (pix::psd::decode(pix::const_buffer(bytes), document, set))
             picture = surface_to_image(document);
-        return picture.is_complete();
-    }
-    if (!is_picture_format(bytes)) {
+    } else if (!is_picture_format(bytes)) {
         // Formats only the system's readers know (PPM, TGA, XPM, ...): their
         // pixels, kept losslessly as a PNG.
-        pix::surface decoded;
-        if (!decode_by_system_readers(bytes, decoded, set))
-            return false;
-        te::blob png = pix::encode_png(decoded);
+        const surface_result decoded = decode_by_system_readers(bytes, set);
+        if (!decoded)
+            return of_file(path, image_result::failure(decoded));
+        te::blob png = pix::encode_png(*decoded);
         if (png.size() != 0)
-            picture = pix::image(std::move(png), static_cast<std::uint32_t>(decoded.width),
-                                 static_cast<std::uint32_t>(decoded.height), pix::format_png);
-        return picture.is_complete();
+            picture = pix::image(std::move(png), static_cast<std::uint32_t>(decoded->width),
+                                 static_cast<std::uint32_t>(decoded->height), pix::format_png);
+    } else {
+        scan_photo_properties(set, pix::const_buffer(bytes));
+        picture = pix::image(std::move(bytes));  // the file's own bytes, its size read from them
     }
-    scan_photo_properties(set, pix::const_buffer(bytes));
-    picture = pix::image(std::move(bytes));  // the file's own bytes, its size read from them
-    return picture.is_complete();
+    if (!picture.is_complete())
+        return of_file(path, image_result::failure(EBADMSG, "the picture cannot be read"));
+    return picture;
 }

@@ -8,7 +8,9 @@
 #include "platform/picture_reader.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -54,20 +56,28 @@ int read_all_rows(pix::jpeg_decoder& decoder, std::uint8_t* first, std::ptrdiff_
     return done;
 }
 
-}  // namespace
+using surface_result = platform::result<pix::surface>;
 
-bool pix::codecs::decode_jpeg_to_surface(pix::const_buffer bytes, pix::surface& out, pix::sizei wanted)
+// The failure of a JPEG decode.
+surface_result jpeg_failure(const char* why)
 {
-    return decode_jpeg(bytes, out, wanted, 0);
+    return surface_result::failure(EBADMSG, std::string("JPEG: ") + why);
 }
 
-bool pix::codecs::decode_jpeg(pix::const_buffer bytes, pix::surface& out, pix::sizei wanted, int denominator,
-                              pix::sizei* whole)
+}  // namespace
+
+platform::result<pix::surface> pix::codecs::decode_jpeg_to_surface(pix::const_buffer bytes, pix::sizei wanted)
+{
+    return decode_jpeg(bytes, wanted, 0);
+}
+
+platform::result<pix::surface> pix::codecs::decode_jpeg(pix::const_buffer bytes, pix::sizei wanted, int denominator,
+                                                        pix::sizei* whole)
 {
     try {
         if (!m_decoder.start(bytes, wanted, denominator)) {
             m_decoder.close();
-            return false;
+            return jpeg_failure("the bytes are no JPEG picture");
         }
         const pix::sizei source = m_decoder.image_size();
         if (whole != nullptr)
@@ -76,21 +86,20 @@ bool pix::codecs::decode_jpeg(pix::const_buffer bytes, pix::surface& out, pix::s
         if (!pix::surface::is_plausible(source.cx, source.cy, bytes.size)
             || !decoded.allocate(m_decoder.output_width(), m_decoder.output_height(), false)) {
             m_decoder.close();
-            return false;
+            return jpeg_failure("the picture is too large for its bytes or for memory");
         }
         const int rows = read_all_rows(m_decoder, decoded.pixels.data(), decoded.stride, decoded.height);
         m_decoder.close();
         if (rows <= 0)
-            return false;
+            return jpeg_failure("no row decodes");
         // The rows after the end of a cut-short picture are black, never
         // whatever the memory held before.
         std::memset(decoded.row(rows), 0, static_cast<std::size_t>(decoded.height - rows) * decoded.stride);
-        out = std::move(decoded);
-        return true;
+        return decoded;
     } catch (const std::exception& e) {
         te::log_exception(jpeg_place, e);
         m_decoder.close();
-        return false;
+        return jpeg_failure(e.what());
     }
 }
 
@@ -114,8 +123,8 @@ pix::surface pix::codecs::decode_to_surface(pix::const_buffer bytes)
     if (bytes.empty())
         return {};
     if (is_jpeg(bytes)) {
-        pix::surface out;
-        return decode_jpeg_to_surface(bytes, out, {0, 0}) ? out : pix::surface();
+        surface_result decoded = decode_jpeg_to_surface(bytes, {0, 0});
+        return decoded ? std::move(*decoded) : pix::surface();
     }
     return decode_with_platform(bytes);
 }
@@ -129,23 +138,23 @@ pix::surface pix::codecs::decode_to_surface_scaled(pix::const_buffer bytes, pix:
 {
     if (bytes.empty())
         return {};
-    pix::surface decoded;
     if (!is_jpeg(bytes)) {
-        decoded = decode_with_platform(bytes);
-        pix::surface out;
-        return resample(decoded, out, limit, filter) ? out : pix::surface();
+        surface_result fitted = resample(decode_with_platform(bytes), limit, filter);
+        return fitted ? std::move(*fitted) : pix::surface();
     }
     pix::sizei whole;
-    if (!decode_jpeg(bytes, decoded, limit, 0, &whole))
+    surface_result reduced = decode_jpeg(bytes, limit, 0, &whole);
+    if (!reduced)
         return {};
+    pix::surface decoded = std::move(*reduced);
     // A reduced decode is a little larger than the fit (its sides are
     // rounded up): the result is the fit of the whole picture, as an
     // unreduced decode would give, never that of the rounded sides.
     const pix::sizei fitted = pix::sizei::scale_to_fit(whole, limit, true);
     if (decoded.width == fitted.cx && decoded.height == fitted.cy)
         return decoded;
-    pix::surface out;
-    return m_scaler.scale(decoded, out, fitted, filter) ? out : pix::surface();
+    surface_result scaled = m_scaler.scale(decoded, fitted, filter);
+    return scaled ? std::move(*scaled) : pix::surface();
 }
 
 pix::surface pix::codecs::decode_surface_from_image(const pix::image& picture, pix::sizei limit)
@@ -157,31 +166,33 @@ pix::surface pix::codecs::decode_surface_from_image(const pix::image& picture, p
     return decode_to_surface_scaled(bytes, limit, is_jpeg(bytes) ? scale_filter::area : scale_filter::bicubic);
 }
 
-bool pix::codecs::resample(const pix::surface& source, pix::surface& out, pix::sizei limit, scale_filter filter)
+platform::result<pix::surface> pix::codecs::resample(const pix::surface& source, pix::sizei limit,
+                                                     scale_filter filter)
 {
     if (!source.is_valid())
-        return false;
-    if (fits(source, limit)) {
-        out = source;
-        return true;
-    }
+        return surface_result::failure(EINVAL, "no picture to fit");
+    if (fits(source, limit))
+        return source;
     const pix::sizei target = pix::sizei::scale_to_fit({source.width, source.height}, limit, false);
-    return m_scaler.scale(source, out, target, filter);
+    return m_scaler.scale(source, target, filter);
 }
 
-bool pix::codecs::decode_to_fit(pix::const_buffer bytes, pix::surface& out, pix::sizei limit)
+platform::result<pix::surface> pix::codecs::decode_to_fit(pix::const_buffer bytes, pix::sizei limit)
 {
     const pix::surface scaled = decode_to_surface_scaled(bytes, limit, scale_filter::area);
-    return resample(scaled, out, limit, scale_filter::area);
+    if (!scaled.is_valid())
+        return surface_result::failure(EBADMSG, "the picture does not decode");
+    return resample(scaled, limit, scale_filter::area);
 }
 
-bool pix::codecs::copy_pixels(const pix::image& picture, std::uint8_t* rows, int width, int height, int stride)
+platform::result<void> pix::codecs::copy_pixels(const pix::image& picture, std::uint8_t* rows, int width, int height,
+                                                int stride)
 {
     const std::lock_guard lock(m_mutex);
     if (rows == nullptr || stride < width * 4 || width <= 0 || height <= 0)
-        return false;
+        return platform::result<void>::failure(EINVAL, "no rows to copy the picture into");
     if (static_cast<std::uint32_t>(width) != picture.width() || static_cast<std::uint32_t>(height) != picture.height())
-        return false;
+        return platform::result<void>::failure(EINVAL, "the rows are not of the picture's size");
     if (picture.format() == pix::format_jpeg) {
         try {
             if (m_decoder.start_full(picture.bytes()) && m_decoder.output_width() == width
@@ -189,7 +200,7 @@ bool pix::codecs::copy_pixels(const pix::image& picture, std::uint8_t* rows, int
                 const int done = read_all_rows(m_decoder, rows, stride, height);
                 m_decoder.close();
                 if (done == height)
-                    return true;
+                    return {};
             }
             m_decoder.close();
         } catch (const std::exception& e) {
@@ -202,8 +213,10 @@ bool pix::codecs::copy_pixels(const pix::image& picture, std::uint8_t* rows, int
     platform::picture_reader reader(std::span(picture.bytes().data(), picture.bytes().size()));
     const auto header = reader.header();
     bool has_alpha = false;
-    return header && header->width == width && header->height == height
-           && pix::surface::is_plausible(width, height, picture.bytes().size()) && reader.read(rows, stride, has_alpha);
+    if (header && header->width == width && header->height == height
+        && pix::surface::is_plausible(width, height, picture.bytes().size()) && reader.read(rows, stride, has_alpha))
+        return {};
+    return platform::result<void>::failure(EBADMSG, "the picture does not decode at its size");
 }
 
 pix::image pix::codecs::surface_to_image(const pix::surface& picture)
@@ -239,9 +252,8 @@ te::image_signature pix::codecs::image_signature(const pix::image& picture)
     while (denominator < 8 && shorter / (2u * static_cast<std::uint32_t>(denominator)) >= signature_side)
         denominator *= 2;
     if (picture.format() == pix::format_jpeg && denominator > 1) {
-        pix::surface reduced;
-        if (decode_jpeg(pix::const_buffer(picture.bytes()), reduced, {0, 0}, denominator))
-            return surface_signature(reduced);
+        if (const surface_result reduced = decode_jpeg(pix::const_buffer(picture.bytes()), {0, 0}, denominator))
+            return surface_signature(*reduced);
     }
     return surface_signature(image_to_surface(picture));
 }

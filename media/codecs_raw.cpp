@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -355,60 +356,77 @@ bool read_properties(const te::byte_source_i& source, prop::set& set)
 
 }  // namespace pix::raw
 
-bool pix::codecs::raw_thumbnail(pix::const_buffer bytes, pix::surface& out, prop::set& set, pix::sizei size)
+namespace {
+
+using surface_result = platform::result<pix::surface>;
+
+// The failure of LibRaw to open a camera raw file's bytes.
+template <class T>
+platform::result<T> not_opened()
 {
-    const te::memory_source source(bytes.span());
-    return raw_thumbnail(source, out, set, size);
+    return platform::result<T>::failure(EBADMSG, "LibRaw: the bytes are no camera raw file it knows");
 }
 
-bool pix::codecs::raw_preview_to_fit(const te::byte_source_i& source, const te::raw_preview& preview,
-                                     pix::surface& out, pix::sizei size)
+}  // namespace
+
+platform::result<pix::surface> pix::codecs::raw_thumbnail(pix::const_buffer bytes, prop::set& set, pix::sizei size)
+{
+    const te::memory_source source(bytes.span());
+    return raw_thumbnail(source, set, size);
+}
+
+platform::result<pix::surface> pix::codecs::raw_preview_to_fit(const te::byte_source_i& source,
+                                                               const te::raw_preview& preview, pix::sizei size)
 {
     if (preview.kind == te::raw_preview::coding::jpeg) {
         if (preview.strips.size() != 1 || preview.strips[0].size > max_preview_bytes)
-            return false;
+            return surface_result::failure(EBADMSG, "the raw file's JPEG preview is not in one piece of a usable size");
         const te::byte_block stream = preview.strips[0];
         te::blob bytes;
         bytes.resize(static_cast<std::uint32_t>(stream.size));
         if (!source.read(stream.offset, {bytes.data(), bytes.size()}))
-            return false;
-        return decode_to_fit(pix::const_buffer(bytes), out, size);
+            return surface_result::failure(EIO, "the raw file's preview cannot be read");
+        return decode_to_fit(pix::const_buffer(bytes), size);
     }
-    return resample(rgb_preview(source, preview), out, size, scale_filter::area);
+    return resample(rgb_preview(source, preview), size, scale_filter::area);
 }
 
-bool pix::codecs::raw_thumbnail(const te::byte_source_i& source, pix::surface& out, prop::set& set, pix::sizei size,
-                                te::raw_preview* used)
+platform::result<pix::surface> pix::codecs::raw_thumbnail(const te::byte_source_i& source, prop::set& set,
+                                                          pix::sizei size, te::raw_preview* used)
 {
     raw_processor& processor = processor_in(m_raw);
     const open_file opened(processor);
     if (!open(processor, source))
-        return false;
+        return not_opened<pix::surface>();
     write_properties(processor.imgdata, set);
     const std::vector<te::raw_preview> previews = te::find_raw_previews(source);
     const auto chosen = te::choose_raw_preview(previews, static_cast<std::uint32_t>(std::max(1, size.cx)),
                                                static_cast<std::uint32_t>(std::max(1, size.cy)));
-    if (chosen && raw_preview_to_fit(source, previews[*chosen], out, size)) {
-        if (used != nullptr)
-            *used = previews[*chosen];
-        return true;
+    if (chosen) {
+        if (surface_result fitted = raw_preview_to_fit(source, previews[*chosen], size)) {
+            if (used != nullptr)
+                *used = previews[*chosen];
+            return fitted;
+        }
     }
     // None reaches the box, or the one that does is damaged: LibRaw's own.
     if (!processor.unpack_preview())
-        return false;
+        return surface_result::failure(EBADMSG, "LibRaw: the raw file has no usable preview");
     const auto& thumb = processor.imgdata.thumbnail;
     if (const te::blob jpeg = jpeg_preview(thumb); jpeg.size() != 0)
-        return decode_to_fit(pix::const_buffer(jpeg), out, size);
-    return resample(bitmap_preview(thumb), out, size, scale_filter::area);
+        return decode_to_fit(pix::const_buffer(jpeg), size);
+    return resample(bitmap_preview(thumb), size, scale_filter::area);
 }
 
-bool pix::codecs::load_raw(pix::const_buffer bytes, pix::image& picture, prop::set& set, bool full)
+platform::result<pix::image> pix::codecs::load_raw(pix::const_buffer bytes, prop::set& set, bool full)
 {
+    using image_result = platform::result<pix::image>;
     raw_processor& processor = processor_in(m_raw);
     const open_file opened(processor);
     if (!open(processor, bytes))
-        return false;
+        return not_opened<pix::image>();
     write_properties(processor.imgdata, set);
+    pix::image picture;
     if (processor.unpack_preview()) {
         const auto& thumb = processor.imgdata.thumbnail;
         if (te::blob jpeg = jpeg_preview(thumb); jpeg.size() != 0) {
@@ -417,12 +435,11 @@ bool pix::codecs::load_raw(pix::const_buffer bytes, pix::image& picture, prop::s
         }
     }
     if (!full && std::uint64_t{picture.width()} * picture.height() > small_preview_pixels)
-        return true;
+        return picture;
     if (!processor.develop())
-        return false;
-    te::blob developed = encode_developed(processor);
-    if (developed.size() == 0)
-        return false;
-    picture = pix::image(std::move(developed));
-    return picture.is_complete();
+        return image_result::failure(EBADMSG, "LibRaw: the sensor data cannot be developed");
+    picture = pix::image(encode_developed(processor));
+    if (!picture.is_complete())
+        return image_result::failure(EIO, "the developed raw picture cannot be encoded");
+    return picture;
 }

@@ -5,6 +5,7 @@
 #include "media/ffmpeg_library.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -39,13 +40,14 @@ int block_factor(int from, int to)
 }
 
 // `source` reduced by averaging blocks of fx x fy pixels (the last block of
-// a row or column holds what is left). False when it cannot be allocated.
-bool average_blocks(const pix::surface& source, int fx, int fy, pix::surface& out)
+// a row or column holds what is left). Invalid when it cannot be allocated.
+pix::surface average_blocks(const pix::surface& source, int fx, int fy)
 {
     const int width = (source.width + fx - 1) / fx;
     const int height = (source.height + fy - 1) / fy;
+    pix::surface out;
     if (!out.allocate(width, height, source.has_alpha))
-        return false;
+        return {};
     std::vector<std::uint64_t> sums(static_cast<std::size_t>(width) * 4);
     for (int y = 0; y < height; ++y) {
         std::fill(sums.begin(), sums.end(), 0);
@@ -64,7 +66,7 @@ bool average_blocks(const pix::surface& source, int fx, int fy, pix::surface& ou
                 to[x * 4 + c] = static_cast<std::uint8_t>((sums[static_cast<std::size_t>(x) * 4 + c] + count / 2) / count);
         }
     }
-    return true;
+    return out;
 }
 
 // The source pixels one target pixel of an axis averages: from `first`,
@@ -220,9 +222,9 @@ void gather_row(const channels* row, const column_taps& columns, channels* means
 // averaging: each target row first gathers its source rows (integer sums of
 // whole rows, which the compiler turns into vector code), then each target
 // pixel gathers its columns of that row, four channels at once, and the
-// row is rounded to the nearest levels. False when a block cannot be
+// row is rounded to the nearest levels. Invalid when a block cannot be
 // allocated.
-bool average_areas(const pix::surface& source, pix::sizei target, pix::surface& out)
+pix::surface average_areas(const pix::surface& source, pix::sizei target)
 {
     const int row_bits = source.height < std::int64_t{target.cy} * coarse_reduction ? coarse_bits : fine_bits;
     const area_axis rows = area_spans(source.height, target.cy, row_bits);
@@ -233,7 +235,7 @@ bool average_areas(const pix::surface& source, pix::sizei target, pix::surface& 
     const auto target_values = static_cast<std::size_t>(target.cx) * 4;
     pix::surface reduced;
     if (!reduced.allocate(target.cx, target.cy, source.has_alpha))
-        return false;
+        return {};
     const auto coarse = std::make_unique_for_overwrite<std::uint16_t[]>(row_values);
     const auto fine = std::make_unique_for_overwrite<std::uint32_t[]>(row_values);
     const auto shortened = std::make_unique_for_overwrite<channels[]>(static_cast<std::size_t>(source.width));
@@ -248,34 +250,47 @@ bool average_areas(const pix::surface& source, pix::sizei target, pix::surface& 
         for (std::size_t v = 0; v < target_values; ++v)
             to[v] = static_cast<std::uint8_t>(static_cast<std::int32_t>(level[v]));
     }
-    out = std::move(reduced);
-    return true;
+    return reduced;
+}
+
+using surface_result = platform::result<pix::surface>;
+
+// A picture that could not be allocated.
+surface_result no_memory()
+{
+    return surface_result::failure(ENOMEM, "the scaled picture cannot be allocated");
 }
 
 }  // namespace
 
-bool area_reduce(const pix::surface& source, pix::surface& out, pix::sizei target)
+platform::result<pix::surface> area_reduce(const pix::surface& source, pix::sizei target)
 {
     if (!source.is_valid() || target.cx < 1 || target.cy < 1 || target.cx > source.width ||
         target.cy > source.height || !pix::surface::is_allocatable(target.cx, target.cy))
-        return false;
-    return average_areas(source, target, out);
+        return surface_result::failure(EINVAL, "no picture, or a size it cannot be reduced to");
+    pix::surface reduced = average_areas(source, target);
+    if (!reduced.is_valid())
+        return no_memory();
+    return reduced;
 }
 
-bool pix::surface_scaler::scale(const pix::surface& source, pix::surface& out, pix::sizei target, scale_filter filter)
+platform::result<pix::surface> pix::surface_scaler::scale(const pix::surface& source, pix::sizei target,
+                                                          scale_filter filter)
 {
     if (!source.is_valid() || !pix::surface::is_allocatable(target.cx, target.cy))
-        return false;
+        return surface_result::failure(EINVAL, "no picture, or a size it cannot be scaled to");
     if (filter == scale_filter::area && target.cx <= source.width && target.cy <= source.height)
-        return area_reduce(source, out, target);
+        return area_reduce(source, target);
     const int fx = block_factor(source.width, target.cx);
     const int fy = block_factor(source.height, target.cy);
     if (fx > 1 || fy > 1) {
-        pix::surface averaged;
-        return average_blocks(source, fx, fy, averaged) && scale(averaged, out, target);
+        const pix::surface averaged = average_blocks(source, fx, fy);
+        if (!averaged.is_valid())
+            return no_memory();
+        return scale(averaged, target);
     }
     if (!te::ff::load(te::ff::library::swscale))
-        return false;
+        return surface_result::failure(ENOENT, "the scaling library (libswscale) cannot be loaded");
     // Colour at full width: by default libswscale takes the colour of pixel
     // pairs, and the pair of an odd row's last pixel is the padding after it,
     // whose bytes are undefined.
@@ -283,19 +298,18 @@ bool pix::surface_scaler::scale(const pix::surface& source, pix::surface& out, p
                                              target.cy, AV_PIX_FMT_BGRA, SWS_BICUBIC | SWS_FULL_CHR_H_INP, nullptr,
                                              nullptr, nullptr);
     if (m_context == nullptr)
-        return false;
+        return surface_result::failure(EINVAL, "libswscale has no scaler for these sizes");
     pix::surface scaled;
     if (!scaled.allocate(target.cx, target.cy, source.has_alpha))
-        return false;
+        return no_memory();
     const std::uint8_t* const source_planes[1] = {source.pixels.data()};
     const int source_strides[1] = {source.stride};
     std::uint8_t* const out_planes[1] = {scaled.pixels.data()};
     const int out_strides[1] = {scaled.stride};
     if (te::ff::sws_scale(m_context, source_planes, source_strides, 0, source.height, out_planes, out_strides) !=
         target.cy)
-        return false;
-    out = std::move(scaled);
-    return true;
+        return surface_result::failure(EIO, "libswscale did not scale every row");
+    return scaled;
 }
 
 }  // namespace pix

@@ -10,17 +10,17 @@
 #include "foundation/no_copy.h"
 #include "media/geometry.h"
 #include "media/surface.h"
+#include "platform/result.h"
 
 struct SwsContext;
 
 namespace pix {
 
-// `out` becomes `source` reduced to `target` (no side larger than the
-// source's, none below 1): each pixel the average of the source area it
-// covers, each channel on its own, has_alpha kept. False, leaving `out`
-// unchanged, for an invalid source or target or one that cannot be
-// allocated.
-[[nodiscard]] bool area_reduce(const pix::surface& source, pix::surface& out, pix::sizei target);
+// `source` reduced to `target` (no side larger than the source's, none
+// below 1): each pixel the average of the source area it covers, each
+// channel on its own, has_alpha kept. Fails for an invalid source or
+// target or one that cannot be allocated.
+platform::result<pix::surface> area_reduce(const pix::surface& source, pix::sizei target);
 
 enum class scale_filter {
     bicubic,  // libswscale's bicubic filter
@@ -32,13 +32,12 @@ public:
     surface_scaler() = default;
     ~surface_scaler() override;
 
-    // `out` becomes `source` resized to `target` by `filter` (a new pixel
-    // block, the source's has_alpha, time 0). False, leaving `out`
-    // unchanged, when the source is invalid, the target size cannot be
-    // allocated, or (bicubic) libswscale cannot be loaded (te::ff::load) or
-    // has no context for the sizes.
-    [[nodiscard]] bool scale(const pix::surface& source, pix::surface& out, pix::sizei target,
-                             scale_filter filter = scale_filter::bicubic);
+    // `source` resized to `target` by `filter` (a new pixel block, the
+    // source's has_alpha, time 0). Fails when the source is invalid, the
+    // target size cannot be allocated, or (bicubic) libswscale cannot be
+    // loaded (te::ff::load) or has no context for the sizes.
+    platform::result<pix::surface> scale(const pix::surface& source, pix::sizei target,
+                                         scale_filter filter = scale_filter::bicubic);
 
 private:
     SwsContext* m_context = nullptr;

@@ -174,9 +174,8 @@ prop::set load_photo_metadata(int parts, const file_path& path)
 prop::set load_file_properties(const file_path& path)
 {
     prop::set properties;
-    pix::image picture;
     pix::codecs reader;
-    (void)reader.load_image(path, picture, properties);
+    (void)reader.load_image(path, properties);
     null_assembler_index no_cache;
     const item_assembler listing(no_cache, path.folder(), /*show_hidden=*/true);
     pix::image thumbnail;

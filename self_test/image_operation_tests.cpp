@@ -25,10 +25,9 @@ constexpr int saved_quality = 90;
 pix::quadd full_picture_quad(const char* name)
 {
     pix::codecs reader;
-    pix::image picture;
     prop::set properties;
-    (void)reader.load_image(sample_path(name), picture, properties);
-    return pix::quadd::of_size(picture.width(), picture.height());
+    const auto picture = reader.load_image(sample_path(name), properties);
+    return picture ? pix::quadd::of_size(picture->width(), picture->height()) : pix::quadd::of_size(0, 0);
 }
 
 // The sample `name` saved with `edits` into a new scratch JPEG.
@@ -36,8 +35,8 @@ file_path save_edited_copy(const char* name, const pix::image_edits& edits)
 {
     const file_path copy = make_scratch_file(".jpg");
     pix::codecs writer;
-    if (!writer.save_edited(sample_path(name), copy, edits, saved_quality))
-        throw std::string("Test - save: ") + name + " could not be saved edited";
+    if (const auto made = writer.save_edited(sample_path(name), copy, edits, saved_quality); !made)
+        throw std::string("Test - save: ") + name + " could not be saved edited: " + made.text();
     return copy;
 }
 

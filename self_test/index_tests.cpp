@@ -86,11 +86,11 @@ std::shared_ptr<file_item> sample_local_item()
 pix::image sample_thumbnail()
 {
     pix::codecs reader;
-    pix::image picture;
     prop::set ignored;
-    if (!reader.load_image(sample_path("cube.png"), picture, ignored))
-        throw std::string("Test - sample thumbnail: cube.png cannot be read");
-    return picture;
+    auto picture = reader.load_image(sample_path("cube.png"), ignored);
+    if (!picture)
+        throw std::string("Test - sample thumbnail: cube.png cannot be read: ") + picture.text();
+    return std::move(*picture);
 }
 
 item_row_key key_of(const file_item& item)

@@ -22,20 +22,18 @@ prop::set thumbnail_sample(const file_path& path, bool* has_picture)
     const settings defaults;
     const pix::sizei size{defaults.thumbnail_width.load(), defaults.thumbnail_height.load()};
     pix::codecs reader;
-    pix::surface picture;
     prop::set properties;
-    const bool loaded = reader.thumbnail(path, picture, properties, size);
+    const auto picture = reader.thumbnail(path, properties, size);
     if (has_picture)
-        *has_picture = loaded && picture.width > 0 && picture.height > 0 && picture.is_valid();
+        *has_picture = picture && picture->width > 0 && picture->height > 0 && picture->is_valid();
     return properties;
 }
 
 prop::set load_sample(const file_path& path)
 {
     pix::codecs reader;
-    pix::image picture;
     prop::set properties;
-    (void)reader.load_image(path, picture, properties);
+    (void)reader.load_image(path, properties);
     return properties;
 }
 

@@ -38,9 +38,8 @@ prop::set writing_scan(const file_path& path)
 prop::set writing_load(const file_path& path)
 {
     pix::codecs reader;
-    pix::image picture;
     prop::set properties;
-    (void)reader.load_image(path, picture, properties);
+    (void)reader.load_image(path, properties);
     return properties;
 }
 
@@ -108,8 +107,8 @@ void test_save_as(const char* extension, bool keeps_metadata)
 {
     const file_path saved = make_scratch_file(extension);
     pix::codecs writer;
-    if (!writer.save_edited(sample_path("Test.jpg"), saved, pix::image_edits{}, 90))
-        throw std::string("Test - save: Test.jpg could not be saved as ") + extension;
+    if (const auto made = writer.save_edited(sample_path("Test.jpg"), saved, pix::image_edits{}, 90); !made)
+        throw std::string("Test - save: Test.jpg could not be saved as ") + extension + ": " + made.text();
     const prop::set sample = load_file_properties(sample_path("Test.jpg"));
     const prop::set result = load_file_properties(saved);
     should_equal_property(sample, result, prop::dimensions);

@@ -47,9 +47,8 @@ void test_not_crash_on_image(const char* name)
     for (std::uint8_t& byte : bytes) {
         const std::uint8_t kept = byte;
         byte = 255;
-        pix::image picture;
         prop::set properties;
-        (void)reader.scan_photo_metadata(pix::const_buffer(bytes.data(), bytes.size()), picture, properties);
+        (void)reader.scan_photo_metadata(pix::const_buffer(bytes.data(), bytes.size()), properties);
         byte = kept;
     }
 }

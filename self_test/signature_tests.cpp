@@ -28,20 +28,20 @@ const pix::sizei thumbnail_size{default_thumbnail_side, default_thumbnail_side};
 
 pix::image load_sample_picture(pix::codecs& reader, const char* name)
 {
-    pix::image picture;
     prop::set properties;
-    if (!reader.load_image(sample_path(name), picture, properties))
-        throw std::string("Test - ") + name + " cannot be read";
-    return picture;
+    auto picture = reader.load_image(sample_path(name), properties);
+    if (!picture)
+        throw std::string("Test - ") + name + " cannot be read: " + picture.text();
+    return std::move(*picture);
 }
 
 pix::surface sample_thumbnail(pix::codecs& reader, const char* name)
 {
-    pix::surface thumbnail;
     prop::set properties;
-    if (!reader.thumbnail(sample_path(name), thumbnail, properties, thumbnail_size))
-        throw std::string("Test - no thumbnail of ") + name;
-    return thumbnail;
+    auto thumbnail = reader.thumbnail(sample_path(name), properties, thumbnail_size);
+    if (!thumbnail)
+        throw std::string("Test - no thumbnail of ") + name + ": " + thumbnail.text();
+    return std::move(*thumbnail);
 }
 
 image_signature thumbnail_signature(pix::codecs& reader, const char* name)

@@ -73,10 +73,10 @@ pix::image cloud_thumbnails::load(const file_snapshot& item, int width, int heig
     // The service sends encoded bytes of its own making: the grid keeps
     // them only once they decode, fitted and stored as its thumbnails are.
     pix::codecs reader;
-    pix::surface decoded;
-    if (!reader.decode_to_fit(pix::const_buffer(fetched.bytes()), decoded, {width, height}))
+    const auto decoded = reader.decode_to_fit(pix::const_buffer(fetched.bytes()), {width, height});
+    if (!decoded)
         return {};
-    return reader.surface_to_image(decoded);
+    return reader.surface_to_image(*decoded);
 }
 
 }  // namespace te

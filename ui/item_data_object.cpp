@@ -67,9 +67,8 @@ QVariant item_data_object::retrieveData(const QString& mime_type, QMetaType type
         try {
             pix::codecs loader;
             prop::set properties;
-            pix::image loaded;
-            if (loader.load_image(m_picture_path, loaded, properties) && loaded.is_complete())
-                m_picture = loaded;
+            if (auto loaded = loader.load_image(m_picture_path, properties); loaded && loaded->is_complete())
+                m_picture = std::move(*loaded);
         } catch (const std::exception& error) {
             te::log_exception("QVariant ui::item_data_object::retrieveData(const QString &, QMetaType) const", error);
             return {};

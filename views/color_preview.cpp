@@ -20,10 +20,10 @@ pix::surface decode_for_view(const pix::image& picture, pix::sizei view)
     pix::surface decoded = codecs.decode_surface_from_image(picture, view);
     if (!decoded.is_valid())
         return {};
-    pix::surface fitted;
-    if (!codecs.resample(decoded, fitted, view))
+    auto fitted = codecs.resample(decoded, view);
+    if (!fitted)
         return decoded;
-    return fitted;
+    return std::move(*fitted);
 }
 
 }  // namespace

@@ -84,9 +84,9 @@ saved save_picture(const save_request& q, platform::write_fs_i& fs)
         return failed(r.text(), r);
     const file_path staged(temp);
     pix::codecs codecs;
-    if (!codecs.save_edited(q.source, staged, q.edits, q.quality, fs)) {
+    if (const platform::result<void> made = codecs.save_edited(q.source, staged, q.edits, q.quality, fs); !made) {
         (void)fs.unlink(temp);
-        return failed("the edited picture could not be made from " + q.source.str());
+        return failed("the edited picture could not be made from " + q.source.str() + ": " + made.text(), made.error());
     }
     const bool embeds = embeds_xmp(q.destination);
     if (embeds) {

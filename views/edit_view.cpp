@@ -49,8 +49,8 @@ void load_photo(const file_path& path, pix::image& picture, prop::set& propertie
 {
     try {
         pix::codecs codecs;
-        if (!codecs.load_image(path, picture, properties))
-            picture = {};
+        auto loaded = codecs.load_image(path, properties);
+        picture = loaded ? std::move(*loaded) : pix::image();
     } catch (const std::exception& e) {
         log_exception("void te::edit_view::display_changed(bool,bool)", e);
         picture = {};

@@ -135,8 +135,10 @@ void texture_state::request_full_picture(element_services& services)
         prop::set properties;
         try {
             pix::codecs reader;
-            if (!reader.load_image(path, full, properties) || !full.is_complete())
+            auto loaded = reader.load_image(path, properties);
+            if (!loaded || !loaded->is_complete())
                 return;  // the requested flag stays: a new load follows only a change of the file
+            full = std::move(*loaded);
         } catch (const std::exception& error) {
             log_exception("void te::texture_state::request_full_picture(te::element_services&)", error);
             return;

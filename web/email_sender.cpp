@@ -201,7 +201,7 @@ bool email_sender::attach_file(const file_path& file, bool zip, bool convert, in
             pix::image_edits edits;
             edits.resize_width = limit;
             edits.resize_height = limit;
-            if (m_codecs->save_edited(file, target, edits, quality)) {
+            if (m_codecs->save_edited(file, target, edits, quality).ok()) {
                 sent = target;
                 name = copy_name;
             } else {

@@ -142,9 +142,8 @@ TEST(RotateRun, ATurnedJpegKeepsItsExactGpsAndItsXmp)
     ASSERT_EQ(run.processed, std::vector<std::string>{"located.jpg"});
 
     pix::codecs reader;
-    pix::image picture;
     prop::set properties;
-    ASSERT_TRUE(reader.load_image(photo, picture, properties));
+    ASSERT_TRUE(reader.load_image(photo, properties));
     EXPECT_NEAR(properties.get_real(prop::latitude, 180), 50.08805, 1e-5) << "not the rounded 50.088";
     EXPECT_NEAR(properties.get_real(prop::longitude, 180), 14.42076, 1e-5);
     const auto xmp = test_support::run_program({"exiftool", "-s3", "-XMP-exif:GPSLatitude", "-XMP-dc:Subject", photo.str()});

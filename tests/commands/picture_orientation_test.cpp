@@ -122,10 +122,11 @@ std::string combined(const std::string& source, const test_support::temp_folder&
 std::string wallpaper(const std::string& source, const test_support::temp_folder& out)
 {
     pix::codecs pictures;
-    pix::image picture;
     prop::set properties;
-    if (!pictures.load_image(te::file_path(source), picture, properties))
+    const auto loaded = pictures.load_image(te::file_path(source), properties);
+    if (!loaded)
         return {};
+    const pix::image& picture = *loaded;
     pix::image_edits edits;
     const pix::sizei box = te::wallpaper_size(pictures.shown_size(picture), {1920, 1080}, false);
     edits.resize_width = box.cx;
@@ -138,11 +139,11 @@ std::string wallpaper(const std::string& source, const test_support::temp_folder
 std::string thumbnail(const std::string& source, const test_support::temp_folder& out)
 {
     pix::codecs pictures;
-    pix::surface cell;
     prop::set properties;
-    if (!pictures.thumbnail(te::file_path(source), cell, properties, {160, 160}))
+    const auto cell = pictures.thumbnail(te::file_path(source), properties, {160, 160});
+    if (!cell)
         return {};
-    const te::blob png = pix::encode_png(cell);
+    const te::blob png = pix::encode_png(*cell);
     test_support::write_bytes(out / "thumbnail.png", std::string(reinterpret_cast<const char*>(png.data()), png.size()));
     return out / "thumbnail.png";
 }
@@ -178,11 +179,11 @@ std::string printed(const std::string& source, const test_support::temp_folder& 
 std::string pasted(const std::string& source, const test_support::temp_folder& out)
 {
     pix::codecs pictures;
-    pix::image picture;
     prop::set properties;
-    if (!pictures.load_image(te::file_path(source), picture, properties))
+    const auto picture = pictures.load_image(te::file_path(source), properties);
+    if (!picture)
         return {};
-    const auto data = te::clipboard_data({source}, /*cut=*/false, te::clipboard_picture(picture));
+    const auto data = te::clipboard_data({source}, /*cut=*/false, te::clipboard_picture(*picture));
     const auto saved = ui::data_client(*data, [](const std::string&, const std::string&) {})
                            .paste_picture(out.path(), "Pasted");
     return saved ? out / *saved : std::string();
@@ -192,10 +193,11 @@ std::string pasted(const std::string& source, const test_support::temp_folder& o
 std::string edit_saved(const std::string& source, const test_support::temp_folder& out)
 {
     pix::codecs pictures;
-    pix::image picture;
     prop::set properties;
-    if (!pictures.load_image(te::file_path(source), picture, properties))
+    const auto loaded = pictures.load_image(te::file_path(source), properties);
+    if (!loaded)
         return {};
+    const pix::image& picture = *loaded;
     te::edit_state state;
     const pix::sizei size{static_cast<int>(picture.width()), static_cast<int>(picture.height())};
     state.load(properties, size, pictures.picture_orientation(picture));
@@ -372,9 +374,8 @@ TEST(RotateRun, FourTurnsOfAPhotoWithoutAnOrientationKeepEveryPixelAndTag)
         ASSERT_EQ(rotated(source, /*clockwise=*/true, 1), source);
         EXPECT_TRUE(same_pixels(stored_pixels(source), before)) << "encoded again";
         pix::codecs codecs;
-        pix::image picture;
         prop::set properties;
-        ASSERT_TRUE(codecs.load_image(te::file_path(source), picture, properties));
+        ASSERT_TRUE(codecs.load_image(te::file_path(source), properties));
         EXPECT_EQ(properties.get_int(prop::orientation, 0), seen[turn]);
     }
     // The entry joins IFD0 in tag order: after Model (272), before

@@ -52,10 +52,10 @@ TEST(WrittenFiles, ATurnReloadsTheListOnceThePhotoIsWritten)
     test_support::write_bytes(dir / "portrait.jpg", test_support::oriented_jpeg(96, 64, 6));
     EXPECT_EQ(reloads_during(te::command_id::rotate_clockwise, dir / "portrait.jpg"), 1u);
     pix::codecs codecs;
-    pix::image picture;
     prop::set properties;
-    ASSERT_TRUE(codecs.load_image(te::file_path(dir / "portrait.jpg"), picture, properties));
-    EXPECT_EQ(codecs.shown_size(picture), (pix::sizei{96, 64})) << "seen 64 x 96, turned a quarter";
+    const auto picture = codecs.load_image(te::file_path(dir / "portrait.jpg"), properties);
+    ASSERT_TRUE(picture) << picture.text();
+    EXPECT_EQ(codecs.shown_size(*picture), (pix::sizei{96, 64})) << "seen 64 x 96, turned a quarter";
 }
 
 TEST(WrittenFiles, AMetadataEditReloadsTheListOnceTheFileIsWritten)

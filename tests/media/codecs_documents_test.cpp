@@ -36,12 +36,12 @@ TEST(CodecsDocuments, ThumbnailsOfDocumentsAndRawFiles)
     pix::codecs c;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        pix::surface out;
         prop::set set;
-        ASSERT_TRUE(c.thumbnail(te::file_path(fixture(k.folder, k.name)), out, set, {300, 300}));
-        EXPECT_EQ(out.width, k.size.cx);
-        EXPECT_EQ(out.height, k.size.cy);
-        EXPECT_FALSE(out.has_alpha);
+        const auto out = c.thumbnail(te::file_path(fixture(k.folder, k.name)), set, {300, 300});
+        ASSERT_TRUE(out) << out.text();
+        EXPECT_EQ(out->width, k.size.cx);
+        EXPECT_EQ(out->height, k.size.cy);
+        EXPECT_FALSE(out->has_alpha);
         EXPECT_STREQ(set.get_text(prop::format, ""), k.format);
     }
 }
@@ -88,9 +88,10 @@ TEST(CodecsDocuments, PicturesOfDocumentsAndRawFiles)
     pix::codecs c;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        pix::image picture;
         prop::set set;
-        ASSERT_TRUE(c.load_image(te::file_path(fixture(k.folder, k.name)), picture, set));
+        const auto loaded = c.load_image(te::file_path(fixture(k.folder, k.name)), set);
+        ASSERT_TRUE(loaded) << loaded.text();
+        const pix::image& picture = *loaded;
         EXPECT_EQ(picture.format(), pix::format_jpeg);
         EXPECT_EQ(picture.width(), k.width);
         EXPECT_EQ(picture.height(), k.height);
@@ -116,18 +117,14 @@ TEST(CodecsDocuments, ShortOrBrokenFilesGiveNoPicture)
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         const te::file_path path(folder.write(k.name, k.bytes));
-        pix::surface out;
-        pix::image picture;
         prop::set set;
-        EXPECT_FALSE(c.thumbnail(path, out, set, {300, 300}));
-        EXPECT_FALSE(out.is_valid());
+        EXPECT_FALSE(c.thumbnail(path, set, {300, 300}));
         bool loaded = false;
         try {
-            loaded = c.load_image(path, picture, set);
+            loaded = c.load_image(path, set).ok();
         } catch (const std::exception&) {  // a document cut short may throw
         }
         EXPECT_FALSE(loaded);
-        EXPECT_FALSE(picture.is_complete());
     }
 }
 

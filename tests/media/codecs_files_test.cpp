@@ -60,12 +60,12 @@ TEST(CodecsFiles, ThumbnailOfEveryKind)
     pix::codecs c;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        pix::surface out;
         prop::set set;
-        ASSERT_TRUE(c.thumbnail(te::file_path(fixture(k.folder, k.name)), out, set, {300, 300}));
-        EXPECT_EQ(out.width, k.size.cx);
-        EXPECT_EQ(out.height, k.size.cy);
-        EXPECT_EQ(out.has_alpha, k.has_alpha);
+        const auto out = c.thumbnail(te::file_path(fixture(k.folder, k.name)), set, {300, 300});
+        ASSERT_TRUE(out) << out.text();
+        EXPECT_EQ(out->width, k.size.cx);
+        EXPECT_EQ(out->height, k.size.cy);
+        EXPECT_EQ(out->has_alpha, k.has_alpha);
         EXPECT_EQ(text(set, prop::format), k.format);
     }
 }
@@ -94,9 +94,10 @@ TEST(CodecsFiles, AnOpenFileGivesWhatItsPathGivesWithoutBeingOpenedAgain)
         pix::image by_path_picture;
         prop::set by_path_scan;
         (void)c.scan_metadata(path, by_path_picture, by_path_scan);
-        pix::surface by_path;
         prop::set by_path_read;
-        ASSERT_TRUE(c.thumbnail(path, by_path, by_path_read, {300, 300}));
+        const auto by_path_made = c.thumbnail(path, by_path_read, {300, 300});
+        ASSERT_TRUE(by_path_made) << by_path_made.text();
+        const pix::surface& by_path = *by_path_made;
 
         const te::file_source file(path.str());
         ASSERT_TRUE(file.is_open());
@@ -104,9 +105,10 @@ TEST(CodecsFiles, AnOpenFileGivesWhatItsPathGivesWithoutBeingOpenedAgain)
         pix::image open_picture;
         prop::set open_scan;
         (void)c.scan_metadata(path, file, open_picture, open_scan);
-        pix::surface open;
         prop::set open_read;
-        ASSERT_TRUE(c.thumbnail(path, file, open, open_read, {300, 300}));
+        const auto open_made = c.thumbnail(path, file, open_read, {300, 300});
+        ASSERT_TRUE(open_made) << open_made.text();
+        const pix::surface& open = *open_made;
 
         EXPECT_TRUE(open_scan == by_path_scan);
         EXPECT_TRUE(open_read == by_path_read);
@@ -143,10 +145,10 @@ TEST(CodecsFiles, AnEmbeddedThumbnailIsTurnedUpright)
 TEST(CodecsFiles, VideoThumbnailIsTheFrameAtATenthWithItsProperties)
 {
     pix::codecs c;
-    pix::surface out;
     prop::set set;
-    ASSERT_TRUE(c.thumbnail(te::file_path(fixture("av", "steps.mkv")), out, set, {160, 160}));
-    EXPECT_NEAR(out.row(60)[80 * 4], 16 + 20, 3);  // the grey of second 1
+    const auto out = c.thumbnail(te::file_path(fixture("av", "steps.mkv")), set, {160, 160});
+    ASSERT_TRUE(out) << out.text();
+    EXPECT_NEAR(out->row(60)[80 * 4], 16 + 20, 3);  // the grey of second 1
     EXPECT_EQ(set.get_int(prop::duration, 0), 10);
     EXPECT_EQ(set.get_pair(prop::dimensions, {0, 0}), (std::pair{160, 120}));
     EXPECT_EQ(text(set, prop::video_codec), "h264");
@@ -169,15 +171,20 @@ TEST(CodecsFiles, NoThumbnailWithoutAPicture)
     pix::codecs c;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        pix::surface out;
         prop::set set;
-        EXPECT_FALSE(c.thumbnail(te::file_path(folder.write(k.name, k.bytes)), out, set, {300, 300}));
-        EXPECT_FALSE(out.is_valid());
+        const auto out = c.thumbnail(te::file_path(folder.write(k.name, k.bytes)), set, {300, 300});
+        ASSERT_FALSE(out);
+        EXPECT_FALSE(out.text().empty());
     }
-    pix::surface out;
     prop::set set;
-    EXPECT_FALSE(c.thumbnail(te::file_path(fixture("av", "tone.flac")), out, set, {300, 300}));  // sound only
-    EXPECT_FALSE(c.thumbnail(te::file_path(folder / "missing.jpg"), out, set, {300, 300}));
+    EXPECT_FALSE(c.thumbnail(te::file_path(fixture("av", "tone.flac")), set, {300, 300}));  // sound only
+    // The failure names the file and the cause.
+    const auto missing = c.thumbnail(te::file_path(folder / "missing.jpg"), set, {300, 300});
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.text().find("missing.jpg"), std::string::npos) << missing.text();
+    const auto other_kind = c.thumbnail(te::file_path(folder.write("notes.txt", "words")), set, {300, 300});
+    ASSERT_FALSE(other_kind);
+    EXPECT_EQ(other_kind.text(), "notes.txt: the file is of no picture kind");
 }
 
 TEST(CodecsFiles, ContainersWithoutAReaderOfTheirOwnShowTheirProperties)
@@ -225,9 +232,10 @@ TEST(CodecsFiles, ThumbnailSidecarIsItsOwnPicture)
 TEST(CodecsFiles, LoadImageGivesTheFileItself)
 {
     pix::codecs c;
-    pix::image picture;
     prop::set set;
-    ASSERT_TRUE(c.load_image(te::file_path(fixture("pictures", "turn.jpg")), picture, set));
+    const auto loaded = c.load_image(te::file_path(fixture("pictures", "turn.jpg")), set);
+    ASSERT_TRUE(loaded) << loaded.text();
+    const pix::image& picture = *loaded;
     const te::blob file = test_pictures::load("turn.jpg");
     ASSERT_EQ(picture.bytes().size(), file.size());
     EXPECT_TRUE(std::equal(file.data(), file.data() + file.size(), picture.bytes().data()));
@@ -235,12 +243,12 @@ TEST(CodecsFiles, LoadImageGivesTheFileItself)
     EXPECT_EQ(picture.height(), 1501u);
     EXPECT_EQ(text(set, prop::camera_manufacturer), "Tessa");
 
-    pix::image none;
     prop::set video;
-    EXPECT_TRUE(c.load_image(te::file_path(fixture("media", "id3v23.mp3")), none, video));
-    EXPECT_FALSE(none.is_complete());
+    const auto none = c.load_image(te::file_path(fixture("media", "id3v23.mp3")), video);
+    ASSERT_TRUE(none) << none.text();
+    EXPECT_FALSE(none->is_complete());
     EXPECT_EQ(text(video, prop::title), "Café del Mar");
-    EXPECT_FALSE(c.load_image(te::file_path(fixture("av", "missing.png")), none, video));
+    EXPECT_FALSE(c.load_image(te::file_path(fixture("av", "missing.png")), video));
 }
 
 // Tiny pictures, 4 x 2, the left half rgb(10, 200, 30) and the right half
@@ -324,9 +332,10 @@ TEST(CodecsFiles, FormatsOnlyTheSystemsReadersKnowShowAsThumbnailAndWhole)
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         const te::file_path path(folder.write(k.name, k.bytes));
-        pix::surface thumbnail;
         prop::set set;
-        ASSERT_TRUE(c.thumbnail(path, thumbnail, set, {300, 300}));
+        const auto made = c.thumbnail(path, set, {300, 300});
+        ASSERT_TRUE(made) << made.text();
+        const pix::surface& thumbnail = *made;
         ASSERT_EQ(thumbnail.width, k.width);
         ASSERT_EQ(thumbnail.height, k.height);
         EXPECT_EQ(colour(thumbnail, 0, k.height - 1), k.left);
@@ -334,9 +343,10 @@ TEST(CodecsFiles, FormatsOnlyTheSystemsReadersKnowShowAsThumbnailAndWhole)
         EXPECT_EQ(set.get_pair(prop::dimensions, {0, 0}), std::make_pair(k.width, k.height));
 
         // The whole picture, as the viewer loads it: its pixels unchanged.
-        pix::image picture;
         prop::set whole;
-        ASSERT_TRUE(c.load_image(path, picture, whole));
+        const auto loaded = c.load_image(path, whole);
+        ASSERT_TRUE(loaded) << loaded.text();
+        const pix::image& picture = *loaded;
         EXPECT_EQ(picture.width(), static_cast<std::uint32_t>(k.width));
         EXPECT_EQ(picture.height(), static_cast<std::uint32_t>(k.height));
         const pix::surface shown = c.image_to_surface(picture);
@@ -345,11 +355,9 @@ TEST(CodecsFiles, FormatsOnlyTheSystemsReadersKnowShowAsThumbnailAndWhole)
         EXPECT_EQ(colour(shown, k.width / 2, k.height - 1), k.right);
     }
     // A file of such a kind that no reader knows gives nothing, quickly.
-    pix::surface out;
     prop::set set;
-    EXPECT_FALSE(c.thumbnail(te::file_path(folder.write("junk.tga", std::string(64, '\x7f'))), out, set, {300, 300}));
-    pix::image none;
-    EXPECT_FALSE(c.load_image(te::file_path(folder.write("junk.pcx", std::string(64, '\x0a'))), none, set));
+    EXPECT_FALSE(c.thumbnail(te::file_path(folder.write("junk.tga", std::string(64, '\x7f'))), set, {300, 300}));
+    EXPECT_FALSE(c.load_image(te::file_path(folder.write("junk.pcx", std::string(64, '\x0a'))), set));
 }
 
 TEST(AvFormat, BitRateTexts)

@@ -203,8 +203,9 @@ TEST_P(TurnedJpeg, AtAnyQualityTurnsLosslesslyAndFixesTheExif)
     const pix::image source = camera_jpeg(GetParam().big_endian, GetParam().pixel_type);
     ASSERT_TRUE(source.is_complete());
     pix::codecs set;
-    te::blob out;
-    ASSERT_TRUE(set.render_edits(source, "turned.JPG", turned_clockwise({64, 48}), 20, out));
+    const auto out_made = set.render_edits(source, "turned.JPG", turned_clockwise({64, 48}), 20);
+    ASSERT_TRUE(out_made) << out_made.text();
+    const te::blob& out = *out_made;
     const pix::image lossless = pix::transform_jpeg(source, pix::jpeg_transform_code::rotate_90);
     ASSERT_EQ(std::vector(out.data(), out.data() + out.size()),
               std::vector(lossless.bytes().data(), lossless.bytes().data() + lossless.bytes().size()))
@@ -223,10 +224,11 @@ TEST_P(TurnedJpeg, WithColoursIsEncodedAgainKeepingExifAndIcc)
 {
     const pix::image source = camera_jpeg(GetParam().big_endian, GetParam().pixel_type);
     pix::codecs set;
-    te::blob out;
     pix::image_edits edits = turned_clockwise({64, 48});
     edits.brightness = 0.02;
-    ASSERT_TRUE(set.render_edits(source, "turned.jpg", edits, 74, out));
+    const auto made = set.render_edits(source, "turned.jpg", edits, 74);
+    ASSERT_TRUE(made) << made.text();
+    const te::blob& out = *made;
     const pix::image lossless = pix::transform_jpeg(source, pix::jpeg_transform_code::rotate_90);
     const pix::surface again = set.decode_to_surface(pix::const_buffer(out));
     const pix::surface exact = set.image_to_surface(lossless);
@@ -275,8 +277,9 @@ TEST_P(ShownEdit, LooksAsTheSourceDid)
     e.brightness = c.brightness;
     e.resize_width = e.resize_height = c.resize;
     pix::codecs set;
-    te::blob out;
-    ASSERT_TRUE(set.render_edits(source, c.destination, e, 90, out));
+    const auto out_made = set.render_edits(source, c.destination, e, 90);
+    ASSERT_TRUE(out_made) << out_made.text();
+    const te::blob& out = *out_made;
     const pix::surface saved = set.decode_to_surface(pix::const_buffer(out));
     ASSERT_EQ(saved.width, c.size.cx);
     ASSERT_EQ(saved.height, c.size.cy);
@@ -298,8 +301,9 @@ TEST(EditedJpeg, ThumbnailBytesAreZeroedNotJustUnlinked)
     pix::image_edits e;
     e.brightness = 0.2;
     pix::codecs set;
-    te::blob out;
-    ASSERT_TRUE(set.render_edits(source, "x.jpg", e, 90, out));
+    const auto out_made = set.render_edits(source, "x.jpg", e, 90);
+    ASSERT_TRUE(out_made) << out_made.text();
+    const te::blob& out = *out_made;
     const auto segments = pix::find_metadata_segments(std::span(out.data(), out.size()));
     ASSERT_FALSE(segments.exif.empty());
     // The old thumbnail is a JPEG: its start marker must be gone from the block.
@@ -367,8 +371,9 @@ TEST_P(EditGeometry, DrawsTheRightPartTheRightWayUp)
     e.resize_width = c.resize_width;
     e.resize_height = c.resize_height;
     pix::codecs set;
-    te::blob out;
-    ASSERT_TRUE(set.render_edits(quarters_png(), "out.png", e, 90, out));
+    const auto out_made = set.render_edits(quarters_png(), "out.png", e, 90);
+    ASSERT_TRUE(out_made) << out_made.text();
+    const te::blob& out = *out_made;
     const pix::surface s = set.decode_to_surface(pix::const_buffer(out));
     ASSERT_TRUE(s.is_valid());
     if (c.size.cx != 0) {
@@ -403,15 +408,17 @@ TEST(EditAlpha, KeptForPngDroppedForJpeg)
     e.brightness = 0.1;
     pix::codecs set;
     const pix::image source = quarters_png(/*with_alpha=*/true, /*alpha=*/128);
-    te::blob png;
-    ASSERT_TRUE(set.render_edits(source, "a.png", e, 90, png));
+    const auto png_made = set.render_edits(source, "a.png", e, 90);
+    ASSERT_TRUE(png_made) << png_made.text();
+    const te::blob& png = *png_made;
     const pix::surface back = set.decode_to_surface(pix::const_buffer(png));
     ASSERT_TRUE(back.has_alpha);
     EXPECT_EQ(test_pictures::pixel(back, 10, 10)[3], 128);
     EXPECT_GT(test_pictures::pixel(back, 10, 10)[2], 64) << "the red survives the round through straight alpha";
 
-    te::blob jpeg;
-    ASSERT_TRUE(set.render_edits(source, "a.JPEG", e, 90, jpeg));
+    const auto jpeg_made = set.render_edits(source, "a.JPEG", e, 90);
+    ASSERT_TRUE(jpeg_made) << jpeg_made.text();
+    const te::blob& jpeg = *jpeg_made;
     const pix::image encoded(jpeg);
     EXPECT_EQ(encoded.format(), pix::format_jpeg);
     EXPECT_EQ(encoded.width(), 400u);
@@ -435,8 +442,9 @@ TEST_P(EditFormats, WriteTheTypeOfTheExtensionAndReadBack)
     pix::image_edits e;
     e.quad = crop;
     pix::codecs set;
-    te::blob out;
-    ASSERT_TRUE(set.render_edits(quarters_png(), GetParam().file, e, 90, out));
+    const auto out_made = set.render_edits(quarters_png(), GetParam().file, e, 90);
+    ASSERT_TRUE(out_made) << out_made.text();
+    const te::blob& out = *out_made;
     const pix::image encoded(out);
     EXPECT_EQ(encoded.format(), GetParam().format);
     const pix::surface s = set.decode_to_surface(pix::const_buffer(out));
@@ -460,8 +468,9 @@ TEST(EditDestinations, UnknownExtensionsAreRefusedAndNothingIsWritten)
     e.saturation = 0.5;
     for (const char* name : {"out.xyz", "out", "out.jpg.txt", "out.webp"}) {
         SCOPED_TRACE(name);
-        te::blob bytes;
-        EXPECT_FALSE(set.render_edits(quarters_png(), name, e, 90, bytes));
+        const auto bytes = set.render_edits(quarters_png(), name, e, 90);
+        ASSERT_FALSE(bytes);
+        EXPECT_EQ(bytes.text(), std::string(name) + ": no picture type is written by that name");
         EXPECT_FALSE(set.save_edited(te::file_path(source), te::file_path(dir / name), e, 90));
     }
     EXPECT_EQ(test_support::folder_snapshot::of(dir.path()), before);
@@ -559,7 +568,7 @@ TEST_P(SaveEditedFaults, LeaveTheOriginalAsItWas)
     e.contrast = 0.4;
     test_support::expect_fault_leaves_folder(dir.path(), GetParam(), /*budget=*/300, [&](platform::write_fs_i& fs) {
         pix::codecs set;
-        return set.save_edited(te::file_path(source), te::file_path(source), e, 90, fs);
+        return set.save_edited(te::file_path(source), te::file_path(source), e, 90, fs).ok();
     });
 }
 

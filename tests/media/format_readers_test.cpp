@@ -169,10 +169,9 @@ TEST(RawCamera, TheFilesOwnModelAndTheSensorSize)
         ASSERT_TRUE(te::read_file_metadata(te::file_path(path), picture, scanned));
         pix::codecs codecs;
         prop::set thumbnailed;
-        pix::surface thumbnail;
-        ASSERT_TRUE(codecs.thumbnail(te::file_path(path), thumbnail, thumbnailed, {100, 100}));
+        ASSERT_TRUE(codecs.thumbnail(te::file_path(path), thumbnailed, {100, 100}));
         prop::set loaded;
-        ASSERT_TRUE(codecs.load_image(te::file_path(path), picture, loaded));
+        ASSERT_TRUE(codecs.load_image(te::file_path(path), loaded));
         for (const prop::set* set : {&scanned, &thumbnailed, &loaded}) {
             EXPECT_EQ(text(*set, prop::camera_manufacturer), c.make);
             EXPECT_EQ(text(*set, prop::camera), c.model);

@@ -100,9 +100,9 @@ pix::surface reencoded(const pix::surface& s)
 pix::surface scaled(const pix::surface& s)
 {
     pix::surface_scaler scaler;
-    pix::surface out;
-    EXPECT_TRUE(scaler.scale(s, out, {s.width * 3 / 4, s.height * 3 / 4}));
-    return out;
+    auto out = scaler.scale(s, {s.width * 3 / 4, s.height * 3 / 4});
+    EXPECT_TRUE(out) << out.text();
+    return out ? std::move(*out) : pix::surface();
 }
 
 const copy_case copy_cases[] = {

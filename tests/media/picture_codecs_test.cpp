@@ -78,9 +78,7 @@ TEST(PictureCodecs, NothingDecodesFromJunk)
     EXPECT_FALSE(c.decode_to_surface(pix::const_buffer(junk)).is_valid());
     EXPECT_FALSE(c.decode_to_surface(pix::const_buffer()).is_valid());
     EXPECT_FALSE(c.decode_to_surface(pix::const_buffer(load("opaque.png", 40))).is_valid());
-    pix::surface out;
-    EXPECT_FALSE(c.decode_to_fit(pix::const_buffer(junk), out, {10, 10}));
-    EXPECT_FALSE(out.is_valid());
+    EXPECT_FALSE(c.decode_to_fit(pix::const_buffer(junk), {10, 10}));
 }
 
 // `bytes` (a PNG) with its IHDR claiming width x height, CRC made good.
@@ -108,9 +106,10 @@ TEST(PictureCodecs, FewBytesClaimingAHugePictureAllocateNothing)
 
     std::string jpeg = test_support::read_file(test_pictures::path("square.jpg"));
     jpeg.replace(jpeg.find("\xFF\xC0") + 5, 4, "\xEA\x60\xEA\x60");  // 60000 x 60000
-    pix::surface out;
-    EXPECT_FALSE(c.decode_jpeg_to_surface(pix::const_buffer(test_pictures::blob_of(jpeg)), out, {0, 0}));
-    EXPECT_FALSE(c.decode_jpeg_to_surface(pix::const_buffer(test_pictures::blob_of(jpeg)), out, {256, 256}));
+    const auto full = c.decode_jpeg_to_surface(pix::const_buffer(test_pictures::blob_of(jpeg)), {0, 0});
+    ASSERT_FALSE(full);
+    EXPECT_EQ(full.text(), "JPEG: the picture is too large for its bytes or for memory");
+    EXPECT_FALSE(c.decode_jpeg_to_surface(pix::const_buffer(test_pictures::blob_of(jpeg)), {256, 256}));
 }
 
 // A PNG chunk claiming more bytes than the file holds once made libpng
@@ -164,9 +163,9 @@ TEST(PictureCodecs, ScaledDecodingFitsTheLimit)
         const pix::surface s = c.decode_to_surface_scaled(pix::const_buffer(bytes), k.limit);
         EXPECT_EQ(s.width, k.expected.cx);
         EXPECT_EQ(s.height, k.expected.cy);
-        pix::surface fitted;
-        ASSERT_TRUE(c.decode_to_fit(pix::const_buffer(bytes), fitted, k.limit));
-        EXPECT_EQ(fitted.width, k.expected.cx);
+        const auto fitted = c.decode_to_fit(pix::const_buffer(bytes), k.limit);
+        ASSERT_TRUE(fitted) << fitted.text();
+        EXPECT_EQ(fitted->width, k.expected.cx);
     }
     // The grey gradient survives the reduction: top darker than bottom.
     const pix::surface s = c.decode_to_surface_scaled(pix::const_buffer(load("large.jpg")), {300, 300});
@@ -196,24 +195,24 @@ TEST(AreaReduce, EachPixelIsTheAverageOfTheAreaItCovers)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::PrintToString(k.levels));
-        pix::surface out;
-        ASSERT_TRUE(pix::area_reduce(grey_row(k.levels), out, {static_cast<int>(k.expected.size()), 1}));
+        const auto reduced = pix::area_reduce(grey_row(k.levels), {static_cast<int>(k.expected.size()), 1});
+        ASSERT_TRUE(reduced) << reduced.text();
+        const pix::surface& out = *reduced;
         ASSERT_EQ(out.width, static_cast<int>(k.expected.size()));
         for (std::size_t x = 0; x < k.expected.size(); ++x)
             EXPECT_EQ(pixel(out, static_cast<int>(x), 0), (std::array<int, 4>{k.expected[x], k.expected[x], k.expected[x], k.expected[x]}));
     }
     // A flat colour stays flat at an uneven ratio, down to its last pixel.
     const pix::surface flat = test_pictures::filled(517, 389, {30, 140, 220, 255}, false);
-    pix::surface out;
-    ASSERT_TRUE(pix::area_reduce(flat, out, {176, 132}));
+    const auto reduced = pix::area_reduce(flat, {176, 132});
+    ASSERT_TRUE(reduced) << reduced.text();
+    const pix::surface& out = *reduced;
     EXPECT_EQ(pixel(out, 0, 0), (std::array<int, 4>{30, 140, 220, 255}));
     EXPECT_EQ(pixel(out, 175, 131), (std::array<int, 4>{30, 140, 220, 255}));
     // Enlarging, an empty target and an invalid source are refused.
-    pix::surface kept = grey_row({1});
-    EXPECT_FALSE(pix::area_reduce(grey_row({1, 2}), kept, {3, 1}));
-    EXPECT_FALSE(pix::area_reduce(grey_row({1, 2}), kept, {0, 1}));
-    EXPECT_FALSE(pix::area_reduce(pix::surface(), kept, {1, 1}));
-    EXPECT_EQ(kept.width, 1) << "left unchanged";
+    EXPECT_FALSE(pix::area_reduce(grey_row({1, 2}), {3, 1}));
+    EXPECT_FALSE(pix::area_reduce(grey_row({1, 2}), {0, 1}));
+    EXPECT_FALSE(pix::area_reduce(pix::surface(), {1, 1}));
 }
 
 // Whether a library whose file name holds `name` is mapped into this process.
@@ -311,8 +310,9 @@ TEST(PictureCodecs, AReducedThumbnailLooksLikeAResizeOfTheWholePicture)
     constexpr double bound = 0.03;
     const te::blob jpeg = textured_preview();
     pix::codecs c;
-    pix::surface thumbnail;
-    ASSERT_TRUE(c.decode_to_fit(pix::const_buffer(jpeg), thumbnail, {300, 300}));
+    const auto fitted = c.decode_to_fit(pix::const_buffer(jpeg), {300, 300});
+    ASSERT_TRUE(fitted) << fitted.text();
+    const pix::surface& thumbnail = *fitted;
     ASSERT_EQ(thumbnail.width, 300);
     ASSERT_EQ(thumbnail.height, 200);
     const double ours = rmse_to_imagemagick_resize(jpeg, thumbnail);
@@ -352,10 +352,10 @@ TEST(PictureCodecs, ReducedJpegGetsTheFitOfItsWholeSize)
         const pix::surface reduced = c.decode_to_surface_scaled(pix::const_buffer(bytes), k.limit);
         EXPECT_EQ(reduced.width, k.expected.cx);
         EXPECT_EQ(reduced.height, k.expected.cy);
-        pix::surface full;
-        ASSERT_TRUE(c.resample(c.decode_to_surface(pix::const_buffer(bytes)), full, k.limit));
-        EXPECT_EQ(full.width, reduced.width);
-        EXPECT_EQ(full.height, reduced.height);
+        const auto full = c.resample(c.decode_to_surface(pix::const_buffer(bytes)), k.limit);
+        ASSERT_TRUE(full) << full.text();
+        EXPECT_EQ(full->width, reduced.width);
+        EXPECT_EQ(full->height, reduced.height);
     }
 }
 
@@ -374,10 +374,12 @@ TEST(PictureCodecs, JpegCutShortKeepsItsRowsAndTheRestIsBlack)
     cut.assign(whole.data(), whole.size() / 2);
 
     pix::codecs c;
-    pix::surface full;
-    pix::surface partial;
-    ASSERT_TRUE(c.decode_jpeg_to_surface(pix::const_buffer(whole), full, {0, 0}));
-    ASSERT_TRUE(c.decode_jpeg_to_surface(pix::const_buffer(cut), partial, {0, 0}));
+    const auto full_made = c.decode_jpeg_to_surface(pix::const_buffer(whole), {0, 0});
+    const auto partial_made = c.decode_jpeg_to_surface(pix::const_buffer(cut), {0, 0});
+    ASSERT_TRUE(full_made) << full_made.text();
+    ASSERT_TRUE(partial_made) << partial_made.text();
+    const pix::surface& full = *full_made;
+    const pix::surface& partial = *partial_made;
     ASSERT_EQ(partial.height, 128);
     EXPECT_EQ(pixel(partial, 5, 1), pixel(full, 5, 1));
     int first_black = 0;
@@ -394,17 +396,18 @@ TEST(PictureCodecs, ResampleSharesAFittingSurface)
 {
     pix::codecs c;
     const pix::surface small = test_pictures::filled(20, 10, {1, 2, 3, 255}, true);
-    pix::surface out;
-    ASSERT_TRUE(c.resample(small, out, {20, 10}));
-    EXPECT_EQ(out.pixels.data(), small.pixels.data());
-    ASSERT_TRUE(c.resample(small, out, {10, 10}));
+    const auto same = c.resample(small, {20, 10});
+    ASSERT_TRUE(same) << same.text();
+    EXPECT_EQ(same->pixels.data(), small.pixels.data());
+    const auto reduced = c.resample(small, {10, 10});
+    ASSERT_TRUE(reduced) << reduced.text();
+    const pix::surface& out = *reduced;
     EXPECT_NE(out.pixels.data(), small.pixels.data());
     EXPECT_EQ(out.width, 10);
     EXPECT_EQ(out.height, 5);
     EXPECT_TRUE(out.has_alpha);
     EXPECT_EQ(pixel(out, 5, 2), (std::array<int, 4>{1, 2, 3, 255}));
-    pix::surface untouched;
-    EXPECT_FALSE(c.resample(pix::surface(), untouched, {10, 10}));
+    EXPECT_FALSE(c.resample(pix::surface(), {10, 10}));
 }
 
 // A reduction far beyond what the bicubic filter handles well (a 3 x
@@ -423,8 +426,9 @@ TEST(PictureCodecs, ExtremeReductionsAverageBlocksFirst)
         }
     }
     pix::codecs c;
-    pix::surface out;
-    ASSERT_TRUE(c.resample(strip, out, {64, 64}));
+    const auto fitted_strip = c.resample(strip, {64, 64});
+    ASSERT_TRUE(fitted_strip) << fitted_strip.text();
+    const pix::surface& out = *fitted_strip;
     const pix::sizei fitted = pix::sizei::scale_to_fit({3, 300'001}, {64, 64}, false);
     ASSERT_EQ(out.width, fitted.cx);
     ASSERT_EQ(out.height, fitted.cy);
@@ -458,8 +462,9 @@ TEST(PictureCodecs, ScalingKeepsAnEvenColourWhateverFollowsTheRows)
         for (int y = 0; y < even.height; ++y)
             std::fill(even.row(y) + even.width * 4, even.row(y) + even.stride, y % 2 == 0 ? 0xff : 0x00);
         pix::codecs codecs;
-        pix::surface out;
-        ASSERT_TRUE(codecs.resample(even, out, c.limit));
+        const auto fitted = codecs.resample(even, c.limit);
+        ASSERT_TRUE(fitted) << fitted.text();
+        const pix::surface& out = *fitted;
         ASSERT_LT(out.height, even.height);
         int worst = 0;
         for (int y = 0; y < out.height; ++y)

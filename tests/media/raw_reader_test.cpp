@@ -81,9 +81,10 @@ TEST(RawReader, ThumbnailIsThePreviewFitted)
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         const te::blob bytes = raw_fixture(k.name);
-        pix::surface out;
         prop::set set;
-        ASSERT_TRUE(c.raw_thumbnail(pix::const_buffer(bytes), out, set, {300, 300}));
+        const auto made = c.raw_thumbnail(pix::const_buffer(bytes), set, {300, 300});
+        ASSERT_TRUE(made) << made.text();
+        const pix::surface& out = *made;
         EXPECT_EQ(out.width, k.want.cx);
         EXPECT_EQ(out.height, k.want.cy);
         const auto left = test_pictures::pixel(out, 2, out.height / 2);
@@ -111,9 +112,10 @@ TEST(RawReader, PictureIsALargePreviewElseDeveloped)
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.name) + (k.full ? " full" : ""));
         const te::blob bytes = raw_fixture(k.name);
-        pix::image picture;
         prop::set set;
-        ASSERT_TRUE(c.load_raw(pix::const_buffer(bytes), picture, set, k.full));
+        const auto loaded = c.load_raw(pix::const_buffer(bytes), set, k.full);
+        ASSERT_TRUE(loaded) << loaded.text();
+        const pix::image& picture = *loaded;
         EXPECT_EQ(picture.format(), pix::format_jpeg);
         EXPECT_EQ(picture.width(), static_cast<std::uint32_t>(k.want.cx));
         EXPECT_EQ(picture.height(), static_cast<std::uint32_t>(k.want.cy));
@@ -155,18 +157,18 @@ TEST(RawReader, OneSetReadsFileAfterFileAsFreshSetsDo)
     };
     const auto run = [](pix::codecs& c, const te::blob& bytes, step what, prop::set& set, te::blob& result) {
         if (what == step::thumbnail) {
-            pix::surface out;
             const te::memory_source source(std::span(bytes.data(), bytes.size()));
-            if (!c.raw_thumbnail(source, out, set, {200, 200}))
+            const auto out = c.raw_thumbnail(source, set, {200, 200});
+            if (!out)
                 return false;
-            result.assign(out.pixels.data(), static_cast<std::uint32_t>(out.stride) * out.height);
-            return out.is_valid();
+            result.assign(out->pixels.data(), static_cast<std::uint32_t>(out->stride) * out->height);
+            return out->is_valid();
         }
-        pix::image picture;
-        if (!c.load_raw(pix::const_buffer(bytes), picture, set, what == step::developed_picture))
+        const auto picture = c.load_raw(pix::const_buffer(bytes), set, what == step::developed_picture);
+        if (!picture)
             return false;
-        result = picture.bytes();
-        return picture.is_complete();
+        result = picture->bytes();
+        return picture->is_complete();
     };
     pix::codecs shared;
     for (const auto& k : steps) {
@@ -232,14 +234,15 @@ TEST(RawReader, ThumbnailFromASourceReadsOnlyWhereLibRawSeeks)
                              "camera-previews.dng", "camera.cr2", "camera.raf", "camera.mrw"}) {
         SCOPED_TRACE(name);
         const te::blob bytes = raw_fixture(name);
-        pix::surface memory_thumbnail;
-        pix::surface source_thumbnail;
         prop::set from_memory;
         prop::set from_source;
         const counting_source source(bytes);
         te::raw_preview used;
-        const bool made = c.raw_thumbnail(pix::const_buffer(bytes), memory_thumbnail, from_memory, {300, 300});
-        EXPECT_EQ(c.raw_thumbnail(source, source_thumbnail, from_source, {300, 300}, &used), made);
+        const auto from_bytes = c.raw_thumbnail(pix::const_buffer(bytes), from_memory, {300, 300});
+        const auto from_file = c.raw_thumbnail(source, from_source, {300, 300}, &used);
+        EXPECT_EQ(from_file.ok(), from_bytes.ok());
+        const pix::surface memory_thumbnail = from_bytes ? *from_bytes : pix::surface();
+        const pix::surface source_thumbnail = from_file ? *from_file : pix::surface();
         EXPECT_EQ(from_source, from_memory);
         EXPECT_EQ(source_thumbnail.width, memory_thumbnail.width);
         EXPECT_EQ(source_thumbnail.has_alpha, memory_thumbnail.has_alpha);
@@ -325,10 +328,11 @@ TEST(RawReader, ThumbnailReadsTheSmallestPreviewThatReachesTheBox)
         SCOPED_TRACE(std::string(k.name) + " in " + std::to_string(k.box.cx));
         const te::blob bytes = raw_fixture(k.name);
         const te::memory_source source(std::span(bytes.data(), bytes.size()));
-        pix::surface out;
         prop::set set;
         te::raw_preview used;
-        ASSERT_TRUE(c.raw_thumbnail(source, out, set, k.box, &used));
+        const auto made = c.raw_thumbnail(source, set, k.box, &used);
+        ASSERT_TRUE(made) << made.text();
+        const pix::surface& out = *made;
         EXPECT_EQ(used.width == 0 ? std::string() : raw_preview_name(used), k.used);
         EXPECT_EQ(out.width, k.want.cx);
         EXPECT_EQ(out.height, k.want.cy);
@@ -405,15 +409,12 @@ TEST(RawReader, DamagedPreviewsAreSkippedOrLeftToLibRaw)
         }
         EXPECT_EQ(raw_preview_names(bytes), k.previews);
         for (const pix::sizei box : {pix::sizei{64, 64}, pix::sizei{200, 200}}) {
-            pix::surface out;
             prop::set set;
             te::raw_preview used;
             const te::memory_source source(std::span(bytes.data(), bytes.size()));
-            if (c.raw_thumbnail(source, out, set, box, &used)) {
-                EXPECT_LE(out.width, box.cx);
-                EXPECT_LE(out.height, box.cy);
-            } else {
-                EXPECT_FALSE(out.is_valid());
+            if (const auto out = c.raw_thumbnail(source, set, box, &used)) {
+                EXPECT_LE(out->width, box.cx);
+                EXPECT_LE(out->height, box.cy);
             }
         }
     }
@@ -439,15 +440,13 @@ TEST(RawReader, RefusedFilesChangeNothing)
         SCOPED_TRACE(k.name);
         const te::blob bytes = test_pictures::blob_of(k.bytes);
         prop::set set;
-        pix::surface out;
-        pix::image picture;
         EXPECT_FALSE(pix::raw::read_properties(pix::const_buffer(bytes), set));
         EXPECT_FALSE(pix::raw::read_properties(te::memory_source(std::span(bytes.data(), bytes.size())), set));
-        EXPECT_FALSE(c.raw_thumbnail(pix::const_buffer(bytes), out, set, {300, 300}));
-        EXPECT_FALSE(c.load_raw(pix::const_buffer(bytes), picture, set, true));
+        EXPECT_FALSE(c.raw_thumbnail(pix::const_buffer(bytes), set, {300, 300}));
+        const auto picture = c.load_raw(pix::const_buffer(bytes), set, true);
+        ASSERT_FALSE(picture);
+        EXPECT_EQ(picture.text(), "LibRaw: the bytes are no camera raw file it knows");
         EXPECT_TRUE(set.empty());
-        EXPECT_FALSE(out.is_valid());
-        EXPECT_FALSE(picture.is_complete());
     }
 }
 

@@ -35,22 +35,25 @@ TEST(SurfaceScalerArea, EachTargetPixelIsTheMeanOfTheAreaItCovers)
     const pix::surface stripes = scaler_test_surface(6, 4, [](int x, int) { return x % 2 ? 200 : 0; });
     pix::surface_scaler scaler;
 
-    pix::surface half;
-    ASSERT_TRUE(scaler.scale(stripes, half, {3, 2}, pix::scale_filter::area));
+    const auto half_made = scaler.scale(stripes, {3, 2}, pix::scale_filter::area);
+    ASSERT_TRUE(half_made) << half_made.text();
+    const pix::surface& half = *half_made;
     ASSERT_EQ(half.width, 3);
     ASSERT_EQ(half.height, 2);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(half.row(y)[x * 4], 100) << x << "," << y;
 
-    pix::surface two_thirds;
-    ASSERT_TRUE(scaler.scale(stripes, two_thirds, {4, 4}, pix::scale_filter::area));
+    const auto two_thirds_made = scaler.scale(stripes, {4, 4}, pix::scale_filter::area);
+    ASSERT_TRUE(two_thirds_made) << two_thirds_made.text();
+    const pix::surface& two_thirds = *two_thirds_made;
     const int expected[4] = {67, 67, 133, 133};
     for (int x = 0; x < 4; ++x)
         EXPECT_NEAR(two_thirds.row(1)[x * 4], expected[x], 1) << x;
 
-    pix::surface one;
-    ASSERT_TRUE(scaler.scale(stripes, one, {1, 1}, pix::scale_filter::area));
+    const auto one_made = scaler.scale(stripes, {1, 1}, pix::scale_filter::area);
+    ASSERT_TRUE(one_made) << one_made.text();
+    const pix::surface& one = *one_made;
     EXPECT_EQ(one.row(0)[0], 100) << "the whole picture's mean";
 }
 
@@ -59,8 +62,9 @@ TEST(SurfaceScalerArea, APlainColourStaysExactAtAnyReduction)
     const pix::surface plain = scaler_test_surface(384, 257, [](int, int) { return 201; });
     pix::surface_scaler scaler;
     for (const pix::sizei target : {pix::sizei{300, 200}, pix::sizei{383, 256}, pix::sizei{7, 5}, pix::sizei{384, 257}}) {
-        pix::surface out;
-        ASSERT_TRUE(scaler.scale(plain, out, target, pix::scale_filter::area));
+        const auto out_made = scaler.scale(plain, target, pix::scale_filter::area);
+        ASSERT_TRUE(out_made) << out_made.text();
+        const pix::surface& out = *out_made;
         ASSERT_EQ(out.width, target.cx);
         ASSERT_EQ(out.height, target.cy);
         for (int y = 0; y < out.height; ++y)
@@ -73,10 +77,12 @@ TEST(SurfaceScalerArea, StaysCloseToBicubicOnASmoothPictureAndEnlargesBicubicall
 {
     const pix::surface smooth = scaler_test_surface(384, 257, [](int x, int y) { return (x * 255 / 383 + y * 255 / 256) / 2; });
     pix::surface_scaler scaler;
-    pix::surface area;
-    pix::surface bicubic;
-    ASSERT_TRUE(scaler.scale(smooth, area, {300, 200}, pix::scale_filter::area));
-    ASSERT_TRUE(scaler.scale(smooth, bicubic, {300, 200}, pix::scale_filter::bicubic));
+    const auto area_made = scaler.scale(smooth, {300, 200}, pix::scale_filter::area);
+    const auto bicubic_made = scaler.scale(smooth, {300, 200}, pix::scale_filter::bicubic);
+    ASSERT_TRUE(area_made) << area_made.text();
+    ASSERT_TRUE(bicubic_made) << bicubic_made.text();
+    const pix::surface& area = *area_made;
+    const pix::surface& bicubic = *bicubic_made;
     int worst = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x)
@@ -84,8 +90,9 @@ TEST(SurfaceScalerArea, StaysCloseToBicubicOnASmoothPictureAndEnlargesBicubicall
                 worst = std::max(worst, std::abs(area.row(y)[x * 4 + c] - bicubic.row(y)[x * 4 + c]));
     EXPECT_LE(worst, 3);
 
-    pix::surface larger;
-    ASSERT_TRUE(scaler.scale(smooth, larger, {400, 300}, pix::scale_filter::area));
+    const auto larger_made = scaler.scale(smooth, {400, 300}, pix::scale_filter::area);
+    ASSERT_TRUE(larger_made) << larger_made.text();
+    const pix::surface& larger = *larger_made;
     EXPECT_EQ(larger.width, 400);
     EXPECT_EQ(larger.height, 300);
 }

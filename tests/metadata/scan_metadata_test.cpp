@@ -48,7 +48,7 @@ scanned scan(const std::string& path)
 {
     scanned s;
     pix::codecs c;
-    s.read = c.scan_metadata(te::file_path(path), s.picture, s.set);
+    s.read = c.scan_metadata(te::file_path(path), s.picture, s.set).ok();
     return s;
 }
 

@@ -49,11 +49,11 @@ te::save_request crop_request(const std::string& path, pix::sizei size, pix::ima
 pix::sizei size_of(const std::string& path)
 {
     pix::codecs c;
-    pix::image picture;
     prop::set set;
-    if (!c.load_image(te::file_path(path), picture, set))
+    const auto picture = c.load_image(te::file_path(path), set);
+    if (!picture)
         return {};
-    return {int(picture.width()), int(picture.height())};
+    return {int(picture->width()), int(picture->height())};
 }
 
 std::string title_of(const std::string& path)

@@ -71,17 +71,17 @@ int run(std::span<char*> args)
     for (const te::raw_preview& p : te::find_raw_previews(te::file_source(path)))
         previews += (previews.empty() ? "" : ",") + preview_json(p);
     pix::codecs c;
-    pix::surface thumbnail;
     prop::set set;
     te::raw_preview used;
-    const bool made = c.raw_thumbnail(file, thumbnail, set, {side, side}, &used);
+    const auto made = c.raw_thumbnail(file, set, {side, side}, &used);
+    const pix::surface thumbnail = made ? *made : pix::surface();
     std::printf("{\"path\":%s,\"file_bytes\":%llu,\"previews\":[%s],\"box\":%d,\"thumbnail\":%s,\"used\":%s,"
                 "\"width\":%d,\"height\":%d,\"bytes_read\":%llu}\n",
                 probe::json_quote(args[0]).c_str(), static_cast<unsigned long long>(file.size()), previews.c_str(),
                 side, made ? "true" : "false",
                 !made ? "null" : used.width == 0 ? "\"libraw\"" : preview_json(used).c_str(), thumbnail.width,
                 thumbnail.height, static_cast<unsigned long long>(file.bytes_read()));
-    return made ? 0 : 1;
+    return made.ok() ? 0 : 1;
 }
 
 const probe::registration reg{"raw-preview", "FILE [SIZE]  previews of a camera raw file and the one its thumbnail fitted into SIZE (256) reads, with the bytes read", &run};

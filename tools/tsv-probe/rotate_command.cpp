@@ -47,11 +47,10 @@ int run(std::span<char*> args)
     te::rotate_photos(files, clockwise, quality, results, results);
     for (const te::file_path& file : files) {
         pix::codecs codecs;
-        pix::image picture;
         prop::set properties;
-        const bool read = codecs.load_image(file, picture, properties);
-        std::printf("%s %ux%u orientation %d\n", file.name().c_str(), read ? picture.width() : 0u,
-                    read ? picture.height() : 0u, properties.get_int(prop::orientation, 0));
+        const auto picture = codecs.load_image(file, properties);
+        std::printf("%s %ux%u orientation %d\n", file.name().c_str(), picture ? picture->width() : 0u,
+                    picture ? picture->height() : 0u, properties.get_int(prop::orientation, 0));
     }
     return results.failed ? 1 : 0;
 }

@@ -66,19 +66,19 @@ int run(std::span<char*> args)
         return 2;
     }
     pix::codecs c;
-    pix::surface thumb;
     prop::set set;
-    if (!c.thumbnail(te::file_path(probe::absolute_path(args[0])), thumb, set, {side, side})) {
-        std::fprintf(stderr, "tsv-probe thumb: no thumbnail of %s\n", args[0]);
+    const auto thumb = c.thumbnail(te::file_path(probe::absolute_path(args[0])), set, {side, side});
+    if (!thumb) {
+        std::fprintf(stderr, "tsv-probe thumb: no thumbnail of %s: %s\n", args[0], thumb.text().c_str());
         return 1;
     }
-    const te::blob png = pix::encode_png(thumb);
+    const te::blob png = pix::encode_png(*thumb);
     if (png.size() == 0 || !te::save_file(te::file_path(probe::absolute_path(args[1])), png)) {
         std::fprintf(stderr, "tsv-probe thumb: cannot write %s\n", args[1]);
         return 1;
     }
     std::printf("{\"path\":%s,\"width\":%d,\"height\":%d,\"alpha\":%s,\"format\":%s}\n",
-                probe::json_quote(args[0]).c_str(), thumb.width, thumb.height, thumb.has_alpha ? "true" : "false",
+                probe::json_quote(args[0]).c_str(), thumb->width, thumb->height, thumb->has_alpha ? "true" : "false",
                 probe::json_quote(set.get_text(prop::format, "")).c_str());
     return 0;
 }

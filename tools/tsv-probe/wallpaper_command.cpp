@@ -66,12 +66,13 @@ int run_wallpaper(std::span<char*> args)
     QGuiApplication app(argc, argv);
 
     pix::codecs pictures;
-    pix::image picture;
     prop::set properties;
-    if (!pictures.load_image(te::file_path(picture_path), picture, properties) || !picture.is_complete()) {
+    const auto loaded = pictures.load_image(te::file_path(picture_path), properties);
+    if (!loaded || !loaded->is_complete()) {
         std::fprintf(stderr, "wallpaper: %s is no picture\n", picture_path.c_str());
         return 1;
     }
+    const pix::image& picture = *loaded;
     const te::file_path target = out.empty() ? te::file_path(te::known_folders::app_data(), "Wallpaper.bmp")
                                              : te::file_path(out);
     const pix::sizei box = te::wallpaper_size(pictures.shown_size(picture), screen, maximize);
