@@ -7,7 +7,6 @@
 #include "foundation/error_log.h"
 #include "platform/mount_watcher.h"
 #include "platform/registry.h"
-#include "render/bubble_window.h"
 #include "render/colors.h"
 #include "render/logo_window.h"
 #include "render/render_window.h"
@@ -18,21 +17,17 @@
 #include "shell/settings_values.h"
 #include "shell/window_placement.h"
 #include "ui/message_popup.h"
-#include "ui/ui_elements.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSocketNotifier>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 
 namespace te {
@@ -47,10 +42,6 @@ constexpr char error_title[] = "Tessavorin ERROR";
 constexpr char error_lead[] =
     "Tessavorin goes on without it: folders are read from the disk, and nothing is indexed or kept.";
 constexpr int error_width = 360;
-
-// How long the pointer rests before the balloon's tooltip is looked up
-// again.
-constexpr int tip_delay_ms = 150;
 
 constexpr char secrets_kept_text[] =
     "No keyring answered: the passwords and sign-ins of this run were not stored.";
@@ -72,15 +63,7 @@ app_frame::app_frame(parts with, std::string start_argument, const render::openg
       m_watch(new folder_watch([this] { schedule_refresh(); },
                                [this](const folder_path& folder) { m_delegate.folder_vanished(folder); }, this)),
       m_idle([this] { m_delegate.update_toolbar(); }, [this] { return !m_context.is_closing() && isVisible(); }),
-      m_balloon(new render::bubble_window(
-          render::fade_divisor(std::rand() % 32768),
-          [this] {
-              const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
-              const QRect r = on ? on->geometry() : QRect(0, 0, 1, 1);
-              return pix::recti{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-          },
-          with.context.animate, this)),
-      m_tip(std::make_unique<ui::ui_elements>())
+      m_balloon({*this, m_delegate, *m_render, *m_logo, m_toolbars, with.context.animate})
 {
     setObjectName("TSVR_MAIN");
     setWindowTitle(title);
@@ -93,9 +76,6 @@ app_frame::app_frame(parts with, std::string start_argument, const render::openg
     m_timer.setTimerType(Qt::CoarseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { on_timer(); });
     QObject::connect(&m_animation, &QTimer::timeout, this, [this] { on_animation_timer(); });
-    m_tip_timer.setSingleShot(true);
-    m_tip_timer.setInterval(tip_delay_ms);
-    QObject::connect(&m_tip_timer, &QTimer::timeout, this, [this] { update_tooltip(false); });
     create_toolbars();
     make_search_box();
     register_wait_handles();
@@ -172,7 +152,7 @@ void app_frame::shut_down()
         qApp->removeEventFilter(this);
     m_timer.stop();
     m_animation.stop();
-    m_tip_timer.stop();
+    m_balloon.stop();
     m_logo->stop();
     if (m_mount_notices)
         m_mount_notices->setEnabled(false);

@@ -24,22 +24,19 @@
 // drop-down presses to the delegate; refresh_toolbars and
 // update_toolbar_texts set their states, images and texts. A right click
 // shows the active view's context menu over the drawing area and menu
-// 219 anywhere else. One balloon explains what lies under the pointer: a
-// toolbar button (its command's tooltip), the logo (the diagnostics text)
-// or what the view draws; it is placed from the pointer's position, as a
-// child overlay where the window system does not let a program place its
-// own pop-ups.
+// 219 anywhere else. One balloon (shell/frame_balloon.h) explains what
+// lies under the pointer.
 //
 // Delayed refresh: a change in a watched folder (or schedule_refresh) sets
 // a countdown of refresh_delay_ticks timer ticks; each tick lowers it while
 // no media release guard lives, and at 0 the shown search is reopened, so a
 // burst of changes costs one reload about three seconds after the last.
+//
 // The frame's jobs live in files of their own: app_frame.cpp (made, opened,
 // shut down, the error dialog), app_frame_timers.cpp (timers, the wait
 // registry, the delayed refresh), app_frame_input.cpp (keys, menus, the
 // desktop's notices), app_frame_layout.cpp (placing the children, full
-// screen), app_frame_toolbars.cpp (toolbars and search box) and
-// app_frame_balloon.cpp (the balloon).
+// screen) and app_frame_toolbars.cpp (toolbars and search box).
 // User-interface thread only; other threads reach the frame through the
 // run's queues and events.
 #pragma once
@@ -49,6 +46,7 @@
 #include "platform/screen_saver_inhibitor.h"
 #include "render/opengl_probe.h"
 #include "render/window_view.h"
+#include "shell/frame_balloon.h"
 #include "shell/frame_delegate.h"
 #include "shell/frame_layout.h"
 #include "shell/frame_title.h"
@@ -75,7 +73,6 @@ class registry;
 }
 
 namespace render {
-class bubble_window;
 class logo_window;
 class render_window;
 }  // namespace render
@@ -205,14 +202,14 @@ public:
     void update_toolbar_texts(const toolbar_texts& texts);
     // The search box's text and icon, unless the user is typing there.
     void set_title(const frame_title& title);
-    // Decides what the balloon shows for the pointer's place: kept while
-    // the pointer stays in the hot rectangle (unless `force`), else hidden
-    // and, while the window is active, made anew.
-    void update_tooltip(bool force);
+    // Decides what the balloon shows for the pointer's place
+    // (shell/frame_balloon.h); `force`: made anew even where the pointer
+    // stayed.
+    void update_tooltip(bool force) { m_balloon.update(force); }
     // True when the balloon last shown explains something the view draws.
-    bool bubble_shown() const { return m_bubble_shown; }
+    bool bubble_shown() const { return m_balloon.shows_view_tip(); }
     // What the balloon shows now (empty: nothing).
-    const ui::ui_elements& tooltip() const { return *m_tip; }
+    const ui::ui_elements& tooltip() const { return m_balloon.tip(); }
     render::render_window& render() { return *m_render; }
 
     // Off (inhibited) while media plays; allowed again when the run stops.
@@ -252,10 +249,6 @@ private:
     void watch_mounts();
     // The context menu for the pointer at `global`.
     void on_context_menu(QPoint global);
-    // Fills the tooltip for `widget` under `global`; false when nothing
-    // there has one.
-    bool fill_tooltip(QWidget* widget, QPoint global);
-    void hide_tooltip();
 
     app_context& m_context;
     settings& m_values;
@@ -287,14 +280,7 @@ private:
     wait_registry m_registry;
     idle_watch m_idle;
     std::array<ui::toolbar*, 4> m_toolbars{};  // by frame_toolbar
-    render::bubble_window* m_balloon;
-    std::unique_ptr<ui::ui_elements> m_tip;
-    pix::recti m_tip_hot;    // screen: the balloon stays while the pointer is here
-    pix::recti m_tip_anchor; // screen: what it points at
-    bool m_tip_side = false;
-    int m_tip_offset = -1;
-    bool m_bubble_shown = false;
-    QTimer m_tip_timer;
+    frame_balloon m_balloon;
     frame_layout m_layout;
     int m_refresh_countdown = 0;
     bool m_opened = false;

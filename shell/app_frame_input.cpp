@@ -87,7 +87,7 @@ bool app_frame::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Enter:
     case QEvent::Leave:
         wake_timers();
-        m_tip_timer.start();
+        m_balloon.pointer_moved();
         return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -159,7 +159,7 @@ void app_frame::mousePressEvent(QMouseEvent* event)
 void app_frame::on_context_menu(QPoint global)
 {
     try {
-        hide_tooltip();
+        m_balloon.hide();
         int menu = menu_id::bar;
         QWidget* under = QApplication::widgetAt(global);
         if (under && (under == m_render || m_render->isAncestorOf(under))) {

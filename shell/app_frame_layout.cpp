@@ -51,7 +51,7 @@ void app_frame::update_layout()
     // A balloon explains what lies under the pointer where it was: once the
     // children move or hide (full screen left, a resize), it goes.
     if (m_layout != before)
-        hide_tooltip();
+        m_balloon.hide();
     place(toolbar(frame_toolbar::browse), m_layout.browse_toolbar);
     place(toolbar(frame_toolbar::folder), m_layout.folder_toolbar);
     place(toolbar(frame_toolbar::media), m_layout.media_toolbar);
@@ -81,6 +81,7 @@ void app_frame::set_navigation(navigation_panel* panel, nav_status_bar* strip)
 {
     m_navigation = panel;
     m_nav_strip = strip;
+    m_balloon.set_navigation(panel);
     update_layout();
 }
 
@@ -107,7 +108,7 @@ bool app_frame::set_full_screen(bool on)
 void app_frame::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    hide_tooltip();  // its place on the screen was the old one
+    m_balloon.hide();  // its place on the screen was the old one
 }
 
 void app_frame::resizeEvent(QResizeEvent* event)

@@ -29,12 +29,12 @@ void app_frame::create_toolbars()
         }
         bar->add_buttons(entries);
         bar->set_command_handler([this](int id) {
-            hide_tooltip();
+            m_balloon.hide();
             m_delegate.run_command(id);
             m_delegate.update_toolbar();
         });
         bar->set_drop_down_handler([this](int id, const QRect& button) {
-            hide_tooltip();
+            m_balloon.hide();
             m_delegate.show_options_menu(id, button, this);
             m_delegate.update_toolbar();
             if (id == command_id::main_menu || id == command_id::test_menu)
