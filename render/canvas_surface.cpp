@@ -1,4 +1,4 @@
-// render/canvas_surface.cpp: the render window's OpenGL widget.
+// render/canvas_surface.cpp: the render window's OpenGL window.
 #include "render/canvas_surface.h"
 
 #include "render/render_window.h"
@@ -6,6 +6,7 @@
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QSurfaceFormat>
+#include <QWidget>
 
 namespace render {
 namespace {
@@ -21,21 +22,30 @@ QSurfaceFormat canvas_format()
 
 }  // namespace
 
-canvas_surface::canvas_surface(render_window& owner) : QOpenGLWidget(&owner), m_owner(owner)
+canvas_surface::canvas_surface(render_window& owner)
+    : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate), m_owner(owner)
 {
     setFormat(canvas_format());
-    // The surface keeps its last frame, so that a paint may redraw only
-    // the part that changed (render_window::request_frame(area)).
-    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
+    // Pointer events fall through to the container (and from it to the
+    // render window); the keyboard stays with the render window.
+    setFlag(Qt::WindowTransparentForInput);
+    setFlag(Qt::WindowDoesNotAcceptFocus);
+    // The container takes the window as its child; the render window
+    // deletes the window itself (its destructor needs the window's
+    // surface), and the container, its child, after it.
+    m_container = QWidget::createWindowContainer(this, &owner);
+    m_container->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    m_container->setFocusPolicy(Qt::NoFocus);
+    m_container->setMouseTracking(true);
 }
 
 canvas_surface::~canvas_surface()
 {
-    makeCurrent();
-    m_owner.canvas().release_device();
-    doneCurrent();
+    if (isValid()) {
+        makeCurrent();
+        m_owner.canvas().release_device();
+        doneCurrent();
+    }
 }
 
 bool canvas_surface::opengl_available()
@@ -48,21 +58,30 @@ bool canvas_surface::opengl_available()
     return major > 3 || (major == 3 && minor >= 3);
 }
 
+QImage canvas_surface::grab_frame()
+{
+    if (!isValid())
+        return {};
+    makeCurrent();
+    paintGL();
+    return grabFramebuffer();
+}
+
 void canvas_surface::initializeGL()
 {
     m_owner.create_device();
 }
 
-void canvas_surface::resizeGL(int width, int height)
+void canvas_surface::resizeGL(int, int)
 {
-    m_owner.resize_canvas(width, height, devicePixelRatioF());
+    m_owner.resize_canvas(width(), height(), devicePixelRatio());
 }
 
 void canvas_surface::paintGL()
 {
     if (m_owner.draws_with_gpu()) {
         // The window may have moved to a screen of another pixel ratio.
-        m_owner.resize_canvas(width(), height(), devicePixelRatioF());
+        m_owner.resize_canvas(width(), height(), devicePixelRatio());
         m_owner.paint_frame();
         return;
     }

@@ -1,23 +1,37 @@
 // render/canvas_surface.h: the OpenGL surface of the render window: a
-// QOpenGLWidget that fills the window, takes no input of its own (the
-// window handles it) and hands context creation, resizes and paints to the
-// window. It keeps its last frame between paints (a paint may draw only a
-// part of it). User-interface thread only.
+// native child window (a QOpenGLWindow in a window container) that fills
+// the render window and hands context creation, resizes and paints to it.
+// Each paint draws a whole frame straight into the window's own buffer, so
+// the top-level window composes nothing: a video's picture is drawn once
+// per frame, not drawn into a texture that Qt then copies onto the window
+// and blends the widgets' layer over. The surface takes no input: pointer
+// events pass through it to the render window, which handles them, and it
+// never takes the keyboard. User-interface thread only.
 #pragma once
 
-#include <QOpenGLWidget>
+#include <QOpenGLWindow>
+
+class QWidget;
 
 namespace render {
 
 class render_window;
 
-class canvas_surface final : public QOpenGLWidget {
+class canvas_surface final : public QOpenGLWindow {
 public:
     explicit canvas_surface(render_window& owner);
     ~canvas_surface() override;
 
     // True when an OpenGL 3.3 core context can be made on this platform.
     static bool opengl_available();
+
+    // The widget that holds the surface inside the render window (made by
+    // the constructor, a child of the owner; it owns nothing of the surface).
+    QWidget& container() { return *m_container; }
+
+    // Draws a frame into the surface's back buffer and reads it (device
+    // pixels); a null image before the surface's context exists.
+    QImage grab_frame();
 
 protected:
     void initializeGL() override;
@@ -26,6 +40,7 @@ protected:
 
 private:
     render_window& m_owner;
+    QWidget* m_container;
 };
 
 }  // namespace render

@@ -94,7 +94,7 @@ void render_window::make_surface()
         return;
     }
     m_surface = new canvas_surface(*this);
-    m_surface->setGeometry(rect());
+    m_surface->container().setGeometry(rect());
 }
 
 void render_window::setVisible(bool visible)
@@ -130,9 +130,6 @@ void render_window::create_device()
 
 void render_window::resize_canvas(int width, int height, double pixel_ratio)
 {
-    // A surface of another size or density holds nothing of the last frame.
-    if (width != m_canvas.width() || height != m_canvas.height() || std::max(pixel_ratio, 1.0) != m_canvas.pixel_ratio())
-        m_whole_frame = true;
     m_canvas.set_pixel_ratio(pixel_ratio);
     m_canvas.resize(width, height);
 }
@@ -141,12 +138,6 @@ void render_window::paint_frame()
 {
     const int w = m_canvas.width();
     const int h = m_canvas.height();
-    // Requests made while this frame is drawn are for the next one.
-    std::optional<pix::recti> damage;
-    if (!m_whole_frame)
-        damage = m_damage;
-    m_whole_frame = false;
-    m_damage.reset();
     m_canvas.begin_paint(seconds_now());
     const color backdrop{34 / 255.0f, 34 / 255.0f, 34 / 255.0f, 1};
     m_canvas.fill_rect({0, 0, w, h}, backdrop, backdrop);
@@ -164,34 +155,22 @@ void render_window::paint_frame()
 
     if (const int dim = m_state.dim_value(); dim > 0)
         m_canvas.draw_shaded_rect({0, 0, w, h}, {0, 0, 0, dim / 255.0f});
-    m_canvas.render_frame(damage);
+    m_canvas.render_frame();
 }
 
 void render_window::request_frame()
 {
-    m_whole_frame = true;
-    m_damage.reset();
     if (m_surface)
         m_surface->update();
     else
         update();
 }
 
-void render_window::request_frame(const pix::recti& area)
+QImage render_window::grab_frame()
 {
-    if (area.is_empty()) {
-        request_frame();
-        return;
-    }
-    if (!m_whole_frame) {
-        const pix::recti& d = m_damage ? *m_damage : area;
-        m_damage = pix::recti{std::min(d.left, area.left), std::min(d.top, area.top), std::max(d.right, area.right),
-                              std::max(d.bottom, area.bottom)};
-    }
     if (m_surface)
-        m_surface->update();
-    else
-        update();
+        return m_surface->grab_frame();
+    return grab().toImage();
 }
 
 void render_window::paintEvent(QPaintEvent*)
@@ -205,7 +184,7 @@ void render_window::paintEvent(QPaintEvent*)
 void render_window::resizeEvent(QResizeEvent*)
 {
     if (m_surface)
-        m_surface->setGeometry(rect());
+        m_surface->container().setGeometry(rect());
 }
 
 void render_window::focusInEvent(QFocusEvent*)
@@ -218,15 +197,23 @@ void render_window::focusOutEvent(QFocusEvent*)
     m_view->set_focus(false);
 }
 
+void render_window::show_cursor(const QCursor& cursor)
+{
+    setCursor(cursor);
+    // The pointer over the surface shows the surface container's cursor.
+    if (m_surface)
+        m_surface->container().setCursor(cursor);
+}
+
 void render_window::update_cursor(QPoint point)
 {
     if (!m_pointer_shown)
         return;
     if (window_tool_i* tool = m_view->tool_at(point)) {
-        setCursor(tool->cursor());
+        show_cursor(tool->cursor());
         return;
     }
-    setCursor(m_view->cursor_at(point));
+    show_cursor(m_view->cursor_at(point));
 }
 
 void render_window::mousePressEvent(QMouseEvent* event)
@@ -239,12 +226,12 @@ void render_window::mousePressEvent(QMouseEvent* event)
     if (window_tool_i* tool = m_view->tool_at(point)) {
         m_tool = tool;
         m_tool->begin(point, modifiers);
-        setCursor(m_tool->cursor());
+        show_cursor(m_tool->cursor());
         return;
     }
     m_view->on_mouse_down(point, modifiers);
     m_button_down = true;
-    setCursor(Qt::ArrowCursor);
+    show_cursor(Qt::ArrowCursor);
 }
 
 void render_window::mouseMoveEvent(QMouseEvent* event)

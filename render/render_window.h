@@ -10,9 +10,9 @@
 //     view only after such a press.
 //  3. Wheel notches of 120 reach the view as 60.
 //  4. Keys reach the view only while its focus flag is set.
-//  5. A frame asked for as a changed area (a video's picture) is drawn only
-//     there, on the surface that keeps the last frame; any whole request,
-//     resize or paint Qt starts itself draws everything.
+//  5. Every frame is drawn whole, straight onto the window's own OpenGL
+//     surface (render/canvas_surface.h), and requests made before it is
+//     drawn fold into it.
 // When no OpenGL 3.3 context can be made the window paints a short
 // explanation instead, and input still reaches the view.
 // User-interface thread only.
@@ -22,6 +22,7 @@
 #include "render/opengl_probe.h"
 #include "render/window_view.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <atomic>
@@ -71,13 +72,11 @@ public:
     // Asks for a new frame: the canvas (or the fallback text) is painted
     // again at the event loop's next pass. Requests before then fold into one.
     void request_frame();
-    // Asks for a new frame in which only `area` (window pixels) changed, such
-    // as a video's next picture: unless a whole frame is asked for too, the
-    // next paint draws the view only inside the areas asked for since the
-    // last paint, and the rest of the surface keeps the last frame. A paint
-    // that nobody asked for (the window shown, resized, grabbed) is whole,
-    // and so is the frame of an empty `area`.
-    void request_frame(const pix::recti& area);
+
+    // The last frame drawn, as the surface holds it (device pixels); the
+    // window's own picture without OpenGL. A frame is drawn first when
+    // none was yet.
+    QImage grab_frame();
 
     // Switches cursor updates on mouse moves on or off (off while the
     // pointer is hidden during playback).
@@ -116,6 +115,8 @@ protected:
     void setVisible(bool visible) override;
 
 private:
+    // Shows `cursor` over the window and its surface.
+    void show_cursor(const QCursor& cursor);
     void update_cursor(QPoint point);
     bool handle_gesture(QEvent* event);
 
@@ -128,10 +129,7 @@ private:
     window_tool_i* m_tool = nullptr;  // owned by the view
     opengl_probe m_opengl;
     bool m_surface_settled = false;       // make_surface took the answer
-    canvas_surface* m_surface = nullptr;  // child; null without OpenGL
-    // What the next paint must draw: everything, or only `m_damage`.
-    bool m_whole_frame = true;
-    std::optional<pix::recti> m_damage;  // window pixels
+    canvas_surface* m_surface = nullptr;  // in a child container; null without OpenGL
     bool m_pointer_shown = true;
     bool m_button_down = false;
     QPoint m_gesture_start;

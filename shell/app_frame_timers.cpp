@@ -95,7 +95,7 @@ void app_frame::register_wait_handles()
         {&events.navigation, [this] { wake_timers(); m_delegate.refresh_navigation(); }},
         // A video's next frame redraws only its place (the whole window when
         // that is not known).
-        {&events.media_frame, [this] { wake_timers(); m_render->request_frame(m_delegate.video_area()); }},
+        {&events.media_frame, [this] { wake_timers(); m_render->request_frame(); }},
     });
 }
 

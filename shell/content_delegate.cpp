@@ -215,11 +215,6 @@ bool content_delegate::tests_offered() const
     return m_parts.views.tests() != nullptr;
 }
 
-pix::recti content_delegate::video_area() const
-{
-    return m_parts.state.playback().video_area();
-}
-
 void content_delegate::timer_tick()
 {
     view_state& state = m_parts.state;

@@ -74,7 +74,6 @@ public:
     bool view_uses_render() const override;
     bool tests_offered() const override;
     void timer_tick() override;
-    pix::recti video_area() const override;
     // Steps the browsing state's fades and every listed item's fade and
     // place; a change asks for a paint and a short period.
     void animation_tick() override;

@@ -81,9 +81,6 @@ public:
     // The frame timer ticked while the window is visible: playback time,
     // fades and the active view's own timer work.
     virtual void timer_tick() {}
-    // Where the player's next video frame changes the render window
-    // (window pixels); empty when it may change more than one place.
-    virtual pix::recti video_area() const { return {}; }
     // One tick of the animation timer: fades and gliding places move.
     virtual void animation_tick() {}
     // The animation timer's period, milliseconds: short while something

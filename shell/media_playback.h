@@ -169,11 +169,6 @@ public:
     // visualisation through the player), storing the clock's time as the
     // last position.
     void render_media(render::canvas& canvas);
-    // Where a new video frame changes the display (view pixels): the place
-    // of the element showing the video's frames; empty when no element
-    // shows them yet (the first frame may change more than its place).
-    pix::recti video_area() const;
-
     // ---- Playback (play_control.cpp).
 
     // Play/pause: stops a running slideshow or playing media; else, when

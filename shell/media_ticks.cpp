@@ -207,14 +207,6 @@ void media_playback::update_video_frame(render::media_canvas& sink, pix::sizei s
                                                          m_services);
 }
 
-pix::recti media_playback::video_area() const
-{
-    const auto& elements = m_media.elements();
-    if (!m_media.info().has_video || elements.empty() || !elements.front()->video_frames)
-        return {};
-    return elements.front()->rectangle.rounded();
-}
-
 void media_playback::render_media(render::canvas& canvas)
 {
     render::media_canvas sink(canvas);

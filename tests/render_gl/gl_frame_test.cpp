@@ -16,13 +16,20 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QTimer>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -360,12 +367,26 @@ public:
     }
 };
 
-// Shows `window` at 320 x 240, drawing `view`.
-void show_drawing(render::render_window& window, render::window_view_i& view)
+// Runs the event loop until `done` holds or `ms` milliseconds passed.
+bool pump_until(const std::function<bool()>& done, int ms)
+{
+    const QDeadlineTimer limit(ms);
+    QTimer beat;
+    beat.start(20);
+    while (!done() && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
+// Shows `window` at 320 x 240, drawing `view`; with `gpu` waits (at most
+// 10 s) until its surface has drawn with OpenGL.
+void show_drawing(render::render_window& window, render::window_view_i& view, bool gpu = true)
 {
     window.set_view(&view);
     window.resize(320, 240);
     window.show();
+    if (gpu)
+        (void)pump_until([&] { return window.draws_with_gpu(); }, 10'000);
 }
 
 // The window made with the probe's answer from its own thread draws with
@@ -377,7 +398,7 @@ TEST(GlRenderWindow, PaintsTheViewWithTheVignette)
     fill_view view;
     render::render_window window(state, animate, render::opengl_probe::start(), /*use_gpu=*/false);
     show_drawing(window, view);
-    const QImage shot = window.grab().toImage();
+    const QImage shot = window.grab_frame();
     ASSERT_TRUE(window.draws_with_gpu());
     EXPECT_TRUE(pixel_near(shot, 160, 120, 255, 0, 0)) << "the view's fill";
     EXPECT_LT(qRed(shot.pixel(1, 120)), 120) << "the band along the edge is darkened";
@@ -417,7 +438,7 @@ TEST(GlRenderWindow, IsBuiltBeforeTheProbeAnswersAndDrawsOnceShown)
     EXPECT_FALSE(window.draws_with_gpu()) << "no surface before the answer";
     answer.set_value(true);
     show_drawing(window, view);
-    const QImage shot = window.grab().toImage();
+    const QImage shot = window.grab_frame();
     ASSERT_TRUE(window.draws_with_gpu());
     EXPECT_TRUE(pixel_near(shot, 160, 120, 255, 0, 0)) << "the view's fill";
 }
@@ -432,10 +453,10 @@ int fallback_paint_fault(const render::opengl_probe& opengl)
     std::atomic<bool> animate{true};
     fill_view view;
     render::render_window window(state, animate, opengl, /*use_gpu=*/false);
-    show_drawing(window, view);
+    show_drawing(window, view, /*gpu=*/false);
     if (window.draws_with_gpu())
         return 2;
-    const QImage shot = window.grab().toImage();
+    const QImage shot = window.grab_frame();
     if (!pixel_near(shot, 2, 2, 0x77, 0x77, 0x77))
         return 3;  // not the window background
     for (int y = 0; y < shot.height(); ++y)
@@ -472,41 +493,62 @@ public:
     render::color picture{0, 1, 0, 1};
 };
 
-TEST(GlRenderWindow, AVideoFrameRedrawsOnlyItsAreaAndTheRestStaysAsItWas)
+// Each frame is drawn whole on the surface: a frame asked for while a video
+// plays shows the view as it now is, its picture and all around it.
+TEST(GlRenderWindow, EveryFrameIsDrawnWhole)
 {
     render::null_window_state state;
     std::atomic<bool> animate{true};
     video_view view;
     render::render_window window(state, animate, render::opengl_probe::start(), /*use_gpu=*/false);
     show_drawing(window, view);
-    const QImage first = window.grab().toImage();
     ASSERT_TRUE(window.draws_with_gpu());
-    ASSERT_TRUE(pixel_near(first, 160, 120, 0, 255, 0)) << "the first picture";
+    ASSERT_TRUE(pixel_near(window.grab_frame(), 160, 120, 0, 255, 0)) << "the first picture";
 
-    // The next picture, while the view would now draw blue around it: a
-    // frame asked for as the video's area leaves the rest as it was.
     view.picture = {0, 0, 1, 1};
-    view.around = {0, 0, 1, 1};
-    window.request_frame(view.video);
-    const QImage second = window.grab().toImage();
-    EXPECT_TRUE(pixel_near(second, 160, 120, 0, 0, 255)) << "the video's area is drawn anew";
-    int changed_outside = 0;
-    for (int y = 0; y < second.height(); ++y)
-        for (int x = 0; x < second.width(); ++x)
-            if (!view.video.contains({x, y}) && second.pixel(x, y) != first.pixel(x, y))
-                ++changed_outside;
-    EXPECT_EQ(changed_outside, 0) << "pixels outside the video's area changed";
-
-    // A whole frame asked for after the area, and a paint nobody asked for,
-    // draw everything.
-    window.request_frame(view.video);
+    view.around = {0, 1, 1, 1};
     window.request_frame();
+    const QImage second = window.grab_frame();
+    EXPECT_TRUE(pixel_near(second, 160, 120, 0, 0, 255)) << "the next picture";
     // Outside the video every pixel lies in the darkened band along the
-    // edges: the colour is told by its strongest channel.
-    const auto blue_wins = [](QRgb p) { return qBlue(p) > 60 && qRed(p) < 10; };
-    EXPECT_TRUE(blue_wins(window.grab().toImage().pixel(60, 120))) << "a whole frame after a damaged one";
-    view.around = {1, 0, 0, 1};
-    EXPECT_FALSE(blue_wins(window.grab().toImage().pixel(60, 120))) << "a paint Qt starts itself";
+    // edges: the colour is told by its strongest channels.
+    const QRgb beside = second.pixel(60, 120);
+    EXPECT_TRUE(qGreen(beside) > 60 && qBlue(beside) > 60 && qRed(beside) < 10) << "and the rest anew";
+}
+
+// A view that keeps where the pointer last moved over it.
+class pointer_view final : public render::null_window_view {
+public:
+    void on_mouse_move(QPoint point, render::key_modifiers) override { last_move = point; }
+    QPoint last_move{-1, -1};
+};
+
+// The surface is a window of its own on the X server, above the render
+// window: the server's pointer events over it still reach the view, in the
+// render window's coordinates. The pointer is moved by the server itself
+// (a warp), so the events come as a user's would.
+TEST(GlRenderWindow, ThePointerOverTheSurfaceReachesTheView)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
+        GTEST_SKIP() << "needs an X server (runs under Xvfb)";
+    render::null_window_state state;
+    std::atomic<bool> animate{true};
+    pointer_view view;
+    render::render_window window(state, animate, render::opengl_probe::start(), /*use_gpu=*/false);
+    show_drawing(window, view);
+    ASSERT_TRUE(window.draws_with_gpu());
+    ASSERT_TRUE(pump_until([&] { return window.windowHandle()->isExposed(); }, 10'000));
+    xcb_connection_t* connection = x11->connection();
+    const auto target = static_cast<xcb_window_t>(window.winId());
+    for (const QPoint to : {QPoint(150, 100), QPoint(40, 200)}) {
+        xcb_warp_pointer(connection, XCB_NONE, target, 0, 0, 0, 0, static_cast<std::int16_t>(to.x()),
+                         static_cast<std::int16_t>(to.y()));
+        xcb_flush(connection);
+        EXPECT_TRUE(pump_until([&] { return view.last_move == to; }, 5'000))
+            << "moved to (" << to.x() << ", " << to.y() << "), the view saw (" << view.last_move.x() << ", "
+            << view.last_move.y() << ")";
+    }
 }
 
 }  // namespace
