@@ -46,7 +46,7 @@
 #include "render/resource_cache.h"
 #include "render/text_layout.h"
 #include "views/items_metrics.h"
-#include "views/items_paint.h"
+#include "views/items_parts.h"
 #include "views/items_source.h"
 #include "views/items_view.h"
 #include "views/view_host.h"

@@ -91,30 +91,30 @@ void item_break::add_title(std::string text, const search_t& search, std::int32_
     const bool flatten = text == flatten_text;
     if (font_kind == title_font)
         titles.push_back(text);
-    ui_element& element = elements.add_text(std::move(text), font_kind, header_alignment, flags, 0);
+    header_element& element = elements.add_text(std::move(text), font_kind, header_alignment, flags, 0);
     if (is_empty_search(search))
         return;
     element.click = [actions = view, search] { actions->navigate(search); };
     if (flatten) {
-        element.set_tooltip([query = search.text()](ui_elements& tip) {
+        element.set_tooltip([query = search.text()](header_elements& tip) {
             tip.add_text(flatten_tooltip, 0, header_alignment, 0, 0);
-            tip.add_text(query, 0, header_alignment, ui_element_flags::new_line, 0);
+            tip.add_text(query, 0, header_alignment, header_element_flags::new_line, 0);
         });
         return;
     }
-    element.set_tooltip([icon = search_icon(search), query = search.text()](ui_elements& tip) {
-        tip.add_icon(icon, /*small=*/true, ui_element_flags::keep_on_line);
+    element.set_tooltip([icon = search_icon(search), query = search.text()](header_elements& tip) {
+        tip.add_icon(icon, /*small=*/true, header_element_flags::keep_on_line);
         tip.add_text(query, 0, header_alignment, 0, 0);
-        tip.add_text("Click to search", 0, header_alignment, ui_element_flags::new_line, 0);
+        tip.add_text("Click to search", 0, header_alignment, header_element_flags::new_line, 0);
     });
 }
 
 void item_break::add_select_title(std::string text, std::int32_t font_kind, std::uint32_t flags)
 {
     titles.push_back(text);
-    ui_element& element = elements.add_text(std::move(text), font_kind, header_alignment, flags, 0);
+    header_element& element = elements.add_text(std::move(text), font_kind, header_alignment, flags, 0);
     element.click = [this] { view->select_items(items); };
-    element.set_tooltip([](ui_elements& tip) { tip.add_text("Select items", 0, header_alignment, 0, 0); });
+    element.set_tooltip([](header_elements& tip) { tip.add_text("Select items", 0, header_alignment, 0, 0); });
 }
 
 void item_break::add_property_title(const prop::key* k, const prop::set& properties)
@@ -190,8 +190,9 @@ void item_break::add_key_titles(const group_key& key, bool day_titles)
 
 void item_break::add_toggle_icon()
 {
-    ui_element& element = elements.add_icon(item_icon::display_toggle, /*small=*/true, ui_element_flags::right_aligned);
-    element.set_tooltip([](ui_elements& tip) {
+    header_element& element =
+        elements.add_icon(item_icon::display_toggle, /*small=*/true, header_element_flags::right_aligned);
+    element.set_tooltip([](header_elements& tip) {
         tip.add_text("Toggle between thumbnails and icons view.", 0, header_alignment, 0, 0);
     });
     element.click = [this] {

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "catalogue/item_summary.h"
-#include "catalogue/ui_elements.h"
+#include "catalogue/header_elements.h"
 #include "foundation/no_copy.h"
 
 #include <array>
@@ -54,7 +54,7 @@ public:
     bool music_album = false;  // an album of all or mostly audio items
     bool other_group = false;  // the group of files of no known kind
     item_summary summary;
-    ui_elements elements;
+    header_elements elements;
     // 1 when the view must lay the group out again (after construction and
     // after te::file_item::touch_group, which may run on any thread).
     std::atomic<std::int32_t> needs_layout{1};

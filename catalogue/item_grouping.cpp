@@ -191,7 +191,7 @@ void add_folders(group_builder& groups, const item_set& display, const search_t&
         item_selector selector{search.selectors.front().folder};
         selector.recursive = true;
         flat.selectors.push_back(selector);
-        group.add_title("flatten", flat, 0, ui_element_flags::right_aligned);
+        group.add_title("flatten", flat, 0, header_element_flags::right_aligned);
     }
     group.add_toggle_icon();
 }

@@ -12,7 +12,7 @@
 #include "shell/self_tests.h"
 #include "shell/view_state.h"
 #include "self_test/test_catalogue.h"
-#include "views/items_paint.h"
+#include "views/items_parts.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -12,7 +12,7 @@
 #include "render/render_window.h"
 #include "render/theme_colors.h"
 #include "shell/folder_watch.h"
-#include "shell/modal_loop.h"
+#include "shell/run_modal_loop.h"
 #include "shell/run_services.h"
 #include "shell/settings_values.h"
 #include "shell/window_placement.h"

@@ -5,8 +5,8 @@
 
 #include "foundation/error_log.h"
 #include "platform/event.h"
+#include "shell/run_modal_loop.h"
 #include "shell/settings_values.h"
-#include "shell/modal_loop.h"
 
 #include <QCheckBox>
 #include <QDialog>

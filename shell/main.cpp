@@ -28,7 +28,7 @@
 #include "render/opengl_probe.h"
 #include "render/resource_cache.h"
 #include "shell/app_frame.h"
-#include "shell/modal_loop.h"
+#include "shell/run_modal_loop.h"
 #include "shell/self_tests.h"
 #include "shell/close_on_signal.h"
 #include "shell/command_line.h"

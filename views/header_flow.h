@@ -1,5 +1,5 @@
 // views/header_flow.h: places the elements of a group header (texts and
-// icons, catalogue/ui_elements.h) in lines across a width: each element
+// icons, catalogue/header_elements.h) in lines across a width: each element
 // follows the previous one on its line and starts a new line when it does
 // not fit, when it carries the new-line flag, or after an element without
 // the keep-on-line flag whose text wrapped. A right-aligned element ends
@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace te {
-class ui_elements;
+class header_elements;
 }
 
 namespace te {
@@ -28,7 +28,7 @@ struct header_flow {
     pix::sizei size;                 // the block: widest line, sum of line heights
 
     // Flows `elements` across `width` pixels (at least 1) from (0, 0).
-    static header_flow measure(const ui_elements& elements, items_metrics_i& metrics, int width);
+    static header_flow measure(const header_elements& elements, items_metrics_i& metrics, int width);
 
     // The bounds moved by (dx, dy).
     void offset(int dx, int dy);

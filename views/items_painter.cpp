@@ -298,9 +298,9 @@ void items_painter::draw_header(pass& p, group_place& place)
     }
     const auto& elements = place.group->elements.elements();
     for (std::size_t i = 0; i < elements.size() && i < place.header.bounds.size(); ++i) {
-        const ui_element& element = elements[i];
+        const header_element& element = elements[i];
         const pix::recti b = grow(shifted(place.header.bounds[i], -p.sx, -p.sy), -header_flow::padding);
-        if (element.kind == ui_element::type::icon) {
+        if (element.kind == header_element::type::icon) {
             p.canvas.draw_icon(element.icon, b.left, b.top, element.small, p.text(a));
             continue;
         }

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "catalogue/sort_order.h"
-#include "views/items_paint.h"
+#include "views/items_parts.h"
 #include "views/items_textures.h"
 #include "views/items_layout.h"
 

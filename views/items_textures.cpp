@@ -4,7 +4,7 @@
 #include "catalogue/item_break.h"
 #include "render/canvas.h"
 #include "render/texture.h"
-#include "views/items_paint.h"
+#include "views/items_parts.h"
 #include "views/items_layout.h"
 
 #include <chrono>

@@ -17,10 +17,10 @@ pix::recti shifted_up(const pix::recti& r, int dy)
 }
 
 // The header elements `from` (texts and icons) appended to `to`.
-void append_elements(const te::ui_elements& from, ui::ui_elements& to)
+void append_elements(const te::header_elements& from, ui::ui_elements& to)
 {
-    for (const te::ui_element& e : from.elements()) {
-        if (e.kind == te::ui_element::type::icon)
+    for (const te::header_element& e : from.elements()) {
+        if (e.kind == te::header_element::type::icon)
             to.add_icon(e.icon, e.small, static_cast<int>(e.flags));
         else
             to.add_text(e.text, e.font_kind, e.alignment, static_cast<int>(e.flags), e.colour);
@@ -34,7 +34,7 @@ void header_tooltip(view_tooltip& tip, const group_place& place, pix::pointi c, 
     const auto& elements = place.group->elements.elements();
     for (std::size_t i = 0; i < elements.size() && i < place.header.bounds.size(); ++i) {
         if (elements[i].tooltip && place.header.bounds[i].contains(c)) {
-            te::ui_elements built;
+            te::header_elements built;
             elements[i].tooltip(built);
             append_elements(built, tip.elements);
             tip.anchor = tip.hot = shifted_up(place.header.bounds[i], scroll_y);

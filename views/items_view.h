@@ -30,7 +30,7 @@
 #pragma once
 
 #include "views/items_actions.h"
-#include "views/items_paint.h"
+#include "views/items_parts.h"
 #include "views/items_textures.h"
 #include "views/items_tools.h"
 #include "views/indexing_panels.h"

@@ -9,7 +9,7 @@
 #include "render/canvas.h"
 #include "render/command_ids.h"
 #include "render/text_layout.h"
-#include "views/items_paint.h"
+#include "views/items_parts.h"
 #include "views/info_lines.h"
 #include "views/media_control_parts.h"
 #include "views/media_panel_host.h"

@@ -6,7 +6,7 @@
 #include "metadata/property_format.h"
 #include "render/canvas.h"
 #include "render/text_layout.h"
-#include "views/items_paint.h"
+#include "views/items_parts.h"
 #include "views/media_panel_host.h"
 
 #include <algorithm>

@@ -96,7 +96,7 @@ struct Grouping : testing::Test {
     // Clicks the first header element whose text is `text`.
     void click(const te::item_break& g, const std::string& text)
     {
-        for (const te::ui_element& e : g.elements.elements())
+        for (const te::header_element& e : g.elements.elements())
             if (e.text == text && e.click)
                 return e.click();
         FAIL() << "no clickable " << text;
@@ -140,7 +140,7 @@ TEST_F(Grouping, FlattenOnlyForOneFolder)
     click(*groups[0], "flatten");
     EXPECT_EQ(actions.navigated, (std::vector<std::string>{"/tmp/**"}));
     group(set, "/tmp /usr");
-    for (const te::ui_element& e : groups[0]->elements.elements())
+    for (const te::header_element& e : groups[0]->elements.elements())
         EXPECT_NE(e.text, "flatten");
 }
 
@@ -328,8 +328,8 @@ TEST_F(Grouping, DisplayModesKeptThroughTheStoredMap)
     set.files = {file("a.jpg"), track("b.mp3", "Cy", "Hum", 0), track("c.mp3", "Cy", "Hum", 0)};
     group(set, "");
     const auto toggle = [&](te::item_break& g) {
-        for (const te::ui_element& e : g.elements.elements())
-            if (e.kind == te::ui_element::type::icon)
+        for (const te::header_element& e : g.elements.elements())
+            if (e.kind == te::header_element::type::icon)
                 e.click();
     };
     toggle(*groups[0]);  // the album, "Cy" + "Hum"

@@ -333,7 +333,7 @@ TEST_F(FrameContent, TheGroupToggleLaysTheGroupOutAsDetailRows)
     ASSERT_EQ(group->display_mode, te::display_thumbnails);
     std::function<void()> toggle;
     for (const auto& element : group->elements.elements())
-        if (element.kind == te::ui_element::type::icon && element.icon == te::item_icon::display_toggle)
+        if (element.kind == te::header_element::type::icon && element.icon == te::item_icon::display_toggle)
             toggle = element.click;
     ASSERT_TRUE(toggle);
     toggle();

@@ -2,7 +2,7 @@
 // order through the Qt event loop, a signal during a reaction gives exactly
 // one more run, and a nested modal loop keeps serving the registry until its
 // close event.
-#include "shell/modal_loop.h"
+#include "shell/run_modal_loop.h"
 #include "shell/wait_registry.h"
 #include "ui/close.h"
 #include "ui/message_popup.h"

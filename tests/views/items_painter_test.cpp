@@ -9,7 +9,7 @@
 #include "items_fixtures.h"
 #include "render/canvas.h"
 #include "render/recording_backend.h"
-#include "views/items_paint.h"
+#include "views/items_parts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// shell/modal_loop.h: the nested loop every dialog of the program runs.
+// shell/run_modal_loop.h: the nested loop every dialog of the program runs.
 // It is a Qt event loop, so the wait registry, the user-interface queue
 // and the windows keep being served while it runs.
 #pragma once

@@ -1,5 +1,5 @@
-// shell/modal_loop.cpp: a QEventLoop ended by an event or by the exit.
-#include "shell/modal_loop.h"
+// shell/run_modal_loop.cpp: a QEventLoop ended by an event or by the exit.
+#include "shell/run_modal_loop.h"
 
 #include "ui/modal_loop.h"
 

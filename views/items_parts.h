@@ -1,5 +1,6 @@
-// views/items_paint.h: the stateless drawing pieces of the items grid, each
-// a few canvas operations at a rectangle given in screen pixels: shaded
+// views/items_parts.h: the stateless drawing parts of the items grid (the
+// painter, items_painter.h, draws a whole frame with them), each a few
+// canvas operations at a rectangle given in screen pixels: shaded
 // fills in theme colours, the count badges, an item's background, a
 // thumbnail fitted into a cell, the flag marker, the scroll strip and the
 // splitter handle. Opacities are 0..255 and reach the canvas as a / 255;

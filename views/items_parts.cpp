@@ -1,4 +1,4 @@
-#include "views/items_paint.h"
+#include "views/items_parts.h"
 
 #include "foundation/arithmetic.h"
 #include "render/canvas.h"
