@@ -4,7 +4,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -15,9 +14,6 @@
 namespace te {
 
 namespace {
-
-std::atomic<long long> writes_taken{0};
-std::atomic<long long> writes_made{0};
 
 // A file of the gathering system: ours first, the file of the system below
 // right behind it. `bytes` (allocated at the first gathered write) holds
@@ -58,7 +54,6 @@ int flush(sqlite3_file* file)
     const std::size_t used = std::exchange(ours->used, 0);
     for (std::size_t done = 0; done < used;) {
         const std::size_t amount = std::min(largest_write, used - done);
-        ++writes_made;
         const int rc = ours->real->pMethods->xWrite(ours->real, ours->bytes + done, static_cast<int>(amount),
                                                     ours->start + static_cast<sqlite3_int64>(done));
         if (rc != SQLITE_OK)
@@ -74,7 +69,6 @@ int on_write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 off
     sqlite3_file* real = ours->real;
     if (!ours->gathers)
         return real->pMethods->xWrite(real, data, amount, offset);
-    ++writes_taken;
     const auto size = static_cast<std::size_t>(amount);
     const bool continues = ours->used > 0 && offset == ours->start + static_cast<sqlite3_int64>(ours->used);
     if (ours->used > 0 && (!continues || ours->used + size > coalescing_buffer_bytes)) {
@@ -85,7 +79,6 @@ int on_write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 off
     if (!ours->bytes)
         ours->bytes = static_cast<unsigned char*>(std::malloc(coalescing_buffer_bytes));
     if (!ours->bytes || size > largest_write) {
-        ++writes_made;
         return real->pMethods->xWrite(real, data, amount, offset);
     }
     if (ours->used == 0)
@@ -250,11 +243,6 @@ const char* coalescing_vfs_name(const char* below_name)
         return nullptr;
     }
     return entry.name.c_str();
-}
-
-coalescing_counts coalescing_vfs_counts()
-{
-    return {writes_taken.load(), writes_made.load()};
 }
 
 }  // namespace te

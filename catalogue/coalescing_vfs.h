@@ -35,12 +35,4 @@ inline constexpr std::size_t coalescing_buffer_bytes = 1 << 20;
 // the default, on the first call for `below`. Null when `below` is unknown.
 const char* coalescing_vfs_name(const char* below = nullptr);
 
-// How many pwrite calls the gathering file systems made and how many
-// writes they took from SQLite since the start (for the probe and tests).
-struct coalescing_counts {
-    long long writes_taken = 0;
-    long long writes_made = 0;
-};
-coalescing_counts coalescing_vfs_counts();
-
 }  // namespace te

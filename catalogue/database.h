@@ -176,8 +176,8 @@ public:
     // A closed database that feeds `index`; `context` gives the job
     // counters and the ready event. `fs` moves a corrupt file aside and
     // deletes the file on reset. `vfs` names the SQLite file system below
-    // the gathering one (null: the default one); tests pass
-    // platform::faulty_sqlite_vfs_name().
+    // the gathering one (null: the default one); tests pass one that fails
+    // on purpose.
     database(item_index_state& index, app_context& context, platform::write_fs_i& fs = platform::system_write_fs(),
              const char* vfs = nullptr);
     virtual ~database();

@@ -69,7 +69,7 @@ pix::image cloud_picture(const settings& options, const std::string& key, const 
         return {};
     pix::image picture;
     try {
-        if (download_cloud_item(cloud_accounts(options), cloud_providers(), key, id, temporary, {}))
+        if (download_cloud_item(cloud_accounts(options), options.cloud_providers(), key, id, temporary, {}))
             picture = file_picture(temporary);
     } catch (const std::exception& failure) {
         log_exception("te::with_current_image", failure);

@@ -1,9 +1,9 @@
 #include "commands/delete_command.h"
 
 #include "catalogue/item_set.h"
+#include "catalogue/selection_traits.h"
 #include "commands/command.h"
 #include "commands/main_window.h"
-#include "commands/selection_traits.h"
 #include "render/icon_numbers.h"
 #include "shell/media_release_guard.h"
 #include "shell/settings_values.h"
@@ -29,7 +29,7 @@ public:
     // Something is selected and every selected item may be changed.
     bool enabled(const view_state& state) const override
     {
-        const selection_traits& traits = selection_traits_of(state);
+        const selection_traits& traits = state.selection().traits();
         return !traits.empty() && traits.cloud == 0 && traits.read_only == 0;
     }
 

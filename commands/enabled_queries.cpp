@@ -3,7 +3,7 @@
 #include "catalogue/drawable_item.h"
 #include "catalogue/file_item.h"
 #include "catalogue/item_set.h"
-#include "commands/selection_traits.h"
+#include "catalogue/selection_traits.h"
 #include "shell/view_state.h"
 
 #include <string>
@@ -76,32 +76,32 @@ bool enabled_for_modifiable_images(const item_set& selected)
 
 bool enabled_for_files(const view_state& state)
 {
-    return files(selection_traits_of(state));
+    return files(state.selection().traits());
 }
 
 bool enabled_for_files_or_folders(const view_state& state)
 {
-    return files_or_folders(selection_traits_of(state));
+    return files_or_folders(state.selection().traits());
 }
 
 bool enabled_for_photos(const view_state& state)
 {
-    return photos(selection_traits_of(state));
+    return photos(state.selection().traits());
 }
 
 bool enabled_for_media(const view_state& state)
 {
-    return media(selection_traits_of(state));
+    return media(state.selection().traits());
 }
 
 bool enabled_for_modifiable(const view_state& state)
 {
-    return modifiable(selection_traits_of(state));
+    return modifiable(state.selection().traits());
 }
 
 bool enabled_for_modifiable_images(const view_state& state)
 {
-    return modifiable_images(selection_traits_of(state));
+    return modifiable_images(state.selection().traits());
 }
 
 bool enabled_for_focus(const view_state& state)

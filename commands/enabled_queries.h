@@ -2,7 +2,8 @@
 // share. Each tests the selection or the focus item; the reasons the item
 // set checks collect are thrown away, so a query never shows anything. A
 // command repeats its check with its own wording when it is invoked. The
-// checks over a view_state read its selection's counts (selection_traits.h).
+// checks over a view_state read its selection's counts
+// (selection_state::traits, catalogue/selection_traits.h).
 #pragma once
 
 namespace te {

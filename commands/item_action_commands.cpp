@@ -34,13 +34,13 @@ public:
 
 class open_cloud_command final : public command_i {
 public:
-    void invoke(view_state& state) override { open_in_browser(state, cloud_providers()); }
+    void invoke(view_state& state) override { open_in_browser(state, state.options().cloud_providers()); }
     bool enabled(const view_state& state) const override { return enabled_for_cloud_focus(state); }
 };
 
 class download_command final : public command_i {
 public:
-    void invoke(view_state& state) override { download_item(state, cloud_providers()); }
+    void invoke(view_state& state) override { download_item(state, state.options().cloud_providers()); }
     bool enabled(const view_state& state) const override { return enabled_for_cloud_focus(state); }
 };
 

@@ -29,7 +29,7 @@ void list_account(settings& values, item_index_state& index, async_strategy& asy
         brought_items = true;
     };
     const std::string today = utc_day_text();
-    const bool whole = list_cloud_account(cloud_accounts(values), cloud_providers(), key, sink, today);
+    const bool whole = list_cloud_account(cloud_accounts(values), values.cloud_providers(), key, sink, today);
     if (whole) {
         async.queue_ui([&values, key, today] {
             values.change_texts([&](settings::texts& t) {
@@ -66,8 +66,9 @@ void queue_cloud_listings(settings& values, item_index_state& index, async_strat
 
 pix::image cloud_thumbnails::load(const file_snapshot& item, int width, int height)
 {
-    const pix::image fetched = load_cloud_thumbnail(cloud_accounts(m_values), cloud_providers(), item.folder.str(),
-                                                    item.cloud_id.c_str(), item.properties, width, height);
+    const pix::image fetched = load_cloud_thumbnail(cloud_accounts(m_values), m_values.cloud_providers(),
+                                                    item.folder.str(), item.cloud_id.c_str(), item.properties, width,
+                                                    height);
     if (fetched.is_complete() || fetched.bytes().size() == 0)
         return fetched;
     // The service sends encoded bytes of its own making: the grid keeps

@@ -1,12 +1,8 @@
 // shell/cloud_providers.cpp: the configuration through QSettings and the
-// run's registry and accounts.
+// run's accounts.
 #include "shell/cloud_providers.h"
 
 #include <QSettings>
-
-#include <map>
-#include <memory>
-#include <mutex>
 
 namespace te {
 
@@ -57,21 +53,6 @@ cloud_service_config read_cloud_service_config(const std::string& path)
     limits.total_timeout_ms = 30'000;
     config.options = service_fetch_options(ids, limits);
     return config;
-}
-
-const cloud_provider_registry& cloud_providers()
-{
-    // One registry per configuration file, kept for the run: references
-    // handed out stay valid, and a run (a test) that moves its
-    // configuration folder meets that folder's services.
-    static std::mutex lock;
-    static std::map<std::string, std::unique_ptr<const cloud_provider_registry>> registries;
-    const std::string path = service_identifiers_path();
-    const std::lock_guard hold(lock);
-    auto& registry = registries[path];
-    if (!registry)
-        registry = std::make_unique<const cloud_provider_registry>(read_cloud_service_config(path));
-    return *registry;
 }
 
 cloud_account_table& cloud_accounts(const settings& values)

@@ -1,8 +1,9 @@
 // shell/cloud_providers.h: the run's online photo providers and accounts.
-// The registry is made on first use of the service configuration file
-// (web/cloud_provider.h has the services behind it); the account table
-// follows the settings' eight account slots, keeping each account's state
-// (access token, address cache) for the run. Any thread.
+// The settings of the run hold both: the registry, made on the first use of
+// the service configuration file (settings::cloud_providers;
+// web/cloud_provider.h has the services behind it), and the account table,
+// which follows the settings' eight account slots, keeping each account's
+// state (access token, address cache) for the run. Any thread.
 #pragma once
 
 #include "shell/service_identifiers.h"
@@ -17,10 +18,6 @@ namespace te {
 // `path`: every key missing from the file keeps its default (the client
 // identifiers have none); "ca_file" names other trusted roots.
 cloud_service_config read_cloud_service_config(const std::string& path);
-
-// The run's registry of the configuration file service_identifiers_path()
-// names now, made on the first use of that file and kept for the run.
-const cloud_provider_registry& cloud_providers();
 
 // The account table `values` keeps for the run, with its slots as they
 // are now.

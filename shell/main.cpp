@@ -156,9 +156,9 @@ void run_window(QApplication& app, te::app_context& context, const std::string& 
     const ui::modal_loop_scope dialogs_wait_in(context, dialog_loop);
     // Tables the web services read once their clients exist.
     const te::service_identifiers services = te::read_service_identifiers(te::service_identifiers_path());
-    (void)te::cloud_providers();
     platform::registry store;
     te::settings values;
+    (void)values.cloud_providers();
     const platform::removable_volumes_i& volumes = platform::system_removable_volumes();
     te::start_settings start = te::load_start_settings(store, values, context.secrets, volumes);
     apply_font_size(values);

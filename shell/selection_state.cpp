@@ -121,6 +121,15 @@ void selection_state::clear()
     m_displayed_focus.reset();
 }
 
+const selection_traits& selection_state::traits() const
+{
+    if (m_traits_generation != m_generation) {
+        m_traits = traits_of(m_selected);
+        m_traits_generation = m_generation;
+    }
+    return m_traits;
+}
+
 std::shared_ptr<drawable_item> selection_state::lone_focus() const
 {
     return m_focus_unvisited && m_focus && is_media(*m_focus) ? m_focus : nullptr;

@@ -19,6 +19,7 @@
 #include "catalogue/item_break.h"
 #include "catalogue/item_set.h"
 #include "catalogue/item_summary.h"
+#include "catalogue/selection_traits.h"
 #include "catalogue/sort_order.h"
 #include "foundation/no_copy.h"
 
@@ -80,6 +81,9 @@ public:
     // other selection of the run has had: queries may keep what they
     // worked out of a selection while it stays.
     std::uint64_t selection_generation() const { return m_generation; }
+    // The counts of selected(), worked out again only when it was replaced:
+    // the state pass of the menus reads them dozens of times in a row.
+    const selection_traits& traits() const;
     // The keyboard cursor.
     const std::shared_ptr<drawable_item>& focus() const { return m_focus; }
     // True while the focus is where show() put it (the first item) and
@@ -142,6 +146,8 @@ private:
     te::sort_order m_order = te::sort_order::standard;
     item_set m_selected;                    // see invariant 1
     std::uint64_t m_generation = 0;         // see selection_generation
+    mutable selection_traits m_traits;      // of the selection of m_traits_generation
+    mutable std::uint64_t m_traits_generation = 0;
     std::shared_ptr<drawable_item> m_focus;
     std::shared_ptr<drawable_item> m_anchor;
     bool m_focus_unvisited = false;  // see focus_unvisited

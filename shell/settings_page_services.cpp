@@ -163,7 +163,7 @@ void settings_page_services::set_cloud_slot(std::size_t slot, const cloud_accoun
 
 cloud_provider_i& settings_page_services::cloud_provider(const std::string& name)
 {
-    return cloud_providers().find(name);
+    return m_parts.values.cloud_providers().find(name);
 }
 
 cloud_account_table& settings_page_services::cloud_accounts()

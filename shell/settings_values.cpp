@@ -2,6 +2,9 @@
 // each setting is stored, so load and save walk the same list.
 #include "shell/settings_values.h"
 
+#include "shell/cloud_providers.h"
+#include "shell/service_identifiers.h"
+
 #include "foundation/date.h"
 #include "foundation/digests.h"
 #include "foundation/key_value_text.h"
@@ -248,6 +251,17 @@ settings::settings()
     m_texts.copyright = str::format("© %s %d - All Rights Reserved", user.c_str(), current_year());
     for (auto& account : m_texts.cloud_accounts)
         account.key = cloud_account_key(account.provider, account.refresh_token);
+}
+
+settings::~settings() = default;
+
+const cloud_provider_registry& settings::cloud_providers() const
+{
+    std::call_once(m_cloud_providers_made, [this] {
+        m_cloud_providers = std::make_unique<const cloud_provider_registry>(
+            read_cloud_service_config(service_identifiers_path()));
+    });
+    return *m_cloud_providers;
 }
 
 void settings::load(const platform::registry& store, platform::secret_store& secrets, std::int32_t today)

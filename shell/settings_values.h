@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -32,6 +33,8 @@ class secret_store;
 }  // namespace platform
 
 namespace te {
+
+class cloud_provider_registry;
 
 // The eight row heights of the thumbnail grid, indexed by "ItemsScale":
 // round(sqrt(5059 * 1.3333^i)), halves away from zero.
@@ -98,6 +101,7 @@ public:
     // Every default; the texts that depend on the user (Pictures and
     // Downloads folders, login name, current year) are read from the session.
     settings();
+    ~settings();
 
     // Reads every stored value; a value that is missing or unreadable keeps
     // what the field holds. Secrets come from `secrets`. `today` is the
@@ -210,11 +214,19 @@ public:
     // The run's state of the connected accounts (access tokens, address
     // caches), kept beside the slots it follows (shell/cloud_providers.h).
     cloud_account_table& cloud_account_states() const { return m_cloud_account_states; }
+    // The run's registry of the online photo services, made from the
+    // configuration file service_identifiers_path() names at the first call
+    // and kept while these settings live: references handed out stay
+    // valid, and settings made after the configuration folder moved (a
+    // test's) meet that folder's services (shell/cloud_providers.h).
+    const cloud_provider_registry& cloud_providers() const;
 
 private:
     mutable std::mutex m_texts_mutex;
     texts m_texts;
     mutable cloud_account_table m_cloud_account_states;
+    mutable std::once_flag m_cloud_providers_made;
+    mutable std::unique_ptr<const cloud_provider_registry> m_cloud_providers;
 };
 
 // The group of cloud slot `slot`: "Cloud-0" .. "Cloud-7".

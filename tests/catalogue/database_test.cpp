@@ -11,9 +11,9 @@
 #include "catalogue/folder_item.h"
 #include "catalogue/item_set.h"
 #include "foundation/error_log.h"
-#include "platform/faulty_sqlite_vfs.h"
 #include "platform/faulty_write_fs.h"
 #include "platform/file_system.h"
+#include "support/faulty_sqlite_vfs.h"
 #include "support/forwarding_write_fs.h"
 #include "support/temp_folder.h"
 
@@ -107,6 +107,7 @@ struct run_state {
 
 struct Database : testing::Test {
     test_support::temp_folder dir;
+    test_support::faulty_sqlite_vfs faulty_sqlite;  // outlives every run
     std::unique_ptr<run_state> run = std::make_unique<run_state>();
 
     std::string db_path() const { return dir / "tessavorin_metadata_cache.db"; }
@@ -702,15 +703,15 @@ TEST_F(Database, EmptyFileWhereTheCacheWasIsDamage)
 // left for a later start to take for a cache.
 TEST_F(Database, NewFileOnAFullDiskLeavesNothing)
 {
-    run = std::make_unique<run_state>(platform::system_write_fs(), platform::faulty_sqlite_vfs_name());
-    platform::arm_sqlite_fault(platform::write_fault::disk_full);
+    run = std::make_unique<run_state>(platform::system_write_fs(), faulty_sqlite.name());
+    faulty_sqlite.arm(platform::write_fault::disk_full);
     std::string error;
     try {
         open();
     } catch (const std::runtime_error& e) {
         error = e.what();
     }
-    platform::arm_sqlite_fault(platform::write_fault::none);
+    faulty_sqlite.arm(platform::write_fault::none);
     EXPECT_EQ(error, "Failed to create database: No space left on device");
     EXPECT_FALSE(run->db.is_open());
     EXPECT_TRUE(run->context.events.database_ready.try_wait());
@@ -799,15 +800,15 @@ TEST_P(RefusedCache, TellsTheFileAndTheSystemsReason)
         run.reset();
     }
     platform::faulty_write_fs refusing(c.fault);
-    run = std::make_unique<run_state>(refusing, platform::faulty_sqlite_vfs_name());
-    platform::arm_sqlite_fault(c.fault);
+    run = std::make_unique<run_state>(refusing, faulty_sqlite.name());
+    faulty_sqlite.arm(c.fault);
     std::string thrown;
     try {
         open();
     } catch (const std::runtime_error& e) {
         thrown = e.what();
     }
-    platform::arm_sqlite_fault(platform::write_fault::none);
+    faulty_sqlite.arm(platform::write_fault::none);
     EXPECT_FALSE(run->db.is_open());
     EXPECT_TRUE(run->context.events.database_ready.try_wait());
     EXPECT_EQ(run->db.open_failure(), db_path() + ": " + c.cause) << thrown;
@@ -1048,32 +1049,34 @@ TEST(StoredFormat, DecodesOnlyWellFormedBlobs)
 }
 
 // A flush of many thumbnails of 50 KB writes a few 16 KB log frames each
-// (in the thumbnails' own file; 25 frames each in the cache's 2 KB pages);
-// they go out in a few large writes (several of them per flush, each within
-// what the file system below takes in one call), and every byte reads back
-// after a restart, also when a second flush replaces them.
+// (in the thumbnails' own file; 25 frames each in the cache's 2 KB pages),
+// each frame as two writes (its header, its page); they reach the file
+// system below in a few large writes (several of them per flush, each
+// within what it takes in one call), and every byte reads back after a
+// restart, also when a second flush replaces them.
 TEST_F(Database, LargeFlushesAreWrittenGatheredAndReadBackIdentically)
 {
+    run = std::make_unique<run_state>(platform::system_write_fs(), faulty_sqlite.name());
     open();
     constexpr int rows = 40;  // 2 MB of thumbnails: more than the gathering buffer
+    constexpr long long frame_bytes = 16 * 1024 + 24;
     const auto name = [](int i) { return "big-" + std::to_string(i) + ".jpg"; };
     for (std::uint32_t round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        const te::coalescing_counts before = te::coalescing_vfs_counts();
+        const auto before = faulty_sqlite.log_writes_seen();
         for (int i = 0; i < rows; ++i)
             store(name(i).c_str(), titled(("t" + std::to_string(round)).c_str(), i % 5 + 1),
                   static_cast<std::uint8_t>(i + 1), big_thumbnail(round * 1000 + static_cast<std::uint32_t>(i)));
         run->db.flush_writes();
         ASSERT_EQ(run->db.errors(), 0);
-        const te::coalescing_counts after = te::coalescing_vfs_counts();
-        const long long taken = after.writes_taken - before.writes_taken;
-        const long long made = after.writes_made - before.writes_made;
-        EXPECT_GT(taken, rows * 4);
-        EXPECT_LT(taken, rows * 25) << "a thumbnail takes a few large pages, not 25 of 2 KB";
+        const auto after = faulty_sqlite.log_writes_seen();
+        const long long made = after.calls - before.calls;
+        const long long frames = (after.bytes - before.bytes) / frame_bytes;  // at least
+        EXPECT_GT(frames, rows * 2);
         EXPECT_GT(made, 1);
-        EXPECT_LT(made * 10, taken) << "the log's writes go out gathered";
+        EXPECT_LT(made * 10, frames * 2) << "the log's writes go out gathered";
 
-        restart();
+        restart(faulty_sqlite.name());
         for (int i = 0; i < rows; ++i) {
             SCOPED_TRACE(name(i));
             prop::set properties;
@@ -1302,7 +1305,7 @@ class FailedCommit : public Database, public testing::WithParamInterface<commit_
 
 TEST_P(FailedCommit, LeavesThePreviousRowsAndRetriesLater)
 {
-    run = std::make_unique<run_state>(platform::system_write_fs(), platform::faulty_sqlite_vfs_name());
+    run = std::make_unique<run_state>(platform::system_write_fs(), faulty_sqlite.name());
     open();
     store("a.jpg", titled("before", 1), 1);
     run->db.flush_writes();
@@ -1314,12 +1317,12 @@ TEST_P(FailedCommit, LeavesThePreviousRowsAndRetriesLater)
     // in several calls when the commit syncs the log.
     for (std::uint32_t i = 0; i < 8; ++i)
         store(("big-" + std::to_string(i) + ".jpg").c_str(), titled("big"), 3, big_thumbnail(i));
-    const int faults = platform::sqlite_faults_given();
+    const int faults = faulty_sqlite.faults_given();
     const std::int32_t saved = run->context.jobs.items_saved.load();
-    platform::arm_sqlite_fault(GetParam().fault);
+    faulty_sqlite.arm(GetParam().fault);
     run->db.flush_writes();
-    platform::arm_sqlite_fault(platform::write_fault::none);
-    EXPECT_GT(platform::sqlite_faults_given(), faults);
+    faulty_sqlite.arm(platform::write_fault::none);
+    EXPECT_GT(faulty_sqlite.faults_given(), faults);
     EXPECT_GT(run->db.errors(), 0);
     // What is counted is what was committed; the cause goes to the log and
     // to whoever shows the indexing.

@@ -214,7 +214,7 @@ TEST_F(CloudWiring, OpenInBrowserHandsTheServicesPageOfAListedPhotoToTheBrowser)
     closing_loop popups;
     {
         const ui::modal_loop_scope installed(content.state().context(), popups);
-        te::open_in_browser(content.state(), te::cloud_providers());
+        te::open_in_browser(content.state(), content.state().options().cloud_providers());
         EXPECT_TRUE(pump_at_most([&] { return !browser.source().isEmpty() || popups.runs > 0; }));
     }
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));

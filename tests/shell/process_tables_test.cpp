@@ -2,7 +2,9 @@
 // from the installation's file and the registry of cloud providers.
 #include "shell/cloud_providers.h"
 #include "shell/service_identifiers.h"
+#include "shell/settings_values.h"
 
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +40,8 @@ TEST(ServiceIdentifiers, ReadsTheFileAndLeavesMissingOnesEmpty)
 
 TEST(CloudProviderRegistry, FindsTheThreeServicesAndTheNullProviderOtherwise)
 {
-    const te::cloud_provider_registry& registry = te::cloud_providers();
+    const te::settings values;
+    const te::cloud_provider_registry& registry = values.cloud_providers();
     EXPECT_EQ(registry.names().size(), 3u);
     EXPECT_STREQ(registry.find("gp").display_name(), "Google Photos");
     EXPECT_STREQ(registry.find("od").display_name(), "Microsoft OneDrive");
@@ -50,6 +53,28 @@ TEST(CloudProviderRegistry, FindsTheThreeServicesAndTheNullProviderOtherwise)
     te::cloud_account_state account;
     EXPECT_FALSE(unknown.refresh_token(account));
     EXPECT_FALSE(te::cloud_failure_text(unknown, "failed").empty());
+}
+
+// A run's settings make its registry from the configuration file of the
+// moment, once: settings made after the configuration folder moved meet
+// that folder's services, and the first run's registry stays as it was.
+TEST(CloudProviderRegistry, EachRunHasTheRegistryOfItsConfiguration)
+{
+    const test_support::temp_folder configured;
+    configured.write("Tessavorin/services.conf", "google_photos_client_id = gp-id\n"
+                                                 "google_photos_client_secret = gp-secret\n");
+    const test_support::temp_folder bare;
+    test_support::scoped_env env;
+    env.set("XDG_CONFIG_HOME", configured.path().c_str());
+    const te::settings first;
+    const te::cloud_provider_registry& registry = first.cloud_providers();
+    EXPECT_EQ(registry.find("gp").missing_identifier(), "");
+
+    env.set("XDG_CONFIG_HOME", bare.path().c_str());
+    const te::settings second;
+    EXPECT_EQ(second.cloud_providers().find("gp").missing_identifier(), "google_photos_client_id");
+    EXPECT_EQ(&first.cloud_providers(), &registry) << "made once for the run";
+    EXPECT_EQ(registry.find("gp").missing_identifier(), "");
 }
 
 TEST(CloudProviderRegistry, ProvidersWithoutAClientFetchNothingAndSayWhy)

@@ -12,8 +12,8 @@
 #include "catalogue/database.h"
 #include "catalogue/item_index_state.h"
 #include "foundation/app_context.h"
-#include "platform/faulty_sqlite_vfs.h"
 #include "platform/faulty_write_fs.h"
+#include "support/faulty_sqlite_vfs.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -168,17 +168,18 @@ TEST_F(WorkerThreads, ACacheThatCannotBeOpenedIsToldWithTheSystemsReason)
     test_support::temp_folder data;
     te::item_index_state index{context};
     platform::faulty_write_fs refusing(platform::write_fault::access_denied);
-    te::database db(index, context, refusing, platform::faulty_sqlite_vfs_name());
+    test_support::faulty_sqlite_vfs faulty_sqlite;
+    te::database db(index, context, refusing, faulty_sqlite.name());
     platform::task_queue database_queue{context.closing_token()};
     std::string told;
     std::vector<std::thread> threads;
-    platform::arm_sqlite_fault(platform::write_fault::access_denied);
+    faulty_sqlite.arm(platform::write_fault::access_denied);
     threads.emplace_back([&] {
         te::start_database(context, db, database_queue, te::folder_path(data.path()),
                            [&](const std::string& text) { told = text; });
     });
     context.events.database_ready.wait();
-    platform::arm_sqlite_fault(platform::write_fault::none);
+    faulty_sqlite.arm(platform::write_fault::none);
     std::atomic<bool> served = false;
     database_queue.enqueue([&] { served = true; });
     while (!served)

@@ -78,7 +78,7 @@ public:
                 account.last_update};
     }
     void set_cloud_slot(std::size_t, const te::cloud_account_slot&) override {}
-    te::cloud_provider_i& cloud_provider(const std::string& name) override { return te::cloud_providers().find(name); }
+    te::cloud_provider_i& cloud_provider(const std::string& name) override { return m_values.cloud_providers().find(name); }
     te::cloud_account_table& cloud_accounts() override { return te::cloud_accounts(m_values); }
     bool sign_ins_kept() override { return true; }
     te::oauth_setup sign_in_setup() override { return {}; }

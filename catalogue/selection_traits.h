@@ -1,16 +1,14 @@
-// commands/selection_traits.h: what the shared enabled queries need to know
+// catalogue/selection_traits.h: what the shared enabled queries need to know
 // of a selection, counted in one walk over it. The state pass of the menus
 // and toolbars asks dozens of queries after every batch of events; each
-// reads these counts, and the counts of the browsing state's selection are
-// kept until the selection changes (selection_state::selection_generation),
-// so a pass costs no walk over a large selection. User-interface thread
-// only.
+// reads these counts, and the browsing state's selection keeps the counts
+// of its selection until it changes (selection_state::traits), so a pass
+// costs no walk over a large selection. Any thread that owns the set.
 #pragma once
 
 namespace te {
 
 class item_set;
-class view_state;
 
 struct selection_traits {
     int folders = 0;
@@ -26,7 +24,5 @@ struct selection_traits {
 
 // The counts of `selected`.
 selection_traits traits_of(const item_set& selected);
-// The counts of `state`'s selection, worked out again only when it changed.
-const selection_traits& selection_traits_of(const view_state& state);
 
 }  // namespace te

@@ -1,10 +1,8 @@
-#include "commands/selection_traits.h"
+// catalogue/selection_traits.cpp: a selection counted in one walk.
+#include "catalogue/selection_traits.h"
 
 #include "catalogue/file_item.h"
 #include "catalogue/item_set.h"
-#include "shell/view_state.h"
-
-#include <cstdint>
 
 namespace te {
 
@@ -21,19 +19,6 @@ selection_traits traits_of(const item_set& selected)
         out.unwritable_pictures += !is_writable_picture(file->name);
     }
     return out;
-}
-
-const selection_traits& selection_traits_of(const view_state& state)
-{
-    // Generations are unique in the run, so one slot serves every state.
-    static std::uint64_t generation = 0;
-    static selection_traits traits;
-    const std::uint64_t now = state.selection().selection_generation();
-    if (now == 0 || now != generation) {  // 0: a state that never selected
-        traits = traits_of(state.selection().selected());
-        generation = now;
-    }
-    return traits;
 }
 
 }  // namespace te
