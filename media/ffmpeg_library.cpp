@@ -1,5 +1,6 @@
 // media/ffmpeg_library.cpp: FFmpeg's libraries opened with dlopen on first
-// use, their functions resolved into one table.
+// use (one platform::lazy_library each), their functions resolved into one
+// table.
 #include "media/ffmpeg_library.h"
 
 #include "foundation/error_log.h"
@@ -11,13 +12,39 @@ extern "C" {
 }
 
 #include <array>
-#include <atomic>
-#include <cstdlib>
 #include <mutex>
 
 namespace te::ff {
 namespace {
 
+constexpr const char* error_prefix = "FFmpeg's libraries could not be loaded: ";
+
+// Each library's members of the table are written once, inside its load,
+// before it counts as loaded.
+detail::functions table;
+
+// Resolves the functions of `Lib` into the table.
+template <library Lib>
+platform::result<void> resolve_functions(void* handle)
+{
+    platform::result<void> all;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#define TSV_FFMPEG_RESOLVE(owner, name)  \
+    if (Lib == library::owner && all)    \
+        all = platform::resolve_symbol(handle, #name, table.name);
+    TSV_FFMPEG_FUNCTIONS(TSV_FFMPEG_RESOLVE)
+#undef TSV_FFMPEG_RESOLVE
+#pragma GCC diagnostic pop
+    return all;
+}
+
+void log_failure(const std::string& error)
+{
+    te::log_line(error);
+}
+
+// In the order of `library`, each by the major version of its headers.
 constexpr std::array<const char*, library_count> sonames = {
     "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
     "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
@@ -26,62 +53,27 @@ constexpr std::array<const char*, library_count> sonames = {
     "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
 };
 
-constexpr char error_prefix[] = "FFmpeg's libraries could not be loaded: ";
+std::array<platform::lazy_library, library_count> libraries = {{
+    {sonames[0], error_prefix, resolve_functions<library::avutil>, log_failure},
+    {sonames[1], error_prefix, resolve_functions<library::swscale>, log_failure},
+    {sonames[2], error_prefix, resolve_functions<library::swresample>, log_failure},
+    {sonames[3], error_prefix, resolve_functions<library::avcodec>, log_failure},
+    {sonames[4], error_prefix, resolve_functions<library::avformat>, log_failure},
+}};
 
-// Each library's members of the table are written once, inside its
-// call_once, before its flag is set; readers check the flag first.
-detail::functions table;
-std::array<std::once_flag, library_count> once;
-std::array<std::atomic<bool>, library_count> loaded{};
+std::once_flag log_routed;
 
-std::mutex error_mutex;
-std::string first_error;  // guarded by error_mutex
-
-std::size_t index_of(library lib) { return static_cast<std::size_t>(lib); }
-
-void note_error(const std::string& reason)
+platform::lazy_library& library_of(library lib)
 {
-    const std::lock_guard lock(error_mutex);
-    if (first_error.empty())
-        first_error = error_prefix + reason;
-}
-
-// Resolves `name` from `handle` into `slot`; false (noting why) when absent.
-template <typename Pointer>
-bool resolve(void* handle, const char* name, Pointer& slot)
-{
-    const platform::result<void> resolved = platform::resolve_symbol(handle, name, slot);
-    if (resolved)
-        return true;
-    note_error(resolved.text());
-    return false;
-}
-
-// Opens `lib` and resolves its functions into the table. The handle is kept
-// for the life of the process.
-bool open_and_resolve(library lib)
-{
-    const platform::result<void*> opened = platform::open_library(sonames[index_of(lib)]);
-    if (!opened) {
-        note_error(opened.text());
-        return false;
-    }
-    void* handle = *opened;
-    bool all = true;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#define TSV_FFMPEG_RESOLVE(owner, name)                  \
-    if (lib == library::owner && all)                    \
-        all = resolve(handle, #name, table.name);
-    TSV_FFMPEG_FUNCTIONS(TSV_FFMPEG_RESOLVE)
-#undef TSV_FFMPEG_RESOLVE
-#pragma GCC diagnostic pop
-    return all;
+    return libraries[static_cast<std::size_t>(lib)];
 }
 
 }  // namespace
 
-const char* soname(library lib) { return sonames[index_of(lib)]; }
+const char* soname(library lib)
+{
+    return sonames[static_cast<std::size_t>(lib)];
+}
 
 bool load(library lib)
 {
@@ -89,17 +81,11 @@ bool load(library lib)
     // library can write to it.
     if (lib != library::avutil && !load(library::avutil))
         return false;
-    const std::size_t i = index_of(lib);
-    std::call_once(once[i], [lib, i] {
-        if (!open_and_resolve(lib)) {
-            te::log_line(load_error());
-            return;
-        }
-        loaded[i].store(true, std::memory_order_release);
-        if (lib == library::avutil)
-            route_ffmpeg_log();
-    });
-    return loaded[i].load(std::memory_order_acquire);
+    if (!library_of(lib).load())
+        return false;
+    if (lib == library::avutil)
+        std::call_once(log_routed, route_ffmpeg_log);
+    return true;
 }
 
 bool load_all()
@@ -112,18 +98,22 @@ bool load_all()
 
 std::string load_error()
 {
-    const std::lock_guard lock(error_mutex);
-    return first_error;
+    for (const platform::lazy_library& each : libraries)
+        if (std::string failure = each.failure(); !failure.empty())
+            return failure;
+    return {};
 }
 
 namespace detail {
 
 const functions& with(library lib)
 {
-    if (loaded[index_of(lib)].load(std::memory_order_acquire) || load(lib))
-        return table;
-    te::log_line(load_error() + " (an FFmpeg function was called without it)");
-    std::abort();
+    if (!library_of(lib).is_loaded() && !load(lib)) {
+        // Whichever of libavutil and `lib` failed tells why, and aborts.
+        library_of(library::avutil).require("an FFmpeg function");
+        library_of(lib).require("an FFmpeg function");
+    }
+    return table;
 }
 
 }  // namespace detail

@@ -50,6 +50,7 @@ bool lazy_library::load()
             return;
         }
         m_failure = m_error_prefix + why;
+        m_failed.store(true, std::memory_order_release);
         if (m_on_failure)
             m_on_failure(m_failure);
     });
@@ -59,6 +60,11 @@ bool lazy_library::load()
 std::string lazy_library::load_error()
 {
     return load() ? std::string() : m_failure;
+}
+
+std::string lazy_library::failure() const
+{
+    return m_failed.load(std::memory_order_acquire) ? m_failure : std::string();
 }
 
 void lazy_library::abort_unloaded(const char* what)

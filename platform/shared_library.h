@@ -2,7 +2,10 @@
 // first needed instead of being linked, so that a start maps neither it nor
 // its dependencies. A lazy_library opens its library once, from whichever
 // thread asks first, lets the caller resolve its functions into a table, and
-// keeps the handle for the life of the process.
+// keeps the handle for the life of the process. Every library the program
+// opens this way goes through it: libpulse (media/pulse_library.h), libcurl
+// (web/curl_library.h), libsane (platform/sane_library.h) and FFmpeg's five
+// (media/ffmpeg_library.h), each naming its functions in one X-macro list.
 #pragma once
 
 #include "platform/result.h"
@@ -59,6 +62,9 @@ public:
     // Why the load failed: the error prefix and the system's reason. Empty
     // when the library loads.
     std::string load_error();
+    // Why a load that was tried failed, as load_error(); empty while no
+    // load was tried or it succeeded. Never loads.
+    std::string failure() const;
 
     // For a call through the library's table: returns once the library is
     // loaded; otherwise tells the failure sink (standard error without one)
@@ -78,6 +84,7 @@ private:
     failure_sink m_on_failure;
     std::once_flag m_once;
     std::atomic<bool> m_loaded{false};
+    std::atomic<bool> m_failed{false};  // set once m_failure is written
     std::string m_failure;  // written inside the call_once only
 };
 
