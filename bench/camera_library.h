@@ -202,6 +202,36 @@ public:
     }
 };
 
+// A maker note of file `n` as cameras write one: a directory of values of
+// its own, in `t`'s byte order.
+inline std::vector<std::uint8_t> maker_note_of(tiff_writer& t, int n)
+{
+    std::vector<std::uint8_t> maker_note;
+    t.u16(maker_note, 40);
+    for (std::uint32_t tag = 1; tag <= 40; ++tag) {
+        t.u16(maker_note, tag);
+        t.u16(maker_note, 4);
+        t.u32(maker_note, 1);
+        t.u32(maker_note, mix(static_cast<std::uint32_t>(n) * 64 + tag));
+    }
+    t.u32(maker_note, 0);
+    return maker_note;
+}
+
+// The APP1 segment (marker included) holding the EXIF TIFF bytes `tiff`.
+inline std::vector<std::uint8_t> exif_app1(const std::vector<std::uint8_t>& tiff)
+{
+    const std::size_t length = 2 + 6 + tiff.size();
+    if (length > 0xFFFF)
+        std::abort();  // a thumbnail too large for one segment: the fixture would be no camera's
+    const std::uint8_t head[] = {0xFF, 0xE1, std::uint8_t(length >> 8), std::uint8_t(length), 'E', 'x', 'i', 'f', 0, 0};
+    std::vector<std::uint8_t> segment;
+    segment.reserve(sizeof head + tiff.size());
+    segment.insert(segment.end(), std::begin(head), std::end(head));
+    segment.insert(segment.end(), tiff.begin(), tiff.end());
+    return segment;
+}
+
 // The APP1 segment (marker included) of file `n`: its EXIF with `thumbnail`.
 inline std::vector<std::uint8_t> exif_segment(int n, const std::vector<std::uint8_t>& thumbnail)
 {
@@ -223,16 +253,7 @@ inline std::vector<std::uint8_t> exif_segment(int n, const std::vector<std::uint
     const std::size_t exif_pointer = ifd0_next - 16;
     const std::size_t gps_pointer = ifd0_next - 4;
     t.set_u32(exif_pointer, static_cast<std::uint32_t>(t.bytes.size()));
-    // A maker note as cameras write one: a directory of values of its own.
-    std::vector<std::uint8_t> maker_note;
-    t.u16(maker_note, 40);
-    for (std::uint32_t tag = 1; tag <= 40; ++tag) {
-        t.u16(maker_note, tag);
-        t.u16(maker_note, 4);
-        t.u32(maker_note, 1);
-        t.u32(maker_note, mix(static_cast<std::uint32_t>(n) * 64 + tag));
-    }
-    t.u32(maker_note, 0);
+    const std::vector<std::uint8_t> maker_note = maker_note_of(t, n);
     char serial[16];
     std::snprintf(serial, sizeof serial, "%010u", 3000000000u + static_cast<unsigned>(n % 7));
     t.directory({
@@ -269,15 +290,7 @@ inline std::vector<std::uint8_t> exif_segment(int n, const std::vector<std::uint
     });
     t.set_u32(ifd1_next - 16, static_cast<std::uint32_t>(t.bytes.size()));
     t.bytes.insert(t.bytes.end(), thumbnail.begin(), thumbnail.end());
-    const std::size_t length = 2 + 6 + t.bytes.size();
-    if (length > 0xFFFF)
-        std::abort();  // a thumbnail too large for one segment: the fixture would be no camera's
-    const std::uint8_t head[] = {0xFF, 0xE1, std::uint8_t(length >> 8), std::uint8_t(length), 'E', 'x', 'i', 'f', 0, 0};
-    std::vector<std::uint8_t> segment;
-    segment.reserve(sizeof head + t.bytes.size());
-    segment.insert(segment.end(), std::begin(head), std::end(head));
-    segment.insert(segment.end(), t.bytes.begin(), t.bytes.end());
-    return segment;
+    return exif_app1(t.bytes);
 }
 
 // The APP1 segment (marker included) of file `n`'s XMP packet.

@@ -437,6 +437,27 @@ void bare_photos_pass_then_grid(benchmark::State& state)
 }
 BENCHMARK(bare_photos_pass_then_grid)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
 
+// The pass over `folders` as the program's indexing thread runs it: at idle
+// priority when `idle`, its reading threads too (beside the database thread
+// at the normal one); walking and reading at once when `at_once`, else the
+// whole walk first. Returns the files stored.
+std::int32_t indexing_pass(te::item_loader& loader, const te::index_folders& folders, bool at_once, bool idle)
+{
+    std::int32_t stored = 0;
+    std::thread indexing([&] {
+        if (idle)
+            platform::set_idle_priority();
+        if (at_once) {
+            stored = loader.index_and_scan(folders, nullptr, 0);
+        } else {
+            loader.index_folders(folders, nullptr, 0);
+            stored = loader.scan_pending(nullptr, 0);
+        }
+    });
+    indexing.join();
+    return stored;
+}
+
 // Arguments: the number of files, the reading threads (0: one per core),
 // 1 to drop the files from the page cache before each pass, 1 to walk
 // and read at once as the program does (0: the whole walk first, then the
@@ -478,20 +499,7 @@ void index_camera_library(benchmark::State& state)
             evict(library);
         const platform::process_io_counts before = platform::process_io();
         state.ResumeTiming();
-        // The pass runs as the program's indexing thread runs it: at idle
-        // priority, its reading threads too, beside the database thread at
-        // the normal one.
-        std::thread indexing([&] {
-            if (idle)
-                platform::set_idle_priority();
-            if (at_once) {
-                stored = loader.index_and_scan(folders, nullptr, 0);
-            } else {
-                loader.index_folders(folders, nullptr, 0);
-                stored = loader.scan_pending(nullptr, 0);
-            }
-        });
-        indexing.join();
+        stored = indexing_pass(loader, folders, at_once, idle);
         const auto scanned = std::chrono::steady_clock::now();
         run.context.begin_closing();
         run.context.events.exit.set();

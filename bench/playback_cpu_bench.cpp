@@ -482,6 +482,16 @@ struct totals {
     double mean_fps() const { return rounds > 0 ? fps / rounds : 0; }
 };
 
+// The first of the tools the rounds run that is not installed; null when
+// all are.
+const char* missing_tool()
+{
+    for (const char* tool : {"ffplay", "xdotool", "pulseaudio"})
+        if (installed(tool).empty())
+            return tool;
+    return nullptr;
+}
+
 // One iteration is one round: each program plays once, in turn.
 void playback_cpu(benchmark::State& state)
 {
@@ -490,11 +500,10 @@ void playback_cpu(benchmark::State& state)
         state.SkipWithError("no display (set DISPLAY, e.g. to an Xvfb server with a window manager)");
         return;
     }
-    for (const char* tool : {"ffplay", "xdotool", "pulseaudio"})
-        if (installed(tool).empty()) {
-            state.SkipWithError((std::string(tool) + " is missing").c_str());
-            return;
-        }
+    if (const char* missing = missing_tool(); missing != nullptr) {
+        state.SkipWithError((std::string(missing) + " is missing").c_str());
+        return;
+    }
     const null_sink_server sound;
     if (!sound.ready()) {
         state.SkipWithError("the private PulseAudio server did not start");

@@ -31,6 +31,28 @@ prop::set properties_of(int writer, int row)
     return set;
 }
 
+// Reads `index` the ways the views do (a stored row, value counts, a
+// summary, duplicates, folder counts) until `running` is 0; `reads` adds
+// up what they found.
+void read_while_running(te::item_index_state& index, const std::atomic<int>& running, std::atomic<long>& reads)
+{
+    te::listed_file listed{te::file_path("/w0/w0_1.jpg"), 0, 10, te::date_t(1000), te::date_t(1000)};
+    std::vector<std::shared_ptr<te::file_item>> files{std::make_shared<te::file_item>(listed)};
+    te::search_t query;
+    query.add_property(
+        prop::key_val::of_text(prop::country, str::string_pool::instance().intern(str::text_range("France"))));
+    while (running.load() > 0) {
+        prop::set found;
+        te::image_signature signature;
+        (void)index.find_stored_row(key_of(1, 3), found, signature);
+        reads += static_cast<long>(index.value_counts_of("Tag").size());
+        reads += index.summary_of(query).items;
+        index.find_duplicates(files);
+        std::unordered_map<std::string, int> folders;
+        index.count_values(folders);
+    }
+}
+
 TEST(IndexStress, WritersReadersAndFlushesAgree)
 {
     test_support::temp_folder dir;
@@ -64,23 +86,7 @@ TEST(IndexStress, WritersReadersAndFlushesAgree)
     });
     std::atomic<long> reads{0};
     for (int reader = 0; reader < 2; ++reader)
-        threads.emplace_back([&] {
-            te::listed_file listed{te::file_path("/w0/w0_1.jpg"), 0, 10, te::date_t(1000), te::date_t(1000)};
-            std::vector<std::shared_ptr<te::file_item>> files{std::make_shared<te::file_item>(listed)};
-            te::search_t query;
-            query.add_property(prop::key_val::of_text(prop::country,
-                                                      str::string_pool::instance().intern(str::text_range("France"))));
-            while (running.load() > 0) {
-                prop::set found;
-                te::image_signature signature;
-                (void)index.find_stored_row(key_of(1, 3), found, signature);
-                reads += static_cast<long>(index.value_counts_of("Tag").size());
-                reads += index.summary_of(query).items;
-                index.find_duplicates(files);
-                std::unordered_map<std::string, int> folders;
-                index.count_values(folders);
-            }
-        });
+        threads.emplace_back([&] { read_while_running(index, running, reads); });
     while (running.load() > 0)
         db.flush_writes();
     for (auto& thread : threads)

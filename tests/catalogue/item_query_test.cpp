@@ -593,35 +593,43 @@ void expect_duplicates_as_every_candidate(te::item_index_state& index,
     EXPECT_GT(with_copies, 10) << "the collection must hold copies to find, " << when;
 }
 
-// The duplicate search reaches only the path rows and cloud entries whose
-// keys can match a result file; over a collection full of near misses (keys
-// that differ in case, day, size or signature; missing rows; updated cloud
-// entries) it must count exactly what handing every row and entry to the
-// finder counts.
-TEST_F(Query, DuplicateSearchCountsWhatEveryCandidateWouldCount)
-{
-    std::uint32_t seed = 99;
-    const auto pick = [&seed](std::size_t n) {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<std::size_t>((seed >> 8) % n);
-    };
-    const char* cameras[] = {"X100V", "x100v", "NIKON D750", ""};
-    const char* names_[] = {"IMG_1.JPG", "img_1.jpg", "IMG_2.JPG", "a.mp3"};
-    const char* artists[] = {"Band", "BAND", "Other", ""};
-    const char* titles[] = {"Song", "song", "Tune"};
-    const std::uint64_t days[] = {0, 150'000, 150'001};
-    te::image_signature base;
-    for (std::size_t i = 0; i < base.bytes.size(); ++i)
-        base.bytes[i] = static_cast<std::uint8_t>(40 + i);
-    const auto signature_of = [&](std::size_t choice) {
-        te::image_signature s = choice == 0 ? te::image_signature{} : base;
+// Near misses for the duplicate search, drawn from a fixed sequence: keys
+// that differ in case, day, size or signature.
+class near_misses {
+public:
+    near_misses()
+    {
+        for (std::size_t i = 0; i < m_base.bytes.size(); ++i)
+            m_base.bytes[i] = static_cast<std::uint8_t>(40 + i);
+    }
+
+    // The next number below `n`.
+    std::size_t pick(std::size_t n)
+    {
+        m_seed = m_seed * 1664525u + 1013904223u;
+        return static_cast<std::size_t>((m_seed >> 8) % n);
+    }
+
+    const char* name() { return names[pick(4)]; }
+
+    // None, the base, one similar to it or one unlike it.
+    te::image_signature signature()
+    {
+        const std::size_t choice = pick(4);
+        te::image_signature s = choice == 0 ? te::image_signature{} : m_base;
         if (choice == 2)
             s.bytes[0] = static_cast<std::uint8_t>(s.bytes[0] + 30);  // similar
         if (choice == 3)
             s.bytes.fill(200);  // not similar
         return s;
-    };
-    const auto random_properties = [&](const char* name) {
+    }
+
+    prop::set properties(const char* name)
+    {
+        static const char* const cameras[] = {"X100V", "x100v", "NIKON D750", ""};
+        static const char* const artists[] = {"Band", "BAND", "Other", ""};
+        static const char* const titles[] = {"Song", "song", "Tune"};
+        static const std::uint64_t days[] = {0, 150'000, 150'001};
         prop::set set;
         set.set_string(prop::file_name, name);
         if (const char* camera = cameras[pick(4)]; *camera)
@@ -632,20 +640,22 @@ TEST_F(Query, DuplicateSearchCountsWhatEveryCandidateWouldCount)
             set.set_string(prop::album_artist, artist);
         set.set_string(prop::title, titles[pick(3)]);
         return set;
-    };
-
-    for (int i = 0; i < 300; ++i) {
-        const char* name = names_[pick(4)];
-        const te::item_row_key key{str::string_pool::instance().intern(str::text_range(name)), pick(3),
-                                   static_cast<std::int64_t>(10 + pick(4))};  // 12, 13: no result file
-        index.update_properties(folder("l" + std::to_string(pick(8))), key, random_properties(name),
-                                signature_of(pick(4)), {});
     }
-    index.mark_missing(folder("l3"), {});
-    std::map<std::string, te::cloud_item_info> cloud;  // by id: the entries as they end
+
+private:
+    static constexpr const char* names[] = {"IMG_1.JPG", "img_1.jpg", "IMG_2.JPG", "a.mp3"};
+    std::uint32_t m_seed = 99;
+    te::image_signature m_base;
+};
+
+// Lists 300 cloud entries of near misses in `index`, then updates every
+// third; returns the entries as they end, by id.
+std::map<std::string, te::cloud_item_info> list_near_miss_cloud(te::item_index_state& index, near_misses& make)
+{
+    std::map<std::string, te::cloud_item_info> cloud;
     for (int i = 0; i < 300; ++i) {
         const std::string id = "id" + std::to_string(i);
-        te::cloud_item_info entry{"Cloud-0", id, random_properties(names_[pick(4)]), signature_of(pick(4))};
+        te::cloud_item_info entry{"Cloud-0", id, make.properties(make.name()), make.signature()};
         entry.properties.set_string(prop::cloud_account_id, "Cloud-0");
         entry.properties.set_string(prop::id, id);
         cloud[id] = entry;
@@ -656,25 +666,46 @@ TEST_F(Query, DuplicateSearchCountsWhatEveryCandidateWouldCount)
     index.add_cloud_items(listing);
     for (int i = 0; i < 300; i += 3) {
         te::cloud_item_info& entry = cloud["id" + std::to_string(i)];
-        prop::set changed = random_properties(names_[pick(4)]);
+        prop::set changed = make.properties(make.name());
         changed.set_string(prop::cloud_account_id, "Cloud-0");
         changed.set_string(prop::id, entry.id);
         entry.properties = changed;
-        entry.signature = signature_of(pick(4));
+        entry.signature = make.signature();
         index.update_properties(te::folder_path(), te::cloud_row_key(changed), changed, entry.signature, {});
     }
+    return cloud;
+}
+
+// The duplicate search reaches only the path rows and cloud entries whose
+// keys can match a result file; over a collection full of near misses (keys
+// that differ in case, day, size or signature; missing rows; updated cloud
+// entries) it must count exactly what handing every row and entry to the
+// finder counts.
+TEST_F(Query, DuplicateSearchCountsWhatEveryCandidateWouldCount)
+{
+    near_misses make;
+    for (int i = 0; i < 300; ++i) {
+        const char* name = make.name();
+        const te::item_row_key key{str::string_pool::instance().intern(str::text_range(name)), make.pick(3),
+                                   static_cast<std::int64_t>(10 + make.pick(4))};  // 12, 13: no result file
+        const te::folder_path in = folder("l" + std::to_string(make.pick(8)));
+        const prop::set properties = make.properties(name);
+        index.update_properties(in, key, properties, make.signature(), {});
+    }
+    index.mark_missing(folder("l3"), {});
+    const std::map<std::string, te::cloud_item_info> cloud = list_near_miss_cloud(index, make);
 
     std::vector<std::shared_ptr<te::file_item>> files;
     std::vector<std::shared_ptr<te::file_item>> copies;
     for (int i = 0; i < 40; ++i) {
-        const char* name = names_[pick(4)];
-        te::listed_file listed{te::file_path(folder("r" + std::to_string(i)), name), 0, 10 + pick(2), {}, {}};
+        const char* name = make.name();
+        te::listed_file listed{te::file_path(folder("r" + std::to_string(i)), name), 0, 10 + make.pick(2), {}, {}};
         for (auto* into : {&files, &copies}) {
             auto item = std::make_shared<te::file_item>(listed);
             into->push_back(item);
         }
-        const prop::set properties = random_properties(name);
-        const te::image_signature signature = signature_of(pick(4));
+        const prop::set properties = make.properties(name);
+        const te::image_signature signature = make.signature();
         for (auto* from : {&files, &copies}) {
             for (const prop::key_val& e : properties)
                 from->back()->properties.insert(e);
@@ -688,10 +719,10 @@ TEST_F(Query, DuplicateSearchCountsWhatEveryCandidateWouldCount)
 
     // Stored rows that change keep no keys of their old values.
     for (const auto& row : index.path_rows()) {
-        if (pick(2) == 0)
+        if (make.pick(2) == 0)
             continue;
         const char* name = row.key.name.c_str();
-        index.update_properties(row.folder, row.key, random_properties(name), signature_of(pick(4)), {});
+        index.update_properties(row.folder, row.key, make.properties(name), make.signature(), {});
     }
     compare("after updates");
 }

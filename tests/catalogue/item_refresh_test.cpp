@@ -150,6 +150,16 @@ protected:
         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     }
 
+    // Shown items of the files `names` in `folder`, in order.
+    std::vector<std::shared_ptr<te::file_item>> shown_in(const std::string& folder,
+                                                         const std::vector<std::string>& names) const
+    {
+        std::vector<std::shared_ptr<te::file_item>> items;
+        for (const std::string& name : names)
+            items.push_back(shown(folder + "/" + name));
+        return items;
+    }
+
     // A shown item of the file `name`, made from a fresh listing.
     std::shared_ptr<te::file_item> shown(const std::string& name) const
     {
@@ -677,6 +687,47 @@ struct own_catalogue {
     te::item_loader loader;
 };
 
+// `item`'s row as the pass stored it in `by_pass` is the row the whole read
+// stored in `by_read`: the same properties, signature and thumbnail, but
+// for what the pass alone gives a photo without a picture of its own.
+void expect_row_as_read(own_catalogue& by_pass, own_catalogue& by_read, const te::file_item& item)
+{
+    SCOPED_TRACE(item.name.c_str());
+    const te::item_row_key key{item.name, item.modified, static_cast<std::int64_t>(item.size)};
+    prop::set pass_row, read_row;
+    te::image_signature pass_signature, read_signature;
+    ASSERT_TRUE(by_pass.index.find_stored_row(key, pass_row, pass_signature));
+    ASSERT_TRUE(by_read.index.find_stored_row(key, read_row, read_signature));
+    // A photo without a picture of its own has its grid thumbnail from
+    // the pass too (ThePassStoresTheGridsThumbnailOfAPhotoWithoutAnEmbeddedOne),
+    // and the time it was made.
+    const pix::image read_thumbnail = by_read.db.load_thumbnail(key);
+    const bool thumbnail_from_pass = !read_thumbnail.is_complete() && item.kind == te::file_kind::photo;
+    std::vector<std::string> pass_entries = entries_of(pass_row);
+    if (thumbnail_from_pass) {
+        const auto made = std::find(pass_entries.begin(), pass_entries.end(), "LastThumbnailLoad=set");
+        ASSERT_NE(made, pass_entries.end());
+        pass_entries.erase(made);
+    }
+    EXPECT_EQ(pass_entries, entries_of(read_row));
+    EXPECT_FALSE(pass_row.is_null(prop::last_scan));
+    // A photo without a picture of its own has its signature from the
+    // pass, where the whole read leaves it to the thumbnail load.
+    if (!read_signature.is_empty()) {
+        EXPECT_TRUE(pass_signature == read_signature);
+    } else if (item.kind == te::file_kind::photo) {
+        EXPECT_FALSE(pass_signature.is_empty());
+    }
+    if (!thumbnail_from_pass) {
+        EXPECT_EQ(bytes_of(by_pass.db.load_thumbnail(key)), bytes_of(read_thumbnail));
+    } else {
+        EXPECT_TRUE(by_pass.db.load_thumbnail(key).is_complete());
+    }
+    if (std::string(item.name.c_str()) == "Paris.mov") {
+        EXPECT_STREQ(pass_row.get_text(prop::country, ""), "France") << "the video's place, looked up";
+    }
+}
+
 // The indexing pass alone stores for each file the row the shown items'
 // whole read stores: the same properties (a video's position and its place
 // looked up, a photo's EXIF, IPTC and XMP, an ".xmp" sidecar's values over
@@ -714,45 +765,43 @@ TEST_F(ItemRefresh, ThePassStoresTheRowTheWholeReadStores)
               static_cast<std::int32_t>(names.size()));
     by_read.db.flush_writes();
 
-    for (const auto& item : items) {
-        SCOPED_TRACE(item->name.c_str());
-        const te::item_row_key key{item->name, item->modified, static_cast<std::int64_t>(item->size)};
-        prop::set pass_row, read_row;
-        te::image_signature pass_signature, read_signature;
-        ASSERT_TRUE(by_pass.index.find_stored_row(key, pass_row, pass_signature));
-        ASSERT_TRUE(by_read.index.find_stored_row(key, read_row, read_signature));
-        // A photo without a picture of its own has its grid thumbnail from
-        // the pass too (ThePassStoresTheGridsThumbnailOfAPhotoWithoutAnEmbeddedOne),
-        // and the time it was made.
-        const pix::image read_thumbnail = by_read.db.load_thumbnail(key);
-        const bool thumbnail_from_pass = !read_thumbnail.is_complete() && item->kind == te::file_kind::photo;
-        std::vector<std::string> pass_entries = entries_of(pass_row);
-        if (thumbnail_from_pass) {
-            const auto made = std::find(pass_entries.begin(), pass_entries.end(), "LastThumbnailLoad=set");
-            ASSERT_NE(made, pass_entries.end());
-            pass_entries.erase(made);
-        }
-        EXPECT_EQ(pass_entries, entries_of(read_row));
-        EXPECT_FALSE(pass_row.is_null(prop::last_scan));
-        // A photo without a picture of its own has its signature from the
-        // pass, where the whole read leaves it to the thumbnail load.
-        if (!read_signature.is_empty()) {
-            EXPECT_TRUE(pass_signature == read_signature);
-        } else if (item->kind == te::file_kind::photo) {
-            EXPECT_FALSE(pass_signature.is_empty());
-        }
-        if (!thumbnail_from_pass) {
-            EXPECT_EQ(bytes_of(by_pass.db.load_thumbnail(key)), bytes_of(read_thumbnail));
-        } else {
-            EXPECT_TRUE(by_pass.db.load_thumbnail(key).is_complete());
-        }
-        if (std::string(item->name.c_str()) == "Paris.mov") {
-            EXPECT_STREQ(pass_row.get_text(prop::country, ""), "France") << "the video's place, looked up";
-        }
-    }
+    for (const auto& item : items)
+        expect_row_as_read(by_pass, by_read, *item);
 
     EXPECT_EQ(by_pass.loader.refresh_files(te::snapshots_of(items, te::snapshot_values::preserved), nullptr, 0), 0)
         << "after the pass every shown file is stored as it is";
+}
+
+// The thumbnail and signature the pass stored in `first_start` for `item`
+// are those the grid's own load stored in `grid_alone`, byte for byte.
+void expect_thumbnail_as_grid(own_catalogue& first_start, own_catalogue& grid_alone, const te::file_item& item)
+{
+    SCOPED_TRACE(item.name.c_str());
+    const te::item_row_key key{item.name, item.modified, static_cast<std::int64_t>(item.size)};
+    const pix::image by_pass = first_start.db.load_thumbnail(key);
+    const pix::image by_grid = grid_alone.db.load_thumbnail(key);
+    ASSERT_TRUE(by_grid.is_complete());
+    EXPECT_TRUE(bytes_of(by_pass) == bytes_of(by_grid))
+        << "stored by the pass: " << by_pass.bytes().size() << " bytes, by the grid: " << by_grid.bytes().size();
+    EXPECT_EQ(by_pass.width(), by_grid.width());
+    EXPECT_EQ(by_pass.height(), by_grid.height());
+    prop::set row;
+    te::image_signature pass_signature, grid_signature;
+    ASSERT_TRUE(first_start.index.find_stored_row(key, row, pass_signature));
+    ASSERT_TRUE(grid_alone.index.find_stored_row(key, row, grid_signature));
+    EXPECT_FALSE(pass_signature.is_empty());
+    EXPECT_TRUE(pass_signature == grid_signature);
+}
+
+// The items of `items` whose thumbnail `db` lacks, as the grid finds them.
+std::vector<std::shared_ptr<te::file_item>> lacking_thumbnails(te::database& db,
+                                                               const std::vector<std::shared_ptr<te::file_item>>& items)
+{
+    std::vector<std::shared_ptr<te::file_item>> lacking;
+    for (const auto& item : items)
+        if (!db.load_thumbnail({item->name, item->modified, static_cast<std::int64_t>(item->size)}).is_complete())
+            lacking.push_back(item);
+    return lacking;
 }
 
 // A first start over photos without an embedded thumbnail (a phone's,
@@ -771,9 +820,7 @@ TEST_F(ItemRefresh, ThePassStoresTheGridsThumbnailOfAPhotoWithoutAnEmbeddedOne)
     put("bare/scan.bmp", test_support::read_file(fixtures + "plain.bmp"));
     put("bare/xmp.png", test_support::read_file(fixtures + "xmp.png"));
     const std::vector<std::string> names = {"portrait.jpg", "export.jpg", "small.jpg", "scan.bmp", "xmp.png"};
-    std::vector<std::shared_ptr<te::file_item>> items;
-    for (const std::string& name : names)
-        items.push_back(shown("bare/" + name));
+    const std::vector<std::shared_ptr<te::file_item>> items = shown_in("bare", names);
     const te::thumbnail_options grid;  // the grid's thumbnail size
 
     own_catalogue first_start(clock);
@@ -782,39 +829,18 @@ TEST_F(ItemRefresh, ThePassStoresTheGridsThumbnailOfAPhotoWithoutAnEmbeddedOne)
     ASSERT_EQ(first_start.loader.index_and_scan(folders, nullptr, 0), static_cast<std::int32_t>(names.size()));
     first_start.db.flush_writes();
     // The grid asks the database first and decodes only what it lacks.
-    std::vector<std::shared_ptr<te::file_item>> lacking;
-    for (const auto& item : items)
-        if (!first_start.db.load_thumbnail({item->name, item->modified, static_cast<std::int64_t>(item->size)})
-                 .is_complete())
-            lacking.push_back(item);
+    const std::vector<std::shared_ptr<te::file_item>> lacking = lacking_thumbnails(first_start.db, items);
     EXPECT_EQ(lacking.size(), 0u) << "photos the grid decodes again after the pass, of " << names.size();
     EXPECT_EQ(first_start.loader.load_thumbnails(te::snapshots_of(lacking), nullptr, 0, grid), 0);
 
     // The grid's own load of the same files, items fresh, in a catalogue of its own.
-    std::vector<std::shared_ptr<te::file_item>> fresh;
-    for (const std::string& name : names)
-        fresh.push_back(shown("bare/" + name));
+    const std::vector<std::shared_ptr<te::file_item>> fresh = shown_in("bare", names);
     own_catalogue grid_alone(clock);
     ASSERT_EQ(grid_alone.loader.load_thumbnails(te::snapshots_of(fresh), nullptr, 0, grid),
               static_cast<std::int32_t>(names.size()));
     grid_alone.db.flush_writes();
-    for (const auto& item : items) {
-        SCOPED_TRACE(item->name.c_str());
-        const te::item_row_key key{item->name, item->modified, static_cast<std::int64_t>(item->size)};
-        const pix::image by_pass = first_start.db.load_thumbnail(key);
-        const pix::image by_grid = grid_alone.db.load_thumbnail(key);
-        ASSERT_TRUE(by_grid.is_complete());
-        EXPECT_TRUE(bytes_of(by_pass) == bytes_of(by_grid))
-            << "stored by the pass: " << by_pass.bytes().size() << " bytes, by the grid: " << by_grid.bytes().size();
-        EXPECT_EQ(by_pass.width(), by_grid.width());
-        EXPECT_EQ(by_pass.height(), by_grid.height());
-        prop::set row;
-        te::image_signature pass_signature, grid_signature;
-        ASSERT_TRUE(first_start.index.find_stored_row(key, row, pass_signature));
-        ASSERT_TRUE(grid_alone.index.find_stored_row(key, row, grid_signature));
-        EXPECT_FALSE(pass_signature.is_empty());
-        EXPECT_TRUE(pass_signature == grid_signature);
-    }
+    for (const auto& item : items)
+        expect_thumbnail_as_grid(first_start, grid_alone, *item);
     const pix::image upright = first_start.db.load_thumbnail(
         {items[0]->name, items[0]->modified, static_cast<std::int64_t>(items[0]->size)});
     EXPECT_LT(upright.width(), upright.height()) << "the photo on its side is stored upright";

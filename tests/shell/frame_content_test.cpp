@@ -913,6 +913,41 @@ TEST_F(FrameContent, AMissingStartPathOpensTheSavedAddressAndSaysWhy)
     frame.close();
 }
 
+// The texts of the text elements of `tip`, in order.
+std::vector<std::string> navigation_tip_texts(const ui::ui_elements& tip)
+{
+    std::vector<std::string> texts;
+    for (const ui::ui_element& e : tip.entries)
+        if (const auto* text = dynamic_cast<const ui::ui_element_text_view*>(e.view.get()))
+            texts.push_back(text->text());
+    return texts;
+}
+
+// Hovering an entry of `panel` shows its heading, then its counts (of the
+// listed folder `folder`, whose heading is `path`); a page link and the
+// room below every entry show none.
+void expect_navigation_tips(te::navigation_panel& panel, const te::navigation_item& folder, const std::string& path)
+{
+    ui::ui_elements tip;
+    QRect anchor;
+    const QPoint on_folder(folder.bounds.left + 4, folder.bounds.top + 2 - panel.scroll_offset());
+    ASSERT_TRUE(panel.tooltip_at(tip, on_folder, anchor));
+    const std::vector<std::string> texts = navigation_tip_texts(tip);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), path) << "the heading is the full path";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "photos"), texts.end()) << "the photo count follows";
+    EXPECT_TRUE(anchor.contains(on_folder));
+    ui::ui_elements none;
+    EXPECT_FALSE(panel.tooltip_at(none, QPoint(2, panel.height() + 50), anchor)) << "below every entry";
+    panel.populate(te::view_mode::about);
+    if (!panel.sections().front().entries.empty()) {
+        const auto link = panel.sections().front().entries.front();
+        EXPECT_FALSE(panel.tooltip_at(none, QPoint(link->bounds.left + 4, link->bounds.top + 2), anchor));
+    }
+    EXPECT_TRUE(none.entries.empty());
+    panel.populate(te::view_mode::items);
+}
+
 TEST_F(FrameContent, TheNavigationPanelListsSectionsAndAClickGoesThere)
 {
     values.change_texts([&](te::settings::texts& texts) { texts.index_paths = {photos}; });
@@ -937,27 +972,7 @@ TEST_F(FrameContent, TheNavigationPanelListsSectionsAndAClickGoesThere)
     EXPECT_TRUE(pump_at_most([&] { return folder->summary.items == 2; })) << "its count arrives";
 
     // Hovering an entry: its heading, then its counts; a page link has none.
-    ui::ui_elements tip;
-    QRect anchor;
-    const QPoint on_folder(folder->bounds.left + 4, folder->bounds.top + 2 - panel->scroll_offset());
-    ASSERT_TRUE(panel->tooltip_at(tip, on_folder, anchor));
-    std::vector<std::string> texts;
-    for (const ui::ui_element& e : tip.entries)
-        if (const auto* text = dynamic_cast<const ui::ui_element_text_view*>(e.view.get()))
-            texts.push_back(text->text());
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.front(), photos) << "the heading is the full path";
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "photos"), texts.end()) << "the photo count follows";
-    EXPECT_TRUE(anchor.contains(on_folder));
-    ui::ui_elements none;
-    EXPECT_FALSE(panel->tooltip_at(none, QPoint(2, panel->height() + 50), anchor)) << "below every entry";
-    panel->populate(te::view_mode::about);
-    if (!panel->sections().front().entries.empty()) {
-        const auto link = panel->sections().front().entries.front();
-        EXPECT_FALSE(panel->tooltip_at(none, QPoint(link->bounds.left + 4, link->bounds.top + 2), anchor));
-    }
-    EXPECT_TRUE(none.entries.empty());
-    panel->populate(te::view_mode::items);
+    expect_navigation_tips(*panel, *folder, photos);
 
     // The strip's buttons are window commands.
     const auto commands = te::make_window_commands(content.state(), content.items());

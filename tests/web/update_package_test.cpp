@@ -641,17 +641,29 @@ TEST(UpdateDownload, ADripAboveTheStallSpeedFallsBehindTheRateFloor)
     EXPECT_TRUE(std::filesystem::is_empty(data / "downloads"));
 }
 
-// Every refused update leaves the running version, the staged ones and the
-// "current" link as they were, and no file in the download folder: each case
-// is one version on the site with its own archive and signature.
-TEST(UpdateDownload, RefusedUpdatesLeaveTheRunningVersionAlone)
+// A version on the test site that the download must refuse: its archive
+// and signature as served, and the error of the refusal.
+struct refused_update {
+    const char* what;
+    std::string version;
+    test_support::test_reply archive, signature;
+    int error;
+};
+
+// The test site: 122.0 signed by the publisher, and a version 123.x for
+// each way an update is refused; the signed files are made in `folder`.
+struct refusal_site {
+    std::pair<std::string, std::string> good;  // archive, signature
+    std::vector<refused_update> refused;
+};
+
+refusal_site make_refusal_site(const test_support::temp_folder& folder)
 {
-    test_support::temp_folder site;
     const auto signed_pair = [&](const std::string& name, const std::vector<zip_entry>& tree,
                                  const std::string& signer) {
-        write_file(site / (name + ".zip"), zip_bytes(tree));
-        const std::string signature = keys().sign(site / (name + ".zip"), signer);
-        return std::pair{read_file(site / (name + ".zip")), read_file(signature)};
+        write_file(folder / (name + ".zip"), zip_bytes(tree));
+        const std::string signature = keys().sign(folder / (name + ".zip"), signer);
+        return std::pair{read_file(folder / (name + ".zip")), read_file(signature)};
     };
     const auto good = signed_pair("good", signed_tree("122.0"), "publisher");
     const auto other = signed_pair("other", good_tree(), "other");
@@ -661,12 +673,7 @@ TEST(UpdateDownload, RefusedUpdatesLeaveTheRunningVersionAlone)
     tampered[tampered.size() / 3] ^= 0x01;
     const std::string error_page = "<html><body>502 Bad Gateway</body></html>";
     const std::string large(4000, 'x');
-    const struct {
-        const char* what;
-        std::string version;
-        test_support::test_reply archive, signature;
-        int error;
-    } cases[] = {
+    return {good, {
         {"a tampered archive", "123.1", {200, tampered}, {200, good.second}, EBADMSG},
         {"an unsigned archive", "123.2", {200, good.first}, {404, error_page, "text/html"}, EPROTO},
         {"an error page as the signature", "123.3", {200, good.first}, {200, error_page}, EBADMSG},
@@ -678,21 +685,34 @@ TEST(UpdateDownload, RefusedUpdatesLeaveTheRunningVersionAlone)
         {"an archive past the download cap", "123.8", {200, large}, {200, good.second}, EFBIG},
         {"an endless archive past the cap", "123.9", {200, "", "", std::uint64_t{1} << 20}, {200, good.second},
          EFBIG},
-    };
-    test_support::tls_test_server server([&](const std::string& request) {
-        const auto served = [&](const std::string& path) { return request.rfind("GET " + path + " ", 0) == 0; };
-        if (served("/updates/Tessavorin-122.0.zip"))
-            return test_support::test_reply{200, good.first, "application/zip"};
-        if (served("/updates/Tessavorin-122.0.p7s"))
-            return test_support::test_reply{200, good.second, "application/pkcs7-signature"};
-        for (const auto& c : cases) {
-            if (served("/updates/Tessavorin-" + c.version + ".zip"))
-                return c.archive;
-            if (served("/updates/Tessavorin-" + c.version + ".p7s"))
-                return c.signature;
-        }
-        return test_support::test_reply{404, "<html>Not Found</html>", "text/html"};
-    });
+    }};
+}
+
+// The site's answer to `request`.
+test_support::test_reply serve_refusal_site(const refusal_site& site, const std::string& request)
+{
+    const auto served = [&](const std::string& path) { return request.rfind("GET " + path + " ", 0) == 0; };
+    if (served("/updates/Tessavorin-122.0.zip"))
+        return test_support::test_reply{200, site.good.first, "application/zip"};
+    if (served("/updates/Tessavorin-122.0.p7s"))
+        return test_support::test_reply{200, site.good.second, "application/pkcs7-signature"};
+    for (const refused_update& c : site.refused) {
+        if (served("/updates/Tessavorin-" + c.version + ".zip"))
+            return c.archive;
+        if (served("/updates/Tessavorin-" + c.version + ".p7s"))
+            return c.signature;
+    }
+    return test_support::test_reply{404, "<html>Not Found</html>", "text/html"};
+}
+
+// Every refused update leaves the running version, the staged ones and the
+// "current" link as they were, and no file in the download folder: each case
+// is one version on the site with its own archive and signature.
+TEST(UpdateDownload, RefusedUpdatesLeaveTheRunningVersionAlone)
+{
+    test_support::temp_folder files;
+    const refusal_site site = make_refusal_site(files);
+    test_support::tls_test_server server([&](const std::string& request) { return serve_refusal_site(site, request); });
 
     // The running version is 121.17; 122.0 is staged and current.
     test_support::temp_folder data;
@@ -710,7 +730,7 @@ TEST(UpdateDownload, RefusedUpdatesLeaveTheRunningVersionAlone)
     // The system's trusted roots vouch for the impostor here: only the
     // pinned publisher may count.
     setenv("SSL_CERT_FILE", (keys().dir / "ca.pem").c_str(), 1);
-    for (const auto& c : cases) {
+    for (const refused_update& c : site.refused) {
         const auto refused = download(c.version);
         ASSERT_FALSE(refused) << c.what;
         EXPECT_EQ(refused.error().error, c.error) << c.what << ": " << refused.text();
