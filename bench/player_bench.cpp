@@ -42,6 +42,7 @@ extern "C" {
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,15 +83,14 @@ void decode_and_convert(benchmark::State& state)
         te::av_video_frame entry;
         te::video_frame_buffer buffer;
         yuv_screen screen;
-        te::av_packet packet;
-        while (format.read_packet(packet)) {
-            if (packet->stream_index != decode.video_stream())
+        while (platform::result<te::av_packet> packet = format.read_packet()) {
+            if ((*packet)->stream_index != decode.video_stream())
                 continue;
-            packets.push(std::move(packet));
+            packets.push(std::move(*packet));
             decode.decode(packets, decoded);
-            te::av_frame frame;
-            while (decoded.pop(frame)) {
-                if (decode.to_video_frame(frame, decode.video_frame_time(frame), entry) && ring.copy_to_buffer(entry, screen, buffer, target))
+            while (std::optional<te::av_frame> frame = decoded.pop()) {
+                if (decode.to_video_frame(*frame, decode.video_frame_time(*frame), entry)
+                    && ring.copy_to_buffer(entry, screen, buffer, target))
                     ++frames;
             }
         }
@@ -140,7 +140,7 @@ struct simulated_playback {
     te::av_player player{context, clock, {}, device};
 
     // Opens `name`, a bench file; false if it does not open.
-    bool open(const char* name) { return player.open(te::file_path(bench_file(name)), 0, true); }
+    bool open(const char* name) { return player.open(te::file_path(bench_file(name)), 0, true).ok(); }
     // Runs the passes until the sound ring has started.
     void start()
     {

@@ -29,12 +29,12 @@ pix::image frame_picture(const file_path& path, double position, double start, d
         const int numerator = length > 0 ? static_cast<int>(std::lround(
                                                std::clamp((position - start) / length, 0.0, 1.0) * position_steps))
                                          : 0;
-        pix::surface frame;
         const pix::sizei largest = size.cx > 0 && size.cy > 0 ? size : pix::sizei{1920, 1080};
-        if (!decoder.decode.grab_frame(*decoder.format, frame, largest, numerator, position_steps))
+        const auto frame = decoder.decode.grab_frame(*decoder.format, largest, numerator, position_steps);
+        if (!frame)
             return {};
         pix::codecs pictures;
-        return pictures.surface_to_image(frame);
+        return pictures.surface_to_image(*frame);
     } catch (const std::exception& failure) {
         log_exception("te::with_current_image", failure);
         return {};

@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     format.scan_properties(set);
     te::av_decode decode;
     if (decode.open(format, /*software_only=*/true, -1, -1, te::decode_threads::one)) {
-        pix::surface frame;
-        if (decode.grab_frame(format, frame, {64, 64}, 10, 100) && (frame.width > 64 || frame.height > 64))
+        const auto frame = decode.grab_frame(format, {64, 64}, 10, 100);
+        if (frame && (frame->width > 64 || frame->height > 64))
             std::abort();
     }
     return 0;

@@ -1,20 +1,24 @@
 // media/audio_output.cpp: the fake sound device.
 #include "media/audio_output.h"
 
+#include <cerrno>
+
 namespace te {
 
-bool fake_audio_output::open(const std::string& device, int rate, audio_source_i& source)
+platform::result<void> fake_audio_output::open(const std::string& device, int rate, audio_source_i& source)
 {
     const std::lock_guard guard(m_lock);
     m_source = nullptr;
     m_running = false;
-    if (!m_available || rate <= 0)
-        return false;
+    if (!m_available)
+        return platform::result<void>::failure(ECONNREFUSED, "no sound server");
+    if (rate <= 0)
+        return platform::result<void>::failure(EINVAL, "no sample rate");
     m_source = &source;
     m_rate = rate;
     m_device = device;
     ++m_opens;
-    return true;
+    return {};
 }
 
 void fake_audio_output::close()

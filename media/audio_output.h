@@ -7,6 +7,8 @@
 // own thread.
 #pragma once
 
+#include "platform/result.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,8 +35,8 @@ public:
     // Closes what is open, then opens the device named `device` (empty: the
     // system's default) for 16-bit stereo at `rate` Hz, playing what
     // `source` gives (source must outlive the stream). Starts paused.
-    // False, with nothing open, when there is no such device or server.
-    [[nodiscard]] virtual bool open(const std::string& device, int rate, audio_source_i& source) = 0;
+    // Fails, with nothing open, when there is no such device or server.
+    virtual platform::result<void> open(const std::string& device, int rate, audio_source_i& source) = 0;
 
     // Stops and closes the stream. Nothing is pulled afterwards.
     virtual void close() = 0;
@@ -50,7 +52,7 @@ public:
 // for, keeps a count of what it played, and records how it was used.
 class fake_audio_output final : public audio_output_i {
 public:
-    [[nodiscard]] bool open(const std::string& device, int rate, audio_source_i& source) override;
+    platform::result<void> open(const std::string& device, int rate, audio_source_i& source) override;
     void close() override;
     void set_running(bool running) override;
     double latency() const override { return 0; }

@@ -12,6 +12,7 @@
 #include "media/surface_transform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace te {
@@ -28,6 +29,22 @@ constexpr int max_grab_packets = 1024;
 constexpr int frame_jpeg_quality = 75;
 // Rounds of "send refused until frames are received" before a packet is dropped.
 constexpr int max_send_rounds = 64;
+
+using surface_result = platform::result<pix::surface>;
+
+// The failure of a grab that found no frame to give, or was stopped.
+surface_result no_frame(const std::stop_token& stop)
+{
+    if (stop.stop_requested())
+        return surface_result::failure(ECANCELED, "the frame grab was stopped");
+    return surface_result::failure(ENODATA, "no video frame came");
+}
+
+// The failure of a seek to the frame to grab.
+surface_result not_sought()
+{
+    return surface_result::failure(EIO, "FFmpeg cannot seek to the frame");
+}
 
 // The stream `wanted` when it is a stream of `type`, else -1.
 int requested(const AVFormatContext* context, int wanted, AVMediaType type)
@@ -156,20 +173,22 @@ void av_decode::reset_facts()
     m_video_frame_rate = 0;
 }
 
-bool av_decode::open(const av_format& format, bool software_only, int video_index, int audio_index,
-                     decode_threads threads)
+platform::result<void> av_decode::open(const av_format& format, bool software_only, int video_index,
+                                       int audio_index, decode_threads threads)
 {
     close();
     reset_facts();
     const AVFormatContext* context = format.context;
     if (context == nullptr)
-        return false;
+        return platform::result<void>::failure(EBADF, "no file is open");
     (void)open_video(format, software_only, requested(context, video_index, AVMEDIA_TYPE_VIDEO), threads);
     open_audio(format, requested(context, audio_index, AVMEDIA_TYPE_AUDIO));
     m_bit_rate = static_cast<std::int32_t>(static_cast<std::uint32_t>(context->bit_rate & 0xFFFFFFFF));
     read_span(format);
     list_streams(format);
-    return is_open();
+    if (!is_open())
+        return platform::result<void>::failure(ENOENT, "none of the file's streams can be decoded");
+    return {};
 }
 
 bool av_decode::open_video(const av_format& format, bool software_only, int wanted, decode_threads threads)
@@ -277,9 +296,10 @@ void av_decode::receive_frames(AVCodecContext* decoder, int kind, av_queue<av_fr
 
 void av_decode::decode(av_queue<av_packet>& packets, av_queue<av_frame>& frames)
 {
-    av_packet packet;
-    if (!packets.pop(packet))
+    const std::optional<av_packet> popped = packets.pop();
+    if (!popped)
         return;
+    const av_packet& packet = *popped;
     AVCodecContext* decoder = packet->stream_index == m_video_stream   ? m_video
                               : packet->stream_index == m_audio_stream ? m_audio
                                                                        : nullptr;
@@ -315,10 +335,10 @@ void av_decode::decode(av_queue<av_packet>& packets, av_queue<av_frame>& frames)
         receive_frames(decoder, packet.kind, frames);
 }
 
-bool av_decode::scale_into(const AVFrame* frame, pix::surface& out, pix::sizei largest, double time)
+platform::result<pix::surface> av_decode::scale_into(const AVFrame* frame, pix::sizei largest, double time)
 {
     if (frame->width <= 0 || frame->height <= 0 || frame->data[0] == nullptr)
-        return false;
+        return surface_result::failure(EINVAL, "the video frame holds no picture");
     // Fitted as shown: the pixel aspect applied, then the turn of the
     // display matrix (the box turned with it, the picture turned last).
     const AVRational sar = frame->sample_aspect_ratio.num > 0 ? frame->sample_aspect_ratio : sample_aspect_ratio();
@@ -327,48 +347,51 @@ bool av_decode::scale_into(const AVFrame* frame, pix::surface& out, pix::sizei l
     const pix::sizei box = sideways ? pix::sizei{largest.cy, largest.cx} : largest;
     const pix::sizei target = pix::sizei::scale_to_fit(shown, box, false);
     if (target.cx <= 0 || target.cy <= 0)
-        return false;
+        return surface_result::failure(EINVAL, "the video frame fits no picture");
     m_scaler = ff::sws_getCachedContext(m_scaler, frame->width, frame->height,
                                         static_cast<AVPixelFormat>(frame->format), target.cx, target.cy,
                                         AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     pix::surface scaled;
     if (m_scaler == nullptr || !scaled.allocate(target.cx, target.cy, false))
-        return false;
+        return surface_result::failure(ENOMEM, "the video frame cannot be scaled");
     std::uint8_t* const planes[1] = {scaled.pixels.data()};
     const int strides[1] = {scaled.stride};
     if (ff::sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) != target.cy)
-        return false;
+        return surface_result::failure(EIO, "libswscale did not scale every row of the video frame");
     if (m_video_quarter_turns != 0)
         scaled = pix::turn_quarters(scaled, m_video_quarter_turns);
     if (!scaled.is_valid())
-        return false;
+        return surface_result::failure(ENOMEM, "the video frame cannot be turned");
     scaled.time = time;
-    out = std::move(scaled);
-    return true;
+    return scaled;
 }
 
-bool av_decode::frame_at(pix::surface& out, AVCodecContext* decoder, av_packet& packet, double time, pix::sizei largest)
+std::optional<pix::surface> av_decode::frame_at(AVCodecContext* decoder, const av_packet& packet, double time,
+                                                pix::sizei largest)
 {
     if (decoder == nullptr || ff::avcodec_send_packet(decoder, packet.get()) != 0)
-        return false;
+        return std::nullopt;
     av_frame frame;
     if (ff::avcodec_receive_frame(decoder, frame.get()) != 0)
-        return false;
+        return std::nullopt;
     const std::int64_t best = m_video_timestamps.best(frame->pts, frame->pkt_dts);
     double t = video_seconds(best == timestamp_tracker::none ? 0 : best);
     if (frame->repeat_pict != 0)
         t += 0.04;
     if (t < time - 0.1 || t > time + 1.0)
-        return false;
+        return std::nullopt;
     download_hw_frame(frame);
-    return scale_into(frame.get(), out, largest, t);
+    surface_result scaled = scale_into(frame.get(), largest, t);
+    if (!scaled)
+        return std::nullopt;
+    return std::move(*scaled);
 }
 
-bool av_decode::grab_frame(av_format& format, pix::surface& out, pix::sizei largest, int numerator, int denominator,
-                           std::stop_token stop)
+platform::result<pix::surface> av_decode::grab_frame(av_format& format, pix::sizei largest, int numerator,
+                                                     int denominator, std::stop_token stop)
 {
     if (!m_video_open)
-        return false;
+        return surface_result::failure(ENOENT, "the file has no video stream that decodes");
     // The target on the media's own time line: the fraction of the duration
     // after the first timestamp; the first frame when the duration is unknown.
     const double duration = m_end - m_start;
@@ -380,7 +403,7 @@ bool av_decode::grab_frame(av_format& format, pix::surface& out, pix::sizei larg
     // past the last target and may still hold frames from there: seek even
     // to the start, and drop what the decoder holds.
     if (!format.seek(target) && fraction > 0)
-        return false;
+        return not_sought();
     ff::avcodec_flush_buffers(m_video);
     // The first frame at or after the target; a clip that ends before it
     // (a single frame, a target past the last one) gives its last frame.
@@ -393,79 +416,83 @@ bool av_decode::grab_frame(av_format& format, pix::surface& out, pix::sizei larg
     };
     const auto scaled = [&](av_frame& frame) {
         download_hw_frame(frame);
-        return scale_into(frame.get(), out, largest, 0);
+        return scale_into(frame.get(), largest, 0);
     };
-    av_packet packet;
     for (int i = 0; i < max_grab_packets && !stop.stop_requested() && !format.at_end(); ++i) {
-        if (!format.read_packet(packet) || packet->stream_index != m_video_stream)
+        const platform::result<av_packet> packet = format.read_packet();
+        if (!packet || (*packet)->stream_index != m_video_stream)
             continue;
-        if (ff::avcodec_send_packet(m_video, packet.get()) != 0)
+        if (ff::avcodec_send_packet(m_video, packet->get()) != 0)
             continue;
         av_frame frame;
         if (ff::avcodec_receive_frame(m_video, frame.get()) == 0 && reached(frame))
             return scaled(frame);
     }
     if (stop.stop_requested())
-        return false;
+        return no_frame(stop);
     // What the decoder still holds at the end of the input.
-    bool found = false;
+    std::optional<pix::surface> found;
     if (format.at_end() && ff::avcodec_send_packet(m_video, nullptr) == 0) {
         for (av_frame frame; !found && ff::avcodec_receive_frame(m_video, frame.get()) == 0; frame = av_frame())
-            found = reached(frame) && scaled(frame);
+            if (reached(frame))
+                if (surface_result s = scaled(frame))
+                    found = std::move(*s);
         ff::avcodec_flush_buffers(m_video);
     }
     if (found)
-        return true;
-    return last->data[0] != nullptr && scaled(last);
+        return std::move(*found);
+    if (last->data[0] == nullptr)
+        return no_frame(stop);
+    return scaled(last);
 }
 
-bool av_decode::grab_frame_synced(av_format& format, pix::surface& out, pix::sizei largest, int numerator,
-                                  int denominator, std::stop_token stop)
+platform::result<pix::surface> av_decode::grab_frame_synced(av_format& format, pix::sizei largest, int numerator,
+                                                            int denominator, std::stop_token stop)
 {
     if (!m_video_open)
-        return false;
+        return surface_result::failure(ENOENT, "the file has no video stream that decodes");
     if (!m_audio_open)
-        return grab_frame(format, out, largest, numerator, denominator, stop);
+        return grab_frame(format, largest, numerator, denominator, stop);
     int m = denominator <= 0 || numerator < 0 ? 0 : std::min(numerator, denominator);
     if (m < 5)
         m = 0;
     const double target = std::floor(m * (m_end - m_start) / std::max(denominator, 1)) + m_start;
     if (!format.seek(target))
-        return false;
+        return not_sought();
     ff::avcodec_flush_buffers(m_video);
     av_queue<av_packet> waiting;
     double anchor = -1.0;
-    av_packet packet;
     for (int i = 0; i < max_grab_packets && !stop.stop_requested() && !format.at_end(); ++i) {
-        if (!format.read_packet(packet))
+        platform::result<av_packet> packet = format.read_packet();
+        if (!packet)
             continue;
-        if (packet->stream_index == m_video_stream) {
+        if ((*packet)->stream_index == m_video_stream) {
             if (anchor < 0)
-                waiting.push(std::move(packet));
-            else if (frame_at(out, m_video, packet, anchor, largest))
-                return true;
-        } else if (packet->stream_index == m_audio_stream && anchor < 0) {
-            anchor = audio_seconds(packet->pts);
+                waiting.push(std::move(*packet));
+            else if (std::optional<pix::surface> frame = frame_at(m_video, *packet, anchor, largest))
+                return std::move(*frame);
+        } else if ((*packet)->stream_index == m_audio_stream && anchor < 0) {
+            anchor = audio_seconds((*packet)->pts);
         }
         if (anchor < 0)
             continue;
-        av_packet queued;
-        while (waiting.pop(queued))
-            if (frame_at(out, m_video, queued, anchor, largest))
-                return true;
+        while (const std::optional<av_packet> queued = waiting.pop())
+            if (std::optional<pix::surface> frame = frame_at(m_video, *queued, anchor, largest))
+                return std::move(*frame);
     }
-    return false;
+    return no_frame(stop);
 }
 
-bool av_decode::frame_to_image(const av_frame& frame, pix::image& out) const
+platform::result<pix::image> av_decode::frame_to_image(const av_frame& frame) const
 {
+    using outcome = platform::result<pix::image>;
     const AVFrame* f = frame.get();
     if (f->width <= 0 || f->height <= 0 || f->data[0] == nullptr)
-        return false;
+        return outcome::failure(EINVAL, "the video frame holds no picture");
     SwsContext* scaler = ff::sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
                                         f->height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (scaler == nullptr)
-        return false;
+        return outcome::failure(EINVAL, "libswscale cannot convert the video frame");
     pix::surface rows;
     const bool scaled = rows.allocate(f->width, f->height, false)
                         && [&] {
@@ -476,20 +503,19 @@ bool av_decode::frame_to_image(const av_frame& frame, pix::image& out) const
                            }();
     ff::sws_freeContext(scaler);
     if (!scaled)
-        return false;
+        return outcome::failure(EIO, "the video frame cannot be converted");
     te::blob bytes;
     try {
         pix::jpeg_encoder encoder;
         bytes = encoder.encode(rows.width, rows.height, rows.stride, rows.pixels.data(), frame_jpeg_quality);
     } catch (const std::exception& e) {
         te::log_exception(frame_image_place, e);
-        return false;
+        return outcome::failure(EIO, e.what());
     }
     if (bytes.size() == 0)
-        return false;
-    out = pix::image(std::move(bytes), static_cast<std::uint32_t>(rows.width), static_cast<std::uint32_t>(rows.height),
-                     pix::format_jpeg);
-    return true;
+        return outcome::failure(EIO, "the video frame cannot be encoded");
+    return pix::image(std::move(bytes), static_cast<std::uint32_t>(rows.width), static_cast<std::uint32_t>(rows.height),
+                      pix::format_jpeg);
 }
 
 double av_decode::video_frame_time(const av_frame& frame)
@@ -498,17 +524,17 @@ double av_decode::video_frame_time(const av_frame& frame)
     return video_seconds(best == timestamp_tracker::none ? 0 : best);
 }
 
-bool av_decode::to_video_frame(av_frame& frame, double time, av_video_frame& entry)
+platform::result<void> av_decode::to_video_frame(av_frame& frame, double time, av_video_frame& entry)
 {
     if (!is_open() || m_video == nullptr || frame->data[0] == nullptr)
-        return false;
+        return platform::result<void>::failure(EINVAL, "no video decoder is open, or the frame holds no picture");
     const std::lock_guard hold(entry.lock);
     entry.width = frame->width;
     entry.height = frame->height;
     entry.format = frame->format;
     entry.time = time;
     entry.frame = std::move(frame);
-    return true;
+    return {};
 }
 
 void av_decode::resample_into(const av_frame& frame, audio_buffer& buffer, int rate)

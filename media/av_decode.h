@@ -21,12 +21,14 @@
 #include "media/surface.h"
 #include "media/timestamp_tracker.h"
 #include "metadata/image.h"
+#include "platform/result.h"
 
 extern "C" {
 #include <libavutil/rational.h>
 }
 
 #include <cstdint>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -85,9 +87,9 @@ public:
     // `audio_index` when they name streams of that kind; -1 lets FFmpeg
     // choose) and records the streams' facts. `software_only` forbids the
     // hardware decoder; `threads` sets the video decoder's threads (sound
-    // decodes on one). True when either decoder opened.
-    [[nodiscard]] bool open(const av_format& format, bool software_only, int video_index, int audio_index,
-                            decode_threads threads);
+    // decodes on one). A success when either decoder opened.
+    platform::result<void> open(const av_format& format, bool software_only, int video_index, int audio_index,
+                                decode_threads threads);
 
     // Releases the decoders, the scaler and any hardware device; the facts
     // of the streams stay readable until the next open.
@@ -102,39 +104,40 @@ public:
     void decode(av_queue<av_packet>& packets, av_queue<av_frame>& frames);
 
     // Decodes `packet` with `decoder` (the video decoder) and, when the
-    // frame's time lies within -0.1 s .. +1.0 s of `time`, scales it to fit
-    // `largest` (small frames are enlarged) into `out` with that time.
-    [[nodiscard]] bool frame_at(pix::surface& out, AVCodecContext* decoder, av_packet& packet, double time,
-                                pix::sizei largest);
+    // frame's time lies within -0.1 s .. +1.0 s of `time`, that frame
+    // scaled to fit `largest` (small frames are enlarged) with that time;
+    // none when the packet gives no frame there or it cannot be scaled.
+    [[nodiscard]] std::optional<pix::surface> frame_at(AVCodecContext* decoder, const av_packet& packet,
+                                                       double time, pix::sizei largest);
 
     // The first video frame at or after numerator / denominator (clamped to
-    // 0..1) of the duration, fitted to `largest`, into `out` (time 0); the
-    // first frame when the duration is unknown. Grabbed frames are as shown:
-    // the pixel aspect applied and turned by the stream's display matrix. Reads at most 1,024 packets
-    // and stops when `stop` is requested. False without video or when no
-    // frame came.
-    [[nodiscard]] bool grab_frame(av_format& format, pix::surface& out, pix::sizei largest, int numerator,
-                                  int denominator, std::stop_token stop = {});
+    // 0..1) of the duration, fitted to `largest` (time 0); the first frame
+    // when the duration is unknown. Grabbed frames are as shown: the pixel
+    // aspect applied and turned by the stream's display matrix. Reads at
+    // most 1,024 packets and stops when `stop` is requested. Fails without
+    // video, when no frame came or when stopped.
+    platform::result<pix::surface> grab_frame(av_format& format, pix::sizei largest, int numerator, int denominator,
+                                              std::stop_token stop = {});
 
     // Like grab_frame for files with sound: the first video frame within
     // -0.1 s .. +1.0 s of the first audio packet after seeking to the
     // fraction (fractions below 5 / 100 seek to the start). Files without
     // sound use grab_frame.
-    [[nodiscard]] bool grab_frame_synced(av_format& format, pix::surface& out, pix::sizei largest, int numerator,
-                                         int denominator, std::stop_token stop = {});
+    platform::result<pix::surface> grab_frame_synced(av_format& format, pix::sizei largest, int numerator,
+                                                     int denominator, std::stop_token stop = {});
 
-    // A decoded video frame as a JPEG picture of its own size; false when no
-    // scaler can be made for it or it does not encode.
-    [[nodiscard]] bool frame_to_image(const av_frame& frame, pix::image& out) const;
+    // A decoded video frame as a JPEG picture of its own size; fails when
+    // no scaler can be made for it or it does not encode.
+    platform::result<pix::image> frame_to_image(const av_frame& frame) const;
 
     // The presentation time of decoded video `frame`, seconds, from the
     // video timestamp tracker (which records it: call once per frame).
     double video_frame_time(const av_frame& frame);
 
     // Moves decoded video `frame` into the player's `entry` (under the
-    // entry's lock) with the presentation time `time`. False, with both
+    // entry's lock) with the presentation time `time`. Fails, with both
     // untouched, when no video decoder is open or the frame holds no picture.
-    [[nodiscard]] bool to_video_frame(av_frame& frame, double time, av_video_frame& entry);
+    platform::result<void> to_video_frame(av_frame& frame, double time, av_video_frame& entry);
 
     // Appends decoded audio `frame`, converted to 16-bit stereo at `rate`
     // Hz, to `buffer` (as much as fits) and restamps the buffer's time from
@@ -189,7 +192,8 @@ private:
     void read_span(const av_format& format);
     void list_streams(const av_format& format);
     void receive_frames(AVCodecContext* decoder, int kind, av_queue<av_frame>& frames);
-    [[nodiscard]] bool scale_into(const AVFrame* frame, pix::surface& out, pix::sizei largest, double time);
+    // `frame` scaled to fit `largest` as it is shown, with the time `time`.
+    platform::result<pix::surface> scale_into(const AVFrame* frame, pix::sizei largest, double time);
 
     SwsContext* m_scaler = nullptr;
     SwrContext* m_resampler = nullptr;

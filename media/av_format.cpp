@@ -182,18 +182,19 @@ void av_format::close()
     m_at_end = false;
 }
 
-bool av_format::open(const te::file_path& path)
+platform::result<void> av_format::open(const te::file_path& path)
 {
+    using outcome = platform::result<void>;
     close();
     if (!ff::load_all())
-        return false;  // the reason is in the log once
+        return outcome::failure(ENOENT, "FFmpeg's libraries cannot be loaded");  // the details are in the log once
     auto file = std::make_unique<reader>();
     file->source = std::make_unique<te::file_source>(path.str());
     if (!file->source->is_open())
-        return false;
+        return outcome::failure(EIO, "the file cannot be opened");
     auto* buffer = static_cast<std::uint8_t*>(ff::av_mallocz(io_buffer_size + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!buffer)
-        return false;
+        return outcome::failure(ENOMEM);
     m_io = ff::avio_alloc_context(buffer, io_buffer_size, 0, file.get(), &reader::read, nullptr, &reader::seek);
     AVFormatContext* opened = m_io ? ff::avformat_alloc_context() : nullptr;
     if (!opened) {
@@ -202,7 +203,7 @@ bool av_format::open(const te::file_path& path)
         else
             ff::av_free(buffer);
         ff::avio_context_free(&m_io);
-        return false;
+        return outcome::failure(ENOMEM);
     }
     opened->pb = m_io;
     opened->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -212,12 +213,12 @@ bool av_format::open(const te::file_path& path)
     m_reader = std::move(file);
     if (ff::avformat_open_input(&opened, path.str().c_str(), nullptr, nullptr) != 0) {
         close();  // FFmpeg has freed the format context
-        return false;
+        return outcome::failure(EBADMSG, "no demuxer of the program accepts the file");
     }
     ff::avformat_find_stream_info(opened, nullptr);  // a file whose streams cannot all be analysed still opens
     context = opened;
     m_path = path;
-    return true;
+    return {};
 }
 
 bool av_format::seek(double target)
@@ -232,17 +233,21 @@ bool av_format::seek(double target)
     return result >= 0;
 }
 
-bool av_format::read_packet(av_packet& out)
+platform::result<av_packet> av_format::read_packet()
 {
-    if (!context || m_at_end)
-        return false;
+    using outcome = platform::result<av_packet>;
+    if (!context)
+        return outcome::failure(EBADF, "no file is open");
+    if (m_at_end)
+        return outcome::failure(ENODATA, "the end of the file");
     av_packet read;
     const int result = ff::av_read_frame(context, read.get());
     m_at_end = result == AVERROR_EOF;
+    if (m_at_end)
+        return outcome::failure(ENODATA, "the end of the file");
     if (result != 0)
-        return false;
-    out = std::move(read);
-    return true;
+        return outcome::failure(EIO, "FFmpeg cannot read the next packet");
+    return read;
 }
 
 void av_format::scan_properties(prop::set& set) const

@@ -11,6 +11,8 @@
 
 #include "foundation/file_path.h"
 #include "foundation/no_copy.h"
+#include "media/av_packet.h"
+#include "platform/result.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,9 +22,6 @@ struct AVFormatContext;
 struct AVIOContext;
 struct AVStream;
 
-namespace te {
-class av_packet;
-}
 namespace prop {
 class set;
 }
@@ -35,10 +34,10 @@ public:
     ~av_format() override;
 
     // Closes what is open, then opens `path` for demuxing, loading FFmpeg's
-    // libraries on first use (media/ffmpeg_library.h). False, with nothing
-    // open, when they cannot be loaded (the reason goes to the log), the
+    // libraries on first use (media/ffmpeg_library.h). Fails, with nothing
+    // open, when they cannot be loaded (the details go to the log), the
     // file cannot be read or no allowed demuxer accepts it.
-    [[nodiscard]] bool open(const te::file_path& path);
+    platform::result<void> open(const te::file_path& path);
 
     // Seeks every stream to the last key frame at or before `target`
     // seconds, so that decoding on from there reaches the target however far
@@ -47,11 +46,11 @@ public:
     // clears at_end(). False when nothing is open or FFmpeg refuses.
     [[nodiscard]] bool seek(double target);
 
-    // Reads the next packet of any stream into `out` (kind 0). False at the
-    // end of the file (then at_end() is set, and every further call is false
-    // without reading until a seek succeeds), on a read error, and when
-    // nothing is open; `out` is then untouched.
-    [[nodiscard]] bool read_packet(av_packet& out);
+    // The next packet of any stream (kind 0). Fails at the end of the file
+    // (ENODATA; then at_end() is set, and every further call fails so
+    // without reading until a seek succeeds), on a read error (EIO), and
+    // when nothing is open (EBADF).
+    platform::result<av_packet> read_packet();
 
     // True when the last read or seek met the end of the file.
     bool at_end() const { return m_at_end; }

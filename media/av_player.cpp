@@ -7,6 +7,7 @@
 #include "platform/threads.h"
 
 #include <array>
+#include <cerrno>
 #include <stdexcept>
 
 namespace te {
@@ -110,23 +111,22 @@ bool av_player::shows_last_frame()
     return s->video_ended() && s->frames().count() <= 1;
 }
 
-bool av_player::with_frame(const frame_sink_i& sink, video_frame_buffer& buffer, pix::sizei target, double last_time,
-                           pix::sizei last_size, double& written_time)
+std::optional<double> av_player::with_frame(const frame_sink_i& sink, video_frame_buffer& buffer, pix::sizei target,
+                                            double last_time, pix::sizei last_size)
 {
     const auto s = session();
     if (!s)
-        return false;
-    bool wrote = false;
+        return std::nullopt;
+    std::optional<double> written_time;
     s->frames().with_shown_frame([&](const av_video_frame* entry) {
         if (entry == nullptr)
             return;
         if (entry->time == last_time && target == last_size && buffer.pixels)
             return;
-        wrote = s->frames().copy_to_buffer(*entry, sink, buffer, target);
-        if (wrote)
+        if (s->frames().copy_to_buffer(*entry, sink, buffer, target))
             written_time = entry->time;
     });
-    return wrote;
+    return written_time;
 }
 
 void av_player::select_audio_device(const std::string& device)
@@ -146,11 +146,10 @@ std::string av_player::chosen_device() const
 
 // ---- Commands.
 
-bool av_player::open(const te::file_path& path, int start_seconds, bool play)
+platform::result<void> av_player::open(const te::file_path& path, int start_seconds, bool play)
 {
     auto s = std::make_shared<av_session>(m_clock);
-    const bool opened = s->open(path, start_seconds, play);
-    m_open_error = s->open_error();
+    platform::result<void> opened = s->open(path, start_seconds, play);
     set_session(opened ? std::move(s) : nullptr);
     m_video_wake.set();  // they wait without a time limit while nothing is open
     m_audio_wake.set();
@@ -232,10 +231,12 @@ av_media_info av_player::media_info() const
     return s ? s->media_info() : av_media_info();
 }
 
-bool av_player::capture_frame(pix::image& out) const
+platform::result<pix::image> av_player::capture_frame() const
 {
     const auto s = session();
-    return s && s->capture_frame(out);
+    if (!s)
+        return platform::result<pix::image>::failure(EBADF, "nothing is playing");
+    return s->capture_frame();
 }
 
 av_player::command av_player::open_command(te::file_path path, int start_seconds, bool play, open_done done)
@@ -244,8 +245,9 @@ av_player::command av_player::open_command(te::file_path path, int start_seconds
         bool opened = false;
         av_media_info failed;
         try {
-            opened = player.open(path, start_seconds, play);
-            failed.error = player.open_error();
+            const platform::result<void> outcome = player.open(path, start_seconds, play);
+            opened = outcome.ok();
+            failed.error = outcome.text();
         } catch (const std::exception& e) {
             te::log_exception(open_place, e);
             failed.error = e.what();
@@ -266,25 +268,24 @@ void av_player::post_command(command c)
     m_read_event.set();
 }
 
-bool av_player::pop_command(command& out)
+std::optional<av_player::command> av_player::pop_command()
 {
     const std::lock_guard guard(m_lock);
     if (m_commands.empty())
-        return false;
-    out = std::move(m_commands.front());
+        return std::nullopt;
+    std::optional<command> oldest(std::move(m_commands.front()));
     m_commands.pop_front();
-    return true;
+    return oldest;
 }
 
 // ---- Read and video passes.
 
 void av_player::read_pass()
 {
-    command c;
-    while (pop_command(c))
+    while (const std::optional<command> c = pop_command())
         run_guarded(command_place, [&] {
-            if (c)
-                c(*this);
+            if (*c)
+                (*c)(*this);
         });
     m_read_copy = session();
     if (m_read_copy)

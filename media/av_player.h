@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,10 +64,11 @@ public:
 
     // Converts the shown frame into `buffer` for a `target` of pixels,
     // unless it is the one already there (same time as `last_time`, same
-    // size as `last_size`, pixels present). True when it wrote, with the
-    // frame's time in `written_time`.
-    [[nodiscard]] virtual bool with_frame(const frame_sink_i& sink, video_frame_buffer& buffer, pix::sizei target, double last_time,
-                            pix::sizei last_size, double& written_time) = 0;
+    // size as `last_size`, pixels present). The frame's time when it wrote;
+    // none when it did not.
+    [[nodiscard]] virtual std::optional<double> with_frame(const frame_sink_i& sink, video_frame_buffer& buffer,
+                                                           pix::sizei target, double last_time,
+                                                           pix::sizei last_size) = 0;
 
     // Chooses the sound device by name (empty: the default); the audio
     // thread reopens its output there at its next wake.
@@ -80,7 +82,11 @@ public:
     void update(bool& spectrum_changed, bool& frame_changed) override { spectrum_changed = frame_changed = false; }
     double frame_time() override { return 0; }
     bool shows_last_frame() override { return true; }
-    [[nodiscard]] bool with_frame(const frame_sink_i&, video_frame_buffer&, pix::sizei, double, pix::sizei, double&) override { return false; }
+    [[nodiscard]] std::optional<double> with_frame(const frame_sink_i&, video_frame_buffer&, pix::sizei, double,
+                                                   pix::sizei) override
+    {
+        return std::nullopt;
+    }
     void select_audio_device(const std::string&) override {}
 };
 
@@ -106,19 +112,17 @@ public:
     void update(bool& spectrum_changed, bool& frame_changed) override;
     double frame_time() override;
     bool shows_last_frame() override;
-    [[nodiscard]] bool with_frame(const frame_sink_i& sink, video_frame_buffer& buffer, pix::sizei target, double last_time,
-                    pix::sizei last_size, double& written_time) override;
+    [[nodiscard]] std::optional<double> with_frame(const frame_sink_i& sink, video_frame_buffer& buffer,
+                                                   pix::sizei target, double last_time, pix::sizei last_size) override;
     void select_audio_device(const std::string& device) override;
 
     // ---- Commands (read thread).
 
     // Opens `path` in a new session starting at `start_seconds` (see
     // av_session::open), playing or paused. The new session becomes
-    // current on success; on failure there is none, and open_error() tells
-    // why. True when it opened.
-    [[nodiscard]] bool open(const te::file_path& path, int start_seconds, bool play);
-    // Why the last open() failed (read thread); empty after a success.
-    const std::string& open_error() const { return m_open_error; }
+    // current on success; on failure there is none, and the failure tells
+    // why in words for the user.
+    platform::result<void> open(const te::file_path& path, int start_seconds, bool play);
     // Sets the clock's paused flag and seeks the session to `position`.
     void seek(double position, bool paused);
     // Plays: at the end of the file rewinds to the start first; a paused
@@ -135,8 +139,8 @@ public:
     void close(const std::function<void()>& completion = {});
     // A snapshot of the open media; empty without a session.
     av_media_info media_info() const;
-    // The shown frame as a JPEG picture; false without one.
-    [[nodiscard]] bool capture_frame(pix::image& out) const;
+    // The shown frame as a JPEG picture; fails without one.
+    platform::result<pix::image> capture_frame() const;
 
     // The open command of the viewer: open() and, on failure, close(); then
     // `done` with the outcome. An exception counts as a failure.
@@ -144,8 +148,9 @@ public:
 
     // Queues `c` (any thread) and wakes the read thread.
     void post_command(command c);
-    // Moves the oldest queued command into `out`; false when none is queued.
-    [[nodiscard]] bool pop_command(command& out);
+    // The oldest queued command, taken off the queue; none when none is
+    // queued.
+    [[nodiscard]] std::optional<command> pop_command();
 
     // ---- Thread bodies: each runs until the run closes.
     void read_thread();
@@ -208,7 +213,6 @@ private:
     mutable std::mutex m_session_lock;
     std::shared_ptr<av_session> m_session;
 
-    std::string m_open_error;                  // read thread's
     std::shared_ptr<av_session> m_read_copy;   // read thread's
     std::shared_ptr<av_session> m_video_copy;  // video thread's
     audio_ring m_ring;                         // audio thread's (the device pulls from it)

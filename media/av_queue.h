@@ -1,7 +1,7 @@
 // media/av_queue.h: a locked first-in first-out queue of packets or frames,
 // how the reading thread and the decoding threads hand them to each other.
 // Items are moved in and out, never copied. push and pop never wait: an
-// empty queue answers false and the caller decides when to look again. The
+// empty queue gives no item and the caller decides when to look again. The
 // mutex is recursive and public, so a caller may hold it around clear() and
 // the push of a flush marker. Any thread.
 #pragma once
@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <type_traits>
 
 namespace te {
@@ -29,16 +30,15 @@ public:
         m_items.push_back(std::move(item));
     }
 
-    // Moves the front item into `out` (releasing what `out` held) and
-    // removes it. False, with `out` untouched, when the queue is empty.
-    [[nodiscard]] bool pop(T& out)
+    // The front item, moved out and removed; none when the queue is empty.
+    [[nodiscard]] std::optional<T> pop()
     {
         const std::lock_guard hold(lock);
         if (m_items.empty())
-            return false;
-        out = std::move(m_items.front());
+            return std::nullopt;
+        std::optional<T> front{std::move(m_items.front())};
         m_items.pop_front();
-        return true;
+        return front;
     }
 
     // Releases every item.

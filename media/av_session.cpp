@@ -13,26 +13,30 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <optional>
 
 namespace te {
 
 av_session::av_session(av_clock& clock) : m_clock(clock) {}
 
-bool av_session::open(const te::file_path& path, int start_seconds, bool play)
+platform::result<void> av_session::open(const te::file_path& path, int start_seconds, bool play)
 {
     const int video = m_clock.wanted_video_stream.exchange(-1);
     const int audio = m_clock.wanted_audio_stream.exchange(-1);
-    m_open_error.clear();
-    bool opened = false;
-    if (!m_format.open(path))
-        m_open_error = "The file cannot be read, or it is not a kind of media that can be played.";
-    else if (!m_decode.open(m_format, /*software_only=*/true, video, audio, decode_threads::automatic))
-        m_open_error = "None of the file's streams can be decoded.";
+    platform::result<void> outcome;
+    if (const platform::result<void> demuxed = m_format.open(path); !demuxed)
+        outcome = platform::result<void>::failure(
+            demuxed.error().error, "The file cannot be read, or it is not a kind of media that can be played.");
+    else if (const platform::result<void> decoded =
+                 m_decode.open(m_format, /*software_only=*/true, video, audio, decode_threads::automatic);
+             !decoded)
+        outcome = platform::result<void>::failure(decoded.error().error, "None of the file's streams can be decoded.");
     else if (!queue_first_packet())
-        m_open_error = "The file holds no pictures or sound: it is empty or cut off.";
-    else
-        opened = true;
+        outcome = platform::result<void>::failure(ENODATA,
+                                                  "The file holds no pictures or sound: it is empty or cut off.");
+    const bool opened = outcome.ok();
     if (opened) {
         m_clock.paused = false;
         m_clock.state = av_clock::state_closed;
@@ -56,7 +60,7 @@ bool av_session::open(const te::file_path& path, int start_seconds, bool play)
         seek(position, false);
     m_format.scan_properties(m_properties);
     m_file_kind = static_cast<int>(te::file_type::find(path.str().c_str()).kind);
-    return opened;
+    return outcome;
 }
 
 void av_session::seek(double position, bool paused)
@@ -88,22 +92,22 @@ bool av_session::queue_first_packet()
     // shows itself when the first packet is asked for.
     constexpr int max_other_packets = 256;
     for (int i = 0; i < max_other_packets; ++i) {
-        av_packet packet;
-        if (!m_format.read_packet(packet))
+        platform::result<av_packet> packet = m_format.read_packet();
+        if (!packet)
             return false;
-        if (has_video() && packet->stream_index == m_decode.video_stream()) {
-            m_video_packets.push(std::move(packet));
+        if (has_video() && (*packet)->stream_index == m_decode.video_stream()) {
+            m_video_packets.push(std::move(*packet));
             return true;
         }
-        if (has_audio() && packet->stream_index == m_decode.audio_stream()) {
-            m_audio_packets.push(std::move(packet));
+        if (has_audio() && (*packet)->stream_index == m_decode.audio_stream()) {
+            m_audio_packets.push(std::move(*packet));
             return true;
         }
     }
     return false;
 }
 
-bool av_session::read_step(platform::event& video_event, platform::event& audio_event)
+platform::result<void> av_session::read_step(platform::event& video_event, platform::event& audio_event)
 {
     for (;;) {
         const std::size_t videos = m_video_packets.size();
@@ -111,18 +115,18 @@ bool av_session::read_step(platform::event& video_event, platform::event& audio_
         const bool want_audio = videos + audios <= max_queued_packets && has_audio() && audios < av_queue<av_packet>::hungry_below;
         const bool want_video = has_video() && videos < av_queue<av_packet>::hungry_below;
         if (!want_audio && !want_video)
-            return true;
-        av_packet packet;
-        if (!m_format.read_packet(packet)) {
+            return {};
+        platform::result<av_packet> packet = m_format.read_packet();
+        if (!packet) {
             m_input_ended = true;
             queue_drain_markers(video_event, audio_event);
-            return false;
+            return platform::result<void>::failure(packet);
         }
-        if (has_video() && packet->stream_index == m_decode.video_stream()) {
-            m_video_packets.push(std::move(packet));
+        if (has_video() && (*packet)->stream_index == m_decode.video_stream()) {
+            m_video_packets.push(std::move(*packet));
             video_event.set();
-        } else if (has_audio() && packet->stream_index == m_decode.audio_stream()) {
-            m_audio_packets.push(std::move(packet));
+        } else if (has_audio() && (*packet)->stream_index == m_decode.audio_stream()) {
+            m_audio_packets.push(std::move(*packet));
             audio_event.set();
         }
     }
@@ -169,9 +173,10 @@ void av_session::commit_frame(av_frame& frame, double t)
 void av_session::store_frame()
 {
     const std::lock_guard guard(m_frames.lock());
-    av_frame frame;
-    if (!m_video_frames.pop(frame))
+    std::optional<av_frame> popped = m_video_frames.pop();
+    if (!popped)
         return;
+    av_frame& frame = *popped;
     if (frame.kind == av_frame::kind_flush) {
         m_frames.flush();
         m_video_ended = false;
@@ -257,11 +262,12 @@ void av_session::decode_audio(audio_ring& output, audio_buffer& buffer, int rate
             return;
         if (flush_next || m_audio_frames.empty())
             m_decode.decode(m_audio_packets, m_audio_frames);
-        av_frame frame;
-        if (!m_audio_frames.pop(frame)) {
+        std::optional<av_frame> popped = m_audio_frames.pop();
+        if (!popped) {
             read_event.set();
             return;
         }
+        av_frame& frame = *popped;
         if (frame.kind == av_frame::kind_flush) {
             buffer.clear();
             m_spectrum.clear();
@@ -323,12 +329,12 @@ av_media_info av_session::media_info() const
     return info;
 }
 
-bool av_session::capture_frame(pix::image& out) const
+platform::result<pix::image> av_session::capture_frame() const
 {
-    bool made = false;
+    platform::result<pix::image> made = platform::result<pix::image>::failure(ENODATA, "no video frame is shown");
     m_frames.with_shown_frame([&](const av_video_frame* entry) {
         if (entry != nullptr)
-            made = m_decode.frame_to_image(entry->frame, out);
+            made = m_decode.frame_to_image(entry->frame);
     });
     return made;
 }

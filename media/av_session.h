@@ -79,15 +79,11 @@ public:
     // clock's wanted streams (which are then reset to -1), restarts the
     // clock (playing when `play`, else paused) and seeks to `start_seconds`
     // when that lies more than 5 s after the start and more than 10 s before
-    // the end of a file longer than 10 s. False, with the reason in
-    // open_error(), when the file cannot be opened, has no decodable stream
+    // the end of a file longer than 10 s. Fails, with the reason in words
+    // for the user, when the file cannot be opened, has no decodable stream
     // or holds no packet of its streams (a cut-off or empty file); the
     // clock is then left alone.
-    [[nodiscard]] bool open(const te::file_path& path, int start_seconds, bool play);
-
-    // Why the last open() failed, in words for the user; empty after one
-    // that succeeded.
-    const std::string& open_error() const { return m_open_error; }
+    platform::result<void> open(const te::file_path& path, int start_seconds, bool play);
 
     // Seeks to `position` seconds (read thread), paused or not: the packet
     // queues are emptied and each present stream's gets a flush marker, the
@@ -102,9 +98,9 @@ public:
     // Reads packets (read thread) while a packet queue is hungry, setting
     // `video_event` or `audio_event` for each packet queued. At the end of
     // the input each present stream's queue gets one drain marker, so that
-    // the last frames come out of the decoders. False at the end of the
-    // input or on a read error.
-    [[nodiscard]] bool read_step(platform::event& video_event, platform::event& audio_event);
+    // the last frames come out of the decoders. Fails at the end of the
+    // input (ENODATA) or on a read error.
+    platform::result<void> read_step(platform::event& video_event, platform::event& audio_event);
 
     // Decodes video into the ring until it is full or no packet is left
     // (video thread); sets `read_event` when the packets ran out. While the
@@ -135,8 +131,8 @@ public:
     av_media_info media_info() const;
 
     // The shown video frame as a JPEG picture (under the ring's lock);
-    // false without a shown frame or when it does not encode.
-    [[nodiscard]] bool capture_frame(pix::image& out) const;
+    // fails without a shown frame or when it does not encode.
+    platform::result<pix::image> capture_frame() const;
 
     // True once the read step met the end of the input (until a seek).
     bool input_ended() const { return m_input_ended; }
@@ -196,7 +192,6 @@ private:
     std::atomic<double> m_start{0};
     std::atomic<bool> m_input_ended{false};
     std::atomic<bool> m_video_ended{false};
-    std::string m_open_error;
     bool m_drain_queued = false;                // read thread: the drain markers of this stretch are queued
     std::atomic<double> m_seek_target{-1};      // the last seek's position; -1 before any seek
     double m_video_skip_before = -1;            // video thread: frames up to here are held back

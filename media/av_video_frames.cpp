@@ -5,6 +5,7 @@
 #include "media/ffmpeg_library.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -199,8 +200,8 @@ void av_video_frames::scale_to_bgra(const av_video_frame& entry, video_frame_buf
     ff::sws_scale(m_scaler, f->data, f->linesize, 0, entry.height, planes, strides);
 }
 
-bool av_video_frames::copy_to_buffer(const av_video_frame& entry, const frame_sink_i& sink,
-                                     video_frame_buffer& buffer, pix::sizei target)
+platform::result<void> av_video_frames::copy_to_buffer(const av_video_frame& entry, const frame_sink_i& sink,
+                                                       video_frame_buffer& buffer, pix::sizei target)
 {
     const std::lock_guard guard(m_lock);
     const std::lock_guard entry_guard(entry.lock);
@@ -213,20 +214,20 @@ bool av_video_frames::copy_to_buffer(const av_video_frame& entry, const frame_si
     const bool yuv = is_planar_420(entry.format) && sink.supports_packed_yuv() && scale != frame_scale::target;
     const int stride = (out.cx * 4 + 15) & ~15;
     if (out.cx <= 0 || out.cy <= 0 || !buffer.reserve(stride * out.cy))
-        return false;
+        return platform::result<void>::failure(ENOMEM, "no buffer for the video frame");
     buffer.width = out.cx;
     buffer.height = out.cy;
     buffer.stride = stride;
     buffer.packed_yuv = yuv;
     if (entry.frame->data[0] == nullptr)
-        return true;
+        return {};
     if (yuv && scale == frame_scale::full)
         pack_full(entry.frame.get(), buffer);
     else if (yuv)
         pack_half(entry.frame.get(), buffer);
     else
         scale_to_bgra(entry, buffer);
-    return true;
+    return {};
 }
 
 }  // namespace te

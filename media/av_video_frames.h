@@ -18,6 +18,7 @@
 #include "media/av_frame.h"
 #include "media/frame_sink.h"
 #include "media/geometry.h"
+#include "platform/result.h"
 
 #include <array>
 #include <functional>
@@ -79,9 +80,9 @@ public:
     // Converts `entry` into `buffer` for a target of `target` pixels (raised
     // to at least 32 x 32): full size, half size or exactly the target,
     // packed YUV for 4:2:0 frames at full or half size when `sink` shows it.
-    // Call under lock(). False only when the buffer could not be allocated.
-    [[nodiscard]] bool copy_to_buffer(const av_video_frame& entry, const frame_sink_i& sink, video_frame_buffer& buffer,
-                        pix::sizei target);
+    // Call under lock(). Fails only when the buffer could not be allocated.
+    platform::result<void> copy_to_buffer(const av_video_frame& entry, const frame_sink_i& sink,
+                                          video_frame_buffer& buffer, pix::sizei target);
 
     int count() const;
     int shown_index() const;

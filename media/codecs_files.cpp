@@ -138,21 +138,22 @@ platform::result<pix::surface> pix::codecs::thumbnail_of_media(const te::file_pa
             return fitted;
     }
     te::av_format format;
-    if (!format.open(path))
-        return surface_result::failure(EIO, "the file cannot be read as media");
+    if (const platform::result<void> opened = format.open(path); !opened)
+        return surface_result::failure(opened);
     te::av_decode decode;
-    if (!decode.open(format, /*software_only=*/true, -1, -1, te::decode_threads::one))
-        return surface_result::failure(EIO, "none of its streams can be decoded");
+    if (const platform::result<void> opened = decode.open(format, /*software_only=*/true, -1, -1,
+                                                          te::decode_threads::one);
+        !opened)
+        return surface_result::failure(opened);
     // The file's own reader knows the stored values (an AVI's 16-bit sound
     // that FFmpeg decodes to floats); the container adds only what it lacks.
     prop::set container;
     format.scan_properties(container);
     add_missing(set, container);
     const int numerator = kind == te::file_kind::video ? video_frame_percent : 0;
-    pix::surface frame;
-    if (!decode.grab_frame(format, frame, size, numerator, 100, m_closing))
-        return surface_result::failure(EBADMSG, "no frame decodes");
-    prop::set_format_from_extension(path, set);
+    surface_result frame = decode.grab_frame(format, size, numerator, 100, m_closing);
+    if (frame)
+        prop::set_format_from_extension(path, set);
     return frame;
 }
 

@@ -324,18 +324,18 @@ private:
     // Reads, decodes and encodes every packet; false when cancelled.
     bool copy_packets()
     {
-        for (av_packet packet; m_format.read_packet(packet); packet = av_packet()) {
+        for (platform::result<av_packet> packet = m_format.read_packet(); packet; packet = m_format.read_packet()) {
             if (m_status.is_cancelled())
                 return false;
-            const int stream = packet->stream_index;
+            const int stream = (*packet)->stream_index;
             double position = -1;
             if (m_write_video && stream == m_decode.video_stream()) {
-                m_video_packets.push(std::move(packet));
+                m_video_packets.push(std::move(*packet));
                 while (!m_video_packets.empty())
                     m_decode.decode(m_video_packets, m_video_frames);
                 position = encode_video_frames();
             } else if (m_audio_encoder && stream == m_decode.audio_stream()) {
-                m_audio_packets.push(std::move(packet));
+                m_audio_packets.push(std::move(*packet));
                 while (!m_audio_packets.empty())
                     m_decode.decode(m_audio_packets, m_audio_frames);
                 position = encode_audio_frames();
@@ -380,7 +380,8 @@ private:
     double encode_video_frames()
     {
         double position = -1;
-        for (av_frame frame; m_video_frames.pop(frame);) {
+        while (std::optional<av_frame> popped = m_video_frames.pop()) {
+            const av_frame& frame = *popped;
             if (frame.kind != av_frame::kind_data || frame->data[0] == nullptr)
                 continue;
             const std::int64_t when = m_timestamps.best(frame->pts, frame->pkt_dts);
@@ -417,7 +418,8 @@ private:
     double encode_audio_frames()
     {
         double position = -1;
-        for (av_frame frame; m_audio_frames.pop(frame);) {
+        while (std::optional<av_frame> popped = m_audio_frames.pop()) {
+            const av_frame& frame = *popped;
             if (frame.kind != av_frame::kind_data || frame->nb_samples <= 0)
                 continue;
             if (frame->pts != AV_NOPTS_VALUE)

@@ -5,6 +5,7 @@
 
 #include "media/pulse_library.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace te {
@@ -121,18 +122,21 @@ pulse_audio_output::~pulse_audio_output()
     m->disconnect();
 }
 
-bool pulse_audio_output::open(const std::string& device, int rate, audio_source_i& source)
+platform::result<void> pulse_audio_output::open(const std::string& device, int rate, audio_source_i& source)
 {
+    using outcome = platform::result<void>;
     const std::lock_guard guard(m_lock);
     m->close_stream();
-    if (rate <= 0 || !m->connect())
-        return false;
+    if (rate <= 0)
+        return outcome::failure(EINVAL, "no sample rate");
+    if (!m->connect())
+        return outcome::failure(ECONNREFUSED, "PulseAudio: no sound server answers");
     const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(rate), 2};
     pulse::pa_threaded_mainloop_lock(m->loop);
     m->stream = pulse::pa_stream_new(m->context, "Playback", &spec, nullptr);
     if (m->stream == nullptr) {
         pulse::pa_threaded_mainloop_unlock(m->loop);
-        return false;
+        return outcome::failure(ENOMEM, "PulseAudio: no stream can be made");
     }
     m->source = &source;
     m->rate = rate;
@@ -157,9 +161,12 @@ bool pulse_audio_output::open(const std::string& device, int rate, audio_source_
             pulse::pa_threaded_mainloop_wait(m->loop);
     }
     pulse::pa_threaded_mainloop_unlock(m->loop);
-    if (!ready)
+    if (!ready) {
         m->close_stream();
-    return ready;
+        return outcome::failure(ENODEV, "PulseAudio: the device " + (device.empty() ? std::string("(default)") : device)
+                                            + " does not play");
+    }
+    return {};
 }
 
 void pulse_audio_output::close()

@@ -24,7 +24,7 @@ public:
 
     // Connects to the sound server (PULSE_SERVER, else the session's) on
     // first use and plays on the sink named `device` (empty: the default).
-    [[nodiscard]] bool open(const std::string& device, int rate, audio_source_i& source) override;
+    platform::result<void> open(const std::string& device, int rate, audio_source_i& source) override;
     void close() override;
     void set_running(bool running) override;
     double latency() const override;

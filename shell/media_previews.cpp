@@ -28,14 +28,15 @@ constexpr int hover_quality = 90;
 constexpr int scrubber_start_zone = 5;
 
 // The frame of the file at `path` at offset / width of its length, fitted
-// into side x side, into `out`; false when there is none. Preview thread.
-bool grab_at(latest_preview::decoder_slot& slot, const file_path& path, int offset, int width, int side,
-             pix::surface& out)
+// into side x side; invalid when there is none. Preview thread.
+pix::surface grab_at(latest_preview::decoder_slot& slot, const file_path& path, int offset, int width, int side)
 {
     av_format_decoder* decoder = video_decoder_for(slot, path);
     if (!decoder)
-        return false;
-    return decoder->decode.grab_frame(*decoder->format, out, {side, side}, offset, std::max(width, 1));
+        return {};
+    platform::result<pix::surface> frame =
+        decoder->decode.grab_frame(*decoder->format, {side, side}, offset, std::max(width, 1));
+    return frame ? std::move(*frame) : pix::surface();
 }
 
 }  // namespace
@@ -49,8 +50,8 @@ int scrubber_offset(int offset, int width)
 void media_playback::grab_hover_preview(const std::shared_ptr<file_item>& item, int offset, int width)
 {
     m_queues.queue_media_preview([this, item, path = item->path(), offset, width](latest_preview::decoder_slot& slot) {
-        pix::surface frame;
-        if (!grab_at(slot, path, offset, width, hover_side, frame))
+        const pix::surface frame = grab_at(slot, path, offset, width, hover_side);
+        if (!frame.is_valid())
             return;
         pix::image picture;
         try {
@@ -80,8 +81,8 @@ void media_playback::grab_preview_frame(int offset, int width, std::function<voi
     const int at = scrubber_offset(offset, width);
     m_queues.queue_media_preview([this, path = shown->path(), at, width,
                                   done = std::move(done)](latest_preview::decoder_slot& slot) {
-        pix::surface frame;
-        if (!grab_at(slot, path, at, width, scrubber_side, frame))
+        const pix::surface frame = grab_at(slot, path, at, width, scrubber_side);
+        if (!frame.is_valid())
             return;
         m_async.queue_ui([this, frame, done] {
             m_preview_frame = frame;

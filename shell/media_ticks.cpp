@@ -197,11 +197,12 @@ void media_playback::advance()
 
 void media_playback::update_video_frame(render::media_canvas& sink, pix::sizei size)
 {
-    double written = 0;
     const pix::sizei last_size{m_frame.width, m_frame.height};
-    if (!m_media.player().with_frame(sink, m_frame, size, m_media.video_frame_time(), last_size, written))
+    const std::optional<double> written =
+        m_media.player().with_frame(sink, m_frame, size, m_media.video_frame_time(), last_size);
+    if (!written)
         return;
-    m_media.set_video_frame_time(written);
+    m_media.set_video_frame_time(*written);
     if (!m_media.elements().empty())
         m_media.elements().front()->update_video_texture(sink, m_frame, m_media.info().display_size,
                                                          m_services);

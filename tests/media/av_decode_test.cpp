@@ -12,6 +12,8 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <optional>
 #include <string>
 
 namespace {
@@ -46,21 +48,23 @@ struct opened {
 TEST(AvFormat, ReadsToTheEndAndSeeksBack)
 {
     te::av_format format;
-    te::av_packet packet;
-    EXPECT_FALSE(format.read_packet(packet));  // nothing open
+    EXPECT_EQ(format.read_packet().error().error, EBADF);  // nothing open
     EXPECT_FALSE(format.seek(1));
     ASSERT_TRUE(format.open(av_fixture("steps.mkv")));
     EXPECT_EQ(format.path().str(), av_fixture("steps.mkv").str());
     int packets = 0;
-    while (format.read_packet(packet))
+    while (format.read_packet())
         ++packets;
     EXPECT_GT(packets, 50);
     EXPECT_TRUE(format.at_end());
-    EXPECT_FALSE(format.read_packet(packet));
+    const auto after_end = format.read_packet();
+    EXPECT_EQ(after_end.error().error, ENODATA);
+    EXPECT_EQ(after_end.text(), "the end of the file");
     ASSERT_TRUE(format.seek(0));  // back to the start
     EXPECT_FALSE(format.at_end());
-    EXPECT_TRUE(format.read_packet(packet));
-    EXPECT_FALSE(format.open(av_fixture("missing.mkv")));
+    EXPECT_TRUE(format.read_packet());
+    const auto missing = format.open(av_fixture("missing.mkv"));
+    EXPECT_EQ(missing.text(), "the file cannot be opened");
     EXPECT_TRUE(format.path().name().empty());
 }
 
@@ -99,8 +103,9 @@ TEST(AvDecode, GrabsTheFrameAtAFractionOfTheDuration)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.numerator);
         opened f("steps.mkv");
-        pix::surface out;
-        ASSERT_TRUE(f.decode.grab_frame(f.format, out, {256, 256}, c.numerator, 100));
+        const auto grabbed = f.decode.grab_frame(f.format, {256, 256}, c.numerator, 100);
+        ASSERT_TRUE(grabbed) << grabbed.text();
+        const pix::surface& out = *grabbed;
         EXPECT_EQ(out.width, 256);  // enlarged to touch the box
         EXPECT_EQ(out.height, 192);
         EXPECT_EQ(out.time, 0);
@@ -113,11 +118,13 @@ TEST(AvDecode, OneOpenDecoderGrabsBackAndForth)
     opened f("steps.mkv");
     for (const int numerator : {90, 0, 55, 20, 95, 10}) {
         SCOPED_TRACE(numerator);
-        pix::surface out;
-        ASSERT_TRUE(f.decode.grab_frame(f.format, out, {64, 64}, numerator, 100));
-        EXPECT_NEAR(grey(out), grey_of_second(numerator / 10), 3);
+        const auto grabbed = f.decode.grab_frame(f.format, {64, 64}, numerator, 100);
+        ASSERT_TRUE(grabbed) << grabbed.text();
+        EXPECT_NEAR(grey(*grabbed), grey_of_second(numerator / 10), 3);
         // The synced grab lands on a key frame up to 2 s before the target.
-        ASSERT_TRUE(f.decode.grab_frame_synced(f.format, out, {64, 64}, numerator, 100));
+        const auto synced = f.decode.grab_frame_synced(f.format, {64, 64}, numerator, 100);
+        ASSERT_TRUE(synced) << synced.text();
+        const pix::surface& out = *synced;
         const double target = numerator < 5 ? 0.0 : numerator / 10.0;
         EXPECT_GE(out.time, target - 2.1);
         EXPECT_LE(out.time, target + 1.1);
@@ -129,9 +136,9 @@ TEST(AvDecode, GrabsFromMediaLongerThanAnIntCountsSeconds)
 {
     opened f("eons.mp4");  // frames at 0, 1.5e9 and 3e9 s
     EXPECT_GT(f.decode.end() - f.decode.start(), 2147483648.0);
-    pix::surface out;
-    ASSERT_TRUE(f.decode.grab_frame(f.format, out, {64, 64}, 10, 100));
-    EXPECT_NEAR(grey(out), 36, 3);  // the first frame at or after 3e8 s
+    const auto out = f.decode.grab_frame(f.format, {64, 64}, 10, 100);
+    ASSERT_TRUE(out) << out.text();
+    EXPECT_NEAR(grey(*out), 36, 3);  // the first frame at or after 3e8 s
 }
 
 // A grabbed frame is the picture as it is shown: a clip under a second
@@ -155,10 +162,10 @@ TEST_P(ShownGrab, FitsThePictureAsShown)
 {
     const shown_grab_case& c = GetParam();
     opened f(c.file);
-    pix::surface out;
-    ASSERT_TRUE(f.decode.grab_frame(f.format, out, {256, 256}, 10, 100));
-    EXPECT_EQ(out.width, c.size.cx);
-    EXPECT_EQ(out.height, c.size.cy);
+    const auto out = f.decode.grab_frame(f.format, {256, 256}, 10, 100);
+    ASSERT_TRUE(out) << out.text();
+    EXPECT_EQ(out->width, c.size.cx);
+    EXPECT_EQ(out->height, c.size.cy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ShownGrab, testing::ValuesIn(shown_grab_cases),
@@ -168,8 +175,9 @@ TEST(AvDecode, ATurnedClipShowsItsLeftSideOnTop)
 {
     opened f("turned.mp4");
     EXPECT_EQ(f.decode.video_quarter_turns(), 1);
-    pix::surface out;
-    ASSERT_TRUE(f.decode.grab_frame_synced(f.format, out, {64, 64}, 10, 100));
+    const auto grabbed = f.decode.grab_frame_synced(f.format, {64, 64}, 10, 100);
+    ASSERT_TRUE(grabbed) << grabbed.text();
+    const pix::surface& out = *grabbed;
     ASSERT_EQ(out.width, 48);
     ASSERT_EQ(out.height, 64);
     const std::uint8_t* top = out.row(8) + 24 * 4;     // stored left half: red
@@ -183,8 +191,9 @@ TEST(AvDecode, ATurnedClipShowsItsLeftSideOnTop)
 TEST(AvDecode, SyncedGrabTakesTheFrameBesideTheFirstSound)
 {
     opened f("steps.mkv");
-    pix::surface out;
-    ASSERT_TRUE(f.decode.grab_frame_synced(f.format, out, {80, 80}, 50, 100));
+    const auto grabbed = f.decode.grab_frame_synced(f.format, {80, 80}, 50, 100);
+    ASSERT_TRUE(grabbed) << grabbed.text();
+    const pix::surface& out = *grabbed;
     EXPECT_EQ(out.width, 80);
     // The seek lands on the key frame at 4 s at the latest; the frame is the
     // one shown beside the first sound after it.
@@ -192,8 +201,9 @@ TEST(AvDecode, SyncedGrabTakesTheFrameBesideTheFirstSound)
     EXPECT_LE(out.time, 6.1);
     EXPECT_NEAR(grey(out), grey_of_second(static_cast<int>(out.time)), 3);
     opened start("steps.mkv");  // fractions under 5 % start at the beginning
-    ASSERT_TRUE(start.decode.grab_frame_synced(start.format, out, {80, 80}, 3, 100));
-    EXPECT_LT(out.time, 1.0);
+    const auto first = start.decode.grab_frame_synced(start.format, {80, 80}, 3, 100);
+    ASSERT_TRUE(first) << first.text();
+    EXPECT_LT(first->time, 1.0);
 }
 
 TEST(AvDecode, AudioAloneHasNoFrameToGrab)
@@ -201,10 +211,10 @@ TEST(AvDecode, AudioAloneHasNoFrameToGrab)
     opened f("tone.flac");
     EXPECT_FALSE(f.decode.video_open());
     EXPECT_TRUE(f.decode.audio_open());
-    pix::surface out;
-    EXPECT_FALSE(f.decode.grab_frame(f.format, out, {64, 64}, 10, 100));
-    EXPECT_FALSE(f.decode.grab_frame_synced(f.format, out, {64, 64}, 10, 100));
-    EXPECT_FALSE(out.is_valid());
+    const auto grabbed = f.decode.grab_frame(f.format, {64, 64}, 10, 100);
+    ASSERT_FALSE(grabbed);
+    EXPECT_EQ(grabbed.text(), "the file has no video stream that decodes");
+    EXPECT_FALSE(f.decode.grab_frame_synced(f.format, {64, 64}, 10, 100));
 }
 
 TEST(AvDecode, DecodesQueuesAndFlushes)
@@ -212,17 +222,21 @@ TEST(AvDecode, DecodesQueuesAndFlushes)
     opened f("steps.mkv");
     te::av_queue<te::av_packet> packets;
     te::av_queue<te::av_frame> frames;
-    te::av_packet packet;
-    for (int i = 0; i < 40 && f.format.read_packet(packet); ++i)
-        if (packet->stream_index == f.decode.video_stream())
-            packets.push(std::move(packet));
+    for (int i = 0; i < 40; ++i) {
+        platform::result<te::av_packet> packet = f.format.read_packet();
+        if (!packet)
+            break;
+        if ((*packet)->stream_index == f.decode.video_stream())
+            packets.push(std::move(*packet));
+    }
     while (!packets.empty())
         f.decode.decode(packets, frames);
     EXPECT_GT(frames.size(), 5u);
-    te::av_frame first;
-    ASSERT_TRUE(frames.pop(first));
-    pix::image picture;
-    ASSERT_TRUE(f.decode.frame_to_image(first, picture));
+    const std::optional<te::av_frame> first = frames.pop();
+    ASSERT_TRUE(first);
+    const auto made = f.decode.frame_to_image(*first);
+    ASSERT_TRUE(made) << made.text();
+    const pix::image& picture = *made;
     EXPECT_EQ(picture.format(), pix::format_jpeg);
     EXPECT_EQ(picture.width(), 160u);
     EXPECT_EQ(pix::image(picture.bytes()).height(), 120u);
@@ -230,9 +244,9 @@ TEST(AvDecode, DecodesQueuesAndFlushes)
     packets.push(te::av_packet::flush_marker(f.decode.video_stream()));
     f.decode.decode(packets, frames);
     ASSERT_EQ(frames.size(), 1u);  // emptied, then the marker
-    te::av_frame marker;
-    ASSERT_TRUE(frames.pop(marker));
-    EXPECT_EQ(marker.kind, te::av_frame::kind_flush);
+    const std::optional<te::av_frame> marker = frames.pop();
+    ASSERT_TRUE(marker);
+    EXPECT_EQ(marker->kind, te::av_frame::kind_flush);
 }
 
 }  // namespace

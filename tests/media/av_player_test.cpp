@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -59,8 +60,7 @@ TEST(AvPlayer, RunsQueuedCommandsInOrderInOnePassAndSurvivesAThrow)
     rig.player.read_pass();
     EXPECT_EQ(ran, (std::vector<int>{1, 3}));
     EXPECT_EQ(te::exception_count.load(), before + 1);
-    te::av_player::command left;
-    EXPECT_FALSE(rig.player.pop_command(left));
+    EXPECT_FALSE(rig.player.pop_command());
 }
 
 TEST(AvPlayer, CloseWithoutASessionStillResetsAndCompletes)
@@ -198,16 +198,16 @@ TEST(AvPlayer, UpdateAdvancesFramesOnlyWhilePlaying)
 
     yuv_sink sink;
     te::video_frame_buffer buffer;
-    double written = -1;
-    ASSERT_TRUE(rig.player.with_frame(sink, buffer, {64, 48}, -1.0, {64, 48}, written));
-    EXPECT_DOUBLE_EQ(written, 0.5);
+    const std::optional<double> written = rig.player.with_frame(sink, buffer, {64, 48}, -1.0, {64, 48});
+    ASSERT_TRUE(written);
+    EXPECT_DOUBLE_EQ(*written, 0.5);
     EXPECT_TRUE(buffer.packed_yuv);
-    EXPECT_FALSE(rig.player.with_frame(sink, buffer, {64, 48}, written, {64, 48}, written));  // already there
-    EXPECT_TRUE(rig.player.with_frame(sink, buffer, {32, 32}, written, {64, 48}, written));   // size changed
+    EXPECT_FALSE(rig.player.with_frame(sink, buffer, {64, 48}, *written, {64, 48}));  // already there
+    EXPECT_TRUE(rig.player.with_frame(sink, buffer, {32, 32}, *written, {64, 48}));   // size changed
 
-    pix::image shot;
-    EXPECT_TRUE(rig.player.capture_frame(shot));
-    EXPECT_EQ(shot.width(), 64u);
+    const auto shot = rig.player.capture_frame();
+    ASSERT_TRUE(shot) << shot.text();
+    EXPECT_EQ(shot->width(), 64u);
 }
 
 TEST(AvPlayer, SeekFlushesTheRingAndTheNextFrameAnchorsAFileWithoutSound)
@@ -550,7 +550,7 @@ TEST(AvPlayer, ClosingMidPlaybackOnRealThreadsNeverHangs)
             for (int i = 0; i < 50; ++i) {
                 device.play(4096);
                 player.update(spectrum, frame);
-                (void)player.with_frame(sink, buffer, {64, 48}, written, {64, 48}, written);
+                written = player.with_frame(sink, buffer, {64, 48}, written, {64, 48}).value_or(written);
             }
         }
         player.post_command([&](te::av_player& p) { p.close([&] { done.set(); }); });

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -26,9 +27,7 @@ te::av_packet packet_of(int stream, std::int64_t pts, const char* bytes)
 TEST(AvQueue, PacketsKeepEverythingAndHaveOneOwner)
 {
     te::av_queue<te::av_packet> queue;
-    te::av_packet untouched = packet_of(3, 7, "keep");
-    EXPECT_FALSE(queue.pop(untouched));
-    EXPECT_EQ(untouched->size, 4);  // an empty queue leaves the caller's item alone
+    EXPECT_FALSE(queue.pop());
 
     te::av_packet sent = packet_of(1, 40, "hello");
     sent.kind = te::av_packet::kind_data;
@@ -37,17 +36,18 @@ TEST(AvQueue, PacketsKeepEverythingAndHaveOneOwner)
     EXPECT_EQ(sent->size, 0);
     queue.push(te::av_packet::flush_marker(1));
 
-    te::av_packet got;
-    ASSERT_TRUE(queue.pop(got));
-    EXPECT_EQ(got->size, 5);
-    EXPECT_EQ(0, std::memcmp(got->data, "hello", 5));
-    EXPECT_EQ(got->stream_index, 1);
-    EXPECT_EQ(got->pts, 40);
-    EXPECT_EQ(got->dts, 39);
-    EXPECT_EQ(got.kind, te::av_packet::kind_data);
-    ASSERT_TRUE(queue.pop(got));  // the popped-into packet's old data is released
-    EXPECT_EQ(got.kind, te::av_packet::kind_flush);
-    EXPECT_EQ(got->data, nullptr);
+    std::optional<te::av_packet> got = queue.pop();
+    ASSERT_TRUE(got);
+    EXPECT_EQ((*got)->size, 5);
+    EXPECT_EQ(0, std::memcmp((*got)->data, "hello", 5));
+    EXPECT_EQ((*got)->stream_index, 1);
+    EXPECT_EQ((*got)->pts, 40);
+    EXPECT_EQ((*got)->dts, 39);
+    EXPECT_EQ(got->kind, te::av_packet::kind_data);
+    got = queue.pop();  // the packet held before is released
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->kind, te::av_packet::kind_flush);
+    EXPECT_EQ((*got)->data, nullptr);
     EXPECT_TRUE(queue.empty());
 }
 
@@ -59,8 +59,7 @@ TEST(AvQueue, HungerAndFlushMarkers)
     for (int i = 1; i < 8; ++i)
         queue.push(packet_of(0, i, "x"));
     EXPECT_FALSE(queue.hungry());
-    te::av_packet out;
-    ASSERT_TRUE(queue.pop(out));
+    ASSERT_TRUE(queue.pop());
     EXPECT_TRUE(queue.hungry());
     EXPECT_FALSE(queue.front_is_flush());
     {
@@ -85,11 +84,11 @@ TEST(AvQueue, FramesMoveTheirBuffersAndAQueueReleasesWhatItHolds)
         frames.push(std::move(f));
         EXPECT_EQ(f->data[0], nullptr);
     }
-    te::av_frame out;
-    ASSERT_TRUE(frames.pop(out));
-    EXPECT_NE(out->data[0], nullptr);
-    EXPECT_EQ(out->width, 16);
-    EXPECT_EQ(out->pts, 0);
+    const std::optional<te::av_frame> out = frames.pop();
+    ASSERT_TRUE(out);
+    EXPECT_NE((*out)->data[0], nullptr);
+    EXPECT_EQ((*out)->width, 16);
+    EXPECT_EQ((*out)->pts, 0);
     // Two frames stay queued: the sanitizer build reports them if the
     // queue's end does not release them.
 }

@@ -12,6 +12,8 @@
 
 #include <sched.h>
 
+#include <cerrno>
+
 namespace {
 
 struct session_rig {
@@ -143,13 +145,13 @@ TEST(AvSession, ReadStepKeepsEachQueueFedUpToEightPackets)
         SCOPED_TRACE("ToTheEnd");
         session_rig rig;
         ASSERT_TRUE(rig.session.open(player_fixture("tone96.mka"), 0, true));
-        te::av_packet p;
         int reads = 0;
         while (rig.session.read_step(rig.video_event, rig.audio_event) && reads++ < 1000)
-            while (rig.session.audio_packets().pop(p)) {
+            while (rig.session.audio_packets().pop()) {
             }
         EXPECT_TRUE(rig.session.input_ended());
-        EXPECT_FALSE(rig.session.read_step(rig.video_event, rig.audio_event));
+        const auto ended = rig.session.read_step(rig.video_event, rig.audio_event);
+        EXPECT_EQ(ended.error().error, ENODATA);
     }
 }
 

@@ -114,7 +114,7 @@ int run(std::span<char*> args)
         bool frame = false;
         player.update(spectrum, frame);
         if (frame)
-            (void)player.with_frame(sink, buffer, info.display_size, written, info.display_size, written);
+            written = player.with_frame(sink, buffer, info.display_size, written, info.display_size).value_or(written);
         clock.stored_position = clock.time();
         if (tick % 60 != 0)
             continue;
