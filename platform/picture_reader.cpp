@@ -61,8 +61,8 @@ constexpr char tga_footer[26] = {0, 0, 0, 0, 0, 0, 0, 0, 'T', 'R', 'U', 'E', 'V'
 constexpr std::size_t tga_header_size = 18;
 
 // True for the header of an uncompressed true-colour TGA (the one kind Qt's
-// reader decodes) that lacks the 2.0 footer, as most writers leave it.
-bool is_tga_without_footer(std::span<const std::uint8_t> bytes)
+// reader decodes).
+bool is_plain_tga(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() <= tga_header_size)
         return false;
@@ -71,11 +71,15 @@ bool is_tga_without_footer(std::span<const std::uint8_t> bytes)
     const std::uint8_t depth = bytes[16];
     const unsigned width = bytes[12] | unsigned{bytes[13]} << 8;
     const unsigned height = bytes[14] | unsigned{bytes[15]} << 8;
+    return colour_map == 0 && type == 2 && (depth == 16 || depth == 24 || depth == 32) && width > 0 && height > 0;
+}
+
+// True when the bytes end with the TGA 2.0 footer's signature.
+bool has_tga_footer(std::span<const std::uint8_t> bytes)
+{
     constexpr std::size_t signature_size = sizeof tga_footer - 8;
-    const bool footed = bytes.size() >= tga_header_size + signature_size
-                        && std::memcmp(bytes.data() + bytes.size() - signature_size, tga_footer + 8, signature_size) == 0;
-    return colour_map == 0 && type == 2 && (depth == 16 || depth == 24 || depth == 32) && width > 0 && height > 0
-           && !footed;
+    return bytes.size() >= tga_header_size + signature_size
+           && std::memcmp(bytes.data() + bytes.size() - signature_size, tga_footer + 8, signature_size) == 0;
 }
 
 bool format_has_alpha(QImage::Format format)
@@ -108,15 +112,20 @@ picture_reader::picture_reader(std::span<const std::uint8_t> bytes) : m(std::mak
         m->reader.setFormat("png");
         m->reader.setAutoDetectImageFormat(false);
     }
-    // A TGA without the 2.0 footer is handed to Qt's TGA reader with one
-    // (a copy of the bytes): the reader refuses it otherwise.
-    if (is_tga_without_footer(bytes)) {
+    // A TGA goes to Qt's TGA reader by name: its header (0, 0, 2, 0) also
+    // reads as a cursor file's, which the ICO reader would claim and fail
+    // on. One without the 2.0 footer is handed over with one (a copy of
+    // the bytes): the reader refuses it otherwise.
+    const bool tga = is_plain_tga(bytes);
+    if (tga && !has_tga_footer(bytes)) {
         m->bytes = QByteArray(reinterpret_cast<const char*>(bytes.data()), size);
         m->bytes.append(tga_footer, sizeof tga_footer);
         m->buffer.close();
         m->buffer.setBuffer(&m->bytes);
         m->buffer.open(QIODevice::ReadOnly);
         m->reader.setDevice(&m->buffer);
+    }
+    if (tga) {
         m->reader.setFormat("tga");
         m->reader.setAutoDetectImageFormat(false);
     }

@@ -318,6 +318,8 @@ TEST(CodecsFiles, FormatsOnlyTheSystemsReadersKnowShowAsThumbnailAndWhole)
         {"tiny.ppm", system_format_ppm(), green, blue},
         {"tiny.tga", system_format_tga(24), green, blue},
         {"upward.tga", system_format_tga(32), green, blue},
+        // With the 2.0 footer, as FFmpeg and most editors write it.
+        {"footed.tga", system_format_tga(24) + std::string("\0\0\0\0\0\0\0\0TRUEVISION-XFILE.\0", 26), green, blue},
         {"tiny.xpm", system_format_xpm, green, blue},
         {"tiny.xbm", system_format_xbm, black, white},
         // Type 0, no extension headers, 16 x 8 (the reader wants the exact
