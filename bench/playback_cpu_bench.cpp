@@ -29,7 +29,9 @@
 // rounds' sums), the shown frame rates, and the load average (1 min) at the
 // start and the end. TSV_PLAYBACK_BEFORE, when set, names another build of
 // the program that takes its turn in the same rounds (counters before_*);
-// TSV_PLAYBACK_CLIP another clip (a 4K one shows whether decoding keeps up).
+// TSV_PLAYBACK_CLIP another clip (the fixtures' playback-1080p/clip-1080p.mp4
+// on a 1920x1080 display measures full-screen 1080p; a 4K one shows whether
+// decoding keeps up).
 //
 // Needs a display without other windows on it (DISPLAY; e.g. Xvfb with a
 // window manager; at 1280x720x24 both show the clip at its own size),
