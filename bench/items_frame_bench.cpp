@@ -8,7 +8,8 @@
 //    photos' band and pictures) or before they arrived (each cell shows
 //    its extension and its name). Counters give the frame's draw
 //    batches and the device pixels its triangles cover, blended, written
-//    opaque and textured (the clear not counted).
+//    opaque, textured and sampled nearest (the clear not counted; a
+//    backdrop only where it shows), and the parts backdrops are drawn in.
 //    Goal on llvmpipe: under 16 ms.
 //  - BM_ItemsFrameQPainterPeer/ratio/thumbnails: the same frame's cells
 //    drawn the plain Qt way on a raster image of the device size: the
@@ -268,13 +269,16 @@ void paint_window(render::canvas& canvas, te::items_view& view)
 
 // What a frame's draw list asks the rasteriser to fill: its draw batches
 // and the device pixels its triangles cover inside the frame, blended or
-// written opaque, and of those the textured ones (the clear's whole frame
-// not counted).
+// written opaque, and of those the textured ones and the ones sampled
+// nearest (the clear's whole frame not counted; a backdrop counts only its
+// parts that show, drawn one by one).
 struct frame_census {
     int batches = 0;
+    int backdrop_parts = 0;
     double blended = 0;   // device pixels
     double opaque = 0;    // device pixels
     double textured = 0;  // device pixels, blended or not
+    double nearest = 0;   // device pixels
 };
 
 // The area of triangle `a`, `b`, `c` (canvas fractions) inside the frame,
@@ -316,14 +320,25 @@ frame_census census_of(const render::canvas& canvas)
 {
     frame_census out;
     const double device_area = canvas.width() * canvas.pixel_ratio() * canvas.height() * canvas.pixel_ratio();
-    for (const render::batch& b : canvas.batches()) {
+    const auto batches = canvas.batches();
+    for (std::size_t n = 0; n < batches.size(); ++n) {
+        const render::batch& b = batches[n];
         ++out.batches;
         double area = 0;
-        for (std::size_t i = 0; i + 2 < b.vertices.size(); i += 3)
-            area += share_inside(b.vertices[i], b.vertices[i + 1], b.vertices[i + 2]) * device_area;
+        if (b.backdrop) {
+            for (const pix::recti& part : canvas.backdrop_parts(n)) {
+                area += static_cast<double>(part.width()) * part.height();
+                ++out.backdrop_parts;
+            }
+        } else {
+            for (std::size_t i = 0; i + 2 < b.vertices.size(); i += 3)
+                area += share_inside(b.vertices[i], b.vertices[i + 1], b.vertices[i + 2]) * device_area;
+        }
         (b.blend ? out.blended : out.opaque) += area;
         if (b.shader != render::pixel_shader::colour)
             out.textured += area;
+        if (b.nearest)
+            out.nearest += area;
     }
     return out;
 }
@@ -622,6 +637,8 @@ void BM_ItemsFrameOnGl(benchmark::State& state)
     state.counters["blended_mpx"] = census.blended / 1e6;
     state.counters["opaque_mpx"] = census.opaque / 1e6;
     state.counters["textured_mpx"] = census.textured / 1e6;
+    state.counters["nearest_mpx"] = census.nearest / 1e6;
+    state.counters["backdrop_parts"] = census.backdrop_parts;
     state.SetLabel(rig.renderer + ", pixel ratio " + std::to_string(ratio) +
                    (with_thumbnails ? ", thumbnails" : ", names"));
 }

@@ -1,11 +1,12 @@
-// media/surface_scaler.cpp: bicubic and area-averaging resizing of BGRA
-// surfaces.
+// media/surface_scaler.cpp: bicubic, area-averaging and bilinear resizing
+// of BGRA surfaces.
 #include "media/surface_scaler.h"
 
 #include "media/ffmpeg_library.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -261,7 +262,57 @@ surface_result no_memory()
     return surface_result::failure(ENOMEM, "the scaled picture cannot be allocated");
 }
 
+// Where target pixel `i` of `target` samples a line of `source` pixels:
+// the first of its two neighbours and the second's weight in 1/256.
+struct tap {
+    int first;
+    int second;
+    int weight;
+};
+
+std::vector<tap> linear_taps(int source, int target)
+{
+    std::vector<tap> taps(static_cast<std::size_t>(target));
+    for (int i = 0; i < target; ++i) {
+        const double at = std::clamp((i + 0.5) * source / target - 0.5, 0.0, source - 1.0);
+        const int first = static_cast<int>(at);
+        const int weight = static_cast<int>(std::lround((at - first) * 256));
+        taps[static_cast<std::size_t>(i)] = {first, std::min(first + 1, source - 1), weight};
+    }
+    return taps;
+}
+
 }  // namespace
+
+platform::result<pix::surface> bilinear_enlarge(const pix::surface& source, pix::sizei target)
+{
+    if (!source.is_valid() || target.cx < source.width || target.cy < source.height ||
+        !pix::surface::is_allocatable(target.cx, target.cy))
+        return surface_result::failure(EINVAL, "no picture, or a size it cannot be enlarged to");
+    pix::surface enlarged;
+    if (!enlarged.allocate(target.cx, target.cy, source.has_alpha))
+        return surface_result::failure(ENOMEM, "no memory for the enlarged picture");
+    const std::vector<tap> across = linear_taps(source.width, target.cx);
+    const std::vector<tap> down = linear_taps(source.height, target.cy);
+    for (int y = 0; y < target.cy; ++y) {
+        const tap& t = down[static_cast<std::size_t>(y)];
+        const std::uint8_t* upper = source.row(t.first);
+        const std::uint8_t* lower = source.row(t.second);
+        std::uint8_t* to = enlarged.row(y);
+        for (const tap& a : across) {
+            const std::uint8_t* p0 = upper + a.first * 4;
+            const std::uint8_t* p1 = upper + a.second * 4;
+            const std::uint8_t* q0 = lower + a.first * 4;
+            const std::uint8_t* q1 = lower + a.second * 4;
+            for (int c = 0; c < 4; ++c) {
+                const int top = p0[c] * (256 - a.weight) + p1[c] * a.weight;
+                const int bottom = q0[c] * (256 - a.weight) + q1[c] * a.weight;
+                *to++ = static_cast<std::uint8_t>((top * (256 - t.weight) + bottom * t.weight + 32768) >> 16);
+            }
+        }
+    }
+    return enlarged;
+}
 
 platform::result<pix::surface> area_reduce(const pix::surface& source, pix::sizei target)
 {

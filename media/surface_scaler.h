@@ -2,7 +2,8 @@
 // libswscale (bicubic, BGRA to BGRA), or, for reductions such as
 // thumbnails and pictures shown on screen, by area averaging (area_reduce:
 // each target pixel the mean of the source area it covers, parts of pixels
-// weighed by their share), several times cheaper and without loading FFmpeg.
+// weighed by their share), several times cheaper and without loading FFmpeg;
+// enlargements of pictures shown on screen by bilinear_enlarge.
 // The scaling context is cached and reused while the source and target
 // sizes stay the same. One thread at a time; each codecs set owns one.
 #pragma once
@@ -21,6 +22,14 @@ namespace pix {
 // channel on its own, has_alpha kept. Fails for an invalid source or
 // target or one that cannot be allocated.
 platform::result<pix::surface> area_reduce(const pix::surface& source, pix::sizei target);
+
+// `source` enlarged to `target` (no side smaller than the source's) by
+// blending the four nearest source pixels, each target pixel centre mapped
+// onto the source as a GPU's linear filtering maps it (edges repeated),
+// has_alpha kept: the picture a GPU shows when it stretches the source over
+// `target` pixels, made once. Fails for an invalid source or target or one
+// that cannot be allocated.
+platform::result<pix::surface> bilinear_enlarge(const pix::surface& source, pix::sizei target);
 
 enum class scale_filter {
     bicubic,  // libswscale's bicubic filter

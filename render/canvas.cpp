@@ -6,6 +6,7 @@
 #include "render/render_font.h"
 #include "render/resources.h"
 #include "render/text_layout.h"
+#include "render/uncovered_parts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,6 +128,7 @@ void canvas::drop_batches()
         m_batches[i].vertices.clear();
     }
     m_batch_count = 0;
+    m_covers.clear();
 }
 
 void canvas::fonts_changed()
@@ -156,25 +158,36 @@ bool canvas::is_line_atlas(const gpu_texture* t) const
 }
 
 void canvas::add_vertices(const std::shared_ptr<gpu_texture>& view, pixel_shader shader, const vertex* vertices,
-                          int count, bool blend)
+                          int count, bool blend, bool nearest)
 {
     if (count <= 0)
         return;
     if (m_batch_count > 0) {
         batch& last = m_batches[m_batch_count - 1];
         const bool fits = static_cast<int>(last.vertices.size()) + count <= max_batch_vertices;
-        if (last.view == view && last.shader == shader && last.blend == blend && fits) {
+        if (last.view == view && last.shader == shader && last.blend == blend && last.nearest == nearest &&
+            !last.backdrop && fits) {
             last.vertices.insert(last.vertices.end(), vertices, vertices + count);
             return;
         }
     }
+    new_batch(view, shader, vertices, count, blend, nearest);
+}
+
+batch& canvas::new_batch(const std::shared_ptr<gpu_texture>& view, pixel_shader shader, const vertex* vertices,
+                         int count, bool blend, bool nearest)
+{
     if (m_batch_count == m_batches.size())
         m_batches.emplace_back();
     batch& next = m_batches[m_batch_count++];
     next.view = view;
     next.shader = shader;
     next.blend = blend;
+    next.nearest = nearest;
+    next.backdrop = false;
+    next.backdrop_area = {};
     next.vertices.assign(vertices, vertices + count);
+    return next;
 }
 
 pix::recti canvas::device_clip(const pix::recti& damage, int width, int height) const
@@ -204,7 +217,9 @@ void canvas::render_frame(const std::optional<pix::recti>& damage)
     pixel_shader current_shader = pixel_shader::colour;
     const gpu_texture* current_view = nullptr;
     bool blending = true;
-    for (const batch& b : batches()) {
+    bool nearest = false;
+    for (std::size_t i = 0; i < m_batch_count; ++i) {
+        const batch& b = m_batches[i];
         if (b.blend != blending) {
             gpu.set_blending(b.blend);
             blending = b.blend;
@@ -217,10 +232,49 @@ void canvas::render_frame(const std::optional<pix::recti>& damage)
             gpu.bind_texture(*b.view);
             current_view = b.view.get();
         }
-        const int n = std::min(static_cast<int>(b.vertices.size()), max_batch_vertices);
-        gpu.draw(b.vertices.data(), n);
+        if (b.nearest != nearest) {
+            gpu.set_nearest_sampling(b.nearest);
+            nearest = b.nearest;
+        }
+        submit(gpu, b, i, clip);
     }
     gpu.end_frame();
+}
+
+void canvas::submit(gpu_backend_i& gpu, const batch& b, std::size_t index, const std::optional<pix::recti>& clip) const
+{
+    const int n = std::min(static_cast<int>(b.vertices.size()), max_batch_vertices);
+    if (!b.backdrop) {
+        gpu.draw(b.vertices.data(), n);
+        return;
+    }
+    const std::vector<pix::recti> parts = backdrop_parts(index);
+    if (parts.size() == 1 && parts.front() == b.backdrop_area) {
+        gpu.draw(b.vertices.data(), n);  // nothing covers it
+        return;
+    }
+    for (const pix::recti& part : parts) {
+        const pix::recti inside = clip ? pix::recti{std::max(part.left, clip->left), std::max(part.top, clip->top),
+                                                    std::min(part.right, clip->right),
+                                                    std::min(part.bottom, clip->bottom)}
+                                       : part;
+        if (inside.left >= inside.right || inside.top >= inside.bottom)
+            continue;
+        gpu.set_scissor(inside);
+        gpu.draw(b.vertices.data(), n);
+    }
+    gpu.set_scissor(std::nullopt);
+}
+
+std::vector<pix::recti> canvas::backdrop_parts(std::size_t index) const
+{
+    if (index >= m_batch_count || !m_batches[index].backdrop)
+        return {};
+    std::vector<pix::recti> covers;
+    for (const auto& [at, cover] : m_covers)
+        if (at > index)
+            covers.push_back(cover);
+    return uncovered_parts(m_batches[index].backdrop_area, covers);
 }
 
 vertex canvas::make_vertex(double x, double y, const color& c, float u, float v) const

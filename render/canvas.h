@@ -18,6 +18,15 @@
 //     (after a video frame was uploaded) redraws the last paint.
 //  5. begin_paint empties the batches; their vertex storage is kept for the
 //     next frame.
+//  6. A picture drawn texel for device pixel (draw_texture of a source as
+//     large as its target in device pixels, on whole device pixels) is
+//     sampled nearest: the same colours as blending the four nearest
+//     texels, which would land on the texel's centre, at less cost. Such
+//     draws join only batches sampled the same way.
+//  7. A backdrop (draw_backdrop) is a batch of its own, which nothing joins;
+//     render_frame draws it only outside the opaque pictures drawn after it
+//     in the same paint (each on whole device pixels), as those replace
+//     every pixel of it they cover.
 //
 // The canvas owns the backend (its "device"), the two shadow textures, the
 // icon atlas and one glyph-atlas font per font kind. Without a device every
@@ -53,7 +62,10 @@ class render_font;
 struct batch {
     std::shared_ptr<gpu_texture> view;  // may be null
     pixel_shader shader = pixel_shader::colour;
-    bool blend = true;  // false: opaque, drawn without blending
+    bool blend = true;     // false: opaque, drawn without blending
+    bool nearest = false;  // sampled nearest (texel for device pixel)
+    bool backdrop = false;  // drawn only where later opaque pictures leave it showing
+    pix::recti backdrop_area;  // a backdrop's bounds, device pixels
     std::vector<vertex> vertices;
 };
 
@@ -109,7 +121,7 @@ public:
     // blended unless `blend` is false (see the batching invariants). Takes
     // no lock.
     void add_vertices(const std::shared_ptr<gpu_texture>& view, pixel_shader shader, const vertex* vertices,
-                      int count, bool blend = true);
+                      int count, bool blend = true, bool nearest = false);
 
     // Submits every batch and ends the frame. With a `damage` rectangle
     // (canvas pixels) only the part of the frame inside it is cleared and
@@ -122,6 +134,9 @@ public:
 
     // The batches of the current paint, in order.
     std::span<const batch> batches() const { return {m_batches.data(), m_batch_count}; }
+    // The parts of backdrop batch `index` that render_frame draws: its area
+    // less the opaque pictures of the batches after it (device pixels).
+    std::vector<pix::recti> backdrop_parts(std::size_t index) const;
     // The colour the frame is cleared to before its batches are drawn.
     const color& clear_colour() const { return m_clear; }
 
@@ -165,6 +180,11 @@ public:
     void fill_quad(const pix::quadd& q, const color& centre, const color& edge);
     // `r` slightly lighter in the middle.
     void draw_shaded_rect(const pix::recti& r, const color& c);
+    // The same as a backdrop (batching invariant 7): drawn only where the
+    // opaque pictures drawn after it in this paint leave it showing, which
+    // looks the same and spares a software rasteriser shading the hidden
+    // pixels.
+    void draw_backdrop(const pix::recti& r, const color& c);
     // Icon `index` of the 16-pixel (small) or 32-pixel list at (x, y), as a
     // silhouette in colour `c`.
     void draw_icon(int index, int x, int y, bool small, const color& c);
@@ -182,9 +202,11 @@ public:
     // does not decode or without device.
     texture create_texture(const pix::image& picture, pix::sizei limit);
     // A cell of `atlas` holding an encoded picture fitted into `limit` (or a
-    // texture of its own, see picture_atlas::add); empty when it does not
-    // decode or without device.
-    texture create_texture(const pix::image& picture, pix::sizei limit, picture_atlas& atlas);
+    // texture of its own, see picture_atlas::add), with `enlarge` a smaller
+    // picture enlarged to the fit (pix::bilinear_enlarge), so that it is
+    // drawn texel for pixel there; empty when it does not decode or without
+    // device.
+    texture create_texture(const pix::image& picture, pix::sizei limit, picture_atlas& atlas, bool enlarge = false);
     // Makes `atlas`'s first page on this canvas's device when it has none
     // (picture_atlas::prepare); nothing without a device.
     void prepare_atlas(picture_atlas& atlas);
@@ -212,6 +234,15 @@ private:
     vertex make_vertex(double x, double y, const color& c, float u = 0, float v = 0) const;
     // Fans four corners around their centre: (0,1,C), (1,2,C), (2,3,C), (3,0,C).
     void fan(const pix::pointd (&corners)[4], pix::pointd centre, const color& cc, const color& ce);
+    // Starts a batch of its own with `count` vertices (at least 1); returns it.
+    batch& new_batch(const std::shared_ptr<gpu_texture>& view, pixel_shader shader, const vertex* vertices, int count,
+                     bool blend, bool nearest);
+    // The twelve vertices fan() appends.
+    void fan_vertices(const pix::pointd (&corners)[4], pix::pointd centre, const color& cc, const color& ce,
+                      vertex (&out)[12]) const;
+    // Submits batch `b`, number `index`, inside the frame's `clip` (device
+    // pixels; none: the whole frame): a backdrop part by part.
+    void submit(gpu_backend_i& gpu, const batch& b, std::size_t index, const std::optional<pix::recti>& clip) const;
     // Puts icon `index` of the list of `device_size` pixels into the atlas
     // under `key`; false when it cannot.
     bool cache_icon(std::uint32_t key, int index, int device_size);
@@ -237,6 +268,9 @@ private:
 
     std::vector<batch> m_batches;  // the first m_batch_count are this frame's
     std::size_t m_batch_count = 0;
+    // The opaque pictures of this paint: each one's batch and the device
+    // pixels it replaces.
+    std::vector<std::pair<std::size_t, pix::recti>> m_covers;
     color m_clear{0, 0, 0, 1};  // what the frame is cleared to before its batches
 
     texture m_drop_shadow;

@@ -37,6 +37,30 @@ bool is_opaque_picture(const texture& t, pixel_shader shader)
     return shader == pixel_shader::texture && t.kind() == kind_opaque;
 }
 
+// True when `value` is a whole number, give or take rounding.
+bool is_whole(double value)
+{
+    return std::abs(value - std::round(value)) < 1e-6;
+}
+
+// True when source `s` (texels) drawn into `d` (canvas pixels) at `ratio`
+// maps each texel onto one device pixel: as large, on whole device pixels.
+bool texel_for_pixel(const pix::recti& d, const pix::recti& s, double ratio)
+{
+    const double w = d.width() * ratio, h = d.height() * ratio;
+    return is_whole(d.left * ratio) && is_whole(d.top * ratio) && is_whole(w) && is_whole(h) &&
+           std::lround(w) == s.width() && std::lround(h) == s.height();
+}
+
+// The device pixels whose centres lie inside `d` (canvas pixels) at
+// `ratio`, found with a quarter pixel to spare against rounding.
+pix::recti pixels_inside(const pix::recti& d, double ratio)
+{
+    return {static_cast<int>(std::ceil(d.left * ratio - 0.25)), static_cast<int>(std::ceil(d.top * ratio - 0.25)),
+            static_cast<int>(std::floor(d.right * ratio + 0.25)),
+            static_cast<int>(std::floor(d.bottom * ratio + 0.25))};
+}
+
 pix::pointd point(int x, int y)
 {
     return {static_cast<double>(x), static_cast<double>(y)};
@@ -75,7 +99,11 @@ void canvas::draw_texture(const texture& t, const pix::recti& d, const pix::rect
         make_vertex(d.right, d.bottom, c, u1, v1), make_vertex(d.left, d.bottom, c, u0, v1),
         make_vertex(d.left, d.top, c, u0, v0),     make_vertex(d.right, d.bottom, c, u1, v1),
     };
-    draw_vertices(t, v, 6, shader_for(t));
+    const pixel_shader shader = shader_for(t);
+    const bool opaque = is_opaque_picture(t, shader) && c.a >= 1;
+    add_vertices(t.gpu(), shader, v, 6, !opaque, texel_for_pixel(d, s, m_pixel_ratio));
+    if (opaque)
+        m_covers.emplace_back(m_batch_count - 1, pixels_inside(d, m_pixel_ratio));
 }
 
 void canvas::draw_texture_quad(const texture& t, const pix::quadd& q, const pix::quadd& tq, const color& c)
@@ -166,17 +194,23 @@ void canvas::draw_shadow(const pix::quadd& q, int extent, int opacity, bool inne
     draw_vertices(t, v, 48, pixel_shader::texture);
 }
 
-void canvas::fan(const pix::pointd (&corners)[4], pix::pointd centre, const color& cc, const color& ce)
+void canvas::fan_vertices(const pix::pointd (&corners)[4], pix::pointd centre, const color& cc, const color& ce,
+                          vertex (&out)[12]) const
 {
-    vertex v[12];
     const vertex c = make_vertex(centre.x, centre.y, cc);
     for (int i = 0; i < 4; ++i) {
         const pix::pointd& a = corners[i];
         const pix::pointd& b = corners[(i + 1) % 4];
-        v[i * 3] = make_vertex(a.x, a.y, ce);
-        v[i * 3 + 1] = make_vertex(b.x, b.y, ce);
-        v[i * 3 + 2] = c;
+        out[i * 3] = make_vertex(a.x, a.y, ce);
+        out[i * 3 + 1] = make_vertex(b.x, b.y, ce);
+        out[i * 3 + 2] = c;
     }
+}
+
+void canvas::fan(const pix::pointd (&corners)[4], pix::pointd centre, const color& cc, const color& ce)
+{
+    vertex v[12];
+    fan_vertices(corners, centre, cc, ce, v);
     add_vertices(nullptr, pixel_shader::colour, v, 12, !all_opaque(v, 12));
 }
 
@@ -212,6 +246,28 @@ void canvas::draw_shaded_rect(const pix::recti& r, const color& c)
 {
     const color lighter{c.r * 1.1f, c.g * 1.1f, c.b * 1.1f, c.a};
     fill_rect(r, lighter, c);
+}
+
+void canvas::draw_backdrop(const pix::recti& r, const color& c)
+{
+    std::lock_guard guard(m_lock);
+    if (!is_visible(c) || r.left >= r.right || r.top >= r.bottom)
+        return;
+    const color lighter{c.r * 1.1f, c.g * 1.1f, c.b * 1.1f, c.a};
+    const pix::pointd corners[4] = {point(r.left, r.top), point(r.right, r.top), point(r.right, r.bottom),
+                                    point(r.left, r.bottom)};
+    const pix::pointd middle{r.left + (r.right - r.left) / 2.0, r.top + (r.bottom - r.top) / 2.0};
+    vertex v[12];
+    fan_vertices(corners, middle, lighter, c, v);
+    const double k = m_pixel_ratio;
+    const int frame_width = static_cast<int>(std::lround(m_width * k));
+    const int frame_height = static_cast<int>(std::lround(m_height * k));
+    batch& made = new_batch(nullptr, pixel_shader::colour, v, 12, !all_opaque(v, 12), false);
+    made.backdrop = true;
+    made.backdrop_area = {std::max(0, static_cast<int>(std::floor(r.left * k))),
+                          std::max(0, static_cast<int>(std::floor(r.top * k))),
+                          std::min(frame_width, static_cast<int>(std::ceil(r.right * k))),
+                          std::min(frame_height, static_cast<int>(std::ceil(r.bottom * k)))};
 }
 
 bool canvas::cache_icon(std::uint32_t key, int index, int device_size)
@@ -282,3 +338,4 @@ pix::sizei canvas::measure_text(std::string_view text, pix::sizei box, int kind,
 }
 
 }  // namespace render
+

@@ -6,6 +6,7 @@
 #include "media/surface.h"
 #include "metadata/image.h"
 #include "media/codecs.h"
+#include "media/surface_scaler.h"
 #include "render/picture_atlas.h"
 #include "render/resources.h"
 
@@ -31,17 +32,28 @@ texture canvas::create_texture(const pix::image& picture, pix::sizei limit)
     return made;
 }
 
-texture canvas::create_texture(const pix::image& picture, pix::sizei limit, picture_atlas& atlas)
+texture canvas::create_texture(const pix::image& picture, pix::sizei limit, picture_atlas& atlas, bool enlarge)
 {
     std::lock_guard guard(m_lock);
     if (!m_device || !picture.is_complete())
         return {};
     try {
         pix::codecs decoder;
-        return atlas.add(*m_device, decoder.decode_surface_from_image(picture, limit));
+        pix::surface decoded = decoder.decode_surface_from_image(picture, limit);
+        if (enlarge && decoded.is_valid()) {
+            const pix::sizei fit = pix::sizei::scale_to_fit({decoded.width, decoded.height}, limit, false);
+            if (fit.cx > decoded.width || fit.cy > decoded.height) {
+                auto enlarged = pix::bilinear_enlarge(decoded, fit);
+                if (enlarged)
+                    decoded = std::move(*enlarged);
+                else  // drawn stretched instead
+                    te::log_line("canvas: a picture could not be enlarged: " + enlarged.text());
+            }
+        }
+        return atlas.add(*m_device, decoded);
     } catch (const std::exception& error) {
         te::log_exception("render::texture render::canvas::create_texture(const pix::image&, sizei, "
-                          "render::picture_atlas&)",
+                          "render::picture_atlas&, bool)",
                           error);
         return {};
     }

@@ -57,6 +57,9 @@ struct gl_backend::state {
     std::array<std::unique_ptr<QOpenGLShaderProgram>, shader_count> programs;
     GLuint vertex_array = 0;
     GLuint vertex_buffer = 0;
+    GLuint nearest_sampler = 0;  // bound to unit 0 while sampling is nearest
+    int frame_height = 0;
+    std::optional<pix::recti> frame_clip;  // the frame's clip, pixels from the top left
     std::shared_ptr<gl_texture_graveyard> graveyard = std::make_shared<gl_texture_graveyard>();
     std::string renderer;
     // Vertices of consecutive draws with the same shader and texture, sent
@@ -150,6 +153,11 @@ platform::result<std::unique_ptr<gl_backend>> gl_backend::make()
     gl.glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(vertex), offset(offsetof(vertex, r)));
     for (GLuint i = 0; i < 3; ++i)
         gl.glEnableVertexAttribArray(i);
+    gl.glGenSamplers(1, &s->nearest_sampler);
+    gl.glSamplerParameteri(s->nearest_sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.glSamplerParameteri(s->nearest_sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.glSamplerParameteri(s->nearest_sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.glSamplerParameteri(s->nearest_sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     s->renderer = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
     return std::unique_ptr<gl_backend>(new gl_backend(std::move(s)));
 }
@@ -161,6 +169,7 @@ gl_backend::~gl_backend()
     if (QOpenGLContext::currentContext() != m_state->context)
         return;  // the context is gone: GL freed its objects with it
     m_state->bury_textures();
+    m_state->gl->glDeleteSamplers(1, &m_state->nearest_sampler);
     m_state->gl->glDeleteBuffers(1, &m_state->vertex_buffer);
     m_state->gl->glDeleteVertexArrays(1, &m_state->vertex_array);
 }
@@ -213,13 +222,10 @@ void gl_backend::begin_frame(int width, int height, const color& clear, const st
     gl.glViewport(0, 0, width, height);
     gl.glDisable(GL_DEPTH_TEST);
     gl.glDisable(GL_CULL_FACE);
-    if (clip) {
-        // GL counts rows from the bottom.
-        gl.glEnable(GL_SCISSOR_TEST);
-        gl.glScissor(clip->left, height - clip->bottom, clip->width(), clip->height());
-    } else {
-        gl.glDisable(GL_SCISSOR_TEST);
-    }
+    m_state->frame_height = height;
+    m_state->frame_clip = clip;
+    apply_scissor(clip);
+    gl.glBindSampler(0, 0);
     gl.glEnable(GL_BLEND);
     gl.glBlendEquation(GL_FUNC_ADD);
     // The target stays opaque: alpha is cleared to 1 and blending keeps it;
@@ -255,6 +261,30 @@ void gl_backend::bind_texture(gpu_texture& texture)
     m_state->gl->glBindTexture(GL_TEXTURE_2D, static_cast<gl_texture&>(texture).name());
 }
 
+void gl_backend::set_scissor(const std::optional<pix::recti>& area)
+{
+    flush();
+    apply_scissor(area ? area : m_state->frame_clip);
+}
+
+void gl_backend::apply_scissor(const std::optional<pix::recti>& area)
+{
+    auto& gl = *m_state->gl;
+    if (!area) {
+        gl.glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    // GL counts rows from the bottom.
+    gl.glEnable(GL_SCISSOR_TEST);
+    gl.glScissor(area->left, m_state->frame_height - area->bottom, area->width(), area->height());
+}
+
+void gl_backend::set_nearest_sampling(bool on)
+{
+    flush();
+    m_state->gl->glBindSampler(0, on ? m_state->nearest_sampler : 0);
+}
+
 void gl_backend::draw(const vertex* vertices, int count)
 {
     m_state->pending.insert(m_state->pending.end(), vertices, vertices + count);
@@ -282,6 +312,7 @@ void gl_backend::end_frame()
 {
     flush();
     m_state->gl->glBindVertexArray(0);
+    m_state->gl->glBindSampler(0, 0);
     // What runs in this context after the frame (the widget's own copies
     // and read-backs) sees the whole target.
     m_state->gl->glDisable(GL_SCISSOR_TEST);

@@ -35,6 +35,8 @@ public:
     void set_blending(bool on) override;
     void set_shader(pixel_shader shader) override;
     void bind_texture(gpu_texture& texture) override;
+    void set_scissor(const std::optional<pix::recti>& area) override;
+    void set_nearest_sampling(bool on) override;
     void draw(const vertex* vertices, int count) override;
     void end_frame() override;
     std::string renderer_name() const override;
@@ -51,6 +53,9 @@ private:
     void flush();
     std::unique_ptr<state> m_state;
     int m_draw_calls = 0;
+
+    // Sets GL's scissor to `area` (pixels from the top left), or off.
+    void apply_scissor(const std::optional<pix::recti>& area);
 };
 
 }  // namespace render

@@ -81,6 +81,14 @@ public:
     virtual void set_shader(pixel_shader shader) = 0;
     // Makes `texture` the sampled texture of the following draws.
     virtual void bind_texture(gpu_texture& texture) = 0;
+    // Limits the following draws to `area` (pixels from the top left, inside
+    // the frame's clip), or lets them reach the whole clip of the frame again.
+    virtual void set_scissor(const std::optional<pix::recti>& area) = 0;
+    // Samples the following draws' texture at the texel under each pixel's
+    // centre (for pictures drawn texel for pixel, where blending the four
+    // nearest texels gives the same colours at more cost), or, off, blends
+    // the four nearest (the frame's default).
+    virtual void set_nearest_sampling(bool on) = 0;
     // Draws `count` vertices (at most max_batch_vertices) as triangles.
     virtual void draw(const vertex* vertices, int count) = 0;
     // Ends the frame (flushes the commands to the target).

@@ -30,22 +30,32 @@ void recording_backend::begin_frame(int, int, const color& clear, const std::opt
 
 void recording_backend::set_blending(bool on)
 {
-    m_calls.push_back({call::blending, pixel_shader::colour, 0, 0, on});
+    m_calls.push_back({call::blending, pixel_shader::colour, 0, 0, on, std::nullopt});
 }
 
 void recording_backend::set_shader(pixel_shader shader)
 {
-    m_calls.push_back({call::set_shader, shader, 0, 0, true});
+    m_calls.push_back({call::set_shader, shader, 0, 0, true, std::nullopt});
 }
 
 void recording_backend::bind_texture(gpu_texture& t)
 {
-    m_calls.push_back({call::bind, pixel_shader::colour, static_cast<texture&>(t).serial, 0, true});
+    m_calls.push_back({call::bind, pixel_shader::colour, static_cast<texture&>(t).serial, 0, true, std::nullopt});
+}
+
+void recording_backend::set_scissor(const std::optional<pix::recti>& area)
+{
+    m_calls.push_back({call::scissor, pixel_shader::colour, 0, 0, true, area});
+}
+
+void recording_backend::set_nearest_sampling(bool on)
+{
+    m_calls.push_back({call::sampling, pixel_shader::colour, 0, 0, on, std::nullopt});
 }
 
 void recording_backend::draw(const vertex*, int count)
 {
-    m_calls.push_back({call::draw, pixel_shader::colour, 0, count, true});
+    m_calls.push_back({call::draw, pixel_shader::colour, 0, count, true, std::nullopt});
 }
 
 void recording_backend::end_frame()

@@ -19,14 +19,15 @@ public:
         int x = 0, y = 0, width = 0, height = 0;
     };
 
-    // One call of the frame: a shader change, a texture bind, a draw or a
-    // change of blending.
+    // One call of the frame: a shader change, a texture bind, a draw, a
+    // change of blending, of the scissor or of the sampling.
     struct call {
-        enum kind_t { set_shader, bind, draw, blending } kind;
+        enum kind_t { set_shader, bind, draw, blending, scissor, sampling } kind;
         pixel_shader shader = pixel_shader::colour;  // for set_shader
         int texture = 0;                             // serial, for bind
         int count = 0;                               // vertices, for draw
-        bool blend = true;                           // for blending
+        bool blend = true;                           // for blending; for sampling: nearest
+        std::optional<pix::recti> area;              // for scissor
     };
 
     // A recorded texture; `serial` counts from 1 in order of creation.
@@ -48,6 +49,8 @@ public:
     void set_blending(bool on) override;
     void set_shader(pixel_shader shader) override;
     void bind_texture(gpu_texture& texture) override;
+    void set_scissor(const std::optional<pix::recti>& area) override;
+    void set_nearest_sampling(bool on) override;
     void draw(const vertex* vertices, int count) override;
     void end_frame() override;
     std::string renderer_name() const override { return "recording"; }
@@ -62,7 +65,8 @@ public:
     // The number of draws of the last frame.
     int draw_calls() const;
     // The draw calls a GL backend makes of them: consecutive draws without
-    // a shader change, a bind or a change of blending between them are one.
+    // another call (a change of shader, texture, blending, scissor or
+    // sampling) between them are one.
     int merged_draw_calls() const;
     // Every upload since construction, and the textures made.
     const std::vector<upload>& uploads() const { return m_uploads; }

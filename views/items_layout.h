@@ -156,8 +156,8 @@ struct item_cell {
     pix::recti bounds;        // content coordinates
     caption_heights caption;  // at the bounds' width, while the cell shows its caption unhovered
     int caption_width = -1;   // the width `caption` was measured at; -1: not measured
-    pix::sizei display_size;  // the texture size wanted; (0, 0) without thumbnail
-    pix::sizei texture_size_for;  // the display size the item's texture was made at
+    pix::sizei display_size;  // the picture's size on screen (logical pixels); (0, 0) without thumbnail
+    pix::sizei texture_size_for;  // the device pixels the item's texture was made for
     std::uint8_t visibility = 0;  // 0 far, 1 visible, 2 near
 };
 

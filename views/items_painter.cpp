@@ -278,7 +278,8 @@ void items_painter::draw_header(pass& p, group_place& place)
     const int a = f.items_fade;
     const pix::recti r = shifted(place.bounds, -p.sx, -p.sy);
     const pix::recti text = shifted(place.header_text, -p.sx, -p.sy);
-    fill_shaded(p.canvas, r, ui::theme_color(items_colour::grey), mul_div(a, 3, 4));
+    // Drawn only where no picture covers it: the header and the gaps.
+    p.canvas.draw_backdrop(r, canvas_colour(ui::theme_color(items_colour::grey), mul_div(a, 3, 4)));
     if (place.picture_header)
         draw_header_picture(p, place, {r.left + 4, r.top + 4, r.left + 146, text.bottom});
     if (place.group == f.hovered_group) {
@@ -489,7 +490,9 @@ void items_painter::draw_fitted_thumbnail(pass& p, item_cell& cell, drawable_ite
         fill_shaded(p.canvas, fitted, ui::theme_color(items_colour::grey), alpha / 2);
         return;
     }
-    const pix::recti source = texture_source({texture->width(), texture->height()}, {fitted.width(), fitted.height()});
+    const pix::sizei made{texture->width(), texture->height()};
+    const pix::recti source = texel_for_pixel_source(made, {fitted.width(), fitted.height()}, p.canvas.pixel_ratio())
+                                  .value_or(texture_source(made, {fitted.width(), fitted.height()}));
     p.canvas.draw_texture(*texture, fitted, source, canvas_colour(white, alpha));
 }
 

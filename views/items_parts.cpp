@@ -7,6 +7,7 @@
 #include "views/items_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace te {
@@ -189,6 +190,19 @@ pix::recti texture_source(pix::sizei texture_size, pix::sizei target)
     const int left = static_cast<int>((tw - sw) / 2);
     const int top = static_cast<int>((th - sh) / 3);
     return {left, top, left + static_cast<int>(sw), top + static_cast<int>(sh)};
+}
+
+std::optional<pix::recti> texel_for_pixel_source(pix::sizei texture_size, pix::sizei target, double ratio)
+{
+    const double w = target.cx * ratio, h = target.cy * ratio;
+    if (w != std::round(w) || h != std::round(h))
+        return std::nullopt;
+    const int cx = static_cast<int>(w), cy = static_cast<int>(h);
+    const int spare_x = texture_size.cx - cx, spare_y = texture_size.cy - cy;
+    const int one_pixel = static_cast<int>(std::ceil(ratio));  // texels
+    if (cx <= 0 || cy <= 0 || spare_x < 0 || spare_x > one_pixel || spare_y < 0 || spare_y > one_pixel)
+        return std::nullopt;
+    return pix::recti{0, 0, cx, cy};
 }
 
 void draw_scroll_strip(render::canvas& canvas, pix::sizei view, int content_height, int scroll_y,

@@ -14,6 +14,7 @@
 #include "views/items_settings.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace render {
@@ -94,6 +95,14 @@ pix::recti fit_picture(pix::sizei picture, const pix::recti& box, int text_heigh
 // The part of a texture of `texture_size` drawn into `target` so that the
 // aspect is kept: centred across, the spare height split one third above.
 pix::recti texture_source(pix::sizei texture_size, pix::sizei target);
+
+// The part of a texture of `texture_size` drawn texel for device pixel into
+// `target` (logical pixels) at `ratio`, when the texture is as large as the
+// target's device pixels or up to a logical pixel's texels larger across
+// or down (the layout rounds the size a texture is made at, the fit
+// truncates): its top left part, cutting the spare texels rather than
+// squeezing the picture by them. None when it is smaller or larger still.
+[[nodiscard]] std::optional<pix::recti> texel_for_pixel_source(pix::sizei texture_size, pix::sizei target, double ratio);
 
 // The scroll strip at the right edge of a view of `view` size over content
 // `content_height` tall scrolled to `scroll_y`, with one segment per group

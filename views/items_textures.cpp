@@ -8,6 +8,7 @@
 #include "views/items_layout.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace te {
 
@@ -21,10 +22,10 @@ double items_textures::steady_seconds()
 }
 
 std::shared_ptr<render::texture> items_textures::make_texture(render::canvas& canvas, const pix::image& picture,
-                                                              pix::sizei size)
+                                                              pix::sizei size, bool enlarge)
 {
     const double start = m_now();
-    render::texture made = canvas.create_texture(picture, size, m_atlas);
+    render::texture made = canvas.create_texture(picture, size, m_atlas, enlarge);
     m_spent += m_now() - start;
     if (made.is_empty())
         return nullptr;
@@ -64,12 +65,17 @@ const render::texture* items_textures::item_texture(render::canvas& canvas, cons
     const bool listed = texture != nullptr;  // an item holding a texture is listed already
     if (texture && !usable(texture))
         cell.texture_size_for = {};  // its page was evicted: made again
-    if (cell.texture_size_for != cell.display_size) {
+    // Made at the device pixels it covers, so that it is drawn texel for
+    // pixel on a denser screen too.
+    const double ratio = canvas.pixel_ratio();
+    const pix::sizei wanted{static_cast<int>(std::lround(cell.display_size.cx * ratio)),
+                            static_cast<int>(std::lround(cell.display_size.cy * ratio))};
+    if (cell.texture_size_for != wanted) {
         texture.reset();
         if (!take_one())
             return nullptr;
-        texture = make_texture(canvas, item.thumbnail, cell.display_size);
-        cell.texture_size_for = cell.display_size;  // a picture that does not decode is not tried again
+        texture = make_texture(canvas, item.thumbnail, wanted, /*enlarge=*/true);
+        cell.texture_size_for = wanted;  // a picture that does not decode is not tried again
         if (texture && !listed)
             note_textured(layout, cell);
     }

@@ -99,9 +99,10 @@ private:
     // Takes one texture from the budget; false (and pending) when spent.
     [[nodiscard]] bool take_one();
 
-    // A texture of `picture` at `size` in the atlas; null when it does not
-    // decode.
-    std::shared_ptr<render::texture> make_texture(render::canvas& canvas, const pix::image& picture, pix::sizei size);
+    // A texture of `picture` at `size` in the atlas, a smaller picture
+    // enlarged to it with `enlarge`; null when it does not decode.
+    std::shared_ptr<render::texture> make_texture(render::canvas& canvas, const pix::image& picture, pix::sizei size,
+                                                  bool enlarge = false);
     // True when `texture` is made and still in the atlas (marks its page
     // drawn in this frame).
     bool usable(const std::shared_ptr<render::texture>& texture);

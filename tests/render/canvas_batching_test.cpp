@@ -358,3 +358,112 @@ TEST_F(CanvasBatching, IconRowsHoldFifteenLargeIcons)
 }
 
 }  // namespace
+
+namespace backdrop_cases {
+
+// The scissor rectangles of the last frame's draws of `gpu`, in order; a
+// draw outside any scissor gives an empty one.
+std::vector<pix::recti> scissored_draws(const render::recording_backend& gpu)
+{
+    std::vector<pix::recti> out;
+    std::optional<pix::recti> scissor;
+    for (const call& c : gpu.calls()) {
+        if (c.kind == call::scissor)
+            scissor = c.area;
+        else if (c.kind == call::draw)
+            out.push_back(scissor.value_or(pix::recti{}));
+    }
+    return out;
+}
+
+}  // namespace backdrop_cases
+
+// A backdrop shows only where the opaque pictures drawn after it leave it:
+// it is drawn once per part around them, with the scissor lifted after;
+// a picture drawn before it, a faded one or one with alpha cuts nothing,
+// and nothing joins the backdrop's batch.
+TEST_F(CanvasBatching, ABackdropIsDrawnOnlyAroundTheOpaquePicturesAfterIt)
+{
+    const auto opaque = make_texture(render::kind_opaque);
+    const auto with_alpha = make_texture(render::kind_with_alpha);
+    const render::color grey{0.5f, 0.5f, 0.5f, 0.75f};
+    m_canvas.draw_texture(opaque, {0, 0, 100, 100}, {0, 0, 64, 64}, white);  // before: covers nothing
+    m_canvas.draw_backdrop({0, 0, 400, 300}, grey);
+    m_canvas.fill_rect({0, 0, 10, 10}, grey, grey);  // blended: drawn over the backdrop
+    m_canvas.draw_texture(opaque, {100, 100, 200, 200}, {0, 0, 64, 64}, white);
+    m_canvas.draw_texture(opaque, {250, 100, 300, 200}, {0, 0, 64, 64}, white.with_alpha(0.5f));
+    m_canvas.draw_texture(with_alpha, {300, 100, 350, 200}, {0, 0, 64, 64}, white);
+    ASSERT_EQ(batch_count(), 6u) << "the fill does not join the backdrop";
+    EXPECT_TRUE(m_canvas.batches()[1].backdrop);
+    const std::vector<pix::recti> parts = m_canvas.backdrop_parts(1);
+    EXPECT_EQ(parts, (std::vector<pix::recti>{{0, 0, 400, 100}, {0, 100, 100, 200}, {200, 100, 400, 200},
+                                              {0, 200, 400, 300}}));
+
+    m_canvas.render_frame();
+    std::vector<pix::recti> expected{{}};  // the picture before it
+    expected.insert(expected.end(), parts.begin(), parts.end());
+    expected.insert(expected.end(), 4, pix::recti{});  // the scissor lifted again
+    EXPECT_EQ(backdrop_cases::scissored_draws(*m_gpu), expected);
+}
+
+// At a pixel ratio of 2 the parts are device pixels; a damaged frame draws
+// only the parts' pieces inside its clip; a backdrop nothing covers is one
+// plain draw.
+TEST_F(CanvasBatching, BackdropPartsAreDevicePixelsCutToTheDamage)
+{
+    const auto opaque = make_texture(render::kind_opaque);
+    const render::color grey{0.5f, 0.5f, 0.5f, 0.75f};
+    m_canvas.set_pixel_ratio(2);
+    m_canvas.draw_backdrop({0, 0, 400, 300}, grey);
+    m_canvas.draw_texture(opaque, {0, 100, 400, 300}, {0, 0, 64, 64}, white);
+    EXPECT_EQ(m_canvas.backdrop_parts(0), (std::vector<pix::recti>{{0, 0, 800, 200}}));
+    m_canvas.render_frame(pix::recti{0, 50, 100, 150});
+    EXPECT_EQ(backdrop_cases::scissored_draws(*m_gpu), (std::vector<pix::recti>{{0, 100, 200, 200}, {}}));
+
+    m_canvas.begin_paint(1);
+    m_canvas.draw_backdrop({0, 0, 400, 300}, grey);
+    m_canvas.render_frame();
+    EXPECT_EQ(backdrop_cases::scissored_draws(*m_gpu), (std::vector<pix::recti>{{}}));
+}
+
+// A picture drawn texel for device pixel is sampled nearest, one stretched
+// or placed between device pixels blends its texels; the sampling is set
+// only when it changes and such draws batch apart.
+TEST_F(CanvasBatching, PicturesDrawnTexelForPixelAreSampledNearest)
+{
+    const auto t = make_texture(render::kind_opaque);
+    struct draw_case {
+        double ratio;
+        pix::recti target;
+        pix::recti source;
+        bool nearest;
+    };
+    const draw_case cases[] = {
+        {1, {10, 10, 74, 74}, {0, 0, 64, 64}, true},
+        {1, {10, 10, 73, 74}, {0, 0, 64, 64}, false},  // squeezed by a texel
+        {2, {10, 10, 42, 42}, {0, 0, 64, 64}, true},
+        {2, {10, 10, 74, 74}, {0, 0, 64, 64}, false},  // stretched
+        {1.5, {10, 10, 42, 42}, {0, 0, 48, 48}, true},
+        {1.5, {11, 10, 43, 42}, {0, 0, 48, 48}, false},  // between device pixels
+    };
+    for (const draw_case& c : cases) {
+        m_canvas.set_pixel_ratio(c.ratio);
+        m_canvas.begin_paint(0);
+        m_canvas.draw_texture(t, c.target, c.source, white);
+        ASSERT_EQ(batch_count(), 1u);
+        EXPECT_EQ(m_canvas.batches()[0].nearest, c.nearest) << "ratio " << c.ratio << ", target width "
+                                                            << c.target.width();
+    }
+    m_canvas.set_pixel_ratio(1);
+    m_canvas.begin_paint(0);
+    m_canvas.draw_texture(t, {0, 0, 64, 64}, {0, 0, 64, 64}, white);
+    m_canvas.draw_texture(t, {64, 0, 128, 64}, {0, 0, 64, 64}, white);
+    m_canvas.draw_texture(t, {0, 64, 32, 96}, {0, 0, 64, 64}, white);
+    EXPECT_EQ(batch_count(), 2u);
+    m_canvas.render_frame();
+    std::vector<bool> sampling;
+    for (const call& c : m_gpu->calls())
+        if (c.kind == call::sampling)
+            sampling.push_back(c.blend);
+    EXPECT_EQ(sampling, (std::vector<bool>{true, false}));
+}

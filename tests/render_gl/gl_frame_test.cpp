@@ -2,6 +2,7 @@
 // Xvfb, with "UseGpu" off (software rendering asked for before the
 // application starts). Pixels are read back and compared with a tolerance.
 #include "media/surface.h"
+#include "media/surface_scaler.h"
 #include "platform/software_rendering.h"
 #include "render/canvas.h"
 #include "render/offscreen_target.h"
@@ -24,6 +25,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
@@ -608,4 +610,107 @@ TEST(GlPixelForPixel, APictureDrawnAtItsOwnSizeShowsExactlyItsPixels)
         target->make_current();
         canvas.release_device();
     }
+}
+
+namespace {
+
+// The grid's frame in small: a translucent shaded band under a grid of
+// opaque pictures (some placed between device pixels at a ratio of 1.5),
+// with a faded picture, a fill over a picture's edge and text drawn after;
+// the band through draw_backdrop or draw_shaded_rect. Read back.
+QImage grid_frame(double ratio, bool as_backdrop, const pix::surface& picture)
+{
+    const int width = static_cast<int>(std::lround(ratio * frame_width));
+    const int height = static_cast<int>(std::lround(ratio * frame_height));
+    auto made = render::offscreen_target::make(width, height);
+    if (!made) {
+        ADD_FAILURE() << made.text();
+        return {};
+    }
+    std::unique_ptr<render::offscreen_target> target = std::move(*made);
+    auto backend = target->make_backend();
+    if (!backend) {
+        ADD_FAILURE() << backend.text();
+        return {};
+    }
+    render::canvas canvas;
+    canvas.create_device(std::move(*backend), /*use_gpu=*/false);
+    canvas.resize(frame_width, frame_height);
+    canvas.set_pixel_ratio(ratio);
+    canvas.begin_paint(0);
+    const render::color grey{0.4f, 0.45f, 0.5f, 0.75f}, white{1, 1, 1, 1};
+    render::texture t;
+    EXPECT_TRUE(t.create(*canvas.device(), picture));
+    canvas.fill_rect({0, 0, frame_width, frame_height}, {0.13f, 0.13f, 0.13f, 1}, {0.13f, 0.13f, 0.13f, 1});
+    const pix::recti band{6, 9, frame_width - 5, frame_height - 3};
+    if (as_backdrop)
+        canvas.draw_backdrop(band, grey);
+    else
+        canvas.draw_shaded_rect(band, grey);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column) {
+            const pix::recti cell{11 + column * 61, 30 + row * 43, 11 + column * 61 + 57 - row, 30 + row * 43 + 39};
+            const float alpha = row == 1 && column == 2 ? 0.5f : 1.0f;
+            canvas.draw_texture(t, cell, {0, 0, t.width(), t.height()}, white.with_alpha(alpha));
+        }
+    canvas.fill_rect({50, 60, 90, 80}, grey, grey);
+    canvas.draw_text("Trip 2019", {14, 12, 200, 28}, 1, ui::align_left, white);
+    canvas.render_frame();
+    QImage frame = target->read_back();
+    target->make_current();
+    canvas.release_device();
+    return frame;
+}
+
+}  // namespace
+
+// On llvmpipe a band drawn as a backdrop, only around the opaque pictures
+// drawn after it, gives the very pixels of the band drawn whole under them.
+TEST(GlBackdrop, ABackdropGivesThePixelsOfTheWholeBand)
+{
+    const pix::surface picture = grain(40, 30);
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE("pixel ratio " + std::to_string(ratio));
+        const QImage whole = grid_frame(ratio, false, picture);
+        const QImage parts = grid_frame(ratio, true, picture);
+        ASSERT_FALSE(whole.isNull());
+        ASSERT_EQ(whole.size(), parts.size());
+        int differing = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                differing += whole.pixel(x, y) != parts.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// A picture enlarged once by pix::bilinear_enlarge and drawn texel for
+// pixel shows what the GPU shows stretching the small picture over the
+// same pixels, give or take rounding.
+TEST(GlPixelForPixel, AnEnlargedPictureMatchesTheGpusStretch)
+{
+    std::unique_ptr<render::offscreen_target> target;
+    render::canvas canvas;
+    ASSERT_TRUE(begin_frame_at(target, canvas, 1));
+    const pix::surface small = grain(30, 20);
+    const auto enlarging = pix::bilinear_enlarge(small, {75, 50});
+    ASSERT_TRUE(enlarging) << enlarging.text();
+    const pix::surface& large = *enlarging;
+    render::texture stretched, enlarged;
+    ASSERT_TRUE(stretched.create(*canvas.device(), small));
+    ASSERT_TRUE(enlarged.create(*canvas.device(), large));
+    const render::color white{1, 1, 1, 1};
+    canvas.draw_texture(stretched, {0, 0, 75, 50}, {0, 0, 30, 20}, white);
+    canvas.draw_texture(enlarged, {100, 0, 175, 50}, {0, 0, 75, 50}, white);
+    canvas.render_frame();
+    const QImage frame = target->read_back();
+    int worst = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 75; ++x) {
+            const QRgb a = frame.pixel(x, y), b = frame.pixel(100 + x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(worst, 2);
+    target->make_current();
+    canvas.release_device();
 }

@@ -14,6 +14,7 @@
 #include "render/canvas.h"
 #include "render/recording_backend.h"
 #include "render/theme_colors.h"
+#include "views/items_paint.h"
 #include "views/items_source.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -684,6 +686,83 @@ TEST_F(ItemsDrawing, ReleasingTexturesLooksOnlyAtTheItemsDrawnNotAtEveryItem)
     const std::size_t textured_now = textured();
     EXPECT_EQ(m_view.release_offscreen_textures(), textured_now);
     EXPECT_EQ(textured(), first_screen) << "the middle's went";
+}
+
+// At a pixel ratio of 2 each photo's texture is made at the device pixels
+// its picture covers (a smaller thumbnail enlarged to them), so that every
+// picture is drawn texel for pixel and sampled nearest; the group's band is
+// a backdrop that shows only around the pictures.
+TEST_F(ItemsDrawing, AtRatioTwoPicturesAreMadeAtDeviceSizeAndDrawnTexelForPixel)
+{
+    m_canvas.set_pixel_ratio(2);
+    std::vector<std::shared_ptr<fake_item>> photos;
+    for (const auto& [w, h] : {std::pair{120, 90}, std::pair{60, 90}, std::pair{300, 200}}) {
+        auto photo = add_item("p");
+        photo->thumbnail = jpeg_thumbnail(w, h);
+        photos.push_back(photo);
+    }
+    add_group(photos);
+    draw();
+    while (m_host.repaints > 0)
+        redraw();
+    for (const auto& photo : photos) {
+        ASSERT_NE(photo->textures[0], nullptr);
+        const te::item_cell& cell = cell_of(*photo);
+        EXPECT_EQ(cell.texture_size_for, (pix::sizei{cell.display_size.cx * 2, cell.display_size.cy * 2}));
+        EXPECT_NEAR(photo->textures[0]->width(), cell.display_size.cx * 2, 1) << "enlarged or reduced to the device size";
+    }
+    // Each picture's quad: sampled nearest exactly when its texels are as
+    // many as the device pixels it covers.
+    int pictures = 0, texel_for_pixel = 0, backdrops = 0;
+    for (const auto& b : m_canvas.batches()) {
+        backdrops += b.backdrop ? 1 : 0;
+        if (b.shader != render::pixel_shader::texture || b.blend)
+            continue;
+        for (std::size_t q = 0; q + 5 < b.vertices.size(); q += 6, ++pictures) {
+            const render::vertex &from = b.vertices[q], &to = b.vertices[q + 2];
+            const double texels = (to.u - from.u) * b.view->width();
+            const double pixels = (to.x - from.x) * view_width * 2;
+            const bool one_to_one = std::abs(texels - pixels) < 0.01;
+            texel_for_pixel += one_to_one ? 1 : 0;
+            EXPECT_EQ(b.nearest, one_to_one) << texels << " texels across " << pixels << " device pixels";
+        }
+    }
+    EXPECT_EQ(pictures, 3);
+    EXPECT_GE(texel_for_pixel, 2);
+    ASSERT_EQ(backdrops, 1) << "the group's band";
+    std::size_t band = 0;
+    while (!m_canvas.batches()[band].backdrop)
+        ++band;
+    EXPECT_GT(m_canvas.backdrop_parts(band).size(), 1u) << "cut around the pictures";
+}
+
+// A texture made a texel or so larger than its picture's place (the layout
+// rounds the size it is made at, the fit truncates) is drawn texel for
+// pixel, its spare texels cut, instead of squeezed by them.
+TEST(TexelForPixelSource, TheSpareTexelsOfALogicalPixelAreCut)
+{
+    struct source_case {
+        pix::sizei texture;
+        pix::sizei target;
+        double ratio;
+        std::optional<pix::recti> source;
+    };
+    const source_case cases[] = {
+        {{215, 143}, {214, 143}, 1, pix::recti{0, 0, 214, 143}},
+        {{215, 144}, {214, 143}, 1, pix::recti{0, 0, 214, 143}},
+        {{214, 143}, {214, 143}, 1, pix::recti{0, 0, 214, 143}},
+        {{430, 286}, {214, 143}, 2, pix::recti{0, 0, 428, 286}},
+        {{216, 143}, {214, 143}, 1, std::nullopt},  // two texels: scaled as before
+        {{213, 143}, {214, 143}, 1, std::nullopt},  // smaller: stretched
+        {{215, 143}, {214, 143}, 2, std::nullopt},  // half the device size
+        {{322, 215}, {214, 142}, 1.5, pix::recti{0, 0, 321, 213}},
+        {{322, 215}, {213, 143}, 1.5, std::nullopt},  // between device pixels
+    };
+    for (const source_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.texture.cx) + " x " + std::to_string(c.texture.cy) + " at " +
+                     std::to_string(c.ratio));
+        EXPECT_EQ(te::texel_for_pixel_source(c.texture, c.target, c.ratio), c.source);
+    }
 }
 
 }  // namespace
