@@ -17,6 +17,7 @@
 #include "platform/staged_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace prop::xmp_io {
@@ -175,22 +176,52 @@ bool packet_to_edit(_XmpFile* file, xmp_ptr& xmp)
            || xmp_parse(xmp.get(), xmp_string_cstr(raw.get()), xmp_string_len(raw.get()));
 }
 
-// True when the toolkit opens the written file `path` again and finds a
-// packet in it: a copy it damaged is never put in place of the file.
-bool reads_back(const std::string& path)
+// True when every leaf of `put` (a value, an array item or a qualifier)
+// is in `read` with the same value.
+bool holds_every_value(_Xmp* read, _Xmp* put)
+{
+    const std::unique_ptr<_XmpIterator, xmp_deleter> it(xmp_iterator_new(put, nullptr, nullptr, XMP_ITER_JUSTLEAFNODES));
+    const xmp_string schema(xmp_string_new());
+    const xmp_string path(xmp_string_new());
+    const xmp_string value(xmp_string_new());
+    const xmp_string found(xmp_string_new());
+    if (!it || !schema || !path || !value || !found)
+        return false;
+    std::uint32_t options = 0;
+    while (xmp_iterator_next(it.get(), schema.get(), path.get(), value.get(), &options)) {
+        if (XMP_IS_PROP_STRUCT(options) || XMP_IS_PROP_ARRAY(options) || xmp_string_len(path.get()) == 0)
+            continue;  // containers: their leaves are compared
+        if (!xmp_get_property(read, xmp_string_cstr(schema.get()), xmp_string_cstr(path.get()), found.get(), nullptr)
+            || std::strcmp(xmp_string_cstr(found.get()), xmp_string_cstr(value.get())) != 0)
+            return false;
+    }
+    return true;
+}
+
+// True when the toolkit opens the written file `path` again and the packet
+// stored in it parses and holds every value of `put`: a copy it damaged,
+// cut short or left without the packet is never put in place of the file.
+bool reads_back(const std::string& path, _Xmp* put)
 {
     const xmp_file file(xmp_files_new());
     const auto options = static_cast<XmpOpenFileOptions>(XMP_OPEN_READ | XMP_OPEN_USESMARTHANDLER);
     if (!file || !xmp_files_open(file.get(), path.c_str(), options))
         return false;
-    const xmp_ptr xmp(xmp_new_empty());
-    const bool read = xmp && xmp_files_get_xmp(file.get(), xmp.get());
+    const xmp_string raw(xmp_string_new());
+    const xmp_ptr read(xmp_new_empty());
+    XmpPacketInfo info{};
+    const bool parsed = raw && read && xmp_files_get_xmp_xmpstring(file.get(), raw.get(), &info)
+                        && xmp_string_len(raw.get()) > 0
+                        && xmp_parse(read.get(), xmp_string_cstr(raw.get()), xmp_string_len(raw.get()));
     (void)xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
-    return read;
+    return parsed && holds_every_value(read.get(), put);
 }
 
-// Lets Exempi put the edited packet into the file `path`.
-written put_with_exempi(const std::string& path, const std::function<bool(_Xmp*)>& edit)
+// Lets Exempi put the edited packet into the file `path`; `written_hook`
+// (when set) sees the file once the handler has closed it, before it is
+// read back.
+written put_with_exempi(const std::string& path, const std::function<bool(_Xmp*)>& edit,
+                        const handler_hook& written_hook)
 {
     const xmp_file file(xmp_files_new());
     const auto options = static_cast<XmpOpenFileOptions>(XMP_OPEN_FORUPDATE | XMP_OPEN_USESMARTHANDLER);
@@ -211,7 +242,9 @@ written put_with_exempi(const std::string& path, const std::function<bool(_Xmp*)
     const bool put = xmp_files_put_xmp(file.get(), xmp.get());
     if (!xmp_files_close(file.get(), XMP_CLOSE_NOOPTION) || !put)
         return refused(EIO, toolkit_error("the XMP packet could not be written"));
-    if (!reads_back(path))
+    if (written_hook)
+        written_hook(path);
+    if (!reads_back(path, xmp.get()))
         return refused(EIO, "the XMP toolkit left a file that no longer reads; the file was kept as it was");
     return write_notice{};
 }
@@ -250,7 +283,7 @@ written put_copy_in_place(platform::write_fs_i& fs, const std::string& temp, con
 
 // The embedded write: private copy, Exempi, EXIF rating, rename.
 written update_embedded(const te::file_path& path, const std::function<bool(_Xmp*)>& edit, const exif_patch& patch,
-                        platform::write_fs_i& fs, const legacy_edit* legacy)
+                        platform::write_fs_i& fs, const legacy_edit* legacy, const handler_hook& written_hook)
 {
     const std::string original = platform::write_target(path.str());
     const std::string name = std::string(path.name().c_str());
@@ -264,7 +297,7 @@ written update_embedded(const te::file_path& path, const std::function<bool(_Xmp
         return failure_of("the file could not be copied for the update", r);
     std::optional<written> put = put_in_place(fs, temp, edit, legacy);
     if (!put)
-        put = put_with_exempi(temp, edit);
+        put = put_with_exempi(temp, edit, written_hook);
     if (!*put) {
         (void)fs.unlink(temp);
         return *put;

@@ -11,14 +11,20 @@
 
 namespace prop::xmp_io {
 
+// Called with the private copy's path once the XMP toolkit's handler has
+// written it, before it is read back (tests damage it here, as a faulty
+// handler would).
+using handler_hook = std::function<void(const std::string& copy)>;
+
 // Writes the packet that `edit` makes of the file's packet into the file
 // `path`, with the EXIF patch `patch` (none: no patch) and, for a JPEG,
 // the IPTC and EXIF changes `legacy` (null: none). Fails, the file
 // unchanged, when it is read-only, cannot be copied, read or written,
 // its blocks do not walk cleanly, it has no room for the packet, or the
-// written copy does not read back.
+// written copy does not read back with every value of the edited packet.
 written update_embedded(const te::file_path& path, const std::function<bool(_Xmp*)>& edit, const exif_patch& patch,
-                        platform::write_fs_i& fs, const legacy_edit* legacy = nullptr);
+                        platform::write_fs_i& fs, const legacy_edit* legacy = nullptr,
+                        const handler_hook& written_hook = {});
 
 // True when `path` is an MP3 whose ID3v2 tag is of version 2.2: its
 // frames have no place for a packet, and rewriting them as a later version

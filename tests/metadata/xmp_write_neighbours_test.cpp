@@ -9,6 +9,8 @@
 #include "foundation/file_path.h"
 #include "metadata/metadata_edits.h"
 #include "metadata/property_key.h"
+#include "metadata/xmp_embedded.h"
+#include "platform/write_fs.h"
 #include "property_checks.h"
 #include "writer_checks.h"
 
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -235,6 +238,52 @@ TEST(XmpInMedia, AnEditOfExtendedXmpReplacesThePropertyWhereItIs)
     write_bytes(path, broken);
     EXPECT_FALSE(prop::update_metadata(te::file_path(path), rating_and_tag(), {}).ok());
     EXPECT_EQ(read_file(path), broken);
+}
+
+// The toolkit's file handler (ASF, Windows Media, Flash video) is trusted
+// no further than its output reads back with the edited packet: a copy it
+// left cut short, or with a packet other than the one it was given, never
+// replaces the file, which stays byte for byte with no copy left beside
+// it, and the write says why.
+TEST(XmpInMedia, AToolkitOutputThatDoesNotReadBackNeverReplacesTheFile)
+{
+    ASSERT_TRUE(prop::xmp_io::initialise());
+    const auto rate = [](_Xmp* xmp) { return xmp_set_property(xmp, "http://ns.adobe.com/xap/1.0/", "Rating", "3", 0); };
+    struct damage {
+        const char* name;
+        std::function<void(const std::string&)> apply;
+    };
+    const damage damages[] = {
+        {"CutShort", [](const std::string& copy) { std::filesystem::resize_file(copy, 24); }},
+        {"OtherRating", [](const std::string& copy) {
+             // The rating as an element or an attribute, its value made 1.
+             std::string bytes = read_file(copy);
+             auto at = bytes.find("xmp:Rating>3<");
+             at = at != std::string::npos ? at + 11 : bytes.find("xmp:Rating=\"3\"");
+             ASSERT_NE(at, std::string::npos);
+             bytes[bytes[at] == '3' ? at : at + 12] = '1';
+             write_bytes(copy, bytes);
+         }},
+    };
+    for (const char* fixture : {"clip.wmv", "sound.wma", "clip.flv"}) {
+        for (const damage& d : damages) {
+            SCOPED_TRACE(std::string(fixture) + " " + d.name);
+            temp_folder dir;
+            const std::string path = copy_fixture(dir, fixture);
+            const std::string before = read_file(path);
+            const auto result = prop::xmp_io::update_embedded(te::file_path(path), rate, {},
+                                                              platform::system_write_fs(), nullptr, d.apply);
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.error().error, EIO);
+            EXPECT_NE(result.text().find("no longer reads"), std::string::npos) << result.text();
+            EXPECT_EQ(read_file(path), before);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no copy is left";
+
+            // The real handler's own output reads back and takes the file's place.
+            ASSERT_TRUE(prop::xmp_io::update_embedded(te::file_path(path), rate, {}, platform::system_write_fs()).ok());
+            EXPECT_EQ(writer_checks::exif_value(writer_checks::exiftool_xml(path), "XMP-xmp:Rating"), "3");
+        }
+    }
 }
 
 }  // namespace
