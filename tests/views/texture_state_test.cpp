@@ -301,9 +301,11 @@ TEST_F(TextureDrawing, TheLargeViewShowsEachOrientationAsSeen)
 
 // A phone photo and its embedded thumbnail, each with every orientation
 // its own directory may give (IFD0 1, 6, 8; IFD1 none, 1, 6): the photo's
-// orientation is IFD0's, and the grid's thumbnail, the element drawn from
-// it (a slide before its photo has loaded) and the large view of the
-// loaded photo all show the photo upright, as ImageMagick's -auto-orient.
+// orientation is IFD0's, and the grid's thumbnail (the EXIF one as read,
+// and one decoded from the photo, as for a photo without it), the element
+// drawn from it (a slide before its photo has loaded) and the large view
+// of the loaded photo all show the photo upright, as ImageMagick's
+// -auto-orient.
 TEST_F(TextureDrawing, ThumbnailSlideAndLargeViewAreUprightWhateverEachDirectorySays)
 {
     test_support::temp_folder folder;
@@ -325,7 +327,11 @@ TEST_F(TextureDrawing, ThumbnailSlideAndLargeViewAreUprightWhateverEachDirectory
                 return d < 0 ? 1e9 : d;
             };
 
-            EXPECT_LT(off_upright(rgb_of(codecs.image_to_surface(grid))), 10) << "grid";
+            EXPECT_LT(off_upright(rgb_of(codecs.image_to_surface(grid))), 10) << "grid, from the EXIF thumbnail";
+            prop::set decoded_properties;
+            const auto decoded = codecs.thumbnail(te::file_path(path), decoded_properties, {60, 60});
+            ASSERT_TRUE(decoded.ok()) << decoded.text();
+            EXPECT_LT(off_upright(rgb_of(*decoded)), 10) << "grid, decoded from the photo";
 
             auto item = file_at(path);
             item->set_properties(properties);
