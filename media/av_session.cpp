@@ -236,13 +236,11 @@ void av_session::decode_video(platform::event& read_event, std::stop_token closi
                 read_event.set();
                 return;
             }
-            // Two frame periods behind: the frames nothing refers to go;
-            // six behind (a decoder far slower than the clip): every
-            // B-frame goes, which only other B-frames refer to.
-            const bool late = video_late();
-            m_decode.skip_unreferenced_frames(late);
-            if (late && m_clock.time() - m_last_video_time > 6 * m_frame_period && m_decode.video() != nullptr)
-                m_decode.video()->skip_frame = AVDISCARD_BIDIR;
+            // Two frame periods behind: the frames nothing refers to go.
+            // However far behind, B-frames that are references stay
+            // (H.264 and HEVC pyramids refer to them): dropping them would
+            // show the frames after them smeared up to the next key frame.
+            m_decode.skip_unreferenced_frames(video_late());
             m_decode.decode(m_video_packets, m_video_frames);
         }
         store_frame();

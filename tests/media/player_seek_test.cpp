@@ -8,9 +8,19 @@
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace player_seek_test {
 
@@ -152,6 +162,73 @@ TEST_F(PlayerSeek, ASlowDecoderSkipsFramesInsteadOfFallingBehind)
     EXPECT_FALSE(rig.player.shows_last_frame());
     const played p = play_through(rig, 0.05);
     EXPECT_GT(p.last_shown, 9.0);
+}
+
+// The clip's luma planes, frame after frame, as ffmpeg decodes it whole.
+std::vector<std::string> reference_luma(const te::file_path& clip, const std::string& raw)
+{
+    const auto made = test_support::run_program(
+        {"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", clip.str(), "-f", "rawvideo", "-pix_fmt", "yuv420p", raw});
+    EXPECT_EQ(made.status, 0) << made.text;
+    std::ifstream in(raw, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr std::size_t luma = 160 * 120;
+    constexpr std::size_t frame = luma * 3 / 2;
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at + frame <= bytes.size(); at += frame)
+        out.push_back(bytes.substr(at, luma));
+    return out;
+}
+
+// True when the luma plane of `entry` is the reference frame of its time.
+bool shows_whole_frame(const te::av_video_frame& entry, const std::vector<std::string>& reference)
+{
+    const AVFrame* f = entry.frame.get();
+    const auto index = static_cast<std::size_t>(std::lround(entry.time / frame_period));
+    if (f == nullptr || f->data[0] == nullptr || index >= reference.size() || f->width != 160)
+        return false;
+    for (int y = 0; y < f->height; ++y)
+        if (std::memcmp(f->data[0] + static_cast<std::ptrdiff_t>(y) * f->linesize[0],
+                        reference[index].data() + static_cast<std::size_t>(y) * 160, 160) != 0)
+            return false;
+    return true;
+}
+
+// A decoder far behind the clock drops frames but never shows one decoded
+// without the frames it refers to: the clip's B-frames include references
+// (x264's pyramid), so dropping every B-frame would smear moving parts
+// across the picture until the next key frame.
+TEST_F(PlayerSeek, ASlowDecoderShowsOnlyWholeFrames)
+{
+    const std::vector<std::string> reference = reference_luma(clip(), *s_folder / "v10.yuv");
+    ASSERT_EQ(reference.size(), 300u);
+    player_rig rig;
+    ASSERT_TRUE(rig.player.open(clip(), 0, true));
+    rig.player.session()->set_video_decode_hook([&rig] {
+        rig.now += 3 * frame_period;
+        rig.device.play(static_cast<std::size_t>(3 * frame_period * rig.device.rate()) * 4);
+    });
+    rig.passes(12);
+    int shown = 0;
+    std::vector<double> broken;
+    double last = -1;
+    for (int i = 0; i < 2000 && rig.clock.time() < 10.2; ++i) {
+        rig.play_card(0.05);
+        bool spectrum = false;
+        bool frame = false;
+        rig.player.update(spectrum, frame);
+        rig.player.session()->frames().with_shown_frame([&](const te::av_video_frame* entry) {
+            if (entry == nullptr || entry->time == last)
+                return;
+            last = entry->time;
+            ++shown;
+            if (!shows_whole_frame(*entry, reference))
+                broken.push_back(entry->time);
+        });
+    }
+    EXPECT_GT(shown, 10);
+    EXPECT_LT(shown, 300);  // the decoder did skip frames
+    EXPECT_TRUE(broken.empty()) << broken.size() << " broken frames, the first at " << broken.front() << " s";
 }
 
 }  // namespace player_seek_test
