@@ -17,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         prop::set properties;
         (void)pix::psd::read_properties(bytes, properties);
-        pix::surface picture;
         prop::set set;
         const te::blob loaded = pix::psd::load_without_layers(te::memory_source({data, size}));
         if (loaded.size() > size)
@@ -26,14 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         prop::set loaded_set;
         bool loaded_decodes = false;
         try {
-            loaded_decodes = pix::psd::decode(pix::const_buffer(loaded.data(), loaded.size()), without_layers, loaded_set);
+            if (auto decoded = pix::psd::decode(pix::const_buffer(loaded.data(), loaded.size()), loaded_set)) {
+                without_layers = std::move(*decoded);
+                loaded_decodes = true;
+            }
         } catch (const pix::psd::truncated&) {
         }
-        if (!pix::psd::decode(bytes, picture, set)) {
+        const auto whole = pix::psd::decode(bytes, set);
+        if (!whole) {
             if (loaded_decodes)
                 std::abort();
             return 0;
         }
+        const pix::surface& picture = *whole;
         if (!loaded_decodes || without_layers.width != picture.width || without_layers.height != picture.height
             || without_layers.pixels.size() != picture.pixels.size()
             || !std::equal(picture.pixels.data(), picture.pixels.data() + picture.pixels.size(),
@@ -43,9 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!picture.is_valid() || picture.width != width || picture.height != height)
             std::abort();
         // A thumbnail's reduced read of the same document.
-        pix::surface small;
-        if (!pix::psd::decode(bytes, small, set, {16, 16}) || !small.is_valid() || small.width > width
-            || small.height > height)
+        const auto small = pix::psd::decode(bytes, set, {16, 16});
+        if (!small || !small->is_valid() || small->width > width || small->height > height)
             std::abort();
     } catch (const pix::psd::truncated&) {
     }

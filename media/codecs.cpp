@@ -45,20 +45,20 @@ void turn_embedded_upright(pix::codecs& c, const te::file_path& path, pix::image
 
 namespace {
 
-// The outcome of a metadata read of the file at `path`.
-platform::result<void> scan_outcome(bool read, const te::file_path& path)
+// The outcome `read` of a metadata read of the file at `path`, its
+// failure's text led by the file's name.
+platform::result<void> scan_outcome(const platform::result<void>& read, const te::file_path& path)
 {
     if (read)
         return {};
-    return platform::result<void>::failure(EIO, std::string(path.name().c_str())
-                                                    + ": the file cannot be read, or no reader read it to its end");
+    return platform::result<void>::failure(read.error().error, std::string(path.name().c_str()) + ": " + read.text());
 }
 
 }  // namespace
 
 platform::result<void> pix::codecs::scan_metadata(const te::file_path& path, pix::image& picture, prop::set& set)
 {
-    const bool read = te::read_file_metadata(path, picture, set);
+    const platform::result<void> read = te::read_file_metadata(path, picture, set);
     turn_embedded_upright(*this, path, picture, set);
     return scan_outcome(read, path);
 }
@@ -66,7 +66,7 @@ platform::result<void> pix::codecs::scan_metadata(const te::file_path& path, pix
 platform::result<void> pix::codecs::scan_metadata(const te::file_path& path, const te::file_source& file,
                                                   pix::image& picture, prop::set& set)
 {
-    const bool read = te::read_file_metadata(path, file, picture, set);
+    const platform::result<void> read = te::read_file_metadata(path, file, picture, set);
     turn_embedded_upright(*this, path, picture, set);
     return scan_outcome(read, path);
 }

@@ -178,10 +178,10 @@ platform::result<pix::surface> pix::codecs::thumbnail_of_photo(const te::blob& b
     const pix::sizei box = stored_box(set, size);
     surface_result stored = surface_result::failure(EBADMSG);
     if (pix::psd::is_psd(pix::const_buffer(bytes))) {
-        pix::surface document;
-        if (!pix::psd::decode(pix::const_buffer(bytes), document, set, box))
-            return surface_result::failure(EBADMSG, "PSD: the document's picture does not decode");
-        stored = resample(document, box, scale_filter::area);
+        const surface_result document = pix::psd::decode(pix::const_buffer(bytes), set, box);
+        if (!document)
+            return document;
+        stored = resample(*document, box, scale_filter::area);
     } else if (!is_picture_format(bytes)) {
         const surface_result whole = decode_by_system_readers(bytes, set);
         if (!whole)
@@ -268,9 +268,9 @@ platform::result<pix::image> pix::codecs::load_image(const te::file_path& path, 
         return of_file(path, load_raw(pix::const_buffer(bytes), set, /*full=*/false));
     }
     pix::image picture;
-    if (pix::surface document; pix::psd::is_psd(pix::const_buffer(bytes))) {
-        if (pix::psd::decode(pix::const_buffer(bytes), document, set))
-            picture = surface_to_image(document);
+    if (pix::psd::is_psd(pix::const_buffer(bytes))) {
+        if (const surface_result document = pix::psd::decode(pix::const_buffer(bytes), set))
+            picture = surface_to_image(*document);
     } else if (!is_picture_format(bytes)) {
         // Formats only the system's readers know (PPM, TGA, XPM, ...): their
         // pixels, kept losslessly as a PNG.

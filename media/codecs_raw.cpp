@@ -336,22 +336,22 @@ int orientation_of_flip(int flip)
     return flip >= 0 && flip < 8 ? orientations[static_cast<std::size_t>(flip)] : 0;
 }
 
-bool read_properties(const_buffer bytes, prop::set& set)
+platform::result<void> read_properties(const_buffer bytes, prop::set& set)
 {
     raw_processor processor;
     if (!open(processor, bytes))
-        return false;
+        return platform::result<void>::failure(EBADMSG, "LibRaw: the bytes are no camera raw file it knows");
     write_properties(processor.imgdata, set);
-    return true;
+    return {};
 }
 
-bool read_properties(const te::byte_source_i& source, prop::set& set)
+platform::result<void> read_properties(const te::byte_source_i& source, prop::set& set)
 {
     raw_processor processor;
     if (!open(processor, source))
-        return false;
+        return platform::result<void>::failure(EBADMSG, "LibRaw: the file is no camera raw file it knows");
     write_properties(processor.imgdata, set);
-    return true;
+    return {};
 }
 
 }  // namespace pix::raw

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 #include <system_error>
 
 namespace te {
@@ -97,14 +99,17 @@ using codec_ptr = std::unique_ptr<AVCodecContext, codec_deleter>;
 using frame_ptr = std::unique_ptr<AVFrame, frame_deleter>;
 using packet_ptr = std::unique_ptr<AVPacket, packet_deleter>;
 
-// Thrown inside one conversion to end it with a reason; caught in convert.
-struct conversion_failure {
-    std::string reason;
+// Thrown inside one conversion where an FFmpeg call fails, to end it with
+// the reason; caught in av_converter::convert, which returns it as a result
+// and never lets it out.
+class conversion_failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] void fail(std::string reason)
+[[noreturn]] void fail(const std::string& reason)
 {
-    throw conversion_failure{std::move(reason)};
+    throw conversion_failure(reason);
 }
 
 void check(int code, const char* what)
@@ -633,7 +638,7 @@ platform::result<void> av_converter::convert(const te::file_path& source, te::st
         conversion work(*this, status);
         result = work.run(source, *file) ? converted::success() : ended("Cancelled", ECANCELED);
     } catch (const conversion_failure& failure) {
-        result = ended(failure.reason);
+        result = ended(failure.what());
     } catch (...) {
         (void)file->close();
         (void)fs.unlink(temp);

@@ -48,7 +48,7 @@ bool read_picture(const reader_input& input, pix::image& picture, prop::set& set
 bool read_camera_raw(const reader_input& input, pix::image& picture, prop::set& set)
 {
     const bool as_photo = read_picture(input, picture, set);
-    const bool by_libraw = pix::raw::read_properties(input.bytes, set);
+    const bool by_libraw = pix::raw::read_properties(input.bytes, set).ok();
     return as_photo || by_libraw;
 }
 
@@ -116,14 +116,15 @@ format_reader find_format_reader(file_reader id)
     return index < std::size(rows) ? rows[index].read : &read_picture;
 }
 
-bool read_file_metadata(const file_path& path, pix::image& picture, prop::set& set, bool with_container)
+platform::result<void> read_file_metadata(const file_path& path, pix::image& picture, prop::set& set,
+                                          bool with_container)
 {
     const file_source file(path.str());
     return read_file_metadata(path, file, picture, set, with_container);
 }
 
-bool read_file_metadata(const file_path& path, const file_source& file, pix::image& picture, prop::set& set,
-                        bool with_container)
+platform::result<void> read_file_metadata(const file_path& path, const file_source& file, pix::image& picture,
+                                          prop::set& set, bool with_container)
 {
     const file_type type = file_type::find(path.name().c_str());
     const reader_input input{file, path};
@@ -134,7 +135,11 @@ bool read_file_metadata(const file_path& path, const file_source& file, pix::ima
             done = read_logged(&read_container, input, picture, set);
         prop::set_format_from_extension(path, set);
     }
-    return done;
+    if (done)
+        return {};
+    if (!file.is_open())
+        return platform::result<void>::failure(EIO, "the file cannot be read");
+    return platform::result<void>::failure(EBADMSG, "no reader read the file to its end");
 }
 
 }  // namespace te

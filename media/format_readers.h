@@ -7,6 +7,7 @@
 
 #include "metadata/file_type.h"
 #include "metadata/format_reader.h"
+#include "platform/result.h"
 
 #include <span>
 
@@ -31,12 +32,14 @@ format_reader find_format_reader(file_reader id);
 // the container reader too (FFmpeg; unless `with_container` is false, which
 // also skips files whose reader is the container reader), and gets its
 // extension as Format afterwards. A std::exception of a reader is logged
-// and gives false. False when the file cannot be read or nothing read it to
-// its end; `picture` and `set` keep what was found.
-[[nodiscard]] bool read_file_metadata(const file_path& path, pix::image& picture, prop::set& set, bool with_container = true);
+// and counts as a reader's failure. Fails when the file cannot be read or
+// nothing read it to its end; `picture` and `set` keep what was found
+// either way.
+platform::result<void> read_file_metadata(const file_path& path, pix::image& picture, prop::set& set,
+                                          bool with_container = true);
 // The same read of the file at `path` through `file`, that file opened by
 // the caller (not opened again here).
-[[nodiscard]] bool read_file_metadata(const file_path& path, const file_source& file, pix::image& picture,
-                                      prop::set& set, bool with_container = true);
+platform::result<void> read_file_metadata(const file_path& path, const file_source& file, pix::image& picture,
+                                          prop::set& set, bool with_container = true);
 
 }  // namespace te

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -305,6 +306,12 @@ std::uint8_t srgb_byte(double linear)
     return static_cast<std::uint8_t>(std::clamp(v * 255 + 0.5, 0.0, 255.0));
 }
 
+// The failure of bytes that are no version 1 document.
+platform::result<pix::surface> no_document()
+{
+    return platform::result<pix::surface>::failure(EBADMSG, "PSD: the bytes are no version 1 document");
+}
+
 }  // namespace
 
 void packbits::fill(std::span<std::uint8_t> out)
@@ -384,27 +391,31 @@ bool is_psd(const_buffer bytes)
     return has_signature(bytes);
 }
 
-bool read_properties(const_buffer bytes, prop::set& set)
+platform::result<void> read_properties(const_buffer bytes, prop::set& set)
 {
     if (!has_signature(bytes))
-        return false;
+        return platform::result<void>::failure(no_document());
     reader in(bytes);
-    return read_front(in, set).has_value();
+    if (!read_front(in, set))
+        return platform::result<void>::failure(no_document());
+    return {};
 }
 
-bool read_properties(const te::byte_source_i& file, prop::set& set)
+platform::result<void> read_properties(const te::byte_source_i& file, prop::set& set)
 {
     // The header and the colour-mode length, then the resources' length.
     std::array<std::uint8_t, 30> head{};
-    if (!file.read(0, head) || !has_signature(const_buffer(head)))
-        return false;
+    if (!file.read(0, head))
+        return platform::result<void>::failure(EIO, "PSD: the file cannot be read");
+    if (!has_signature(const_buffer(head)))
+        return platform::result<void>::failure(no_document());
     const std::uint64_t resources_at = head.size() + std::uint64_t{be32(head, 26)};
     std::array<std::uint8_t, 4> length{};
     const std::uint64_t end = resources_at + length.size()
                               + (file.read(resources_at, length) ? std::uint64_t{be32(length, 0)} : 0);
     std::vector<std::uint8_t> front(static_cast<std::size_t>(std::min(end, file.size())));
     if (!file.read(0, front))
-        return false;
+        return platform::result<void>::failure(EIO, "PSD: the file cannot be read");
     return read_properties(const_buffer(std::span<const std::uint8_t>(front)), set);
 }
 
@@ -453,20 +464,21 @@ int reduction_for(std::uint32_t width, std::uint32_t height, pix::sizei box)
     return static_cast<int>(std::max<std::uint32_t>(1, std::min(across, down) / 2));
 }
 
-bool decode(const_buffer bytes, pix::surface& out, prop::set& set, pix::sizei box)
+platform::result<pix::surface> decode(const_buffer bytes, prop::set& set, pix::sizei box)
 {
     if (!has_signature(bytes))
-        return false;
+        return no_document();
     reader in(bytes);
     const auto front = read_front(in, set);
     if (!front)
-        return false;
+        return no_document();
     const auto& [h, colour_data] = *front;
     in.take(in.u32("the layer section"), "the layer section");
     const std::uint16_t compression = in.u16("the compression");
     if ((h.depth != 1 && h.depth != 8 && h.depth != 16) || compression > 1 || h.channels == 0
         || h.channels > max_channels || !pix::surface::is_allocatable(h.width, h.height))
-        return false;
+        return platform::result<pix::surface>::failure(ENOTSUP, "PSD: the document's depth, compression or size "
+                                                                "cannot be decoded");
     const colour_mode mode = mode_of(h.mode, h.channels);
     const int planes = std::min<int>(mode.planes, h.channels);
     const plane_layout layout = locate_planes(in, h, planes, compression == 1);
@@ -475,12 +487,11 @@ bool decode(const_buffer bytes, pix::surface& out, prop::set& set, pix::sizei bo
     const auto side = [step](std::uint32_t n) { return static_cast<int>((n + static_cast<std::uint32_t>(step) - 1) / static_cast<std::uint32_t>(step)); };
     pix::surface s;
     if (!s.allocate(side(h.width), side(h.height), false))
-        return false;
+        return platform::result<pix::surface>::failure(ENOMEM, "PSD: the picture cannot be allocated");
     std::memset(s.pixels.data(), 0, s.pixels.size());
     read_planes(layout, h, mode.planes == 1, s, step);
     convert(s, mode.conversion, colour_data);
-    out = std::move(s);
-    return true;
+    return s;
 }
 
 }  // namespace pix::psd

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "media/const_buffer.h"
+#include "platform/result.h"
 #include "media/geometry.h"
 #include "foundation/blob.h"
 #include "media/surface.h"
@@ -38,16 +39,16 @@ bool is_psd(const_buffer bytes);
 
 // Writes Dimensions, Megapixels, Format "PSD", PixelFormat (the colour
 // mode's name, "RGBA" for RGB with four or more channels) and the properties
-// of the IPTC, EXIF and XMP resources into `set`. False, with `set`
+// of the IPTC, EXIF and XMP resources into `set`. Fails, with `set`
 // unchanged, when the signature or the version (1) is wrong. Throws
 // pix::psd::truncated when the header or the image resources end early; what was
 // written before stays in `set`.
-[[nodiscard]] bool read_properties(const_buffer bytes, prop::set& set);
+platform::result<void> read_properties(const_buffer bytes, prop::set& set);
 
 // read_properties over the front of a document in a file: only the bytes
-// up to the end of the image resources are read. False when the file cannot
+// up to the end of the image resources are read. Fails when the file cannot
 // be read or is no version 1 document; throws as read_properties.
-[[nodiscard]] bool read_properties(const te::byte_source_i& file, prop::set& set);
+platform::result<void> read_properties(const te::byte_source_i& file, prop::set& set);
 
 // The bytes of the document in `file` that decode reads, with the layer
 // section left out (its length written as 0): the header, the colour-mode
@@ -57,14 +58,14 @@ bool is_psd(const_buffer bytes);
 // file cannot be read or is larger than a blob holds.
 te::blob load_without_layers(const te::byte_source_i& file);
 
-// read_properties, then `out` = the merged picture (no alpha, time 0). With
-// a `box` (for a thumbnail), only every nth row and column is read, n the
+// read_properties, then the merged picture (no alpha, time 0). With a
+// `box` (for a thumbnail), only every nth row and column is read, n the
 // largest that keeps the picture at least twice the box's size; an empty
-// box reads every pixel. False when the signature or version is wrong, or
-// the document's depth (32-bit), compression or size cannot be decoded;
-// `out` is unchanged then. Throws pix::psd::truncated when any section, the
-// row table or a plane ends early, with the properties already written.
-[[nodiscard]] bool decode(const_buffer bytes, pix::surface& out, prop::set& set, pix::sizei box = {});
+// box reads every pixel. Fails when the signature or version is wrong, or
+// the document's depth (32-bit), compression or size cannot be decoded.
+// Throws pix::psd::truncated when any section, the row table or a plane
+// ends early, with the properties already written.
+platform::result<pix::surface> decode(const_buffer bytes, prop::set& set, pix::sizei box = {});
 
 // PackBits over `source`, continuing from one call to the next (a run may go
 // on into the next row): fills `out` whole, or throws pix::psd::truncated. A

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "media/const_buffer.h"
+#include "platform/result.h"
 
 namespace prop {
 class set;
@@ -21,14 +22,14 @@ namespace pix::raw {
 // turned), Created, Megapixels, Format (the colour pattern, such as
 // "RGBG"), CameraManufacturer, Camera, ISO, Exposure, FNumber, FocalLength,
 // Comment and Artist (texts trimmed), each only when LibRaw has a value
-// for it (an empty text or a zero leaves what `set` holds). False, with
+// for it (an empty text or a zero leaves what `set` holds). Fails, with
 // `set` unchanged, when LibRaw cannot open the bytes.
-[[nodiscard]] bool read_properties(const_buffer bytes, prop::set& set);
+platform::result<void> read_properties(const_buffer bytes, prop::set& set);
 // The same read from `source`, only where LibRaw seeks (its directories,
 // never the sensor data): the first 64 KB and blocks of 16 KB elsewhere;
-// false when the source refuses the first 64 KB. A block the source refuses
+// fails when the source refuses the first 64 KB. A block the source refuses
 // later reads as nothing, as the end of a file cut short does.
-[[nodiscard]] bool read_properties(const te::byte_source_i& source, prop::set& set);
+platform::result<void> read_properties(const te::byte_source_i& source, prop::set& set);
 
 // The EXIF orientation (2..8) of LibRaw's flip code (the inverse of the
 // mapping LibRaw reads): 1 -> 2, 2 -> 4, 3 -> 3, 4 -> 5, 5 -> 8, 6 -> 6,

@@ -253,6 +253,8 @@ TEST_F(ConvertReplace, UnreadableSourceOrSourceAsTargetFailsWithAReasonAndWrites
         EXPECT_NE(result.error().error, ECANCELED) << from << " -> " << to;
         EXPECT_FALSE(result.text().empty());
     }
+    // The reason given where FFmpeg refused the file reaches the caller.
+    EXPECT_EQ(convert(text, target).text(), "Cannot open " + text + " as a video or audio file");
     EXPECT_EQ(folder_snapshot::of(folder.path()), before);
 }
 

@@ -51,7 +51,7 @@ TEST(FormatReaders, PicksTheReaderByExtensionAndStoresTheFormat)
         const te::file_path path(folder.write(c.name, fixture_bytes(c.fixture)));
         prop::set set;
         pix::image cover;
-        EXPECT_EQ(te::read_file_metadata(path, cover, set, /*with_container=*/false), c.done);
+        EXPECT_EQ(te::read_file_metadata(path, cover, set, /*with_container=*/false).ok(), c.done);
         EXPECT_EQ(text(set, prop::title), c.title);
         const std::string name = c.name;
         const auto dot = name.rfind('.');
@@ -87,7 +87,9 @@ TEST(FormatReaders, UnreadableFilesGiveFalseAndStillTheFormat)
         SCOPED_TRACE(name);
         prop::set set;
         pix::image cover;
-        EXPECT_FALSE(te::read_file_metadata(te::file_path(folder / name), cover, set));
+        const auto read = te::read_file_metadata(te::file_path(folder / name), cover, set);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.text(), "the file cannot be read");
         EXPECT_EQ(set.size(), 1u);
         EXPECT_FALSE(set.is_null(prop::format));
     }

@@ -113,7 +113,10 @@ decoded decode(const std::string& bytes)
 {
     decoded d;
     const te::blob b = test_pictures::blob_of(bytes);
-    d.ok = pix::psd::decode(pix::const_buffer(b), d.surface, d.set);
+    if (auto picture = pix::psd::decode(pix::const_buffer(b), d.set)) {
+        d.ok = true;
+        d.surface = std::move(*picture);
+    }
     return d;
 }
 
@@ -145,9 +148,10 @@ TEST(PsdReader, DocumentsOfAnotherWriter)
         SCOPED_TRACE(c.name);
         const te::blob bytes = test_pictures::blob_of(
             test_support::read_file(std::string(TSV_FIXTURES_DIR) + "/psd/" + c.name));
-        pix::surface s;
         prop::set set;
-        ASSERT_TRUE(pix::psd::decode(pix::const_buffer(bytes), s, set));
+        const auto read = pix::psd::decode(pix::const_buffer(bytes), set);
+        ASSERT_TRUE(read) << read.text();
+        const pix::surface& s = *read;
         ASSERT_EQ(s.width, 7);  // an odd width: rows lie at the padded stride
         ASSERT_EQ(s.height, 4);
         EXPECT_FALSE(s.has_alpha);
@@ -279,14 +283,16 @@ TEST(PsdReader, ThumbnailDecodeKeepsEveryNthRowAndColumn)
     } boxes[] = {{{2, 2}, 2}, {{1, 1}, 4}, {{3, 1}, 2}, {{13, 9}, 1}, {{100, 100}, 1}, {{0, 0}, 1}};
     for (const document* d : {&raw, &packed}) {
         const te::blob b = test_pictures::blob_of(d->bytes());
-        pix::surface full;
         prop::set full_set;
-        ASSERT_TRUE(pix::psd::decode(pix::const_buffer(b), full, full_set));
+        const auto whole = pix::psd::decode(pix::const_buffer(b), full_set);
+        ASSERT_TRUE(whole) << whole.text();
+        const pix::surface& full = *whole;
         for (const auto& c : boxes) {
             SCOPED_TRACE(testing::Message() << (d == &raw ? "raw" : "packed") << " box " << c.box.cx << "x" << c.box.cy);
-            pix::surface small;
             prop::set set;
-            ASSERT_TRUE(pix::psd::decode(pix::const_buffer(b), small, set, c.box));
+            const auto reduced = pix::psd::decode(pix::const_buffer(b), set, c.box);
+            ASSERT_TRUE(reduced) << reduced.text();
+            const pix::surface& small = *reduced;
             ASSERT_EQ(small.width, static_cast<int>((width + c.step - 1) / c.step));
             ASSERT_EQ(small.height, static_cast<int>((height + c.step - 1) / c.step));
             EXPECT_EQ(set.get_pair(prop::dimensions, {0, 0}), (std::pair{13, 9}));
@@ -420,10 +426,8 @@ TEST(PsdReader, DocumentsCutShortThrowAfterTheProperties)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const te::blob bytes = test_pictures::blob_of(c.bytes);
-        pix::surface s;
         prop::set set;
-        EXPECT_THROW((void)pix::psd::decode(pix::const_buffer(bytes), s, set), pix::psd::truncated);
-        EXPECT_FALSE(s.is_valid());
+        EXPECT_THROW((void)pix::psd::decode(pix::const_buffer(bytes), set), pix::psd::truncated);
         if (c.bytes.size() > 26) {
             EXPECT_STREQ(set.get_text(prop::format, ""), "PSD");
         }

@@ -268,8 +268,8 @@ TEST(RawReader, PropertiesFromASourceAreThoseFromMemoryWithoutTheSensorData)
             prop::set from_memory;
             prop::set from_source;
             const counting_source source(bytes);
-            EXPECT_EQ(pix::raw::read_properties(source, from_source),
-                      pix::raw::read_properties(pix::const_buffer(bytes), from_memory));
+            EXPECT_EQ(pix::raw::read_properties(source, from_source).ok(),
+                      pix::raw::read_properties(pix::const_buffer(bytes), from_memory).ok());
             EXPECT_EQ(from_source, from_memory);
             EXPECT_LE(source.bytes_read(), std::max<std::uint64_t>(whole.size(), 128 * 1024));
         }

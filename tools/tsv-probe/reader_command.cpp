@@ -27,7 +27,7 @@ std::string describe(const std::string& path)
     pix::image picture;
     prop::set set;
     const std::uint64_t before = platform::process_io().read_call_bytes;
-    const bool done = te::read_file_metadata(file, picture, set);
+    const bool done = te::read_file_metadata(file, picture, set).ok();
     const std::uint64_t read = platform::process_io().read_call_bytes - before;
     return "{\"path\":" + probe::json_quote(path) + ",\"reader\":" + probe::json_quote(reader)
         + ",\"done\":" + (done ? "true" : "false") + ",\"properties\":" + std::to_string(set.size())
