@@ -14,7 +14,7 @@
 #include "render/canvas.h"
 #include "render/recording_backend.h"
 #include "render/theme_colors.h"
-#include "views/items_paint.h"
+#include "views/items_painter.h"
 #include "views/items_source.h"
 
 #include <gtest/gtest.h>
