@@ -71,7 +71,10 @@ const render::texture* items_textures::item_texture(render::canvas& canvas, cons
     const pix::sizei wanted{static_cast<int>(std::lround(cell.display_size.cx * ratio)),
                             static_cast<int>(std::lround(cell.display_size.cy * ratio))};
     if (cell.texture_size_for != wanted) {
+        // The cell holds no texture from here until one is made: should the
+        // size go back before that, the picture is made again at it.
         texture.reset();
+        cell.texture_size_for = {};
         if (!take_one())
             return nullptr;
         texture = make_texture(canvas, item.thumbnail, wanted, /*enlarge=*/true);

@@ -30,9 +30,10 @@ const budget_case budget_cases[] = {
     {"VerySlowOnesStillMakeTheFirstFew", 0.010, te::items_textures::min_per_frame},
 };
 
-class ItemsTexturesBudget : public testing::TestWithParam<budget_case> {
+// A grid of 40 photos with thumbnails, laid out 800 pixels wide.
+class ItemsTexturesGrid : public testing::Test {
 protected:
-    ItemsTexturesBudget()
+    ItemsTexturesGrid()
     {
         m_canvas.create_device(std::make_unique<render::recording_backend>(/*software=*/true), /*use_gpu=*/true);
         m_canvas.resize(800, 600);
@@ -68,6 +69,8 @@ protected:
     te::items_layout m_layout;
 };
 
+class ItemsTexturesBudget : public ItemsTexturesGrid, public testing::WithParamInterface<budget_case> {};
+
 TEST_P(ItemsTexturesBudget, StopsAtTheCountOrTheFramesTimeAndGoesOnNextFrame)
 {
     const budget_case& c = GetParam();
@@ -94,5 +97,32 @@ TEST_P(ItemsTexturesBudget, StopsAtTheCountOrTheFramesTimeAndGoesOnNextFrame)
 
 INSTANTIATE_TEST_SUITE_P(Costs, ItemsTexturesBudget, testing::ValuesIn(budget_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The grid laid out at another size for a moment (a panel sliding open and
+// shut) and back: the textures the budget dropped and had no time to make
+// again are made at the first size once it is back; none stays a
+// placeholder.
+TEST_F(ItemsTexturesGrid, ASizeThatComesBackBeforeTheTexturesGetsThemMade)
+{
+    te::items_textures textures([] { return 100.0; });
+    int frames = 0;
+    while (frame(textures) < 40 && ++frames < 20) {
+    }
+    ASSERT_EQ(frame(textures), 40);
+    auto& cells = m_layout.groups()[0].cells;
+    std::vector<pix::sizei> first;
+    for (auto& cell : cells) {
+        first.push_back(cell.display_size);
+        cell.display_size = {cell.display_size.cx / 2, cell.display_size.cy / 2};
+    }
+    EXPECT_EQ(frame(textures), te::items_textures::per_frame) << "the rest waits for the budget";
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        cells[i].display_size = first[i];
+    frames = 0;
+    while (frame(textures) < 40 && ++frames < 20) {
+    }
+    EXPECT_EQ(frame(textures), 40);
+    EXPECT_FALSE(textures.pending());
+}
 
 }  // namespace
