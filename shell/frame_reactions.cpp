@@ -89,6 +89,10 @@ void frame_reactions::focus_changed()
     if (views.items_shown() && m_parts.state.selection().focus())
         views.items().scroll_into_view(*m_parts.state.selection().focus());
     m_parts.chrome.refresh_panel();
+    // A balloon over the view may name the focus's neighbours (the large
+    // view's arrows): the pointer rests, so it is made anew for the new focus.
+    if (m_frame && m_frame->bubble_shown())
+        m_frame->update_tooltip(true);
 }
 
 void frame_reactions::release_textures()

@@ -48,6 +48,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCursor>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -1285,6 +1287,53 @@ TEST_F(FrameContent, TheSortOrderIsKeptForTheNextRun)
         content.delegate().load_recents(store);
     }
     EXPECT_EQ(content.state().selection().order(), te::sort_order::standard);
+}
+
+// The balloon over the viewer's "previous item" arrow names the item before
+// the focus; a step to another item (the arrow clicked, a key, the
+// slideshow) while the pointer rests there makes it anew for the new focus.
+TEST_F(FrameContent, TheViewersArrowBalloonNamesTheItemBeforeTheNewFocus)
+{
+    std::filesystem::copy_file(std::string(TSV_FIXTURES_DIR) + "/photos/camera.jpg",
+                               std::filesystem::path(photos) / "c.jpg");
+    te::app_frame frame({context, values, content.run(), content.delegate(), updates}, photos + "/a.jpg", false, false);
+    content.attach(frame);
+    const auto commands = te::make_window_commands(content.state(), content.items());
+    content.set_commands(commands.get());
+    frame.open();
+    frame.activateWindow();
+    pump_until([&] { return listed() == 3 && content.state().selection().focus(); });
+    content.state().selection().focus()->open(content.state().actions());
+    ASSERT_TRUE(content.viewer_shown());
+    QFocusEvent focus_in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(&frame.render(), &focus_in);
+    press(frame, Qt::Key_Right);
+    ASSERT_STREQ(content.state().selection().focus()->name.c_str(), "b.jpg");
+    QCoreApplication::processEvents();
+    if (!frame.isActiveWindow())
+        GTEST_SKIP() << "the platform does not activate windows";
+
+    const int middle = frame.render().height() / 2;
+    QPoint arrow(-1, middle);
+    for (int x = 0; x < frame.render().width() / 4 && arrow.x() < 0; x += 4)
+        if (!content.delegate().view_tooltip_at({x, middle}).empty())
+            arrow.setX(x);
+    ASSERT_GE(arrow.x(), 0) << "the previous item's arrow at the left edge";
+    QCursor::setPos(frame.render().mapToGlobal(arrow));
+    if (QApplication::widgetAt(QCursor::pos()) == nullptr)
+        GTEST_SKIP() << "the platform does not place the pointer";
+    frame.update_tooltip(true);
+    ASSERT_TRUE(frame.bubble_shown());
+    const std::vector<std::string> before = navigation_tip_texts(frame.tooltip());
+    EXPECT_NE(std::find(before.begin(), before.end(), "a.jpg"), before.end());
+
+    press(frame, Qt::Key_Right);
+    ASSERT_STREQ(content.state().selection().focus()->name.c_str(), "c.jpg");
+    const std::vector<std::string> after = navigation_tip_texts(frame.tooltip());
+    EXPECT_NE(std::find(after.begin(), after.end(), "b.jpg"), after.end()) << "the item now before the focus";
+    EXPECT_EQ(std::find(after.begin(), after.end(), "a.jpg"), after.end());
+    content.set_commands(nullptr);
+    frame.close();
 }
 
 }  // namespace
