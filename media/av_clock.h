@@ -6,7 +6,9 @@
 //
 // Anchors: opening sets start_offset = now; the first video frame after a
 // seek of a file without sound sets it from the frame's time; the audio
-// thread sets it from the sound card's position whenever it feeds the card.
+// thread sets it from the sound card's position whenever it feeds the card,
+// and, for a file with sound but no card to play it, from the held time as
+// soon as a seek made while playing holds the clock.
 // Several threads write the fields: each is atomic, and a reader may see a
 // value that is one pass stale (a torn pair of fields costs one tick). The
 // media path has its own lock. Any thread.

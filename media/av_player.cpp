@@ -406,6 +406,22 @@ void av_player::feed_card()
     m_clock.hold = false;
 }
 
+void av_player::run_clock_without_card()
+{
+    // A seek made while playing holds the clock until the card plays the
+    // sound at the new position. With no card for a file with sound (no
+    // sound server, a device that would not open) nothing would ever end
+    // the hold: the clock runs on from the held time at once, as the clock
+    // of such a file runs on its own from the start. A file without sound
+    // is anchored by its first video frame instead.
+    if (!m_audio.session || !m_audio.session->has_audio())
+        return;
+    if (m_clock.state != av_clock::state_playing || m_clock.paused || !m_clock.hold)
+        return;
+    m_clock.anchor(m_clock.held_time);
+    m_clock.hold = false;
+}
+
 void av_player::audio_pass()
 {
     take_crossings();
@@ -413,6 +429,7 @@ void av_player::audio_pass()
     follow_session();
     if (!m_audio.output || !m_audio.session) {
         m_ring.stop();
+        run_clock_without_card();
         return;
     }
     feed_card();

@@ -194,6 +194,9 @@ private:
     void follow_device();
     void follow_session();
     void feed_card();
+    // Without a card to anchor it, ends the hold of a playing clock over a
+    // file with sound: the clock runs on from the held time.
+    void run_clock_without_card();
     template <typename Pass>
     void run_guarded(const char* place, Pass&& pass) noexcept;
 

@@ -8,6 +8,8 @@
 #include "catalogue/async_strategy.h"
 #include "catalogue/file_item.h"
 #include "catalogue/folder_item.h"
+#include "media/audio_output.h"
+#include "media/av_clock.h"
 #include "media/av_player.h"
 #include "shell/media_queues.h"
 #include "shell/settings_values.h"
@@ -186,6 +188,31 @@ struct browsing {
     staged_media queues;
     te::item_index_state index{context};
     te::view_state state{context, options, shell, async, player, clock, queues, index, 1};
+};
+
+// A browsing state over a real player that plays into the fake device; its
+// clock runs on the hand-moved `now`.
+struct playing_state {
+    double now = 1000.0;
+    te::app_context context{std::make_unique<platform::null_secret_backend>()};
+    te::settings options;
+    recording_state shell;
+    staged_async async;
+    te::av_clock clock{[this] { return now; }};
+    staged_media queues;
+    te::item_index_state index{context};
+    te::app_context player_context{std::make_unique<platform::null_secret_backend>()};
+    te::fake_audio_output device;
+    te::av_player player{player_context, clock, [] {}, device};
+    te::view_state state{context, options, shell, async, player, clock, queues, index, 1};
+
+    // `seconds` pass: the device plays as much sound when it is open.
+    void move_on(double seconds)
+    {
+        now += seconds;
+        if (device.is_open())
+            device.play(static_cast<std::size_t>(seconds * device.rate()) * 4);
+    }
 };
 
 // A file item of `name` in `folder` (its kind from the name).

@@ -23,30 +23,7 @@ namespace playback_end_test {
 constexpr double frame_period = 1.0 / 30;
 constexpr double last_frame = 59.0 / 30;
 
-// A browsing state over a real player that plays into the fake device; its
-// clock runs on the hand-moved `now`.
-struct playing_state {
-    double now = 1000.0;
-    te::app_context context{std::make_unique<platform::null_secret_backend>()};
-    te::settings options;
-    browsing_test::recording_state shell;
-    browsing_test::staged_async async;
-    te::av_clock clock{[this] { return now; }};
-    browsing_test::staged_media queues;
-    te::item_index_state index{context};
-    te::app_context player_context{std::make_unique<platform::null_secret_backend>()};
-    te::fake_audio_output device;
-    te::av_player player{player_context, clock, [] {}, device};
-    te::view_state state{context, options, shell, async, player, clock, queues, index, 1};
-
-    // `seconds` pass: the device plays as much sound when it is open.
-    void move_on(double seconds)
-    {
-        now += seconds;
-        if (device.is_open())
-            device.play(static_cast<std::size_t>(seconds * device.rate()) * 4);
-    }
-};
+using browsing_test::playing_state;
 
 // What the side panel showed when playback ended.
 struct end_seen {

@@ -109,7 +109,7 @@ struct decoded {
     prop::set set;
 };
 
-decoded decode(const std::string& bytes)
+decoded decode_psd(const std::string& bytes)
 {
     decoded d;
     const te::blob b = test_pictures::blob_of(bytes);
@@ -213,7 +213,7 @@ TEST(PsdReader, EveryColourModeBecomesRgb)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const decoded d = decode(c.doc.bytes());
+        const decoded d = decode_psd(c.doc.bytes());
         ASSERT_TRUE(d.ok);
         EXPECT_STREQ(d.set.get_text(prop::pixel_format, ""), c.pixel_format);
         for (int x = 0; x < 3; ++x)
@@ -226,7 +226,7 @@ TEST(PsdReader, FourthRgbChannelFillsTheFourthByte)
     document d;
     d.channels = 4;
     d.planes = {bytes({0x01, 0x02}), bytes({0x03, 0x04}), bytes({0x05, 0x06}), bytes({0x80, 0xFF})};
-    const decoded got = decode(d.bytes());
+    const decoded got = decode_psd(d.bytes());
     ASSERT_TRUE(got.ok);
     EXPECT_STREQ(got.set.get_text(prop::pixel_format, ""), "RGBA");
     EXPECT_FALSE(got.surface.has_alpha);
@@ -245,7 +245,7 @@ TEST(PsdReader, PackBitsRunsAcrossRows)
     d.width = 3;
     d.height = 2;
     d.packed_rows = {{bytes({0x01, 0x10, 0x20, 0x80, 0xFE, 0x30}), bytes({0x00, 0x40})}};
-    const decoded got = decode(d.bytes());
+    const decoded got = decode_psd(d.bytes());
     ASSERT_TRUE(got.ok);
     const int want[2][3] = {{0x10, 0x20, 0x30}, {0x30, 0x30, 0x40}};
     for (int y = 0; y < 2; ++y)
@@ -315,8 +315,8 @@ TEST(PsdReader, LoadingWithoutLayersKeepsWhatDecodeReads)
     const te::memory_source file(std::span(reinterpret_cast<const std::uint8_t*>(whole.data()), whole.size()));
     const te::blob loaded = pix::psd::load_without_layers(file);
     EXPECT_EQ(loaded.size(), whole.size() - doc.layers.size());
-    const decoded from_whole = decode(whole);
-    const decoded from_loaded = decode(std::string(reinterpret_cast<const char*>(loaded.data()), loaded.size()));
+    const decoded from_whole = decode_psd(whole);
+    const decoded from_loaded = decode_psd(std::string(reinterpret_cast<const char*>(loaded.data()), loaded.size()));
     ASSERT_TRUE(from_whole.ok);
     ASSERT_TRUE(from_loaded.ok);
     EXPECT_EQ(from_loaded.set, from_whole.set);
@@ -383,7 +383,7 @@ TEST(PsdReader, RefusesWhatItCannotDecode)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const decoded got = decode(c.bytes);
+        const decoded got = decode_psd(c.bytes);
         EXPECT_FALSE(got.ok);
         EXPECT_FALSE(got.surface.is_valid());
         EXPECT_EQ(!got.set.empty(), c.has_properties);

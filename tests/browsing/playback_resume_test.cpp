@@ -1,0 +1,110 @@
+// A clip that was playing when the last run ended comes back at its
+// remembered position (MediaPosition) and plays on from there, on a real
+// player over the browsing state, with the fake sound device open or, as on
+// a machine without a sound server, failing to open. The clip is made by
+// ffmpeg at test time as cameras write them: 30 s of 160 x 120 H.264 at 30
+// frames a second whose key frames stand 250 frames (8.33 s) apart, with a
+// 48 kHz tone. The player's passes, the animation tick and the drawing of the
+// frame are driven by hand on a hand-moved clock.
+#include "browsing_fixture.h"
+
+#include "metadata/property_key.h"
+#include "render/canvas.h"
+#include "render/media_canvas.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace playback_resume_test {
+
+using browsing_test::playing_state;
+
+constexpr double frame_period = 1.0 / 30;
+constexpr int remembered = 15;  // seconds: 6.7 s after the key frame at 8.3 s
+
+class PlaybackResume : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new test_support::temp_folder();
+        const auto made = test_support::run_program(
+            {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=160x120:r=30:d=30", "-f",
+             "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=30", "-c:v", "libx264", "-pix_fmt",
+             "yuv420p", "-preset", "veryfast", "-g", "250", "-x264-params", "scenecut=0", "-crf", "35", "-c:a", "aac",
+             "-ac", "2", "-b:a", "32k", "-shortest", *s_folder / "clip.mp4"});
+        ASSERT_EQ(made.status, 0) << made.text;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_folder;
+        s_folder = nullptr;
+    }
+
+    // Shows the clip alone in the list with its remembered position, as the
+    // index gives it back at the next start; the player opens it.
+    static void show_remembered(playing_state& p)
+    {
+        te::item_set listed;
+        listed.files.push_back(browsing_test::make_file("clip.mp4", s_folder->path()));
+        listed.files.front()->properties.set_int(prop::media_position, remembered);
+        p.state.selection().show(listed, te::search_t{});
+        p.state.navigation().show_view(te::view_mode::items);
+        p.state.selection().select(listed.files.front(), false, false);
+        p.queues.run_commands(p.player);
+        p.async.run_ui();
+    }
+
+    // Plays `seconds` with the display at 30 Hz: the player's passes, the
+    // animation tick and the drawing of the frame.
+    static void play_for(playing_state& p, double seconds)
+    {
+        render::canvas bare;
+        render::media_canvas sink(bare);
+        for (double played = 0; played < seconds; played += frame_period) {
+            p.move_on(frame_period);
+            p.player.read_pass();
+            p.player.video_pass();
+            p.player.audio_pass();
+            p.state.playback().animation_tick(60);
+            p.state.playback().update_video_frame(sink, {160, 120});
+        }
+    }
+
+    // Runs the player's passes with the clock standing, as its threads run
+    // far faster than the picture moves, until the clock no longer holds at
+    // the position (the sound reached the card, or the clock runs on its
+    // own) and a frame is decoded, at most 300.
+    static void settle(playing_state& p)
+    {
+        for (int i = 0; i < 300 && (p.clock.hold || p.player.frame_time() == 0.0); ++i) {
+            p.player.read_pass();
+            p.player.video_pass();
+            p.player.audio_pass();
+        }
+    }
+
+    static test_support::temp_folder* s_folder;
+};
+
+test_support::temp_folder* PlaybackResume::s_folder = nullptr;
+
+TEST_F(PlaybackResume, AClipLeftPlayingPlaysOnFromItsPositionWithAndWithoutASoundDevice)
+{
+    for (const bool device : {true, false}) {
+        SCOPED_TRACE(device ? "SoundOnTheDevice" : "SoundWithoutADevice");
+        playing_state p;
+        p.device.set_available(device);
+        show_remembered(p);
+        ASSERT_TRUE(p.state.media().plays()) << "a shown clip starts playing";
+        settle(p);
+        play_for(p, frame_period);
+        const double first = p.state.media().video_frame_time();
+        EXPECT_NEAR(first, remembered, 2 * frame_period) << "the first frame drawn is the one at the position";
+        play_for(p, 2);
+        EXPECT_TRUE(p.state.media().plays());
+        EXPECT_NEAR(p.state.media().video_frame_time(), first + 2, 0.15) << "the picture moves on";
+    }
+}
+
+}  // namespace playback_resume_test
