@@ -263,7 +263,16 @@ void selection_state::select_previous()
 
 std::int32_t selection_state::selected_rating() const
 {
-    for (const auto& file : m_selected.files)
+    // With nothing selected the side panel shows the lone focus: the stars
+    // it draws are that file's, not an empty selection's.
+    item_set lone;
+    const item_set* shown = &m_selected;
+    if (m_selected.files.empty() && m_selected.folders.empty())
+        if (const std::shared_ptr<drawable_item> focus = lone_focus()) {
+            focus->add_to(lone);
+            shown = &lone;
+        }
+    for (const auto& file : shown->files)
         if (!file->properties.is_null(prop::rating))
             return file->properties.get_int(prop::rating, 0);
     return 0;

@@ -127,7 +127,8 @@ public:
     void select_next();
     void select_previous();
 
-    // The Rating of the first selected file that has one; 0 when none.
+    // The Rating of the first selected file that has one, else, while
+    // nothing is selected, the lone_focus() file's; 0 when none.
     std::int32_t selected_rating() const;
     // True when some selected file has both a Latitude and a Longitude.
     bool selection_has_location() const;

@@ -255,6 +255,24 @@ TEST(ViewStateAccessors, SelectionFacts)
 
 namespace {
 
+TEST(ViewStateAccessors, RatingOfTheLoneFocusWhileNothingIsSelected)
+{
+    // A new list shows its first photo in the side panel before anything is
+    // selected: the panel's stars are that photo's.
+    browsing b;
+    auto rated = make_file("a-rated.jpg");
+    rated->properties.set_int(prop::rating, 4);
+    auto plain = make_file("b-plain.jpg");
+    te::item_set listed;
+    listed.files = {rated, plain};
+    b.state.selection().show(listed, te::search_t{});
+    ASSERT_EQ(b.state.selection().lone_focus(), rated);
+    EXPECT_EQ(b.state.selection().selected_rating(), 4);
+
+    b.state.selection().select_items({plain}, /*extend=*/false);
+    EXPECT_EQ(b.state.selection().selected_rating(), 0);  // the selection's, not the focus's
+}
+
 TEST(ViewStateAsViewHost, FadesAimAndJumpWhileAnimationsAreOff)
 {
     browsing b;
