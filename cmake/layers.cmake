@@ -23,13 +23,15 @@ add_custom_target(tsv_layer_links)
 set(TSV_UNITY_BATCH 8 CACHE STRING "Program sources compiled as one (0: each on its own)")
 
 # tsv_add_layer(NAME [UNITY] FOLDERS folder... [EXCLUDE file...] [SOURCES file...]
-#               [PUBLIC lib...] [PRIVATE lib...] [PRECOMPILE header...])
+#               [FUZZED file...] [PUBLIC lib...] [PRIVATE lib...] [PRECOMPILE header...])
 # Makes the static library NAME of the .cpp and .c files under FOLDERS (minus
 # EXCLUDE, plus SOURCES) and its link check. With TSV_PCH its sources build
 # over a precompiled header of PRECOMPILE (cmake/precompiled_headers.cmake);
-# with UNITY, in batches (above).
+# with UNITY, in batches (above). In a fuzzing build its code gets libFuzzer's
+# coverage hooks, or, when FUZZED names files, only those: the only files of
+# the layer a fuzz target reaches (cmake/sanitizers.cmake).
 function(tsv_add_layer name)
-  cmake_parse_arguments(PARSE_ARGV 1 layer "UNITY" "" "FOLDERS;EXCLUDE;SOURCES;PUBLIC;PRIVATE;PRECOMPILE")
+  cmake_parse_arguments(PARSE_ARGV 1 layer "UNITY" "" "FOLDERS;EXCLUDE;SOURCES;FUZZED;PUBLIC;PRIVATE;PRECOMPILE")
   set(sources ${layer_SOURCES})
   foreach(folder IN LISTS layer_FOLDERS)
     file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS
@@ -41,7 +43,11 @@ function(tsv_add_layer name)
   endif()
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC ${layer_PUBLIC} PRIVATE ${layer_PRIVATE})
-  tsv_fuzz_instrument(${name})
+  if(layer_FUZZED)
+    tsv_fuzz_instrument_sources(${layer_FUZZED})
+  else()
+    tsv_fuzz_instrument(${name})
+  endif()
   if(TSV_PCH AND layer_PRECOMPILE)
     tsv_precompile(${name} ${layer_PRECOMPILE})
   endif()

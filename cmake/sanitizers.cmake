@@ -32,3 +32,14 @@ function(tsv_fuzz_instrument target)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
 endfunction()
+
+# The same for the files named only: each builds on its own, without the
+# precompiled header of its target (made without the hooks). The hooks cost
+# every file that has them build time and every test run time, so a layer
+# the fuzz targets hardly reach instruments just the files they reach.
+function(tsv_fuzz_instrument_sources)
+  if(TSV_FUZZ)
+    set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTIES
+      COMPILE_OPTIONS -fsanitize=fuzzer-no-link SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()

@@ -12,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
+#include <stop_token>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -59,15 +64,28 @@ bool matches(const te::file_item& file, const candidate& c)
            && same_texts(shot->name, other_shot->name);
 }
 
+// For each result file, the number of distinct paths among the candidates
+// it matches, trying every candidate.
 std::vector<int> every_pair_counts(const library& l)
 {
+    // Each candidate's path as a number, the same for the same path, so
+    // that a pair costs no string compared or copied.
+    std::map<std::string, std::size_t> numbers;
+    std::vector<std::size_t> number_of;
+    for (const candidate& c : l.candidates)
+        number_of.push_back(numbers.emplace(c.path.str(), numbers.size()).first->second);
     std::vector<int> out;
+    std::vector<bool> counted(numbers.size());
     for (const auto& file : l.files) {
-        std::set<std::string> paths;
-        for (const candidate& c : l.candidates)
-            if (matches(*file, c))
-                paths.insert(c.path.str());
-        out.push_back(static_cast<int>(paths.size()));
+        std::fill(counted.begin(), counted.end(), false);
+        int count = 0;
+        for (std::size_t i = 0; i < l.candidates.size(); ++i) {
+            if (counted[number_of[i]] || !matches(*file, l.candidates[i]))
+                continue;
+            counted[number_of[i]] = true;
+            ++count;
+        }
+        out.push_back(count);
     }
     return out;
 }

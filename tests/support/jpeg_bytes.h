@@ -7,8 +7,9 @@
 
 #include <cstdint>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_support {
@@ -44,7 +45,9 @@ inline void write_bytes(const std::string& path, const std::string& bytes)
 inline std::string read_bytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ostringstream bytes;  // a bulk copy (see read_file)
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 }  // namespace test_support
