@@ -95,7 +95,7 @@ void BM_ListOneHundredThousandItems(benchmark::State& state)
                 longest_add = std::max(longest_add, took);
                 listed += page.size();
             },
-            {});
+            {}).ok();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!done || listed != static_cast<std::size_t>(page_count * page_size)) {
             state.SkipWithError("the listing did not complete");

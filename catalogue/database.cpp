@@ -281,9 +281,10 @@ void database::refresh_cache_size()
 {
     std::int64_t total = 0;
     for (const file_path& file : {m_path, thumbnails_path()}) {
-        platform::file_info info;
-        if (!file.name().empty() && platform::file_attributes_ex(file.str(), info))
-            total += static_cast<std::int64_t>(info.size);
+        if (file.name().empty())
+            continue;
+        if (const auto info = platform::file_attributes_ex(file.str()))
+            total += static_cast<std::int64_t>(info->size);
     }
     m_context.jobs.cache_size = total;
 }

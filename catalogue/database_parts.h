@@ -38,10 +38,10 @@ inline bool is_corruption(int rc)
 // The size of the file `path`; none when it does not exist or cannot be read.
 [[nodiscard]] inline std::optional<std::uint64_t> size_of(const std::string& path)
 {
-    platform::file_info info;
-    if (!platform::file_attributes_ex(path, info))
+    const auto info = platform::file_attributes_ex(path);
+    if (!info)
         return std::nullopt;
-    return info.size;
+    return info->size;
 }
 
 // The cache tells what the user keeps and looks at: its file and SQLite's

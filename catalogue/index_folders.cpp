@@ -37,10 +37,10 @@ bool is_indexed(const index_folders& folders, folder_path folder)
 
 bool entered_folders::enter(folder_path folder)
 {
-    platform::file_info info;
-    if (!platform::file_attributes_ex(folder.c_str(), info))
+    const auto info = platform::file_attributes_ex(folder.c_str());
+    if (!info)
         return true;
-    return m_entered.emplace(info.device, info.inode).second;
+    return m_entered.emplace(info->device, info->inode).second;
 }
 
 }  // namespace te

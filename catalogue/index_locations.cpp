@@ -16,9 +16,8 @@ constexpr char index_key[] = "Index";
 
 void read_flag(const platform::registry& store, const char* name, bool& flag)
 {
-    std::uint32_t value = 0;
-    if (store.read_dword(index_key, name, value))
-        flag = value != 0;
+    if (const auto value = store.read_dword(index_key, name))
+        flag = *value != 0;
 }
 
 void add_existing(std::unordered_set<folder_path>& set, folder_path folder)
@@ -51,9 +50,9 @@ index_settings index_settings::read(const platform::registry& store)
     read_flag(store, "DropBox", out.dropbox);
     read_flag(store, "SkyDrive", out.skydrive);
     read_flag(store, "GoogleDrive", out.google_drive);
-    std::array<std::string, 8> paths;
-    (void)store.read_strings(index_key, "Path", paths);  // each one read on its own
-    out.paths = paths;
+    const auto paths = store.read_strings(index_key, "Path");  // each one read on its own
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        out.paths[i] = paths[i].value_or(std::string());
     return out;
 }
 

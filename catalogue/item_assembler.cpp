@@ -137,13 +137,12 @@ void item_assembler::pair_xmp(assembler_index_i& index, folder_path folder, cons
     m_xmp_properties.insert_or_assign(sidecar.path.without_extension(), std::move(properties));
 }
 
-bool item_assembler::find(const file_path& path, listed_file& out) const
+std::optional<listed_file> item_assembler::find(const file_path& path) const
 {
     const auto found = m_files.find(path);
     if (found == m_files.end())
-        return false;
-    out = found->second;
-    return true;
+        return std::nullopt;
+    return found->second;
 }
 
 void item_assembler::merge_file_facts(const file_path& path, prop::set& properties) const

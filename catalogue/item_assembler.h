@@ -109,8 +109,8 @@ public:
     // The listing met a name of the program's temporary files.
     bool has_temp_names() const { return m_temp_names; }
 
-    // True and the record in `out` when `path` was listed.
-    [[nodiscard]] bool find(const file_path& path, listed_file& out) const;
+    // The record of `path`; none when it was not listed.
+    [[nodiscard]] std::optional<listed_file> find(const file_path& path) const;
 
     // Completes `properties` of the listed file `path` for a query: Size,
     // Modified and FileName from the listing, then the values of its XMP

@@ -337,16 +337,13 @@ std::shared_ptr<const item_index_state::path_snapshot> item_index_state::snapsho
     return m_snapshot;
 }
 
-bool item_index_state::find_stored_row(const item_row_key& key, prop::set& properties,
-                                       image_signature& signature) const
+std::optional<stored_row> item_index_state::find_stored_row(const item_row_key& key) const
 {
     const platform::thread_read_lock hold(m_rows_lock);
     const auto found = m_stored.find(key);
     if (found == m_stored.end())
-        return false;
-    properties = found->second.properties;
-    signature = found->second.signature;
-    return true;
+        return std::nullopt;
+    return stored_row{key, found->second.properties, found->second.signature};
 }
 
 bool item_index_state::has_stored_properties(const item_row_key& key) const

@@ -169,10 +169,8 @@ public:
 
     // ---- Lookups (any thread; each holds the lock shared while it runs).
 
-    // True, with the stored properties and signature copied out, when `key`
-    // has a stored row; false with the outputs untouched otherwise.
-    [[nodiscard]] bool find_stored_row(const item_row_key& key, prop::set& properties,
-                                       image_signature& signature) const;
+    // A copy of the stored row of `key`; none when it has none.
+    [[nodiscard]] std::optional<stored_row> find_stored_row(const item_row_key& key) const;
 
     // True when `key` has a stored row with properties: the indexer need
     // not read its file.

@@ -72,14 +72,15 @@ void picture_of_photo(pix::codecs& reader, const file_path& path, const file_sou
 
 }  // namespace
 
-// Reads the file `name` of the listed folder into the index; false when it
-// is no longer listed.
-bool item_loader::scan_file(pix::codecs& reader, const item_assembler& assembler, folder_path folder, str::cached name)
+bool item_loader::scan_file(const shown_folder& job, str::cached name)
 {
-    const file_path path(folder, name.c_str());
-    listed_file listed;
-    if (!assembler.find(path, listed))
+    const item_assembler& assembler = job.assembler;
+    pix::codecs& reader = job.reader;
+    const file_path path(job.folder, name.c_str());
+    const auto found = assembler.find(path);
+    if (!found)
         return false;
+    const listed_file& listed = *found;
     prop::set properties;
     pix::image picture;
     scan_info_from_title(properties, name.c_str());
@@ -412,7 +413,7 @@ std::int32_t item_loader::scan_files(scan_feed& feed, std::size_t threads, const
                 if (const item_assembler* assembler = feed.assembler_of(file)) {
                     ++m_index.context().jobs.items_indexed;
                     try {
-                        if (scan_file(reader, *assembler, file.job->folder, file.job->names[file.index]))
+                        if (scan_file({*assembler, reader, file.job->folder}, file.job->names[file.index]))
                             ++stored;
                     } catch (const std::exception& error) {
                         log_exception(scan_place, error);

@@ -62,6 +62,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -216,7 +217,24 @@ public:
 
 private:
     class scan_feed;
-    struct shown_folder;
+    // One listed folder as a reading thread works on it: the listing, the
+    // thread's decoder and the folder.
+    struct shown_folder {
+        const item_assembler& assembler;
+        pix::codecs& reader;
+        folder_path folder;
+    };
+    // What a refresh did with a shown file.
+    enum class refresh_outcome : std::uint8_t {
+        gone,  // no longer listed
+        kept,  // listed, its values kept
+        read,  // listed and read again
+    };
+    // The values and picture of a file, as read.
+    struct file_read {
+        prop::set properties;
+        pix::image picture;
+    };
     bool is_current(const std::atomic<std::uint32_t>* generation, std::uint32_t value) const;
     // The walk of index_folders; with a `feed`, each folder's files that
     // have no stored properties are added to it as the folder is listed.
@@ -239,21 +257,22 @@ private:
     // Posts what the pass read of `path` (as `key`) to its awaiting item.
     void give_awaited(const file_path& path, const item_row_key& key, const prop::set& properties,
                       const image_signature& signature, const pix::image& picture);
-    [[nodiscard]] bool scan_file(pix::codecs& reader, const item_assembler& assembler, folder_path folder, str::cached name);
+    // Reads the file `name` of `job`'s folder into the index; false when it
+    // is no longer listed.
+    [[nodiscard]] bool scan_file(const shown_folder& job, str::cached name);
     // Calls `then` with `properties` completed with their place names: at
     // once when they need none, else on the locations thread after the
     // lookup of their coordinates.
     void with_place_names(prop::set properties, std::function<void(const prop::set&)> then);
-    // Refreshes `shown` from its folder's listing; a file still listed is
-    // added to `flag_reads`, whose flags the caller has read in one task.
-    bool refresh_file(const shown_folder& job, const file_snapshot& shown,
-                      std::vector<const file_snapshot*>& flag_reads);
+    // Refreshes `shown` from its folder's listing; the caller reads the
+    // flags of a file still listed, many in one task.
+    refresh_outcome refresh_file(const shown_folder& job, const file_snapshot& shown);
     // Reads the changed file `path` of `shown` again, through the desktop
-    // where the program reads no such file itself, into `properties` (the
-    // scan stamped now) and `picture` (an embedded one, when complete);
-    // true when the read succeeded.
-    [[nodiscard]] bool read_again(const shown_folder& job, const file_snapshot& shown, const file_path& path,
-                                  prop::set& properties, pix::image& picture);
+    // where the program reads no such file itself: `before` with the values
+    // read (the scan stamped now) and the embedded picture when complete;
+    // none when the read failed.
+    [[nodiscard]] std::optional<file_read> read_again(const shown_folder& job, const file_snapshot& shown,
+                                                      const file_path& path, file_read before);
     // Hands what a refresh found to the item on the UI thread (its listing,
     // and after a read its thumbnail and signature) and, after a read, its
     // values with their place names to the item and the index.

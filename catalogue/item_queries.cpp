@@ -159,8 +159,8 @@ public:
         while (!stack.empty() && !is_cancelled()) {
             const folder_path folder = stack.back();
             stack.pop_back();
-            platform::file_info info;
-            if (!platform::file_attributes_ex(folder.str(), info) || !visited.insert({info.device, info.inode}).second)
+            const auto info = platform::file_attributes_ex(folder.str());
+            if (!info || !visited.insert({info->device, info->inode}).second)
                 continue;
             if (is_excluded(m_excluded, folder))
                 continue;
@@ -225,7 +225,12 @@ private:
     {
         prop::set properties;
         image_signature signature;
-        const bool stored = m_index.find_stored_row(key_of(listed), properties, signature);
+        auto row = m_index.find_stored_row(key_of(listed));
+        const bool stored = row.has_value();
+        if (stored) {
+            properties = std::move(row->properties);
+            signature = row->signature;
+        }
         if (!stored && should_read(listed, kind))
             read_now(assembler, path, kind, properties, signature);
         std::int32_t flag_storage = 0;
@@ -280,18 +285,20 @@ private:
 void item_index_state::load_related(const search_t& query, const query_inputs&, search_matcher& matcher)
 {
     const file_path path(query.related_folder, query.related_name.range().view());
-    platform::file_info info;
-    if (path.name().empty() || !platform::file_attributes_ex(path.str(), info))
+    if (path.name().empty())
+        return;
+    const auto info = platform::file_attributes_ex(path.str());
+    if (!info)
         return;
     // A fresh item: a shown one belongs to the user-interface thread.
-    const listed_file listed = listing_of(path, info);
+    const listed_file listed = listing_of(path, *info);
     file_item item(listed);
     prop::set properties = item.properties;
     image_signature signature;
     pix::image thumbnail;
-    prop::set stored;
-    if (find_stored_row(key_of(listed), stored, signature)) {
-        properties.merge(stored);
+    if (const auto stored = find_stored_row(key_of(listed))) {
+        properties.merge(stored->properties);
+        signature = stored->signature;
     } else if (item.origin == origin_local) {
         pix::codecs reader(m_context.closing_token());
         prop::set read;

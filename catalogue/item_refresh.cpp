@@ -74,12 +74,11 @@ items_by_folder group_local_items(const std::vector<file_snapshot>& items)
 // has none of (every tag of the row when it has no tag).
 void fill_from_stored(const item_index_state& index, const item_row_key& key, prop::set& properties)
 {
-    prop::set stored;
-    image_signature ignored;
-    if (!index.find_stored_row(key, stored, ignored))
+    const auto stored = index.find_stored_row(key);
+    if (!stored)
         return;
     const prop::set own = properties;
-    for (const prop::key_val& entry : stored)
+    for (const prop::key_val& entry : stored->properties)
         if (!entry.is_empty() && own.is_null(entry.key))
             properties.insert(entry);
 }
@@ -131,12 +130,6 @@ void post_flag_loads(async_strategy& async, global_events& events, const std::ve
 }  // namespace
 
 // The listing and codecs of one folder of a job.
-struct item_loader::shown_folder {
-    const item_assembler& assembler;
-    pix::codecs& reader;
-    folder_path folder;
-};
-
 void item_loader::refresh_items(const te::index_folders& folders, const shown_snapshot& shown,
                                 const std::atomic<std::uint32_t>* generation, std::uint32_t generation_value,
                                 bool show_hidden)
@@ -172,7 +165,10 @@ std::int32_t item_loader::refresh_files(const std::vector<file_snapshot>& files,
                 break;
             }
             try {
-                read += refresh_file(job, *item, listed) ? 1 : 0;
+                const refresh_outcome outcome = refresh_file(job, *item);
+                read += outcome == refresh_outcome::read ? 1 : 0;
+                if (outcome != refresh_outcome::gone)
+                    listed.push_back(item);
             } catch (const std::exception& error) {
                 log_exception(refresh_place, error);
             }
@@ -188,17 +184,18 @@ std::int32_t item_loader::refresh_files(const std::vector<file_snapshot>& files,
     return read;
 }
 
-bool item_loader::refresh_file(const shown_folder& job, const file_snapshot& shown,
-                               std::vector<const file_snapshot*>& flag_reads)
+item_loader::refresh_outcome item_loader::refresh_file(const shown_folder& job, const file_snapshot& shown)
 {
     const file_path path = shown.path();
-    listed_file listed;
-    if (!job.assembler.find(path, listed))
-        return false;
+    const auto found = job.assembler.find(path);
+    if (!found)
+        return refresh_outcome::gone;
+    const listed_file& listed = *found;
     const item_row_key key{shown.name, listed.modified.value(), static_cast<std::int64_t>(listed.size)};
-    prop::set properties;
-    image_signature signature;
-    const bool stored = m_index.find_stored_row(key, properties, signature);
+    auto row = m_index.find_stored_row(key);
+    const bool stored = row.has_value();
+    prop::set properties = stored ? std::move(row->properties) : prop::set();
+    image_signature signature = stored ? row->signature : image_signature();
     for (const prop::key_val& value : shown.properties)
         if (value.key->is_preserved())
             properties.insert(value);
@@ -229,8 +226,13 @@ bool item_loader::refresh_file(const shown_folder& job, const file_snapshot& sho
     // gives the item what it read.
     const bool left_to_pass = !stored && changed && !asks_the_desktop(shown, path, m_index.context().crash_files)
                               && await_pass(shown, key);
-    if ((sidecar_loaded || changed) && !left_to_pass)
-        read = read_again(job, shown, path, properties, picture);
+    if ((sidecar_loaded || changed) && !left_to_pass) {
+        if (auto again = read_again(job, shown, path, {properties, picture})) {
+            properties = std::move(again->properties);
+            picture = std::move(again->picture);
+            read = true;
+        }
+    }
 
     // The thumbnail is replaced only when the item has none of this version
     // of the file, none was loaded since the file changed, and the read gave
@@ -243,30 +245,32 @@ bool item_loader::refresh_file(const shown_folder& job, const file_snapshot& sho
         signature = job.reader.image_signature(picture);
 
     give_refreshed(job, shown, listed, key, properties, picture, signature, read, new_thumbnail);
-    flag_reads.push_back(&shown);
-    return read;
+    return read ? refresh_outcome::read : refresh_outcome::kept;
 }
 
-bool item_loader::read_again(const shown_folder& job, const file_snapshot& shown, const file_path& path,
-                             prop::set& properties, pix::image& picture)
+std::optional<item_loader::file_read> item_loader::read_again(const shown_folder& job, const file_snapshot& shown,
+                                                              const file_path& path, file_read before)
 {
+    prop::set& properties = before.properties;
     properties.set_date(prop::last_scan, m_clock.now());
     crash_file_list& crashes = m_index.context().crash_files;
     if (asks_the_desktop(shown, path, crashes)) {
-        const bool read = prop::shell_properties::read(path.str(), properties, picture) == prop::shell_properties::done;
-        if (read)
-            properties.set_date(prop::last_scan, m_clock.now());
-        return read;
+        if (prop::shell_properties::read(path.str(), properties, before.picture) != prop::shell_properties::done)
+            return std::nullopt;
+        properties.set_date(prop::last_scan, m_clock.now());
+        return before;
     }
     const crash_file_list::scope reading(crashes, path);
     pix::image embedded;
     const bool read = job.reader.scan_metadata(path, embedded, properties).ok();
     if (embedded.is_complete())
-        picture = embedded;
+        before.picture = embedded;
     // The ".xmp" sidecar's values stand over the file's own, as in the
     // indexing pass's read.
     job.assembler.merge_listing(path, properties);
-    return read;
+    if (!read)
+        return std::nullopt;
+    return before;
 }
 
 void item_loader::give_refreshed(const shown_folder& job, const file_snapshot& shown, const listed_file& listed,
@@ -370,8 +374,7 @@ bool item_loader::load_file_thumbnail(const shown_folder& job, const file_snapsh
                                       const thumbnail_options& options)
 {
     const file_path path = shown.path();
-    listed_file listed;
-    if (!job.assembler.find(path, listed))
+    if (!job.assembler.find(path))
         return false;
     file_item& flags = *shown.item;  // only its atomic thumbnail-load flags
     const thumbnail_loading_scope loading(shown.item);

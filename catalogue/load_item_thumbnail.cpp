@@ -24,16 +24,19 @@ image_signature signature_of(const pix::surface& picture)
 std::shared_ptr<file_item> load_item_thumbnail(const file_path& path, item_index_state& index, pix::codecs& reader,
                                                pix::sizei size)
 {
-    platform::file_info info;
-    if (path.name().empty() || !platform::file_attributes_ex(path.str(), info))
+    if (path.name().empty())
         return nullptr;
-    auto item = std::make_shared<file_item>(listing_of(path, info));
+    const auto info = platform::file_attributes_ex(path.str());
+    if (!info)
+        return nullptr;
+    auto item = std::make_shared<file_item>(listing_of(path, *info));
     prop::set properties = item->properties;
     image_signature signature;
-    prop::set stored;
-    if (index.find_stored_row(item_row_key{item->name, item->modified, static_cast<std::int64_t>(item->size)}, stored,
-                              signature))
-        properties.merge(stored);
+    if (const auto stored =
+            index.find_stored_row(item_row_key{item->name, item->modified, static_cast<std::int64_t>(item->size)})) {
+        properties.merge(stored->properties);
+        signature = stored->signature;
+    }
     pix::image thumbnail;
     crash_file_list& crashes = index.context().crash_files;
     if (item->origin == origin_local && !crashes.contains(path)) {

@@ -187,8 +187,8 @@ void location_cache::load_places(const std::string& path)
     std::vector<name_entry> names;
     // Room for a full table at once, but never for more places than the
     // file has room for (the shortest place line takes 14 bytes).
-    platform::file_info info;
-    const std::size_t room = platform::file_attributes_ex(path, info) ? info.size / 14 + 1 : 0;
+    const auto info = platform::file_attributes_ex(path);
+    const std::size_t room = info ? info->size / 14 + 1 : 0;
     const std::size_t expected = std::min(expected_places, room);
     points.reserve(expected);
     ids.reserve(expected);
@@ -402,7 +402,7 @@ std::vector<text_parts> location_cache::auto_complete(std::string_view text, std
         const place_record place = read_place(c.offset);
         const std::string shown = place_text(place);
         text_parts result;
-        highlight_matches(words, shown, result.parts);
+        result.parts = highlight_matches(words, shown).parts;
         result.score = 100 - static_cast<std::int32_t>(lines.size());
         result.text = std::to_string(place.id);
         lines.push_back(std::move(result));

@@ -157,7 +157,7 @@ test_op op_of(const search_term& t)
 
 }  // namespace
 
-file_kind item_view::file_kind_of()
+file_kind item_view::file_kind_of() const
 {
     if (!kind_known) {
         kind = file_type::find(name).kind;
@@ -184,7 +184,7 @@ term_test::term_test(const search_term& t) : term(&t), op(op_of(t)), key(t.value
     }
 }
 
-bool term_test::holds_dear(item_view& item) const
+bool term_test::holds_dear(const item_view& item) const
 {
     // Words first and inline: a one-word query then costs one call an item.
     if (op == test_op::word)

@@ -36,18 +36,19 @@ enum class test_op : std::uint8_t {
     word,        // some text entry holds the term's folded text
 };
 
-// What a test reads of one file. The kind is looked up on first use.
+// What a test reads of one file. The kind is looked up on first use and
+// kept: a cache, which a test of a const view fills too.
 struct item_view {
     const prop::set& properties;
     const char* name;         // the file name, for the kind; may be null when `kind_known`
     std::int32_t flag;        // 0 none, 1 action, 2 delete
     std::uint64_t today;      // today's UTC day number
     match_memo* memo;         // null: free-text words are searched every time
-    file_kind kind = file_kind::other;
-    bool kind_known = false;
+    mutable file_kind kind = file_kind::other;
+    mutable bool kind_known = false;
 
     // The file kind: file_type::find of the name, looked up once.
-    file_kind file_kind_of();
+    file_kind file_kind_of() const;
 };
 
 struct term_test {
@@ -66,11 +67,11 @@ struct term_test {
 
     // The term's test (not its negation) against the item. The cheap tests
     // are inline, as a matcher runs one for every term and item.
-    [[nodiscard]] bool holds(item_view& item) const;
+    [[nodiscard]] bool holds(const item_view& item) const;
 
     // Whether the item passes the term: holds, or for a negated term does
     // not hold.
-    [[nodiscard]] bool passes(item_view& item) const { return holds(item) == positive; }
+    [[nodiscard]] bool passes(const item_view& item) const { return holds(item) == positive; }
 
     // A rough cost of one test, for ordering the terms of a plain and/or
     // list: flags and numbers first, free-text words last.
@@ -86,7 +87,7 @@ private:
     bool holds_text(const prop::set& properties) const;
     bool holds_word(const prop::set& properties, match_memo* memo) const;
     // The tests that are not inline: property, date_part, media, word.
-    [[nodiscard]] bool holds_dear(item_view& item) const;
+    [[nodiscard]] bool holds_dear(const item_view& item) const;
 };
 
 // The first entry of exactly `key` in `properties` when it is not empty,
@@ -126,7 +127,7 @@ inline bool same_text(const char* entry, const char* wanted)
     return str::icmp(entry, wanted) == 0;
 }
 
-inline bool term_test::holds(item_view& item) const
+inline bool term_test::holds(const item_view& item) const
 {
     switch (op) {
     case test_op::flag: return item.flag == term->flag;

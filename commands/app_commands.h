@@ -44,6 +44,10 @@ public:
     // again on every way out, exceptions too); false when none is bound.
     // The enabled query is not asked.
     bool invoke(int id) override;
+    // Offers the Qt `key` with Qt `modifiers` to `active` (may be null) as
+    // its virtual-key number, then runs the command of its accelerator
+    // (commands/key_dispatch.h). True when either took it.
+    [[nodiscard]] bool dispatch_key(view_base* active, int key, int modifiers);
     // Toolbar state: an always-enabled id is enabled; otherwise its
     // command's query decides and an unbound id is disabled.
     bool enabled(int id) const override;

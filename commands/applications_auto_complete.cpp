@@ -89,8 +89,12 @@ std::vector<text_parts> applications_auto_complete::matches(const std::string& t
             const bool every_word_starts_one = std::all_of(words.begin(), words.end(), [&](const str::text_range& w) {
                 return starts_a_word(name, std::string(w.begin, w.end));
             });
-            if (!every_word_starts_one || !highlight_matches(words, name, line.parts))
+            if (!every_word_starts_one)
                 continue;
+            highlighted_text found = highlight_matches(words, name);
+            if (!found.every_word_found)
+                continue;
+            line.parts = std::move(found.parts);
         }
         lines.push_back(std::move(line));
     }

@@ -15,15 +15,14 @@ void walk_files(const std::vector<std::string>& folders, const std::function<voi
     while (!queue.empty() && !(stop && stop())) {
         const std::string folder = std::move(queue.front());
         queue.pop_front();
-        platform::file_info self;
-        if (!platform::file_attributes_ex(folder, self) || !visited.insert({self.device, self.inode}).second)
+        const auto self = platform::file_attributes_ex(folder);
+        if (!self || !visited.insert({self->device, self->inode}).second)
             continue;
         entering(folder);
         std::vector<std::pair<std::string, platform::file_info>> files;
         platform::folder_reader reader(folder);
-        std::string name;
-        platform::file_info info;
-        while (reader.next(name, info)) {
+        while (const auto entry = reader.next()) {
+            const auto& [name, info] = *entry;
             if (info.attributes == platform::invalid_file_attributes || (info.attributes & platform::attribute_hidden))
                 continue;
             std::string path = folder == "/" ? "/" + name : folder + "/" + name;

@@ -32,14 +32,14 @@ int accelerator_id(int key, int modifiers)
     return 0;
 }
 
-bool dispatch_key(app_commands& commands, view_base* active, int key, int modifiers)
+bool app_commands::dispatch_key(view_base* active, int key, int modifiers)
 {
     const key_state state{(modifiers & Qt::ControlModifier) != 0, (modifiers & Qt::ShiftModifier) != 0,
                           (modifiers & Qt::AltModifier) != 0};
     if (active && active->key_down(platform::virtual_key(key), state))
         return true;
     const int id = accelerator_id(key, modifiers);
-    return id != 0 && commands.invoke(id);
+    return id != 0 && invoke(id);
 }
 
 }  // namespace te

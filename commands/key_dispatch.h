@@ -5,15 +5,9 @@
 
 namespace te {
 
-class app_commands;
-class view_base;
-
 // The id of the accelerator for Qt `key` with Qt `modifiers` (only Alt,
-// Control and Shift count); 0 for none.
+// Control and Shift count); 0 for none. (app_commands::dispatch_key, in the
+// same file, offers a key to the active view and then to its accelerator.)
 int accelerator_id(int key, int modifiers);
-// Offers the key to `active` (may be null) as its virtual-key number,
-// then runs the accelerator's command through `commands`. True when either
-// took it.
-[[nodiscard]] bool dispatch_key(app_commands& commands, view_base* active, int key, int modifiers);
 
 }  // namespace te

@@ -7,10 +7,9 @@ namespace te {
 
 bool same_file(const file_path& a, const file_path& b)
 {
-    platform::file_info first;
-    platform::file_info second;
-    return platform::file_attributes_ex(a.str(), first) && platform::file_attributes_ex(b.str(), second) &&
-           first.device == second.device && first.inode == second.inode;
+    const auto first = platform::file_attributes_ex(a.str());
+    const auto second = platform::file_attributes_ex(b.str());
+    return first && second && first->device == second->device && first->inode == second->inode;
 }
 
 std::optional<file_path> run_outputs::claim(const file_path& source, const file_path& wanted)

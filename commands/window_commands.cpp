@@ -54,7 +54,7 @@ public:
     bool key_pressed(int qt_key, int qt_modifiers) override
     {
         try {
-            return dispatch_key(m_commands, m_active, qt_key, qt_modifiers);
+            return m_commands.dispatch_key(m_active, qt_key, qt_modifiers);
         } catch (const std::exception& error) {
             log_exception(key_place, error);
             return true;

@@ -129,9 +129,8 @@ std::vector<listed_folder> item_selector::list_folders(bool show_hidden) const
     if (recursive || folder.is_empty())
         return out;
     platform::folder_reader reader(folder.str());
-    std::string name;
-    platform::file_info info;
-    while (reader.next(name, info)) {
+    while (const auto entry = reader.next()) {
+        const auto& [name, info] = *entry;
         if (!(info.attributes & platform::attribute_directory) || !is_listed(name, info, show_hidden))
             continue;
         const folder_path sub = folder.combine(name);
@@ -147,9 +146,8 @@ bool item_selector::has_known_files(bool show_hidden, const std::function<bool(c
         return false;
     const bool filtered = !wildcard.empty() && str::icmp(wildcard.c_str(), "*.*") != 0;
     platform::folder_reader reader(folder.str());
-    std::string name;
-    platform::file_info info;
-    while (reader.next(name, info)) {
+    while (const auto entry = reader.next()) {
+        const auto& [name, info] = *entry;
         if ((info.attributes & platform::attribute_directory) || !is_listed(name, info, show_hidden))
             continue;
         if ((!filtered || str::wildcard_match(name.c_str(), wildcard.c_str())) && is_known(name.c_str()))
@@ -165,17 +163,15 @@ std::vector<listed_file> item_selector::list_files(bool show_hidden) const
         return out;
     const bool filtered = !wildcard.empty() && str::icmp(wildcard.c_str(), "*.*") != 0;
     std::set<std::pair<std::uint64_t, std::uint64_t>> walked;  // (device, inode)
-    platform::file_info root;
-    if (platform::file_attributes_ex(folder.str(), root))
-        walked.insert({root.device, root.inode});
+    if (const auto root = platform::file_attributes_ex(folder.str()))
+        walked.insert({root->device, root->inode});
     std::vector<folder_path> pending{folder};
-    std::string name;
-    platform::file_info info;
     while (!pending.empty()) {
         const folder_path current = pending.back();
         pending.pop_back();
         platform::folder_reader reader(current.str());
-        while (reader.next(name, info)) {
+        while (const auto entry = reader.next()) {
+            const auto& [name, info] = *entry;
             if (!is_listed(name, info, show_hidden))
                 continue;
             if (info.attributes & platform::attribute_directory) {
@@ -201,9 +197,8 @@ folder_contents list_folder_contents(folder_path folder, bool show_hidden)
     if (folder.is_empty())
         return out;
     platform::folder_reader reader(folder.str());
-    std::string name;
-    platform::file_info info;
-    while (reader.next(name, info)) {
+    while (const auto entry = reader.next()) {
+        const auto& [name, info] = *entry;
         out.temp_names = out.temp_names || name.starts_with(platform::temp_name_prefix);
         if (!is_listed(name, info, show_hidden))
             continue;

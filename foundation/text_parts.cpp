@@ -137,18 +137,18 @@ void text_parts::split_at_matches(std::vector<text_part>& parts, str::text_range
         parts.push_back({std::string(cursor, text.end), text_part::plain});
 }
 
-bool highlight_match(str::text_range query, str::text_range text, std::vector<text_part>& parts)
+std::optional<std::vector<text_part>> highlight_match(str::text_range query, str::text_range text)
 {
     const str::text_range found = match_first_word(query, text);
     if (found.is_null())
-        return false;
+        return std::nullopt;
+    std::vector<text_part> parts;
     text_parts::append_with_match(parts, {}, text.view(), static_cast<std::size_t>(found.begin - text.begin),
                                   static_cast<std::size_t>(found.end - text.begin));
-    return true;
+    return parts;
 }
 
-bool highlight_matches(const std::vector<str::text_range>& words, str::text_range text,
-                       std::vector<text_part>& parts)
+highlighted_text highlight_matches(const std::vector<str::text_range>& words, str::text_range text)
 {
     std::vector<str::text_range> matches;
     if (!words.empty()) {
@@ -170,9 +170,10 @@ bool highlight_matches(const std::vector<str::text_range>& words, str::text_rang
             }
         }
     }
-    const std::size_t found = matches.size();
-    text_parts::split_at_matches(parts, text, std::move(matches));
-    return found == words.size();
+    highlighted_text out;
+    out.every_word_found = matches.size() == words.size();
+    text_parts::split_at_matches(out.parts, text, std::move(matches));
+    return out;
 }
 
 }  // namespace te

@@ -10,6 +10,7 @@
 #include "foundation/text.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,21 +70,26 @@ struct text_parts {
                                  std::vector<str::text_range> matches);
 };
 
-// Appends to `parts` the parts of `text` highlighted where `query` matches
-// (a query of one character, one code point, the folded first character
-// of the text, a longer one its first occurrence anywhere), then a gap,
-// and returns true; false with `parts` unchanged when the query or the
-// text is empty or nothing matches.
-[[nodiscard]] bool highlight_match(str::text_range query, str::text_range text, std::vector<text_part>& parts);
+// The parts of `text` highlighted where `query` matches (a query of one
+// character, one code point, the folded first character of the text, a
+// longer one its first occurrence anywhere), then a gap; none when the
+// query or the text is empty or nothing matches.
+[[nodiscard]] std::optional<std::vector<text_part>> highlight_match(str::text_range query, str::text_range text);
 
-// Appends the parts of `text` to `parts`, highlighted where the typed
+// The parts of `text` highlighted where a line's typed words occur, and
+// whether every word found a place.
+struct highlighted_text {
+    std::vector<text_part> parts;
+    bool every_word_found = false;
+};
+
+// The parts of `text`, highlighted where the typed
 // `words` (split by the caller at str::is_list_separator) occur in the
 // words of `text`. The first word must match a text word (a word of one
 // character its folded first character, a longer one anywhere inside it) or nothing is
 // highlighted; each further word then highlights its first occurrence in a
-// text word, searched from the first one. True when every word found a
-// place; no words gives the whole text plain and true.
-bool highlight_matches(const std::vector<str::text_range>& words, str::text_range text,
-                       std::vector<text_part>& parts);
+// text word, searched from the first one. No words gives the whole text
+// plain, every word found.
+[[nodiscard]] highlighted_text highlight_matches(const std::vector<str::text_range>& words, str::text_range text);
 
 }  // namespace te

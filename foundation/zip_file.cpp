@@ -152,10 +152,10 @@ bool zip_file::add_file(const file_path& source, const std::string& entry_name, 
     if (!m_zip)
         return false;
     platform::file_handle file = platform::file_handle::open_read(source.str(), /*sequential=*/true);
-    platform::file_info facts;
-    if (!file.is_open() || !platform::file_attributes_ex(source.str(), facts)
-        || (facts.attributes & platform::attribute_directory))
+    const auto examined = platform::file_attributes_ex(source.str());
+    if (!file.is_open() || !examined || (examined->attributes & platform::attribute_directory))
         return false;
+    const platform::file_info& facts = *examined;
     const zip_fileinfo info = entry_info(facts.modified);
     const int zip64 = facts.size >= 0xFFFFFFFFu ? 1 : 0;
     const bool added =

@@ -70,8 +70,7 @@ void parse_in_memory(const std::vector<std::string_view>& lines)
     volatile std::uint32_t sink = keys + tree.nearest(0, 0).value_or(0) + tree.nearest(45.5f, -120.25f).value_or(0);
     (void)sink;
     if (lines.size() >= 2) {
-        std::vector<te::text_part> parts;
-        (void)te::highlight_matches(str::split(lines[0], str::is_list_separator), lines[1], parts);
+        (void)te::highlight_matches(str::split(lines[0], str::is_list_separator), lines[1]);
     }
 }
 

@@ -17,25 +17,20 @@
 
 namespace prop::xmp_io {
 
-// The EXIF block of the JPEG `path` as `patch` changed it, and its offset;
-// an empty block when the file has no EXIF or `patch` wrote nothing. False
-// when the file cannot be read.
-bool patched_exif(const std::string& path, const exif_patch& patch, std::vector<std::uint8_t>& block,
-                  std::uint64_t& offset)
+platform::result<exif_block> patched_exif(const std::string& path, const exif_patch& patch)
 {
     const te::file_source source(path);
     if (!source.is_open())
-        return false;
+        return platform::result<exif_block>::failure(EIO, "the file cannot be opened");
     const photo_scanner scan(source);
     if (scan.exif.empty())
-        return true;
-    block.resize(static_cast<std::size_t>(scan.exif.size));
-    if (!source.read(scan.exif.offset, block))
-        return false;
-    offset = scan.exif.offset;
-    if (patch(block) == 0)
-        block.clear();
-    return true;
+        return exif_block{};
+    exif_block block{std::vector<std::uint8_t>(static_cast<std::size_t>(scan.exif.size)), scan.exif.offset};
+    if (!source.read(scan.exif.offset, block.bytes))
+        return platform::result<exif_block>::failure(EIO, "the EXIF block cannot be read");
+    if (patch(block.bytes) == 0)
+        block.bytes.clear();
+    return block;
 }
 
 // The keywords of the JPEG `path`'s IPTC block, as the reader takes them;

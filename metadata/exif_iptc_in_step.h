@@ -8,6 +8,7 @@
 #include "metadata/exif_visitor.h"
 #include "metadata/tag_list.h"
 #include "metadata/xmp_placement.h"
+#include "platform/result.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,11 +29,16 @@ namespace prop::xmp_io {
 // number of values it wrote. Never changes the block's size.
 using exif_patch = std::function<int(std::span<std::uint8_t>)>;
 
+// A file's EXIF block and where it lies.
+struct exif_block {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t offset = 0;
+};
+
 // The EXIF block of the JPEG or TIFF `path` as `patch` changed it, and its
 // offset; an empty block when the file has no EXIF or `patch` wrote
-// nothing. False when the file cannot be read.
-[[nodiscard]] bool patched_exif(const std::string& path, const exif_patch& patch, std::vector<std::uint8_t>& block,
-                                std::uint64_t& offset);
+// nothing. A failure (EIO) when the file cannot be read.
+platform::result<exif_block> patched_exif(const std::string& path, const exif_patch& patch);
 
 // The keywords of the JPEG `path`'s IPTC block, as the reader takes them;
 // none when it has no such block or cannot be read.

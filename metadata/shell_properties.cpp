@@ -29,10 +29,10 @@ constexpr const char* size_folders[] = {"normal", "large"};
 // cannot be examined.
 std::optional<std::int64_t> modified_seconds(const std::string& path)
 {
-    platform::file_info info;
-    if (!platform::file_attributes_ex(path, info) || info.attributes == platform::invalid_file_attributes)
+    const auto info = platform::file_attributes_ex(path);
+    if (!info || info->attributes == platform::invalid_file_attributes)
         return std::nullopt;
-    return te::date_t(static_cast<std::uint64_t>(info.modified)).to_posix().tv_sec;
+    return te::date_t(static_cast<std::uint64_t>(info->modified)).to_posix().tv_sec;
 }
 
 // True when `text` is the decimal number `value`, nothing before or after.
@@ -46,8 +46,8 @@ bool is_number(const std::string& text, std::int64_t value)
 // The picture of the cache entry `entry` when it names `uri` at `mtime`.
 std::optional<pix::image> valid_entry(const std::string& entry, const std::string& uri, std::int64_t mtime)
 {
-    platform::file_info info;
-    if (!platform::file_attributes_ex(entry, info) || info.size == 0 || info.size > max_entry_bytes)
+    const auto info = platform::file_attributes_ex(entry);
+    if (!info || info->size == 0 || info->size > max_entry_bytes)
         return std::nullopt;
     te::blob bytes = te::load_file(te::file_path(entry));
     const std::span<const std::uint8_t> view(bytes.data(), bytes.size());

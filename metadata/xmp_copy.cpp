@@ -33,9 +33,10 @@ constexpr std::pair<const char*, const char*> pixel_properties[] = {
 // cannot be read or has no packet that parses.
 bool read_raw_packet(const te::file_path& path, _Xmp* xmp)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!read_whole(path.str(), bytes))
+    const auto read = read_whole(path.str());
+    if (!read)
         return false;
+    const std::vector<std::uint8_t>& bytes = *read;
     const photo_scanner scan(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
     const auto& block = scan.xmp;
     if (block.empty() || block.offset > bytes.size() || block.size > bytes.size() - block.offset)
@@ -66,9 +67,10 @@ bool read_own_packet(const te::file_path& path, _Xmp* xmp)
     const bool jpeg = is_jpeg(path);
     if (!jpeg && !is_tiff(path))
         return false;
-    std::vector<std::uint8_t> bytes;
-    if (!read_whole(path.str(), bytes))
+    const auto read = read_whole(path.str());
+    if (!read)
         return false;
+    const std::vector<std::uint8_t>& bytes = *read;
     const auto packet = jpeg ? jpeg_packet(bytes) : tiff_packet(bytes);
     return packet && (packet->empty() || xmp_parse(xmp, packet->data(), packet->size()));
 }
@@ -139,10 +141,10 @@ platform::result<write_notice> copy_over_xmp(const te::file_path& from, const te
     // would write them back into the copy's EXIF.
     for (const auto& [schema, name] : pixel_properties)
         (void)xmp_delete_property(source.get(), schema, name);
-    std::string packet;
-    if (!serialise(source.get(), 0, packet))
-        return refused(EINVAL, toolkit_error("the source XMP could not be serialised"));
-    return update_embedded(to, [&](_Xmp* xmp) { return xmp_parse(xmp, packet.data(), packet.size()); }, {}, fs);
+    const auto packet = serialise(source.get(), 0);
+    if (!packet)
+        return refused(EINVAL, "the source XMP could not be serialised (" + packet.text() + ")");
+    return update_embedded(to, [&](_Xmp* xmp) { return xmp_parse(xmp, packet->data(), packet->size()); }, {}, fs);
 }
 
 }  // namespace prop::xmp_io

@@ -91,11 +91,11 @@ platform::result<std::string> edited_packet(const std::string& old, const std::f
     dates.restore(xmp.get());
     if (extended.present() && !extended.split(xmp.get()))
         return packet_text::failure(EINVAL, toolkit_error("the extended XMP could not be split off again"));
-    std::string text;
-    if (!serialise(xmp.get(), tight ? XMP_SERIAL_USECOMPACTFORMAT : 0, text, tight ? 1 : 0))
-        return packet_text::failure(EINVAL, toolkit_error("the XMP packet could not be serialised"));
-    dates.put_back_names(text, /*keep_length=*/false);
-    return text;
+    auto text = serialise(xmp.get(), tight ? XMP_SERIAL_USECOMPACTFORMAT : 0, tight ? 1 : 0);
+    if (!text)
+        return packet_text::failure(EINVAL, "the XMP packet could not be serialised (" + text.text() + ")");
+    dates.put_back_names(*text, /*keep_length=*/false);
+    return std::move(*text);
 }
 
 // True when the packet `read` back from placed bytes is `text`, but for
@@ -126,9 +126,10 @@ std::optional<written> put_in_place(platform::write_fs_i& fs, const std::string&
     const auto place = placement_of(te::file_path(path));
     if (!place)
         return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    if (!read_whole(path, bytes))
+    const auto read = read_whole(path);
+    if (!read)
         return refused(EIO, "the file cannot be read for an XMP update");
+    const std::vector<std::uint8_t>& bytes = *read;
     const auto packet = place->packet(bytes);
     const bool jpeg = is_jpeg(te::file_path(path));
     auto extended = jpeg && packet ? extended_xmp::read(bytes, *packet) : std::optional<extended_xmp>(extended_xmp());
@@ -254,18 +255,15 @@ written put_with_exempi(const std::string& path, const std::function<bool(_Xmp*)
 written put_copy_in_place(platform::write_fs_i& fs, const std::string& temp, const std::string& target,
                           const exif_patch& patch)
 {
-    std::vector<std::uint8_t> exif;
-    std::uint64_t exif_offset = 0;
+    const auto exif = patch ? patched_exif(temp, patch) : platform::result<exif_block>(exif_block{});
     std::unique_ptr<platform::write_file_i> file;
-    platform::io_result r;
-    if (patch && !patched_exif(temp, patch, exif, exif_offset))
-        r = {EIO};
+    platform::io_result r = exif.error();
     if (r)
         r = fs.open_existing(temp, file);
     if (r)
         r = file->take_attributes_of(target, /*with_times=*/false);
-    if (r && !exif.empty())
-        r = file->write_at(exif.data(), exif.size(), exif_offset);
+    if (r && !exif->bytes.empty())
+        r = file->write_at(exif->bytes.data(), exif->bytes.size(), exif->offset);
     if (r)
         r = file->close();
     if (!r) {

@@ -76,8 +76,12 @@ std::optional<extended_xmp> extended_xmp::read(std::span<const std::uint8_t> jpe
     if (text->empty())
         return part;  // named but not there: nothing to keep in step
     const xmp_ptr xmp(xmp_new_empty());
-    if (!xmp || !xmp_parse(xmp.get(), text->data(), text->size()) || !serialise(xmp.get(), extended_options, part.m_canonical))
+    if (!xmp || !xmp_parse(xmp.get(), text->data(), text->size()))
         return std::nullopt;
+    auto canonical = serialise(xmp.get(), extended_options);
+    if (!canonical)
+        return std::nullopt;
+    part.m_canonical = std::move(*canonical);
     part.m_guid = guid;
     part.m_text = *text;
     part.m_names = top_level_names(xmp.get());
@@ -98,9 +102,11 @@ std::optional<std::string> extended_xmp::joined(const std::string& main) const
 bool extended_xmp::split(_Xmp* xmp)
 {
     // A copy of its own: the toolkit's copy shares the packet it copies.
-    std::string whole;
     const xmp_ptr extended(xmp_new_empty());
-    if (!extended || !serialise(xmp, extended_options, whole) || !xmp_parse(extended.get(), whole.data(), whole.size()))
+    if (!extended)
+        return false;
+    const auto whole = serialise(xmp, extended_options);
+    if (!whole || !xmp_parse(extended.get(), whole->data(), whole->size()))
         return false;
     const auto is_extended = [this](const std::pair<std::string, std::string>& n) {
         return std::find(m_names.begin(), m_names.end(), n) != m_names.end();
@@ -112,8 +118,10 @@ bool extended_xmp::split(_Xmp* xmp)
         (void)xmp_delete_property(xmp, schema.c_str(), name.c_str());
     m_changed = false;
     m_new_guid = m_guid;
-    if (!serialise(extended.get(), extended_options, m_edited))
+    auto edited = serialise(extended.get(), extended_options);
+    if (!edited)
         return false;
+    m_edited = std::move(*edited);
     if (m_edited == m_canonical)
         return true;  // the extended packet keeps its bytes
     m_changed = true;

@@ -57,10 +57,10 @@ written write_sidecar(const std::string& sidecar, const metadata_edits& edits, c
     if (const platform::result<void> loaded = load_sidecar(sidecar, xmp.get()); !loaded)
         return written::failure(loaded);
     apply_edits(xmp.get(), edits, options);
-    std::string text;
-    if (!serialise(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER, text))
-        return refused(EINVAL, toolkit_error("the sidecar packet could not be serialised"));
-    if (const platform::io_result r = platform::write_whole_file(fs, sidecar, text.data(), text.size()); !r)
+    const auto text = serialise(xmp.get(), XMP_SERIAL_OMITPACKETWRAPPER);
+    if (!text)
+        return refused(EINVAL, "the sidecar packet could not be serialised (" + text.text() + ")");
+    if (const platform::io_result r = platform::write_whole_file(fs, sidecar, text->data(), text->size()); !r)
         return failure_of("the sidecar could not be written", r);
     return write_notice{};
 }

@@ -29,13 +29,12 @@ void set_localised(_Xmp* xmp, const char* name, const char* text)
     (void)xmp_set_localized_text(xmp, NS_DC, name, "", "x-default", text, 0);
 }
 
-bool serialise(_Xmp* xmp, std::uint32_t options, std::string& out, std::uint32_t padding)
+platform::result<std::string> serialise(_Xmp* xmp, std::uint32_t options, std::uint32_t padding)
 {
     const xmp_string text(xmp_string_new());
     if (!xmp_serialize(xmp, text.get(), options, padding))
-        return false;
-    out.assign(xmp_string_cstr(text.get()), xmp_string_len(text.get()));
-    return true;
+        return platform::result<std::string>::failure(EINVAL, "Exempi error " + std::to_string(xmp_get_error()));
+    return std::string(xmp_string_cstr(text.get()), xmp_string_len(text.get()));
 }
 
 // The extension of the file's name with its dot, lower case; empty without one.
@@ -63,14 +62,15 @@ bool is_tiff(const te::file_path& path)
     return ext == ".tif" || ext == ".tiff" || ext == ".dng";
 }
 
-// The file's bytes, whole; false when it cannot be read.
-bool read_whole(const std::string& path, std::vector<std::uint8_t>& bytes)
+platform::result<std::vector<std::uint8_t>> read_whole(const std::string& path)
 {
     const te::file_source source(path);
     if (!source.is_open())
-        return false;
-    bytes.resize(static_cast<std::size_t>(source.size()));
-    return source.read(0, bytes);
+        return platform::result<std::vector<std::uint8_t>>::failure(EIO, "the file cannot be opened");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(source.size()));
+    if (!source.read(0, bytes))
+        return platform::result<std::vector<std::uint8_t>>::failure(EIO, "the file cannot be read");
+    return bytes;
 }
 
 // A write's failure with errno value `error` and the text `why`.

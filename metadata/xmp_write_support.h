@@ -46,8 +46,8 @@ void set_text(_Xmp* xmp, const char* schema, const char* name, const char* text)
 void set_localised(_Xmp* xmp, const char* name, const char* text);
 
 // The packet serialised with `options` and `padding` (0: the toolkit's
-// own, 2 KiB) into `out`; false when the toolkit refuses.
-[[nodiscard]] bool serialise(_Xmp* xmp, std::uint32_t options, std::string& out, std::uint32_t padding = 0);
+// own, 2 KiB); the toolkit's error ("Exempi error N") when it refuses.
+platform::result<std::string> serialise(_Xmp* xmp, std::uint32_t options, std::uint32_t padding = 0);
 
 // The extension of the file's name with its dot, lower case; empty without one.
 std::string lower_extension(const te::file_path& path);
@@ -58,8 +58,8 @@ bool is_jpeg(const te::file_path& path);
 // A classic TIFF by its name: TIFF pictures and DNG raw files.
 bool is_tiff(const te::file_path& path);
 
-// The file's bytes, whole; false when it cannot be read.
-[[nodiscard]] bool read_whole(const std::string& path, std::vector<std::uint8_t>& bytes);
+// The file's bytes, whole, or why they cannot be read.
+platform::result<std::vector<std::uint8_t>> read_whole(const std::string& path);
 
 // The result of a write.
 using written = platform::result<write_notice>;

@@ -140,13 +140,16 @@ bool update(std::string& packet, const metadata_edits& edits, const write_option
     const moved_dates dates(packet, xmp.get());
     apply_edits(xmp.get(), edits, options);
     dates.restore(xmp.get());
-    std::string text;
-    const bool exact = exact_size > 0 && exact_size <= 0xFFFFFFFFu
-                       && serialise(xmp.get(), XMP_SERIAL_EXACTPACKETLENGTH, text, static_cast<std::uint32_t>(exact_size));
-    if (!exact && !serialise(xmp.get(), 0, text))
+    auto text = exact_size > 0 && exact_size <= 0xFFFFFFFFu
+                    ? serialise(xmp.get(), XMP_SERIAL_EXACTPACKETLENGTH, static_cast<std::uint32_t>(exact_size))
+                    : platform::result<std::string>::failure(ERANGE);
+    const bool exact = text.ok();
+    if (!exact)
+        text = serialise(xmp.get(), 0);
+    if (!text)
         return false;
-    dates.put_back_names(text, /*keep_length=*/exact);
-    packet = std::move(text);
+    dates.put_back_names(*text, /*keep_length=*/exact);
+    packet = std::move(*text);
     return true;
 }
 

@@ -77,20 +77,19 @@ file_info info_of(const struct statx& st, bool link, std::string_view name)
     return info;
 }
 
-bool examine(int dir_fd, const char* path, std::string_view name, file_info& out)
+result<file_info> examine(int dir_fd, const char* path, std::string_view name)
 {
     constexpr unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
     struct statx st;
     if (::statx(dir_fd, path, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &st) != 0)
-        return false;
+        return result<file_info>::failure(errno != 0 ? errno : EIO);
     const bool link = S_ISLNK(st.stx_mode);
     if (link) {
         struct statx target;
         if (::statx(dir_fd, path, AT_NO_AUTOMOUNT, mask, &target) == 0)
             st = target;
     }
-    out = info_of(st, link, name);
-    return true;
+    return info_of(st, link, name);
 }
 
 // The outcome of a system call that returned `rc` (0 or -1 with errno).
@@ -103,14 +102,14 @@ io_result outcome_of(int rc)
 
 }  // namespace
 
-bool file_attributes_ex(const std::string& path, file_info& out)
+result<file_info> file_attributes_ex(const std::string& path)
 {
-    return examine(AT_FDCWD, path.c_str(), last_name(path), out);
+    return examine(AT_FDCWD, path.c_str(), last_name(path));
 }
 
-bool file_attributes_at(int dir_fd, const char* name, file_info& out)
+result<file_info> file_attributes_at(int dir_fd, const char* name)
 {
-    return examine(dir_fd, name, name, out);
+    return examine(dir_fd, name, name);
 }
 
 folder_reader::folder_reader(const std::string& path) : m_dir(::opendir(path.c_str())) {}
@@ -121,29 +120,27 @@ folder_reader::~folder_reader()
         ::closedir(static_cast<DIR*>(m_dir));
 }
 
-bool folder_reader::next(std::string& name, file_info& info)
+std::optional<folder_entry> folder_reader::next()
 {
     if (!m_dir)
-        return false;
+        return std::nullopt;
     DIR* dir = static_cast<DIR*>(m_dir);
     for (;;) {
         const dirent* entry = ::readdir(dir);
         if (!entry)
-            return false;
+            return std::nullopt;
         const std::string_view entry_name = entry->d_name;
         if (entry_name == "." || entry_name == "..")
             continue;
-        name = entry_name;
-        if (!file_attributes_at(::dirfd(dir), entry->d_name, info))
-            info = file_info{};
-        return true;
+        auto facts = file_attributes_at(::dirfd(dir), entry->d_name);
+        return folder_entry{std::string(entry_name), facts ? *facts : file_info{}};
     }
 }
 
 std::uint32_t folder_attributes(const std::string& path)
 {
-    file_info info;
-    return file_attributes_ex(path, info) ? info.attributes : invalid_file_attributes;
+    const auto info = file_attributes_ex(path);
+    return info ? info->attributes : invalid_file_attributes;
 }
 
 bool file_exists(const std::string& path)

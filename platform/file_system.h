@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/result.h"
@@ -41,14 +42,20 @@ struct file_info {
     std::uint64_t inode = 0;     // links, for walks that must not loop
 };
 
-// Fills `out` with the facts of `path` (a link is followed, and marked with
-// attribute_link; a dangling link gives the link's own facts). False, `out`
-// untouched, when the path cannot be examined.
-[[nodiscard]] bool file_attributes_ex(const std::string& path, file_info& out);
+// The facts of `path` (a link is followed, and marked with attribute_link; a
+// dangling link gives the link's own facts), or the errno value of why the
+// path cannot be examined.
+result<file_info> file_attributes_ex(const std::string& path);
 
 // The same for the entry `name` of the open folder `dir_fd` (the listings'
 // form: no path is built). `name` must not contain '/'.
-[[nodiscard]] bool file_attributes_at(int dir_fd, const char* name, file_info& out);
+result<file_info> file_attributes_at(int dir_fd, const char* name);
+
+// One entry of a folder: its name and facts.
+struct folder_entry {
+    std::string name;
+    file_info info;
+};
 
 // Reads the entries of one folder in the file system's order, without "."
 // and "..". Belongs to one thread at a time.
@@ -62,10 +69,10 @@ public:
 
     bool is_open() const { return m_dir != nullptr; }
 
-    // The next entry's name and facts; false at the end, on a read error and
+    // The next entry's name and facts; none at the end, on a read error and
     // when nothing is open. An entry that vanished before it could be
     // examined comes with invalid_file_attributes.
-    [[nodiscard]] bool next(std::string& name, file_info& info);
+    [[nodiscard]] std::optional<folder_entry> next();
 
 private:
     void* m_dir = nullptr;  // DIR*

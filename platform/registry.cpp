@@ -67,16 +67,15 @@ bool to_number(const QVariant& value, long long lowest, unsigned long long highe
 }
 
 // A number that fits the unsigned type T, or its signed twin, as T's bit
-// pattern.
+// pattern; none otherwise.
 template <typename T>
-bool read_number(const QVariant& value, T& out)
+std::optional<T> read_number(const QVariant& value)
 {
     unsigned long long number = 0;
     if (!to_number(value, std::numeric_limits<std::make_signed_t<T>>::min(),
                    std::numeric_limits<T>::max(), number))
-        return false;
-    out = static_cast<T>(number);
-    return true;
+        return std::nullopt;
+    return static_cast<T>(number);
 }
 
 // Makes the file at `path` readable by its owner only: tightens the mode of
@@ -111,14 +110,14 @@ struct registry::impl {
         return settings ? settings->value(key_of(sub_key, name)) : QVariant();
     }
 
-    // Sets a value to be saved; false when the file cannot be written.
-    bool write(const char* sub_key, const char* name, const QVariant& value)
+    // Sets a value to be saved; EACCES when the file cannot be written.
+    io_result write(const char* sub_key, const char* name, const QVariant& value)
     {
         if (!settings || !settings->isWritable())
-            return false;
+            return io_result{EACCES};
         settings->setValue(key_of(sub_key, name), value);
         written = true;
-        return true;
+        return io_result::success();
     }
 };
 
@@ -152,111 +151,109 @@ registry::~registry()
     (void)save();  // a destructor has no one to tell
 }
 
-bool registry::save()
+io_result registry::save()
 {
     if (!m_impl->settings)
-        return false;
+        return io_result{EACCES};
     keep_private(m_impl->path, /*create=*/m_impl->written);
     m_impl->settings->sync();
     m_impl->written = false;
     keep_private(m_impl->path, /*create=*/false);
-    return m_impl->settings->status() != QSettings::AccessError;
+    return m_impl->settings->status() == QSettings::AccessError ? io_result{EACCES} : io_result::success();
 }
 
-bool registry::read_dword(const char* sub_key, const char* name, std::uint32_t& out) const
+std::optional<std::uint32_t> registry::read_dword(const char* sub_key, const char* name) const
 {
-    return read_number(m_impl->value(sub_key, name), out);
+    return read_number<std::uint32_t>(m_impl->value(sub_key, name));
 }
 
-bool registry::write_dword(const char* sub_key, const char* name, std::uint32_t value)
+io_result registry::write_dword(const char* sub_key, const char* name, std::uint32_t value)
 {
     return m_impl->write(sub_key, name, value);
 }
 
-bool registry::write_int(const char* sub_key, const char* name, std::int32_t value)
+io_result registry::write_int(const char* sub_key, const char* name, std::int32_t value)
 {
     return m_impl->write(sub_key, name, static_cast<int>(value));
 }
 
-bool registry::read_qword(const char* sub_key, const char* name, std::uint64_t& out) const
+std::optional<std::uint64_t> registry::read_qword(const char* sub_key, const char* name) const
 {
-    return read_number(m_impl->value(sub_key, name), out);
+    return read_number<std::uint64_t>(m_impl->value(sub_key, name));
 }
 
-bool registry::write_qword(const char* sub_key, const char* name, std::uint64_t value)
+io_result registry::write_qword(const char* sub_key, const char* name, std::uint64_t value)
 {
     return m_impl->write(sub_key, name, static_cast<qulonglong>(value));
 }
 
-bool registry::write_features(std::uint64_t features)
+io_result registry::write_features(std::uint64_t features)
 {
     return write_qword(nullptr, "Features", features);
 }
 
-bool registry::read_string(const char* sub_key, const char* name, std::string& out) const
+std::optional<std::string> registry::read_string(const char* sub_key, const char* name) const
 {
     const QVariant value = m_impl->value(sub_key, name);
     if (!value.isValid() || is_binary(value) || !value.canConvert<QString>())
-        return false;
-    out = value.toString().toStdString();
-    return true;
+        return std::nullopt;
+    return value.toString().toStdString();
 }
 
-bool registry::write_string(const std::string& text, const char* sub_key, const char* name)
+io_result registry::write_string(const std::string& text, const char* sub_key, const char* name)
 {
     return m_impl->write(sub_key, name, QString::fromStdString(text));
 }
 
-bool registry::read_strings(const char* sub_key, const char* base,
-                            std::array<std::string, 8>& out) const
+std::array<std::optional<std::string>, 8> registry::read_strings(const char* sub_key, const char* base) const
 {
-    bool all = true;
+    std::array<std::optional<std::string>, 8> texts;
     for (int i = 0; i < 8; ++i)
-        all = read_string(sub_key, list_name(base, i).c_str(), out[i]) && all;
-    return all;
+        texts[static_cast<std::size_t>(i)] = read_string(sub_key, list_name(base, i).c_str());
+    return texts;
 }
 
-bool registry::write_strings(const char* sub_key, const char* base,
-                             const std::array<std::string, 8>& texts)
+io_result registry::write_strings(const char* sub_key, const char* base,
+                                  const std::array<std::string, 8>& texts)
 {
-    bool all = true;
-    for (int i = 0; i < 8; ++i)
-        all = write_string(texts[i], sub_key, list_name(base, i).c_str()) && all;
-    return all;
+    io_result first;
+    for (int i = 0; i < 8; ++i) {
+        const io_result r = write_string(texts[static_cast<std::size_t>(i)], sub_key, list_name(base, i).c_str());
+        if (first && !r)
+            first = r;
+    }
+    return first;
 }
 
-bool registry::read_bytes(const char* sub_key, const char* name, void* buffer,
-                          std::size_t& size) const
+std::optional<std::size_t> registry::read_bytes(const char* sub_key, const char* name,
+                                                std::span<std::uint8_t> buffer) const
 {
     const QVariant value = m_impl->value(sub_key, name);
     if (!is_binary(value))
-        return false;
+        return std::nullopt;
     const QByteArray bytes = value.toByteArray();
-    if (static_cast<std::size_t>(bytes.size()) > size)
-        return false;
+    if (static_cast<std::size_t>(bytes.size()) > buffer.size())
+        return std::nullopt;
     if (!bytes.isEmpty())
-        std::memcpy(buffer, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    size = static_cast<std::size_t>(bytes.size());
-    return true;
+        std::memcpy(buffer.data(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return static_cast<std::size_t>(bytes.size());
 }
 
-bool registry::read_binary(const char* sub_key, const char* name,
-                           std::vector<std::uint8_t>& out) const
+std::optional<std::vector<std::uint8_t>> registry::read_binary(const char* sub_key, const char* name) const
 {
     std::vector<std::uint8_t> bytes(max_binary_size);
-    std::size_t size = bytes.size();
-    if (!read_bytes(sub_key, name, bytes.data(), size))
-        return false;
-    bytes.resize(size);
-    out = std::move(bytes);
-    return true;
+    const std::optional<std::size_t> size = read_bytes(sub_key, name, bytes);
+    if (!size)
+        return std::nullopt;
+    bytes.resize(*size);
+    return bytes;
 }
 
-bool registry::write_binary(const char* sub_key, const char* name,
-                            std::span<const std::uint8_t> bytes)
+io_result registry::write_binary(const char* sub_key, const char* name,
+                                 std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() > max_binary_size)
-        return false;
+        return io_result{EFBIG};
     return m_impl->write(sub_key, name,
                          QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                     static_cast<qsizetype>(bytes.size())));

@@ -4,22 +4,25 @@
 // value names keep their spelling (names are compared exactly). Values are
 // 32- and 64-bit numbers, texts and binary values of up to 8,192 bytes;
 // lists of texts are eight values named base + "0" .. base + "7".
-// Every read returns false and leaves its output unchanged when the value
-// is missing or cannot be read as the asked type, so a corrupt or
-// hand-edited file never stops the program: the caller keeps its default.
-// Writes are collected and written when the store is saved or destroyed,
-// atomically (temporary file, rename); a write returns false, changing
-// nothing, when the file cannot be written. The file holds personal data
+// Every read gives none when the value is missing or cannot be read as the
+// asked type, so a corrupt or hand-edited file never stops the program: the
+// caller keeps its default. Writes are collected and written when the
+// store is saved or destroyed, atomically (temporary file, rename); a write
+// fails, changing nothing, when the file cannot be written (EACCES; EFBIG
+// for a binary value too long). The file holds personal data
 // (names, addresses, recent folders, the home place), so it is readable by
 // its owner only (mode 0600): a new file is made so before its first
 // write, an existing one is tightened when opened. One thread at a time.
 // A null or empty sub-key means the top level.
 #pragma once
 
+#include "platform/write_fs.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -49,43 +52,43 @@ public:
     static std::string file_path();
 
     // A number in -2^31 .. 2^32-1 as its 32-bit pattern.
-    [[nodiscard]] bool read_dword(const char* sub_key, const char* name, std::uint32_t& out) const;
-    [[nodiscard]] bool write_dword(const char* sub_key, const char* name, std::uint32_t value);
+    [[nodiscard]] std::optional<std::uint32_t> read_dword(const char* sub_key, const char* name) const;
+    io_result write_dword(const char* sub_key, const char* name, std::uint32_t value);
     // A signed number, written as such ("-16", not its bit pattern); read
     // back with read_dword.
-    [[nodiscard]] bool write_int(const char* sub_key, const char* name, std::int32_t value);
+    io_result write_int(const char* sub_key, const char* name, std::int32_t value);
 
     // A number in -2^63 .. 2^64-1 as its 64-bit pattern.
-    [[nodiscard]] bool read_qword(const char* sub_key, const char* name, std::uint64_t& out) const;
-    [[nodiscard]] bool write_qword(const char* sub_key, const char* name, std::uint64_t value);
+    [[nodiscard]] std::optional<std::uint64_t> read_qword(const char* sub_key, const char* name) const;
+    io_result write_qword(const char* sub_key, const char* name, std::uint64_t value);
 
     // The top-level 64-bit value "Features".
-    [[nodiscard]] bool write_features(std::uint64_t features);
+    io_result write_features(std::uint64_t features);
 
-    // A text value (UTF-8). A binary value is not a text: false.
-    [[nodiscard]] bool read_string(const char* sub_key, const char* name, std::string& out) const;
-    [[nodiscard]] bool write_string(const std::string& text, const char* sub_key, const char* name);
+    // A text value (UTF-8). A binary value is not a text: none.
+    [[nodiscard]] std::optional<std::string> read_string(const char* sub_key, const char* name) const;
+    io_result write_string(const std::string& text, const char* sub_key, const char* name);
 
-    // The eight texts base + "0" .. base + "7", in order. Every one is
-    // attempted; true only when all eight were read (written).
-    [[nodiscard]] bool read_strings(const char* sub_key, const char* base,
-                                    std::array<std::string, 8>& out) const;
-    [[nodiscard]] bool write_strings(const char* sub_key, const char* base, const std::array<std::string, 8>& texts);
+    // The eight texts base + "0" .. base + "7", in order, each read on its
+    // own (none where it cannot be).
+    [[nodiscard]] std::array<std::optional<std::string>, 8> read_strings(const char* sub_key, const char* base) const;
+    // Writes the eight texts; every one is attempted, the first failure is
+    // given.
+    io_result write_strings(const char* sub_key, const char* base, const std::array<std::string, 8>& texts);
 
-    // A binary value into `buffer` of `size` bytes; `size` becomes the bytes
-    // read. False, size unchanged, when missing, not binary or larger.
-    [[nodiscard]] bool read_bytes(const char* sub_key, const char* name, void* buffer,
-                                  std::size_t& size) const;
-    // A binary value of at most max_binary_size bytes; false, `out`
-    // unchanged, when missing, not binary or longer.
-    [[nodiscard]] bool read_binary(const char* sub_key, const char* name,
-                                   std::vector<std::uint8_t>& out) const;
-    // Writes a binary value; false for more than max_binary_size bytes.
-    [[nodiscard]] bool write_binary(const char* sub_key, const char* name, std::span<const std::uint8_t> bytes);
+    // A binary value into `buffer`: the count of bytes read; none when
+    // missing, not binary or larger than the buffer.
+    [[nodiscard]] std::optional<std::size_t> read_bytes(const char* sub_key, const char* name,
+                                                        std::span<std::uint8_t> buffer) const;
+    // A binary value of at most max_binary_size bytes; none when missing,
+    // not binary or longer.
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>> read_binary(const char* sub_key, const char* name) const;
+    // Writes a binary value; EFBIG for more than max_binary_size bytes.
+    io_result write_binary(const char* sub_key, const char* name, std::span<const std::uint8_t> bytes);
 
-    // Writes pending changes to the file now; false when it could not be
+    // Writes pending changes to the file now; a failure when it could not be
     // written (the old file then stays as it was).
-    [[nodiscard]] bool save();
+    io_result save();
 
 private:
     struct impl;

@@ -55,10 +55,10 @@ std::string write_target(const std::string& path)
 
 io_result check_replaceable(const std::string& path)
 {
-    file_info info;
-    if (!file_attributes_ex(path, info))
+    const auto info = file_attributes_ex(path);
+    if (!info)
         return io_result::success();  // nothing there to replace
-    return (info.attributes & attribute_read_only) != 0 ? io_result{EACCES} : io_result::success();
+    return (info->attributes & attribute_read_only) != 0 ? io_result{EACCES} : io_result::success();
 }
 
 io_result create_temp_in(write_fs_i& fs, const std::string& folder, std::unique_ptr<write_file_i>& file,

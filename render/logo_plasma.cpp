@@ -52,23 +52,15 @@ void plasma_phases::render(std::uint8_t* bits, int stride, int height)
     m_phase1 -= 2;
 }
 
-bool step_logo_level(int& level, bool busy, bool animate)
+int next_logo_level(int level, bool busy, bool animate)
 {
-    if (!animate) {
-        const int end = busy ? 0 : logo_calm_level;
-        const bool changed = level != end;
-        level = end;
-        return changed;
-    }
-    if (busy && level > 0) {
-        --level;
-        return true;
-    }
-    if (!busy && level < logo_calm_level) {
-        ++level;
-        return true;
-    }
-    return false;
+    if (!animate)
+        return busy ? 0 : logo_calm_level;
+    if (busy && level > 0)
+        return level - 1;
+    if (!busy && level < logo_calm_level)
+        return level + 1;
+    return level;
 }
 
 }  // namespace render

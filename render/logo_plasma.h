@@ -39,10 +39,9 @@ private:
     std::uint32_t m_phase1 = 0, m_phase2 = 0, m_phase3 = 0, m_phase4 = 0;
 };
 
-// The mood of the logo: one level step per timer tick toward colourful
-// while `busy`, toward calm otherwise; without `animate` it jumps to its
-// end at once. Returns true when the level changed (the palette must be
-// rebuilt).
-[[nodiscard]] bool step_logo_level(int& level, bool busy, bool animate);
+// The mood of the logo after a timer tick from `level`: one level step
+// toward colourful while `busy`, toward calm otherwise; without `animate`
+// it jumps to its end at once. A changed level needs the palette rebuilt.
+[[nodiscard]] int next_logo_level(int level, bool busy, bool animate);
 
 }  // namespace render

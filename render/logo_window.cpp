@@ -47,7 +47,9 @@ void logo_window::tick()
     }
     const bool busy = m_running_jobs.load() > 0 || m_hovered;
     const bool animate = m_animate.load();
-    const bool changed = step_logo_level(m_level, busy, animate);
+    const int level = next_logo_level(m_level, busy, animate);
+    const bool changed = level != m_level;
+    m_level = level;
     if (changed)
         apply_palette();
     if (!busy && !changed)

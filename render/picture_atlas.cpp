@@ -134,7 +134,7 @@ void picture_atlas::evict(page& p)
     empty(p);
 }
 
-bool picture_atlas::place(page& p, int width, int height, spot& at)
+std::optional<picture_atlas::spot> picture_atlas::place(page& p, int width, int height)
 {
     // A shelf whose cells were all freed, none drawn in this frame, is
     // empty again: what the frame drew from it stays right.
@@ -157,30 +157,33 @@ bool picture_atlas::place(page& p, int width, int height, spot& at)
         best = &p.shelves.back();
     }
     if (!best)
-        return false;
-    at.x = best->x;
-    at.y = best->y;
-    at.shelf = static_cast<std::size_t>(best - p.shelves.data());
+        return std::nullopt;
+    const spot at{best->x, best->y, static_cast<std::size_t>(best - p.shelves.data())};
     best->x += width;
-    return true;
+    return at;
 }
 
 std::shared_ptr<picture_atlas::page> picture_atlas::page_for(gpu_backend_i& device, int w, int h, spot& at)
 {
+    std::optional<spot> placed;
+    const auto takes = [&](page& p) {
+        placed = place(p, w, h);
+        return placed.has_value();
+    };
     // The page placed into last first, so that pictures added one after
     // the other (and drawn so) share their page.
     std::shared_ptr<page> target = m_current.lock();
-    if (target && !place(*target, w, h, at))
+    if (target && !takes(*target))
         target = nullptr;
     for (std::size_t i = 0; !target && i < m_pages.size(); ++i)
-        if (place(*m_pages[i], w, h, at))
+        if (takes(*m_pages[i]))
             target = m_pages[i];
     // A page all of whose cells were freed, not drawn in this frame.
     for (std::size_t i = 0; !target && i < m_pages.size(); ++i) {
         page& p = *m_pages[i];
         if (p.live == 0 && p.last_used != m_frame && p.next_y > 0) {
             empty(p);
-            if (place(p, w, h, at))
+            if (takes(p))
                 target = m_pages[i];
         }
     }
@@ -190,13 +193,13 @@ std::shared_ptr<picture_atlas::page> picture_atlas::page_for(gpu_backend_i& devi
     if (!target) {
         if (const auto idle = drawn_longest_ago(/*spare_frames=*/2)) {
             evict(*idle);
-            if (place(*idle, w, h, at))
+            if (takes(*idle))
                 target = idle;
         }
     }
     if (!target && static_cast<int>(m_pages.size()) < m_max_pages) {
         auto made = make_page(device, std::max(w, h));
-        if (made && place(*made, w, h, at)) {
+        if (made && takes(*made)) {
             m_pages.push_back(made);
             target = std::move(made);
         }
@@ -205,10 +208,12 @@ std::shared_ptr<picture_atlas::page> picture_atlas::page_for(gpu_backend_i& devi
         // The page drawn longest ago, never one drawn in this frame.
         if (const auto oldest = drawn_longest_ago(/*spare_frames=*/1)) {
             evict(*oldest);
-            if (place(*oldest, w, h, at))
+            if (takes(*oldest))
                 target = oldest;
         }
     }
+    if (target)
+        at = *placed;
     return target;
 }
 

@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pix {
@@ -93,10 +94,10 @@ private:
         int y = 0;
         std::size_t shelf = 0;
     };
-    // A cell of `size` (border included) in `p`, on a shelf with room or
-    // one whose cells were all freed (none drawn in this frame); false
-    // when it does not fit.
-    [[nodiscard]] bool place(page& p, int width, int height, spot& at);
+    // Where a cell of `size` (border included) goes in `p`, on a shelf with
+    // room or one whose cells were all freed (none drawn in this frame),
+    // the shelf taking it; none when it does not fit.
+    [[nodiscard]] std::optional<spot> place(page& p, int width, int height);
     // A new page: first_side while there is no page and a cell `needed`
     // wide and high fits it, else page_side; null when the GPU refuses.
     std::shared_ptr<page> make_page(gpu_backend_i& device, int needed);

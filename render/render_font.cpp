@@ -126,8 +126,9 @@ void render_font::measure_line_height()
     m_margin = glyph_margin;
 }
 
-bool render_font::create_atlas(atlas& a, int size)
+bool render_font::create_atlas(atlas_kind kind, int size)
 {
+    atlas& a = atlas_of(kind);
     auto made = m_device->create_texture(size, size, a.format, nullptr, 0);
     if (!made)
         return false;
@@ -139,21 +140,22 @@ bool render_font::create_atlas(atlas& a, int size)
     return true;
 }
 
-bool render_font::place_cell(atlas& a, pix::sizei size, int largest, pix::recti& cell)
+std::optional<pix::recti> render_font::place_cell(atlas_kind kind, pix::sizei size, int largest)
 {
+    atlas& a = atlas_of(kind);
     if (size.cx > largest || size.cy > largest)
-        return false;
+        return std::nullopt;
     if (a.size < a.x + size.cx) {
         a.y += size.cy;
         a.x = 0;
     }
     while (a.size < a.y + size.cy || a.size < size.cx) {
-        if (!create_atlas(a, std::min(largest, std::max(a.size * 2, 1))))
-            return false;
+        if (!create_atlas(kind, std::min(largest, std::max(a.size * 2, 1))))
+            return std::nullopt;
     }
-    cell = {a.x, a.y, a.x + size.cx, a.y + size.cy};
+    const pix::recti cell{a.x, a.y, a.x + size.cx, a.y + size.cy};
     a.x += size.cx;
-    return true;
+    return cell;
 }
 
 int render_font::font_id(const QRawFont& font)
@@ -303,7 +305,7 @@ render_font::glyph_cell render_font::glyph(std::uint64_t key)
         return {};
     if (m_line_height == 0)
         measure_line_height();
-    if (!m_glyph_atlas.texture && !create_atlas(m_glyph_atlas, first_atlas_size))
+    if (!m_glyph_atlas.texture && !create_atlas(atlas_kind::glyphs, first_atlas_size))
         return {};
     if (const auto found = m_glyphs.find(key); found != m_glyphs.end())
         return {found->second, m_glyph_atlas.texture};
@@ -316,15 +318,16 @@ render_font::glyph_cell render_font::glyph(std::uint64_t key)
     pix::sizei size;
     const auto coverage = rasterise(key, box, size);
     const std::uint64_t generation = m_glyph_atlas.generation;
-    pix::recti cell;
     const bool full = m_glyph_atlas.size >= max_atlas_size && !fits(m_glyph_atlas, size);
-    if (full || !place_cell(m_glyph_atlas, size, max_atlas_size, cell)) {
+    const std::optional<pix::recti> placed = full ? std::nullopt : place_cell(atlas_kind::glyphs, size, max_atlas_size);
+    if (!placed) {
         // Full at its largest size: draw this glyph from its own texture.
         auto own = m_device->create_texture(size.cx, size.cy, texture_format::alpha8, coverage.data(), size.cx);
         return {pix::recti{0, 0, size.cx, size.cy}, std::move(own)};
     }
     if (m_glyph_atlas.generation != generation)
         m_glyphs.clear();  // made again larger: the cached cells are gone
+    const pix::recti cell = *placed;
     m_device->update_texture(*m_glyph_atlas.texture, cell.left, cell.top, size.cx, size.cy, coverage.data(),
                              size.cx);
     m_glyphs.emplace(key, cell);
@@ -354,28 +357,29 @@ pix::recti ink_box(const QImage& image)
 
 }  // namespace
 
-bool render_font::place_line(shaped_line& line)
+void render_font::place_line(shaped_line& line)
 {
     if (line.generation == m_lines.generation && m_lines.texture)
-        return true;
+        return;
     if (!m_device || line.glyphs.empty() || m_line_height <= 0)
-        return false;
+        return;
     const int row = static_cast<int>(std::ceil(m_line_height * m_ratio));
     const pix::sizei full{static_cast<int>(std::ceil((line.right - line.left) * m_ratio)), row};
     if (full.cx <= 0 || full.cx > max_line_atlas_size)
-        return false;
-    if (!m_lines.texture && !create_atlas(m_lines, first_line_atlas_size))
-        return false;
+        return;
+    if (!m_lines.texture && !create_atlas(atlas_kind::lines, first_line_atlas_size))
+        return;
     // Only the inked part is kept: less to blend on every frame.
     const QImage pixels = rasterise_line(line, full);
     line.ink = ink_box(pixels);
     const pix::sizei size{line.ink.width(), row};
     // Full at its largest size: start afresh (rule 2).
-    if (m_lines.size >= max_line_atlas_size && !fits(m_lines, size) && !create_atlas(m_lines, max_line_atlas_size))
-        return false;
-    pix::recti cell;
-    if (!place_cell(m_lines, size, max_line_atlas_size, cell))
-        return false;
+    if (m_lines.size >= max_line_atlas_size && !fits(m_lines, size) && !create_atlas(atlas_kind::lines, max_line_atlas_size))
+        return;
+    const std::optional<pix::recti> placed = place_cell(atlas_kind::lines, size, max_line_atlas_size);
+    if (!placed)
+        return;
+    pix::recti cell = *placed;
     cell.right = cell.left + line.ink.width();
     cell.bottom = cell.top + line.ink.height();
     if (!cell.is_empty()) {
@@ -385,7 +389,6 @@ bool render_font::place_line(shaped_line& line)
     }
     line.cell = cell;
     line.generation = m_lines.generation;
-    return true;
 }
 
 void render_font::draw_glyphs(canvas& target, const shaped_line& line, float x0, float y, const color& k, bool cut)
@@ -558,7 +561,7 @@ void render_font::draw(canvas& target, std::string_view text, const pix::recti& 
     for (int pass = 0; pass < 3; ++pass) {
         const std::uint64_t generation = m_lines.generation;
         for (shaped_line* s : shaped)
-            (void)place_line(*s);
+            place_line(*s);
         if (m_lines.generation == generation)
             break;
     }

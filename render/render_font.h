@@ -38,6 +38,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -146,18 +147,24 @@ private:
         std::uint64_t generation = 1;  // counts the textures made
         texture_format format = texture_format::alpha8;
     };
+    // The two atlases.
+    enum class atlas_kind : std::uint8_t { glyphs, lines };
 
     void measure_line_height();
     // The cache entry of `line`, shaped when missing (see shape()).
     shaped_line& shaped_entry(std::u32string_view line);
-    // Makes `a` again, empty, `size` square; false when the GPU refuses.
-    [[nodiscard]] bool create_atlas(atlas& a, int size);
-    // Where a cell of `size` device pixels goes in `a`, growing it (rule 2)
-    // up to `largest`; false when it cannot fit or the GPU refuses.
-    [[nodiscard]] bool place_cell(atlas& a, pix::sizei size, int largest, pix::recti& cell);
-    // Puts `line` into the line atlas unless it is there; false when it is
-    // wider than the largest line atlas or nothing can be rasterised.
-    [[nodiscard]] bool place_line(shaped_line& line);
+    atlas& atlas_of(atlas_kind kind) { return kind == atlas_kind::glyphs ? m_glyph_atlas : m_lines; }
+    // Makes the atlas `kind` again, empty, `size` square; false when the GPU
+    // refuses.
+    [[nodiscard]] bool create_atlas(atlas_kind kind, int size);
+    // Where a cell of `size` device pixels goes in the atlas `kind`, growing
+    // it (rule 2) up to `largest`; none when it cannot fit or the GPU
+    // refuses.
+    [[nodiscard]] std::optional<pix::recti> place_cell(atlas_kind kind, pix::sizei size, int largest);
+    // Puts `line` into the line atlas unless it is there; left unplaced
+    // when it is wider than the largest line atlas or nothing can be
+    // rasterised.
+    void place_line(shaped_line& line);
     // `line` drawn white on transparent, `size` device pixels.
     QImage rasterise_line(const shaped_line& line, pix::sizei size) const;
     // Appends `line`'s glyphs one quad each (lines too wide for the atlas).

@@ -12,7 +12,7 @@ namespace {
 [[noreturn]] void fail_expected(const std::string& test, const std::string& subject, const std::string& expected,
                                 const std::string& actual)
 {
-    throw str::format(expected_format, test.c_str(), subject.c_str(), expected.c_str(), actual.c_str());
+    throw self_test_failure(str::format(expected_format, test.c_str(), subject.c_str(), expected.c_str(), actual.c_str()));
 }
 
 // The text a row of an expected-property table compares.
@@ -36,8 +36,8 @@ void should_equal(const std::string& expected, const std::string& actual, const 
 void should_not_equal(const std::string& first, const std::string& second)
 {
     if (str::icmp(first.c_str(), second.c_str()) == 0)
-        throw str::format(not_equal_format, "Test", "Hashing different should NOT match", first.c_str(),
-                          second.c_str());
+        throw self_test_failure(str::format(not_equal_format, "Test", "Hashing different should NOT match", first.c_str(),
+                          second.c_str()));
 }
 
 void should_equal_registry_text(const std::string& expected, const std::string& actual)
@@ -72,7 +72,7 @@ void should_have_properties(const prop::set& expected, const prop::set& actual, 
         const std::string want = expected.text(entry.key, false);
         const std::string got = actual.text(entry.key, false);
         if (str::icmp(want.c_str(), got.c_str()) != 0)
-            throw str::format(missing_format, subject.c_str(), entry.key->name, want.c_str(), got.c_str());
+            throw self_test_failure(str::format(missing_format, subject.c_str(), entry.key->name, want.c_str(), got.c_str()));
     }
 }
 

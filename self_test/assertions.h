@@ -1,7 +1,8 @@
 // self_test/assertions.h: the checks of the self-tests. A self-test is a
 // function without arguments or result that fails by throwing a
-// std::string; each check below returns normally when it holds and
-// otherwise throws the text that the runner shows as the failure message.
+// self_test_failure; each check below returns normally when it holds and
+// otherwise throws one with the text that the runner shows as the failure
+// message.
 // Texts are compared ignoring case (str::icmp), except by
 // should_equal_registry_text, which compares bytes. The known value is the
 // expected one, the computed value the actual one. The test name is "Test"
@@ -11,9 +12,16 @@
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace te {
+
+// The failure of a self-test: its text is the message the runner shows.
+class self_test_failure : public std::runtime_error {
+public:
+    explicit self_test_failure(const std::string& text) : std::runtime_error(text) {}
+};
 
 // The failure texts, filled with str::format.
 inline constexpr char expected_format[] = "%s - %s: expected '%s', got '%s'";

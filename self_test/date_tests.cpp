@@ -29,7 +29,7 @@ date_t midnight_of(int year, int month, int day)
     day_start.day = day;
     const std::optional<date_t> date = date_t::from_civil(day_start);
     if (!date)
-        throw std::string("Test - date: no such day");
+        throw self_test_failure(std::string("Test - date: no such day"));
     return *date;
 }
 

@@ -19,7 +19,7 @@ file_path copy_sample_to_scratch(std::string_view name)
     platform::write_fs_i& fs = platform::system_write_fs();
     (void)fs.unlink(copy.str());  // the copy makes its file anew
     if (!fs.copy(sample_path(name).str(), copy.str()).ok())
-        throw "Test - copy: " + std::string(name) + " could not be copied to " + copy.str();
+        throw self_test_failure("Test - copy: " + std::string(name) + " could not be copied to " + copy.str());
     return copy;
 }
 
@@ -134,7 +134,7 @@ void write_edits(const file_path& path, const prop::metadata_edits& edits)
     const platform::result<prop::xmp_io::write_notice> result =
         prop::update_metadata(path, edits, prop::xmp_io::write_options{});
     if (!result)
-        throw "Test - write: " + std::string(path.name().c_str()) + ": " + result.text();
+        throw self_test_failure("Test - write: " + std::string(path.name().c_str()) + ": " + result.text());
 }
 
 void should_equal_media_properties(const prop::set& expected, const prop::set& actual)

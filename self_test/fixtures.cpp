@@ -14,6 +14,7 @@
 #include "metadata/xmp_reader.h"
 #include "platform/file_system.h"
 #include "platform/user_folders.h"
+#include "self_test/assertions.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -117,7 +118,7 @@ file_path make_scratch_file(std::string_view extension)
 {
     file_path path = file_path::temp(extension);
     if (path.name().empty())
-        throw std::string("Test - scratch file: no temporary file could be made");
+        throw self_test_failure(std::string("Test - scratch file: no temporary file could be made"));
     add_scratch_file(path);
     return path;
 }

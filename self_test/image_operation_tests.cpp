@@ -36,7 +36,7 @@ file_path save_edited_copy(const char* name, const pix::image_edits& edits)
     const file_path copy = make_scratch_file(".jpg");
     pix::codecs writer;
     if (const auto made = writer.save_edited(sample_path(name), copy, edits, saved_quality); !made)
-        throw std::string("Test - save: ") + name + " could not be saved edited: " + made.text();
+        throw self_test_failure(std::string("Test - save: ") + name + " could not be saved edited: " + made.text());
     return copy;
 }
 

@@ -89,7 +89,7 @@ pix::image sample_thumbnail()
     prop::set ignored;
     auto picture = reader.load_image(sample_path("cube.png"), ignored);
     if (!picture)
-        throw std::string("Test - sample thumbnail: cube.png cannot be read: ") + picture.text();
+        throw self_test_failure(std::string("Test - sample thumbnail: cube.png cannot be read: ") + picture.text());
     return std::move(*picture);
 }
 
@@ -121,7 +121,7 @@ prop::set loaded_item_properties(item_index_state& index, const file_path& path)
     pix::codecs reader;
     const std::shared_ptr<file_item> item = load_item_thumbnail(path, index, reader);
     if (!item)
-        throw std::string("Test - " + path.str() + " cannot be read");
+        throw self_test_failure(std::string("Test - " + path.str() + " cannot be read"));
     return item->properties;
 }
 
@@ -156,7 +156,7 @@ void test_store_thumbnails()
     pix::codecs reader;
     const std::shared_ptr<file_item> local = load_item_thumbnail(sample_path("Test.jpg"), run.index, reader);
     if (!local)
-        throw std::string("Test - Test.jpg cannot be read");
+        throw self_test_failure(std::string("Test - Test.jpg cannot be read"));
     run.db.flush_writes();
     const pix::image stored = run.db.load_thumbnail(key_of(*local));
     should_equal_thumbnails(local->thumbnail, stored, "local loaded thumb");

@@ -108,7 +108,7 @@ void test_save_as(const char* extension, bool keeps_metadata)
     const file_path saved = make_scratch_file(extension);
     pix::codecs writer;
     if (const auto made = writer.save_edited(sample_path("Test.jpg"), saved, pix::image_edits{}, 90); !made)
-        throw std::string("Test - save: Test.jpg could not be saved as ") + extension + ": " + made.text();
+        throw self_test_failure(std::string("Test - save: Test.jpg could not be saved as ") + extension + ": " + made.text());
     const prop::set sample = load_file_properties(sample_path("Test.jpg"));
     const prop::set result = load_file_properties(saved);
     should_equal_property(sample, result, prop::dimensions);
@@ -179,7 +179,7 @@ void test_update_xmp()
 {
     std::string packet;
     if (!prop::xmp_io::update(packet, full_edits(), prop::xmp_io::write_options{}))
-        throw std::string("Test - XMP: the edits could not be written into an empty packet");
+        throw self_test_failure(std::string("Test - XMP: the edits could not be written into an empty packet"));
     prop::set properties;
     prop::xmp_io::parse(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(packet.data()),
                                                       packet.size()),

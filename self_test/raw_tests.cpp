@@ -82,7 +82,7 @@ void test_convert_raw_to_jpeg()
     const file_path converted = make_scratch_file(".jpg");
     pix::codecs writer;
     if (const auto made = writer.save_edited(screws_path(), converted, pix::image_edits{}, 90); !made)
-        throw std::string("Test - save: raw/Screws.CR2 could not be converted: ") + made.text();
+        throw self_test_failure(std::string("Test - save: raw/Screws.CR2 could not be converted: ") + made.text());
     should_have_property_table(screws_metadata, load_file_properties(converted));
 }
 

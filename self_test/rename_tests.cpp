@@ -33,7 +33,7 @@ void copy_test_jpg(const file_path& to)
     platform::write_fs_i& fs = platform::system_write_fs();
     (void)fs.unlink(to.str());
     if (!fs.copy(sample_path("Test.jpg").str(), to.str()).ok())
-        throw std::string("Test - copy: Test.jpg could not be copied to ") + to.str();
+        throw self_test_failure(std::string("Test - copy: Test.jpg could not be copied to ") + to.str());
 }
 
 // The item of the file `path`, loaded into `index` as the indexer does.
@@ -42,7 +42,7 @@ std::shared_ptr<file_item> rename_load(const file_path& path, item_index_state& 
     pix::codecs reader;
     auto item = load_item_thumbnail(path, index, reader);
     if (!item)
-        throw std::string("Test - load: ") + path.str() + " could not be loaded";
+        throw self_test_failure(std::string("Test - load: ") + path.str() + " could not be loaded");
     return item;
 }
 

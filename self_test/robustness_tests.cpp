@@ -13,6 +13,7 @@
 #include "metadata/media_scanner.h"
 #include "metadata/image.h"
 #include "metadata/property_set.h"
+#include "self_test/assertions.h"
 #include "self_test/fixtures.h"
 
 #include <cstdint>
@@ -31,10 +32,10 @@ std::vector<std::uint8_t> read_sample(const char* name)
 {
     const file_source source(sample_path(name).str());
     if (!source.is_open() || source.size() == 0 || source.size() > max_damaged_bytes)
-        throw std::string("Test - sample: ") + name + " cannot be read";
+        throw self_test_failure(std::string("Test - sample: ") + name + " cannot be read");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(source.size()));
     if (!source.read(0, bytes))
-        throw std::string("Test - sample: ") + name + " cannot be read";
+        throw self_test_failure(std::string("Test - sample: ") + name + " cannot be read");
     return bytes;
 }
 

@@ -42,7 +42,7 @@ void open_scratch_database(database& db, const file_path& scratch)
         add_scratch_file(file_path(thumbnails + journal));
     }
     if (!db.is_open())
-        throw std::string("Test - database: " + file + " cannot be opened");
+        throw self_test_failure(std::string("Test - database: " + file + " cannot be opened"));
 }
 
 void index_sample_folder(item_index_state& index, database& db)

@@ -31,7 +31,7 @@ pix::image load_sample_picture(pix::codecs& reader, const char* name)
     prop::set properties;
     auto picture = reader.load_image(sample_path(name), properties);
     if (!picture)
-        throw std::string("Test - ") + name + " cannot be read: " + picture.text();
+        throw self_test_failure(std::string("Test - ") + name + " cannot be read: " + picture.text());
     return std::move(*picture);
 }
 
@@ -40,7 +40,7 @@ pix::surface sample_thumbnail(pix::codecs& reader, const char* name)
     prop::set properties;
     auto thumbnail = reader.thumbnail(sample_path(name), properties, thumbnail_size);
     if (!thumbnail)
-        throw std::string("Test - no thumbnail of ") + name + ": " + thumbnail.text();
+        throw self_test_failure(std::string("Test - no thumbnail of ") + name + ": " + thumbnail.text());
     return std::move(*thumbnail);
 }
 
@@ -53,19 +53,15 @@ std::shared_ptr<file_item> loaded_sample(item_index_state& index, pix::codecs& r
 {
     std::shared_ptr<file_item> item = load_item_thumbnail(sample_path(name), index, reader);
     if (!item)
-        throw std::string("Test - ") + name + " cannot be read";
+        throw self_test_failure(std::string("Test - ") + name + " cannot be read");
     return item;
 }
 
 // The signature of `item`'s stored row; empty when it has none.
 image_signature stored_signature_of(const file_item& item, const item_index_state& index)
 {
-    prop::set properties;
-    image_signature signature;
-    if (!index.find_stored_row({item.name, item.modified, static_cast<std::int64_t>(item.size)}, properties,
-                               signature))
-        return image_signature{};
-    return signature;
+    const auto stored = index.find_stored_row({item.name, item.modified, static_cast<std::int64_t>(item.size)});
+    return stored ? stored->signature : image_signature{};
 }
 
 void should_be_similar(const image_signature& a, const image_signature& b, const char* subject)

@@ -31,9 +31,6 @@ body_run run_test_body(const std::function<void()>& body)
     try {
         body();
         outcome.state = test_success;
-    } catch (const std::string& text) {
-        outcome.state = test_failed;
-        outcome.message = text;
     } catch (const std::exception& error) {
         outcome.state = test_failed;
         outcome.message = error.what();

@@ -11,9 +11,9 @@
 //    after each finished test never makes it skip or repeat a test;
 //  - one run at a time: a run asked for while one is going is ignored
 //    (the tests share fixtures and scratch files);
-//  - a body that throws a std::string fails with that text; one that throws
-//    anything else fails with the exception's text (or "unknown
-//    exception"), so a run always goes on to the next test;
+//  - a body that throws (a self_test_failure, or any other exception)
+//    fails with the exception's text (or "unknown exception"), so a run
+//    always goes on to the next test;
 //  - after each run the scratch files are deleted.
 // The posted tasks keep the runner's shared state alive; a runner that is
 // destroyed while its run goes on stops hearing about it.

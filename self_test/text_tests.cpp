@@ -139,16 +139,16 @@ void test_convert_utf8()
         char system_utf8[100];
         char own_utf8[100] = {};
         if (!system_convert("UTF-8", native_utf16(), sample, units * 2, system_utf8, sizeof system_utf8))
-            throw std::string("Test - to utf8: iconv could not convert the sample");
+            throw self_test_failure(std::string("Test - to utf8: iconv could not convert the sample"));
         str::utf16_to_utf8_buf(sample, own_utf8, static_cast<std::ptrdiff_t>(units));
         if (str::icmp(system_utf8, own_utf8) != 0)
-            throw str::format(expected_format, "Test", "to utf8", system_utf8, own_utf8);
+            throw self_test_failure(str::format(expected_format, "Test", "to utf8", system_utf8, own_utf8));
 
         char16_t system_utf16[100];
         char16_t own_utf16[100] = {};
         if (!system_convert(native_utf16(), "UTF-8", system_utf8, std::strlen(system_utf8), system_utf16,
                             sizeof system_utf16))
-            throw std::string("Test - to utf16: iconv could not convert the sample");
+            throw self_test_failure(std::string("Test - to utf16: iconv could not convert the sample"));
         str::utf8_to_utf16_buf(system_utf8, own_utf16, -1);
         should_equal(str::utf16_to_utf8(system_utf16), str::utf16_to_utf8(own_utf16), "to utf16");
     }
@@ -161,7 +161,7 @@ void test_encrypt_password()
     aes256 cipher(key.data(), key.size());
     std::vector<std::uint8_t> enciphered;
     if (cipher.begin_encrypt(plain.size(), enciphered) == 0)
-        throw std::string("Test - encrypt using aes: no cipher could be started");
+        throw self_test_failure(std::string("Test - encrypt using aes: no cipher could be started"));
     for (const std::uint8_t byte : plain)
         cipher.encrypt_byte(byte, enciphered);
     cipher.finish_encrypt(enciphered);
@@ -185,12 +185,10 @@ void test_persist_strings_in_registry()
         {
             platform::registry store(store_path);
             if (!store.write_string(text, nullptr, "test") || !store.save())
-                throw std::string("Test - Persist To Registry: the scratch settings file could not be written");
+                throw self_test_failure(std::string("Test - Persist To Registry: the scratch settings file could not be written"));
         }
         const platform::registry store(store_path);
-        std::string read;
-        (void)store.read_string(nullptr, "test", read);
-        should_equal_registry_text(text, read);
+        should_equal_registry_text(text, store.read_string(nullptr, "test").value_or(std::string()));
     }
 }
 
@@ -204,7 +202,7 @@ void test_trim_strings()
     for (const auto& [subject, text] : cases) {
         const std::string trimmed = str::trim(str::text_range(text)).str();
         if (str::icmp(trimmed.c_str(), "xxx") != 0)
-            throw str::format(expected_format, "Test", subject, "xxx", trimmed.c_str());
+            throw self_test_failure(str::format(expected_format, "Test", subject, "xxx", trimmed.c_str()));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "shell/run_modal_loop.h"
 #include "shell/run_services.h"
 #include "shell/settings_values.h"
+#include "shell/settings_writes.h"
 #include "shell/window_placement.h"
 #include "ui/message_popup.h"
 
@@ -166,14 +167,17 @@ void app_frame::shut_down()
 
 void app_frame::save_state()
 {
-    // Settings that cannot be written are left as they were on disk.
-    // A run that ends in full screen starts the next one as the window was
-    // before it.
-    (void)save_placement(isFullScreen() && !m_placement_before_full_screen.isEmpty() ? m_placement_before_full_screen
-                                                                                    : saveGeometry(),
-                         *m_store);
+    // Settings that cannot be written are left as they were on disk, and
+    // the log tells. A run that ends in full screen starts the next one as
+    // the window was before it.
+    settings_writes writes;
+    writes.note(save_placement(isFullScreen() && !m_placement_before_full_screen.isEmpty() ? m_placement_before_full_screen
+                                                                                          : saveGeometry(),
+                               *m_store),
+                nullptr, "WindowGeometry");
     if (const std::optional<std::string> address = m_delegate.address())
-        (void)m_store->write_string(*address, nullptr, "Address");
+        writes.note(m_store->write_string(*address, nullptr, "Address"), nullptr, "Address");
+    writes.tell();
     m_delegate.save_recents(*m_store);
     const auto today = static_cast<std::int32_t>(date_t::now().day_number());
     m_values.record_features(m_context.feature_usage.load());

@@ -29,7 +29,7 @@ void list_account(settings& values, item_index_state& index, async_strategy& asy
         brought_items = true;
     };
     const std::string today = utc_day_text();
-    const bool whole = list_cloud_account(cloud_accounts(values), values.cloud_providers(), key, sink, today);
+    const bool whole = list_cloud_account(cloud_accounts(values), values.cloud_providers(), key, sink, today).ok();
     if (whole) {
         async.queue_ui([&values, key, today] {
             values.change_texts([&](settings::texts& t) {

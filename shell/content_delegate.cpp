@@ -16,6 +16,7 @@
 #include "shell/frame_views.h"
 #include "shell/run_services.h"
 #include "shell/search_auto_complete.h"
+#include "shell/settings_writes.h"
 #include "shell/start_argument.h"
 #include "shell/state_items_source.h"
 #include "shell/state_strategy.h"
@@ -179,15 +180,18 @@ std::optional<std::string> content_delegate::address() const
 void content_delegate::load_recents(const platform::registry& store)
 {
     m_parts.state.recents().load(store);
-    std::uint32_t order = 0;
-    if (store.read_dword(nullptr, sort_order_name, order) && order <= static_cast<std::uint32_t>(sort_order::pixels))
-        m_parts.state.selection().set_order(static_cast<sort_order>(order), m_parts.state.navigation().search());
+    const auto order = store.read_dword(nullptr, sort_order_name);
+    if (order && *order <= static_cast<std::uint32_t>(sort_order::pixels))
+        m_parts.state.selection().set_order(static_cast<sort_order>(*order), m_parts.state.navigation().search());
 }
 
 void content_delegate::save_recents(platform::registry& store) const
 {
     m_parts.state.recents().save(store);
-    (void)store.write_int(nullptr, sort_order_name, static_cast<std::int32_t>(m_parts.state.selection().order()));
+    settings_writes writes;
+    writes.note(store.write_int(nullptr, sort_order_name, static_cast<std::int32_t>(m_parts.state.selection().order())),
+                nullptr, sort_order_name);
+    writes.tell();
 }
 
 std::shared_ptr<search_auto_complete> content_delegate::search_suggestions()

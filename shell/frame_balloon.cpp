@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <optional>
 
 namespace te {
 
@@ -148,10 +149,10 @@ bool frame_balloon::fill_from_chrome(QWidget* widget, QPoint global)
         return true;
     }
     if (m_navigation && (widget == m_navigation || m_navigation->isAncestorOf(widget))) {
-        QRect entry;
-        if (!m_navigation->tooltip_at(*m_tip, m_navigation->mapFromGlobal(global), entry))
+        const std::optional<QRect> entry = m_navigation->tooltip_at(*m_tip, m_navigation->mapFromGlobal(global));
+        if (!entry)
             return true;  // no entry, or a page link: no balloon
-        m_anchor = m_hot = screen_rect(*m_navigation, entry);
+        m_anchor = m_hot = screen_rect(*m_navigation, *entry);
         m_side = true;
         return true;
     }

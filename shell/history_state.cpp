@@ -20,16 +20,13 @@ void history_state::push(const search_t& search, std::string_view focus_name)
     m_position = static_cast<int>(m_entries.size()) - 1;
 }
 
-bool history_state::step(int delta, search_t& search, std::string& focus_name)
+std::optional<history_entry> history_state::step(int delta)
 {
     const long wanted = static_cast<long>(m_position) + delta;
     if (m_position < 0 || wanted < 0 || wanted >= static_cast<long>(m_entries.size()))
-        return false;
+        return std::nullopt;
     m_position = static_cast<int>(wanted);
-    const history_entry& reached = m_entries[static_cast<std::size_t>(m_position)];
-    search = reached.search;
-    focus_name = reached.focus_name;
-    return true;
+    return m_entries[static_cast<std::size_t>(m_position)];
 }
 
 }  // namespace te

@@ -9,6 +9,7 @@
 #include "foundation/no_copy.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +34,10 @@ public:
     // Records `focus_name` in the current entry; nothing on an empty history.
     void record_focus(std::string_view focus_name);
 
-    // Makes the entry `delta` (+1 or -1) away current and copies its search
-    // and focus name out; true then. False, with nothing changed, when no
-    // entry lies there (also on an empty history).
-    [[nodiscard]] bool step(int delta, search_t& search, std::string& focus_name);
+    // Makes the entry `delta` (+1 or -1) away current and gives a copy of
+    // it; none, with nothing changed, when no entry lies there (also on an
+    // empty history).
+    [[nodiscard]] std::optional<history_entry> step(int delta);
 
     const std::vector<history_entry>& entries() const { return m_entries; }
     int position() const { return m_position; }

@@ -95,9 +95,7 @@ constexpr char serious_error[] =
 bool gpu_wanted()
 {
     const platform::registry settings;
-    std::uint32_t use_gpu = 1;
-    (void)settings.read_dword(nullptr, "UseGpu", use_gpu);
-    return use_gpu != 0;
+    return settings.read_dword(nullptr, "UseGpu").value_or(1) != 0;
 }
 
 // The text size the settings ask for, before anything measures text.

@@ -63,16 +63,16 @@ class window_status;
 class release_wait_i {
 public:
     virtual ~release_wait_i() = default;
-    // Waits until both events are set or the run exits; false when the
-    // wait gave up (the file is still held).
-    [[nodiscard]] virtual bool wait(platform::event& player_done, platform::event& preview_done) = 0;
+    // Waits until both events are set or the run exits; a failure, saying
+    // why, when the wait gave up (the file is still held).
+    virtual platform::result<void> wait(platform::event& player_done, platform::event& preview_done) = 0;
 };
 
 // Waits on the events without a loop, at most `timeout_ms` in all.
 class blocking_release_wait final : public release_wait_i {
 public:
     blocking_release_wait(platform::event& exit_event, int timeout_ms) : m_exit(exit_event), m_timeout(timeout_ms) {}
-    [[nodiscard]] bool wait(platform::event& player_done, platform::event& preview_done) override;
+    platform::result<void> wait(platform::event& player_done, platform::event& preview_done) override;
 
 private:
     platform::event& m_exit;

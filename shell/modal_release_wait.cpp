@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <string>
 
 namespace te {
 
@@ -19,10 +20,10 @@ constexpr char busy_text[] = "Waiting for the player to close the media file..."
 
 }  // namespace
 
-bool modal_release_wait::wait(platform::event& player_done, platform::event& preview_done)
+platform::result<void> modal_release_wait::wait(platform::event& player_done, platform::event& preview_done)
 {
     if (m_context.is_closing())
-        return false;
+        return platform::result<void>::failure(ECANCELED, "the program is closing");
     bool gave_up = false;
     std::unique_ptr<ui::messge_popup> popup;
     QTimer bound;
@@ -43,7 +44,11 @@ bool modal_release_wait::wait(platform::event& player_done, platform::event& pre
     ui::run_until_set(player_done, &m_context.events.exit);
     if (!gave_up)
         ui::run_until_set(preview_done, &m_context.events.exit);
-    return !gave_up && !m_context.is_closing();
+    if (gave_up)
+        return platform::result<void>::failure(ETIMEDOUT, "not let go within " + std::to_string(media_playback::release_bound_ms) + " ms");
+    if (m_context.is_closing())
+        return platform::result<void>::failure(ECANCELED, "the program is closing");
+    return platform::result<void>::success();
 }
 
 }  // namespace te

@@ -21,7 +21,7 @@ public:
     // Waits for `context`'s run over `main_window` (which outlive it; the
     // window may be null).
     modal_release_wait(app_context& context, QWidget* main_window) : m_context(context), m_main_window(main_window) {}
-    [[nodiscard]] bool wait(platform::event& player_done, platform::event& preview_done) override;
+    platform::result<void> wait(platform::event& player_done, platform::event& preview_done) override;
 
 private:
     app_context& m_context;

@@ -132,15 +132,14 @@ bool navigation_state::browse(int delta)
     // again whenever the entry is left); the one reached gives back the name
     // it kept.
     m_history.record_focus(m_media.shown_name());
-    search_t target;
-    std::string name;
-    if (!m_history.step(delta, target, name))
+    std::optional<history_entry> reached = m_history.step(delta);
+    if (!reached)
         return false;
-    std::string previous = std::exchange(m_focus_name, std::move(name));
-    if (navigate(target))
+    std::string previous = std::exchange(m_focus_name, std::move(reached->focus_name));
+    if (navigate(reached->search))
         return true;
     // A refused move changes nothing: back to the entry we were on.
-    (void)m_history.step(-delta, target, name);
+    (void)m_history.step(-delta);
     m_focus_name = std::move(previous);
     return false;
 }

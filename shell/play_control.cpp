@@ -42,10 +42,12 @@ bool wait_until(platform::event& done, platform::event& exit_event, std::chrono:
 
 }  // namespace
 
-bool blocking_release_wait::wait(platform::event& player_done, platform::event& preview_done)
+platform::result<void> blocking_release_wait::wait(platform::event& player_done, platform::event& preview_done)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeout);
-    return wait_until(player_done, m_exit, deadline) && wait_until(preview_done, m_exit, deadline);
+    if (wait_until(player_done, m_exit, deadline) && wait_until(preview_done, m_exit, deadline))
+        return platform::result<void>::success();
+    return platform::result<void>::failure(ETIMEDOUT, "not let go within " + std::to_string(m_timeout) + " ms or the run ended");
 }
 
 void media_playback::toggle_play()
@@ -140,12 +142,12 @@ bool media_playback::release_open_file()
     auto preview_done = std::make_shared<platform::event>(platform::reset_mode::manual);
     m_queues.queue_player([player_done](av_player& player) { player.close([player_done] { player_done->set(); }); });
     close_preview_decoder([preview_done] { preview_done->set(); });
-    const bool released = m_release_wait->wait(*player_done, *preview_done);
+    const platform::result<void> released = m_release_wait->wait(*player_done, *preview_done);
     if (!released)
         log_line("The shown media file is still in use: " + file_for_log(m_media.shown_name()));
     m_media.set_video_frame_time(-1.0);
     m_shell.media_state_changed();
-    return released;
+    return released.ok();
 }
 
 void media_playback::close_preview_decoder(std::function<void()> done)

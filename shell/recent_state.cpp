@@ -5,6 +5,7 @@
 #include "foundation/text.h"
 #include "foundation/words.h"
 #include "platform/registry.h"
+#include "shell/settings_writes.h"
 
 #include <algorithm>
 
@@ -131,9 +132,8 @@ template class recent_state<std::string>;
 void recent_lists::load(const platform::registry& store)
 {
     const auto load_one = [&store](auto& list, const char* name) {
-        std::string text;
-        if (store.read_string(nullptr, name, text))
-            list.append_stored(text);
+        if (const auto text = store.read_string(nullptr, name))
+            list.append_stored(*text);
     };
     load_one(recent_folders, folders_value);
     load_one(recent_apps, apps_value);
@@ -143,10 +143,12 @@ void recent_lists::load(const platform::registry& store)
 
 void recent_lists::save(platform::registry& store) const
 {
-    (void)store.write_string(recent_folders.stored_text(), nullptr, folders_value);
-    (void)store.write_string(recent_apps.stored_text(), nullptr, apps_value);
-    (void)store.write_string(recent_tags.stored_text(), nullptr, tags_value);
-    (void)store.write_string(recent_locations.stored_text(), nullptr, locations_value);
+    settings_writes writes;
+    writes.note(store.write_string(recent_folders.stored_text(), nullptr, folders_value), nullptr, folders_value);
+    writes.note(store.write_string(recent_apps.stored_text(), nullptr, apps_value), nullptr, apps_value);
+    writes.note(store.write_string(recent_tags.stored_text(), nullptr, tags_value), nullptr, tags_value);
+    writes.note(store.write_string(recent_locations.stored_text(), nullptr, locations_value), nullptr, locations_value);
+    writes.tell();
 }
 
 }  // namespace te

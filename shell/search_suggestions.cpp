@@ -112,10 +112,10 @@ void add_path_folders(const suggestion_tables& tables, const std::string& typed,
         const folder_path& folder = entry.folder;
         if (!may_match(words, folder.c_str(), entry.characters))
             return std::nullopt;
-        std::vector<text_part> parts;
-        if (!highlight_matches(ranges, folder.c_str(), parts))
+        highlighted_text found = highlight_matches(ranges, folder.c_str());
+        if (!found.every_word_found)
             return std::nullopt;
-        return parts;
+        return std::move(found.parts);
     };
     source_walk walk(out);
     for (const weighted_folder& entry : tables.folders) {
@@ -186,10 +186,13 @@ void add_values(const suggestion_tables& tables, const std::vector<str::text_ran
             break;
         if (!may_match(words, entry.value, entry.characters))
             continue;
+        highlighted_text found = highlight_matches(ranges, entry.value);
+        if (!found.every_word_found)
+            continue;
         std::vector<text_part> parts = lead;
         parts.push_back({entry.key, text_part::key});
-        if (highlight_matches(ranges, entry.value, parts))
-            walk.add(std::move(parts), entry.count, year_search(lead, entry));
+        parts.insert(parts.end(), std::make_move_iterator(found.parts.begin()), std::make_move_iterator(found.parts.end()));
+        walk.add(std::move(parts), entry.count, year_search(lead, entry));
     }
 }
 

@@ -46,8 +46,8 @@ void each_number(Settings& values, Page& page, Visit&& visit)
 
 bool is_folder(const folder_path& folder)
 {
-    platform::file_info info;
-    return platform::file_attributes_ex(folder.str(), info) && (info.attributes & platform::attribute_directory) != 0;
+    const auto info = platform::file_attributes_ex(folder.str());
+    return info && (info->attributes & platform::attribute_directory) != 0;
 }
 
 }  // namespace

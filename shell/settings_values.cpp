@@ -12,6 +12,7 @@
 #include "platform/registry.h"
 #include "platform/secret_store.h"
 #include "platform/user_folders.h"
+#include "shell/settings_writes.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -153,6 +154,23 @@ std::string pictures_folder()
     return folder.empty() ? platform::home_folder() + "/Pictures" : folder;
 }
 
+// Reads the text `name` into `text`; a store without it leaves `text` as it was.
+void read_text(const platform::registry& store, const char* group, const char* name, std::string& text)
+{
+    if (auto stored = store.read_string(group, name))
+        text = std::move(*stored);
+}
+
+// Reads the eight texts `base` + "0" .. "7" into `texts`; one the store
+// lacks stays as it was.
+void read_texts(const platform::registry& store, const char* group, const char* base, std::array<std::string, 8>& texts)
+{
+    const auto stored = store.read_strings(group, base);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (stored[i])
+            texts[i] = *stored[i];
+}
+
 // Reads a secret into `text`; a store without it leaves `text` as it was.
 void read_secret(platform::secret_store& secrets, const std::string& key, std::string& text)
 {
@@ -177,22 +195,21 @@ void load_cloud_account(const platform::registry& store, platform::secret_store&
     const std::string group = cloud_group(slot);
     read_secret(secrets, secret_key(group, "RefreshToken"), account.refresh_token);
     read_secret(secrets, secret_key(group, "Scope"), account.scope);
-    (void)store.read_string(group.c_str(), "Provider", account.provider);
-    (void)store.read_string(group.c_str(), "Name", account.name);
-    (void)store.read_string(group.c_str(), "LastUpdate", account.last_update);
+    read_text(store, group.c_str(), "Provider", account.provider);
+    read_text(store, group.c_str(), "Name", account.name);
+    read_text(store, group.c_str(), "LastUpdate", account.last_update);
     account.key = cloud_account_key(account.provider, account.refresh_token);
 }
 
 // The registry's writes below fail only when its file is not writable; the
-// values then stay as the file has them, and the save at exit tells nothing
-// either.
+// values then stay as the file has them, and `writes` tells the log.
 bool save_cloud_account(platform::registry& store, platform::secret_store& secrets, int slot,
-                        const settings::cloud_account& account)
+                        const settings::cloud_account& account, settings_writes& writes)
 {
     const std::string group = cloud_group(slot);
-    (void)store.write_string(account.name, group.c_str(), "Name");
-    (void)store.write_string(account.provider, group.c_str(), "Provider");
-    (void)store.write_string(account.last_update, group.c_str(), "LastUpdate");
+    writes.note(store.write_string(account.name, group.c_str(), "Name"), group.c_str(), "Name");
+    writes.note(store.write_string(account.provider, group.c_str(), "Provider"), group.c_str(), "Provider");
+    writes.note(store.write_string(account.last_update, group.c_str(), "LastUpdate"), group.c_str(), "LastUpdate");
     const bool token_kept = write_secret(secrets, secret_key(group, "RefreshToken"), account.refresh_token);
     const bool scope_kept = write_secret(secrets, secret_key(group, "Scope"), account.scope);
     return token_kept && scope_kept;
@@ -201,28 +218,30 @@ bool save_cloud_account(platform::registry& store, platform::secret_store& secre
 void load_texts(const platform::registry& store, platform::secret_store& secrets, settings::texts& t)
 {
     for (const auto& value : plain_texts)
-        (void)store.read_string(value.where.group, value.where.name, t.*value.field);
+        read_text(store, value.where.group, value.where.name, t.*value.field);
     for (const auto& value : secret_texts)
         read_secret(secrets, secret_key(value.where.group, value.where.name), t.*value.field);
-    (void)store.read_strings("Index", "Path", t.index_paths);
-    (void)store.read_strings("FavouriteSearch", "Title", t.favourite_titles);
-    (void)store.read_strings("FavouriteSearch", "Path", t.favourite_paths);
+    read_texts(store, "Index", "Path", t.index_paths);
+    read_texts(store, "FavouriteSearch", "Title", t.favourite_titles);
+    read_texts(store, "FavouriteSearch", "Path", t.favourite_paths);
     for (int slot = 0; slot < 8; ++slot)
         load_cloud_account(store, secrets, slot, t.cloud_accounts[static_cast<std::size_t>(slot)]);
 }
 
-bool save_texts(platform::registry& store, platform::secret_store& secrets, const settings::texts& t)
+bool save_texts(platform::registry& store, platform::secret_store& secrets, const settings::texts& t,
+                settings_writes& writes)
 {
     bool all_kept = true;
     for (const auto& value : plain_texts)
-        (void)store.write_string(t.*value.field, value.where.group, value.where.name);
+        writes.note(store.write_string(t.*value.field, value.where.group, value.where.name), value.where.group,
+                    value.where.name);
     for (const auto& value : secret_texts)
         all_kept &= write_secret(secrets, secret_key(value.where.group, value.where.name), t.*value.field);
-    (void)store.write_strings("Index", "Path", t.index_paths);
-    (void)store.write_strings("FavouriteSearch", "Title", t.favourite_titles);
-    (void)store.write_strings("FavouriteSearch", "Path", t.favourite_paths);
+    writes.note(store.write_strings("Index", "Path", t.index_paths), "Index", "Path");
+    writes.note(store.write_strings("FavouriteSearch", "Title", t.favourite_titles), "FavouriteSearch", "Title");
+    writes.note(store.write_strings("FavouriteSearch", "Path", t.favourite_paths), "FavouriteSearch", "Path");
     for (int slot = 0; slot < 8; ++slot)
-        all_kept &= save_cloud_account(store, secrets, slot, t.cloud_accounts[static_cast<std::size_t>(slot)]);
+        all_kept &= save_cloud_account(store, secrets, slot, t.cloud_accounts[static_cast<std::size_t>(slot)], writes);
     return all_kept;
 }
 
@@ -267,26 +286,21 @@ const cloud_provider_registry& settings::cloud_providers() const
 void settings::load(const platform::registry& store, platform::secret_store& secrets, std::int32_t today)
 {
     for (const auto& value : switches) {
-        std::uint32_t stored = 0;
-        if (store.read_dword(value.where.group, value.where.name, stored))
-            (this->*value.field) = stored != 0;
+        if (const auto stored = store.read_dword(value.where.group, value.where.name))
+            (this->*value.field) = *stored != 0;
     }
     for (const auto& value : numbers) {
-        std::uint32_t stored = 0;
-        if (store.read_dword(value.where.group, value.where.name, stored))
-            (this->*value.field) = static_cast<std::int32_t>(stored);
+        if (const auto stored = store.read_dword(value.where.group, value.where.name))
+            (this->*value.field) = static_cast<std::int32_t>(*stored);
     }
-    std::uint64_t stored_features = 0;
-    if (store.read_qword(nullptr, features_name, stored_features))
-        features = stored_features;
-    std::uint32_t last_run = 0;
-    const bool has_last_run = store.read_dword(nullptr, last_run_name, last_run);
-    not_run_today = !has_last_run || static_cast<std::int32_t>(last_run) != today;
+    if (const auto stored_features = store.read_qword(nullptr, features_name))
+        features = *stored_features;
+    const auto last_run = store.read_dword(nullptr, last_run_name);
+    not_run_today = !last_run || static_cast<std::int32_t>(*last_run) != today;
 
-    std::string toggled_text;
-    if (store.read_string(nullptr, section_display_name, toggled_text)) {
+    if (const auto toggled_text = store.read_string(nullptr, section_display_name)) {
         std::map<std::string, std::string> toggled;
-        str::split_key_values(toggled_text, toggled);
+        str::split_key_values(*toggled_text, toggled);
         section_modes.set_stored(std::move(toggled));
     }
 
@@ -297,14 +311,20 @@ void settings::load(const platform::registry& store, platform::secret_store& sec
 
 bool settings::save(platform::registry& store, platform::secret_store& secrets, std::int32_t today) const
 {
+    settings_writes writes;
     for (const auto& value : switches)
-        (void)store.write_dword(value.where.group, value.where.name, (this->*value.field).load() ? 1u : 0u);
+        writes.note(store.write_dword(value.where.group, value.where.name, (this->*value.field).load() ? 1u : 0u),
+                    value.where.group, value.where.name);
     for (const auto& value : numbers)
-        (void)store.write_int(value.where.group, value.where.name, (this->*value.field).load());
-    (void)store.write_features(features.load());
-    (void)store.write_dword(nullptr, last_run_name, static_cast<std::uint32_t>(today));
-    (void)store.write_string(str::join_key_values(section_modes.stored()), nullptr, section_display_name);
-    return save_texts(store, secrets, texts_snapshot());
+        writes.note(store.write_int(value.where.group, value.where.name, (this->*value.field).load()),
+                    value.where.group, value.where.name);
+    writes.note(store.write_features(features.load()), nullptr, features_name);
+    writes.note(store.write_dword(nullptr, last_run_name, static_cast<std::uint32_t>(today)), nullptr, last_run_name);
+    writes.note(store.write_string(str::join_key_values(section_modes.stored()), nullptr, section_display_name), nullptr,
+                section_display_name);
+    const bool secrets_kept = save_texts(store, secrets, texts_snapshot(), writes);
+    writes.tell();
+    return secrets_kept;
 }
 
 settings::texts settings::texts_snapshot() const

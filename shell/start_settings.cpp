@@ -34,7 +34,8 @@ start_settings load_start_settings(const platform::registry& store, settings& va
         out.recent_folders = index_folder_list(values, volumes);
     } else {
         values.load(store, secrets, static_cast<std::int32_t>(date_t::now().day_number()));
-        (void)store.read_string(nullptr, "Address", out.address);
+        if (auto address = store.read_string(nullptr, "Address"))
+            out.address = std::move(*address);
     }
     ++values.instantiations;
     return out;

@@ -124,10 +124,10 @@ opening_place restored_place(const saved_placement& saved, std::span<const QRect
 void place_window(QWidget& window, const platform::registry* settings, const QSize& preferred)
 {
     std::optional<saved_placement> saved;
-    std::vector<std::uint8_t> bytes;
-    if (settings && settings->read_binary(nullptr, geometry_name, bytes) && !bytes.empty())
-        saved = read_placement(QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                          static_cast<qsizetype>(bytes.size())));
+    const auto bytes = settings ? settings->read_binary(nullptr, geometry_name) : std::nullopt;
+    if (bytes && !bytes->empty())
+        saved = read_placement(QByteArray(reinterpret_cast<const char*>(bytes->data()),
+                                          static_cast<qsizetype>(bytes->size())));
     const QList<QScreen*> all = QGuiApplication::screens();
     const QScreen* primary = QGuiApplication::primaryScreen();
     opening_place place;
@@ -147,7 +147,7 @@ void place_window(QWidget& window, const platform::registry* settings, const QSi
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
 }
 
-bool save_placement(const QByteArray& geometry, platform::registry& settings)
+platform::io_result save_placement(const QByteArray& geometry, platform::registry& settings)
 {
     return settings.write_binary(nullptr, geometry_name,
                                  std::span(reinterpret_cast<const std::uint8_t*>(geometry.constData()),

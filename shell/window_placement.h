@@ -6,6 +6,8 @@
 // to it; a window that cannot fit its size opens maximised.
 #pragma once
 
+#include "platform/write_fs.h"
+
 #include <QMargins>
 #include <QRect>
 
@@ -68,8 +70,8 @@ struct opening_place {
 // QGuiApplication.
 void place_window(QWidget& window, const platform::registry* settings, const QSize& preferred);
 
-// Saves `geometry` (the bytes of QWidget::saveGeometry); false when the
+// Saves `geometry` (the bytes of QWidget::saveGeometry); a failure when the
 // settings cannot be written.
-[[nodiscard]] bool save_placement(const QByteArray& geometry, platform::registry& settings);
+platform::io_result save_placement(const QByteArray& geometry, platform::registry& settings);
 
 }  // namespace te

@@ -9,10 +9,10 @@
 
 namespace te {
 
-bool wait_unless_exit(platform::event& wanted, global_events& events)
+platform::io_result wait_unless_exit(platform::event& wanted, global_events& events)
 {
     const std::array<platform::event*, 2> waited{&wanted, &events.exit};
-    return platform::wait_any(waited) == 0;
+    return platform::wait_any(waited) == 0 ? platform::io_result::success() : platform::io_result{ECANCELED};
 }
 
 void start_worker(app_context& context, platform::task_queue& queue, const char* name)

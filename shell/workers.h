@@ -10,9 +10,9 @@ namespace te {
 inline constexpr char start_worker_place[] =
     "void __cdecl start_worker(class platform::task_queue &,const char *)";
 
-// Waits for `wanted` or the run's exit event; true when `wanted` came
-// first (a failed wait counts as the exit).
-[[nodiscard]] bool wait_unless_exit(platform::event& wanted, global_events& events);
+// Waits for `wanted` or the run's exit event: a success when `wanted` came
+// first, ECANCELED for the exit (a failed wait counts as the exit).
+platform::io_result wait_unless_exit(platform::event& wanted, global_events& events);
 
 // The body of a worker thread that serves `queue` for the run `context`:
 // names the thread `name`, lowers its priority, waits until the database is

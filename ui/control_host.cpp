@@ -152,7 +152,7 @@ void control_host::set_popup(bool popup)
     m_close_box->raise();
 }
 
-void control_host::add_key_handler(std::function<bool(QKeyEvent&)> handler)
+void control_host::add_key_handler(std::function<bool(const QKeyEvent&)> handler)
 {
     m_key_handlers.push_back(std::move(handler));
 }
@@ -199,7 +199,7 @@ bool control_host::command(int id, int code)
     return true;
 }
 
-bool control_host::dispatch_key(QKeyEvent& event)
+bool control_host::dispatch_key(const QKeyEvent& event)
 {
     const auto handlers = m_key_handlers;
     return std::any_of(handlers.begin(), handlers.end(), [&](const auto& handler) { return handler(event); });

@@ -60,7 +60,7 @@ public:
 
     // Handler registration for controls (from bind).
     int next_control_id() { return m_next_id++; }
-    void add_key_handler(std::function<bool(QKeyEvent&)> handler);
+    void add_key_handler(std::function<bool(const QKeyEvent&)> handler);
     void add_timer_handler(std::function<void()> handler);
     void add_command_handler(int id, std::function<void()> handler);
     void set_button_face(int id, int icon, std::string detail);
@@ -73,7 +73,7 @@ public:
     // Returns true when the command was handled.
     bool command(int id, int code);
     // Runs the key handlers in order until one consumes `event`.
-    [[nodiscard]] bool dispatch_key(QKeyEvent& event);
+    [[nodiscard]] bool dispatch_key(const QKeyEvent& event);
     // Closes without a result (the window manager's close).
     void close_dialog();
 
@@ -128,7 +128,7 @@ private:
     int m_next_id = 1000;
     std::map<int, button_face> m_faces;
     std::map<int, std::function<void()>> m_commands;
-    std::vector<std::function<bool(QKeyEvent&)>> m_key_handlers;
+    std::vector<std::function<bool(const QKeyEvent&)>> m_key_handlers;
     std::vector<std::function<void()>> m_timer_handlers;
     control_list m_controls;
     std::vector<QWidget*> m_tab_chain;

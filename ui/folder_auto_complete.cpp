@@ -86,19 +86,22 @@ std::vector<te::text_parts> folder_auto_complete::lines_for(const std::string& t
     if (is_typed_path(text)) {
         const std::vector<str::text_range> words = str::split(text, str::is_list_separator);
         for (const auto& [folder, score] : candidates) {
-            std::vector<te::text_part> parts;
-            if (!folder.empty() && te::highlight_matches(words, folder, parts))
-                lines.push_back({std::move(parts), score, {}});
+            if (folder.empty())
+                continue;
+            if (te::highlighted_text found = te::highlight_matches(words, folder); found.every_word_found)
+                lines.push_back({std::move(found.parts), score, {}});
         }
         return lines;
     }
     for (const auto& [folder, score] : candidates) {
         const std::string_view name = name_of(folder);
-        std::vector<te::text_part> parts;
-        if (folder.empty() || !te::highlight_match(text, name, parts))
+        if (folder.empty())
             continue;
-        te::text_parts::insert_front(parts, folder.substr(0, folder.size() - name.size()), te::text_part::plain);
-        lines.push_back({std::move(parts), score, {}});
+        std::optional<std::vector<te::text_part>> parts = te::highlight_match(text, name);
+        if (!parts)
+            continue;
+        te::text_parts::insert_front(*parts, folder.substr(0, folder.size() - name.size()), te::text_part::plain);
+        lines.push_back({std::move(*parts), score, {}});
     }
     return lines;
 }

@@ -123,7 +123,7 @@ bool messge_popup::eventFilter(QObject* watched, QEvent* event)
     // at the widget with the focus.
     if (!widget || widget != (focus ? focus : this) || (widget != this && !isAncestorOf(widget)))
         return false;
-    return m_host->dispatch_key(static_cast<QKeyEvent&>(*event));
+    return m_host->dispatch_key(static_cast<const QKeyEvent&>(*event));
 }
 
 void messge_popup::keyPressEvent(QKeyEvent* event)

@@ -52,7 +52,7 @@ void search_control::bind(control_host& host)
             if (self->m_list && !self->m_list->updating())
                 self->search();
         });
-    host.add_key_handler([self](QKeyEvent& key) {
+    host.add_key_handler([self](const QKeyEvent& key) {
         if (key.key() != Qt::Key_Up && key.key() != Qt::Key_Down)
             return false;
         if (self->m_list)

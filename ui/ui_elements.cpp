@@ -30,13 +30,12 @@ pix::sizei ui_element_view::measure(const ui_element&, const measure_context&, i
     return {};
 }
 
-bool ui_element_view::hover(const ui_element& element, QPoint point, pix::recti& dirty)
+std::optional<pix::recti> ui_element_view::hover(const ui_element& element, QPoint point)
 {
     if (!element.on_click || !contains_inclusive(element.bounds, point))
-        return false;
+        return std::nullopt;
     const pix::recti& b = element.bounds;
-    dirty = {b.left - 2, b.top - 2, b.right + 2, b.bottom + 2};
-    return true;
+    return pix::recti{b.left - 2, b.top - 2, b.right + 2, b.bottom + 2};
 }
 
 ui_element_text_view::ui_element_text_view(std::string text, int kind, int alignment, colorref colour)
@@ -97,15 +96,18 @@ ui_element& ui_elements::add_name_value(std::string name, std::string value)
     return add_text(std::move(value), 0, align_wrap, 0);
 }
 
-bool ui_elements::hover(QPoint point, pix::recti& dirty)
+std::optional<pix::recti> ui_elements::hover(QPoint point)
 {
-    bool changed = false;
-    for (const ui_element& entry : entries)
-        if (entry.view)
-            changed |= entry.view->hover(entry, point, dirty);
-    if (dirty.left < dirty.right && dirty.top < dirty.bottom)
-        dirty = intersect(dirty, bounds);
-    return changed;
+    std::optional<pix::recti> dirty;
+    for (const ui_element& entry : entries) {
+        if (!entry.view)
+            continue;
+        if (auto area = entry.view->hover(entry, point))
+            dirty = area;
+    }
+    if (dirty && dirty->left < dirty->right && dirty->top < dirty->bottom)
+        dirty = intersect(*dirty, bounds);
+    return dirty;
 }
 
 bool ui_elements::can_click(QPoint point) const
@@ -116,8 +118,7 @@ bool ui_elements::can_click(QPoint point) const
 
 bool ui_elements::click(QPoint point)
 {
-    pix::recti scratch;
-    (void)hover(point, scratch);
+    (void)hover(point);
     for (const ui_element& entry : entries) {
         if (entry.on_click && contains_inclusive(entry.bounds, point)) {
             const auto action = entry.on_click;  // the action may rebuild the list

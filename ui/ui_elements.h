@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,10 @@ public:
     virtual void draw(const ui_element& element, render::canvas& target, QPoint offset, const render::color& c);
     // The size at `width` with pictures no larger than `max_side`.
     virtual pix::sizei measure(const ui_element& element, const measure_context& context, int width, int max_side);
-    // A clickable element under `point` (edges included) sets `dirty` to
-    // its bounds grown by 2 and returns true; otherwise false, `dirty` kept.
-    [[nodiscard]] virtual bool hover(const ui_element& element, QPoint point, pix::recti& dirty);
+    // The area to repaint as the pointer moves to `point`: a clickable
+    // element under it (edges included) gives its bounds grown by 2;
+    // otherwise none.
+    [[nodiscard]] virtual std::optional<pix::recti> hover(const ui_element& element, QPoint point);
 };
 
 // A text; colour 0 means the default element text colour (theme colour 7).
@@ -145,9 +147,10 @@ public:
     // returns the value's entry.
     ui_element& add_name_value(std::string name, std::string value);
 
-    // Hover of every entry; a non-empty dirty rectangle is clipped to the
-    // bounds. True when the caller must repaint `dirty`.
-    [[nodiscard]] bool hover(QPoint point, pix::recti& dirty);
+    // Hover of every entry: the area the caller must repaint (the last
+    // entry's that asks, a non-empty one clipped to the bounds); none when
+    // nothing changed.
+    [[nodiscard]] std::optional<pix::recti> hover(QPoint point);
     // True when a clickable entry holds `point` (edges included).
     bool can_click(QPoint point) const;
     // Runs the first clickable entry's action under `point`; true if one ran.

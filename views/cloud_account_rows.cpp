@@ -72,7 +72,7 @@ void cloud_account_rows::start_check(std::size_t slot)
     m_services.queue_async([&services = m_services, key = account.key, provider = account.provider,
                             row = std::weak_ptr<ui::cloud_account>(m_rows[slot])] {
         cloud_account_state& state = services.cloud_accounts().find(key);
-        const bool answers = services.cloud_provider(provider).refresh_token(state);
+        const bool answers = services.cloud_provider(provider).refresh_token(state).ok();
         services.queue_ui([row, answers] {
             const std::shared_ptr<ui::cloud_account> shown = row.lock();
             if (!shown)

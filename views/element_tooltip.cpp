@@ -22,22 +22,20 @@ void shrink_away(pix::recti& free, const pix::recti& r, pix::pointi p)
 
 }  // namespace
 
-bool tooltip_at(ui::ui_elements& elements, ui::ui_elements& tip, pix::pointi p, pix::recti& area)
+tooltip_area tooltip_at(const ui::ui_elements& elements, ui::ui_elements& tip, pix::pointi p)
 {
     pix::recti free = elements.bounds;
-    for (ui::ui_element& e : elements.entries) {
+    for (const ui::ui_element& e : elements.entries) {
         if (!e.tooltip)
             continue;
         if (e.bounds.contains(p)) {
             pix::recti anchor = e.bounds;
             e.tooltip(tip, anchor);
-            area = e.bounds;
-            return true;
+            return {true, e.bounds};
         }
         shrink_away(free, e.bounds, p);
     }
-    area = free;
-    return false;
+    return {false, free};
 }
 
 }  // namespace te

@@ -86,12 +86,10 @@ void items_side_panel::hover(pix::pointi p, int split, bool in_zone, bool on_zoo
         m_panel->hover(p.x <= split ? p : pix::pointi{-1, -1}, on_zoom);
 }
 
-bool items_side_panel::tooltip_at(view_tooltip& tip, pix::pointi p, int split)
+void items_side_panel::tooltip_at(view_tooltip& tip, pix::pointi p, int split)
 {
-    if (!m_panel || p.x > split)
-        return false;
-    m_panel->tooltip_at(tip, p);
-    return !tip.empty();
+    if (m_panel && p.x <= split)
+        m_panel->tooltip_at(tip, p);
 }
 
 void items_side_panel::draw(render::canvas& canvas, items_actions_i& actions)

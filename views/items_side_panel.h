@@ -58,9 +58,9 @@ public:
     // The pointer at `p`; `in_zone` when the zoom inset, the scroll strip
     // or the border take it, `on_zoom` for the inset alone.
     void hover(pix::pointi p, int split, bool in_zone, bool on_zoom);
-    // Fills `tip` from the media panel at `p` on the side panel; true when
-    // it holds something then.
-    [[nodiscard]] bool tooltip_at(view_tooltip& tip, pix::pointi p, int split);
+    // Fills `tip` from the media panel at `p` on the side panel; nothing
+    // at a point right of `split` or without a panel.
+    void tooltip_at(view_tooltip& tip, pix::pointi p, int split);
     // Draws the media panel (the bar is drawn with the groups).
     void draw(render::canvas& canvas, items_actions_i& actions);
 

@@ -149,8 +149,9 @@ void items_view::on_xbutton_up(int button, key_state)
 
 void items_view::tooltip_at(view_tooltip& tip, pix::pointi p)
 {
-    if (m_side.tooltip_at(tip, p, split()))
-        return;
+    m_side.tooltip_at(tip, p, split());
+    if (!tip.empty())
+        return;  // the side panel's
     fill_items_tooltip(tip, m_layout, {m_width, m_height}, p, m_strip_dragging);
 }
 

@@ -336,8 +336,7 @@ void media_control::hover(pix::pointi p, bool taken)
     } else {
         pix::recti under = part_under(p);
         if (under.is_empty() && !m_element_area.is_empty()) {
-            pix::recti dirty;
-            if (m_elements.hover(qpoint(p), dirty))
+            if (m_elements.hover(qpoint(p)))
                 repaint = true;
             for (const ui::ui_element& e : m_elements.entries)
                 if (e.on_click && ui::contains_inclusive(e.bounds, qpoint(p))) {

@@ -151,20 +151,16 @@ void rating_control::draw(const ui::ui_element& element, render::canvas& target,
     }
 }
 
-bool rating_control::hover(const ui::ui_element& element, QPoint point, pix::recti& dirty)
+std::optional<pix::recti> rating_control::hover(const ui::ui_element& element, QPoint point)
 {
     const pix::recti& b = element.bounds;
     const bool inside = ui::contains_inclusive(b, point);
     const int h = inside ? rating_hover(point.x(), b.left, b.right) : 0;
     const bool changed = h != m_hovered;
     m_hovered = h;
-    if (inside) {
-        dirty = grow(b, 2);
-        return true;
-    }
-    if (changed)
-        dirty = grow(b, 2);
-    return changed;
+    if (inside || changed)
+        return grow(b, 2);
+    return std::nullopt;
 }
 
 // ---- Divider.

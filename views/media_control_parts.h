@@ -9,6 +9,7 @@
 #include "catalogue/item_summary.h"
 #include "ui/ui_elements.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ public:
     void draw(const ui::ui_element& element, render::canvas& target, QPoint offset, const render::color& c) override;
     pix::sizei measure(const ui::ui_element&, const ui::measure_context&, int, int) override { return {80, 16}; }
     // The hovered star count follows the pointer (rating_hover).
-    [[nodiscard]] bool hover(const ui::ui_element& element, QPoint point, pix::recti& dirty) override;
+    [[nodiscard]] std::optional<pix::recti> hover(const ui::ui_element& element, QPoint point) override;
     // The stars under the pointer (0 when it is not over them): what a
     // click sets and the tooltip speaks of.
     int hovered() const { return m_hovered; }

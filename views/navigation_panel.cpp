@@ -146,11 +146,11 @@ std::shared_ptr<navigation_item> navigation_panel::entry_at(QPoint point) const
     return nullptr;
 }
 
-bool navigation_panel::tooltip_at(ui::ui_elements& out, QPoint point, QRect& anchor) const
+std::optional<QRect> navigation_panel::tooltip_at(ui::ui_elements& out, QPoint point) const
 {
     const auto entry = entry_at(point);
     if (!entry || entry->heading.empty())
-        return false;
+        return std::nullopt;
     if (entry->tooltip_icon >= 0)
         out.add_icon(entry->tooltip_icon, true, ui::keep_next);
     out.add_text(entry->heading, 0, ui::align_wrap, ui::break_after);
@@ -158,8 +158,7 @@ bool navigation_panel::tooltip_at(ui::ui_elements& out, QPoint point, QRect& anc
     for (const char* line : entry->tooltip_lines)
         out.add_text(line, 0, ui::align_wrap, ui::new_line);
     const pix::recti& r = entry->bounds;
-    anchor = QRect(r.left, r.top - m_scroll, r.width(), r.height());
-    return true;
+    return QRect(r.left, r.top - m_scroll, r.width(), r.height());
 }
 
 void navigation_panel::draw_entry(QPainter& painter, const navigation_item& entry, const pix::recti& r)

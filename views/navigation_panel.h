@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -70,10 +71,10 @@ public:
     std::shared_ptr<navigation_item> entry_at(QPoint point) const;
     // The hover tooltip of the entry at `point` (panel pixels): appends its
     // tooltip icon with its heading, its counts (folders included) and its
-    // tooltip lines to `out`, sets `anchor` to the entry's rectangle in
-    // panel pixels and returns true. False, `out` untouched, over no entry
-    // or over one without a heading (the page links).
-    [[nodiscard]] bool tooltip_at(ui::ui_elements& out, QPoint point, QRect& anchor) const;
+    // tooltip lines to `out` and gives the entry's rectangle in panel
+    // pixels, where the balloon points. None, `out` untouched, over no
+    // entry or over one without a heading (the page links).
+    [[nodiscard]] std::optional<QRect> tooltip_at(ui::ui_elements& out, QPoint point) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

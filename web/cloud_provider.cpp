@@ -43,8 +43,9 @@ pix::image load_cloud_thumbnail(cloud_account_table& accounts, const cloud_provi
     return providers.find(account.provider).download_thumbnail(account, id, properties, width, height);
 }
 
-bool download_cloud_item(cloud_account_table& accounts, const cloud_provider_registry& providers, const std::string& key,
-                         const std::string& id, const file_path& target, download_progress progress)
+platform::result<void> download_cloud_item(cloud_account_table& accounts, const cloud_provider_registry& providers,
+                                           const std::string& key, const std::string& id, const file_path& target,
+                                           download_progress progress)
 {
     cloud_account_state& account = accounts.find(key);
     return providers.find(account.provider).download(account, id, target, std::move(progress));
@@ -67,8 +68,8 @@ cloud_date_range range_since(const std::string& last_update, const std::string& 
 
 }  // namespace
 
-bool list_cloud_account(cloud_account_table& accounts, const cloud_provider_registry& providers, const std::string& key,
-                        const cloud_item_sink& sink, const std::string& today)
+platform::result<void> list_cloud_account(cloud_account_table& accounts, const cloud_provider_registry& providers,
+                                          const std::string& key, const cloud_item_sink& sink, const std::string& today)
 {
     std::string last_update;
     for (const cloud_account_slot& slot : accounts.slots()) {
@@ -78,10 +79,11 @@ bool list_cloud_account(cloud_account_table& accounts, const cloud_provider_regi
         }
     }
     cloud_account_state& account = accounts.find(key);
-    if (!providers.find(account.provider).list_items(account, sink, range_since(last_update, today)))
-        return false;
+    auto listed = providers.find(account.provider).list_items(account, sink, range_since(last_update, today));
+    if (!listed)
+        return listed;
     accounts.set_last_update(key, today);
-    return true;
+    return platform::result<void>::success();
 }
 
 }  // namespace te

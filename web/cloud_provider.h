@@ -12,8 +12,8 @@
 // names the setting.
 //
 // Every operation blocks on the calling worker (never the user-interface
-// thread) and reports failure only by its result (false, an empty picture,
-// an empty text). Operations on one account may run on several threads at
+// thread) and reports failure only by its result (a failed result naming
+// the host and cause, an empty picture, an empty text). Operations on one account may run on several threads at
 // once: a provider reads and writes an account's access token, expiry and
 // address cache under its own mutex (reading the token as a copy).
 #pragma once
@@ -23,6 +23,7 @@
 #include "foundation/file_path.h"
 #include "metadata/image.h"
 #include "metadata/property_set.h"
+#include "platform/result.h"
 #include "web/cloud_account.h"
 #include "web/oauth_sign_in.h"
 #include "web/web_connection.h"
@@ -53,18 +54,20 @@ public:
     // name, the tokens and the access token's expiry (name and key empty);
     // an empty refresh token when the sign-in did not complete.
     virtual cloud_account_state connect(oauth_session& session) = 0;
-    // Renews the access token whatever its expiry; true when a new one came.
-    [[nodiscard]] virtual bool refresh_token(cloud_account_state& account) = 0;
-    // Lists the items of `range` page by page into `sink`; true when every
-    // page arrived (pages before a failure stay delivered).
-    [[nodiscard]] virtual bool list_items(cloud_account_state& account, const cloud_item_sink& sink, const cloud_date_range& range) = 0;
+    // Renews the access token whatever its expiry; a success when a new one
+    // came.
+    virtual platform::result<void> refresh_token(cloud_account_state& account) = 0;
+    // Lists the items of `range` page by page into `sink`; a success when
+    // every page arrived (pages before a failure stay delivered).
+    virtual platform::result<void> list_items(cloud_account_state& account, const cloud_item_sink& sink,
+                                              const cloud_date_range& range) = 0;
     // The item's rendition fitting `width` x `height`; empty on any failure.
     virtual pix::image download_thumbnail(cloud_account_state& account, const std::string& id,
                                           const prop::set& properties, int width, int height) = 0;
     // Writes the item's original to `target` (renamed into place only when
-    // whole); true when it was written.
-    [[nodiscard]] virtual bool download(cloud_account_state& account, const std::string& id, const file_path& target,
-                          download_progress progress) = 0;
+    // whole); a success when it was written.
+    virtual platform::result<void> download(cloud_account_state& account, const std::string& id,
+                                            const file_path& target, download_progress progress) = 0;
     // The item's page at the service; empty when there is none.
     virtual std::string web_url(cloud_account_state& account, const std::string& id) = 0;
 };
@@ -76,14 +79,24 @@ public:
     const char* display_name() const override { return "?"; }
     std::string missing_identifier() const override { return {}; }
     cloud_account_state connect(oauth_session&) override { return {}; }
-    [[nodiscard]] bool refresh_token(cloud_account_state&) override { return false; }
-    [[nodiscard]] bool list_items(cloud_account_state&, const cloud_item_sink&, const cloud_date_range&) override { return false; }
+    platform::result<void> refresh_token(cloud_account_state&) override { return unknown(); }
+    platform::result<void> list_items(cloud_account_state&, const cloud_item_sink&, const cloud_date_range&) override
+    {
+        return unknown();
+    }
     pix::image download_thumbnail(cloud_account_state&, const std::string&, const prop::set&, int, int) override
     {
         return {};
     }
-    [[nodiscard]] bool download(cloud_account_state&, const std::string&, const file_path&, download_progress) override { return false; }
+    platform::result<void> download(cloud_account_state&, const std::string&, const file_path&,
+                                    download_progress) override
+    {
+        return unknown();
+    }
     std::string web_url(cloud_account_state&, const std::string&) override { return {}; }
+
+private:
+    static platform::result<void> unknown() { return platform::result<void>::failure(ENOENT, "no such online service"); }
 };
 
 // Where the services are and who the program is to them: the service
@@ -148,14 +161,15 @@ pix::image load_cloud_thumbnail(cloud_account_table& accounts, const cloud_provi
                                 const std::string& id, const prop::set& properties, int width, int height);
 
 // The same lookups, then download.
-[[nodiscard]] bool download_cloud_item(cloud_account_table& accounts, const cloud_provider_registry& providers, const std::string& key,
-                         const std::string& id, const file_path& target, download_progress progress);
+platform::result<void> download_cloud_item(cloud_account_table& accounts, const cloud_provider_registry& providers,
+                                           const std::string& key, const std::string& id, const file_path& target,
+                                           download_progress progress);
 
 // The listing task of the account `key`: the items since the slot's last
 // update (the whole library before the first) up to `today` ("%04d-%02d-%02d",
 // UTC) into `sink`; when every page arrived the slot's last update becomes
-// `today`. False, with the last update kept, otherwise.
-[[nodiscard]] bool list_cloud_account(cloud_account_table& accounts, const cloud_provider_registry& providers, const std::string& key,
-                        const cloud_item_sink& sink, const std::string& today);
+// `today`. The listing's failure, with the last update kept, otherwise.
+platform::result<void> list_cloud_account(cloud_account_table& accounts, const cloud_provider_registry& providers,
+                                          const std::string& key, const cloud_item_sink& sink, const std::string& today);
 
 }  // namespace te

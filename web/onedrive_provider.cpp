@@ -15,24 +15,31 @@ public:
     {
     }
 
-    bool list_items(cloud_account_state& account, const cloud_item_sink&, const cloud_date_range&) override
+    platform::result<void> list_items(cloud_account_state& account, const cloud_item_sink&,
+                                      const cloud_date_range&) override
     {
         (void)refresh(account, /*force=*/false);
-        return false;
+        return unsupported();
     }
     pix::image download_thumbnail(cloud_account_state& account, const std::string&, const prop::set&, int, int) override
     {
         (void)refresh(account, /*force=*/false);
         return {};
     }
-    bool download(cloud_account_state& account, const std::string&, const file_path&, download_progress) override
+    platform::result<void> download(cloud_account_state& account, const std::string&, const file_path&,
+                                    download_progress) override
     {
         (void)refresh(account, /*force=*/false);
-        return false;
+        return unsupported();
     }
     std::string web_url(cloud_account_state&, const std::string&) override { return {}; }
 
 protected:
+    static platform::result<void> unsupported()
+    {
+        return platform::result<void>::failure(ENOTSUP, "Microsoft OneDrive: the program signs in only");
+    }
+
     std::string consent_address(const std::string& redirect) const override
     {
         return m_endpoints.auth_url + "?client_id=" + str::url_encode(m_endpoints.client_id) + "&redirect_uri="

@@ -138,11 +138,12 @@ public:
     {
     }
 
-    bool list_items(cloud_account_state& account, const cloud_item_sink& sink, const cloud_date_range& range) override;
+    platform::result<void> list_items(cloud_account_state& account, const cloud_item_sink& sink,
+                                      const cloud_date_range& range) override;
     pix::image download_thumbnail(cloud_account_state& account, const std::string& id, const prop::set& properties,
                                   int width, int height) override;
-    bool download(cloud_account_state& account, const std::string& id, const file_path& target,
-                  download_progress progress) override;
+    platform::result<void> download(cloud_account_state& account, const std::string& id, const file_path& target,
+                                    download_progress progress) override;
     std::string web_url(cloud_account_state& account, const std::string& id) override;
 
 protected:
@@ -161,38 +162,45 @@ private:
     {
         return same_host(host, m_flavour.library_host) ? bearer_line(account) : std::string();
     }
-    // One page's items into `sink`; false for an answer that is no JSON
+    // One page's items into `sink`; a failure for an answer that is no JSON
     // object or whose items lack a base address.
-    bool add_media_items(cloud_account_state& account, const rapidjson::Value& page, const cloud_item_sink& sink);
+    platform::result<void> add_media_items(cloud_account_state& account, const rapidjson::Value& page,
+                                           const cloud_item_sink& sink);
+    // The failure of a listing page of the library host with cause `why`.
+    platform::result<void> listing_failure(const char* why) const
+    {
+        return platform::result<void>::failure(EBADMSG, m_flavour.library_host + ": " + why);
+    }
     // The item's addresses, from the cache or the library; nullopt on
     // failure. With `page_wanted`, a cached entry without the item's page
     // (a listing that named none) is fetched again.
     std::optional<cloud_item_urls> item_urls(cloud_account_state& account, const std::string& id,
                                              bool page_wanted = false);
-    // The item's base address split for a request; nullopt on any failure.
-    std::optional<base_address_parts> rendition_base(cloud_account_state& account, const std::string& id);
+    // The item's base address split for a request, or why there is none.
+    platform::result<base_address_parts> rendition_base(cloud_account_state& account, const std::string& id);
 
     const library_flavour m_flavour;
     const std::function<std::string(const std::string&)> m_consent;
     const std::function<std::string(const cloud_account_state&)> m_renewal;
 };
 
-bool photo_library_provider::add_media_items(cloud_account_state& account, const rapidjson::Value& page,
-                                             const cloud_item_sink& sink)
+platform::result<void> photo_library_provider::add_media_items(cloud_account_state& account,
+                                                               const rapidjson::Value& page,
+                                                               const cloud_item_sink& sink)
 {
     const auto items = page.FindMember("mediaItems");
     if (items == page.MemberEnd())
-        return true;
+        return platform::result<void>::success();
     if (!items->value.IsArray() || items->value.Size() > m_config.max_page_items)
-        return false;
+        return listing_failure("a page that holds no list or more items than asked for");
     std::vector<cloud_item_info> listed;
     std::vector<std::pair<std::string, cloud_item_urls>> addresses;  // by id
     for (const rapidjson::Value& element : items->value.GetArray()) {
         if (!element.IsObject())
-            return false;
+            return listing_failure("an item that is no object");
         const auto base = text_member(element, "baseUrl");
         if (!base)
-            return false;
+            return listing_failure("an item without a base address");
         cloud_item_info info;
         info.account_id = account.key;
         info.id = text_member(element, "id").value_or(std::string());
@@ -214,14 +222,14 @@ bool photo_library_provider::add_media_items(cloud_account_state& account, const
             account.url_cache[id] = cloud_url_entry{expiry, std::move(urls)};
     }
     sink(listed);
-    return true;
+    return platform::result<void>::success();
 }
 
-bool photo_library_provider::list_items(cloud_account_state& account, const cloud_item_sink& sink,
-                                        const cloud_date_range& range)
+platform::result<void> photo_library_provider::list_items(cloud_account_state& account, const cloud_item_sink& sink,
+                                                          const cloud_date_range& range)
 {
-    if (!refresh(account, /*force=*/false))
-        return false;
+    if (auto renewed = refresh(account, /*force=*/false); !renewed)
+        return renewed;
     const bool search = !range.is_whole_library();
     const std::string search_body = search ? media_search_body(range) : std::string();
     web_connection connection(m_config.options);
@@ -234,21 +242,23 @@ bool photo_library_provider::list_items(cloud_account_state& account, const clou
         const auto answer = connection.send(m_flavour.library_host, path, search ? "POST" : "GET",
                                             library_headers(account), search_body);
         if (!answer || answer->status != 200)
-            return false;
+            return answer_failure(m_flavour.library_host, answer);
         const auto page = parse_object(answer->body);
-        if (!page || !add_media_items(account, *page, sink))
-            return false;
+        if (!page)
+            return listing_failure("a page that is no JSON object");
+        if (auto added = add_media_items(account, *page, sink); !added)
+            return added;
         const rapidjson::Value& fields = *page;
         const auto next = fields.FindMember("nextPageToken");
         if (next == fields.MemberEnd())
-            return true;
+            return platform::result<void>::success();
         if (!next->value.IsString() || next->value.GetStringLength() == 0)
-            return false;  // asking again for the first page would never end
+            return listing_failure("an empty page token");  // asking again for the first page would never end
         page_token.assign(next->value.GetString(), next->value.GetStringLength());
         if (!tokens_seen.insert(page_token).second)
-            return false;
+            return listing_failure("a page token given before");
     }
-    return false;  // more pages than any library has: a service that never ends
+    return listing_failure("more pages than any library has");  // a service that never ends
 }
 
 std::optional<cloud_item_urls> photo_library_provider::item_urls(cloud_account_state& account, const std::string& id,
@@ -283,15 +293,18 @@ std::optional<cloud_item_urls> photo_library_provider::item_urls(cloud_account_s
     return urls;
 }
 
-std::optional<base_address_parts> photo_library_provider::rendition_base(cloud_account_state& account,
-                                                                         const std::string& id)
+platform::result<base_address_parts> photo_library_provider::rendition_base(cloud_account_state& account,
+                                                                            const std::string& id)
 {
-    if (!refresh(account, /*force=*/false))
-        return std::nullopt;
+    if (auto renewed = refresh(account, /*force=*/false); !renewed)
+        return platform::result<base_address_parts>::failure(renewed);
     const auto urls = item_urls(account, id);
     if (!urls)
-        return std::nullopt;
-    return split_base_address(urls->base_url);
+        return platform::result<base_address_parts>::failure(EIO, m_flavour.library_host + ": no address for item " + id);
+    auto parts = split_base_address(urls->base_url);
+    if (!parts)
+        return platform::result<base_address_parts>::failure(EBADMSG, m_flavour.library_host + ": a base address that is no https address");
+    return std::move(*parts);
 }
 
 pix::image photo_library_provider::download_thumbnail(cloud_account_state& account, const std::string& id,
@@ -314,17 +327,19 @@ pix::image photo_library_provider::download_thumbnail(cloud_account_state& accou
     return pix::image(std::move(bytes));
 }
 
-bool photo_library_provider::download(cloud_account_state& account, const std::string& id, const file_path& target,
-                                      download_progress progress)
+platform::result<void> photo_library_provider::download(cloud_account_state& account, const std::string& id,
+                                                        const file_path& target, download_progress progress)
 {
     const auto base = rendition_base(account, id);
     if (!base)
-        return false;
+        return platform::result<void>::failure(base);
     web_connection connection(m_config.options);
     const auto answer = connection.download_to_file(base->host, base->path + "=d",
                                                     credentials_for(account, base->host), {}, target,
                                                     std::move(progress));
-    return answer && answer->status == 200;
+    if (!answer || answer->status != 200)
+        return answer_failure(base->host, answer);
+    return platform::result<void>::success();
 }
 
 std::string photo_library_provider::web_url(cloud_account_state& account, const std::string& id)

@@ -40,32 +40,42 @@ cloud_account_state renewing_provider::connect(oauth_session& session)
     return account;
 }
 
-bool renewing_provider::refresh_token(cloud_account_state& account)
+platform::result<void> renewing_provider::answer_failure(const std::string& host,
+                                                        const platform::result<web_response>& answer)
+{
+    if (!answer)
+        return platform::result<void>::failure(answer);
+    return platform::result<void>::failure(EIO, host + ": answered status " + std::to_string(answer->status));
+}
+
+platform::result<void> renewing_provider::refresh_token(cloud_account_state& account)
 {
     return refresh(account, /*force=*/true);
 }
 
-bool renewing_provider::refresh(cloud_account_state& account, bool force)
+platform::result<void> renewing_provider::refresh(cloud_account_state& account, bool force)
 {
     if (!usable())
-        return false;
+        return platform::result<void>::failure(EPERM, std::string(m_display_name) + ": " + m_missing + " is not configured");
     if (!force) {
         const std::lock_guard lock(m_mutex);
         if (account.expiry > now() + 100)
-            return true;
+            return platform::result<void>::success();
     }
     web_connection connection(m_config.options);
     const auto answer = connection.send(m_endpoints.token_host, m_endpoints.token_path, "POST",
                                         "Content-Type: application/x-www-form-urlencoded", renewal_form(account));
     if (!answer || answer->status != 200)
-        return false;
+        return answer_failure(m_endpoints.token_host, answer);
     const auto read = read_token_answer(answer->body);
-    if (!read || !read->access_token)
-        return false;  // a 200 without a token is no renewal
+    if (!read)
+        return platform::result<void>::failure(read);
+    if (!read->access_token)  // a 200 without a token is no renewal
+        return platform::result<void>::failure(EBADMSG, m_endpoints.token_host + ": answered no access token");
     const std::lock_guard lock(m_mutex);
     account.access_token = *read->access_token;
     account.expiry = now() + read->expires_in.value_or(0);
-    return true;
+    return platform::result<void>::success();
 }
 
 }  // namespace te

@@ -18,7 +18,7 @@ public:
     const char* display_name() const override { return m_display_name; }
     std::string missing_identifier() const override { return m_missing; }
     cloud_account_state connect(oauth_session& session) override;
-    [[nodiscard]] bool refresh_token(cloud_account_state& account) override;
+    platform::result<void> refresh_token(cloud_account_state& account) override;
 
 protected:
     // `missing` names the configuration key whose absence disables the
@@ -32,9 +32,13 @@ protected:
     // The form body of a renewal of `account`'s access token.
     virtual std::string renewal_form(const cloud_account_state& account) const = 0;
 
-    // Renews the access token when it is due or `force`; true when the
-    // account has a usable token afterwards. False for a disabled provider.
-    [[nodiscard]] bool refresh(cloud_account_state& account, bool force);
+    // Renews the access token when it is due or `force`; a success when the
+    // account has a usable token afterwards. A failure for a disabled
+    // provider.
+    platform::result<void> refresh(cloud_account_state& account, bool force);
+    // The failure of an answer from `host` that is no success: the
+    // request's own failure, else its status.
+    static platform::result<void> answer_failure(const std::string& host, const platform::result<web_response>& answer);
 
     // Seconds since 1601 on the configured clock.
     cloud_seconds now() const;

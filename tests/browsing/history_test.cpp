@@ -27,11 +27,10 @@ TEST(History, ANewSearchAfterGoingBackDropsTheForwardPart)
     h.push(folder("/a"), "");
     h.push(folder("/b"), "a1.jpg");
     h.push(folder("/c"), "b1.jpg");
-    te::search_t reached;
-    std::string name;
-    ASSERT_TRUE(h.step(-1, reached, name));
-    EXPECT_EQ(reached.text(), "/b");
-    EXPECT_EQ(name, "b1.jpg");  // the item shown when /b was left
+    const auto reached = h.step(-1);
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(reached->search.text(), "/b");
+    EXPECT_EQ(reached->focus_name, "b1.jpg");  // the item shown when /b was left
     h.push(folder("/d"), "b2.jpg");
     EXPECT_EQ(texts(h), "/a,/b,/d");
     EXPECT_EQ(h.position(), 2);
@@ -42,18 +41,15 @@ TEST(History, ANewSearchAfterGoingBackDropsTheForwardPart)
 TEST(History, StepsOutsideTheEntriesFailAndChangeNothing)
 {
     te::history_state h;
-    te::search_t reached = folder("/kept");
-    std::string name = "kept";
-    EXPECT_FALSE(h.step(-1, reached, name));  // empty
-    EXPECT_FALSE(h.step(+1, reached, name));
+    EXPECT_FALSE(h.step(-1));  // empty
+    EXPECT_FALSE(h.step(+1));
+    EXPECT_EQ(h.position(), -1);
     h.push(folder("/a"), "");
     h.push(folder("/b"), "");
-    EXPECT_FALSE(h.step(+1, reached, name));  // at the last entry
-    EXPECT_EQ(reached.text(), "/kept");
-    EXPECT_EQ(name, "kept");
+    EXPECT_FALSE(h.step(+1));  // at the last entry
     EXPECT_EQ(h.position(), 1);
-    EXPECT_TRUE(h.step(-1, reached, name));
-    EXPECT_FALSE(h.step(-1, reached, name));  // at the first
+    EXPECT_TRUE(h.step(-1));
+    EXPECT_FALSE(h.step(-1));  // at the first
     EXPECT_EQ(h.position(), 0);
 }
 

@@ -284,7 +284,7 @@ TEST(PlayControl, NothingToPlayAmongFoldersAndDocuments)
 class staged_release_wait final : public te::release_wait_i {
 public:
     staged_release_wait(browsing& b, te::av_player* player) : m_b(b), m_player(player) {}
-    bool wait(platform::event& player_done, platform::event& preview_done) override
+    platform::result<void> wait(platform::event& player_done, platform::event& preview_done) override
     {
         ++waits;
         if (m_player) {

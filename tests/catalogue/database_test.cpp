@@ -129,9 +129,15 @@ struct Database : testing::Test {
         run->index.update_properties(te::folder_path("/photos"), key(name), properties, signature(fill), thumbnail);
     }
 
+    // Whether `name` has a stored row, copied into the outputs.
     bool find(const char* name, prop::set& properties, te::image_signature& sig)
     {
-        return run->index.find_stored_row(key(name), properties, sig);
+        const auto stored = run->index.find_stored_row(key(name));
+        if (stored) {
+            properties = stored->properties;
+            sig = stored->signature;
+        }
+        return stored.has_value();
     }
 
     // Runs SQL on the file with a second connection (the shape of rows
@@ -224,9 +230,7 @@ TEST_F(Database, TheRowOfAVersionNoPathHoldsGoesFromTheCountsAndTheFile)
     run->index.update_properties(copies, key("a.jpg", 2000), titled("x"), {}, {});
     run->db.flush_writes();
     EXPECT_EQ(gone_count(), 0);
-    prop::set properties;
-    te::image_signature sig;
-    EXPECT_FALSE(run->index.find_stored_row(key("a.jpg", 1000), properties, sig));
+    EXPECT_FALSE(run->index.find_stored_row(key("a.jpg", 1000)));
     EXPECT_EQ(query_int(rows_of_a), 1);
     restart();
     EXPECT_EQ(gone_count(), 0) << "the next start does not load it again";
@@ -1340,12 +1344,11 @@ TEST_P(FailedCommit, LeavesThePreviousRowsAndRetriesLater)
         te::item_index_state index{context};
         te::database reader(index, context);
         reader.open(te::folder_path(dir.path()), te::metadata_cache_name);
-        prop::set properties;
-        te::image_signature sig;
-        ASSERT_TRUE(index.find_stored_row(key("a.jpg"), properties, sig));
-        EXPECT_EQ(properties, titled("before", 1));
-        EXPECT_EQ(sig, signature(1));
-        EXPECT_FALSE(index.find_stored_row(key("b.jpg"), properties, sig));
+        const auto stored = index.find_stored_row(key("a.jpg"));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->properties, titled("before", 1));
+        EXPECT_EQ(stored->signature, signature(1));
+        EXPECT_FALSE(index.find_stored_row(key("b.jpg")));
     }
 
     run->db.flush_writes();  // the rows waited for this flush

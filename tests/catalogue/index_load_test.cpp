@@ -88,10 +88,9 @@ TEST_P(IndexLoad, EqualsAddingTheRowsOneByOne)
     }
 
     EXPECT_EQ(index.stored_count(), std::size_t(row_count - (row_count - 1) / 50));
-    prop::set stored;
-    te::image_signature signature;
-    ASSERT_TRUE(index.find_stored_row(key_of(699, today), stored, signature));
-    EXPECT_EQ(stored, properties_of(699, today)) << "the first row of a key wins, across batches";
+    const auto stored = index.find_stored_row(key_of(699, today));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->properties, properties_of(699, today)) << "the first row of a key wins, across batches";
 
     std::map<std::string, std::size_t> values_per_key;
     for (const auto& [value, counter] : expected.by_value) {

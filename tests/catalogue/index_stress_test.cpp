@@ -42,9 +42,7 @@ void read_while_running(te::item_index_state& index, const std::atomic<int>& run
     query.add_property(
         prop::key_val::of_text(prop::country, str::string_pool::instance().intern(str::text_range("France"))));
     while (running.load() > 0) {
-        prop::set found;
-        te::image_signature signature;
-        (void)index.find_stored_row(key_of(1, 3), found, signature);
+        (void)index.find_stored_row(key_of(1, 3));
         reads += static_cast<long>(index.value_counts_of("Tag").size());
         reads += index.summary_of(query).items;
         index.find_duplicates(files);

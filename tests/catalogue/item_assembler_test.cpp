@@ -121,12 +121,12 @@ TEST_F(Assembler, MergesTheListingFacts)
 {
     dir.write("a.jpg", std::string(1234, 'x'));
     const te::item_assembler a(index, folder(), false);
-    te::listed_file record;
-    ASSERT_TRUE(a.find(at("a.jpg"), record));
+    const std::optional<te::listed_file> record = a.find(at("a.jpg"));
+    ASSERT_TRUE(record);
     const prop::set p = merged(a, "a.jpg");
     EXPECT_EQ(p.get_size(), 1234u);
-    EXPECT_EQ(p.get_date(prop::modified, te::date_t()).to_seconds_since_2000(), record.modified.to_seconds_since_2000());
-    EXPECT_FALSE(a.find(at("b.jpg"), record));
+    EXPECT_EQ(p.get_date(prop::modified, te::date_t()).to_seconds_since_2000(), record->modified.to_seconds_since_2000());
+    EXPECT_FALSE(a.find(at("b.jpg")));
     EXPECT_TRUE(merged(a, "b.jpg").empty());
 }
 
@@ -165,8 +165,9 @@ TEST_F(Assembler, CachedSidecarIsParsedAgainOnlyAfterATouch)
     EXPECT_EQ(index.sidecars.begin()->second.get_int(prop::last_scan, 0) != 0, true);
 
     // Changed bytes under the same time: the cached values stay in use.
-    platform::file_info info;
-    ASSERT_TRUE(platform::file_attributes_ex(sidecar, info));
+    const auto facts = platform::file_attributes_ex(sidecar);
+    ASSERT_TRUE(facts);
+    const platform::file_info& info = *facts;
     dir.write("a.xmp", rating_xmp(5));
     ASSERT_TRUE(platform::set_file_time(sidecar, info.modified));
     const te::item_assembler second(index, folder(), false);

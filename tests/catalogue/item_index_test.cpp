@@ -70,11 +70,10 @@ TEST_F(Index, UpdateReplacesRowAndCountersEqualRecount)
     store("/a", "y.jpg", tagged({"family"}));
     store("/a", "x.jpg", tagged({"food"}, "Spain"), 2);
 
-    prop::set properties;
-    te::image_signature sig;
-    ASSERT_TRUE(index.find_stored_row(key("x.jpg"), properties, sig));
-    EXPECT_EQ(properties, tagged({"food"}, "Spain"));
-    EXPECT_EQ(sig, signature(2));
+    const auto stored = index.find_stored_row(key("x.jpg"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->properties, tagged({"food"}, "Spain"));
+    EXPECT_EQ(stored->signature, signature(2));
 
     te::item_index_state fresh(context);
     fresh.update_properties(te::folder_path("/a"), key("x.jpg"), tagged({"food"}, "Spain"), {}, {});

@@ -120,10 +120,10 @@ protected:
     prop::set stored(const std::string& name) const
     {
         prop::set properties;
-        te::image_signature signature;
         for (const auto& row : index.path_rows())
             if (te::file_path(row.folder, row.key.name.c_str()).str() == dir / name)
-                (void)index.find_stored_row(row.key, properties, signature);
+                if (const auto stored = index.find_stored_row(row.key))
+                    properties = stored->properties;
         return properties;
     }
 

@@ -40,8 +40,9 @@ struct Query : testing::Test {
     void add(const std::string& relative, const prop::set& properties = {}, const std::string& bytes = "data")
     {
         const std::string path = dir.write(relative, bytes);
-        platform::file_info info;
-        ASSERT_TRUE(platform::file_attributes_ex(path, info));
+        const auto facts = platform::file_attributes_ex(path);
+        ASSERT_TRUE(facts);
+        const platform::file_info& info = *facts;
         const te::file_path file(path);
         index.update_properties(file.folder(), {file.name(), static_cast<std::uint64_t>(info.modified),
                                                 static_cast<std::int64_t>(info.size)},
@@ -574,10 +575,8 @@ void expect_duplicates_as_every_candidate(te::item_index_state& index,
             continue;
         const te::file_path path(row.folder, row.key.name.range().view());
         every.add_by_name_and_size(path, row.key.name, static_cast<std::uint64_t>(row.key.size));
-        prop::set properties;
-        te::image_signature signature;
-        if (index.find_stored_row(row.key, properties, signature))
-            every.add_candidate(path, properties, signature);
+        if (const auto stored = index.find_stored_row(row.key))
+            every.add_candidate(path, stored->properties, stored->signature);
     }
     for (const auto& [id, entry] : cloud)
         every.add_candidate(te::file_path(te::folder_path(entry.account_id), entry.id), entry.properties,

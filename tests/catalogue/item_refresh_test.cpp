@@ -230,11 +230,9 @@ TEST_F(ItemRefresh, ReadsAFileAgainOnlyWhenItWasWrittenAfterItsLastScan)
     EXPECT_EQ(last_scan(*item), posix(clock.seconds).to_seconds_since_2000()) << "stamped with the time of the read";
     EXPECT_EQ(item->modified, posix(rewritten).value()) << "the item follows its listing";
 
-    prop::set stored;
-    te::image_signature signature;
-    ASSERT_TRUE(index.find_stored_row({item->name, posix(rewritten).value(), static_cast<std::int64_t>(item->size)},
-                                      stored, signature));
-    EXPECT_EQ(stored.get_date(prop::last_scan, te::date_t()), item->properties.get_date(prop::last_scan, te::date_t()));
+    const auto stored = index.find_stored_row({item->name, posix(rewritten).value(), static_cast<std::int64_t>(item->size)});
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->properties.get_date(prop::last_scan, te::date_t()), item->properties.get_date(prop::last_scan, te::date_t()));
 }
 
 std::string tags_xmp(const std::string& bag)
@@ -443,11 +441,9 @@ TEST_F(ItemRefresh, LoadsThumbnailsAndNeverRetriesAFailureWhileTheItemLives)
     EXPECT_TRUE(bad->thumbnail_failed);
     EXPECT_FALSE(bad->thumbnail.is_complete());
 
-    prop::set stored;
-    te::image_signature signature;
-    EXPECT_TRUE(index.find_stored_row({good->name, good->modified, static_cast<std::int64_t>(good->size)}, stored,
-                                      signature));
-    EXPECT_EQ(signature, good->signature);
+    const auto stored = index.find_stored_row({good->name, good->modified, static_cast<std::int64_t>(good->size)});
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->signature, good->signature);
 
     EXPECT_EQ(load({good, bad}), 0) << "nothing is needed or tried again";
     const auto bad_again = shown("bad.jpg");
@@ -694,10 +690,14 @@ void expect_row_as_read(own_catalogue& by_pass, own_catalogue& by_read, const te
 {
     SCOPED_TRACE(item.name.c_str());
     const te::item_row_key key{item.name, item.modified, static_cast<std::int64_t>(item.size)};
-    prop::set pass_row, read_row;
-    te::image_signature pass_signature, read_signature;
-    ASSERT_TRUE(by_pass.index.find_stored_row(key, pass_row, pass_signature));
-    ASSERT_TRUE(by_read.index.find_stored_row(key, read_row, read_signature));
+    const auto pass_stored = by_pass.index.find_stored_row(key);
+    const auto read_stored = by_read.index.find_stored_row(key);
+    ASSERT_TRUE(pass_stored);
+    ASSERT_TRUE(read_stored);
+    const prop::set& pass_row = pass_stored->properties;
+    const prop::set& read_row = read_stored->properties;
+    const te::image_signature& pass_signature = pass_stored->signature;
+    const te::image_signature& read_signature = read_stored->signature;
     // A photo without a picture of its own has its grid thumbnail from
     // the pass too (ThePassStoresTheGridsThumbnailOfAPhotoWithoutAnEmbeddedOne),
     // and the time it was made.
@@ -785,12 +785,12 @@ void expect_thumbnail_as_grid(own_catalogue& first_start, own_catalogue& grid_al
         << "stored by the pass: " << by_pass.bytes().size() << " bytes, by the grid: " << by_grid.bytes().size();
     EXPECT_EQ(by_pass.width(), by_grid.width());
     EXPECT_EQ(by_pass.height(), by_grid.height());
-    prop::set row;
-    te::image_signature pass_signature, grid_signature;
-    ASSERT_TRUE(first_start.index.find_stored_row(key, row, pass_signature));
-    ASSERT_TRUE(grid_alone.index.find_stored_row(key, row, grid_signature));
-    EXPECT_FALSE(pass_signature.is_empty());
-    EXPECT_TRUE(pass_signature == grid_signature);
+    const auto by_pass_row = first_start.index.find_stored_row(key);
+    const auto by_grid_row = grid_alone.index.find_stored_row(key);
+    ASSERT_TRUE(by_pass_row);
+    ASSERT_TRUE(by_grid_row);
+    EXPECT_FALSE(by_pass_row->signature.is_empty());
+    EXPECT_TRUE(by_pass_row->signature == by_grid_row->signature);
 }
 
 // The items of `items` whose thumbnail `db` lacks, as the grid finds them.
@@ -891,10 +891,9 @@ TEST_F(ItemRefresh, AThumbnailLoadForAnItemShownBeforeThePassKeepsWhatThePassSto
     EXPECT_EQ(shown_before.loader.load_thumbnails(te::snapshots_of(items), nullptr, 0, small()), 2);
     for (const auto& item : items) {
         SCOPED_TRACE(item->name.c_str());
-        prop::set row;
-        te::image_signature signature;
-        ASSERT_TRUE(shown_before.index.find_stored_row({item->name, item->modified, static_cast<std::int64_t>(item->size)},
-                                                       row, signature));
+        const auto stored = shown_before.index.find_stored_row({item->name, item->modified, static_cast<std::int64_t>(item->size)});
+        ASSERT_TRUE(stored);
+        const prop::set& row = stored->properties;
         EXPECT_FALSE(row.is_null(prop::last_scan));
         EXPECT_FALSE(row.is_null(prop::last_thumbnail_load));
         EXPECT_FALSE(row.is_null(prop::dimensions));

@@ -33,8 +33,7 @@ struct LoadThumbnail : testing::Test {
     te::file_path add(const std::string& name, const std::string& bytes, const te::image_signature& signature)
     {
         const te::file_path path(dir.write(name, bytes));
-        platform::file_info info;
-        EXPECT_TRUE(platform::file_attributes_ex(path.str(), info));
+        EXPECT_TRUE(platform::file_attributes_ex(path.str()));
         prop::set stored;
         stored.set_string(prop::tag, "kept");
         index.update_properties(path.folder(), key_of(path), stored, signature, {});
@@ -44,8 +43,9 @@ struct LoadThumbnail : testing::Test {
 
     static te::item_row_key key_of(const te::file_path& path)
     {
-        platform::file_info info;
-        EXPECT_TRUE(platform::file_attributes_ex(path.str(), info));
+        const auto facts = platform::file_attributes_ex(path.str());
+        EXPECT_TRUE(facts);
+        const platform::file_info info = facts ? *facts : platform::file_info{};
         return {path.name(), static_cast<std::uint64_t>(info.modified), static_cast<std::int64_t>(info.size)};
     }
 };
@@ -68,11 +68,10 @@ TEST_F(LoadThumbnail, ReadsThePictureAndStoresItOverTheStoredRow)
     EXPECT_TRUE(has_tag("beach")) << "read from the file now";
     EXPECT_EQ(item->properties.get_size(), item->size) << "the listing's size stays";
 
-    prop::set stored;
-    te::image_signature signature;
-    ASSERT_TRUE(index.find_stored_row(key_of(path), stored, signature));
-    EXPECT_EQ(stored, item->properties);
-    EXPECT_EQ(signature, item->signature);
+    const auto stored = index.find_stored_row(key_of(path));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->properties, item->properties);
+    EXPECT_EQ(stored->signature, item->signature);
     const te::pending_rows pending = index.take_pending_rows();
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_TRUE(pending.begin()->second.thumbnail.is_complete()) << "the thumbnail goes to the database";

@@ -104,8 +104,9 @@ private:
 // (names in its folder; "" for none).
 inline std::shared_ptr<te::file_item> listed_file_item(const std::string& path, const std::string& xmp = "")
 {
-    platform::file_info info;
-    EXPECT_TRUE(platform::file_attributes_ex(path, info)) << path;
+    const auto facts = platform::file_attributes_ex(path);
+    EXPECT_TRUE(facts) << path;
+    const platform::file_info info = facts ? *facts : platform::file_info{};
     auto item = std::make_shared<te::file_item>(te::listing_of(te::file_path(path), info));
     if (!xmp.empty())
         item->properties.set_string(prop::xmp, xmp);

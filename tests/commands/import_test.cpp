@@ -77,12 +77,10 @@ TEST(ImportRun, FilesGoToYearAndDayFoldersAndASecondRunIgnoresThem)
     EXPECT_EQ(run.closing, "");
 
     const auto placed = listed_file_item(photo);
-    prop::set stored;
-    te::image_signature signature;
-    ASSERT_TRUE(index.find_stored_row(te::stored_key_of(0, placed->name, placed->modified, placed->size, {}), stored,
-                                      signature));
-    EXPECT_NE(stored.get_date(prop::imported, te::date_t()).value(), 0u);
-    EXPECT_NE(signature, te::image_signature()) << "the EXIF thumbnail gives the signature";
+    const auto stored = index.find_stored_row(te::stored_key_of(0, placed->name, placed->modified, placed->size, {}));
+    ASSERT_TRUE(stored);
+    EXPECT_NE(stored->properties.get_date(prop::imported, te::date_t()).value(), 0u);
+    EXPECT_NE(stored->signature, te::image_signature()) << "the EXIF thumbnail gives the signature";
 
     recorded_results again;
     EXPECT_FALSE(te::import_files(job, &index, again, again, heard.hear())) << "nothing new: the view stays";

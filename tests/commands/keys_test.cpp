@@ -57,14 +57,14 @@ TEST(Keys, ViewTakesKeyBeforeTheTable)
     d.commands.set_command(40017, tag);
     key_view view(d.world.state);
     view.taken = Qt::Key_T;
-    EXPECT_TRUE(te::dispatch_key(d.commands, &view, Qt::Key_T, 0));
+    EXPECT_TRUE(d.commands.dispatch_key(&view, Qt::Key_T, 0));
     EXPECT_EQ(tag->runs, 0);
     view.taken = 0;
-    EXPECT_TRUE(te::dispatch_key(d.commands, &view, Qt::Key_T, ctrl));
+    EXPECT_TRUE(d.commands.dispatch_key(&view, Qt::Key_T, ctrl));
     EXPECT_EQ(tag->runs, 1);
-    EXPECT_FALSE(te::dispatch_key(d.commands, &view, Qt::Key_F5, 0));  // no command bound
+    EXPECT_FALSE(d.commands.dispatch_key(&view, Qt::Key_F5, 0));  // no command bound
     view.taken = 0x25;  // the view knows keys by their virtual-key numbers: VK_LEFT
-    EXPECT_TRUE(te::dispatch_key(d.commands, &view, Qt::Key_Left, 0));
+    EXPECT_TRUE(d.commands.dispatch_key(&view, Qt::Key_Left, 0));
 }
 
 TEST(Keys, AltKeysTheViewLeavesReachTheirCommands)
@@ -79,7 +79,7 @@ TEST(Keys, AltKeysTheViewLeavesReachTheirCommands)
         d.commands.set_command(c.id, command);
         key_view view(d.world.state);
         view.taken = platform::virtual_key(c.key);
-        EXPECT_TRUE(te::dispatch_key(d.commands, &view, c.key, c.modifiers)) << c.id;
+        EXPECT_TRUE(d.commands.dispatch_key(&view, c.key, c.modifiers)) << c.id;
         EXPECT_EQ(command->runs, 1) << c.id;
     }
 }

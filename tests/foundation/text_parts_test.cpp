@@ -48,9 +48,9 @@ TEST_P(HighlightMatches, MarksWhereTheTypedWordsOccur)
 {
     const highlight_case& c = GetParam();
     std::vector<str::text_range> words(c.words.begin(), c.words.end());
-    parts got;
-    EXPECT_EQ(te::highlight_matches(words, c.text, got), c.all_found);
-    EXPECT_EQ(got, c.expected);
+    const te::highlighted_text got = te::highlight_matches(words, c.text);
+    EXPECT_EQ(got.every_word_found, c.all_found);
+    EXPECT_EQ(got.parts, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, HighlightMatches, testing::ValuesIn(highlight_cases),
@@ -82,14 +82,12 @@ const single_case single_cases[] = {
 
 class HighlightMatch : public testing::TestWithParam<single_case> {};
 
-TEST_P(HighlightMatch, MarksTheQueryOrLeavesThePartsAlone)
+TEST_P(HighlightMatch, MarksTheQueryOrGivesNone)
 {
     const single_case& c = GetParam();
-    parts got = {{"before", part::plain}};
-    EXPECT_EQ(te::highlight_match(c.query, c.text, got), c.found);
-    parts expected = {{"before", part::plain}};
-    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
-    EXPECT_EQ(got, expected);
+    const std::optional<parts> got = te::highlight_match(c.query, c.text);
+    EXPECT_EQ(got.has_value(), c.found);
+    EXPECT_EQ(got.value_or(parts{}), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, HighlightMatch, testing::ValuesIn(single_cases),

@@ -81,12 +81,10 @@ TEST_P(AttributeWord, MatchesTheEntry)
 
     platform::folder_reader reader(m_dir.path());
     ASSERT_TRUE(reader.is_open());
-    std::string name;
-    platform::file_info info;
     std::uint32_t listed = platform::invalid_file_attributes;
-    while (reader.next(name, info))
-        if (name == c.entry)
-            listed = info.attributes;
+    while (const auto entry = reader.next())
+        if (entry->name == c.entry)
+            listed = entry->info.attributes;
     EXPECT_EQ(listed, c.attributes) << "the listing must agree with the path form";
 }
 
@@ -97,24 +95,24 @@ TEST(FileSystem, FileInfoGivesSizeTimesAndIdentity)
 {
     temp_folder dir;
     const std::string path = dir.write("a.bin", std::string(1000, 'x'));
-    platform::file_info info;
-    ASSERT_TRUE(platform::file_attributes_ex(path, info));
+    const auto examined = platform::file_attributes_ex(path);
+    ASSERT_TRUE(examined);
+    const platform::file_info& info = *examined;
     EXPECT_EQ(info.size, 1000u);
     EXPECT_GT(info.modified, platform::filetime_from_posix(0, 0));
     EXPECT_GT(info.created, 0);
     EXPECT_LE(info.created, info.modified + 10'000'000) << "birth time, else modification time";
 
     std::filesystem::create_symlink(path, dir / "b.bin");
-    platform::file_info through_link;
-    ASSERT_TRUE(platform::file_attributes_ex(dir / "b.bin", through_link));
-    EXPECT_EQ(through_link.inode, info.inode);
-    EXPECT_EQ(through_link.device, info.device);
-    EXPECT_EQ(through_link.size, 1000u);
+    const auto through_link = platform::file_attributes_ex(dir / "b.bin");
+    ASSERT_TRUE(through_link);
+    EXPECT_EQ(through_link->inode, info.inode);
+    EXPECT_EQ(through_link->device, info.device);
+    EXPECT_EQ(through_link->size, 1000u);
 
-    platform::file_info untouched;
-    untouched.size = 7;
-    EXPECT_FALSE(platform::file_attributes_ex(dir / "missing", untouched));
-    EXPECT_EQ(untouched.size, 7u);
+    const auto missing = platform::file_attributes_ex(dir / "missing");
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.error().error, ENOENT) << "the failure carries the system's reason";
 }
 
 TEST(FileSystem, FiletimeOfPosixEpochAndFractions)
@@ -127,22 +125,23 @@ TEST(FileSystem, SetFileTimeSetsModificationToWholeMilliseconds)
 {
     temp_folder dir;
     const std::string path = dir.write("a.jpg", "x");
-    platform::file_info before;
-    ASSERT_TRUE(platform::file_attributes_ex(path, before));
+    const auto before = platform::file_attributes_ex(path);
+    ASSERT_TRUE(before);
 
     // 2020-06-15 12:00:00.1234567 UTC
     const std::int64_t noon = platform::filetime_from_posix(1'592'222'400, 0);
     ASSERT_TRUE(platform::set_file_time(path, noon + 1'234'567));
 
-    platform::file_info after;
-    ASSERT_TRUE(platform::file_attributes_ex(path, after));
-    EXPECT_EQ(after.modified, noon + 1'230'000);
-    EXPECT_EQ(after.accessed, before.accessed);
+    auto after = platform::file_attributes_ex(path);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->modified, noon + 1'230'000);
+    EXPECT_EQ(after->accessed, before->accessed);
 
     const std::int64_t before_1970 = platform::filetime_from_posix(-1, 0) + 5'000;  // 1969, 0.5 ms past a second
     ASSERT_TRUE(platform::set_file_time(path, before_1970));
-    ASSERT_TRUE(platform::file_attributes_ex(path, after));
-    EXPECT_EQ(after.modified, platform::filetime_from_posix(-1, 0));
+    after = platform::file_attributes_ex(path);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->modified, platform::filetime_from_posix(-1, 0));
 
     EXPECT_FALSE(platform::set_file_time(dir / "missing.jpg", noon));
 }
@@ -181,10 +180,8 @@ TEST(FileSystem, FolderReaderOfMissingFolderReadsNothing)
 {
     temp_folder dir;
     platform::folder_reader reader(dir / "missing");
-    std::string name;
-    platform::file_info info;
     EXPECT_FALSE(reader.is_open());
-    EXPECT_FALSE(reader.next(name, info));
+    EXPECT_FALSE(reader.next());
 }
 
 TEST(AtomicWrite, ReplacesContentAndKeepsMode)
@@ -305,9 +302,9 @@ TEST_F(RenameAcrossFileSystems, CopiesContentModeAndTimeThenRemovesTheSource)
     EXPECT_FALSE(platform::file_exists(from));
     EXPECT_EQ(read_file(to), std::string(200'000, 'p'));
     EXPECT_EQ(mode_of(to), 0604u);
-    platform::file_info info;
-    ASSERT_TRUE(platform::file_attributes_ex(to, info));
-    EXPECT_EQ(info.modified, when);
+    const auto info = platform::file_attributes_ex(to);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->modified, when);
     EXPECT_EQ(names_in(m_there), std::set<std::string>{"a.jpg"});
 }
 

@@ -113,28 +113,16 @@ TEST_F(Registry, EveryValueTypeRoundTripsThroughTheFile)
     }
     move_to_fresh_folder();
     platform::registry store;
-    std::uint32_t dword = 0;
-    ASSERT_TRUE(store.read_dword(nullptr, "ResizeSize", dword));
-    EXPECT_EQ(dword, 1024u);
-    ASSERT_TRUE(store.read_dword("Index", "Pictures", dword));
-    EXPECT_EQ(dword, 0xFFFFFFFFu);
-    std::uint64_t qword = 0;
-    ASSERT_TRUE(store.read_qword(nullptr, "Big", qword));
-    EXPECT_EQ(qword, 0xFEDCBA9876543210u);
-    ASSERT_TRUE(store.read_qword(nullptr, "Features", qword));
-    EXPECT_EQ(qword, 0x8000000000000001u);
-    std::string read_text = "old";
-    ASSERT_TRUE(store.read_string("Texts", "Odd", read_text));
-    EXPECT_EQ(read_text, text);
-    ASSERT_TRUE(store.read_string("Texts", "Empty", read_text));
-    EXPECT_EQ(read_text, "");
-    std::vector<std::uint8_t> read_binary;
-    ASSERT_TRUE(store.read_binary("Secrets", "Blob", read_binary));
-    EXPECT_EQ(read_binary, binary);
-    ASSERT_TRUE(store.read_binary("Secrets", "None", read_binary));
-    EXPECT_TRUE(read_binary.empty());
+    EXPECT_EQ(store.read_dword(nullptr, "ResizeSize"), 1024u);
+    EXPECT_EQ(store.read_dword("Index", "Pictures"), 0xFFFFFFFFu);
+    EXPECT_EQ(store.read_qword(nullptr, "Big"), 0xFEDCBA9876543210u);
+    EXPECT_EQ(store.read_qword(nullptr, "Features"), 0x8000000000000001u);
+    EXPECT_EQ(store.read_string("Texts", "Odd"), text);
+    EXPECT_EQ(store.read_string("Texts", "Empty"), "");
+    EXPECT_EQ(store.read_binary("Secrets", "Blob"), binary);
+    EXPECT_EQ(store.read_binary("Secrets", "None"), std::vector<std::uint8_t>{});
     // Sub-keys are groups: the same name elsewhere is another value.
-    EXPECT_FALSE(store.read_dword(nullptr, "Pictures", dword));
+    EXPECT_FALSE(store.read_dword(nullptr, "Pictures"));
 }
 
 TEST_F(Registry, ListsOfEightReadWhatExistsAndReportTheRest)
@@ -147,19 +135,17 @@ TEST_F(Registry, ListsOfEightReadWhatExistsAndReportTheRest)
     }
     move_to_fresh_folder();
     platform::registry store;
-    std::array<std::string, 8> read;
-    EXPECT_TRUE(store.read_strings("Index", "Path", read));
-    EXPECT_EQ(read, paths);
+    const auto read = store.read_strings("Index", "Path");
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(read[i], paths[i]) << i;
 
-    // Only Path0 to Path6: seven read, the eighth unchanged, false.
+    // Only Path0 to Path6: seven read, the eighth none.
     for (int i = 0; i < 7; ++i)
         EXPECT_TRUE(store.write_string("p" + std::to_string(i), "Other", ("Path" + std::to_string(i)).c_str()));
-    std::array<std::string, 8> partial;
-    partial[7] = "kept";
-    EXPECT_FALSE(store.read_strings("Other", "Path", partial));
+    const auto partial = store.read_strings("Other", "Path");
     EXPECT_EQ(partial[0], "p0");
     EXPECT_EQ(partial[6], "p6");
-    EXPECT_EQ(partial[7], "kept");
+    EXPECT_FALSE(partial[7]);
 }
 
 TEST_F(Registry, BinaryValuesUpTo8192Bytes)
@@ -168,16 +154,12 @@ TEST_F(Registry, BinaryValuesUpTo8192Bytes)
     const std::vector<std::uint8_t> largest(8192, 0xAB);
     const std::vector<std::uint8_t> too_large(8193, 0xCD);
     EXPECT_TRUE(store.write_binary(nullptr, "Largest", largest));
-    EXPECT_FALSE(store.write_binary(nullptr, "TooLarge", too_large));
+    EXPECT_EQ(store.write_binary(nullptr, "TooLarge", too_large).error, EFBIG);
     EXPECT_TRUE(store.save());
     move_to_fresh_folder();
     platform::registry reread;
-    std::vector<std::uint8_t> read = {7};
-    EXPECT_TRUE(reread.read_binary(nullptr, "Largest", read));
-    EXPECT_EQ(read, largest);
-    read = {7};
-    EXPECT_FALSE(reread.read_binary(nullptr, "TooLarge", read));
-    EXPECT_EQ(read, std::vector<std::uint8_t>{7});
+    EXPECT_EQ(reread.read_binary(nullptr, "Largest"), largest);
+    EXPECT_FALSE(reread.read_binary(nullptr, "TooLarge"));
 
     // A hand-made value beyond the limit is refused on reading too.
     std::string huge = "[General]\nHuge=@ByteArray(" + std::string(8193, 'x') + ")\n";
@@ -185,11 +167,9 @@ TEST_F(Registry, BinaryValuesUpTo8192Bytes)
     setenv("XDG_CONFIG_HOME", other.path().c_str(), 1);
     other.write("Tessavorin/Tessavorin.conf", huge);
     platform::registry hand_made;
-    EXPECT_FALSE(hand_made.read_binary(nullptr, "Huge", read));
+    EXPECT_FALSE(hand_made.read_binary(nullptr, "Huge"));
     std::vector<std::uint8_t> buffer(16);
-    std::size_t size = buffer.size();
-    EXPECT_FALSE(hand_made.read_bytes(nullptr, "Huge", buffer.data(), size));
-    EXPECT_EQ(size, 16u);
+    EXPECT_FALSE(hand_made.read_bytes(nullptr, "Huge", buffer));
 }
 
 TEST_F(Registry, UnreadableValuesLeaveTheDefaults)
@@ -199,39 +179,30 @@ TEST_F(Registry, UnreadableValuesLeaveTheDefaults)
                    "List=a, b\n\x01\x02\xFF garbage line\n[Index\nPictures=1\n[Broken]]]\n=x\n");
     platform::registry store;
     EXPECT_FALSE(store.created());
-    std::uint32_t dword = 77;
-    EXPECT_FALSE(store.read_dword(nullptr, "Hidden", dword));
-    EXPECT_FALSE(store.read_dword(nullptr, "TooBig", dword));
-    EXPECT_FALSE(store.read_dword(nullptr, "Bytes", dword));
-    EXPECT_FALSE(store.read_dword(nullptr, "Missing", dword));
-    EXPECT_EQ(dword, 77u);
-    EXPECT_TRUE(store.read_dword(nullptr, "Negative", dword));
-    EXPECT_EQ(dword, 0xFFFFFFFFu);
-    std::string text = "default";
-    EXPECT_FALSE(store.read_string(nullptr, "Bytes", text));
-    EXPECT_FALSE(store.read_string(nullptr, "Missing", text));
-    EXPECT_EQ(text, "default");
-    std::vector<std::uint8_t> binary = {1};
-    EXPECT_FALSE(store.read_binary(nullptr, "Hidden", binary));
-    EXPECT_EQ(binary, std::vector<std::uint8_t>{1});
+    EXPECT_FALSE(store.read_dword(nullptr, "Hidden"));
+    EXPECT_FALSE(store.read_dword(nullptr, "TooBig"));
+    EXPECT_FALSE(store.read_dword(nullptr, "Bytes"));
+    EXPECT_FALSE(store.read_dword(nullptr, "Missing"));
+    EXPECT_EQ(store.read_dword(nullptr, "Negative"), 0xFFFFFFFFu);
+    EXPECT_FALSE(store.read_string(nullptr, "Bytes"));
+    EXPECT_FALSE(store.read_string(nullptr, "Missing"));
+    EXPECT_FALSE(store.read_binary(nullptr, "Hidden"));
 
     // The corrupt file is replaced by a clean one on the next save.
     EXPECT_TRUE(store.write_dword(nullptr, "Hidden", 1));
     EXPECT_TRUE(store.save());
     move_to_fresh_folder();
     platform::registry again;
-    EXPECT_TRUE(again.read_dword(nullptr, "Hidden", dword));
-    EXPECT_EQ(dword, 1u);
+    EXPECT_EQ(again.read_dword(nullptr, "Hidden"), 1u);
 }
 
 TEST_F(Registry, FailsEverythingWhenTheFolderCannotBeMade)
 {
     m_config.write("Tessavorin", "a file where the folder should be");
     platform::registry store;
-    EXPECT_FALSE(store.write_dword(nullptr, "Hidden", 1));
-    std::uint32_t dword = 5;
-    EXPECT_FALSE(store.read_dword(nullptr, "Hidden", dword));
-    EXPECT_FALSE(store.save());
+    EXPECT_EQ(store.write_dword(nullptr, "Hidden", 1).error, EACCES);
+    EXPECT_FALSE(store.read_dword(nullptr, "Hidden"));
+    EXPECT_EQ(store.save().error, EACCES);
 }
 
 }  // namespace

@@ -175,16 +175,15 @@ TEST(LogoLevel, TurnsColourfulWithin40TicksAndBack)
 {
     int level = render::logo_calm_level;
     int ticks = 0;
-    while (render::step_logo_level(level, /*busy=*/true, /*animate=*/true))
+    for (int next; (next = render::next_logo_level(level, /*busy=*/true, /*animate=*/true)) != level; level = next)
         ++ticks;
     EXPECT_EQ(level, 0);
     EXPECT_EQ(ticks, 40);
-    EXPECT_FALSE(render::step_logo_level(level, true, true)) << "stays colourful";
-    EXPECT_TRUE(render::step_logo_level(level, false, true));
-    EXPECT_EQ(level, 1);
-    EXPECT_TRUE(render::step_logo_level(level, false, /*animate=*/false));
-    EXPECT_EQ(level, render::logo_calm_level) << "without animation the mood jumps to its end";
-    EXPECT_FALSE(render::step_logo_level(level, false, false));
+    EXPECT_EQ(render::next_logo_level(level, true, true), 0) << "stays colourful";
+    EXPECT_EQ(render::next_logo_level(level, false, true), 1);
+    EXPECT_EQ(render::next_logo_level(1, false, /*animate=*/false), render::logo_calm_level)
+        << "without animation the mood jumps to its end";
+    EXPECT_EQ(render::next_logo_level(render::logo_calm_level, false, false), render::logo_calm_level);
 }
 
 TEST(LogoWindow, KeepsTheSizeOfItsFirstPaintAndFollowsTheJobs)

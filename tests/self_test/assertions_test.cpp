@@ -22,8 +22,8 @@ std::string assertions_thrown(const std::function<void()>& check)
 {
     try {
         check();
-    } catch (const std::string& text) {
-        return text;
+    } catch (const te::self_test_failure& failure) {
+        return failure.what();
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include "self_test/test_runner.h"
 
 #include "catalogue/async_strategy.h"
+#include "self_test/assertions.h"
 #include "self_test/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ TEST(SelfTestRunner, OutcomesOfBodies)
     };
     const body_case cases[] = {
         {"returns", [] {}, te::test_success, ""},
-        {"throws a text", [] { throw std::string("x"); }, te::test_failed, "x"},
+        {"fails", [] { throw te::self_test_failure("x"); }, te::test_failed, "x"},
         {"throws an exception", [] { throw std::runtime_error("broken sample"); }, te::test_failed, "broken sample"},
         {"throws anything else", [] { throw 42; }, te::test_failed, "unknown exception"},
     };
@@ -108,9 +109,9 @@ TEST(SelfTestRunner, FailedFirstThenNamesIgnoringCase)
     runner_queues queues;
     te::test_runner runner(queues);
     runner.add_test("b passes", [] {});
-    runner.add_test("Z fails", [] { throw std::string("z"); });
+    runner.add_test("Z fails", [] { throw te::self_test_failure("z"); });
     runner.add_test("A passes", [] {});
-    runner.add_test("c fails", [] { throw std::string("c"); });
+    runner.add_test("c fails", [] { throw te::self_test_failure("c"); });
     EXPECT_EQ(runner_names(runner), (std::vector<std::string>{"b passes", "Z fails", "A passes", "c fails"}))
         << "registration order before the first result";
     ASSERT_TRUE(runner.run_all());
@@ -160,7 +161,7 @@ TEST(SelfTestRunner, ScratchFilesAreGoneAfterARun)
     runner.add_test("writes", [&] { made = te::make_scratch_file(".txt").str(); });
     runner.add_test("fails after writing", [] {
         (void)te::make_scratch_file(".txt");
-        throw std::string("failed");
+        throw te::self_test_failure("failed");
     });
     ASSERT_TRUE(runner.run_all());
     runner_queues::run_all(queues.async);

@@ -8,6 +8,7 @@
 #include "render/canvas.h"
 #include "render/command_ids.h"
 #include "render/recording_backend.h"
+#include "self_test/assertions.h"
 #include "views/view_host.h"
 
 #include <gtest/gtest.h>
@@ -179,7 +180,7 @@ TEST_F(TestView, RowsShowRegistrationOrderUntilAFrameIsDrawnThenFailedFirstByNam
         const bool fails = name[2] == 'f';
         m_view.add_test(name, [fails, name] {
             if (fails)
-                throw std::string(name);
+                throw te::self_test_failure(name);
         });
     }
     const std::vector<std::string> registered{"b passes U", "Z fails U", "A passes U", "c fails U"};

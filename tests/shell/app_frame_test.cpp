@@ -168,12 +168,8 @@ TEST_F(AppFrame, SavesPlacementAddressAndSettingsAndRestoresThePlacementOnScreen
         r.frame.close();
     }
     platform::registry store;
-    std::string address;
-    EXPECT_TRUE(store.read_string(nullptr, "Address", address));
-    EXPECT_EQ(address, "/home/u/Pictures");
-    std::uint32_t volume = 0;
-    EXPECT_TRUE(store.read_dword(nullptr, "Volume", volume));
-    EXPECT_EQ(volume, 420u) << "every setting is saved at exit";
+    EXPECT_EQ(store.read_string(nullptr, "Address"), "/home/u/Pictures");
+    EXPECT_EQ(store.read_dword(nullptr, "Volume"), 420u) << "every setting is saved at exit";
 
     te::app_context second{std::make_unique<platform::null_secret_backend>()};
     run r(*this, &store, &second);

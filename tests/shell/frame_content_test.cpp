@@ -874,11 +874,8 @@ TEST_F(FrameContent, TheSearchBoxGoesWhereTypedAndTheRecentListsComeBack)
         frame.close();
     }
     platform::registry store;
-    std::string stored;
-    ASSERT_TRUE(store.read_string(nullptr, "RecentsFolders", stored));
-    EXPECT_EQ(stored, "\"" + photos + "\"");
-    ASSERT_TRUE(store.read_string(nullptr, "Address", stored));
-    EXPECT_EQ(stored, other) << "the last search comes back at the next start";
+    EXPECT_EQ(store.read_string(nullptr, "RecentsFolders"), "\"" + photos + "\"");
+    EXPECT_EQ(store.read_string(nullptr, "Address"), other) << "the last search comes back at the next start";
 
     te::app_context second{std::make_unique<platform::null_secret_backend>()};
     te::frame_content again{{second, values, audio, volumes, te::folder_path(home / "data"),
@@ -931,20 +928,20 @@ std::vector<std::string> navigation_tip_texts(const ui::ui_elements& tip)
 void expect_navigation_tips(te::navigation_panel& panel, const te::navigation_item& folder, const std::string& path)
 {
     ui::ui_elements tip;
-    QRect anchor;
     const QPoint on_folder(folder.bounds.left + 4, folder.bounds.top + 2 - panel.scroll_offset());
-    ASSERT_TRUE(panel.tooltip_at(tip, on_folder, anchor));
+    const std::optional<QRect> anchor = panel.tooltip_at(tip, on_folder);
+    ASSERT_TRUE(anchor);
     const std::vector<std::string> texts = navigation_tip_texts(tip);
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), path) << "the heading is the full path";
     EXPECT_NE(std::find(texts.begin(), texts.end(), "photos"), texts.end()) << "the photo count follows";
-    EXPECT_TRUE(anchor.contains(on_folder));
+    EXPECT_TRUE(anchor->contains(on_folder));
     ui::ui_elements none;
-    EXPECT_FALSE(panel.tooltip_at(none, QPoint(2, panel.height() + 50), anchor)) << "below every entry";
+    EXPECT_FALSE(panel.tooltip_at(none, QPoint(2, panel.height() + 50))) << "below every entry";
     panel.populate(te::view_mode::about);
     if (!panel.sections().front().entries.empty()) {
         const auto link = panel.sections().front().entries.front();
-        EXPECT_FALSE(panel.tooltip_at(none, QPoint(link->bounds.left + 4, link->bounds.top + 2), anchor));
+        EXPECT_FALSE(panel.tooltip_at(none, QPoint(link->bounds.left + 4, link->bounds.top + 2)));
     }
     EXPECT_TRUE(none.entries.empty());
     panel.populate(te::view_mode::items);

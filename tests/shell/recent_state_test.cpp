@@ -4,6 +4,7 @@
 // settings file that a restart makes.
 #include "shell/recent_state.h"
 
+#include "foundation/error_log.h"
 #include "foundation/string_pool.h"
 #include "platform/registry.h"
 #include "support/scoped_env.h"
@@ -151,9 +152,7 @@ TEST(RecentLists, ComeBackAfterARestart)
         lists.save(store);
     }
     platform::registry store;
-    std::string stored;
-    ASSERT_TRUE(store.read_string(nullptr, "RecentsFolders", stored));
-    EXPECT_EQ(stored, "\"/home/ann/My Pictures\"");
+    EXPECT_EQ(store.read_string(nullptr, "RecentsFolders"), "\"/home/ann/My Pictures\"");
 
     te::recent_lists lists;
     lists.recent_tags.add("sea");
@@ -162,6 +161,22 @@ TEST(RecentLists, ComeBackAfterARestart)
     EXPECT_EQ(lists.recent_apps.entries(), (texts{"/usr/bin/gimp"}));
     EXPECT_EQ(lists.recent_tags.entries(), (texts{"sea", "family"})) << "loading appends to what is there";
     EXPECT_EQ(lists.recent_locations.entries(), (texts{"Paris, France"}));
+}
+
+TEST(RecentLists, ASaveTheFileRefusesIsToldInTheLog)
+{
+    test_support::temp_folder home;
+    test_support::scoped_env env;
+    env.set("XDG_CONFIG_HOME", home.path().c_str());
+    home.write("Tessavorin", "a file where the settings folder should be");
+    te::recent_lists lists;
+    lists.recent_tags.add("family");
+    platform::registry store;
+    lists.save(store);
+    const std::string log = te::log_stream().text();
+    EXPECT_NE(log.find("A setting could not be written (RecentsFolders: Permission denied); 4 writes failed"),
+              std::string::npos)
+        << log;
 }
 
 }  // namespace

@@ -229,11 +229,8 @@ TEST_F(SettingsValues, ASwitchStoredAsTwoReadsTrueAndIsWrittenBackAsOne)
     }
     move_to_fresh_home();
     platform::registry store;
-    std::uint32_t value = 7;
-    ASSERT_TRUE(store.read_dword(nullptr, "Hidden", value));
-    EXPECT_EQ(value, 1u);
-    ASSERT_TRUE(store.read_dword("Import", "Move", value));
-    EXPECT_EQ(value, 1u);
+    EXPECT_EQ(store.read_dword(nullptr, "Hidden"), 1u);
+    EXPECT_EQ(store.read_dword("Import", "Move"), 1u);
 }
 
 TEST_F(SettingsValues, LastRunTodayMeansTheDailyCheckHasRun)

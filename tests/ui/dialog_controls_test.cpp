@@ -236,7 +236,7 @@ TEST(Popup, EscapeEnterAndKeyHandlers)
 
     ui::messge_popup popup(context, &main_window);
     popup.show_controls({std::make_shared<ui::Label>(popup.host(), "Text")}, 360);
-    popup.host().add_key_handler([](QKeyEvent& key) { return key.key() == Qt::Key_Return; });
+    popup.host().add_key_handler([](const QKeyEvent& key) { return key.key() == Qt::Key_Return; });
     press(&popup, Qt::Key_Return);
     EXPECT_FALSE(popup.host().is_closed()) << "a key handler that takes the key keeps the dialog open";
 }

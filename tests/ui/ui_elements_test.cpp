@@ -118,12 +118,8 @@ TEST(ElementPointer, InclusiveEdgesHoverGrowsAndClipsAndClickRunsTheAction)
     EXPECT_FALSE(list.can_click({23, 10}));
     EXPECT_FALSE(list.can_click({30, 10})) << "the second entry has no action";
 
-    pix::recti dirty;
-    EXPECT_TRUE(list.hover({10, 10}, dirty));
-    EXPECT_EQ(dirty, (pix::recti{0, 0, 24, 24})) << "grown by 2, clipped to the list's bounds";
-    pix::recti untouched;
-    EXPECT_FALSE(list.hover({50, 10}, untouched));
-    EXPECT_EQ(untouched, pix::recti{});
+    EXPECT_EQ(list.hover({10, 10}), (pix::recti{0, 0, 24, 24})) << "grown by 2, clipped to the list's bounds";
+    EXPECT_FALSE(list.hover({50, 10}));
 
     EXPECT_TRUE(list.click({22, 22}));
     EXPECT_FALSE(list.click({40, 10}));

@@ -28,9 +28,9 @@ TEST(ElementTooltip, EmptyListGivesItsBounds)
 {
     ui::ui_elements list = list_of({});
     ui::ui_elements tip;
-    pix::recti area;
-    EXPECT_FALSE(te::tooltip_at(list, tip, {10, 10}, area));
-    EXPECT_EQ(area, (pix::recti{0, 0, 400, 200}));
+    const te::tooltip_area at = te::tooltip_at(list, tip, {10, 10});
+    EXPECT_FALSE(at.on_element);
+    EXPECT_EQ(at.area, (pix::recti{0, 0, 400, 200}));
     EXPECT_TRUE(tip.entries.empty());
 }
 
@@ -40,18 +40,18 @@ TEST(ElementTooltip, FreeRectangleShrinksAwayFromEveryElement)
     ui::ui_elements list = list_of({{0, 90, 40, 110}, {45, 90, 60, 110}, {300, 90, 350, 110},
                                     {100, 0, 200, 30}, {100, 170, 200, 190}});
     ui::ui_elements tip;
-    pix::recti area;
-    EXPECT_FALSE(te::tooltip_at(list, tip, {150, 100}, area));
-    EXPECT_EQ(area, (pix::recti{60, 30, 300, 170}));
+    const te::tooltip_area at = te::tooltip_at(list, tip, {150, 100});
+    EXPECT_FALSE(at.on_element);
+    EXPECT_EQ(at.area, (pix::recti{60, 30, 300, 170}));
 }
 
 TEST(ElementTooltip, ElementUnderThePointerFillsTheTip)
 {
     ui::ui_elements list = list_of({{0, 0, 50, 50}, {60, 0, 110, 50}});
     ui::ui_elements tip;
-    pix::recti area;
-    ASSERT_TRUE(te::tooltip_at(list, tip, {110, 50}, area)) << "edges included";
-    EXPECT_EQ(area, (pix::recti{60, 0, 110, 50}));
+    const te::tooltip_area at = te::tooltip_at(list, tip, {110, 50});
+    ASSERT_TRUE(at.on_element) << "edges included";
+    EXPECT_EQ(at.area, (pix::recti{60, 0, 110, 50}));
     ASSERT_EQ(tip.entries.size(), 1u);
     const auto* text = dynamic_cast<const ui::ui_element_text_view*>(tip.entries[0].view.get());
     ASSERT_NE(text, nullptr);
@@ -63,11 +63,12 @@ TEST(ElementTooltip, ElementsWithoutTooltipTakeNoPart)
     ui::ui_elements list = list_of({{0, 0, 50, 50}});
     list.entries[0].tooltip = nullptr;
     ui::ui_elements tip;
-    pix::recti area;
-    EXPECT_FALSE(te::tooltip_at(list, tip, {20, 20}, area));
-    EXPECT_EQ(area, (pix::recti{0, 0, 400, 200})) << "not hit, and not shrinking the free rectangle";
-    EXPECT_FALSE(te::tooltip_at(list, tip, {100, 20}, area));
-    EXPECT_EQ(area, (pix::recti{0, 0, 400, 200}));
+    te::tooltip_area at = te::tooltip_at(list, tip, {20, 20});
+    EXPECT_FALSE(at.on_element);
+    EXPECT_EQ(at.area, (pix::recti{0, 0, 400, 200})) << "not hit, and not shrinking the free rectangle";
+    at = te::tooltip_at(list, tip, {100, 20});
+    EXPECT_FALSE(at.on_element);
+    EXPECT_EQ(at.area, (pix::recti{0, 0, 400, 200}));
 }
 
 }  // namespace

@@ -695,9 +695,8 @@ TEST(InfoLines, ARatingClickSetsOrRemoves)
             stars = &e;
     ASSERT_NE(stars, nullptr);
     stars->bounds = {100, 10, 180, 26};
-    pix::recti dirty;
     auto click_star = [&](int n) {
-        (void)stars->view->hover(*stars, QPoint(100 + 16 * (n - 1) + 2, 12), dirty);
+        (void)stars->view->hover(*stars, QPoint(100 + 16 * (n - 1) + 2, 12));
         stars->on_click();
         return w.host.log.back();
     };
@@ -734,9 +733,8 @@ TEST(InfoLines, TheRatingTooltipSpeaksOfItsOwnPanelsStars)
     ui::ui_element* other = stars_of(second);
     ASSERT_TRUE(mine && other);
     mine->bounds = other->bounds = {100, 10, 180, 26};
-    pix::recti dirty;
-    (void)mine->view->hover(*mine, QPoint(100 + 16 * 3 + 2, 12), dirty);    // four stars
-    (void)other->view->hover(*other, QPoint(100 + 16 * 1 + 2, 12), dirty);  // two stars
+    (void)mine->view->hover(*mine, QPoint(100 + 16 * 3 + 2, 12));    // four stars
+    (void)other->view->hover(*other, QPoint(100 + 16 * 1 + 2, 12));  // two stars
     EXPECT_EQ(tooltip_text(*mine), "Click to set item 4 stars");
     EXPECT_EQ(tooltip_text(*other), "Click to set item 2 stars");
 }

@@ -56,22 +56,23 @@ public:
         state.scope = "photos.readonly";
         return state;
     }
-    bool refresh_token(te::cloud_account_state&) override
+    platform::result<void> refresh_token(te::cloud_account_state&) override
     {
         ++checks;
-        return answers;
+        return answers ? platform::result<void>::success() : platform::result<void>::failure(EACCES, "refused");
     }
-    bool list_items(te::cloud_account_state&, const te::cloud_item_sink&, const te::cloud_date_range&) override
+    platform::result<void> list_items(te::cloud_account_state&, const te::cloud_item_sink&, const te::cloud_date_range&) override
     {
-        return false;
+        return platform::result<void>::failure(ENOTSUP);
     }
     pix::image download_thumbnail(te::cloud_account_state&, const std::string&, const prop::set&, int, int) override
     {
         return {};
     }
-    bool download(te::cloud_account_state&, const std::string&, const te::file_path&, te::download_progress) override
+    platform::result<void> download(te::cloud_account_state&, const std::string&, const te::file_path&,
+                                    te::download_progress) override
     {
-        return false;
+        return platform::result<void>::failure(ENOTSUP);
     }
     std::string web_url(te::cloud_account_state&, const std::string&) override { return {}; }
 };

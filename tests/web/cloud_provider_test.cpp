@@ -166,13 +166,14 @@ TEST(CloudListing, FailedPagesEndTheListing)
         const char* name;
         test_reply second_page;
         std::size_t pages_delivered;
+        const char* why;
     };
     const failure_case cases[] = {
-        {"Status", {500, "{}"}, 1},
-        {"NotJson", {200, "<html>"}, 1},
-        {"ItemWithoutBaseAddress", {200, R"({"mediaItems":[{"id":"x"}]})"}, 1},
-        {"BaseAddressOfAnotherType", {200, R"({"mediaItems":[{"id":"x","baseUrl":7}]})"}, 1},
-        {"EmptyNextToken", {200, R"({"mediaItems":[],"nextPageToken":""})"}, 2},
+        {"Status", {500, "{}"}, 1, "answered status 500"},
+        {"NotJson", {200, "<html>"}, 1, "no JSON object"},
+        {"ItemWithoutBaseAddress", {200, R"({"mediaItems":[{"id":"x"}]})"}, 1, "without a base address"},
+        {"BaseAddressOfAnotherType", {200, R"({"mediaItems":[{"id":"x","baseUrl":7}]})"}, 1, "without a base address"},
+        {"EmptyNextToken", {200, R"({"mediaItems":[],"nextPageToken":""})"}, 2, "an empty page token"},
     };
     for (const failure_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,7 +185,9 @@ TEST(CloudListing, FailedPagesEndTheListing)
         const te::cloud_provider_registry providers(service.config(clock));
         te::cloud_account_state account = account_of("gp", clock);
         collected got;
-        EXPECT_FALSE(providers.find("gp").list_items(account, got.sink(), {}));
+        const platform::result<void> listed = providers.find("gp").list_items(account, got.sink(), {});
+        EXPECT_FALSE(listed);
+        EXPECT_NE(listed.text().find(c.why), std::string::npos) << listed.text();
         EXPECT_EQ(got.pages.size(), c.pages_delivered) << "the pages before stay delivered";
     }
 }
@@ -318,7 +321,7 @@ TEST(CloudTokens, RenewedOnlyWhenAtMost100SecondsAreLeft)
         te::cloud_provider_i& google = providers.find("gp");
         te::cloud_account_state account = account_of("gp", clock, c.seconds_left);
         collected got;
-        EXPECT_TRUE(c.forced ? google.refresh_token(account) : google.list_items(account, got.sink(), {}));
+        EXPECT_TRUE(c.forced ? google.refresh_token(account).ok() : google.list_items(account, got.sink(), {}).ok());
         const auto requests = service.requests();
         const bool renewed = !requests.empty() && requests[0].rfind("POST /oauth2/v4/token ", 0) == 0;
         EXPECT_EQ(renewed, c.renews);

@@ -86,7 +86,7 @@ TEST(PeerVerification, HttpsRoadsRefuseAnyCertificateButTheServersOwn)
         te::cloud_account_state account;
         account.provider = "gp";
         account.refresh_token = "r/1";
-        EXPECT_EQ(providers.find("gp").refresh_token(account), c.accepted);
+        EXPECT_EQ(providers.find("gp").refresh_token(account).ok(), c.accepted);
 
         // A refused handshake may complete on the server's side (the host
         // name is checked after it); no byte of a request may follow.
@@ -141,7 +141,7 @@ bool cloud_library(const tls_test_server& server, const te::fetch_options& optio
     account.refresh_token = "r/1";
     account.access_token = "tok";
     account.expiry = std::int64_t{13'400'000'000} + 1000;
-    return providers.find("gp").list_items(account, [](const std::vector<te::cloud_item_info>&) {}, {});
+    return providers.find("gp").list_items(account, [](const std::vector<te::cloud_item_info>&) {}, {}).ok();
 }
 
 bool code_exchange(const tls_test_server& server, const te::fetch_options& options, const test_support::temp_folder&)

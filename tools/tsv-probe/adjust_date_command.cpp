@@ -34,10 +34,10 @@ std::string clock_text(te::date_t date)
 // The file listed, with the properties the program reads from it.
 std::shared_ptr<te::file_item> listed(const std::string& path)
 {
-    platform::file_info info;
-    if (!platform::file_attributes_ex(path, info))
+    const auto info = platform::file_attributes_ex(path);
+    if (!info)
         return nullptr;
-    auto item = std::make_shared<te::file_item>(te::listing_of(te::file_path(path), info));
+    auto item = std::make_shared<te::file_item>(te::listing_of(te::file_path(path), *info));
     pix::codecs codecs;
     pix::image picture;
     prop::set properties;

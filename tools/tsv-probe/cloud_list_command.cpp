@@ -58,7 +58,7 @@ int run_cloud_list(std::span<char*> args)
                         probe::properties_json(item.properties).c_str());
             ++items;
         }
-    }, range);
+    }, range).ok();
     std::string why;
     if (!complete)
         why = te::cloud_failure_text(service, "The listing did not complete.", config_path);

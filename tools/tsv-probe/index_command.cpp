@@ -208,10 +208,12 @@ std::vector<std::shared_ptr<te::file_item>> shown_files(te::folder_path folder, 
         const auto item = std::make_shared<te::file_item>(file);
         if (item->kind != te::file_kind::photo && item->kind != te::file_kind::video && item->kind != te::file_kind::audio)
             continue;
-        te::image_signature signature;
-        (void)index.find_stored_row({item->name, item->modified, static_cast<std::int64_t>(item->size)},
-                                    item->properties, signature);
-        item->signature = signature;
+        if (auto stored = index.find_stored_row({item->name, item->modified, static_cast<std::int64_t>(item->size)})) {
+            item->properties = std::move(stored->properties);
+            item->signature = stored->signature;
+        } else {
+            item->signature = te::image_signature{};
+        }
         shown.files.push_back(item);
     }
     for (const auto& found : db.load_thumbnails(shown)) {

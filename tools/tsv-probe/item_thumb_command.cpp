@@ -38,17 +38,15 @@ int run(std::span<char*> args)
         std::fprintf(stderr, "tsv-probe item-thumb: cannot read the attributes of %s\n", args[0]);
         return 1;
     }
-    prop::set stored;
-    te::image_signature signature;
-    const bool found = index.find_stored_row(
-        {item->name, item->modified, static_cast<std::int64_t>(item->size)}, stored, signature);
+    const auto stored = index.find_stored_row({item->name, item->modified, static_cast<std::int64_t>(item->size)});
     std::printf("{\"path\":%s,\"thumbnail\":%s,\"width\":%u,\"height\":%u,\"signature\":%s,\"properties\":%zu,"
                 "\"stored\":%s}\n",
                 probe::json_quote(args[0]).c_str(), item->thumbnail.is_complete() ? "true" : "false",
                 item->thumbnail.width(), item->thumbnail.height(),
                 probe::json_quote(item->signature.is_empty() ? "" : item->signature.to_hex()).c_str(),
                 item->properties.size(),
-                found && stored == item->properties && signature == item->signature ? "true" : "false");
+                stored && stored->properties == item->properties && stored->signature == item->signature ? "true"
+                                                                                                        : "false");
     return 0;
 }
 
