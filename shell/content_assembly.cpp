@@ -43,6 +43,7 @@ public:
     spell_checker& spelling() override { return m_state.spelling(); }
     const search_t& current_search() override { return m_state.navigation().search(); }
     bool navigate(const search_t& target) override { return m_state.navigation().navigate(target); }
+    bool open_file(const file_path& file) override { return m_state.navigation().open_path(file); }
 
 private:
     view_state& m_state;

@@ -57,8 +57,12 @@ constexpr frame_button view_buttons[] = {
     {76, id::toggle_layout_scale},
 };
 
+// "N items (size)"; no size beside no items (the size formatter rounds
+// even zero bytes up to a kilobyte).
 std::string item_count_text(const item_summary& summary)
 {
+    if (summary.items <= 0)
+        return "0 items";
     char size[64];
     return std::to_string(summary.items) + " items (" +
            prop::format_size(summary.total_bytes, size, sizeof size, /*approximate=*/false) + ")";

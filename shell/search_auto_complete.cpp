@@ -3,9 +3,14 @@
 
 #include "catalogue/item_index_state.h"
 #include "catalogue/search.h"
+#include "foundation/file_path.h"
 #include "foundation/item_selector.h"
+#include "foundation/text.h"
+#include "platform/file_system.h"
 #include "shell/search_suggestions.h"
 #include "ui/spell_check.h"
+
+#include <optional>
 
 namespace te {
 
@@ -136,8 +141,29 @@ bool search_auto_complete::choose(const text_parts& line)
     return go_to(search_text_of(line));
 }
 
+namespace {
+
+// The file that `text` names when it is the absolute path ("~/" for the
+// home folder) of an existing entry that is not a folder; empty otherwise.
+std::optional<file_path> typed_file(const std::string& text, const std::string& home)
+{
+    std::string path = str::trim(str::text_range(text)).str();
+    if (path.starts_with("~/"))
+        path = home + path.substr(1);
+    if (!path.starts_with('/'))
+        return std::nullopt;
+    const std::uint32_t attributes = platform::folder_attributes(path);
+    if (attributes == platform::invalid_file_attributes || (attributes & platform::attribute_directory))
+        return std::nullopt;
+    return file_path(path);
+}
+
+}  // namespace
+
 bool search_auto_complete::go_to(const std::string& text)
 {
+    if (const std::optional<file_path> file = typed_file(text, m_places.home_folder()))
+        return m_places.open_file(*file);
     return m_places.navigate(m_places.current_search().parse_relative(text));
 }
 

@@ -37,6 +37,7 @@
 
 namespace te {
 
+class file_path;
 class item_index_state;
 class spell_checker;
 struct search_t;
@@ -64,6 +65,8 @@ public:
     // nothing changed).
     virtual const search_t& current_search() = 0;
     virtual bool navigate(const search_t& target) = 0;
+    // Shows the folder of `file` with that file focused (false: refused).
+    [[nodiscard]] virtual bool open_file(const file_path& file) = 0;
 };
 
 class search_auto_complete final : public ui::suggestion_source_i,
@@ -93,7 +96,9 @@ public:
     // Goes to `line`: its search text (search_text_of, go_to).
     bool choose(const text_parts& line);
     // Goes to the search `text` reads as, relative to the current search
-    // (search_t::parse_relative). False when the move was refused.
+    // (search_t::parse_relative); a typed path of an existing file (or
+    // "~/" and one) opens its folder with the file focused instead. False
+    // when the move was refused.
     bool go_to(const std::string& text);
 
     // The box lost the focus: no pending text, no results; answers still

@@ -105,6 +105,11 @@ TEST(FrameToolbars, CountAndSortTexts)
     in.sort_order = 6;
     const te::toolbar_texts texts = te::toolbar_texts_for(in);
     EXPECT_EQ(texts.count_text, "3 items (1.5kb)");
+    in.display.items = 0;  // an empty result, or one of folders only
+    in.display.total_bytes = 0;
+    EXPECT_EQ(te::toolbar_texts_for(in).count_text, "0 items");
+    in.display.total_bytes = 1536;
+    EXPECT_EQ(te::toolbar_texts_for(in).count_text, "0 items");
     EXPECT_EQ(texts.sort_text, "Date create");
     const char* expected[] = {"Default", "Shuffle",     "Size",          "Type",   "Location",
                               "Rating",  "Date create", "Date modified", "Camera", "Pixels"};

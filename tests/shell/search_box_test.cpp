@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +61,12 @@ public:
         current = target;
         return true;
     }
+    bool open_file(const te::file_path& file) override
+    {
+        opened.push_back(file.str());
+        return true;
+    }
+    texts opened;
 
     // Runs the user-interface tasks, those they queue too.
     void run_ui()
@@ -183,6 +190,24 @@ TEST_F(SearchBox, EnterWithNothingSelectedGoesToTheTypedText)
     EXPECT_EQ(box->list()->selected(), -1);
     press(Qt::Key_Enter);
     EXPECT_EQ(places.went_to, (texts{"#beach 2019"}));
+}
+
+TEST_F(SearchBox, EnterOnAFilesPathOpensItsFolderAtTheFile)
+{
+    // A file's path is no search: it led to a text search that found
+    // nothing. Folders and words still navigate.
+    const std::string photo = folder(1) + "/rot8.jpg";
+    std::ofstream(photo) << "x";
+    focus_box();
+    type("  " + photo + " ");
+    press(Qt::Key_Enter);
+    EXPECT_EQ(places.opened, (texts{photo}));
+    EXPECT_TRUE(places.went_to.empty());
+
+    for (const std::string& text : {folder(2), folder(1) + "/missing.jpg", std::string("rot8.jpg")})
+        EXPECT_TRUE(source->go_to(text)) << text;
+    EXPECT_EQ(places.opened.size(), 1u);
+    EXPECT_EQ(places.went_to.size(), 3u);
 }
 
 TEST_F(SearchBox, EscapeClosesTheListAndRestoresTheText)
