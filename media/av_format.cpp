@@ -17,6 +17,7 @@
 #include "metadata/tag_text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
 
@@ -221,16 +222,18 @@ platform::result<void> av_format::open(const te::file_path& path)
     return {};
 }
 
-bool av_format::seek(double target)
+platform::result<void> av_format::seek(double target)
 {
     if (!context)
-        return false;
+        return platform::result<void>::failure(EBADF, "no file is open");
     const auto at = static_cast<std::int64_t>(target * AV_TIME_BASE);
     int result = ff::avformat_seek_file(context, -1, INT64_MIN, at, at, 0);
     if (result < 0)
         result = ff::avformat_seek_file(context, -1, INT64_MIN, at, INT64_MAX, 0);
     m_at_end = result == AVERROR_EOF;
-    return result >= 0;
+    if (result < 0)
+        return platform::result<void>::failure(EIO, "FFmpeg cannot seek there");
+    return {};
 }
 
 platform::result<av_packet> av_format::read_packet()

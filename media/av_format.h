@@ -43,8 +43,8 @@ public:
     // seconds, so that decoding on from there reaches the target however far
     // apart the key frames are; when FFmpeg finds none there (a target
     // before the first key frame), to the nearest one. A successful seek
-    // clears at_end(). False when nothing is open or FFmpeg refuses.
-    [[nodiscard]] bool seek(double target);
+    // clears at_end(). Fails when nothing is open or FFmpeg refuses.
+    platform::result<void> seek(double target);
 
     // The next packet of any stream (kind 0). Fails at the end of the file
     // (ENODATA; then at_end() is set, and every further call fails so
