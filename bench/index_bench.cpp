@@ -17,7 +17,8 @@
 // beside exiftool and beside the floor of the same reads on as many threads
 // with nothing shared, and over photos without an embedded thumbnail,
 // beside djpeg's reduced decode (see below), alone and followed by the
-// grid's thumbnail load of the same photos.
+// grid's thumbnail load of the same photos; and the reads of portrait and
+// upright photos apart, beside exiftool reading each kind.
 #include "bench/search_library.h"
 #include "catalogue/async_strategy.h"
 #include "catalogue/database.h"
@@ -595,6 +596,104 @@ BENCHMARK(read_floor)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
+    ->Iterations(3);
+
+// ---- Portrait and upright photos apart: the pass's own work per file
+// (the metadata read with the embedded thumbnail, kept to be shown upright,
+// and its signature, as read_floor does) over the camera library's portrait
+// shots (Orientation 6, every fourth file) or over its upright ones, on one
+// thread and on one per core the process may use (run it under `taskset -c
+// 0,1` for a 2-core figure); "cpu_ms_per_file" is the process CPU time per
+// file. The goal: a portrait costs what an upright photo does. The peer is
+// `exiftool -fast` reading the same files in one process, its CPU time per
+// file (its start included) beside ours.
+constexpr int kinds_library = 400;
+
+std::vector<std::string> files_of_kind(bool portrait)
+{
+    const std::filesystem::path library = camera_library::folder(kinds_library);
+    std::vector<std::string> files;
+    for (int n = 0; n < kinds_library; ++n)
+        if ((n % 4 == 3) == portrait)
+            files.push_back(camera_library::file(library, n).string());
+    return files;
+}
+
+double process_cpu_ms()
+{
+    rusage used{};
+    ::getrusage(RUSAGE_SELF, &used);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+    return ms(used.ru_utime) + ms(used.ru_stime);
+}
+
+// Arguments: 1 for the portrait shots (0: the upright ones), the threads
+// (0: one per core).
+void read_by_orientation(benchmark::State& state)
+{
+    const std::vector<std::string> files = files_of_kind(state.range(0) != 0);
+    const unsigned threads = state.range(1) ? static_cast<unsigned>(state.range(1)) : platform::usable_cores();
+    const auto count = static_cast<int>(files.size());
+    std::atomic<int> signed_files{0};
+    const double before = process_cpu_ms();
+    for (auto _ : state) {
+        std::atomic<int> next{0};
+        std::vector<std::thread> readers;
+        for (unsigned t = 0; t < threads; ++t)
+            readers.emplace_back([&] {
+                pix::codecs reader;
+                for (int n = next++; n < count; n = next++) {
+                    pix::image picture;
+                    prop::set properties;
+                    (void)reader.scan_metadata(te::file_path(files[static_cast<std::size_t>(n)]), picture,
+                                               properties);
+                    if (picture.is_complete() && !reader.image_signature(picture).is_empty())
+                        ++signed_files;
+                }
+            });
+        for (std::thread& reader : readers)
+            reader.join();
+    }
+    if (signed_files != count * static_cast<int>(state.iterations()))
+        state.SkipWithError("not every file had a signature");
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["threads"] = threads;
+    state.counters["cpu_ms_per_file"] =
+        (process_cpu_ms() - before) / static_cast<double>(state.iterations() * static_cast<std::size_t>(count));
+}
+BENCHMARK(read_by_orientation)
+    ->ArgNames({"portrait", "threads"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(5);
+
+// Argument: 1 for the portrait shots (0: the upright ones).
+void peer_exiftool_by_orientation(benchmark::State& state)
+{
+    const std::vector<std::string> files = files_of_kind(state.range(0) != 0);
+    const std::string list = platform::run_temp_folder() + "/exiftool-files.txt";
+    {
+        std::ofstream out(list);
+        for (const std::string& file : files)
+            out << file << '\n';
+    }
+    const double before = children_cpu_ms();
+    time_command(state, "exiftool -fast -q -q -json -@ '" + list + "' > /dev/null");
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(files.size()));
+    state.counters["cpu_ms_per_file"] =
+        (children_cpu_ms() - before) / static_cast<double>(state.iterations() * files.size());
+}
+BENCHMARK(peer_exiftool_by_orientation)
+    ->ArgName("portrait")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(3);
 
 void peer_exiftool_reads_library(benchmark::State& state)

@@ -1,5 +1,7 @@
 // Fuzz target: the JPEG header and decode path over arbitrary bytes, as a
-// thumbnail and, for small pictures, at full size; then the lossless turn
+// thumbnail and, for small pictures, at full size; the same bytes as a
+// stored thumbnail (its orientation segment read, decoded turned as shown,
+// its signature) and marked to be shown turned; then the lossless turn
 // of the same bytes (moved blocks or a changed orientation tag), their
 // Huffman optimisation and the quality read from their tables. Failures must be clean: no read past the input, no
 // exception other than jpeg_exception out of the transform.
@@ -21,6 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     te::blob copy;
     copy.assign(data, static_cast<std::uint32_t>(size));
+    const pix::image stored(copy);
+    if (stored.orientation() < 1 || stored.orientation() > 8)
+        std::abort();
+    const pix::surface shown = set.decode_surface_from_image(stored, {256, 256});
+    if (shown.is_valid() && (shown.width > 256 || shown.height > 256))
+        std::abort();
+    (void)set.image_signature(stored);
+    const pix::image marked = pix::image::shown_as(stored, 6);
+    const std::uint32_t stored_height = stored.orientation() >= 5 ? stored.width() : stored.height();
+    if (stored.is_complete() && stored.format() == pix::format_jpeg
+        && (pix::image(marked.bytes()).orientation() != 6 || marked.width() != stored_height))
+        std::abort();
     try {
         const pix::image turned = pix::oriented_jpeg(pix::image(copy), pix::jpeg_transform_code::rotate_90);
         if (turned.bytes().size() == 0)

@@ -22,11 +22,12 @@ void read_photo_bytes(pix::const_buffer bytes, pix::image& picture, prop::set& s
     (void)prop::photo::read(te::reader_input{source, no_path}, picture, set);
 }
 
-// A photo's embedded thumbnail turned upright by its own orientation where
-// its directory gives one, else by the photo's orientation in `set`
-// (decoded, turned and stored again: a lossless turn would trim the
-// partial blocks of so small a picture); left as stored when it does not
-// decode.
+// A photo's embedded thumbnail made to show upright by its own orientation
+// where its directory gives one, else by the photo's orientation in `set`.
+// A JPEG keeps its bytes and is shown turned (nothing is decoded or
+// encoded: a portrait photo costs the indexer what an upright one does);
+// another picture is decoded, turned and stored again. Left as stored when
+// it does not decode.
 void turn_embedded_upright(pix::codecs& c, const te::file_path& path, pix::image& picture, const prop::set& set)
 {
     const int own = picture.own_orientation();
@@ -34,6 +35,10 @@ void turn_embedded_upright(pix::codecs& c, const te::file_path& path, pix::image
     if (orientation < 2 || orientation > 8 || !picture.is_complete()
         || te::file_type::find(path.name().c_str()).kind != te::file_kind::photo)
         return;
+    if (picture.format() == pix::format_jpeg) {
+        picture = pix::image::shown_as(picture, orientation);
+        return;
+    }
     const pix::surface shown = pix::upright(c.image_to_surface(picture), orientation);
     if (!shown.is_valid())
         return;

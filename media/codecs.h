@@ -165,6 +165,7 @@ public:
 
     // Any supported format at full size; invalid when it does not decode.
     pix::surface decode_to_surface(const_buffer bytes);
+    // The same for a picture, turned as it is shown (pix::image::orientation).
     pix::surface image_to_surface(const pix::image& picture);
 
     // Any supported format fitted into `limit` (aspect kept, never
@@ -174,7 +175,8 @@ public:
                                           scale_filter filter = scale_filter::bicubic);
     // The same for a picture shown on screen: a JPEG's reduced decode is
     // brought to the fit by area_reduce (media/surface_scaler.h) instead of
-    // the bicubic filter, so that it loads no FFmpeg library.
+    // the bicubic filter, so that it loads no FFmpeg library. The picture
+    // is turned as it is shown, and the shown size fitted into `limit`.
     pix::surface decode_surface_from_image(const pix::image& picture, pix::sizei limit);
 
     // `source` fitted into `limit`: a source that already fits is shared
@@ -189,8 +191,8 @@ public:
 
     // Decodes `picture` at full size into rows the caller owns (`height`
     // rows `stride` bytes apart, `width` x 4 bytes used of each), which must
-    // match the picture's size. Takes the set's mutex. Fails when the
-    // picture does not decode or its size differs.
+    // match the picture's size as shown, turned as shown. Takes the set's
+    // mutex. Fails when the picture does not decode or its size differs.
     platform::result<void> copy_pixels(const pix::image& picture, std::uint8_t* rows, int width, int height,
                                        int stride);
 
@@ -201,7 +203,8 @@ public:
 
     // The signature of the centred square (side min(w, h)) of the picture
     // decoded (a JPEG whose shorter side is 384 pixels or more reduced by
-    // 1/2, 1/4 or 1/8 to no less than 192); empty when it does not decode.
+    // 1/2, 1/4 or 1/8 to no less than 192), turned as it is shown; empty
+    // when it does not decode.
     te::image_signature image_signature(const pix::image& picture);
 
     // The signature of the centred square (side min(w, h)) of a decoded
@@ -250,9 +253,10 @@ public:
                                        const image_edits& edits, int quality,
                                        platform::write_fs_i& fs = platform::system_write_fs());
 
-    // `picture` turned a quarter clockwise (or anticlockwise): a JPEG
-    // losslessly when every block moves exactly; any other picture decoded, turned and returned as PNG
-    // bytes. Invalid when the picture cannot be read.
+    // `picture` turned a quarter clockwise (or anticlockwise) from how it is
+    // shown: a JPEG shown as stored losslessly when every block moves
+    // exactly; any other picture decoded, turned and returned as PNG bytes.
+    // Invalid when the picture cannot be read.
     pix::image rotate(const pix::image& picture, bool clockwise);
 
 private:

@@ -372,7 +372,8 @@ pix::image pix::codecs::rotate(const pix::image& picture, bool clockwise)
 {
     try {
         const auto code = clockwise ? pix::jpeg_transform_code::rotate_90 : pix::jpeg_transform_code::rotate_270;
-        if (picture.format() == pix::format_jpeg && pix::transforms_exactly(picture, code))
+        // A picture shown turned is turned from how it is shown.
+        if (picture.format() == pix::format_jpeg && picture.orientation() == 1 && pix::transforms_exactly(picture, code))
             return pix::transform_jpeg(picture, code);
         const pix::surface turned = pix::turn_quarters(image_to_surface(picture), clockwise ? 1 : 3);
         if (!turned.is_valid())

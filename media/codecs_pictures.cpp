@@ -5,6 +5,7 @@
 
 #include "foundation/error_log.h"
 #include "media/png_encoder.h"
+#include "media/surface_transform.h"
 #include "platform/picture_reader.h"
 
 #include <array>
@@ -131,7 +132,7 @@ pix::surface pix::codecs::decode_to_surface(pix::const_buffer bytes)
 
 pix::surface pix::codecs::image_to_surface(const pix::image& picture)
 {
-    return decode_to_surface(pix::const_buffer(picture.bytes()));
+    return pix::upright(decode_to_surface(pix::const_buffer(picture.bytes())), picture.orientation());
 }
 
 pix::surface pix::codecs::decode_to_surface_scaled(pix::const_buffer bytes, pix::sizei limit, scale_filter filter)
@@ -163,7 +164,11 @@ pix::surface pix::codecs::decode_surface_from_image(const pix::image& picture, p
     // A JPEG's reduced decode is never smaller than the fit, so its last
     // step is an area reduction: what is shown on screen never waits for
     // FFmpeg's scaler to load.
-    return decode_to_surface_scaled(bytes, limit, is_jpeg(bytes) ? scale_filter::area : scale_filter::bicubic);
+    const int orientation = picture.orientation();
+    const pix::sizei stored_limit = pix::is_sideways_orientation(orientation) ? pix::sizei{limit.cy, limit.cx} : limit;
+    return pix::upright(
+        decode_to_surface_scaled(bytes, stored_limit, is_jpeg(bytes) ? scale_filter::area : scale_filter::bicubic),
+        orientation);
 }
 
 platform::result<pix::surface> pix::codecs::resample(const pix::surface& source, pix::sizei limit,
@@ -193,6 +198,15 @@ platform::result<void> pix::codecs::copy_pixels(const pix::image& picture, std::
         return platform::result<void>::failure(EINVAL, "no rows to copy the picture into");
     if (static_cast<std::uint32_t>(width) != picture.width() || static_cast<std::uint32_t>(height) != picture.height())
         return platform::result<void>::failure(EINVAL, "the rows are not of the picture's size");
+    if (picture.orientation() != 1) {
+        // Decoded whole and turned as shown.
+        const pix::surface shown = image_to_surface(picture);
+        if (!shown.is_valid() || shown.width != width || shown.height != height)
+            return platform::result<void>::failure(EBADMSG, "the picture does not decode");
+        for (int y = 0; y < height; ++y)
+            std::memcpy(rows + std::ptrdiff_t(y) * stride, shown.row(y), static_cast<std::size_t>(width) * 4);
+        return {};
+    }
     if (picture.format() == pix::format_jpeg) {
         try {
             if (m_decoder.start_full(picture.bytes()) && m_decoder.output_width() == width
@@ -253,7 +267,7 @@ te::image_signature pix::codecs::image_signature(const pix::image& picture)
         denominator *= 2;
     if (picture.format() == pix::format_jpeg && denominator > 1) {
         if (const surface_result reduced = decode_jpeg(pix::const_buffer(picture.bytes()), {0, 0}, denominator))
-            return surface_signature(*reduced);
+            return surface_signature(pix::upright(*reduced, picture.orientation()));
     }
     return surface_signature(image_to_surface(picture));
 }
