@@ -110,8 +110,9 @@ TEST_F(PlayerResume, PlaysOnFromAPositionAwayFromTheStartWithAndWithoutASoundDev
         play_for(rig, 2);
         EXPECT_EQ(rig.clock.state.load(), te::av_clock::state_playing);
         EXPECT_NEAR(rig.clock.time(), started + 2, 0.1) << "the clock runs on";
-        if (rig.player.media_info().has_video)
+        if (rig.player.media_info().has_video) {
             EXPECT_NEAR(rig.player.frame_time(), rig.clock.time(), 2 * frame_period) << "the picture follows it";
+        }
     }
 }
 
