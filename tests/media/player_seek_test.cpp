@@ -7,6 +7,7 @@
 #include "player_rig.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
+#include "support/test_clip.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -32,11 +33,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_folder = new test_support::temp_folder();
-        const auto made = test_support::run_program(
-            {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=160x120:r=30:d=10", "-f",
-             "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=10", "-c:v", "libx264", "-pix_fmt",
-             "yuv420p", "-preset", "veryfast", "-g", "250", "-x264-params", "scenecut=0", "-crf", "35", "-c:a", "aac",
-             "-ac", "2", "-b:a", "32k", "-shortest", *s_folder / "v10.mp4"});
+        const auto made = test_support::make_test_clip(*s_folder / "v10.mp4", 10);
         ASSERT_EQ(made.status, 0) << made.text;
     }
     static void TearDownTestSuite()

@@ -14,6 +14,7 @@
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 #include "support/oriented_jpeg.h"
+#include "support/surface_rgb.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -23,19 +24,7 @@
 
 namespace shown_thumbnail_test {
 
-// RGB pixels of a surface, rows top to bottom.
-test_support::rgb_picture rgb_of(const pix::surface& s)
-{
-    test_support::rgb_picture out;
-    out.width = s.width;
-    out.height = s.height;
-    for (int y = 0; y < s.height; ++y)
-        for (int x = 0; x < s.width; ++x) {
-            const std::uint8_t* p = s.row(y) + x * 4;
-            out.pixels.insert(out.pixels.end(), {p[2], p[1], p[0]});
-        }
-    return out;
-}
+using test_support::rgb_of;
 
 // How far `p` is from the photo at `path` seen upright at p's size (a
 // large number when either is missing).

@@ -14,6 +14,7 @@
 #include "render/media_canvas.h"
 #include "render/recording_backend.h"
 #include "support/oriented_jpeg.h"
+#include "support/surface_rgb.h"
 #include "support/temp_folder.h"
 #include "views/texture_state.h"
 
@@ -27,6 +28,8 @@
 #include <vector>
 
 namespace {
+
+using test_support::rgb_of;
 
 // Keeps worker and user-interface tasks until the test runs them.
 class staged_async final : public te::async_strategy {
@@ -188,20 +191,6 @@ TEST_F(TextureState, AFullPictureThatDoesNotLoadLeavesTheElementAlone)
     EXPECT_TRUE(element->requested);
     element->set_layout_rect(services, {0, 0, 801, 600});
     EXPECT_TRUE(async.workers.empty()) << "no new load until the item changes";
-}
-
-// RGB pixels of a surface, rows top to bottom.
-test_support::rgb_picture rgb_of(const pix::surface& s)
-{
-    test_support::rgb_picture out;
-    out.width = s.width;
-    out.height = s.height;
-    for (int y = 0; y < s.height; ++y)
-        for (int x = 0; x < s.width; ++x) {
-            const std::uint8_t* p = s.pixels.data() + static_cast<std::size_t>(y) * s.stride + x * 4;
-            out.pixels.insert(out.pixels.end(), {p[2], p[1], p[0]});
-        }
-    return out;
 }
 
 // What `element` drew last, as pixels: its picture as stored, each stored
