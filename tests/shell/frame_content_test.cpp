@@ -871,6 +871,16 @@ TEST_F(FrameContent, TheSearchBoxGoesWhereTypedAndTheRecentListsComeBack)
         pump_until([&] { return listed() == 1; });
         EXPECT_EQ(content.state().navigation().search().text(), other);
         EXPECT_FALSE(box->hasFocus()) << "Enter hands the focus to the view";
+
+        // A file's path opens its folder through the real browsing state,
+        // not a word search for the path that finds nothing.
+        box->setFocus();
+        QCoreApplication::processEvents();
+        box->setText(QString::fromStdString(other + "/x.jpg"));
+        QCoreApplication::sendEvent(box, &enter);
+        EXPECT_TRUE(pump_at_most([&] { return listed() == 1 && !content.state().navigation().searching(); }));
+        EXPECT_EQ(content.state().navigation().search().text(), other);
+        EXPECT_EQ(listed(), 1);
         frame.close();
     }
     platform::registry store;
