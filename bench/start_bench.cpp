@@ -19,6 +19,14 @@
 // Both run in a session with a D-Bus session bus (the environment's, or
 // one the benchmark starts), as on a desktop.
 //
+// Then a first start on the same folder, outside the indexed locations,
+// with empty caches: the program (its settings kept from a start that left
+// the welcome page) and nsxiv's thumbnail mode (its thumbnail cache
+// emptied), each from the exec until it has spent no CPU time for 1.5 s,
+// so every file read and every thumbnail it makes made: "cpu_ms" is its
+// CPU time then, the time until its last CPU tick. Run it under `taskset
+// -c 0,1` for a 2-core figure.
+//
 // TSV_START_PROGRAM, when set, names another build of the program to time.
 // Needs a display without other windows on it (DISPLAY; under Xvfb the
 // program draws with Mesa's llvmpipe): the benchmarks skip without one.
@@ -238,5 +246,107 @@ void BM_ExecToFirstGrid_Peer_nsxiv(benchmark::State& state)
     time_start(state, {"/usr/bin/nsxiv", "-t", "-r", folder.string()}, "nsxiv");
 }
 BENCHMARK(BM_ExecToFirstGrid_Peer_nsxiv)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// ---- First starts, caches empty.
+
+struct idle_run {
+    double wall_ms = -1;  // exec to the last CPU tick; negative: not idle within the limit
+    double cpu_ms = 0;
+};
+
+// Starts `argv` in `env`, waits until its CPU time stays still for
+// `still_ms` (at most `limit_ms` from the start), then ends it.
+idle_run run_until_idle(const std::vector<std::string>& argv, const std::vector<std::string>& env, double still_ms,
+                        double limit_ms)
+{
+    idle_run run;
+    const bench_clock::time_point start = bench_clock::now();
+    const pid_t pid = desktop_session::spawn_program(argv, env);
+    if (pid <= 0)
+        return run;
+    double last = -1;
+    bench_clock::time_point last_change = start;
+    while (ms_between(start, bench_clock::now()) < limit_ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const double now = cpu_ms_of(pid);
+        if (now != last) {
+            last = now;
+            last_change = bench_clock::now();
+        } else if (last > 0 && ms_between(last_change, bench_clock::now()) >= still_ms) {
+            run.wall_ms = ms_between(start, last_change);
+            run.cpu_ms = last;
+            break;
+        }
+    }
+    desktop_session::end_program(pid);
+    return run;
+}
+
+// Times first starts of `argv` in the scratch home `home`, removing
+// `caches` (under the home) before each.
+void time_first_start(benchmark::State& state, const std::vector<std::string>& argv, const fs::path& home,
+                      const std::vector<std::string>& caches)
+{
+    const screen_rows screen;
+    if (!screen.open()) {
+        state.SkipWithError("no display (set DISPLAY, e.g. to an Xvfb server)");
+        return;
+    }
+    if (::access(argv[0].c_str(), X_OK) != 0) {
+        state.SkipWithError((argv[0] + " is missing (the peer: Debian package nsxiv)").c_str());
+        return;
+    }
+    const std::vector<std::string> env = desktop_session::scratch_home_environment(home);
+    double cpu_ms = 0;
+    for (auto _ : state) {
+        for (const std::string& cache : caches)
+            fs::remove_all(home / cache);
+        const idle_run run = run_until_idle(argv, env, 1500, 120'000);
+        if (run.wall_ms < 0) {
+            state.SkipWithError("not idle within 120 s");
+            return;
+        }
+        state.SetIterationTime(run.wall_ms / 1000.0);
+        cpu_ms += run.cpu_ms;
+    }
+    state.counters["cpu_ms"] = cpu_ms / static_cast<double>(state.iterations());
+}
+
+// The program's first start shows the welcome page once a home; Enter
+// (by xdotool) leaves it, and the settings keep that.
+void leave_welcome_page(const std::string& program, const fs::path& home)
+{
+    const fs::path marker = home / ".welcomed";
+    if (fs::exists(marker))
+        return;
+    const std::vector<std::string> env = desktop_session::scratch_home_environment(home);
+    const pid_t pid = desktop_session::spawn_program({program}, env);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    (void)std::system("xdotool key Return");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    desktop_session::end_program(pid);
+    std::ofstream(marker).put('\n');
+}
+
+void BM_FirstStartUntilIdle(benchmark::State& state)
+{
+    const fs::path folder = start_library();
+    const std::string program = program_path();
+    const fs::path home = fs::temp_directory_path() / "tessavorin-first-start-home";
+    leave_welcome_page(program, home);
+    time_first_start(state, {program, folder.string()}, home,
+                     {".local/share/Tessavorin/tessavorin_metadata_cache.db",
+                      ".local/share/Tessavorin/tessavorin_metadata_cache.db-wal",
+                      ".local/share/Tessavorin/tessavorin_metadata_cache.db-shm", ".cache/Tessavorin"});
+}
+BENCHMARK(BM_FirstStartUntilIdle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FirstStartUntilIdle_Peer_nsxiv(benchmark::State& state)
+{
+    const fs::path folder = start_library();
+    time_first_start(state, {"/usr/bin/nsxiv", "-t", "-r", folder.string()},
+                     fs::temp_directory_path() / "tessavorin-first-start-home-nsxiv", {".cache/nsxiv"});
+}
+BENCHMARK(BM_FirstStartUntilIdle_Peer_nsxiv)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

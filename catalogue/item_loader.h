@@ -184,8 +184,10 @@ public:
     // index. Every listed item is refreshed from its listing and has its
     // flag loaded. Takes no new item once refresh_seconds have passed since
     // it began. A file with no stored row that the running index_and_scan
-    // will read is left to it (not counted as read). Returns the number of
-    // files read.
+    // will read is left to it (not counted as read). The files are read on
+    // the reading threads, a batch at a time; what each batch found is
+    // given to the items and the index in the order of `files`. Returns the
+    // number of files read.
     std::int32_t refresh_files(const std::vector<file_snapshot>& files,
                                const std::atomic<std::uint32_t>* generation, std::uint32_t generation_value,
                                bool show_hidden = false);
@@ -224,17 +226,13 @@ private:
         pix::codecs& reader;
         folder_path folder;
     };
-    // What a refresh did with a shown file.
-    enum class refresh_outcome : std::uint8_t {
-        gone,  // no longer listed
-        kept,  // listed, its values kept
-        read,  // listed and read again
-    };
     // The values and picture of a file, as read.
     struct file_read {
         prop::set properties;
         pix::image picture;
     };
+    struct refreshed_file;
+    class refresh_readers;
     bool is_current(const std::atomic<std::uint32_t>* generation, std::uint32_t value) const;
     // The walk of index_folders; with a `feed`, each folder's files that
     // have no stored properties are added to it as the folder is listed.
@@ -264,9 +262,23 @@ private:
     // once when they need none, else on the locations thread after the
     // lookup of their coordinates.
     void with_place_names(prop::set properties, std::function<void(const prop::set&)> then);
-    // Refreshes `shown` from its folder's listing; the caller reads the
-    // flags of a file still listed, many in one task.
-    refresh_outcome refresh_file(const shown_folder& job, const file_snapshot& shown);
+    // How far the refresh of one folder went: the files it read, and
+    // whether a newer request or the deadline stopped it.
+    struct folder_refreshed {
+        std::int32_t read = 0;
+        bool stopped = false;
+    };
+    // Refreshes `items` (all of `folder`) on the reading threads of
+    // `readers`, a batch at a time, each batch given in order, until a newer
+    // request or `deadline` (whole seconds) stops it.
+    folder_refreshed refresh_folder(const item_assembler& assembler, folder_path folder,
+                                    const std::vector<const file_snapshot*>& items, refresh_readers& readers,
+                                    std::int64_t deadline, const std::atomic<std::uint32_t>* generation,
+                                    std::uint32_t generation_value);
+    // What a refresh of `shown` finds, from its folder's listing and, when
+    // its file changed, a read of it (any reading thread; nothing is given
+    // yet); nothing when the file is no longer listed.
+    [[nodiscard]] std::optional<refreshed_file> refresh_file(const shown_folder& job, const file_snapshot& shown);
     // Reads the changed file `path` of `shown` again, through the desktop
     // where the program reads no such file itself: `before` with the values
     // read (the scan stamped now) and the embedded picture when complete;
@@ -275,10 +287,8 @@ private:
                                                       const file_path& path, file_read before);
     // Hands what a refresh found to the item on the UI thread (its listing,
     // and after a read its thumbnail and signature) and, after a read, its
-    // values with their place names to the item and the index.
-    void give_refreshed(const shown_folder& job, const file_snapshot& shown, const listed_file& listed,
-                        const item_row_key& key, const prop::set& properties, const pix::image& picture,
-                        const image_signature& signature, bool read, bool new_thumbnail);
+    // values with their place names to the item and the index of `folder`.
+    void give_refreshed(folder_path folder, const file_snapshot& shown, const refreshed_file& found);
     [[nodiscard]] bool load_file_thumbnail(const shown_folder& job, const file_snapshot& shown, const thumbnail_options& options);
     [[nodiscard]] bool load_cloud_thumbnail(pix::codecs& reader, const file_snapshot& shown, const thumbnail_options& options);
     // Posts `picture` (stamped with the item's modified time), `signature`

@@ -15,11 +15,17 @@
 #include "catalogue/item_index_state.h"
 #include "catalogue/item_snapshot.h"
 #include "foundation/error_log.h"
+#include "foundation/no_copy.h"
+#include "foundation/run_on_threads.h"
 #include "media/codecs.h"
 #include "metadata/property_key.h"
 #include "metadata/shell_properties.h"
 
+#include <algorithm>
 #include <exception>
+#include <optional>
+#include <stop_token>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -45,6 +51,22 @@ prop::set preserved_values(const prop::set& properties)
     for (const prop::key_val& value : properties)
         if (value.key->is_preserved())
             out.insert(value);
+    return out;
+}
+
+// The values and signature a refresh of `shown` starts from: its stored
+// `row` (when it has one) with the item's preserved values and its
+// signature (when it has one) over them.
+std::pair<prop::set, image_signature> values_to_refresh(std::optional<stored_row> row, const file_snapshot& shown)
+{
+    std::pair<prop::set, image_signature> out;
+    if (row)
+        out = {std::move(row->properties), row->signature};
+    for (const prop::key_val& value : shown.properties)
+        if (value.key->is_preserved())
+            out.first.insert(value);
+    if (!shown.signature.is_empty())
+        out.second = shown.signature;
     return out;
 }
 
@@ -99,6 +121,11 @@ bool asks_the_desktop(const file_snapshot& item, const file_path& path, const cr
 // enough that the flags of the first files come soon on a slow refresh.
 constexpr std::size_t flag_reads_per_task = 256;
 
+// The files a refresh hands each reading thread between two givings: enough
+// that a batch keeps every thread busy past one slow file, few enough that
+// the first thumbnails show soon.
+constexpr std::size_t refresh_batch_per_thread = 8;
+
 void post_flag_loads(async_strategy& async, global_events& events, const std::vector<const file_snapshot*>& items)
 {
     if (items.empty())
@@ -129,7 +156,39 @@ void post_flag_loads(async_strategy& async, global_events& events, const std::ve
 
 }  // namespace
 
-// The listing and codecs of one folder of a job.
+// What the refresh of one shown file found, read on a reading thread and
+// given on the refresh's own thread in the order of the shown files.
+struct item_loader::refreshed_file {
+    listed_file listed;
+    item_row_key key;
+    prop::set properties;
+    pix::image picture;
+    image_signature signature;
+    bool read = false;
+    bool new_thumbnail = false;
+};
+
+// The codecs of a refresh's reading threads, one each, made when a thread
+// first reads and kept for the whole refresh.
+class item_loader::refresh_readers : public no_copy {
+public:
+    refresh_readers(std::size_t threads, std::stop_token closing) : m_readers(threads), m_closing(std::move(closing)) {}
+
+    std::size_t threads() const { return m_readers.size(); }
+
+    // The codecs of reading thread `k` (< threads()); only that thread uses them.
+    pix::codecs& of(std::size_t k)
+    {
+        if (!m_readers[k])
+            m_readers[k] = std::make_unique<pix::codecs>(m_closing);
+        return *m_readers[k];
+    }
+
+private:
+    std::vector<std::unique_ptr<pix::codecs>> m_readers;
+    std::stop_token m_closing;
+};
+
 void item_loader::refresh_items(const te::index_folders& folders, const shown_snapshot& shown,
                                 const std::atomic<std::uint32_t>* generation, std::uint32_t generation_value,
                                 bool show_hidden)
@@ -149,58 +208,82 @@ std::int32_t item_loader::refresh_files(const std::vector<file_snapshot>& files,
                                         const std::atomic<std::uint32_t>* generation,
                                         std::uint32_t generation_value, bool show_hidden)
 {
-    pix::codecs reader(m_index.context().closing_token());
+    refresh_readers readers(m_reading_threads, m_index.context().closing_token());
     const std::int64_t deadline = whole_seconds(m_clock.now()) + refresh_seconds;
     std::int32_t read = 0;
     for (const auto& [folder, items] : group_local_items(files)) {
         if (!is_current(generation, generation_value))
             break;
         const item_assembler assembler(m_index, folder, show_hidden);
-        const shown_folder job{assembler, reader, folder};
-        std::vector<const file_snapshot*> listed;  // refreshed, their flags not yet asked for
-        bool stopped = false;
-        for (const file_snapshot* item : items) {
-            if (!is_current(generation, generation_value) || whole_seconds(m_clock.now()) > deadline) {
-                stopped = true;
-                break;
+        const folder_refreshed done = refresh_folder(assembler, folder, items, readers, deadline, generation,
+                                                     generation_value);
+        read += done.read;
+        if (done.stopped)
+            break;
+    }
+    return read;
+}
+
+item_loader::folder_refreshed item_loader::refresh_folder(const item_assembler& assembler, folder_path folder,
+                                                          const std::vector<const file_snapshot*>& items,
+                                                          refresh_readers& readers, std::int64_t deadline,
+                                                          const std::atomic<std::uint32_t>* generation,
+                                                          std::uint32_t generation_value)
+{
+    std::int32_t read = 0;
+    const std::size_t batch = readers.threads() * refresh_batch_per_thread;
+    std::vector<const file_snapshot*> listed;  // refreshed, their flags not yet asked for
+    std::atomic<bool> stopped{false};
+    for (std::size_t first = 0; first < items.size() && !stopped; first += batch) {
+        const std::size_t count = std::min(batch, items.size() - first);
+        std::vector<std::optional<refreshed_file>> found(count);
+        std::atomic<std::size_t> next{0};
+        run_on_threads(std::min(readers.threads(), count), [&](std::size_t k) {
+            const shown_folder job{assembler, readers.of(k), folder};
+            for (std::size_t i = next++; i < count && !stopped; i = next++) {
+                if (!is_current(generation, generation_value) || whole_seconds(m_clock.now()) > deadline) {
+                    stopped = true;
+                    return;
+                }
+                try {
+                    found[i] = refresh_file(job, *items[first + i]);
+                } catch (const std::exception& error) {
+                    log_exception(refresh_place, error);
+                }
             }
-            try {
-                const refresh_outcome outcome = refresh_file(job, *item);
-                read += outcome == refresh_outcome::read ? 1 : 0;
-                if (outcome != refresh_outcome::gone)
-                    listed.push_back(item);
-            } catch (const std::exception& error) {
-                log_exception(refresh_place, error);
-            }
+        });
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!found[i])
+                continue;
+            give_refreshed(folder, *items[first + i], *found[i]);
+            read += found[i]->read ? 1 : 0;
+            listed.push_back(items[first + i]);
             if (listed.size() >= flag_reads_per_task) {
                 post_flag_loads(m_async, m_index.context().events, listed);
                 listed.clear();
             }
         }
-        post_flag_loads(m_async, m_index.context().events, listed);
-        if (stopped)
-            return read;
     }
-    return read;
+    post_flag_loads(m_async, m_index.context().events, listed);
+    return {read, stopped.load()};
 }
 
-item_loader::refresh_outcome item_loader::refresh_file(const shown_folder& job, const file_snapshot& shown)
+std::optional<item_loader::refreshed_file> item_loader::refresh_file(const shown_folder& job,
+                                                                    const file_snapshot& shown)
 {
     const file_path path = shown.path();
-    const auto found = job.assembler.find(path);
-    if (!found)
-        return refresh_outcome::gone;
-    const listed_file& listed = *found;
-    const item_row_key key{shown.name, listed.modified.value(), static_cast<std::int64_t>(listed.size)};
-    auto row = m_index.find_stored_row(key);
+    auto listing = job.assembler.find(path);
+    if (!listing)
+        return std::nullopt;
+    refreshed_file found;
+    found.listed = std::move(*listing);
+    const listed_file& listed = found.listed;
+    found.key = {shown.name, listed.modified.value(), static_cast<std::int64_t>(listed.size)};
+    std::optional<stored_row> row = m_index.find_stored_row(found.key);
     const bool stored = row.has_value();
-    prop::set properties = stored ? std::move(row->properties) : prop::set();
-    image_signature signature = stored ? row->signature : image_signature();
-    for (const prop::key_val& value : shown.properties)
-        if (value.key->is_preserved())
-            properties.insert(value);
-    if (!shown.signature.is_empty())
-        signature = shown.signature;
+    std::tie(found.properties, found.signature) = values_to_refresh(std::move(row), shown);
+    prop::set& properties = found.properties;
+    image_signature& signature = found.signature;
 
     // The file or its XMP sidecar written after the last read: the values
     // are read anew from both, so that one taken out of either (a removed
@@ -217,35 +300,32 @@ item_loader::refresh_outcome item_loader::refresh_file(const shown_folder& job, 
     }
     // A thumbnail loaded before this refresh, not the ".thm" it loads now.
     const std::int32_t thumbnail_loaded = properties.get_date(prop::last_thumbnail_load, date_t()).to_seconds_since_2000();
-    pix::image picture;
+    pix::image& picture = found.picture;
     bool sidecar_loaded = false;
     job.assembler.merge_scan_result(path, properties, picture, sidecar_loaded);
 
-    bool read = false;
     // A file the running indexing pass will read is left to it: the pass
     // gives the item what it read.
     const bool left_to_pass = !stored && changed && !asks_the_desktop(shown, path, m_index.context().crash_files)
-                              && await_pass(shown, key);
+                              && await_pass(shown, found.key);
     if ((sidecar_loaded || changed) && !left_to_pass) {
         if (auto again = read_again(job, shown, path, {properties, picture})) {
             properties = std::move(again->properties);
             picture = std::move(again->picture);
-            read = true;
+            found.read = true;
         }
     }
 
     // The thumbnail is replaced only when the item has none of this version
     // of the file, none was loaded since the file changed, and the read gave
     // one.
-    const bool new_thumbnail =
-        read && shown.thumbnail_stamp != listed.modified.value()
+    found.new_thumbnail =
+        found.read && shown.thumbnail_stamp != listed.modified.value()
         && thumbnail_loaded < modified
         && picture.is_complete() && (!shown.has_thumbnail || changed);
-    if (new_thumbnail && has_signature(shown.kind))
+    if (found.new_thumbnail && has_signature(shown.kind))
         signature = job.reader.image_signature(picture);
-
-    give_refreshed(job, shown, listed, key, properties, picture, signature, read, new_thumbnail);
-    return read ? refresh_outcome::read : refresh_outcome::kept;
+    return found;
 }
 
 std::optional<item_loader::file_read> item_loader::read_again(const shown_folder& job, const file_snapshot& shown,
@@ -273,22 +353,21 @@ std::optional<item_loader::file_read> item_loader::read_again(const shown_folder
     return before;
 }
 
-void item_loader::give_refreshed(const shown_folder& job, const file_snapshot& shown, const listed_file& listed,
-                                 const item_row_key& key, const prop::set& properties, const pix::image& picture,
-                                 const image_signature& signature, bool read, bool new_thumbnail)
+void item_loader::give_refreshed(folder_path folder, const file_snapshot& shown, const refreshed_file& found)
 {
-    m_async.queue_ui([item = shown.item, listed, read, new_thumbnail, picture, signature] {
+    m_async.queue_ui([item = shown.item, listed = found.listed, read = found.read,
+                      new_thumbnail = found.new_thumbnail, picture = found.picture, signature = found.signature] {
         item->assign_listed_file(listed);
         if (new_thumbnail)
             item->set_thumbnail(picture, listed.modified.value());
         if (read)
             item->signature = signature;
     });
-    if (!read)
+    if (!found.read)
         return;
-    const pix::image stored_picture = new_thumbnail ? picture : pix::image();
-    with_place_names(properties, [this, item = shown.item, folder = job.folder, key, signature,
-                                  stored_picture](const prop::set& done) {
+    const pix::image stored_picture = found.new_thumbnail ? found.picture : pix::image();
+    with_place_names(found.properties, [this, item = shown.item, folder, key = found.key,
+                                        signature = found.signature, stored_picture](const prop::set& done) {
         m_async.queue_ui([item, done] { item->set_properties(done); });
         m_index.update_properties(folder, key, done, signature, stored_picture);
     });

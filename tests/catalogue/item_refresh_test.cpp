@@ -36,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +109,20 @@ public:
     void load_item_flags(std::function<void(te::item_flag_map)> done) override
     {
         m_direct.load_item_flags(std::move(done));
+    }
+
+    // Runs the user-interface tasks posted so far, calling `after` after each.
+    void run_posted_one_by_one(const std::function<void()>& after)
+    {
+        std::vector<std::function<void()>> tasks;
+        {
+            const std::lock_guard hold(m_mutex);
+            tasks.swap(m_posted);
+        }
+        for (const auto& task : tasks) {
+            task();
+            after();
+        }
     }
 
     // Runs the user-interface tasks posted so far.
@@ -725,6 +740,108 @@ void expect_row_as_read(own_catalogue& by_pass, own_catalogue& by_read, const te
     }
     if (std::string(item.name.c_str()) == "Paris.mov") {
         EXPECT_STREQ(pass_row.get_text(prop::country, ""), "France") << "the video's place, looked up";
+    }
+}
+
+// A clock at a fixed time that notes the threads asking it: a refresh asks
+// it on the thread reading a file. Each ask takes a millisecond, so that no
+// one thread reads every file before the others have started.
+class thread_noting_clock final : public te::clock_i {
+public:
+    te::date_t now() const override
+    {
+        {
+            const std::lock_guard hold(m_mutex);
+            m_threads.insert(std::this_thread::get_id());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return posix(year_2020 + 400 * day);
+    }
+    std::size_t threads() const
+    {
+        const std::lock_guard hold(m_mutex);
+        return m_threads.size();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::set<std::thread::id> m_threads;
+};
+
+// Both refreshes of one file gave their items and indexes the same.
+void expect_same_refresh(const te::file_item& one, const te::item_index_state& one_index, const te::file_item& other,
+                         const te::item_index_state& other_index)
+{
+    EXPECT_EQ(entries_of(one.properties), entries_of(other.properties)) << "both clocks tell the same time";
+    EXPECT_EQ(bytes_of(one.thumbnail), bytes_of(other.thumbnail));
+    EXPECT_TRUE(one.signature == other.signature);
+    const te::item_row_key key{one.name, one.modified, static_cast<std::int64_t>(one.size)};
+    const auto one_row = one_index.find_stored_row(key);
+    const auto other_row = other_index.find_stored_row(key);
+    ASSERT_EQ(one_row.has_value(), other_row.has_value());
+    if (!one_row)
+        return;
+    EXPECT_EQ(entries_of(one_row->properties), entries_of(other_row->properties));
+    EXPECT_TRUE(one_row->signature == other_row->signature);
+}
+
+// A first look at a folder the index never read: the refresh reads its
+// files on the loader's reading threads, and gives the items and the index
+// what one reading thread gives, in the order the items are shown.
+TEST_F(ItemRefresh, ReadsOnEveryReadingThreadAndGivesWhatOneThreadGives)
+{
+    const std::string camera = photo();  // EXIF, IPTC, XMP, a thumbnail, Orientation 6
+    std::vector<std::string> names;
+    for (int i = 0; i < 48; ++i) {
+        const std::string stem = "first/f" + std::to_string(100 + i);
+        switch (i % 4) {
+        case 0: put(stem + ".jpg", camera); break;
+        case 1: put(stem + ".jpg", test_support::oriented_jpeg(64, 48, 1 + i % 8)); break;
+        case 2:
+            put(stem + ".jpg", test_support::jpeg_bytes(16 + i, 12));
+            put(stem + ".xmp", tags_xmp("<rdf:li>t" + std::to_string(i) + "</rdf:li>"));
+            break;
+        default: put(stem + ".jpg", "not a picture"); break;
+        }
+        names.push_back(stem + ".jpg");
+    }
+    const auto shown_all = [&] {
+        std::vector<std::shared_ptr<te::file_item>> items;
+        for (const std::string& name : names)
+            items.push_back(shown(name));
+        return items;
+    };
+
+    hand_clock still(index);
+    own_catalogue alone(still);
+    const std::vector<std::shared_ptr<te::file_item>> by_one = shown_all();
+    const std::int32_t read = alone.loader.refresh_files(te::snapshots_of(by_one, te::snapshot_values::preserved), nullptr, 0);
+    EXPECT_EQ(read, 36) << "every picture";
+
+    thread_noting_clock noting;
+    posted_to_this_thread ui(db, places);
+    te::item_loader four(index, ui, 4, noting);
+    const std::vector<std::shared_ptr<te::file_item>> by_four = shown_all();
+    EXPECT_EQ(four.refresh_files(te::snapshots_of(by_four, te::snapshot_values::preserved), nullptr, 0), read);
+    EXPECT_GE(noting.threads(), 2u) << "the files were read on one thread";
+
+    // The items take what was read in the order shown: no item read has its
+    // values while one read above it still lacks them.
+    bool in_order = true;
+    ui.run_posted_one_by_one([&] {
+        bool gap = false;
+        for (std::size_t i = 0; i < by_four.size(); ++i) {
+            const bool given = !by_four[i]->properties.is_null(prop::last_scan);
+            const bool read_alone = !by_one[i]->properties.is_null(prop::last_scan);
+            in_order = in_order && !(given && gap);
+            gap = gap || (read_alone && !given);
+        }
+    });
+    EXPECT_TRUE(in_order) << "an item took its values before one shown above it";
+
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        expect_same_refresh(*by_one[i], alone.index, *by_four[i], index);
     }
 }
 
