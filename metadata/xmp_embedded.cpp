@@ -115,13 +115,27 @@ bool reads_as(const std::optional<std::string>& read, const std::string& text)
     return *read == text || unpadded(*read) == unpadded(text);
 }
 
+// True when the file `path`, read again from the disk, holds `meant`
+// byte for byte and its packet, found as `place` finds it, is `text`: a
+// copy that was cut short, written wrongly or whose blocks no longer walk
+// to the packet never replaces the file.
+bool copy_reads_back(const std::string& path, const placement& place, const std::string& text,
+                     const std::vector<std::uint8_t>& meant)
+{
+    const auto read = read_whole(path);
+    return read && *read == meant && reads_as(place.packet(*read), text);
+}
+
 // Writes the edited packet into the file `path` of a type placement_of
 // knows, every other byte kept; none for another type (the toolkit writes
-// it). Fails, the file unchanged, when its blocks do not walk cleanly or
-// cannot take the packet (a JPEG's packet past one segment). A JPEG's IPTC
-// and EXIF values that `legacy` names change with the packet.
+// it). `written_hook` (when set) sees the file once it is written, before
+// it is read back. Fails, the file unchanged, when its blocks do not walk
+// cleanly, cannot take the packet (a JPEG's packet past one segment), or
+// the written file does not read back. A JPEG's IPTC and EXIF values that
+// `legacy` names change with the packet.
 std::optional<written> put_in_place(platform::write_fs_i& fs, const std::string& path,
-                                    const std::function<bool(_Xmp*)>& edit, const legacy_edit* legacy)
+                                    const std::function<bool(_Xmp*)>& edit, const legacy_edit* legacy,
+                                    const handler_hook& written_hook)
 {
     const auto place = placement_of(te::file_path(path));
     if (!place)
@@ -151,15 +165,19 @@ std::optional<written> put_in_place(platform::write_fs_i& fs, const std::string&
         placed = jpeg_with_extended(*placed, extended->guid(), extended->text());
     if (!placed)
         return refused(ENOSPC, "the file has no room for the XMP packet");
-    if (!reads_as(place->packet(*placed), *text))
-        return refused(EIO, "the file with its new XMP packet does not read back; the file was kept as it was");
     // The IPTC and EXIF values readers take along with the packet's; a
     // JPEG whose blocks cannot be changed keeps them as they are.
     if (jpeg && legacy != nullptr) {
         if (auto in_line = jpeg_with_legacy(*placed, *legacy))
             placed = std::move(in_line);
     }
-    return overwrite(fs, path, *placed);
+    if (const written put = overwrite(fs, path, *placed); !put)
+        return put;
+    if (written_hook)
+        written_hook(path);
+    if (!copy_reads_back(path, *place, *text, *placed))
+        return refused(EIO, "the file with its new XMP packet does not read back; the file was kept as it was");
+    return write_notice{};
 }
 
 // The packet of the file `file` (opened by the toolkit) to edit, into
@@ -293,7 +311,7 @@ written update_embedded(const te::file_path& path, const std::function<bool(_Xmp
     std::string temp;
     if (const platform::io_result r = platform::copy_beside(fs, original, suffix, temp); !r)
         return failure_of("the file could not be copied for the update", r);
-    std::optional<written> put = put_in_place(fs, temp, edit, legacy);
+    std::optional<written> put = put_in_place(fs, temp, edit, legacy, written_hook);
     if (!put)
         put = put_with_exempi(temp, edit, written_hook);
     if (!*put) {

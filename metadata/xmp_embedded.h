@@ -11,9 +11,9 @@
 
 namespace prop::xmp_io {
 
-// Called with the private copy's path once the XMP toolkit's handler has
-// written it, before it is read back (tests damage it here, as a faulty
-// handler would).
+// Called with the private copy's path once the packet is written into it
+// (by the program's own placement or the XMP toolkit's handler), before it
+// is read back (tests damage it here, as a faulty write would).
 using handler_hook = std::function<void(const std::string& copy)>;
 
 // Writes the packet that `edit` makes of the file's packet into the file

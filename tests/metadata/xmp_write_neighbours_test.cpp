@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -240,49 +241,76 @@ TEST(XmpInMedia, AnEditOfExtendedXmpReplacesThePropertyWhereItIs)
     EXPECT_EQ(read_file(path), broken);
 }
 
-// The toolkit's file handler (ASF, Windows Media, Flash video) is trusted
-// no further than its output reads back with the edited packet: a copy it
-// left cut short, or with a packet other than the one it was given, never
-// replaces the file, which stays byte for byte with no copy left beside
-// it, and the write says why.
+// A write is trusted no further than its output reads back with the
+// edited packet: a copy left cut short or with a packet other than the one
+// it was given never replaces the file,
+// which stays byte for byte with no copy left beside it, and the write says
+// why. Then the real write of the same file reads back and takes its place.
+struct damage {
+    const char* name;
+    std::function<void(const std::string&)> apply;
+};
+
+const damage damages[] = {
+    {"CutShort", [](const std::string& copy) { std::filesystem::resize_file(copy, 24); }},
+    {"OtherRating", [](const std::string& copy) {
+         // The rating as an element or an attribute, its value made 1.
+         std::string bytes = read_file(copy);
+         auto at = bytes.find("xmp:Rating>3<");
+         at = at != std::string::npos ? at + 11 : bytes.find("xmp:Rating=\"3\"");
+         ASSERT_NE(at, std::string::npos);
+         bytes[bytes[at] == '3' ? at : at + 12] = '1';
+         write_bytes(copy, bytes);
+     }},
+};
+
+// A byte outside the packet changed: the program knows every byte it
+// wrote itself, so its own write catches this too.
+const damage byte_changed{"LastByteChanged", [](const std::string& copy) {
+                              std::string bytes = read_file(copy);
+                              bytes.back() = static_cast<char>(bytes.back() ^ 0x5A);
+                              write_bytes(copy, bytes);
+                          }};
+
+// Each damage of `d` done to the written copy of `fixture`, and then the
+// undamaged write; `what` is the failure's text.
+void expect_damaged_output_refused(const char* fixture, const damage& d, const char* what)
+{
+    SCOPED_TRACE(std::string(fixture) + " " + d.name);
+    const auto rate = [](_Xmp* xmp) { return xmp_set_property(xmp, "http://ns.adobe.com/xap/1.0/", "Rating", "3", 0); };
+    temp_folder dir;
+    const std::string path = copy_fixture(dir, fixture);
+    const std::string before = read_file(path);
+    const auto result =
+        prop::xmp_io::update_embedded(te::file_path(path), rate, {}, platform::system_write_fs(), nullptr, d.apply);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().error, EIO);
+    EXPECT_NE(result.text().find(what), std::string::npos) << result.text();
+    EXPECT_EQ(read_file(path), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no copy is left";
+
+    ASSERT_TRUE(prop::xmp_io::update_embedded(te::file_path(path), rate, {}, platform::system_write_fs()).ok());
+    EXPECT_EQ(writer_checks::exif_value(writer_checks::exiftool_xml(path), "XMP-xmp:Rating"), "3");
+}
+
+// The toolkit's file handler (ASF, Windows Media, Flash video).
 TEST(XmpInMedia, AToolkitOutputThatDoesNotReadBackNeverReplacesTheFile)
 {
     ASSERT_TRUE(prop::xmp_io::initialise());
-    const auto rate = [](_Xmp* xmp) { return xmp_set_property(xmp, "http://ns.adobe.com/xap/1.0/", "Rating", "3", 0); };
-    struct damage {
-        const char* name;
-        std::function<void(const std::string&)> apply;
-    };
-    const damage damages[] = {
-        {"CutShort", [](const std::string& copy) { std::filesystem::resize_file(copy, 24); }},
-        {"OtherRating", [](const std::string& copy) {
-             // The rating as an element or an attribute, its value made 1.
-             std::string bytes = read_file(copy);
-             auto at = bytes.find("xmp:Rating>3<");
-             at = at != std::string::npos ? at + 11 : bytes.find("xmp:Rating=\"3\"");
-             ASSERT_NE(at, std::string::npos);
-             bytes[bytes[at] == '3' ? at : at + 12] = '1';
-             write_bytes(copy, bytes);
-         }},
-    };
-    for (const char* fixture : {"clip.wmv", "sound.wma", "clip.flv"}) {
-        for (const damage& d : damages) {
-            SCOPED_TRACE(std::string(fixture) + " " + d.name);
-            temp_folder dir;
-            const std::string path = copy_fixture(dir, fixture);
-            const std::string before = read_file(path);
-            const auto result = prop::xmp_io::update_embedded(te::file_path(path), rate, {},
-                                                              platform::system_write_fs(), nullptr, d.apply);
-            ASSERT_FALSE(result.ok());
-            EXPECT_EQ(result.error().error, EIO);
-            EXPECT_NE(result.text().find("no longer reads"), std::string::npos) << result.text();
-            EXPECT_EQ(read_file(path), before);
-            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no copy is left";
+    for (const char* fixture : {"clip.wmv", "sound.wma", "clip.flv"})
+        for (const damage& d : damages)
+            expect_damaged_output_refused(fixture, d, "no longer reads");
+}
 
-            // The real handler's own output reads back and takes the file's place.
-            ASSERT_TRUE(prop::xmp_io::update_embedded(te::file_path(path), rate, {}, platform::system_write_fs()).ok());
-            EXPECT_EQ(writer_checks::exif_value(writer_checks::exiftool_xml(path), "XMP-xmp:Rating"), "3");
-        }
+// The program's own placement of the packet in the file's blocks.
+TEST(XmpInMedia, AnOwnWriteThatDoesNotReadBackNeverReplacesTheFile)
+{
+    ASSERT_TRUE(prop::xmp_io::initialise());
+    for (const char* fixture : {"photo.jpg", "photo.png", "photo.tif", "neighbours.gif", "photoshop.psd",
+                                "tagged.mp3", "clip.avi"}) {
+        for (const damage& d : damages)
+            expect_damaged_output_refused(fixture, d, "does not read back");
+        expect_damaged_output_refused(fixture, byte_changed, "does not read back");
     }
 }
 
