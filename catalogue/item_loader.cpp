@@ -122,8 +122,10 @@ bool item_loader::scan_file(const shown_folder& job, str::cached name)
 
 void item_loader::set_pass_folders(const te::index_folders* folders)
 {
+    const date_t now = m_clock.now();
     const std::lock_guard hold(m_awaiting_mutex);
     m_pass_folders = folders;
+    m_pass_began = now;
     if (!folders)
         m_awaiting.clear();  // what this pass did not read, the refresh after it reads
 }
@@ -135,6 +137,10 @@ bool item_loader::await_pass(const file_snapshot& shown, const item_row_key& key
     const std::lock_guard hold(m_awaiting_mutex);
     if (!m_pass_folders || !is_indexed(*m_pass_folders, shown.folder) || m_index.has_stored_properties(key))
         return false;
+    if (key.modified >= m_pass_began.value()) {
+        m_awaiting.erase(shown.path());  // read now: what the pass gives for it is older
+        return false;
+    }
     m_awaiting.insert_or_assign(shown.path(), awaited_item{key, shown.item});
     return true;
 }

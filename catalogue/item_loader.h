@@ -31,7 +31,9 @@
 //    the database thread. A shown file that the running index_and_scan
 //    will read is not read by the refresh: the pass gives its item what it
 //    read, so that each file is read once (what the pass leaves unread, the
-//    refresh after the pass reads).
+//    refresh after the pass reads). A file written since the pass began is
+//    read by the refresh at once: the pass may have listed or read an
+//    older version of it, and a turn or an edit must not wait for its end.
 // One bad file never stops a pass: an exception while reading a file or
 // listing a folder is logged and the pass goes on. A file on the crash-file
 // list or a cloud placeholder is never opened; it is stored with the facts
@@ -250,7 +252,9 @@ private:
     void set_pass_folders(const te::index_folders* folders);
     // True, with `shown` noted as awaiting the pass, when the running
     // index_and_scan will read it: a local photo, video or audio file in
-    // its folders whose `key` has no stored properties yet.
+    // its folders whose `key` has no stored properties yet, last written
+    // before the pass began (a later version may not be the one its walk
+    // listed; a note left for an older version is dropped).
     bool await_pass(const file_snapshot& shown, const item_row_key& key);
     // Posts what the pass read of `path` (as `key`) to its awaiting item.
     void give_awaited(const file_path& path, const item_row_key& key, const prop::set& properties,
@@ -308,8 +312,9 @@ private:
         item_row_key key;
         std::weak_ptr<file_item> item;
     };
-    std::mutex m_awaiting_mutex;  // guards the two below
+    std::mutex m_awaiting_mutex;  // guards the three below
     const te::index_folders* m_pass_folders = nullptr;
+    date_t m_pass_began;  // by m_clock, while m_pass_folders is set
     std::unordered_map<file_path, awaited_item> m_awaiting;
 };
 

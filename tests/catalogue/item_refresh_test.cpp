@@ -650,6 +650,46 @@ TEST_F(ItemRefresh, FilesTheIndexingPassWillReadAreReadOnceByThePass)
         << "after the pass every file is stored as it is";
 }
 
+// A shown photo turned while the pass runs: the pass's walk listed it as
+// it was, so the pass gives its item nothing of the turned version (it may
+// have read it already, or reads it as the older listing names it). The
+// refresh reads the turned file at once, not after the pass, and what the
+// pass reads later does not undo that.
+TEST_F(ItemRefresh, AFileWrittenWhileThePassRunsIsReadAtOnce)
+{
+    const std::string fixtures = std::string(TSV_FIXTURES_DIR) + "/photos/";
+    put("indexed/p0.bmp", test_support::read_file(fixtures + "plain.bmp"));
+    put("indexed/p0.xmp", test_support::read_file(fixtures + "sidecar.xmp"));  // a lookup holds the pass
+    const std::string photo = put("indexed/turned.jpg", test_support::oriented_jpeg(96, 64, 6));
+
+    first_lookup_held async(db, places);
+    te::item_loader indexer(index, async, 1, clock);
+    te::index_folders folders;
+    folders.included.insert(te::folder_path(dir / "indexed"));
+    platform::process_lock lock(data / "indexing.lock");
+    std::thread pass([&] { (void)indexer.run_pass(folders, lock, 1000); });
+    if (!async.wait_until_held()) {
+        async.release();
+        pass.join();
+        FAIL() << "the pass never looked a place up";
+    }
+
+    // The turn, written a minute after the pass began.
+    test_support::write_bytes(photo, test_support::oriented_jpeg(96, 64, 3));
+    touch(photo, clock.seconds + 60);
+    const auto item = shown("indexed/turned.jpg");
+    const std::int32_t read = indexer.refresh_files(te::snapshots_of({item}, te::snapshot_values::preserved), nullptr, 0);
+    async.run_posted();
+    const std::int32_t while_the_pass_ran = item->properties.get_int(prop::orientation, 0);
+    async.release();
+    pass.join();
+    async.run_posted();
+
+    EXPECT_EQ(read, 1);
+    EXPECT_EQ(while_the_pass_ran, 3) << "the turned file reached its item while the pass was held";
+    EXPECT_EQ(item->properties.get_int(prop::orientation, 0), 3);
+}
+
 // Every entry of `properties` as "Key=value", in set order; of
 // LastThumbnailLoad (the time a ".thm" was loaded) only that it is there.
 std::vector<std::string> entries_of(const prop::set& properties)
