@@ -1,5 +1,7 @@
 // Fuzz target: the photo header scanner over arbitrary bytes. Every block
-// it records must lie inside the input.
+// it records, and the start of a JPEG's coded picture, must lie inside the
+// input; a picture always holds the same coded picture as itself.
+#include "metadata/coded_picture.h"
 #include "metadata/photo_scanner.h"
 
 #include <cstdlib>
@@ -15,5 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!te::range_fits(block.offset, block.size, size))
             std::abort();
     }
+    if (scan.coded_picture != 0 && scan.coded_picture >= size)
+        std::abort();
+    te::blob copy;
+    copy.assign(data, static_cast<std::uint32_t>(size));
+    const pix::image picture(copy);
+    if (scan.coded_picture != 0 && !pix::same_coded_picture(picture, picture))
+        std::abort();
     return 0;
 }

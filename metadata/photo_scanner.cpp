@@ -37,6 +37,13 @@ bool is_frame_marker(std::uint8_t m)
         || (m >= 0xCD && m <= 0xCF);
 }
 
+// True for the markers of segments that carry no part of the coded
+// picture: APP0..APP15 and comments.
+bool is_app_or_comment(std::uint8_t m)
+{
+    return (m >= 0xE0 && m <= 0xEF) || m == 0xFE;
+}
+
 // True when `count` bytes at `offset` lie in `data` and begin with a known
 // picture format.
 bool is_picture_at(const byte_window& data, std::uint64_t offset, std::uint64_t count)
@@ -190,6 +197,8 @@ void photo_scanner::scan_jpeg(const te::byte_window& bytes)
             --p;
         }
         const auto marker = data.u8(p + 1);
+        if (marker && coded_picture == 0 && !is_app_or_comment(*marker))
+            coded_picture = p;
         if (!marker || *marker == marker_sos || *marker == marker_eoi)
             break;
         const auto length = data.u16(p + 2);

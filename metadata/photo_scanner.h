@@ -37,6 +37,10 @@ public:
     int components = 0;        // JPEG component count
     std::uint8_t frame = 0;    // JPEG frame marker: 0xC0 baseline, 0xC1 extended, 0xC2 progressive, 0xC3 lossless...
     bool adobe = false;        // a JPEG APP14 "Adobe" segment (its CMYK is stored inverted)
+    // JPEG: the offset of the first segment that is neither APPn nor a
+    // comment, where the coded picture (tables, frame, scans) begins; 0
+    // when the walk did not reach one.
+    std::uint64_t coded_picture = 0;
 
     te::byte_block thumbnail;  // an encoded preview picture (starts with a known format)
     te::byte_block exif;       // a TIFF structure, maybe preceded by "Exif" and two zero bytes

@@ -10,6 +10,7 @@
 #include "media/av_player.h"
 #include "metadata/file_type.h"
 #include "metadata/property_key.h"
+#include "platform/file_system.h"
 #include "shell/media_display.h"
 #include "shell/media_queues.h"
 #include "shell/navigation_state.h"
@@ -244,6 +245,17 @@ void media_playback::refresh_pictures()
 {
     for (const element_ptr& element : m_media.elements())
         element->request_full_picture(m_services);
+}
+
+void media_playback::reload_rewritten_pictures()
+{
+    for (const element_ptr& element : m_media.elements()) {
+        if (!element->item || !element->full_picture)
+            continue;
+        const auto facts = platform::file_attributes_ex(element->item->path().str());
+        if (facts && static_cast<std::uint64_t>(facts->modified) != element->item->modified)
+            element->reload_full_picture(m_services);
+    }
 }
 
 }  // namespace te

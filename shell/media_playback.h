@@ -142,6 +142,10 @@ public:
     // Asks every element for its full picture again (a photo whose file
     // changed is loaded again): after a search result was applied.
     void refresh_pictures();
+    // Loads again, at once, the full picture of every shown photo whose
+    // file was written since its item was listed (a command rewrote it):
+    // the list read again tells the same later.
+    void reload_rewritten_pictures();
 
     // ---- Time (media_ticks.cpp).
 

@@ -39,6 +39,9 @@ media_release_guard::~media_release_guard()
             else
                 m_state->playback().close_media();
         }
+        // The shown photos a command rewrote are loaded at once, not after
+        // the list is read again.
+        m_state->playback().reload_rewritten_pictures();
         m_state->navigation().reopen();
     } catch (const std::exception& error) {
         log_exception("te::media_release_guard::~media_release_guard(void)", error);

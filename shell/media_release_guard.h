@@ -31,7 +31,8 @@ public:
     // release_open_file).
     explicit media_release_guard(view_state& state);
     // Lowers the count; with a browsing state, reopens or closes the item
-    // it released (when it is still shown) and reloads the shown search.
+    // it released (when it is still shown), loads again the shown photos
+    // whose files were rewritten and reloads the shown search.
     ~media_release_guard() override;
 
     // False when the shown file may still be held: the player or the

@@ -8,6 +8,7 @@
 #include "foundation/error_log.h"
 #include "foundation/global_events.h"
 #include "media/codecs.h"
+#include "metadata/coded_picture.h"
 #include "metadata/property_key.h"
 #include "render/canvas.h"
 #include "render/media_canvas.h"
@@ -126,8 +127,18 @@ void texture_state::request_full_picture(element_services& services)
     const bool changed = last_request < item->modified || last_request < thumbnail_loaded;
     const bool due = requested ? changed
                                : static_cast<int>(picture.width()) < target_size().cx || (placeholder && changed);
-    if (!due)
-        return;
+    if (due)
+        post_full_load(services);
+}
+
+void texture_state::reload_full_picture(element_services& services)
+{
+    if (requested && full_picture && item && item->origin != origin_cloud_listing)
+        post_full_load(services);
+}
+
+void texture_state::post_full_load(element_services& services)
+{
     requested = true;
     last_request = date_t::now().value();
     services.async.queue_async([&services, element = shared_from_this(), path = item->path()] {
@@ -155,6 +166,16 @@ void texture_state::request_full_picture(element_services& services)
 
 void texture_state::take_full_picture(pix::image full, element_services& services)
 {
+    // The photo shown, its metadata alone rewritten (a lossless turn
+    // changes only its orientation tag): the texture made of its pixels
+    // stays and is drawn by the new orientation at once, with no decode.
+    if (!picture_upright && !placeholder && (!texture.is_empty() || pending.is_valid())
+        && pix::same_coded_picture(picture, full)) {
+        picture = std::move(full);
+        services.events.layout.set();
+        services.events.repaint.set();
+        return;
+    }
     full_size = {static_cast<int>(full.width()), static_cast<int>(full.height())};
     picture = std::move(full);
     ++picture_serial;

@@ -98,6 +98,10 @@ struct texture_state : std::enable_shared_from_this<texture_state> {
     // stands in; asked before only when the file or its thumbnail changed
     // since. A picture that does not load leaves the element as it is.
     void request_full_picture(element_services& services);
+    // Posts the load of a photo's full picture again now, when one was
+    // asked for before: its file was just rewritten (a turn), and the list
+    // that would tell is still to be read again.
+    void reload_full_picture(element_services& services);
 
     // ---- Drawing (the canvas takes its own lock).
 
@@ -157,9 +161,13 @@ private:
     // The scaled decode of `size` of the picture numbered `serial` arrived
     // with `surface`; one of a picture replaced meanwhile is dropped.
     void take_scaled(pix::sizei size, std::uint64_t serial, pix::surface surface, global_events& events);
-    // The full picture arrived.
+    // The full picture arrived: it replaces the shown one (decoded anew,
+    // faded in), or, with the same coded picture as the full picture shown
+    // (a lossless turn), only takes its place: the texture stays.
     void take_full_picture(pix::image full, element_services& services);
     pix::sizei target_size() const;
+    // Posts the load of the full picture of `item` (a local photo).
+    void post_full_load(element_services& services);
     // The fade of a new picture (invariant 3).
     void start_fade(bool animate);
 };

@@ -1,7 +1,10 @@
 // Tests of encoded pictures: format and size come from the bytes, copies
-// share them.
+// share them; two JPEGs hold the same coded picture whatever their
+// metadata.
 #include "metadata/image.h"
 
+#include "metadata/coded_picture.h"
+#include "support/oriented_jpeg.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +57,41 @@ TEST(Image, IncompleteWithoutFormatOrSize)
     const pix::image sizeless(blob_of(jpeg_head));
     EXPECT_EQ(sizeless.format(), pix::format_jpeg);
     EXPECT_FALSE(sizeless.is_complete());
+}
+
+// Two JPEGs hold the same coded picture when every byte from the first
+// segment that is neither APPn nor a comment is the same, whatever their
+// metadata segments say; a file of another format never does.
+TEST(Image, TheSameCodedPictureWhateverTheMetadataSays)
+{
+    const std::string six = test_support::oriented_jpeg(48, 32, 6);
+    std::string commented = six;
+    commented.insert(2, std::string("\xFF\xFE\x00\x05hey", 7));
+    std::string flipped = six;
+    flipped[six.size() - 3] = static_cast<char>(flipped[six.size() - 3] ^ 0x01);  // in the scan, before EOI
+    const std::string png = test_support::read_file(std::string(TSV_FIXTURES_DIR) + "/photos/xmp.png");
+    const struct {
+        const char* name;
+        std::string a;
+        std::string b;
+        bool same;
+    } cases[] = {
+        {"OrientationChanged", six, test_support::oriented_jpeg(48, 32, 3), true},
+        {"ExifAdded", test_support::oriented_jpeg(48, 32, 0), six, true},
+        {"CommentAdded", six, commented, true},
+        {"EncodedAnew", six, test_support::oriented_jpeg(48, 32, 6, /*quality=*/60), false},
+        {"OtherPixels", six, test_support::oriented_jpeg(32, 48, 6), false},
+        {"CutShort", six, six.substr(0, six.size() - 10), false},
+        {"OneByteOfTheScanChanged", six, flipped, false},
+        {"NotAJpeg", png, png, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pix::image a(blob_of(c.a));
+        const pix::image b(blob_of(c.b));
+        EXPECT_EQ(pix::same_coded_picture(a, b), c.same);
+        EXPECT_EQ(pix::same_coded_picture(b, a), c.same);
+    }
 }
 
 }  // namespace

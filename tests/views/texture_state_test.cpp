@@ -380,6 +380,54 @@ TEST_F(TextureDrawing, ALateDecodeOfTheThumbnailNeverStandsInForTheLoadedPhoto)
     EXPECT_LT(test_support::difference(shown, expected).whole, 4);
 }
 
+// A photo turned losslessly on disk (its orientation tag alone rewritten)
+// keeps the texture made of its pixels when it is loaded again: it is drawn
+// upright by its new orientation at once, with no decode. A photo whose
+// pixels changed is decoded anew.
+TEST_F(TextureDrawing, ATurnThatKeepsThePixelsKeepsTheTexture)
+{
+    test_support::temp_folder folder;
+    const std::string path = folder.write("phone.jpg", test_support::oriented_jpeg(120, 80, 6));
+    auto photo = file_at(path);
+    photo->properties.set_int(prop::orientation, 6);
+    photo->properties.set_pair(prop::dimensions, 120, 80);
+    photo->set_thumbnail(pix::image(jpeg_bytes(12, 8, 60)), photo->modified);
+    auto element = te::texture_state::make_for_item(photo, false);
+    element->set_layout_rect(services, {0, 0, 80, 120});
+    ASSERT_EQ(async.workers.size(), 1u);
+    async.run_worker(0);
+    canvas.begin_paint(0);
+    element->render(canvas, /*show_rotated=*/true);
+    const std::shared_ptr<render::gpu_texture> made = element->texture.gpu();
+    ASSERT_TRUE(made);
+
+    const auto reload = [&](const std::string& bytes) {
+        while (!async.workers.empty())
+            async.run_worker(0);  // the decodes asked for meanwhile
+        folder.write("phone.jpg", bytes);
+        (void)context.events.repaint.try_wait();
+        photo->modified = te::date_t::now().value() + 10'000'000;  // rewritten since
+        element->request_full_picture(services);
+        ASSERT_EQ(async.workers.size(), 1u);
+        async.run_worker(0);
+    };
+    reload(test_support::oriented_jpeg(120, 80, 3));  // a quarter turn clockwise
+    EXPECT_EQ(element->orientation, 3);
+    EXPECT_EQ(element->texture.gpu(), made) << "the same pixels: nothing decoded again";
+    EXPECT_TRUE(context.events.repaint.try_wait());
+    element->set_layout_rect(services, {0, 0, 120, 80});
+    canvas.begin_paint(0);
+    element->render(canvas, /*show_rotated=*/true);
+    const test_support::rgb_picture seen = drawn_pixels(*element);
+    const test_support::rgb_picture expected = test_support::magick_upright(path);
+    ASSERT_EQ(seen.width, expected.width);
+    ASSERT_EQ(seen.height, expected.height);
+    EXPECT_LT(test_support::difference(seen, expected).whole, 4);
+
+    reload(test_support::oriented_jpeg(120, 80, 3, /*quality=*/60));  // pixels encoded anew
+    EXPECT_TRUE(element->texture.is_empty()) << "other pixels: decoded again";
+}
+
 TEST_F(TextureDrawing, AnEmptyPlaceDrawsNothingButStillReleasesThePrevious)
 {
     auto element = te::texture_state::make_for_picture(pix::image(jpeg_bytes(80, 60, 100)), false);
