@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace render {
@@ -19,6 +20,9 @@ namespace {
 
 constexpr int shader_count = 4;
 constexpr const char* fragment_files[shader_count] = {"colour.frag", "texture.frag", "glyph.frag", "yuv.frag"};
+// The texture shader's program for opaque pictures sampled nearest (see
+// picture.vert), after the four roles'.
+constexpr int picture_program = shader_count;
 
 }  // namespace
 
@@ -54,7 +58,12 @@ private:
 struct gl_backend::state {
     QOpenGLContext* context = nullptr;
     QOpenGLFunctions_3_3_Core* gl = nullptr;
-    std::array<std::unique_ptr<QOpenGLShaderProgram>, shader_count> programs;
+    std::array<std::unique_ptr<QOpenGLShaderProgram>, shader_count + 1> programs;
+    // What the following draws ask for; the program bound follows from it.
+    pixel_shader shader = pixel_shader::colour;
+    bool blend = true;
+    bool nearest = false;
+    int bound_program = -1;
     GLuint vertex_array = 0;
     GLuint vertex_buffer = 0;
     GLuint nearest_sampler = 0;  // bound to unit 0 while sampling is nearest
@@ -67,6 +76,17 @@ struct gl_backend::state {
     std::vector<vertex> pending;
     std::size_t buffer_capacity = 0;  // vertices the GL buffer holds
 
+    // Binds the program of the current state: the picture program for the
+    // texture shader drawing opaque and sampled nearest, else the role's.
+    void bind_program()
+    {
+        const int wanted = shader == pixel_shader::texture && nearest && !blend ? picture_program
+                                                                          : static_cast<int>(shader);
+        if (wanted != bound_program)
+            programs[wanted]->bind();
+        bound_program = wanted;
+    }
+
     void bury_textures()
     {
         std::lock_guard guard(graveyard->lock);
@@ -78,8 +98,8 @@ struct gl_backend::state {
 
 namespace {
 
-// Links the compiled vertex shader (which the programs share, so that it
-// is compiled once) with the fragment file; EINVAL with the log on failure.
+// Links the compiled vertex shader (which programs share, so that it is
+// compiled once) with the fragment file; EINVAL with the log on failure.
 platform::result<std::unique_ptr<QOpenGLShaderProgram>> link_program(QOpenGLShader& vertex_shader,
                                                                      const char* fragment_file)
 {
@@ -101,11 +121,15 @@ struct gl_format {
 gl_format format_of(texture_format format)
 {
     switch (format) {
-    case texture_format::bgrx: return {GL_RGBA8, GL_BGRA, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
-    case texture_format::bgra: return {GL_RGBA8, GL_BGRA, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}};
+    // Unsized: the driver keeps the texels in the order they come, blue
+    // first, as a window's buffer holds them; a sized GL_RGBA8 would be red
+    // first. Mesa then stores an upload as it is, and llvmpipe's 8-bit
+    // linear path (picture.vert) reads only blue-first textures.
+    case texture_format::bgrx: return {GL_RGBA, GL_BGRA, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
+    case texture_format::bgra: return {GL_RGBA, GL_BGRA, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}};
     case texture_format::alpha8: return {GL_R8, GL_RED, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}};
     }
-    return {GL_RGBA8, GL_BGRA, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}};
+    return {GL_RGBA, GL_BGRA, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}};
 }
 
 // Sets the unpack state for rows `row_pitch` bytes apart.
@@ -129,11 +153,13 @@ platform::result<std::unique_ptr<gl_backend>> gl_backend::make()
         return outcome::failure(ENOTSUP, "gl: the context does not offer OpenGL 3.3 core");
     // Made and dropped while the context is current; the linked programs
     // keep what they need of it.
-    QOpenGLShader vertex_shader(QOpenGLShader::Vertex);
-    if (!vertex_shader.compileSourceCode(read_resource("canvas.vert")))
-        return outcome::failure(EINVAL, "gl: shader canvas.vert: " + vertex_shader.log().toStdString());
-    for (int i = 0; i < shader_count; ++i) {
-        auto linked = link_program(vertex_shader, fragment_files[i]);
+    QOpenGLShader vertex_shader(QOpenGLShader::Vertex), picture_vertex(QOpenGLShader::Vertex);
+    for (auto [shader, file] : {std::pair{&vertex_shader, "canvas.vert"}, std::pair{&picture_vertex, "picture.vert"}})
+        if (!shader->compileSourceCode(read_resource(file)))
+            return outcome::failure(EINVAL, std::string("gl: shader ") + file + ": " + shader->log().toStdString());
+    for (int i = 0; i <= shader_count; ++i) {
+        auto linked = i == picture_program ? link_program(picture_vertex, "picture.frag")
+                                           : link_program(vertex_shader, fragment_files[i]);
         if (!linked)
             return outcome::failure(linked);
         s->programs[i] = std::move(*linked);
@@ -237,7 +263,11 @@ void gl_backend::begin_frame(int width, int height, const color& clear, const st
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.glClearColor(clear.r, clear.g, clear.b, 1);
     gl.glClear(GL_COLOR_BUFFER_BIT);
-    m_state->programs[static_cast<int>(pixel_shader::colour)]->bind();
+    m_state->shader = pixel_shader::colour;
+    m_state->blend = true;
+    m_state->nearest = false;
+    m_state->bound_program = -1;
+    m_state->bind_program();
 }
 
 void gl_backend::set_blending(bool on)
@@ -247,12 +277,15 @@ void gl_backend::set_blending(bool on)
         m_state->gl->glEnable(GL_BLEND);
     else
         m_state->gl->glDisable(GL_BLEND);
+    m_state->blend = on;
+    m_state->bind_program();
 }
 
 void gl_backend::set_shader(pixel_shader shader)
 {
     flush();
-    m_state->programs[static_cast<int>(shader)]->bind();
+    m_state->shader = shader;
+    m_state->bind_program();
 }
 
 void gl_backend::bind_texture(gpu_texture& texture)
@@ -283,6 +316,8 @@ void gl_backend::set_nearest_sampling(bool on)
 {
     flush();
     m_state->gl->glBindSampler(0, on ? m_state->nearest_sampler : 0);
+    m_state->nearest = on;
+    m_state->bind_program();
 }
 
 void gl_backend::draw(const vertex* vertices, int count)

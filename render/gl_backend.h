@@ -1,7 +1,9 @@
 // render/gl_backend.h: the OpenGL 3.3 core backend of the canvas. Made and
 // used while one GL context is current (the render window's or an offscreen
 // one); the context must outlive it. The four pixel shader roles are GLSL
-// 330 programs from the renderer's resources. Consecutive draws with the
+// 330 programs from the renderer's resources; the texture role has a second
+// program for opaque pictures sampled nearest, which llvmpipe can draw as a
+// copy of the picture's rows (picture.vert). Consecutive draws with the
 // same shader and texture (batches split only by the vertex limit) go to
 // the GPU as one draw call from one streamed vertex buffer. Textures of formats BGRX and alpha8
 // read back as opaque colour and as alpha coverage through the texture

@@ -1,8 +1,12 @@
 // render/offscreen_target.h: a canvas target without a window: an OpenGL 3.3
 // core context on an offscreen surface with a framebuffer of a fixed size.
 // For the probe, the GL tests and the frame benchmark, which draw a frame
-// and read it back. Needs a QGuiApplication whose platform offers OpenGL
-// (xcb on a display, Xvfb in tests). User-interface thread only.
+// and read it back. The framebuffer holds its pixels blue first, 8 bits a
+// channel, as a window's buffer does on X: llvmpipe chooses how it draws by
+// that format (its 8-bit linear path draws only into such a buffer), so
+// the frames drawn here take the paths the window's frames take.
+// Needs a QGuiApplication whose platform offers OpenGL (xcb on a display,
+// Xvfb in tests). User-interface thread only.
 #pragma once
 
 #include "platform/result.h"
@@ -15,7 +19,6 @@
 
 class QOffscreenSurface;
 class QOpenGLContext;
-class QOpenGLFramebufferObject;
 
 namespace render {
 
@@ -42,9 +45,16 @@ public:
 
 private:
     offscreen_target() = default;
+    // Makes the framebuffer and its texture of width x height; false when
+    // the GL refuses them.
+    [[nodiscard]] bool make_framebuffer(int width, int height);
+
     std::unique_ptr<QOffscreenSurface> m_surface;
     std::unique_ptr<QOpenGLContext> m_context;
-    std::unique_ptr<QOpenGLFramebufferObject> m_framebuffer;
+    unsigned m_framebuffer = 0;  // GL names; 0: none
+    unsigned m_texture = 0;
+    int m_width = 0;
+    int m_height = 0;
 };
 
 }  // namespace render
