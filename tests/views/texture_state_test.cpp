@@ -217,6 +217,17 @@ test_support::rgb_picture drawn_pixels(const te::texture_state& element)
     return rgb_of(pix::draw_placed(stored, placement, r.width(), r.height()));
 }
 
+// The picture `element` drew last is the photo `path` upright, as
+// ImageMagick's -auto-orient shows it.
+void expect_drawn_as_magick_shows(const te::texture_state& element, const std::string& path)
+{
+    const test_support::rgb_picture seen = drawn_pixels(element);
+    const test_support::rgb_picture expected = test_support::magick_upright(path);
+    ASSERT_EQ(seen.width, expected.width);
+    ASSERT_EQ(seen.height, expected.height);
+    EXPECT_LT(test_support::difference(seen, expected).whole, 4);
+}
+
 // Draws on a canvas with a recording backend.
 class TextureDrawing : public TextureState {
 protected:
@@ -373,11 +384,7 @@ TEST_F(TextureDrawing, ALateDecodeOfTheThumbnailNeverStandsInForTheLoadedPhoto)
     ASSERT_TRUE(element->pending.is_valid());
     canvas.begin_paint(0);
     element->render(canvas, /*show_rotated=*/true);
-    const test_support::rgb_picture shown = drawn_pixels(*element);
-    const test_support::rgb_picture expected = test_support::magick_upright(path);
-    ASSERT_EQ(shown.width, expected.width);
-    ASSERT_EQ(shown.height, expected.height);
-    EXPECT_LT(test_support::difference(shown, expected).whole, 4);
+    expect_drawn_as_magick_shows(*element, path);
 }
 
 // A photo turned losslessly on disk (its orientation tag alone rewritten)
@@ -418,11 +425,7 @@ TEST_F(TextureDrawing, ATurnThatKeepsThePixelsKeepsTheTexture)
     element->set_layout_rect(services, {0, 0, 120, 80});
     canvas.begin_paint(0);
     element->render(canvas, /*show_rotated=*/true);
-    const test_support::rgb_picture seen = drawn_pixels(*element);
-    const test_support::rgb_picture expected = test_support::magick_upright(path);
-    ASSERT_EQ(seen.width, expected.width);
-    ASSERT_EQ(seen.height, expected.height);
-    EXPECT_LT(test_support::difference(seen, expected).whole, 4);
+    expect_drawn_as_magick_shows(*element, path);
 
     reload(test_support::oriented_jpeg(120, 80, 3, /*quality=*/60));  // pixels encoded anew
     EXPECT_TRUE(element->texture.is_empty()) << "other pixels: decoded again";
