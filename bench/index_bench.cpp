@@ -277,9 +277,10 @@ void evict(const std::filesystem::path& folder)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file())
             continue;
-        platform::file_handle file = platform::file_handle::open_read(entry.path().string(), false);
-        if (file.is_open())
-            ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_DONTNEED);
+        const platform::result<platform::file_handle> file =
+            platform::file_handle::open_read(entry.path().string(), false);
+        if (file)
+            ::posix_fadvise(file->fd(), 0, 0, POSIX_FADV_DONTNEED);
     }
 }
 

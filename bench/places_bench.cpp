@@ -36,7 +36,7 @@ std::string places_path()
 
 bool have_tables(benchmark::State& state)
 {
-    if (platform::file_handle::open_read(places_path(), false).is_open())
+    if (platform::file_handle::open_read(places_path(), false))
         return true;
     state.SkipWithError("no place tables: build with TSV_PLACE_DATA=ON");
     return false;
@@ -61,10 +61,10 @@ const table_sample& sample()
     static const table_sample table = [] {
         table_sample out;
         std::string text;
-        platform::file_handle file = platform::file_handle::open_read(places_path(), true);
+        platform::result<platform::file_handle> file = platform::file_handle::open_read(places_path(), true);
         std::vector<char> chunk(1 << 16);
-        for (std::int64_t got; (got = file.read(chunk.data(), chunk.size())) > 0;)
-            text.append(chunk.data(), static_cast<std::size_t>(got));
+        for (platform::result<std::size_t> got = 0; file && (got = file->read(chunk.data(), chunk.size())) && *got > 0;)
+            text.append(chunk.data(), *got);
         std::size_t start = 0;
         for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
             const auto line = te::parse_place_line(te::split_place_fields({text.data() + start, text.data() + end}));
@@ -110,10 +110,10 @@ void peer_read_places_file(benchmark::State& state)
         return;
     std::vector<char> chunk(1 << 16);
     for (auto _ : state) {
-        platform::file_handle file = platform::file_handle::open_read(places_path(), true);
+        platform::result<platform::file_handle> file = platform::file_handle::open_read(places_path(), true);
         std::int64_t lines = 0;
-        for (std::int64_t got; (got = file.read(chunk.data(), chunk.size())) > 0;)
-            lines += std::count(chunk.data(), chunk.data() + got, '\n');
+        for (platform::result<std::size_t> got = 0; file && (got = file->read(chunk.data(), chunk.size())) && *got > 0;)
+            lines += std::count(chunk.data(), chunk.data() + *got, '\n');
         benchmark::DoNotOptimize(lines);
     }
 }

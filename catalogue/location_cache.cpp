@@ -41,11 +41,11 @@ std::int32_t for_each_line(platform::file_handle& file, const line_handler& each
     std::uint64_t position = 0;    // file offset of the chunk's first byte
     std::uint64_t line_start = 0;  // file offset of the current line
     for (;;) {
-        const std::int64_t got = file.read(chunk.data(), chunk.size());
-        if (got <= 0)
+        const platform::result<std::size_t> got = file.read(chunk.data(), chunk.size());
+        if (!got || *got == 0)
             break;
         const char* p = chunk.data();
-        const char* const end = p + got;
+        const char* const end = p + *got;
         while (p != end) {
             const char* const newline = static_cast<const char*>(std::memchr(p, '\n', end - p));
             const char* const stop = newline != nullptr ? newline : end;
@@ -69,7 +69,7 @@ std::int32_t for_each_line(platform::file_handle& file, const line_handler& each
             p = newline + 1;
             line_start = position + static_cast<std::uint64_t>(p - chunk.data());
         }
-        position += static_cast<std::uint64_t>(got);
+        position += *got;
     }
     if (line_start < position)
         ++skipped;  // the last line has no '\n'
@@ -135,12 +135,13 @@ place_load_counts location_cache::load_counts()
 
 platform::file_handle location_cache::read_table(const std::string& path, const table_reader& read)
 {
-    platform::file_handle file = platform::file_handle::open_read(path, /*sequential=*/true);
-    if (!file.is_open()) {
+    platform::result<platform::file_handle> opened = platform::file_handle::open_read(path, /*sequential=*/true);
+    if (!opened) {
         ++m_counts.missing_files;
         log_line("places: cannot open " + path + "; its places are left out");
-        return file;
+        return {};
     }
+    platform::file_handle file = std::move(*opened);
     std::int32_t skipped = 0;
     skipped += for_each_line(file, [&](str::text_range line, std::uint64_t offset) {
         skipped += read(split_place_fields(line), offset) ? 0 : 1;
@@ -227,8 +228,12 @@ void location_cache::load_places(const std::string& path)
 
 bool location_cache::open_places()
 {
-    if (!m_places.is_open() && !m_places_path.empty())
-        m_places = platform::file_handle::open_read(m_places_path, /*sequential=*/false);
+    if (m_places.is_open() || m_places_path.empty())
+        return m_places.is_open();
+    platform::result<platform::file_handle> opened =
+        platform::file_handle::open_read(m_places_path, /*sequential=*/false);
+    if (opened)
+        m_places = std::move(*opened);
     return m_places.is_open();
 }
 
@@ -251,10 +256,11 @@ bool location_cache::read_line(std::uint32_t offset)
     while (m_line.size() <= max_line) {
         const std::size_t old = m_line.size();
         m_line.resize(old + step);
-        const std::int64_t got = m_places.read_at(m_line.data() + old, step, std::uint64_t(offset) + old);
-        if (got <= 0)
+        const platform::result<std::size_t> got =
+            m_places.read_at(m_line.data() + old, step, std::uint64_t(offset) + old);
+        if (!got || *got == 0)
             break;
-        m_line.resize(old + static_cast<std::size_t>(got));
+        m_line.resize(old + *got);
         const std::size_t newline = m_line.find('\n', old);
         if (newline != std::string::npos) {
             m_line.resize(newline);

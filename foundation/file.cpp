@@ -5,6 +5,7 @@
 #include "platform/staged_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -19,31 +20,40 @@ std::size_t read_up_to(platform::file_handle& handle, std::uint8_t* into, std::s
 {
     std::size_t done = 0;
     while (done < n) {
-        const std::int64_t got = handle.read(into + done, n - done);
-        if (got <= 0)
+        const platform::result<std::size_t> got = handle.read(into + done, n - done);
+        if (!got || *got == 0)
             break;
-        done += static_cast<std::size_t>(got);
+        done += *got;
     }
     return done;
 }
 
+// Moves the opened handle into `handle`; the open's failure otherwise.
+platform::io_result take_opened(platform::result<platform::file_handle> opened, platform::file_handle& handle)
+{
+    if (!opened)
+        return opened.error();
+    handle = std::move(*opened);
+    return platform::io_result::success();
+}
+
 }  // namespace
 
-bool file::open_read(const file_path& path, bool sequential)
+platform::io_result file::open_read(const file_path& path, bool sequential)
 {
-    m_handle = platform::file_handle::open_read(path.str(), sequential);
-    return m_handle.is_open();
+    return take_opened(platform::file_handle::open_read(path.str(), sequential), m_handle);
 }
 
-bool file::open_read_write(const file_path& path)
+platform::io_result file::open_read_write(const file_path& path)
 {
-    m_handle = platform::file_handle::open_read_write(path.str(), /*exclusive=*/true);
-    return m_handle.is_open();
+    return take_opened(platform::file_handle::open_read_write(path.str(), /*exclusive=*/true), m_handle);
 }
 
-std::int64_t file::size() const
+platform::result<std::uint64_t> file::size() const
 {
-    return m_handle.is_open() ? m_handle.size() : -1;
+    if (!m_handle.is_open())
+        return platform::result<std::uint64_t>::failure(EBADF);
+    return m_handle.size();
 }
 
 blob file::read(std::int32_t n)
@@ -63,8 +73,8 @@ std::span<const std::uint8_t> file::read_chunk()
 {
     if (!m_buffer)
         m_buffer = std::make_unique<std::uint8_t[]>(chunk_size);
-    const std::int64_t got = m_handle.read(m_buffer.get(), chunk_size);
-    return {m_buffer.get(), got > 0 ? static_cast<std::size_t>(got) : 0};
+    const platform::result<std::size_t> got = m_handle.read(m_buffer.get(), chunk_size);
+    return {m_buffer.get(), got ? *got : 0};
 }
 
 std::vector<std::uint8_t> file::read_range(std::uint64_t n)
@@ -76,55 +86,73 @@ std::vector<std::uint8_t> file::read_range(std::uint64_t n)
     return bytes;
 }
 
-bool file::write(const void* bytes, std::uint64_t n)
+platform::io_result file::write(const void* bytes, std::uint64_t n)
 {
-    return n < max_write && m_handle.write_all(bytes, static_cast<std::size_t>(n));
+    if (n >= max_write)
+        return {EFBIG};
+    return m_handle.write_all(bytes, static_cast<std::size_t>(n));
 }
 
-bool file::move_tail_up(std::uint64_t from, std::uint64_t length, std::uint64_t distance)
+platform::io_result file::move_bytes(std::uint8_t* buffer, std::size_t n, std::uint64_t from, std::uint64_t to)
+{
+    const platform::result<std::size_t> got = m_handle.read_at(buffer, n, from);
+    if (!got)
+        return got.error();
+    if (*got != n)
+        return {EIO};  // the file shrank under us
+    return m_handle.write_all_at(buffer, n, to);
+}
+
+platform::io_result file::move_tail_up(std::uint64_t from, std::uint64_t length, std::uint64_t distance)
 {
     std::vector<std::uint8_t> buffer(chunk_size);
     // From the end backwards, so that no byte is overwritten before it moved.
     for (std::uint64_t left = length; left > 0;) {
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk_size));
         left -= n;
-        if (m_handle.read_at(buffer.data(), n, from + left) != static_cast<std::int64_t>(n)
-            || !m_handle.write_all_at(buffer.data(), n, from + left + distance))
-            return false;
+        if (const platform::io_result moved = move_bytes(buffer.data(), n, from + left, from + left + distance); !moved)
+            return moved;
     }
-    return true;
+    return platform::io_result::success();
 }
 
-bool file::move_tail_down(std::uint64_t from, std::uint64_t length, std::uint64_t distance)
+platform::io_result file::move_tail_down(std::uint64_t from, std::uint64_t length, std::uint64_t distance)
 {
     std::vector<std::uint8_t> buffer(chunk_size);
     // From the start forwards, for the same reason.
     for (std::uint64_t done = 0; done < length;) {
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, chunk_size));
-        if (m_handle.read_at(buffer.data(), n, from + done) != static_cast<std::int64_t>(n)
-            || !m_handle.write_all_at(buffer.data(), n, from + done - distance))
-            return false;
+        if (const platform::io_result moved = move_bytes(buffer.data(), n, from + done, from + done - distance); !moved)
+            return moved;
         done += n;
     }
-    return true;
+    return platform::io_result::success();
 }
 
-bool file::insert_bytes(const void* bytes, std::uint64_t new_length, std::uint64_t position, std::uint64_t old_length)
+platform::io_result file::insert_bytes(const void* bytes, std::uint64_t new_length, std::uint64_t position,
+                                       std::uint64_t old_length)
 {
-    const std::int64_t size = this->size();
-    if (size < 0 || new_length >= max_write || old_length >= max_write || position > static_cast<std::uint64_t>(size)
-        || old_length > static_cast<std::uint64_t>(size) - position)
-        return false;
+    const platform::result<std::uint64_t> size = this->size();
+    if (!size)
+        return size.error();
+    if (new_length >= max_write || old_length >= max_write)
+        return {EFBIG};
+    if (position > *size || old_length > *size - position)
+        return {EINVAL};
     const std::uint64_t tail_start = position + old_length;
-    const std::uint64_t tail = static_cast<std::uint64_t>(size) - tail_start;
-    if (new_length > old_length && !move_tail_up(tail_start, tail, new_length - old_length))
-        return false;
+    const std::uint64_t tail = *size - tail_start;
+    platform::io_result moved;
+    if (new_length > old_length)
+        moved = move_tail_up(tail_start, tail, new_length - old_length);
     if (new_length < old_length) {
         const std::uint64_t shrink = old_length - new_length;
-        if (!move_tail_down(tail_start, tail, shrink) || !m_handle.truncate(static_cast<std::uint64_t>(size) - shrink))
-            return false;
+        moved = move_tail_down(tail_start, tail, shrink);
+        if (moved)
+            moved = m_handle.truncate(*size - shrink);
     }
-    return m_handle.seek(position) && m_handle.write_all(bytes, static_cast<std::size_t>(new_length));
+    if (moved)
+        moved = m_handle.seek(position);
+    return moved ? m_handle.write_all(bytes, static_cast<std::size_t>(new_length)) : moved;
 }
 
 blob load_file(const file_path& path)
@@ -132,15 +160,15 @@ blob load_file(const file_path& path)
     file source;
     if (!source.open_read(path, /*sequential=*/true))
         return {};
-    const std::int64_t size = source.size();
-    if (size <= 0 || size > std::numeric_limits<std::int32_t>::max())
+    const platform::result<std::uint64_t> size = source.size();
+    if (!size || *size == 0 || *size > std::uint64_t{std::numeric_limits<std::int32_t>::max()})
         return {};
-    return source.read(static_cast<std::int32_t>(size));
+    return source.read(static_cast<std::int32_t>(*size));
 }
 
-bool save_file(const file_path& path, const blob& bytes, platform::write_fs_i& fs)
+platform::io_result save_file(const file_path& path, const blob& bytes, platform::write_fs_i& fs)
 {
-    return platform::write_whole_file(fs, path.str(), bytes.data(), bytes.size()).ok();
+    return platform::write_whole_file(fs, path.str(), bytes.data(), bytes.size());
 }
 
 }  // namespace te

@@ -3,14 +3,17 @@
 // A te::file is a scope owner built on the stack of the function using it;
 // it belongs to one thread at a time. Files opened for reading admit other
 // readers; a file opened for reading and writing keeps every other opener of
-// this program out until it closes (advisory locks). Failures give false or
-// an empty result; only std::bad_alloc is thrown (by read).
+// this program out until it closes (advisory locks). A failure comes as an
+// io_result or result (platform/result.h) holding its errno value; the
+// reads of bytes give what they could read. Only std::bad_alloc is thrown
+// (by read).
 #pragma once
 
 #include "foundation/blob.h"
 #include "foundation/file_path.h"
 #include "foundation/no_copy.h"
 #include "platform/file_handle.h"
+#include "platform/result.h"
 #include "platform/write_fs.h"
 
 #include <cstdint>
@@ -32,17 +35,19 @@ public:
     ~file() override = default;
 
     // Opens an existing file for reading (`sequential`: it will be read from
-    // start to end). False when it is missing, unreadable or being edited.
-    [[nodiscard]] bool open_read(const file_path& path, bool sequential);
+    // start to end). Fails when it is missing (ENOENT), unreadable, not a
+    // regular file or being edited (EWOULDBLOCK).
+    platform::io_result open_read(const file_path& path, bool sequential);
 
-    // Opens an existing file for reading and writing, alone. False when it is
-    // missing, not writable or open elsewhere in this program.
-    [[nodiscard]] bool open_read_write(const file_path& path);
+    // Opens an existing file for reading and writing, alone. Fails when it
+    // is missing, not writable or open elsewhere in this program
+    // (EWOULDBLOCK).
+    platform::io_result open_read_write(const file_path& path);
 
     bool is_open() const { return m_handle.is_open(); }
 
-    // The file's size in bytes, -1 when no file is open or it cannot be read.
-    std::int64_t size() const;
+    // The file's size in bytes; EBADF when no file is open.
+    platform::result<std::uint64_t> size() const;
 
     // A new blob of `n` zeroed bytes with up to `n` bytes read at the current
     // position; a short or failed read leaves the rest zero. An `n` of 0 or
@@ -58,23 +63,25 @@ public:
     // empty, without reading, when `n` is max_range or more.
     std::vector<std::uint8_t> read_range(std::uint64_t n);
 
-    // Writes `n` bytes at the current position. False when `n` is 2^31 or
-    // more or not every byte was written.
-    [[nodiscard]] bool write(const void* bytes, std::uint64_t n);
+    // Writes `n` bytes at the current position. EFBIG when `n` is 2^31 or
+    // more; the write's failure when not every byte was written.
+    platform::io_result write(const void* bytes, std::uint64_t n);
 
     // Replaces the `old_length` bytes at `position` by the `new_length` bytes
     // of `bytes`, moving the rest of the file up or down through one
-    // chunk_size buffer, and leaves the position after the new bytes. True
-    // when every step succeeded; false when the range lies beyond the end of
-    // the file, when the change or `new_length` does not fit 31 bits, or when
-    // a read, write or the final size change failed (the file is then left as
-    // far as it got).
-    [[nodiscard]] bool insert_bytes(const void* bytes, std::uint64_t new_length, std::uint64_t position,
-                                    std::uint64_t old_length);
+    // chunk_size buffer, and leaves the position after the new bytes. Fails
+    // with EINVAL, the file untouched, when the range lies beyond the end of
+    // the file; with EFBIG when the change or `new_length` does not fit 31
+    // bits; with the failure of a read, write or the final size change (the
+    // file is then left as far as it got; EIO for a read that ended early).
+    platform::io_result insert_bytes(const void* bytes, std::uint64_t new_length, std::uint64_t position,
+                                     std::uint64_t old_length);
 
 private:
-    [[nodiscard]] bool move_tail_up(std::uint64_t from, std::uint64_t length, std::uint64_t distance);
-    [[nodiscard]] bool move_tail_down(std::uint64_t from, std::uint64_t length, std::uint64_t distance);
+    platform::io_result move_tail_up(std::uint64_t from, std::uint64_t length, std::uint64_t distance);
+    platform::io_result move_tail_down(std::uint64_t from, std::uint64_t length, std::uint64_t distance);
+    // Copies `n` bytes from `from` to `to` through `buffer`.
+    platform::io_result move_bytes(std::uint8_t* buffer, std::size_t n, std::uint64_t from, std::uint64_t to);
 
     platform::file_handle m_handle;
     std::unique_ptr<std::uint8_t[]> m_buffer;  // chunk_size bytes, made on first use
@@ -88,9 +95,9 @@ blob load_file(const file_path& path);
 // Writes `bytes` as the whole file through `fs`: to a temporary name in the
 // same folder, flushed, then renamed over `path` (an old file stays whole
 // until then and keeps its permissions, owner and extended attributes).
-// False when the file cannot be written, whatever the size; the old file is
-// then unchanged and no temporary file is left.
-[[nodiscard]] bool save_file(const file_path& path, const blob& bytes,
-                             platform::write_fs_i& fs = platform::system_write_fs());
+// The failure of the step that could not be done, whatever the size; the
+// old file is then unchanged and no temporary file is left.
+platform::io_result save_file(const file_path& path, const blob& bytes,
+                              platform::write_fs_i& fs = platform::system_write_fs());
 
 }  // namespace te

@@ -94,14 +94,14 @@ value parse(const std::string& text)
 
 value parse_file(const file_path& path)
 {
-    platform::file_handle file = platform::file_handle::open_read(path.str(), /*sequential=*/true);
-    if (!file.is_open())
+    platform::result<platform::file_handle> file = platform::file_handle::open_read(path.str(), /*sequential=*/true);
+    if (!file)
         return {};
     State state;
     std::vector<char> chunk(64 * 1024);
     for (;;) {
-        const std::int64_t got = file.read(chunk.data(), chunk.size());
-        if (got <= 0 || !state.feed(std::string_view(chunk.data(), static_cast<std::size_t>(got))))
+        const platform::result<std::size_t> got = file->read(chunk.data(), chunk.size());
+        if (!got || *got == 0 || !state.feed(std::string_view(chunk.data(), *got)))
             break;
     }
     return state.root();

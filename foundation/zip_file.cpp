@@ -151,9 +151,9 @@ bool zip_file::add_file(const file_path& source, const std::string& entry_name, 
 {
     if (!m_zip)
         return false;
-    platform::file_handle file = platform::file_handle::open_read(source.str(), /*sequential=*/true);
+    platform::result<platform::file_handle> file = platform::file_handle::open_read(source.str(), /*sequential=*/true);
     const auto examined = platform::file_attributes_ex(source.str());
-    if (!file.is_open() || !examined || (examined->attributes & platform::attribute_directory))
+    if (!file || !examined || (examined->attributes & platform::attribute_directory))
         return false;
     const platform::file_info& facts = *examined;
     const zip_fileinfo info = entry_info(facts.modified);
@@ -162,7 +162,7 @@ bool zip_file::add_file(const file_path& source, const std::string& entry_name, 
         zipOpenNewFileInZip4_64(m_zip, entry_name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                 Z_DEFLATED, 9, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
                                 nullptr, 0, made_by_unix, utf8_names_flag, zip64) == ZIP_OK
-        && copy_into_entry(file, facts.size, status) && zipCloseFileInZip(m_zip) == ZIP_OK;
+        && copy_into_entry(*file, facts.size, status) && zipCloseFileInZip(m_zip) == ZIP_OK;
     m_broken = m_broken || !added;
     return added;
 }
@@ -175,14 +175,14 @@ bool zip_file::copy_into_entry(platform::file_handle& file, std::uint64_t size, 
     std::vector<char> buffer(chunk_size);
     std::uint64_t done = 0;
     for (;;) {
-        const std::int64_t got = file.read(buffer.data(), buffer.size());
-        if (got < 0)
+        const platform::result<std::size_t> got = file.read(buffer.data(), buffer.size());
+        if (!got)
             return false;
-        if (got == 0)
+        if (*got == 0)
             return done >= size;
-        if (zipWriteInFileInZip(m_zip, buffer.data(), static_cast<unsigned>(got)) != ZIP_OK)
+        if (zipWriteInFileInZip(m_zip, buffer.data(), static_cast<unsigned>(*got)) != ZIP_OK)
             return false;
-        done += static_cast<std::uint64_t>(got);
+        done += *got;
         status.progress(progress_of(done), progress_of(size));
         if (status.is_cancelled())
             return false;

@@ -22,16 +22,19 @@ constexpr std::uint64_t max_window = 1024 * 1024;
 }  // namespace
 
 file_source::file_source(const std::string& path)
-    : m_file(platform::file_handle::open_read(path, /*sequential=*/false))
 {
-    const std::int64_t size = m_file.is_open() ? m_file.size() : -1;
-    m_size = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+    platform::result<platform::file_handle> opened = platform::file_handle::open_read(path, /*sequential=*/false);
+    if (!opened)
+        return;
+    m_file = std::move(*opened);
+    const platform::result<std::uint64_t> size = m_file.size();
+    m_size = size ? *size : 0;
 }
 
 bool file_source::read_direct(std::uint64_t offset, std::span<std::uint8_t> out) const
 {
-    const std::int64_t got = m_file.read_at(out.data(), out.size(), offset);
-    return got >= 0 && static_cast<std::uint64_t>(got) == out.size();
+    const platform::result<std::size_t> got = m_file.read_at(out.data(), out.size(), offset);
+    return got && *got == out.size();
 }
 
 bool file_source::read(std::uint64_t offset, std::span<std::uint8_t> out) const

@@ -208,7 +208,7 @@ io_result create_new_file(const std::string& path)
     file_handle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!file.is_open())
         return outcome_of(-1);
-    return outcome_of(file.close() ? 0 : -1);
+    return file.close();
 }
 
 io_result write_file_atomic(const std::string& path, const void* bytes, std::size_t size)

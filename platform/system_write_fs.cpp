@@ -64,44 +64,37 @@ public:
 
     io_result write(const void* bytes, std::size_t n) override
     {
-        errno = 0;
-        return result_of(m_handle.write_all(bytes, n));
+        return m_handle.write_all(bytes, n);
     }
 
     io_result write_at(const void* bytes, std::size_t n, std::uint64_t offset) override
     {
-        errno = 0;
-        return result_of(m_handle.write_all_at(bytes, n, offset));
+        return m_handle.write_all_at(bytes, n, offset);
     }
 
     io_result read_at(void* into, std::size_t n, std::uint64_t offset, std::size_t& got) override
     {
-        errno = 0;
-        const std::int64_t count = m_handle.read_at(into, n, offset);
-        got = count > 0 ? static_cast<std::size_t>(count) : 0;
-        return result_of(count >= 0);
+        const result<std::size_t> count = m_handle.read_at(into, n, offset);
+        got = count ? *count : 0;
+        return count.error();
     }
 
     io_result size(std::uint64_t& size) override
     {
-        errno = 0;
-        const std::int64_t bytes = m_handle.size();
-        if (bytes < 0)
-            return last_error();
-        size = static_cast<std::uint64_t>(bytes);
-        return io_result::success();
+        const result<std::uint64_t> bytes = m_handle.size();
+        if (bytes)
+            size = *bytes;
+        return bytes.error();
     }
 
     io_result truncate(std::uint64_t size) override
     {
-        errno = 0;
-        return result_of(m_handle.truncate(size));
+        return m_handle.truncate(size);
     }
 
     io_result sync() override
     {
-        errno = 0;
-        return result_of(m_handle.sync());
+        return m_handle.sync();
     }
 
     io_result take_attributes_of(const std::string& path, bool with_times) override
@@ -124,8 +117,7 @@ public:
 
     io_result close() override
     {
-        errno = 0;
-        return result_of(m_handle.close());
+        return m_handle.close();
     }
 
 private:
@@ -159,11 +151,10 @@ public:
 
     io_result open_existing(const std::string& path, std::unique_ptr<write_file_i>& file) override
     {
-        errno = 0;
-        file_handle handle = file_handle::open_read_write(path, /*exclusive=*/true);
-        if (!handle.is_open())
-            return last_error();
-        file = std::make_unique<system_file>(std::move(handle));
+        result<file_handle> handle = file_handle::open_read_write(path, /*exclusive=*/true);
+        if (!handle)
+            return handle.error();
+        file = std::make_unique<system_file>(std::move(*handle));
         return io_result::success();
     }
 
@@ -192,9 +183,10 @@ public:
         if (!dir.is_open())
             return last_error();
         // Some file systems cannot flush a folder; their renames last anyway.
-        if (!dir.sync() && errno != EINVAL && errno != ENOTSUP)
-            return last_error();
-        return io_result::success();
+        const io_result synced = dir.sync();
+        if (synced.error == EINVAL || synced.error == ENOTSUP)
+            return io_result::success();
+        return synced;
     }
 
     io_result make_folder(const std::string& path, unsigned mode) override

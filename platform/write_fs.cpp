@@ -21,13 +21,12 @@ io_result copy_contents(file_handle& from, write_file_i& to)
 {
     std::vector<char> buffer(copy_chunk);
     for (;;) {
-        errno = 0;
-        const std::int64_t got = from.read(buffer.data(), buffer.size());
-        if (got < 0)
-            return {errno != 0 ? errno : EIO};
-        if (got == 0)
+        const result<std::size_t> got = from.read(buffer.data(), buffer.size());
+        if (!got)
+            return got.error();
+        if (*got == 0)
             return io_result::success();
-        if (const io_result written = to.write(buffer.data(), static_cast<std::size_t>(got)); !written)
+        if (const io_result written = to.write(buffer.data(), *got); !written)
             return written;
     }
 }
@@ -52,11 +51,10 @@ std::string io_result::text() const
 
 io_result write_fs_i::copy_into(const std::string& from, write_file_i& copy, const std::string& path)
 {
-    errno = 0;
-    file_handle source = file_handle::open_read(from, /*sequential=*/true);
-    io_result r{source.is_open() ? 0 : (errno != 0 ? errno : EIO)};
+    result<file_handle> source = file_handle::open_read(from, /*sequential=*/true);
+    io_result r = source.error();
     if (r)
-        r = copy_contents(source, copy);
+        r = copy_contents(*source, copy);
     if (r)
         r = copy.take_attributes_of(from, /*with_times=*/true);
     if (r)

@@ -192,7 +192,7 @@ bool spell_checker::add_word(std::string_view word)
     text += '\n';
     blob bytes;
     bytes.assign(text.data(), static_cast<std::uint32_t>(text.size()));
-    return save_file(m_files.user_words, bytes);
+    return save_file(m_files.user_words, bytes).ok();
 }
 
 }  // namespace te

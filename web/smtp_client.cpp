@@ -542,10 +542,11 @@ void smtp_client::send_mail(results_i& sink)
     for (const std::string& line : message.body_lines)
         message_bytes += line.size() + 2;
     for (const auto& [name, file] : message.attachments) {
-        const platform::file_handle readable = platform::file_handle::open_read(file.str(), true);
-        if (!readable.is_open())
+        const platform::result<platform::file_handle> readable = platform::file_handle::open_read(file.str(), true);
+        if (!readable)
             fail(404);
-        message_bytes += static_cast<std::uint64_t>(std::max<std::int64_t>(readable.size(), 0)) / 3 * 4 + 1024;
+        const platform::result<std::uint64_t> size = readable->size();
+        message_bytes += (size ? *size : 0) / 3 * 4 + 1024;
     }
     if (!m_connection)
         connect(m_server, port);
@@ -611,10 +612,11 @@ void smtp_client::send_attachment(const std::string& name, const file_path& file
     const int seconds = commands[message_block].send_seconds;
     null_progess quiet;
     m_connection->send(head, seconds, quiet);
-    platform::file_handle source = platform::file_handle::open_read(file.str(), true);
-    if (!source.is_open())
+    platform::result<platform::file_handle> source = platform::file_handle::open_read(file.str(), true);
+    if (!source)
         fail(404);
-    const std::int64_t total = std::max<std::int64_t>(source.size(), 1);
+    const platform::result<std::uint64_t> size = source->size();
+    const std::int64_t total = std::max<std::int64_t>(size ? static_cast<std::int64_t>(*size) : 0, 1);
     // Progress in KiB keeps large files within an int.
     const auto report = [&](std::int64_t done) {
         sink.progress(static_cast<int>(std::min<std::int64_t>(done / 1024, INT_MAX)),
@@ -627,12 +629,12 @@ void smtp_client::send_attachment(const std::string& name, const file_path& file
         // Fill whole 57-byte groups unless the file ends.
         std::size_t filled = 0;
         while (filled < raw.size()) {
-            const std::int64_t got = source.read(raw.data() + filled, raw.size() - filled);
-            if (got < 0)
+            const platform::result<std::size_t> got = source->read(raw.data() + filled, raw.size() - filled);
+            if (!got)
                 fail(415);
-            if (got == 0)
+            if (*got == 0)
                 break;
-            filled += static_cast<std::size_t>(got);
+            filled += *got;
         }
         if (filled == 0)
             break;

@@ -290,22 +290,22 @@ constexpr char manifest_heading[] = "Tessavorin update ";
 platform::result<std::pair<std::string, std::uint64_t>> file_digest(const std::string& root, const std::string& name)
 {
     using result = platform::result<std::pair<std::string, std::uint64_t>>;
-    platform::file_handle file = platform::file_handle::open_read_no_link(root + "/" + name);
-    if (!file.is_open())
-        return result::failure(errno ? errno : EIO, "cannot read " + name);
+    platform::result<platform::file_handle> file = platform::file_handle::open_read_no_link(root + "/" + name);
+    if (!file)
+        return result::failure(file.error().error, "cannot read " + name);
     const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         return result::failure(ENOMEM);
     std::vector<unsigned char> buffer(1 << 16);
     std::uint64_t size = 0;
     for (;;) {
-        const std::int64_t got = file.read(buffer.data(), buffer.size());
-        if (got < 0)
-            return result::failure(errno ? errno : EIO, "cannot read " + name);
-        if (got == 0)
+        const platform::result<std::size_t> got = file->read(buffer.data(), buffer.size());
+        if (!got)
+            return result::failure(got.error().error, "cannot read " + name);
+        if (*got == 0)
             break;
-        size += static_cast<std::uint64_t>(got);
-        if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(got)) != 1)
+        size += *got;
+        if (EVP_DigestUpdate(context.get(), buffer.data(), *got) != 1)
             return result::failure(ENOMEM);
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -407,18 +407,18 @@ std::optional<std::pair<std::string, std::map<std::string, manifest_entry>>> rea
 // read or is longer.
 std::optional<std::string> read_small_file(const std::string& path, std::size_t cap)
 {
-    platform::file_handle file = platform::file_handle::open_read_no_link(path);
-    if (!file.is_open())
+    platform::result<platform::file_handle> file = platform::file_handle::open_read_no_link(path);
+    if (!file)
         return std::nullopt;
     std::string text;
     char buffer[1 << 14];
     for (;;) {
-        const std::int64_t got = file.read(buffer, sizeof buffer);
-        if (got < 0)
+        const platform::result<std::size_t> got = file->read(buffer, sizeof buffer);
+        if (!got)
             return std::nullopt;
-        if (got == 0)
+        if (*got == 0)
             return text;
-        text.append(buffer, static_cast<std::size_t>(got));
+        text.append(buffer, *got);
         if (text.size() > cap)
             return std::nullopt;
     }

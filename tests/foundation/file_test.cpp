@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -87,9 +88,10 @@ TEST(InsertBytesFailure, RangeBeyondTheEndChangesNothing)
     {
         file f;
         ASSERT_TRUE(f.open_read_write(file_path(path)));
-        EXPECT_FALSE(f.insert_bytes("abcd", 4, 98, 4));
-        EXPECT_FALSE(f.insert_bytes("abcd", 4, 101, 0));
-        EXPECT_FALSE(f.insert_bytes("abcd", std::uint64_t{1} << 31, 0, 0));
+        EXPECT_EQ(f.insert_bytes("abcd", 4, 98, 4).error, EINVAL);
+        EXPECT_EQ(f.insert_bytes("abcd", 4, 101, 0).error, EINVAL);
+        EXPECT_EQ(f.insert_bytes("abcd", std::uint64_t{1} << 31, 0, 0).error, EFBIG);
+        EXPECT_EQ(f.write("abcd", std::uint64_t{1} << 31).error, EFBIG);
     }
     EXPECT_EQ(read_file(path), pattern(100));
 }
@@ -101,14 +103,14 @@ TEST(InsertBytesFailure, FailedWritesLeaveTheFileReadable)
     {
         file reader;
         ASSERT_TRUE(reader.open_read(file_path(path), /*sequential=*/false));
-        EXPECT_FALSE(reader.insert_bytes("abcd", 4, 10, 0)) << "a file open for reading cannot change";
+        EXPECT_EQ(reader.insert_bytes("abcd", 4, 10, 0).error, EBADF) << "a file open for reading cannot change";
     }
     EXPECT_EQ(read_file(path), pattern(100'000));
     {
         file f;
         ASSERT_TRUE(f.open_read_write(file_path(path)));
         const test_support::file_size_limit limit(100'000);
-        EXPECT_FALSE(f.insert_bytes("abcdefgh", 8, 10, 0)) << "the file may not grow: as on a full disk";
+        EXPECT_EQ(f.insert_bytes("abcdefgh", 8, 10, 0).error, EFBIG) << "the file may not grow: as on a full disk";
     }
     const te::blob after = te::load_file(file_path(path));
     ASSERT_EQ(after.size(), 100'000u) << "readable, at its old size";
@@ -162,16 +164,18 @@ TEST(FileOpen, WriterExcludesOtherOpenersUntilItCloses)
         file reader, second_reader, writer;
         ASSERT_TRUE(reader.open_read(path, false));
         ASSERT_TRUE(second_reader.open_read(path, false)) << "readers share";
-        EXPECT_FALSE(writer.open_read_write(path)) << "not while others read";
+        EXPECT_EQ(writer.open_read_write(path).error, EWOULDBLOCK) << "not while others read";
+        EXPECT_FALSE(writer.is_open());
     }
     {
         file writer, other;
         ASSERT_TRUE(writer.open_read_write(path));
-        EXPECT_FALSE(other.open_read(path, false));
-        EXPECT_FALSE(other.open_read_write(path));
+        EXPECT_EQ(other.open_read(path, false).error, EWOULDBLOCK);
+        EXPECT_EQ(other.open_read_write(path).error, EWOULDBLOCK);
     }
     EXPECT_TRUE(file().open_read(path, false)) << "open again once the writer closed";
-    EXPECT_FALSE(file().open_read(file_path(dir / "missing.bin"), false));
+    EXPECT_EQ(file().open_read(file_path(dir / "missing.bin"), false).error, ENOENT);
+    EXPECT_EQ(file().size().error().error, EBADF) << "no file open";
 }
 
 TEST(LoadFile, ReadsWholeFilesAndNothingElse)
@@ -207,14 +211,14 @@ TEST(SaveFile, WritesTheWholeFile)
     EXPECT_EQ(read_file(path.str()), "");
 }
 
-TEST(SaveFile, UnwritablePlaceGivesFalseWhateverTheSize)
+TEST(SaveFile, UnwritablePlaceFailsWithItsCauseWhateverTheSize)
 {
     temp_folder dir;
     const std::string file_in_the_way = dir.write("file", "x");
     for (const te::blob& bytes : {te::blob(), blob_of("abc")}) {
         SCOPED_TRACE(bytes.size());
-        EXPECT_FALSE(te::save_file(file_path(file_in_the_way + "/a.txt"), bytes));
-        EXPECT_FALSE(te::save_file(file_path(dir / "missing/a.txt"), bytes));
+        EXPECT_EQ(te::save_file(file_path(file_in_the_way + "/a.txt"), bytes).error, ENOTDIR);
+        EXPECT_EQ(te::save_file(file_path(dir / "missing/a.txt"), bytes).error, ENOENT);
     }
 }
 
@@ -224,7 +228,7 @@ TEST(SaveFile, InterruptedWriteLeavesTheOldFileWhole)
     const file_path path(dir.write("photo.jpg", "the old photo"));
     {
         const test_support::file_size_limit limit(1000);
-        EXPECT_FALSE(te::save_file(path, blob_of(pattern(5000))));
+        EXPECT_EQ(te::save_file(path, blob_of(pattern(5000))).error, EFBIG);
     }
     EXPECT_EQ(read_file(path.str()), "the old photo");
 }
