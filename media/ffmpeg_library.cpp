@@ -1,11 +1,9 @@
 // media/ffmpeg_library.cpp: FFmpeg's libraries opened with dlopen on first
-// use (one platform::lazy_library each), their functions resolved into one
-// table.
+// use, each resolving its functions into a table of its own.
 #include "media/ffmpeg_library.h"
 
 #include "foundation/error_log.h"
 #include "media/av_logging.h"
-#include "platform/shared_library.h"
 
 extern "C" {
 #include <libavutil/macros.h>
@@ -18,26 +16,7 @@ namespace te::ff {
 namespace {
 
 constexpr const char* error_prefix = "FFmpeg's libraries could not be loaded: ";
-
-// Each library's members of the table are written once, inside its load,
-// before it counts as loaded.
-detail::functions table;
-
-// Resolves the functions of `Lib` into the table.
-template <library Lib>
-platform::result<void> resolve_functions(void* handle)
-{
-    platform::result<void> all;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#define TSV_FFMPEG_RESOLVE(owner, name)  \
-    if (Lib == library::owner && all)    \
-        all = platform::resolve_symbol(handle, #name, table.name);
-    TSV_FFMPEG_FUNCTIONS(TSV_FFMPEG_RESOLVE)
-#undef TSV_FFMPEG_RESOLVE
-#pragma GCC diagnostic pop
-    return all;
-}
+constexpr const char* called_without = "an FFmpeg function";
 
 void log_failure(const std::string& error)
 {
@@ -53,19 +32,35 @@ constexpr std::array<const char*, library_count> sonames = {
     "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
 };
 
-std::array<platform::lazy_library, library_count> libraries = {{
-    {sonames[0], error_prefix, resolve_functions<library::avutil>, log_failure},
-    {sonames[1], error_prefix, resolve_functions<library::swscale>, log_failure},
-    {sonames[2], error_prefix, resolve_functions<library::swresample>, log_failure},
-    {sonames[3], error_prefix, resolve_functions<library::avcodec>, log_failure},
-    {sonames[4], error_prefix, resolve_functions<library::avformat>, log_failure},
-}};
+template <class Functions>
+using part = platform::library_functions<Functions>;
+
+part<detail::avutil_functions> avutil_part(sonames[0], error_prefix, called_without, log_failure);
+part<detail::swscale_functions> swscale_part(sonames[1], error_prefix, called_without, log_failure);
+part<detail::swresample_functions> swresample_part(sonames[2], error_prefix, called_without, log_failure);
+part<detail::avcodec_functions> avcodec_part(sonames[3], error_prefix, called_without, log_failure);
+part<detail::avformat_functions> avformat_part(sonames[4], error_prefix, called_without, log_failure);
+
+// In the order of `library`.
+constexpr std::array<platform::lazy_library*, library_count> libraries = {
+    &avutil_part, &swscale_part, &swresample_part, &avcodec_part, &avformat_part,
+};
 
 std::once_flag log_routed;
 
 platform::lazy_library& library_of(library lib)
 {
-    return libraries[static_cast<std::size_t>(lib)];
+    return *libraries[static_cast<std::size_t>(lib)];
+}
+
+// The table of `lib`, whose part is `loader`, loaded (libavutil first) on
+// first use; whichever of libavutil and `lib` failed tells why, and aborts.
+template <class Functions>
+const Functions& functions_of(library lib, part<Functions>& loader)
+{
+    if (!loader.is_loaded() && !load(lib))
+        library_of(library::avutil).require(called_without);
+    return loader.functions();
 }
 
 }  // namespace
@@ -98,22 +93,37 @@ bool load_all()
 
 std::string load_error()
 {
-    for (const platform::lazy_library& each : libraries)
-        if (std::string failure = each.failure(); !failure.empty())
+    for (const platform::lazy_library* each : libraries)
+        if (std::string failure = each->failure(); !failure.empty())
             return failure;
     return {};
 }
 
 namespace detail {
 
-const functions& with(library lib)
+const avutil_functions& avutil()
 {
-    if (!library_of(lib).is_loaded() && !load(lib)) {
-        // Whichever of libavutil and `lib` failed tells why, and aborts.
-        library_of(library::avutil).require("an FFmpeg function");
-        library_of(lib).require("an FFmpeg function");
-    }
-    return table;
+    return functions_of(library::avutil, avutil_part);
+}
+
+const swscale_functions& swscale()
+{
+    return functions_of(library::swscale, swscale_part);
+}
+
+const swresample_functions& swresample()
+{
+    return functions_of(library::swresample, swresample_part);
+}
+
+const avcodec_functions& avcodec()
+{
+    return functions_of(library::avcodec, avcodec_part);
+}
+
+const avformat_functions& avformat()
+{
+    return functions_of(library::avformat, avformat_part);
 }
 
 }  // namespace detail

@@ -3,28 +3,13 @@
 #include "media/pulse_library.h"
 
 #include "foundation/error_log.h"
-#include "platform/shared_library.h"
-
 
 namespace te::pulse {
 namespace {
 
-// Written once, inside the library's load, before it counts as loaded.
-detail::functions table;
-
-platform::result<void> resolve_functions(void* handle)
-{
-    platform::result<void> all;
-#define TSV_PULSE_RESOLVE(name) \
-    if (all)                    \
-        all = platform::resolve_symbol(handle, #name, table.name);
-    TSV_PULSE_FUNCTIONS(TSV_PULSE_RESOLVE)
-#undef TSV_PULSE_RESOLVE
-    return all;
-}
-
-platform::lazy_library library("libpulse.so.0", "PulseAudio's library could not be loaded: ", resolve_functions,
-                               [](const std::string& error) { te::log_line(error); });
+platform::library_functions<detail::functions> library("libpulse.so.0", "PulseAudio's library could not be loaded: ",
+                                                       "a libpulse function",
+                                                       [](const std::string& error) { te::log_line(error); });
 
 }  // namespace
 
@@ -42,8 +27,7 @@ namespace detail {
 
 const functions& with()
 {
-    library.require("a libpulse function");
-    return table;
+    return library.functions();
 }
 
 }  // namespace detail

@@ -15,6 +15,8 @@
 // fail, the call logs load_error() and aborts. Any thread.
 #pragma once
 
+#include "platform/shared_library.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <string>
@@ -65,11 +67,7 @@ std::string load_error();
 
 namespace detail {
 
-struct functions {
-#define TSV_PULSE_POINTER(name) decltype(&::name) name = nullptr;
-    TSV_PULSE_FUNCTIONS(TSV_PULSE_POINTER)
-#undef TSV_PULSE_POINTER
-};
+TSV_LIBRARY_TABLE(functions, TSV_PULSE_FUNCTIONS)
 
 // The functions, resolved (loading libpulse on first use); logs
 // load_error() and aborts when it cannot be loaded.
@@ -77,13 +75,8 @@ const functions& with();
 
 }  // namespace detail
 
-#define TSV_PULSE_WRAPPER(name)                                    \
-    template <typename... Args>                                    \
-    inline decltype(auto) name(Args&&... args)                     \
-    {                                                              \
-        return detail::with().name(std::forward<Args>(args)...);   \
-    }
-TSV_PULSE_FUNCTIONS(TSV_PULSE_WRAPPER)
-#undef TSV_PULSE_WRAPPER
+#define TSV_PULSE_CALL(name) TSV_LIBRARY_CALL(detail::with, name)
+TSV_PULSE_FUNCTIONS(TSV_PULSE_CALL)
+#undef TSV_PULSE_CALL
 
 }  // namespace te::pulse

@@ -15,6 +15,8 @@
 // thread.
 #pragma once
 
+#include "platform/shared_library.h"
+
 #include <sane/sane.h>
 
 #include <string>
@@ -47,11 +49,7 @@ std::string load_error();
 
 namespace detail {
 
-struct functions {
-#define TSV_SANE_POINTER(name) decltype(&::name) name = nullptr;
-    TSV_SANE_FUNCTIONS(TSV_SANE_POINTER)
-#undef TSV_SANE_POINTER
-};
+TSV_LIBRARY_TABLE(functions, TSV_SANE_FUNCTIONS)
 
 // The functions, resolved (loading libsane on first use); writes
 // load_error() to the standard error and aborts when it cannot be loaded.
@@ -59,13 +57,8 @@ const functions& with();
 
 }  // namespace detail
 
-#define TSV_SANE_WRAPPER(name)                                    \
-    template <typename... Args>                                    \
-    inline decltype(auto) name(Args&&... args)                     \
-    {                                                              \
-        return detail::with().name(std::forward<Args>(args)...);   \
-    }
-TSV_SANE_FUNCTIONS(TSV_SANE_WRAPPER)
-#undef TSV_SANE_WRAPPER
+#define TSV_SANE_CALL(name) TSV_LIBRARY_CALL(detail::with, name)
+TSV_SANE_FUNCTIONS(TSV_SANE_CALL)
+#undef TSV_SANE_CALL
 
 }  // namespace platform::sane

@@ -1,9 +1,8 @@
 // web/curl_library.cpp: libcurl opened with dlopen on first use, its
-// functions resolved into one table.
+// functions resolved into one table and the library initialised.
 #include "web/curl_library.h"
 
 #include "foundation/error_log.h"
-#include "platform/shared_library.h"
 
 #include <cerrno>
 #include <string>
@@ -11,28 +10,18 @@
 namespace te::curl {
 namespace {
 
-// Written once, inside the library's load, before it counts as loaded.
-detail::functions table;
-
-// Resolves the functions into the table and initialises libcurl.
-platform::result<void> resolve_functions(void* handle)
+// libcurl's global initialisation, once its functions are resolved.
+platform::result<void> initialise(const detail::functions& table)
 {
-    platform::result<void> all;
-#define TSV_CURL_RESOLVE(name) \
-    if (all)                   \
-        all = platform::resolve_symbol(handle, #name, table.name);
-    TSV_CURL_FUNCTIONS(TSV_CURL_RESOLVE)
-#undef TSV_CURL_RESOLVE
-    if (!all)
-        return all;
     const CURLcode started = table.curl_global_init(CURL_GLOBAL_DEFAULT);
     if (started != CURLE_OK)
         return platform::result<void>::failure(EIO, "it did not initialise (code " + std::to_string(started) + ")");
     return platform::result<void>::success();
 }
 
-platform::lazy_library library("libcurl.so.4", "libcurl could not be loaded: ", resolve_functions,
-                               [](const std::string& error) { te::log_line(error); });
+platform::library_functions<detail::functions, initialise> library(
+    "libcurl.so.4", "libcurl could not be loaded: ", "a libcurl function",
+    [](const std::string& error) { te::log_line(error); });
 
 }  // namespace
 
@@ -50,8 +39,7 @@ namespace detail {
 
 const functions& with()
 {
-    library.require("a libcurl function");
-    return table;
+    return library.functions();
 }
 
 }  // namespace detail

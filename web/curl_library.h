@@ -16,6 +16,8 @@
 // fail, the call logs load_error() and aborts. Any thread.
 #pragma once
 
+#include "platform/shared_library.h"
+
 // libcurl's compile-time option checks are macros named like the functions
 // they check, which would stand in for this file's functions of the same
 // names: they are turned off, and undone should curl.h have come first.
@@ -55,11 +57,7 @@ std::string load_error();
 
 namespace detail {
 
-struct functions {
-#define TSV_CURL_POINTER(name) decltype(&::name) name = nullptr;
-    TSV_CURL_FUNCTIONS(TSV_CURL_POINTER)
-#undef TSV_CURL_POINTER
-};
+TSV_LIBRARY_TABLE(functions, TSV_CURL_FUNCTIONS)
 
 // The functions, resolved (loading libcurl on first use); logs
 // load_error() and aborts when it cannot be loaded.
@@ -67,13 +65,8 @@ const functions& with();
 
 }  // namespace detail
 
-#define TSV_CURL_WRAPPER(name)                                     \
-    template <typename... Args>                                    \
-    inline decltype(auto) name(Args&&... args)                     \
-    {                                                              \
-        return detail::with().name(std::forward<Args>(args)...);   \
-    }
-TSV_CURL_FUNCTIONS(TSV_CURL_WRAPPER)
-#undef TSV_CURL_WRAPPER
+#define TSV_CURL_CALL(name) TSV_LIBRARY_CALL(detail::with, name)
+TSV_CURL_FUNCTIONS(TSV_CURL_CALL)
+#undef TSV_CURL_CALL
 
 }  // namespace te::curl

@@ -1,6 +1,11 @@
 // Tests of platform/shared_library.h: a library opened on first use, its
-// functions resolved once, its failure told once and kept.
+// functions resolved once, its failure told once and kept; a facade's table
+// filled from the real library, and SANE's facade over libsane.
 #include "platform/shared_library.h"
+
+#include "platform/sane_library.h"
+
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -14,13 +19,13 @@ namespace {
 // A resolver's calls and what it found, per test library (resolvers take no
 // context: the program's tables are namespace-scope too).
 std::atomic<int> zlib_resolves{0};
-const char* (*zlib_version)() = nullptr;
+const char* (*resolved_zlib_version)() = nullptr;
 std::vector<std::string> library_failures_told;
 
 platform::result<void> resolve_zlib(void* handle)
 {
     ++zlib_resolves;
-    return platform::resolve_symbol(handle, "zlibVersion", zlib_version);
+    return platform::resolve_symbol(handle, "zlibVersion", resolved_zlib_version);
 }
 
 platform::result<void> resolve_missing_function(void* handle)
@@ -52,8 +57,8 @@ TEST(LazyLibrary, OpensOnceFromManyThreadsAndResolvesTheLibrarysOwnFunctions)
     EXPECT_EQ(zlib.load_error(), "");
     EXPECT_EQ(zlib.failure(), "");
     zlib.require("zlibVersion");
-    ASSERT_NE(zlib_version, nullptr);
-    EXPECT_EQ(std::string(zlib_version()).substr(0, 2), "1.");
+    ASSERT_NE(resolved_zlib_version, nullptr);
+    EXPECT_EQ(std::string(resolved_zlib_version()).substr(0, 2), "1.");
 }
 
 // A library missing, or without one of the functions asked for: the load
@@ -91,6 +96,80 @@ TEST(LazyLibraryDeathTest, ACallWithoutTheLibraryTellsWhyAndAborts)
     EXPECT_DEATH(absent.require("a test function"),
                  "The test library could not be loaded: .*libtsv-absent.so.7.* \\(a test function was called "
                  "without it\\)");
+}
+
+#define TEST_ZLIB_FUNCTIONS(X) \
+    X(compressBound)           \
+    X(zlibVersion)
+TSV_LIBRARY_TABLE(zlib_functions, TEST_ZLIB_FUNCTIONS)
+
+#define TEST_ZLIB_MISSING_FUNCTIONS(X) \
+    X(zlibVersion)                     \
+    X(tsv_no_such_function)
+extern "C" int tsv_no_such_function(int);
+TSV_LIBRARY_TABLE(zlib_missing_functions, TEST_ZLIB_MISSING_FUNCTIONS)
+
+std::atomic<int> zlib_starts{0};
+
+platform::result<void> start_zlib(const zlib_functions& table)
+{
+    ++zlib_starts;
+    return table.zlibVersion() != nullptr ? platform::result<void>::success()
+                                          : platform::result<void>::failure(EIO, "no version");
+}
+
+platform::result<void> refuse_to_start(const zlib_functions&)
+{
+    return platform::result<void>::failure(EIO, "it did not initialise (code 2)");
+}
+
+TEST(LibraryFunctions, FillsTheTableFromTheRealLibraryAndStartsItOnce)
+{
+    zlib_starts = 0;
+    platform::library_functions<zlib_functions, start_zlib> zlib("libz.so.1", "zlib could not be loaded: ",
+                                                                 "a zlib function");
+    EXPECT_FALSE(zlib.is_loaded());
+    const zlib_functions& table = zlib.functions();
+    EXPECT_TRUE(zlib.is_loaded()) << "loaded by the first call through it";
+    EXPECT_TRUE(zlib.load());
+    EXPECT_EQ(zlib_starts, 1);
+    EXPECT_EQ(table.compressBound(100'000), 100'043u) << "zlib's own bound: the size, a part per 4096, 16384 and 2^25, 13";
+    EXPECT_EQ(std::string(table.zlibVersion()).substr(0, 2), "1.");
+}
+
+// A call through a library whose start fails, told on the standard error
+// (no failure sink).
+void call_unstarted_zlib()
+{
+    platform::library_functions<zlib_functions, refuse_to_start> unsunk("libz.so.1", "zlib could not be loaded: ",
+                                                                        "a zlib function");
+    (void)unsunk.functions();
+}
+
+// A missing function or a start that fails fails the load for good, with
+// the prefix and the cause, told once; a call through it aborts.
+TEST(LibraryFunctions, AMissingFunctionOrAFailedStartFailsTheLoad)
+{
+    library_failures_told.clear();
+    platform::library_functions<zlib_missing_functions> missing("libz.so.1", "zlib could not be loaded: ",
+                                                                "a zlib function", tell_library_failure);
+    EXPECT_FALSE(missing.load());
+    EXPECT_NE(missing.load_error().find("tsv_no_such_function"), std::string::npos) << missing.load_error();
+
+    platform::library_functions<zlib_functions, refuse_to_start> refused("libz.so.1", "zlib could not be loaded: ",
+                                                                         "a zlib function", tell_library_failure);
+    EXPECT_FALSE(refused.load());
+    EXPECT_EQ(refused.load_error(), "zlib could not be loaded: it did not initialise (code 2)");
+    EXPECT_EQ(library_failures_told, (std::vector<std::string>{missing.load_error(), refused.load_error()}));
+    EXPECT_DEATH(call_unstarted_zlib(), "zlib could not be loaded: it did not initialise \\(code 2\\) \\(a zlib "
+                                        "function was called without it\\)");
+}
+
+TEST(SaneLibrary, LoadsLibsaneAndCallsItsOwnFunctions)
+{
+    ASSERT_TRUE(platform::sane::load()) << platform::sane::load_error();
+    EXPECT_EQ(platform::sane::load_error(), "");
+    EXPECT_STREQ(platform::sane::sane_strstatus(SANE_STATUS_GOOD), "Success");
 }
 
 }  // namespace
