@@ -19,7 +19,8 @@ namespace te {
 
 namespace {
 
-constexpr const char* frame_image_place = "bool __thiscall av_decode::frame_to_image(const class av_frame &,class pix::image &) const";
+constexpr const char* frame_image_place =
+    "class platform::result<class pix::image> __thiscall av_decode::frame_to_image(const class av_frame &) const";
 
 // A stream without a start time counts as starting here (seconds).
 constexpr double unknown_start = 1000;

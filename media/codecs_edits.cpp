@@ -33,10 +33,10 @@
 namespace {
 
 constexpr const char* render_place =
-    "bool __thiscall codecs::render_edits(const class pix::image &,class std::basic_string_view<char>,const struct image_edits &,int,class te::blob &)";
+    "class platform::result<class te::blob> __thiscall codecs::render_edits(const class pix::image &,class std::basic_string_view<char>,const struct image_edits &,int)";
 
 constexpr const char* load_place =
-    "bool __thiscall codecs::load_for_edit(const class te::file_path &,class pix::image &,class prop::set &)";
+    "class platform::result<class pix::image> __thiscall codecs::load_for_edit(const class te::file_path &,class prop::set &)";
 
 // A placement that shrinks the picture below this factor is drawn from a
 // picture first reduced by the high-quality scaler (bicubic sampling alone

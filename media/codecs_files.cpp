@@ -28,7 +28,7 @@
 namespace {
 
 constexpr const char* thumbnail_place =
-    "bool __thiscall codecs::thumbnail(const class te::file_path &,struct pix::surface &,class prop::set &,struct sizei)";
+    "class platform::result<struct pix::surface> __thiscall codecs::thumbnail(const class te::file_path &,class prop::set &,struct sizei)";
 
 // Files of this many bytes or fewer hold no picture.
 constexpr std::uint32_t min_picture_bytes = 16;

@@ -15,8 +15,10 @@
 
 namespace {
 
-constexpr const char* jpeg_place = "bool __thiscall codecs::decode_jpeg_to_surface(const struct const_buffer &,struct pix::surface &,struct sizei)";
-constexpr const char* copy_place = "bool __thiscall codecs::copy_pixels(const class pix::image &,unsigned char *,int,int,int)";
+constexpr const char* jpeg_place =
+    "class platform::result<struct pix::surface> __thiscall codecs::decode_jpeg_to_surface(const struct const_buffer &,struct sizei)";
+constexpr const char* copy_place =
+    "class platform::result<void> __thiscall codecs::copy_pixels(const class pix::image &,unsigned char *,int,int,int)";
 constexpr const char* encode_place = "class pix::image __thiscall codecs::surface_to_image(const struct pix::surface &)";
 
 // Rows are handed to the decoder in bands of this many.
@@ -112,10 +114,10 @@ pix::surface pix::codecs::decode_with_platform(pix::const_buffer bytes)
     if (!header || !pix::surface::is_plausible(header->width, header->height, bytes.size)
         || !decoded.allocate(header->width, header->height, header->has_alpha))
         return {};
-    bool has_alpha = false;
-    if (!reader.read(decoded.pixels.data(), decoded.stride, has_alpha))
+    const platform::result<platform::picture_header> read = reader.read(decoded.pixels.data(), decoded.stride);
+    if (!read)
         return {};
-    decoded.has_alpha = has_alpha;
+    decoded.has_alpha = read->has_alpha;
     return decoded;
 }
 
@@ -226,9 +228,8 @@ platform::result<void> pix::codecs::copy_pixels(const pix::image& picture, std::
     // platform's readers may still read it.
     platform::picture_reader reader(std::span(picture.bytes().data(), picture.bytes().size()));
     const auto header = reader.header();
-    bool has_alpha = false;
     if (header && header->width == width && header->height == height
-        && pix::surface::is_plausible(width, height, picture.bytes().size()) && reader.read(rows, stride, has_alpha))
+        && pix::surface::is_plausible(width, height, picture.bytes().size()) && reader.read(rows, stride).ok())
         return {};
     return platform::result<void>::failure(EBADMSG, "the picture does not decode at its size");
 }

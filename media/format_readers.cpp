@@ -15,13 +15,14 @@
 #include "metadata/photo_reader.h"
 #include "metadata/xmp_files.h"
 
+#include <cerrno>
 #include <exception>
 
 namespace te {
 namespace {
 
 constexpr const char* format_read_place =
-    "bool __cdecl media_scanner::parse(const class te::file_path &,class pix::image &,class prop::set &)";
+    "class platform::result<void> __cdecl te::read_file_metadata(const class te::file_path &,class pix::image &,class prop::set &,bool)";
 
 // A thumbnail sidecar larger than this is no camera's thumbnail.
 constexpr std::uint64_t max_sidecar_size = 16 * 1024 * 1024;
@@ -29,11 +30,11 @@ constexpr std::uint64_t max_sidecar_size = 16 * 1024 * 1024;
 // A picture by its first bytes: a Photoshop document's properties (a
 // document has no embedded picture), else the photo reader. A document cut
 // short keeps what was read and goes on as a photo.
-bool read_picture(const reader_input& input, pix::image& picture, prop::set& set)
+platform::result<void> read_picture(const reader_input& input, pix::image& picture, prop::set& set)
 {
     try {
         if (pix::psd::read_properties(input.bytes, set))
-            return true;
+            return {};
     } catch (const pix::psd::truncated&) {
     }
     return prop::photo::read(input, picture, set);
@@ -43,38 +44,42 @@ bool read_picture(const reader_input& input, pix::image& picture, prop::set& set
 // size of the sensor picture through LibRaw, which the directories may not
 // give (they often describe the raw file's preview, and raw files that are
 // no TIFF, such as RAF, CR3 or MRW, have none the photo reader knows).
-// LibRaw reads only where it seeks, never the sensor data. True when either
-// reader read it.
-bool read_camera_raw(const reader_input& input, pix::image& picture, prop::set& set)
+// LibRaw reads only where it seeks, never the sensor data. A success when
+// either reader read it, else LibRaw's failure.
+platform::result<void> read_camera_raw(const reader_input& input, pix::image& picture, prop::set& set)
 {
-    const bool as_photo = read_picture(input, picture, set);
-    const bool by_libraw = pix::raw::read_properties(input.bytes, set).ok();
-    return as_photo || by_libraw;
+    const platform::result<void> as_photo = read_picture(input, picture, set);
+    const platform::result<void> by_libraw = pix::raw::read_properties(input.bytes, set);
+    return as_photo ? as_photo : by_libraw;
 }
 
 // A camera's ".thm" file: a JPEG read as a photo, and itself the picture.
-bool read_thumbnail_sidecar(const reader_input& input, pix::image& picture, prop::set& set)
+platform::result<void> read_thumbnail_sidecar(const reader_input& input, pix::image& picture, prop::set& set)
 {
-    if (!read_picture(input, picture, set))
-        return false;
+    platform::result<void> as_photo = read_picture(input, picture, set);
+    if (!as_photo)
+        return as_photo;
     const auto bytes = whole(input.bytes).bytes(0, input.bytes.size(), max_sidecar_size);
     if (bytes && !bytes->empty()) {
         blob file;
         file.assign(bytes->data(), static_cast<std::uint32_t>(bytes->size()));
         picture = pix::image(std::move(file));
     }
-    return true;
+    return {};
 }
 
 // The container's properties through FFmpeg, for the video and audio files
 // that no reader of our own knows (Matroska, WebM, WMV, WAV, FLAC, ...).
-bool read_container(const reader_input& input, pix::image&, prop::set& set)
+platform::result<void> read_container(const reader_input& input, pix::image&, prop::set& set)
 {
+    if (!input.path.is_valid())
+        return platform::result<void>::failure(EINVAL, "FFmpeg: the bytes have no file path to open");
     av_format format;
-    if (!input.path.is_valid() || !format.open(input.path))
-        return false;
+    platform::result<void> opened = format.open(input.path);
+    if (!opened)
+        return opened;
     format.scan_properties(set);
-    return true;
+    return {};
 }
 
 const reader_row rows[] = {
@@ -93,13 +98,16 @@ bool is_playable(file_kind kind)
     return kind == file_kind::video || kind == file_kind::audio;
 }
 
-bool read_logged(format_reader read, const reader_input& input, pix::image& picture, prop::set& set)
+// `read` over `input`; a std::exception it throws is logged and is its
+// failure.
+platform::result<void> read_logged(format_reader read, const reader_input& input, pix::image& picture,
+                                   prop::set& set)
 {
     try {
         return read(input, picture, set);
     } catch (const std::exception& e) {
         log_exception(format_read_place, e);
-        return false;
+        return platform::result<void>::failure(EIO, e.what());
     }
 }
 
@@ -129,10 +137,10 @@ platform::result<void> read_file_metadata(const file_path& path, const file_sour
     const file_type type = file_type::find(path.name().c_str());
     const reader_input input{file, path};
     const bool own_reader = with_container || type.reader != file_reader::container;
-    bool done = own_reader && file.is_open() && read_logged(find_format_reader(type.reader), input, picture, set);
+    bool done = own_reader && file.is_open() && read_logged(find_format_reader(type.reader), input, picture, set).ok();
     if (is_playable(type.kind)) {
         if (!done && with_container && type.reader != file_reader::container)
-            done = read_logged(&read_container, input, picture, set);
+            done = read_logged(&read_container, input, picture, set).ok();
         prop::set_format_from_extension(path, set);
     }
     if (done)

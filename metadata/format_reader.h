@@ -9,6 +9,7 @@
 #pragma once
 
 #include "metadata/byte_source.h"
+#include "platform/result.h"
 
 namespace pix {
 class image;
@@ -27,9 +28,9 @@ struct reader_input {
 };
 
 // Reads `input` into `set` and `picture`; what was found before a failure
-// stays in both. True when the reader read the file to its end (false when it
-// is not of the reader's format or its structure ended early, as each reader
-// says). May throw std::bad_alloc.
-using format_reader = bool (*)(const reader_input& input, pix::image& picture, prop::set& set);
+// stays in both. A success when the reader read the file to its end; fails,
+// naming the format and the cause, when it is not of the reader's format or
+// its structure ended early (as each reader says). May throw std::bad_alloc.
+using format_reader = platform::result<void> (*)(const reader_input& input, pix::image& picture, prop::set& set);
 
 }  // namespace te

@@ -263,22 +263,22 @@ void read_mpeg_header(const std::uint8_t* h, prop::set& set)
 
 // The frames of the ID3v2 tag of `data` (big-endian), whose 10-byte header
 // was checked to begin "ID3" and version 3 or 4; then the audio frame after
-// the tag. False for an extended header shorter than 6 bytes.
-bool read_id3v2(const byte_window& data, pix::image& cover, prop::set& set)
+// the tag. Fails for an extended header shorter than 6 bytes.
+platform::result<void> read_id3v2(const byte_window& data, pix::image& cover, prop::set& set)
 {
     const auto version = data.u8(3);
     const auto flags = data.u8(5);
     const auto tag_size = syncsafe(data, 6);
     if (!version || !flags || !tag_size)
-        return true;  // unreadable: nothing more to read
+        return {};  // unreadable: nothing more to read
     std::uint64_t position = 10;
     if (*flags & 0x40) {
         const auto extended = syncsafe(data, 10);
         if (!extended)
-            return false;
+            return platform::result<void>::failure(EBADMSG, "ID3: the extended header's size cannot be read");
         const std::uint64_t extended_size = std::uint64_t{*extended} + (*version == 3 ? 4 : 0);
         if (extended_size < 6)
-            return false;
+            return platform::result<void>::failure(EBADMSG, "ID3: the extended header is shorter than 6 bytes");
         position += extended_size;
     }
     // Frames stay inside the tag: the bytes after it are audio.
@@ -304,7 +304,7 @@ bool read_id3v2(const byte_window& data, pix::image& cover, prop::set& set)
     std::uint8_t mpeg[4];
     if (data.length > *tag_size + 14 && data.read(10 + std::uint64_t{*tag_size}, mpeg))
         read_mpeg_header(mpeg, set);
-    return true;
+    return {};
 }
 
 // The ID3v1 block: fixed fields of Latin-1 text, track (v1.1) and genre.
@@ -333,7 +333,8 @@ void read_id3v1(const te::byte_source_i& source, prop::set& set)
 
 }  // namespace
 
-bool prop::media_scanner::read_mp3(const te::reader_input& input, pix::image& cover, prop::set& set)
+platform::result<void> prop::media_scanner::read_mp3(const te::reader_input& input, pix::image& cover,
+                                                     prop::set& set)
 {
     const te::byte_source_i& source = input.bytes;
     byte_window data = te::whole(source);
@@ -342,7 +343,7 @@ bool prop::media_scanner::read_mp3(const te::reader_input& input, pix::image& co
     if (data.length >= 10 && data.matches(0, te::literal_bytes("ID3")) && (version == 3 || version == 4))
         return read_id3v2(data, cover, set);
     read_id3v1(source, set);
-    return true;
+    return {};
 }
 
 str::cached prop::media_scanner::frame_text(std::uint32_t id, const std::uint8_t* bytes, std::size_t size)

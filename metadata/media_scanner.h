@@ -36,17 +36,19 @@ namespace prop {
 class media_scanner {
 public:
     // The ID3 reader (te::format_reader): the ID3v2.3 or v2.4 frames, else
-    // the ID3v1 block; false only for an extended header shorter than 6
+    // the ID3v1 block; fails only for an extended header shorter than 6
     // bytes.
-    [[nodiscard]] static bool read_mp3(const te::reader_input& input, pix::image& cover, prop::set& set);
+    static platform::result<void> read_mp3(const te::reader_input& input, pix::image& cover, prop::set& set);
 
-    // The RIFF chunk walk (te::format_reader); false when it met a malformed
-    // chunk or a read failed (an empty file gives true). Reads no picture.
-    [[nodiscard]] static bool read_avi(const te::reader_input& input, pix::image& cover, prop::set& set);
+    // The RIFF chunk walk (te::format_reader); fails, naming the chunk's
+    // offset, when it met a malformed chunk or a read failed (an empty file
+    // is a success). Reads no picture.
+    static platform::result<void> read_avi(const te::reader_input& input, pix::image& cover, prop::set& set);
 
-    // The box walk (te::format_reader); false when the top level is
-    // malformed or a read failed (an empty file gives true).
-    [[nodiscard]] static bool read_mp4(const te::reader_input& input, pix::image& cover, prop::set& set);
+    // The box walk (te::format_reader); fails, naming the box's offset, when
+    // the top level is malformed or a read failed (an empty file is a
+    // success).
+    static platform::result<void> read_mp4(const te::reader_input& input, pix::image& cover, prop::set& set);
 
     // The UTF-8 text of one ID3v2 frame's body (`id` is te::fourcc of its
     // four characters); the empty text for an empty or rejected frame or an

@@ -23,10 +23,12 @@
 #include "metadata/xmp_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -408,9 +410,16 @@ void walk_boxes(const byte_window& range, box_path& path, int depth, pix::image&
     }
 }
 
+// The failure of the walk at the top-level box at `offset`, which `is` as
+// it says ("has a header cut short or unreadable").
+platform::result<void> box_failure(std::uint64_t offset, const char* is)
+{
+    return platform::result<void>::failure(EBADMSG, "MP4: the box at offset " + std::to_string(offset) + " " + is);
+}
+
 }  // namespace
 
-bool prop::media_scanner::read_mp4(const te::reader_input& input, pix::image& cover, prop::set& set)
+platform::result<void> prop::media_scanner::read_mp4(const te::reader_input& input, pix::image& cover, prop::set& set)
 {
     byte_window file = te::whole(input.bytes);
     file.big_endian = true;
@@ -420,13 +429,13 @@ bool prop::media_scanner::read_mp4(const te::reader_input& input, pix::image& co
         const auto size32 = left >= 8 ? file.u32(position) : std::nullopt;
         const auto type = left >= 8 ? file.code(position + 4) : std::nullopt;
         if (!size32 || !type)
-            return false;
+            return box_failure(position, "has a header cut short or unreadable");
         std::uint64_t size = *size32;
         std::uint64_t header_size = 8;
         if (size == 1) {
             const auto size64 = left >= 16 ? file.u64(position + 8) : std::nullopt;
             if (!size64)
-                return false;
+                return box_failure(position, "has a 64-bit size cut short or unreadable");
             size = std::max<std::uint64_t>(*size64, 16);
             header_size = 16;
         } else if (size == 0) {
@@ -440,7 +449,7 @@ bool prop::media_scanner::read_mp4(const te::reader_input& input, pix::image& co
         if (*type == fourcc("uuid") && payload_size >= 16) {
             std::uint8_t id[16];
             if (!payload.read(0, id))
-                return false;
+                return box_failure(position, "has a uuid that cannot be read");
             if (std::equal(std::begin(id), std::end(id), std::begin(xmp_uuid)))
                 if (const auto packet = payload.bytes(16, payload_size - 16, max_xmp_size))
                     prop::xmp_io::parse(*packet, set);
@@ -453,7 +462,7 @@ bool prop::media_scanner::read_mp4(const te::reader_input& input, pix::image& co
             break;
         position += size;
     }
-    return true;
+    return {};
 }
 
 void prop::media_scanner::split_keywords(std::string_view text, prop::set& set)

@@ -217,10 +217,11 @@ void plan_xmp_box(plan& p, const te::byte_source_i& source, const atom_t& root, 
         packet.assign(bytes.begin(), bytes.end());
     }
     // A packet that still fits keeps its box's size: nothing behind it moves.
-    if (!prop::xmp_io::update(packet, edits, options, packet.size()))
+    const platform::result<std::string> updated = prop::xmp_io::update(packet, edits, options, packet.size());
+    if (!updated)
         throw refusal("MP4: the XMP packet could not be parsed or written");
     std::vector<std::uint8_t> payload(xmp_uuid.begin(), xmp_uuid.end());
-    payload.insert(payload.end(), packet.begin(), packet.end());
+    payload.insert(payload.end(), updated->begin(), updated->end());
     std::vector<std::uint8_t> bytes = wrap(box_type("uuid"), {}, payload);
     if (box)
         p.splices.push_back({box->offset, box->size, std::move(bytes)});

@@ -12,6 +12,8 @@
 #include "metadata/property_set.h"
 #include "metadata/xmp_reader.h"
 
+#include <cerrno>
+
 namespace {
 
 // Metadata blocks larger than this are not read (an APP segment holds at most
@@ -36,12 +38,12 @@ bool is_inside(te::byte_block inner, te::byte_block outer)
 
 namespace prop::photo {
 
-bool read(const te::reader_input& input, pix::image& picture, prop::set& set)
+platform::result<void> read(const te::reader_input& input, pix::image& picture, prop::set& set)
 {
     const te::byte_source_i& source = input.bytes;
     const photo_scanner scan(source);
     if (scan.type == pix::format_none)
-        return false;
+        return platform::result<void>::failure(EBADMSG, "photo: the first bytes name no picture format");
     prop::set_picture_size(set, scan.width, scan.height);
     set.set_text(prop::format, str::string_pool::instance().intern_static(pix::format_name(scan.type)));
 
@@ -61,7 +63,7 @@ bool read(const te::reader_input& input, pix::image& picture, prop::set& set)
             picture.set_own_orientation(
                 prop::exif::read_orientations(data.sub(scan.exif.offset, scan.exif.size)).thumbnail);
     }
-    return true;
+    return {};
 }
 
 }  // namespace prop::photo

@@ -13,8 +13,8 @@ namespace prop::photo {
 // The photo reader (te::format_reader): reads the bytes of `input` into
 // `set` and `picture`: Dimensions and Megapixels (see
 // prop::set_picture_size), Format ("JPEG", "BMP", "PNG", "TIFF", "GIF",
-// else "Unknown"), then the blocks. False, with nothing stored, when the
+// else "Unknown"), then the blocks. Fails, with nothing stored, when the
 // first bytes name no picture format.
-[[nodiscard]] bool read(const te::reader_input& input, pix::image& picture, prop::set& set);
+platform::result<void> read(const te::reader_input& input, pix::image& picture, prop::set& set);
 
 }  // namespace prop::photo

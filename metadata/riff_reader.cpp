@@ -18,10 +18,12 @@
 #include "metadata/tag_text.h"
 #include "metadata/xmp_reader.h"
 
-#include <vector>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -169,9 +171,16 @@ bool read_chunk(std::uint32_t id, const byte_window& chunk, walk_state& state, p
     }
 }
 
+// The failure of the walk at the chunk at `offset`, which `is` as it says
+// ("has size 0").
+platform::result<void> chunk_failure(std::uint64_t offset, const char* is)
+{
+    return platform::result<void>::failure(EBADMSG, "RIFF: the chunk at offset " + std::to_string(offset) + " " + is);
+}
+
 }  // namespace
 
-bool prop::media_scanner::read_avi(const te::reader_input& input, pix::image&, prop::set& set)
+platform::result<void> prop::media_scanner::read_avi(const te::reader_input& input, pix::image&, prop::set& set)
 {
     const byte_window file = te::whole(input.bytes);
     walk_state state;
@@ -179,12 +188,14 @@ bool prop::media_scanner::read_avi(const te::reader_input& input, pix::image&, p
     while (position < file.length) {
         const auto id = file.code(position);
         const auto size = file.u32(position + 4);
-        if (!id || !size || *size == 0)
-            return false;
+        if (!id || !size)
+            return chunk_failure(position, "has a header cut short or unreadable");
+        if (*size == 0)
+            return chunk_failure(position, "has size 0");
         if (*id == fourcc("RIFF") || *id == fourcc("LIST")) {
             const auto type = *id == fourcc("LIST") ? file.code(position + 8) : std::optional<std::uint32_t>(0);
             if (!type)
-                return false;
+                return chunk_failure(position, "is a list whose type is cut short or unreadable");
             if (*type != fourcc("movi")) {
                 position += 12;
                 continue;
@@ -193,11 +204,11 @@ bool prop::media_scanner::read_avi(const te::reader_input& input, pix::image&, p
             const std::uint64_t payload = position + 8;
             const std::uint64_t in_file = std::min<std::uint64_t>(*size, file.length - std::min(file.length, payload));
             if (!read_chunk(*id, file.sub(payload, in_file), state, set))
-                return false;
+                return chunk_failure(position, "is cut short or unreadable");
         }
         position += 8 + std::uint64_t{*size} + (*size & 1);
     }
-    return true;
+    return {};
 }
 
 str::cached prop::media_scanner::codec_name(std::uint32_t code)

@@ -10,6 +10,7 @@
 
 #include <exempi/xmp.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -34,29 +35,31 @@ void parse(const te::file_path& path, prop::set& set)
     }
 }
 
-bool parse_embeded(const te::file_path& path, prop::set& set)
+platform::result<void> parse_embedded(const te::file_path& path, prop::set& set)
 {
     static const bool toolkit_ready = initialise();
     if (!toolkit_ready)
-        return false;
+        return platform::result<void>::failure(EIO, "XMP toolkit: it could not be started");
     const std::unique_ptr<_XmpFile, decltype(&xmp_files_free)> file(xmp_files_new(), &xmp_files_free);
     const auto options = static_cast<XmpOpenFileOptions>(XMP_OPEN_READ | XMP_OPEN_ONLYXMP | XMP_OPEN_USESMARTHANDLER);
     if (!file || !xmp_files_open(file.get(), path.str().c_str(), options))
-        return false;
+        return platform::result<void>::failure(ENOTSUP, "XMP toolkit: no handler opens the file");
     const std::unique_ptr<_XmpString, decltype(&xmp_string_free)> packet(xmp_string_new(), &xmp_string_free);
     const bool delivered = packet && xmp_files_get_xmp_xmpstring(file.get(), packet.get(), nullptr);
     xmp_files_close(file.get(), XMP_CLOSE_NOOPTION);
     if (!delivered)
-        return false;
+        return platform::result<void>::failure(ENODATA, "XMP toolkit: the file holds no XMP packet");
     const auto* text = reinterpret_cast<const std::uint8_t*>(xmp_string_cstr(packet.get()));
     parse(std::span<const std::uint8_t>(text, xmp_string_len(packet.get())), set);
-    return true;
+    return {};
 }
 
-bool read_embedded(const te::reader_input& input, pix::image&, prop::set& set)
+platform::result<void> read_embedded(const te::reader_input& input, pix::image&, prop::set& set)
 {
-    (void)parse_embeded(input.path, set);
-    return false;
+    const platform::result<void> packet = parse_embedded(input.path, set);
+    if (!packet)
+        return packet;
+    return platform::result<void>::failure(ENOTSUP, "XMP toolkit: the packet is read, the container is left unread");
 }
 
 }  // namespace prop::xmp_io

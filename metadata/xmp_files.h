@@ -13,12 +13,14 @@ namespace prop::xmp_io {
 void parse(const te::file_path& path, prop::set& set);
 
 // Asks the XMP toolkit for the packet inside the file and reads it with the
-// in-memory form; true when the toolkit delivered a packet.
-[[nodiscard]] bool parse_embeded(const te::file_path& path, prop::set& set);
+// in-memory form. Fails when the toolkit cannot start, no handler of it
+// opens the file or it finds no packet there.
+platform::result<void> parse_embedded(const te::file_path& path, prop::set& set);
 
-// The toolkit's reader (te::format_reader): parse_embeded of the input's
-// path. False always: the packet is all it reads of the file, so the caller
-// may read the container's own properties as well.
-[[nodiscard]] bool read_embedded(const te::reader_input& input, pix::image& picture, prop::set& set);
+// The toolkit's reader (te::format_reader): parse_embedded of the input's
+// path. Fails always: the packet is all it reads of the file, so the caller
+// reads the container's own properties as well; the failure is that of
+// parse_embedded, else says that the container is left unread.
+platform::result<void> read_embedded(const te::reader_input& input, pix::image& picture, prop::set& set);
 
 }  // namespace prop::xmp_io

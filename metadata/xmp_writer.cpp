@@ -130,13 +130,14 @@ platform::result<write_notice> update(const te::file_path& path, const metadata_
     return checked_write(edits, [&](const metadata_edits& checked) { return write_checked(path, checked, options, fs); });
 }
 
-bool update(std::string& packet, const metadata_edits& edits, const write_options& options, std::size_t exact_size)
+platform::result<std::string> update(const std::string& packet, const metadata_edits& edits,
+                                     const write_options& options, std::size_t exact_size)
 {
     if (!initialise())
-        return false;
+        return platform::result<std::string>::failure(EIO, "the XMP toolkit could not be started");
     const xmp_ptr xmp(xmp_new_empty());
     if (!xmp || (!packet.empty() && !xmp_parse(xmp.get(), packet.data(), packet.size())))
-        return false;
+        return platform::result<std::string>::failure(EBADMSG, "the XMP packet cannot be parsed");
     const moved_dates dates(packet, xmp.get());
     apply_edits(xmp.get(), edits, options);
     dates.restore(xmp.get());
@@ -147,10 +148,9 @@ bool update(std::string& packet, const metadata_edits& edits, const write_option
     if (!exact)
         text = serialise(xmp.get(), 0);
     if (!text)
-        return false;
+        return text;
     dates.put_back_names(*text, /*keep_length=*/exact);
-    packet = std::move(*text);
-    return true;
+    return text;
 }
 
 platform::result<write_notice> update_sidecar(const te::file_path& sidecar, const metadata_edits& edits,

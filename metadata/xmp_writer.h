@@ -83,13 +83,13 @@ void terminate();
                                                    const write_options& options,
                                                    platform::write_fs_i& fs = platform::system_write_fs());
 
-// Applies `edits` to the packet in `packet` (empty: a new packet) and
-// replaces it by the result, serialised with its packet wrapper: exactly
-// `exact_size` bytes long when that is not 0 and the result fits (its
-// padding grows or shrinks), else with the default padding. False, with
-// `packet` unchanged, when it cannot be parsed or serialised.
-[[nodiscard]] bool update(std::string& packet, const metadata_edits& edits, const write_options& options,
-                          std::size_t exact_size = 0);
+// The packet `packet` (empty: a new packet) with `edits` applied,
+// serialised with its packet wrapper: exactly `exact_size` bytes long when
+// that is not 0 and the result fits (its padding grows or shrinks), else
+// with the default padding. Fails when the toolkit cannot start or the
+// packet cannot be parsed or serialised.
+platform::result<std::string> update(const std::string& packet, const metadata_edits& edits,
+                                     const write_options& options, std::size_t exact_size = 0);
 
 // Puts the XMP of `from` (its sidecar when it has one, else its embedded
 // packet) into the file `to`, the way update() writes embedded XMP, less

@@ -6,8 +6,10 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace platform {
 
@@ -148,15 +150,18 @@ std::optional<picture_header> picture_reader::header()
     return m->header;
 }
 
-bool picture_reader::read(std::uint8_t* rows, std::ptrdiff_t stride, bool& has_alpha)
+result<picture_header> picture_reader::read(std::uint8_t* rows, std::ptrdiff_t stride)
 {
     const std::optional<picture_header> h = header();
-    if (!h || rows == nullptr)
-        return false;
+    if (!h)
+        return result<picture_header>::failure(EBADMSG, "no reader knows the picture or its size is refused");
+    if (rows == nullptr)
+        return result<picture_header>::failure(EINVAL, "no rows to decode into");
     QImage picture;
     if (!m->reader.read(&picture) || picture.isNull())
-        return false;
-    has_alpha = picture.hasAlphaChannel();
+        return result<picture_header>::failure(EBADMSG, "the picture does not decode: " +
+                                                            m->reader.errorString().toStdString());
+    const bool has_alpha = picture.hasAlphaChannel();
     picture.convertTo(has_alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     const int width = std::min(picture.width(), h->width);
     const int height = std::min(picture.height(), h->height);
@@ -167,7 +172,7 @@ bool picture_reader::read(std::uint8_t* rows, std::ptrdiff_t stride, bool& has_a
         const int from = y < height ? width : 0;
         std::memset(rows + y * stride + from * 4, 0, static_cast<std::size_t>(h->width - from) * 4);
     }
-    return true;
+    return picture_header{h->width, h->height, has_alpha};
 }
 
 }  // namespace platform

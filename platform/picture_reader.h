@@ -13,6 +13,8 @@
 // One reader per picture and thread.
 #pragma once
 
+#include "platform/result.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,12 +42,13 @@ public:
 
     // Decodes the picture into `rows` (`height` rows `stride` bytes apart,
     // each at least width x 4 bytes), where width and height are those of
-    // header(), and sets `has_alpha` to whether the decoded pixels carry
-    // alpha (a GIF's transparency shows only here). False when decoding
-    // fails; the rows are then undefined. A
-    // picture whose data ends early gives the rows it has (the rest are
-    // transparent black or undefined, as the format's reader leaves them).
-    [[nodiscard]] bool read(std::uint8_t* rows, std::ptrdiff_t stride, bool& has_alpha);
+    // header(), and gives that size with whether the decoded pixels carry
+    // alpha (a GIF's transparency shows only here). Fails when the header is
+    // refused, `rows` is null or decoding fails; the rows are then
+    // undefined. A picture whose data ends early gives the rows it has (the
+    // rest are transparent black or undefined, as the format's reader
+    // leaves them).
+    result<picture_header> read(std::uint8_t* rows, std::ptrdiff_t stride);
 
 private:
     struct state;

@@ -26,9 +26,9 @@ public:
     void draw_shaded_rect(const pix::recti& r, const te::bar_color& c) override;
 
     // Uploads `buffer` into `video`, which is (re)made when its size or kind
-    // differs: kind 3 (packed YUV) or kind 1 (BGRX). False, with `video`
+    // differs: kind 3 (packed YUV) or kind 1 (BGRX). Fails, with `video`
     // unchanged, without pixels or when the texture cannot be made.
-    [[nodiscard]] bool upload(texture& video, const te::video_frame_buffer& buffer);
+    platform::result<void> upload(texture& video, const te::video_frame_buffer& buffer);
 
 private:
     canvas& m_canvas;

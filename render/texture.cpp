@@ -6,10 +6,27 @@
 #include "media/surface.h"
 #include "metadata/image.h"
 
+#include <cerrno>
 #include <exception>
+#include <string>
 #include <utility>
 
 namespace render {
+namespace {
+
+constexpr const char* create_place =
+    "class platform::result<void> __thiscall render::texture::create(class render::gpu_backend_i &,const class pix::image &)";
+constexpr const char* create_fitted_place =
+    "class platform::result<void> __thiscall render::texture::create(class render::gpu_backend_i &,const class pix::image &,struct sizei)";
+
+// The failure of a texture of `width` x `height` pixels that the GPU refused.
+platform::result<void> texture_refused(int width, int height)
+{
+    return platform::result<void>::failure(
+        ENOMEM, "the GPU refuses a texture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+}
+
+}  // namespace
 
 texture::texture(texture&& other) noexcept
 {
@@ -31,59 +48,66 @@ texture& texture::operator=(texture&& other) noexcept
     return *this;
 }
 
-bool texture::create(gpu_backend_i& device, const pix::surface& picture)
+platform::result<void> texture::create(gpu_backend_i& device, const pix::surface& picture)
 {
     if (!picture.is_valid())
-        return false;
+        return platform::result<void>::failure(EINVAL, "the surface holds no picture");
     const auto format = picture.has_alpha ? texture_format::bgra : texture_format::bgrx;
     auto made = device.create_texture(picture.width, picture.height, format, picture.pixels.data(),
                                       picture.stride);
     if (!made)
-        return false;
+        return texture_refused(picture.width, picture.height);
     m_texture = std::move(made);
     m_width = picture.width;
     m_height = picture.height;
     m_kind = picture.has_alpha ? kind_with_alpha : kind_opaque;
-    return true;
+    return {};
 }
 
-bool texture::create_empty(gpu_backend_i& device, pix::sizei size, int kind)
+platform::result<void> texture::create_empty(gpu_backend_i& device, pix::sizei size, int kind)
 {
     const auto format = kind == kind_with_alpha ? texture_format::bgra : texture_format::bgrx;
     auto made = device.create_texture(size.cx, size.cy, format, nullptr, 0);
     if (!made)
-        return false;
+        return texture_refused(size.cx, size.cy);
     m_texture = std::move(made);
     m_width = size.cx;
     m_height = size.cy;
     m_kind = kind;
-    return true;
+    return {};
 }
 
-bool texture::create(gpu_backend_i& device, const pix::image& picture)
+platform::result<void> texture::create(gpu_backend_i& device, const pix::image& picture)
 {
     if (!picture.is_complete())
-        return false;
+        return platform::result<void>::failure(EINVAL, "the picture is incomplete");
     try {
         pix::codecs decoder;
-        return create(device, decoder.image_to_surface(picture));
+        return create_decoded(device, decoder.image_to_surface(picture));
     } catch (const std::exception& error) {
-        te::log_exception("bool render::texture::create(render::gpu_backend_i&, const pix::image&)", error);
-        return false;
+        te::log_exception(create_place, error);
+        return platform::result<void>::failure(EIO, error.what());
     }
 }
 
-bool texture::create(gpu_backend_i& device, const pix::image& picture, pix::sizei limit)
+platform::result<void> texture::create(gpu_backend_i& device, const pix::image& picture, pix::sizei limit)
 {
     if (!picture.is_complete())
-        return false;
+        return platform::result<void>::failure(EINVAL, "the picture is incomplete");
     try {
         pix::codecs decoder;
-        return create(device, decoder.decode_surface_from_image(picture, limit));
+        return create_decoded(device, decoder.decode_surface_from_image(picture, limit));
     } catch (const std::exception& error) {
-        te::log_exception("bool render::texture::create(render::gpu_backend_i&, const pix::image&, sizei)", error);
-        return false;
+        te::log_exception(create_fitted_place, error);
+        return platform::result<void>::failure(EIO, error.what());
     }
+}
+
+platform::result<void> texture::create_decoded(gpu_backend_i& device, const pix::surface& decoded)
+{
+    if (!decoded.is_valid())
+        return platform::result<void>::failure(EBADMSG, "the picture does not decode");
+    return create(device, decoded);
 }
 
 texture texture::share(const texture& t)

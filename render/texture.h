@@ -9,6 +9,7 @@
 #pragma once
 
 #include "media/geometry.h"
+#include "platform/result.h"
 #include "render/gpu_backend.h"
 
 #include <memory>
@@ -38,21 +39,21 @@ public:
     texture& operator=(const texture&) = delete;
 
     // Makes the texture from a valid surface: kind 2 (BGRA) when the surface
-    // has alpha, else kind 1 (BGRX). False, leaving the value unchanged,
+    // has alpha, else kind 1 (BGRX). Fails, leaving the value unchanged,
     // for an invalid surface or when the GPU refuses.
-    [[nodiscard]] bool create(gpu_backend_i& device, const pix::surface& picture);
+    platform::result<void> create(gpu_backend_i& device, const pix::surface& picture);
 
     // Makes an uninitialised texture of `size`: BGRA for kind 2, BGRX for
-    // every other kind; the kind is stored as given. False, leaving the value
-    // unchanged, when the GPU refuses.
-    [[nodiscard]] bool create_empty(gpu_backend_i& device, pix::sizei size, int kind);
+    // every other kind; the kind is stored as given. Fails, leaving the
+    // value unchanged, when the GPU refuses.
+    platform::result<void> create_empty(gpu_backend_i& device, pix::sizei size, int kind);
 
     // Makes the texture from an encoded picture decoded at full size, or
-    // fitted into `limit` (aspect kept, never enlarged). False, leaving the
+    // fitted into `limit` (aspect kept, never enlarged). Fails, leaving the
     // value unchanged, for an incomplete picture or one that does not
-    // decode (logged).
-    [[nodiscard]] bool create(gpu_backend_i& device, const pix::image& picture);
-    [[nodiscard]] bool create(gpu_backend_i& device, const pix::image& picture, pix::sizei limit);
+    // decode (an exception of the decoder logged).
+    platform::result<void> create(gpu_backend_i& device, const pix::image& picture);
+    platform::result<void> create(gpu_backend_i& device, const pix::image& picture, pix::sizei limit);
 
     // A view of the cell `cell` (pixels) of `page`, holding `slot` while it
     // lives; `kind` as the picture's.
@@ -80,6 +81,10 @@ public:
     const std::shared_ptr<gpu_texture>& gpu() const { return m_texture; }
 
 private:
+    // create() of a picture's `decoded` surface; fails, leaving the value
+    // unchanged, when the picture did not decode (an invalid surface).
+    platform::result<void> create_decoded(gpu_backend_i& device, const pix::surface& decoded);
+
     std::shared_ptr<gpu_texture> m_texture;
     std::shared_ptr<atlas_slot> m_slot;
     int m_x = 0;

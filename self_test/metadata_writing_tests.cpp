@@ -177,12 +177,13 @@ void test_not_overwrite_gps()
 
 void test_update_xmp()
 {
-    std::string packet;
-    if (!prop::xmp_io::update(packet, full_edits(), prop::xmp_io::write_options{}))
-        throw self_test_failure(std::string("Test - XMP: the edits could not be written into an empty packet"));
+    const platform::result<std::string> packet =
+        prop::xmp_io::update(std::string(), full_edits(), prop::xmp_io::write_options{});
+    if (!packet)
+        throw self_test_failure("Test - XMP: the edits could not be written into an empty packet: " + packet.text());
     prop::set properties;
-    prop::xmp_io::parse(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(packet.data()),
-                                                      packet.size()),
+    prop::xmp_io::parse(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(packet->data()),
+                                                      packet->size()),
                         properties);
     should_have_full_edits(properties, full_edit_keys::all, "key1 key2 key3", "Tags");
 }

@@ -56,7 +56,7 @@ reading read_with(te::format_reader reader, const te::byte_source_i& source)
 {
     const te::file_path no_path;  // path readers (toolkit, FFmpeg) find nothing
     reading r;
-    r.done = reader(te::reader_input{source, no_path}, r.picture, r.set);
+    r.done = reader(te::reader_input{source, no_path}, r.picture, r.set).ok();
     return r;
 }
 

@@ -151,17 +151,22 @@ TEST(AviScan, MalformedFilesEndTheWalkAndKeepWhatWasRead)
     struct walk_case {
         const char* name;
         bytes file;
+        const char* failure;  // where the walk ended, as the reader says
     };
     const walk_case cases[] = {
-        {"ZeroSizeChunk", good + of("JUNK") + le32(0) + chunk("IART", of("Lost"))},
-        {"CutHeader", good + of("JUN")},
-        {"ShortStreamFormat", good + strh("auds", "\0\0\0\0"sv, 1, 1, 1) + chunk("strf", bytes(10, 0))},
-        {"ListWithoutType", good + of("LIST") + le32(4)},
+        {"ZeroSizeChunk", good + of("JUNK") + le32(0) + chunk("IART", of("Lost")),
+         "RIFF: the chunk at offset 36 has size 0"},
+        {"CutHeader", good + of("JUN"), "RIFF: the chunk at offset 36 has a header cut short or unreadable"},
+        {"ShortStreamFormat", good + strh("auds", "\0\0\0\0"sv, 1, 1, 1) + chunk("strf", bytes(10, 0)),
+         "RIFF: the chunk at offset 100 is cut short or unreadable"},
+        {"ListWithoutType", good + of("LIST") + le32(4),
+         "RIFF: the chunk at offset 36 is a list whose type is cut short or unreadable"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto r = scan(c.file);
         EXPECT_FALSE(r.done);
+        EXPECT_EQ(r.failure, c.failure);
         EXPECT_EQ(text(r.set, prop::title), "Kept");
         EXPECT_TRUE(r.set.is_null(prop::artist));
     }

@@ -34,6 +34,7 @@ inline bytes load_fixture(const char* name)
 // What a reader made of a file.
 struct scanned_file {
     bool done = false;
+    std::string failure;  // what the reader said when it failed; empty when done
     prop::set set;
     pix::image cover;
 };
@@ -45,7 +46,9 @@ inline scanned_file read_bytes(te::format_reader reader, const bytes& file, prop
     const te::file_path no_path;
     scanned_file r;
     r.set = std::move(set);
-    r.done = reader(te::reader_input{source, no_path}, r.cover, r.set);
+    const platform::result<void> read = reader(te::reader_input{source, no_path}, r.cover, r.set);
+    r.done = read.ok();
+    r.failure = read.text();
     return r;
 }
 

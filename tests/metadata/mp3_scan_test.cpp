@@ -240,6 +240,7 @@ TEST(Mp3Scan, Id3v24SizesAreSyncsafeAndExtendedHeadersAreSkipped)
 
     const auto bad = scan(id3_tag(syncsafe(5) + bytes(8, 0), 4, {}, 0x40));
     EXPECT_FALSE(bad.done);
+    EXPECT_EQ(bad.failure, "ID3: the extended header is shorter than 6 bytes");
 }
 
 TEST(Mp3Scan, CoverIsTheFirstJfifPictureOfAnApicFrame)

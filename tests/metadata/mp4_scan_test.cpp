@@ -262,20 +262,22 @@ TEST(Mp4Scan, MalformedBoxesEndTheirLevelOnly)
     struct top_case {
         const char* name;
         bytes file;
-        bool done;
+        const char* failure;  // where the walk ended; empty when it read to the end
     };
     const top_case cases[] = {
-        {"Empty", bytes{}, true},
-        {"TrailingBytes", box("free", {}) + bytes{0, 0, 0}, false},
-        {"LargeSizeCut", be32(1) + of("mdat") + bytes{0, 0}, false},
-        {"LargeSize", be32(1) + of("free") + be32(0) + be32(20) + bytes(4, 0), true},
-        {"SizeZeroRunsToEnd", be32(0) + of("mdat") + bytes(100, 0xFF), true},
-        {"TinySize", be32(3) + of("free") + box("free", {}), true},
-        {"HugeLargeSize", be32(1) + of("moov") + be32(0xFFFFFFFF) + be32(0xFFFFFFFF) + bytes(8, 0), true},
+        {"Empty", bytes{}, ""},
+        {"TrailingBytes", box("free", {}) + bytes{0, 0, 0}, "MP4: the box at offset 8 has a header cut short or unreadable"},
+        {"LargeSizeCut", be32(1) + of("mdat") + bytes{0, 0}, "MP4: the box at offset 0 has a 64-bit size cut short or unreadable"},
+        {"LargeSize", be32(1) + of("free") + be32(0) + be32(20) + bytes(4, 0), ""},
+        {"SizeZeroRunsToEnd", be32(0) + of("mdat") + bytes(100, 0xFF), ""},
+        {"TinySize", be32(3) + of("free") + box("free", {}), ""},
+        {"HugeLargeSize", be32(1) + of("moov") + be32(0xFFFFFFFF) + be32(0xFFFFFFFF) + bytes(8, 0), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(scan(c.file).done, c.done);
+        const auto r = scan(c.file);
+        EXPECT_EQ(r.done, *c.failure == 0);
+        EXPECT_EQ(r.failure, c.failure);
     }
 }
 

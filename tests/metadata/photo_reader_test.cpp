@@ -52,6 +52,20 @@ std::string iptc_records()
     return std::string(records.begin(), records.end());
 }
 
+TEST(PhotoReader, BytesOfNoPictureFormatFailAndStoreNothing)
+{
+    const bytes file = test_bytes::from_text("plain text, no picture");
+    const te::memory_source source(file);
+    const te::file_path no_path;
+    prop::set set;
+    pix::image picture;
+    const platform::result<void> read = prop::photo::read(te::reader_input{source, no_path}, picture, set);
+    EXPECT_FALSE(read.ok());
+    EXPECT_EQ(read.text(), "photo: the first bytes name no picture format");
+    EXPECT_TRUE(set.empty());
+    EXPECT_FALSE(picture.is_complete());
+}
+
 TEST(PhotoReaderIptc, KeepsTheIptcResourceOfAnEarlierSegment)
 {
     const std::string iptc = iptc_records();

@@ -3,6 +3,8 @@
 
 #include "foundation/date.h"
 #include "foundation/file_path.h"
+#include "metadata/file_source.h"
+#include "metadata/image.h"
 #include "metadata/property_key.h"
 #include "metadata/property_set.h"
 
@@ -40,12 +42,29 @@ TEST(XmpFiles, SidecarFile)
 TEST(XmpFiles, EmbeddedThroughTheToolkit)
 {
     prop::set set;
-    EXPECT_TRUE(prop::xmp_io::parse_embeded(photo_fixture("xmp.gif"), set));
+    EXPECT_TRUE(prop::xmp_io::parse_embedded(photo_fixture("xmp.gif"), set).ok());
     EXPECT_STREQ(set.get_text(prop::title, ""), "GIF title");
     EXPECT_STREQ(set.get_text(prop::country, ""), "Espa\xC3\xB1"
                                                   "a");
     prop::set none;
-    EXPECT_FALSE(prop::xmp_io::parse_embeded(photo_fixture("plain.bmp"), none));
+    const platform::result<void> missing = prop::xmp_io::parse_embedded(photo_fixture("plain.bmp"), none);
+    EXPECT_FALSE(missing.ok());
+    EXPECT_EQ(missing.text(), "XMP toolkit: no handler opens the file");
+    EXPECT_TRUE(none.empty());
+}
+
+// The toolkit's reader fails even when it read the packet, so that the
+// container's own properties are read as well.
+TEST(XmpFiles, TheToolkitsReaderLeavesTheContainerToAnother)
+{
+    const te::file_path path = photo_fixture("xmp.gif");
+    const te::file_source file(path.str());
+    pix::image picture;
+    prop::set set;
+    const platform::result<void> read = prop::xmp_io::read_embedded(te::reader_input{file, path}, picture, set);
+    EXPECT_FALSE(read.ok());
+    EXPECT_EQ(read.text(), "XMP toolkit: the packet is read, the container is left unread");
+    EXPECT_STREQ(set.get_text(prop::title, ""), "GIF title");
 }
 
 }  // namespace

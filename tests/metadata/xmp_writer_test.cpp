@@ -383,17 +383,17 @@ TEST(XmpWriter, TextThatIsNotUtf8IsWrittenRepairedAndSaidSo)
 
 TEST(XmpPacket, EditsAPacketInMemory)
 {
-    std::string packet;
     prop::metadata_edits edits = writer_checks::edits_with_title("In memory");
     edits.values.set_date(prop::created, civil(2019, 5, 4, 9, 3, 0));
-    ASSERT_TRUE(prop::xmp_io::update(packet, edits, keep_gps));
-    EXPECT_EQ(packet.rfind("<?xpacket begin", 0), 0u) << "with its wrapper";
-    EXPECT_NE(packet.find("In memory"), std::string::npos);
-    EXPECT_NE(packet.find("2019-05-04T09:03:00"), std::string::npos);
+    const platform::result<std::string> packet = prop::xmp_io::update(std::string(), edits, keep_gps);
+    ASSERT_TRUE(packet.ok()) << packet.text();
+    EXPECT_EQ(packet->rfind("<?xpacket begin", 0), 0u) << "with its wrapper";
+    EXPECT_NE(packet->find("In memory"), std::string::npos);
+    EXPECT_NE(packet->find("2019-05-04T09:03:00"), std::string::npos);
 
-    std::string broken = "<x:xmpmeta><unclosed";
-    EXPECT_FALSE(prop::xmp_io::update(broken, edits, keep_gps));
-    EXPECT_EQ(broken, "<x:xmpmeta><unclosed");
+    const platform::result<std::string> broken = prop::xmp_io::update("<x:xmpmeta><unclosed", edits, keep_gps);
+    EXPECT_FALSE(broken.ok());
+    EXPECT_EQ(broken.text(), "the XMP packet cannot be parsed");
 }
 
 TEST(XmpPacket, DatesAreZeroPaddedAndCoordinatesRoundToSeconds)

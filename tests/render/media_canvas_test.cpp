@@ -64,7 +64,10 @@ TEST_F(MediaCanvas, WithoutADeviceNothingIsPackedOrUploaded)
     buffer.width = buffer.height = 4;
     buffer.stride = 16;
     render::texture video;
-    EXPECT_FALSE(media.upload(video, buffer));
+    const platform::result<void> uploaded = media.upload(video, buffer);
+    EXPECT_FALSE(uploaded.ok());
+    EXPECT_EQ(uploaded.text(), "the video texture of 4 x 4 pixels cannot be made");
+    EXPECT_TRUE(video.is_empty());
 }
 
 TEST_F(MediaCanvas, SpectrumDrawsItsShadowsBeneathItsBars)

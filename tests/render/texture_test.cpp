@@ -52,16 +52,28 @@ TEST_F(Textures, InvalidInputLeavesTheValueAndCallsNothing)
     render::texture t;
     ASSERT_TRUE(t.create_empty(m_gpu, {8, 8}, render::kind_opaque));
     const int made = m_gpu.textures_made();
-    EXPECT_FALSE(t.create(m_gpu, pix::surface()));
-    EXPECT_FALSE(t.create(m_gpu, pix::image()));
-    EXPECT_FALSE(t.create(m_gpu, pix::image(), pix::sizei{10, 10}));
-    EXPECT_EQ(m_gpu.textures_made(), made);
-    EXPECT_EQ(t.width(), 8) << "the old texture stays";
-
     te::blob junk;
     junk.assign("\x89PNG\r\n\x1a\n-not-a-png-at-all-", 27);
-    EXPECT_FALSE(t.create(m_gpu, pix::image(junk)));
-    EXPECT_EQ(t.width(), 8);
+    const struct {
+        const char* name;
+        platform::result<void> outcome;
+        const char* failure;
+    } cases[] = {
+        {"InvalidSurface", t.create(m_gpu, pix::surface()), "the surface holds no picture"},
+        {"NoPicture", t.create(m_gpu, pix::image()), "the picture is incomplete"},
+        {"NoPictureFitted", t.create(m_gpu, pix::image(), pix::sizei{10, 10}), "the picture is incomplete"},
+        {"CutPng", t.create(m_gpu, pix::image(junk)), "the picture is incomplete"},
+        {"NotAPng", t.create(m_gpu, pix::image(junk, 4, 4, pix::format_png)), "the picture does not decode"},
+        {"NotAPngFitted", t.create(m_gpu, pix::image(junk, 4, 4, pix::format_png), pix::sizei{2, 2}),
+         "the picture does not decode"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.outcome.ok());
+        EXPECT_EQ(c.outcome.text(), c.failure);
+    }
+    EXPECT_EQ(m_gpu.textures_made(), made);
+    EXPECT_EQ(t.width(), 8) << "the old texture stays";
 }
 
 TEST_F(Textures, PicturesDecodeAtFullSizeOrFitted)
