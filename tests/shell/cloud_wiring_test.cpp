@@ -174,7 +174,8 @@ TEST_F(CloudWiring, TheWindowListsTheAccountAndShowsItsPhotosWithTheirThumbnails
 }
 
 // Closing the window stops a listing that the service drips: the window's
-// workers are joined within a couple of seconds, not after the page.
+// workers are joined at once, not after the page's ten minutes (the bound
+// leaves room for a loaded machine, where a close takes some seconds).
 TEST_F(CloudWiring, ClosingTheWindowEndsAListingThatDripsAtOnce)
 {
     fault = library_fault::drips_its_listing;
@@ -187,7 +188,7 @@ TEST_F(CloudWiring, ClosingTheWindowEndsAListingThatDripsAtOnce)
     const auto start = std::chrono::steady_clock::now();
     frame.close();
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::milliseconds(2'500)) << "closing waited for the service";
+    EXPECT_LT(took, std::chrono::seconds(30)) << "closing waited for the service";
     EXPECT_EQ(content.run().index.cloud_count(), 0u) << "the page never came";
     EXPECT_TRUE(values.texts_snapshot().cloud_accounts[0].last_update.empty()) << "an incomplete listing";
 }

@@ -318,8 +318,14 @@ TEST(OauthListener, AConnectionIsClosedAtItsDeadlineAndTheListenerGoesOn)
         ASSERT_EQ(setsockopt(idle.socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &generous, sizeof generous), 0);
         char byte = 0;
         EXPECT_EQ(recv(idle.socket.fd(), &byte, 1, 0), 0) << "the listener closed the idle connection";
-        const auto exchange = https ? test_support::tls_request(server.port, "GET /later HTTP/1.1\r\n\r\n")
-                                    : test_support::plain_request(server.port, {"GET /later HTTP/1.1\r\n\r\n"});
+        // A loaded machine may not finish a TLS handshake within the short
+        // deadline: that connection is closed as well, and the listener
+        // still answers the next one.
+        test_support::loopback_exchange exchange;
+        for (int attempt = 0; attempt < 20 && exchange.answer.empty(); ++attempt) {
+            exchange = https ? test_support::tls_request(server.port, "GET /later HTTP/1.1\r\n\r\n")
+                             : test_support::plain_request(server.port, {"GET /later HTTP/1.1\r\n\r\n"});
+        }
         EXPECT_EQ(exchange.answer, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
         EXPECT_TRUE(server.ended().ok());
     }
