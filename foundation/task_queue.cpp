@@ -40,33 +40,33 @@ void task_queue::enqueue_maintenance(const std::function<void()>& task)
     m_event.set();
 }
 
-bool task_queue::take(std::function<void()>& task, bool reads_only)
+std::optional<std::function<void()>> task_queue::take(bool reads_only)
 {
     const std::lock_guard lock(m_mutex);
     if (!m_tasks.empty()) {
         if (reads_only && !m_tasks.front().read)
-            return false;
-        task = std::move(m_tasks.front().task);
+            return std::nullopt;
+        std::function<void()> task = std::move(m_tasks.front().task);
         m_tasks.pop_front();
-        return true;
+        return task;
     }
     if (reads_only || m_maintenance.empty())
-        return false;
-    task = std::move(m_maintenance.front());
+        return std::nullopt;
+    std::function<void()> task = std::move(m_maintenance.front());
     m_maintenance.pop_front();
-    return true;
+    return task;
 }
 
 void task_queue::drain(bool reads_only)
 {
     for (;;) {
-        std::function<void()> task;
-        if (!take(task, reads_only))
+        std::optional<std::function<void()>> task = take(reads_only);
+        if (!task)
             return;
         if (m_stop.stop_requested())
             return;
         try {
-            task();
+            (*task)();
         } catch (const std::exception& error) {
             te::log_exception(task_queue_run_place, error);
         }

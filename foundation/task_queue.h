@@ -23,6 +23,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 
 namespace platform {
@@ -75,9 +76,10 @@ private:
         bool read = false;  // enqueued with enqueue_read
     };
 
-    // Takes the next task into `task` (for run_reads, when `reads_only`,
-    // only a read at the head); false when none is to run.
-    [[nodiscard]] bool take(std::function<void()>& task, bool reads_only);
+    // Takes the next task off the queue (for run_reads, when `reads_only`,
+    // only a read at the head); none when none is to run. An empty task
+    // taken is still a task: running it throws.
+    [[nodiscard]] std::optional<std::function<void()>> take(bool reads_only);
     // Runs tasks taken as take(`reads_only`) gives them until it gives none.
     void drain(bool reads_only);
 

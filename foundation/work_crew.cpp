@@ -54,13 +54,18 @@ unsigned work_crew::helpers_for(unsigned limit)
     return std::min(limit, hardware > 1 ? hardware - 1 : 0u);
 }
 
-bool work_crew::run_one(std::unique_lock<std::mutex>& hold)
+std::optional<std::function<void()>> work_crew::take_task()
 {
     if (m_tasks.empty())
-        return false;
+        return std::nullopt;
     std::function<void()> task = std::move(m_tasks.front());
     m_tasks.pop_front();
     ++m_running;
+    return task;
+}
+
+void work_crew::run_taken(std::function<void()> task, std::unique_lock<std::mutex>& hold)
+{
     hold.unlock();
     m_space.notify_one();
     std::exception_ptr failure;
@@ -75,7 +80,6 @@ bool work_crew::run_one(std::unique_lock<std::mutex>& hold)
     if (failure && !m_failure)
         m_failure = failure;
     m_space.notify_all();
-    return true;
 }
 
 void work_crew::serve()
@@ -83,9 +87,10 @@ void work_crew::serve()
     std::unique_lock hold(m_mutex);
     for (;;) {
         m_work.wait(hold, [this] { return m_ending || !m_tasks.empty(); });
-        if (m_tasks.empty())
+        std::optional<std::function<void()>> task = take_task();
+        if (!task)
             return;  // ending, nothing left
-        (void)run_one(hold);
+        run_taken(std::move(*task), hold);
     }
 }
 
@@ -111,8 +116,8 @@ void work_crew::post(std::function<void()> task)
 void work_crew::wait()
 {
     std::unique_lock hold(m_mutex);
-    while (run_one(hold)) {
-    }
+    while (std::optional<std::function<void()>> task = take_task())
+        run_taken(std::move(*task), hold);
     m_space.wait(hold, [this] { return m_tasks.empty() && m_running == 0; });
     if (std::exception_ptr failure = std::exchange(m_failure, nullptr))
         std::rethrow_exception(failure);

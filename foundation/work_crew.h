@@ -24,6 +24,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -53,8 +54,12 @@ public:
 
 private:
     void serve();
-    // Runs one queued task with the lock released; false when none is queued.
-    [[nodiscard]] bool run_one(std::unique_lock<std::mutex>& hold);
+    // Takes the oldest queued task and counts it running; none when none is
+    // queued. With m_mutex held.
+    [[nodiscard]] std::optional<std::function<void()>> take_task();
+    // Runs `task`, taken by take_task, with `hold` (on m_mutex) released,
+    // then counts it finished and keeps its exception when it is the first.
+    void run_taken(std::function<void()> task, std::unique_lock<std::mutex>& hold);
 
     std::mutex m_mutex;
     std::condition_variable m_work;   // a task was queued, or the crew ends
