@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace te {
@@ -118,6 +119,15 @@ int ZCALLBACK stream_error(voidpf, voidpf stream)
     return output_of(stream).error;
 }
 
+// The failure of a minizip call on `out`: `what`, with the stream's write
+// error when one struck (its errno value), else EIO (minizip's own failure).
+platform::result<void> stream_failure(const zip_output& out, const std::string& what)
+{
+    if (out.error != 0)
+        return platform::result<void>::failure(out.error, what + ": " + platform::io_result{out.error}.text());
+    return platform::result<void>::failure(EIO, what);
+}
+
 }  // namespace
 
 zip_file::zip_file(const file_path& target, platform::write_fs_i& fs)
@@ -142,50 +152,66 @@ zip_file::~zip_file()
     (void)close();
 }
 
-bool zip_file::add_file(const file_path& source, status_i& status)
+platform::result<void> zip_file::add_file(const file_path& source, status_i& status)
 {
     return add_file(source, source.name().c_str(), status);
 }
 
-bool zip_file::add_file(const file_path& source, const std::string& entry_name, status_i& status)
+platform::result<void> zip_file::add_file(const file_path& source, const std::string& entry_name, status_i& status)
 {
+    using outcome = platform::result<void>;
+    const std::string place = "zip: " + entry_name + ": ";
     if (!m_zip)
-        return false;
+        return outcome::failure(m_error != 0 ? m_error : EBADF, place + "no archive is open");
     platform::result<platform::file_handle> file = platform::file_handle::open_read(source.str(), /*sequential=*/true);
+    if (!file)
+        return outcome::failure(file.error().error, place + "the source cannot be opened: " + file.text());
     const auto examined = platform::file_attributes_ex(source.str());
-    if (!file || !examined || (examined->attributes & platform::attribute_directory))
-        return false;
+    if (!examined)
+        return outcome::failure(examined.error().error, place + "the source cannot be examined: " + examined.text());
+    if (examined->attributes & platform::attribute_directory)
+        return outcome::failure(EISDIR, place + "the source is a folder");
     const platform::file_info& facts = *examined;
     const zip_fileinfo info = entry_info(facts.modified);
     const int zip64 = facts.size >= 0xFFFFFFFFu ? 1 : 0;
-    const bool added =
-        zipOpenNewFileInZip4_64(m_zip, entry_name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                Z_DEFLATED, 9, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                nullptr, 0, made_by_unix, utf8_names_flag, zip64) == ZIP_OK
-        && copy_into_entry(*file, facts.size, status) && zipCloseFileInZip(m_zip) == ZIP_OK;
-    m_broken = m_broken || !added;
-    return added;
+    // From here a failure leaves a begun entry: the archive is dropped at close.
+    if (zipOpenNewFileInZip4_64(m_zip, entry_name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 0,
+                                -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, made_by_unix,
+                                utf8_names_flag, zip64) != ZIP_OK)
+        return broken(stream_failure(*m_output, place + "the entry cannot be begun"));
+    if (const outcome copied = copy_into_entry(*file, facts.size, status); !copied)
+        return broken(outcome::failure(copied.error().error, place + copied.text()));
+    if (zipCloseFileInZip(m_zip) != ZIP_OK)
+        return broken(stream_failure(*m_output, place + "the entry cannot be completed"));
+    return outcome::success();
 }
 
-// Streams the source into the open entry. False when the source cannot be
-// read to its end (a read error, or shorter than it was), a write fails or
-// the user cancels.
-bool zip_file::copy_into_entry(platform::file_handle& file, std::uint64_t size, status_i& status)
+platform::result<void> zip_file::broken(platform::result<void> why)
 {
+    m_broken = true;
+    return why;
+}
+
+platform::result<void> zip_file::copy_into_entry(platform::file_handle& file, std::uint64_t size, status_i& status)
+{
+    using outcome = platform::result<void>;
     std::vector<char> buffer(chunk_size);
     std::uint64_t done = 0;
     for (;;) {
         const platform::result<std::size_t> got = file.read(buffer.data(), buffer.size());
         if (!got)
-            return false;
+            return outcome::failure(got.error().error, "the source cannot be read: " + got.text());
+        if (*got == 0 && done < size)
+            return outcome::failure(EIO, "the source ended after " + std::to_string(done) + " of its "
+                                             + std::to_string(size) + " bytes");
         if (*got == 0)
-            return done >= size;
+            return outcome::success();
         if (zipWriteInFileInZip(m_zip, buffer.data(), static_cast<unsigned>(*got)) != ZIP_OK)
-            return false;
+            return stream_failure(*m_output, "the entry cannot be written");
         done += *got;
         status.progress(progress_of(done), progress_of(size));
         if (status.is_cancelled())
-            return false;
+            return outcome::failure(ECANCELED, "cancelled");
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "foundation/file_path.h"
 #include "foundation/status.h"
+#include "platform/result.h"
 #include "platform/write_fs.h"
 
 #include <cstdint>
@@ -45,13 +46,17 @@ public:
 
     // Adds the file `source` under `entry_name` (UTF-8, '/' between folders),
     // reporting its progress in KiB to `status` and stopping when it asks.
-    // False when no archive is open, the source cannot be opened (the archive
-    // stays usable), or reading, writing or a cancel broke the entry (the
-    // archive is then dropped at close).
-    [[nodiscard]] bool add_file(const file_path& source, const std::string& entry_name, status_i& status);
+    // A failure naming the entry and its cause when no archive is open (the
+    // error that stopped its start, else EBADF), the source cannot be opened
+    // or is a folder (its errno value; the archive stays usable), or
+    // reading (its errno value; EIO for a source shorter than it was),
+    // writing (the write-path error) or a cancel (ECANCELED) broke the entry
+    // (the archive is then dropped at close).
+    [[nodiscard]] platform::result<void> add_file(const file_path& source, const std::string& entry_name,
+                                                  status_i& status);
 
     // The same under the source's own name, without its folder.
-    [[nodiscard]] bool add_file(const file_path& source, status_i& status);
+    [[nodiscard]] platform::result<void> add_file(const file_path& source, status_i& status);
 
     // Writes the central directory and puts the archive in place. A
     // failure, with the target untouched and the temporary file removed,
@@ -62,7 +67,15 @@ public:
     [[nodiscard]] platform::io_result close();
 
 private:
-    [[nodiscard]] bool copy_into_entry(platform::file_handle& file, std::uint64_t size, status_i& status);
+    // Streams `file`, `size` bytes when it was examined, into the open
+    // entry; the cause when it cannot be read to its end, a write fails or
+    // `status` cancels.
+    [[nodiscard]] platform::result<void> copy_into_entry(platform::file_handle& file, std::uint64_t size,
+                                                         status_i& status);
+
+    // Marks the archive broken (an entry was begun and not completed) and
+    // returns `why`, the entry's failure.
+    platform::result<void> broken(platform::result<void> why);
 
     void* m_zip = nullptr;  // minizip's zipFile
     std::unique_ptr<zip_output> m_output;

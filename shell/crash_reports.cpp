@@ -529,6 +529,22 @@ bool write_new_file(const std::string& path, const std::string& text)
     return written;
 }
 
+// Writes `text` as the new file `shown` and packs it alone into the new
+// archive `zip_path`; the failure names what could not be done.
+platform::result<void> pack_crash_report(const file_path& shown, const file_path& zip_path, const std::string& text)
+{
+    using outcome = platform::result<void>;
+    if (!write_new_file(shown.str(), text))
+        return outcome::failure(EIO, "crash report: the record could not be written");
+    zip_file zip(zip_path);
+    null_status quiet;
+    if (const outcome added = zip.add_file(shown, quiet); !added)
+        return outcome::failure(added.error().error, "crash report: the record could not be packed: " + added.text());
+    if (const platform::io_result closed = zip.close(); !closed)
+        return outcome::failure(closed.error, "crash report: the record could not be packed: " + closed.text());
+    return outcome::success();
+}
+
 }  // namespace
 
 report_privacy current_user_privacy()
@@ -614,12 +630,10 @@ platform::result<std::string> send_crash_report(const pending_crash& crash, cons
         // record's name, never the raw record.
         const file_path shown(folder + "/" + std::string(crash.record_file.name()));
         const file_path zip_path(folder + "/crash.zip");
-        null_status quiet;
-        zip_file zip(zip_path);
-        const bool packed = write_new_file(shown.str(), crash_report_text(crash.record, privacy)) && zip.is_open()
-            && zip.add_file(shown, quiet) && zip.close().ok();
+        const platform::result<void> packed =
+            pack_crash_report(shown, zip_path, crash_report_text(crash.record, privacy));
         if (!packed) {
-            result = sent::failure(EIO, "crash report: the record could not be packed");
+            result = sent::failure(packed);
         } else if (auto posted = post_crash_report_form(host, {}, crash_report_fields(crash.record, privacy), zip_path, options)) {
             result = std::move(posted->body);
         } else {

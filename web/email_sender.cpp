@@ -25,6 +25,8 @@ namespace {
 constexpr char folder_prefix[] = "mail-";
 constexpr char zip_name[] = "Files.zip";
 constexpr char log_place[] = "void __thiscall te::email_sender::send(class te::results_i &)";
+constexpr char attach_place[] =
+    "bool __thiscall te::email_sender::attach_file(class te::file_path const &, bool, bool, int, int)";
 // xdg-email returns once the mail program has the message; one that starts
 // the program itself and waits on it counts as handed over after this.
 constexpr int desktop_wait_ms = 15'000;
@@ -212,8 +214,13 @@ bool email_sender::attach_file(const file_path& file, bool zip, bool convert, in
     if (sent == file)
         name = unique_name(own_name);
     if (zip) {
+        if (!m_zip || !m_zip->is_open())
+            return false;
         null_status quiet;
-        return m_zip && m_zip->is_open() && m_zip->add_file(sent, name, quiet);
+        const platform::result<void> added = m_zip->add_file(sent, name, quiet);
+        if (!added)
+            log_line(std::string(attach_place) + " - " + added.text());
+        return added.ok();
     }
     m_attachments[name] = sent;
     return true;

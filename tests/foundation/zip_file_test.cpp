@@ -2,6 +2,7 @@
 // (unzip -t, zipinfo) and by reading the central directory's flags.
 #include "foundation/zip_file.h"
 
+#include "platform/faulty_write_fs.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -146,11 +148,23 @@ TEST(ZipFile, MissingSourceIsRefusedAndTheArchiveStaysUsable)
 {
     temp_folder folder;
     const std::string good = folder.write("good.txt", "content");
+    std::filesystem::create_directories(folder / "photos");
     const std::string archive = folder / "out.zip";
     te::null_status status;
     te::zip_file zip{te::file_path(archive)};
-    EXPECT_FALSE(zip.add_file(te::file_path(folder / "missing.txt"), status));
-    EXPECT_FALSE(zip.add_file(te::file_path(folder.path()), status));  // a folder
+    const struct {
+        const char* name;
+        std::string source;
+        int error;
+    } refused[] = {{"Missing", folder / "missing.txt", ENOENT}, {"Folder", folder / "photos", EISDIR}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const std::string entry = "entry/" + std::string(c.name);
+        const platform::result<void> added = zip.add_file(te::file_path(c.source), entry, status);
+        ASSERT_FALSE(added);
+        EXPECT_EQ(added.error().error, c.error) << added.text();
+        EXPECT_NE(added.text().find(entry), std::string::npos) << added.text();
+    }
     EXPECT_TRUE(zip.add_file(te::file_path(good), status));
     ASSERT_TRUE(zip.close());
     EXPECT_FALSE(zip.close());
@@ -166,7 +180,9 @@ TEST(ZipFile, BrokenEntryLeavesNoArchiveUnderTheTargetName)
     const struct {
         const char* name;
         bool cancel;  // else the source shrinks while it is read
-    } cases[] = {{"SourceShrinks", false}, {"Cancelled", true}};
+        int error;
+        const char* cause;
+    } cases[] = {{"SourceShrinks", false, EIO, "ended after"}, {"Cancelled", true, ECANCELED, "cancelled"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         temp_folder folder;
@@ -180,7 +196,11 @@ TEST(ZipFile, BrokenEntryLeavesNoArchiveUnderTheTargetName)
             return false;
         };
         te::zip_file zip{te::file_path(archive)};
-        EXPECT_FALSE(zip.add_file(te::file_path(source), status));
+        const platform::result<void> added = zip.add_file(te::file_path(source), status);
+        ASSERT_FALSE(added);
+        EXPECT_EQ(added.error().error, c.error) << added.text();
+        EXPECT_NE(added.text().find("dump.dmp"), std::string::npos) << added.text();
+        EXPECT_NE(added.text().find(c.cause), std::string::npos) << added.text();
         EXPECT_FALSE(zip.close());
         EXPECT_EQ(read_file(archive), "previous archive");
         std::size_t files = 0;
@@ -190,13 +210,30 @@ TEST(ZipFile, BrokenEntryLeavesNoArchiveUnderTheTargetName)
     }
 }
 
+TEST(ZipFile, FullDiskBreaksTheEntryAndSaysSo)
+{
+    temp_folder folder;
+    const std::string source = folder.write("dump.dmp", patterned(300 * 1024));
+    platform::faulty_write_fs fs(platform::write_fault::disk_full, /*budget=*/10'000);
+    te::null_status status;
+    te::zip_file zip(te::file_path(folder / "report.zip"), fs);
+    ASSERT_TRUE(zip.is_open());
+    const platform::result<void> added = zip.add_file(te::file_path(source), status);
+    ASSERT_FALSE(added);
+    EXPECT_EQ(added.error().error, ENOSPC) << added.text();
+    EXPECT_NE(added.text().find("dump.dmp"), std::string::npos) << added.text();
+    EXPECT_NE(added.text().find(platform::io_result{ENOSPC}.text()), std::string::npos) << added.text();
+    EXPECT_EQ(zip.close().error, ENOSPC);
+}
+
 TEST(ZipFile, TargetInAMissingFolderOpensNothing)
 {
     temp_folder folder;
     te::null_status status;
     te::zip_file zip{te::file_path(folder / "no/such/folder/out.zip")};
     EXPECT_FALSE(zip.is_open());
-    EXPECT_FALSE(zip.add_file(te::file_path(folder.write("a.txt", "a")), status));
+    const platform::result<void> added = zip.add_file(te::file_path(folder.write("a.txt", "a")), status);
+    EXPECT_EQ(added.error().error, ENOENT) << added.text();  // why the archive could not be started
     EXPECT_FALSE(zip.close());
 
     te::zip_file unnamed{te::file_path()};
