@@ -66,6 +66,7 @@
 #include "foundation/no_copy.h"
 #include "metadata/image.h"
 #include "metadata/property_set.h"
+#include "platform/result.h"
 #include "platform/write_fs.h"
 
 #include <atomic>
@@ -334,12 +335,16 @@ private:
     // Read the strings table into m_strings, and the rows of
     // item_properties into `loader` (local rows, in table order) and
     // `cloud`, the helpers of `crew` interning and decoding while the
-    // database thread steps; false when the file turned out corrupt.
-    [[nodiscard]] bool load_strings(work_crew& crew);
-    [[nodiscard]] bool load_rows(work_crew& crew, item_index_state::row_loader& loader, std::vector<cloud_item_info>& cloud);
-    // Reads every row of `sql` (prepared for this one use); false when the
-    // file turned out corrupt.
-    [[nodiscard]] bool read_all(const char* sql, const std::function<void(sqlite3_stmt*)>& row);
+    // database thread steps. A failure (EIO, naming the table and SQLite's
+    // message) when the file turned out corrupt; other SQLite failures are
+    // counted, and the rows read before them stand.
+    [[nodiscard]] platform::result<void> load_strings(work_crew& crew);
+    [[nodiscard]] platform::result<void> load_rows(work_crew& crew, item_index_state::row_loader& loader,
+                                                   std::vector<cloud_item_info>& cloud);
+    // Reads every row of `sql` (prepared for this one use) from `table`;
+    // fails as load_strings does.
+    [[nodiscard]] platform::result<void> read_all(const char* table, const char* sql,
+                                                  const std::function<void(sqlite3_stmt*)>& row);
     // Renames the file (and its log) aside; the name it got, or "" when it
     // could not be kept (the path is then cleared).
     std::string move_aside();

@@ -13,12 +13,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace te {
 
@@ -39,16 +41,26 @@ const char* text_of(sqlite3_stmt* handle, int column)
     return text ? text : "";
 }
 
+// Success, unless `rc`, the result of the last call on `connection`, says
+// the file is corrupt: then a failure naming `table` and SQLite's message.
+platform::result<void> corruption_in(sqlite3* connection, const char* table, int rc)
+{
+    if (!is_corruption(rc))
+        return platform::result<void>::success();
+    return platform::result<void>::failure(EIO, std::string(table) + ": " + sqlite3_errmsg(connection));
+}
+
 }  // namespace
 
-bool database::read_all(const char* sql, const std::function<void(sqlite3_stmt*)>& row)
+platform::result<void> database::read_all(const char* table, const char* sql,
+                                          const std::function<void(sqlite3_stmt*)>& row)
 {
     sqlite3_stmt* handle = nullptr;
     if (sqlite3_prepare_v2(m_connection, sql, -1, &handle, nullptr) != SQLITE_OK) {
         count_error();
-        const bool corrupt = is_corruption(sqlite3_errcode(m_connection));
+        const platform::result<void> prepared = corruption_in(m_connection, table, sqlite3_errcode(m_connection));
         sqlite3_finalize(handle);
-        return !corrupt;
+        return prepared;
     }
     int rc = SQLITE_ROW;
     while (!m_context.is_closing() && (rc = sqlite3_step(handle)) == SQLITE_ROW)
@@ -56,9 +68,10 @@ bool database::read_all(const char* sql, const std::function<void(sqlite3_stmt*)
     const bool failed = rc != SQLITE_DONE && rc != SQLITE_ROW;
     if (failed)
         count_error();
+    const platform::result<void> read = corruption_in(m_connection, table, failed ? rc : SQLITE_OK);
     if (sqlite3_finalize(handle) != SQLITE_OK && !failed)
         count_error();
-    return !(failed && is_corruption(rc));
+    return read;
 }
 
 namespace {
@@ -126,26 +139,27 @@ private:
 
 }  // namespace
 
-bool database::load_strings(work_crew& crew)
+platform::result<void> database::load_strings(work_crew& crew)
 {
     m_strings.clear();
     batch_feed<text_batch> feed(crew, [](text_batch& batch, std::size_t) { batch.intern(); });
-    const bool sound = read_all("select id, name from strings", [&](sqlite3_stmt* handle) {
+    platform::result<void> read = read_all("strings", "select id, name from strings", [&](sqlite3_stmt* handle) {
         feed.current().add(static_cast<std::uint32_t>(sqlite3_column_int(handle, 0)),
                            std::string_view(text_of(handle, 1)));
         feed.added();
     });
     for (const text_batch& batch : feed.finish())
         batch.record(m_strings);
-    return sound;
+    return read;
 }
 
-bool database::load_rows(work_crew& crew, item_index_state::row_loader& loader, std::vector<cloud_item_info>& cloud)
+platform::result<void> database::load_rows(work_crew& crew, item_index_state::row_loader& loader,
+                                           std::vector<cloud_item_info>& cloud)
 {
     // Decoded batches go to the loader in table order: each waits for the
     // one before it. A failed batch closes the order, and the batches
     // behind it give up.
-    (void)read_all("select count(*) from item_properties", [&](sqlite3_stmt* handle) {
+    (void)read_all("item_properties", "select count(*) from item_properties", [&](sqlite3_stmt* handle) {
         loader.expect(static_cast<std::size_t>(std::max<std::int64_t>(sqlite3_column_int64(handle, 0), 0)));
     });
     ready_count handed;
@@ -161,8 +175,8 @@ bool database::load_rows(work_crew& crew, item_index_state::row_loader& loader, 
             throw;
         }
     });
-    const bool sound = read_all("select name, modified, size, properties, hash from item_properties",
-                                [&](sqlite3_stmt* handle) {
+    constexpr char rows_sql[] = "select name, modified, size, properties, hash from item_properties";
+    platform::result<void> read = read_all("item_properties", rows_sql, [&](sqlite3_stmt* handle) {
         feed.current().add(std::string_view(text_of(handle, 0)), sqlite3_column_int64(handle, 1),
                            sqlite3_column_int64(handle, 2), blob_of(handle, 3), blob_of(handle, 4));
         feed.added();
@@ -171,25 +185,28 @@ bool database::load_rows(work_crew& crew, item_index_state::row_loader& loader, 
         std::move(batch.cloud().begin(), batch.cloud().end(), std::back_inserter(cloud));
         batch = row_batch();  // its copies of the column bytes go at once
     }
-    return sound;
+    return read;
 }
 
 void database::load()
 {
     const std::lock_guard hold(m_mutex);
     std::vector<cloud_item_info> cloud;
-    bool sound = false;
+    platform::result<void> loaded = platform::result<void>::success();
     std::optional<item_index_state::row_loader> loader(std::in_place, m_index, m_load_helpers);
     {
         work_crew crew(m_load_helpers, "cache load");
-        sound = load_strings(crew) && load_rows(crew, *loader, cloud);
+        loaded = load_strings(crew);
+        if (loaded)
+            loaded = load_rows(crew, *loader, cloud);
     }
-    if (sound) {
+    if (loaded) {
         loader->install(std::move(cloud));
         return;
     }
     // A corrupt file: start again on a new one; the old one is kept beside
     // it, and the index takes no rows.
+    log_line("The metadata cache " + file_for_log(m_path.str()) + " turned out damaged (" + loaded.text() + ")");
     loader.reset();
     close_connection();
     const std::string aside = move_aside();

@@ -58,6 +58,7 @@
 #include "media/image_signature.h"
 #include "metadata/image.h"
 #include "metadata/property_set.h"
+#include "platform/result.h"
 
 #include <atomic>
 #include <cstdint>
@@ -294,7 +295,12 @@ private:
     // values with their place names to the item and the index of `folder`.
     void give_refreshed(folder_path folder, const file_snapshot& shown, const refreshed_file& found);
     [[nodiscard]] bool load_file_thumbnail(const shown_folder& job, const file_snapshot& shown, const thumbnail_options& options);
-    [[nodiscard]] bool load_cloud_thumbnail(pix::codecs& reader, const file_snapshot& shown, const thumbnail_options& options);
+    // Gives the cloud listing item `shown` the thumbnail options.cloud
+    // gives it (its signature made by `reader`). A failure, the item's
+    // thumbnail then marked failed, when there is no such source (ENOTSUP)
+    // or it gave no complete picture (ENOENT).
+    [[nodiscard]] platform::result<void> load_cloud_thumbnail(pix::codecs& reader, const file_snapshot& shown,
+                                                              const thumbnail_options& options);
     // Posts `picture` (stamped with the item's modified time), `signature`
     // and `properties` (LastThumbnailLoad set to now) to the item and
     // stores them in the index.

@@ -22,9 +22,11 @@
 #include "metadata/shell_properties.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <optional>
 #include <stop_token>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -500,17 +502,24 @@ bool item_loader::load_file_thumbnail(const shown_folder& job, const file_snapsh
     return true;
 }
 
-bool item_loader::load_cloud_thumbnail(pix::codecs& reader, const file_snapshot& shown, const thumbnail_options& options)
+platform::result<void> item_loader::load_cloud_thumbnail(pix::codecs& reader, const file_snapshot& shown,
+                                                         const thumbnail_options& options)
 {
+    using outcome = platform::result<void>;
     const thumbnail_loading_scope loading(shown.item);
-    const pix::image picture = options.cloud ? options.cloud->load(shown, options.width, options.height) : pix::image();
+    const std::string place = "cloud: " + std::string(shown.name.c_str()) + ": ";
+    if (!options.cloud) {
+        shown.item->thumbnail_failed = true;
+        return outcome::failure(ENOTSUP, place + "no thumbnail source");
+    }
+    const pix::image picture = options.cloud->load(shown, options.width, options.height);
     if (!picture.is_complete()) {
         shown.item->thumbnail_failed = true;
-        return false;
+        return outcome::failure(ENOENT, place + "the service gave no thumbnail");
     }
     const image_signature signature = has_signature(shown.kind) ? reader.image_signature(picture) : shown.signature;
     give_thumbnail(shown, picture, signature, shown.properties);
-    return true;
+    return outcome::success();
 }
 
 void item_loader::give_thumbnail(const file_snapshot& shown, const pix::image& picture,

@@ -517,7 +517,10 @@ TEST_F(DamagedDatabase, KeepsTheFlagsItCanStillRead)
     EXPECT_NE(notice.find("300 flags"), std::string::npos) << notice;
     EXPECT_NE(notice.find("item_properties"), std::string::npos) << notice;
     EXPECT_EQ(run->db.take_salvage_notice(), "") << "told once";
-    EXPECT_NE(te::log_stream().text().find(notice), std::string::npos);
+    const std::string log = te::log_stream().text();
+    EXPECT_NE(log.find(notice), std::string::npos);
+    EXPECT_NE(log.find("turned out damaged (item_properties: database disk image is malformed)"), std::string::npos)
+        << log;
     restart();
     EXPECT_EQ(run->db.take_salvage_notice(), "") << "the next start has nothing to tell";
     EXPECT_EQ(run->db.load_item_flags(flags).size(), 300u);
