@@ -185,19 +185,28 @@ long settled_count(const std::vector<std::string>& argv, const std::vector<std::
     return last;
 }
 
+// Whether `argv` can be started and watched: skips the benchmark with the
+// reason when there is no display or no such program.
+bool can_start(benchmark::State& state, const screen_rows& screen, const std::vector<std::string>& argv)
+{
+    if (!screen.open()) {
+        state.SkipWithError("no display (set DISPLAY, e.g. to an Xvfb server)");
+        return false;
+    }
+    if (::access(argv[0].c_str(), X_OK) != 0) {
+        state.SkipWithError((argv[0] + " is missing (the peer: Debian package nsxiv)").c_str());
+        return false;
+    }
+    return true;
+}
+
 // The benchmark of one program: a first start that fills its caches, a
 // second that gives the settled screen, then the timed starts.
 void time_start(benchmark::State& state, const std::vector<std::string>& argv, const std::string& home)
 {
     const screen_rows screen;
-    if (!screen.open()) {
-        state.SkipWithError("no display (set DISPLAY, e.g. to an Xvfb server)");
+    if (!can_start(state, screen, argv))
         return;
-    }
-    if (::access(argv[0].c_str(), X_OK) != 0) {
-        state.SkipWithError((argv[0] + " is missing (the peer: Debian package nsxiv)").c_str());
-        return;
-    }
     const std::vector<std::string> env =
         desktop_session::scratch_home_environment(fs::temp_directory_path() / ("tessavorin-start-home-" + home));
     (void)settled_count(argv, env, screen, 10'000, 30'000);  // indexes, makes thumbnails
@@ -288,14 +297,8 @@ void time_first_start(benchmark::State& state, const std::vector<std::string>& a
                       const std::vector<std::string>& caches)
 {
     const screen_rows screen;
-    if (!screen.open()) {
-        state.SkipWithError("no display (set DISPLAY, e.g. to an Xvfb server)");
+    if (!can_start(state, screen, argv))
         return;
-    }
-    if (::access(argv[0].c_str(), X_OK) != 0) {
-        state.SkipWithError((argv[0] + " is missing (the peer: Debian package nsxiv)").c_str());
-        return;
-    }
     const std::vector<std::string> env = desktop_session::scratch_home_environment(home);
     double cpu_ms = 0;
     for (auto _ : state) {
