@@ -714,3 +714,74 @@ TEST(GlPixelForPixel, AnEnlargedPictureMatchesTheGpusStretch)
     target->make_current();
     canvas.release_device();
 }
+
+// llvmpipe draws a 64-pixel tile that holds only rectangles on its 8-bit
+// linear path, where an opaque picture drawn texel for pixel becomes a copy
+// of its rows; the colour the picture is multiplied by is interpolated
+// there by code of its own, apart from the float shaders that draw small
+// frames and tiles shared with triangles. A grid's frame at a window's
+// size, drawn twice as a window redraws it (the second frame takes the
+// path the first prepared), at ratios 1 and 2: pictures of an atlas page
+// over a shaded band, some covering whole tiles and some cutting tiles at
+// odd places, under the window's darkened edges. Every picture pixel
+// clear of the edges is the picture's own.
+TEST(GlPixelForPixel, PicturesOnTheRowCopyPathKeepTheirColours)
+{
+    constexpr int window_width = 1120, window_height = 560;
+    const int e = render::vignette_extent(window_width, window_height);
+    for (const int ratio : {1, 2}) {
+        SCOPED_TRACE("pixel ratio " + std::to_string(ratio));
+        auto made = render::offscreen_target::make(ratio * window_width, ratio * window_height);
+        ASSERT_TRUE(made) << made.text();
+        std::unique_ptr<render::offscreen_target> target = std::move(*made);
+        auto backend = target->make_backend();
+        ASSERT_TRUE(backend) << backend.text();
+        render::canvas canvas;
+        canvas.create_device(std::move(*backend), /*use_gpu=*/false);
+        canvas.resize(window_width, window_height);
+        canvas.set_pixel_ratio(ratio);
+        canvas.begin_paint(0);
+        const render::color backdrop{34 / 255.0f, 34 / 255.0f, 34 / 255.0f, 1}, white{1, 1, 1, 1};
+        canvas.fill_rect({0, 0, window_width, window_height}, backdrop, backdrop);
+        canvas.draw_backdrop({e, e, window_width - e, window_height + 2000}, {0.4f, 0.45f, 0.5f, 0.75f});
+        render::picture_atlas atlas;
+        atlas.begin_frame();
+        std::vector<pix::surface> shown;
+        std::vector<render::texture> textures;
+        std::vector<pix::recti> places;
+        for (int i = 0; i < 8; ++i) {
+            const int w = 188 + (i % 3) * 7, h = 125 + (i % 2) * 20;  // logical pixels
+            const int x = e + 7 + (i % 4) * 205, y = e + 11 + (i / 4) * 160;
+            places.push_back({x, y, x + w, y + h});
+            shown.push_back(grain(ratio * w, ratio * h));
+            textures.push_back(atlas.add(*canvas.device(), shown.back()));
+            ASSERT_TRUE(atlas.use(textures.back()));
+            canvas.draw_texture(textures.back(), places.back(), {0, 0, ratio * w, ratio * h}, white);
+        }
+        pix::quadd inside;
+        inside.p = {pix::pointd{double(e), double(e)}, pix::pointd{double(window_width - e), double(e)},
+                    pix::pointd{double(window_width - e), double(window_height - e)},
+                    pix::pointd{double(e), double(window_height - e)}};
+        canvas.draw_shadow(inside, e, 255, /*inner_edge=*/true);
+        canvas.render_frame();
+        (void)target->read_back();
+        canvas.render_frame();
+        const QImage frame = target->read_back();
+        const pix::recti clear{ratio * e, ratio * e, ratio * (window_width - e), ratio * (window_height - e)};
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            int differing = 0;
+            for (int y = 0; y < shown[i].height; ++y)
+                for (int x = 0; x < shown[i].width; ++x) {
+                    const int fx = ratio * places[i].left + x, fy = ratio * places[i].top + y;
+                    if (fx >= clear.right || fy >= clear.bottom)
+                        continue;  // under the darkened edge
+                    const std::uint8_t* p = shown[i].row(y) + x * 4;
+                    const QRgb seen = frame.pixel(fx, fy);
+                    differing += qRed(seen) != p[2] || qGreen(seen) != p[1] || qBlue(seen) != p[0];
+                }
+            EXPECT_EQ(differing, 0) << "picture " << i;
+        }
+        target->make_current();
+        canvas.release_device();
+    }
+}
